@@ -90,7 +90,8 @@ void Dialog::paint (juce::Graphics& g)
         g.setColour (juce::Colour (separator));
         g.drawRoundedRectangle (card, 10.0f, 1.0f);
 
-        g.setColour (m.colour);
+        // The method's own colour, moved no more than needed to read on the card in this theme.
+        g.setColour (readableOn (m.colour, juce::Colour (sectionBg), captionTextContrast));
         g.setFont (ZantuLook::font (36.0f, "Bold"));
         g.drawText (m.label, x, 102, cardWidth, 46, juce::Justification::centred, true);
 

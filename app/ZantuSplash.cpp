@@ -16,6 +16,8 @@ constexpr double fadeMs = 350.0;
 constexpr juce::uint32 dismissMs = 3351;
 constexpr juce::uint32 creditsAfterMs = 5000;
 constexpr juce::uint32 creditsRunMs = 15537;
+// The splash's own frame, dark in every theme: its gradient from top to bottom.
+constexpr juce::uint32 frameTop = 0xff34343a, frameBottom = 0xff1a1a1e;
 // The names' band lies between the heading and the thanks line. A name's letters take
 // y + 4 .. y + 18 of its 22-pixel row; it is drawn while they are all inside the band and
 // fades over the last 4 px before either edge, so no name is ever cut.
@@ -157,7 +159,9 @@ ZantuSplash::ZantuSplash (std::function<void()> onCloseToUse, bool about, std::f
 
     soundToggle.setButtonText (tr ("Turn off this sound"));
     soundToggle.setToggleState (markerExists (startupSoundOffFile()), juce::dontSendNotification);
-    soundToggle.setColour (juce::ToggleButton::textColourId, juce::Colour (textDim));
+    // The theme's dim text, kept readable on the splash's own dark frame (a light theme's is dark).
+    soundToggle.setColour (juce::ToggleButton::textColourId,
+                           readableOn (readableOn (juce::Colour (textDim), juce::Colour (frameTop)), juce::Colour (frameBottom)));
     soundToggle.setBounds (w / 2 - 85, (aboutMode || showDonation) ? 562 : 512, 170, 22);
     soundToggle.onClick = [this]
     { toggleStartupSound(); };
@@ -380,8 +384,8 @@ void ZantuSplash::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     const auto frame = juce::Rectangle<float> (2.0f, 2.0f, (float) w - 4.0f, (float) h - 4.0f);
     const juce::uint8 backAlpha = blurBackdrop ? 0x52 : 0xff;
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff34343a).withAlpha (backAlpha), 0.0f, 2.0f,
-                                             juce::Colour (0xff1a1a1e).withAlpha (backAlpha), 0.0f, (float) h - 2.0f, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (frameTop).withAlpha (backAlpha), 0.0f, 2.0f,
+                                             juce::Colour (frameBottom).withAlpha (backAlpha), 0.0f, (float) h - 2.0f, false));
     g.fillRoundedRectangle (frame, 14.0f);
     g.setColour (juce::Colour (0xff55555c));
     g.drawRoundedRectangle (frame, 14.0f, 1.0f);

@@ -634,7 +634,8 @@ void LyricsEditor::paint (juce::Graphics& g)
     g.fillRect (panelArea.getX(), panelArea.getY(), 1, panelArea.getHeight());
 
     auto title = titleArea;
-    g.setColour (juce::Colour (accentBlue));
+    // The accent of a pale theme (Arctic) is too light on its window for the title.
+    g.setColour (readableOn (juce::Colour (accentBlue), juce::Colour (bodyBg), captionTextContrast));
     g.setFont (juce::Font (14.0f, juce::Font::bold));
     g.drawText (tr ("Lyrics") + (changed ? " *" : ""), title.removeFromLeft (std::min (110, title.getWidth())), juce::Justification::centredLeft, true);
     if (title.getWidth() - 360 > 0)

@@ -530,6 +530,8 @@ void Content::resized()
     const int m = std::min (left, 76);
     const int labelH = std::min (bInner, 12);
     volumeLabel.setBounds (w - edge - m, t + 8, m, labelH);
+    // Near the transport panel's top, where Titanium's sheen leaves its dim text short of the rule.
+    volumeLabel.setColour (juce::Label::textColourId, readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, transportPanel, volumeLabel.getBounds()));
     volumeKnob.setBounds (w - edge - m, t + 8 + labelH, m, bInner - labelH);
     left -= m;
     left -= std::min (left, 6);

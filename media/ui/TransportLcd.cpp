@@ -94,14 +94,22 @@ void TransportLcd::paint (juce::Graphics& g)
     const float w1 = (float) std::max (w - 1, 0), h1 = (float) std::max (h - 1, 0);
 
     // A text's colour stays apart from the display's gradient over the rows it spans, whatever
-    // the theme.
-    const auto onDisplay = [h1] (juce::uint32 colour, double minRatio, int top, int height)
+    // the theme, the glint over the upper part of the display included.
+    const auto glint = juce::Colours::white.withAlpha ((juce::uint8) 0x12);
+    const auto glintBottom = 1.5f + h1 * 0.45f;
+    const auto onDisplay = [h1, glint, glintBottom] (juce::uint32 colour, double minRatio, int top, int height)
     {
-        const auto at = [h1] (int y)
-        { return juce::Colour (meterDark).interpolatedWith (juce::Colour (meterBg), h1 > 0.0f ? juce::jlimit (0.0f, 1.0f, (float) y / h1) : 0.0f); };
+        const auto at = [h1, glint, glintBottom] (int y)
+        {
+            const auto shade = juce::Colour (meterDark).interpolatedWith (juce::Colour (meterBg), h1 > 0.0f ? juce::jlimit (0.0f, 1.0f, (float) y / h1) : 0.0f);
+            return (float) y < glintBottom ? shade.overlaidWith (glint) : shade;
+        };
+        // A little above the ratio: the rows between the two ends, and the glint's soft edge,
+        // shade a little apart from them.
+        const auto aim = minRatio + 0.2;
         auto c = juce::Colour (colour);
         for (int pass = 0; pass < 2; ++pass)
-            c = readableOn (readableOn (c, at (top), minRatio), at (top + height), minRatio);
+            c = readableOn (readableOn (c, at (top), aim), at (top + height), aim);
         return c;
     };
 
@@ -110,7 +118,7 @@ void TransportLcd::paint (juce::Graphics& g)
     g.fillRoundedRectangle (body, 5.0f);
     g.setColour (juce::Colour (buttonBorder));
     g.drawRoundedRectangle (body, 5.0f, 1.0f);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
+    g.setColour (glint);
     g.fillRoundedRectangle (juce::Rectangle<float> (2.5f, 1.5f, std::max (w1 - 4.0f, 0.0f), h1 * 0.45f), 4.0f);
 
     const int a = std::max (w - 20, 0), b = std::max (h - 10, 0);

@@ -200,7 +200,7 @@ juce::Colour ZoomWave::dimmedColour() const
 {
     const auto c = waveColour();
     const auto s = c.withSaturation (c.getSaturation() * 0.7f);
-    return s.withBrightness (s.getBrightness() * 0.6f);
+    return Lcd::readableText (s.withBrightness (s.getBrightness() * 0.6f));
 }
 
 void ZoomWave::drawCache()
@@ -323,12 +323,30 @@ int& Lcd::colourGeneration()
     return generation;
 }
 
+namespace
+{
+juce::Colour lcdBase() { return juce::Colour (0xff10151f).interpolatedWith (juce::Colour (meterBg), 0.25f); }
+juce::Colour lcdTop() { return lcdBase().brighter (0.1f); }
+juce::Colour lcdBottom()
+{
+    const auto base = lcdBase();
+    return juce::Colour::fromFloatRGBA (base.getFloatRed() * 0.8f, base.getFloatGreen() * 0.8f, base.getFloatBlue() * 0.8f, base.getFloatAlpha());
+}
+} // namespace
+
+juce::Colour Lcd::readableText (juce::Colour colour)
+{
+    // The top carries the panel's faint glint as well.
+    const auto top = lcdTop().overlaidWith (juce::Colour (0x0dffffff));
+    for (int pass = 0; pass < 2; ++pass)
+        colour = readableOn (readableOn (colour, top), lcdBottom());
+    return colour;
+}
+
 void Lcd::paintBackground (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const auto base = juce::Colour (0xff10151f).interpolatedWith (juce::Colour (meterBg), 0.25f);
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    const auto bottom = juce::Colour::fromFloatRGBA (base.getFloatRed() * 0.8f, base.getFloatGreen() * 0.8f, base.getFloatBlue() * 0.8f, base.getFloatAlpha());
-    g.setGradientFill (juce::ColourGradient (base.brighter (0.1f), x, y, bottom, x, y + h, false));
+    g.setGradientFill (juce::ColourGradient (lcdTop(), x, y, lcdBottom(), x, y + h, false));
     g.fillRoundedRectangle (area, 3.0f);
     const float midY = y + h / 2.0f;
     const auto c = waveColour();

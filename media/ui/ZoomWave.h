@@ -96,6 +96,8 @@ namespace Lcd
 int& colourGeneration();
 /** The LCD panel behind a waveform. */
 void paintBackground (juce::Graphics& g, juce::Rectangle<float> area);
+/** The colour, changed no more than needed, so that a text reads on the LCD panel, top to bottom. */
+juce::Colour readableText (juce::Colour colour);
 /** The menu: 1 "Waveform Color", 2 "Default Color" (enabled while another colour is set). */
 juce::PopupMenu colourMenu();
 /** Makes the colour the default again and tells every listener. */

@@ -33,6 +33,8 @@ void styleLabel (juce::Label& label, const juce::String& text, float height, juc
     label.setText (text, juce::dontSendNotification);
     label.setFont (juce::Font (height, bold ? juce::Font::bold : juce::Font::plain));
     label.setColour (juce::Label::textColourId, juce::Colour (colour));
+    // The theme colour asked for, kept so the layout can make it readable where the label lands.
+    label.getProperties().set (PadPanel::themeTextColour, (juce::int64) colour);
 }
 
 void setupIcon (PadIconButton& button, const juce::String& description, std::function<void()> onClick)

@@ -114,6 +114,10 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** The property a label keeps its theme text colour in (ARGB), before it is made readable on
+        the glass panel under it. */
+    static inline const juce::Identifier themeTextColour { "themeTextColour" };
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
     void timerCallback() override;

@@ -69,6 +69,20 @@ struct EditorGeometry
 };
 
 /** A key's width: at least minWidth, and its word in the key font with 8 pixels at each side. */
+/** Gives a label its theme colour, moved no more than needed to read on the band of the glass
+    panel it lies on (Titanium's sheen near a panel's top leaves its dim text short of it). */
+void keepReadableOnPanel (juce::Label& label, juce::Rectangle<int> panel)
+{
+    const auto stored = label.getProperties()[PadPanel::themeTextColour];
+    if (! stored.isInt64() && ! stored.isInt())
+        return;
+    const juce::Colour colour ((juce::uint32) (juce::int64) stored);
+    const auto bounds = label.getBounds();
+    const auto next = panel.contains (bounds.getCentre()) ? readableOnGlassIn (colour, bodyTextContrast, panel, bounds) : colour;
+    if (label.findColour (juce::Label::textColourId) != next)
+        label.setColour (juce::Label::textColourId, next);
+}
+
 int keyWidthFor (const juce::TextButton& key, int minWidth)
 {
     return std::max (minWidth, juce::roundToInt (std::ceil (ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (key.getButtonText()))) + 16);
@@ -172,6 +186,10 @@ void PadPanel::resized()
     recordSourceBox.setBounds (field (bottom.takeRight (150)));
     bottom.gapRight (12);
     resetWindowButton.setBounds (field (bottom.takeRight (104)));
+
+    const juce::Rectangle<int> editorPanel (3, T + 2, std::max (W - 6, 0), std::max (E - 4, 0));
+    for (auto* label : { &padTitleLabel, &sampleInfoLabel, &chokeLabel, &noteLabel, &ccLabel, &keyLabel, &recTimeLabel })
+        keepReadableOnPanel (*label, editorPanel);
 }
 
 void PadPanel::paint (juce::Graphics& g)

@@ -174,7 +174,7 @@ void WaveEdit::paint (juce::Graphics& g)
     const auto* sample = shownSample();
     if (sample == nullptr)
     {
-        g.setColour (juce::Colour (textDim));
+        g.setColour (readableOn (juce::Colour (textDim), juce::Colour (meterBg)));
         g.setFont (13.0f);
         g.drawText (tr ("Drop a .wav / .aif / .mp3 file on this pad"), 0, 0, w, h, juce::Justification::centred);
         return;
@@ -204,12 +204,15 @@ void WaveEdit::paint (juce::Graphics& g)
     g.setColour (juce::Colour (accentBlue));
     g.fillRect (sx + 1, 0, 2, h);
     g.fillRect (ex + 1, 0, 2, h);
+    // The markers' letters and the times lie on the wave's well, which some themes make mid grey
+    // (Light) or nearly their text colour (Arctic): both are moved until they read on it.
+    g.setColour (readableOn (juce::Colour (accentBlue), juce::Colour (meterBg), captionTextContrast));
     g.setFont (juce::Font (11.0f, juce::Font::bold));
     g.drawText ("S", sx + 5, 1, 12, 12, juce::Justification::centredLeft);
     g.drawText ("E", ex - 13, 1, 12, 12, juce::Justification::centredRight);
 
     const auto d = durationSeconds();
-    g.setColour (juce::Colour (textNormal));
+    g.setColour (readableOn (juce::Colour (textNormal), juce::Colour (meterBg)));
     g.setFont (11.0f);
     g.drawText (juce::String ((double) start * d, 3) + " s", sx + 5, h - 15, 70, 13, juce::Justification::centredLeft);
     g.drawText (juce::String ((double) end * d, 3) + " s", ex - 71, h - 15, 70, 13, juce::Justification::centredRight);

@@ -15,6 +15,8 @@
 #include "mainwindow/KeyCommandsWindow.h"
 #include "media/ui/TransportLcd.h"
 #include "online/ui/rooms/OrvixLinkCards.h"
+#include "ui/controls/GenericEffectEditor.h"
+#include "ui/controls/KeySourceBox.h"
 #include "ui/editors/BusCompEditor.h"
 #include "ui/editors/EffectVisualModel.h"
 #include "ui/editors/EffectVisuals.h"
@@ -24,6 +26,7 @@
 #include "ui/meters/MeterPaint.h"
 #include "ui/meters/StatusBadges.h"
 
+#include <functional>
 #include <map>
 
 namespace
@@ -403,5 +406,74 @@ TEST_F (NewerWindowsContrast, fixedTextsOfTheHardwarePagesTheEffectDisplaysAndTh
 
         for (const auto& p : probes)
             EXPECT_GE (p.contrast, p.needed) << name << ": " << p.what;
+    }
+}
+
+TEST_F (NewerWindowsContrast, theMediaDisplayAndTheKeysTintedByAnEffectsAccentReadInEveryBuiltInTheme)
+{
+    // The display's glint over its upper half was left out of its texts' colours (Arctic's time
+    // at 2.6:1, Studio Dark's REC mark at 2.5:1); the key source's "+2" was made readable on its
+    // tint as if the tint were opaque (1.3-2.2:1), and a chosen text pill of a light accent held
+    // white text at 3.8-4.1:1 (Titanium, Studio Teal).
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        themeDefaults.restore();
+        applyThemeLook (theme.values);
+        ZantuMixLookAndFeel look;
+        std::vector<Probe> probes;
+        {
+            RecorderUi::TransportLcd lcd;
+            lcd.show (RecorderUi::songLcdState (80.0, 225.0, "Night Song"));
+            lcd.setSize (600, 50);
+            const auto image = lcd.createComponentSnapshot (lcd.getLocalBounds(), true, zoom);
+            probes.push_back ({ "display time", textContrast (image, { 10, 5, 60, 24 }), caption });
+            probes.push_back ({ "display time left", textContrast (image, { 84, 5, 150, 24 }), body });
+        }
+        {
+            RecorderUi::TransportLcd lcd;
+            lcd.show (RecorderUi::recordingLcdState (12.0, 0.0));
+            lcd.setSize (600, 50);
+            const auto image = lcd.createComponentSnapshot (lcd.getLocalBounds(), true, zoom);
+            probes.push_back ({ "display REC mark", textContrast (image, { 520, 5, 60, 24 }), caption });
+        }
+
+        std::unique_ptr<InsertEffect> compressor, scale;
+        createInsertEffect (compressor, 4);
+        ASSERT_NE (compressor, nullptr);
+        compressor->extraKeySources[0].store (101);
+        compressor->extraKeySources[1].store (105);
+        KeySourceBox keySource (*compressor, compressor->keyParamIndex());
+        keySource.setLookAndFeel (&look);
+        keySource.setSize (200, 24);
+        ASSERT_EQ (keySource.getExtraButton().getButtonText(), "+2");
+        probes.push_back ({ "key source count", componentContrast (keySource.getExtraButton(), 6), body });
+        keySource.setLookAndFeel (nullptr);
+
+        createInsertEffect (scale, 56);
+        ASSERT_NE (scale, nullptr);
+        GenericEffectEditor editor (*scale);
+        editor.setLookAndFeel (&look);
+        int chosenPills = 0;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* pill = dynamic_cast<juce::TextButton*> (child); pill != nullptr && pill->getToggleState() && pill->getRadioGroupId() != 0
+                                                                          && pill->getWidth() > 12 && pill->getHeight() > 12)
+                {
+                    ++chosenPills;
+                    probes.push_back ({ "chosen pill", componentContrast (*pill, 4), body });
+                }
+                visit (*child);
+            }
+        };
+        visit (editor);
+        EXPECT_GT (chosenPills, 0) << theme.name;
+        editor.setLookAndFeel (nullptr);
+
+        for (const auto& p : probes)
+            EXPECT_GE (p.contrast, p.needed) << theme.name << ": " << p.what;
     }
 }

@@ -396,7 +396,10 @@ public:
     {
         saved = LookSnapshot::capture();
         applyThemeLook (theme.values);
-        dim.setColour (juce::Label::textColourId, juce::Colour (textDim));
+        // The theme's texts as its panels draw them: readable on the band of the glass they lie on.
+        const auto panel = getLocalBounds().reduced (4);
+        name.setColour (juce::Label::textColourId, readableOnGlassIn (juce::Colour (textNormal), bodyTextContrast, panel, name.getBounds()));
+        dim.setColour (juce::Label::textColourId, readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, panel, dim.getBounds()));
         g.fillAll (juce::Colour (bodyBg));
         fillGlassPanel (g, getLocalBounds().reduced (4), 7.0f);
     }

@@ -46,6 +46,29 @@ juce::Colour readableOnSection (juce::Colour colour, double minRatio)
     return readableOn (readableOn (colour, top, minRatio), bottom, minRatio);
 }
 
+juce::Colour fillUnderText (juce::Colour fill, juce::Colour text, double minRatio)
+{
+    const auto away = colourContrast (juce::Colours::black, text) >= colourContrast (juce::Colours::white, text) ? juce::Colours::black
+                                                                                                                 : juce::Colours::white;
+    const auto reads = [&text, minRatio] (juce::Colour f)
+    { return colourContrast (text, f.brighter (0.06f)) >= minRatio && colourContrast (text, f.darker (0.08f)) >= minRatio; };
+    for (int step = 0; step < 40 && ! reads (fill); ++step)
+        fill = fill.interpolatedWith (away, 0.025f);
+    return fill;
+}
+
+void colourExtraKeyButton (juce::TextButton& button, int count)
+{
+    const juce::Colour plain (buttonBg);
+    // The theme's text as the look makes it read on the plain key; the tint gives way to it.
+    const auto text = readableOn (readableOn (juce::Colour (textNormal), plain.brighter (0.06f)), plain.darker (0.08f));
+    // A little above the ratio: the framework's gradient shades a little apart from its ends.
+    const auto fill = count > 0 ? fillUnderText (plain.overlaidWith (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x59)), text, bodyTextContrast + 0.2)
+                                : plain;
+    button.setColour (juce::TextButton::buttonColourId, fill);
+    button.setColour (juce::TextButton::textColourOffId, text);
+}
+
 void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, bool highlight)
 {
     const auto x = (float) area.getX(), y = (float) area.getY();

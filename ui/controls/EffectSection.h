@@ -17,6 +17,15 @@ void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::Stri
     section box's gradient (of the box that is not highlighted). */
 juce::Colour readableOnSection (juce::Colour colour, double minRatio);
 
+/** A key's fill, moved towards black or white (whichever stands further from the text) no more
+    than needed for the text to reach minRatio on both ends of the key's soft gradient. */
+juce::Colour fillUnderText (juce::Colour fill, juce::Colour text, double minRatio);
+
+/** The colours of the key for extra key sources: the button colour, tinted by the accent while
+    count sources are chosen, laid over it (so the text is judged on the fill really painted),
+    and the theme's text, readable on both ends of that fill's gradient. */
+void colourExtraKeyButton (juce::TextButton& button, int count);
+
 /** The room the title takes in a section box at full tracking: its width plus 14 for the margins. */
 int sectionTitleWidth (const juce::String& title);
 

@@ -94,6 +94,15 @@ void setEnabledLook (juce::Component& c, bool active)
     c.setEnabled (active);
     c.setAlpha (active ? 1.0f : 0.35f);
 }
+
+/** The fill of a chosen text pill: the effect's accent tinting the section, moved no more than
+    needed for the theme's bright text to read on it (a light accent such as Titanium's olive
+    holds white text only at 4.1:1 otherwise). */
+juce::Colour chosenPillFill (juce::Colour accent)
+{
+    return EffectUi::fillUnderText (juce::Colour (sectionBg).overlaidWith (accent.withAlpha ((juce::uint8) 0x73)), juce::Colour (textBright),
+                                    bodyTextContrast + 0.2);
+}
 } // namespace
 
 //==============================================================================
@@ -256,7 +265,7 @@ GenericEffectEditor::GenericEffectEditor (InsertEffect& fx) : effect (fx)
                     {
                         auto* textPill = new juce::TextButton (choices[k]);
                         textPill->getProperties().set ("keepColours", true);
-                        textPill->setColour (juce::TextButton::buttonOnColourId, accent.withAlpha ((juce::uint8) 0x73));
+                        textPill->setColour (juce::TextButton::buttonOnColourId, chosenPillFill (accent));
                         textPill->setColour (juce::TextButton::textColourOnId, juce::Colour (textBright));
                         pill = textPill;
                     }
@@ -694,8 +703,7 @@ void GenericEffectEditor::updateExtraKeyButton (ParamKnob& cell)
         cell.extraButton.setButtonText (text);
         cell.extraButton.repaint();
     }
-    cell.extraButton.setColour (juce::TextButton::buttonColourId,
-                                n == 0 ? juce::Colour (buttonBg) : juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x59));
+    EffectUi::colourExtraKeyButton (cell.extraButton, n);
 }
 
 void GenericEffectEditor::timerCallback()

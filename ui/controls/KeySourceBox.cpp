@@ -1,5 +1,6 @@
 #include "ui/controls/KeySourceBox.h"
 
+#include "ui/controls/EffectSection.h"
 #include "ui/controls/KeySearch.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
@@ -114,8 +115,7 @@ void KeySourceBox::refresh (bool full)
         if (slot.load() >= 0)
             ++n;
     extraButton.setButtonText (n == 0 ? juce::String ("+") : "+" + juce::String (n));
-    extraButton.setColour (juce::TextButton::buttonColourId,
-                           n > 0 ? juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x59) : juce::Colour (buttonBg));
+    EffectUi::colourExtraKeyButton (extraButton, n);
 }
 
 void KeySourceBox::resized()

@@ -136,8 +136,10 @@ void Eq32Editor::Graph::paint (juce::Graphics& g)
             g.setColour (juce::Colour (v == 0 ? 0xff4a4a52 : 0xff2c2c32));
             g.fillRect (8.0f, (float) Y, P, 1.0f);
         }
+        // The top number's box is kept inside the graph, so it does not run over the border.
         g.setColour (scaleText);
-        g.drawText ((v > 0 ? "+" : "") + juce::String (v), (int) (8.0f + P) + 3, Y - 6, 24, 12, juce::Justification::centredLeft, true);
+        g.drawText ((v > 0 ? "+" : "") + juce::String (v), (int) (8.0f + P) + 3, juce::jlimit (1, std::max (1, (int) h - 13), Y - 6), 24, 12,
+                    juce::Justification::centredLeft, true);
     }
 
     {

@@ -414,8 +414,9 @@ void EqGraph::paint (juce::Graphics& g)
             g.setColour (juce::Colour (0xFF2C2C32));
             g.fillRect ((float) x, 10.0f, 1.0f, ph);
         }
+        // The first number's box is kept inside the well, so it does not run over the border.
         g.setColour (scaleText);
-        g.drawText (label, x - 16, (int) (10.0f + ph) + 2, 32, 12, juce::Justification::centred, true);
+        g.drawText (label, juce::jlimit (1, std::max (1, (int) w - 33), x - 16), (int) (10.0f + ph) + 2, 32, 12, juce::Justification::centred, true);
     }
     for (int db = -18; db <= 18; db += 6)
     {

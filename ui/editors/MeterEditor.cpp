@@ -339,7 +339,9 @@ void MeterEditor::paintLoudness (juce::Graphics& g)
     g.fillRoundedRectangle (G, 3.0f);
     g.setFont (juce::Font (8.0f));
     // The graph stays dark in every theme: a light theme's dim text turns light on it.
-    const auto graphText = readableOn (dim, juce::Colour (scopeBackground));
+    // A little above the rule: each number sits just under its grid line, which lightens the rows
+    // around it.
+    const auto graphText = readableOn (dim, juce::Colour (scopeBackground), bodyTextContrast + 0.3);
     for (int v : { 0, -10, -20, -30, -40 })
     {
         const int y = (int) graphY (G, (float) v);

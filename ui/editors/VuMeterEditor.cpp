@@ -97,7 +97,11 @@ VuMeterEditor::VuMeterEditor (VuMeterEffect& fx) : effect (fx), leftFace (fx, 0)
 
     peakHoldValue.setJustificationType (juce::Justification::centred);
     peakHoldValue.setFont (juce::Font (11.0f).withTypefaceStyle ("Semibold"));
-    peakHoldValue.setColour (juce::Label::textColourId, juce::Colour (textNormal));
+    // The label's box runs 6 px into the Backlight key's below it: the value reads on the section
+    // and on the key's top edge alike.
+    peakHoldValue.setColour (juce::Label::textColourId,
+                             readableOn (EffectUi::readableOnSection (juce::Colour (textNormal), bodyTextContrast), juce::Colour (buttonBorder),
+                                         bodyTextContrast + 0.2));
     peakHoldValue.setBounds (peakArea.getX(), 358, peakArea.getWidth(), 14);
     peakHoldValue.setInterceptsMouseClicks (false, false);
     peakHoldValue.setAccessible (false);

@@ -19,7 +19,8 @@ constexpr const char* builtInNames[] = { "Plovi", "Zantu Mix Classic", "Studio T
 // nullptr: the theme lacks the key. Colours are AARRGGBB; panel values decimal.
 // Each theme's dim text reads at 4.5:1 on its window, toolbar, status bar, mixer area and on
 // both ends of its section panels' gradient (its hue kept, its lightness moved as little as
-// that needs); Titanium's sections are steel dark enough for its light text at both ends.
+// that needs); Titanium's sections are steel dark enough for its light text at both ends, and
+// for white at the top edge under the brushed texture's sheen (4.6:1 there).
 struct BuiltInRow
 {
     const char* key;
@@ -31,7 +32,7 @@ constexpr BuiltInRow builtInRows[] = {
     { "topbarBg", { "FF2B2826", "FF20282B", "FFC6C8CE", "FF3F4751", "FF0A0F1E", "FFB8C3CE", "FF11151B" } },
     { "stripAreaBg", { "FF413D39", "FF394247", "FFE1E2E6", "FF59636F", "FF121A30", "FFD5DDE6", "FF1A2029" } },
     { "statusBg", { "FF3A3633", "FF232B2E", "FFC6C8CE", "FF3F4751", "FF0A0F1E", "FFB8C3CE", "FF11151B" } },
-    { "sectionBg", { "FF35312E", "FF2F3A3E", "FFCFD1D6", "FF484F58", "FF1A2440", "FFEEF2F6", "FF222A34" } },
+    { "sectionBg", { "FF35312E", "FF2F3A3E", "FFCFD1D6", "FF444A52", "FF1A2440", "FFEEF2F6", "FF222A34" } },
     { "sectionBorder", { "FF1A1816", "FF161C1E", "FF9A9CA4", "FF252A31", "FF070B16", "FF8794A3", "FF0D1116" } },
     { "separator", { "FF1A1816", "FF161C1E", "FF9A9CA4", "FF252A31", "FF070B16", "FF8794A3", "FF0D1116" } },
     { "textNormal", { "FFFFFFFF", nullptr, "FF26272B", "FFF2F5F8", "FFE6ECFF", "FF1B2430", "FFD8DFE7" } },

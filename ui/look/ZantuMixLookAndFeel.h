@@ -173,4 +173,9 @@ juce::Colour comboFill (const juce::ComboBox& box);
     the fill with the open effect's or the selected slot's tint and the switched-off veil laid
     over it as drawComboBox lays them. */
 std::pair<juce::Colour, juce::Colour> comboTextGrounds (const juce::ComboBox& box);
+
+/** The colour, changed no more than needed, so that it reaches minRatio on a chooser as it is
+    painted: both ends of its gradient with the tints of an open effect ("fxOpen") and of a
+    chosen slot ("slotSel") and the veil of a switched-off slot laid over them. */
+juce::Colour readableOnCombo (const juce::ComboBox& box, juce::Colour colour, double minRatio);
 } // namespace ZantuLook

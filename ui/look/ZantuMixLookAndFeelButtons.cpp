@@ -6,6 +6,7 @@
 #include "ui/look/FocusLine.h"
 #include "ui/look/LookVariables.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -17,6 +18,9 @@ constexpr juce::uint32 darkOnLight = 0xFF15161A;
 constexpr juce::uint32 darkRecessedFill = 0xFF101114;
 constexpr int arrowSpace = 12;
 constexpr int comboTextLeft = 5;
+// The selection tints of a chooser: an open effect's (top and bottom of its gradient, made fainter
+// where no text would read on it) and a chosen slot's.
+constexpr juce::uint8 fxOpenTopAlpha = 0x8C, fxOpenBottomAlpha = 0x4C, slotSelAlpha = 0x73;
 
 const juce::Identifier keepColours ("keepColours");
 const juce::Identifier alertDefault ("alertDefault");
@@ -39,7 +43,7 @@ std::pair<float, float> fxOpenTint (juce::Colour fill)
 {
     const juce::Colour sel (selection);
     const auto fillTop = fill.brighter (0.06f), fillBottom = fill.darker (0.08f);
-    auto top = 0x8C / 255.0f, bottom = 0x4C / 255.0f;
+    auto top = fxOpenTopAlpha / 255.0f, bottom = fxOpenBottomAlpha / 255.0f;
     const auto someTextReads = [&]
     {
         auto white = 21.0, black = 21.0;
@@ -264,7 +268,7 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
 
     if (ZantuLook::flag (box, slotSel))
     {
-        g.setColour (sel.withAlpha ((juce::uint8) 0x73));
+        g.setColour (sel.withAlpha (slotSelAlpha));
         g.fillRoundedRectangle (area, cornerRadius);
         g.setColour (sel.brighter (0.4f));
         g.drawRoundedRectangle (area, cornerRadius, 1.6f);
@@ -281,7 +285,7 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
 
     if (const auto n = intProperty (box, extraCount); n > 0)
     {
-        g.setColour (sel.brighter (0.5f));
+        g.setColour (ZantuLook::readableOnCombo (box, sel.brighter (0.5f), captionTextContrast));
         g.setFont (ZantuLook::font (10.0f, "Bold"));
         g.drawText ("+" + juce::String (n), juce::Rectangle<int> (w - 34, 0, 22, h), juce::Justification::centredRight, false);
     }
@@ -312,8 +316,8 @@ std::pair<juce::Colour, juce::Colour> ZantuLook::comboTextGrounds (const juce::C
     }
     if (flag (box, slotSel))
     {
-        top = top.overlaidWith (sel.withAlpha ((juce::uint8) 0x73));
-        bottom = bottom.overlaidWith (sel.withAlpha ((juce::uint8) 0x73));
+        top = top.overlaidWith (sel.withAlpha (slotSelAlpha));
+        bottom = bottom.overlaidWith (sel.withAlpha (slotSelAlpha));
     }
     if (isSlotOff (box))
     {

@@ -50,6 +50,12 @@ juce::Colour readableOnEach (juce::Colour colour, std::initializer_list<juce::Co
 }
 } // namespace
 
+juce::Colour ZantuLook::readableOnCombo (const juce::ComboBox& box, juce::Colour colour, double minRatio)
+{
+    const auto [top, bottom] = comboTextGrounds (box);
+    return readableOnEach (colour, { top, top.interpolatedWith (bottom, 0.5f), bottom }, minRatio);
+}
+
 void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
@@ -66,10 +72,9 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     // text on a steel box), with an open effect's or a selected slot's tint, or the veil.
     if (box != nullptr)
     {
-        const auto [top, bottom] = ZantuLook::comboTextGrounds (*box);
         if (ZantuLook::isSlotOff (*box))
-            colour = top.overlaidWith (colour);
-        colour = readableOnEach (colour, { top, top.interpolatedWith (bottom, 0.5f), bottom }, bodyTextContrast);
+            colour = ZantuLook::comboTextGrounds (*box).first.overlaidWith (colour);
+        colour = ZantuLook::readableOnCombo (*box, colour, bodyTextContrast);
     }
     g.setColour (colour.withAlpha (colour.getFloatAlpha() * factor));
     const auto font = getLabelFont (label);
@@ -123,13 +128,13 @@ void ZantuMixLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar&
     g.setColour (juce::Colour (sectionBg));
     g.fillRoundedRectangle (area, radius);
 
-    g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0xD9));
+    const auto barColour = juce::Colour (accentBlue).withAlpha ((juce::uint8) 0xD9);
     const auto barRadius = std::max (radius - 2.0f, 1.0f);
     const auto bh = (float) std::max (h - 5, 0);
+    juce::Rectangle<float> bar;
     if (progress >= 0.0 && progress <= 1.0)
     {
-        const auto bw = std::max ((float) (w - 5) * (float) progress, bh);
-        g.fillRoundedRectangle (2.5f, 2.5f, bw, bh, barRadius);
+        bar = { 2.5f, 2.5f, std::max ((float) (w - 5) * (float) progress, bh), bh };
     }
     else
     {
@@ -137,17 +142,32 @@ void ZantuMixLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar&
         const auto iw = (float) std::max (w - 5, 0);
         double whole = 0.0;
         const auto s = (float) std::modf (sweepClock() * sweepsPerMs, &whole);
-        g.fillRoundedRectangle (2.5f + 0.75f * iw * s, 2.5f, 0.25f * iw, bh, barRadius);
+        bar = { 2.5f + 0.75f * iw * s, 2.5f, 0.25f * iw, bh };
     }
+    g.setColour (barColour);
+    g.fillRoundedRectangle (bar, barRadius);
 
     g.setColour (juce::Colour (progressOutline));
     g.drawRoundedRectangle (area, radius, 1.0f);
 
     if (textToShow.isNotEmpty())
     {
-        g.setColour (juce::Colour (textBright));
+        // The text crosses the bar's edge: each part is drawn in a colour that reads on what lies
+        // under it (no one colour reads on both a light accent and a dark track).
         g.setFont (ZantuLook::font (std::min (0.7f * (float) h, 13.0f), "Semibold"));
-        g.drawText (textToShow, juce::Rectangle<int> (0, 0, std::max (w - 1, 0), std::max (h - 1, 0)), juce::Justification::centred, true);
+        const juce::Rectangle<int> textArea (0, 0, std::max (w - 1, 0), std::max (h - 1, 0));
+        const juce::Colour track (sectionBg);
+        const auto onBar = bar.getSmallestIntegerContainer();
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (onBar);
+            g.setColour (readableOn (juce::Colour (textBright), track.overlaidWith (barColour)));
+            g.drawText (textToShow, textArea, juce::Justification::centred, true);
+        }
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (onBar);
+        g.setColour (readableOn (juce::Colour (textBright), track));
+        g.drawText (textToShow, textArea, juce::Justification::centred, true);
     }
 }
 

@@ -19,6 +19,10 @@ namespace SideDocks
 {
 namespace
 {
+// A chosen row's texts aim a little above the rule: the row's fill is not quite the selection
+// colour everywhere (the faint row line), and the text lands between two steps of the search.
+constexpr double chosenRowMargin = 0.1;
+
 juce::Font font (float height, bool bold = false)
 {
     return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
@@ -103,17 +107,21 @@ void MediaCompact::paint (juce::Graphics& g)
         return;
     auto* c = content();
 
-    g.setColour (juce::Colour (textDim));
+    // The texts lie on the panel's glass: each is kept readable on the band it covers.
+    const auto onGlass = [this] (juce::uint32 colour, juce::Rectangle<int> area)
+    { return readableOnGlassIn (juce::Colour (colour), bodyTextContrast, getLocalBounds(), area); };
     g.setFont (font (11.0f));
+    g.setColour (onGlass (textDim, volLabelArea));
     g.drawText (tr ("VOL"), volLabelArea, juce::Justification::centredLeft, true);
+    g.setColour (onGlass (textDim, volValueArea));
     g.drawText (juce::String (volumeSlider.getValue(), 1) + " dB", volValueArea, juce::Justification::centredRight, true);
 
     const auto [line1, line2] = lcdLines();
     const int top = std::min (lcdArea.getHeight(), 19);
-    g.setColour (juce::Colour (textNormal));
+    g.setColour (onGlass (textNormal, lcdArea.withHeight (top)));
     g.setFont (font (14.0f, true));
     g.drawFittedText (line1, lcdArea.withHeight (top), juce::Justification::centredLeft, 1, 0.8f);
-    g.setColour (juce::Colour (textDim));
+    g.setColour (onGlass (textDim, lcdArea.withTrimmedTop (top)));
     g.setFont (font (12.0f));
     g.drawText (line2, lcdArea.withTrimmedTop (top), juce::Justification::centredLeft, true);
 
@@ -191,7 +199,7 @@ void MediaCompact::paintRows (juce::Graphics& g, RecorderUi::Content& c)
         const bool chosen = c.table.isRowSelected (s);
         // A chosen row's texts read on the selection colour.
         const auto rowText = [chosen] (juce::uint32 colour)
-        { return chosen ? readableOn (juce::Colour (colour), juce::Colour (selection)) : juce::Colour (colour); };
+        { return chosen ? readableOn (juce::Colour (colour), juce::Colour (selection), bodyTextContrast + chosenRowMargin) : juce::Colour (colour); };
         if (chosen)
         {
             g.setColour (juce::Colour (selection));

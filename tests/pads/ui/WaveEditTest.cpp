@@ -4,6 +4,7 @@
 #include "pads/ui/WaveEdit.h"
 #include "tests/pads/ui/PadUiFixture.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
 
 namespace
 {
@@ -177,4 +178,33 @@ TEST_F (WaveEditTest, paintingShadesOutsideTheRangeAndDrawsTheHandlesInTheAccent
     view.index = 3;
     const auto empty = render (view);
     EXPECT_NE (empty.getPixelAt (21, 30).getRed(), accent.getRed());
+}
+
+TEST_F (WaveEditTest, theMarkersLettersAndTheTimesReadOnTheWellInEveryTheme)
+{
+    // The well is mid grey in Light, where the accent's S and E stood at 1.5:1, and nearly
+    // Arctic's own text colour, where the times stood at 1.05:1.
+    giveSample (0, 48000, 0.2f); // a low wave, clear of the texts at the top and the bottom
+    setRange (0.1f, 0.9f);
+    view.setSize (304, 80);
+    const int sx = 30; // 300 columns of waveform, the start at a tenth
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        themeDefaults.restore();
+        applyThemeLook (theme.values);
+        const auto image = render (view);
+        const auto strongest = [&image] (juce::Rectangle<int> area, juce::Colour ground)
+        {
+            double most = 1.0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    most = std::max (most, colourContrast (image.getPixelAt (x, y), ground));
+            return most;
+        };
+        EXPECT_GE (strongest ({ sx + 5, 2, 10, 11 }, image.getPixelAt (sx + 120, 7)), 3.0) << "S, theme \"" << theme.name << "\"";
+        EXPECT_GE (strongest ({ sx + 5, 66, 50, 12 }, image.getPixelAt (sx + 120, 72)), 4.5) << "start time, theme \"" << theme.name << "\"";
+    }
+    themeDefaults.restore();
 }

@@ -107,7 +107,12 @@ TEST (GenericEditorKeySource, thePlusButtonCountsTheExtraSourcesAtTheNextRefresh
     for (int tick = 0; tick < 15; ++tick)
         editor.timerCallback();
     EXPECT_EQ (cell.extraButton.getButtonText(), "+2");
-    EXPECT_EQ (cell.extraButton.findColour (juce::TextButton::buttonColourId), juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x59));
+    // Tinted towards the accent, and opaque, so its text is judged on the fill really painted.
+    const auto fill = cell.extraButton.findColour (juce::TextButton::buttonColourId);
+    const auto distance = [] (juce::Colour a, juce::Colour b)
+    { return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()); };
+    EXPECT_TRUE (fill.isOpaque());
+    EXPECT_LT (distance (fill, juce::Colour (accentBlue)), distance (juce::Colour (buttonBg), juce::Colour (accentBlue)));
 }
 
 TEST (ExtraKeySources, rowsCountTheMainSourceAndTheCapacity)

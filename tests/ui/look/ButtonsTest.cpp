@@ -445,3 +445,36 @@ TEST_F (Buttons, aDisabledKeyLooksQuieterThanAnEnabledOneInEveryTheme)
         parent.removeChildComponent (disabled.get());
     }
 }
+
+TEST_F (Combos, theNameAndTheCountOfAnOpenOrChosenSlotReadOnItsTintInEveryTheme)
+{
+    // The selection's tint was left out when the name's colour was chosen: an open effect's or
+    // a chosen slot's name stood at 2.2-3.5:1 on Studio Teal, Classic and Midnight Blue, and the
+    // "+12" count in the light selection colour at 1.4:1 on Light's boxes.
+    const std::pair<const char*, std::vector<const char*>> marks[] = {
+        { "fxOpen", { "fxOpen" } }, { "slotSel", { "slotSel" } }, { "fxOpen + slotSel", { "fxOpen", "slotSel" } }
+    };
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyBuiltInTheme (theme.name);
+        lf->installColours();
+        for (const auto& [caption, flags] : marks)
+        {
+            auto box = makeBox ({}, 120, 24);
+            for (const auto* flag : flags)
+                box->getProperties().set (flag, true);
+            box->addItem ("Limiter", 1);
+            box->setSelectedId (1, juce::dontSendNotification);
+            const auto image = render (*box);
+            // The ground beside the name, on the rows it covers.
+            const auto ground = image.getPixelAt (80, 12);
+            EXPECT_GE (mostContrast (image, { 6, 6, 44, 12 }, ground), 4.5) << caption << ", theme \"" << theme.name << "\"";
+        }
+
+        auto counted = makeBox ({ { "extraCount", 12 }, { "slotSel", true } }, 120, 24);
+        const auto image = render (*counted);
+        EXPECT_GE (mostContrast (image, { 86, 6, 22, 12 }, image.getPixelAt (60, 12)), 3.0) << "count, theme \"" << theme.name << "\"";
+    }
+}

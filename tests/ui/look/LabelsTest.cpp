@@ -187,3 +187,31 @@ TEST_F (Labels, aSlotChoosersNameReadsOnItsVeilAndItsTintsInEveryTheme)
                     << ground.getPixelAt (4, y).toString();
         }
 }
+
+TEST_F (Labels, aProgressBarsTextReadsOnTheBarAndOnTheTrackInEveryTheme)
+{
+    // The text crosses the bar's edge: one colour for all of it left "50%" at 2-4:1 on a light
+    // accent (Titanium's cyan) or on a light track.
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        themeDefaults.restore();
+        applyThemeLook (theme.values);
+        double value = 0.5;
+        juce::ProgressBar bar (value);
+        const auto image = paint (200, 20, [&] (juce::Graphics& g)
+                                  { lf->drawProgressBar (g, bar, 200, 20, 0.5, "50%"); });
+        const auto strongest = [&image] (juce::Rectangle<int> area, juce::Colour ground)
+        {
+            double most = 1.0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    most = std::max (most, colourContrast (image.getPixelAt (x, y), ground));
+            return most;
+        };
+        // The bar ends near x = 100, where the text's middle lies.
+        EXPECT_GE (strongest ({ 82, 5, 14, 10 }, image.getPixelAt (30, 10)), 4.5) << "on the bar, theme \"" << theme.name << "\"";
+        EXPECT_GE (strongest ({ 104, 5, 14, 10 }, image.getPixelAt (170, 10)), 4.5) << "on the track, theme \"" << theme.name << "\"";
+    }
+}
