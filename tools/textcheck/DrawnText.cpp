@@ -178,8 +178,9 @@ public:
     }
     void setOpacity (float o) override
     {
+        // As the renderers do: the opacity replaces the fill's own alpha.
         inner.setOpacity (o);
-        state.opacity = o;
+        state.fill.setOpacity (o);
     }
     void setInterpolationQuality (juce::Graphics::ResamplingQuality q) override { inner.setInterpolationQuality (q); }
     void fillRect (const juce::Rectangle<int>& r, bool replace) override
@@ -226,7 +227,6 @@ private:
     {
         juce::AffineTransform transform;
         juce::FillType fill;
-        float opacity = 1.0f;
         /** The last clip rectangle asked for, in the picture's pixels (none: the picture's). */
         std::optional<juce::Rectangle<float>> asked;
     };
@@ -310,12 +310,13 @@ private:
     }
 
     /** The fill's colour with the opacity, or none for an image fill (a gradient counts as the
-        mean of its stops). */
+        mean of its stops). A colour fill's alpha is its opacity already; a gradient's opacity
+        is held apart from its stops. */
     std::optional<juce::Colour> textColour() const
     {
         juce::Colour c;
         if (state.fill.isColour())
-            c = state.fill.colour;
+            return state.fill.colour;
         else if (state.fill.isGradient() && state.fill.gradient->getNumColours() > 0)
         {
             const auto& gradient = *state.fill.gradient;
@@ -333,7 +334,7 @@ private:
         }
         else
             return std::nullopt;
-        return c.withMultipliedAlpha (state.opacity * state.fill.getOpacity());
+        return c.withMultipliedAlpha (state.fill.getOpacity());
     }
 
     void addBackground (juce::Rectangle<int> area)

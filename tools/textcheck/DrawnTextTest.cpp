@@ -114,7 +114,45 @@ struct Keys : juce::Component
     juce::Component disabledPanel, enabledPanel;
     juce::Label inDisabled, inEnabled;
 };
+
+/** Texts half faded three ways on black: by the colour's alpha, by the context's opacity, and
+    by both (the opacity replaces the colour's alpha, as the renderers do). */
+struct Faded : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+        g.setFont (14.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.5f));
+        g.drawText ("By its alpha", 0, 0, 200, 20, juce::Justification::centredLeft, false);
+        g.setColour (juce::Colours::white);
+        g.setOpacity (0.5f);
+        g.drawText ("By the opacity", 0, 20, 200, 20, juce::Justification::centredLeft, false);
+        g.setColour (juce::Colours::white.withAlpha (0.25f));
+        g.setOpacity (0.5f);
+        g.drawText ("By both", 0, 40, 200, 20, juce::Justification::centredLeft, false);
+    }
+};
 } // namespace
+
+// A text's colour is taken as the renderer paints it: a translucent colour's alpha counts once.
+TEST (DrawnText, aFadedTextIsJudgedInTheColourItIsPainted)
+{
+    const uishot::Shot shot { "drawn-text-faded-test", { 200, 60 }, uishot::Placement::fill, []
+                              { return std::make_unique<Faded>(); } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    for (const auto* text : { "By its alpha", "By the opacity", "By both" })
+    {
+        SCOPED_TRACE (text);
+        const auto found = runsOf (runs, text);
+        ASSERT_FALSE (found.empty());
+        for (const auto* run : found)
+        {
+            ASSERT_TRUE (run->colourKnown);
+            EXPECT_NEAR (run->colour.getRed(), 128, 2);
+        }
+    }
+}
 
 // The text of an inactive control is exempt from the contrast rule: a run drawn by a disabled
 // component, or by one inside a disabled component, says so; every other run does not.

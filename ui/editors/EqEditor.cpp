@@ -404,8 +404,9 @@ void EqGraph::paint (juce::Graphics& g)
     g.setFont (juce::Font (9.0f));
 
     static const std::pair<double, const char*> freqGrid[] = { { 20, "20" }, { 50, "50" }, { 100, "100" }, { 200, "200" }, { 500, "500" }, { 1000, "1k" }, { 2000, "2k" }, { 5000, "5k" }, { 10000, "10k" }, { 20000, "20k" } };
-    // The scale's numbers lie on the graph's well, which a light theme makes mid grey.
-    const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (meterBg));
+    // The scale's numbers lie on the graph's well, which a light theme makes mid grey; they
+    // aim a little above the rule, as what lies under them is not everywhere the well's own shade.
+    const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (meterBg), bodyTextContrast + 0.3);
     for (const auto& [f, label] : freqGrid)
     {
         const int x = (int) xOfFrequency (f);
