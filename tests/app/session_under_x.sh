@@ -514,8 +514,13 @@ if ! skipped plugins; then
     open_from_menu 3 2 "Plug-In Manager" "the Plug-In Manager did not open"
     geometry "$(shown "Plug-In Manager")" manager
     xdotool mousemove $((manager_x + manager_w / 2)) $((manager_y + manager_h / 2))
+    # Ctrl+W goes to the window with the keyboard: on a loaded machine the new window may take it
+    # a moment after it shows, and a key sent before then would go to the main window.
+    manager_id=$(shown "Plug-In Manager")
+    manager_has_keys() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$manager_id" ]; }
+    wait_until 10 "the Plug-In Manager did not take the keyboard" manager_has_keys
     keys ctrl+w
-    wait_until 5 "the Plug-In Manager did not close" is_gone "Plug-In Manager"
+    wait_until 10 "the Plug-In Manager did not close" is_gone "Plug-In Manager"
 fi
 
 if ! skipped language; then

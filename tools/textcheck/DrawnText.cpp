@@ -525,17 +525,25 @@ const char* fitFindingOf (const std::vector<const DrawnRun*>& runs)
 {
     const auto& first = *runs.front();
     juce::String drawn;
-    bool cutByClip = false, partlyHidden = false;
+    bool cutByClip = false, partlyHidden = false, severalCalls = false;
     float narrowest = 1.0f;
     juce::Rectangle<float> ink;
+    juce::Rectangle<int> inView;
     for (const auto* run : runs)
     {
+        // A text drawn in parts shows its characters over its calls together.
+        severalCalls = severalCalls || run->callId != first.callId;
         drawn << run->text;
         cutByClip = cutByClip || run->cut;
         partlyHidden = partlyHidden || run->hidden;
         narrowest = std::min (narrowest, run->horizontalScale);
         ink = ink.isEmpty() ? run->ink : ink.getUnion (run->ink);
+        inView = inView.isEmpty() ? run->clip : inView.getUnion (run->clip);
     }
+    // A text drawn more than once in its box, each time clipped to a part of it (to read on two
+    // grounds, say), is cut only where no drawing of it shows its letters.
+    if (cutByClip && severalCalls && inView.toFloat().expanded (0.5f).contains (ink))
+        cutByClip = false;
     if (first.call != TextCall::other && ! first.box.isEmpty()
         && (ink.getX() < first.box.getX() - slackPx || ink.getRight() > first.box.getRight() + slackPx))
         return "wider";

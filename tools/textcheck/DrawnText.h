@@ -55,7 +55,8 @@ struct DrawnRun
     component under the middle of its glyphs is disabled itself or lies inside one. */
 std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale);
 
-/** What is wrong with the fit of one call's runs (or of one run drawn outside a call):
+/** What is wrong with the fit of one call's runs, of the calls that drew one text in one box,
+    or of one run drawn outside a call:
     "wider" (past the box it was given), "squeezed" (narrowed below 0.8 of its width), "cut"
     (characters lost without "...", or cut off by the clip its own component or paint asked
     for), or null. A text whole in its component but only partly in view is not cut. */

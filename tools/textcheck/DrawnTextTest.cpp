@@ -133,7 +133,43 @@ struct Faded : juce::Component
         g.drawText ("By both", 0, 40, 200, 20, juce::Justification::centredLeft, false);
     }
 };
+
+/** "50%" drawn twice in one box, each time clipped to one half (to read on two grounds), beside
+    "Half only" drawn once, clipped to its left half. */
+struct Halves : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colours::white);
+        g.setFont (14.0f);
+        for (const auto half : { juce::Rectangle<int> (0, 0, 100, 20), juce::Rectangle<int> (100, 0, 100, 20) })
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (half);
+            g.drawText ("50%", 0, 0, 200, 20, juce::Justification::centred, false);
+        }
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (0, 20, 100, 20);
+        g.drawText ("Half only", 0, 20, 200, 20, juce::Justification::centred, false);
+    }
+};
 } // namespace
+
+// A text drawn in parts, each clipped to its own ground, is shown whole; clipped once, it is cut.
+TEST (DrawnText, aTextDrawnInTwoClippedHalvesIsWholeAndOneHalfAloneIsCut)
+{
+    const uishot::Shot shot { "drawn-text-halves-test", { 200, 40 }, uishot::Placement::fill, []
+                              { return std::make_unique<Halves>(); } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    const auto both = runsOf (runs, "50%");
+    ASSERT_FALSE (both.empty());
+    EXPECT_EQ (textcheck::fitFindingOf (both), nullptr);
+    const auto half = runsOf (runs, "Half only");
+    ASSERT_FALSE (half.empty());
+    ASSERT_NE (textcheck::fitFindingOf (half), nullptr);
+    EXPECT_STREQ (textcheck::fitFindingOf (half), "cut");
+}
 
 // A text's colour is taken as the renderer paints it: a translucent colour's alpha counts once.
 TEST (DrawnText, aFadedTextIsJudgedInTheColourItIsPainted)

@@ -23,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -88,13 +89,15 @@ int main (int argc, char** argv)
                     const auto runs = textcheck::recordShot (shot, scale);
                     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
 
-                    // The runs of one call are judged together; a run outside a call alone.
-                    std::map<int, std::vector<const textcheck::DrawnRun*>> calls;
+                    // The runs of one call are judged together, and so are the calls that drew
+                    // one text in one box; a run outside a call alone.
+                    // (A call given no box is judged alone.)
+                    std::map<std::tuple<juce::String, int, float, float, float, float>, std::vector<const textcheck::DrawnRun*>> calls;
                     std::vector<std::vector<const textcheck::DrawnRun*>> groups;
                     for (const auto& run : runs)
                     {
                         if (run.callId != 0)
-                            calls[run.callId].push_back (&run);
+                            calls[{ run.callText, run.box.isEmpty() ? run.callId : 0, run.box.getX(), run.box.getY(), run.box.getWidth(), run.box.getHeight() }].push_back (&run);
                         else
                             groups.push_back ({ &run });
                     }

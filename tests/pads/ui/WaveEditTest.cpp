@@ -3,6 +3,7 @@
 
 #include "pads/ui/WaveEdit.h"
 #include "tests/pads/ui/PadUiFixture.h"
+#include "tests/support/StrongestContrast.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 
@@ -196,13 +197,7 @@ TEST_F (WaveEditTest, theMarkersLettersAndTheTimesReadOnTheWellInEveryTheme)
         applyThemeLook (theme.values);
         const auto image = render (view);
         const auto strongest = [&image] (juce::Rectangle<int> area, juce::Colour ground)
-        {
-            double most = 1.0;
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                    most = std::max (most, colourContrast (image.getPixelAt (x, y), ground));
-            return most;
-        };
+        { return testkit::strongestContrast (image, area, ground); };
         EXPECT_GE (strongest ({ sx + 5, 2, 10, 11 }, image.getPixelAt (sx + 120, 7)), 3.0) << "S, theme \"" << theme.name << "\"";
         EXPECT_GE (strongest ({ sx + 5, 66, 50, 12 }, image.getPixelAt (sx + 120, 72)), 4.5) << "start time, theme \"" << theme.name << "\"";
     }

@@ -1,4 +1,5 @@
 #include "tests/ui/look/LookFixture.h"
+#include "tests/support/StrongestContrast.h"
 #include "ui/look/Themes.h"
 
 namespace
@@ -203,13 +204,7 @@ TEST_F (Labels, aProgressBarsTextReadsOnTheBarAndOnTheTrackInEveryTheme)
         const auto image = paint (200, 20, [&] (juce::Graphics& g)
                                   { lf->drawProgressBar (g, bar, 200, 20, 0.5, "50%"); });
         const auto strongest = [&image] (juce::Rectangle<int> area, juce::Colour ground)
-        {
-            double most = 1.0;
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                    most = std::max (most, colourContrast (image.getPixelAt (x, y), ground));
-            return most;
-        };
+        { return testkit::strongestContrast (image, area, ground); };
         // The bar ends near x = 100, where the text's middle lies.
         EXPECT_GE (strongest ({ 82, 5, 14, 10 }, image.getPixelAt (30, 10)), 4.5) << "on the bar, theme \"" << theme.name << "\"";
         EXPECT_GE (strongest ({ 104, 5, 14, 10 }, image.getPixelAt (170, 10)), 4.5) << "on the track, theme \"" << theme.name << "\"";
