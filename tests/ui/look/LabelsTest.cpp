@@ -1,5 +1,5 @@
-#include "tests/ui/look/LookFixture.h"
 #include "tests/support/StrongestContrast.h"
+#include "tests/ui/look/LookFixture.h"
 #include "ui/look/Themes.h"
 
 namespace
