@@ -68,7 +68,6 @@ struct EditorGeometry
     int depth, top;
 };
 
-/** A key's width: at least minWidth, and its word in the key font with 8 pixels at each side. */
 /** Gives a label its theme colour, moved no more than needed to read on the band of the glass
     panel it lies on (Titanium's sheen near a panel's top leaves its dim text short of it). */
 void keepReadableOnPanel (juce::Label& label, juce::Rectangle<int> panel)
@@ -83,6 +82,7 @@ void keepReadableOnPanel (juce::Label& label, juce::Rectangle<int> panel)
         label.setColour (juce::Label::textColourId, next);
 }
 
+/** A key's width: at least minWidth, and its word in the key font with 8 pixels at each side. */
 int keyWidthFor (const juce::TextButton& key, int minWidth)
 {
     return std::max (minWidth, juce::roundToInt (std::ceil (ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (key.getButtonText()))) + 16);

@@ -122,26 +122,8 @@ juce::Colour readableOnGlassBand (juce::Colour colour, double minRatio, float to
             for (const auto streak : { juce::Colours::white, juce::Colours::black })
                 backgrounds.push_back (shade.overlaidWith (streak.withAlpha ((juce::uint8) 12)));
     }
-    // A little above the ratio: a text's own rows of the band shade a little apart from the
-    // three taken here.
-    const auto aim = minRatio + 0.2;
-    for (int pass = 0; pass < 2; ++pass)
-        for (const auto background : backgrounds)
-            colour = readableOn (colour, background, aim);
-
-    // Where the band's own shading holds no colour at the ratio, the one that comes nearest.
-    const auto worst = [&] (juce::Colour c)
-    {
-        auto least = 21.0;
-        for (const auto background : backgrounds)
-            least = std::min (least, colourContrast (c, background));
-        return least;
-    };
-    if (worst (colour) < minRatio)
-        for (const auto extreme : { juce::Colours::white, juce::Colours::black })
-            if (worst (extreme.withAlpha (colour.getAlpha())) > worst (colour))
-                colour = extreme.withAlpha (colour.getAlpha());
-    return colour;
+    // The band's own shading may hold no colour at the ratio: then the one that comes nearest.
+    return readableOnAll (colour, backgrounds, minRatio);
 }
 
 juce::Colour readableOnGlassIn (juce::Colour colour, double minRatio, juce::Rectangle<int> panelArea, juce::Rectangle<int> textArea)

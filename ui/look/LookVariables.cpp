@@ -182,3 +182,23 @@ juce::Colour readableOn (juce::Colour colour, juce::Colour background, double mi
     }
     return target.withAlpha (colour.getAlpha());
 }
+
+juce::Colour readableOnAll (juce::Colour colour, std::span<const juce::Colour> grounds, double minRatio)
+{
+    const auto aim = minRatio + 0.2;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto ground : grounds)
+            colour = readableOn (colour, ground, aim);
+    const auto worst = [&grounds] (juce::Colour c)
+    {
+        auto least = 21.0;
+        for (const auto ground : grounds)
+            least = std::min (least, colourContrast (c, ground));
+        return least;
+    };
+    if (worst (colour) < minRatio)
+        for (const auto extreme : { juce::Colours::white, juce::Colours::black })
+            if (worst (extreme) > worst (colour))
+                colour = extreme.withAlpha (colour.getAlpha());
+    return colour;
+}

@@ -13,6 +13,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <span>
 
 // Colours, 0xAARRGGBB, in the order of themeColourKeys.
 extern juce::uint32 bodyBg;
@@ -118,3 +119,8 @@ constexpr double captionTextContrast = 3.0;
     blended towards white or black, whichever stands further from the background, by the least
     step that reaches the ratio (so a theme's hue survives where it can). Alpha is kept. */
 juce::Colour readableOn (juce::Colour colour, juce::Colour background, double minRatio = bodyTextContrast);
+
+/** The colour moved until it reads on each ground, aiming a little above the ratio (a text's own
+    rows shade a little apart from the grounds taken); where no colour reads on all of them,
+    white or black, whichever comes nearer. Alpha is kept. */
+juce::Colour readableOnAll (juce::Colour colour, std::span<const juce::Colour> grounds, double minRatio);

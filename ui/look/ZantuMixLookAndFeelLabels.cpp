@@ -24,36 +24,11 @@ ProgressSweepClock setProgressSweepClock (ProgressSweepClock clock)
     return previous;
 }
 
-namespace
-{
-/** The colour moved until it reads on each ground (aiming a little above the ratio, as the
-    letters' own rows shade a little apart from the grounds taken); where no colour reads on all
-    of them, white or black, whichever comes nearer. Alpha is kept. */
-juce::Colour readableOnEach (juce::Colour colour, std::initializer_list<juce::Colour> grounds, double minRatio)
-{
-    const auto aim = minRatio + 0.2;
-    for (int pass = 0; pass < 2; ++pass)
-        for (const auto ground : grounds)
-            colour = readableOn (colour, ground, aim);
-    const auto worst = [&grounds] (juce::Colour c)
-    {
-        auto least = 21.0;
-        for (const auto ground : grounds)
-            least = std::min (least, colourContrast (c, ground));
-        return least;
-    };
-    if (worst (colour) < minRatio)
-        for (const auto extreme : { juce::Colours::white, juce::Colours::black })
-            if (worst (extreme) > worst (colour))
-                colour = extreme.withAlpha (colour.getAlpha());
-    return colour;
-}
-} // namespace
-
 juce::Colour ZantuLook::readableOnCombo (const juce::ComboBox& box, juce::Colour colour, double minRatio)
 {
     const auto [top, bottom] = comboTextGrounds (box);
-    return readableOnEach (colour, { top, top.interpolatedWith (bottom, 0.5f), bottom }, minRatio);
+    const juce::Colour grounds[] = { top, top.interpolatedWith (bottom, 0.5f), bottom };
+    return readableOnAll (colour, grounds, minRatio);
 }
 
 void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
