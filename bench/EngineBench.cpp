@@ -7,7 +7,9 @@
 //
 // (fractions of the block period, and the process CPU in cores while the blocks
 // ran), then the speed-up of 7 workers over 0 for each channel count and the
-// ratio of their process CPU. --quick runs each configuration for about 2 s (the
+// ratio of the process CPU the two spent on the same blocks (a serial engine that
+// cannot keep up runs late and so keeps fewer cores busy over a longer time; its
+// cores alone would flatter it). --quick runs each configuration for about 2 s (the
 // default is 10 s). --synthetic replaces the effects by inserts that only do
 // arithmetic on the block (about as costly as the real ones together, with no
 // memory traffic): the pool's own scaling, apart from the effects' use of
@@ -88,6 +90,9 @@ struct Result
     double mean = 0.0, p99 = 0.0, worst = 0.0;
     /** Process CPU time over wall time while the measured blocks ran (cores kept busy). */
     double cpuCores = 0.0;
+    /** Process CPU time a measured block, in microseconds: what the same render costs,
+        whether it kept up with the period or ran late. */
+    double cpuUsPerBlock = 0.0;
     /** Mean microseconds a block on the audio thread: before the channels, the channel
         waves (of which the in-order summing and the pooled jobs the audio thread ran
         itself), and the Masters and what follows them; and the workers' job time. */
@@ -256,7 +261,9 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     r.workerJobsUs = (double) (workerBusy() - workerJobsStart) * 1.0e-3 / blocks;
     for (double* x : { &r.preUs, &r.wavesUs, &r.mastersUs, &r.summingUs })
         *x /= blocks;
-    r.cpuCores = wall > 0.0 ? (processCpuSeconds() - cpuStart) / wall : 0.0;
+    const double cpuSpent = processCpuSeconds() - cpuStart;
+    r.cpuCores = wall > 0.0 ? cpuSpent / wall : 0.0;
+    r.cpuUsPerBlock = cpuSpent * 1.0e6 / blocks;
     if (loads.empty())
         return r;
     double sum = 0.0;
@@ -377,7 +384,7 @@ int main (int argc, char** argv)
 
     const int channelCounts[] = { 16, 64, 128 };
     const int workerCounts[] = { 0, 7 };
-    double means[3][2] = {}, cores[3][2] = {};
+    double means[3][2] = {}, cpuPerBlock[3][2] = {};
     for (int ci = 0; ci < 3; ++ci)
         for (int wi = 0; wi < 2; ++wi)
         {
@@ -385,9 +392,9 @@ int main (int argc, char** argv)
                 continue;
             const auto r = runConfiguration (channelCounts[ci], workerCounts[wi], seconds);
             means[ci][wi] = r.mean;
-            cores[ci][wi] = r.cpuCores;
-            std::printf ("engine channels=%d inserts=%d block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f cpu=%.2f cores\n", channelCounts[ci],
-                         numInserts, blockSamples, workerCounts[wi], r.mean, r.p99, r.worst, r.cpuCores);
+            cpuPerBlock[ci][wi] = r.cpuUsPerBlock;
+            std::printf ("engine channels=%d inserts=%d block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f cpu=%.2f cores (%.1f us a block)\n",
+                         channelCounts[ci], numInserts, blockSamples, workerCounts[wi], r.mean, r.p99, r.worst, r.cpuCores, r.cpuUsPerBlock);
             std::printf ("    audio thread, us a block: before the channels %.1f, waves %.1f (summing %.1f, pooled jobs %.1f), Masters and after %.1f;"
                          " workers' jobs %.1f\n",
                          r.preUs, r.wavesUs, r.summingUs, r.ownJobsUs, r.mastersUs, r.workerJobsUs);
@@ -395,9 +402,10 @@ int main (int argc, char** argv)
         }
     for (int ci = 0; ci < 3; ++ci)
         if ((onlyChannels <= 0 || channelCounts[ci] == onlyChannels) && onlyWorkers < 0)
-            std::printf ("engine channels=%d inserts=%d block=%d speedup workers=7 over workers=0: %.2fx; process CPU over one thread's: %.2fx\n",
+            std::printf ("engine channels=%d inserts=%d block=%d speedup workers=7 over workers=0: %.2fx; process CPU over one thread's for the "
+                         "same blocks: %.2fx\n",
                          channelCounts[ci], numInserts, blockSamples, means[ci][1] > 0.0 ? means[ci][0] / means[ci][1] : 0.0,
-                         cores[ci][0] > 0.0 ? cores[ci][1] / cores[ci][0] : 0.0);
+                         cpuPerBlock[ci][0] > 0.0 ? cpuPerBlock[ci][1] / cpuPerBlock[ci][0] : 0.0);
     if (! synthetic && onlyChannels <= 0 && onlyWorkers < 0)
         printVersusAlone();
     return 0;

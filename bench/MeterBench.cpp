@@ -7,7 +7,8 @@
 // of the Meter Strip's Large view: an 8192-point transform, 320 bands, the
 // spectrogram's scroll and a paint of what changed of a 1100 x 300 view.
 // The silent cases start after the tones: their first 10 s still scroll
-// the tones' history. And the engine sync of the 64 strips, idle.
+// the tones' history. And the engine sync of the 64 strips, idle, with warm
+// caches and with caches emptied before each tick.
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
@@ -204,6 +205,28 @@ static void StripSyncIdle (benchmark::State& state)
             s->syncToEngine();
 }
 BENCHMARK (StripSyncIdle)->Name ("StripSyncIdle/64")->Unit (benchmark::kMicrosecond);
+
+// The same with the caches emptied before each tick, as the program's other work between two
+// ticks leaves them: what the sync costs is mostly the strips' memory it has to fetch.
+static void StripSyncIdleCold (benchmark::State& state)
+{
+    StripFixture f;
+    for (auto& s : f.strips)
+        s->syncToEngine();
+    std::vector<char> sweep ((size_t) 48 << 20);
+    char value = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (size_t i = 0; i < sweep.size(); i += 64)
+            sweep[i] = ++value;
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        for (auto& s : f.strips)
+            s->syncToEngine();
+    }
+}
+BENCHMARK (StripSyncIdleCold)->Name ("StripSyncIdleCold/64")->Iterations (300)->Unit (benchmark::kMicrosecond);
 
 static void LargeViewTick (benchmark::State& state)
 {

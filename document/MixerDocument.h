@@ -16,6 +16,14 @@
 // of the format. A state handed to capture, apply or the history is shared
 // (scenes, duplicates, snapshots) and never modified here.
 //
+// The change check asks the host for a stamp of everything a working-form
+// capture reads (MixerHost::workingFormStamp). While the stamp equals the one
+// taken with the latest capture, the check takes that capture's text instead
+// of serialising the mixer again, so an idle mixer costs a pass over numbers
+// rather than a JSON text every few seconds. The rest of the check (the
+// interval, the half-second rest, the fold after a reset) runs on that text
+// as on a fresh one; the interval keeps following the cost of real captures.
+//
 // Working-form snapshots name plug-in states by pooled reference; the history
 // holds each reference while a snapshot in it names it, so the pool's
 // eviction never takes a text that an undo step will need.
@@ -33,6 +41,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** The timing record of one apply: step lines ("label: N ms") since the start. */
@@ -130,6 +139,9 @@ public:
     std::uint64_t changeSignature = 0;
     juce::uint32 lastCheckTime = 0;
     double captureDurationMs = 0.0;
+    /** Working-form captures the change check has made; a check whose host stamp has not moved
+        since the latest capture takes that capture's text instead. */
+    int changeCheckCaptures = 0;
     bool differsFromUndo = false;
     bool unsavedChanges = false;
     /** The project file; none while the document is untitled. */
@@ -154,7 +166,13 @@ private:
     /** Delayed work holds a weak copy and does nothing once the document has gone. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
+    /** The working form's JSON, captured now; remembers it with the host's stamp when the stamp
+        held still across the capture. */
     juce::String workingJson();
+    /** The latest working-form capture's text and the host stamp it was taken at (nothing when
+        the host gave none or the stamp moved during the capture). */
+    juce::String lastCaptureJson;
+    std::optional<std::uint64_t> lastCaptureStamp;
     /** Holds or releases every pooled plug-in reference a snapshot names: an undo step must
         still find its plug-in texts when the pool has evicted the rest. */
     void holdSnapshot (const juce::var& snapshot, bool hold);

@@ -128,6 +128,11 @@ public:
     virtual void endStripBatch() = 0;
     virtual bool fullPluginStates() = 0;
     virtual void setFullPluginStates (bool full) = 0;
+    /** A stamp of everything a working-form capture reads (the strips, their order and removals
+        under way, each strip's document, the groups, the tempo, the pad kit), cheap beside the
+        capture: while it stays the same, so does the capture. Nothing when the host cannot
+        vouch for that; the change check then captures. */
+    virtual std::optional<std::uint64_t> workingFormStamp() { return std::nullopt; }
 
     //==============================================================================================
     // Selection and groups.

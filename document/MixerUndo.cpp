@@ -53,7 +53,17 @@ void MixerDocument::releaseHistory()
     undoSnapshots.clear();
 }
 
-juce::String MixerDocument::workingJson() { return toJson (captureMixerState (false)); }
+juce::String MixerDocument::workingJson()
+{
+    // A stamp that moved during the capture (a plug-in's state read after it reported a change)
+    // vouches for neither side of it; the next check captures again.
+    const auto before = host.workingFormStamp();
+    auto json = toJson (captureMixerState (false));
+    const auto after = host.workingFormStamp();
+    lastCaptureStamp = before.has_value() && before == after ? before : std::nullopt;
+    lastCaptureJson = json;
+    return json;
+}
 
 juce::int64 MixerDocument::lastUserInputWallMs() { return std::max (host.lastMouseDownWallMs(), lastNotedInputWallMs); }
 
@@ -160,9 +170,20 @@ void MixerDocument::runChangeCheck()
     changeSignature = signature;
     lastCheckTime = now;
 
-    const double startMs = host.hiResMs();
-    const auto json = workingJson();
-    captureDurationMs = std::max (0.0, host.hiResMs() - startMs);
+    // Nothing the capture reads has moved since the latest one: its text stands, and the
+    // interval keeps following the cost of a real capture.
+    juce::String json;
+    if (const auto stamp = host.workingFormStamp(); stamp.has_value() && stamp == lastCaptureStamp)
+    {
+        json = lastCaptureJson;
+    }
+    else
+    {
+        const double startMs = host.hiResMs();
+        json = workingJson();
+        captureDurationMs = std::max (0.0, host.hiResMs() - startMs);
+        ++changeCheckCaptures;
+    }
 
     differsFromUndo = json != undoJson;
     host.setUndoRedoEnabled (undoIndex > 0 || differsFromUndo, undoIndex + 1 < (int) undoSnapshots.size() && ! differsFromUndo);

@@ -50,6 +50,8 @@ std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<
 MainComponent::MainComponent()
 {
     registerPanels();
+    // Its frame fills every pixel: a repaint inside it leaves the window under it unpainted.
+    setOpaque (juce::Colour (bodyBg).isOpaque());
 
     // The members' own set-up: focus and preset-mode watchers, settings, device types, colours.
     juce::Desktop::getInstance().addFocusChangeListener (&clearableTextInstaller);

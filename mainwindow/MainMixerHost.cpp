@@ -4,6 +4,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainComponent.h"
 #include "pads/PadKitJson.h"
+#include "platform/ChangeStamp.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/JsonText.h"
@@ -12,6 +13,7 @@
 #include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -200,6 +202,31 @@ void MainMixerHost::endStripBatch() { --ChannelStrip::bulkApplyDepth; }
 bool MainMixerHost::fullPluginStates() { return capturePluginStateInFull; }
 
 void MainMixerHost::setFullPluginStates (bool full) { capturePluginStateInFull = full; }
+
+std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
+{
+    // What captureMixerState (false) reads, in its order.
+    ChangeStamp stamp;
+    const auto add = [&stamp] (std::uint64_t word)
+    { stamp.add (word); };
+
+    add ((std::uint64_t) main.strips.size());
+    for (auto* strip : main.strips)
+    {
+        add (strip->stripSerial);
+        add (strip->engineChannel.removing.load() ? 1u : 0u);
+        add (strip->documentStamp());
+    }
+    for (const auto& g : ChannelStrip::groupList)
+    {
+        add ((std::uint64_t) (std::uint32_t) g.id);
+        add ((std::uint64_t) g.name.hashCode64());
+        add (g.colour);
+    }
+    add (ChangeStamp::bitsOf ((double) main.currentTempoBpm));
+    add (samplePadsStamp (main.engine.pads));
+    return stamp.value;
+}
 
 void MainMixerHost::setFadeTarget (StripKey key, float target)
 {

@@ -47,6 +47,7 @@ public:
     void endStripBatch() override;
     bool fullPluginStates() override;
     void setFullPluginStates (bool full) override;
+    std::optional<std::uint64_t> workingFormStamp() override;
 
     std::vector<StripKey> selectedStrips() override;
     void setSelected (StripKey strip, bool selected) override;

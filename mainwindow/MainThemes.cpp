@@ -101,6 +101,7 @@ void MainComponent::recolourForTheme()
 {
     refreshThemeButtonLabel();
     lookAndFeel.installColours();
+    setOpaque (juce::Colour (bodyBg).isOpaque());
     for (auto* strip : strips)
     {
         strip->meterOverlay.repaint();

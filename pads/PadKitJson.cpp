@@ -1,10 +1,13 @@
 #include "pads/PadKitJson.h"
+
 #include "pads/PadEdits.h"
 
 #include "pads/PadSampleLoading.h"
+#include "platform/ChangeStamp.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -115,6 +118,38 @@ juce::var samplePadsToVar (const SamplePads& pads)
     }
     kit->setProperty (keyPads, list);
     return result;
+}
+
+std::uint64_t samplePadsStamp (const SamplePads& pads)
+{
+    // Reads what samplePadsToVar writes, in its order; a key added there belongs here too.
+    ChangeStamp stamp;
+    const auto add = [&stamp] (std::uint64_t word)
+    { stamp.add (word); };
+    const auto word = [] (int value)
+    { return (std::uint64_t) (std::uint32_t) value; };
+
+    add ((std::uint64_t) pads.midiPort.hashCode64());
+    add (word (pads.midiChannel));
+    add (pads.velocity.load() ? 1u : 0u);
+    add (pads.normalize.load() ? 1u : 0u);
+    add (ChangeStamp::bitsOf ((float) pads.masterGain));
+    add (word (pads.stopNote.load()));
+    add (word (pads.stopCc.load()));
+    for (const auto& pad : pads.pads)
+    {
+        add ((std::uint64_t) pad.path.hashCode64());
+        add ((std::uint64_t) pad.name.hashCode64());
+        add (ChangeStamp::bitsOf ((float) pad.gain));
+        add (ChangeStamp::bitsOf ((float) pad.start.load()));
+        add (ChangeStamp::bitsOf ((float) pad.end.load()));
+        add (word (pad.note.load()));
+        add (word (pad.choke.load()));
+        add (word (pad.cc.load()));
+        add (word (pad.key));
+        add (word (pad.colour));
+    }
+    return stamp.value;
 }
 
 void samplePadsFromVar (SamplePads& pads, const juce::var& value)

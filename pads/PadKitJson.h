@@ -17,6 +17,10 @@
 /** The kit as a JSON object: the kit-wide keys, then all 64 pads in order, empty ones too. */
 juce::var samplePadsToVar (const SamplePads& pads);
 
+/** A stamp of everything samplePadsToVar writes: equal stamps promise an equal JSON form, so
+    a caller that polls can skip building it. No allocation. */
+std::uint64_t samplePadsStamp (const SamplePads& pads);
+
 /** Applies value to the live kit. Pads whose path is unchanged keep their loaded sample; the
     others are emptied and loaded again from their path (a file that cannot be read leaves
     the pad empty with its other settings). Does not call onChange. */

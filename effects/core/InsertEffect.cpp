@@ -1,6 +1,10 @@
 #include "effects/core/InsertEffect.h"
 
+#include "platform/ChangeStamp.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 InsertEffect::InsertEffect()
 {
@@ -20,6 +24,24 @@ InsertEffect::InsertEffect()
 }
 
 InsertEffect::~InsertEffect() = default;
+
+std::uint64_t InsertEffect::changeStamp() const
+{
+    ChangeStamp stamp { serial };
+    stamp.add ((std::uint64_t) (std::uint32_t) typeCode());
+    const int np = std::clamp (numParams(), 0, maxParams);
+    stamp.add ((std::uint64_t) np);
+    for (int p = 0; p < np; ++p)
+        stamp.add (ChangeStamp::bitsOf (getParam (p)));
+    const int extra = std::max (0, stateValueCount());
+    stamp.add ((std::uint64_t) extra);
+    for (int e = 0; e < extra; ++e)
+        stamp.add (ChangeStamp::bitsOf (stateValue (e)));
+    for (const auto& key : extraKeySources)
+        stamp.add ((std::uint64_t) (std::uint32_t) key.load (std::memory_order_relaxed));
+    stamp.add ((std::uint64_t) presetName.hashCode64());
+    return stamp.value;
+}
 
 void InsertEffect::processWithKey (float* left, float* right, const float*, const float*, int numSamples)
 {

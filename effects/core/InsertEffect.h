@@ -163,6 +163,15 @@ public:
     /** Stores every parameter's default (create functions call this). */
     void setParamsToDefaults();
 
+    /** A stamp of what a channel capture reads of the effect: its type and serial, every
+        parameter, every state value, the key sources and the preset name. It is worked out from
+        those values rather than counted by their writers, so it moves with any write that
+        changes one (an editor storing into params directly, learn, a restore, the effect's own
+        message-thread work, an FX Chain's inner effects through its mirrored table and state
+        values). Equal stamps mean, but for a 64-bit hash collision, equal values. Costs one pass
+        over the values; no allocation. Message thread. */
+    std::uint64_t changeStamp() const;
+
     /** Sizes the dry-path rings and history buffers the insert run uses (message thread). */
     void allocateMeteringBuffers();
 

@@ -132,7 +132,10 @@ void AudioEngine::sumChannelOutput (const StageBContext& ctx, EngineChannel& c, 
 
         const int32_t newId = c.block.outputId;
         const int32_t oldId = c.lastOutputId;
-        c.lastOutputId = newId;
+        // Stored only when it moves: the workers read this channel's line on every block, and a
+        // store of the same value would still take the line from them.
+        if (newId != oldId)
+            c.lastOutputId = newId;
         // The same bus-channel rule as RoutingIds::mainOutputFeed, which the processing
         // order and delay compensation follow.
         const bool busSource = RoutingIds::isBusSource (type);

@@ -144,6 +144,7 @@ MixerHost::WeakStrip FakeMixerHost::weakRef (StripKey s)
 
 juce::var FakeMixerHost::writeIdentity (StripKey s)
 {
+    ++identityWrites;
     auto& strip = get (s);
     auto* o = new juce::DynamicObject();
     o->setProperty ("type", strip.type);

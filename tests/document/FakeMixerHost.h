@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct FakeStrip
@@ -59,6 +60,11 @@ public:
     std::map<juce::String, juce::String> pluginPool;
     std::map<juce::String, int> poolHolds;
     bool full = false;
+    /** What workingFormStamp answers (nothing by default, as a host that cannot tell); the
+        tests move it with the changes they make. */
+    std::optional<std::uint64_t> stamp;
+    /** Strip documents written: one per strip per capture. */
+    int identityWrites = 0;
     int batchDepth = 0, maxBatchDepth = 0;
     int created = 0, removed = 0, removalsAsked = 0, moves = 0, layouts = 0, rowRefreshes = 0;
     std::vector<StripKey> selected;
@@ -151,6 +157,7 @@ public:
     void beginStripBatch() override { maxBatchDepth = std::max (maxBatchDepth, ++batchDepth); }
     void endStripBatch() override { --batchDepth; }
     bool fullPluginStates() override { return full; }
+    std::optional<std::uint64_t> workingFormStamp() override { return stamp; }
     void setFullPluginStates (bool f) override { full = f; }
 
     std::vector<StripKey> selectedStrips() override { return selected; }

@@ -1,7 +1,7 @@
 // The undo history: when the change check makes a step, the 100-snapshot
 // limit, undo of uncommitted changes, canRedo, the fold of early changes
-// after a reset, the check interval; then the window title and the selection
-// commands.
+// after a reset, the check interval, the capture a still host stamp saves;
+// then the window title and the selection commands.
 
 #include "document/MixerDocument.h"
 #include "tests/document/FakeMixerHost.h"
@@ -235,6 +235,73 @@ TEST_F (UndoFixture, checkIntervalFollowsTheCaptureTimeAndIdles)
         }
         const double interval = (double) (juce::int32) (d.lastCheckTime - first);
         EXPECT_NEAR (interval, c.expectedMs + 10.0, 10.0) << c.costPerStripMs << " idle " << c.idle;
+    }
+}
+
+TEST_F (UndoFixture, aStillStampSkipsTheCaptureAndAMovedOneStillMakesItsStep)
+{
+    // Trusting a stamp the edit had not moved would lose the step; ignoring a still stamp would
+    // capture the whole mixer every few seconds for nothing.
+    host.stamp = 1;
+    doc.pushUndoIfChanged(); // the latest capture, at this stamp
+    const int captures = doc.changeCheckCaptures;
+    const int writes = host.identityWrites;
+    runTimer (10000);
+    EXPECT_EQ (doc.changeCheckCaptures, captures) << "idle with nothing moved";
+    EXPECT_EQ (host.identityWrites, writes);
+
+    moveFader (-6.0);
+    *host.stamp += 1;
+    clickNow();
+    runTimer (1500);
+    EXPECT_EQ (doc.changeCheckCaptures, captures + 1) << "one capture sees the change, the later checks take its text";
+    ASSERT_EQ (doc.undoSnapshots.size(), 2u) << "the change rested for half a second without the stamp moving again";
+    EXPECT_EQ ((double) doc.undoSnapshots[1]["strips"][0]["settings"]["fader"], -6.0);
+    EXPECT_TRUE (host.undoEnabled);
+
+    doc.undo();
+    EXPECT_EQ (host.strip (0).faderDb, 0.0);
+    runTimer (10000);
+    EXPECT_EQ (doc.undoSnapshots.size(), 2u) << "the check compares with the text the undo left";
+    EXPECT_FALSE (doc.differsFromUndo);
+    EXPECT_TRUE (host.redoEnabled);
+    EXPECT_EQ (doc.changeCheckCaptures, captures + 1);
+}
+
+TEST_F (UndoFixture, anUnknownOrUnsteadyStampCapturesAsBefore)
+{
+    struct MovingHost : FakeMixerHost
+    {
+        bool captureMovesStamp = false;
+        juce::var writeIdentity (StripKey s) override
+        {
+            if (captureMovesStamp && stamp.has_value())
+                ++*stamp;
+            return FakeMixerHost::writeIdentity (s);
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        bool known, captureMovesStamp;
+    };
+    const Case cases[] = { { "no stamp", false, false }, { "a stamp the capture itself moves", true, true } };
+    for (const auto& c : cases)
+    {
+        MovingHost h;
+        h.addStrip (0, 1);
+        h.addStrip (4, 1);
+        if (c.known)
+            h.stamp = 5;
+        h.captureMovesStamp = c.captureMovesStamp;
+        MixerDocument d (h);
+        d.resetUndoHistory();
+        for (int tick = 0; tick < 300; ++tick) // 10 s idle: a check every 3 s
+        {
+            d.timerTick();
+            h.advance (1000.0 / 30.0);
+        }
+        EXPECT_GE (d.changeCheckCaptures, 3) << c.what;
     }
 }
 

@@ -1,12 +1,15 @@
 // The mixer document on the real main window: the two forms as this window
 // writes them, an apply that brings back removed, renamed and surplus strips
 // with their engine channels, undo through the window, the title of the
-// enclosing window and select all.
+// enclosing window and select all; every way an edit reaches the mixer moves
+// the stamp the change check trusts, and an idle check captures nothing.
 
 #include "FxChainEditor.h"
 #include "MainFixture.h"
 
 #include "engine/core/ProgramFlags.h"
+#include "plugins/HostedPluginEffect.h"
+#include "tests/plugins/FakePluginFormat.h"
 
 namespace
 {
@@ -57,6 +60,28 @@ juce::Button* buttonTitled (juce::Component& parent, const juce::String& title)
             return found;
     }
     return nullptr;
+}
+
+/** An effect in slot k of the strip, as a user's choice puts it there. */
+InsertEffect& place (ChannelStrip& s, int k, int code, std::unique_ptr<InsertEffect> effect)
+{
+    s.ensureInsertSlotItem (k, code, "Effect");
+    s.setInsertSlotChoice (k, code, false);
+    s.setInsertEffect (k, std::move (effect));
+    return *s.insertEffects[(size_t) k];
+}
+
+/** Runs the change check as the main timer does once a change has rested: a check past any
+    interval sees it, and one more half a second later takes the step. */
+void checkUntilRested (MixerDocument& document)
+{
+    document.noteUserInput(); // not folded into the starting point
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        document.lastCheckTime -= 10000;
+        document.pendingSince -= 1000;
+        document.runChangeCheck();
+    }
 }
 
 bool registered (MainComponent& main, ChannelStrip& strip)
@@ -426,4 +451,110 @@ TEST_F (MainDocument, fileNewGivesTheMasterItsOutputAtOnceAndNothingSettlesLater
     runMessages (1500);
     EXPECT_EQ (juce::JSON::toString (main->captureMixerState (false)), fresh);
     EXPECT_FALSE (main->unsavedChanges());
+}
+
+TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptureNothing)
+{
+    // A path the stamp missed would lose its undo step without a trace.
+    main = std::make_unique<MainComponent>();
+    auto& document = *main->document;
+    auto& strip = *findStrip (*main, 0, 2);
+    auto& eq = place (strip, 0, eqCode, ChannelStrip::effectCreator (eqCode));
+    constexpr int chainCode = 37, hostedCode = 0x40000101;
+    auto& chain = place (strip, 1, chainCode, fxchainui::makeChainWithGate());
+    auto& hosted = dynamic_cast<HostedPluginEffect&> (
+        place (strip, 2, hostedCode,
+               std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake")),
+                                                     hostedCode, false)));
+    auto& plugin = dynamic_cast<fakeplugins::FakeInstance&> (*hosted.instance);
+    auto& keyed = place (strip, 3, compressorCode, ChannelStrip::effectCreator (compressorCode));
+    ASSERT_GE (keyed.keyParamIndex(), 0) << "a capture carries the extra key sources of an effect with a key input";
+    const auto groupsBefore = ChannelStrip::groupList;
+    ChannelStrip::groupList.push_back ({ 41, "Drums", 0xff336699, false });
+    strip.group = 41;
+    main->pushUndoIfChanged();
+    checkUntilRested (document);
+
+    const auto stamp = [this]
+    { return main->mixerHost.workingFormStamp().value_or (0); };
+    const auto idleChecksCapture = [&document]
+    {
+        const int before = document.changeCheckCaptures;
+        for (int check = 0; check < 5; ++check)
+        {
+            document.lastCheckTime -= 10000;
+            document.runChangeCheck();
+        }
+        return document.changeCheckCaptures - before;
+    };
+    ASSERT_TRUE (main->mixerHost.workingFormStamp().has_value());
+    runMessages (400); // the window's timers run: the strip sync, the readouts, the change check
+    EXPECT_EQ (idleChecksCapture(), 0) << "a mixer at rest";
+
+    const auto learned = [&strip] (const juce::String& path)
+    { return strip.channelKey() + "/" + path; };
+    const auto* eqParam = eq.paramInfo (1);
+    ASSERT_NE (eqParam, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        { "a fader gesture", [&]
+          { strip.fader.setValue (-12.0, juce::sendNotificationSync); } },
+        { "the web remote", [&]
+          { main->handleRemoteCommand (juce::JSON::parse ("{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":-30}")); } },
+        { "a learned control", [&]
+          { main->applyLearnedValue (learned ("pan"), 20, false); } },
+        { "the arm switch", [&]
+          { strip.armButton.setToggleState (true, juce::sendNotificationSync); } },
+        { "a rename", [&]
+          { strip.name = "Bass"; } },
+        { "an editor window's size", [&]
+          { strip.model.setEditorSize (0, { 420, 300 }); } },
+        { "an effect parameter as its editor stores it", [&]
+          { eq.params[1].store (eq.getParam (1) == eqParam->max ? eqParam->min : eqParam->max); } },
+        { "an effect parameter from learn", [&]
+          { main->applyLearnedValue (learned ("fx0/" + juce::String (eqParam->name)), 17, false); } },
+        { "an effect's key source", [&]
+          { keyed.extraKeySources[0].store (4); } },
+        { "an effect's preset name", [&]
+          { eq.presetName = "Warm"; } },
+        { "an FX Chain inner effect", [&]
+          {
+              chain.forEachInnerEffect ([] (InsertEffect& inner, const InsertEffect::ParamSetter& set)
+                                        {
+                  const auto* info = inner.paramInfo (0);
+                  set (0, inner.getParam (0) == info->max ? info->min : info->max); });
+          } },
+        { "a hosted plug-in's own state", [&]
+          {
+              plugin.state = "changed";
+              plugin.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+          } },
+        { "the tempo", [&]
+          { main->mixerHost.setTempo (97.0); } },
+        { "a group's name", [&]
+          { ChannelStrip::groupList.back().name = "Kit"; } },
+        { "a sample pad", [&]
+          { main->engine.pads.pads[3].name = "Snare"; } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = stamp();
+        const auto steps = document.undoSnapshots.size();
+        c.edit();
+        EXPECT_NE (stamp(), before) << c.what;
+        checkUntilRested (document);
+        EXPECT_EQ (document.undoSnapshots.size(), steps + 1) << c.what << ": its step";
+        EXPECT_EQ (idleChecksCapture(), 0) << c.what << ": at rest again";
+    }
+    juce::MemoryBlock held;
+    ASSERT_TRUE (held.fromBase64Encoding (HostedPluginEffect::resolveParamString (hosted.stateKey)));
+    EXPECT_EQ (held.toString(), "changed") << "the steps hold the plug-in's state as it reported it";
+    EXPECT_TRUE (document.undoJson.contains (hosted.stateKey));
+    EXPECT_TRUE (document.undoJson.contains ("Snare"));
+
+    ChannelStrip::groupList = groupsBefore;
 }

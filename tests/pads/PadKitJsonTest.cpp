@@ -1,6 +1,6 @@
 // The kit's JSON form: a full round trip, the forms older versions wrote
 // (bare arrays, entries without "keyV2"), the ranges every number is held to,
-// and missing samples.
+// and missing samples; the kit's stamp moves with every value of the form.
 
 #include "pads/PadKitJson.h"
 #include "pads/PadSampleLoading.h"
@@ -251,4 +251,56 @@ TEST_F (PadKitJsonTest, outOfRangeStartAndEndReadAsAPlayableRangeThatTheEnginePl
         }
     }
     EXPECT_NEAR (sounding, 1000, 2);
+}
+
+TEST_F (PadKitJsonTest, theStampMovesWithEveryValueTheJsonFormCarries)
+{
+    // A value the stamp left out would let the undo history miss a pad edit. Every key of the
+    // written form is changed in turn (the kit's own and those of one pad), so a key added to
+    // the form and not to the stamp fails here.
+    const auto base = samplePadsToVar (pads);
+    const auto changed = [] (const juce::var& v) -> juce::var
+    {
+        if (v.isBool())
+            return ! (bool) v;
+        if (v.isString())
+            return v.toString() + "x";
+        return (double) v + 1.0;
+    };
+    const auto readBack = [] (SamplePads& kit, const juce::var& form)
+    {
+        samplePadsFromVar (kit, form);
+        return std::pair { asJson (kit), samplePadsStamp (kit) };
+    };
+    SamplePads reference;
+    const auto [referenceJson, referenceStamp] = readBack (reference, base);
+
+    constexpr int padIndex = 5;
+    const auto keysOf = [] (const juce::var& object)
+    {
+        juce::Array<juce::Identifier> keys;
+        for (const auto& property : object.getDynamicObject()->getProperties())
+            keys.add (property.name);
+        return keys;
+    };
+    int keysThatMoved = 0;
+    for (const bool inPad : { false, true })
+    {
+        const auto keys = keysOf (inPad ? base["pads"][padIndex] : base);
+        for (const auto& key : keys)
+        {
+            if (key.toString() == "pads")
+                continue;
+            auto form = base.clone();
+            auto target = inPad ? form["pads"][padIndex] : form;
+            target.getDynamicObject()->setProperty (key, changed (target[key]));
+            SamplePads kit;
+            const auto [json, stamp] = readBack (kit, form);
+            if (json == referenceJson)
+                continue; // a change the reading drops or clamps away (a marker, a range end)
+            ++keysThatMoved;
+            EXPECT_NE (stamp, referenceStamp) << (inPad ? "pad " : "kit ") << key.toString();
+        }
+    }
+    EXPECT_GE (keysThatMoved, 12) << "the sweep reached the kit's and the pad's values";
 }

@@ -89,6 +89,7 @@ std::unique_ptr<juce::Component> bodyShot (int width, int height, bool withoutOp
     VisualiserUi::Content body (host);
     body.canvas.stopTimer();
     body.canvas.heldClockMs = 1000.0;
+    body.canvas.steadyPicture = true;
     if (withoutOpenGL)
         body.canvas.useFallback();
     body.setBounds (30, 30, width, height);
@@ -120,6 +121,7 @@ std::unique_ptr<juce::Component> modesShot()
                                  { return effect; });
     canvas.stopTimer();
     canvas.heldClockMs = 1000.0;
+    canvas.steadyPicture = true;
     canvas.setBounds (30, 30, cellWidth, cellHeight);
     canvas.addToDesktop (0);
     canvas.setVisible (true);

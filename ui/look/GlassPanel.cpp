@@ -3,7 +3,10 @@
 #include "ui/look/LookVariables.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -109,9 +112,39 @@ juce::Colour glassPanelColourAt (float share)
     return colour;
 }
 
-juce::Colour readableOnGlassBand (juce::Colour colour, double minRatio, float topShare, float bottomShare)
+namespace
 {
-    const auto top = std::min (topShare, bottomShare), bottom = std::max (topShare, bottomShare);
+// What readableOnGlassBand last answered, by everything the answer is made from: meters and
+// strips ask the same question on every repaint, 30 times a second.
+struct BandAnswer
+{
+    juce::uint32 colour = 0, section = 0;
+    double minRatio = 0.0;
+    float top = 0.0f, bottom = 0.0f;
+    int gradient = 0, texture = 0;
+    juce::uint32 answer = 0;
+    bool used = false;
+
+    bool answers (juce::uint32 c, double ratio, float t, float b) const noexcept
+    {
+        return used && colour == c && minRatio == ratio && top == t && bottom == b && section == sectionBg && gradient == panelGradient
+               && texture == panelTexture;
+    }
+};
+
+constexpr size_t bandAnswerSlots = 64;
+
+size_t bandAnswerSlot (juce::uint32 colour, double minRatio, float top, float bottom) noexcept
+{
+    auto h = (std::uint64_t) colour * 0x9e3779b97f4a7c15ull;
+    h ^= std::bit_cast<std::uint64_t> (minRatio);
+    h = (h ^ std::bit_cast<std::uint32_t> (top)) * 0xff51afd7ed558ccdull;
+    h = (h ^ ((std::uint64_t) std::bit_cast<std::uint32_t> (bottom) << 32)) * 0xc4ceb9fe1a85ec53ull;
+    return (size_t) (h >> 58) % bandAnswerSlots;
+}
+
+juce::Colour workOutReadableOnGlassBand (juce::Colour colour, double minRatio, float top, float bottom)
+{
     std::vector<juce::Colour> backgrounds;
     for (const auto share : { top, (top + bottom) / 2.0f, bottom })
     {
@@ -124,6 +157,21 @@ juce::Colour readableOnGlassBand (juce::Colour colour, double minRatio, float to
     }
     // The band's own shading may hold no colour at the ratio: then the one that comes nearest.
     return readableOnAll (colour, backgrounds, minRatio);
+}
+} // namespace
+
+juce::Colour readableOnGlassBand (juce::Colour colour, double minRatio, float topShare, float bottomShare)
+{
+    const auto top = std::min (topShare, bottomShare), bottom = std::max (topShare, bottomShare);
+    // NaN shares and ratios are never kept: they compare unequal to themselves.
+    thread_local std::array<BandAnswer, bandAnswerSlots> answers;
+    const auto argb = colour.getARGB();
+    auto& kept = answers[bandAnswerSlot (argb, minRatio, top, bottom)];
+    if (kept.answers (argb, minRatio, top, bottom))
+        return juce::Colour (kept.answer);
+    const auto answer = workOutReadableOnGlassBand (colour, minRatio, top, bottom);
+    kept = { argb, sectionBg, minRatio, top, bottom, panelGradient, panelTexture, answer.getARGB(), true };
+    return answer;
 }
 
 juce::Colour readableOnGlassIn (juce::Colour colour, double minRatio, juce::Rectangle<int> panelArea, juce::Rectangle<int> textArea)

@@ -44,6 +44,7 @@ CpuPanel::CpuPanel (std::function<CpuMeter::Snapshot()> source, std::function<vo
 {
     if (getSnapshot != nullptr)
         snapshot = getSnapshot();
+    setOpaque (juce::Colour (topbarBg).isOpaque());
 
     resetButton.setButtonText (tr ("Reset XR"));
     resetButton.setTitle (tr ("Reset XR"));
@@ -209,6 +210,12 @@ juce::String CpuPanel::describeLoad() const
     }
     text << ". XR " << snapshot.xruns << tr (" overruns and skipped blocks. Worst block ") << percentOf (snapshot.worstBlock) << tr (" percent of the budget.");
     return text;
+}
+
+void CpuPanel::lookAndFeelChanged()
+{
+    juce::Component::lookAndFeelChanged();
+    setOpaque (juce::Colour (topbarBg).isOpaque());
 }
 
 void CpuPanel::paint (juce::Graphics& g)

@@ -34,6 +34,9 @@ public:
     void refresh();
 
     void paint (juce::Graphics& g) override;
+    /** Opaque while the toolbar colour it fills itself with is: its refreshes then leave the
+        window under it unpainted. */
+    void lookAndFeelChanged() override;
 
     int getRowCount() const { return rowCount; }
     int getBarWidth() const { return barWidth; }

@@ -8,6 +8,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
+#include "ui/meters/MeterStripPanels.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <cmath>
@@ -175,6 +176,8 @@ Content::Column::Column (Content& o, ChannelStrip* s, int i) : strip (s), index 
 
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (true);
+    // Its pictures carry the body's ground, so a moving bar's repaint stops at the column.
+    setOpaque (true);
     updateTexts();
     nameLines.setText (s != nullptr ? s->name : juce::String(), juce::dontSendNotification);
 }
@@ -293,11 +296,15 @@ void Content::Column::refreshPictures()
         drawWell (g);
         drawGloss (g);
     }
-    juce::Graphics g (lit);
-    drawWell (g);
-    for (const auto& place : barPlaces())
-        drawBar (g, { (float) place.x, place.top }, { (float) place.width, place.bottom - place.top }, 6.0f);
-    drawGloss (g);
+    {
+        juce::Graphics g (lit);
+        drawWell (g);
+        for (const auto& place : barPlaces())
+            drawBar (g, { (float) place.x, place.top }, { (float) place.width, place.bottom - place.top }, 6.0f);
+        drawGloss (g);
+    }
+    unlit = onBody (unlit);
+    lit = onBody (lit);
 }
 
 void Content::Column::paint (juce::Graphics& g)

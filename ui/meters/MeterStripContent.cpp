@@ -157,6 +157,8 @@ Content::Content (Host h)
       levelWidthGrab ("Level meter width", true),
       specHeightGrab ("Spectrum height", false)
 {
+    // Its paint fills every pixel: the repaints of the meters on it go no further down.
+    setOpaque (true);
     largeHeightGrab.setTitle (tr ("Large view height"));
     specWidthGrab.setTitle (tr ("Spectrum width"));
     levelWidthGrab.setTitle (tr ("Level meter width"));
@@ -418,7 +420,7 @@ int Content::barMinWidth() const
 }
 
 //==================================================================================================
-void Content::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff0a0b0d)); }
+void Content::paint (juce::Graphics& g) { g.fillAll (juce::Colour (bodyColour)); }
 
 void Content::resized()
 {

@@ -177,7 +177,8 @@ public:
 
         Content& owner;
         // The column drawn unlit (well and gloss) and fully lit (well, both bars at full scale,
-        // gloss), once per size and theme: a paint copies rows of one or the other.
+        // gloss), on the body's ground, once per size and theme: a paint copies rows of one or
+        // the other, and the column is opaque.
         juce::Image unlit, lit;
         std::array<juce::uint32, 2> pictureColours {};
     };

@@ -113,6 +113,8 @@ LargeView::LargeView (std::function<MeterSuiteEffect*()> sourceFn)
     smoothed.fill (-100.0f);
     peakHold.fill (-100.0f);
     spectrogram.clear (spectrogram.getBounds(), juce::Colour (0xff000000));
+    // Its card picture covers every pixel: the spectrum's repaints stop at the view.
+    setOpaque (true);
 
     setTitle (tr ("Spectrum analyzer and spectrogram"));
     setDescription (tr ("Large view of the Meter Suite input: the spectrum with its peak hold on top, the spectrogram of the last 10 seconds below."));
@@ -175,9 +177,13 @@ void LargeView::resized()
         cardPicture = {};
         if (getWidth() > 0 && getHeight() > 0)
         {
-            cardPicture = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
-            juce::Graphics g (cardPicture);
-            paintCard (g, cardArea.getPosition(), { cardArea.getWidth(), cardArea.getHeight() }, 5.0f);
+            juce::Image card (juce::Image::ARGB, getWidth(), getHeight(), true);
+            {
+                juce::Graphics g (card);
+                paintCard (g, cardArea.getPosition(), { cardArea.getWidth(), cardArea.getHeight() }, 5.0f);
+            }
+            // On the body's ground, around the card too: the view is opaque.
+            cardPicture = onBody (card);
         }
     }
     const float x = 14.0f, w = std::max (cardArea.getWidth() - 16.0f, 0.0f);

@@ -68,6 +68,17 @@ void paintCard (juce::Graphics& g, juce::Point<float> topLeft, juce::Point<float
     }
 }
 
+juce::Image onBody (const juce::Image& picture)
+{
+    if (! picture.isValid())
+        return {};
+    juce::Image out (juce::Image::ARGB, picture.getWidth(), picture.getHeight(), false);
+    juce::Graphics g (out);
+    g.fillAll (juce::Colour (bodyColour));
+    g.drawImageAt (picture, 0, 0);
+    return out;
+}
+
 //==================================================================================================
 PartBody::PartBody()
 {
@@ -137,6 +148,12 @@ PanelBox::PanelBox (const juce::String& panelName, std::unique_ptr<PartBody> car
     : name (panelName), body (std::move (cardBody))
 {
     setTitle (name);
+    // The card picture covers every pixel, and its body's view takes what lies under it from the
+    // picture: a moving reading repaints the view alone.
+    setOpaque (true);
+    if (body != nullptr)
+        body->compact.setBackdrop ([this] (juce::Rectangle<int> area)
+                                   { return backdropFor (area); });
     moveKey.setDirection (false, name);
     pinToggle.setButtonText (tr ("Pin"));
     pinToggle.setClickingTogglesState (true);
@@ -174,9 +191,12 @@ void PanelBox::resized()
         cardPicture = {};
         if (W > 0 && H > 0)
         {
-            cardPicture = juce::Image (juce::Image::ARGB, W, H, true);
-            juce::Graphics g (cardPicture);
-            paintCard (g, {}, { (float) W, (float) H }, 7.0f);
+            juce::Image card (juce::Image::ARGB, W, H, true);
+            {
+                juce::Graphics g (card);
+                paintCard (g, {}, { (float) W, (float) H }, 7.0f);
+            }
+            cardPicture = onBody (card);
         }
     }
     moveKey.setBounds (W - 28, 2, 22, 18);
@@ -190,11 +210,20 @@ void PanelBox::resized()
     }
 }
 
+juce::Image PanelBox::backdropFor (juce::Rectangle<int> area) const
+{
+    if (body == nullptr || ! cardPicture.isValid())
+        return {};
+    const auto inCard = (area + body->getPosition() + body->compact.getPosition()).getIntersection (cardPicture.getBounds());
+    return inCard.isEmpty() ? juce::Image() : cardPicture.getClippedImage (inCard);
+}
+
 void PanelBox::paint (juce::Graphics& g)
 {
     const int W = getWidth();
-    if (cardPicture.isValid())
-        g.drawImageAt (cardPicture, 0, 0);
+    // Only the clipped part: a whole image would be clipped line by line.
+    if (const auto area = g.getClipBounds().getIntersection (cardPicture.getBounds()); cardPicture.isValid() && ! area.isEmpty())
+        g.drawImageAt (cardPicture.getClippedImage (area), area.getX(), area.getY());
     const bool narrow = movable && W < 150;
     const int x = narrow ? 4 : 8, m = narrow ? 30 : 16;
     g.setColour (juce::Colour (headerColour));

@@ -20,6 +20,14 @@ namespace MeterStripUi
 /** A card over (x, y, w, h) with corner radius r: a dark vertical gradient, a 1 px border and a faint top light. */
 void paintCard (juce::Graphics& g, juce::Point<float> topLeft, juce::Point<float> size, float cornerRadius);
 
+/** The colour the body of the Meter Strip fills itself with, under every column, card and view. */
+constexpr juce::uint32 bodyColour = 0xff0a0b0d;
+
+/** A picture drawn on a clear ground, laid on the body's colour as the body's paint would lay
+    it: with every pixel opaque, a view that copies it paints all of its bounds and can say so
+    (setOpaque), so a repaint of a moving reading stops at that view. */
+juce::Image onBody (const juce::Image& picture);
+
 /** The body of a panel card: a compact view of one part of the suite suiteGetter returns, or a
     hint when no Meter Suite exists anywhere. Polls the suite at 4 Hz. */
 class PartBody : public juce::Component, public juce::Timer
@@ -89,10 +97,14 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The part of the card picture under that area of the body's view (in the view's
+        coordinates); null before the card has a size. */
+    juce::Image backdropFor (juce::Rectangle<int> area) const;
+
 private:
     void pinClicked();
-    /** The card drawn once per size: its body repaints it 30 times a second, and the gradient
-        fill is the dearest part of that paint. */
+    /** The card drawn once per size, on the body's ground: its body's view repaints parts of it
+        30 times a second, and the gradient fill is the dearest part of that paint. */
     juce::Image cardPicture;
 };
 } // namespace MeterStripUi

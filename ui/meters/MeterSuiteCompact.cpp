@@ -104,6 +104,13 @@ MeterSuiteEffect* MeterSuiteCompact::pinnedEffect()
     return effect->serial == watchedSerial ? effect : nullptr;
 }
 
+void MeterSuiteCompact::setBackdrop (Backdrop painter)
+{
+    backdrop = std::move (painter);
+    setOpaque (backdrop != nullptr);
+    repaint();
+}
+
 bool MeterSuiteCompact::isSinglePart() const
 {
     const int m = partsMask & 15;
@@ -230,6 +237,23 @@ void MeterSuiteCompact::paint (juce::Graphics& g)
     foldedHeaders = {};
     tallBars = {};
     auto* suite = pinnedEffect();
+    // What places the parts: with the same as at the last paint, each part's box is the same.
+    const std::array<int, 6> layout { getWidth(), getHeight(), partsMask, suite != nullptr ? hiddenMask (*suite) : -1,
+                                      suite != nullptr && suite->getParam (MeterSuiteMenus::meterStyle) > 0.5f ? 1 : 0, tallLevelLayout ? 1 : 0 };
+    if (backdrop != nullptr)
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        // The opaque middle of a part's kept picture, drawn again where it was, hides the ground.
+        if (suite != nullptr && layout == paintedLayout)
+            for (const auto& [picture, box] : { std::pair { &spectrumBackground, paintedSpectrumBox }, std::pair { &fieldBackground, paintedFieldBox } })
+                if (! box.isEmpty() && picture->bounds == box && picture->core.isValid())
+                    g.excludeClipRegion (picture->coreArea);
+        if (const auto area = g.getClipBounds().getIntersection (getLocalBounds()); ! area.isEmpty())
+            if (const auto picture = backdrop (area); picture.isValid())
+                g.drawImageAt (picture, area.getX(), area.getY());
+    }
+    paintedLayout = layout;
+    paintedSpectrumBox = paintedFieldBox = {};
     if (suite == nullptr)
         return;
 
@@ -363,6 +387,8 @@ void MeterSuiteCompact::paint (juce::Graphics& g)
         fieldBox = area;
         arrowAt (fieldPart, area);
     }
+    paintedSpectrumBox = spectrumOpen ? spectrumBox : juce::Rectangle<float>();
+    paintedFieldBox = fieldOpen ? fieldBox : juce::Rectangle<float>();
     if (spectrumOpen)
     {
         spectrumArea = spectrumBox.toNearestInt();

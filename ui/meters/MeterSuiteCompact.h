@@ -31,6 +31,14 @@ public:
     void paint (juce::Graphics& g) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /** What lies under an area of the view (in its coordinates) where its host draws it: that
+        part of the host's kept picture, opaque, the area's size; null when the host has none. */
+    using Backdrop = std::function<juce::Image (juce::Rectangle<int>)>;
+    /** Paints the host's picture under everything else, so the view covers all of its bounds and
+        is opaque (a moving reading repaints the view alone, not the host and what lies under
+        it); an empty one makes it see-through again. */
+    void setBackdrop (Backdrop backdrop);
+
     /** The effect shown: this one while it lives, or (null) the first suite pinned to the sidebar. */
     MeterSuiteEffect* pinnedEffect();
 
@@ -79,6 +87,11 @@ private:
     Shown shownNow (MeterSuiteEffect& suite) const;
     void repaintChanged (const Shown& now);
 
+    Backdrop backdrop;
+    /** The layout inputs and the spectrum's and the field's boxes of the last paint (a box is
+        empty when its part was not drawn). */
+    std::array<int, 6> paintedLayout {};
+    juce::Rectangle<float> paintedSpectrumBox, paintedFieldBox;
     Shown shown;
     bool shownValid = false;
     juce::Rectangle<int> loudnessArea;

@@ -62,6 +62,7 @@ MeterPanel::MeterPanel (MeterSuiteEffect* suite)
     { unpin(); };
 
     compact.effect = suite;
+    refreshBackdrop();
     addAndMakeVisible (heading);
     addAndMakeVisible (compact);
     addAndMakeVisible (moveKey);
@@ -168,11 +169,14 @@ void MeterPanel::refreshHeading()
     heading.repaint();
 }
 
-void MeterPanel::paint (juce::Graphics& g)
+const juce::Image& MeterPanel::glassPicture()
 {
     const auto bounds = getLocalBounds();
     if (bounds.isEmpty())
-        return;
+    {
+        glass = {};
+        return glass;
+    }
     // What the picture was drawn from: the size and every look variable the glass reads.
     const std::array<juce::int64, 4> key { ((juce::int64) bounds.getWidth() << 32) | (juce::int64) bounds.getHeight(),
                                            ((juce::int64) stripAreaBg << 32) | (juce::int64) sectionBg,
@@ -184,12 +188,41 @@ void MeterPanel::paint (juce::Graphics& g)
         juce::Graphics p (glass);
         fillGlassPanel (p, bounds, 5.0f);
     }
+    return glass;
+}
+
+void MeterPanel::refreshBackdrop()
+{
+    // The glass is opaque inside its rounded outline when the section colour is; the view sits
+    // well inside that outline.
+    if (! juce::Colour (sectionBg).isOpaque())
+    {
+        compact.setBackdrop (nullptr);
+        return;
+    }
+    compact.setBackdrop ([this] (juce::Rectangle<int> area)
+                         {
+                             const auto& picture = glassPicture();
+                             const auto inPanel = area + compact.getPosition();
+                             return picture.getBounds().contains (inPanel) ? picture.getClippedImage (inPanel) : juce::Image(); });
+}
+
+void MeterPanel::lookAndFeelChanged()
+{
+    juce::Component::lookAndFeelChanged();
+    if (juce::Colour (sectionBg).isOpaque() != compact.isOpaque())
+        refreshBackdrop();
+}
+
+void MeterPanel::paint (juce::Graphics& g)
+{
+    const auto& picture = glassPicture();
     // Only the clipped part: a whole image would be clipped line by line.
-    const auto area = bounds.getIntersection (g.getClipBounds());
-    if (area.isEmpty())
+    const auto area = getLocalBounds().getIntersection (g.getClipBounds());
+    if (! picture.isValid() || area.isEmpty())
         return;
     g.setOpacity (1.0f);
-    g.drawImageAt (glass.getClippedImage (area), area.getX(), area.getY());
+    g.drawImageAt (picture.getClippedImage (area), area.getX(), area.getY());
 }
 
 void MeterPanel::resized()

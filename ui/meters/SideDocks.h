@@ -67,10 +67,18 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void lookAndFeelChanged() override;
 
 private:
-    /** The panel's glass background, drawn once per size and look and copied where the clip is:
-        the suite's view on it repaints on every moving tick and is not opaque. */
+    /** The glass as the look is now, drawn again when the size or a look variable it reads
+        changed. */
+    const juce::Image& glassPicture();
+    /** Lends the glass to the compact view while the glass is opaque under it. */
+    void refreshBackdrop();
+
+    /** The panel's glass background, drawn once per size and look and copied where the clip is;
+        the suite's view on it copies its part too, so the view's repaints on every moving tick
+        stop at the view. */
     juce::Image glass;
     std::array<juce::int64, 4> glassKey {};
 

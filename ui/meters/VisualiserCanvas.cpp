@@ -325,7 +325,8 @@ void Canvas::renderOpenGL()
     const auto scale = (float) context.getRenderingScale();
     const int width = (int) std::nearbyint ((float) viewWidth.load() * scale);
     const int height = (int) std::nearbyint ((float) viewHeight.load() * scale);
-    const double drawScale = pacing.scaleFor ((double) width * (double) height);
+    const bool steady = steadyPicture.load();
+    const double drawScale = steady ? 1.0 : pacing.scaleFor ((double) width * (double) height);
     int drawnWidth = width, drawnHeight = height;
     bool small = false;
     if (drawScale < 1.0 && width >= 1 && height >= 1)
@@ -365,7 +366,7 @@ void Canvas::renderOpenGL()
             timedFrames.push_back (drawMs);
     }
     // A gap of a second or more is a pause of the render loop (hidden, minimised), not a swap.
-    if (loopMs < 1000.0)
+    if (loopMs < 1000.0 && ! steady)
         pacing.addFrame (drawMs, drawMs + loopMs, (double) drawnWidth * (double) drawnHeight);
     rateReached = pacing.rateHz();
     drawnShare = width >= 1 ? (float) drawnWidth / (float) width : 1.0f;

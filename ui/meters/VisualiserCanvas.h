@@ -69,6 +69,11 @@ public:
     std::atomic<double> heldClockMs { -1.0 };
     double now() const noexcept;
 
+    /** Draws every frame at the view's full size and keeps the starting frame rate, whatever
+        the frames cost (pictures made for comparison hold it, so a busy machine draws the same
+        pixels as a quiet one). */
+    std::atomic<bool> steadyPicture { false };
+
     /** How long a shown Canvas waits for its first context before it paints the fallback. */
     double contextWaitMs = 2000.0;
 

@@ -101,13 +101,9 @@ void ChannelStrip::fillModel (ChannelModel& target, ModelFill what) const
     l.vcaCollapsed = vcaCollapsed;
     l.vcaFolder = vcaFolder;
 
-    const ChannelModel::Switches switches { muteButton.getToggleState(), soloButton.getToggleState(), safeButton.getToggleState(),
-                                            armButton.getToggleState() };
-
-    ChannelModel::Extras extras;
-    if (presetBox.getSelectedId() > 0)
-        extras.presetName = presetBox.getText();
-    extras.editorSizes = insertEditorSize;
+    // Copied first: the target may be the strip's own model.
+    const auto switches = model.switches();
+    const auto extras = model.extras();
 
     const auto settings = what == ModelFill::everything ? captureSettings()
                           : what == ModelFill::controls ? withControlValues (target.settings())

@@ -128,6 +128,7 @@ ChannelStrip::~ChannelStrip()
     model.removeListener (this);
     insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
     allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
+    ++stripsMadeOrGone;
     removeMouseListener (&childClickSelect);
     if (dragSelectStrip == this)
         dragSelectStrip = nullptr;
@@ -356,6 +357,7 @@ void ChannelStrip::buildChildren()
     outsButton.setTitle (tr ("Instrument outputs"));
     insertContent.addChildComponent (outsButton);
     allStrips.push_back (this);
+    ++stripsMadeOrGone;
     insertContent.setInterceptsMouseClicks (false, true);
     for (int i = 0; i < 4; ++i)
     {
@@ -734,7 +736,7 @@ void ChannelStrip::insertSlotChanged (int slot)
     if (id <= 1)
     {
         bypassButtons[(size_t) slot].setToggleState (false, juce::dontSendNotification);
-        insertEditorSize[(size_t) slot] = { 0, 0 };
+        model.setEditorSize (slot, { 0, 0 });
         absentPluginId[(size_t) slot] = 0;
     }
     updateVisibleInsertRowsFromSlots();

@@ -381,15 +381,18 @@ public:
 
     // ---- the channel model ----------------------------------------------------------------------
     /** The channel's state without the view. The controls the engine sync reads write their
-        values through to its live values as they are set (attachSyncedControls), so a tick reads
-        the model; the strip renews the rest from its controls when it writes or restores the
-        channel document (the model writes and reads the document), and after a restore it holds
-        what the strip took. Remote and learned changes are the model's to make: the strip
+        values through to its live values as they are set (attachSyncedControls), which are the
+        settings' values of those controls, so a tick and a capture read the model; the strip
+        renews the identity, links, switches and preset from its own members when it writes or
+        restores the channel document (the model writes and reads the document), and after a
+        restore it holds what the strip took. Remote and learned changes are the model's to make: the strip
         listens and its controls follow (writeThroughModel). The MIDI input, the filters'
         sidechain following, the meter source and the eight sends live in the model alone, and
         what shows them follows every change of them (showModelSettings); a shown send's
-        controls write each change through to it. Declared before the controls, so it
-        outlives them. */
+        controls write each change through to it. The insert slots' effects and the plug-in
+        load bookkeeping are the model's too (insertEffects and the rest name its storage),
+        and a capture reads them there. Declared before the controls, so it outlives them (and
+        its effects go only after the engine record, once the channel left the engine). */
     ChannelModel model;
     /** The MIDI input of an instrument (the model's): port identifier ("*" all, empty none)
         and channel 1..16 (0 all). */
@@ -469,8 +472,10 @@ public:
         std::array<bool, 4> touched {}, saved {};
     } toggleSwipe;
 
-    /** Slots 1-4 are shown and edited here; all eight effects are the channel's. */
-    std::array<std::unique_ptr<InsertEffect>, EngineChannel::numInserts> insertEffects;
+    /** Slots 1-4 are shown and edited here; all eight effects are the channel's, held by its
+        model (this is the model's storage). */
+    decltype (ChannelInserts::effects)& insertEffects = model.inserts().effects;
+    static_assert (ChannelInserts::numSlots == EngineChannel::numInserts);
     std::array<std::unique_ptr<juce::Component>, 4> insertWindows;
     juce::Component insertContent;
     juce::TextButton outsButton;
@@ -647,6 +652,10 @@ public:
     /** The VCA masters above this strip, nearest first, following the vcaMaster links (renewed
         by the main window's relink); a loop in the links ends the walk. */
     std::vector<ChannelStrip*> collectVcaMasters() const;
+    /** The longest chain of VCA heads a strip follows. */
+    static constexpr int maxVcaDepth = 8;
+    /** As collectVcaMasters, into a fixed list (nothing allocated); returns how many. */
+    int collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& masters) const noexcept;
     /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
     juce::Component::SafePointer<ChannelStrip> vcaMaster;
 
@@ -830,7 +839,55 @@ public:
         std::array<double, 5> panInputs {};
         std::array<float, 4> panWithInserts {}, panDirect {};
         bool panValid = false;
+        /** What the record's fields were last written from. A tick that finds the same leaves
+            the fields alone; every so many ticks they are written anyway, so a field put wrong
+            by some other writer is put back. */
+        struct Inputs
+        {
+            juce::uint64 model = 0, strips = 0;
+            int type = -1, index = -1, language = -1, numHeads = 0;
+            juce::uint32 panLawBits = 0;
+            bool removing = false;
+
+            bool operator== (const Inputs&) const = default;
+        };
+        /** A VCA head above the strip as the fields were last written. */
+        struct Head
+        {
+            const ChannelStrip* strip = nullptr;
+            juce::uint64 changes = 0;
+            /** A folder head passes on its mute and solo only. */
+            bool folder = false;
+
+            bool operator== (const Head&) const = default;
+        };
+        /** What an idle tick reads, on one cache line. */
+        struct alignas (64) Tick
+        {
+            Inputs inputs;
+            int ticksToRewrite = 0;
+            bool valid = false;
+            /** The last tick that ran the slots found every one empty (no choice, no effect). */
+            bool slotsEmpty = false;
+            /** Whether either filter follows a sidechain source (its live cutoff is then read
+                on every tick); as of the last write of the fields. */
+            bool filtersFollow = false;
+        } tick;
+        std::array<Head, maxVcaDepth> heads {};
     } syncSeen;
+    /** Raised whenever a strip is made or goes, so that a VCA head at the address of one that
+        went is not taken for it. */
+    static juce::uint64 stripsMadeOrGone;
+    /** Whether anything the record's fields are made from moved since they were last written
+        (then takes it as seen); the heads found are left in masters. */
+    bool recordInputsMoved (bool removing, std::array<ChannelStrip*, maxVcaDepth>& masters, int& numMasters);
+    /** Steps 1-4 of a sync: the slots follow their choosers, failed plug-ins are switched off,
+        linked parameters are carried, the effects run their message-thread work, and whether
+        the chain makes sound of its own is written. */
+    void syncSlots (bool removing);
+    /** Writes every field the strip's state makes, from the model, the VCA heads and the pan law,
+        then marks the record ready. */
+    void writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters);
     /** The sources behind the controls the engine sync reads on every tick (MirroredValue), which
         write each change through to the model's live values, so that a tick reads plain numbers
         from the model. Attached once the controls exist. */
@@ -838,8 +895,13 @@ public:
     {
         MirroredValue::Ptr fader, hpf, lpf, mute, solo, safe, mono, inv, input, output;
         std::array<MirroredValue::Ptr, 4> insertId, bypass, sendId, sendPre, sendMute;
+        /** The record arm switch and the preset chooser, which write to the model's switches
+            and extras (the chosen preset's name, none while nothing is chosen). */
+        MirroredValue::Ptr arm, preset;
     } synced;
     void attachSyncedControls();
+    /** The preset chooser's choice as the model's preset name. */
+    void writePresetToModel();
     /** Program-wide: seconds a raised peak hold stays (setting "peakHoldSec"; 0 = until reset). */
     static int peakHoldSec;
 
@@ -889,7 +951,7 @@ public:
         /** The slot it was gathered from; -1 for new content. */
         int origin = -1;
         int loadingCode = 0, failedCode = 0;
-        juce::String loadState, keptState, pluginName;
+        juce::String loadState, keptState, pluginName, presetName;
         std::vector<double> loadParams;
         std::pair<int, int> editorSize {};
     };
@@ -1127,10 +1189,14 @@ public:
 
     /** The strip's current settings. */
     ChannelSettings captureSettings() const;
-    /** settings with every field the controls and the strip's own members hold taken from them:
-        all but what the insert effects hold (their values, preset names and plug-in states),
-        which only captureSettings asks of them. */
+    /** settings with every field the model holds taken from it: all but what the insert
+        effects hold (their values, preset names and plug-in states), which only
+        captureSettings asks of them. */
     ChannelSettings withControlValues (ChannelSettings settings) const;
+    /** Writes the single controls' values (fader, filters, phase, input and output, input gain,
+        pan) to the model once more, after the strip set them from settings: a control given a
+        value it rounds to the one it held writes nothing of its own. */
+    void writeControlsToModel();
     static juce::var writeSettings (const ChannelSettings& settings) { return ChannelSettings::write (settings); }
     static ChannelSettings readSettings (const juce::var& object) { return ChannelSettings::read (object); }
     /** As readSettings; an object marked "partial" is completed from the strip's current settings. */
@@ -1141,31 +1207,44 @@ public:
     int insertSlotId (int k) const;
     bool insertSlotBypassed (int k) const;
 
-    /** Plug-in load bookkeeping per insert slot (0..7). */
-    std::array<int, EngineChannel::numInserts> pluginLoadId {}, absentPluginId {}, pluginLoadGeneration {};
-    std::array<juce::String, EngineChannel::numInserts> queuedPluginState, absentPluginState, absentPluginName;
+    /** Plug-in load bookkeeping per insert slot (0..7): the model's (ChannelInserts). */
+    decltype (ChannelInserts::pluginLoadId)& pluginLoadId = model.inserts().pluginLoadId;
+    decltype (ChannelInserts::absentPluginId)& absentPluginId = model.inserts().absentPluginId;
+    decltype (ChannelInserts::pluginLoadGeneration)& pluginLoadGeneration = model.inserts().pluginLoadGeneration;
+    decltype (ChannelInserts::queuedPluginState)& queuedPluginState = model.inserts().queuedPluginState;
+    decltype (ChannelInserts::absentPluginState)& absentPluginState = model.inserts().absentPluginState;
+    decltype (ChannelInserts::absentPluginName)& absentPluginName = model.inserts().absentPluginName;
+    decltype (ChannelInserts::absentPresetName)& absentPresetName = model.inserts().absentPresetName;
+    decltype (ChannelInserts::queuedPluginParams)& queuedPluginParams = model.inserts().queuedPluginParams;
     /** Slots whose hosted plug-in is shown as failed. */
     std::array<bool, EngineChannel::numInserts> failureShown {};
-    std::array<std::vector<double>, EngineChannel::numInserts> queuedPluginParams;
-    /** Remembered editor window size (width, height) of insert slots 0..3; 0 = none. */
-    std::array<std::pair<int, int>, 4> insertEditorSize {};
+    /** Remembered editor window size (width, height) of insert slot k (0..3), the model's; 0 x
+        0 for none. */
+    std::pair<int, int> insertEditorSize (int k) const { return model.extras().editorSizes[(size_t) std::clamp (k, 0, 3)]; }
     /** Cleared whenever the slots' effects change under the sync (its per-slot reference). */
     std::array<InsertEffect*, EngineChannel::numInserts> lastSeenInserts {};
 
     // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
     /** What fillModel copies: everything, all but the settings (which cost a capture), or all
-        but the settings' effect values (withControlValues over the model's settings). */
+        but the settings' effect values (withControlValues over the target's settings). */
     enum class ModelFill
     {
         everything,
         allButSettings,
         controls
     };
-    /** Copies the strip's identity, links, switches, preset, editor sizes and (as told) its
+    /** Copies the strip's identity, links, its model's switches and extras and (as told) its
         settings into a model. */
     void fillModel (ChannelModel& target, ModelFill what = ModelFill::everything) const;
     /** The whole channel as a document (the model's): identity, links, buttons, settings, preset, editor sizes. */
     juce::var writeIdentity() const;
+    /** A stamp of everything writeIdentity reads in the pooled form (StripStamp.cpp): equal
+        stamps promise equal documents, so a caller that polls can skip a capture. Cheap (no
+        allocation, no plug-in call). Message thread. */
+    std::uint64_t documentStamp() const;
+    /** Tells this strip apart from one made later at the same address. */
+    const std::uint64_t stripSerial = nextStripSerial();
+    static std::uint64_t nextStripSerial() noexcept;
     /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0. */
     static bool readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut);
 

@@ -34,6 +34,15 @@ MirroredValue::Ptr MirroredValue::attach (juce::Value& value, ChannelModel& mode
     return source;
 }
 
+MirroredValue::Ptr MirroredValue::attach (juce::Value& value, std::function<void (double)> written)
+{
+    auto source = attach (value);
+    source->written = std::move (written);
+    if (source->written != nullptr)
+        source->written (source->plain);
+    return source;
+}
+
 void MirroredValue::setValue (const juce::var& newValue)
 {
     // As a plain value source does: an equal value of the same type changes nothing and tells no one.
@@ -43,5 +52,7 @@ void MirroredValue::setValue (const juce::var& newValue)
     plain = plainOf (newValue);
     if (model != nullptr)
         model->setLive (control, slot, plain);
+    if (written != nullptr)
+        written (plain);
     sendChangeMessage (false);
 }

@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 /** The value behind one of a strip's controls (a slider's position, a button's toggle state, a
     chooser's selected id), holding a plain copy of itself for the strip's 30 Hz engine sync.
 
@@ -25,6 +27,9 @@ public:
     /** As attach, writing the value through to the model's live value of the control (slot 0..3
         for the per-slot controls); the model must outlive the control's value. */
     static Ptr attach (juce::Value& value, ChannelModel& model, ChannelModel::Live control, int slot = 0);
+    /** As attach, calling written with the value as a number now and after every change of it
+        (a control whose value the model holds beside the live values). */
+    static Ptr attach (juce::Value& value, std::function<void (double)> written);
 
     juce::var getValue() const override { return value; }
     void setValue (const juce::var& newValue) override;
@@ -42,4 +47,5 @@ private:
     ChannelModel* model = nullptr;
     ChannelModel::Live control = ChannelModel::Live::fader;
     int slot = 0;
+    std::function<void (double)> written;
 };

@@ -82,7 +82,7 @@ juce::PopupMenu ChannelStrip::learnMenu (const juce::String& key) const
     juce::PopupMenu menu;
     if (key == "solo")
     {
-        menu.addItem (soloSafeItem, tr ("Solo Safe"), true, safeButton.getToggleState());
+        menu.addItem (soloSafeItem, tr ("Solo Safe"), true, model.switches().safe);
         menu.addSeparator();
     }
     menu.addSectionHeader (tr ("MIDI"));
@@ -102,8 +102,8 @@ void ChannelStrip::handleLearnResult (const juce::String& key, int id)
 {
     if (id == soloSafeItem && key == "solo")
     {
-        safeButton.setToggleState (! safeButton.getToggleState(), juce::sendNotificationSync);
-        A11y::announce (tr ("Solo Safe") + (safeButton.getToggleState() ? tr (" on") : tr (" off")));
+        safeButton.setToggleState (! model.switches().safe, juce::sendNotificationSync);
+        A11y::announce (tr ("Solo Safe") + (model.switches().safe ? tr (" on") : tr (" off")));
         return;
     }
     if (id >= 1)

@@ -304,7 +304,7 @@ bool ChannelStrip::openInsertEditor (int n)
     setup.onSizeChanged = [self, n] (int width, int height)
     {
         if (auto* s = self.getComponent())
-            s->insertEditorSize[(size_t) n] = { width, height };
+            s->model.setEditorSize (n, { width, height });
     };
 
     auto window = openEffectWindow (*effect, setup);
@@ -314,7 +314,7 @@ bool ChannelStrip::openInsertEditor (int n)
     insertBoxes[k].repaint();
 
     // The remembered size, when it is at least 85 % of the natural one.
-    if (const auto [rw, rh] = insertEditorSize[k]; rw > 0 && rh > 0)
+    if (const auto [rw, rh] = insertEditorSize ((int) k); rw > 0 && rh > 0)
     {
         int nw = w.defaultWidth, nh = w.defaultHeight;
         auto* frame = w.getFrame();

@@ -88,7 +88,7 @@ void ChannelStrip::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
     {
         insertWindows[slot].reset();
         insertBoxes[slot].getProperties().remove ("fxOpen");
-        insertEditorSize[slot] = { 0, 0 };
+        model.setEditorSize ((int) slot, { 0, 0 });
     }
 
     auto old = std::move (insertEffects[slot]);
@@ -132,6 +132,7 @@ void ChannelStrip::startPluginLoad (int k, int code, const juce::String& pluginN
     absentPluginId[slot] = 0;
     absentPluginName[slot] = pluginName.isNotEmpty() ? pluginName : PluginHost::instance().nameForCode (code);
     absentPluginState[slot] = state;
+    absentPresetName[slot].clear();
     queuedPluginState[slot] = state;
     queuedPluginParams[slot] = std::move (values);
 
@@ -178,11 +179,13 @@ void ChannelStrip::pluginLoadFinished (juce::Component::SafePointer<ChannelStrip
                 hosted->setStateString (s->queuedPluginState[slot]);
             if (hosted->keyParamIndex() >= 0)
                 restoreHostedKeyValues (*hosted, s->queuedPluginParams[slot], 0);
+            hosted->presetName = s->absentPresetName[slot];
         }
         s->queuedPluginState[slot].clear();
         s->queuedPluginParams[slot].clear();
         s->absentPluginState[slot].clear();
         s->absentPluginName[slot].clear();
+        s->absentPresetName[slot].clear();
         s->setInsertEffect (k, std::move (effect));
         s->lastSeenInserts.fill (nullptr);
         if (openEditor && k < 4)

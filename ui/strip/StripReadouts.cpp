@@ -5,7 +5,8 @@
 // whenever the view moves or a size changes. Every readout builds its value
 // first and sets a text, property or tooltip, and repaints, only on a change.
 // The engine's peak taps are the only engine fields touched: each is taken
-// with one exchange against 0, so no peak raised between two ticks is lost.
+// with one exchange against 0 (after a read finds it raised), so no peak
+// raised between two ticks is lost.
 // Message thread only.
 
 #include "effects/core/InsertEffect.h"
@@ -34,10 +35,17 @@ juce::String oneDecimal (double v)
     return juce::String (v, 1);
 }
 
+/** Empties a peak tap: read first, so a silent tap is not written (the audio thread's line
+    stays its own). A peak raised after the read is taken on the next tick. */
+float takePeak (std::atomic<float>& tap)
+{
+    return tap.load (std::memory_order_relaxed) != 0.0f ? tap.exchange (0.0f) : 0.0f;
+}
+
 /** A peak tap's level in dB, -100 for silence. */
 float takePeakDb (std::atomic<float>& tap)
 {
-    const float v = tap.exchange (0.0f);
+    const float v = takePeak (tap);
     return v > 0.00001f && std::isfinite (v) ? std::max (-100.0f, 20.0f * std::log10 (v)) : -100.0f;
 }
 
@@ -219,8 +227,8 @@ void ChannelStrip::syncMeters()
     for (int t = 0; t < 3; ++t)
         if (t != tap)
         {
-            taps[t][0]->exchange (0.0f);
-            taps[t][1]->exchange (0.0f);
+            takePeak (*taps[t][0]);
+            takePeak (*taps[t][1]);
         }
 
     const float m = std::max (db[0], db[1]);

@@ -95,10 +95,12 @@ void ChannelStrip::writeThroughModel (ModelWrite how, Write&& write)
         write (model);
         return;
     }
+    writeControlsToModel();
     fillModel (model, ModelFill::controls);
     modelWriteInFlight = ModelWriteInFlight { how, model.settings(), model.switches() };
     write (model);
     modelWriteInFlight.reset();
+    writeControlsToModel();
     fillModel (model, ModelFill::controls);
 }
 

@@ -40,9 +40,12 @@ std::map<juce::String, std::pair<juce::int64, juce::String>>& presetMatchCache()
 } // namespace
 
 //==================================================================================================
-void ChannelStrip::applySettings (const ChannelSettings& s)
+void ChannelStrip::applySettings (const ChannelSettings& given)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // The controls write each value through to the model as they take it: the model's own
+    // settings, when given, are read from a copy.
+    const ChannelSettings s = given;
     const bool inputCapable = type == Audio || type == Aux;
     const bool bulk = bulkApplyDepth > 0;
 
@@ -177,6 +180,7 @@ void ChannelStrip::applySettings (const ChannelSettings& s)
 
     // 15. The restored values are the sync's new reference, not edits to spread.
     lastSeenInserts.fill (nullptr);
+    writeControlsToModel();
     repaint();
 }
 
@@ -197,6 +201,7 @@ void ChannelStrip::applyInsertSlot (int k, const ChannelSettings& s)
         absentPluginId[slot] = 0;
         absentPluginState[slot].clear();
         absentPluginName[slot].clear();
+        absentPresetName[slot].clear();
         return;
     }
 
@@ -233,10 +238,12 @@ void ChannelStrip::applyInsertSlot (int k, const ChannelSettings& s)
                 absentPluginState[slot] = state;
             }
             queuedPluginParams[slot] = values;
+            absentPresetName[slot] = s.insertPresetName[slot];
         }
         else if (absentPluginId[slot] != id)
         {
             startPluginLoad (k, id, s.insertPluginName[slot], state, values, false);
+            absentPresetName[slot] = s.insertPresetName[slot];
         }
     }
 
@@ -250,11 +257,13 @@ void ChannelStrip::applyInsertSlot (int k, const ChannelSettings& s)
         absentPluginId[slot] = 0;
         absentPluginState[slot].clear();
         absentPluginName[slot].clear();
+        absentPresetName[slot].clear();
     }
     else if (pluginLoadId[slot] != id)
     {
         absentPluginId[slot] = id;
         absentPluginName[slot] = s.insertPluginName[slot];
+        absentPresetName[slot] = s.insertPresetName[slot];
         if (state.isNotEmpty())
             absentPluginState[slot] = state;
     }
@@ -281,7 +290,8 @@ void ChannelStrip::restoreState (const juce::var& doc)
         setMidiInput (midiKept.first, midiKept.second);
     const auto& id = model.identity();
     const auto& l = model.links();
-    const auto& extras = model.extras();
+    // A copy: the settings below may clear an editor's size in the model as they change its slot.
+    const auto extras = model.extras();
 
     // 1-2.
     applySettings (model.settings());
@@ -299,10 +309,13 @@ void ChannelStrip::restoreState (const juce::var& doc)
                 refreshPresetTooltip (this);
                 break;
             }
+    // The model names the preset the chooser shows (the document's may not be in the list).
+    writePresetToModel();
 
     // 5. Editor window sizes.
     if (restored.editorSizes)
-        insertEditorSize = extras.editorSizes;
+        for (int k = 0; k < (int) extras.editorSizes.size(); ++k)
+            model.setEditorSize (k, extras.editorSizes[(size_t) k]);
 
     // 6-9. Identity.
     if (restored.name)

@@ -159,8 +159,9 @@ ChannelStrip::InsertSlotRecords ChannelStrip::gatherInsertSlots()
         r.loadState = queuedPluginState[k];
         r.keptState = absentPluginState[k];
         r.pluginName = absentPluginName[k];
+        r.presetName = absentPresetName[k];
         r.loadParams = queuedPluginParams[k];
-        r.editorSize = insertEditorSize[k];
+        r.editorSize = insertEditorSize ((int) k);
     }
     return records;
 }
@@ -185,7 +186,7 @@ void ChannelStrip::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<
         const bool sameEffect = previous != nullptr && previous == r.effect.get();
         setInsertEffect (n, std::move (r.effect));
         if (sameEffect)
-            insertEditorSize[k] = r.editorSize;
+            model.setEditorSize (n, r.editorSize);
 
         const bool stays = r.origin == n;
         if (! stays)
@@ -196,6 +197,7 @@ void ChannelStrip::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<
         queuedPluginParams[k] = id > 1 ? r.loadParams : std::vector<double>();
         absentPluginState[k] = id > 1 ? r.keptState : juce::String();
         absentPluginName[k] = id > 1 ? r.pluginName : juce::String();
+        absentPresetName[k] = id > 1 ? r.presetName : juce::String();
         if (! stays && id > 1 && r.loadingCode == id)
             restartLoads.push_back (n);
         if (pluginLoadId[k] == 0 && insertBoxes[k].getAlpha() != 1.0f)
@@ -213,7 +215,9 @@ void ChannelStrip::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<
     for (const int n : restartLoads)
     {
         const auto k = (size_t) n;
+        const auto presetName = absentPresetName[k];
         startPluginLoad (n, currentIdOf (insertBoxes[k]), absentPluginName[k], queuedPluginState[k], queuedPluginParams[k], false);
+        absentPresetName[k] = presetName;
     }
 }
 

@@ -1,39 +1,11 @@
-// The strip's side of its settings record: capturing the live strip into a
-// ChannelSettings (the controls' values, then what the insert effects hold)
-// and reading a partial object over the current settings.
+// The strip's side of its settings record: capturing it into a
+// ChannelSettings (the model's settings with what the slots' effects hold,
+// which the model owns) and reading a partial object over the current
+// settings.
 // Slots 5 to 8 (inserts and sends) are the channel's hidden slots; they are
-// captured like 1 to 4. The slots' ids and bypass and all eight sends are read
-// from the channel model, what the slots' effects hold from the effects.
+// captured like 1 to 4.
 
-#include "effects/registry/EffectRegistry.h"
-#include "plugins/HostedPluginEffect.h"
 #include "ui/strip/ChannelStrip.h"
-
-namespace
-{
-constexpr int firstHostedCode = 0x40000000;
-
-/** The plug-in's state as a full text, asked of the plug-in now. */
-juce::String fullPluginState (HostedPluginEffect& effect)
-{
-    if (effect.instance == nullptr)
-        return {};
-    juce::MemoryBlock block;
-    effect.instance->getStateInformation (block);
-    return block.isEmpty() ? juce::String() : block.toBase64Encoding();
-}
-
-/** A remembered state text in the capture's form: a full capture never holds a
-    pooled reference (one the pool lost is no state), a pooled capture keeps one. */
-juce::String rememberedState (const juce::String& text)
-{
-    if (capturePluginStateInFull)
-        return HostedPluginEffect::resolveParamString (text);
-    if (text.startsWith ("#ps:"))
-        return text;
-    return HostedPluginEffect::poolParamString (text);
-}
-} // namespace
 
 int ChannelStrip::insertSlotId (int k) const
 {
@@ -48,32 +20,29 @@ bool ChannelStrip::insertSlotBypassed (int k) const
 ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    s.inputId = inputBox.getSelectedId();
-    s.extraAppHashes = extraAppHashes();
-    s.extraInputIds = extraInputIds();
-    s.appMono = appMono();
-    s.inputGain = gainKnob.getLevel();
-    s.midiPort = midiPort();
-    s.midiChannel = midiChannel();
-    s.phase = invButton.getToggleState();
-    s.hpf = hpfKnob.getValue();
-    s.lpf = lpfKnob.getValue();
-    s.hpfSc = filterSc (0);
-    s.lpfSc = filterSc (1);
-    s.outputId = outputBox.getSelectedId();
-    s.outputExtra = outputExtra();
-    s.panValue = panKnob.pan;
-    s.panWidth = panKnob.width;
-    s.panMode = panKnob.widthMode ? 1 : 0;
-    s.fader = fader.getValue();
-    s.meterSrc = meterSource();
-
-    // The slots' ids and bypass are the model's; what the effects hold, captureSettings asks them.
-    s.insertId = model.settings().insertId;
-    s.insertBypassed = model.settings().insertBypassed;
-
-    // The sends are the model's: the shown ones' controls write every change through to it.
+    // Every field but what the effects hold is the model's: the controls write theirs through.
     const auto& held = model.settings();
+    s.inputId = held.inputId;
+    s.extraAppHashes = held.extraAppHashes;
+    s.extraInputIds = held.extraInputIds;
+    s.appMono = held.appMono;
+    s.inputGain = held.inputGain;
+    s.midiPort = held.midiPort;
+    s.midiChannel = held.midiChannel;
+    s.phase = held.phase;
+    s.hpf = held.hpf;
+    s.lpf = held.lpf;
+    s.hpfSc = held.hpfSc;
+    s.lpfSc = held.lpfSc;
+    s.outputId = held.outputId;
+    s.outputExtra = held.outputExtra;
+    s.panValue = held.panValue;
+    s.panWidth = held.panWidth;
+    s.panMode = held.panMode;
+    s.fader = held.fader;
+    s.meterSrc = held.meterSrc;
+    s.insertId = held.insertId;
+    s.insertBypassed = held.insertBypassed;
     s.sendId = held.sendId;
     s.sendLevel = held.sendLevel;
     s.sendPre = held.sendPre;
@@ -81,59 +50,33 @@ ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
     return s;
 }
 
-ChannelSettings ChannelStrip::captureSettings() const
+void ChannelStrip::writeControlsToModel()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto s = withControlValues ({});
-
-    for (int j = 0; j < ChannelSettings::numInserts; ++j)
+    // Each control wrote every change of its value through; one that was given a value it
+    // rounds to the one it held wrote nothing, and the model may hold the unrounded value.
+    using Live = ChannelModel::Live;
+    const auto mirrored = [this] (const MirroredValue::Ptr& value, Live control)
     {
-        const auto i = (size_t) j;
-        auto* effect = insertEffects[i].get();
-        if (effect != nullptr)
-            s.insertPresetName[i] = effect->presetName;
+        if (value != nullptr)
+            model.setLive (control, 0, value->number());
+    };
+    mirrored (synced.fader, Live::fader);
+    mirrored (synced.hpf, Live::hpf);
+    mirrored (synced.lpf, Live::lpf);
+    mirrored (synced.inv, Live::inv);
+    mirrored (synced.input, Live::input);
+    mirrored (synced.output, Live::output);
+    model.setLive (Live::inputGain, 0, gainKnob.getLevel());
+    model.setLive (Live::pan, 0, panKnob.pan);
+    model.setLive (Live::panWidth, 0, panKnob.width);
+    model.setLive (Live::panMode, 0, panKnob.widthMode ? 1.0 : 0.0);
+}
 
-        if (s.insertId[i] >= firstHostedCode)
-        {
-            if (auto* hosted = dynamic_cast<HostedPluginEffect*> (effect))
-            {
-                s.insertPluginName[i] = hosted->name();
-                if (capturePluginStateInFull)
-                {
-                    s.insertPluginState[i] = fullPluginState (*hosted);
-                }
-                else
-                {
-                    hosted->getStateString();
-                    s.insertPluginState[i] = hosted->stateKey;
-                }
-            }
-            else
-            {
-                s.insertPluginName[i] = absentPluginName[i];
-                s.insertPluginState[i] = rememberedState (absentPluginState[i]);
-            }
-        }
-
-        if (effect != nullptr)
-        {
-            const int np = effect->numParams();
-            s.insertNp[i] = np;
-            auto& values = s.insertParams[i];
-            for (int p = 0; p < np; ++p)
-                values.push_back ((double) effect->getParam (p));
-            const int extra = effect->stateValueCount();
-            for (int e = 0; e < extra; ++e)
-                values.push_back (effect->stateValue (e));
-            bool anyKey = false;
-            for (auto& k : effect->extraKeySources)
-                anyKey = anyKey || k.load() >= 0;
-            if (extra == 0 && effect->keyParamIndex() >= 0 && anyKey)
-                for (auto& k : effect->extraKeySources)
-                    values.push_back ((double) k.load());
-        }
-    }
-    return s;
+ChannelSettings ChannelStrip::captureSettings() const
+{
+    // The model holds the settings and the slots' effects.
+    return model.capture();
 }
 
 ChannelSettings ChannelStrip::readSettingsOverCurrent (const juce::var& object) const

@@ -1,19 +1,31 @@
-// The strip's engine record, written on every 30 Hz tick: the insert effects
+// The strip's engine record, written on the 30 Hz tick: the insert effects
 // follow the slot choosers, every shown value becomes its engine field (the VCA
 // heads above the strip folded into mute, solo and the fader gain; the pan law
 // into two pan matrices), and the readouts come back (StripReadouts.cpp).
 //
-// Every field is compared on every call and stored when it differs from what
-// the record holds (a relaxed load is cheaper than the store, and a field some
-// other writer changed is still put back). The controls' values are read from
-// their mirrors (synced, plain numbers kept current as the controls are set),
-// the pan matrices are computed again only when their inputs moved, and the
-// marks on the choosers are looked up only when they change (syncSeen). Effects are
+// A tick does only what something moved for. The fields the strip's state
+// makes are written after any of it moved: the model's change count, the
+// strip's type and number, the VCA heads above it (which strips, their models'
+// change counts, whether each is a folder), the pan law, the language and the
+// fade-out before removal are kept from the last write and compared
+// (syncSeen.tick and syncSeen.heads); strips made or gone count too, so a head
+// made where one went is not taken for it. The slots are run while any holds a
+// choice or an effect, and after a change; the filters' texts while one
+// follows a source. An idle strip's tick then reads its meters' taps and its
+// readouts' keys and writes nothing. Every rewriteEveryTicks ticks the fields
+// are written anyway, so a field some other writer changed is put back within
+// thirty of the strip's ticks (a second while it is on screen). A write
+// compares each field and stores only what differs from what the record holds.
+//
+// The controls' values are read from their mirrors (synced, plain numbers kept
+// current as the controls are set, each raising the model's count), the pan
+// matrices are computed again only when their inputs moved, and the marks on
+// the choosers are looked up only when they change (syncSeen). Effects are
 // made, loaded or removed only when a chooser's id differs from what its slot
 // holds. An effect leaves its slot only through setInsertEffect, which hands it
 // to the engine's deferred deletion while audio may still run it. Message
-// thread only; `ready` is stored last, with release, so the audio thread never
-// starts a new channel on half-written values.
+// thread only; `ready` is stored after the first write of the fields, with
+// release, so the audio thread never starts a new channel on half-written values.
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
@@ -21,20 +33,26 @@
 #include "engine/core/ProgramFlags.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginHost.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/state/PanMatrix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 int ChannelStrip::peakHoldSec = 0;
 std::vector<ChannelStrip::TrackGroup> ChannelStrip::groupList;
+juce::uint64 ChannelStrip::stripsMadeOrGone = 0;
 
 namespace
 {
 /** A fader at this level or lower is off, and a VCA head there silences its members. */
 constexpr double faderOffDb = -95.99;
-constexpr int maxVcaDepth = 8;
+constexpr int maxVcaDepth = ChannelStrip::maxVcaDepth;
+/** A tick writes the record's fields at least this often, whether or not anything moved. */
+constexpr int rewriteEveryTicks = 30;
 
 double dbToGainOrZero (double db)
 {
@@ -57,6 +75,11 @@ void publish (std::atomic<T>& field, V value)
 }
 } // namespace
 
+void ChannelStrip::writePresetToModel()
+{
+    model.setPresetName (presetBox.getSelectedId() > 0 ? presetBox.getText() : juce::String());
+}
+
 void ChannelStrip::attachSyncedControls()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -72,6 +95,11 @@ void ChannelStrip::attachSyncedControls()
     c.inv = MirroredValue::attach (invButton.getToggleStateValue(), model, Live::inv);
     c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue(), model, Live::input);
     c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue(), model, Live::output);
+    c.arm = MirroredValue::attach (armButton.getToggleStateValue(), [this] (double on)
+                                   { model.setArm (on != 0.0); });
+    // The chooser's text is the chosen item's by the time its id is written.
+    c.preset = MirroredValue::attach (presetBox.getSelectedIdAsValue(), [this] (double)
+                                      { writePresetToModel(); });
     // The level knobs keep their own value and report every change of it (a gesture, a
     // setLevel, a restore), as a value source would.
     const auto mirrorLevel = [this] (SendLevelKnob& knob, Live control, int slot)
@@ -107,19 +135,26 @@ void ChannelStrip::attachSyncedControls()
     }
 }
 
-std::vector<ChannelStrip*> ChannelStrip::collectVcaMasters() const
+int ChannelStrip::collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& masters) const noexcept
 {
-    std::vector<ChannelStrip*> masters;
+    int n = 0;
     const ChannelStrip* current = this;
-    while (current->vcaOf > 0 && masters.size() < (size_t) maxVcaDepth)
+    while (current->vcaOf > 0 && n < maxVcaDepth)
     {
         auto* m = current->vcaMaster.getComponent();
-        if (m == nullptr || m == this || std::find (masters.begin(), masters.end(), m) != masters.end())
+        if (m == nullptr || m == this || std::find (masters.begin(), masters.begin() + n, m) != masters.begin() + n)
             break;
-        masters.push_back (m);
+        masters[(size_t) n++] = m;
         current = m;
     }
-    return masters;
+    return n;
+}
+
+std::vector<ChannelStrip*> ChannelStrip::collectVcaMasters() const
+{
+    std::array<ChannelStrip*, maxVcaDepth> found {};
+    const int n = collectVcaMasters (found);
+    return { found.begin(), found.begin() + n };
 }
 
 std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
@@ -147,13 +182,38 @@ std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
 void ChannelStrip::syncToEngine()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto& rec = engineChannel;
-    auto* engine = programEngine;
-    const auto syncedBypass = [this] (int k)
-    { return insertSlotBypassed (k); };
+    const bool removing = engineChannel.removing.load();
+    std::array<ChannelStrip*, maxVcaDepth> masters {};
+    int numMasters = 0;
+    const bool moved = recordInputsMoved (removing, masters, numMasters);
 
+    // 1.-4. The slots and their effects, unless nothing moved since a tick that found every
+    // slot empty and no effect has arrived since.
+    if (moved || ! syncSeen.tick.slotsEmpty || std::any_of (insertEffects.begin(), insertEffects.end(), [] (const auto& e)
+                                                            { return e != nullptr; }))
+        syncSlots (removing);
+
+    // 5. The latency readout (the scroll hints follow their views as they move, syncScrollHints).
+    syncLatencyReadout();
+
+    // 6.-17. The fields the strip's own state makes.
+    if (moved)
+        writeRecordFields (removing, masters, numMasters);
+
+    // 18.-19. The filters' live cutoffs (only while one follows a source, or after a change), the
+    // meters and readouts.
+    if (moved || syncSeen.tick.filtersFollow)
+        refreshFilterScLive();
+    else
+        isLiveFeedbackDue();
+    syncMeters();
+}
+
+void ChannelStrip::syncSlots (bool removing)
+{
+    auto* engine = programEngine;
     // 1. The insert slots follow their choosers (not while the strip fades out before removal).
-    if (! rec.removing.load())
+    if (! removing)
     {
         for (int k = 0; k < EngineChannel::numInserts; ++k)
         {
@@ -190,7 +250,6 @@ void ChannelStrip::syncToEngine()
                 startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! suppressEditorOpen[slot] && k < 4);
             }
             syncFailedPlugin (k);
-            publish (rec.insertBypassed[slot], syncedBypass (k));
         }
     }
 
@@ -206,12 +265,53 @@ void ChannelStrip::syncToEngine()
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
-            if (auto* effect = insertEffects[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! syncedBypass (k))
+            if (auto* effect = insertEffects[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertSlotBypassed (k))
                 generates = true;
-    publish (rec.generatorActive, generates);
+    publish (engineChannel.generatorActive, generates);
 
-    // 5. The latency readout (the scroll hints follow their views as they move, syncScrollHints).
-    syncLatencyReadout();
+    bool empty = ! removing;
+    for (int k = 0; empty && k < EngineChannel::numInserts; ++k)
+        empty = insertSlotId (k) <= 1 && insertEffects[(size_t) k] == nullptr;
+    syncSeen.tick.slotsEmpty = empty;
+}
+
+bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, maxVcaDepth>& masters, int& numMasters)
+{
+    auto& seen = syncSeen.tick;
+    SyncSeen::Inputs now;
+    now.model = model.changeCount();
+    now.strips = stripsMadeOrGone;
+    now.type = type;
+    now.index = index;
+    now.language = uiLanguage.load (std::memory_order_relaxed);
+    now.panLawBits = std::bit_cast<juce::uint32> (ProgramFlags::panLawDb.load (std::memory_order_relaxed));
+    now.removing = removing;
+    numMasters = collectVcaMasters (masters);
+    now.numHeads = numMasters;
+    bool moved = ! seen.valid || --seen.ticksToRewrite <= 0 || ! (now == seen.inputs);
+    for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
+    {
+        const auto* m = masters[i];
+        const SyncSeen::Head head { m, m->model.changeCount(), m->vcaHead && m->vcaFolder };
+        moved = moved || ! (head == syncSeen.heads[i]);
+        syncSeen.heads[i] = head;
+    }
+    if (! moved)
+        return false;
+    // The first rewrite is spread by the strip's address, so that strips made together do not
+    // all rewrite on the same tick.
+    seen.ticksToRewrite = seen.valid ? rewriteEveryTicks : 1 + (int) ((reinterpret_cast<std::uintptr_t> (this) >> 6) % rewriteEveryTicks);
+    seen.inputs = now;
+    seen.valid = true;
+    return true;
+}
+
+void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters)
+{
+    auto& rec = engineChannel;
+    if (! removing)
+        for (int k = 0; k < EngineChannel::numInserts; ++k)
+            publish (rec.insertBypassed[(size_t) k], insertSlotBypassed (k));
 
     // 6.-8. Identity, routing, phase.
     const int inputId = model.liveInt (ChannelModel::Live::input);
@@ -232,8 +332,9 @@ void ChannelStrip::syncToEngine()
     // 9. The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
     double vcaSum = 0.0;
     bool haveSum = false, silenced = false, anyMute = false, anySolo = false;
-    for (auto* m : collectVcaMasters())
+    for (int i = 0; i < numMasters; ++i)
     {
+        const auto* m = masters[(size_t) i];
         if (! (m->vcaHead && m->vcaFolder))
         {
             const double d = m->model.live (ChannelModel::Live::fader);
@@ -299,7 +400,6 @@ void ChannelStrip::syncToEngine()
         publish (follower.release, sc.release);
         publish (follower.src, sc.src);
     }
-    refreshFilterScLive();
 
     // 16. The fader gain with the VCA levels added.
     const double faderDb = model.live (ChannelModel::Live::fader);
@@ -326,7 +426,7 @@ void ChannelStrip::syncToEngine()
     for (size_t i = 0; i < 4; ++i)
         publish (rec.panMatrix[0][i], syncSeen.panDirect[i]);
 
-    // 18.-19. Meters and readouts, then the record is ready.
-    syncMeters();
-    rec.ready.store (true, std::memory_order_release);
+    syncSeen.tick.filtersFollow = filterSc (0).src >= 1 || filterSc (1).src >= 1;
+    if (! rec.ready.load (std::memory_order_relaxed))
+        rec.ready.store (true, std::memory_order_release);
 }

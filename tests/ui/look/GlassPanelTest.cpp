@@ -3,6 +3,8 @@
 
 #include "tests/ui/look/LookFixture.h"
 
+#include <thread>
+
 namespace
 {
 // FNV-1a over the texture's pixels (ARGB, unpremultiplied), row by row.
@@ -205,4 +207,31 @@ TEST_F (LookFixture, aTextKeptReadableOnItsBandOfThePanelReadsOnWhatIsPaintedThe
             }
         }
     }
+}
+
+TEST_F (LookFixture, aBandsReadableColourFollowsTheLookItIsAskedIn)
+{
+    // The answers are kept between repaints; a theme switched in between must not get the last
+    // theme's answer. Each is compared with the one a thread that never asked before works out.
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    const auto fresh = [] (juce::Colour colour, float top, float bottom)
+    {
+        juce::Colour answer;
+        std::thread ([&]
+                     { answer = readableOnGlassBand (colour, bodyTextContrast, top, bottom); })
+            .join();
+        return answer;
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& theme : themes)
+        {
+            applyThemeLook (theme.values);
+            for (const auto colour : { textNormal, textDim, juce::uint32 (0xffff2a2a) })
+                for (const float top : { -0.1f, 0.0f, 0.45f })
+                {
+                    const auto kept = readableOnGlassBand (juce::Colour (colour), bodyTextContrast, top, top + 0.1f);
+                    EXPECT_EQ (kept, fresh (juce::Colour (colour), top, top + 0.1f)) << theme.name << " round " << round << " at " << top;
+                }
+        }
 }

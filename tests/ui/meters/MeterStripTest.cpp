@@ -330,19 +330,26 @@ TEST_F (StripMixer, inTheNarrowestColumnsNamesAndReadoutsKeepClearOfTheirNeighbo
     column.heldPeak = -25.7f;
     column.peakLabel.setText ("-25.7", juce::dontSendNotification);
     juce::ignoreUnused (s);
-    juce::Image image (juce::Image::ARGB, column.getWidth(), column.getHeight(), true);
+    const auto drawn = [&column]
     {
+        juce::Image image (juce::Image::ARGB, column.getWidth(), column.getHeight(), true);
         juce::Graphics g (image);
         column.paintEntireComponent (g, false);
-    }
+        return image;
+    };
+    const auto image = drawn();
+    // The column paints its own ground: ink is every pixel the texts change on it.
+    const auto name = column.nameLines.getText(), readout = column.peakLabel.getText();
+    column.nameLines.setText ({}, juce::dontSendNotification);
+    column.peakLabel.setText ({}, juce::dontSendNotification);
+    const auto ground = drawn();
+    column.nameLines.setText (name, juce::dontSendNotification);
+    column.peakLabel.setText (readout, juce::dontSendNotification);
     const auto inkIn = [&] (int x, int top, int bottom)
     {
         int n = 0;
         for (int y = top; y < bottom; ++y)
-        {
-            const auto p = image.getPixelAt (x, y);
-            n += p.getAlpha() > 0 && p.getPerceivedBrightness() > 0.45f ? 1 : 0;
-        }
+            n += image.getPixelAt (x, y) == ground.getPixelAt (x, y) ? 0 : 1;
         return n;
     };
     const int h = column.getHeight();

@@ -106,13 +106,13 @@ TEST_F (InsertEditors, aRememberedSizeIsUsedOnlyFromEightyFivePercentOfTheNatura
     EXPECT_EQ (opened, 768); // 1.28 x on the large display
 
     s.closeInsertEditor (0);
-    s.insertEditorSize[0] = { 500, 400 }; // below 510: ignored, and kept
+    s.model.setEditorSize (0, { 500, 400 }); // below 510: ignored, and kept
     ASSERT_TRUE (s.openInsertEditor (0));
     EXPECT_EQ (windowOf (s, 0)->getWidth(), opened);
-    EXPECT_EQ (s.insertEditorSize[0], std::make_pair (500, 400));
+    EXPECT_EQ (s.insertEditorSize (0), std::make_pair (500, 400));
 
     s.closeInsertEditor (0);
-    s.insertEditorSize[0] = { 520, 400 };
+    s.model.setEditorSize (0, { 520, 400 });
     ASSERT_TRUE (s.openInsertEditor (0));
     EXPECT_EQ (windowOf (s, 0)->getWidth(), 520); // the constrainer keeps the editor's shape
     EXPECT_EQ (windowOf (s, 0)->getHeight(), 289 + 66);

@@ -107,13 +107,13 @@ TEST_F (InsertStrips, aReplacedTailEffectRingsOutAtTheChannelsGainOthersAreDefer
         s.engineChannel.insertBypassed[0].store (c.bypassed);
         s.engineChannel.muted.store (c.muted);
         s.engineChannel.faderGain.store (0.5f);
-        s.insertEditorSize[0] = { 300, 200 };
+        s.model.setEditorSize (0, { 300, 200 });
 
         const auto fadingBefore = engine.deletion.fadeQueue.size();
         const auto buriedBefore = engine.deletion.graveyardSize();
         s.setInsertEffect (0, ChannelStrip::effectCreator (9));
         EXPECT_EQ (s.engineChannel.inserts[0].load(), s.insertEffects[0].get());
-        EXPECT_EQ (s.insertEditorSize[0], std::make_pair (0, 0));
+        EXPECT_EQ (s.insertEditorSize (0), std::make_pair (0, 0));
         if (c.ringsOut)
         {
             ASSERT_EQ (engine.deletion.fadeQueue.size(), fadingBefore + 1);

@@ -7,6 +7,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "engine/core/ProgramFlags.h"
+#include "engine/core/RoutingIds.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/state/PanMatrix.h"
 #include "ui/strip/state/RouteNames.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -748,4 +751,216 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     EXPECT_EQ (again.model.settings().insertId, s.model.settings().insertId);
     EXPECT_EQ (again.model.settings().insertBypassed, s.model.settings().insertBypassed);
     EXPECT_EQ (again.insertBoxes[0].getSelectedId(), 4);
+}
+
+TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTheModelWhoeverSetsThem)
+{
+    auto& s = make();
+    s.restoreState (savedChannel());
+    s.ensureInsertSlotItem (0, 4, {});
+    s.setInsertSlotChoice (0, 4, false);
+    s.syncToEngine();
+    auto* effect = s.insertEffects[0].get();
+    ASSERT_NE (effect, nullptr);
+    // A parameter with a range (not a two-state switch), as a learned control moves it.
+    int param = -1;
+    for (int p = 0; p < effect->numParams() && param < 0; ++p)
+        if (const auto* info = effect->paramInfo (p); info != nullptr && info->max - info->min > 1.01 * info->step)
+            param = p;
+    ASSERT_GE (param, 0);
+    const auto* info = effect->paramInfo (param);
+    const auto learnWord = "fx0/" + juce::String (info->name);
+
+    auto applied = s.captureSettings();
+    applied.fader = -7.77;
+    applied.panValue = 33.5;
+    applied.panWidth = 55.4;
+    applied.panMode = 1;
+    applied.hpf = 95.5;
+    applied.inputGain = -1.25;
+    applied.phase = true;
+    applied.inputId = 9;
+    applied.insertParams[0][(size_t) param] = info->min;
+    // The channel saved with its effect, and once more with a fader and a pan the strip shows
+    // rounded to the values it holds after the first: those controls keep their values.
+    const auto saved = s.writeIdentity();
+    auto nearlyHeld = saved.clone();
+    auto settingsObject = nearlyHeld["settings"].clone();
+    settingsObject.getDynamicObject()->setProperty ("fader", -10.04);
+    settingsObject.getDynamicObject()->setProperty ("panValue", -20.3);
+    nearlyHeld.getDynamicObject()->setProperty ("settings", settingsObject);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        double faderDb, pan;
+    };
+    const std::vector<Case> cases {
+        { "controls", [&]
+          {
+              s.fader.setValue (-12.34, juce::sendNotificationSync);
+              s.hpfKnob.setValue (150.0, juce::sendNotificationSync);
+              s.lpfKnob.setValue (9000.0, juce::sendNotificationSync);
+              s.panKnob.setPan (12.6f);
+              s.panKnob.widthMode = true;
+              s.panKnob.width = 70.0f;
+              s.gainKnob.setLevelFromUser (-6.5f);
+              s.invButton.setToggleState (true, juce::sendNotificationSync);
+              s.outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::sendNotificationSync);
+              effect->setParamClamped (param, (float) info->max);
+          },
+          -12.3, 13.0 },
+        { "remote", [&]
+          {
+              s.setFaderFromRemote (-3.04);
+              s.setPanFromRemote (40.4);
+              s.setInputGainFromRemote (2.0);
+              s.setToggleFromRemote ("inv", false);
+              s.setInsertParamFromRemote (0, param, info->min);
+          },
+          -3.0, 40.0 },
+        { "learn", [&]
+          {
+              s.applyLearnTarget ("fader", 0, false);
+              s.applyLearnTarget ("pan", 0, false);
+              s.applyLearnTarget ("hpf", 64, false);
+              s.applyLearnTarget ("lpf", 127, false);
+              s.applyLearnTarget ("gain", 0, false);
+              s.applyLearnTarget ("inv", 127, true);
+              s.applyLearnTarget (learnWord, 127, false);
+          },
+          -96.0, -100.0 },
+        { "apply", [&]
+          { s.applySettings (applied); },
+          -7.8, 34.0 },
+        { "restore", [&]
+          { s.restoreState (saved); },
+          -10.0, -20.0 },
+        { "restore of a value the controls round to the one they hold", [&]
+          { s.restoreState (nearlyHeld); },
+          -10.0, -20.0 },
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        // The same effect stays in the slot throughout.
+        ASSERT_EQ (s.insertEffects[0].get(), effect) << c.what;
+        const auto captured = s.captureSettings();
+        const auto& held = s.model.settings();
+        EXPECT_DOUBLE_EQ (captured.fader, c.faderDb) << c.what;
+        EXPECT_DOUBLE_EQ (captured.panValue, c.pan) << c.what;
+        // The capture is the model's, and gives the values the controls show, exactly.
+        const std::vector<std::tuple<const char*, double, double, double>> fields {
+            { "input", captured.inputId, held.inputId, s.inputBox.getSelectedId() },
+            { "output", captured.outputId, held.outputId, s.outputBox.getSelectedId() },
+            { "input gain", captured.inputGain, held.inputGain, s.gainKnob.getLevel() },
+            { "phase", captured.phase, held.phase, s.invButton.getToggleState() },
+            { "hpf", captured.hpf, held.hpf, s.hpfKnob.getValue() },
+            { "lpf", captured.lpf, held.lpf, s.lpfKnob.getValue() },
+            { "pan", captured.panValue, held.panValue, s.panKnob.pan },
+            { "width", captured.panWidth, held.panWidth, s.panKnob.width },
+            { "mode", captured.panMode, held.panMode, s.panKnob.widthMode ? 1 : 0 },
+            { "fader", captured.fader, held.fader, s.fader.getValue() },
+            { "effect parameter", captured.insertParams[0][(size_t) param], captured.insertParams[0][(size_t) param],
+              effect->getParam (param) },
+        };
+        for (const auto& [name, inCapture, inModel, onStrip] : fields)
+        {
+            EXPECT_EQ (inCapture, inModel) << c.what << ": " << name;
+            EXPECT_EQ (inCapture, onStrip) << c.what << ": " << name;
+        }
+    }
+    // The applied effect value and the learned one came through.
+    s.applySettings (applied);
+    EXPECT_EQ (s.captureSettings().insertParams[0][(size_t) param], info->min);
+    s.applyLearnTarget (learnWord, 127, false);
+    EXPECT_EQ (s.captureSettings().insertParams[0][(size_t) param], info->max);
+}
+
+TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
+{
+    auto& s = make();
+    s.presetBox.setSelectedId (1, juce::dontSendNotification);
+    const auto presetText = s.presetBox.getText();
+    ASSERT_TRUE (presetText.isNotEmpty());
+    const auto restoredWithSizes = [] (ChannelStrip& strip)
+    {
+        auto doc = strip.writeIdentity();
+        doc.getDynamicObject()->setProperty ("fxWin", juce::JSON::parse ("[600, 400, 0, 0, 0, 0, 700, 500]"));
+        strip.restoreState (doc);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelStrip&)> set;
+        std::function<bool (const ChannelModel&)> holds;
+        /** The document's key that carries it, and its value there. */
+        const char* key;
+        juce::var written;
+    };
+    const std::vector<Case> cases {
+        { "mute clicked", [] (ChannelStrip& strip)
+          { strip.muteButton.setToggleState (true, juce::sendNotificationSync); },
+          [] (const ChannelModel& m)
+          { return m.switches().mute; },
+          "mute", true },
+        { "solo from the remote", [] (ChannelStrip& strip)
+          { strip.setToggleFromRemote ("solo", true); },
+          [] (const ChannelModel& m)
+          { return m.switches().solo; },
+          "solo", true },
+        { "safe set quietly", [] (ChannelStrip& strip)
+          { strip.safeButton.setToggleState (true, juce::dontSendNotification); },
+          [] (const ChannelModel& m)
+          { return m.switches().safe; },
+          "safe", true },
+        { "arm set quietly", [] (ChannelStrip& strip)
+          { strip.armButton.setToggleState (true, juce::dontSendNotification); },
+          [] (const ChannelModel& m)
+          { return m.switches().arm; },
+          "arm", true },
+        { "arm learned off", [] (ChannelStrip& strip)
+          { strip.applyLearnTarget ("arm", 127, true); },
+          [] (const ChannelModel& m)
+          { return ! m.switches().arm; },
+          "arm", false },
+        { "no preset chosen", [] (ChannelStrip& strip)
+          { strip.presetBox.setSelectedId (0, juce::dontSendNotification); },
+          [] (const ChannelModel& m)
+          { return m.extras().presetName.isEmpty(); },
+          "preset", juce::var() },
+        { "a preset chosen", [] (ChannelStrip& strip)
+          { strip.presetBox.setSelectedId (1, juce::sendNotificationSync); },
+          [presetText] (const ChannelModel& m)
+          { return m.extras().presetName == presetText; },
+          "preset", presetText },
+        { "editor sizes restored", restoredWithSizes,
+          [] (const ChannelModel& m)
+          {
+              return m.extras().editorSizes[0] == std::make_pair (600, 400) && m.extras().editorSizes[3] == std::make_pair (700, 500);
+          },
+          "fxWin", juce::JSON::parse ("[600, 400, 0, 0, 0, 0, 700, 500]") },
+    };
+    for (const auto& c : cases)
+    {
+        const auto count = s.model.changeCount();
+        const auto stamp = s.documentStamp();
+        c.set (s);
+        EXPECT_TRUE (c.holds (s.model)) << c.what;
+        EXPECT_GT (s.model.changeCount(), count) << c.what;
+        // The undo history sees the change through the stamp, and the document carries it.
+        EXPECT_NE (s.documentStamp(), stamp) << c.what;
+        const auto doc = s.writeIdentity();
+        EXPECT_EQ (juce::JSON::toString (doc.getProperty (c.key, {}), true), juce::JSON::toString (c.written, true)) << c.what;
+    }
+    // A document that switches the strip off again: the buttons and the model agree.
+    auto doc = s.writeIdentity();
+    for (auto* key : { "mute", "solo", "safe", "arm" })
+        doc.getDynamicObject()->setProperty (key, false);
+    s.restoreState (doc);
+    EXPECT_EQ (s.model.switches(), ChannelModel::Switches {});
+    EXPECT_FALSE (s.muteButton.getToggleState() || s.soloButton.getToggleState() || s.safeButton.getToggleState()
+                  || s.armButton.getToggleState());
+    EXPECT_FALSE (s.model.liveOn (Live::mute) || s.model.liveOn (Live::solo) || s.model.liveOn (Live::safe));
 }

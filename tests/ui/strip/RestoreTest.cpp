@@ -102,15 +102,15 @@ TEST_F (Restore, theDocumentWritesItsKeysAndOnlyTheOptionalOnesThatHold)
     s.colour = 0xff000000;
     s.vcaFolder = true; // not a VCA master: not written
     s.stackOf = 2;
-    s.insertEditorSize[0] = { 0, 300 };
+    s.model.setEditorSize (0, { 0, 300 });
     doc = s.writeIdentity();
     EXPECT_EQ (doc["colour"].toString(), "ff000000");
     EXPECT_FALSE (doc.getDynamicObject()->hasProperty ("vcaFolder"));
     EXPECT_FALSE (doc.getDynamicObject()->hasProperty ("fxWin")); // width 0 only
     EXPECT_EQ ((int) doc["stackOf"], 2);
 
-    s.insertEditorSize[0] = { 0, 0 };
-    s.insertEditorSize[2] = { 640, 480 };
+    s.model.setEditorSize (0, { 0, 0 });
+    s.model.setEditorSize (2, { 640, 480 });
     EXPECT_EQ (juce::JSON::toString (s.writeIdentity()["fxWin"], true), "[0, 0, 0, 0, 640, 480, 0, 0]");
 }
 
@@ -156,10 +156,10 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
 {
     auto& s = make();
     s.muteButton.setToggleState (true, juce::dontSendNotification);
-    s.insertEditorSize[1] = { 400, 300 };
+    s.model.setEditorSize (1, { 400, 300 });
     s.restoreState (parse (R"({"partial": true, "settings": {"partial": true, "fader": -5.0}})"));
     EXPECT_TRUE (s.muteButton.getToggleState());
-    EXPECT_EQ (s.insertEditorSize[1], std::make_pair (400, 300));
+    EXPECT_EQ (s.insertEditorSize (1), std::make_pair (400, 300));
     EXPECT_EQ (s.fader.getValue(), -5.0);
 
     s.restoreState (parse (R"({"partial": true, "mute": false, "solo": true})"));
@@ -168,12 +168,13 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     EXPECT_FALSE (s.armButton.getToggleState());
 
     // Not partial: fxWin of three elements sets slot 0 only; no fxWin clears every size.
-    s.insertEditorSize = { { { 9, 9 }, { 9, 9 }, { 9, 9 }, { 9, 9 } } };
+    for (int k = 0; k < 4; ++k)
+        s.model.setEditorSize (k, { 9, 9 });
     s.restoreState (parse (R"({"fxWin": [640, 480, 700]})"));
-    EXPECT_EQ (s.insertEditorSize[0], std::make_pair (640, 480));
-    EXPECT_EQ (s.insertEditorSize[1], std::make_pair (0, 0));
+    EXPECT_EQ (s.insertEditorSize (0), std::make_pair (640, 480));
+    EXPECT_EQ (s.insertEditorSize (1), std::make_pair (0, 0));
     s.restoreState (parse (R"({"name": ""})"));
-    EXPECT_EQ (s.insertEditorSize[0], std::make_pair (0, 0));
+    EXPECT_EQ (s.insertEditorSize (0), std::make_pair (0, 0));
 
     // Identity: an empty name or colour keeps them, a missing group is 0, links only with their heads.
     s.name = "Keep";
@@ -237,6 +238,43 @@ TEST_F (Restore, aPluginRestoredTwiceDuringItsLoadLoadsOnceWithTheSecondState)
                            + R"(], "insertPluginState": ["#ps:lost"]}})"));
     EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "second");
     EXPECT_EQ (pending.size(), 1u);
+}
+
+TEST_F (Restore, aHostedPluginsPresetNameOutlastsItsLoadWhetherItArrivesOrNot)
+{
+    const int code = 0x40000556;
+    const auto doc = parse (juce::String (R"({"settings": {"insertId": [)") + juce::String (code) + R"(], "insertPluginName": ["Fake"],
+        "insertPluginState": ["c3RhdGU="], "insertPresetName": ["Lush"]}})");
+    auto& arrives = make();
+    auto& fails = make (ChannelStrip::Audio, 2);
+    arrives.restoreState (doc);
+    fails.restoreState (doc);
+    ASSERT_EQ (pending.size(), 2u);
+    // Saved while the plug-ins load, the slot keeps its name.
+    for (auto* strip : { &arrives, &fails })
+    {
+        EXPECT_EQ (strip->captureSettings().insertPresetName[0], "Lush");
+        EXPECT_EQ (strip->captureSettings().insertPluginName[0], "Fake");
+    }
+    pending[0].done (std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake")),
+                                                           code, false),
+                     {});
+    pending[1].done (nullptr, {});
+    auto* hosted = dynamic_cast<HostedPluginEffect*> (arrives.insertEffects[0].get());
+    ASSERT_NE (hosted, nullptr);
+    EXPECT_EQ (hosted->presetName, "Lush");
+    EXPECT_EQ (fails.insertEffects[0], nullptr);
+    for (auto* strip : { &arrives, &fails })
+    {
+        const auto again = ChannelModel::readSettingsOver ({}, strip->writeIdentity()["settings"]);
+        EXPECT_EQ (again.insertPresetName[0], "Lush");
+        EXPECT_EQ (again.insertPluginName[0], "Fake");
+    }
+    // The name moves with its slot; a plug-in chosen afresh has no preset name of the one before.
+    fails.moveInsert (0, 1);
+    EXPECT_EQ (fails.captureSettings().insertPresetName[1], "Lush");
+    fails.startPluginLoad (1, code, "Fake", {}, {}, false);
+    EXPECT_EQ (fails.captureSettings().insertPresetName[1], "");
 }
 
 TEST_F (Restore, storedValuesMapThroughTheEffectAndSkipWhatIsNotFinite)

@@ -179,15 +179,26 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     EXPECT_TRUE (r.sendPre[4].load() && r.sendMute[4].load());
 }
 
-// Pins the sync's plain copies of the controls: a copy a tick late (one told of a change by an
-// asynchronous listener) or one missed by a silent set would leave the engine on the old value,
-// and a field skipped as unchanged would stay on what another writer put there.
+// Pins the sync's plain copies of the controls and what it skips: a copy a tick late (one told of
+// a change by an asynchronous listener) or one missed by a silent set would leave the engine on
+// the old value, and so would an input the idle tick's check overlooks (the remote, a learned
+// control, a restore, a VCA head above, the pan law, the strip's number).
 TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
 {
     auto& s = make();
     s.refreshRoutingChoices (3, 1, false);
+    auto& head = make (ChannelStrip::Audio, 2);
+    auto& otherHead = make (ChannelStrip::Audio, 3);
+    head.vcaHead = otherHead.vcaHead = true;
+    otherHead.fader.setValue (-20.0, juce::dontSendNotification);
+    s.vcaOf = 2;
+    s.vcaMaster = &head;
+    auto& donor = make();
+    donor.restoreState (s.writeIdentity());
     s.syncToEngine();
     const auto& r = s.engineChannel;
+    const auto gainIs = [] (const EngineChannel& e, double db)
+    { return std::abs (e.faderGain.load() - (float) std::pow (10.0, db / 20.0)) < 1e-6f; };
     struct Case
     {
         const char* what;
@@ -259,6 +270,76 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
                             { x.appMono = on; }); },
           [] (const EngineChannel& e, bool on)
           { return e.appMono.load() == on; } },
+        { "send 2 mute, its knob dimmed", [] (ChannelStrip& c, bool on)
+          { c.sendKnobs[1].dimmed = on; },
+          [] (const EngineChannel& e, bool on)
+          { return e.sendMute[1].load() == on; } },
+        { "send 6, hidden", [] (ChannelStrip& c, bool on)
+          { c.setHiddenSend (5, { 3, -6.0, on, false }); },
+          [] (const EngineChannel& e, bool on)
+          { return e.sendTarget[5].load() == 3 && e.sendPre[5].load() == on; } },
+        { "pan, through its control", [] (ChannelStrip& c, bool on)
+          { c.panKnob.pan = on ? -100.0f : 0.0f; },
+          [] (const EngineChannel& e, bool on)
+          { return std::abs (e.panMatrix[0][2].load() - (on ? 0.0f : c6)) < 2e-6f; } },
+        { "fader, from the remote", [] (ChannelStrip& c, bool on)
+          { c.setFaderFromRemote (on ? -6.0 : 0.0); },
+          [&] (const EngineChannel& e, bool on)
+          { return gainIs (e, on ? -6.0 : 0.0); } },
+        { "solo, from the remote", [] (ChannelStrip& c, bool on)
+          { c.setToggleFromRemote ("solo", on); },
+          [] (const EngineChannel& e, bool on)
+          { return e.solo.load() == on; } },
+        { "low cut, learned", [] (ChannelStrip& c, bool on)
+          { c.applyLearnTarget ("hpf", on ? 64 : 0, false); },
+          [] (const EngineChannel& e, bool on)
+          { return e.hpfFreq.load() == (float) ChannelModel::learnedFilterHz (on ? 64 : 0); } },
+        { "high cut, settings applied", [] (ChannelStrip& c, bool on)
+          {
+              auto settings = c.captureSettings();
+              settings.lpf = on ? 8000.0 : 20000.0;
+              c.applySettings (settings); },
+          [] (const EngineChannel& e, bool on)
+          { return e.lpfFreq.load() == (on ? 8000.0f : 20000.0f); } },
+        { "mute, a document restored", [&] (ChannelStrip& c, bool on)
+          {
+              donor.muteButton.setToggleState (on, juce::dontSendNotification);
+              c.restoreState (donor.writeIdentity()); },
+          [] (const EngineChannel& e, bool on)
+          { return e.muted.load() == on; } },
+        { "the pan law, program-wide", [] (ChannelStrip&, bool on)
+          { ProgramFlags::panLawDb.store (on ? -3.0f : -6.0f); },
+          [] (const EngineChannel& e, bool on)
+          { return std::abs (e.panMatrix[0][0].load() - (on ? c3 : c6)) < 2e-6f; } },
+        { "renumbered", [] (ChannelStrip& c, bool on)
+          { c.index = on ? 5 : 1; },
+          [] (const EngineChannel& e, bool on)
+          { return e.index.load() == (on ? 5 : 1); } },
+        { "the VCA head's mute", [&] (ChannelStrip&, bool on)
+          { head.muteButton.setToggleState (on, juce::dontSendNotification); },
+          [] (const EngineChannel& e, bool on)
+          { return e.muted.load() == on; } },
+        { "the VCA head made a folder", [&] (ChannelStrip&, bool on)
+          {
+              head.fader.setValue (-10.0, juce::dontSendNotification);
+              head.vcaFolder = on; },
+          [&] (const EngineChannel& e, bool on)
+          { return gainIs (e, on ? 0.0 : -10.0); } },
+        { "the VCA head's fader", [&] (ChannelStrip&, bool on)
+          { head.fader.setValue (on ? -4.0 : 0.0, juce::dontSendNotification); },
+          [&] (const EngineChannel& e, bool on)
+          { return gainIs (e, on ? -4.0 : 0.0); } },
+        { "a generator chosen in slot 1", [] (ChannelStrip& c, bool on)
+          {
+              // Test Tone, then "- Empty -".
+              c.suppressEditorOpen[0] = true;
+              choose (c, 0, on ? 27 : 1); },
+          [] (const EngineChannel& e, bool on)
+          { return e.generatorActive.load() == on && (e.inserts[0].load() != nullptr) == on; } },
+        { "relinked to another VCA head", [&] (ChannelStrip& c, bool on)
+          { c.vcaMaster = on ? &otherHead : &head; },
+          [&] (const EngineChannel& e, bool on)
+          { return gainIs (e, on ? -20.0 : 0.0); } },
     };
     for (const auto& c : cases)
         for (const bool on : { true, false, true, false })
@@ -268,16 +349,40 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
             EXPECT_TRUE (c.holds (r, on)) << c.what << (on ? ", set" : ", back");
         }
 
-    // A field another writer changed is put back though the control did not move.
-    s.engineChannel.muted.store (true);
-    s.engineChannel.hpfFreq.store (400.0f);
-    s.engineChannel.extraInputs[9].store (7);
-    s.engineChannel.extraOutputs[4].store (13);
+    // An idle tick writes no field: what another writer put there stays. The next tick after
+    // any input moved puts every field back, and so does one within thirty idle ticks.
+    auto& w = s.engineChannel;
+    const auto writeElsewhere = [&]
+    {
+        w.muted.store (true);
+        w.hpfFreq.store (400.0f);
+        w.extraInputs[9].store (7);
+        w.extraOutputs[4].store (13);
+        w.panMatrix[0][0].store (0.25f);
+    };
+    const auto putBack = [&]
+    {
+        return ! r.muted.load() && r.hpfFreq.load() == 20.0f && r.extraInputs[9].load() == 0 && r.extraOutputs[4].load() == 0
+               && std::abs (r.panMatrix[0][0].load() - c6) < 2e-6f;
+    };
+    writeElsewhere();
+    for (int tick = 0; tick < 3; ++tick)
+        s.syncToEngine();
+    EXPECT_TRUE (r.muted.load() && r.hpfFreq.load() == 400.0f && r.extraInputs[9].load() == 7 && r.extraOutputs[4].load() == 13);
+    EXPECT_EQ (r.panMatrix[0][0].load(), 0.25f);
+    s.gainKnob.setLevel (-3.0f);
     s.syncToEngine();
-    EXPECT_FALSE (r.muted.load());
-    EXPECT_EQ (r.hpfFreq.load(), 20.0f);
-    EXPECT_EQ (r.extraInputs[9].load(), 0);
-    EXPECT_EQ (r.extraOutputs[4].load(), 0);
+    EXPECT_TRUE (putBack());
+
+    writeElsewhere();
+    int ticks = 0;
+    while (! putBack() && ticks < 60)
+    {
+        s.syncToEngine();
+        ++ticks;
+    }
+    EXPECT_GT (ticks, 3);
+    EXPECT_LE (ticks, 30);
 }
 
 TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)

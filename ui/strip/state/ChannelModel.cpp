@@ -37,7 +37,7 @@ double withinBipolar (double x, Round round)
 
 ChannelModel::ChannelModel()
 {
-    shownSlotsToLive();
+    stateToLive();
 }
 
 ChannelModel::ChannelModel (int type, int index) : ChannelModel()
@@ -95,6 +95,29 @@ bool ChannelModel::setExtras (const Extras& value)
     return setState (identityState, linksState, switchesState, settingsState, value);
 }
 
+bool ChannelModel::setArm (bool on)
+{
+    auto switches = switchesState;
+    switches.arm = on;
+    return setSwitches (switches);
+}
+
+bool ChannelModel::setPresetName (const juce::String& presetName)
+{
+    auto extras = extrasState;
+    extras.presetName = presetName;
+    return setExtras (extras);
+}
+
+bool ChannelModel::setEditorSize (int slot, std::pair<int, int> size)
+{
+    if (slot < 0 || slot >= (int) extrasState.editorSizes.size())
+        return false;
+    auto extras = extrasState;
+    extras.editorSizes[(size_t) slot] = size;
+    return setExtras (extras);
+}
+
 bool ChannelModel::setState (const Identity& identity, const Links& links, const Switches& switches, const ChannelSettings& settings,
                              const Extras& extras)
 {
@@ -118,10 +141,9 @@ bool ChannelModel::setState (const Identity& identity, const Links& links, const
     if ((aspects & switchesAspect) != 0)
         switchesState = switches;
     if ((aspects & settingsAspect) != 0)
-    {
         settingsState = settings;
-        aspects |= shownSlotsToLive();
-    }
+    if ((aspects & (settingsAspect | switchesAspect)) != 0)
+        aspects |= stateToLive();
     if ((aspects & extrasAspect) != 0)
         extrasState = extras;
     notify (aspects);
@@ -203,7 +225,14 @@ bool ChannelModel::setInsertSlot (int k, int id, bool bypassed)
     return setSettings (settings);
 }
 
-int ChannelModel::shownSlotsToLive() noexcept
+ChannelSettings ChannelModel::capture() const
+{
+    auto captured = settingsState;
+    insertsState.capture (captured);
+    return captured;
+}
+
+int ChannelModel::stateToLive() noexcept
 {
     int aspects = 0;
     const auto carry = [this, &aspects] (Live control, int k, double value)
@@ -215,6 +244,20 @@ int ChannelModel::shownSlotsToLive() noexcept
             aspects = liveAspect;
         }
     };
+    const auto& s = settingsState;
+    carry (Live::fader, 0, s.fader);
+    carry (Live::hpf, 0, s.hpf);
+    carry (Live::lpf, 0, s.lpf);
+    carry (Live::inv, 0, s.phase ? 1.0 : 0.0);
+    carry (Live::input, 0, s.inputId);
+    carry (Live::output, 0, s.outputId);
+    carry (Live::inputGain, 0, s.inputGain);
+    carry (Live::pan, 0, s.panValue);
+    carry (Live::panWidth, 0, s.panWidth);
+    carry (Live::panMode, 0, s.panMode > 0 ? 1.0 : 0.0);
+    carry (Live::mute, 0, switchesState.mute ? 1.0 : 0.0);
+    carry (Live::solo, 0, switchesState.solo ? 1.0 : 0.0);
+    carry (Live::safe, 0, switchesState.safe ? 1.0 : 0.0);
     for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
     {
         const auto i = (size_t) k;
@@ -227,7 +270,7 @@ int ChannelModel::shownSlotsToLive() noexcept
     return aspects;
 }
 
-int ChannelModel::liveToShownSlot (Live control, int slot, double value) noexcept
+int ChannelModel::liveToSettings (Live control, int slot, double value) noexcept
 {
     if (! std::isfinite (value))
         return 0;
@@ -239,8 +282,35 @@ int ChannelModel::liveToShownSlot (Live control, int slot, double value) noexcep
         field = next;
         return (int) settingsAspect;
     };
+    auto& s = settingsState;
     switch (control)
     {
+        case Live::fader:
+            return store (s.fader, value);
+        case Live::hpf:
+            return store (s.hpf, value);
+        case Live::lpf:
+            return store (s.lpf, value);
+        case Live::inv:
+            return store (s.phase, value != 0.0);
+        case Live::mute:
+            return store (switchesState.mute, value != 0.0) != 0 ? (int) switchesAspect : 0;
+        case Live::solo:
+            return store (switchesState.solo, value != 0.0) != 0 ? (int) switchesAspect : 0;
+        case Live::safe:
+            return store (switchesState.safe, value != 0.0) != 0 ? (int) switchesAspect : 0;
+        case Live::input:
+            return store (s.inputId, (int) value);
+        case Live::output:
+            return store (s.outputId, (int) value);
+        case Live::inputGain:
+            return store (s.inputGain, value);
+        case Live::pan:
+            return store (s.panValue, value);
+        case Live::panWidth:
+            return store (s.panWidth, value);
+        case Live::panMode:
+            return store (s.panMode, value != 0.0 ? 1 : 0);
         case Live::insertId:
             return store (settingsState.insertId[i], (int) value);
         case Live::bypass:
@@ -259,7 +329,7 @@ int ChannelModel::liveToShownSlot (Live control, int slot, double value) noexcep
 void ChannelModel::setLive (Live control, int slot, double value)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    int aspects = liveToShownSlot (control, slot, value);
+    int aspects = liveToSettings (control, slot, value);
     auto& held = liveValues[(size_t) liveIndex (control, slot)];
     if (held != value)
     {

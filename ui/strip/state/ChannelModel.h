@@ -15,24 +15,32 @@
 //
 // The strip is a view over it. The controls the engine sync reads on every
 // tick (fader, filters, switches, input and output, input gain, pan, the
-// shown slots' and sends' choices and switches, the shown sends' levels) write their values through to the model's
-// live values as they are set, and the sync, the per-tick readouts and the
-// web remote's state read them there. The MIDI input, the filters' sidechain
-// following, the meter source, the input's and output's extras (further
-// inputs, captured applications, further outputs), the eight insert slots'
-// effect ids and bypass and the eight sends are the model's alone: the
+// shown slots' and sends' choices and switches, the shown sends' levels)
+// write their values through to the model's live values as they are set, and
+// the sync, the per-tick readouts and the web remote's state read them there.
+// The live values of the single controls (fader, filters, phase, input and
+// output, input gain, pan, width and mode) and of the shown slots and sends
+// are the settings' values of them: setting either sets both, so a model with
+// no view and a strip's model capture alike. The MIDI input, the filters'
+// sidechain following, the meter source, the input's and output's extras
+// (further inputs, captured applications, further outputs), the eight insert
+// slots' effect ids and bypass and the eight sends are the model's alone: the
 // strip writes them here (a shown slot's or send's controls as they are set,
 // the hidden slots and sends 5-8 having none) and shows what the model holds,
 // whoever changed it (a shown slot's effect and a shown send's destination
-// are chosen in their choosers only). The insert effects are the strip's: it
-// reads their values, preset names and plug-in states into the settings when
-// it captures them. The rest of the state the strip renews
-// from its controls when it writes or restores the channel document, which it
-// does through the model; between two of those, a strip's model holds the
-// settings of the last one. The remote's and learned controls' value laws
-// and checks are the model's: a strip hands those changes to its model,
-// having brought the model up to its controls, and its controls follow the
-// model as its listener, so a strip and a model with no view move alike.
+// are chosen in their choosers only). The insert slots' effects and what the
+// channel remembers of a hosted plug-in that is not there are the model's too
+// (ChannelInserts): the strip makes, loads and retires the effects there, and
+// a capture reads their values, preset names and plug-in states. The
+// switches and the document's extras are the model's as well: the strip's
+// switch buttons and preset chooser write through to them as they are set,
+// and its insert editors' sizes are kept here alone. The identity and links
+// the strip renews from its own members when it writes or restores the
+// channel document, which it does through the model. The remote's and
+// learned controls' value laws
+// and checks are the model's: a strip hands those changes to its model and its
+// controls follow the model as its listener, so a strip and a model with no
+// view move alike.
 //
 // Change notification: every setter compares, and a change notifies the
 // listeners once, synchronously, with the aspects it touched; a setter given
@@ -40,6 +48,7 @@
 // notified change, so an owner that polls can tell a model that did not move.
 // Message thread only.
 
+#include "ui/strip/state/ChannelInserts.h"
 #include "ui/strip/state/ChannelSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -171,6 +180,13 @@ public:
     bool setSwitches (const Switches& value);
     bool setSettings (const ChannelSettings& value);
     bool setExtras (const Extras& value);
+    /** The record arm switch alone, as setSwitches. */
+    bool setArm (bool on);
+    /** The selected preset's name alone (empty for none), as setExtras. */
+    bool setPresetName (const juce::String& presetName);
+    /** Insert editor slot's (0..3) last size (0 x 0 for none), as setExtras; another slot
+        changes nothing. */
+    bool setEditorSize (int slot, std::pair<int, int> size);
 
     /** The MIDI input of an instrument channel: the port's device identifier ("*" for all
         ports, empty for none) and the channel, 1..16 or 0 for all (clamped to that range). A
@@ -184,10 +200,18 @@ public:
     bool setMeterSource (int source);
 
     /** Sets insert slot k's (0..7) effect id (1 for none) and bypass; another k changes
-        nothing. A change notifies settingsAspect, with liveAspect for a shown slot (0..3). The
-        effects themselves, their values, preset names and hosted plug-ins' states are the view's
-        (the channel's effect objects), which reads them into the settings for a capture. */
+        nothing. A change notifies settingsAspect, with liveAspect for a shown slot (0..3). What
+        the slots hold beside (the effects, their values and preset names, the hosted plug-ins'
+        states) is in inserts(), and capture() reads it. */
     bool setInsertSlot (int k, int id, bool bypassed);
+
+    /** The insert slots' effects and hosted plug-in bookkeeping, owned here. A view that runs
+        the effects changes them through its own steps (the engine must learn of each effect);
+        changing them notifies nothing. */
+    ChannelInserts& inserts() noexcept { return insertsState; }
+    const ChannelInserts& inserts() const noexcept { return insertsState; }
+    /** The settings with what the insert slots hold read from inserts() (see ChannelInserts::capture). */
+    ChannelSettings capture() const;
 
     /** What the input and the output take beside their choosers, as the settings hold it:
         further device inputs summed into the input (0 for none), further captured applications
@@ -232,17 +256,22 @@ public:
                    const Extras& extras);
 
     /** The live value of a control (a level, a frequency, 1 or 0 for a switch, a chooser's id),
-        as the view last set it; slot 0..3 for the per-slot controls, ignored for the others. A
-        view keeps these current as its controls change (a tick reads them, not the widgets);
-        the settings and switches are renewed from the view when the document is written. The
-        shown slots' effect ids and bypass and the shown sends' destination, pre/post and level
-        are the settings' slots and sends 1-4 themselves: setting either sets both (a send mute's
-        live value is its button's, which follows the settings' mute on the next tick). */
+        as the view or the settings last set it; slot 0..3 for the per-slot controls, ignored for
+        the others. A view keeps these current as its controls change (a tick reads them, not the
+        widgets). The mute, solo and safe switches' live values are the switches themselves,
+        as the single controls' are the settings': setting either sets both. The single
+        controls' values (fader, hpf, lpf, inv as the phase, input, output, inputGain,
+        pan, panWidth, panMode as 1 or 0), the shown slots' effect ids and bypass and the shown
+        sends' destination, pre/post and level are the settings' fields themselves: setting
+        either sets both; a live value that is not finite leaves the settings as they are (a
+        send mute's live value is its button's, which follows the settings' mute on the next
+        tick). */
     double live (Live control, int slot = 0) const noexcept { return liveValues[(size_t) liveIndex (control, slot)]; }
     bool liveOn (Live control, int slot = 0) const noexcept { return live (control, slot) != 0.0; }
     int liveInt (Live control, int slot = 0) const noexcept { return (int) live (control, slot); }
-    /** Sets a live value; a change notifies liveAspect (and settingsAspect for a shown slot's
-        id or bypass, or a shown send's destination, pre/post or level). */
+    /** Sets a live value; a change notifies liveAspect (and settingsAspect for a single
+        control, a shown slot's id or bypass, or a shown send's destination, pre/post or level;
+        switchesAspect for mute, solo or safe). */
     void setLive (Live control, int slot, double value);
 
     /** Raised by one on every change that notified. */
@@ -253,7 +282,8 @@ public:
 
     /** The document: identity, links (a link key only when set), the switches, the settings
         object, "preset" when one is named and "fxWin" when any editor has a size, in the
-        format's key order. */
+        format's key order. The settings are written as held: what the effects in inserts() hold
+        reaches them through setSettings (capture()), as a view's capture does. */
     juce::var writeDocument() const;
 
     /** Takes a document: the settings (a "partial" settings object over the current ones), the
@@ -322,11 +352,12 @@ public:
 
 private:
     void notify (int aspects);
-    /** Brings the shown slots' and sends' live values to the settings' slots and sends 1-4;
-        liveAspect if any moved. */
-    int shownSlotsToLive() noexcept;
-    /** Writes a shown slot's or send's live value into the settings; settingsAspect if it moved. */
-    int liveToShownSlot (Live control, int slot, double value) noexcept;
+    /** Brings the single controls', the switches' and the shown slots' and sends' live values
+        to the settings and switches; liveAspect if any moved. */
+    int stateToLive() noexcept;
+    /** Writes a single control's, a switch's, a shown slot's or send's live value into the
+        settings or the switches; settingsAspect or switchesAspect if it moved. */
+    int liveToSettings (Live control, int slot, double value) noexcept;
 
     static constexpr int numSingleLive = (int) Live::insertId, numSlotLive = 6;
     static constexpr int liveIndex (Live control, int slot) noexcept
@@ -341,6 +372,7 @@ private:
     Switches switchesState;
     ChannelSettings settingsState;
     Extras extrasState;
+    ChannelInserts insertsState;
     juce::uint64 changes = 0;
     std::vector<Listener*> listeners;
 };

@@ -2,11 +2,12 @@
 
 // ui/strip/state (library zantu_ui_strip_state): a strip's state without its
 // view, so the document, the remote control and the tests read and write it
-// without a display: the channel model (ChannelModel.h), this settings
-// record, the port and bus names (IoNames.h), the routing lists' names
-// (RouteNames.h), the pan matrix (PanMatrix.h) and the fader and meter laws
-// (MeterLaw.h). It links the
-// effect registry and the texts; nothing here includes a GUI header.
+// without a display: the channel model (ChannelModel.h) and its insert slots'
+// effects (ChannelInserts.h), this settings record, the port and bus names
+// (IoNames.h), the routing lists' names (RouteNames.h), the pan matrix
+// (PanMatrix.h) and the fader and meter laws (MeterLaw.h). It links the
+// effect registry, the plug-in host and the texts; nothing here includes a
+// GUI header of its own.
 //
 // The settings record of one channel and its settings object: everything a
 // strip holds as settings (input, filters and their sidechain following,

@@ -1,9 +1,12 @@
 // The channel model with no component: a saved channel restored, changed
-// through the web remote's setters and learned controls, and saved again; the
+// through the web remote's setters and learned controls, and saved again, and
+// the insert effects it holds captured; the
 // change notification (once per change, nothing for a value already held);
 // partial documents and bad input.
 
 #include "ui/strip/state/ChannelModel.h"
+
+#include "effects/registry/EffectRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +21,9 @@ namespace
 const char* const savedChannel = R"({"type": 0, "index": 3, "name": "Vox", "colour": "ff3366aa", "icon": 12, "group": 2,
     "stackOf": 4, "vcaOf": 7, "mute": true, "solo": false, "safe": true, "arm": false,
     "settings": {"inputId": 9, "inputGain": -3.5, "phase": false, "hpf": 80.0, "lpf": 20000.0, "outputId": 2,
-                 "panValue": -20.0, "fader": -10.0, "insertId": [7, 1, 1, 1], "insertBypassed": [false, false, false, false],
+                 "panValue": -20.0, "fader": -10.0, "insertId": [7, 1, 1073741829, 1], "insertBypassed": [false, false, false, false],
+                 "insertNp": [2, 0, 0, 0], "insertParams": [[0.5, 0.25], [], [], []], "insertPresetName": ["Warm", "", "", ""],
+                 "insertPluginName": ["", "", "Far Synth", ""], "insertPluginState": ["", "", "c3RhdGU=", ""],
                  "sendId": [11, 1, 1, 1], "sendLevel": [-12.0, -96.0, -96.0, -96.0], "sendMuted": [false, false, false, false]},
     "preset": "Lead", "fxWin": [640, 480, 0, 0, 0, 0, 0, 0]})";
 
@@ -55,6 +60,11 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     EXPECT_EQ (model.settings().sendId[0], 11);
     EXPECT_EQ (model.extras().presetName, "Lead");
     EXPECT_EQ (model.extras().editorSizes[0], std::make_pair (640, 480));
+    // The single controls' values are what the engine sync reads, with no view to write them.
+    using Live = ChannelModel::Live;
+    const std::vector<std::pair<Live, double>> restoredLive { { Live::input, 9.0 }, { Live::output, 2.0 }, { Live::inputGain, -3.5 }, { Live::inv, 0.0 }, { Live::hpf, 80.0 }, { Live::lpf, 20000.0 }, { Live::pan, -20.0 }, { Live::panWidth, 100.0 }, { Live::panMode, 0.0 }, { Live::fader, -10.0 }, { Live::mute, 1.0 }, { Live::solo, 0.0 }, { Live::safe, 1.0 } };
+    for (const auto& [control, value] : restoredLive)
+        EXPECT_DOUBLE_EQ (model.live (control), value) << "live value " << (int) control;
 
     // The web remote: levels in tenths, pan in whole steps, unused sends and values that are not finite ignored.
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -75,6 +85,14 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     model.applyLearnTarget ("lpfsc", 0, false);
     model.applyLearnTarget ("sendmute0", 127, true);
     model.applyLearnTarget ("send-1", 127, false);
+    model.applyLearnTarget ("inv", 127, true);
+    model.applyLearnTarget ("lpf", 64, false);
+    // A view's controls write their values as live values: the settings take them.
+    model.setLive (Live::output, 0, 14.0);
+    model.setLive (Live::panMode, 0, 1.0);
+    model.setLive (Live::panWidth, 0, 40.0);
+    // One that is not finite leaves the settings as they are.
+    model.setLive (Live::inputGain, 0, std::numeric_limits<double>::infinity());
     // A hidden send and a hidden insert slot, which have no controls on a strip, and an extra
     // input and output.
     model.setSend (6, { 6012, -9.0, true, false });
@@ -83,6 +101,9 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     extras.extraInputIds[2] = 5;
     extras.outputExtra[0] = 11;
     model.setIoExtras (extras);
+    // An insert editor's size remembered (there are four).
+    model.setEditorSize (1, { 300, 200 });
+    model.setEditorSize (4, { 1, 1 });
 
     const auto saved = model.writeDocument();
     const auto& settings = saved["settings"];
@@ -105,10 +126,31 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     EXPECT_DOUBLE_EQ (model.live (ChannelModel::Live::sendLevel, 0), -6.0);
     EXPECT_EQ (model.liveInt (ChannelModel::Live::sendId, 0), 11);
     EXPECT_DOUBLE_EQ ((double) settings["hpf"], 20.0);
+    EXPECT_DOUBLE_EQ ((double) settings["lpf"], ChannelModel::learnedFilterHz (64));
+    EXPECT_TRUE ((bool) settings["phase"]);
+    EXPECT_EQ ((int) settings["outputId"], 14);
+    EXPECT_EQ ((int) settings["panMode"], 1);
+    EXPECT_DOUBLE_EQ ((double) settings["panWidth"], 40.0);
+    // Each single control saves what the sync reads of it.
+    const std::vector<std::pair<const char*, Live>> savedLive { { "inputId", Live::input }, { "outputId", Live::output }, { "hpf", Live::hpf }, { "lpf", Live::lpf }, { "panValue", Live::pan }, { "panWidth", Live::panWidth }, { "panMode", Live::panMode }, { "fader", Live::fader } };
+    for (const auto& [key, control] : savedLive)
+        EXPECT_DOUBLE_EQ ((double) settings[key], model.live (control)) << key;
+    EXPECT_TRUE (model.liveOn (Live::inv));
     EXPECT_DOUBLE_EQ ((double) settings["lpfSc"]["amount"], -100.0);
     EXPECT_FALSE ((bool) saved["mute"]);
     EXPECT_TRUE ((bool) saved["solo"]);
     EXPECT_FALSE ((bool) saved["arm"]);
+    // The switches save what the sync reads of them.
+    for (const auto& [key, control] : { std::pair { "mute", Live::mute }, std::pair { "solo", Live::solo }, std::pair { "safe", Live::safe } })
+        EXPECT_EQ ((bool) saved[key], model.liveOn (control)) << key;
+    EXPECT_EQ (juce::JSON::toString (saved["fxWin"], true), "[640, 480, 300, 200, 0, 0, 0, 0]");
+    // The inserts' contents: an effect's values and preset name, an absent plug-in's name and state.
+    EXPECT_EQ (settings["insertPresetName"][0].toString(), "Warm");
+    EXPECT_EQ ((int) settings["insertNp"][0], 2);
+    EXPECT_DOUBLE_EQ ((double) settings["insertParams"][0][1], 0.25);
+    EXPECT_EQ ((int) settings["insertId"][2], 1073741829);
+    EXPECT_EQ (settings["insertPluginName"][2].toString(), "Far Synth");
+    EXPECT_EQ (settings["insertPluginState"][2].toString(), "c3RhdGU=");
     EXPECT_EQ (saved["name"].toString(), "Vox");
     EXPECT_EQ (saved["colour"].toString(), "ff3366aa");
     EXPECT_EQ (saved["preset"].toString(), "Lead");
@@ -120,7 +162,36 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     EXPECT_EQ (again.identity(), model.identity());
     EXPECT_EQ (again.links(), model.links());
     EXPECT_EQ (again.switches(), model.switches());
+    EXPECT_EQ (again.extras(), model.extras());
     EXPECT_EQ (juce::JSON::toString (again.writeDocument(), true), juce::JSON::toString (saved, true));
+
+    // The model holds the effects it is given and captures what they hold, as a strip's does: an
+    // effect's values and preset name, and for a hosted slot without its plug-in the name and
+    // state remembered.
+    std::unique_ptr<InsertEffect> effect;
+    createInsertEffect (effect, 7);
+    ASSERT_NE (effect, nullptr);
+    const auto* info = effect->paramInfo (0);
+    ASSERT_NE (info, nullptr);
+    effect->setParamClamped (0, (float) info->max);
+    effect->presetName = "Bright";
+    const int np = effect->numParams();
+    again.inserts().effects[0] = std::move (effect);
+    again.inserts().absentPluginName[2] = "Far Synth 2";
+    again.inserts().absentPluginState[2] = "bW9yZQ==";
+    const ScopedPluginCaptureMode full (true);
+    const auto captured = again.capture();
+    EXPECT_EQ (captured.insertPresetName[0], "Bright");
+    EXPECT_EQ (captured.insertNp[0], np);
+    ASSERT_GE ((int) captured.insertParams[0].size(), np);
+    EXPECT_DOUBLE_EQ (captured.insertParams[0][0], (double) (float) info->max);
+    EXPECT_EQ (captured.insertPluginName[2], "Far Synth 2");
+    EXPECT_EQ (captured.insertPluginState[2], "bW9yZQ==");
+    // Saved and restored into a fresh model, the captured contents come back.
+    again.setSettings (captured);
+    ChannelModel third (0, 3);
+    third.restoreDocument (again.writeDocument(), iconCount);
+    EXPECT_EQ (third.settings(), captured);
 }
 
 TEST (ChannelModel, aChangeNotifiesOnceAndAValueAlreadyHeldNotNow)
@@ -157,15 +228,17 @@ TEST (ChannelModel, aChangeNotifiesOnceAndAValueAlreadyHeldNotNow)
         { "an unknown word", [] (ChannelModel& m)
           { m.applyLearnTarget ("fx0/Mix", 64, true); },
           {} },
+        // What the engine sync reads of the fader moves with it.
         { "the fader moved", [] (ChannelModel& m)
           { m.setFaderFromRemote (-4.0); },
-          { ChannelModel::settingsAspect } },
+          { ChannelModel::settingsAspect | ChannelModel::liveAspect } },
         { "the same move again", [] (ChannelModel& m)
           { m.setFaderFromRemote (-4.0); },
           {} },
+        // And so does what it reads of the mute.
         { "a learned switch pressed", [] (ChannelModel& m)
           { m.applyLearnTarget ("mute", 127, true); },
-          { ChannelModel::switchesAspect } },
+          { ChannelModel::switchesAspect | ChannelModel::liveAspect } },
         // The used send 1 goes back to none: its live values move with it.
         { "the default channel", [] (ChannelModel& m)
           { m.restoreDocument (parse (R"({"name": "Kick", "settings": {}})"), iconCount); },

@@ -1,0 +1,79 @@
+// The strip's document stamp: a cheap fold of everything writeIdentity reads
+// when plug-in states are captured by pooled reference, so the mixer's change
+// check can tell an unchanged strip without building its document.
+//
+// What it folds, in the order fillModel and captureSettings read it:
+//  - the channel model's change count, standing for all the model holds (the
+//    single controls withControlValues reads, the MIDI input, the filters'
+//    sidechain following, the meter source, the input's and output's extras,
+//    the slots' ids and bypass, the sends, the switches, the chosen preset's
+//    name and the editor sizes);
+//  - the strip's own identity and links;
+//  - per insert slot the effect's changeStamp, and for a hosted plug-in its
+//    reported-change count and pooled state key (a capture in the pooled form
+//    asks the plug-in again only after it reported a change); for a plug-in
+//    that is not loaded, the remembered name, state and preset name.
+// A field added to the channel document must be folded here too.
+
+#include "platform/ChangeStamp.h"
+#include "plugins/HostedPluginEffect.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <atomic>
+
+namespace
+{
+std::uint64_t wordOf (int value) noexcept { return (std::uint64_t) (std::uint32_t) value; }
+std::uint64_t wordOf (const juce::String& text) noexcept { return (std::uint64_t) text.hashCode64(); }
+} // namespace
+
+std::uint64_t ChannelStrip::nextStripSerial() noexcept
+{
+    static std::atomic<std::uint64_t> counter { 0 };
+    return counter.fetch_add (1, std::memory_order_relaxed) + 1;
+}
+
+std::uint64_t ChannelStrip::documentStamp() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    ChangeStamp stamp;
+    const auto add = [&stamp] (std::uint64_t word)
+    { stamp.add (word); };
+
+    add (stripSerial);
+    add (model.changeCount());
+
+    add (wordOf ((int) type));
+    add (wordOf (index));
+    add (wordOf (name));
+    add (colour);
+    add (wordOf (iconId));
+    add (wordOf (group));
+    add (hidden ? 1u : 0u);
+
+    for (const int value : { stackOf, stackParent, stackPrevOut, vcaNum, vcaOf })
+        add (wordOf (value));
+    int flags = 0;
+    for (const bool flag : { stackHead, padsChannel, mediaChannel, linkChannel, stackCollapsed, vstiCollapsed, vcaHead,
+                             vcaCollapsed, vcaFolder, invButton.getToggleState() })
+        flags = (flags << 1) | (flag ? 1 : 0);
+    add (wordOf (flags));
+
+    for (size_t i = 0; i < insertEffects.size(); ++i)
+    {
+        const auto* effect = insertEffects[i].get();
+        add (effect != nullptr ? effect->changeStamp() : 0u);
+        if (const auto* hosted = dynamic_cast<const HostedPluginEffect*> (effect))
+        {
+            add (wordOf (hosted->changeCount.load()));
+            add (wordOf (hosted->stateKey));
+        }
+        else
+        {
+            add (wordOf (absentPluginName[i]));
+            add (wordOf (absentPluginState[i]));
+            add (wordOf (absentPresetName[i]));
+        }
+    }
+    return stamp.value;
+}

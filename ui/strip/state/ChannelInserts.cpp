@@ -1,0 +1,90 @@
+#include "ui/strip/state/ChannelInserts.h"
+
+#include "plugins/HostedPluginEffect.h"
+
+#include <juce_events/juce_events.h>
+
+namespace
+{
+constexpr int firstHostedCode = 0x40000000;
+
+/** The plug-in's state as a full text, asked of the plug-in now. */
+juce::String fullPluginState (HostedPluginEffect& effect)
+{
+    if (effect.instance == nullptr)
+        return {};
+    juce::MemoryBlock block;
+    effect.instance->getStateInformation (block);
+    return block.isEmpty() ? juce::String() : block.toBase64Encoding();
+}
+
+/** A remembered state text in the capture's form: a full capture never holds a
+    pooled reference (one the pool lost is no state), a pooled capture keeps one. */
+juce::String rememberedState (const juce::String& text)
+{
+    if (capturePluginStateInFull)
+        return HostedPluginEffect::resolveParamString (text);
+    if (text.startsWith ("#ps:"))
+        return text;
+    return HostedPluginEffect::poolParamString (text);
+}
+} // namespace
+
+void ChannelInserts::capture (ChannelSettings& s) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    for (int j = 0; j < numSlots; ++j)
+    {
+        const auto i = (size_t) j;
+        s.insertPresetName[i].clear();
+        s.insertPluginName[i].clear();
+        s.insertPluginState[i].clear();
+        s.insertNp[i] = 0;
+        s.insertParams[i].clear();
+
+        auto* effect = effects[i].get();
+        if (effect != nullptr)
+            s.insertPresetName[i] = effect->presetName;
+
+        if (s.insertId[i] >= firstHostedCode)
+        {
+            if (auto* hosted = dynamic_cast<HostedPluginEffect*> (effect))
+            {
+                s.insertPluginName[i] = hosted->name();
+                if (capturePluginStateInFull)
+                {
+                    s.insertPluginState[i] = fullPluginState (*hosted);
+                }
+                else
+                {
+                    hosted->getStateString();
+                    s.insertPluginState[i] = hosted->stateKey;
+                }
+            }
+            else
+            {
+                s.insertPluginName[i] = absentPluginName[i];
+                s.insertPluginState[i] = rememberedState (absentPluginState[i]);
+                s.insertPresetName[i] = absentPresetName[i];
+            }
+        }
+
+        if (effect != nullptr)
+        {
+            const int np = effect->numParams();
+            s.insertNp[i] = np;
+            auto& values = s.insertParams[i];
+            for (int p = 0; p < np; ++p)
+                values.push_back ((double) effect->getParam (p));
+            const int extra = effect->stateValueCount();
+            for (int e = 0; e < extra; ++e)
+                values.push_back (effect->stateValue (e));
+            bool anyKey = false;
+            for (auto& k : effect->extraKeySources)
+                anyKey = anyKey || k.load() >= 0;
+            if (extra == 0 && effect->keyParamIndex() >= 0 && anyKey)
+                for (auto& k : effect->extraKeySources)
+                    values.push_back ((double) k.load());
+        }
+    }
+}
