@@ -50,15 +50,19 @@ printf '{"enabled": true, "port": %s, "pin": "123456", "tokens": []}\n' "$port" 
 : > "$lib/donation_shown"
 : > "$lib/startup_sound_off"
 
-# A JACK server of our own; clients never start one by themselves.
+# A JACK server of our own; clients never start one by themselves. It starts in its turn among the
+# tests' own servers on this machine (servers started side by side break each other through their
+# shared registry), and the turn is held on descriptor 9 until this script ends.
 export JACK_DEFAULT_SERVER="zantu-run-$$" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+exec 9>"/tmp/zantu-jackd-$(id -u).lock"
+flock 9
 # A client gets 5 s to answer before the server drops it: a busy machine can starve one longer than
 # the default half second.
-jackd -n "$JACK_DEFAULT_SERVER" -t 5000 -d dummy -r 48000 -p 256 > "$root/jackd.log" 2>&1 &
+jackd -n "$JACK_DEFAULT_SERVER" -t 5000 -d dummy -r 48000 -p 256 9>&- > "$root/jackd.log" 2>&1 &
 jack=$!
 wait_for 30 jack_running || fail "the JACK dummy server did not start"
 
-ZANTU_DEV_INPUT=9 sh "$private_home" run "$program" > "$root/app.log" 2>&1 &
+ZANTU_DEV_INPUT=9 sh "$private_home" run "$program" 9>&- > "$root/app.log" 2>&1 &
 pid=$!
 
 window_id() { xwininfo -root -tree | grep '"Zantu Mix Duvu - ' | awk '{ print $1 }' | head -n 1; }

@@ -4,11 +4,16 @@
 // under a name of its own that the test sets as JACK_DEFAULT_SERVER. Stopped
 // with SIGTERM, so that it takes its name out of the server registry (a killed
 // jackd leaves its entry, and the registry holds eight), and sent SIGTERM too
-// when the test process dies first.
+// when the test process dies first. It starts once no other test on the machine
+// runs a server of its own (JackServerTurn), and gives the turn up once it has
+// gone.
+
+#include "tests/support/JackServerTurn.h"
 
 #include <juce_core/juce_core.h>
 
 #include <chrono>
+#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
@@ -21,6 +26,7 @@ namespace hwtest
 struct PrivateJackd
 {
     pid_t pid = -1;
+    std::unique_ptr<testkit::JackServerTurn> turn;
 
     /** A name no other test process uses. */
     static juce::String uniqueName (const juce::String& stem)
@@ -30,6 +36,8 @@ struct PrivateJackd
 
     bool start (const juce::String& name, int periodFrames)
     {
+        if (turn == nullptr)
+            turn = std::make_unique<testkit::JackServerTurn>();
         pid = fork();
         if (pid == 0)
         {
@@ -48,13 +56,17 @@ struct PrivateJackd
     void stop()
     {
         if (pid <= 0)
+        {
+            turn.reset();
             return;
+        }
         kill (pid, SIGTERM);
         for (int waited = 0; waited < 5000; waited += 10)
         {
             if (waitpid (pid, nullptr, WNOHANG) == pid)
             {
                 pid = -1;
+                turn.reset();
                 return;
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
@@ -62,6 +74,7 @@ struct PrivateJackd
         kill (pid, SIGKILL);
         waitpid (pid, nullptr, 0);
         pid = -1;
+        turn.reset();
     }
 
     ~PrivateJackd() { stop(); }

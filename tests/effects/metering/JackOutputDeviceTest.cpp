@@ -4,6 +4,7 @@
 
 #include "effects/metering/CableOut.h"
 #include "platform/OutputDeviceProvider.h"
+#include "tests/support/JackServerTurn.h"
 
 #include <chrono>
 #include <cmath>
@@ -19,7 +20,8 @@
 namespace
 {
 /** A JACK server with the dummy driver under a name of its own, run through
-    timeout(1) so that it ends by itself even if this test process dies. */
+    timeout(1) so that it ends by itself even if this test process dies; started in its
+    turn among the tests' own servers. */
 class JackDummyServer
 {
 public:
@@ -54,6 +56,7 @@ public:
     bool isStarted() const noexcept { return started; }
 
 private:
+    testkit::JackServerTurn turn;
     pid_t pid = 0;
     juce::String name;
     bool started = false;
