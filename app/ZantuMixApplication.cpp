@@ -237,7 +237,7 @@ void ZantuMixApplication::revealMainWindow()
 }
 
 ZantuMixApplication::MainWindow::MainWindow()
-    : juce::DocumentWindow (AppVersion::name, juce::Colour (0xff38383c), juce::DocumentWindow::allButtons)
+    : juce::DocumentWindow (AppVersion::name, juce::Colour (0xff38383c), juce::DocumentWindow::allButtons, false)
 {
 }
 
@@ -281,18 +281,16 @@ void ZantuMixApplication::createMainWindow()
     window->setBounds (initialMainWindowBounds (userArea, content->stripWidths()));
 
     mainWindow = std::move (window);
+    // On the desktop only now, made and hidden: switching to the native title bar and making
+    // the window resizable recreate an X window already there and bring it to the front, which
+    // maps it although the component is hidden, and it would stay mapped, empty, while the
+    // content is built (for seconds on a busy machine) before the splash reveals it.
+    mainWindow->addToDesktop();
     if (mainWindowRevealed)
     {
         mainWindow->setVisible (true);
         content->grabKeyboardFocus();
         content->keepWindowInWorkAreaWhenFramed();
-    }
-    else if (auto* peer = mainWindow->getPeer())
-    {
-        // Switching to the native title bar and making the window resizable
-        // recreate its X window and bring it to the front, which maps it even
-        // though the component is hidden: unmap it until the splash reveals it.
-        peer->setVisible (false);
     }
 }
 

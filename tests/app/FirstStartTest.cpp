@@ -131,8 +131,7 @@ void firstStart (Answer answer, bool withWindowManager)
     }
 
     const auto answered = juce::Time::getMillisecondCounter();
-    // The framework maps the hidden window for a moment when it sets up its title bar: only the
-    // revealed window counts.
+    // Mapped once the splash has revealed it.
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return rig.app->isMainWindowRevealed() && rig.app->getMainWindow() != nullptr
                                               && xdesktop::isViewable (xidOf (*rig.app->getMainWindow())); },

@@ -326,9 +326,6 @@ start_program() {
     main=""
     # The main window carries the project's name; a bare "Zantu Mix Duvu" is the splash's.
     wait_until 40 "the main window did not show" is_shown 'Zantu Mix Duvu - .*'
-    # The framework maps a hidden window for a moment when it changes its title bar.
-    sleep 0.5
-    wait_until 5 "the main window did not stay shown" is_shown 'Zantu Mix Duvu - .*'
     main=$(shown 'Zantu Mix Duvu - .*')
     # The splash is modal until it has faded out over the window: clicks wait for it to go.
     wait_until 10 "the splash stayed over the main window" only_main_shown

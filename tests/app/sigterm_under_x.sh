@@ -31,16 +31,12 @@ window_shown() {
 for run in 1 2 3; do
     sh "$private_home" run "$program" > "$root/run$run.log" 2>&1 &
     pid=$!
-    # The framework maps a hidden window for a moment when it changes its title bar; only a
-    # window that stays mapped counts as shown.
+    # The main window is mapped once the splash reveals it, never while it is built.
     shown=""
     for i in $(seq 1 150); do
         if window_shown; then
-            sleep 0.3
-            if window_shown; then
-                shown=yes
-                break
-            fi
+            shown=yes
+            break
         fi
         kill -0 "$pid" 2>/dev/null || fail "run $run ended before its window showed"
         sleep 0.2

@@ -45,23 +45,18 @@ start=$(date +%s%N)
 sh "$private_home" run "$program" > "$root/first.log" 2>&1 &
 pid=$!
 # The window appears when the splash reveals it, 3 s after the splash came up (a loaded
-# machine may take much longer to start the program: up to 30 s).
+# machine may take much longer to start the program: up to 30 s), and is never mapped before:
+# looked for every 50 ms, so a window mapped for a moment while it is built is seen too.
 shown_ms=""
-for i in $(seq 1 150); do
+for i in $(seq 1 600); do
     if window_shown; then
-        # The framework maps a hidden window for a moment when it changes its title bar; only a
-        # window that stays mapped counts as shown.
-        seen_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-        sleep 0.3
-        if window_shown; then
-            shown_ms=$seen_ms
-            break
-        fi
+        shown_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+        break
     fi
-    sleep 0.2
+    sleep 0.05
 done
 [ -n "$shown_ms" ] || fail "the window is not shown after 30 s"
-[ "$shown_ms" -ge 3000 ] || fail "the window showed after $shown_ms ms, before the splash revealed it"
+[ "$shown_ms" -ge 3000 ] || fail "the window was mapped after $shown_ms ms, before the splash revealed it"
 echo "window shown after $shown_ms ms"
 
 [ -f "$lib/defaults_installed" ] || fail "no defaults_installed"
