@@ -33,7 +33,7 @@ private_home="$(dirname "$0")/../support/private-home"
 eval "$(sh "$private_home" make)" || exit 1
 root="$ZANTU_TEST_ROOT"
 pid=""
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$root"' EXIT
+trap '[ -n "$pid" ] && { kill -9 "$pid"; wait "$pid"; } 2>/dev/null; rm -rf "$root"' EXIT
 export ZANTU_AUDIO_DEVICES=offline
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"

@@ -10,7 +10,7 @@ private_home="$(dirname "$0")/../support/private-home"
 eval "$(sh "$private_home" make)" || exit 1
 root="$ZANTU_TEST_ROOT"
 pid=""
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$root"' EXIT
+trap '[ -n "$pid" ] && { kill -9 "$pid"; wait "$pid"; } 2>/dev/null; rm -rf "$root"' EXIT
 export ZANTU_AUDIO_DEVICES=offline
 lib="$XDG_DATA_HOME/ZantuMixDuvu"
 settings="$XDG_CONFIG_HOME/ZantuMixDuvu/Zantu Mix Duvu.settings"

@@ -13,7 +13,7 @@ private_home="$(dirname "$0")/../support/private-home"
 eval "$(sh "$private_home" make)" || exit 1
 root="$ZANTU_TEST_ROOT"
 pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
+trap '[ -n "$pid" ] && { kill -9 "$pid"; wait "$pid"; } 2>/dev/null; rm -rf "$root"' EXIT
 lib="$XDG_DATA_HOME/ZantuMixDuvu"
 mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$lib" "$XDG_MUSIC_DIR/ZantuMix-Duvu" "$XDG_MUSIC_DIR/ZantuMix-Pro/Recording"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="helpLang" val="en"/>\n</PROPERTIES>\n' \
