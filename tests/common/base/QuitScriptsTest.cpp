@@ -178,7 +178,10 @@ TEST (QuitScripts, theInstallPathNeverGoesMissingDuringSwaps)
         }
         return std::string (text);
     };
-    for (int i = 0; i < 1000; ++i)
+    // At least 1000 reads, and on until the swapper has swapped often (a loaded machine may
+    // not run it until the first thousand are done), within half a minute.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    for (int i = 0; i < 1000 || (swaps.load() < 100 && std::chrono::steady_clock::now() < giveUp); ++i)
     {
         const int dir = open (a.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
         ASSERT_GE (dir, 0) << "the install path was missing at read " << i;
@@ -188,7 +191,7 @@ TEST (QuitScripts, theInstallPathNeverGoesMissingDuringSwaps)
     }
     done = true;
     swapper.join();
-    EXPECT_GT (swaps.load(), 0);
+    EXPECT_GE (swaps.load(), 100);
 }
 
 TEST (QuitScripts, restartStartsTheProgramDetachedAfterThePidEnds)
