@@ -322,7 +322,13 @@ public:
     std::vector<EngineChannel*> orderCollectedChannels, orderCollectedNonMasters;
     std::vector<EngineChannel::Routing> orderCollectedRouting;
     bool orderCollectedValid = false;
+    /** TrackedAtomicCount::changes() as it was before the readings above were taken: while it
+        stays so, no channel field they came from moved and only the effects' keys are read again. */
+    uint64_t orderCollectedWrites = 0;
     EngineChannel::Routing orderRoutingScratch;
+    /** How often an order update read every channel's routing (the count unchanged, it reads
+        only the effects' keys). Message thread; for tests. */
+    uint64_t orderRoutingReadings = 0;
     /** What the last delay compensation read, wrote and returned (valid while
         pdcAppliedValid). Message thread. */
     struct PdcApplied
@@ -333,7 +339,12 @@ public:
         std::vector<DelayCompensation::ChannelDelays> delays;
         std::array<int32_t, numPlayerOutputs> playerOutputs {};
         int32_t mediaLatency = 0;
+        /** TrackedAtomicCount::changes() before the readings were taken (see orderCollectedWrites). */
+        uint64_t writes = 0;
     } pdcApplied;
+    /** How often the delay compensation read every channel (the count unchanged, it reads only
+        the effects' latencies and the delays in place). Message thread; for tests. */
+    uint64_t pdcChannelReadings = 0;
     std::vector<DelayCompensation::ChannelReading> pdcReadingScratch;
 
     std::atomic<float> sceneFadeTarget { 1.0f };
@@ -565,6 +576,9 @@ private:
     /** The channel list and every non-Master's routing read now agree with the last
         collection (message thread). */
     bool routingAsCollected();
+    /** The effects in the slots of the last collection are still there and read the keys they
+        read then (message thread). */
+    bool insertKeysAsCollected() const noexcept;
     uint32_t nowMillis32() const noexcept;
     void foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexcept;
     /** Stage A of the size channels from wave on the workers, stage B in their order here;

@@ -155,21 +155,24 @@ bool EngineChannel::sameRouting (const Routing& a, const Routing& b) noexcept
         || a.extraOutputs != b.extraOutputs || a.sendTarget != b.sendTarget || a.hpfKey != b.hpfKey || a.lpfKey != b.lpfKey)
         return false;
     for (size_t k = 0; k < (size_t) numInserts; ++k)
-    {
-        const auto& x = a.inserts[k];
-        const auto& y = b.inserts[k];
-        if ((x.effect == nullptr) != (y.effect == nullptr))
+        if (! sameInsertKeys (a.inserts[k], b.inserts[k]))
             return false;
-        if (x.effect == nullptr)
-            continue;
-        if (x.hasKeyParam != y.hasKeyParam || x.numInner != y.numInner)
+    return true;
+}
+
+bool EngineChannel::sameInsertKeys (const InsertKeys& x, const InsertKeys& y) noexcept
+{
+    if ((x.effect == nullptr) != (y.effect == nullptr))
+        return false;
+    if (x.effect == nullptr)
+        return true;
+    if (x.hasKeyParam != y.hasKeyParam || x.numInner != y.numInner)
+        return false;
+    if (x.hasKeyParam && (x.main != y.main || x.extras != y.extras))
+        return false;
+    for (size_t j = 0; j < (size_t) std::clamp (x.numInner, 0, InsertKeys::maxInner); ++j)
+        if (x.innerMain[j] != y.innerMain[j] || x.innerExtras[j] != y.innerExtras[j])
             return false;
-        if (x.hasKeyParam && (x.main != y.main || x.extras != y.extras))
-            return false;
-        for (size_t j = 0; j < (size_t) std::clamp (x.numInner, 0, InsertKeys::maxInner); ++j)
-            if (x.innerMain[j] != y.innerMain[j] || x.innerExtras[j] != y.innerExtras[j])
-                return false;
-    }
     return true;
 }
 

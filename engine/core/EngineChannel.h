@@ -18,12 +18,60 @@
 
 class InsertEffect;
 
+/** The count TrackedAtomic fields share: one for every field of every channel. */
+class TrackedAtomicCount
+{
+public:
+    /** How many writes gave one of the fields a new value. */
+    static uint64_t changes() noexcept { return writes.load(); }
+
+protected:
+    static inline std::atomic<uint64_t> writes { 0 };
+};
+
+/** An atomic field that the processing order or the delay compensation is computed from. A
+    write that gives it a new value (a NaN always counts as new) also advances the count every
+    such field of every channel shares, so the message thread can tell with one load that none
+    of them moved since it last read them all. Reads cost what a std::atomic read costs; writes
+    are an exchange and, on a change, one increment. */
+template <typename T>
+class TrackedAtomic : public TrackedAtomicCount
+{
+public:
+    TrackedAtomic() noexcept = default;
+    constexpr TrackedAtomic (T initial) noexcept : value (initial) {}
+    TrackedAtomic (const TrackedAtomic&) = delete;
+    TrackedAtomic& operator= (const TrackedAtomic&) = delete;
+
+    T load (std::memory_order order = std::memory_order_seq_cst) const noexcept { return value.load (order); }
+    operator T() const noexcept { return value.load(); }
+
+    T exchange (T next, std::memory_order order = std::memory_order_seq_cst) noexcept
+    {
+        const T previous = value.exchange (next, order);
+        if (! (previous == next))
+            writes.fetch_add (1);
+        return previous;
+    }
+    void store (T next, std::memory_order order = std::memory_order_seq_cst) noexcept { (void) exchange (next, order); }
+    TrackedAtomic& operator= (T next) noexcept
+    {
+        store (next);
+        return *this;
+    }
+
+private:
+    std::atomic<T> value {};
+};
+
+static_assert (sizeof (TrackedAtomic<int32_t>) == sizeof (std::atomic<int32_t>) && sizeof (TrackedAtomic<InsertEffect*>) == sizeof (std::atomic<InsertEffect*>));
+
 /** A filter whose cutoff follows the level of a key source. */
 struct FilterSidechain
 {
     // UI
-    std::atomic<int32_t> src { 0 }; // channel code or Sum-bus code; 0 or less = none
-    std::atomic<float> amount { 0.0f }; // -1..1 of the range; positive opens while the key is loud
+    TrackedAtomic<int32_t> src { 0 }; // channel code or Sum-bus code; 0 or less = none
+    TrackedAtomic<float> amount { 0.0f }; // -1..1 of the range; positive opens while the key is loud
     std::atomic<float> range { 3.0f }; // octaves
     std::atomic<float> thresh { -34.0f }; // dB; the full move is reached 12 dB above
     std::atomic<float> attack { 15.0f }; // ms
@@ -68,14 +116,19 @@ struct EngineChannel
     EngineChannel (const EngineChannel&) = delete;
     EngineChannel& operator= (const EngineChannel&) = delete;
 
+    // The fields the processing order and the delay compensation read of the channel record
+    // itself are TrackedAtomic: identity and routing, the inserts, the filter followers' keys,
+    // mute and the sends' levels and mutes. What they read of the effects (keys, latencies) is
+    // not counted and is read again on every update.
+
     // ---- identity and routing (UI) ---------------------------------------------------------
-    std::atomic<int32_t> type { 0 }; // 0 Audio, 1 Instrument, 2 Aux, 3 Group, 4 Master
-    std::atomic<int32_t> index { 1 };
-    std::atomic<int32_t> inputId { 17 };
-    std::atomic<int32_t> outputId { 1 };
-    std::array<std::atomic<int32_t>, numExtraOutputs> extraOutputs;
-    std::array<std::atomic<int32_t>, numExtraAppSources> extraAppHashes;
-    std::array<std::atomic<int32_t>, numExtraInputs> extraInputs;
+    TrackedAtomic<int32_t> type { 0 }; // 0 Audio, 1 Instrument, 2 Aux, 3 Group, 4 Master
+    TrackedAtomic<int32_t> index { 1 };
+    TrackedAtomic<int32_t> inputId { 17 };
+    TrackedAtomic<int32_t> outputId { 1 };
+    std::array<TrackedAtomic<int32_t>, numExtraOutputs> extraOutputs;
+    std::array<TrackedAtomic<int32_t>, numExtraAppSources> extraAppHashes;
+    std::array<TrackedAtomic<int32_t>, numExtraInputs> extraInputs;
     std::atomic<bool> appMono { false };
     std::atomic<bool> ready { false };
 
@@ -133,7 +186,7 @@ struct EngineChannel
 
     // ---- switches (UI) ---------------------------------------------------------------------
     std::atomic<bool> phaseInvert { false };
-    std::atomic<bool> muted { false };
+    TrackedAtomic<bool> muted { false };
     std::atomic<bool> solo { false };
     std::atomic<bool> soloSafe { false };
     std::atomic<bool> masterMono { false };
@@ -150,10 +203,10 @@ struct EngineChannel
     FilterSidechain hpfSc, lpfSc;
 
     // ---- sends (UI) ------------------------------------------------------------------------
-    std::array<std::atomic<int32_t>, numSends> sendTarget;
-    std::array<std::atomic<float>, numSends> sendLevel;
+    std::array<TrackedAtomic<int32_t>, numSends> sendTarget;
+    std::array<TrackedAtomic<float>, numSends> sendLevel;
     std::array<std::atomic<bool>, numSends> sendPre;
-    std::array<std::atomic<bool>, numSends> sendMute;
+    std::array<TrackedAtomic<bool>, numSends> sendMute;
 
     // ---- fader and pan (UI) ----------------------------------------------------------------
     std::atomic<float> faderGain { 1.0f };
@@ -161,7 +214,7 @@ struct EngineChannel
     std::array<std::array<std::atomic<float>, 4>, 2> panMatrix;
 
     // ---- inserts (UI publishes pointers by exchange) ---------------------------------------
-    std::array<std::atomic<InsertEffect*>, numInserts> inserts;
+    std::array<TrackedAtomic<InsertEffect*>, numInserts> inserts;
     std::atomic<bool> generatorActive { false };
     std::array<std::atomic<bool>, numInserts> insertBypassed;
 
@@ -240,6 +293,9 @@ struct EngineChannel
 
     /** A hash of the values in use (never 0): equal for equal routing and keys. */
     static uint64_t hashRouting (const Routing& routing) noexcept;
+
+    /** Whether two readings of one slot's keys agree in every value hashRouting takes. */
+    static bool sameInsertKeys (const InsertKeys& a, const InsertKeys& b) noexcept;
 
     /** Whether two readings agree in every value hashRouting takes (and so in everything the
         processing order is built from); the effect pointers and the key fields a reading

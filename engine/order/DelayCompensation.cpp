@@ -77,6 +77,16 @@ void read (const std::vector<EngineChannel*>& channels, std::vector<ChannelReadi
     }
 }
 
+bool sameLatencies (const std::vector<EngineChannel*>& channels, const std::vector<ChannelReading>& readings)
+{
+    if (channels.size() != readings.size())
+        return false;
+    for (size_t i = 0; i < channels.size(); ++i)
+        if (ownLatency (*channels[i]) != readings[i].ownLatency)
+            return false;
+    return true;
+}
+
 bool holdsDelays (const std::vector<EngineChannel*>& channels, const std::vector<ChannelDelays>& delays)
 {
     if (channels.size() != delays.size())

@@ -64,6 +64,10 @@ void read (const std::vector<EngineChannel*>& channels, std::vector<ChannelReadi
 int32_t apply (const std::vector<EngineChannel*>& channels, const std::vector<ChannelReading>& readings, bool enabled,
                std::span<const int32_t> playerOutputs, std::vector<ChannelDelays>* written = nullptr);
 
+/** Whether every channel's own latency is still the one in readings (one per channel, in list
+    order): a plug-in's reported latency can change while nothing is written to the channel. */
+bool sameLatencies (const std::vector<EngineChannel*>& channels, const std::vector<ChannelReading>& readings);
+
 /** Whether every channel still holds the delays given (one per channel, in list order). */
 bool holdsDelays (const std::vector<EngineChannel*>& channels, const std::vector<ChannelDelays>& delays);
 

@@ -218,8 +218,11 @@ void AudioEngine::updateOrder()
     if (routingAsCollected())
         return;
 
+    const auto writes = TrackedAtomicCount::changes();
     ProcessingOrder next;
     next.collect (channels);
+    ++orderRoutingReadings;
+    orderCollectedWrites = writes;
     orderCollectedChannels = channels;
     orderCollectedNonMasters = next.nonMasters;
     orderCollectedRouting.resize (next.facts.size());
@@ -305,6 +308,11 @@ bool AudioEngine::routingAsCollected()
     // signature is made of the list and those readings alone.
     if (! orderCollectedValid || channels != orderCollectedChannels)
         return false;
+    // No field of a channel record moved since the collection: only the effects can have.
+    const auto writes = TrackedAtomicCount::changes();
+    if (writes == orderCollectedWrites)
+        return insertKeysAsCollected();
+    ++orderRoutingReadings;
     size_t p = 0;
     for (auto* c : channels)
     {
@@ -317,7 +325,33 @@ bool AudioEngine::routingAsCollected()
             return false;
         ++p;
     }
-    return p == orderCollectedNonMasters.size();
+    if (p != orderCollectedNonMasters.size())
+        return false;
+    // The values read agree with the collection's; the next update compares the count again.
+    orderCollectedWrites = writes;
+    return true;
+}
+
+bool AudioEngine::insertKeysAsCollected() const noexcept
+{
+    EngineChannel::InsertKeys now;
+    for (size_t p = 0; p < orderCollectedNonMasters.size() && p < orderCollectedRouting.size(); ++p)
+    {
+        const auto& c = *orderCollectedNonMasters[p];
+        for (size_t k = 0; k < (size_t) EngineChannel::numInserts; ++k)
+        {
+            const auto& then = orderCollectedRouting[p].inserts[k];
+            now.effect = c.inserts[k].load (std::memory_order_acquire);
+            if (now.effect != then.effect)
+                return false;
+            if (now.effect == nullptr)
+                continue;
+            EngineChannel::readInsertKeys (*now.effect, now);
+            if (! EngineChannel::sameInsertKeys (now, then))
+                return false;
+        }
+    }
+    return true;
 }
 
 void AudioEngine::updatePdc()
@@ -327,12 +361,21 @@ void AudioEngine::updatePdc()
     for (size_t k = 0; k < playerOutputs.size(); ++k)
         playerOutputs[k] = playerOutIds[k].load();
     const bool enabled = ProgramFlags::pdcEnabled.load();
+    auto& last = pdcApplied;
+    const bool sameSetting = last.valid && last.enabled == enabled && last.playerOutputs == playerOutputs && last.channels == channels
+                             && last.mediaLatency == mediaPathLatency;
+    // No field of a channel record moved since the last reading: only the effects' latencies
+    // can have, and the delays can have been written over.
+    const auto writes = TrackedAtomicCount::changes();
+    if (sameSetting && writes == last.writes && DelayCompensation::sameLatencies (channels, last.readings)
+        && DelayCompensation::holdsDelays (channels, last.delays))
+        return;
     DelayCompensation::read (channels, pdcReadingScratch);
+    ++pdcChannelReadings;
     // The delays are a function of what was just read: the same readings give the same delays,
     // and where no one wrote over them since they were stored there is nothing to store.
-    auto& last = pdcApplied;
-    if (last.valid && last.enabled == enabled && last.playerOutputs == playerOutputs && last.channels == channels
-        && last.readings == pdcReadingScratch && last.mediaLatency == mediaPathLatency && DelayCompensation::holdsDelays (channels, last.delays))
+    last.writes = writes;
+    if (sameSetting && last.readings == pdcReadingScratch && DelayCompensation::holdsDelays (channels, last.delays))
         return;
     mediaPathLatency = DelayCompensation::apply (channels, pdcReadingScratch, enabled, playerOutputs, &last.delays);
     std::swap (last.readings, pdcReadingScratch);

@@ -381,6 +381,39 @@ TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
     main->removeFromDesktop();
 }
 
+// An idle mixer's tick writes no new value to any field the engine's order and delays are built
+// from (each strip's periodic rewrite puts back what is there), so neither reads a channel
+// record; a pressed mute reaches the record and has the delays read again once.
+TEST_F (MainTimer, anIdleMixersTicksMoveNoChannelFieldAndReadNoChannelRecord)
+{
+    while (main->strips.size() < 12)
+        if (main->addChannel (ChannelStrip::Audio) == nullptr)
+            break;
+    runMessages (50);
+    // Past each strip's first rewrite (spread over thirty ticks) and a regular one.
+    for (int i = 0; i < 70; ++i)
+        tick();
+    auto& engine = main->engine;
+    const auto writes = TrackedAtomicCount::changes();
+    const auto orderReadings = engine.orderRoutingReadings, pdcReadings = engine.pdcChannelReadings;
+    for (int i = 0; i < 70; ++i)
+        tick();
+    EXPECT_EQ (TrackedAtomicCount::changes(), writes);
+    EXPECT_EQ (engine.orderRoutingReadings, orderReadings);
+    EXPECT_EQ (engine.pdcChannelReadings, pdcReadings);
+
+    auto& strip = *main->strips[1];
+    strip.muteButton.setToggleState (true, juce::sendNotification);
+    tick();
+    tick();
+    EXPECT_TRUE (strip.engineChannel.muted.load());
+    EXPECT_EQ (engine.pdcChannelReadings, pdcReadings + 1);
+    EXPECT_EQ (engine.orderRoutingReadings, orderReadings + 1);
+    strip.muteButton.setToggleState (false, juce::sendNotification);
+    tick();
+    tick();
+}
+
 TEST_F (MainTimer, settingsThatCannotBeSavedAreSaidOnceAndOnlyAfterTheSaveWasDue)
 {
     juce::StringArray told;

@@ -65,10 +65,12 @@ float sendGainOf (float levelDb, float minimumDb)
     return levelDb > -100.0f && levelDb > minimumDb + 0.01f ? (float) dbToGainOrZero (levelDb) : 0.0f;
 }
 
-/** Stores value unless the field already holds it (a NaN is always stored). */
-template <typename T, typename V>
-void publish (std::atomic<T>& field, V value)
+/** Stores value unless the field already holds it (a NaN is always stored); the field is a
+    std::atomic or a TrackedAtomic. */
+template <typename Field, typename V>
+void publish (Field& field, V value)
 {
+    using T = decltype (field.load());
     const auto v = (T) value;
     if (! (field.load (std::memory_order_relaxed) == v))
         field.store (v);

@@ -269,6 +269,82 @@ TEST (ProcessingOrderUpdate, aChangeAfterIdleUpdatesReachesTheNextOne)
     }
 }
 
+// The per-tick updates of an unchanged mixer read no channel record: only the effects' keys and
+// latencies and the delays in place. A write that puts back the value a field holds counts as
+// nothing; one that moves a field has the next update read every channel once (finding the
+// order the same here: no lock), and the updates after it are idle again.
+TEST (ProcessingOrderUpdate, anIdleMixerIsReadAgainOnlyAfterAChannelFieldMoves)
+{
+    EngineRig rig;
+    rig.start();
+    rig.add (master, 1, 1, 10);
+    std::vector<EngineChannel*> strips;
+    for (int i = 0; i < 16; ++i)
+        strips.push_back (&rig.add (audio, i + 1, 1 + i % 8, 1));
+    auto& sum = rig.add (aux, 1, 5005, 1);
+    KeyProbeEffect keyed;
+    LatencyMixEffect latent;
+    keyed.setParamClamped (0, (float) RoutingIds::channelCodeFor (audio, 2));
+    strips[0]->setInsert (0, &keyed);
+    sum.setInsert (0, &latent);
+    strips[3]->sendTarget[0].store (6); // Sum 5, read by the Aux
+    strips[3]->sendLevel[0].store (0.5f);
+    const bool enabledBefore = ProgramFlags::pdcEnabled.load();
+    ProgramFlags::pdcEnabled.store (true);
+    const auto update = [&rig]
+    {
+        rig.engine.updateOrder();
+        rig.engine.updatePdc();
+    };
+    update();
+    update();
+    const auto readings = [&rig]
+    { return std::pair { rig.engine.orderRoutingReadings, rig.engine.pdcChannelReadings }; };
+    const auto idle = readings();
+    const auto signature = rig.engine.orderSignature;
+    for (int k = 0; k < 10; ++k)
+        update();
+    EXPECT_EQ (readings(), idle);
+
+    // Every field written again with the value it holds.
+    for (auto* c : strips)
+    {
+        c->outputId.store (c->outputId.load());
+        c->muted.store (c->muted.load());
+        c->sendLevel[0].store (c->sendLevel[0].load());
+        c->setInsert (0, c->inserts[0].load());
+    }
+    update();
+    EXPECT_EQ (readings(), idle);
+
+    strips[3]->sendLevel[0].store (0.25f);
+    forgetHolder (rig.engine);
+    update();
+    EXPECT_EQ (readings(), std::pair (idle.first + 1, idle.second + 1));
+    EXPECT_STREQ (rig.engine.lockHolderName.load(), "");
+    EXPECT_EQ (rig.engine.orderSignature, signature);
+    for (int k = 0; k < 5; ++k)
+        update();
+    EXPECT_EQ (readings(), std::pair (idle.first + 1, idle.second + 1));
+
+    // What only the effects hold still reaches the next update.
+    latent.latency = 300;
+    update();
+    EXPECT_EQ (strips[3]->sendDelay[0].load(), 0);
+    EXPECT_EQ (strips[4]->inputDelay.load(), 300);
+    keyed.setParamClamped (0, (float) RoutingIds::channelCodeFor (aux, 1));
+    update();
+    ProcessingOrder fresh;
+    fresh.collect (rig.engine.channels);
+    EXPECT_EQ (rig.engine.orderSignature, fresh.getSignature());
+    EXPECT_NE (rig.engine.orderSignature, signature);
+
+    ProgramFlags::pdcEnabled.store (enabledBefore);
+    for (auto& c : rig.channels)
+        for (int k = 0; k < EngineChannel::numInserts; ++k)
+            c->setInsert (k, nullptr);
+}
+
 TEST (ProcessingOrderUpdate, routedChannelsRenderInDependencyOrder)
 {
     // Aux 1 reads Sum 5, written by an Audio channel added after it.
