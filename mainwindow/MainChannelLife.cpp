@@ -255,9 +255,9 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
         A11y::announce (folder ? tr ("Select at least one channel for the folder") : tr ("Select at least one channel for the VCA"));
         return;
     }
-    const int v = candidates.front()->vcaOf;
+    const int v = candidates.front()->vcaOf();
     const bool agree = std::all_of (candidates.begin(), candidates.end(), [v] (ChannelStrip* c)
-                                    { return c->vcaOf == v; });
+                                    { return c->vcaOf() == v; });
     if (folder && ! agree)
     {
         const auto first = StripLayout::followedVcas (*candidates.front());
@@ -275,28 +275,28 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
         }
     }
     auto* firstMaster = candidates.front()->vcaMaster.getComponent();
-    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->vcaHead && firstMaster->vcaFolder)) ? v : 0;
+    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->vcaHead() && firstMaster->vcaFolder())) ? v : 0;
 
     pushUndoIfChanged();
     int highest = 0, sameKind = 0;
     for (auto* s : list)
-        if (s->vcaHead)
+        if (s->vcaHead())
         {
-            highest = juce::jmax (highest, s->vcaNum);
-            if (s->vcaFolder == folder)
+            highest = juce::jmax (highest, s->vcaNum());
+            if (s->vcaFolder() == folder)
                 ++sameKind;
         }
     const auto scroll = stripViewport.getViewPosition();
     auto* head = addChannel (ChannelStrip::Aux);
     if (head == nullptr)
         return;
-    head->vcaHead = true;
-    head->vcaNum = highest + 1;
-    head->vcaFolder = folder;
-    head->vcaOf = outer;
+    head->setVcaHead (true);
+    head->setVcaNum (highest + 1);
+    head->setVcaFolder (folder);
+    head->setVcaOf (outer);
     head->setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
     for (auto* c : candidates)
-        c->vcaOf = head->vcaNum;
+        c->setVcaOf (head->vcaNum());
     relinkVcas();
 
     // The head stands before the first strip that moves; the others follow it in order.

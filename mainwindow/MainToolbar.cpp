@@ -463,7 +463,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
     for (auto* strip : strips)
     {
         const auto& extras = strip->extraInputIds();
-        if (strip->mediaChannel || currentIdOf (strip->inputBox) == mediaInputId
+        if (strip->mediaChannel() || currentIdOf (strip->inputBox) == mediaInputId
             || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
         {
             media = strip;
@@ -477,7 +477,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
         addingMediaChannel = false;
         if (media == nullptr)
             return nullptr;
-        media->mediaChannel = true;
+        media->setMediaChannel (true);
         media->setMainInput (mediaInputId);
         media->setChannelName (tr ("Media"));
         A11y::announce (tr ("Media channel added"), A11y::defaultPriority);

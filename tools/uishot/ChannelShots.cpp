@@ -57,7 +57,7 @@ private:
         strips[2]->setSelected (true);
         strips[1]->onSumSelected();
         for (auto* s : strips)
-            if (s->stackHead)
+            if (s->stackHead())
                 s->onToggleStackCollapsed();
         ChannelStrip::clearSelection();
         for (auto* s : strips)

@@ -85,21 +85,8 @@ void ChannelStrip::fillModel (ChannelModel& target, ModelFill what) const
     id.group = group;
     id.hidden = hidden;
 
-    ChannelModel::Links l;
-    l.stackOf = stackOf;
-    l.stackParent = stackParent;
-    l.stackHead = stackHead;
-    l.padsChannel = padsChannel;
-    l.mediaChannel = mediaChannel;
-    l.linkChannel = linkChannel;
-    l.stackCollapsed = stackCollapsed;
-    l.vstiCollapsed = vstiCollapsed;
-    l.stackPrevOut = stackPrevOut;
-    l.vcaHead = vcaHead;
-    l.vcaNum = vcaNum;
-    l.vcaOf = vcaOf;
-    l.vcaCollapsed = vcaCollapsed;
-    l.vcaFolder = vcaFolder;
+    // The links live in the strip's model alone; a copy (a different target) takes them from it.
+    const auto l = model.links();
 
     // Copied first: the target may be the strip's own model.
     const auto switches = model.switches();

@@ -357,16 +357,104 @@ public:
     std::function<void (ChannelStrip*, juce::Point<int>)> onStripDragMove, onStripDrop;
 
     // ---- identity and links ---------------------------------------------------------------------
-    int stackOf = 0, stackParent = 0;
-    bool stackHead = false, vcaHead = false;
-    int vcaNum = 0, vcaOf = 0;
-    bool vcaCollapsed = false;
-    bool vcaFolder = false;
+    // How the channel sits among the others is its model's (ChannelModel::Links): these read it,
+    // and the setters write it there (a change notifies the model's listeners and moves its
+    // change count; the same value changes nothing).
+    int stackOf() const noexcept { return model.links().stackOf; }
+    int stackParent() const noexcept { return model.links().stackParent; }
+    bool stackHead() const noexcept { return model.links().stackHead; }
+    bool padsChannel() const noexcept { return model.links().padsChannel; }
+    bool mediaChannel() const noexcept { return model.links().mediaChannel; }
+    bool linkChannel() const noexcept { return model.links().linkChannel; }
+    bool stackCollapsed() const noexcept { return model.links().stackCollapsed; }
+    bool vstiCollapsed() const noexcept { return model.links().vstiCollapsed; }
+    int stackPrevOut() const noexcept { return model.links().stackPrevOut; }
+    bool vcaHead() const noexcept { return model.links().vcaHead; }
+    int vcaNum() const noexcept { return model.links().vcaNum; }
+    int vcaOf() const noexcept { return model.links().vcaOf; }
+    bool vcaCollapsed() const noexcept { return model.links().vcaCollapsed; }
+    bool vcaFolder() const noexcept { return model.links().vcaFolder; }
+    /** Changes the links in the model: edit runs on a copy of them (ChannelModel::Links&), and
+        the model takes the result, notifying once if anything moved. */
+    template <typename Edit>
+    void editLinks (Edit&& edit)
+    {
+        auto links = model.links();
+        edit (links);
+        model.setLinks (links);
+    }
+    void setStackOf (int value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.stackOf = value; });
+    }
+    void setStackParent (int value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.stackParent = value; });
+    }
+    void setStackHead (bool value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.stackHead = value; });
+    }
+    void setPadsChannel (bool value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.padsChannel = value; });
+    }
+    void setMediaChannel (bool value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.mediaChannel = value; });
+    }
+    void setLinkChannel (bool value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.linkChannel = value; });
+    }
+    void setStackCollapsed (bool value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.stackCollapsed = value; });
+    }
+    void setVstiCollapsed (bool value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.vstiCollapsed = value; });
+    }
+    void setStackPrevOut (int value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.stackPrevOut = value; });
+    }
+    void setVcaHead (bool value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.vcaHead = value; });
+    }
+    void setVcaNum (int value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.vcaNum = value; });
+    }
+    void setVcaOf (int value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.vcaOf = value; });
+    }
+    void setVcaCollapsed (bool value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.vcaCollapsed = value; });
+    }
+    void setVcaFolder (bool value)
+    {
+        editLinks ([value] (ChannelModel::Links& l)
+                   { l.vcaFolder = value; });
+    }
     /** VCA level applied to this member in dB; 1000 = none. */
     double vcaLevelDb = 1000.0;
-    bool padsChannel = false, linkChannel = false, mediaChannel = false;
-    int stackPrevOut = 0;
-    bool stackCollapsed = false, vstiCollapsed = false;
     int group = 0;
 
     // ---- layout results --------------------------------------------------------------------------
@@ -382,8 +470,9 @@ public:
     // ---- the channel model ----------------------------------------------------------------------
     /** The channel's state without the view. The controls the engine sync reads write their
         values through to its live values as they are set (attachSyncedControls), which are the
-        settings' values of those controls, so a tick and a capture read the model; the strip
-        renews the identity, links, switches and preset from its own members when it writes or
+        settings' values of those controls, so a tick and a capture read the model; the links
+        are the model's alone (stackOf() and the rest read them, the setters write them); the
+        strip renews the identity, switches and preset from its own members when it writes or
         restores the channel document (the model writes and reads the document), and after a
         restore it holds what the strip took. Remote and learned changes are the model's to make: the strip
         listens and its controls follow (writeThroughModel). The MIDI input, the filters'
@@ -1233,7 +1322,7 @@ public:
         allButSettings,
         controls
     };
-    /** Copies the strip's identity, links, its model's switches and extras and (as told) its
+    /** Copies the strip's identity, its model's links, switches and extras and (as told) its
         settings into a model. */
     void fillModel (ChannelModel& target, ModelFill what = ModelFill::everything) const;
     /** The whole channel as a document (the model's): identity, links, buttons, settings, preset, editor sizes. */

@@ -178,7 +178,7 @@ juce::String ChannelStrip::sectionCaption (int section) const
         case 10:
             return w >= 72 ? tr ("Control") : juce::String ("M / S");
         case 9:
-            return vcaHead && vcaFolder ? "METER" : "FADER";
+            return vcaHead() && vcaFolder() ? "METER" : "FADER";
         default:
             return {};
     }
@@ -258,7 +258,7 @@ void ChannelStrip::paint (juce::Graphics& g)
     }
 
     // 4. VCA master panel.
-    if (vcaHead)
+    if (vcaHead())
     {
         const auto y0 = present (iconArea)      ? iconArea.getY()
                         : present (faderArea)   ? faderArea.getY()
@@ -401,7 +401,7 @@ void ChannelStrip::paint (juce::Graphics& g)
                                                       : 26;
         const auto bp = std::min (b, innerW);
         const auto ap = std::min (innerW - bp, a);
-        if (bp >= 8 && ! fadersAsKnobs && ! (vcaHead && vcaFolder))
+        if (bp >= 8 && ! fadersAsKnobs && ! (vcaHead() && vcaFolder()))
         {
             static const std::pair<double, const char*> marks[] = { { 6.0, "6" }, { 3.0, "3" }, { 0.0, "0" }, { -3.0, "-3" }, { -6.0, "-6" }, { -10.0, "-10" }, { -15.0, "-15" }, { -20.0, "-20" }, { -30.0, "-30" }, { -40.0, "-40" } };
             constexpr int zeroMark = 2;
@@ -594,7 +594,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     }
 
     // 3-5. Stacks.
-    if (stackHead)
+    if (stackHead())
     {
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
         g.fillRect (0, 0, std::max (W, 1) - 1, H);
@@ -604,11 +604,11 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         const auto& level = stackLevels[i];
         const auto d = 4 * std::min ((int) i, 3);
         juce::Colour c (0xff7a7a80);
-        if (stackHead && stackOf == level.stackId)
+        if (stackHead() && stackOf() == level.stackId)
             c = juce::Colour (colour).withAlpha ((juce::uint8) 0xff);
         else
             for (auto* s : siblings())
-                if (s->stackHead && s->stackOf == level.stackId)
+                if (s->stackHead() && s->stackOf() == level.stackId)
                 {
                     c = juce::Colour (s->colour).withAlpha ((juce::uint8) 0xff);
                     break;
@@ -620,11 +620,11 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         if (level.closes)
             closeBracket (d);
     }
-    if (stackHead)
-        chevron (stackCollapsed);
+    if (stackHead())
+        chevron (stackCollapsed());
 
     // 6. Instrument outputs.
-    if (outsGroupRole > 0 && stackOf <= 0)
+    if (outsGroupRole > 0 && stackOf() <= 0)
     {
         auto c = juce::Colour (colour);
         if (outsGroupRole >= 2)
@@ -639,18 +639,18 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         groupLines (0);
         if (outsGroupRole == 1)
             openBracket (0);
-        if (outsGroupRole == 3 || (outsGroupRole == 1 && (vstiCollapsed || extraOutAuxCount == 0)))
+        if (outsGroupRole == 3 || (outsGroupRole == 1 && (vstiCollapsed() || extraOutAuxCount == 0)))
             closeBracket (0);
         if (outsGroupRole == 1 && extraOutAuxCount > 0)
         {
-            chevron (vstiCollapsed);
-            if (vstiCollapsed)
+            chevron (vstiCollapsed());
+            if (vstiCollapsed())
                 countBadge (c, extraOutAuxCount);
         }
     }
 
     // 7-8. VCA marks.
-    if (vcaOf > 0 && vcaLevelDb < 999.0 && present (faderArea))
+    if (vcaOf() > 0 && vcaLevelDb < 999.0 && present (faderArea))
     {
         // The tag ends before the meter column: the meter bars are drawn over the strip.
         const auto meter = meterColumn();
@@ -662,7 +662,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.setFont (boldFont (9.0f));
         g.drawText ("VCA " + juce::String (vcaLevelDb, 1), r, juce::Justification::centred, false);
     }
-    if (vcaHead && vcaFolder && present (faderArea))
+    if (vcaHead() && vcaFolder() && present (faderArea))
     {
         const Rect r (faderArea.getX() + 6, faderArea.getBottom() - 21, faderArea.getWidth() - 12, 15);
         g.setColour (markBg);
@@ -684,16 +684,16 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         groupLines (0);
         if (vcaGroupRole == 1)
             openBracket (0);
-        if (vcaGroupRole == 3 || (vcaGroupRole == 1 && (vcaCollapsed || vcaMemberCount == 0)))
+        if (vcaGroupRole == 3 || (vcaGroupRole == 1 && (vcaCollapsed() || vcaMemberCount == 0)))
             closeBracket (0);
-        if (vcaHead)
+        if (vcaHead())
         {
-            chevron (vcaCollapsed);
+            chevron (vcaCollapsed());
             g.setColour (light);
             g.setFont (plainFont (10.0f));
             // The count runs up to the chevron, cut with an ellipsis.
             g.drawText (vcaMemberText (vcaMemberCount), vcaMemberTextArea(), juce::Justification::centredLeft, true);
-            if (vcaCollapsed)
+            if (vcaCollapsed())
                 countBadge (c, vcaMemberCount);
         }
     }

@@ -114,7 +114,7 @@ void ChannelStrip::stackToggleTitle (const juce::String& description)
         setDescription (description);
     if (stackProxy == nullptr)
         return;
-    stackProxy->setTitle (stackHead ? name + tr (" stack") + (stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());
+    stackProxy->setTitle (stackHead() ? name + tr (" stack") + (stackCollapsed() ? tr (", collapsed") : tr (", expanded")) : juce::String());
     stackProxy->setDescription (description);
-    stackProxy->setVisible (stackHead);
+    stackProxy->setVisible (stackHead());
 }

@@ -91,9 +91,9 @@ juce::PopupMenu ChannelStrip::buildStripMenu() const
     menu.addSeparator();
     if (canJoinStack (type))
         menu.addItem (StripMenuIds::sumToStack, tr ("Sum Selected Channels (Stack)"));
-    if (stackHead)
+    if (stackHead())
     {
-        menu.addItem (StripMenuIds::toggleStack, stackCollapsed ? tr ("Expand Stack") : tr ("Collapse Stack"));
+        menu.addItem (StripMenuIds::toggleStack, stackCollapsed() ? tr ("Expand Stack") : tr ("Collapse Stack"));
         menu.addItem (StripMenuIds::removeStack, tr ("Remove Stack"));
     }
     if (type != Master)
@@ -103,16 +103,16 @@ juce::PopupMenu ChannelStrip::buildStripMenu() const
     }
     const auto masters = collectVcaMasters();
     if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
-                     { return m->vcaFolder; }))
+                     { return m->vcaFolder(); }))
         menu.addItem (StripMenuIds::leaveFolder, tr ("Remove from Folder"));
-    if (vcaHead)
+    if (vcaHead())
     {
-        menu.addItem (StripMenuIds::toggleVca, vcaFolder ? (vcaCollapsed ? tr ("Expand Folder") : tr ("Collapse Folder"))
-                                                         : (vcaCollapsed ? tr ("Expand VCA") : tr ("Collapse VCA")));
-        menu.addItem (StripMenuIds::removeVca, vcaFolder ? tr ("Remove Folder") : tr ("Remove VCA"));
+        menu.addItem (StripMenuIds::toggleVca, vcaFolder() ? (vcaCollapsed() ? tr ("Expand Folder") : tr ("Collapse Folder"))
+                                                           : (vcaCollapsed() ? tr ("Expand VCA") : tr ("Collapse VCA")));
+        menu.addItem (StripMenuIds::removeVca, vcaFolder() ? tr ("Remove Folder") : tr ("Remove VCA"));
     }
     else if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
-                          { return ! m->vcaFolder; }))
+                          { return ! m->vcaFolder(); }))
     {
         menu.addItem (StripMenuIds::removeVca, tr ("Remove from VCA"));
     }
@@ -211,7 +211,7 @@ void ChannelStrip::handleStripMenuResult (int result)
             call (onToggleStackCollapsed);
             break;
         case StripMenuIds::removeStack:
-            if (stackHead)
+            if (stackHead())
                 call (onDissolveStack);
             break;
         case StripMenuIds::makeVca:

@@ -129,14 +129,14 @@ bool ChannelStrip::pressOnPaintedControl (const juce::MouseEvent& e)
                                                                 latencyArea.getRight(),
                                                                 latencyArea.getY() + std::max (latencyArea.getHeight(), -10) + 5);
     const bool instrumentOuts = type == Instrument && extraOutAuxCount > 0;
-    if (fold.contains (p) && (instrumentOuts || vcaHead || stackHead))
+    if (fold.contains (p) && (instrumentOuts || vcaHead() || stackHead()))
     {
         if (instrumentOuts)
         {
             if (onToggleInstrumentOutputs != nullptr)
                 onToggleInstrumentOutputs();
         }
-        else if (vcaHead)
+        else if (vcaHead())
         {
             if (onToggleVcaCollapsed != nullptr)
                 onToggleVcaCollapsed();

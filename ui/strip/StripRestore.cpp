@@ -289,7 +289,6 @@ void ChannelStrip::restoreState (const juce::var& doc)
     if (type != Instrument)
         setMidiInput (midiKept.first, midiKept.second);
     const auto& id = model.identity();
-    const auto& l = model.links();
     // A copy: the settings below may clear an editor's size in the model as they change its slot.
     const auto extras = model.extras();
 
@@ -328,21 +327,7 @@ void ChannelStrip::restoreState (const juce::var& doc)
     group = id.group;
     hidden = id.hidden;
 
-    // 10. Links.
-    stackOf = l.stackOf;
-    stackHead = l.stackHead;
-    stackParent = l.stackParent;
-    padsChannel = l.padsChannel;
-    mediaChannel = l.mediaChannel;
-    linkChannel = l.linkChannel;
-    stackCollapsed = l.stackCollapsed;
-    vstiCollapsed = l.vstiCollapsed;
-    stackPrevOut = l.stackPrevOut;
-    vcaHead = l.vcaHead;
-    vcaNum = l.vcaNum;
-    vcaOf = l.vcaOf;
-    vcaCollapsed = l.vcaCollapsed;
-    vcaFolder = l.vcaFolder;
+    // 10. Links: the model read them with the document and holds them.
 
     // 11. The four buttons.
     if (restored.switches)

@@ -157,20 +157,20 @@ void ChannelStrip::pasteChannel (ChannelStrip& target)
         if (v > 0)
             o->setProperty (key, v);
     };
-    flag ("vstiCollapsed", target.vstiCollapsed);
-    flag ("padsChannel", target.padsChannel);
-    flag ("mediaChannel", target.mediaChannel);
-    flag ("linkChannel", target.linkChannel);
-    number ("stackOf", target.stackOf);
-    flag ("stackHead", target.stackHead);
-    number ("stackParent", target.stackParent);
-    flag ("stackCollapsed", target.stackCollapsed);
-    number ("stackPrevOut", target.stackPrevOut);
-    flag ("vcaHead", target.vcaHead);
-    number ("vcaNum", target.vcaNum);
-    number ("vcaOf", target.vcaOf);
-    flag ("vcaCollapsed", target.vcaCollapsed);
-    flag ("vcaFolder", target.vcaHead && target.vcaFolder);
+    flag ("vstiCollapsed", target.vstiCollapsed());
+    flag ("padsChannel", target.padsChannel());
+    flag ("mediaChannel", target.mediaChannel());
+    flag ("linkChannel", target.linkChannel());
+    number ("stackOf", target.stackOf());
+    flag ("stackHead", target.stackHead());
+    number ("stackParent", target.stackParent());
+    flag ("stackCollapsed", target.stackCollapsed());
+    number ("stackPrevOut", target.stackPrevOut());
+    flag ("vcaHead", target.vcaHead());
+    number ("vcaNum", target.vcaNum());
+    number ("vcaOf", target.vcaOf());
+    flag ("vcaCollapsed", target.vcaCollapsed());
+    flag ("vcaFolder", target.vcaHead() && target.vcaFolder());
 
     // restoreState takes the name only when the document has one; the target keeps its own.
     target.restoreState (copy);

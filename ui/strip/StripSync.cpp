@@ -139,7 +139,7 @@ int ChannelStrip::collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& mas
 {
     int n = 0;
     const ChannelStrip* current = this;
-    while (current->vcaOf > 0 && n < maxVcaDepth)
+    while (current->vcaOf() > 0 && n < maxVcaDepth)
     {
         auto* m = current->vcaMaster.getComponent();
         if (m == nullptr || m == this || std::find (masters.begin(), masters.begin() + n, m) != masters.begin() + n)
@@ -292,7 +292,7 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
     for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
     {
         const auto* m = masters[i];
-        const SyncSeen::Head head { m, m->model.changeCount(), m->vcaHead && m->vcaFolder };
+        const SyncSeen::Head head { m, m->model.changeCount(), m->vcaHead() && m->vcaFolder() };
         moved = moved || ! (head == syncSeen.heads[i]);
         syncSeen.heads[i] = head;
     }
@@ -335,7 +335,7 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
     for (int i = 0; i < numMasters; ++i)
     {
         const auto* m = masters[(size_t) i];
-        if (! (m->vcaHead && m->vcaFolder))
+        if (! (m->vcaHead() && m->vcaFolder()))
         {
             const double d = m->model.live (ChannelModel::Live::fader);
             silenced = silenced || d <= faderOffDb;

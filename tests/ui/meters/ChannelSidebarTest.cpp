@@ -164,7 +164,8 @@ TEST_F (Sidebar, rowsFollowTheMixerUnderOneHeaderPerRunOfAType)
 {
     addMixer();
     auto& head = add ("DRUMS", ChannelStrip::Group);
-    head.vcaHead = head.vcaFolder = true;
+    head.setVcaHead (true);
+    head.setVcaFolder (true);
     owned[0]->vcaMaster = &head;
     auto& p = open();
 

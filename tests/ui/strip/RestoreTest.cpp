@@ -100,8 +100,8 @@ TEST_F (Restore, theDocumentWritesItsKeysAndOnlyTheOptionalOnesThatHold)
     EXPECT_EQ (keysOf (doc), (juce::StringArray { "type", "index", "name", "colour", "icon", "group", "mute", "solo", "safe", "arm", "settings" }));
 
     s.colour = 0xff000000;
-    s.vcaFolder = true; // not a VCA master: not written
-    s.stackOf = 2;
+    s.setVcaFolder (true); // not a VCA master: not written
+    s.setStackOf (2);
     s.model.setEditorSize (0, { 0, 300 });
     doc = s.writeIdentity();
     EXPECT_EQ (doc["colour"].toString(), "ff000000");
@@ -184,9 +184,9 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     EXPECT_EQ (s.name, "Keep");
     EXPECT_EQ (s.colour, 0xff112233u);
     EXPECT_EQ (s.group, 0);
-    EXPECT_EQ (s.stackParent, 0);
-    EXPECT_FALSE (s.vcaFolder);
-    EXPECT_EQ (s.vcaNum, 0);
+    EXPECT_EQ (s.stackParent(), 0);
+    EXPECT_FALSE (s.vcaFolder());
+    EXPECT_EQ (s.vcaNum(), 0);
 }
 
 TEST_F (Restore, aDocumentWithoutPresetFindsThePresetHoldingItsSettingsOnce)

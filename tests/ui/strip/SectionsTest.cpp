@@ -154,21 +154,21 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     source.name = "Lead";
     source.colour = 0xff336699;
     source.fader.setValue (-12.0, juce::dontSendNotification);
-    source.stackOf = 3;
+    source.setStackOf (3);
     source.copyToClipboard (63);
     EXPECT_TRUE (ChannelStrip::clipboardHoldsChannel);
 
     auto& vca = make (ChannelStrip::Aux, 1);
     vca.name = "VCA 1";
-    vca.vcaHead = true;
-    vca.vcaNum = 2;
+    vca.setVcaHead (true);
+    vca.setVcaNum (2);
     vca.group = 5;
     ChannelStrip::pasteChannel (vca);
     EXPECT_EQ (vca.name, "VCA 1");
-    EXPECT_TRUE (vca.vcaHead);
-    EXPECT_EQ (vca.vcaNum, 2);
+    EXPECT_TRUE (vca.vcaHead());
+    EXPECT_EQ (vca.vcaNum(), 2);
     EXPECT_EQ (vca.group, 5);
-    EXPECT_EQ (vca.stackOf, 0);
+    EXPECT_EQ (vca.stackOf(), 0);
     EXPECT_EQ (vca.fader.getValue(), -12.0);
     EXPECT_EQ (vca.colour, 0xff336699u);
 

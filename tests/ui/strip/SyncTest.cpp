@@ -189,9 +189,10 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     s.refreshRoutingChoices (3, 1, false);
     auto& head = make (ChannelStrip::Audio, 2);
     auto& otherHead = make (ChannelStrip::Audio, 3);
-    head.vcaHead = otherHead.vcaHead = true;
+    head.setVcaHead (true);
+    otherHead.setVcaHead (true);
     otherHead.fader.setValue (-20.0, juce::dontSendNotification);
-    s.vcaOf = 2;
+    s.setVcaOf (2);
     s.vcaMaster = &head;
     auto& donor = make();
     donor.restoreState (s.writeIdentity());
@@ -322,7 +323,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
         { "the VCA head made a folder", [&] (ChannelStrip&, bool on)
           {
               head.fader.setValue (-10.0, juce::dontSendNotification);
-              head.vcaFolder = on; },
+              head.setVcaFolder (on); },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? 0.0 : -10.0); } },
         { "the VCA head's fader", [&] (ChannelStrip&, bool on)
@@ -390,12 +391,13 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     auto& member = make (ChannelStrip::Audio, 1);
     auto& near = make (ChannelStrip::Audio, 2);
     auto& far = make (ChannelStrip::Audio, 3);
-    near.vcaHead = far.vcaHead = true;
+    near.setVcaHead (true);
+    far.setVcaHead (true);
     near.fader.setValue (-10.0, juce::dontSendNotification);
     far.fader.setValue (3.0, juce::dontSendNotification);
-    member.vcaOf = 1;
+    member.setVcaOf (1);
     member.vcaMaster = &near;
-    near.vcaOf = 2;
+    near.setVcaOf (2);
     near.vcaMaster = &far;
     EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
 
@@ -410,7 +412,7 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
 
     // A folder head passes on only its mute and solo.
     far.fader.setValue (-20.0, juce::dontSendNotification);
-    far.vcaFolder = true;
+    far.setVcaFolder (true);
     far.muteButton.setToggleState (true, juce::dontSendNotification);
     far.soloButton.setToggleState (true, juce::dontSendNotification);
     member.syncToEngine();
@@ -420,7 +422,7 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     EXPECT_FALSE (member.muteButton.getToggleState());
 
     // Heads that point at each other, or back at the member, end the walk at the repeat.
-    far.vcaOf = 1;
+    far.setVcaOf (1);
     far.vcaMaster = &near;
     EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
     far.vcaMaster = &member;
@@ -573,8 +575,8 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
 
     // A VCA head meters the loudest of itself and its members.
     auto& head = make (ChannelStrip::Audio, 2);
-    head.vcaHead = true;
-    s.vcaOf = 1;
+    head.setVcaHead (true);
+    s.setVcaOf (1);
     s.vcaMaster = &head;
     head.syncToEngine();
     EXPECT_FLOAT_EQ (head.meterLevelL, s.meterLevelL);
