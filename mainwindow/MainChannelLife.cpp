@@ -149,7 +149,7 @@ juce::Array<ChannelStrip*> MainComponent::deletionCandidates() const
 juce::String MainComponent::deleteQuestion (const juce::Array<ChannelStrip*>& list)
 {
     if (list.size() == 1)
-        return tr ("Delete channel \"") + list.getFirst()->name + "\"?";
+        return tr ("Delete channel \"") + list.getFirst()->name() + "\"?";
     return tr ("Delete ") + juce::String (list.size()) + tr (" channels?");
 }
 
@@ -324,7 +324,7 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
     layoutStrips (true);
     stripViewport.setViewPosition (scroll);
     repaint();
-    A11y::announce (head->name + tr (" made with ") + juce::String ((int) candidates.size()) + tr (" channels"));
+    A11y::announce (head->name() + tr (" made with ") + juce::String ((int) candidates.size()) + tr (" channels"));
 }
 
 //==================================================================================================
@@ -351,7 +351,7 @@ ChannelStrip* MainComponent::createAuxForVstiOutputs (ChannelStrip* instrument, 
     aux->engineChannel.inputId.store (id);
     aux->engineChannel.outputId.store (aux->outputIds()[0]);
     ChannelStrip::refreshSourceListsIfChanged (aux);
-    aux->setChannelName (StripLayout::vstiOutputName (instrument->name, output, stereo));
+    aux->setChannelName (StripLayout::vstiOutputName (instrument->name(), output, stereo));
 
     // After the instrument and the run of its Aux strips right after it.
     int at = strips.indexOf (instrument) + 1;
@@ -385,13 +385,13 @@ juce::PopupMenu MainComponent::buildVstiOutsMenu (const ChannelStrip& instrument
     }
     for (int p = 3; p + 1 <= last; p += 2)
         if (auto* aux = StripLayout::findAuxForVstiOutput (list, index, p, true))
-            select.addItem (3000 + p, tr ("Out ") + juce::String (p) + "/" + juce::String (p + 1) + tr ("  -  Aux \"") + aux->name + "\"");
+            select.addItem (3000 + p, tr ("Out ") + juce::String (p) + "/" + juce::String (p + 1) + tr ("  -  Aux \"") + aux->name() + "\"");
     for (int o = 3; o <= last; ++o)
         if (auto* aux = StripLayout::findAuxForVstiOutput (list, index, o, false))
-            select.addItem (4000 + o, tr ("Out ") + juce::String (o) + tr (" (mono)  -  Aux \"") + aux->name + "\"");
+            select.addItem (4000 + o, tr ("Out ") + juce::String (o) + tr (" (mono)  -  Aux \"") + aux->name() + "\"");
 
     juce::PopupMenu menu;
-    menu.addSectionHeader (instrument.name + tr (" - Out 1/2 ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2));
+    menu.addSectionHeader (instrument.name() + tr (" - Out 1/2 ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2));
     menu.addItem (1, tr ("Create all outputs as stereo Aux (3/4 - ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2) + ")", anyPair);
     menu.addItem (2, tr ("Create all outputs as mono Aux (3 - ") + juce::String (2 * pairs + 2) + ")", anyMono);
     menu.addSubMenu (tr ("Create stereo Aux for output"), stereo, anyPair);

@@ -174,7 +174,7 @@ std::vector<std::pair<int, juce::String>> MainComponent::folderList() const
     std::vector<std::pair<int, juce::String>> list;
     for (auto* s : strips)
         if (s->stackHead() && s->stackOf() > 0)
-            list.emplace_back (s->stackOf(), s->name);
+            list.emplace_back (s->stackOf(), s->name());
     return list;
 }
 
@@ -209,7 +209,7 @@ void MainComponent::removeVca (ChannelStrip* s)
         for (auto* other : strips)
             if (other != s && other->vcaOf() == s->vcaNum())
                 other->setVcaOf (s->vcaOf());
-        const auto name = s->name;
+        const auto name = s->name();
         retireStrip (s);
         relinkVcas();
         layoutStrips (true);
@@ -255,7 +255,7 @@ void MainComponent::toggleVcaFold (ChannelStrip* s)
         return;
     s->setVcaCollapsed (! s->vcaCollapsed());
     layoutStrips (true);
-    A11y::announce (s->name + (s->vcaCollapsed() ? tr (", collapsed") : tr (", expanded")));
+    A11y::announce (s->name() + (s->vcaCollapsed() ? tr (", collapsed") : tr (", expanded")));
 }
 
 void MainComponent::toggleInstrumentFold (ChannelStrip* s)
@@ -270,7 +270,7 @@ void MainComponent::toggleStackFold (ChannelStrip* s)
         return;
     s->setStackCollapsed (! s->stackCollapsed());
     layoutStrips (true);
-    A11y::announce (tr ("Stack ") + s->name + (s->stackCollapsed() ? tr (" collapsed") : tr (" expanded")));
+    A11y::announce (tr ("Stack ") + s->name() + (s->stackCollapsed() ? tr (" collapsed") : tr (" expanded")));
 }
 
 //==================================================================================================
@@ -341,7 +341,7 @@ void MainComponent::duplicateSelected()
         {
             o->setProperty ("group", 0);
             o->setProperty ("solo", false);
-            o->setProperty ("name", original->name + " copy");
+            o->setProperty ("name", original->name() + " copy");
             o->removeProperty ("padsChannel");
             o->removeProperty ("mediaChannel");
         }
@@ -507,9 +507,9 @@ void MainComponent::makeStack()
     head->setSelected (true);
     layoutStrips (true);
     stripViewport.setViewPosition (scroll);
-    auto text = tr ("Stack ") + head->name + tr (" made with ") + juce::String ((int) members.size()) + tr (" channels");
+    auto text = tr ("Stack ") + head->name() + tr (" made with ") + juce::String ((int) members.size()) + tr (" channels");
     if (parent != nullptr)
-        text += tr (", inside stack ") + parent->name;
+        text += tr (", inside stack ") + parent->name();
     A11y::announce (text);
 }
 
@@ -518,7 +518,7 @@ void MainComponent::removeStack (ChannelStrip* head)
     if (! head->stackHead())
         return;
     pushUndoIfChanged();
-    const auto name = head->name;
+    const auto name = head->name();
     dissolveStack (head, {});
     retireStrip (head);
     layoutStrips (true);

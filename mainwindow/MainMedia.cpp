@@ -116,7 +116,7 @@ RecorderUi::Host MainComponent::makeRecorderHost()
             {
                 if ((strip->vcaHead() && strip->vcaFolder()) || strip->type > 4 || ! strip->model.switches().arm)
                     continue;
-                list.push_back ({ strip->name, (int) RecordSourceCodes::encodeChannel (strip->type, strip->index) });
+                list.push_back ({ strip->name(), (int) RecordSourceCodes::encodeChannel (strip->type, strip->index) });
             }
         return list;
     };

@@ -75,7 +75,7 @@ int MainMixerHost::stripIndex (StripKey key)
 int MainMixerHost::stripGroup (StripKey key)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->group : 0;
+    return strip != nullptr ? strip->group() : 0;
 }
 
 juce::var MainMixerHost::writeIdentity (StripKey key)

@@ -713,7 +713,7 @@ std::vector<std::pair<int, juce::String>> MainComponent::retroSourceItems() cons
     for (auto* strip : strips)
         if ((unsigned) strip->type <= 3u)
             if (const int code = RecordSourceCodes::encodeChannel (strip->type, strip->index); code != 0)
-                items.emplace_back (code, strip->name);
+                items.emplace_back (code, strip->name());
     for (int bus = 1; bus <= 4; ++bus)
         items.emplace_back (RecordSourceCodes::encodeSumBus (bus), "Bus " + juce::String (bus));
     return items;

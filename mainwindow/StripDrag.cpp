@@ -241,7 +241,7 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
         if (holds (t->collectVcaMasters(), m) || linkedSet (m) != linkedSet (t))
             return;
         m->setVcaOf (t->vcaNum());
-        message = m->name + tr (" moved into ") + t->name;
+        message = m->name() + tr (" moved into ") + t->name();
     };
 
     for (auto* m : moved)
@@ -280,7 +280,7 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
                 break;
             }
         m->setVcaOf (plain);
-        message = m->name + tr (" moved out of ") + c->name;
+        message = m->name() + tr (" moved out of ") + c->name();
     }
     relinkVcas();
     if (message.isNotEmpty())

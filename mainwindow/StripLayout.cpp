@@ -438,7 +438,7 @@ void applyFolds (const List& strips)
         }
         else
         {
-            s->setVisible (! s->hidden);
+            s->setVisible (! s->hidden());
         }
         s->repaint();
     }
@@ -466,15 +466,15 @@ void describeStacks (const List& strips)
 
         juce::String d;
         if (s->stackHead())
-            d << "Stack " << s->name << ", " << channelCount (members[s]) << (s->stackCollapsed() ? tr (", collapsed") : juce::String());
+            d << "Stack " << s->name() << ", " << channelCount (members[s]) << (s->stackCollapsed() ? tr (", collapsed") : juce::String());
         for (auto* head : chain)
             if (head != s)
-                d << (d.isEmpty() ? tr ("In stack ") : tr (", inside stack ")) << head->name;
+                d << (d.isEmpty() ? tr ("In stack ") : tr (", inside stack ")) << head->name();
         if (s->vcaHead() && s->vcaFolder())
-            d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->name << ", " << channelCount (s->vcaMemberCount)
+            d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->name() << ", " << channelCount (s->vcaMemberCount)
               << (s->vcaCollapsed() ? tr (", collapsed") : juce::String());
         if (auto* m = s->vcaMaster.getComponent(); m != nullptr && m->vcaHead() && m->vcaFolder())
-            d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->name;
+            d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->name();
         s->stackToggleTitle (d);
     }
 }

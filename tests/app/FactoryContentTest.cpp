@@ -134,7 +134,7 @@ TEST_F (FactoryContent, theDefaultProjectOpensAtStartAndItsScenesGiveDifferentMi
     {
         juce::StringArray list;
         for (auto* s : main->strips)
-            list.add (s->name);
+            list.add (s->name());
         return list;
     };
     const auto defaultNames = names();

@@ -76,7 +76,7 @@ TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
     // Each Master strip takes its own output; the first kept its name.
     EXPECT_EQ (find ("Master")->outputIds()[0], 10);
     auto* second = main->addChannel (ChannelStrip::Master);
-    EXPECT_EQ (second->name, "Master 2");
+    EXPECT_EQ (second->name(), "Master 2");
     EXPECT_EQ (second->outputIds()[0], 11);
     EXPECT_EQ (positionOf (*second), main->strips.size() - 1);
 
@@ -277,14 +277,14 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
 
     auto* mono6 = main->createAuxForVstiOutputs (&inst, 6, false);
     ASSERT_NE (mono6, nullptr);
-    EXPECT_EQ (mono6->name, "Keys 6");
+    EXPECT_EQ (mono6->name(), "Keys 6");
     EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 5, true), nullptr) << "6 is taken";
     EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 6, false), mono6) << "the exact Aux comes back";
     EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 33, false), nullptr);
     EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 2, false), nullptr);
     auto* pair3 = main->createAuxForVstiOutputs (&inst, 3, true);
     ASSERT_NE (pair3, nullptr);
-    EXPECT_EQ (pair3->name, "Keys 3-4");
+    EXPECT_EQ (pair3->name(), "Keys 3-4");
     EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 4, false), nullptr) << "4 is in the pair 3/4";
     EXPECT_EQ (positionOf (*mono6), positionOf (inst) + 1);
     EXPECT_EQ (positionOf (*pair3), positionOf (inst) + 2) << "after the instrument's Aux run";
@@ -369,7 +369,7 @@ TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
     for (auto* s : { find ("Aux 7"), find ("Group 6"), added })
     {
         ASSERT_NE (s, nullptr);
-        SCOPED_TRACE (s->name);
+        SCOPED_TRACE (s->name());
         EXPECT_TRUE (s->onStripDragStart && s->onStripDragMove && s->onStripDrop && s->onCreateAux && s->onCreateGroup
                      && s->onShowInstrumentOutputs && s->onAddChannel && s->onDeleteChannel && s->onDuplicateChannel
                      && s->onSumSelected && s->onDissolveStack && s->onToggleStackCollapsed && s->onPutSelectedUnderVca

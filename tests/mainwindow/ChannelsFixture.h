@@ -43,7 +43,7 @@ struct ChannelsFixture : MainFixture
     ChannelStrip* find (const juce::String& name) const
     {
         for (auto* s : main->strips)
-            if (s->name == name)
+            if (s->name() == name)
                 return s;
         return nullptr;
     }
@@ -85,7 +85,7 @@ struct ChannelsFixture : MainFixture
     {
         juce::StringArray list;
         for (auto* s : main->strips)
-            list.add (s->name);
+            list.add (s->name());
         return list;
     }
 

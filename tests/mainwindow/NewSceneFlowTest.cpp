@@ -27,7 +27,7 @@ juce::StringArray stripNames (MainComponent& main)
 {
     juce::StringArray names;
     for (auto* s : main.strips)
-        names.add (s->name);
+        names.add (s->name());
     return names;
 }
 } // namespace
@@ -124,5 +124,5 @@ TEST_F (NewSceneFlow, fileAndSceneCommandsReachTheSceneList)
                         5000);
     ASSERT_EQ (main->scenes.size(), 1u);
     EXPECT_EQ (main->scenes[0].name, "Init Scene");
-    EXPECT_EQ (main->strips[0]->name, "Audio 1");
+    EXPECT_EQ (main->strips[0]->name(), "Audio 1");
 }

@@ -84,7 +84,7 @@ TEST_F (NewTrackFlow, twentyChannelsArriveEightAtATimeAndEndSelected)
     for (int k = 0; k < 20; ++k)
     {
         auto& s = at (1 + k);
-        EXPECT_EQ (s.name, "Audio " + juce::String (5 + k));
+        EXPECT_EQ (s.name(), "Audio " + juce::String (5 + k));
         EXPECT_EQ (s.engineChannel.inputId.load(), consecutiveInput (1, k, inputs)) << k;
     }
     ASSERT_EQ (ChannelStrip::selectedStrips.size(), 20u);

@@ -211,7 +211,7 @@ TEST_F (RemoteState, theControlListOffersStripsScenesAndKeyCommands)
 {
     emptyMixer();
     auto& s = audio (1);
-    s.name = "Vox";
+    s.setChannelName ("Vox");
     s.refreshSendChoices (nullptr, false);
     s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
     s.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
@@ -430,7 +430,7 @@ TEST_F (RemoteState, learnedApplicationValues)
     {
         if (s->mediaChannel())
         {
-            EXPECT_EQ (s->name, "Media");
+            EXPECT_EQ (s->name(), "Media");
         }
     }
     // The learned action also builds the Media window, whose status line speaks after the channel's note.

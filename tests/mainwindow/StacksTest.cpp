@@ -42,7 +42,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
     selectOnly ({ &a, &b });
     a.onSumSelected();
     auto& inner = at (2);
-    EXPECT_EQ (inner.name, "Sum 2");
+    EXPECT_EQ (inner.name(), "Sum 2");
     EXPECT_EQ (inner.stackOf(), 258);
     EXPECT_EQ (inner.stackParent(), 257);
     EXPECT_EQ (inner.outputIds()[0], 7257);

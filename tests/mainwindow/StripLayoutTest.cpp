@@ -44,7 +44,7 @@ struct StripList : ::testing::Test
         auto& s = *owned.back();
         parent.addAndMakeVisible (s);
         if (name.isNotEmpty())
-            s.name = name;
+            s.setChannelName (name);
         return s;
     }
 
@@ -172,7 +172,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
         s.setVcaNum (s.vcaHead() ? pick (1, 4) : 0);
         s.setVcaOf (pick (0, 2) == 0 ? pick (1, 5) : 0);
         s.setVcaCollapsed (s.vcaHead() && pick (0, 2) == 0);
-        s.hidden = pick (0, 9) == 0;
+        s.setHidden (pick (0, 9) == 0);
         s.setSelected (pick (0, 2) == 0);
     }
     const auto strips = list();
@@ -180,7 +180,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
 
     for (auto* s : strips)
     {
-        SCOPED_TRACE (s->name);
+        SCOPED_TRACE (s->name());
         if (const int n = StripLayout::stackNumberOf (*s); n >= 1)
         {
             auto* h = StripLayout::headOf (strips, n);
@@ -204,7 +204,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
             folded = folded || (e != s && e->stackCollapsed());
         for (auto* m : s->collectVcaMasters())
             folded = folded || m->vcaCollapsed();
-        EXPECT_EQ (s->isVisible(), ! folded && ! s->hidden);
+        EXPECT_EQ (s->isVisible(), ! folded && ! s->hidden());
         if (folded)
         {
             EXPECT_FALSE (s->selected);
@@ -252,7 +252,7 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     // Folding the outer stack hides the inner head and its members, not the outer head; a
     // folded selected strip is deselected; a hidden strip stays hidden when unfolded.
     kick.setSelected (true);
-    keys.hidden = true;
+    keys.setHidden (true);
     band.setStackCollapsed (true);
     inst.setVstiCollapsed (true);
     StripLayout::repairAndFold (strips);

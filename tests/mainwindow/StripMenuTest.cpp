@@ -276,6 +276,6 @@ TEST_F (StripMenuWindow, renameFromTheMenuLeavesTheNameEditorOpenWithTheFocus)
     s.nameEditor->setText ("Bass", juce::dontSendNotification);
     s.nameEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     runMessages (10);
-    EXPECT_EQ (s.name, "Bass");
+    EXPECT_EQ (s.name(), "Bass");
     main->removeFromDesktop();
 }

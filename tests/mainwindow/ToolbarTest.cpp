@@ -435,7 +435,7 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
     EXPECT_TRUE (main->padWindow->isVisible());
     bool padChannel = false;
     for (auto* strip : main->strips)
-        padChannel = padChannel || strip->name == "Sample Pad";
+        padChannel = padChannel || strip->name() == "Sample Pad";
     EXPECT_TRUE (padChannel);
     const int stripCount = main->strips.size();
     click (main->padsButton);

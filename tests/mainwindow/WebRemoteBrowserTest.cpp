@@ -134,7 +134,7 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderAndFollowsTheMixer)
     if (main->strips.isEmpty())
         main->addChannel (ChannelStrip::Audio);
     auto* first = main->strips.getFirst();
-    first->name = odd;
+    first->setChannelName (odd);
     const int firstType = (int) first->type, firstIndex = first->index;
     auto strip = [&]
     {

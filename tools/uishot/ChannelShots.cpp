@@ -116,7 +116,7 @@ private:
     ChannelStrip* named (const juce::String& name) const
     {
         for (auto* s : main->strips)
-            if (s->name == name)
+            if (s->name() == name)
                 return s;
         return nullptr;
     }

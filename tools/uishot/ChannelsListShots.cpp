@@ -43,7 +43,7 @@ struct ShotMixer
             s.setChannelName (name);
             s.setVisible (true);
         }
-        strips[5]->hidden = true;
+        strips[5]->setHidden (true);
         strips[5]->setVisible (false);
         auto* folder = strips[9].get();
         folder->setVcaHead (true);

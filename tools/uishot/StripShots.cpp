@@ -20,7 +20,7 @@ public:
     {
         auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
         if (name.isNotEmpty())
-            s.name = name;
+            s.setChannelName (name);
         addAndMakeVisible (s);
         return s;
     }
@@ -144,7 +144,7 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       vca.setVcaNum (1);
                                       vca.vcaGroupRole = 1;
                                       vca.vcaMemberCount = 2;
-                                      vca.colour = 0xff3f7fbf;
+                                      vca.setChannelColour (0xff3f7fbf);
                                       vca.fader.setValue (-3.5, juce::dontSendNotification);
                                       head.setStackHead (true);
                                       head.setStackOf (7);

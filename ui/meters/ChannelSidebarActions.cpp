@@ -70,7 +70,7 @@ void Panel::toggleRowShown (int row, juce::ModifierKeys mods)
                 others.push_back (s);
         host.setShown (others, false);
         host.setShown ({ strip }, true);
-        A11y::announce (strip->name + tr (" only"));
+        A11y::announce (strip->name() + tr (" only"));
         anchorRow = row;
         return;
     }
@@ -198,7 +198,7 @@ juce::PopupMenu Panel::buildTypeMenu (ChannelStrip& strip, std::vector<juce::Com
     {
         targets.emplace_back (&strip);
     }
-    const auto label = targets.size() == 1 ? strip.name : juce::String ((int) targets.size()) + tr (" channels");
+    const auto label = targets.size() == 1 ? strip.name() : juce::String ((int) targets.size()) + tr (" channels");
 
     juce::PopupMenu menu;
     menu.addItem (1, tr ("Show all ") + tk);

@@ -104,11 +104,16 @@ int ChannelStrip::defaultIcon (int type)
 //==================================================================================================
 ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
     : muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue), armButton ("R", armColour),
-      type ((int) typeIn), index (indexIn), name (defaultName ((int) typeIn, indexIn)), colour (0xff4a4a50)
+      type ((int) typeIn), index (indexIn)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (type >= Audio && type <= Group)
-        colour = defaultColour (type);
+    editIdentity ([this] (ChannelModel::Identity& id)
+                  {
+                      id.type = type;
+                      id.index = index;
+                      id.name = defaultName (type, index);
+                      id.colour = type >= Audio && type <= Group ? defaultColour (type) : 0xff4a4a50;
+                      id.icon = defaultIcon (type); });
     setBufferedToImage (true);
     meterOverlay.setInterceptsMouseClicks (false, false);
 
@@ -273,7 +278,6 @@ void ChannelStrip::buildChildren()
 
     // The input row: the source, App Capture and the MIDI channel and port.
     listInputSources (*this, RoutingIds::noInputId, -1, 0);
-    iconId = defaultIcon (type);
     inputBox.getProperties().set ("recessed", true);
     addAndMakeVisible (inputBox);
     appButton.setTooltip (tr ("App Capture: pick an application as this channel's input, or add more to sum them together."));
@@ -660,7 +664,7 @@ bool ChannelStrip::exclusiveToggle (RoundToggle ChannelStrip::*toggle, const juc
             s->repaint();
         }
     }
-    A11y::announce (option ? title + tr (" only on ") + name : title + tr (" on every channel except ") + name);
+    A11y::announce (option ? title + tr (" only on ") + name() : title + tr (" on every channel except ") + name());
     return true;
 }
 

@@ -274,7 +274,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         fillGlassPanel (g, iconArea, 3.0f);
         g.setColour (juce::Colour (sectionBorder));
         strokeOutline (g, iconArea, 3.0f, 1.0f);
-        const auto id = iconPreviewId >= 0 ? iconPreviewId : iconId;
+        const auto id = iconPreviewId >= 0 ? iconPreviewId : iconId();
         if (id >= 1 && id <= 234)
         {
             const auto fit = iconOpticalFit (id);
@@ -450,7 +450,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         return;
     {
         const auto x = nameArea.getX(), y = nameArea.getY(), nw = nameArea.getWidth(), nh = nameArea.getHeight();
-        const auto c = juce::Colour (colour);
+        const auto c = juce::Colour (colour());
         g.setGradientFill (juce::ColourGradient (c.brighter (0.22f), 0.0f, (float) y, c.darker (0.3f), 0.0f, (float) (y + nh), false));
         g.fillRoundedRectangle (nameArea.toFloat(), 3.0f);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x38));
@@ -463,7 +463,7 @@ void ChannelStrip::paint (juce::Graphics& g)
             return;
         g.setColour (juce::Colour (textBright));
         g.setFont (boldFont (12.0f));
-        g.drawFittedText (name, Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
+        g.drawFittedText (name(), Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
 
         // 17. Instrument-output badge.
         if (type == Aux && ((juce::uint32) inputBox.getSelectedId() >> 16) == 0x6000)
@@ -605,12 +605,12 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         const auto d = 4 * std::min ((int) i, 3);
         juce::Colour c (0xff7a7a80);
         if (stackHead() && stackOf() == level.stackId)
-            c = juce::Colour (colour).withAlpha ((juce::uint8) 0xff);
+            c = juce::Colour (colour()).withAlpha ((juce::uint8) 0xff);
         else
             for (auto* s : siblings())
                 if (s->stackHead() && s->stackOf() == level.stackId)
                 {
-                    c = juce::Colour (s->colour).withAlpha ((juce::uint8) 0xff);
+                    c = juce::Colour (s->colour()).withAlpha ((juce::uint8) 0xff);
                     break;
                 }
         g.setColour (c);
@@ -626,12 +626,12 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     // 6. Instrument outputs.
     if (outsGroupRole > 0 && stackOf() <= 0)
     {
-        auto c = juce::Colour (colour);
+        auto c = juce::Colour (colour());
         if (outsGroupRole >= 2)
             for (auto* s : siblings())
                 if (s->outsGroupRole == 1 && s->type == Instrument && s->index == outsGroupOwner)
                 {
-                    c = juce::Colour (s->colour);
+                    c = juce::Colour (s->colour());
                     break;
                 }
         c = c.withAlpha ((juce::uint8) 0xff);
@@ -675,10 +675,10 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     // 9. VCA group.
     if (vcaGroupRole > 0)
     {
-        auto c = juce::Colour (colour);
+        auto c = juce::Colour (colour());
         if (vcaGroupRole != 1)
             if (const auto masters = collectVcaMasters(); ! masters.empty())
-                c = juce::Colour (masters.back()->colour);
+                c = juce::Colour (masters.back()->colour());
         c = c.withAlpha ((juce::uint8) 0xff);
         g.setColour (c);
         groupLines (0);

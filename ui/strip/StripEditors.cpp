@@ -53,9 +53,9 @@ void ChannelStrip::showNameEditor()
 
     nameEditor = std::make_unique<juce::TextEditor>();
     auto& ed = *nameEditor;
-    ed.setTitle (tr ("Rename ") + name);
+    ed.setTitle (tr ("Rename ") + name());
     ed.setDescription (tr ("Type a new channel name. Enter confirms, Escape cancels."));
-    ed.setText (name, juce::dontSendNotification);
+    ed.setText (name(), juce::dontSendNotification);
     ed.setJustification (juce::Justification::centred);
     ed.setFont (juce::Font (juce::FontOptions (12.0f).withStyle ("Bold")));
     ed.setColour (juce::TextEditor::backgroundColourId, juce::Colour (topbarBg));
@@ -105,7 +105,8 @@ void ChannelStrip::closeNameEditor (bool commit)
     if (commit)
     {
         if (typed.isNotEmpty())
-            name = typed;
+            editIdentity ([&typed] (ChannelModel::Identity& id)
+                          { id.name = typed; });
         refreshAccessibleTitles();
         repaint();
     }
@@ -144,9 +145,9 @@ void ChannelStrip::showColourPicker()
             const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
             const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
             for (auto* s : targets)
-                if (s->colour != argb)
+                if (s->colour() != argb)
                 {
-                    s->colour = argb;
+                    s->setChannelColour (argb);
                     s->repaint (s->nameArea);
                 }
             // Strips that draw the edited strip's colour: its instrument's Aux strips, its stack.
@@ -160,7 +161,7 @@ void ChannelStrip::showColourPicker()
             }
         });
     selector->setName ("Channel Colour");
-    selector->setCurrentColour (juce::Colour (colour), juce::dontSendNotification);
+    selector->setCurrentColour (juce::Colour (colour()), juce::dontSendNotification);
     selector->setColour (juce::ColourSelector::backgroundColourId, juce::Colour (sectionBg));
     selector->setSize (300, 300);
 

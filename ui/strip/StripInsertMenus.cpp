@@ -189,7 +189,7 @@ std::vector<KeyOption> ChannelStrip::keyOptionsForSlot (int n) const
             if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type >= Audio && s->type <= Aux)
             {
                 const int code = channelCode (s->type, s->index);
-                options.push_back ({ code, s->name, available (code) });
+                options.push_back ({ code, s->name(), available (code) });
             }
 
     // The Sum bus the key source names now: the list reaches it (up to bus 256).
@@ -272,7 +272,7 @@ bool ChannelStrip::openInsertEditor (int n)
     };
 
     EffectWindowSetup setup;
-    setup.title = name + " - " + effect->name();
+    setup.title = name() + " - " + effect->name();
     setup.onClose = [self, n]
     {
         juce::MessageManager::callAsync (

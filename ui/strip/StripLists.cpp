@@ -190,7 +190,7 @@ void ChannelStrip::refreshPresetTooltip (ChannelStrip* strip)
 void ChannelStrip::appendRoutingSignature (juce::String& signature) const
 {
     if (type == Aux || type == Master)
-        signature << name << "/";
+        signature << name() << "/";
     signature << type << ":" << index << ":" << inputBox.getSelectedId() << ":" << outputBox.getSelectedId();
     for (auto& box : sendBoxes)
         signature << ":" << box.getSelectedId();

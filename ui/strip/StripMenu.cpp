@@ -258,14 +258,15 @@ void ChannelStrip::setIcon (int id)
     // A name the user has not chosen (the default one, or the current icon's name) follows the
     // icon; without an icon it is the default name again.
     const auto d = defaultName (type, index);
-    const bool automatic = name == d || (iconId > 0 && name == channelIconName (iconId));
-    iconId = newId;
+    const bool automatic = name() == d || (iconId() > 0 && name() == channelIconName (iconId()));
+    setIconId (newId);
     if (automatic)
     {
         const auto followed = newId > 0 ? channelIconName (newId) : d;
-        if (followed != name)
+        if (followed != name())
         {
-            name = followed;
+            editIdentity ([&followed] (ChannelModel::Identity& id)
+                          { id.name = followed; });
             refreshAccessibleTitles();
             repaint (nameArea);
         }

@@ -257,12 +257,12 @@ void ChannelStrip::dropIconAt (juce::Point<int> screenPos, bool copy)
         old->repaint();
     iconDropTarget = nullptr;
     repaint();
-    if (target == nullptr || iconId <= 0)
+    if (target == nullptr || iconId() <= 0)
         return;
-    target->setIcon (iconId);
+    target->setIcon (iconId());
     if (! copy)
         setIcon (0);
-    A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->name);
+    A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->name());
 }
 
 void ChannelStrip::selectStripsInSpan (juce::Component* container, int x1, int x2)
@@ -308,7 +308,7 @@ void ChannelStrip::enterPresetMode()
     if (previous != nullptr)
         previous->repaint();
     repaint();
-    A11y::announce (name + tr (": preset mode, left and right change the preset"));
+    A11y::announce (name() + tr (": preset mode, left and right change the preset"));
 }
 
 namespace

@@ -44,7 +44,7 @@ juce::var ChannelStrip::writeRemoteState() const
     auto* o = new juce::DynamicObject();
     o->setProperty ("t", type);
     o->setProperty ("i", index);
-    o->setProperty ("n", name);
+    o->setProperty ("n", name());
     o->setProperty ("mute", model.liveOn (ChannelModel::Live::mute));
     o->setProperty ("solo", model.liveOn (ChannelModel::Live::solo));
     o->setProperty ("fader", model.live (ChannelModel::Live::fader));

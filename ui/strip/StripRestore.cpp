@@ -288,7 +288,6 @@ void ChannelStrip::restoreState (const juce::var& doc)
     const auto restored = model.restoreDocument (doc, numChannelIcons);
     if (type != Instrument)
         setMidiInput (midiKept.first, midiKept.second);
-    const auto& id = model.identity();
     // A copy: the settings below may clear an editor's size in the model as they change its slot.
     const auto extras = model.extras();
 
@@ -316,16 +315,9 @@ void ChannelStrip::restoreState (const juce::var& doc)
         for (int k = 0; k < (int) extras.editorSizes.size(); ++k)
             model.setEditorSize (k, extras.editorSizes[(size_t) k]);
 
-    // 6-9. Identity.
-    if (restored.name)
-        name = id.name;
+    // 6-9. Identity: the model read the name, colour and icon the document gives (keeping its
+    // own where it is silent), the group and hidden flag; the accessible titles follow the name.
     refreshAccessibleTitles();
-    if (restored.colour)
-        colour = id.colour;
-    if (restored.icon)
-        iconId = id.icon;
-    group = id.group;
-    hidden = id.hidden;
 
     // 10. Links: the model read them with the document and holds them.
 

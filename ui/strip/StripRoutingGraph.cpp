@@ -216,7 +216,7 @@ juce::String keySourceName (const ChannelStrip& strip, int code)
     if (code < 5000)
         for (auto* s : containerStrips (strip))
             if (s != &strip && channelCode (s->type, s->index) == code)
-                return s->name;
+                return s->name();
     return {};
 }
 

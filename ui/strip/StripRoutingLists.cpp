@@ -287,7 +287,7 @@ void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<Chann
             list.separator();
             list.heading (tr ("- Aux Channels -"), auxHeading);
             for (auto* s : auxStrips)
-                if (list.add (s->name, auxBase + s->index, auxBase + s->index == in))
+                if (list.add (s->name(), auxBase + s->index, auxBase + s->index == in))
                     auxes.push_back (s->index);
         }
     }

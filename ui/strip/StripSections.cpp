@@ -143,7 +143,7 @@ void ChannelStrip::pasteChannel (ChannelStrip& target)
     auto* o = copy.getDynamicObject();
 
     // The target keeps its own identity and links.
-    o->setProperty ("group", target.group);
+    o->setProperty ("group", target.group());
     for (auto* key : { "name", "stackOf", "stackHead", "stackParent", "stackCollapsed", "vstiCollapsed", "stackPrevOut", "padsChannel",
                        "mediaChannel", "linkChannel", "vcaHead", "vcaNum", "vcaOf", "vcaCollapsed", "vcaFolder" })
         o->removeProperty (key);

@@ -89,7 +89,7 @@ int ChannelStrip::transferSlots (ChannelStrip& target, int kind, bool copy)
         A11y::announce (tr ("Nothing to ") + (copy ? tr ("copy") : tr ("move")));
     else
         A11y::announce (juce::String (count) + (inserts ? tr (" inserts ") : tr (" sends ")) + (copy ? tr ("copied to ") : tr ("moved to "))
-                        + target.name);
+                        + target.name());
     return count;
 }
 

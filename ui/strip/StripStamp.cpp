@@ -7,8 +7,9 @@
 //    single controls withControlValues reads, the MIDI input, the filters'
 //    sidechain following, the meter source, the input's and output's extras,
 //    the slots' ids and bypass, the sends, the switches, the chosen preset's
-//    name, the editor sizes and the links);
-//  - the strip's own identity and the phase switch;
+//    name, the editor sizes, the links and the name, colour, icon, group and
+//    hidden flag);
+//  - the strip's own type and number and the phase switch;
 //  - per insert slot the effect's changeStamp, and for a hosted plug-in its
 //    reported-change count and pooled state key (a capture in the pooled form
 //    asks the plug-in again only after it reported a change); for a plug-in
@@ -45,11 +46,6 @@ std::uint64_t ChannelStrip::documentStamp() const
 
     add (wordOf ((int) type));
     add (wordOf (index));
-    add (wordOf (name));
-    add (colour);
-    add (wordOf (iconId));
-    add (wordOf (group));
-    add (hidden ? 1u : 0u);
 
     add (invButton.getToggleState() ? 1u : 0u);
 

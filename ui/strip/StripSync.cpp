@@ -165,16 +165,16 @@ std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
             if (s != this)
                 linked.push_back (s);
 
-    if (group <= 0)
+    if (group() <= 0)
         return linked;
     const auto g = std::find_if (groupList.begin(), groupList.end(), [this] (const TrackGroup& t)
-                                 { return t.id == group; });
+                                 { return t.id == group(); });
     if (g == groupList.end() || g->disabled)
         return linked;
     if (auto* parent = getParentComponent())
         for (auto* child : parent->getChildren())
             if (auto* s = dynamic_cast<ChannelStrip*> (child);
-                s != nullptr && s != this && s->group == group && std::find (linked.begin(), linked.end(), s) == linked.end())
+                s != nullptr && s != this && s->group() == group() && std::find (linked.begin(), linked.end(), s) == linked.end())
                 linked.push_back (s);
     return linked;
 }

@@ -187,7 +187,7 @@ TEST_F (Paint, aCollapsedVcaMasterShowsItsCountBadge)
     s.setVcaHead (true);
     s.vcaGroupRole = 1;
     s.vcaMemberCount = 2;
-    s.colour = 0xff4080c0;
+    s.setChannelColour (0xff4080c0);
     s.resized();
     const auto open = render (s);
     s.setVcaCollapsed (true);
@@ -289,12 +289,12 @@ TEST_F (Paint, iconsOutsideTheSetDrawNothing)
                     ++n;
         return n;
     };
-    s.iconId = 12;
+    s.setIconId (12);
     EXPECT_GT (inkIn (render (s)), 0);
-    s.iconId = 235;
+    s.setIconId (235);
     s.repaint();
     EXPECT_EQ (inkIn (render (s)), 0);
-    s.iconId = 12;
+    s.setIconId (12);
     s.iconPreviewId = 0; // the picker hovering "no icon" hides the current one
     s.repaint();
     EXPECT_EQ (inkIn (render (s)), 0);

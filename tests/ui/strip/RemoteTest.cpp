@@ -73,7 +73,7 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
 TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
 {
     auto& s = make();
-    s.name = "Lead";
+    s.setChannelName ("Lead");
     s.fader.setValue (-3.3, juce::dontSendNotification);
     s.panKnob.pan = 2.5f;
     s.gainKnob.setLevel (1.25f);

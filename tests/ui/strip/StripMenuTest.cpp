@@ -245,7 +245,7 @@ TEST_F (StripMenu, shiftF10OpensTheMenuAtTheStripsBottomBand)
 TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
 {
     auto& s = *row[0];
-    const auto d = s.name;
+    const auto d = s.name();
     const auto kick = 1, snare = 2, cymbal = 3;
     struct Case
     {
@@ -264,11 +264,11 @@ TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
     };
     for (const auto& c : cases)
     {
-        s.iconId = c.from;
-        s.name = c.nameBefore;
+        s.setIconId (c.from);
+        s.setChannelName (c.nameBefore);
         ChannelStrip::setIcon (&s, c.to);
-        EXPECT_EQ (s.iconId, c.to == 999 ? 0 : c.to) << c.from << " -> " << c.to;
-        EXPECT_EQ (s.name, c.nameAfter) << c.from << " -> " << c.to;
+        EXPECT_EQ (s.iconId(), c.to == 999 ? 0 : c.to) << c.from << " -> " << c.to;
+        EXPECT_EQ (s.name(), c.nameAfter) << c.from << " -> " << c.to;
     }
     s.setChannelName (d);
     ChannelStrip::setIcon (&s, snare);
@@ -284,10 +284,10 @@ TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
     c.setSelected (true);
     c.setChannelName ("Overheads");
     b.handleIconMenuResult (2);
-    EXPECT_EQ (b.iconId, cymbal);
-    EXPECT_EQ (c.iconId, cymbal);
-    EXPECT_EQ (b.name, channelIconName (cymbal));
-    EXPECT_EQ (c.name, "Overheads");
+    EXPECT_EQ (b.iconId(), cymbal);
+    EXPECT_EQ (c.iconId(), cymbal);
+    EXPECT_EQ (b.name(), channelIconName (cymbal));
+    EXPECT_EQ (c.name(), "Overheads");
 }
 
 TEST_F (StripMenu, theStripUnderAPointIsAnotherShowingStripBesideThisOne)

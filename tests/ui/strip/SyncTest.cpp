@@ -448,13 +448,13 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     s.setFilterScSettings (0, sc);
     for (int i = 0; i < 3; ++i)
         s.syncToEngine();
-    EXPECT_TRUE (s.hpfKnob.getDescription().contains (row[1]->name));
+    EXPECT_TRUE (s.hpfKnob.getDescription().contains (row[1]->name()));
     EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
                                                            { s.syncToEngine(); }),
                0);
 
     // A renamed source is named on the next tick.
-    row[1]->name = "Kick In";
+    row[1]->setChannelName ("Kick In");
     s.syncToEngine();
     EXPECT_TRUE (s.hpfKnob.getDescription().contains ("Kick In"));
 }
@@ -510,7 +510,8 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
     auto& b = *row[1];
     auto& other = *row[2];
     ChannelStrip::groupList.push_back ({ 7, "Drums", 0, false });
-    a.group = b.group = 7;
+    a.setGroup (7);
+    b.setGroup (7);
     for (auto* s : row)
     {
         choose (*s, 1, s == &other ? 5 : 4); // Compressor, a Reverb on the third strip
