@@ -104,12 +104,12 @@ ChannelStrip* MainComponent::addChannel (ChannelStrip::ChannelType type)
     {
         StripLayout::List others;
         for (auto* s : before)
-            if (s->type == ChannelStrip::Master)
+            if (s->type() == ChannelStrip::Master)
                 others.push_back (s);
         const int outputs = deviceOutputCount > 0 ? deviceOutputCount : 8;
         const int output = others.empty() ? 10 : StripLayout::freeMasterOutput (others, outputs);
         if (! others.empty())
-            strip->setChannelName (tr ("Master ") + juce::String (strip->index));
+            strip->setChannelName (tr ("Master ") + juce::String (strip->index()));
         const bool batch = ChannelStrip::bulkApplyDepth > 0;
         strip->refreshRoutingChoices (-1, output, batch);
         if (strip->outputBox.getSelectedId() != output)
@@ -139,9 +139,9 @@ juce::Array<ChannelStrip*> MainComponent::deletionCandidates() const
         if (strips.contains (s))
             list.addIfNotAlreadyThere (s);
     for (auto* s : ChannelStrip::selectedStrips)
-        if (s->type == ChannelStrip::Instrument && strips.contains (s))
+        if (s->type() == ChannelStrip::Instrument && strips.contains (s))
             for (auto* aux : strips)
-                if (aux->type == ChannelStrip::Aux && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*aux)) == s->index)
+                if (aux->type() == ChannelStrip::Aux && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*aux)) == s->index())
                     list.addIfNotAlreadyThere (aux);
     return list;
 }
@@ -159,7 +159,7 @@ void MainComponent::deleteSelectedChannel()
     if (list.isEmpty())
         return;
     for (auto* s : list)
-        if (s->type == ChannelStrip::Master && s->index == 1)
+        if (s->type() == ChannelStrip::Master && s->index() == 1)
         {
             DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
                                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
@@ -243,7 +243,7 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
     std::vector<ChannelStrip*> candidates;
     for (auto* s : list)
     {
-        if (! s->selected || s->type == ChannelStrip::Master)
+        if (! s->selected || s->type() == ChannelStrip::Master)
             continue;
         const auto masters = s->collectVcaMasters();
         if (std::none_of (masters.begin(), masters.end(), [] (ChannelStrip* m)
@@ -337,7 +337,7 @@ ChannelStrip* MainComponent::createAuxForVstiOutputs (ChannelStrip* instrument, 
 {
     if (instrument == nullptr || output < StripLayout::firstExtraOutput || output > StripLayout::lastExtraOutput)
         return nullptr;
-    const int index = instrument->index;
+    const int index = instrument->index();
     if (auto* exact = StripLayout::findAuxForVstiOutput (stripList(), index, output, stereo))
         return exact;
     if (hasAuxForVstiOutput (index, output) || (stereo && (output + 1 > StripLayout::lastExtraOutput || hasAuxForVstiOutput (index, output + 1))))
@@ -355,7 +355,7 @@ ChannelStrip* MainComponent::createAuxForVstiOutputs (ChannelStrip* instrument, 
 
     // After the instrument and the run of its Aux strips right after it.
     int at = strips.indexOf (instrument) + 1;
-    while (at < strips.size() && strips[at] != aux && strips[at]->type == ChannelStrip::Aux
+    while (at < strips.size() && strips[at] != aux && strips[at]->type() == ChannelStrip::Aux
            && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*strips[at])) == index)
         ++at;
     const int from = strips.indexOf (aux);
@@ -367,7 +367,7 @@ ChannelStrip* MainComponent::createAuxForVstiOutputs (ChannelStrip* instrument, 
 juce::PopupMenu MainComponent::buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const
 {
     const auto list = stripList();
-    const int index = instrument.index, last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
+    const int index = instrument.index(), last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
     auto taken = [&] (int o)
     { return StripLayout::hasAuxForVstiOutput (list, index, o); };
     bool anyPair = false, anyMono = false;
@@ -427,7 +427,7 @@ void MainComponent::showVstiOutsMenu (ChannelStrip* strip)
 void MainComponent::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int result)
 {
     const SafeStrip safeInstrument (&instrument);
-    const int index = instrument.index, last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
+    const int index = instrument.index(), last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
     auto selectInstrument = [&]
     {
         ChannelStrip::clearSelection();
@@ -465,7 +465,7 @@ void MainComponent::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int
     {
         ChannelStrip::clearSelection();
         for (auto* s : strips)
-            if (s->type == ChannelStrip::Aux)
+            if (s->type() == ChannelStrip::Aux)
             {
                 const int id = StripLayout::inputIdOf (*s) - StripLayout::instrumentOutputBase;
                 const int output = id % 128 % 64;

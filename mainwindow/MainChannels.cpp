@@ -285,9 +285,9 @@ void MainComponent::createAuxForSumBus (int bus)
     int highest = 0, lastMaster = -1;
     for (int i = 0; i < strips.size(); ++i)
     {
-        if (strips[i]->type == ChannelStrip::Aux)
-            highest = juce::jmax (highest, strips[i]->index);
-        if (strips[i]->type == ChannelStrip::Master)
+        if (strips[i]->type() == ChannelStrip::Aux)
+            highest = juce::jmax (highest, strips[i]->index());
+        if (strips[i]->type() == ChannelStrip::Master)
             lastMaster = i;
     }
     auto* strip = new ChannelStrip (ChannelStrip::Aux, highest + 1);
@@ -306,9 +306,9 @@ void MainComponent::createGroupForBus (int g)
     int firstMaster = -1;
     for (int i = 0; i < strips.size(); ++i)
     {
-        if (strips[i]->type == ChannelStrip::Group && strips[i]->index == g)
+        if (strips[i]->type() == ChannelStrip::Group && strips[i]->index() == g)
             return;
-        if (firstMaster < 0 && strips[i]->type == ChannelStrip::Master)
+        if (firstMaster < 0 && strips[i]->type() == ChannelStrip::Master)
             firstMaster = i;
     }
     auto* strip = new ChannelStrip (ChannelStrip::Group, g);
@@ -331,7 +331,7 @@ void MainComponent::duplicateSelected()
     std::vector<ChannelStrip*> copies;
     for (auto* original : originals)
     {
-        auto* copy = addChannel ((ChannelStrip::ChannelType) original->type);
+        auto* copy = addChannel ((ChannelStrip::ChannelType) original->type());
         juce::var state;
         {
             const ScopedPluginCaptureMode full (true);
@@ -348,10 +348,10 @@ void MainComponent::duplicateSelected()
         const int createdOutput = copy->outputIds()[0];
         copy->restoreState (state);
         copyInsertEffects (*original, *copy);
-        if (copy->type == ChannelStrip::Master)
+        if (copy->type() == ChannelStrip::Master)
         {
             listInputSources (*copy, -1, createdOutput, 0);
-            copy->setChannelName (tr ("Master ") + juce::String (copy->index));
+            copy->setChannelName (tr ("Master ") + juce::String (copy->index()));
         }
         // Right after the original (the new strip may stand before or after it).
         const int from = strips.indexOf (copy), after = strips.indexOf (original) + 1;
@@ -414,7 +414,7 @@ void MainComponent::makeStack()
     const auto scroll = stripViewport.getViewPosition();
     std::vector<ChannelStrip*> candidates;
     for (auto* s : strips)
-        if (s->selected && (s->type == ChannelStrip::Audio || s->type == ChannelStrip::Instrument || s->type == ChannelStrip::Aux))
+        if (s->selected && (s->type() == ChannelStrip::Audio || s->type() == ChannelStrip::Instrument || s->type() == ChannelStrip::Aux))
             candidates.push_back (s);
     std::vector<ChannelStrip*> members;
     for (auto* c : candidates)
@@ -439,7 +439,7 @@ void MainComponent::makeStack()
         same = same && stackNumberOf (*m) == v;
     if (same)
         for (auto* s : strips)
-            if (s->type == ChannelStrip::Aux && s->stackHead() && s->stackOf() == v && s->engineChannel.inputId.load() == sumBusInputId (v))
+            if (s->type() == ChannelStrip::Aux && s->stackHead() && s->stackOf() == v && s->engineChannel.inputId.load() == sumBusInputId (v))
                 parent = s;
 
     int bus = 0;
@@ -558,9 +558,9 @@ void MainComponent::repairBeforeDeleting (const juce::Array<ChannelStrip*>& list
     // Outputs to a deleted Group go; the rest move up, Master 1 when none is left.
     for (auto* g : list)
     {
-        if (g->type != ChannelStrip::Group)
+        if (g->type() != ChannelStrip::Group)
             continue;
-        const int groupId = groupOutputId (g->index);
+        const int groupId = groupOutputId (g->index());
         for (auto* s : strips)
         {
             if (listHolds (list, s))

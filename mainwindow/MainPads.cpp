@@ -63,7 +63,7 @@ std::vector<KeyOption> MainComponent::padRecordSources() const
 {
     std::vector<Toolbar::SourceChannel> channels;
     for (auto* strip : strips)
-        channels.push_back ({ (int) strip->type, strip->index, strip->name() });
+        channels.push_back ({ (int) strip->type(), strip->index(), strip->name() });
     return Toolbar::padRecordSources (channels, [] (int bus) -> juce::String
                                       {
                                           const auto found = IoNames::names().find ("b:" + juce::String (bus));

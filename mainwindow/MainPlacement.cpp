@@ -375,7 +375,7 @@ MeterSuiteEffect* MainComponent::monitorMeterSuite()
                     candidate = s;
         if (candidate == nullptr)
             for (auto* s : strips)
-                if (s->type == ChannelStrip::Master)
+                if (s->type() == ChannelStrip::Master)
                     candidate = s;
         if (candidate != nullptr)
             engine.setMonitorChannel (&candidate->engineChannel);
@@ -385,7 +385,7 @@ MeterSuiteEffect* MainComponent::monitorMeterSuite()
 
 juce::String MainComponent::meterSourceKey (const ChannelStrip& strip)
 {
-    return juce::String (strip.type) + ":" + juce::String (strip.index);
+    return juce::String (strip.type()) + ":" + juce::String (strip.index());
 }
 
 void MainComponent::showMeterStrip()

@@ -107,7 +107,7 @@ void MainRouteNames::ioNamesChanged()
 juce::String auxChannelName (const std::vector<ChannelStrip*>& strips, int auxNumber)
 {
     for (auto* s : strips)
-        if (s != nullptr && s->type == ChannelStrip::Aux && s->index == auxNumber)
+        if (s != nullptr && s->type() == ChannelStrip::Aux && s->index() == auxNumber)
             return s->name();
     return tr ("Aux ") + juce::String (auxNumber);
 }
@@ -115,7 +115,7 @@ juce::String auxChannelName (const std::vector<ChannelStrip*>& strips, int auxNu
 juce::String masterChannelName (const std::vector<ChannelStrip*>& strips, int masterNumber)
 {
     for (auto* s : strips)
-        if (s != nullptr && s->type == ChannelStrip::Master && s->index == masterNumber)
+        if (s != nullptr && s->type() == ChannelStrip::Master && s->index() == masterNumber)
             return s->name();
     return {};
 }

@@ -299,7 +299,7 @@ void MainComponent::midiPanic()
     const double stamp = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     for (auto* strip : strips)
     {
-        if (strip->type != ChannelStrip::Instrument)
+        if (strip->type() != ChannelStrip::Instrument)
             continue;
         auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->insertEffects[0].get());
         if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)
@@ -711,8 +711,8 @@ std::vector<std::pair<int, juce::String>> MainComponent::retroSourceItems() cons
 {
     std::vector<std::pair<int, juce::String>> items;
     for (auto* strip : strips)
-        if ((unsigned) strip->type <= 3u)
-            if (const int code = RecordSourceCodes::encodeChannel (strip->type, strip->index); code != 0)
+        if ((unsigned) strip->type() <= 3u)
+            if (const int code = RecordSourceCodes::encodeChannel (strip->type(), strip->index()); code != 0)
                 items.emplace_back (code, strip->name());
     for (int bus = 1; bus <= 4; ++bus)
         items.emplace_back (RecordSourceCodes::encodeSumBus (bus), "Bus " + juce::String (bus));

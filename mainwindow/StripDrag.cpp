@@ -119,9 +119,9 @@ void MainComponent::beginStripDrag (ChannelStrip* source)
         if (! keep)
             for (auto* m : x->collectVcaMasters())
                 keep = keep || (m->vcaHead() && m->vcaFolder() && holds (set, m));
-        if (! keep && x->type == ChannelStrip::Aux && x->outsGroupOwner > 0)
+        if (! keep && x->type() == ChannelStrip::Aux && x->outsGroupOwner > 0)
             for (auto* s : set)
-                keep = keep || (s->type == ChannelStrip::Instrument && s->index == x->outsGroupOwner);
+                keep = keep || (s->type() == ChannelStrip::Instrument && s->index() == x->outsGroupOwner);
         if (keep)
         {
             stripDragList.emplace_back (x);
@@ -247,7 +247,7 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
     for (auto* m : moved)
     {
         const auto masters = m->collectVcaMasters();
-        if (m->type == ChannelStrip::Master
+        if (m->type() == ChannelStrip::Master
             || std::any_of (masters.begin(), masters.end(), [&moved] (ChannelStrip* x)
                             { return holds (moved, x); }))
             continue;

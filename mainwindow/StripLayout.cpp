@@ -86,7 +86,7 @@ ChannelStrip* headOf (const List& strips, int n)
     if (n < 1)
         return nullptr;
     for (auto* s : strips)
-        if (s->stackHead() && s->stackOf() == n && s->type == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
+        if (s->stackHead() && s->stackOf() == n && s->type() == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
             return s;
     return nullptr;
 }
@@ -321,7 +321,7 @@ ChannelStrip* findAuxForVstiOutput (const List& strips, int instrumentIndex, int
 {
     const int id = instrumentOutputId (instrumentIndex, output, stereo);
     for (auto* s : strips)
-        if (s->type == ChannelStrip::Aux && inputIdOf (*s) == id)
+        if (s->type() == ChannelStrip::Aux && inputIdOf (*s) == id)
             return s;
     return nullptr;
 }
@@ -348,11 +348,11 @@ void groupInstrumentOutputs (const List& strips)
     }
     for (auto* inst : strips)
     {
-        if (inst->type != ChannelStrip::Instrument)
+        if (inst->type() != ChannelStrip::Instrument)
             continue;
         List auxes;
         for (auto* s : strips)
-            if (s->type == ChannelStrip::Aux && instrumentOfInput (inputIdOf (*s)) == inst->index)
+            if (s->type() == ChannelStrip::Aux && instrumentOfInput (inputIdOf (*s)) == inst->index())
                 auxes.push_back (s);
         if (auxes.empty())
         {
@@ -363,7 +363,7 @@ void groupInstrumentOutputs (const List& strips)
         inst->outsGroupRole = 1;
         for (auto* a : auxes)
         {
-            a->outsGroupOwner = inst->index;
+            a->outsGroupOwner = inst->index();
             a->outsGroupRole = a == auxes.back() ? 3 : 2;
         }
     }
@@ -374,8 +374,8 @@ int nextNumber (const List& strips, int type)
 {
     int highest = 0;
     for (auto* s : strips)
-        if (s->type == type)
-            highest = std::max (highest, s->index);
+        if (s->type() == type)
+            highest = std::max (highest, s->index());
     return highest + 1;
 }
 
@@ -386,8 +386,8 @@ int placementFor (const List& strips, int type)
         return n;
     for (int i = n; --i >= 0;)
         if (strips[(size_t) i]->selected)
-            return strips[(size_t) i]->type == ChannelStrip::Master ? i : i + 1;
-    return n > 0 && strips.back()->type == ChannelStrip::Master ? n - 1 : n;
+            return strips[(size_t) i]->type() == ChannelStrip::Master ? i : i + 1;
+    return n > 0 && strips.back()->type() == ChannelStrip::Master ? n - 1 : n;
 }
 
 int freeMasterOutput (const List& otherMasters, int deviceOutputs)
@@ -428,7 +428,7 @@ void applyFolds (const List& strips)
             folded = folded || m->vcaCollapsed();
         if (s->outsGroupOwner >= 1)
             for (auto* inst : strips)
-                folded = folded || (inst->type == ChannelStrip::Instrument && inst->index == s->outsGroupOwner && inst->vstiCollapsed());
+                folded = folded || (inst->type() == ChannelStrip::Instrument && inst->index() == s->outsGroupOwner && inst->vstiCollapsed());
         if (folded)
         {
             if (s->isVisible())

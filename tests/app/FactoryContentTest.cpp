@@ -40,7 +40,7 @@ struct FactoryContent : ::testing::Test
     ChannelStrip* firstStripOf (ChannelStrip::ChannelType type) const
     {
         for (auto* s : main->strips)
-            if (s->type == type)
+            if (s->type() == type)
                 return s;
         return nullptr;
     }

@@ -222,7 +222,7 @@ TEST_F (MixerDocumentThreads, aChannelTakenAwayByUndoFadesOutWithoutAStepAndRedo
     main->resetUndoHistory();
     auto* added = render.addPlayingChannel();
     ASSERT_NE (added, nullptr);
-    const int number = added->index;
+    const int number = added->index();
     juce::Component::SafePointer<ChannelStrip> strip (added);
 
     render.run (60);

@@ -61,17 +61,18 @@ public:
 
 TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
 {
-    at (3).index = 5; // Audio 1, 2, 3 and 5
+    at (3).editIdentity ([] (ChannelModel::Identity& id)
+                         { id.index = 5; }); // Audio 1, 2, 3 and 5
     ChannelStrip::clearSelection();
     auto* audio = main->addChannel (ChannelStrip::Audio);
-    EXPECT_EQ (audio->index, 6);
+    EXPECT_EQ (audio->index(), 6);
     EXPECT_EQ (positionOf (*audio), 7) << "nothing selected: before the last Master";
     EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { audio });
 
     selectOnly ({ &at (8) }); // Master 1 selected: right before it
     auto* aux = main->addChannel (ChannelStrip::Aux);
     EXPECT_EQ (positionOf (*aux), 8);
-    EXPECT_EQ (at (9).type, ChannelStrip::Master);
+    EXPECT_EQ (at (9).type(), ChannelStrip::Master);
 
     // Each Master strip takes its own output; the first kept its name.
     EXPECT_EQ (find ("Master")->outputIds()[0], 10);
@@ -182,7 +183,7 @@ TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
         main->addChannel (ChannelStrip::Audio);
     juce::Array<ChannelStrip*> list;
     for (auto* s : main->strips)
-        if (s->type == ChannelStrip::Audio && s->index > 4)
+        if (s->type() == ChannelStrip::Audio && s->index() > 4)
             list.add (s);
     ASSERT_EQ (list.size(), 200);
 
@@ -314,7 +315,7 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
                                           "9000 Delete the Aux made from this instrument" }));
 
     main->handleVstiOutsMenu (inst, 3, 1); // every free pair: 7/8
-    EXPECT_NE (StripLayout::findAuxForVstiOutput ({ main->strips.begin(), main->strips.end() }, inst.index, 7, true), nullptr);
+    EXPECT_NE (StripLayout::findAuxForVstiOutput ({ main->strips.begin(), main->strips.end() }, inst.index(), 7, true), nullptr);
     EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { &inst });
 
     MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)

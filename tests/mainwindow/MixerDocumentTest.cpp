@@ -425,10 +425,10 @@ TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
     auto* audio = ChannelStrip::selectedStrips[0];
     auto* instrument = ChannelStrip::selectedStrips[1];
     auto* importedAux = ChannelStrip::selectedStrips[2];
-    EXPECT_EQ (audio->index, 5) << "numbered above this mixer's Audio channels";
-    EXPECT_EQ (instrument->index, 2);
+    EXPECT_EQ (audio->index(), 5) << "numbered above this mixer's Audio channels";
+    EXPECT_EQ (instrument->index(), 2);
     EXPECT_EQ (audio->captureSettings().outputId, 26) << "its Group did not come along";
-    EXPECT_EQ (importedAux->captureSettings().inputId, 0x60000000 + 128 * instrument->index + 2);
+    EXPECT_EQ (importedAux->captureSettings().inputId, 0x60000000 + 128 * instrument->index() + 2);
     EXPECT_TRUE (main->unsavedChanges());
     EXPECT_EQ (MixerDocument::toJson (main->scenes[1].state), before) << "the source scene is never changed";
     ChannelStrip::clearSelection();

@@ -105,12 +105,12 @@ TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuse
     std::vector<int> groupOutputs;
     for (auto* s : main->strips)
     {
-        if (s->type == ChannelStrip::Aux && s->index > 1)
+        if (s->type() == ChannelStrip::Aux && s->index() > 1)
         {
-            EXPECT_TRUE (auxNumbers.insert (s->index).second) << s->index;
+            EXPECT_TRUE (auxNumbers.insert (s->index()).second) << s->index();
             (s->engineChannel.inputId.load() == 14 ? onBus : onNone) += 1;
         }
-        if (s->type == ChannelStrip::Audio && s->index > 4)
+        if (s->type() == ChannelStrip::Audio && s->index() > 4)
             groupOutputs.push_back (s->outputIds()[0]);
     }
     EXPECT_EQ (auxNumbers.size(), 20u);

@@ -38,7 +38,7 @@ struct StripList : ::testing::Test
     {
         int number = 1;
         for (auto& s : owned)
-            if (s->type == type)
+            if (s->type() == type)
                 ++number;
         owned.push_back (std::make_unique<ChannelStrip> (type, number));
         auto& s = *owned.back();
@@ -151,7 +151,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
     {
         auto& s = add (pick (0, 2) == 0 ? ChannelStrip::Audio : ChannelStrip::Aux);
         const int bus = pick (257, 262);
-        if (s.type == ChannelStrip::Aux && pick (0, 2) > 0)
+        if (s.type() == ChannelStrip::Aux && pick (0, 2) > 0)
         {
             s.setStackHead (true);
             s.setStackOf (bus);
@@ -234,7 +234,7 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     auto& keys = member (258, "Keys");
     auto& inst = add (ChannelStrip::Instrument, "Synth");
     auto& outAux = add (ChannelStrip::Aux, "Synth 3");
-    listInputSources (outAux, StripLayout::instrumentOutputId (inst.index, 3, false), 1, 0);
+    listInputSources (outAux, StripLayout::instrumentOutputId (inst.index(), 3, false), 1, 0);
     const auto strips = list();
     StripLayout::repairAndFold (strips);
 

@@ -217,7 +217,7 @@ TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
     ASSERT_NE (second, nullptr);
     std::vector<ChannelStrip*> masters;
     for (auto* s : main->strips)
-        if (s->type == ChannelStrip::Master)
+        if (s->type() == ChannelStrip::Master)
             masters.push_back (s);
     ASSERT_EQ (masters.size(), 2u);
     masters[0]->fader.setValue (-3.0, juce::sendNotificationSync);

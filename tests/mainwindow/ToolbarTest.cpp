@@ -104,7 +104,7 @@ TEST_F (Toolbar, panicStopsThePadsAndSendsBuiltInsNothing)
     // The device's blocks would take the stop request at once.
     main->deviceManager.removeAudioCallback (&main->engine);
     auto* inst = main->strips[4];
-    ASSERT_EQ (inst->type, ChannelStrip::Instrument);
+    ASSERT_EQ (inst->type(), ChannelStrip::Instrument);
     createDucking (inst->insertEffects[0]);
     main->engine.pads.stopAll.store (false);
     click (main->panicButton);

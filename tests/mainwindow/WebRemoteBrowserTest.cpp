@@ -135,7 +135,7 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderAndFollowsTheMixer)
         main->addChannel (ChannelStrip::Audio);
     auto* first = main->strips.getFirst();
     first->setChannelName (odd);
-    const int firstType = (int) first->type, firstIndex = first->index;
+    const int firstType = (int) first->type(), firstIndex = first->index();
     auto strip = [&]
     {
         return main->remoteStrip (firstType, firstIndex);

@@ -61,7 +61,7 @@ private:
                 s->onToggleStackCollapsed();
         ChannelStrip::clearSelection();
         for (auto* s : strips)
-            if (s->type == ChannelStrip::Group)
+            if (s->type() == ChannelStrip::Group)
                 s->setSelected (true);
         main->putSelectedInFolderOrVca (true);
         ChannelStrip::clearSelection();

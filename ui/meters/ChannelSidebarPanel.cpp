@@ -270,7 +270,7 @@ void Panel::refresh (bool force)
 
     juce::String signature;
     for (auto* s : channels)
-        signature << s->name() << (s->isVisible() ? "1" : "0") << (s->selected ? "s" : "-") << s->type << ";";
+        signature << s->name() << (s->isVisible() ? "1" : "0") << (s->selected ? "s" : "-") << s->type() << ";";
     for (const auto& k : collapsedKeys)
         signature << "|" << k;
     signature << searchField.getText();
@@ -290,7 +290,7 @@ void Panel::refresh (bool force)
             shown += s->isVisible() ? 1 : 0;
             continue;
         }
-        const auto h = typeHeaderName (s->type);
+        const auto h = typeHeaderName (s->type());
         if (headerRow < 0 || h != header)
         {
             header = h;

@@ -76,14 +76,9 @@ juce::var applyMask (const juce::var& document, unsigned mask)
 void ChannelStrip::fillModel (ChannelModel& target, ModelFill what) const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    // The name, colour, icon, group and hidden flag live in the strip's model; the type and
-    // number are the strip's.
-    auto id = model.identity();
-    id.type = type;
-    id.index = index;
-
-    // The links live in the strip's model alone; a copy (a different target) takes them, and
-    // the identity, from it.
+    // The identity and the links live in the strip's model alone; a copy (a different target)
+    // takes them from it.
+    const auto id = model.identity();
     const auto l = model.links();
 
     // Copied first: the target may be the strip's own model.

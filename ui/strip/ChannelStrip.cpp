@@ -103,15 +103,14 @@ int ChannelStrip::defaultIcon (int type)
 
 //==================================================================================================
 ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
-    : muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue), armButton ("R", armColour),
-      type ((int) typeIn), index (indexIn)
+    : model ((int) typeIn, indexIn), muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue),
+      armButton ("R", armColour)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    editIdentity ([this] (ChannelModel::Identity& id)
+    editIdentity ([] (ChannelModel::Identity& id)
                   {
-                      id.type = type;
-                      id.index = index;
-                      id.name = defaultName (type, index);
+                      const auto type = id.type;
+                      id.name = defaultName (type, id.index);
                       id.colour = type >= Audio && type <= Group ? defaultColour (type) : 0xff4a4a50;
                       id.icon = defaultIcon (type); });
     setBufferedToImage (true);
@@ -192,7 +191,7 @@ juce::String ChannelStrip::learnNameOf (juce::Component& control) const
 
 juce::String ChannelStrip::channelKey() const
 {
-    return juce::String (type) + ":" + juce::String (index);
+    return juce::String (type()) + ":" + juce::String (index());
 }
 
 juce::String ChannelStrip::learnPath (const juce::String& controlName) const
@@ -550,8 +549,8 @@ void ChannelStrip::registerWithEngine()
     auto* engine = programEngine;
     if (engine == nullptr)
         return;
-    engineChannel.type.store (type);
-    engineChannel.index.store (index);
+    engineChannel.type.store (type());
+    engineChannel.index.store (index());
     // The engine sizes the record's block buffers under its lock and requests
     // the one order update that a burst of new strips shares. It skips the
     // record until the first sync has written it and set it ready.
@@ -566,7 +565,7 @@ juce::File ChannelStrip::presetFolder (bool instrument)
 
 juce::File ChannelStrip::presetFolder() const
 {
-    return presetFolder (type == Instrument);
+    return presetFolder (type() == Instrument);
 }
 
 void ChannelStrip::resetPeakHold()
@@ -757,7 +756,7 @@ void ChannelStrip::insertSlotChanged (int slot)
         auto& other = s->insertBoxes[(size_t) slot];
         if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
             continue;
-        if (slot == 0 && s->type == Instrument && type != Instrument)
+        if (slot == 0 && s->type() == Instrument && type() != Instrument)
             continue;
         s->suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
         other.setSelectedId (id, juce::sendNotificationSync);
@@ -867,19 +866,19 @@ void ChannelStrip::wireCallbacks()
     gainKnob.onResetToDefault = [this]
     {
         for (auto* s : linkedStrips())
-            if (s->type == Audio || s->type == Aux)
+            if (s->type() == Audio || s->type() == Aux)
                 s->gainKnob.setLevel (s->gainKnob.getDefault());
     };
     gainKnob.onUserDelta = [this] (float d)
     {
         for (auto* s : linkedStrips())
-            if (s->type == Audio || s->type == Aux)
+            if (s->type() == Audio || s->type() == Aux)
                 s->gainKnob.setLevel (std::clamp (s->gainKnob.getLevel() + d, s->gainKnob.getMinimum(), s->gainKnob.getMaximum()));
     };
     invButton.onClick = [this]
     {
         for (auto* s : linkedStrips())
-            if (s->type == Audio || s->type == Aux)
+            if (s->type() == Audio || s->type() == Aux)
                 s->invButton.setToggleState (invButton.getToggleState(), juce::dontSendNotification);
     };
     monoButton.onClick = [this]

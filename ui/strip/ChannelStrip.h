@@ -456,10 +456,13 @@ public:
     /** VCA level applied to this member in dB; 1000 = none. */
     double vcaLevelDb = 1000.0;
 
-    // What the channel is, but for its type and number, is its model's too
-    // (ChannelModel::Identity): the channel's name (not the component's), colour, icon, group
-    // (0 none) and whether it is hidden. The setters write the model and do nothing more;
-    // setChannelName also renews the accessible titles and repaints.
+    // What the channel is, is its model's too (ChannelModel::Identity): its type (a
+    // ChannelType) and number, fixed when the strip is made, the channel's name (not the
+    // component's), colour, icon, group (0 none) and whether it is hidden. The setters write
+    // the model and do nothing more; setChannelName also renews the accessible titles and
+    // repaints.
+    int type() const noexcept { return model.identity().type; }
+    int index() const noexcept { return model.identity().index; }
     const juce::String& name() const noexcept { return model.identity().name; }
     juce::uint32 colour() const noexcept { return model.identity().colour; }
     int iconId() const noexcept override { return model.identity().icon; }
@@ -509,11 +512,10 @@ public:
     /** The channel's state without the view. The controls the engine sync reads write their
         values through to its live values as they are set (attachSyncedControls), which are the
         settings' values of those controls, so a tick and a capture read the model; the links
-        and the identity but for the type and number are the model's alone (stackOf(),
-        name() and the rest read them, the setters write them); the strip renews the type and
-        number, the switches and the preset from its own members when it writes or restores
-        the channel document (the model writes and reads the document), and after a restore
-        it holds what the strip took. Remote and learned changes are the model's to make: the strip
+        and the identity are the model's alone (stackOf(), name() and the rest read them, the
+        setters write them); the strip renews the switches and preset from its own members
+        when it writes or restores the channel document (the model writes and reads the
+        document), and after a restore it holds what the strip took. Remote and learned changes are the model's to make: the strip
         listens and its controls follow (writeThroughModel). The MIDI input, the filters'
         sidechain following, the meter source and the eight sends live in the model alone, and
         what shows them follows every change of them (showModelSettings); a shown send's
@@ -631,7 +633,6 @@ public:
     juce::Label latencyLabel;
     /** The latency readout's text colour in the theme in use (set again when the theme changes). */
     static juce::Colour latencyTextColour();
-    int type, index;
     std::unique_ptr<A11y::Proxy> nameProxy;
     std::array<std::unique_ptr<A11y::Proxy>, 7> sectionProxies;
     std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
@@ -1358,8 +1359,8 @@ public:
         allButSettings,
         controls
     };
-    /** Copies the strip's type and number, its model's identity, links, switches and extras
-        and (as told) its settings into a model. */
+    /** Copies its model's identity, links, switches and extras and (as told) the strip's
+        settings into a model. */
     void fillModel (ChannelModel& target, ModelFill what = ModelFill::everything) const;
     /** The whole channel as a document (the model's): identity, links, buttons, settings, preset, editor sizes. */
     juce::var writeIdentity() const;

@@ -529,14 +529,14 @@ void ChannelStrip::layoutChildren()
         const auto cap = std::min (std::max (base - 4, 0), 14);
         const auto top = y + cap + 2;
         const auto row = std::min (base - 4 - cap, 20);
-        const bool instrument = type == Instrument, groupOrMaster = type == Group || type == Master;
+        const bool instrument = type() == Instrument, groupOrMaster = type() == Group || type() == Master;
         const bool audioLike = ! instrument && ! groupOrMaster;
         inputBox.setVisible (audioLike);
         gainKnob.setVisible (audioLike);
         invButton.setVisible (audioLike);
         midiPortBox.setVisible (instrument);
         midiChannelBox.setVisible (instrument);
-        monoButton.setVisible (type == Master);
+        monoButton.setVisible (type() == Master);
         if (audioLike)
         {
             invButton.setBounds (box (x + iw + 4 - std::min (iw, 20), y + 3, std::min (iw, 20), cap - 2));
@@ -894,7 +894,7 @@ void ChannelStrip::layoutChildren()
     {
         const auto x = controlArea.getX(), y = controlArea.getY(), h = controlArea.getHeight();
         const auto iw = innerWidth (controlArea);
-        const auto n = W >= 72 && type >= 0 && type <= 4 && ! (vcaHead() && vcaFolder()) ? 3 : 2;
+        const auto n = W >= 72 && type() >= 0 && type() <= 4 && ! (vcaHead() && vcaFolder()) ? 3 : 2;
         const auto cap = std::min (h, 16);
         const auto s = std::max (0, std::min ({ h - cap - std::min (h - cap, 4), (iw - 6 * n + 6) / n, 26 }));
         const auto fx = x + 4 + (iw - n * (s + 6) + 6) / 2;
@@ -941,7 +941,7 @@ void ChannelStrip::layoutChildren()
     groupProxy->setBounds (groupArea);
     groupProxy->setVisible (present (groupArea));
     monoProxy->setBounds (monoStereoArea);
-    monoProxy->setVisible (present (monoStereoArea) && type != Instrument && type != Group && type != Master);
+    monoProxy->setVisible (present (monoStereoArea) && type() != Instrument && type() != Group && type() != Master);
     peakProxy->setBounds (peakArea);
     stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),
                            latencyArea.getWidth() - latencyArea.getWidth() / 2, latencyArea.getHeight());
@@ -957,7 +957,7 @@ void ChannelStrip::layoutChildren()
         {
             const auto& a = *areas[k];
             sectionProxies[(size_t) k]->setBounds (a.getX(), a.getY(), a.getWidth(), 16);
-            sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (type != Group && type != Master)));
+            sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (type() != Group && type() != Master)));
         }
     }
 

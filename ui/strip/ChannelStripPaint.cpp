@@ -158,12 +158,12 @@ juce::String ChannelStrip::sectionCaption (int section) const
         case 1:
             return tr (w >= 58 ? "PRESET" : "PRE");
         case 0:
-            if (type == Instrument)
+            if (type() == Instrument)
                 return tr ("MIDI IN");
-            if (type == Group)
+            if (type() == Group)
                 return tr ("GROUP");
-            if (type == Master)
-                return index >= 2 ? tr ("MASTER ") + juce::String (index) : tr ("MASTER");
+            if (type() == Master)
+                return index() >= 2 ? tr ("MASTER ") + juce::String (index()) : tr ("MASTER");
             return w >= 72 ? "INPUT" : "IN";
         case 2:
             return w >= 72 ? "FILTER" : "FLT";
@@ -186,7 +186,7 @@ juce::String ChannelStrip::sectionCaption (int section) const
 
 char ChannelStrip::inputBadge() const
 {
-    if (type != Audio && type != Aux)
+    if (type() != Audio && type() != Aux)
         return 0;
     const auto id = inputBox.getSelectedId();
     if (id >= RoutingIds::roomParticipantBase && id <= RoutingIds::roomSumInput)
@@ -317,7 +317,7 @@ void ChannelStrip::paint (juce::Graphics& g)
     sectionPanel (g, inputArea, sectionCaption (0), headingTitleRoom (0));
 
     // 8. Group bus badge.
-    if (type == Group && present (inputArea))
+    if (type() == Group && present (inputArea))
     {
         const auto x = inputArea.getX(), y = inputArea.getY(), iw = inputArea.getWidth(), ih = inputArea.getHeight();
         const auto bx = x + 8 + (std::max (0, iw - 16) - (iw - 16)) / 2;
@@ -466,7 +466,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.drawFittedText (name(), Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
 
         // 17. Instrument-output badge.
-        if (type == Aux && ((juce::uint32) inputBox.getSelectedId() >> 16) == 0x6000)
+        if (type() == Aux && ((juce::uint32) inputBox.getSelectedId() >> 16) == 0x6000)
         {
             const Rect r (x + nw - 31, y - 7, 29, 12);
             g.setColour (juce::Colour (accentBlue));
@@ -629,7 +629,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         auto c = juce::Colour (colour());
         if (outsGroupRole >= 2)
             for (auto* s : siblings())
-                if (s->outsGroupRole == 1 && s->type == Instrument && s->index == outsGroupOwner)
+                if (s->outsGroupRole == 1 && s->type() == Instrument && s->index() == outsGroupOwner)
                 {
                     c = juce::Colour (s->colour());
                     break;

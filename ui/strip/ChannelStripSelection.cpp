@@ -154,8 +154,8 @@ void ChannelStrip::resetChannelOrSelection()
 void ChannelStrip::resetChannel()
 {
     ChannelSettings defaults;
-    defaults.inputId = type == Audio ? 1 : 17;
-    if (type == Master)
+    defaults.inputId = type() == Audio ? 1 : 17;
+    if (type() == Master)
         defaults.outputId = defaultMasterOut;
     applySettings (defaults);
     if (! presetFolder().getChildFile ("Default.plist").existsAsFile())

@@ -116,9 +116,9 @@ void ChannelStrip::closeNameEditor (bool commit)
 
     // Names shown in other strips' source lists: the heads of stacks, Aux and Master channels,
     // and the strips that take an instrument's extra outputs.
-    if (stackHead() || type == Aux || type == Master)
+    if (stackHead() || type() == Aux || type() == Master)
         refreshSourceListsIfChanged (this);
-    if (commit && type == Instrument)
+    if (commit && type() == Instrument)
         if (auto* parent = getParentComponent())
             for (auto* child : parent->getChildren())
                 if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (currentIdOf (s->inputBox) >> 16) == 0x6000)
@@ -153,7 +153,7 @@ void ChannelStrip::showColourPicker()
             // Strips that draw the edited strip's colour: its instrument's Aux strips, its stack.
             for (auto* s : strip->stripsBeside())
             {
-                const bool fedByIt = strip->type == ChannelStrip::Instrument && s->outsGroupOwner == strip->index && s->outsGroupRole >= 2;
+                const bool fedByIt = strip->type() == ChannelStrip::Instrument && s->outsGroupOwner == strip->index() && s->outsGroupRole >= 2;
                 const bool inItsStack = strip->stackHead() && std::any_of (s->stackLevels.begin(), s->stackLevels.end(), [strip] (const StackLevel& level)
                                                                            { return level.stackId == strip->stackOf(); });
                 if (s != strip && (fedByIt || inItsStack))

@@ -168,7 +168,7 @@ void ChannelStrip::buildInsertMenu (juce::ComboBox& box, int slot, int currentId
 {
     box.addItem (tr ("- Empty -"), 1);
     auto& host = PluginHost::instance();
-    if (slot == 0 && type == Instrument)
+    if (slot == 0 && type() == Instrument)
     {
         host.addInsertMenuItems (*box.getRootMenu(), true, nullptr, currentId);
         return;
@@ -186,9 +186,9 @@ std::vector<KeyOption> ChannelStrip::keyOptionsForSlot (int n) const
     { return ! wouldCreateLoop (0, -1, 0, n, code); };
     if (auto* parent = getParentComponent())
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type >= Audio && s->type <= Aux)
+            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type() >= Audio && s->type() <= Aux)
             {
-                const int code = channelCode (s->type, s->index);
+                const int code = channelCode (s->type(), s->index());
                 options.push_back ({ code, s->name(), available (code) });
             }
 

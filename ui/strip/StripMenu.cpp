@@ -89,14 +89,14 @@ juce::PopupMenu ChannelStrip::buildStripMenu() const
 
     // Stacks, folders and VCAs: what this strip can make, and what it heads or follows.
     menu.addSeparator();
-    if (canJoinStack (type))
+    if (canJoinStack (type()))
         menu.addItem (StripMenuIds::sumToStack, tr ("Sum Selected Channels (Stack)"));
     if (stackHead())
     {
         menu.addItem (StripMenuIds::toggleStack, stackCollapsed() ? tr ("Expand Stack") : tr ("Collapse Stack"));
         menu.addItem (StripMenuIds::removeStack, tr ("Remove Stack"));
     }
-    if (type != Master)
+    if (type() != Master)
     {
         menu.addItem (StripMenuIds::makeFolder, tr ("Put in Folder"));
         menu.addItem (StripMenuIds::makeVca, tr ("Put Under a VCA"));
@@ -257,7 +257,7 @@ void ChannelStrip::setIcon (int id)
     const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
     // A name the user has not chosen (the default one, or the current icon's name) follows the
     // icon; without an icon it is the default name again.
-    const auto d = defaultName (type, index);
+    const auto d = defaultName (type(), index());
     const bool automatic = name() == d || (iconId() > 0 && name() == channelIconName (iconId()));
     setIconId (newId);
     if (automatic)

@@ -31,7 +31,7 @@ ChannelStrip::PopupTarget ChannelStrip::popupTargetAt (juce::Point<int> p) const
     using K = PopupTarget::Kind;
     const auto faderHead = juce::Rectangle<int> (faderArea.getX() + 4, faderArea.getY() + 4, std::max (faderArea.getWidth() - 8, 0),
                                                  std::min (std::max (faderArea.getHeight() - 8, 0), 12));
-    const bool busStrip = type == Group || type == Master;
+    const bool busStrip = type() == Group || type() == Master;
     if (nameArea.contains (p))
         return { K::stripMenu };
     if (groupArea.contains (p))
@@ -128,7 +128,7 @@ bool ChannelStrip::pressOnPaintedControl (const juce::MouseEvent& e)
     const auto fold = juce::Rectangle<int>::leftTopRightBottom (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY() - 5,
                                                                 latencyArea.getRight(),
                                                                 latencyArea.getY() + std::max (latencyArea.getHeight(), -10) + 5);
-    const bool instrumentOuts = type == Instrument && extraOutAuxCount > 0;
+    const bool instrumentOuts = type() == Instrument && extraOutAuxCount > 0;
     if (fold.contains (p) && (instrumentOuts || vcaHead() || stackHead()))
     {
         if (instrumentOuts)

@@ -87,9 +87,9 @@ std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
     std::vector<KeyOption> sources;
     if (auto* parent = getParentComponent())
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type != Group && s->type != Master)
+            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type() != Group && s->type() != Master)
             {
-                const int code = channelCode (s->type, s->index);
+                const int code = channelCode (s->type(), s->index());
                 sources.push_back ({ code, s->name(), ! wouldCreateLoop (0, -1, 0, 4, code) });
             }
     panel->setSourceOptions (std::move (sources));

@@ -122,7 +122,7 @@ void ChannelStrip::resetSectionSettings (ChannelStrip& strip, int section)
         for (auto* target : targetsOf (strip))
         {
             ChannelSettings defaults;
-            if (target->type == Master)
+            if (target->type() == Master)
                 defaults.outputId = defaultMasterOut;
             auto part = sectionPart (writeSettings (defaults), section);
             if (section == 1)

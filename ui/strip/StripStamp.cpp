@@ -7,9 +7,8 @@
 //    single controls withControlValues reads, the MIDI input, the filters'
 //    sidechain following, the meter source, the input's and output's extras,
 //    the slots' ids and bypass, the sends, the switches, the chosen preset's
-//    name, the editor sizes, the links and the name, colour, icon, group and
-//    hidden flag);
-//  - the strip's own type and number and the phase switch;
+//    name, the editor sizes, the links and the identity);
+//  - the phase switch;
 //  - per insert slot the effect's changeStamp, and for a hosted plug-in its
 //    reported-change count and pooled state key (a capture in the pooled form
 //    asks the plug-in again only after it reported a change); for a plug-in
@@ -43,9 +42,6 @@ std::uint64_t ChannelStrip::documentStamp() const
 
     add (stripSerial);
     add (model.changeCount());
-
-    add (wordOf ((int) type));
-    add (wordOf (index));
 
     add (invButton.getToggleState() ? 1u : 0u);
 

@@ -261,7 +261,7 @@ void ChannelStrip::syncSlots (bool removing)
 
     // 4. Whether the chain makes sound of its own (the engine then runs it without input).
     bool generates = false;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (insertEffects[0].get()); type == Instrument && hosted != nullptr)
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (insertEffects[0].get()); type() == Instrument && hosted != nullptr)
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
@@ -281,8 +281,8 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
     SyncSeen::Inputs now;
     now.model = model.changeCount();
     now.strips = stripsMadeOrGone;
-    now.type = type;
-    now.index = index;
+    now.type = type();
+    now.index = index();
     now.language = uiLanguage.load (std::memory_order_relaxed);
     now.panLawBits = std::bit_cast<juce::uint32> (ProgramFlags::panLawDb.load (std::memory_order_relaxed));
     now.removing = removing;
@@ -315,8 +315,8 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
 
     // 6.-8. Identity, routing, phase.
     const int inputId = model.liveInt (ChannelModel::Live::input);
-    publish (rec.type, type);
-    publish (rec.index, index);
+    publish (rec.type, type());
+    publish (rec.index, index());
     publish (rec.inputId, inputId);
     publish (rec.outputId, model.liveInt (ChannelModel::Live::output));
     const auto& extras = model.settings();
@@ -354,7 +354,7 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
 
     // 10.-11. Switches and the solo-safe mark.
     publish (rec.muted, model.liveOn (ChannelModel::Live::mute) || anyMute);
-    publish (rec.masterMono, type == Master && model.liveOn (ChannelModel::Live::mono));
+    publish (rec.masterMono, type() == Master && model.liveOn (ChannelModel::Live::mono));
     publish (rec.solo, model.liveOn (ChannelModel::Live::solo) || anySolo);
     publish (rec.soloSafe, model.liveOn (ChannelModel::Live::safe));
     syncSoloSafeMark();
@@ -408,7 +408,7 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
     // 17. The pan matrices: [1] while an insert is active, [0] otherwise.
     const std::array<double, 5> panInputs { model.liveOn (ChannelModel::Live::panMode) ? 1.0 : 0.0, model.live (ChannelModel::Live::pan),
                                             model.live (ChannelModel::Live::panWidth),
-                                            PanMatrix::isMonoSource (type, inputId, appMono()) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
+                                            PanMatrix::isMonoSource (type(), inputId, appMono()) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
     // Compared as "not equal" so that a NaN input is computed again (compute reads it as the centre).
     bool panMoved = ! syncSeen.panValid;
     for (size_t i = 0; i < panInputs.size(); ++i)

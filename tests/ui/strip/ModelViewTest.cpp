@@ -229,7 +229,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
     s.model.setLive (Live::pan, 0, 100.0);
     s.syncToEngine();
     const auto expected = PanMatrix::compute (false, 100.0, s.panKnob.width,
-                                              PanMatrix::isMonoSource (s.type, s.model.liveInt (Live::input), false),
+                                              PanMatrix::isMonoSource (s.type(), s.model.liveInt (Live::input), false),
                                               ProgramFlags::panLawDb.load());
     for (size_t i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ (s.engineChannel.panMatrix[0][i].load(), (float) expected.direct[i]) << i;

@@ -313,7 +313,8 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.panMatrix[0][0].load() - (on ? c3 : c6)) < 2e-6f; } },
         { "renumbered", [] (ChannelStrip& c, bool on)
-          { c.index = on ? 5 : 1; },
+          { c.editIdentity ([on] (ChannelModel::Identity& id)
+                            { id.index = on ? 5 : 1; }); },
           [] (const EngineChannel& e, bool on)
           { return e.index.load() == (on ? 5 : 1); } },
         { "the VCA head's mute", [&] (ChannelStrip&, bool on)
