@@ -383,76 +383,27 @@ public:
         edit (links);
         model.setLinks (links);
     }
-    void setStackOf (int value)
+    /** Sets one field of the links, as editLinks. */
+    template <typename Field>
+    void setLink (Field ChannelModel::Links::*field, Field value)
     {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.stackOf = value; });
+        editLinks ([field, value] (ChannelModel::Links& l)
+                   { l.*field = value; });
     }
-    void setStackParent (int value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.stackParent = value; });
-    }
-    void setStackHead (bool value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.stackHead = value; });
-    }
-    void setPadsChannel (bool value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.padsChannel = value; });
-    }
-    void setMediaChannel (bool value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.mediaChannel = value; });
-    }
-    void setLinkChannel (bool value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.linkChannel = value; });
-    }
-    void setStackCollapsed (bool value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.stackCollapsed = value; });
-    }
-    void setVstiCollapsed (bool value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.vstiCollapsed = value; });
-    }
-    void setStackPrevOut (int value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.stackPrevOut = value; });
-    }
-    void setVcaHead (bool value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.vcaHead = value; });
-    }
-    void setVcaNum (int value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.vcaNum = value; });
-    }
-    void setVcaOf (int value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.vcaOf = value; });
-    }
-    void setVcaCollapsed (bool value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.vcaCollapsed = value; });
-    }
-    void setVcaFolder (bool value)
-    {
-        editLinks ([value] (ChannelModel::Links& l)
-                   { l.vcaFolder = value; });
-    }
+    void setStackOf (int value) { setLink (&ChannelModel::Links::stackOf, value); }
+    void setStackParent (int value) { setLink (&ChannelModel::Links::stackParent, value); }
+    void setStackHead (bool value) { setLink (&ChannelModel::Links::stackHead, value); }
+    void setPadsChannel (bool value) { setLink (&ChannelModel::Links::padsChannel, value); }
+    void setMediaChannel (bool value) { setLink (&ChannelModel::Links::mediaChannel, value); }
+    void setLinkChannel (bool value) { setLink (&ChannelModel::Links::linkChannel, value); }
+    void setStackCollapsed (bool value) { setLink (&ChannelModel::Links::stackCollapsed, value); }
+    void setVstiCollapsed (bool value) { setLink (&ChannelModel::Links::vstiCollapsed, value); }
+    void setStackPrevOut (int value) { setLink (&ChannelModel::Links::stackPrevOut, value); }
+    void setVcaHead (bool value) { setLink (&ChannelModel::Links::vcaHead, value); }
+    void setVcaNum (int value) { setLink (&ChannelModel::Links::vcaNum, value); }
+    void setVcaOf (int value) { setLink (&ChannelModel::Links::vcaOf, value); }
+    void setVcaCollapsed (bool value) { setLink (&ChannelModel::Links::vcaCollapsed, value); }
+    void setVcaFolder (bool value) { setLink (&ChannelModel::Links::vcaFolder, value); }
     /** VCA level applied to this member in dB; 1000 = none. */
     double vcaLevelDb = 1000.0;
 
@@ -477,26 +428,17 @@ public:
         edit (identity);
         model.setIdentity (identity);
     }
-    void setChannelColour (juce::uint32 value)
+    /** Sets one field of the identity, as editIdentity. */
+    template <typename Field>
+    void setIdentityField (Field ChannelModel::Identity::*field, Field value)
     {
-        editIdentity ([value] (ChannelModel::Identity& id)
-                      { id.colour = value; });
+        editIdentity ([field, value] (ChannelModel::Identity& id)
+                      { id.*field = value; });
     }
-    void setIconId (int value)
-    {
-        editIdentity ([value] (ChannelModel::Identity& id)
-                      { id.icon = value; });
-    }
-    void setGroup (int value)
-    {
-        editIdentity ([value] (ChannelModel::Identity& id)
-                      { id.group = value; });
-    }
-    void setHidden (bool value)
-    {
-        editIdentity ([value] (ChannelModel::Identity& id)
-                      { id.hidden = value; });
-    }
+    void setChannelColour (juce::uint32 value) { setIdentityField (&ChannelModel::Identity::colour, value); }
+    void setIconId (int value) { setIdentityField (&ChannelModel::Identity::icon, value); }
+    void setGroup (int value) { setIdentityField (&ChannelModel::Identity::group, value); }
+    void setHidden (bool value) { setIdentityField (&ChannelModel::Identity::hidden, value); }
 
     // ---- layout results --------------------------------------------------------------------------
     juce::Rectangle<int> presetArea, inputArea, filterArea, hpfCell, lpfCell, hpfTextArea, lpfTextArea, insertArea,
@@ -515,11 +457,12 @@ public:
         and the identity are the model's alone (stackOf(), name() and the rest read them, the
         setters write them); the strip renews the switches and preset from its own members
         when it writes or restores the channel document (the model writes and reads the
-        document), and after a restore it holds what the strip took. Remote and learned changes are the model's to make: the strip
-        listens and its controls follow (writeThroughModel). The MIDI input, the filters'
-        sidechain following, the meter source and the eight sends live in the model alone, and
-        what shows them follows every change of them (showModelSettings); a shown send's
-        controls write each change through to it. The insert slots' effects and the plug-in
+        document), and after a restore it holds what the strip took. Remote and learned
+        changes are the model's to make: the strip listens and its controls follow
+        (writeThroughModel). The MIDI input, the filters' sidechain following, the meter
+        source and the eight sends live in the model alone, and what shows them follows every
+        change of them (showModelSettings); a shown send's controls write each change through
+        to it. The insert slots' effects and the plug-in
         load bookkeeping are the model's too (insertEffects and the rest name its storage),
         and a capture reads them there. Declared before the controls, so it outlives them (and
         its effects go only after the engine record, once the channel left the engine). */
