@@ -58,7 +58,7 @@ void MainComponent::importChannels (const std::vector<ChannelImport::Item>& item
         const auto& item = items[(size_t) order[(size_t) row]];
         if (auto* strip = addChannel ((ChannelStrip::ChannelType) item.type))
         {
-            map[{ item.type, item.index }] = strip->index;
+            map[{ item.type, item.index }] = strip->index();
             made.emplace_back (strip, &item);
         }
     }

@@ -104,12 +104,12 @@ ChannelStrip* MainComponent::addChannel (ChannelStrip::ChannelType type)
     {
         StripLayout::List others;
         for (auto* s : before)
-            if (s->type == ChannelStrip::Master)
+            if (s->type() == ChannelStrip::Master)
                 others.push_back (s);
         const int outputs = deviceOutputCount > 0 ? deviceOutputCount : 8;
         const int output = others.empty() ? 10 : StripLayout::freeMasterOutput (others, outputs);
         if (! others.empty())
-            strip->setChannelName (tr ("Master ") + juce::String (strip->index));
+            strip->setChannelName (tr ("Master ") + juce::String (strip->index()));
         const bool batch = ChannelStrip::bulkApplyDepth > 0;
         strip->refreshRoutingChoices (-1, output, batch);
         if (strip->outputBox.getSelectedId() != output)
@@ -139,9 +139,9 @@ juce::Array<ChannelStrip*> MainComponent::deletionCandidates() const
         if (strips.contains (s))
             list.addIfNotAlreadyThere (s);
     for (auto* s : ChannelStrip::selectedStrips)
-        if (s->type == ChannelStrip::Instrument && strips.contains (s))
+        if (s->type() == ChannelStrip::Instrument && strips.contains (s))
             for (auto* aux : strips)
-                if (aux->type == ChannelStrip::Aux && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*aux)) == s->index)
+                if (aux->type() == ChannelStrip::Aux && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*aux)) == s->index())
                     list.addIfNotAlreadyThere (aux);
     return list;
 }
@@ -149,7 +149,7 @@ juce::Array<ChannelStrip*> MainComponent::deletionCandidates() const
 juce::String MainComponent::deleteQuestion (const juce::Array<ChannelStrip*>& list)
 {
     if (list.size() == 1)
-        return tr ("Delete channel \"") + list.getFirst()->name + "\"?";
+        return tr ("Delete channel \"") + list.getFirst()->name() + "\"?";
     return tr ("Delete ") + juce::String (list.size()) + tr (" channels?");
 }
 
@@ -159,7 +159,7 @@ void MainComponent::deleteSelectedChannel()
     if (list.isEmpty())
         return;
     for (auto* s : list)
-        if (s->type == ChannelStrip::Master && s->index == 1)
+        if (s->type() == ChannelStrip::Master && s->index() == 1)
         {
             DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
                                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
@@ -243,7 +243,7 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
     std::vector<ChannelStrip*> candidates;
     for (auto* s : list)
     {
-        if (! s->selected || s->type == ChannelStrip::Master)
+        if (! s->selected || s->type() == ChannelStrip::Master)
             continue;
         const auto masters = s->collectVcaMasters();
         if (std::none_of (masters.begin(), masters.end(), [] (ChannelStrip* m)
@@ -255,9 +255,9 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
         A11y::announce (folder ? tr ("Select at least one channel for the folder") : tr ("Select at least one channel for the VCA"));
         return;
     }
-    const int v = candidates.front()->vcaOf;
+    const int v = candidates.front()->vcaOf();
     const bool agree = std::all_of (candidates.begin(), candidates.end(), [v] (ChannelStrip* c)
-                                    { return c->vcaOf == v; });
+                                    { return c->vcaOf() == v; });
     if (folder && ! agree)
     {
         const auto first = StripLayout::followedVcas (*candidates.front());
@@ -275,28 +275,28 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
         }
     }
     auto* firstMaster = candidates.front()->vcaMaster.getComponent();
-    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->vcaHead && firstMaster->vcaFolder)) ? v : 0;
+    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->vcaHead() && firstMaster->vcaFolder())) ? v : 0;
 
     pushUndoIfChanged();
     int highest = 0, sameKind = 0;
     for (auto* s : list)
-        if (s->vcaHead)
+        if (s->vcaHead())
         {
-            highest = juce::jmax (highest, s->vcaNum);
-            if (s->vcaFolder == folder)
+            highest = juce::jmax (highest, s->vcaNum());
+            if (s->vcaFolder() == folder)
                 ++sameKind;
         }
     const auto scroll = stripViewport.getViewPosition();
     auto* head = addChannel (ChannelStrip::Aux);
     if (head == nullptr)
         return;
-    head->vcaHead = true;
-    head->vcaNum = highest + 1;
-    head->vcaFolder = folder;
-    head->vcaOf = outer;
+    head->setVcaHead (true);
+    head->setVcaNum (highest + 1);
+    head->setVcaFolder (folder);
+    head->setVcaOf (outer);
     head->setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
     for (auto* c : candidates)
-        c->vcaOf = head->vcaNum;
+        c->setVcaOf (head->vcaNum());
     relinkVcas();
 
     // The head stands before the first strip that moves; the others follow it in order.
@@ -324,7 +324,7 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
     layoutStrips (true);
     stripViewport.setViewPosition (scroll);
     repaint();
-    A11y::announce (head->name + tr (" made with ") + juce::String ((int) candidates.size()) + tr (" channels"));
+    A11y::announce (head->name() + tr (" made with ") + juce::String ((int) candidates.size()) + tr (" channels"));
 }
 
 //==================================================================================================
@@ -337,7 +337,7 @@ ChannelStrip* MainComponent::createAuxForVstiOutputs (ChannelStrip* instrument, 
 {
     if (instrument == nullptr || output < StripLayout::firstExtraOutput || output > StripLayout::lastExtraOutput)
         return nullptr;
-    const int index = instrument->index;
+    const int index = instrument->index();
     if (auto* exact = StripLayout::findAuxForVstiOutput (stripList(), index, output, stereo))
         return exact;
     if (hasAuxForVstiOutput (index, output) || (stereo && (output + 1 > StripLayout::lastExtraOutput || hasAuxForVstiOutput (index, output + 1))))
@@ -351,11 +351,11 @@ ChannelStrip* MainComponent::createAuxForVstiOutputs (ChannelStrip* instrument, 
     aux->engineChannel.inputId.store (id);
     aux->engineChannel.outputId.store (aux->outputIds()[0]);
     ChannelStrip::refreshSourceListsIfChanged (aux);
-    aux->setChannelName (StripLayout::vstiOutputName (instrument->name, output, stereo));
+    aux->setChannelName (StripLayout::vstiOutputName (instrument->name(), output, stereo));
 
     // After the instrument and the run of its Aux strips right after it.
     int at = strips.indexOf (instrument) + 1;
-    while (at < strips.size() && strips[at] != aux && strips[at]->type == ChannelStrip::Aux
+    while (at < strips.size() && strips[at] != aux && strips[at]->type() == ChannelStrip::Aux
            && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*strips[at])) == index)
         ++at;
     const int from = strips.indexOf (aux);
@@ -367,7 +367,7 @@ ChannelStrip* MainComponent::createAuxForVstiOutputs (ChannelStrip* instrument, 
 juce::PopupMenu MainComponent::buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const
 {
     const auto list = stripList();
-    const int index = instrument.index, last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
+    const int index = instrument.index(), last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
     auto taken = [&] (int o)
     { return StripLayout::hasAuxForVstiOutput (list, index, o); };
     bool anyPair = false, anyMono = false;
@@ -385,13 +385,13 @@ juce::PopupMenu MainComponent::buildVstiOutsMenu (const ChannelStrip& instrument
     }
     for (int p = 3; p + 1 <= last; p += 2)
         if (auto* aux = StripLayout::findAuxForVstiOutput (list, index, p, true))
-            select.addItem (3000 + p, tr ("Out ") + juce::String (p) + "/" + juce::String (p + 1) + tr ("  -  Aux \"") + aux->name + "\"");
+            select.addItem (3000 + p, tr ("Out ") + juce::String (p) + "/" + juce::String (p + 1) + tr ("  -  Aux \"") + aux->name() + "\"");
     for (int o = 3; o <= last; ++o)
         if (auto* aux = StripLayout::findAuxForVstiOutput (list, index, o, false))
-            select.addItem (4000 + o, tr ("Out ") + juce::String (o) + tr (" (mono)  -  Aux \"") + aux->name + "\"");
+            select.addItem (4000 + o, tr ("Out ") + juce::String (o) + tr (" (mono)  -  Aux \"") + aux->name() + "\"");
 
     juce::PopupMenu menu;
-    menu.addSectionHeader (instrument.name + tr (" - Out 1/2 ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2));
+    menu.addSectionHeader (instrument.name() + tr (" - Out 1/2 ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2));
     menu.addItem (1, tr ("Create all outputs as stereo Aux (3/4 - ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2) + ")", anyPair);
     menu.addItem (2, tr ("Create all outputs as mono Aux (3 - ") + juce::String (2 * pairs + 2) + ")", anyMono);
     menu.addSubMenu (tr ("Create stereo Aux for output"), stereo, anyPair);
@@ -427,7 +427,7 @@ void MainComponent::showVstiOutsMenu (ChannelStrip* strip)
 void MainComponent::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int result)
 {
     const SafeStrip safeInstrument (&instrument);
-    const int index = instrument.index, last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
+    const int index = instrument.index(), last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
     auto selectInstrument = [&]
     {
         ChannelStrip::clearSelection();
@@ -465,7 +465,7 @@ void MainComponent::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int
     {
         ChannelStrip::clearSelection();
         for (auto* s : strips)
-            if (s->type == ChannelStrip::Aux)
+            if (s->type() == ChannelStrip::Aux)
             {
                 const int id = StripLayout::inputIdOf (*s) - StripLayout::instrumentOutputBase;
                 const int output = id % 128 % 64;

@@ -164,7 +164,7 @@ std::vector<ChannelStrip*> MainComponent::collectLinkedStrips (const ChannelStri
     std::vector<ChannelStrip*> plain;
     if (strip != nullptr)
         for (auto* m : strip->collectVcaMasters())
-            if (! m->vcaFolder)
+            if (! m->vcaFolder())
                 plain.push_back (m);
     return plain;
 }
@@ -173,8 +173,8 @@ std::vector<std::pair<int, juce::String>> MainComponent::folderList() const
 {
     std::vector<std::pair<int, juce::String>> list;
     for (auto* s : strips)
-        if (s->stackHead && s->stackOf > 0)
-            list.emplace_back (s->stackOf, s->name);
+        if (s->stackHead() && s->stackOf() > 0)
+            list.emplace_back (s->stackOf(), s->name());
     return list;
 }
 
@@ -204,19 +204,19 @@ void MainComponent::layoutStrips (bool full)
 void MainComponent::removeVca (ChannelStrip* s)
 {
     pushUndoIfChanged();
-    if (s->vcaHead)
+    if (s->vcaHead())
     {
         for (auto* other : strips)
-            if (other != s && other->vcaOf == s->vcaNum)
-                other->vcaOf = s->vcaOf;
-        const auto name = s->name;
+            if (other != s && other->vcaOf() == s->vcaNum())
+                other->setVcaOf (s->vcaOf());
+        const auto name = s->name();
         retireStrip (s);
         relinkVcas();
         layoutStrips (true);
         A11y::announce (name + tr (" removed"));
         return;
     }
-    s->vcaOf = 0;
+    s->setVcaOf (0);
     relinkVcas();
     layoutStrips (true);
     A11y::announce (tr ("Removed from the VCA"));
@@ -227,21 +227,21 @@ void MainComponent::removeFromFolder (ChannelStrip* s)
     pushUndoIfChanged();
     juce::String text;
     auto* direct = s->vcaMaster.getComponent();
-    if (direct != nullptr && direct->vcaHead && direct->vcaFolder)
+    if (direct != nullptr && direct->vcaHead() && direct->vcaFolder())
     {
-        s->vcaOf = direct->vcaOf;
+        s->setVcaOf (direct->vcaOf());
         text = tr ("Removed from the folder");
     }
     else
     {
         int target = 0;
         for (auto* m : s->collectVcaMasters())
-            if (m->vcaFolder)
+            if (m->vcaFolder())
             {
-                target = m->vcaNum;
+                target = m->vcaNum();
                 break;
             }
-        s->vcaOf = target;
+        s->setVcaOf (target);
         text = tr ("Removed from the VCA");
     }
     relinkVcas();
@@ -251,26 +251,26 @@ void MainComponent::removeFromFolder (ChannelStrip* s)
 
 void MainComponent::toggleVcaFold (ChannelStrip* s)
 {
-    if (! s->vcaHead)
+    if (! s->vcaHead())
         return;
-    s->vcaCollapsed = ! s->vcaCollapsed;
+    s->setVcaCollapsed (! s->vcaCollapsed());
     layoutStrips (true);
-    A11y::announce (s->name + (s->vcaCollapsed ? tr (", collapsed") : tr (", expanded")));
+    A11y::announce (s->name() + (s->vcaCollapsed() ? tr (", collapsed") : tr (", expanded")));
 }
 
 void MainComponent::toggleInstrumentFold (ChannelStrip* s)
 {
-    s->vstiCollapsed = ! s->vstiCollapsed;
+    s->setVstiCollapsed (! s->vstiCollapsed());
     layoutStrips (true);
 }
 
 void MainComponent::toggleStackFold (ChannelStrip* s)
 {
-    if (! s->stackHead)
+    if (! s->stackHead())
         return;
-    s->stackCollapsed = ! s->stackCollapsed;
+    s->setStackCollapsed (! s->stackCollapsed());
     layoutStrips (true);
-    A11y::announce (tr ("Stack ") + s->name + (s->stackCollapsed ? tr (" collapsed") : tr (" expanded")));
+    A11y::announce (tr ("Stack ") + s->name() + (s->stackCollapsed() ? tr (" collapsed") : tr (" expanded")));
 }
 
 //==================================================================================================
@@ -285,9 +285,9 @@ void MainComponent::createAuxForSumBus (int bus)
     int highest = 0, lastMaster = -1;
     for (int i = 0; i < strips.size(); ++i)
     {
-        if (strips[i]->type == ChannelStrip::Aux)
-            highest = juce::jmax (highest, strips[i]->index);
-        if (strips[i]->type == ChannelStrip::Master)
+        if (strips[i]->type() == ChannelStrip::Aux)
+            highest = juce::jmax (highest, strips[i]->index());
+        if (strips[i]->type() == ChannelStrip::Master)
             lastMaster = i;
     }
     auto* strip = new ChannelStrip (ChannelStrip::Aux, highest + 1);
@@ -306,9 +306,9 @@ void MainComponent::createGroupForBus (int g)
     int firstMaster = -1;
     for (int i = 0; i < strips.size(); ++i)
     {
-        if (strips[i]->type == ChannelStrip::Group && strips[i]->index == g)
+        if (strips[i]->type() == ChannelStrip::Group && strips[i]->index() == g)
             return;
-        if (firstMaster < 0 && strips[i]->type == ChannelStrip::Master)
+        if (firstMaster < 0 && strips[i]->type() == ChannelStrip::Master)
             firstMaster = i;
     }
     auto* strip = new ChannelStrip (ChannelStrip::Group, g);
@@ -331,7 +331,7 @@ void MainComponent::duplicateSelected()
     std::vector<ChannelStrip*> copies;
     for (auto* original : originals)
     {
-        auto* copy = addChannel ((ChannelStrip::ChannelType) original->type);
+        auto* copy = addChannel ((ChannelStrip::ChannelType) original->type());
         juce::var state;
         {
             const ScopedPluginCaptureMode full (true);
@@ -341,17 +341,17 @@ void MainComponent::duplicateSelected()
         {
             o->setProperty ("group", 0);
             o->setProperty ("solo", false);
-            o->setProperty ("name", original->name + " copy");
+            o->setProperty ("name", original->name() + " copy");
             o->removeProperty ("padsChannel");
             o->removeProperty ("mediaChannel");
         }
         const int createdOutput = copy->outputIds()[0];
         copy->restoreState (state);
         copyInsertEffects (*original, *copy);
-        if (copy->type == ChannelStrip::Master)
+        if (copy->type() == ChannelStrip::Master)
         {
             listInputSources (*copy, -1, createdOutput, 0);
-            copy->setChannelName (tr ("Master ") + juce::String (copy->index));
+            copy->setChannelName (tr ("Master ") + juce::String (copy->index()));
         }
         // Right after the original (the new strip may stand before or after it).
         const int from = strips.indexOf (copy), after = strips.indexOf (original) + 1;
@@ -414,14 +414,14 @@ void MainComponent::makeStack()
     const auto scroll = stripViewport.getViewPosition();
     std::vector<ChannelStrip*> candidates;
     for (auto* s : strips)
-        if (s->selected && (s->type == ChannelStrip::Audio || s->type == ChannelStrip::Instrument || s->type == ChannelStrip::Aux))
+        if (s->selected && (s->type() == ChannelStrip::Audio || s->type() == ChannelStrip::Instrument || s->type() == ChannelStrip::Aux))
             candidates.push_back (s);
     std::vector<ChannelStrip*> members;
     for (auto* c : candidates)
     {
         bool inner = false;
         for (auto* other : candidates)
-            if (other != c && other->stackHead && isInStack (c, other))
+            if (other != c && other->stackHead() && isInStack (c, other))
                 inner = true;
         if (! inner)
             members.push_back (c);
@@ -439,7 +439,7 @@ void MainComponent::makeStack()
         same = same && stackNumberOf (*m) == v;
     if (same)
         for (auto* s : strips)
-            if (s->type == ChannelStrip::Aux && s->stackHead && s->stackOf == v && s->engineChannel.inputId.load() == sumBusInputId (v))
+            if (s->type() == ChannelStrip::Aux && s->stackHead() && s->stackOf() == v && s->engineChannel.inputId.load() == sumBusInputId (v))
                 parent = s;
 
     int bus = 0;
@@ -454,7 +454,7 @@ void MainComponent::makeStack()
 
     int ordinal = 1;
     for (auto* s : strips)
-        if (s->stackHead)
+        if (s->stackHead())
             ++ordinal;
 
     std::vector<ChannelStrip*> block;
@@ -462,7 +462,7 @@ void MainComponent::makeStack()
     {
         bool take = std::find (members.begin(), members.end(), s) != members.end();
         for (auto* m : members)
-            take = take || (m->stackHead && isInStack (s, m));
+            take = take || (m->stackHead() && isInStack (s, m));
         if (take)
             block.push_back (s);
     }
@@ -470,8 +470,8 @@ void MainComponent::makeStack()
     auto* head = addChannel (ChannelStrip::Aux);
     listInputSources (*head, sumBusInputId (bus), -1, 0);
     head->setChannelName (tr ("Sum ") + juce::String (ordinal));
-    head->stackHead = true;
-    head->stackOf = bus;
+    head->setStackHead (true);
+    head->setStackOf (bus);
 
     if (parent == nullptr)
     {
@@ -482,13 +482,13 @@ void MainComponent::makeStack()
     }
     else
     {
-        head->stackParent = v;
-        head->stackPrevOut = 0;
+        head->setStackParent (v);
+        head->setStackPrevOut (0);
         head->setOutputId (7000 + v);
     }
     for (auto* m : members)
     {
-        m->stackPrevOut = m->outputIds()[0];
+        m->setStackPrevOut (m->outputIds()[0]);
         m->setExtraOutputs ({});
         m->setOutputId (7000 + bus);
         setStackNumber (*m, bus);
@@ -507,18 +507,18 @@ void MainComponent::makeStack()
     head->setSelected (true);
     layoutStrips (true);
     stripViewport.setViewPosition (scroll);
-    auto text = tr ("Stack ") + head->name + tr (" made with ") + juce::String ((int) members.size()) + tr (" channels");
+    auto text = tr ("Stack ") + head->name() + tr (" made with ") + juce::String ((int) members.size()) + tr (" channels");
     if (parent != nullptr)
-        text += tr (", inside stack ") + parent->name;
+        text += tr (", inside stack ") + parent->name();
     A11y::announce (text);
 }
 
 void MainComponent::removeStack (ChannelStrip* head)
 {
-    if (! head->stackHead)
+    if (! head->stackHead())
         return;
     pushUndoIfChanged();
-    const auto name = head->name;
+    const auto name = head->name();
     dissolveStack (head, {});
     retireStrip (head);
     layoutStrips (true);
@@ -531,7 +531,7 @@ void MainComponent::repairBeforeDeleting (const juce::Array<ChannelStrip*>& list
     // Stack heads, deepest first (a stable order among equal depths).
     std::vector<ChannelStrip*> heads;
     for (auto* s : list)
-        if (s->stackHead)
+        if (s->stackHead())
             heads.push_back (s);
     std::stable_sort (heads.begin(), heads.end(), [this] (ChannelStrip* a, ChannelStrip* b)
                       { return stackDepth (a) > stackDepth (b); });
@@ -541,26 +541,26 @@ void MainComponent::repairBeforeDeleting (const juce::Array<ChannelStrip*>& list
     // Members of a deleted VCA folder move up to the VCA that folder followed.
     for (auto* s : strips)
     {
-        if (listHolds (list, s) || s->vcaOf <= 0)
+        if (listHolds (list, s) || s->vcaOf() <= 0)
             continue;
-        for (int step = 0; step < 8 && s->vcaOf > 0; ++step)
+        for (int step = 0; step < 8 && s->vcaOf() > 0; ++step)
         {
             ChannelStrip* folder = nullptr;
             for (auto* d : list)
-                if (d->vcaHead && d->vcaFolder && d->vcaNum == s->vcaOf)
+                if (d->vcaHead() && d->vcaFolder() && d->vcaNum() == s->vcaOf())
                     folder = d;
             if (folder == nullptr)
                 break;
-            s->vcaOf = folder->vcaOf;
+            s->setVcaOf (folder->vcaOf());
         }
     }
 
     // Outputs to a deleted Group go; the rest move up, Master 1 when none is left.
     for (auto* g : list)
     {
-        if (g->type != ChannelStrip::Group)
+        if (g->type() != ChannelStrip::Group)
             continue;
-        const int groupId = groupOutputId (g->index);
+        const int groupId = groupOutputId (g->index());
         for (auto* s : strips)
         {
             if (listHolds (list, s))

@@ -30,7 +30,7 @@ public:
     {
         std::vector<ChannelStrip*> list;
         for (auto* strip : window.strips)
-            if (strip->type == ChannelStrip::Master)
+            if (strip->type() == ChannelStrip::Master)
                 list.push_back (strip);
         return list;
     }

@@ -523,7 +523,7 @@ void MainComponent::applyDeveloperInput()
     if (RoutingIds::decodeInput (id).kind == RoutingIds::InputKind::none)
         return;
     for (auto* strip : strips)
-        if (strip->type == ChannelStrip::Audio)
+        if (strip->type() == ChannelStrip::Audio)
         {
             if (strip->inputBox.indexOfItemId (id) < 0)
                 strip->inputBox.addItem (juce::String (id), id);

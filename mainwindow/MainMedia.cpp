@@ -114,9 +114,9 @@ RecorderUi::Host MainComponent::makeRecorderHost()
         if (safe != nullptr)
             for (auto* strip : safe->strips)
             {
-                if ((strip->vcaHead && strip->vcaFolder) || strip->type > 4 || ! strip->model.switches().arm)
+                if ((strip->vcaHead() && strip->vcaFolder()) || strip->type() > 4 || ! strip->model.switches().arm)
                     continue;
-                list.push_back ({ strip->name, (int) RecordSourceCodes::encodeChannel (strip->type, strip->index) });
+                list.push_back ({ strip->name(), (int) RecordSourceCodes::encodeChannel (strip->type(), strip->index()) });
             }
         return list;
     };
@@ -200,8 +200,8 @@ juce::PopupMenu MainComponent::fillPlayerOutMenu()
             list.push_back (v);
     int highestGroup = 0;
     for (const auto* strip : strips)
-        if (strip->type == ChannelStrip::Group)
-            highestGroup = std::max (highestGroup, strip->index);
+        if (strip->type() == ChannelStrip::Group)
+            highestGroup = std::max (highestGroup, strip->index());
 
     juce::PopupMenu menu;
     menu.addSectionHeader (tr ("Tick one or more"));

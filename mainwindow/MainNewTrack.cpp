@@ -30,7 +30,7 @@ int MainComponent::channelCapacity (int type) const
 {
     int count = 0;
     for (auto* s : strips)
-        if (s->type == type)
+        if (s->type() == type)
             ++count;
     if (type == ChannelStrip::Group)
         return juce::jmax (0, RoutingIds::numGroups - count);
@@ -43,8 +43,8 @@ int MainComponent::nextChannelNumber (int type) const
 {
     int highest = 0;
     for (auto* s : strips)
-        if (s->type == type)
-            highest = juce::jmax (highest, s->index);
+        if (s->type() == type)
+            highest = juce::jmax (highest, s->index());
     return highest + 1;
 }
 
@@ -97,7 +97,7 @@ void MainComponent::newTrackStep (juce::Component::SafePointer<MainComponent> sa
         auto* strip = self->addChannel ((ChannelStrip::ChannelType) type);
         // Later channels of a run stand after the earlier ones, in the order they were made.
         for (auto it = run->created.rbegin(); it != run->created.rend(); ++it)
-            if (auto* previous = it->getComponent(); previous != nullptr && previous->type == type && type != ChannelStrip::Master)
+            if (auto* previous = it->getComponent(); previous != nullptr && previous->type() == type && type != ChannelStrip::Master)
             {
                 const int from = self->strips.indexOf (strip);
                 const int after = self->strips.indexOf (previous);

@@ -25,7 +25,7 @@ void MainComponent::ensureSamplePadsChannel()
     // The Sample Pads channel: marked so, reading the pads' bus, or holding them as an extra source.
     ChannelStrip* pads = nullptr;
     for (auto* strip : strips)
-        if (strip->padsChannel || RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::pads
+        if (strip->padsChannel() || RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::pads
             || std::find (strip->extraAppHashes().begin(), strip->extraAppHashes().end(), RoutingIds::padsAppHash) != strip->extraAppHashes().end())
         {
             pads = strip;
@@ -34,7 +34,7 @@ void MainComponent::ensureSamplePadsChannel()
     if (pads == nullptr)
     {
         pads = addChannel (ChannelStrip::Audio);
-        pads->padsChannel = true;
+        pads->setPadsChannel (true);
         listInputSources (*pads, RoutingIds::padsInput, 0, 0); // the chooser, which the sync writes
         pads->setChannelName (tr ("Sample Pad"));
         engine.requestOrderUpdate();
@@ -53,7 +53,7 @@ void MainComponent::ensureMediaChannel()
         if (RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::media)
             return;
     auto* strip = addChannel (ChannelStrip::Audio);
-    strip->name = "Media";
+    strip->setChannelName ("Media");
     listInputSources (*strip, RoutingIds::mediaInput, 0, 0); // the chooser, which the sync writes
     engine.requestOrderUpdate();
     A11y::announce (tr ("Media channel added"));
@@ -63,7 +63,7 @@ std::vector<KeyOption> MainComponent::padRecordSources() const
 {
     std::vector<Toolbar::SourceChannel> channels;
     for (auto* strip : strips)
-        channels.push_back ({ (int) strip->type, strip->index, strip->name });
+        channels.push_back ({ (int) strip->type(), strip->index(), strip->name() });
     return Toolbar::padRecordSources (channels, [] (int bus) -> juce::String
                                       {
                                           const auto found = IoNames::names().find ("b:" + juce::String (bus));

@@ -200,7 +200,7 @@ ChannelSidebarUi::Host MainComponent::makeSidebarHost()
         if (! isLiveStrip (strip))
             return;
         selectOnlyChannel (strip, false);
-        A11y::announce (strip->name + tr (", selected"));
+        A11y::announce (strip->name() + tr (", selected"));
     };
     host.selectChannels = [this] (const std::vector<ChannelStrip*>& list, ChannelStrip* focus)
     {
@@ -250,7 +250,7 @@ void MainComponent::setChannelsShown (const std::vector<ChannelStrip*>& list, bo
     const auto view = stripViewport.getViewPosition();
     for (auto* s : list)
         if (isLiveStrip (s))
-            s->hidden = ! shown;
+            s->setHidden (! shown);
     layoutStrips (true);
     if (stripViewport.getViewedComponent() != nullptr)
         stripViewport.setViewPosition (view);
@@ -271,7 +271,7 @@ void MainComponent::showFindChannel()
 {
     std::vector<ChannelStrip*> candidates;
     for (auto* s : stripList())
-        if (s->isVisible() || s->hidden)
+        if (s->isVisible() || s->hidden())
             candidates.push_back (s);
     if (candidates.empty())
         return;
@@ -279,10 +279,10 @@ void MainComponent::showFindChannel()
     {
         if (safe == nullptr || ! safe->isLiveStrip (strip))
             return;
-        if (strip->hidden)
+        if (strip->hidden())
             safe->setChannelsShown ({ strip }, true);
         safe->selectOnlyChannel (strip, true);
-        A11y::announce (strip->name + tr (", selected"));
+        A11y::announce (strip->name() + tr (", selected"));
     };
     auto panel = std::make_unique<FindChannelUi::Panel> (std::move (candidates), std::move (choose));
     panel->setSize (FindChannelUi::Panel::width, FindChannelUi::Panel::height);
@@ -375,7 +375,7 @@ MeterSuiteEffect* MainComponent::monitorMeterSuite()
                     candidate = s;
         if (candidate == nullptr)
             for (auto* s : strips)
-                if (s->type == ChannelStrip::Master)
+                if (s->type() == ChannelStrip::Master)
                     candidate = s;
         if (candidate != nullptr)
             engine.setMonitorChannel (&candidate->engineChannel);
@@ -385,7 +385,7 @@ MeterSuiteEffect* MainComponent::monitorMeterSuite()
 
 juce::String MainComponent::meterSourceKey (const ChannelStrip& strip)
 {
-    return juce::String (strip.type) + ":" + juce::String (strip.index);
+    return juce::String (strip.type()) + ":" + juce::String (strip.index());
 }
 
 void MainComponent::showMeterStrip()

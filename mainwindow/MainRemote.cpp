@@ -117,7 +117,7 @@ juce::String MainComponent::padColourText (int colour, int pad)
 ChannelStrip* MainComponent::remoteStrip (int type, int index) const
 {
     for (auto* strip : strips)
-        if ((int) strip->type == type && strip->index == index)
+        if ((int) strip->type() == type && strip->index() == index)
             return strip;
     return nullptr;
 }

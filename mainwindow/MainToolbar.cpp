@@ -299,7 +299,7 @@ void MainComponent::midiPanic()
     const double stamp = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     for (auto* strip : strips)
     {
-        if (strip->type != ChannelStrip::Instrument)
+        if (strip->type() != ChannelStrip::Instrument)
             continue;
         auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->insertEffects[0].get());
         if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)
@@ -463,7 +463,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
     for (auto* strip : strips)
     {
         const auto& extras = strip->extraInputIds();
-        if (strip->mediaChannel || currentIdOf (strip->inputBox) == mediaInputId
+        if (strip->mediaChannel() || currentIdOf (strip->inputBox) == mediaInputId
             || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
         {
             media = strip;
@@ -477,7 +477,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
         addingMediaChannel = false;
         if (media == nullptr)
             return nullptr;
-        media->mediaChannel = true;
+        media->setMediaChannel (true);
         media->setMainInput (mediaInputId);
         media->setChannelName (tr ("Media"));
         A11y::announce (tr ("Media channel added"), A11y::defaultPriority);
@@ -711,9 +711,9 @@ std::vector<std::pair<int, juce::String>> MainComponent::retroSourceItems() cons
 {
     std::vector<std::pair<int, juce::String>> items;
     for (auto* strip : strips)
-        if ((unsigned) strip->type <= 3u)
-            if (const int code = RecordSourceCodes::encodeChannel (strip->type, strip->index); code != 0)
-                items.emplace_back (code, strip->name);
+        if ((unsigned) strip->type() <= 3u)
+            if (const int code = RecordSourceCodes::encodeChannel (strip->type(), strip->index()); code != 0)
+                items.emplace_back (code, strip->name());
     for (int bus = 1; bus <= 4; ++bus)
         items.emplace_back (RecordSourceCodes::encodeSumBus (bus), "Bus " + juce::String (bus));
     return items;

@@ -113,15 +113,15 @@ void MainComponent::beginStripDrag (ChannelStrip* source)
     {
         auto* x = strips[i];
         bool keep = holds (set, x);
-        if (! keep && (x->stackHead ? x->stackParent : x->stackOf) > 0)
+        if (! keep && (x->stackHead() ? x->stackParent() : x->stackOf()) > 0)
             for (auto* h : set)
-                keep = keep || (h->stackHead && isInStack (x, h));
+                keep = keep || (h->stackHead() && isInStack (x, h));
         if (! keep)
             for (auto* m : x->collectVcaMasters())
-                keep = keep || (m->vcaHead && m->vcaFolder && holds (set, m));
-        if (! keep && x->type == ChannelStrip::Aux && x->outsGroupOwner > 0)
+                keep = keep || (m->vcaHead() && m->vcaFolder() && holds (set, m));
+        if (! keep && x->type() == ChannelStrip::Aux && x->outsGroupOwner > 0)
             for (auto* s : set)
-                keep = keep || (s->type == ChannelStrip::Instrument && s->index == x->outsGroupOwner);
+                keep = keep || (s->type() == ChannelStrip::Instrument && s->index() == x->outsGroupOwner);
         if (keep)
         {
             stripDragList.emplace_back (x);
@@ -213,10 +213,10 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
     ChannelStrip* next = after < strips.size() ? strips[after] : nullptr;
 
     auto isFolderHead = [] (const ChannelStrip* s)
-    { return s != nullptr && s->vcaHead && s->vcaFolder; };
+    { return s != nullptr && s->vcaHead() && s->vcaFolder(); };
 
     ChannelStrip* target = nullptr;
-    if (isFolderHead (prev) && ! prev->vcaCollapsed)
+    if (isFolderHead (prev) && ! prev->vcaCollapsed())
         target = prev;
     else if (prev != nullptr && next != nullptr)
     {
@@ -240,14 +240,14 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
     {
         if (holds (t->collectVcaMasters(), m) || linkedSet (m) != linkedSet (t))
             return;
-        m->vcaOf = t->vcaNum;
-        message = m->name + tr (" moved into ") + t->name;
+        m->setVcaOf (t->vcaNum());
+        message = m->name() + tr (" moved into ") + t->name();
     };
 
     for (auto* m : moved)
     {
         const auto masters = m->collectVcaMasters();
-        if (m->type == ChannelStrip::Master
+        if (m->type() == ChannelStrip::Master
             || std::any_of (masters.begin(), masters.end(), [&moved] (ChannelStrip* x)
                             { return holds (moved, x); }))
             continue;
@@ -274,13 +274,13 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
         }
         int plain = 0;
         for (auto* x : cMasters)
-            if (! x->vcaFolder)
+            if (! x->vcaFolder())
             {
-                plain = x->vcaNum;
+                plain = x->vcaNum();
                 break;
             }
-        m->vcaOf = plain;
-        message = m->name + tr (" moved out of ") + c->name;
+        m->setVcaOf (plain);
+        message = m->name() + tr (" moved out of ") + c->name();
     }
     relinkVcas();
     if (message.isNotEmpty())

@@ -70,15 +70,15 @@ int sumBusInput (int bus)
 //==================================================================================================
 int stackNumberOf (const ChannelStrip& s)
 {
-    return s.stackHead ? s.stackParent : s.stackOf;
+    return s.stackHead() ? s.stackParent() : s.stackOf();
 }
 
 void setStackNumber (ChannelStrip& s, int n)
 {
-    if (s.stackHead)
-        s.stackParent = n;
+    if (s.stackHead())
+        s.setStackParent (n);
     else
-        s.stackOf = n;
+        s.setStackOf (n);
 }
 
 ChannelStrip* headOf (const List& strips, int n)
@@ -86,7 +86,7 @@ ChannelStrip* headOf (const List& strips, int n)
     if (n < 1)
         return nullptr;
     for (auto* s : strips)
-        if (s->stackHead && s->stackOf == n && s->type == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
+        if (s->stackHead() && s->stackOf() == n && s->type() == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
             return s;
     return nullptr;
 }
@@ -96,7 +96,7 @@ List enclosingStacks (const List& strips, ChannelStrip* s)
     List chain;
     if (s == nullptr)
         return chain;
-    if (s->stackHead)
+    if (s->stackHead())
         chain.push_back (s);
     int n = stackNumberOf (*s);
     for (int step = 0; step < maxStackLevels && n > 0; ++step)
@@ -105,14 +105,14 @@ List enclosingStacks (const List& strips, ChannelStrip* s)
         if (head == nullptr)
             break;
         chain.push_back (head);
-        n = head->stackParent;
+        n = head->stackParent();
     }
     return chain;
 }
 
 bool isInStack (const List& strips, const ChannelStrip* s, const ChannelStrip* head)
 {
-    if (s == nullptr || head == nullptr || ! head->stackHead)
+    if (s == nullptr || head == nullptr || ! head->stackHead())
         return false;
     const auto chain = enclosingStacks (strips, const_cast<ChannelStrip*> (s));
     const auto from = ! chain.empty() && chain.front() == s ? chain.begin() + 1 : chain.begin();
@@ -124,19 +124,19 @@ int stackDepth (const List& strips, const ChannelStrip* s)
     if (s == nullptr)
         return 0;
     const auto chain = enclosingStacks (strips, const_cast<ChannelStrip*> (s));
-    return (int) chain.size() - (s->stackHead && ! chain.empty() && chain.front() == s ? 1 : 0);
+    return (int) chain.size() - (s->stackHead() && ! chain.empty() && chain.front() == s ? 1 : 0);
 }
 
 void dissolveStack (const List& strips, ChannelStrip* head, const List& removed)
 {
-    if (head == nullptr || ! head->stackHead || head->stackOf < 1)
+    if (head == nullptr || ! head->stackHead() || head->stackOf() < 1)
         return;
-    const int bus = head->stackOf;
+    const int bus = head->stackOf();
     for (auto* r : strips)
     {
         if (r == head || stackNumberOf (*r) != bus)
             continue;
-        int b = r->stackPrevOut > 0 ? r->stackPrevOut : outputIdOf (*head);
+        int b = r->stackPrevOut() > 0 ? r->stackPrevOut() : outputIdOf (*head);
         // Up through the heads that go away with this one.
         for (int step = 0;; ++step)
         {
@@ -153,7 +153,7 @@ void dissolveStack (const List& strips, ChannelStrip* head, const List& removed)
             b = outputIdOf (*h);
         }
         setStackNumber (*r, 0);
-        r->stackPrevOut = 0;
+        r->setStackPrevOut (0);
         setOutput (*r, b);
         if (b > 7000 && b <= 7999)
             if (auto* h = headOf (strips, b - 7000); h != nullptr && h != head && h != r && ! holds (removed, h) && ! isInStack (strips, h, r))
@@ -176,16 +176,16 @@ bool repairPass (const List& strips)
         if (head == nullptr || head == s || outputIdOf (*s) != sumBusOutput (n))
         {
             setStackNumber (*s, 0);
-            s->stackPrevOut = 0;
+            s->setStackPrevOut (0);
             changed = true;
         }
     }
     // A head that finds itself up its own chain leaves its parent.
     for (auto* h : strips)
     {
-        if (! h->stackHead || h->stackParent < 1)
+        if (! h->stackHead() || h->stackParent() < 1)
             continue;
-        int n = h->stackParent;
+        int n = h->stackParent();
         for (int step = 0; step < maxStackLevels && n > 0; ++step)
         {
             auto* up = headOf (strips, n);
@@ -193,27 +193,27 @@ bool repairPass (const List& strips)
                 break;
             if (up == h)
             {
-                h->stackParent = 0;
-                h->stackPrevOut = 0;
+                h->setStackParent (0);
+                h->setStackPrevOut (0);
                 changed = true;
                 break;
             }
-            n = up->stackParent;
+            n = up->stackParent();
         }
     }
     // Heads without members, and second heads of a stack, become members of their parent.
     for (auto* s : strips)
     {
-        if (! s->stackHead)
+        if (! s->stackHead())
             continue;
         const bool hasMember = std::any_of (strips.begin(), strips.end(), [s] (const ChannelStrip* o)
-                                            { return o != s && s->stackOf >= 1 && stackNumberOf (*o) == s->stackOf; });
-        if (hasMember && headOf (strips, s->stackOf) == s)
+                                            { return o != s && s->stackOf() >= 1 && stackNumberOf (*o) == s->stackOf(); });
+        if (hasMember && headOf (strips, s->stackOf()) == s)
             continue;
-        s->stackHead = false;
-        s->stackCollapsed = false;
-        s->stackOf = s->stackParent;
-        s->stackParent = 0;
+        s->setStackHead (false);
+        s->setStackCollapsed (false);
+        s->setStackOf (s->stackParent());
+        s->setStackParent (0);
         changed = true;
     }
     return changed;
@@ -248,15 +248,15 @@ void relinkVcas (const List& strips)
     }
     for (auto* s : strips)
     {
-        if (s->vcaOf <= 0)
+        if (s->vcaOf() <= 0)
             continue;
         ChannelStrip* master = nullptr;
         for (auto* h : strips)
-            if (h != s && h->vcaHead && h->vcaNum == s->vcaOf)
+            if (h != s && h->vcaHead() && h->vcaNum() == s->vcaOf())
                 master = h; // the last one in display order
         if (master == nullptr)
         {
-            s->vcaOf = 0;
+            s->setVcaOf (0);
             continue;
         }
         s->vcaMaster = master;
@@ -265,12 +265,12 @@ void relinkVcas (const List& strips)
     for (auto* s : strips)
     {
         s->vcaGroupRole = 0;
-        s->vcaMemberCount = s->vcaHead ? (int) s->vcaMembers.size() : 0;
+        s->vcaMemberCount = s->vcaHead() ? (int) s->vcaMembers.size() : 0;
     }
     for (size_t i = 0; i < strips.size(); ++i)
     {
         auto* h = strips[i];
-        if (! h->vcaHead || h->vcaOf > 0)
+        if (! h->vcaHead() || h->vcaOf() > 0)
             continue;
         h->vcaGroupRole = 1;
         ChannelStrip* last = nullptr;
@@ -287,7 +287,7 @@ void relinkVcas (const List& strips)
     }
     for (auto* s : strips)
     {
-        const int look = (s->vcaHead ? 1 : 0) | (s->vcaMaster != nullptr ? 2 : 0) | (s->vcaHead && s->vcaFolder ? 4 : 0);
+        const int look = (s->vcaHead() ? 1 : 0) | (s->vcaMaster != nullptr ? 2 : 0) | (s->vcaHead() && s->vcaFolder() ? 4 : 0);
         if (look != s->vcaLook)
         {
             s->vcaLook = look;
@@ -301,7 +301,7 @@ std::set<ChannelStrip*> followedVcas (const ChannelStrip& s)
 {
     std::set<ChannelStrip*> plain;
     for (auto* m : s.collectVcaMasters())
-        if (! m->vcaFolder)
+        if (! m->vcaFolder())
             plain.insert (m);
     return plain;
 }
@@ -321,7 +321,7 @@ ChannelStrip* findAuxForVstiOutput (const List& strips, int instrumentIndex, int
 {
     const int id = instrumentOutputId (instrumentIndex, output, stereo);
     for (auto* s : strips)
-        if (s->type == ChannelStrip::Aux && inputIdOf (*s) == id)
+        if (s->type() == ChannelStrip::Aux && inputIdOf (*s) == id)
             return s;
     return nullptr;
 }
@@ -348,22 +348,22 @@ void groupInstrumentOutputs (const List& strips)
     }
     for (auto* inst : strips)
     {
-        if (inst->type != ChannelStrip::Instrument)
+        if (inst->type() != ChannelStrip::Instrument)
             continue;
         List auxes;
         for (auto* s : strips)
-            if (s->type == ChannelStrip::Aux && instrumentOfInput (inputIdOf (*s)) == inst->index)
+            if (s->type() == ChannelStrip::Aux && instrumentOfInput (inputIdOf (*s)) == inst->index())
                 auxes.push_back (s);
         if (auxes.empty())
         {
-            inst->vstiCollapsed = false;
+            inst->setVstiCollapsed (false);
             continue;
         }
         inst->extraOutAuxCount = (int) auxes.size();
         inst->outsGroupRole = 1;
         for (auto* a : auxes)
         {
-            a->outsGroupOwner = inst->index;
+            a->outsGroupOwner = inst->index();
             a->outsGroupRole = a == auxes.back() ? 3 : 2;
         }
     }
@@ -374,8 +374,8 @@ int nextNumber (const List& strips, int type)
 {
     int highest = 0;
     for (auto* s : strips)
-        if (s->type == type)
-            highest = std::max (highest, s->index);
+        if (s->type() == type)
+            highest = std::max (highest, s->index());
     return highest + 1;
 }
 
@@ -386,8 +386,8 @@ int placementFor (const List& strips, int type)
         return n;
     for (int i = n; --i >= 0;)
         if (strips[(size_t) i]->selected)
-            return strips[(size_t) i]->type == ChannelStrip::Master ? i : i + 1;
-    return n > 0 && strips.back()->type == ChannelStrip::Master ? n - 1 : n;
+            return strips[(size_t) i]->type() == ChannelStrip::Master ? i : i + 1;
+    return n > 0 && strips.back()->type() == ChannelStrip::Master ? n - 1 : n;
 }
 
 int freeMasterOutput (const List& otherMasters, int deviceOutputs)
@@ -423,12 +423,12 @@ void applyFolds (const List& strips)
             continue;
         bool folded = false;
         for (auto* head : enclosingStacks (strips, s))
-            folded = folded || (head != s && head->stackCollapsed);
+            folded = folded || (head != s && head->stackCollapsed());
         for (auto* m : s->collectVcaMasters())
-            folded = folded || m->vcaCollapsed;
+            folded = folded || m->vcaCollapsed();
         if (s->outsGroupOwner >= 1)
             for (auto* inst : strips)
-                folded = folded || (inst->type == ChannelStrip::Instrument && inst->index == s->outsGroupOwner && inst->vstiCollapsed);
+                folded = folded || (inst->type() == ChannelStrip::Instrument && inst->index() == s->outsGroupOwner && inst->vstiCollapsed());
         if (folded)
         {
             if (s->isVisible())
@@ -438,7 +438,7 @@ void applyFolds (const List& strips)
         }
         else
         {
-            s->setVisible (! s->hidden);
+            s->setVisible (! s->hidden());
         }
         s->repaint();
     }
@@ -462,19 +462,19 @@ void describeStacks (const List& strips)
         const auto chain = enclosingStacks (strips, s);
         s->stackLevels.clear();
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            s->stackLevels.push_back ({ (*it)->stackOf, *it == s, lastVisible[*it] == s });
+            s->stackLevels.push_back ({ (*it)->stackOf(), *it == s, lastVisible[*it] == s });
 
         juce::String d;
-        if (s->stackHead)
-            d << "Stack " << s->name << ", " << channelCount (members[s]) << (s->stackCollapsed ? tr (", collapsed") : juce::String());
+        if (s->stackHead())
+            d << "Stack " << s->name() << ", " << channelCount (members[s]) << (s->stackCollapsed() ? tr (", collapsed") : juce::String());
         for (auto* head : chain)
             if (head != s)
-                d << (d.isEmpty() ? tr ("In stack ") : tr (", inside stack ")) << head->name;
-        if (s->vcaHead && s->vcaFolder)
-            d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->name << ", " << channelCount (s->vcaMemberCount)
-              << (s->vcaCollapsed ? tr (", collapsed") : juce::String());
-        if (auto* m = s->vcaMaster.getComponent(); m != nullptr && m->vcaHead && m->vcaFolder)
-            d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->name;
+                d << (d.isEmpty() ? tr ("In stack ") : tr (", inside stack ")) << head->name();
+        if (s->vcaHead() && s->vcaFolder())
+            d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->name() << ", " << channelCount (s->vcaMemberCount)
+              << (s->vcaCollapsed() ? tr (", collapsed") : juce::String());
+        if (auto* m = s->vcaMaster.getComponent(); m != nullptr && m->vcaHead() && m->vcaFolder())
+            d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->name();
         s->stackToggleTitle (d);
     }
 }

@@ -61,22 +61,23 @@ public:
 
 TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
 {
-    at (3).index = 5; // Audio 1, 2, 3 and 5
+    at (3).editIdentity ([] (ChannelModel::Identity& id)
+                         { id.index = 5; }); // Audio 1, 2, 3 and 5
     ChannelStrip::clearSelection();
     auto* audio = main->addChannel (ChannelStrip::Audio);
-    EXPECT_EQ (audio->index, 6);
+    EXPECT_EQ (audio->index(), 6);
     EXPECT_EQ (positionOf (*audio), 7) << "nothing selected: before the last Master";
     EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { audio });
 
     selectOnly ({ &at (8) }); // Master 1 selected: right before it
     auto* aux = main->addChannel (ChannelStrip::Aux);
     EXPECT_EQ (positionOf (*aux), 8);
-    EXPECT_EQ (at (9).type, ChannelStrip::Master);
+    EXPECT_EQ (at (9).type(), ChannelStrip::Master);
 
     // Each Master strip takes its own output; the first kept its name.
     EXPECT_EQ (find ("Master")->outputIds()[0], 10);
     auto* second = main->addChannel (ChannelStrip::Master);
-    EXPECT_EQ (second->name, "Master 2");
+    EXPECT_EQ (second->name(), "Master 2");
     EXPECT_EQ (second->outputIds()[0], 11);
     EXPECT_EQ (positionOf (*second), main->strips.size() - 1);
 
@@ -116,7 +117,7 @@ TEST_F (ChannelLife, theSamplePadsChannelIsMadeOnceAndNotWhileAMixerIsApplied)
     main->ensureSamplePadsChannel();
     int pads = 0;
     for (auto* s : main->strips)
-        pads += s->padsChannel ? 1 : 0;
+        pads += s->padsChannel() ? 1 : 0;
     EXPECT_EQ (pads, 1);
     auto* channel = find ("Sample Pad");
     ASSERT_NE (channel, nullptr);
@@ -182,7 +183,7 @@ TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
         main->addChannel (ChannelStrip::Audio);
     juce::Array<ChannelStrip*> list;
     for (auto* s : main->strips)
-        if (s->type == ChannelStrip::Audio && s->index > 4)
+        if (s->type() == ChannelStrip::Audio && s->index() > 4)
             list.add (s);
     ASSERT_EQ (list.size(), 200);
 
@@ -229,7 +230,7 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
     main->putSelectedInFolderOrVca (false);
     auto* vca = find ("VCA 1");
     ASSERT_NE (vca, nullptr);
-    EXPECT_EQ (vca->vcaNum, 1);
+    EXPECT_EQ (vca->vcaNum(), 1);
     EXPECT_EQ (names()[0], "VCA 1");
     EXPECT_TRUE (heard ("VCA 1 made with 2 channels"));
 
@@ -238,10 +239,10 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
     main->putSelectedInFolderOrVca (true);
     auto* folder = find ("Folder 1");
     ASSERT_NE (folder, nullptr);
-    EXPECT_EQ (folder->vcaNum, 2);
-    EXPECT_TRUE (folder->vcaFolder);
-    EXPECT_EQ (vca->vcaOf, 2);
-    EXPECT_EQ (find ("Audio 1")->vcaOf, 1) << "still follows its VCA";
+    EXPECT_EQ (folder->vcaNum(), 2);
+    EXPECT_TRUE (folder->vcaFolder());
+    EXPECT_EQ (vca->vcaOf(), 2);
+    EXPECT_EQ (find ("Audio 1")->vcaOf(), 1) << "still follows its VCA";
     EXPECT_EQ (names(), juce::StringArray ({ "Folder 1", "VCA 1", "Audio 1", "Audio 2", "Audio 3", "Audio 4", "Inst 1", "Aux 1", "Group 1", "Master" }));
     EXPECT_TRUE (heard ("Folder 1 made with 1 channels"));
 
@@ -250,12 +251,12 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
     main->putSelectedInFolderOrVca (false);
     auto* inner = find ("VCA 2");
     ASSERT_NE (inner, nullptr);
-    EXPECT_EQ (inner->vcaOf, 2);
+    EXPECT_EQ (inner->vcaOf(), 2);
 
     // Strips that follow different VCAs make no folder and no undo step.
     const auto steps = main->document->undoSnapshots.size();
     selectOnly ({ find ("Audio 1"), find ("Inst 1") });
-    find ("Inst 1")->vcaOf = inner->vcaNum;
+    find ("Inst 1")->setVcaOf (inner->vcaNum());
     main->relinkVcas();
     main->putSelectedInFolderOrVca (true);
     ASSERT_NE (modalBox(), nullptr);
@@ -277,14 +278,14 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
 
     auto* mono6 = main->createAuxForVstiOutputs (&inst, 6, false);
     ASSERT_NE (mono6, nullptr);
-    EXPECT_EQ (mono6->name, "Keys 6");
+    EXPECT_EQ (mono6->name(), "Keys 6");
     EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 5, true), nullptr) << "6 is taken";
     EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 6, false), mono6) << "the exact Aux comes back";
     EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 33, false), nullptr);
     EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 2, false), nullptr);
     auto* pair3 = main->createAuxForVstiOutputs (&inst, 3, true);
     ASSERT_NE (pair3, nullptr);
-    EXPECT_EQ (pair3->name, "Keys 3-4");
+    EXPECT_EQ (pair3->name(), "Keys 3-4");
     EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 4, false), nullptr) << "4 is in the pair 3/4";
     EXPECT_EQ (positionOf (*mono6), positionOf (inst) + 1);
     EXPECT_EQ (positionOf (*pair3), positionOf (inst) + 2) << "after the instrument's Aux run";
@@ -314,7 +315,7 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
                                           "9000 Delete the Aux made from this instrument" }));
 
     main->handleVstiOutsMenu (inst, 3, 1); // every free pair: 7/8
-    EXPECT_NE (StripLayout::findAuxForVstiOutput ({ main->strips.begin(), main->strips.end() }, inst.index, 7, true), nullptr);
+    EXPECT_NE (StripLayout::findAuxForVstiOutput ({ main->strips.begin(), main->strips.end() }, inst.index(), 7, true), nullptr);
     EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { &inst });
 
     MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
@@ -369,7 +370,7 @@ TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
     for (auto* s : { find ("Aux 7"), find ("Group 6"), added })
     {
         ASSERT_NE (s, nullptr);
-        SCOPED_TRACE (s->name);
+        SCOPED_TRACE (s->name());
         EXPECT_TRUE (s->onStripDragStart && s->onStripDragMove && s->onStripDrop && s->onCreateAux && s->onCreateGroup
                      && s->onShowInstrumentOutputs && s->onAddChannel && s->onDeleteChannel && s->onDuplicateChannel
                      && s->onSumSelected && s->onDissolveStack && s->onToggleStackCollapsed && s->onPutSelectedUnderVca

@@ -43,7 +43,7 @@ struct ChannelsFixture : MainFixture
     ChannelStrip* find (const juce::String& name) const
     {
         for (auto* s : main->strips)
-            if (s->name == name)
+            if (s->name() == name)
                 return s;
         return nullptr;
     }
@@ -72,8 +72,8 @@ struct ChannelsFixture : MainFixture
     /** Makes head (an Aux strip) read Sum bus `bus` and head a stack of the members. */
     static void stack (ChannelStrip& head, int bus, std::initializer_list<ChannelStrip*> members)
     {
-        head.stackHead = true;
-        head.stackOf = bus;
+        head.setStackHead (true);
+        head.setStackOf (bus);
         listInputSources (head, StripLayout::sumBusInput (bus), -1, 0);
         for (auto* m : members)
         {
@@ -85,7 +85,7 @@ struct ChannelsFixture : MainFixture
     {
         juce::StringArray list;
         for (auto* s : main->strips)
-            list.add (s->name);
+            list.add (s->name());
         return list;
     }
 

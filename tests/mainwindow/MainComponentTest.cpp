@@ -26,9 +26,9 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     for (int i = 0; i < 8; ++i)
     {
         auto* strip = main->strips[i];
-        EXPECT_EQ (strip->type, expected[i].type) << i;
-        EXPECT_EQ (strip->index, expected[i].index) << i;
-        EXPECT_EQ (strip->name, expected[i].name) << i;
+        EXPECT_EQ (strip->type(), expected[i].type) << i;
+        EXPECT_EQ (strip->index(), expected[i].index) << i;
+        EXPECT_EQ (strip->name(), expected[i].name) << i;
         EXPECT_TRUE (strip->engineChannel.ready.load()) << i;
         EXPECT_EQ (strip->getParentComponent(), &main->stripContainer) << i;
         const auto& channels = main->engine.channels;
@@ -87,7 +87,7 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     // The filled hooks and the installed name source answer from this window.
     auto& names = RouteNameSource::current();
     ASSERT_EQ (&names, &main->routeNames);
-    main->strips[5]->name = "Verb";
+    main->strips[5]->setChannelName ("Verb");
     EXPECT_EQ (names.auxNameHook (1), "Verb");
     EXPECT_EQ (names.auxNameHook (2), "Aux 2");
     EXPECT_EQ (names.masterNameHook (1), "Master");

@@ -254,7 +254,7 @@ TEST_F (StartupWindow, keyOwnersPadKeysLearnWaitsAndTargetNames)
     EXPECT_EQ (owner (newKey), "") << "the freed key is stored";
     EXPECT_FALSE (host.releaseKeyHook (learnKeyPress (plainY)));
 
-    main->strips[0]->name = "Keys";
+    main->strips[0]->setChannelName ("Keys");
     const auto key = main->strips[0]->channelKey();
     EXPECT_EQ (host.nameResolver (key + "/fader"), "Keys - fader");
     EXPECT_EQ (host.nameResolver ("9:9/fader"), "9:9/fader");

@@ -58,11 +58,12 @@ TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoD
     ASSERT_TRUE (plain != nullptr && head != nullptr && unarmed != nullptr);
     plain->armButton.setToggleState (true, juce::dontSendNotification);
     head->armButton.setToggleState (true, juce::dontSendNotification);
-    head->vcaHead = head->vcaFolder = true;
+    head->setVcaHead (true);
+    head->setVcaFolder (true);
     const auto armed = host.armedChannels();
     ASSERT_EQ (armed.size(), 1u) << "a VCA head folder and unarmed strips are left out";
-    EXPECT_EQ (armed[0].label, plain->name);
-    EXPECT_EQ (armed[0].id, plain->type * 100 + plain->index + 1);
+    EXPECT_EQ (armed[0].label, plain->name());
+    EXPECT_EQ (armed[0].id, plain->type() * 100 + plain->index() + 1);
 
     main->engine.mediaPathLatency = 480;
     EXPECT_EQ (host.outputDelaySeconds(), 0.0) << "nothing plays";

@@ -25,7 +25,7 @@ juce::StringArray stripNames (MainComponent& main)
 {
     juce::StringArray names;
     for (auto* s : main.strips)
-        names.add (s->name);
+        names.add (s->name());
     return names;
 }
 
@@ -117,7 +117,7 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     const auto before = main->captureMixerState (false);
     const auto names = stripNames (*main);
 
-    main->strips[0]->name = "Renamed";
+    main->strips[0]->setChannelName ("Renamed");
     main->strips.remove (5); // Aux 1
     main->addChannel (ChannelStrip::Instrument);
     main->strips.move (0, 3);
@@ -131,9 +131,9 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (before));
     for (auto* strip : main->strips)
     {
-        EXPECT_TRUE (registered (*main, *strip)) << strip->name;
-        EXPECT_EQ (strip->getParentComponent(), &main->stripContainer) << strip->name;
-        EXPECT_EQ (strip->engineChannel.loadGainTarget.load(), 1.0f) << strip->name;
+        EXPECT_TRUE (registered (*main, *strip)) << strip->name();
+        EXPECT_EQ (strip->getParentComponent(), &main->stripContainer) << strip->name();
+        EXPECT_EQ (strip->engineChannel.loadGainTarget.load(), 1.0f) << strip->name();
     }
     EXPECT_FALSE (main->isApplyingMixerState());
 
@@ -156,15 +156,15 @@ TEST_F (MainDocument, undoAndTitleRunThroughTheWindow)
     main->updateWindowTitle();
     EXPECT_EQ (window.getName(), "Zantu Mix Duvu - Untitled");
 
-    main->strips[1]->name = "Bass";
+    main->strips[1]->setChannelName ("Bass");
     main->pushUndoIfChanged();
     EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
     main->undo();
-    EXPECT_EQ (main->strips[1]->name, "Audio 2");
+    EXPECT_EQ (main->strips[1]->name(), "Audio 2");
     EXPECT_TRUE (main->canRedo());
     EXPECT_EQ (window.getName(), "Zantu Mix Duvu - Untitled *");
     main->redo();
-    EXPECT_EQ (main->strips[1]->name, "Bass");
+    EXPECT_EQ (main->strips[1]->name(), "Bass");
 
     window.clearContentComponent();
 }
@@ -182,15 +182,15 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
     ASSERT_NE (redo, nullptr);
     ASSERT_TRUE (undo->isVisible() && redo->isVisible()) << "a used slot shows its Undo and Redo";
 
-    main->strips[1]->name = "Bass";
+    main->strips[1]->setChannelName ("Bass");
     main->pushUndoIfChanged();
     undo->triggerClick();
     runMessages (20);
-    EXPECT_EQ (main->strips[1]->name, "Audio 2") << "the slot panel's Undo took the rename back";
+    EXPECT_EQ (main->strips[1]->name(), "Audio 2") << "the slot panel's Undo took the rename back";
     EXPECT_TRUE (main->canRedo());
     redo->triggerClick();
     runMessages (20);
-    EXPECT_EQ (main->strips[1]->name, "Bass") << "and its Redo made it again";
+    EXPECT_EQ (main->strips[1]->name(), "Bass") << "and its Redo made it again";
 
     // A fader move through the document is one step the slot panel takes back too.
     auto* strip = main->strips[2];
@@ -199,7 +199,7 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
     undo->triggerClick();
     runMessages (20);
     EXPECT_EQ (strip->captureSettings().fader, 0.0);
-    EXPECT_EQ (main->strips[1]->name, "Bass") << "one step back, not two";
+    EXPECT_EQ (main->strips[1]->name(), "Bass") << "one step back, not two";
 
     editor.reset();
 }
@@ -425,10 +425,10 @@ TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
     auto* audio = ChannelStrip::selectedStrips[0];
     auto* instrument = ChannelStrip::selectedStrips[1];
     auto* importedAux = ChannelStrip::selectedStrips[2];
-    EXPECT_EQ (audio->index, 5) << "numbered above this mixer's Audio channels";
-    EXPECT_EQ (instrument->index, 2);
+    EXPECT_EQ (audio->index(), 5) << "numbered above this mixer's Audio channels";
+    EXPECT_EQ (instrument->index(), 2);
     EXPECT_EQ (audio->captureSettings().outputId, 26) << "its Group did not come along";
-    EXPECT_EQ (importedAux->captureSettings().inputId, 0x60000000 + 128 * instrument->index + 2);
+    EXPECT_EQ (importedAux->captureSettings().inputId, 0x60000000 + 128 * instrument->index() + 2);
     EXPECT_TRUE (main->unsavedChanges());
     EXPECT_EQ (MixerDocument::toJson (main->scenes[1].state), before) << "the source scene is never changed";
     ChannelStrip::clearSelection();
@@ -471,7 +471,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     ASSERT_GE (keyed.keyParamIndex(), 0) << "a capture carries the extra key sources of an effect with a key input";
     const auto groupsBefore = ChannelStrip::groupList;
     ChannelStrip::groupList.push_back ({ 41, "Drums", 0xff336699, false });
-    strip.group = 41;
+    strip.setGroup (41);
     main->pushUndoIfChanged();
     checkUntilRested (document);
 
@@ -510,7 +510,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
         { "the arm switch", [&]
           { strip.armButton.setToggleState (true, juce::sendNotificationSync); } },
         { "a rename", [&]
-          { strip.name = "Bass"; } },
+          { strip.setChannelName ("Bass"); } },
         { "an editor window's size", [&]
           { strip.model.setEditorSize (0, { 420, 300 }); } },
         { "an effect parameter as its editor stores it", [&]

@@ -211,7 +211,7 @@ TEST_F (RemoteState, theControlListOffersStripsScenesAndKeyCommands)
 {
     emptyMixer();
     auto& s = audio (1);
-    s.name = "Vox";
+    s.setChannelName ("Vox");
     s.refreshSendChoices (nullptr, false);
     s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
     s.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
@@ -415,7 +415,7 @@ TEST_F (RemoteState, learnedApplicationValues)
     {
         mediaStrips = 0;
         for (auto* s : main->strips)
-            mediaStrips += s->mediaChannel ? 1 : 0;
+            mediaStrips += s->mediaChannel() ? 1 : 0;
         return mediaStrips;
     };
     ASSERT_EQ (countMedia(), 0);
@@ -428,9 +428,9 @@ TEST_F (RemoteState, learnedApplicationValues)
     EXPECT_EQ (main->strips.size(), stripsBefore + 1);
     for (auto* s : main->strips)
     {
-        if (s->mediaChannel)
+        if (s->mediaChannel())
         {
-            EXPECT_EQ (s->name, "Media");
+            EXPECT_EQ (s->name(), "Media");
         }
     }
     // The learned action also builds the Media window, whose status line speaks after the channel's note.

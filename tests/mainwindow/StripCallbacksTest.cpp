@@ -16,15 +16,15 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
         SCOPED_TRACE (parent);
         rebuild();
         auto& vca3 = at (5);
-        vca3.vcaHead = true;
-        vca3.vcaNum = 3;
+        vca3.setVcaHead (true);
+        vca3.setVcaNum (3);
         auto& head = at (0);
-        head.vcaHead = true;
-        head.vcaNum = 5;
-        head.vcaOf = parent;
-        at (1).vcaOf = 5;
-        at (2).vcaOf = 5;
-        at (3).vcaOf = 3;
+        head.setVcaHead (true);
+        head.setVcaNum (5);
+        head.setVcaOf (parent);
+        at (1).setVcaOf (5);
+        at (2).setVcaOf (5);
+        at (3).setVcaOf (3);
         main->relinkVcas();
         at (4).setChannelName ("Keys"); // an unrecorded edit: the undo step must hold it
         juce::Component::SafePointer<ChannelStrip> removed (&head);
@@ -34,9 +34,9 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
         EXPECT_EQ (main->strips.indexOf (removed.getComponent()), -1);
         EXPECT_NE (removed, nullptr) << "deleted inside its own callback";
         EXPECT_FALSE (removed->isVisible());
-        EXPECT_EQ (find ("Audio 2")->vcaOf, parent);
-        EXPECT_EQ (find ("Audio 3")->vcaOf, parent);
-        EXPECT_EQ (find ("Audio 4")->vcaOf, 3);
+        EXPECT_EQ (find ("Audio 2")->vcaOf(), parent);
+        EXPECT_EQ (find ("Audio 3")->vcaOf(), parent);
+        EXPECT_EQ (find ("Audio 4")->vcaOf(), 3);
         EXPECT_EQ (find ("Audio 2")->vcaMaster.getComponent(), parent == 3 ? &vca3 : nullptr);
         EXPECT_TRUE (heard ("Audio 1 removed"));
         EXPECT_TRUE (undoStrip ("Keys").isObject());
@@ -50,38 +50,40 @@ TEST_F (StripCallbacks, removeFromFolderLeavesThePlainVcaAndKeepsTheNearestFolde
 {
     // Folder 2 (Aux 1) holds plain VCA 4 (Group 1) and Audio 3; Audio 1 follows VCA 4.
     auto& folder = at (5);
-    folder.vcaHead = folder.vcaFolder = true;
-    folder.vcaNum = 2;
+    folder.setVcaHead (true);
+    folder.setVcaFolder (true);
+    folder.setVcaNum (2);
     auto& vca = at (6);
-    vca.vcaHead = true;
-    vca.vcaNum = 4;
-    vca.vcaOf = 2;
-    at (0).vcaOf = 4;
-    at (2).vcaOf = 2;
-    at (3).vcaOf = 9; // follows a VCA that does not exist
+    vca.setVcaHead (true);
+    vca.setVcaNum (4);
+    vca.setVcaOf (2);
+    at (0).setVcaOf (4);
+    at (2).setVcaOf (2);
+    at (3).setVcaOf (9); // follows a VCA that does not exist
     main->relinkVcas();
     main->resetUndoHistory();
     const auto before = main->document->undoSnapshots.size();
 
     at (0).onRemoveFromFolderOrVca();
-    EXPECT_EQ (at (0).vcaOf, 2);
+    EXPECT_EQ (at (0).vcaOf(), 2);
     EXPECT_TRUE (heard ("Removed from the VCA"));
 
     at (2).onRemoveFromFolderOrVca();
-    EXPECT_EQ (at (2).vcaOf, 0);
+    EXPECT_EQ (at (2).vcaOf(), 0);
     EXPECT_TRUE (heard ("Removed from the folder"));
     EXPECT_GT (main->document->undoSnapshots.size(), before) << "the second edit recorded the first";
 
     at (3).onRemoveFromFolderOrVca();
-    EXPECT_EQ (at (3).vcaOf, 0);
+    EXPECT_EQ (at (3).vcaOf(), 0);
 }
 
 TEST_F (StripCallbacks, foldingAFolderHidesItsMembersAndAnnouncesTheState)
 {
     auto& folder = at (5);
-    folder.vcaHead = folder.vcaFolder = true;
-    folder.vcaNum = 1;
-    at (6).vcaOf = 1;
+    folder.setVcaHead (true);
+    folder.setVcaFolder (true);
+    folder.setVcaNum (1);
+    at (6).setVcaOf (1);
     main->layoutStrips (true);
 
     folder.onToggleVcaCollapsed();
@@ -96,7 +98,7 @@ TEST_F (StripCallbacks, foldingAFolderHidesItsMembersAndAnnouncesTheState)
 
     sink.entries.clear();
     at (0).onToggleVcaCollapsed(); // not a VCA head
-    EXPECT_FALSE (at (0).vcaCollapsed);
+    EXPECT_FALSE (at (0).vcaCollapsed());
     EXPECT_TRUE (sink.entries.empty());
 }
 
@@ -117,11 +119,11 @@ TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
         at (1).onCreateAux (row.bus); // a second send to the same bus
         ASSERT_EQ (main->strips.size(), count + 1);
         auto& aux = at (count - 1);
-        EXPECT_EQ (aux.type, ChannelStrip::Aux);
-        EXPECT_EQ (aux.name, row.name);
+        EXPECT_EQ (aux.type(), ChannelStrip::Aux);
+        EXPECT_EQ (aux.name(), row.name);
         EXPECT_EQ (aux.engineChannel.inputId.load(), row.input);
-        EXPECT_EQ (at (count).type, ChannelStrip::Master);
-        EXPECT_EQ (at (count).index, 2);
+        EXPECT_EQ (at (count).type(), ChannelStrip::Master);
+        EXPECT_EQ (at (count).index(), 2);
     }
     IoNames::names().clear();
     const int count = main->strips.size();
@@ -135,10 +137,10 @@ TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster
     main->addChannel (ChannelStrip::Master);
     at (0).onCreateGroup (6);
     ASSERT_EQ (main->strips.size(), 10);
-    EXPECT_EQ (at (7).type, ChannelStrip::Group);
-    EXPECT_EQ (at (7).index, 6);
-    EXPECT_EQ (at (7).name, "Group 6");
-    EXPECT_EQ (at (8).type, ChannelStrip::Master);
+    EXPECT_EQ (at (7).type(), ChannelStrip::Group);
+    EXPECT_EQ (at (7).index(), 6);
+    EXPECT_EQ (at (7).name(), "Group 6");
+    EXPECT_EQ (at (8).type(), ChannelStrip::Master);
     EXPECT_TRUE (heard ("Group 6 channel made"));
 
     for (int g : { 6, 0, 17 })
@@ -149,8 +151,8 @@ TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster
 TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks)
 {
     auto& original = at (1);
-    original.group = 3;
-    original.padsChannel = true;
+    original.setGroup (3);
+    original.setPadsChannel (true);
     original.soloButton.setToggleState (true, juce::dontSendNotification);
     original.fader.setValue (-12.0, juce::dontSendNotification);
     original.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
@@ -162,10 +164,10 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
 
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Audio 2", "Audio 2 copy", "Audio 3", "Audio 4", "Piano", "Piano copy", "Aux 1", "Group 1", "Master" }));
     auto& copy = at (2);
-    EXPECT_EQ (copy.index, 5);
-    EXPECT_EQ (copy.group, 0);
+    EXPECT_EQ (copy.index(), 5);
+    EXPECT_EQ (copy.group(), 0);
     EXPECT_FALSE (copy.soloButton.getToggleState());
-    EXPECT_FALSE (copy.padsChannel);
+    EXPECT_FALSE (copy.padsChannel());
     EXPECT_DOUBLE_EQ (copy.fader.getValue(), -12.0);
     EXPECT_EQ (copy.channelSend (6).target, 6012);
     EXPECT_DOUBLE_EQ (copy.channelSend (6).levelDb, -6.0);
@@ -185,9 +187,9 @@ TEST_F (StripCallbacks, aMasterDuplicateKeepsItsOwnOutputAndNumberedName)
     master.onDuplicateChannel();
     ASSERT_EQ (main->strips.size(), 9);
     auto& copy = at (8);
-    EXPECT_EQ (copy.type, ChannelStrip::Master);
-    EXPECT_EQ (copy.index, 2);
-    EXPECT_EQ (copy.name, "Master 2");
+    EXPECT_EQ (copy.type(), ChannelStrip::Master);
+    EXPECT_EQ (copy.index(), 2);
+    EXPECT_EQ (copy.name(), "Master 2");
     EXPECT_EQ (copy.outputIds()[0], 13) << "the free pair it was made with, after the original's pair 3";
 }
 
@@ -195,12 +197,12 @@ TEST_F (StripCallbacks, theFolderListNamesStackHeadsInDisplayOrder)
 {
     auto& names = RouteNameSource::current();
     ASSERT_EQ (&names, &main->routeNames);
-    at (5).stackHead = true;
-    at (5).stackOf = 260;
-    at (2).stackHead = true;
-    at (2).stackOf = 258;
-    at (3).stackHead = true; // a head without a folder number is left out
-    at (0).stackOf = 260; // a member is no folder
+    at (5).setStackHead (true);
+    at (5).setStackOf (260);
+    at (2).setStackHead (true);
+    at (2).setStackOf (258);
+    at (3).setStackHead (true); // a head without a folder number is left out
+    at (0).setStackOf (260); // a member is no folder
     const auto list = names.folderListHook();
     ASSERT_EQ (list.size(), 2u);
     EXPECT_EQ (list[0], (std::pair<int, juce::String> { 258, "Audio 3" }));

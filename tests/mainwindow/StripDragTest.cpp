@@ -51,7 +51,7 @@ TEST_F (StripDrag, theSlotOnScreenSkipsFoldedStripsAndUsesEachWidth)
 {
     // Aux 1 heads a folded stack holding Audio 2; Audio 3 is 52 px and Audio 4 180 px wide.
     stack (at (5), 257, { &at (1) });
-    at (5).stackCollapsed = true;
+    at (5).setStackCollapsed (true);
     at (2).focusWidth = 52;
     at (3).focusWidth = 180;
     main->layoutStrips (true);
@@ -118,16 +118,17 @@ TEST_F (StripDrag, aDropAfterAnOpenFolderHeadJoinsItAndAfterAFoldedOneDoesNot)
         rebuild();
         // Audio 1 is folder 7 holding Audio 2; Audio 4 is dropped right after the head.
         auto& folder = at (0);
-        folder.vcaHead = folder.vcaFolder = true;
-        folder.vcaNum = 7;
-        folder.vcaCollapsed = folded;
-        at (1).vcaOf = 7;
+        folder.setVcaHead (true);
+        folder.setVcaFolder (true);
+        folder.setVcaNum (7);
+        folder.setVcaCollapsed (folded);
+        at (1).setVcaOf (7);
         main->layoutStrips (true);
         auto* moved = &at (3);
         moved->onStripDragStart (moved);
         moved->onStripDrop (moved, overStrips (*main, 150));
         ASSERT_EQ (positionOf (*moved), folded ? 2 : 1);
-        EXPECT_EQ (moved->vcaOf, folded ? 0 : 7);
+        EXPECT_EQ (moved->vcaOf(), folded ? 0 : 7);
         EXPECT_EQ (heard ("Audio 4 moved into Audio 1"), ! folded);
     }
 }
@@ -135,15 +136,16 @@ TEST_F (StripDrag, aDropAfterAnOpenFolderHeadJoinsItAndAfterAFoldedOneDoesNot)
 TEST_F (StripDrag, aStripDraggedOutOfItsFolderLeavesIt)
 {
     auto& folder = at (0);
-    folder.vcaHead = folder.vcaFolder = true;
-    folder.vcaNum = 7;
-    at (1).vcaOf = 7;
+    folder.setVcaHead (true);
+    folder.setVcaFolder (true);
+    folder.setVcaNum (7);
+    at (1).setVcaOf (7);
     main->layoutStrips (true);
     auto* moved = &at (1);
     moved->onStripDragStart (moved);
     moved->onStripDrop (moved, overStrips (*main, 450)); // between Audio 4 and Inst 1
     EXPECT_EQ (positionOf (*moved), 3);
-    EXPECT_EQ (moved->vcaOf, 0);
+    EXPECT_EQ (moved->vcaOf(), 0);
     EXPECT_TRUE (heard ("Audio 2 moved out of Audio 1"));
 }
 

@@ -38,13 +38,13 @@ struct StripList : ::testing::Test
     {
         int number = 1;
         for (auto& s : owned)
-            if (s->type == type)
+            if (s->type() == type)
                 ++number;
         owned.push_back (std::make_unique<ChannelStrip> (type, number));
         auto& s = *owned.back();
         parent.addAndMakeVisible (s);
         if (name.isNotEmpty())
-            s.name = name;
+            s.setChannelName (name);
         return s;
     }
 
@@ -60,9 +60,9 @@ struct StripList : ::testing::Test
     ChannelStrip& head (const juce::String& name, int bus, int parent = 0)
     {
         auto& h = add (ChannelStrip::Aux, name);
-        h.stackHead = true;
-        h.stackOf = bus;
-        h.stackParent = parent;
+        h.setStackHead (true);
+        h.setStackOf (bus);
+        h.setStackParent (parent);
         listInputSources (h, StripLayout::sumBusInput (bus), parent > 0 ? StripLayout::sumBusOutput (parent) : 1, 0);
         return h;
     }
@@ -70,7 +70,7 @@ struct StripList : ::testing::Test
     ChannelStrip& member (int bus, const juce::String& name = {})
     {
         auto& m = add (ChannelStrip::Audio, name);
-        m.stackOf = bus;
+        m.setStackOf (bus);
         m.setOutputId (StripLayout::sumBusOutput (bus));
         return m;
     }
@@ -85,8 +85,8 @@ juce::String linkState (const List& strips)
 {
     juce::String text;
     for (auto* s : strips)
-        text << (int) s->stackHead << s->stackOf << "/" << s->stackParent << "/" << s->stackPrevOut << (int) s->stackCollapsed << " "
-             << s->vcaOf << (int) s->isVisible() << (int) s->selected << s->stackDescription << s->outputIds()[0] << "|";
+        text << (int) s->stackHead() << s->stackOf() << "/" << s->stackParent() << "/" << s->stackPrevOut() << (int) s->stackCollapsed() << " "
+             << s->vcaOf() << (int) s->isVisible() << (int) s->selected << s->stackDescription << s->outputIds()[0] << "|";
     return text;
 }
 } // namespace
@@ -97,23 +97,23 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
     // A member whose head is gone leaves the stack but keeps its output.
     {
         auto& orphan = member (300);
-        orphan.stackPrevOut = 9;
+        orphan.setStackPrevOut (9);
         StripLayout::repairStacks (list());
-        EXPECT_EQ (orphan.stackOf, 0);
-        EXPECT_EQ (orphan.stackPrevOut, 0);
+        EXPECT_EQ (orphan.stackOf(), 0);
+        EXPECT_EQ (orphan.stackPrevOut(), 0);
         EXPECT_EQ (orphan.outputIds()[0], 7300);
         owned.clear();
     }
     // A member routed elsewhere leaves; its head, left without members, becomes plain.
     {
         auto& h = head ("Drums", 257);
-        h.stackCollapsed = true;
+        h.setStackCollapsed (true);
         auto& m = member (257);
         m.setOutputId (1);
         StripLayout::repairStacks (list());
-        EXPECT_EQ (m.stackOf, 0);
-        EXPECT_FALSE (h.stackHead);
-        EXPECT_FALSE (h.stackCollapsed);
+        EXPECT_EQ (m.stackOf(), 0);
+        EXPECT_FALSE (h.stackHead());
+        EXPECT_FALSE (h.stackCollapsed());
         owned.clear();
     }
     // Of two heads of stack 258 the later one joins its former parent, stack 257.
@@ -123,10 +123,10 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
         auto& second = head ("Drums again", 258, 257);
         member (258);
         StripLayout::repairStacks (list());
-        EXPECT_TRUE (first.stackHead);
-        EXPECT_FALSE (second.stackHead);
-        EXPECT_EQ (second.stackOf, 257);
-        EXPECT_EQ (second.stackParent, 0);
+        EXPECT_TRUE (first.stackHead());
+        EXPECT_FALSE (second.stackHead());
+        EXPECT_EQ (second.stackOf(), 257);
+        EXPECT_EQ (second.stackParent(), 0);
         owned.clear();
     }
     // A cycle (260 in 261 in 260) is broken at the first head that meets itself.
@@ -151,28 +151,28 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
     {
         auto& s = add (pick (0, 2) == 0 ? ChannelStrip::Audio : ChannelStrip::Aux);
         const int bus = pick (257, 262);
-        if (s.type == ChannelStrip::Aux && pick (0, 2) > 0)
+        if (s.type() == ChannelStrip::Aux && pick (0, 2) > 0)
         {
-            s.stackHead = true;
-            s.stackOf = bus;
-            s.stackParent = pick (0, 1) ? pick (257, 262) : 0;
-            s.stackCollapsed = pick (0, 3) == 0;
+            s.setStackHead (true);
+            s.setStackOf (bus);
+            s.setStackParent (pick (0, 1) ? pick (257, 262) : 0);
+            s.setStackCollapsed (pick (0, 3) == 0);
             listInputSources (s, pick (0, 4) > 0 ? StripLayout::sumBusInput (bus) : 17, -1, 0);
         }
         else
         {
-            s.stackOf = pick (0, 1) ? bus : 0;
+            s.setStackOf (pick (0, 1) ? bus : 0);
         }
         // Mostly consistent links, with every kind of fault among them.
         const int n = StripLayout::stackNumberOf (s);
         s.setOutputId (n > 0 && pick (0, 3) > 0 ? StripLayout::sumBusOutput (n) : pick (0, 1) ? StripLayout::sumBusOutput (pick (257, 262))
                                                                                               : 1);
-        s.stackPrevOut = pick (0, 1) ? 1 : 0;
-        s.vcaHead = pick (0, 5) == 0;
-        s.vcaNum = s.vcaHead ? pick (1, 4) : 0;
-        s.vcaOf = pick (0, 2) == 0 ? pick (1, 5) : 0;
-        s.vcaCollapsed = s.vcaHead && pick (0, 2) == 0;
-        s.hidden = pick (0, 9) == 0;
+        s.setStackPrevOut (pick (0, 1) ? 1 : 0);
+        s.setVcaHead (pick (0, 5) == 0);
+        s.setVcaNum (s.vcaHead() ? pick (1, 4) : 0);
+        s.setVcaOf (pick (0, 2) == 0 ? pick (1, 5) : 0);
+        s.setVcaCollapsed (s.vcaHead() && pick (0, 2) == 0);
+        s.setHidden (pick (0, 9) == 0);
         s.setSelected (pick (0, 2) == 0);
     }
     const auto strips = list();
@@ -180,7 +180,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
 
     for (auto* s : strips)
     {
-        SCOPED_TRACE (s->name);
+        SCOPED_TRACE (s->name());
         if (const int n = StripLayout::stackNumberOf (*s); n >= 1)
         {
             auto* h = StripLayout::headOf (strips, n);
@@ -188,23 +188,23 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
             EXPECT_NE (h, s);
             EXPECT_EQ (s->outputIds()[0], StripLayout::sumBusOutput (n));
         }
-        if (s->stackHead)
+        if (s->stackHead())
         {
-            EXPECT_EQ (StripLayout::headOf (strips, s->stackOf), s);
+            EXPECT_EQ (StripLayout::headOf (strips, s->stackOf()), s);
             EXPECT_TRUE (std::any_of (strips.begin(), strips.end(), [s] (ChannelStrip* o)
-                                      { return o != s && StripLayout::stackNumberOf (*o) == s->stackOf; }));
+                                      { return o != s && StripLayout::stackNumberOf (*o) == s->stackOf(); }));
             EXPECT_FALSE (StripLayout::isInStack (strips, s, s));
         }
-        if (s->vcaOf > 0)
+        if (s->vcaOf() > 0)
         {
             EXPECT_NE (s->vcaMaster.getComponent(), nullptr);
         }
         bool folded = false;
         for (auto* e : StripLayout::enclosingStacks (strips, s))
-            folded = folded || (e != s && e->stackCollapsed);
+            folded = folded || (e != s && e->stackCollapsed());
         for (auto* m : s->collectVcaMasters())
-            folded = folded || m->vcaCollapsed;
-        EXPECT_EQ (s->isVisible(), ! folded && ! s->hidden);
+            folded = folded || m->vcaCollapsed();
+        EXPECT_EQ (s->isVisible(), ! folded && ! s->hidden());
         if (folded)
         {
             EXPECT_FALSE (s->selected);
@@ -213,9 +213,9 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
     }
 
     const auto heads = std::count_if (strips.begin(), strips.end(), [] (ChannelStrip* s)
-                                      { return s->stackHead; });
+                                      { return s->stackHead(); });
     const auto nested = std::count_if (strips.begin(), strips.end(), [] (ChannelStrip* s)
-                                       { return s->stackHead && s->stackParent > 0; });
+                                       { return s->stackHead() && s->stackParent() > 0; });
     EXPECT_GT (heads, 1) << "the seed leaves stacks to check";
     EXPECT_GT (nested, 0);
     const auto once = linkState (strips);
@@ -234,7 +234,7 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     auto& keys = member (258, "Keys");
     auto& inst = add (ChannelStrip::Instrument, "Synth");
     auto& outAux = add (ChannelStrip::Aux, "Synth 3");
-    listInputSources (outAux, StripLayout::instrumentOutputId (inst.index, 3, false), 1, 0);
+    listInputSources (outAux, StripLayout::instrumentOutputId (inst.index(), 3, false), 1, 0);
     const auto strips = list();
     StripLayout::repairAndFold (strips);
 
@@ -252,9 +252,9 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     // Folding the outer stack hides the inner head and its members, not the outer head; a
     // folded selected strip is deselected; a hidden strip stays hidden when unfolded.
     kick.setSelected (true);
-    keys.hidden = true;
-    band.stackCollapsed = true;
-    inst.vstiCollapsed = true;
+    keys.setHidden (true);
+    band.setStackCollapsed (true);
+    inst.setVstiCollapsed (true);
     StripLayout::repairAndFold (strips);
     EXPECT_TRUE (band.isVisible());
     EXPECT_FALSE (drums.isVisible());
@@ -265,8 +265,8 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     EXPECT_EQ (band.stackDescription, "Stack Band, 2 channels, collapsed");
     EXPECT_TRUE (band.stackLevels[0].closes) << "the head is the last visible strip of its folded stack";
 
-    band.stackCollapsed = false;
-    inst.vstiCollapsed = false;
+    band.setStackCollapsed (false);
+    inst.setVstiCollapsed (false);
     StripLayout::repairAndFold (strips);
     EXPECT_TRUE (kick.isVisible());
     EXPECT_FALSE (keys.isVisible());
@@ -299,16 +299,20 @@ TEST_F (StripList, vcaLinksGoToTheLaterHeadAndRunsAreMarked)
     auto& second = add (ChannelStrip::Audio);
     auto& third = add (ChannelStrip::Audio);
     auto& dangling = add (ChannelStrip::Audio);
-    early.vcaHead = late.vcaHead = true;
-    early.vcaNum = late.vcaNum = 4;
-    follower.vcaOf = second.vcaOf = third.vcaOf = 4;
-    dangling.vcaOf = 9;
+    early.setVcaHead (true);
+    late.setVcaHead (true);
+    early.setVcaNum (4);
+    late.setVcaNum (4);
+    follower.setVcaOf (4);
+    second.setVcaOf (4);
+    third.setVcaOf (4);
+    dangling.setVcaOf (9);
     StripLayout::relinkVcas (list());
 
     EXPECT_EQ (follower.vcaMaster.getComponent(), &late);
     EXPECT_EQ (late.vcaMemberCount, 3);
     EXPECT_EQ (early.vcaMemberCount, 0);
-    EXPECT_EQ (dangling.vcaOf, 0);
+    EXPECT_EQ (dangling.vcaOf(), 0);
     // Runs: each top head is 1; the strips right after the late head that follow it 2, the last 3.
     EXPECT_EQ (early.vcaGroupRole, 1);
     EXPECT_EQ (follower.vcaGroupRole, 0) << "follows the late head but does not stand after it";
@@ -317,9 +321,9 @@ TEST_F (StripList, vcaLinksGoToTheLaterHeadAndRunsAreMarked)
     EXPECT_EQ (third.vcaGroupRole, 3);
     EXPECT_EQ (dangling.vcaGroupRole, 0);
 
-    late.vcaFolder = true;
+    late.setVcaFolder (true);
     EXPECT_TRUE (StripLayout::followedVcas (follower).empty());
-    late.vcaFolder = false;
+    late.setVcaFolder (false);
     EXPECT_EQ (StripLayout::followedVcas (follower), std::set<ChannelStrip*> { &late });
 }
 
@@ -334,11 +338,11 @@ TEST_F (StripList, dissolvingAStackGivesTheMembersTheirOutputsBack)
     auto& group = head ("Bus", 259);
     group.setOutputId (9302);
     auto& fromBand = member (257);
-    fromBand.stackPrevOut = StripLayout::sumBusOutput (258);
+    fromBand.setStackPrevOut (StripLayout::sumBusOutput (258));
     auto& fromMaster = member (257);
-    fromMaster.stackPrevOut = 9302;
+    fromMaster.setStackPrevOut (9302);
     auto& fromGone = member (257);
-    fromGone.stackPrevOut = StripLayout::sumBusOutput (259);
+    fromGone.setStackPrevOut (StripLayout::sumBusOutput (259));
     auto& plain = member (257);
     member (259);
     const auto strips = list();
@@ -346,19 +350,19 @@ TEST_F (StripList, dissolvingAStackGivesTheMembersTheirOutputsBack)
 
     StripLayout::dissolveStack (strips, &drums, { &drums, &group });
     EXPECT_EQ (fromBand.outputIds()[0], 7258);
-    EXPECT_EQ (fromBand.stackOf, 258) << "rejoins the outer stack";
+    EXPECT_EQ (fromBand.stackOf(), 258) << "rejoins the outer stack";
     EXPECT_EQ (fromMaster.outputIds()[0], 9302);
-    EXPECT_EQ (fromMaster.stackOf, 0);
+    EXPECT_EQ (fromMaster.stackOf(), 0);
     EXPECT_EQ (fromGone.outputIds()[0], 9302) << "takes the removed head's output";
-    EXPECT_EQ (fromGone.stackOf, 0);
+    EXPECT_EQ (fromGone.stackOf(), 0);
     EXPECT_EQ (plain.outputIds()[0], 7258) << "no output of its own: the head's";
-    EXPECT_EQ (plain.stackOf, 258);
+    EXPECT_EQ (plain.stackOf(), 258);
     for (auto* s : { &fromBand, &fromMaster, &fromGone, &plain })
-        EXPECT_EQ (s->stackPrevOut, 0);
+        EXPECT_EQ (s->stackPrevOut(), 0);
 
     StripLayout::dissolveStack (strips, &fromMaster, {}); // not a head: nothing
     EXPECT_EQ (fromMaster.outputIds()[0], 9302);
-    EXPECT_TRUE (band.stackHead);
+    EXPECT_TRUE (band.stackHead());
 }
 
 //==================================================================================================

@@ -134,8 +134,8 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderAndFollowsTheMixer)
     if (main->strips.isEmpty())
         main->addChannel (ChannelStrip::Audio);
     auto* first = main->strips.getFirst();
-    first->name = odd;
-    const int firstType = (int) first->type, firstIndex = first->index;
+    first->setChannelName (odd);
+    const int firstType = (int) first->type(), firstIndex = first->index();
     auto strip = [&]
     {
         return main->remoteStrip (firstType, firstIndex);

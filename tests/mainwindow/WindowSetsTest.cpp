@@ -294,7 +294,7 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
 {
     const auto mediaChannels = [this]
     { return std::count_if (main->strips.begin(), main->strips.end(), [] (ChannelStrip* s)
-                            { return s->name == "Media"; }); };
+                            { return s->name() == "Media"; }); };
 
     main->rightBar.requestedPanel = 1;
     main->setPlayerPinned (true);
@@ -455,5 +455,5 @@ TEST_F (MainFixture, aPinnedPlayerGoesBackIntoTheSidebarAtStart)
     ASSERT_NE (main->recorderWindow, nullptr);
     EXPECT_FALSE (main->recorderWindow->isVisible());
     for (auto* strip : main->strips)
-        EXPECT_NE (strip->name, "Media");
+        EXPECT_NE (strip->name(), "Media");
 }

@@ -379,7 +379,7 @@ int main (int argc, char** argv)
         {
             if (main->strips.isEmpty())
                 main->addChannel (ChannelStrip::Audio);
-            const int type = (int) main->strips.getFirst()->type, index = main->strips.getFirst()->index;
+            const int type = (int) main->strips.getFirst()->type(), index = main->strips.getFirst()->index();
 
             // Counts every command the main window runs, and how long it took to get there.
             std::atomic<int> applied { 0 };

@@ -211,10 +211,10 @@ public:
             head = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 2);
             head->setSize (100, 800);
             container.addAndMakeVisible (*head);
-            head->vcaHead = true;
-            head->vcaNum = 1;
+            head->setVcaHead (true);
+            head->setVcaNum (1);
             head->fader.setValue (*o.vcaDb, juce::sendNotificationSync);
-            audio->vcaOf = 1;
+            audio->setVcaOf (1);
             audio->vcaMaster = head.get();
         }
         setUpAudioStrip();

@@ -57,11 +57,11 @@ private:
         strips[2]->setSelected (true);
         strips[1]->onSumSelected();
         for (auto* s : strips)
-            if (s->stackHead)
+            if (s->stackHead())
                 s->onToggleStackCollapsed();
         ChannelStrip::clearSelection();
         for (auto* s : strips)
-            if (s->type == ChannelStrip::Group)
+            if (s->type() == ChannelStrip::Group)
                 s->setSelected (true);
         main->putSelectedInFolderOrVca (true);
         ChannelStrip::clearSelection();
@@ -116,7 +116,7 @@ private:
     ChannelStrip* named (const juce::String& name) const
     {
         for (auto* s : main->strips)
-            if (s->name == name)
+            if (s->name() == name)
                 return s;
         return nullptr;
     }

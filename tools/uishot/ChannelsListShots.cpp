@@ -43,10 +43,11 @@ struct ShotMixer
             s.setChannelName (name);
             s.setVisible (true);
         }
-        strips[5]->hidden = true;
+        strips[5]->setHidden (true);
         strips[5]->setVisible (false);
         auto* folder = strips[9].get();
-        folder->vcaHead = folder->vcaFolder = true;
+        folder->setVcaHead (true);
+        folder->setVcaFolder (true);
         strips[0]->vcaMaster = folder;
         strips[1]->vcaMaster = folder;
         strips[3]->setSelected (true);

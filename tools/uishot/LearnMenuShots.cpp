@@ -15,7 +15,7 @@ using uishot::Placement;
 std::unique_ptr<juce::Component> faderLearnMenuShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
-    strip.name = "Lead Vocal";
+    strip.setChannelName ("Lead Vocal");
     const auto path = strip.learnPath ("fader");
     FaderMidi::ccMap()[path] = 7;
     FaderMidi::keyMap()[path] = "F";

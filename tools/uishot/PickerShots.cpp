@@ -155,6 +155,8 @@ std::unique_ptr<juce::Component> iconPickerShot()
     {
         struct Strip : juce::Component, IconStripSide
         {
+            int icon = 0;
+            int iconId() const override { return icon; }
         } strip;
         std::unique_ptr<IconPicker> picker;
         juce::File folder;
@@ -169,7 +171,7 @@ std::unique_ptr<juce::Component> iconPickerShot()
     };
     auto shown = std::make_unique<Shown>();
     shown->folder = config;
-    shown->strip.iconId = 88;
+    shown->strip.icon = 88;
     shown->picker = std::make_unique<IconPicker> (shown->strip, [] (int) {});
     shown->addAndMakeVisible (*shown->picker);
     shown->setSize (560, 440);

@@ -41,7 +41,7 @@ struct Mixer
         auto add = [this] (ChannelStrip::ChannelType type, int index, const juce::String& name, int in, int out)
         {
             auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
-            s.name = name;
+            s.setChannelName (name);
             s.setBounds ((int) (strips.size() - 1) * 100, 0, 100, 800);
             container.addAndMakeVisible (s);
             s.refreshRoutingChoices (in, out, true);
@@ -248,7 +248,7 @@ const uishot::Registration groupMenu ({ "strip-group-menu", { 560, 360 }, Placem
                                                 {
                                                     ChannelStrip::groupList = { { 1, "Drums", ChannelStrip::groupColour (1), false },
                                                                                 { 2, "Vocals", ChannelStrip::groupColour (2), false } };
-                                                    m.vocal->group = 2;
+                                                    m.vocal->setGroup (2);
                                                     return m.vocal->groupMenu();
                                                 },
                                                 2);

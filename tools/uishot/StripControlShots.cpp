@@ -240,7 +240,7 @@ std::unique_ptr<juce::Component> nameEditorStrip()
 {
     stripWidth = 100;
     auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
-    strip->name = "Lead Vocal";
+    strip->setChannelName ("Lead Vocal");
     strip->setSize (100, 800);
     strip->showNameEditor();
     return strip;
@@ -251,7 +251,7 @@ std::unique_ptr<juce::Component> liftedSectionStrip()
 {
     stripWidth = 100;
     auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
-    strip->name = "Lead Vocal";
+    strip->setChannelName ("Lead Vocal");
     strip->setSize (100, 800);
     strip->pressedSection = 7;
     strip->liftSection (strip->panArea.getCentreY());

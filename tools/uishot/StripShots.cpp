@@ -20,7 +20,7 @@ public:
     {
         auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
         if (name.isNotEmpty())
-            s.name = name;
+            s.setChannelName (name);
         addAndMakeVisible (s);
         return s;
     }
@@ -68,7 +68,7 @@ void choose (juce::ComboBox& box, const juce::String& text, int id)
 /** Input, an insert, a send and a level: a strip in use. */
 void inUse (ChannelStrip& s, float levelDb)
 {
-    if (s.type == ChannelStrip::Audio || s.type == ChannelStrip::Aux)
+    if (s.type() == ChannelStrip::Audio || s.type() == ChannelStrip::Aux)
         choose (s.inputBox, "In 1 + 2", 9);
     choose (s.insertBoxes[0], "Compressor", 2);
     choose (s.sendBoxes[0], "Aux 1", 2);
@@ -135,20 +135,21 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       inUse (mix, -4.0f);
                                       kick.setSelected (true);
                                       snare.setSelected (true);
-                                      kick.vcaOf = snare.vcaOf = 1;
+                                      kick.setVcaOf (1);
+                                      snare.setVcaOf (1);
                                       kick.vcaLevelDb = snare.vcaLevelDb = -3.5;
                                       kick.vcaGroupRole = 2;
                                       snare.vcaGroupRole = 3;
-                                      vca.vcaHead = true;
-                                      vca.vcaNum = 1;
+                                      vca.setVcaHead (true);
+                                      vca.setVcaNum (1);
                                       vca.vcaGroupRole = 1;
                                       vca.vcaMemberCount = 2;
-                                      vca.colour = 0xff3f7fbf;
+                                      vca.setChannelColour (0xff3f7fbf);
                                       vca.fader.setValue (-3.5, juce::dontSendNotification);
-                                      head.stackHead = true;
-                                      head.stackOf = 7;
+                                      head.setStackHead (true);
+                                      head.setStackOf (7);
                                       head.stackLevels = { { 7, true, false } };
-                                      lead.stackOf = 7;
+                                      lead.setStackOf (7);
                                       lead.stackLevels = { { 7, false, true } };
                                       lead.sendKnobs[0].setLevel (6.0f);
                                       r->showBubbleOf (lead.sendKnobs[0]);

@@ -193,7 +193,7 @@ bool IconPicker::SearchField::keyPressed (const juce::KeyPress& key)
 }
 
 IconPicker::IconPicker (IconStripSide& stripIn, std::function<void (int)> onPickIn)
-    : currentIcon (stripIn.iconId), strip (dynamic_cast<juce::Component*> (&stripIn)), onPick (std::move (onPickIn)), grid (*this), cats (*this), scrollFollow (*this)
+    : currentIcon (stripIn.iconId()), strip (dynamic_cast<juce::Component*> (&stripIn)), onPick (std::move (onPickIn)), grid (*this), cats (*this), scrollFollow (*this)
 {
     setTitle (tr ("Channel icon"));
     setWantsKeyboardFocus (true);

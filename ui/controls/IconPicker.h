@@ -27,7 +27,7 @@ public:
     virtual ~IconStripSide() = default;
 
     /** The channel's icon id, 0 for none. */
-    int iconId = 0;
+    virtual int iconId() const = 0;
     /** While not -1 the strip draws this icon in place of its own. */
     int iconPreviewId = -1;
     /** The strip's icon area, repainted when the preview changes. */

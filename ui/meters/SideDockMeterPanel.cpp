@@ -38,7 +38,7 @@ juce::String channelHolding (const MeterSuiteEffect* suite)
         if (strip != nullptr)
             for (const auto& slot : strip->insertEffects)
                 if (slot.get() == suite)
-                    return strip->name;
+                    return strip->name();
     return {};
 }
 

@@ -76,30 +76,10 @@ juce::var applyMask (const juce::var& document, unsigned mask)
 void ChannelStrip::fillModel (ChannelModel& target, ModelFill what) const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    ChannelModel::Identity id;
-    id.type = type;
-    id.index = index;
-    id.name = name;
-    id.colour = colour;
-    id.icon = iconId;
-    id.group = group;
-    id.hidden = hidden;
-
-    ChannelModel::Links l;
-    l.stackOf = stackOf;
-    l.stackParent = stackParent;
-    l.stackHead = stackHead;
-    l.padsChannel = padsChannel;
-    l.mediaChannel = mediaChannel;
-    l.linkChannel = linkChannel;
-    l.stackCollapsed = stackCollapsed;
-    l.vstiCollapsed = vstiCollapsed;
-    l.stackPrevOut = stackPrevOut;
-    l.vcaHead = vcaHead;
-    l.vcaNum = vcaNum;
-    l.vcaOf = vcaOf;
-    l.vcaCollapsed = vcaCollapsed;
-    l.vcaFolder = vcaFolder;
+    // The identity and the links live in the strip's model alone; a copy (a different target)
+    // takes them from it.
+    const auto id = model.identity();
+    const auto l = model.links();
 
     // Copied first: the target may be the strip's own model.
     const auto switches = model.switches();

@@ -103,12 +103,16 @@ int ChannelStrip::defaultIcon (int type)
 
 //==================================================================================================
 ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
-    : muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue), armButton ("R", armColour),
-      type ((int) typeIn), index (indexIn), name (defaultName ((int) typeIn, indexIn)), colour (0xff4a4a50)
+    : model ((int) typeIn, indexIn), muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue),
+      armButton ("R", armColour)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (type >= Audio && type <= Group)
-        colour = defaultColour (type);
+    editIdentity ([] (ChannelModel::Identity& id)
+                  {
+                      const auto type = id.type;
+                      id.name = defaultName (type, id.index);
+                      id.colour = type >= Audio && type <= Group ? defaultColour (type) : 0xff4a4a50;
+                      id.icon = defaultIcon (type); });
     setBufferedToImage (true);
     meterOverlay.setInterceptsMouseClicks (false, false);
 
@@ -187,7 +191,7 @@ juce::String ChannelStrip::learnNameOf (juce::Component& control) const
 
 juce::String ChannelStrip::channelKey() const
 {
-    return juce::String (type) + ":" + juce::String (index);
+    return juce::String (type()) + ":" + juce::String (index());
 }
 
 juce::String ChannelStrip::learnPath (const juce::String& controlName) const
@@ -273,7 +277,6 @@ void ChannelStrip::buildChildren()
 
     // The input row: the source, App Capture and the MIDI channel and port.
     listInputSources (*this, RoutingIds::noInputId, -1, 0);
-    iconId = defaultIcon (type);
     inputBox.getProperties().set ("recessed", true);
     addAndMakeVisible (inputBox);
     appButton.setTooltip (tr ("App Capture: pick an application as this channel's input, or add more to sum them together."));
@@ -546,8 +549,8 @@ void ChannelStrip::registerWithEngine()
     auto* engine = programEngine;
     if (engine == nullptr)
         return;
-    engineChannel.type.store (type);
-    engineChannel.index.store (index);
+    engineChannel.type.store (type());
+    engineChannel.index.store (index());
     // The engine sizes the record's block buffers under its lock and requests
     // the one order update that a burst of new strips shares. It skips the
     // record until the first sync has written it and set it ready.
@@ -562,7 +565,7 @@ juce::File ChannelStrip::presetFolder (bool instrument)
 
 juce::File ChannelStrip::presetFolder() const
 {
-    return presetFolder (type == Instrument);
+    return presetFolder (type() == Instrument);
 }
 
 void ChannelStrip::resetPeakHold()
@@ -660,7 +663,7 @@ bool ChannelStrip::exclusiveToggle (RoundToggle ChannelStrip::*toggle, const juc
             s->repaint();
         }
     }
-    A11y::announce (option ? title + tr (" only on ") + name : title + tr (" on every channel except ") + name);
+    A11y::announce (option ? title + tr (" only on ") + name() : title + tr (" on every channel except ") + name());
     return true;
 }
 
@@ -753,7 +756,7 @@ void ChannelStrip::insertSlotChanged (int slot)
         auto& other = s->insertBoxes[(size_t) slot];
         if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
             continue;
-        if (slot == 0 && s->type == Instrument && type != Instrument)
+        if (slot == 0 && s->type() == Instrument && type() != Instrument)
             continue;
         s->suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
         other.setSelectedId (id, juce::sendNotificationSync);
@@ -863,19 +866,19 @@ void ChannelStrip::wireCallbacks()
     gainKnob.onResetToDefault = [this]
     {
         for (auto* s : linkedStrips())
-            if (s->type == Audio || s->type == Aux)
+            if (s->type() == Audio || s->type() == Aux)
                 s->gainKnob.setLevel (s->gainKnob.getDefault());
     };
     gainKnob.onUserDelta = [this] (float d)
     {
         for (auto* s : linkedStrips())
-            if (s->type == Audio || s->type == Aux)
+            if (s->type() == Audio || s->type() == Aux)
                 s->gainKnob.setLevel (std::clamp (s->gainKnob.getLevel() + d, s->gainKnob.getMinimum(), s->gainKnob.getMaximum()));
     };
     invButton.onClick = [this]
     {
         for (auto* s : linkedStrips())
-            if (s->type == Audio || s->type == Aux)
+            if (s->type() == Audio || s->type() == Aux)
                 s->invButton.setToggleState (invButton.getToggleState(), juce::dontSendNotification);
     };
     monoButton.onClick = [this]

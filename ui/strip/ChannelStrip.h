@@ -357,22 +357,93 @@ public:
     std::function<void (ChannelStrip*, juce::Point<int>)> onStripDragMove, onStripDrop;
 
     // ---- identity and links ---------------------------------------------------------------------
-    int stackOf = 0, stackParent = 0;
-    bool stackHead = false, vcaHead = false;
-    int vcaNum = 0, vcaOf = 0;
-    bool vcaCollapsed = false;
-    bool vcaFolder = false;
+    // How the channel sits among the others is its model's (ChannelModel::Links): these read it,
+    // and the setters write it there (a change notifies the model's listeners and moves its
+    // change count; the same value changes nothing).
+    int stackOf() const noexcept { return model.links().stackOf; }
+    int stackParent() const noexcept { return model.links().stackParent; }
+    bool stackHead() const noexcept { return model.links().stackHead; }
+    bool padsChannel() const noexcept { return model.links().padsChannel; }
+    bool mediaChannel() const noexcept { return model.links().mediaChannel; }
+    bool linkChannel() const noexcept { return model.links().linkChannel; }
+    bool stackCollapsed() const noexcept { return model.links().stackCollapsed; }
+    bool vstiCollapsed() const noexcept { return model.links().vstiCollapsed; }
+    int stackPrevOut() const noexcept { return model.links().stackPrevOut; }
+    bool vcaHead() const noexcept { return model.links().vcaHead; }
+    int vcaNum() const noexcept { return model.links().vcaNum; }
+    int vcaOf() const noexcept { return model.links().vcaOf; }
+    bool vcaCollapsed() const noexcept { return model.links().vcaCollapsed; }
+    bool vcaFolder() const noexcept { return model.links().vcaFolder; }
+    /** Changes the links in the model: edit runs on a copy of them (ChannelModel::Links&), and
+        the model takes the result, notifying once if anything moved. */
+    template <typename Edit>
+    void editLinks (Edit&& edit)
+    {
+        auto links = model.links();
+        edit (links);
+        model.setLinks (links);
+    }
+    /** Sets one field of the links, as editLinks. */
+    template <typename Field>
+    void setLink (Field ChannelModel::Links::*field, Field value)
+    {
+        editLinks ([field, value] (ChannelModel::Links& l)
+                   { l.*field = value; });
+    }
+    void setStackOf (int value) { setLink (&ChannelModel::Links::stackOf, value); }
+    void setStackParent (int value) { setLink (&ChannelModel::Links::stackParent, value); }
+    void setStackHead (bool value) { setLink (&ChannelModel::Links::stackHead, value); }
+    void setPadsChannel (bool value) { setLink (&ChannelModel::Links::padsChannel, value); }
+    void setMediaChannel (bool value) { setLink (&ChannelModel::Links::mediaChannel, value); }
+    void setLinkChannel (bool value) { setLink (&ChannelModel::Links::linkChannel, value); }
+    void setStackCollapsed (bool value) { setLink (&ChannelModel::Links::stackCollapsed, value); }
+    void setVstiCollapsed (bool value) { setLink (&ChannelModel::Links::vstiCollapsed, value); }
+    void setStackPrevOut (int value) { setLink (&ChannelModel::Links::stackPrevOut, value); }
+    void setVcaHead (bool value) { setLink (&ChannelModel::Links::vcaHead, value); }
+    void setVcaNum (int value) { setLink (&ChannelModel::Links::vcaNum, value); }
+    void setVcaOf (int value) { setLink (&ChannelModel::Links::vcaOf, value); }
+    void setVcaCollapsed (bool value) { setLink (&ChannelModel::Links::vcaCollapsed, value); }
+    void setVcaFolder (bool value) { setLink (&ChannelModel::Links::vcaFolder, value); }
     /** VCA level applied to this member in dB; 1000 = none. */
     double vcaLevelDb = 1000.0;
-    bool padsChannel = false, linkChannel = false, mediaChannel = false;
-    int stackPrevOut = 0;
-    bool stackCollapsed = false, vstiCollapsed = false;
-    int group = 0;
+
+    // What the channel is, is its model's too (ChannelModel::Identity): its type (a
+    // ChannelType) and number, fixed when the strip is made, the channel's name (not the
+    // component's), colour, icon, group (0 none) and whether it is hidden. The setters write
+    // the model and do nothing more; setChannelName also renews the accessible titles and
+    // repaints.
+    int type() const noexcept { return model.identity().type; }
+    int index() const noexcept { return model.identity().index; }
+    const juce::String& name() const noexcept { return model.identity().name; }
+    juce::uint32 colour() const noexcept { return model.identity().colour; }
+    int iconId() const noexcept override { return model.identity().icon; }
+    int group() const noexcept { return model.identity().group; }
+    bool hidden() const noexcept { return model.identity().hidden; }
+    /** Changes the identity in the model: edit runs on a copy of it (ChannelModel::Identity&),
+        and the model takes the result, notifying once if anything moved. */
+    template <typename Edit>
+    void editIdentity (Edit&& edit)
+    {
+        auto identity = model.identity();
+        edit (identity);
+        model.setIdentity (identity);
+    }
+    /** Sets one field of the identity, as editIdentity. */
+    template <typename Field>
+    void setIdentityField (Field ChannelModel::Identity::*field, Field value)
+    {
+        editIdentity ([field, value] (ChannelModel::Identity& id)
+                      { id.*field = value; });
+    }
+    void setChannelColour (juce::uint32 value) { setIdentityField (&ChannelModel::Identity::colour, value); }
+    void setIconId (int value) { setIdentityField (&ChannelModel::Identity::icon, value); }
+    void setGroup (int value) { setIdentityField (&ChannelModel::Identity::group, value); }
+    void setHidden (bool value) { setIdentityField (&ChannelModel::Identity::hidden, value); }
 
     // ---- layout results --------------------------------------------------------------------------
     juce::Rectangle<int> presetArea, inputArea, filterArea, hpfCell, lpfCell, hpfTextArea, lpfTextArea, insertArea,
         sendsArea, outputArea, panArea, faderArea, controlArea, latencyArea, nameArea, groupArea;
-    // iconArea, iconId and iconPreviewId (the icon under the mouse in the picker) are IconStripSide's.
+    // iconArea and iconPreviewId (the icon under the mouse in the picker) are IconStripSide's.
     juce::Rectangle<int> monoStereoArea;
     /** Whether the last layout kept room for the input badge (a box without one is wider). */
     bool inputBadgeRoom = true;
@@ -382,14 +453,16 @@ public:
     // ---- the channel model ----------------------------------------------------------------------
     /** The channel's state without the view. The controls the engine sync reads write their
         values through to its live values as they are set (attachSyncedControls), which are the
-        settings' values of those controls, so a tick and a capture read the model; the strip
-        renews the identity, links, switches and preset from its own members when it writes or
-        restores the channel document (the model writes and reads the document), and after a
-        restore it holds what the strip took. Remote and learned changes are the model's to make: the strip
-        listens and its controls follow (writeThroughModel). The MIDI input, the filters'
-        sidechain following, the meter source and the eight sends live in the model alone, and
-        what shows them follows every change of them (showModelSettings); a shown send's
-        controls write each change through to it. The insert slots' effects and the plug-in
+        settings' values of those controls, so a tick and a capture read the model; the links
+        and the identity are the model's alone (stackOf(), name() and the rest read them, the
+        setters write them); the strip renews the switches and preset from its own members
+        when it writes or restores the channel document (the model writes and reads the
+        document), and after a restore it holds what the strip took. Remote and learned
+        changes are the model's to make: the strip listens and its controls follow
+        (writeThroughModel). The MIDI input, the filters' sidechain following, the meter
+        source and the eight sends live in the model alone, and what shows them follows every
+        change of them (showModelSettings); a shown send's controls write each change through
+        to it. The insert slots' effects and the plug-in
         load bookkeeping are the model's too (insertEffects and the rest name its storage),
         and a capture reads them there. Declared before the controls, so it outlives them (and
         its effects go only after the engine record, once the channel left the engine). */
@@ -503,10 +576,6 @@ public:
     juce::Label latencyLabel;
     /** The latency readout's text colour in the theme in use (set again when the theme changes). */
     static juce::Colour latencyTextColour();
-    int type, index;
-    bool hidden = false;
-    juce::String name;
-    juce::uint32 colour;
     std::unique_ptr<A11y::Proxy> nameProxy;
     std::array<std::unique_ptr<A11y::Proxy>, 7> sectionProxies;
     std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
@@ -1233,7 +1302,7 @@ public:
         allButSettings,
         controls
     };
-    /** Copies the strip's identity, links, its model's switches and extras and (as told) its
+    /** Copies its model's identity, links, switches and extras and (as told) the strip's
         settings into a model. */
     void fillModel (ChannelModel& target, ModelFill what = ModelFill::everything) const;
     /** The whole channel as a document (the model's): identity, links, buttons, settings, preset, editor sizes. */

@@ -138,7 +138,7 @@ juce::Rectangle<int> ChannelStrip::sectionArea (int section) const
 
 juce::Rectangle<int> ChannelStrip::foldGlyphArea() const
 {
-    const bool shown = stackHead || (outsGroupRole == 1 && stackOf <= 0 && extraOutAuxCount > 0) || (vcaGroupRole > 0 && vcaHead);
+    const bool shown = stackHead() || (outsGroupRole == 1 && stackOf() <= 0 && extraOutAuxCount > 0) || (vcaGroupRole > 0 && vcaHead());
     if (! shown || ! present (latencyArea))
         return {};
     // The chevron's strokes, 9 px across, centred 11 px into a box that starts 26 px from the row's end.
@@ -150,9 +150,9 @@ juce::Rectangle<int> ChannelStrip::foldGlyphArea() const
 juce::Rectangle<int> ChannelStrip::countBadgeArea() const
 {
     int count = 0;
-    if (vcaGroupRole > 0 && vcaHead && vcaCollapsed)
+    if (vcaGroupRole > 0 && vcaHead() && vcaCollapsed())
         count = vcaMemberCount;
-    else if (outsGroupRole == 1 && stackOf <= 0 && extraOutAuxCount > 0 && vstiCollapsed)
+    else if (outsGroupRole == 1 && stackOf() <= 0 && extraOutAuxCount > 0 && vstiCollapsed())
         count = extraOutAuxCount;
     if (count <= 0)
         return {};
@@ -276,11 +276,11 @@ void ChannelStrip::resized()
     nameArea = layoutRect (r, nameRowHeight, false);
     groupArea = {};
     gapBottom (r);
-    const bool latencyNeeded = stackHead || extraOutAuxCount > 0 || vcaHead;
+    const bool latencyNeeded = stackHead() || extraOutAuxCount > 0 || vcaHead();
     if ((stripWidth >= 72 && shown (5) && ! latencyFolded) || latencyNeeded)
     {
         latencyArea = layoutRect (r, latencyRowHeight, false);
-        latencyLabel.setVisible (shown (5) && ! vcaHead);
+        latencyLabel.setVisible (shown (5) && ! vcaHead());
     }
     else
     {
@@ -422,7 +422,7 @@ void ChannelStrip::resized()
     }
     faderArea = faderPresent ? Rect (4, r.getY(), r.getWidth(), r.getHeight()) : Rect();
     placeLatencyReadout();
-    if (vcaHead)
+    if (vcaHead())
         presetArea = inputArea = filterArea = insertArea = sendsArea = outputArea = panArea = {};
 
     // 6. The children (the fader's cap is sized with the fader).
@@ -514,7 +514,7 @@ void ChannelStrip::layoutChildren()
         presetPrevButton.setBounds (box (x + 4, y + 17, p, 18));
         presetNextButton.setBounds (box (x + iw + 4 - n, y + 17, n, 18));
         presetBox.setBounds (box (x + 4 + p + 2 * s, y + 16, iw - p - n - 4 * s, 20));
-        const bool visible = shown (1) && ! vcaHead;
+        const bool visible = shown (1) && ! vcaHead();
         presetBox.setVisible (visible);
         presetPrevButton.setVisible (visible && W >= 58);
         presetNextButton.setVisible (visible && W >= 58);
@@ -529,14 +529,14 @@ void ChannelStrip::layoutChildren()
         const auto cap = std::min (std::max (base - 4, 0), 14);
         const auto top = y + cap + 2;
         const auto row = std::min (base - 4 - cap, 20);
-        const bool instrument = type == Instrument, groupOrMaster = type == Group || type == Master;
+        const bool instrument = type() == Instrument, groupOrMaster = type() == Group || type() == Master;
         const bool audioLike = ! instrument && ! groupOrMaster;
         inputBox.setVisible (audioLike);
         gainKnob.setVisible (audioLike);
         invButton.setVisible (audioLike);
         midiPortBox.setVisible (instrument);
         midiChannelBox.setVisible (instrument);
-        monoButton.setVisible (type == Master);
+        monoButton.setVisible (type() == Master);
         if (audioLike)
         {
             invButton.setBounds (box (x + iw + 4 - std::min (iw, 20), y + 3, std::min (iw, 20), cap - 2));
@@ -577,7 +577,7 @@ void ChannelStrip::layoutChildren()
             monoButton.setBounds (box (x + 8, y + 16 + (std::max (base - 4, 14) - 36) / 2, iw - 8, 22));
         }
         refreshExtraApps();
-        if (! shown (0) || vcaHead || monoStereoArea.getBottom() > inputArea.getBottom())
+        if (! shown (0) || vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
             monoStereoArea = {};
     }
 
@@ -651,7 +651,7 @@ void ChannelStrip::layoutChildren()
                 chipColumns[1] = Rect (x + 4 + iw / 2, chipRow.getY(), iw - iw / 2, 15);
             }
         }
-        const bool filterOn = shown (2) && ! vcaHead;
+        const bool filterOn = shown (2) && ! vcaHead();
         for (int f = 0; f < 2; ++f)
         {
             auto& chip = f == 0 ? hpfScChip : lpfScChip;
@@ -721,9 +721,9 @@ void ChannelStrip::layoutChildren()
     // 6. The insert/sends divider and the viewports.
     insertSendsSplitHandle->setBounds (box (insertArea.getX(), insertArea.getBottom() - 3, insertArea.getWidth(), 9));
     insertSendsSplitHandle->toFront (false);
-    insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! vcaHead);
-    insertViewport.setVisible (shown (3) && ! vcaHead);
-    sendViewport.setVisible (shown (4) && ! vcaHead);
+    insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! vcaHead());
+    insertViewport.setVisible (shown (3) && ! vcaHead());
+    sendViewport.setVisible (shown (4) && ! vcaHead());
 
     // 7. The section size handles.
     {
@@ -753,7 +753,7 @@ void ChannelStrip::layoutChildren()
                 if (best >= 0)
                     ref = *candidates[best];
             }
-            bool visible = g && ! vcaHead && present (section) && present (ref);
+            bool visible = g && ! vcaHead() && present (section) && present (ref);
             if (k == 4 && ! shown (0))
                 visible = false;
             if (k == 2 && fadersAsKnobs)
@@ -807,7 +807,7 @@ void ChannelStrip::layoutChildren()
 
     // 10. Fader.
     {
-        const bool folder = vcaHead && vcaFolder;
+        const bool folder = vcaHead() && vcaFolder();
         if (! present (faderArea))
         {
             meterArea = peakArea = {};
@@ -894,7 +894,7 @@ void ChannelStrip::layoutChildren()
     {
         const auto x = controlArea.getX(), y = controlArea.getY(), h = controlArea.getHeight();
         const auto iw = innerWidth (controlArea);
-        const auto n = W >= 72 && type >= 0 && type <= 4 && ! (vcaHead && vcaFolder) ? 3 : 2;
+        const auto n = W >= 72 && type() >= 0 && type() <= 4 && ! (vcaHead() && vcaFolder()) ? 3 : 2;
         const auto cap = std::min (h, 16);
         const auto s = std::max (0, std::min ({ h - cap - std::min (h - cap, 4), (iw - 6 * n + 6) / n, 26 }));
         const auto fx = x + 4 + (iw - n * (s + 6) + 6) / 2;
@@ -908,7 +908,7 @@ void ChannelStrip::layoutChildren()
     }
 
     // 12. Input visibility.
-    if (shown (0) && ! vcaHead)
+    if (shown (0) && ! vcaHead())
     {
         refreshExtraApps();
     }
@@ -941,7 +941,7 @@ void ChannelStrip::layoutChildren()
     groupProxy->setBounds (groupArea);
     groupProxy->setVisible (present (groupArea));
     monoProxy->setBounds (monoStereoArea);
-    monoProxy->setVisible (present (monoStereoArea) && type != Instrument && type != Group && type != Master);
+    monoProxy->setVisible (present (monoStereoArea) && type() != Instrument && type() != Group && type() != Master);
     peakProxy->setBounds (peakArea);
     stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),
                            latencyArea.getWidth() - latencyArea.getWidth() / 2, latencyArea.getHeight());
@@ -957,7 +957,7 @@ void ChannelStrip::layoutChildren()
         {
             const auto& a = *areas[k];
             sectionProxies[(size_t) k]->setBounds (a.getX(), a.getY(), a.getWidth(), 16);
-            sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (type != Group && type != Master)));
+            sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (type() != Group && type() != Master)));
         }
     }
 

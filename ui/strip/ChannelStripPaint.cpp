@@ -158,12 +158,12 @@ juce::String ChannelStrip::sectionCaption (int section) const
         case 1:
             return tr (w >= 58 ? "PRESET" : "PRE");
         case 0:
-            if (type == Instrument)
+            if (type() == Instrument)
                 return tr ("MIDI IN");
-            if (type == Group)
+            if (type() == Group)
                 return tr ("GROUP");
-            if (type == Master)
-                return index >= 2 ? tr ("MASTER ") + juce::String (index) : tr ("MASTER");
+            if (type() == Master)
+                return index() >= 2 ? tr ("MASTER ") + juce::String (index()) : tr ("MASTER");
             return w >= 72 ? "INPUT" : "IN";
         case 2:
             return w >= 72 ? "FILTER" : "FLT";
@@ -178,7 +178,7 @@ juce::String ChannelStrip::sectionCaption (int section) const
         case 10:
             return w >= 72 ? tr ("Control") : juce::String ("M / S");
         case 9:
-            return vcaHead && vcaFolder ? "METER" : "FADER";
+            return vcaHead() && vcaFolder() ? "METER" : "FADER";
         default:
             return {};
     }
@@ -186,7 +186,7 @@ juce::String ChannelStrip::sectionCaption (int section) const
 
 char ChannelStrip::inputBadge() const
 {
-    if (type != Audio && type != Aux)
+    if (type() != Audio && type() != Aux)
         return 0;
     const auto id = inputBox.getSelectedId();
     if (id >= RoutingIds::roomParticipantBase && id <= RoutingIds::roomSumInput)
@@ -258,7 +258,7 @@ void ChannelStrip::paint (juce::Graphics& g)
     }
 
     // 4. VCA master panel.
-    if (vcaHead)
+    if (vcaHead())
     {
         const auto y0 = present (iconArea)      ? iconArea.getY()
                         : present (faderArea)   ? faderArea.getY()
@@ -274,7 +274,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         fillGlassPanel (g, iconArea, 3.0f);
         g.setColour (juce::Colour (sectionBorder));
         strokeOutline (g, iconArea, 3.0f, 1.0f);
-        const auto id = iconPreviewId >= 0 ? iconPreviewId : iconId;
+        const auto id = iconPreviewId >= 0 ? iconPreviewId : iconId();
         if (id >= 1 && id <= 234)
         {
             const auto fit = iconOpticalFit (id);
@@ -317,7 +317,7 @@ void ChannelStrip::paint (juce::Graphics& g)
     sectionPanel (g, inputArea, sectionCaption (0), headingTitleRoom (0));
 
     // 8. Group bus badge.
-    if (type == Group && present (inputArea))
+    if (type() == Group && present (inputArea))
     {
         const auto x = inputArea.getX(), y = inputArea.getY(), iw = inputArea.getWidth(), ih = inputArea.getHeight();
         const auto bx = x + 8 + (std::max (0, iw - 16) - (iw - 16)) / 2;
@@ -401,7 +401,7 @@ void ChannelStrip::paint (juce::Graphics& g)
                                                       : 26;
         const auto bp = std::min (b, innerW);
         const auto ap = std::min (innerW - bp, a);
-        if (bp >= 8 && ! fadersAsKnobs && ! (vcaHead && vcaFolder))
+        if (bp >= 8 && ! fadersAsKnobs && ! (vcaHead() && vcaFolder()))
         {
             static const std::pair<double, const char*> marks[] = { { 6.0, "6" }, { 3.0, "3" }, { 0.0, "0" }, { -3.0, "-3" }, { -6.0, "-6" }, { -10.0, "-10" }, { -15.0, "-15" }, { -20.0, "-20" }, { -30.0, "-30" }, { -40.0, "-40" } };
             constexpr int zeroMark = 2;
@@ -450,7 +450,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         return;
     {
         const auto x = nameArea.getX(), y = nameArea.getY(), nw = nameArea.getWidth(), nh = nameArea.getHeight();
-        const auto c = juce::Colour (colour);
+        const auto c = juce::Colour (colour());
         g.setGradientFill (juce::ColourGradient (c.brighter (0.22f), 0.0f, (float) y, c.darker (0.3f), 0.0f, (float) (y + nh), false));
         g.fillRoundedRectangle (nameArea.toFloat(), 3.0f);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x38));
@@ -463,10 +463,10 @@ void ChannelStrip::paint (juce::Graphics& g)
             return;
         g.setColour (juce::Colour (textBright));
         g.setFont (boldFont (12.0f));
-        g.drawFittedText (name, Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
+        g.drawFittedText (name(), Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
 
         // 17. Instrument-output badge.
-        if (type == Aux && ((juce::uint32) inputBox.getSelectedId() >> 16) == 0x6000)
+        if (type() == Aux && ((juce::uint32) inputBox.getSelectedId() >> 16) == 0x6000)
         {
             const Rect r (x + nw - 31, y - 7, 29, 12);
             g.setColour (juce::Colour (accentBlue));
@@ -594,7 +594,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     }
 
     // 3-5. Stacks.
-    if (stackHead)
+    if (stackHead())
     {
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
         g.fillRect (0, 0, std::max (W, 1) - 1, H);
@@ -604,13 +604,13 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         const auto& level = stackLevels[i];
         const auto d = 4 * std::min ((int) i, 3);
         juce::Colour c (0xff7a7a80);
-        if (stackHead && stackOf == level.stackId)
-            c = juce::Colour (colour).withAlpha ((juce::uint8) 0xff);
+        if (stackHead() && stackOf() == level.stackId)
+            c = juce::Colour (colour()).withAlpha ((juce::uint8) 0xff);
         else
             for (auto* s : siblings())
-                if (s->stackHead && s->stackOf == level.stackId)
+                if (s->stackHead() && s->stackOf() == level.stackId)
                 {
-                    c = juce::Colour (s->colour).withAlpha ((juce::uint8) 0xff);
+                    c = juce::Colour (s->colour()).withAlpha ((juce::uint8) 0xff);
                     break;
                 }
         g.setColour (c);
@@ -620,18 +620,18 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         if (level.closes)
             closeBracket (d);
     }
-    if (stackHead)
-        chevron (stackCollapsed);
+    if (stackHead())
+        chevron (stackCollapsed());
 
     // 6. Instrument outputs.
-    if (outsGroupRole > 0 && stackOf <= 0)
+    if (outsGroupRole > 0 && stackOf() <= 0)
     {
-        auto c = juce::Colour (colour);
+        auto c = juce::Colour (colour());
         if (outsGroupRole >= 2)
             for (auto* s : siblings())
-                if (s->outsGroupRole == 1 && s->type == Instrument && s->index == outsGroupOwner)
+                if (s->outsGroupRole == 1 && s->type() == Instrument && s->index() == outsGroupOwner)
                 {
-                    c = juce::Colour (s->colour);
+                    c = juce::Colour (s->colour());
                     break;
                 }
         c = c.withAlpha ((juce::uint8) 0xff);
@@ -639,18 +639,18 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         groupLines (0);
         if (outsGroupRole == 1)
             openBracket (0);
-        if (outsGroupRole == 3 || (outsGroupRole == 1 && (vstiCollapsed || extraOutAuxCount == 0)))
+        if (outsGroupRole == 3 || (outsGroupRole == 1 && (vstiCollapsed() || extraOutAuxCount == 0)))
             closeBracket (0);
         if (outsGroupRole == 1 && extraOutAuxCount > 0)
         {
-            chevron (vstiCollapsed);
-            if (vstiCollapsed)
+            chevron (vstiCollapsed());
+            if (vstiCollapsed())
                 countBadge (c, extraOutAuxCount);
         }
     }
 
     // 7-8. VCA marks.
-    if (vcaOf > 0 && vcaLevelDb < 999.0 && present (faderArea))
+    if (vcaOf() > 0 && vcaLevelDb < 999.0 && present (faderArea))
     {
         // The tag ends before the meter column: the meter bars are drawn over the strip.
         const auto meter = meterColumn();
@@ -662,7 +662,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.setFont (boldFont (9.0f));
         g.drawText ("VCA " + juce::String (vcaLevelDb, 1), r, juce::Justification::centred, false);
     }
-    if (vcaHead && vcaFolder && present (faderArea))
+    if (vcaHead() && vcaFolder() && present (faderArea))
     {
         const Rect r (faderArea.getX() + 6, faderArea.getBottom() - 21, faderArea.getWidth() - 12, 15);
         g.setColour (markBg);
@@ -675,25 +675,25 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     // 9. VCA group.
     if (vcaGroupRole > 0)
     {
-        auto c = juce::Colour (colour);
+        auto c = juce::Colour (colour());
         if (vcaGroupRole != 1)
             if (const auto masters = collectVcaMasters(); ! masters.empty())
-                c = juce::Colour (masters.back()->colour);
+                c = juce::Colour (masters.back()->colour());
         c = c.withAlpha ((juce::uint8) 0xff);
         g.setColour (c);
         groupLines (0);
         if (vcaGroupRole == 1)
             openBracket (0);
-        if (vcaGroupRole == 3 || (vcaGroupRole == 1 && (vcaCollapsed || vcaMemberCount == 0)))
+        if (vcaGroupRole == 3 || (vcaGroupRole == 1 && (vcaCollapsed() || vcaMemberCount == 0)))
             closeBracket (0);
-        if (vcaHead)
+        if (vcaHead())
         {
-            chevron (vcaCollapsed);
+            chevron (vcaCollapsed());
             g.setColour (light);
             g.setFont (plainFont (10.0f));
             // The count runs up to the chevron, cut with an ellipsis.
             g.drawText (vcaMemberText (vcaMemberCount), vcaMemberTextArea(), juce::Justification::centredLeft, true);
-            if (vcaCollapsed)
+            if (vcaCollapsed())
                 countBadge (c, vcaMemberCount);
         }
     }

@@ -102,7 +102,8 @@ void ChannelStrip::setExtraOutputs (const std::array<int, 7>& ids)
 
 void ChannelStrip::setChannelName (const juce::String& newName)
 {
-    name = newName;
+    editIdentity ([&newName] (ChannelModel::Identity& id)
+                  { id.name = newName; });
     refreshAccessibleTitles();
     repaint();
 }
@@ -114,7 +115,7 @@ void ChannelStrip::stackToggleTitle (const juce::String& description)
         setDescription (description);
     if (stackProxy == nullptr)
         return;
-    stackProxy->setTitle (stackHead ? name + tr (" stack") + (stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());
+    stackProxy->setTitle (stackHead() ? name() + tr (" stack") + (stackCollapsed() ? tr (", collapsed") : tr (", expanded")) : juce::String());
     stackProxy->setDescription (description);
-    stackProxy->setVisible (stackHead);
+    stackProxy->setVisible (stackHead());
 }

@@ -35,7 +35,7 @@ void ChannelStrip::setSelected (bool shouldBeSelected)
         if (std::find (selectedStrips.begin(), selectedStrips.end(), this) == selectedStrips.end())
             selectedStrips.push_back (this);
         if (selectedStrips.size() == 1 && stripCount > 0)
-            A11y::announce (name + tr (", channel ") + juce::String (stripNumber) + tr (" of ") + juce::String (stripCount) + tr (", selected"));
+            A11y::announce (name() + tr (", channel ") + juce::String (stripNumber) + tr (" of ") + juce::String (stripCount) + tr (", selected"));
     }
     else
     {
@@ -154,8 +154,8 @@ void ChannelStrip::resetChannelOrSelection()
 void ChannelStrip::resetChannel()
 {
     ChannelSettings defaults;
-    defaults.inputId = type == Audio ? 1 : 17;
-    if (type == Master)
+    defaults.inputId = type() == Audio ? 1 : 17;
+    if (type() == Master)
         defaults.outputId = defaultMasterOut;
     applySettings (defaults);
     if (! presetFolder().getChildFile ("Default.plist").existsAsFile())

@@ -231,7 +231,7 @@ void ChannelStrip::mouseDown (const juce::MouseEvent& e)
         groupPressPending = true;
         return;
     }
-    if ((type == Audio || type == Aux) && ! inputArea.isEmpty() && monoStereoArea.contains (pressPos))
+    if ((type() == Audio || type() == Aux) && ! inputArea.isEmpty() && monoStereoArea.contains (pressPos))
     {
         toggleInputStereo();
         return;

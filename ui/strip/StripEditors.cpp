@@ -53,9 +53,9 @@ void ChannelStrip::showNameEditor()
 
     nameEditor = std::make_unique<juce::TextEditor>();
     auto& ed = *nameEditor;
-    ed.setTitle (tr ("Rename ") + name);
+    ed.setTitle (tr ("Rename ") + name());
     ed.setDescription (tr ("Type a new channel name. Enter confirms, Escape cancels."));
-    ed.setText (name, juce::dontSendNotification);
+    ed.setText (name(), juce::dontSendNotification);
     ed.setJustification (juce::Justification::centred);
     ed.setFont (juce::Font (juce::FontOptions (12.0f).withStyle ("Bold")));
     ed.setColour (juce::TextEditor::backgroundColourId, juce::Colour (topbarBg));
@@ -105,7 +105,8 @@ void ChannelStrip::closeNameEditor (bool commit)
     if (commit)
     {
         if (typed.isNotEmpty())
-            name = typed;
+            editIdentity ([&typed] (ChannelModel::Identity& id)
+                          { id.name = typed; });
         refreshAccessibleTitles();
         repaint();
     }
@@ -115,9 +116,9 @@ void ChannelStrip::closeNameEditor (bool commit)
 
     // Names shown in other strips' source lists: the heads of stacks, Aux and Master channels,
     // and the strips that take an instrument's extra outputs.
-    if (stackHead || type == Aux || type == Master)
+    if (stackHead() || type() == Aux || type() == Master)
         refreshSourceListsIfChanged (this);
-    if (commit && type == Instrument)
+    if (commit && type() == Instrument)
         if (auto* parent = getParentComponent())
             for (auto* child : parent->getChildren())
                 if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (currentIdOf (s->inputBox) >> 16) == 0x6000)
@@ -144,23 +145,23 @@ void ChannelStrip::showColourPicker()
             const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
             const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
             for (auto* s : targets)
-                if (s->colour != argb)
+                if (s->colour() != argb)
                 {
-                    s->colour = argb;
+                    s->setChannelColour (argb);
                     s->repaint (s->nameArea);
                 }
             // Strips that draw the edited strip's colour: its instrument's Aux strips, its stack.
             for (auto* s : strip->stripsBeside())
             {
-                const bool fedByIt = strip->type == ChannelStrip::Instrument && s->outsGroupOwner == strip->index && s->outsGroupRole >= 2;
-                const bool inItsStack = strip->stackHead && std::any_of (s->stackLevels.begin(), s->stackLevels.end(), [strip] (const StackLevel& level)
-                                                                         { return level.stackId == strip->stackOf; });
+                const bool fedByIt = strip->type() == ChannelStrip::Instrument && s->outsGroupOwner == strip->index() && s->outsGroupRole >= 2;
+                const bool inItsStack = strip->stackHead() && std::any_of (s->stackLevels.begin(), s->stackLevels.end(), [strip] (const StackLevel& level)
+                                                                           { return level.stackId == strip->stackOf(); });
                 if (s != strip && (fedByIt || inItsStack))
                     s->repaint();
             }
         });
     selector->setName ("Channel Colour");
-    selector->setCurrentColour (juce::Colour (colour), juce::dontSendNotification);
+    selector->setCurrentColour (juce::Colour (colour()), juce::dontSendNotification);
     selector->setColour (juce::ColourSelector::backgroundColourId, juce::Colour (sectionBg));
     selector->setSize (300, 300);
 

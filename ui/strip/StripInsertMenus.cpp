@@ -168,7 +168,7 @@ void ChannelStrip::buildInsertMenu (juce::ComboBox& box, int slot, int currentId
 {
     box.addItem (tr ("- Empty -"), 1);
     auto& host = PluginHost::instance();
-    if (slot == 0 && type == Instrument)
+    if (slot == 0 && type() == Instrument)
     {
         host.addInsertMenuItems (*box.getRootMenu(), true, nullptr, currentId);
         return;
@@ -186,10 +186,10 @@ std::vector<KeyOption> ChannelStrip::keyOptionsForSlot (int n) const
     { return ! wouldCreateLoop (0, -1, 0, n, code); };
     if (auto* parent = getParentComponent())
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type >= Audio && s->type <= Aux)
+            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type() >= Audio && s->type() <= Aux)
             {
-                const int code = channelCode (s->type, s->index);
-                options.push_back ({ code, s->name, available (code) });
+                const int code = channelCode (s->type(), s->index());
+                options.push_back ({ code, s->name(), available (code) });
             }
 
     // The Sum bus the key source names now: the list reaches it (up to bus 256).
@@ -272,7 +272,7 @@ bool ChannelStrip::openInsertEditor (int n)
     };
 
     EffectWindowSetup setup;
-    setup.title = name + " - " + effect->name();
+    setup.title = name() + " - " + effect->name();
     setup.onClose = [self, n]
     {
         juce::MessageManager::callAsync (

@@ -30,7 +30,7 @@ std::vector<PluginSearch::Entry> ChannelStrip::insertSearchEntries (int k) const
 {
     auto& host = PluginHost::instance();
     host.loadKnownPlugins();
-    const bool instrumentSlot = k == 0 && type == Instrument;
+    const bool instrumentSlot = k == 0 && type() == Instrument;
     std::vector<PluginSearch::Entry> entries;
     if (! instrumentSlot)
         entries = host.searchEntries;
@@ -46,7 +46,7 @@ void ChannelStrip::openInsertSearch (int k, int command)
     if (k < 0 || k >= 4 || command < searchAll || command == searchAll + 1 || command == searchAll + 2 || command == searchAll + 3
         || command > searchAll + 6)
         return;
-    const bool instrumentSlot = k == 0 && type == Instrument;
+    const bool instrumentSlot = k == 0 && type() == Instrument;
     // All, -, -, -, the built-in effects, Audio Units, VST3.
     static constexpr int modes[7] = { 0, 0, 0, 0, 1, 2, 3 };
     const int mode = instrumentSlot && command == searchDefault ? 0 : modes[command - searchAll];

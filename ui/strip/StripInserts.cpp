@@ -95,7 +95,7 @@ void ChannelStrip::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
     insertEffects[slot] = std::move (effect);
     engineChannel.inserts[slot].exchange (insertEffects[slot].get());
 
-    if (k == 0 && type == Instrument)
+    if (k == 0 && type() == Instrument)
         resized(); // the input row shows the instrument of slot 0
 
     if (old == nullptr)

@@ -189,9 +189,9 @@ void ChannelStrip::refreshPresetTooltip (ChannelStrip* strip)
 //==================================================================================================
 void ChannelStrip::appendRoutingSignature (juce::String& signature) const
 {
-    if (type == Aux || type == Master)
-        signature << name << "/";
-    signature << type << ":" << index << ":" << inputBox.getSelectedId() << ":" << outputBox.getSelectedId();
+    if (type() == Aux || type() == Master)
+        signature << name() << "/";
+    signature << type() << ":" << index() << ":" << inputBox.getSelectedId() << ":" << outputBox.getSelectedId();
     for (auto& box : sendBoxes)
         signature << ":" << box.getSelectedId();
     for (int k = 0; k < 4; ++k)
@@ -224,7 +224,7 @@ void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
     {
         auto& box = sendBoxes[(size_t) s];
         int d = keepIds != nullptr ? keepIds[s] : box.getSelectedId();
-        if (type == Master && busOfSendId (d) > 0)
+        if (type() == Master && busOfSendId (d) > 0)
             d = 1;
         box.clear (juce::dontSendNotification);
         box.addItem (tr ("- None -"), 1);
@@ -244,12 +244,12 @@ void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
         if (! quick)
         {
             const int bus = busOfSendId (d);
-            if (type == Group)
+            if (type() == Group)
             {
                 if (bus >= 1 && bus <= 256)
                     addTarget (d, busDisplayName (bus));
             }
-            else if (type != Master)
+            else if (type() != Master)
             {
                 const int count = bus >= 1 && bus <= 256 ? std::max (bus, 4) : 4;
                 for (int n = 1; n <= count; ++n)

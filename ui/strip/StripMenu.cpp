@@ -89,30 +89,30 @@ juce::PopupMenu ChannelStrip::buildStripMenu() const
 
     // Stacks, folders and VCAs: what this strip can make, and what it heads or follows.
     menu.addSeparator();
-    if (canJoinStack (type))
+    if (canJoinStack (type()))
         menu.addItem (StripMenuIds::sumToStack, tr ("Sum Selected Channels (Stack)"));
-    if (stackHead)
+    if (stackHead())
     {
-        menu.addItem (StripMenuIds::toggleStack, stackCollapsed ? tr ("Expand Stack") : tr ("Collapse Stack"));
+        menu.addItem (StripMenuIds::toggleStack, stackCollapsed() ? tr ("Expand Stack") : tr ("Collapse Stack"));
         menu.addItem (StripMenuIds::removeStack, tr ("Remove Stack"));
     }
-    if (type != Master)
+    if (type() != Master)
     {
         menu.addItem (StripMenuIds::makeFolder, tr ("Put in Folder"));
         menu.addItem (StripMenuIds::makeVca, tr ("Put Under a VCA"));
     }
     const auto masters = collectVcaMasters();
     if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
-                     { return m->vcaFolder; }))
+                     { return m->vcaFolder(); }))
         menu.addItem (StripMenuIds::leaveFolder, tr ("Remove from Folder"));
-    if (vcaHead)
+    if (vcaHead())
     {
-        menu.addItem (StripMenuIds::toggleVca, vcaFolder ? (vcaCollapsed ? tr ("Expand Folder") : tr ("Collapse Folder"))
-                                                         : (vcaCollapsed ? tr ("Expand VCA") : tr ("Collapse VCA")));
-        menu.addItem (StripMenuIds::removeVca, vcaFolder ? tr ("Remove Folder") : tr ("Remove VCA"));
+        menu.addItem (StripMenuIds::toggleVca, vcaFolder() ? (vcaCollapsed() ? tr ("Expand Folder") : tr ("Collapse Folder"))
+                                                           : (vcaCollapsed() ? tr ("Expand VCA") : tr ("Collapse VCA")));
+        menu.addItem (StripMenuIds::removeVca, vcaFolder() ? tr ("Remove Folder") : tr ("Remove VCA"));
     }
     else if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
-                          { return ! m->vcaFolder; }))
+                          { return ! m->vcaFolder(); }))
     {
         menu.addItem (StripMenuIds::removeVca, tr ("Remove from VCA"));
     }
@@ -211,7 +211,7 @@ void ChannelStrip::handleStripMenuResult (int result)
             call (onToggleStackCollapsed);
             break;
         case StripMenuIds::removeStack:
-            if (stackHead)
+            if (stackHead())
                 call (onDissolveStack);
             break;
         case StripMenuIds::makeVca:
@@ -257,15 +257,16 @@ void ChannelStrip::setIcon (int id)
     const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
     // A name the user has not chosen (the default one, or the current icon's name) follows the
     // icon; without an icon it is the default name again.
-    const auto d = defaultName (type, index);
-    const bool automatic = name == d || (iconId > 0 && name == channelIconName (iconId));
-    iconId = newId;
+    const auto d = defaultName (type(), index());
+    const bool automatic = name() == d || (iconId() > 0 && name() == channelIconName (iconId()));
+    setIconId (newId);
     if (automatic)
     {
         const auto followed = newId > 0 ? channelIconName (newId) : d;
-        if (followed != name)
+        if (followed != name())
         {
-            name = followed;
+            editIdentity ([&followed] (ChannelModel::Identity& id)
+                          { id.name = followed; });
             refreshAccessibleTitles();
             repaint (nameArea);
         }

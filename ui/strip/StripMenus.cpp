@@ -147,9 +147,9 @@ void ChannelStrip::showSectionMenu (int section)
 juce::PopupMenu ChannelStrip::buildIconMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (1, tr ("Copy Icon"), iconId > 0);
+    menu.addItem (1, tr ("Copy Icon"), iconId() > 0);
     menu.addItem (2, tr ("Paste Icon"), iconClipboard > 0);
-    menu.addItem (3, tr ("Delete Icon"), iconId > 0);
+    menu.addItem (3, tr ("Delete Icon"), iconId() > 0);
     addSectionItems (menu, 8, sectionItemsBase);
     addChannelMenuItems (menu);
     return menu;
@@ -159,7 +159,7 @@ void ChannelStrip::handleIconMenuResult (int result)
 {
     if (result == 1)
     {
-        iconClipboard = iconId;
+        iconClipboard = iconId();
         A11y::announce (tr ("Icon copied"));
         return;
     }

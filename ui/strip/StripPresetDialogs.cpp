@@ -35,7 +35,7 @@ juce::MessageBoxOptions warning (const juce::String& title, const juce::String& 
 void ChannelStrip::showSavePresetDialog()
 {
     auto* window = new juce::AlertWindow (tr ("Save Channel Preset"), {}, juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", presetBox.getSelectedItemIndex() < 1 ? name : presetBox.getText(), {});
+    window->addTextEditor ("name", presetBox.getSelectedItemIndex() < 1 ? name() : presetBox.getText(), {});
     auto chooser = std::make_shared<PresetParts::Chooser> (false, PresetParts::lastMask);
     window->addCustomComponent (chooser.get());
     window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));

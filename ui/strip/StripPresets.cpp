@@ -69,7 +69,7 @@ bool ChannelStrip::loadPresetFile (const juce::String& presetName)
     if (presetName != "Default")
         return false;
     ChannelSettings defaults;
-    defaults.inputId = type >= Instrument && type <= Master ? 17 : 1;
+    defaults.inputId = type() >= Instrument && type() <= Master ? 17 : 1;
     applySettings (defaults);
     return true;
 }
@@ -128,6 +128,6 @@ void ChannelStrip::copyToClipboard (unsigned mask)
         doc = writeIdentity();
     }
     channelClipboard = PresetParts::applyMask (doc, mask);
-    channelClipboardType = type;
+    channelClipboardType = type();
     clipboardHoldsChannel = true;
 }

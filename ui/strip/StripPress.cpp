@@ -31,7 +31,7 @@ ChannelStrip::PopupTarget ChannelStrip::popupTargetAt (juce::Point<int> p) const
     using K = PopupTarget::Kind;
     const auto faderHead = juce::Rectangle<int> (faderArea.getX() + 4, faderArea.getY() + 4, std::max (faderArea.getWidth() - 8, 0),
                                                  std::min (std::max (faderArea.getHeight() - 8, 0), 12));
-    const bool busStrip = type == Group || type == Master;
+    const bool busStrip = type() == Group || type() == Master;
     if (nameArea.contains (p))
         return { K::stripMenu };
     if (groupArea.contains (p))
@@ -128,15 +128,15 @@ bool ChannelStrip::pressOnPaintedControl (const juce::MouseEvent& e)
     const auto fold = juce::Rectangle<int>::leftTopRightBottom (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY() - 5,
                                                                 latencyArea.getRight(),
                                                                 latencyArea.getY() + std::max (latencyArea.getHeight(), -10) + 5);
-    const bool instrumentOuts = type == Instrument && extraOutAuxCount > 0;
-    if (fold.contains (p) && (instrumentOuts || vcaHead || stackHead))
+    const bool instrumentOuts = type() == Instrument && extraOutAuxCount > 0;
+    if (fold.contains (p) && (instrumentOuts || vcaHead() || stackHead()))
     {
         if (instrumentOuts)
         {
             if (onToggleInstrumentOutputs != nullptr)
                 onToggleInstrumentOutputs();
         }
-        else if (vcaHead)
+        else if (vcaHead())
         {
             if (onToggleVcaCollapsed != nullptr)
                 onToggleVcaCollapsed();
@@ -257,12 +257,12 @@ void ChannelStrip::dropIconAt (juce::Point<int> screenPos, bool copy)
         old->repaint();
     iconDropTarget = nullptr;
     repaint();
-    if (target == nullptr || iconId <= 0)
+    if (target == nullptr || iconId() <= 0)
         return;
-    target->setIcon (iconId);
+    target->setIcon (iconId());
     if (! copy)
         setIcon (0);
-    A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->name);
+    A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->name());
 }
 
 void ChannelStrip::selectStripsInSpan (juce::Component* container, int x1, int x2)
@@ -308,7 +308,7 @@ void ChannelStrip::enterPresetMode()
     if (previous != nullptr)
         previous->repaint();
     repaint();
-    A11y::announce (name + tr (": preset mode, left and right change the preset"));
+    A11y::announce (name() + tr (": preset mode, left and right change the preset"));
 }
 
 namespace

@@ -214,7 +214,7 @@ void ChannelStrip::syncMeters()
                                        { &rec.preFaderPeakL, &rec.preFaderPeakR },
                                        { &rec.peakL, &rec.peakR } };
     float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
-    if (vcaHead)
+    if (vcaHead())
         for (auto* s : allStrips)
             if (s != this && s->vcaMaster.getComponent() == this)
             {

@@ -42,9 +42,9 @@ juce::var ChannelStrip::writeRemoteState() const
 {
     // The switches, the fader and the levels as the model holds them (the controls write them through).
     auto* o = new juce::DynamicObject();
-    o->setProperty ("t", type);
-    o->setProperty ("i", index);
-    o->setProperty ("n", name);
+    o->setProperty ("t", type());
+    o->setProperty ("i", index());
+    o->setProperty ("n", name());
     o->setProperty ("mute", model.liveOn (ChannelModel::Live::mute));
     o->setProperty ("solo", model.liveOn (ChannelModel::Live::solo));
     o->setProperty ("fader", model.live (ChannelModel::Live::fader));

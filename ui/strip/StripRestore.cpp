@@ -46,7 +46,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     // The controls write each value through to the model as they take it: the model's own
     // settings, when given, are read from a copy.
     const ChannelSettings s = given;
-    const bool inputCapable = type == Audio || type == Aux;
+    const bool inputCapable = type() == Audio || type() == Aux;
     const bool bulk = bulkApplyDepth > 0;
 
     // 1-3. Routing.
@@ -76,7 +76,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
 
     // 5. MIDI input of an instrument, into the model (the choosers follow it); the port list is
     // read again.
-    if (type == Instrument)
+    if (type() == Instrument)
     {
         setMidiInput (s.midiPort, s.midiChannel);
         refreshMidiPortMenu();
@@ -286,10 +286,8 @@ void ChannelStrip::restoreState (const juce::var& doc)
     // while it holds them.
     const juce::ScopedValueSetter<bool> restoring (restoringDocument, true);
     const auto restored = model.restoreDocument (doc, numChannelIcons);
-    if (type != Instrument)
+    if (type() != Instrument)
         setMidiInput (midiKept.first, midiKept.second);
-    const auto& id = model.identity();
-    const auto& l = model.links();
     // A copy: the settings below may clear an editor's size in the model as they change its slot.
     const auto extras = model.extras();
 
@@ -317,32 +315,11 @@ void ChannelStrip::restoreState (const juce::var& doc)
         for (int k = 0; k < (int) extras.editorSizes.size(); ++k)
             model.setEditorSize (k, extras.editorSizes[(size_t) k]);
 
-    // 6-9. Identity.
-    if (restored.name)
-        name = id.name;
+    // 6-9. Identity: the model read the name, colour and icon the document gives (keeping its
+    // own where it is silent), the group and hidden flag; the accessible titles follow the name.
     refreshAccessibleTitles();
-    if (restored.colour)
-        colour = id.colour;
-    if (restored.icon)
-        iconId = id.icon;
-    group = id.group;
-    hidden = id.hidden;
 
-    // 10. Links.
-    stackOf = l.stackOf;
-    stackHead = l.stackHead;
-    stackParent = l.stackParent;
-    padsChannel = l.padsChannel;
-    mediaChannel = l.mediaChannel;
-    linkChannel = l.linkChannel;
-    stackCollapsed = l.stackCollapsed;
-    vstiCollapsed = l.vstiCollapsed;
-    stackPrevOut = l.stackPrevOut;
-    vcaHead = l.vcaHead;
-    vcaNum = l.vcaNum;
-    vcaOf = l.vcaOf;
-    vcaCollapsed = l.vcaCollapsed;
-    vcaFolder = l.vcaFolder;
+    // 10. Links: the model read them with the document and holds them.
 
     // 11. The four buttons.
     if (restored.switches)

@@ -72,11 +72,11 @@ ChannelStrip::RoutingNode ChannelStrip::routingNode() const
 {
     using namespace RouteIds;
     RoutingNode node;
-    node.type = type;
-    node.index = index;
+    node.type = type();
+    node.index = index();
     const int in = inputBox.getSelectedId();
     const int out = outputBox.getSelectedId();
-    const bool group = type == Group;
+    const bool group = type() == Group;
     node.inBus = group ? 0 : inBusOf (in);
     node.auxIn = group ? 0 : auxOf (in);
     node.outBus = outBusOf (out);
@@ -84,7 +84,7 @@ ChannelStrip::RoutingNode ChannelStrip::routingNode() const
     for (int k = 0; k < 4; ++k)
         node.sendBus[(size_t) k] = sendBusOf (sendBoxes[(size_t) k].getSelectedId());
 
-    const int own = channelCode (type, index);
+    const int own = channelCode (type(), index());
     for (int k = 0; k < 4; ++k)
     {
         auto* effect = insertEffects[(size_t) k].get();
@@ -128,7 +128,7 @@ void ChannelStrip::buildRoutingGraph (RoutingGraph& graph) const
     graph.self = -1;
     for (auto* s : containerStrips (*this))
     {
-        if (s->type < Audio || s->type > Group)
+        if (s->type() < Audio || s->type() > Group)
             continue;
         if (s == this)
             graph.self = (int) graph.nodes.size();
@@ -144,7 +144,7 @@ void ChannelStrip::buildRoutingGraph (RoutingGraph& graph) const
 
 bool ChannelStrip::wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const
 {
-    if (type == Master)
+    if (type() == Master)
         return false;
 
     RoutingGraph fresh;
@@ -158,7 +158,7 @@ bool ChannelStrip::wouldCreateLoop (int kind, int slot, int value, int keySlot, 
     const auto saved = self;
     if (graph == &fresh && keySource > 0)
     {
-        if ((keySlot >= 0 && keySlot <= 3 && keySource != channelCode (type, index)) || keySlot == 4)
+        if ((keySlot >= 0 && keySlot <= 3 && keySource != channelCode (type(), index())) || keySlot == 4)
             self.keySources.push_back (keySource);
     }
     if (keySlot == -1)
@@ -215,8 +215,8 @@ juce::String keySourceName (const ChannelStrip& strip, int code)
         return busDisplayName (code - 5000);
     if (code < 5000)
         for (auto* s : containerStrips (strip))
-            if (s != &strip && channelCode (s->type, s->index) == code)
-                return s->name;
+            if (s != &strip && channelCode (s->type(), s->index()) == code)
+                return s->name();
     return {};
 }
 

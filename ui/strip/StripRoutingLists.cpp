@@ -169,7 +169,7 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
 
     // The input, corrected for Aux strips (only a Sum bus or "None").
     int in = inputId >= 1 ? inputId : inputBox.getSelectedId();
-    if (type == Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
+    if (type() == Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
         in = noInput;
 
     // The output and the extra outputs, corrected.
@@ -177,13 +177,13 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
     int out = outputId >= 1 ? outputId : outputBox.getSelectedId();
     int liveMasters = 0, anyMasters = 1;
     for (auto* s : strips)
-        if (s->type == Master)
+        if (s->type() == Master)
         {
-            anyMasters = std::max (anyMasters, s->index);
+            anyMasters = std::max (anyMasters, s->index());
             if (! s->engineChannel.removing.load())
-                liveMasters = std::max (liveMasters, s->index);
+                liveMasters = std::max (liveMasters, s->index());
         }
-    if (type == Master)
+    if (type() == Master)
     {
         if (! isDeviceOutput (out) && out != noOutput)
             out = 10;
@@ -197,7 +197,7 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
                           for (auto& extra : x.outputExtra)
                               if (const int n = masterOf (extra); n > 1 && n > liveMasters)
                                   extra = 0; });
-        if (type == Group && outGroupOf (out) > 0)
+        if (type() == Group && outGroupOf (out) > 0)
             out = 1;
     }
 
@@ -205,8 +205,8 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
     {
         buildRoutingGraph (graphScope.graph);
         auto& self = graphScope.graph.nodes[(size_t) graphScope.graph.self];
-        self.inBus = type == Group ? 0 : inBusOf (in);
-        self.auxIn = type == Group ? 0 : auxOf (in);
+        self.inBus = type() == Group ? 0 : inBusOf (in);
+        self.auxIn = type() == Group ? 0 : auxOf (in);
     }
 
     refreshInputList (in, quick, strips);
@@ -245,7 +245,7 @@ void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<Chann
 
     list.add (tr ("None"), noInput);
     std::vector<int> devices, buses, auxes;
-    if (type != Aux)
+    if (type() != Aux)
     {
         list.separator();
         for (int k = 1; k <= deviceInputCount; ++k)
@@ -274,32 +274,32 @@ void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<Chann
                 buses.push_back (n);
     }
 
-    if ((type == Audio || (type != Aux && auxOf (in) > 0)) && getParentComponent() != nullptr)
+    if ((type() == Audio || (type() != Aux && auxOf (in) > 0)) && getParentComponent() != nullptr)
     {
         std::vector<ChannelStrip*> auxStrips;
         for (auto* s : strips)
-            if (s != this && s->type == Aux)
+            if (s != this && s->type() == Aux)
                 auxStrips.push_back (s);
         std::sort (auxStrips.begin(), auxStrips.end(), [] (auto* a, auto* b)
-                   { return a->index < b->index; });
+                   { return a->index() < b->index(); });
         if (! auxStrips.empty())
         {
             list.separator();
             list.heading (tr ("- Aux Channels -"), auxHeading);
             for (auto* s : auxStrips)
-                if (list.add (s->name, auxBase + s->index, auxBase + s->index == in))
-                    auxes.push_back (s->index);
+                if (list.add (s->name(), auxBase + s->index(), auxBase + s->index() == in))
+                    auxes.push_back (s->index());
         }
     }
 
-    if (type == Audio || in == pads || in == media)
+    if (type() == Audio || in == pads || in == media)
     {
         list.separator();
         list.add (tr ("Sample Pads"), pads);
         list.add (tr ("Media"), media);
     }
 
-    if (type == Audio)
+    if (type() == Audio)
     {
         std::vector<int> codes;
         for (const auto& [code, record] : AppRegistry::records())
@@ -345,7 +345,7 @@ void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<Chann
         if (inBusId (n) != in && wouldCreateLoop (0, 0, n))
             list.disable (inBusId (n));
     for (auto k : auxes)
-        if (auxBase + k != in && ((type == Aux && index == k) || wouldCreateLoop (0, 0, -k)))
+        if (auxBase + k != in && ((type() == Aux && index() == k) || wouldCreateLoop (0, 0, -k)))
             list.disable (auxBase + k);
 
     list.fill (inputBox);
@@ -369,8 +369,8 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
 
         int highestMaster = 1;
         for (auto* s : strips)
-            if (s->type == Master)
-                highestMaster = std::max (highestMaster, s->index);
+            if (s->type() == Master)
+                highestMaster = std::max (highestMaster, s->index());
 
         bool found = out == 1 || out == noOutput || (out >= 9302 && out <= 9332);
         auto add = [&list, &found, out] (int id)
@@ -380,7 +380,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
         };
 
         list.add (tr ("- None -"), noOutput);
-        if (type != Master)
+        if (type() != Master)
         {
             list.separator();
             list.add (outputDisplayName (1), 1, out == 1);
@@ -389,7 +389,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
             list.separator();
         }
         std::vector<int> groups, buses, devices;
-        if (type != Master && type != Group)
+        if (type() != Master && type() != Group)
         {
             for (int g = 1; g <= 16; ++g)
             {
@@ -412,7 +412,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
                 devices.push_back (outPairId (p));
             }
         }
-        if (type == Audio || type == Instrument || type == Aux)
+        if (type() == Audio || type() == Instrument || type() == Aux)
         {
             list.separator();
             const int currentBus = outBusOf (out);
@@ -433,7 +433,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
                     }
             }
         }
-        if (type != Master)
+        if (type() != Master)
         {
             list.separator();
             add (roomSend);
@@ -497,10 +497,10 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
             kept.push_back (v);
         else if (feedsBus)
         {
-            if ((type == Audio || type == Instrument || type == Aux) && (outBusOf (v) == 0 || outBusOf (v) <= 256))
+            if ((type() == Audio || type() == Instrument || type() == Aux) && (outBusOf (v) == 0 || outBusOf (v) <= 256))
                 kept.push_back (v);
         }
-        else if (type != Master)
+        else if (type() != Master)
             kept.push_back (v);
     }
     editIoExtras ([&kept] (ChannelModel::IoExtras& x)

@@ -267,12 +267,12 @@ void ChannelStrip::toggleOutput (int id)
     const auto kind = outKind (id);
     const int bus = outBusOf (id);
     const bool replace = kind == OutKind::none || bus > 256
-                         || (type == Master && (kind == OutKind::master || kind == OutKind::other))
-                         || ((type == Group || type == Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
+                         || (type() == Master && (kind == OutKind::master || kind == OutKind::other))
+                         || ((type() == Group || type() == Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
     auto list = routedOutputIds();
     if (replace)
     {
-        list = list.size() == 1 && list[0] == id && type != Master ? std::vector<int>() : std::vector<int> { id };
+        list = list.size() == 1 && list[0] == id && type() != Master ? std::vector<int>() : std::vector<int> { id };
     }
     else
     {
@@ -281,7 +281,7 @@ void ChannelStrip::toggleOutput (int id)
         const auto it = std::find (list.begin(), list.end(), id);
         if (it != list.end())
         {
-            if (! (list.size() == 1 && type == Master))
+            if (! (list.size() == 1 && type() == Master))
                 list.erase (it);
         }
         else
@@ -300,7 +300,7 @@ void ChannelStrip::toggleOutput (int id)
         }
     }
 
-    const int main = list.empty() ? (type == Master ? 10 : noOutput) : list[0];
+    const int main = list.empty() ? (type() == Master ? 10 : noOutput) : list[0];
     editIoExtras ([&list] (ChannelModel::IoExtras& x)
                   {
                       x.outputExtra.fill (0);
@@ -320,7 +320,7 @@ void ChannelStrip::applyRouterSinkUse (int sinkId, bool use)
     if (uses (*this) != use)
         toggleOutput (sinkId);
     for (auto* s : linkedStrips())
-        if (s->type <= Aux && uses (*s) != use)
+        if (s->type() <= Aux && uses (*s) != use)
             s->toggleOutput (sinkId);
     refreshSourceListsIfChanged (this);
 }
@@ -343,7 +343,7 @@ bool ChannelStrip::showOutputMenu()
     picker->selectedIds = routedOutputIds();
     picker->minWidth = std::max (190, outputBox.getWidth());
     picker->sectionOf = outSection;
-    if (type != Master)
+    if (type() != Master)
     {
         picker->groupOf = outGroup;
         picker->groupNames = { tr ("Group"), tr ("Hardware"), tr ("Bus"), tr ("Internal"), tr ("Output Router") };
@@ -364,8 +364,8 @@ bool ChannelStrip::showOutputMenu()
         {
             const bool takes = kind == OutKind::none || kind == OutKind::mono || kind == OutKind::pair
                                    ? true
-                               : kind == OutKind::master || kind == OutKind::other ? q->type <= Group
-                                                                                   : q->type <= Aux;
+                               : kind == OutKind::master || kind == OutKind::other ? q->type() <= Group
+                                                                                   : q->type() <= Aux;
             if (takes)
                 q->toggleOutput (id);
         }
@@ -755,7 +755,7 @@ ChannelStrip::PickerEntries ChannelStrip::appCaptureMenuItems() const
                       });
 
     std::vector<Entry> entries;
-    if (type == Audio)
+    if (type() == Audio)
     {
         entries.push_back ({ juce::String ("Sample Pads") + (main == pads ? tr ("  (main)") : juce::String()), padsCode,
                              main == pads || isExtra (padsCode) || used < 7 });

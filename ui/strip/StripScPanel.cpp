@@ -54,7 +54,7 @@ public:
 std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
 {
     which = which == 0 ? 0 : 1;
-    const auto title = tr (which == 0 ? "HPF" : "LPF") + tr (" SIDECHAIN - ") + name;
+    const auto title = tr (which == 0 ? "HPF" : "LPF") + tr (" SIDECHAIN - ") + name();
     juce::Component::SafePointer<ChannelStrip> self (this);
 
     auto onChange = [self, which] (const ::FilterScSettings& edited)
@@ -87,10 +87,10 @@ std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
     std::vector<KeyOption> sources;
     if (auto* parent = getParentComponent())
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type != Group && s->type != Master)
+            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type() != Group && s->type() != Master)
             {
-                const int code = channelCode (s->type, s->index);
-                sources.push_back ({ code, s->name, ! wouldCreateLoop (0, -1, 0, 4, code) });
+                const int code = channelCode (s->type(), s->index());
+                sources.push_back ({ code, s->name(), ! wouldCreateLoop (0, -1, 0, 4, code) });
             }
     panel->setSourceOptions (std::move (sources));
     panel->fallbackCutoff = (float) (which == 0 ? hpfKnob : lpfKnob).getValue();

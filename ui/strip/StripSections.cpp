@@ -122,7 +122,7 @@ void ChannelStrip::resetSectionSettings (ChannelStrip& strip, int section)
         for (auto* target : targetsOf (strip))
         {
             ChannelSettings defaults;
-            if (target->type == Master)
+            if (target->type() == Master)
                 defaults.outputId = defaultMasterOut;
             auto part = sectionPart (writeSettings (defaults), section);
             if (section == 1)
@@ -143,7 +143,7 @@ void ChannelStrip::pasteChannel (ChannelStrip& target)
     auto* o = copy.getDynamicObject();
 
     // The target keeps its own identity and links.
-    o->setProperty ("group", target.group);
+    o->setProperty ("group", target.group());
     for (auto* key : { "name", "stackOf", "stackHead", "stackParent", "stackCollapsed", "vstiCollapsed", "stackPrevOut", "padsChannel",
                        "mediaChannel", "linkChannel", "vcaHead", "vcaNum", "vcaOf", "vcaCollapsed", "vcaFolder" })
         o->removeProperty (key);
@@ -157,20 +157,20 @@ void ChannelStrip::pasteChannel (ChannelStrip& target)
         if (v > 0)
             o->setProperty (key, v);
     };
-    flag ("vstiCollapsed", target.vstiCollapsed);
-    flag ("padsChannel", target.padsChannel);
-    flag ("mediaChannel", target.mediaChannel);
-    flag ("linkChannel", target.linkChannel);
-    number ("stackOf", target.stackOf);
-    flag ("stackHead", target.stackHead);
-    number ("stackParent", target.stackParent);
-    flag ("stackCollapsed", target.stackCollapsed);
-    number ("stackPrevOut", target.stackPrevOut);
-    flag ("vcaHead", target.vcaHead);
-    number ("vcaNum", target.vcaNum);
-    number ("vcaOf", target.vcaOf);
-    flag ("vcaCollapsed", target.vcaCollapsed);
-    flag ("vcaFolder", target.vcaHead && target.vcaFolder);
+    flag ("vstiCollapsed", target.vstiCollapsed());
+    flag ("padsChannel", target.padsChannel());
+    flag ("mediaChannel", target.mediaChannel());
+    flag ("linkChannel", target.linkChannel());
+    number ("stackOf", target.stackOf());
+    flag ("stackHead", target.stackHead());
+    number ("stackParent", target.stackParent());
+    flag ("stackCollapsed", target.stackCollapsed());
+    number ("stackPrevOut", target.stackPrevOut());
+    flag ("vcaHead", target.vcaHead());
+    number ("vcaNum", target.vcaNum());
+    number ("vcaOf", target.vcaOf());
+    flag ("vcaCollapsed", target.vcaCollapsed());
+    flag ("vcaFolder", target.vcaHead() && target.vcaFolder());
 
     // restoreState takes the name only when the document has one; the target keeps its own.
     target.restoreState (copy);

@@ -38,8 +38,8 @@ int ChannelStrip::transferSlots (ChannelStrip& target, int kind, bool copy)
     {
         if (inserts)
         {
-            const int first = type == Instrument ? 1 : 0;
-            const int targetFirst = target.type == Instrument ? 1 : 0;
+            const int first = type() == Instrument ? 1 : 0;
+            const int targetFirst = target.type() == Instrument ? 1 : 0;
             std::vector<int> rows;
             for (int r = first; r < 4; ++r)
                 if (currentIdOf (insertBoxes[(size_t) r]) >= 2)
@@ -89,7 +89,7 @@ int ChannelStrip::transferSlots (ChannelStrip& target, int kind, bool copy)
         A11y::announce (tr ("Nothing to ") + (copy ? tr ("copy") : tr ("move")));
     else
         A11y::announce (juce::String (count) + (inserts ? tr (" inserts ") : tr (" sends ")) + (copy ? tr ("copied to ") : tr ("moved to "))
-                        + target.name);
+                        + target.name());
     return count;
 }
 

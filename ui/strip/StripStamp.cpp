@@ -7,8 +7,8 @@
 //    single controls withControlValues reads, the MIDI input, the filters'
 //    sidechain following, the meter source, the input's and output's extras,
 //    the slots' ids and bypass, the sends, the switches, the chosen preset's
-//    name and the editor sizes);
-//  - the strip's own identity and links;
+//    name, the editor sizes, the links and the identity);
+//  - the phase switch;
 //  - per insert slot the effect's changeStamp, and for a hosted plug-in its
 //    reported-change count and pooled state key (a capture in the pooled form
 //    asks the plug-in again only after it reported a change); for a plug-in
@@ -43,21 +43,7 @@ std::uint64_t ChannelStrip::documentStamp() const
     add (stripSerial);
     add (model.changeCount());
 
-    add (wordOf ((int) type));
-    add (wordOf (index));
-    add (wordOf (name));
-    add (colour);
-    add (wordOf (iconId));
-    add (wordOf (group));
-    add (hidden ? 1u : 0u);
-
-    for (const int value : { stackOf, stackParent, stackPrevOut, vcaNum, vcaOf })
-        add (wordOf (value));
-    int flags = 0;
-    for (const bool flag : { stackHead, padsChannel, mediaChannel, linkChannel, stackCollapsed, vstiCollapsed, vcaHead,
-                             vcaCollapsed, vcaFolder, invButton.getToggleState() })
-        flags = (flags << 1) | (flag ? 1 : 0);
-    add (wordOf (flags));
+    add (invButton.getToggleState() ? 1u : 0u);
 
     for (size_t i = 0; i < insertEffects.size(); ++i)
     {

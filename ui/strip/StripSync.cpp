@@ -141,7 +141,7 @@ int ChannelStrip::collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& mas
 {
     int n = 0;
     const ChannelStrip* current = this;
-    while (current->vcaOf > 0 && n < maxVcaDepth)
+    while (current->vcaOf() > 0 && n < maxVcaDepth)
     {
         auto* m = current->vcaMaster.getComponent();
         if (m == nullptr || m == this || std::find (masters.begin(), masters.begin() + n, m) != masters.begin() + n)
@@ -167,16 +167,16 @@ std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
             if (s != this)
                 linked.push_back (s);
 
-    if (group <= 0)
+    if (group() <= 0)
         return linked;
     const auto g = std::find_if (groupList.begin(), groupList.end(), [this] (const TrackGroup& t)
-                                 { return t.id == group; });
+                                 { return t.id == group(); });
     if (g == groupList.end() || g->disabled)
         return linked;
     if (auto* parent = getParentComponent())
         for (auto* child : parent->getChildren())
             if (auto* s = dynamic_cast<ChannelStrip*> (child);
-                s != nullptr && s != this && s->group == group && std::find (linked.begin(), linked.end(), s) == linked.end())
+                s != nullptr && s != this && s->group() == group() && std::find (linked.begin(), linked.end(), s) == linked.end())
                 linked.push_back (s);
     return linked;
 }
@@ -263,7 +263,7 @@ void ChannelStrip::syncSlots (bool removing)
 
     // 4. Whether the chain makes sound of its own (the engine then runs it without input).
     bool generates = false;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (insertEffects[0].get()); type == Instrument && hosted != nullptr)
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (insertEffects[0].get()); type() == Instrument && hosted != nullptr)
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
@@ -283,8 +283,8 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
     SyncSeen::Inputs now;
     now.model = model.changeCount();
     now.strips = stripsMadeOrGone;
-    now.type = type;
-    now.index = index;
+    now.type = type();
+    now.index = index();
     now.language = uiLanguage.load (std::memory_order_relaxed);
     now.panLawBits = std::bit_cast<juce::uint32> (ProgramFlags::panLawDb.load (std::memory_order_relaxed));
     now.removing = removing;
@@ -294,7 +294,7 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
     for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
     {
         const auto* m = masters[i];
-        const SyncSeen::Head head { m, m->model.changeCount(), m->vcaHead && m->vcaFolder };
+        const SyncSeen::Head head { m, m->model.changeCount(), m->vcaHead() && m->vcaFolder() };
         moved = moved || ! (head == syncSeen.heads[i]);
         syncSeen.heads[i] = head;
     }
@@ -317,8 +317,8 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
 
     // 6.-8. Identity, routing, phase.
     const int inputId = model.liveInt (ChannelModel::Live::input);
-    publish (rec.type, type);
-    publish (rec.index, index);
+    publish (rec.type, type());
+    publish (rec.index, index());
     publish (rec.inputId, inputId);
     publish (rec.outputId, model.liveInt (ChannelModel::Live::output));
     const auto& extras = model.settings();
@@ -337,7 +337,7 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
     for (int i = 0; i < numMasters; ++i)
     {
         const auto* m = masters[(size_t) i];
-        if (! (m->vcaHead && m->vcaFolder))
+        if (! (m->vcaHead() && m->vcaFolder()))
         {
             const double d = m->model.live (ChannelModel::Live::fader);
             silenced = silenced || d <= faderOffDb;
@@ -356,7 +356,7 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
 
     // 10.-11. Switches and the solo-safe mark.
     publish (rec.muted, model.liveOn (ChannelModel::Live::mute) || anyMute);
-    publish (rec.masterMono, type == Master && model.liveOn (ChannelModel::Live::mono));
+    publish (rec.masterMono, type() == Master && model.liveOn (ChannelModel::Live::mono));
     publish (rec.solo, model.liveOn (ChannelModel::Live::solo) || anySolo);
     publish (rec.soloSafe, model.liveOn (ChannelModel::Live::safe));
     syncSoloSafeMark();
@@ -410,7 +410,7 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
     // 17. The pan matrices: [1] while an insert is active, [0] otherwise.
     const std::array<double, 5> panInputs { model.liveOn (ChannelModel::Live::panMode) ? 1.0 : 0.0, model.live (ChannelModel::Live::pan),
                                             model.live (ChannelModel::Live::panWidth),
-                                            PanMatrix::isMonoSource (type, inputId, appMono()) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
+                                            PanMatrix::isMonoSource (type(), inputId, appMono()) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
     // Compared as "not equal" so that a NaN input is computed again (compute reads it as the centre).
     bool panMoved = ! syncSeen.panValid;
     for (size_t i = 0; i < panInputs.size(); ++i)

@@ -19,6 +19,8 @@ struct IconPickerTest : ::testing::Test
     /** A stand-in for the channel strip: a component with the icon side. */
     struct Strip : juce::Component, IconStripSide
     {
+        int icon = 0;
+        int iconId() const override { return icon; }
     } strip;
     std::vector<int> picked;
 
@@ -38,7 +40,7 @@ struct IconPickerTest : ::testing::Test
 
     std::unique_ptr<IconPicker> makePicker (int currentIcon = 0)
     {
-        strip.iconId = currentIcon;
+        strip.icon = currentIcon;
         return std::make_unique<IconPicker> (strip, [this] (int id)
                                              { picked.push_back (id); });
     }

@@ -80,7 +80,7 @@ struct LayoutFixture : StripFixture
         panSlider2 = ! setting.panKnob;
         ChannelStrip::sectionShown[9] = ! setting.faderHidden;
         auto& s = make (ChannelStrip::Audio, 1, width, height);
-        s.vcaHead = setting.vcaMaster;
+        s.setVcaHead (setting.vcaMaster);
         s.resized();
         return s;
     }
@@ -379,16 +379,16 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
               {
                   s.outsGroupRole = 1;
                   s.extraOutAuxCount = 2;
-                  s.vstiCollapsed = true;
+                  s.setVstiCollapsed (true);
               } },
             { "stack head", [] (ChannelStrip& s)
-              { s.stackHead = true; } },
+              { s.setStackHead (true); } },
             { "VCA master folded", [] (ChannelStrip& s)
               {
-                  s.vcaHead = true;
+                  s.setVcaHead (true);
                   s.vcaGroupRole = 1;
                   s.vcaMemberCount = 12;
-                  s.vcaCollapsed = true;
+                  s.setVcaCollapsed (true);
               } },
         };
         for (const auto& f : folded)
@@ -401,13 +401,13 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
             ASSERT_FALSE (glyph.isEmpty());
             EXPECT_TRUE (s.latencyArea.contains (glyph));
             EXPECT_FALSE (s.latencyLabel.getBounds().intersects (glyph));
-            if (s.vcaHead)
+            if (s.vcaHead())
             {
                 EXPECT_FALSE (s.vcaMemberTextArea().intersects (glyph));
                 EXPECT_GT (s.vcaMemberTextArea().getWidth(), 0);
             }
             const auto badge = s.countBadgeArea();
-            EXPECT_EQ (badge.isEmpty(), s.stackHead);
+            EXPECT_EQ (badge.isEmpty(), s.stackHead());
             if (! badge.isEmpty())
             {
                 EXPECT_TRUE (s.getLocalBounds().contains (badge));

@@ -79,7 +79,7 @@ TEST_F (Menus, theIconAndFaderClipboardsEnableTheirPasteItemsOnceFilled)
     b.handleIconMenuResult (1);
     EXPECT_EQ (item (a.buildIconMenu(), 2), "2|Paste Icon|on|");
     a.handleIconMenuResult (2);
-    EXPECT_EQ (a.iconId, 40);
+    EXPECT_EQ (a.iconId(), 40);
     EXPECT_EQ (announced().back(), "Icon pasted");
 
     // "Paste Value" waits for a copy; the copied level reaches the linked strips once.

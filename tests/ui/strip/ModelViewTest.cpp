@@ -229,7 +229,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
     s.model.setLive (Live::pan, 0, 100.0);
     s.syncToEngine();
     const auto expected = PanMatrix::compute (false, 100.0, s.panKnob.width,
-                                              PanMatrix::isMonoSource (s.type, s.model.liveInt (Live::input), false),
+                                              PanMatrix::isMonoSource (s.type(), s.model.liveInt (Live::input), false),
                                               ProgramFlags::panLawDb.load());
     for (size_t i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ (s.engineChannel.panMatrix[0][i].load(), (float) expected.direct[i]) << i;
@@ -239,7 +239,7 @@ TEST_F (ModelView, theDocumentGoesThroughTheModel)
 {
     auto& s = make();
     s.restoreState (savedChannel());
-    EXPECT_EQ (s.name, "Vox");
+    EXPECT_EQ (s.name(), "Vox");
     EXPECT_EQ (s.model.identity().name, "Vox");
     EXPECT_EQ (s.model.identity().icon, 12);
     EXPECT_DOUBLE_EQ (s.model.settings().fader, -10.0);
@@ -479,7 +479,8 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
     EXPECT_EQ (m.settings(), s.withControlValues (m.settings()));
 
     // The model's checks hold for the strip: a folder VCA head's fader does not move.
-    s.vcaHead = s.vcaFolder = true;
+    s.setVcaHead (true);
+    s.setVcaFolder (true);
     s.setFaderFromRemote (-20.0);
     EXPECT_DOUBLE_EQ (s.fader.getValue(), 6.0);
     EXPECT_DOUBLE_EQ (m.settings().fader, 6.0);
@@ -963,4 +964,225 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
     EXPECT_FALSE (s.muteButton.getToggleState() || s.soloButton.getToggleState() || s.safeButton.getToggleState()
                   || s.armButton.getToggleState());
     EXPECT_FALSE (s.model.liveOn (Live::mute) || s.model.liveOn (Live::solo) || s.model.liveOn (Live::safe));
+}
+
+namespace
+{
+/** What a model's listener heard: the aspects, and how often. */
+struct Heard : ChannelModel::Listener
+{
+    int aspects = 0, calls = 0;
+    void channelModelChanged (ChannelModel&, int a) override
+    {
+        aspects |= a;
+        ++calls;
+    }
+};
+} // namespace
+
+TEST_F (ModelView, theLinksAreTheModelsWhoeverSetsThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelStrip&)> set;
+        std::function<bool (const ChannelModel::Links&)> holds;
+        /** The document's key that carries it, and its value there. */
+        const char* key;
+        juce::var written;
+    };
+    const std::vector<Case> cases {
+        { "stack member", [] (ChannelStrip& s)
+          { s.setStackOf (258); },
+          [] (const ChannelModel::Links& l)
+          { return l.stackOf == 258; },
+          "stackOf", 258 },
+        { "stack head", [] (ChannelStrip& s)
+          { s.setStackHead (true); s.setStackParent (257); },
+          [] (const ChannelModel::Links& l)
+          { return l.stackHead && l.stackParent == 257; },
+          "stackParent", 257 },
+        { "stack collapsed", [] (ChannelStrip& s)
+          { s.setStackCollapsed (true); },
+          [] (const ChannelModel::Links& l)
+          { return l.stackCollapsed; },
+          "stackCollapsed", true },
+        { "output before the stack", [] (ChannelStrip& s)
+          { s.setStackPrevOut (3); },
+          [] (const ChannelModel::Links& l)
+          { return l.stackPrevOut == 3; },
+          "stackPrevOut", 3 },
+        { "pads channel", [] (ChannelStrip& s)
+          { s.setPadsChannel (true); },
+          [] (const ChannelModel::Links& l)
+          { return l.padsChannel; },
+          "padsChannel", true },
+        { "media channel", [] (ChannelStrip& s)
+          { s.setMediaChannel (true); },
+          [] (const ChannelModel::Links& l)
+          { return l.mediaChannel; },
+          "mediaChannel", true },
+        { "link channel", [] (ChannelStrip& s)
+          { s.setLinkChannel (true); },
+          [] (const ChannelModel::Links& l)
+          { return l.linkChannel; },
+          "linkChannel", true },
+        { "outputs collapsed", [] (ChannelStrip& s)
+          { s.setVstiCollapsed (true); },
+          [] (const ChannelModel::Links& l)
+          { return l.vstiCollapsed; },
+          "vstiCollapsed", true },
+        { "VCA head", [] (ChannelStrip& s)
+          { s.setVcaHead (true); s.setVcaNum (4); },
+          [] (const ChannelModel::Links& l)
+          { return l.vcaHead && l.vcaNum == 4; },
+          "vcaNum", 4 },
+        { "VCA folder collapsed", [] (ChannelStrip& s)
+          { s.editLinks ([] (ChannelModel::Links& l)
+                         { l.vcaFolder = l.vcaCollapsed = true; }); },
+          [] (const ChannelModel::Links& l)
+          { return l.vcaFolder && l.vcaCollapsed; },
+          "vcaFolder", true },
+        { "VCA member", [] (ChannelStrip& s)
+          { s.setVcaOf (2); },
+          [] (const ChannelModel::Links& l)
+          { return l.vcaOf == 2; },
+          "vcaOf", 2 },
+    };
+    auto& s = make();
+    Heard heard;
+    s.model.addListener (&heard);
+    for (const auto& c : cases)
+    {
+        heard = {};
+        const auto count = s.model.changeCount();
+        const auto stamp = s.documentStamp();
+        c.set (s);
+        EXPECT_TRUE (c.holds (s.model.links())) << c.what;
+        EXPECT_GT (s.model.changeCount(), count) << c.what;
+        EXPECT_EQ (heard.aspects, (int) ChannelModel::linksAspect) << c.what;
+        // The undo history sees the change through the stamp, and the document carries it.
+        EXPECT_NE (s.documentStamp(), stamp) << c.what;
+        EXPECT_EQ (juce::JSON::toString (s.writeIdentity().getProperty (c.key, {}), true), juce::JSON::toString (c.written, true))
+            << c.what;
+
+        // The value the model holds already changes nothing.
+        heard = {};
+        const auto settled = s.model.changeCount();
+        const auto settledStamp = s.documentStamp();
+        c.set (s);
+        EXPECT_EQ (heard.calls, 0) << c.what;
+        EXPECT_EQ (s.model.changeCount(), settled) << c.what;
+        EXPECT_EQ (s.documentStamp(), settledStamp) << c.what;
+    }
+    s.model.removeListener (&heard);
+
+    // A strip restored from the document holds every link, its model too, and writes the same document.
+    const auto doc = s.writeIdentity();
+    auto& restored = make (ChannelStrip::Audio, 2);
+    restored.restoreState (doc);
+    EXPECT_EQ (restored.model.links(), s.model.links());
+    EXPECT_TRUE (restored.stackHead() && restored.vcaHead() && restored.vcaFolder() && restored.vcaCollapsed());
+    EXPECT_EQ (restored.stackParent(), 257);
+    EXPECT_EQ (restored.vcaOf(), 2);
+}
+
+TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelStrip&)> set;
+        std::function<bool (const ChannelModel::Identity&)> holds;
+        /** The document's key that carries it, and its value there. */
+        const char* key;
+        juce::var written;
+    };
+    const std::vector<Case> cases {
+        { "renamed", [] (ChannelStrip& s)
+          { s.setChannelName ("Lead"); },
+          [] (const ChannelModel::Identity& id)
+          { return id.name == "Lead"; },
+          "name", "Lead" },
+        { "name typed in the editor", [] (ChannelStrip& s)
+          {
+              s.showNameEditor();
+              s.nameEditor->setText ("Lead Vox", false);
+              s.closeNameEditor (true); },
+          [] (const ChannelModel::Identity& id)
+          { return id.name == "Lead Vox"; },
+          "name", "Lead Vox" },
+        { "coloured", [] (ChannelStrip& s)
+          { s.setChannelColour (0xff336699); },
+          [] (const ChannelModel::Identity& id)
+          { return id.colour == 0xff336699; },
+          "colour", "ff336699" },
+        { "icon picked", [] (ChannelStrip& s)
+          { s.setIcon (12); },
+          [] (const ChannelModel::Identity& id)
+          { return id.icon == 12; },
+          "icon", 12 },
+        { "in a group", [] (ChannelStrip& s)
+          { s.setGroup (4); },
+          [] (const ChannelModel::Identity& id)
+          { return id.group == 4; },
+          "group", 4 },
+        { "hidden", [] (ChannelStrip& s)
+          { s.setHidden (true); },
+          [] (const ChannelModel::Identity& id)
+          { return id.hidden; },
+          "hidden", true },
+    };
+    auto& s = make();
+    Heard heard;
+    s.model.addListener (&heard);
+    for (const auto& c : cases)
+    {
+        heard = {};
+        const auto count = s.model.changeCount();
+        const auto stamp = s.documentStamp();
+        c.set (s);
+        EXPECT_TRUE (c.holds (s.model.identity())) << c.what;
+        EXPECT_GT (s.model.changeCount(), count) << c.what;
+        EXPECT_EQ (heard.aspects, (int) ChannelModel::identityAspect) << c.what;
+        EXPECT_NE (s.documentStamp(), stamp) << c.what;
+        EXPECT_EQ (juce::JSON::toString (s.writeIdentity().getProperty (c.key, {}), true), juce::JSON::toString (c.written, true))
+            << c.what;
+
+        heard = {};
+        const auto settled = s.model.changeCount();
+        const auto settledStamp = s.documentStamp();
+        c.set (s);
+        EXPECT_EQ (heard.calls, 0) << c.what;
+        EXPECT_EQ (s.model.changeCount(), settled) << c.what;
+        EXPECT_EQ (s.documentStamp(), settledStamp) << c.what;
+    }
+    s.model.removeListener (&heard);
+    // The type and number stay the strip's and reach the document.
+    EXPECT_EQ (s.model.identity().type, (int) ChannelStrip::Audio);
+    EXPECT_EQ ((int) s.writeIdentity().getProperty ("index", 0), 1);
+
+    // A strip restored from the document holds all of it; a document silent on the name, colour
+    // and icon leaves them as they are and clears the group and hidden flag.
+    const auto doc = s.writeIdentity();
+    auto& restored = make (ChannelStrip::Audio, 2);
+    restored.restoreState (doc);
+    auto expected = s.model.identity();
+    expected.index = 2;
+    EXPECT_EQ (restored.model.identity(), expected);
+    EXPECT_EQ (restored.name(), "Lead Vox");
+    EXPECT_EQ (restored.colour(), 0xff336699u);
+    EXPECT_EQ (restored.iconId(), 12);
+    EXPECT_EQ (restored.group(), 4);
+    EXPECT_TRUE (restored.hidden());
+
+    auto silent = doc.clone();
+    for (auto* key : { "name", "colour", "icon", "group", "hidden" })
+        silent.getDynamicObject()->removeProperty (key);
+    restored.restoreState (silent);
+    EXPECT_EQ (restored.name(), "Lead Vox");
+    EXPECT_EQ (restored.colour(), 0xff336699u);
+    EXPECT_EQ (restored.iconId(), 12);
+    EXPECT_EQ (restored.group(), 0);
+    EXPECT_FALSE (restored.hidden());
 }

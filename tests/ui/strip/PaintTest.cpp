@@ -63,7 +63,8 @@ TEST_F (Paint, captionsFollowTheStripWidth)
     EXPECT_EQ (make (ChannelStrip::Master, 3).sectionCaption (0), "MASTER 3");
     EXPECT_EQ (make (ChannelStrip::Instrument, 1).sectionCaption (0), "MIDI IN");
     auto& folder = make();
-    folder.vcaHead = folder.vcaFolder = true;
+    folder.setVcaHead (true);
+    folder.setVcaFolder (true);
     EXPECT_EQ (folder.sectionCaption (9), "METER");
 }
 
@@ -183,13 +184,13 @@ TEST_F (Paint, aCollapsedVcaMasterShowsItsCountBadge)
 {
     stripWidth = 100;
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
-    s.vcaHead = true;
+    s.setVcaHead (true);
     s.vcaGroupRole = 1;
     s.vcaMemberCount = 2;
-    s.colour = 0xff4080c0;
+    s.setChannelColour (0xff4080c0);
     s.resized();
     const auto open = render (s);
-    s.vcaCollapsed = true;
+    s.setVcaCollapsed (true);
     s.repaint();
     const auto collapsed = render (s);
     const auto dark = juce::Colour ((juce::uint8) (0x40 * 0.625f), (juce::uint8) (0x80 * 0.625f), (juce::uint8) (0xc0 * 0.625f));
@@ -239,7 +240,7 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
     const juce::Point<int> vcaProbe (s.faderArea.getX() + 6, s.faderArea.getBottom() - 30);
-    s.vcaOf = 2;
+    s.setVcaOf (2);
     s.vcaLevelDb = 999.0; // no level: no mark
     auto image = render (s);
     EXPECT_NE (px (image, vcaProbe.x, vcaProbe.y), juce::Colour (0xff1a1a1e));
@@ -288,12 +289,12 @@ TEST_F (Paint, iconsOutsideTheSetDrawNothing)
                     ++n;
         return n;
     };
-    s.iconId = 12;
+    s.setIconId (12);
     EXPECT_GT (inkIn (render (s)), 0);
-    s.iconId = 235;
+    s.setIconId (235);
     s.repaint();
     EXPECT_EQ (inkIn (render (s)), 0);
-    s.iconId = 12;
+    s.setIconId (12);
     s.iconPreviewId = 0; // the picker hovering "no icon" hides the current one
     s.repaint();
     EXPECT_EQ (inkIn (render (s)), 0);

@@ -154,18 +154,18 @@ TEST_F (Press, theIconDraggedOntoAnotherStripIsCopiedWithOptionAndMovedWithout)
         EXPECT_EQ (ChannelStrip::iconDropTarget.getComponent(), nullptr);
     };
     drag (b, leftOption);
-    EXPECT_EQ (b.iconId, 12);
-    EXPECT_EQ (a.iconId, 12);
+    EXPECT_EQ (b.iconId(), 12);
+    EXPECT_EQ (a.iconId(), 12);
     ASSERT_FALSE (announced().empty());
-    EXPECT_EQ (announced().back(), "Icon copied to " + b.name);
+    EXPECT_EQ (announced().back(), "Icon copied to " + b.name());
     drag (c, left);
-    EXPECT_EQ (c.iconId, 12);
-    EXPECT_EQ (a.iconId, 0);
-    EXPECT_EQ (announced().back(), "Icon moved to " + c.name);
+    EXPECT_EQ (c.iconId(), 12);
+    EXPECT_EQ (a.iconId(), 0);
+    EXPECT_EQ (announced().back(), "Icon moved to " + c.name());
 
     // A strip without an icon drops nothing.
     drag (b, left);
-    EXPECT_EQ (b.iconId, 12);
+    EXPECT_EQ (b.iconId(), 12);
 
     // Dragged back over its own strip: no target.
     press (c, c.iconArea.getCentre(), left);
@@ -206,7 +206,7 @@ TEST_F (Press, aClickOnThePresetHeaderEntersPresetModeOnceAndASidewaysWheelGestu
     const auto header = a.presetArea.getTopLeft() + juce::Point<int> (20, 3);
     click (a, header);
     EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), &a);
-    EXPECT_EQ (announced().back(), a.name + ": preset mode, left and right change the preset");
+    EXPECT_EQ (announced().back(), a.name() + ": preset mode, left and right change the preset");
     const auto count = announced().size();
     click (a, header);
     EXPECT_EQ (announced().size(), count);

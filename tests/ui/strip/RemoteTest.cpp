@@ -49,7 +49,8 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
 
     // A folder VCA head ignores the fader; a send without a target and a hosted plug-in's
     // parameters are not set.
-    s.vcaHead = s.vcaFolder = true;
+    s.setVcaHead (true);
+    s.setVcaFolder (true);
     s.setFaderFromRemote (-10.0);
     EXPECT_DOUBLE_EQ (s.fader.getValue(), 1.3);
     s.setSendLevelFromRemote (0, -10.0);
@@ -72,7 +73,7 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
 TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
 {
     auto& s = make();
-    s.name = "Lead";
+    s.setChannelName ("Lead");
     s.fader.setValue (-3.3, juce::dontSendNotification);
     s.panKnob.pan = 2.5f;
     s.gainKnob.setLevel (1.25f);

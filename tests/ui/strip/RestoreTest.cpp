@@ -93,15 +93,15 @@ struct Restore : StripFixture
 TEST_F (Restore, theDocumentWritesItsKeysAndOnlyTheOptionalOnesThatHold)
 {
     auto& s = make (ChannelStrip::Aux, 3);
-    s.colour = 0;
+    s.setChannelColour (0);
     s.presetBox.setSelectedId (0, juce::dontSendNotification);
     auto doc = s.writeIdentity();
     EXPECT_EQ (doc["colour"].toString(), "0");
     EXPECT_EQ (keysOf (doc), (juce::StringArray { "type", "index", "name", "colour", "icon", "group", "mute", "solo", "safe", "arm", "settings" }));
 
-    s.colour = 0xff000000;
-    s.vcaFolder = true; // not a VCA master: not written
-    s.stackOf = 2;
+    s.setChannelColour (0xff000000);
+    s.setVcaFolder (true); // not a VCA master: not written
+    s.setStackOf (2);
     s.model.setEditorSize (0, { 0, 300 });
     doc = s.writeIdentity();
     EXPECT_EQ (doc["colour"].toString(), "ff000000");
@@ -177,16 +177,16 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     EXPECT_EQ (s.insertEditorSize (0), std::make_pair (0, 0));
 
     // Identity: an empty name or colour keeps them, a missing group is 0, links only with their heads.
-    s.name = "Keep";
-    s.colour = 0xff112233;
-    s.group = 4;
+    s.setChannelName ("Keep");
+    s.setChannelColour (0xff112233);
+    s.setGroup (4);
     s.restoreState (parse (R"({"name": "", "colour": "", "stackParent": 5, "vcaFolder": true, "vcaNum": 3})"));
-    EXPECT_EQ (s.name, "Keep");
-    EXPECT_EQ (s.colour, 0xff112233u);
-    EXPECT_EQ (s.group, 0);
-    EXPECT_EQ (s.stackParent, 0);
-    EXPECT_FALSE (s.vcaFolder);
-    EXPECT_EQ (s.vcaNum, 0);
+    EXPECT_EQ (s.name(), "Keep");
+    EXPECT_EQ (s.colour(), 0xff112233u);
+    EXPECT_EQ (s.group(), 0);
+    EXPECT_EQ (s.stackParent(), 0);
+    EXPECT_FALSE (s.vcaFolder());
+    EXPECT_EQ (s.vcaNum(), 0);
 }
 
 TEST_F (Restore, aDocumentWithoutPresetFindsThePresetHoldingItsSettingsOnce)
@@ -354,6 +354,6 @@ TEST_F (Restore, anIconIdOutsideTheIconTableKeepsTheIcon)
                                           std::pair { "-1", 234 }, std::pair { "1e12", 234 }, std::pair { "0", 0 } })
     {
         s.restoreState (parse (juce::String (R"({"partial": true, "icon": )") + text + "}"));
-        EXPECT_EQ (s.iconId, expected) << text;
+        EXPECT_EQ (s.iconId(), expected) << text;
     }
 }

@@ -89,7 +89,7 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
     const std::vector<int> auxIds { 17, 0, 13, 14, 15, 16 };
     EXPECT_EQ (idsOf (aux.inputBox), auxIds) << "no device, Aux, pads, application or room section";
 
-    aux.name = "Verb";
+    aux.setChannelName ("Verb");
     a.refreshRoutingChoices (17, -1, false);
     const auto ids = idsOf (a.inputBox);
     auto at = [&ids] (int id)
@@ -103,7 +103,7 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
     EXPECT_FALSE (hasId (a.inputBox, 0x58000000));
 
     // An Aux whose name is empty is still the current input: it keeps its item and stays selected.
-    aux.name = {};
+    aux.setChannelName ({});
     a.refreshRoutingChoices (0x61000002, -1, false);
     EXPECT_EQ (a.inputBox.getSelectedId(), 0x61000002);
     a.refreshRoutingChoices (-1, -1, false);

@@ -28,7 +28,7 @@ TEST_F (ScPanel, aNewStripsPanelShowsTheDefaultsAndTheSourcesItMayUse)
     auto& free = add (mixer, ChannelStrip::Audio, 3, 17, 1);
     add (mixer, ChannelStrip::Group, 1, 17, 1);
     add (mixer, ChannelStrip::Master, 1, 17, 10);
-    add (mixer, ChannelStrip::Audio, 4, 17, 1).name = {};
+    add (mixer, ChannelStrip::Audio, 4, 17, 1).setChannelName ({});
 
     auto shown = a.makeFilterScPanel (0);
     EXPECT_EQ (shown->getWidth(), 290);
@@ -44,9 +44,9 @@ TEST_F (ScPanel, aNewStripsPanelShowsTheDefaultsAndTheSourcesItMayUse)
 
     auto& box = panel->getSourceBox();
     EXPECT_EQ (box.getNumItems(), 3) << "None, the fed strip and the free one; no self, Group, Master or nameless strip";
-    EXPECT_EQ (box.getItemText (1), fed.name);
+    EXPECT_EQ (box.getItemText (1), fed.name());
     EXPECT_FALSE (box.isItemEnabled (100)) << "A feeds it";
-    EXPECT_EQ (box.getItemText (2), free.name);
+    EXPECT_EQ (box.getItemText (2), free.name());
     EXPECT_TRUE (box.isItemEnabled (101));
 }
 

@@ -151,33 +151,33 @@ TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)
 TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
 {
     auto& source = make (ChannelStrip::Audio, 1);
-    source.name = "Lead";
-    source.colour = 0xff336699;
+    source.setChannelName ("Lead");
+    source.setChannelColour (0xff336699);
     source.fader.setValue (-12.0, juce::dontSendNotification);
-    source.stackOf = 3;
+    source.setStackOf (3);
     source.copyToClipboard (63);
     EXPECT_TRUE (ChannelStrip::clipboardHoldsChannel);
 
     auto& vca = make (ChannelStrip::Aux, 1);
-    vca.name = "VCA 1";
-    vca.vcaHead = true;
-    vca.vcaNum = 2;
-    vca.group = 5;
+    vca.setChannelName ("VCA 1");
+    vca.setVcaHead (true);
+    vca.setVcaNum (2);
+    vca.setGroup (5);
     ChannelStrip::pasteChannel (vca);
-    EXPECT_EQ (vca.name, "VCA 1");
-    EXPECT_TRUE (vca.vcaHead);
-    EXPECT_EQ (vca.vcaNum, 2);
-    EXPECT_EQ (vca.group, 5);
-    EXPECT_EQ (vca.stackOf, 0);
+    EXPECT_EQ (vca.name(), "VCA 1");
+    EXPECT_TRUE (vca.vcaHead());
+    EXPECT_EQ (vca.vcaNum(), 2);
+    EXPECT_EQ (vca.group(), 5);
+    EXPECT_EQ (vca.stackOf(), 0);
     EXPECT_EQ (vca.fader.getValue(), -12.0);
-    EXPECT_EQ (vca.colour, 0xff336699u);
+    EXPECT_EQ (vca.colour(), 0xff336699u);
 
     // A copy without the name part keeps the target's colour too.
     source.copyToClipboard (62);
     auto& other = make (ChannelStrip::Audio, 2);
-    other.colour = 0xff010203;
+    other.setChannelColour (0xff010203);
     ChannelStrip::pasteChannel (other);
-    EXPECT_EQ (other.colour, 0xff010203u);
+    EXPECT_EQ (other.colour(), 0xff010203u);
     EXPECT_EQ (other.fader.getValue(), -12.0);
 }
 

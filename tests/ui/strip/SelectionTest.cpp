@@ -11,7 +11,7 @@ using Selection = StripFixture;
 TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
 {
     auto& kick = make();
-    kick.name = "Kick";
+    kick.setChannelName ("Kick");
     kick.stripNumber = 3;
     kick.stripCount = 12;
     auto& snare = make();

@@ -130,7 +130,8 @@ TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutThei
     // A group links while it is enabled, not once disabled.
     ChannelStrip::clearSelection();
     ChannelStrip::groupList = { { 3, "Vox", 0, false } };
-    row[0]->group = row[2]->group = 3;
+    row[0]->setGroup (3);
+    row[2]->setGroup (3);
     row[0]->soloButton.triggerClick();
     testkit::pumpFor (10);
     EXPECT_TRUE (row[2]->soloButton.getToggleState());

@@ -55,11 +55,12 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     auto& a = *row[0];
     auto& folder = *row[1];
     auto& vca = *row[2];
-    folder.vcaHead = folder.vcaFolder = true;
-    folder.vcaNum = 1;
-    vca.vcaHead = true;
-    vca.vcaNum = 2;
-    vca.vcaOf = 1;
+    folder.setVcaHead (true);
+    folder.setVcaFolder (true);
+    folder.setVcaNum (1);
+    vca.setVcaHead (true);
+    vca.setVcaNum (2);
+    vca.setVcaOf (1);
     vca.vcaMaster = &folder;
 
     const auto lines = dumpMenu (a.buildStripMenu());
@@ -104,23 +105,23 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     EXPECT_EQ (structure (a), (std::vector<int> { Ids::sumToStack, Ids::makeFolder, Ids::makeVca }));
     EXPECT_EQ (line (folder.buildStripMenu(), Ids::toggleVca), "16|Collapse Folder|on|");
     EXPECT_EQ (line (folder.buildStripMenu(), Ids::removeVca), "13|Remove Folder|on|");
-    vca.vcaCollapsed = true;
+    vca.setVcaCollapsed (true);
     EXPECT_EQ (structure (vca), (std::vector<int> { Ids::sumToStack, Ids::makeFolder, Ids::makeVca, Ids::leaveFolder, Ids::toggleVca, Ids::removeVca }));
     EXPECT_EQ (line (vca.buildStripMenu(), Ids::toggleVca), "16|Expand VCA|on|");
     EXPECT_EQ (line (vca.buildStripMenu(), Ids::removeVca), "13|Remove VCA|on|");
 
     // A member of the plain VCA inside the folder may leave either.
-    a.vcaOf = 2;
+    a.setVcaOf (2);
     a.vcaMaster = &vca;
     EXPECT_EQ (line (a.buildStripMenu(), Ids::leaveFolder), "12|Remove from Folder|on|");
     EXPECT_EQ (line (a.buildStripMenu(), Ids::removeVca), "13|Remove from VCA|on|");
 
     auto& head = make (ChannelStrip::Aux, 4);
-    head.stackHead = true;
-    head.stackOf = 300;
+    head.setStackHead (true);
+    head.setStackOf (300);
     EXPECT_EQ (line (head.buildStripMenu(), Ids::toggleStack), "9|Collapse Stack|on|");
     EXPECT_EQ (line (head.buildStripMenu(), Ids::removeStack), "10|Remove Stack|on|");
-    head.stackCollapsed = true;
+    head.setStackCollapsed (true);
     EXPECT_EQ (line (head.buildStripMenu(), Ids::toggleStack), "9|Expand Stack|on|");
 
     // A Master joins no stack, folder or VCA.
@@ -156,7 +157,7 @@ TEST_F (StripMenu, eachResultReachesItsHookOrActionAndAFadedStripDoesNothing)
     calls.clear();
     a.handleStripMenuResult (10);
     EXPECT_TRUE (calls.empty());
-    a.stackHead = true;
+    a.setStackHead (true);
     a.handleStripMenuResult (10);
     EXPECT_EQ (calls, (std::vector<juce::String> { "removeStack" }));
 
@@ -244,7 +245,7 @@ TEST_F (StripMenu, shiftF10OpensTheMenuAtTheStripsBottomBand)
 TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
 {
     auto& s = *row[0];
-    const auto d = s.name;
+    const auto d = s.name();
     const auto kick = 1, snare = 2, cymbal = 3;
     struct Case
     {
@@ -263,11 +264,11 @@ TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
     };
     for (const auto& c : cases)
     {
-        s.iconId = c.from;
-        s.name = c.nameBefore;
+        s.setIconId (c.from);
+        s.setChannelName (c.nameBefore);
         ChannelStrip::setIcon (&s, c.to);
-        EXPECT_EQ (s.iconId, c.to == 999 ? 0 : c.to) << c.from << " -> " << c.to;
-        EXPECT_EQ (s.name, c.nameAfter) << c.from << " -> " << c.to;
+        EXPECT_EQ (s.iconId(), c.to == 999 ? 0 : c.to) << c.from << " -> " << c.to;
+        EXPECT_EQ (s.name(), c.nameAfter) << c.from << " -> " << c.to;
     }
     s.setChannelName (d);
     ChannelStrip::setIcon (&s, snare);
@@ -283,10 +284,10 @@ TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
     c.setSelected (true);
     c.setChannelName ("Overheads");
     b.handleIconMenuResult (2);
-    EXPECT_EQ (b.iconId, cymbal);
-    EXPECT_EQ (c.iconId, cymbal);
-    EXPECT_EQ (b.name, channelIconName (cymbal));
-    EXPECT_EQ (c.name, "Overheads");
+    EXPECT_EQ (b.iconId(), cymbal);
+    EXPECT_EQ (c.iconId(), cymbal);
+    EXPECT_EQ (b.name(), channelIconName (cymbal));
+    EXPECT_EQ (c.name(), "Overheads");
 }
 
 TEST_F (StripMenu, theStripUnderAPointIsAnotherShowingStripBesideThisOne)

@@ -189,9 +189,10 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     s.refreshRoutingChoices (3, 1, false);
     auto& head = make (ChannelStrip::Audio, 2);
     auto& otherHead = make (ChannelStrip::Audio, 3);
-    head.vcaHead = otherHead.vcaHead = true;
+    head.setVcaHead (true);
+    otherHead.setVcaHead (true);
     otherHead.fader.setValue (-20.0, juce::dontSendNotification);
-    s.vcaOf = 2;
+    s.setVcaOf (2);
     s.vcaMaster = &head;
     auto& donor = make();
     donor.restoreState (s.writeIdentity());
@@ -312,7 +313,8 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.panMatrix[0][0].load() - (on ? c3 : c6)) < 2e-6f; } },
         { "renumbered", [] (ChannelStrip& c, bool on)
-          { c.index = on ? 5 : 1; },
+          { c.editIdentity ([on] (ChannelModel::Identity& id)
+                            { id.index = on ? 5 : 1; }); },
           [] (const EngineChannel& e, bool on)
           { return e.index.load() == (on ? 5 : 1); } },
         { "the VCA head's mute", [&] (ChannelStrip&, bool on)
@@ -322,7 +324,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
         { "the VCA head made a folder", [&] (ChannelStrip&, bool on)
           {
               head.fader.setValue (-10.0, juce::dontSendNotification);
-              head.vcaFolder = on; },
+              head.setVcaFolder (on); },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? 0.0 : -10.0); } },
         { "the VCA head's fader", [&] (ChannelStrip&, bool on)
@@ -390,12 +392,13 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     auto& member = make (ChannelStrip::Audio, 1);
     auto& near = make (ChannelStrip::Audio, 2);
     auto& far = make (ChannelStrip::Audio, 3);
-    near.vcaHead = far.vcaHead = true;
+    near.setVcaHead (true);
+    far.setVcaHead (true);
     near.fader.setValue (-10.0, juce::dontSendNotification);
     far.fader.setValue (3.0, juce::dontSendNotification);
-    member.vcaOf = 1;
+    member.setVcaOf (1);
     member.vcaMaster = &near;
-    near.vcaOf = 2;
+    near.setVcaOf (2);
     near.vcaMaster = &far;
     EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
 
@@ -410,7 +413,7 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
 
     // A folder head passes on only its mute and solo.
     far.fader.setValue (-20.0, juce::dontSendNotification);
-    far.vcaFolder = true;
+    far.setVcaFolder (true);
     far.muteButton.setToggleState (true, juce::dontSendNotification);
     far.soloButton.setToggleState (true, juce::dontSendNotification);
     member.syncToEngine();
@@ -420,7 +423,7 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     EXPECT_FALSE (member.muteButton.getToggleState());
 
     // Heads that point at each other, or back at the member, end the walk at the repeat.
-    far.vcaOf = 1;
+    far.setVcaOf (1);
     far.vcaMaster = &near;
     EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
     far.vcaMaster = &member;
@@ -446,13 +449,13 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     s.setFilterScSettings (0, sc);
     for (int i = 0; i < 3; ++i)
         s.syncToEngine();
-    EXPECT_TRUE (s.hpfKnob.getDescription().contains (row[1]->name));
+    EXPECT_TRUE (s.hpfKnob.getDescription().contains (row[1]->name()));
     EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
                                                            { s.syncToEngine(); }),
                0);
 
     // A renamed source is named on the next tick.
-    row[1]->name = "Kick In";
+    row[1]->setChannelName ("Kick In");
     s.syncToEngine();
     EXPECT_TRUE (s.hpfKnob.getDescription().contains ("Kick In"));
 }
@@ -508,7 +511,8 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
     auto& b = *row[1];
     auto& other = *row[2];
     ChannelStrip::groupList.push_back ({ 7, "Drums", 0, false });
-    a.group = b.group = 7;
+    a.setGroup (7);
+    b.setGroup (7);
     for (auto* s : row)
     {
         choose (*s, 1, s == &other ? 5 : 4); // Compressor, a Reverb on the third strip
@@ -573,8 +577,8 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
 
     // A VCA head meters the loudest of itself and its members.
     auto& head = make (ChannelStrip::Audio, 2);
-    head.vcaHead = true;
-    s.vcaOf = 1;
+    head.setVcaHead (true);
+    s.setVcaOf (1);
     s.vcaMaster = &head;
     head.syncToEngine();
     EXPECT_FLOAT_EQ (head.meterLevelL, s.meterLevelL);

@@ -34,13 +34,12 @@
 // a capture reads their values, preset names and plug-in states. The
 // switches and the document's extras are the model's as well: the strip's
 // switch buttons and preset chooser write through to them as they are set,
-// and its insert editors' sizes are kept here alone. The identity and links
-// the strip renews from its own members when it writes or restores the
-// channel document, which it does through the model. The remote's and
-// learned controls' value laws
-// and checks are the model's: a strip hands those changes to its model and its
-// controls follow the model as its listener, so a strip and a model with no
-// view move alike.
+// and its insert editors' sizes are kept here alone. The identity and the
+// links are the model's alone too: the strip reads and sets them here, and
+// writes and restores the channel document through the model. The remote's
+// and learned controls' value laws and checks are the model's: a strip hands
+// those changes to its model and its controls follow the model as its
+// listener, so a strip and a model with no view move alike.
 //
 // Change notification: every setter compares, and a change notifies the
 // listeners once, synchronously, with the aspects it touched; a setter given
