@@ -90,6 +90,15 @@ run_test_stages() {
 # after the groups, one at a time, with nothing beside them.
 run_gui_tests() {
     local work status=0 total groups g batches
+    # The batches name their tests by number, and ctest takes numbers given with a name or
+    # label filter as numbers among the filtered tests: the batches get the other arguments.
+    local rest=() args=("$@")
+    for ((g = 0; g < ${#args[@]}; g++)); do
+        case "${args[$g]}" in
+            -R | -E | -L | -LE | --tests-regex | --exclude-regex | --label-regex | --label-exclude) g=$((g + 1)) ;;
+            *) rest+=("${args[$g]}") ;;
+        esac
+    done
     work=$(mktemp -d)
     ctest -N -L gui "$@" | sed -n -E 's/^ *Test +#([0-9]+): (.*)$/\1 \2/p' >"$work/tests"
     total=$(wc -l <"$work/tests")
@@ -139,7 +148,7 @@ for t in json.load(sys.stdin)["tests"]:
                 # shellcheck disable=SC2016
                 n=$(flock "$work/next" sh -c 'n=$(cat "$1"); echo $((n + 1)) >"$1"; echo "$n"' sh "$work/next")
                 [ -e "$work/batch$n" ] || break
-                ctest -I "0,0,0,$(cat "$work/batch$n")" --output-on-failure --timeout 600 "$@" || rc=1
+                ctest -I "0,0,0,$(cat "$work/batch$n")" --output-on-failure --timeout 600 "${rest[@]}" || rc=1
             done
             kill "$xvfb_pid" 2>/dev/null
             wait "$xvfb_pid" 2>/dev/null
@@ -157,7 +166,7 @@ for t in json.load(sys.stdin)["tests"]:
                 echo "error: the X server of the GUI tests run alone did not start"
                 exit 1
             fi
-            ctest -I "0,0,0,$(paste -sd, "$work/serial")" --output-on-failure --timeout 600 "$@"
+            ctest -I "0,0,0,$(paste -sd, "$work/serial")" --output-on-failure --timeout 600 "${rest[@]}"
             rc=$?
             kill "$xvfb_pid" 2>/dev/null
             wait "$xvfb_pid" 2>/dev/null
