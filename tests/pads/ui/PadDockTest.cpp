@@ -213,8 +213,11 @@ TEST_F (PadDockTest, keyLearnMovesAKeyClearsKeepsAndRefusesCommandKeys)
 
 TEST_F (PadDockTest, recWithoutASourceOpensTheMenuAndATakeScrollsItsRowIntoView)
 {
-    dock->recordButton.triggerClick();
-    testkit::pumpPostedCalls();
+    // Pressed as the button's click does it, and the menu looked for before any message runs:
+    // a menu closes itself when no window of the program has the focus, which on a loaded
+    // display may come and go while messages are pumped.
+    dock->recordButton.setToggleState (true, juce::dontSendNotification);
+    dock->recordClicked();
     EXPECT_FALSE (dock->recordButton.getToggleState());
     EXPECT_EQ (pads.recState.load(), SamplePads::recIdle);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the source menu opened";
