@@ -13,9 +13,9 @@
 #include <juce_core/juce_core.h>
 
 #include <chrono>
-#include <memory>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>

@@ -9,9 +9,9 @@
 // lock with flock(1) on the path lockPath() names.
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace testkit
