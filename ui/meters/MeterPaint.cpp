@@ -716,10 +716,6 @@ juce::RectangleList<int> spectrumChange (const float* before, const float* after
     const auto inner = nonNegative (b.getX() + 3.0f, b.getY() + 3.0f, b.getWidth() - 6.0f, b.getHeight() - 6.0f);
     if (inner.isEmpty())
         return changed;
-    // Rows from the higher to the lower of two tops (each with its margin), over columns x0 to x1.
-    const auto spanArea = [&whole] (float x0, float x1, float y0, float y1, float margin)
-    { return juce::Rectangle<float>::leftTopRightBottom (x0 - margin, y0 - margin, x1 + margin, y1 + margin).getSmallestIntegerContainer().getIntersection (whole); };
-    const int last = numBands - 1;
     if (style == 1)
     {
         const float gap = 1.0f;
@@ -763,34 +759,9 @@ juce::RectangleList<int> spectrumChange (const float* before, const float* after
     }
     else
     {
-        // A point moves the two segments beside it; a stroke reaches half its width and a
-        // mitred joint up to one and a half widths past the line, and the fill under both
-        // curves stays the same.
-        const float margin = 1.0f + 1.5f * (style == 2 ? 3.0f : 1.0f);
-        const auto x = [&] (int i)
-        { return inner.getX() + (float) i * inner.getWidth() / (float) last; };
-        // Stretches next to one another share an area while that costs few more pixels.
-        juce::Rectangle<int> pending;
-        for (int i = 0; i < last; ++i)
-        {
-            const float a0 = spectrumTop (inner, before[i]), a1 = spectrumTop (inner, before[i + 1]);
-            const float b0 = spectrumTop (inner, after[i]), b1 = spectrumTop (inner, after[i + 1]);
-            if (a0 == b0 && a1 == b1)
-                continue;
-            const auto area = spanArea (x (std::max (i - 1, 0)), x (std::min (i + 2, last)), std::min ({ a0, a1, b0, b1 }), std::max ({ a0, a1, b0, b1 }), margin);
-            if (area.isEmpty())
-                continue;
-            const auto joined = pending.isEmpty() ? area : pending.getUnion (area);
-            if (! pending.isEmpty() && joined.getWidth() * joined.getHeight() > pending.getWidth() * pending.getHeight() + area.getWidth() * area.getHeight() + 64)
-            {
-                changed.add (pending);
-                pending = area;
-            }
-            else
-                pending = joined;
-        }
-        if (! pending.isEmpty())
-            changed.add (pending);
+        // The curve's fill and strokes are paths: one filled under a clip that ends within it
+        // (the edge of a small area) reads a shade different on that clip's last column.
+        changed.add (whole);
     }
     return changed;
 }

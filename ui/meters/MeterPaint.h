@@ -114,9 +114,10 @@ void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> bound
 /** style: 0 Gradient, 1 LED, 2 Line. */
 void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> bounds, PanelPicture* background = nullptr);
 /** The pixels of a spectrum drawn with drawSpectrum at those bounds whose picture differs
-    between two sets of band levels (each numBands long), as areas to repaint: the parts of
-    the bars or the curve that moved, a pixel around for the anti-aliased edges. The whole
-    bounds where the picture depends on every band (the full form's labels). */
+    between two sets of band levels (each numBands long), as areas to repaint: for the compact
+    LED form the parts of the columns that moved, a pixel around for the anti-aliased edges,
+    areas that never overlap and hold nothing but rectangles and pictures; else the whole
+    bounds. */
 juce::RectangleList<int> spectrumChange (const float* before, const float* after, int numBands, bool compact, int style, juce::Rectangle<float> bounds);
 void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> bounds, float correlation,
                       PanelPicture* background = nullptr);

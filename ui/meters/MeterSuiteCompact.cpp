@@ -264,9 +264,46 @@ void MeterSuiteCompact::repaintChanged (const Shown& now)
     shownValid = true;
     lastRepaintRegion = dirty;
     lastRepaintArea = dirty.getBounds();
+    // A view that is not painted for a while (off screen) keeps no long list.
+    if (pendingRepaint.getNumRectangles() + dirty.getNumRectangles() > 256)
+        pendingRepaint = getLocalBounds();
+    else
+        pendingRepaint.add (dirty);
 }
 
 void MeterSuiteCompact::paint (juce::Graphics& g)
+{
+    // Each operation under a clip of many areas costs as much as its whole bounds under that
+    // clip: the LED spectrum's moved columns are painted one by one, each under a clip of its own
+    // (they hold only rectangles and pictures, which read the same under any clip), and the
+    // rest of the clip after them. Every pixel is painted once.
+    const auto pending = std::move (pendingRepaint);
+    pendingRepaint.clear();
+    juce::RectangleList<int> columns;
+    if (auto* suite = pinnedEffect(); suite != nullptr && ! paintedSpectrumBox.isEmpty() && juce::roundToInt (suite->getParam (MeterSuiteMenus::spectrumDisplay)) == 1)
+        for (const auto& area : pending)
+            if (paintedSpectrumBox.getSmallestIntegerContainer().expanded (1).contains (area))
+                columns.addWithoutMerging (area);
+    if (columns.getNumRectangles() <= 1)
+    {
+        paintParts (g);
+        return;
+    }
+    for (const auto& area : columns)
+        if (g.clipRegionIntersects (area))
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (area);
+            paintParts (g);
+        }
+    juce::Graphics::ScopedSaveState save (g);
+    for (const auto& area : columns)
+        g.excludeClipRegion (area);
+    if (! g.isClipEmpty())
+        paintParts (g);
+}
+
+void MeterSuiteCompact::paintParts (juce::Graphics& g)
 {
     spectrumArea = levelArea = fieldArea = loudnessArea = {};
     foldArrows = {};

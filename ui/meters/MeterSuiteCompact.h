@@ -74,6 +74,8 @@ public:
 
 private:
     void timerCallback() override { tick(); }
+    /** The picture within the graphics' clip (paint's work, which paint may call per area). */
+    void paintParts (juce::Graphics& g);
     bool isSinglePart() const;
     void paintTallLevels (juce::Graphics& g, juce::Rectangle<float> section);
 
@@ -93,6 +95,8 @@ private:
     void repaintChanged (const Shown& now);
 
     Backdrop backdrop;
+    /** The areas asked to repaint since the last paint. */
+    juce::RectangleList<int> pendingRepaint;
     /** The layout inputs and the spectrum's and the field's boxes of the last paint (a box is
         empty when its part was not drawn). */
     std::array<int, 6> paintedLayout {};
