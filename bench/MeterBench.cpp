@@ -57,7 +57,7 @@ struct Fixture
         suite->process (left.data(), right.data(), (int) left.size());
     }
 
-    void paint (juce::Rectangle<int> area = { 240, 300 })
+    void paint (const juce::RectangleList<int>& area = juce::Rectangle<int> (240, 300))
     {
         if (area.isEmpty())
             return;
@@ -88,7 +88,7 @@ static void CompactViewTick (benchmark::State& state)
         f.feed (state.range (0) != 0);
         state.ResumeTiming();
         f.view.refreshReadings (*f.suite);
-        f.paint (f.view.lastRepaintArea);
+        f.paint (f.view.lastRepaintRegion);
     }
 }
 BENCHMARK (CompactViewTick)->Name ("CompactViewTick/moving")->Arg (0)->Unit (benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -26,6 +27,11 @@ float finiteOr (float value, float fallback)
 {
     return std::isfinite (value) ? value : fallback;
 }
+
+float fieldDotDiameter (bool compact) { return compact ? 1.4f : 1.8f; }
+
+/** How far past its pixel a dot of that diameter lays any of its glow (as drawFieldDots lays it). */
+int fieldDotReach (float diameter) { return (int) std::ceil (1.3f * diameter + 1.0f); }
 
 float meterPosition (float levelDb)
 {
@@ -124,7 +130,7 @@ void drawFieldDots (juce::Graphics& g, juce::Rectangle<float> bounds, int count,
         return;
     const float glowR = 1.3f * diameter, coreR = 0.5f * diameter;
     const float glowA = (float) 0x1a / 255.0f, coreA = (float) coreAlpha / 255.0f;
-    const int reach = (int) std::ceil (glowR + 1.0f);
+    const int reach = fieldDotReach (diameter);
 
     // The layer covers only the points' reach: pixels no point touches would be drawn fully
     // transparent, which leaves what is under them as it is.
@@ -673,6 +679,93 @@ void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, fl
 
 // ---- spectrum ----------------------------------------------------------------------------
 
+namespace
+{
+/** The y a band's bar or curve point reaches on the spectrum's inner area. */
+float spectrumTop (juce::Rectangle<float> inner, float v)
+{
+    const float share = ! (v >= -90.0f) ? 0.0f : (std::min (v, 0.0f) + 90.0f) / 90.0f;
+    return inner.getBottom() - share * inner.getHeight();
+}
+
+/** The loudest band a LED column stands for. */
+float ledColumnLevel (const float* bands, int numBands, int columns, int i)
+{
+    const int last = numBands - 1;
+    const auto band = [last] (double at)
+    { return juce::jlimit (0, last, (int) at); };
+    const int j0 = band ((double) i / (columns - 1) * last), j1 = band ((i + 0.5) / (columns - 1) * last);
+    float v = -100.0f;
+    for (const int j : { j0, j0 + 1, j1, j1 + 1 })
+        v = std::max (v, bands[juce::jlimit (0, last, j)]);
+    return v;
+}
+} // namespace
+
+juce::RectangleList<int> spectrumChange (const float* before, const float* after, int numBands, bool compact, int style, juce::Rectangle<float> b)
+{
+    juce::RectangleList<int> changed;
+    const auto whole = b.getSmallestIntegerContainer().expanded (1);
+    if (b.isEmpty())
+        return changed;
+    if (before == nullptr || after == nullptr || numBands < 2 || ! compact)
+    {
+        changed.add (whole);
+        return changed;
+    }
+    const auto inner = nonNegative (b.getX() + 3.0f, b.getY() + 3.0f, b.getWidth() - 6.0f, b.getHeight() - 6.0f);
+    if (inner.isEmpty())
+        return changed;
+    if (style == 1)
+    {
+        const float gap = 1.0f;
+        const int columns = ledColumns (inner.getWidth(), true);
+        const float cw = inner.getWidth() / (float) columns;
+        // A bar lower than a pixel is not drawn: it reads as reaching the bottom.
+        const auto shownTop = [&] (const float* bands, int i)
+        {
+            const float top = spectrumTop (inner, ledColumnLevel (bands, numBands, columns, i));
+            return inner.getBottom() - top < 1.0f ? inner.getBottom() : top;
+        };
+        // Each bar lies within the pixel columns from its own left edge to the next one's (the gap
+        // between them is a pixel wide), so the areas of two bars never overlap. Neighbours whose
+        // rows nearly agree share one area: a list of fewer areas costs less to paint through.
+        const auto pixelLeft = [&] (int i)
+        { return i >= columns ? whole.getRight() : (int) std::floor (inner.getX() + (float) i * cw + gap / 2.0f); };
+        juce::Rectangle<int> pending;
+        const auto flush = [&]
+        {
+            if (const auto r = pending.getIntersection (whole); ! r.isEmpty())
+                changed.addWithoutMerging (r);
+            pending = {};
+        };
+        for (int i = 0; i < columns; ++i)
+        {
+            const float was = shownTop (before, i), now = shownTop (after, i);
+            if (was == now)
+            {
+                flush();
+                continue;
+            }
+            // The bar's fill and its 1 px cap at the top, a pixel around.
+            const int top = (int) std::floor (std::min (was, now)) - 1, bottom = (int) std::ceil (std::max (was, now) + 1.0f) + 1;
+            const auto area = juce::Rectangle<int>::leftTopRightBottom (pixelLeft (i), top, pixelLeft (i + 1), bottom);
+            const auto joined = pending.isEmpty() ? area : pending.getUnion (area);
+            if (! pending.isEmpty() && joined.getWidth() * joined.getHeight() > pending.getWidth() * pending.getHeight() + area.getWidth() * area.getHeight() + 64)
+                flush();
+            pending = pending.isEmpty() ? area : pending.getUnion (area);
+        }
+        flush();
+    }
+    else
+    {
+        // The curve's fill and strokes are paths: one filled under a clip that ends within it
+        // (the edge of a small area) reads a shade different on that clip's last column.
+        changed.add (whole);
+    }
+    return changed;
+}
+
 void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> b, PanelPicture* background)
 {
     if (background != nullptr)
@@ -690,26 +783,14 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
     const bool hasBands = bands != nullptr && numBands >= 2;
     const int last = numBands - 1;
     const auto barTop = [&inner] (float v)
-    {
-        const float share = ! (v >= -90.0f) ? 0.0f : (std::min (v, 0.0f) + 90.0f) / 90.0f;
-        return inner.getBottom() - share * inner.getHeight();
-    };
+    { return spectrumTop (inner, v); };
     const float gap = compact ? 1.0f : 1.5f;
     const int columns = ledColumns (inner.getWidth(), compact);
     const float cw = inner.getWidth() / (float) columns;
     juce::ColourGradient ledFill (juce::Colour (0xff5fe6ffu), 0.0f, inner.getY(), juce::Colour (0xff0a78c8u), 0.0f, inner.getBottom(), false);
     ledFill.addColour (0.55, juce::Colour (0xff1ab4ecu));
-    /** The loudest band a LED column stands for. */
     const auto ledLevel = [&] (int i)
-    {
-        const auto band = [last] (double at)
-        { return juce::jlimit (0, last, (int) at); };
-        const int j0 = band ((double) i / (columns - 1) * last), j1 = band ((i + 0.5) / (columns - 1) * last);
-        float v = -100.0f;
-        for (const int j : { j0, j0 + 1, j1, j1 + 1 })
-            v = std::max (v, bands[juce::jlimit (0, last, j)]);
-        return v;
-    };
+    { return ledColumnLevel (bands, numBands, columns, i); };
     const auto across = [&inner] (float alphaScale)
     {
         const auto scaled = [alphaScale] (juce::uint32 argb)
@@ -832,19 +913,65 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
 
 // ---- stereo field ------------------------------------------------------------------------
 
+namespace
+{
+/** Where the stereo field's parts lie in its bounds. */
+struct FieldGeometry
+{
+    juce::Rectangle<float> inner;
+    float stripH, fH, barW, gap;
+    juce::Rectangle<float> midBar, sideBar;
+    float fieldLeft, fW, r;
+    juce::Point<float> c;
+};
+
+FieldGeometry fieldGeometry (bool compact, juce::Rectangle<float> b)
+{
+    FieldGeometry f;
+    const float pad = compact ? 3.0f : 5.0f;
+    f.inner = nonNegative (b.getX() + pad, b.getY() + pad, b.getWidth() - 2 * pad, b.getHeight() - 2 * pad);
+    const auto& inner = f.inner;
+    f.stripH = std::min (inner.getHeight(), compact ? 6.0f : 18.0f);
+    f.fH = inner.getHeight() - f.stripH;
+    f.barW = std::min (compact ? 4.0f : 6.0f, inner.getWidth() / 2.0f);
+    f.gap = compact ? 3.0f : 8.0f;
+    f.midBar = juce::Rectangle<float> (inner.getX(), inner.getY(), f.barW, f.fH);
+    f.sideBar = juce::Rectangle<float> (inner.getRight() - f.barW, inner.getY(), f.barW, f.fH);
+    f.fieldLeft = inner.getX() + f.barW + f.gap;
+    f.fW = std::max (inner.getWidth() - 2 * f.barW - 2 * f.gap, 0.0f);
+    f.r = std::min (f.fH, f.fW / 2.0f) - (compact ? 2.0f : 10.0f);
+    f.c = { f.fieldLeft + f.fW / 2.0f, std::min (inner.getY() + f.fH / 2.0f + f.r / 2.0f, inner.getY() + f.fH - 2.0f) };
+    return f;
+}
+
+/** The largest absolute sample, at least 1e-4 (what scales the points to the field). */
+float fieldPeak (const float* left, const float* right, int count)
+{
+    float peak = 1.0e-4f;
+    for (int i = 0; i < count; ++i)
+        peak = std::max ({ peak, std::abs (finiteOr (left[i], 0.0f)), std::abs (finiteOr (right[i], 0.0f)) });
+    return peak;
+}
+
+/** Point i of the field: the mid up, the side across, folded into the upper half. */
+juce::Point<float> fieldPoint (const float* left, const float* right, int i, juce::Point<float> c, float scale)
+{
+    const float l = finiteOr (left[i], 0.0f), rr = finiteOr (right[i], 0.0f);
+    const float m = 0.7071f * (l + rr), s = 0.7071f * (rr - l);
+    const float k = m >= 0.0f ? 1.0f : -1.0f;
+    return c + juce::Point<float> (s * scale, -m * scale) * k;
+}
+
+} // namespace
+
 void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> b, float correlation, PanelPicture* background)
 {
-    const float pad = compact ? 3.0f : 5.0f;
-    const auto inner = nonNegative (b.getX() + pad, b.getY() + pad, b.getWidth() - 2 * pad, b.getHeight() - 2 * pad);
-    const float stripH = std::min (inner.getHeight(), compact ? 6.0f : 18.0f);
-    const float fH = inner.getHeight() - stripH;
-    const float barW = std::min (compact ? 4.0f : 6.0f, inner.getWidth() / 2.0f), gap = compact ? 3.0f : 8.0f;
-    const auto midBar = juce::Rectangle<float> (inner.getX(), inner.getY(), barW, fH);
-    const auto sideBar = juce::Rectangle<float> (inner.getRight() - barW, inner.getY(), barW, fH);
-    const float fieldLeft = inner.getX() + barW + gap;
-    const float fW = std::max (inner.getWidth() - 2 * barW - 2 * gap, 0.0f);
-    const float r = std::min (fH, fW / 2.0f) - (compact ? 2.0f : 10.0f);
-    const juce::Point<float> c (fieldLeft + fW / 2.0f, std::min (inner.getY() + fH / 2.0f + r / 2.0f, inner.getY() + fH - 2.0f));
+    const auto geometry = fieldGeometry (compact, b);
+    const auto& inner = geometry.inner;
+    const float stripH = geometry.stripH, fH = geometry.fH;
+    const auto &midBar = geometry.midBar, &sideBar = geometry.sideBar;
+    const float r = geometry.r;
+    const auto c = geometry.c;
     if (left == nullptr || right == nullptr)
         count = 0;
     count = std::max (count, 0);
@@ -903,14 +1030,9 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
     if (r > 0.0f)
     {
         const float scale = r / std::max (peak * 1.42f, 0.05f);
-        const float d = compact ? 1.4f : 1.8f;
+        const float d = fieldDotDiameter (compact);
         const auto dotAt = [&] (int i)
-        {
-            const float l = finiteOr (left[i], 0.0f), rr = finiteOr (right[i], 0.0f);
-            const float m = 0.7071f * (l + rr), s = 0.7071f * (rr - l);
-            const float k = m >= 0.0f ? 1.0f : -1.0f;
-            return c + juce::Point<float> (s * scale, -m * scale) * k;
-        };
+        { return fieldPoint (left, right, i, c, scale); };
         drawFieldDots (g, b, count, dotAt, d, compact ? 0x8c : 0xa6);
 
         g.setFont (ZantuLook::font (compact ? 8.0f : 9.5f, "Regular"));
@@ -977,5 +1099,88 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         text (g, "+1", strip.withLeft (strip.getRight() - 18.0f), juce::Justification::centred);
     }
     gloss (g, b, background);
+}
+
+juce::RectangleList<int> stereoFieldChange (const FieldFrame& before, const FieldFrame& after, bool compact, juce::Rectangle<float> b)
+{
+    juce::RectangleList<int> changed;
+    const auto whole = b.getSmallestIntegerContainer().expanded (1);
+    if (b.isEmpty())
+        return changed;
+    const auto geometry = fieldGeometry (compact, b);
+    // The full form's labels follow the bars: all of it. A field too small for its points has
+    // the bars and the track alone, which fill most of it.
+    if (! compact || ! (geometry.r > 0.0f))
+    {
+        changed.add (whole);
+        return changed;
+    }
+    const auto addArea = [&changed, &whole] (juce::Rectangle<float> area)
+    {
+        if (const auto r = area.getSmallestIntegerContainer().expanded (1).getIntersection (whole); ! r.isEmpty())
+            changed.add (r);
+    };
+    const auto samplesOf = [] (const FieldFrame& f)
+    { return f.left == nullptr || f.right == nullptr ? 0 : std::max (f.count, 0); };
+    const int countBefore = samplesOf (before), countAfter = samplesOf (after);
+    const bool samplesMoved = countBefore != countAfter
+                              || (countAfter > 0
+                                  && (std::memcmp (before.left, after.left, sizeof (float) * (size_t) countAfter) != 0
+                                      || std::memcmp (before.right, after.right, sizeof (float) * (size_t) countAfter) != 0));
+    if (samplesMoved)
+    {
+        // The mid and side bars and the points, old and new, in tiles of the field.
+        addArea (geometry.midBar);
+        addArea (geometry.sideBar);
+        constexpr int tile = 16;
+        const int columns = (whole.getWidth() + tile - 1) / tile, rows = (whole.getHeight() + tile - 1) / tile;
+        std::vector<bool> touched ((size_t) (columns * rows), false);
+        const int reach = fieldDotReach (fieldDotDiameter (compact));
+        for (const auto* frame : { &before, &after })
+        {
+            const int count = samplesOf (*frame);
+            const float scale = geometry.r / std::max (fieldPeak (frame->left, frame->right, count) * 1.42f, 0.05f);
+            for (int i = 0; i < count; ++i)
+            {
+                const auto p = fieldPoint (frame->left, frame->right, i, geometry.c, scale);
+                if (! std::isfinite (p.x) || ! std::isfinite (p.y))
+                    continue;
+                const int px = (int) std::floor (juce::jlimit (-1.0e6f, 1.0e6f, p.x)) - whole.getX(), py = (int) std::floor (juce::jlimit (-1.0e6f, 1.0e6f, p.y)) - whole.getY();
+                const int x0 = std::max (px - reach, 0), x1 = std::min (px + reach, whole.getWidth() - 1);
+                const int y0 = std::max (py - reach, 0), y1 = std::min (py + reach, whole.getHeight() - 1);
+                for (int ty = y0 / tile; x0 <= x1 && ty <= y1 / tile; ++ty)
+                    for (int tx = x0 / tile; tx <= x1 / tile; ++tx)
+                        touched[(size_t) (ty * columns + tx)] = true;
+            }
+        }
+        // Runs of touched tiles along each row; a run the same as one in the row above lengthens
+        // that one. The tiles never overlap, so neither do the areas.
+        std::vector<juce::Rectangle<int>> runs;
+        for (int ty = 0; ty < rows; ++ty)
+            for (int tx = 0; tx < columns;)
+            {
+                if (! touched[(size_t) (ty * columns + tx)])
+                {
+                    ++tx;
+                    continue;
+                }
+                const int start = tx;
+                while (tx < columns && touched[(size_t) (ty * columns + tx)])
+                    ++tx;
+                const juce::Rectangle<int> run (start, ty, tx - start, 1);
+                const auto above = std::find_if (runs.begin(), runs.end(), [&run] (const juce::Rectangle<int>& r)
+                                                 { return r.getX() == run.getX() && r.getWidth() == run.getWidth() && r.getBottom() == run.getY(); });
+                if (above != runs.end())
+                    above->setHeight (above->getHeight() + 1);
+                else
+                    runs.push_back (run);
+            }
+        for (const auto& run : runs)
+            if (const auto r = juce::Rectangle<int> (whole.getX() + run.getX() * tile, whole.getY() + run.getY() * tile, run.getWidth() * tile, run.getHeight() * tile).getIntersection (whole);
+                ! r.isEmpty())
+                changed.add (r);
+    }
+    addArea ({ geometry.inner.getX(), geometry.inner.getY() + geometry.fH, geometry.inner.getWidth(), geometry.stripH });
+    return changed;
 }
 } // namespace MeterPaint

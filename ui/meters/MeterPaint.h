@@ -113,6 +113,24 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
 void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> bounds, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb, juce::Colour background);
 /** style: 0 Gradient, 1 LED, 2 Line. */
 void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> bounds, PanelPicture* background = nullptr);
+/** The pixels of a spectrum drawn with drawSpectrum at those bounds whose picture differs
+    between two sets of band levels (each numBands long), as areas to repaint: for the compact
+    LED form the parts of the columns that moved, a pixel around for the anti-aliased edges,
+    areas that never overlap and hold nothing but rectangles and pictures; else the whole
+    bounds. */
+juce::RectangleList<int> spectrumChange (const float* before, const float* after, int numBands, bool compact, int style, juce::Rectangle<float> bounds);
 void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> bounds, float correlation,
                       PanelPicture* background = nullptr);
+/** The samples a stereo field is drawn with. */
+struct FieldFrame
+{
+    const float* left = nullptr;
+    const float* right = nullptr;
+    int count = 0;
+};
+/** The pixels of a stereo field drawn with drawStereoField at those bounds whose picture may
+    differ between two frames, as areas to repaint: the tiles its points (old and new) lay glow
+    on, the mid and side bars when the samples moved, and always the correlation strip (a view
+    draws the correlation it reads when it paints). */
+juce::RectangleList<int> stereoFieldChange (const FieldFrame& before, const FieldFrame& after, bool compact, juce::Rectangle<float> bounds);
 } // namespace MeterPaint

@@ -134,7 +134,9 @@ void MeterSuiteCompact::refreshReadings (MeterSuiteEffect& suiteRef)
 {
     auto* suite = &suiteRef;
     MeterPaint::updatePeakHold (peakHold, *suite, 1);
-    bands = spectrum.update (*suite, suite->getParam (MeterSuiteMenus::analyzerSpeed) > 0.5f);
+    // A view that never shows the spectrum (a panel of one other part) skips its transform.
+    if ((partsMask & (1 << spectrumPart)) != 0)
+        bands = spectrum.update (*suite, suite->getParam (MeterSuiteMenus::analyzerSpeed) > 0.5f);
 
     constexpr size_t ringLength = (size_t) MeterSuiteEffect::stereoRingLength;
     auto& rings = suite->stereoRing;
@@ -187,6 +189,7 @@ MeterSuiteCompact::Shown MeterSuiteCompact::shownNow (MeterSuiteEffect& suite) c
         const float v = bands[i];
         now.spectrum[i] = ! (v >= -90.0f) ? 0 : juce::roundToInt ((std::min (v, 0.0f) + 90.0f) / 90.0f * spectrumSpan);
     }
+    now.bands = bands;
 
     now.left = stereoLeft;
     now.right = stereoRight;
@@ -199,38 +202,108 @@ MeterSuiteCompact::Shown MeterSuiteCompact::shownNow (MeterSuiteEffect& suite) c
 void MeterSuiteCompact::repaintChanged (const Shown& now)
 {
     const bool all = ! shownValid || now.layout != shown.layout;
-    juce::Rectangle<int> dirty;
+    juce::RectangleList<int> dirty;
     const auto mark = [this, &dirty] (bool changed, juce::Rectangle<int> area)
     {
         // One pixel around: the parts' edges are drawn anti-aliased on fractional bounds.
         if (! changed || area.isEmpty())
             return;
         area = area.expanded (1).getIntersection (getLocalBounds());
-        dirty = dirty.isEmpty() ? area : dirty.getUnion (area);
+        dirty.add (area);
         repaint (area);
     };
+    const bool spectrumMoved = ! all && now.spectrum != shown.spectrum;
+    const bool fieldMoved = ! all
+                            && (now.stereoCount != shown.stereoCount || now.correlation != shown.correlation
+                                || std::memcmp (now.left.data(), shown.left.data(), sizeof (float) * now.left.size()) != 0
+                                || std::memcmp (now.right.data(), shown.right.data(), sizeof (float) * now.right.size()) != 0);
     if (all)
     {
-        dirty = getLocalBounds();
+        dirty.add (getLocalBounds());
         repaint();
     }
     else
     {
         mark (now.loudness != shown.loudness, loudnessArea);
         mark (now.level != shown.level, levelArea);
-        mark (now.spectrum != shown.spectrum, spectrumArea);
-        const bool fieldMoved = now.stereoCount != shown.stereoCount || now.correlation != shown.correlation
-                                || std::memcmp (now.left.data(), shown.left.data(), sizeof (float) * now.left.size()) != 0
-                                || std::memcmp (now.right.data(), shown.right.data(), sizeof (float) * now.right.size()) != 0;
+        if (spectrumMoved && ! paintedSpectrumBox.isEmpty() && paintedLayout[0] == getWidth() && paintedLayout[1] == getHeight())
+        {
+            // Only the columns (or the stretches of the curve) that moved, from the picture last
+            // asked for to this one.
+            auto* suite = pinnedEffect();
+            const int style = suite != nullptr ? juce::roundToInt (suite->getParam (MeterSuiteMenus::spectrumDisplay)) : 1;
+            auto moved = MeterPaint::spectrumChange (shown.bands.data(), now.bands.data(), (int) now.bands.size(), true, style, paintedSpectrumBox);
+            moved.clipTo (getLocalBounds());
+            for (const auto& r : moved)
+                repaint (r);
+            dirty.add (moved);
+        }
+        else
+            mark (spectrumMoved, spectrumArea);
         // The correlation is written beside the loudness numbers too.
-        mark (fieldMoved, fieldArea);
+        if (fieldMoved && ! paintedFieldBox.isEmpty() && paintedLayout[0] == getWidth() && paintedLayout[1] == getHeight())
+        {
+            const MeterPaint::FieldFrame before { shown.left.data(), shown.right.data(), std::max (shown.stereoCount, 0) };
+            const MeterPaint::FieldFrame after { now.left.data(), now.right.data(), now.stereoCount };
+            auto moved = MeterPaint::stereoFieldChange (before, after, true, paintedFieldBox);
+            moved.clipTo (getLocalBounds());
+            for (const auto& r : moved)
+                repaint (r);
+            dirty.add (moved);
+        }
+        else
+            mark (fieldMoved, fieldArea);
     }
+    // Bands that moved by less than a pixel are not painted: a part on the screen keeps the
+    // readings it was last asked to show, so each repaint covers all that differs from what is
+    // there. A part not painted yet shows the newest when it first is.
+    const auto paintedBands = shown.bands;
     shown = now;
+    if (! all && ! spectrumMoved && ! paintedSpectrumBox.isEmpty())
+        shown.bands = paintedBands;
     shownValid = true;
-    lastRepaintArea = dirty;
+    lastRepaintRegion = dirty;
+    lastRepaintArea = dirty.getBounds();
+    // A view that is not painted for a while (off screen) keeps no long list.
+    if (pendingRepaint.getNumRectangles() + dirty.getNumRectangles() > 256)
+        pendingRepaint = getLocalBounds();
+    else
+        pendingRepaint.add (dirty);
 }
 
 void MeterSuiteCompact::paint (juce::Graphics& g)
+{
+    // Each operation under a clip of many areas costs as much as its whole bounds under that
+    // clip: the LED spectrum's moved columns are painted one by one, each under a clip of its own
+    // (they hold only rectangles and pictures, which read the same under any clip), and the
+    // rest of the clip after them. Every pixel is painted once.
+    const auto pending = std::move (pendingRepaint);
+    pendingRepaint.clear();
+    juce::RectangleList<int> columns;
+    if (auto* suite = pinnedEffect(); suite != nullptr && ! paintedSpectrumBox.isEmpty() && juce::roundToInt (suite->getParam (MeterSuiteMenus::spectrumDisplay)) == 1)
+        for (const auto& area : pending)
+            if (paintedSpectrumBox.getSmallestIntegerContainer().expanded (1).contains (area))
+                columns.addWithoutMerging (area);
+    if (columns.getNumRectangles() <= 1)
+    {
+        paintParts (g);
+        return;
+    }
+    for (const auto& area : columns)
+        if (g.clipRegionIntersects (area))
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (area);
+            paintParts (g);
+        }
+    juce::Graphics::ScopedSaveState save (g);
+    for (const auto& area : columns)
+        g.excludeClipRegion (area);
+    if (! g.isClipEmpty())
+        paintParts (g);
+}
+
+void MeterSuiteCompact::paintParts (juce::Graphics& g)
 {
     spectrumArea = levelArea = fieldArea = loudnessArea = {};
     foldArrows = {};
@@ -393,7 +466,7 @@ void MeterSuiteCompact::paint (juce::Graphics& g)
     {
         spectrumArea = spectrumBox.toNearestInt();
         if (g.clipRegionIntersects (spectrumBox.getSmallestIntegerContainer()))
-            MeterPaint::drawSpectrum (g, bands.data(), (int) bands.size(), true, juce::roundToInt (suite->getParam (MeterSuiteMenus::spectrumDisplay)), spectrumBox,
+            MeterPaint::drawSpectrum (g, shownValid ? this->shown.bands.data() : bands.data(), (int) bands.size(), true, juce::roundToInt (suite->getParam (MeterSuiteMenus::spectrumDisplay)), spectrumBox,
                                       &spectrumBackground);
     }
     if (fieldOpen)

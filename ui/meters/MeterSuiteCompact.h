@@ -48,8 +48,11 @@ public:
         the parts whose picture they change: a reading that moves by less than a pixel (or a
         tenth where a number shows it) repaints nothing, so a silent input costs no paint. */
     void refreshReadings (MeterSuiteEffect& suite);
-    /** The area the last refreshReadings asked to repaint (empty when nothing changed). */
+    /** The area the last refreshReadings asked to repaint (empty when nothing changed): the
+        bounds of lastRepaintRegion. */
     juce::Rectangle<int> lastRepaintArea;
+    /** The areas themselves: only the parts of each part's picture that moved. */
+    juce::RectangleList<int> lastRepaintRegion;
 
     MeterSuiteEffect* effect = nullptr;
     /** Parts shown: 1 Loudness, 2 Level meters, 4 Spectrum, 8 Stereo Field. */
@@ -71,6 +74,8 @@ public:
 
 private:
     void timerCallback() override { tick(); }
+    /** The picture within the graphics' clip (paint's work, which paint may call per area). */
+    void paintParts (juce::Graphics& g);
     bool isSinglePart() const;
     void paintTallLevels (juce::Graphics& g, juce::Rectangle<float> section);
 
@@ -81,6 +86,8 @@ private:
         std::array<int, 8> loudness {};
         std::array<int, 6> level {};
         std::array<int, MeterSuiteSpectrum::numBands> spectrum {};
+        /** The band levels the spectrum is painted with: the ones at the last repaint it asked for. */
+        std::array<float, MeterSuiteSpectrum::numBands> bands {};
         std::array<float, stereoLength> left {}, right {};
         int stereoCount = -1, correlation = 0;
     };
@@ -88,6 +95,8 @@ private:
     void repaintChanged (const Shown& now);
 
     Backdrop backdrop;
+    /** The areas asked to repaint since the last paint. */
+    juce::RectangleList<int> pendingRepaint;
     /** The layout inputs and the spectrum's and the field's boxes of the last paint (a box is
         empty when its part was not drawn). */
     std::array<int, 6> paintedLayout {};

@@ -280,3 +280,56 @@ TEST_F (CompactView, levelBarsKeptAsPicturesFollowAThemeChangeAndAResize)
     }
     saved.restore();
 }
+
+TEST_F (CompactView, repaintingOnlyTheAreasAskedForLeavesTheSamePictureAsAFullPaint)
+{
+    // A moving signal repaints only the spectrum columns and the field's stretches that moved:
+    // whatever those miss (an edge, a point's glow, a bar's cap) stays stale on the screen. The
+    // screen here is one image repainted through each tick's areas as a window would (cleared
+    // there first: the view is see-through), checked against a fresh paint of the whole view.
+    suite->setParamClamped (MeterSuiteMenus::meterStyle, 1.0f);
+    constexpr int w = 240, h = 300;
+    for (const int style : { 0, 1, 2 })
+    {
+        SCOPED_TRACE ("spectrum style " + std::to_string (style));
+        suite->setParamClamped (MeterSuiteMenus::spectrumDisplay, (float) style);
+        juce::Image screen = paintView (view, w, h);
+        for (int i = 0; i < 24; ++i)
+        {
+            // Loud and quiet turns and a one-sided stretch move every part by many pixels.
+            const float level = i % 6 < 3 ? 0.5f : 0.05f;
+            const auto left = testkit::whiteNoise (1600, (uint32_t) (7 + i), level);
+            auto right = testkit::whiteNoise (1600, (uint32_t) (100 + i), level);
+            if (i % 8 == 7)
+                right.assign (right.size(), 0.0f);
+            run (*suite, left, right);
+            view.refreshReadings (*suite);
+            {
+                juce::Graphics g (screen);
+                g.reduceClipRegion (view.lastRepaintRegion);
+                for (const auto& area : view.lastRepaintRegion)
+                    screen.clear (area);
+                view.paint (g);
+            }
+            juce::Image whole (juce::Image::ARGB, w, h, true);
+            {
+                juce::Graphics g (whole);
+                view.paint (g);
+            }
+            // The spectrum and the field (the numbers and bars keep their own step: a bar that
+            // moves by less than a pixel is left as it was on purpose).
+            int differing = 0;
+            juce::Point<int> first;
+            for (const auto& part : { view.spectrumArea.expanded (1), view.fieldArea.expanded (1) })
+                for (int y = part.getY(); y < part.getBottom(); ++y)
+                    for (int x = part.getX(); x < part.getRight(); ++x)
+                        if (screen.getPixelAt (x, y) != whole.getPixelAt (x, y) && differing++ == 0)
+                            first = { x, y };
+            ASSERT_EQ (differing, 0) << "tick " << i << ", first at " << first.toString();
+        }
+        if (style == 1)
+        {
+            EXPECT_LT (view.lastRepaintRegion.getBounds().getHeight(), h) << "a tick that repainted the whole view";
+        }
+    }
+}
