@@ -978,20 +978,56 @@ struct Heard : ChannelModel::Listener
         ++calls;
     }
 };
+
+/** A change made through the strip to one part of its model (the links, the identity). */
+template <typename Part>
+struct PartChange
+{
+    const char* what;
+    std::function<void (ChannelStrip&)> set;
+    std::function<bool (const Part&)> holds;
+    /** The document's key that carries it, and its value there. */
+    const char* key;
+    juce::var written;
+};
+
+/** Each change lands in the model (its part holds it, the change count moves, the listener
+    hears that part alone), moves the document stamp the undo history checks and is in the
+    written document; the same change again notifies nothing and moves nothing. */
+template <typename Part>
+void expectEachChangeIsTheModels (ChannelStrip& s, const std::vector<PartChange<Part>>& cases, const Part& (ChannelModel::*part)() const,
+                                  int aspect)
+{
+    Heard heard;
+    s.model.addListener (&heard);
+    for (const auto& c : cases)
+    {
+        heard = {};
+        const auto count = s.model.changeCount();
+        const auto stamp = s.documentStamp();
+        c.set (s);
+        EXPECT_TRUE (c.holds ((s.model.*part)())) << c.what;
+        EXPECT_GT (s.model.changeCount(), count) << c.what;
+        EXPECT_EQ (heard.aspects, aspect) << c.what;
+        EXPECT_NE (s.documentStamp(), stamp) << c.what;
+        EXPECT_EQ (juce::JSON::toString (s.writeIdentity().getProperty (c.key, {}), true), juce::JSON::toString (c.written, true))
+            << c.what;
+
+        heard = {};
+        const auto settled = s.model.changeCount();
+        const auto settledStamp = s.documentStamp();
+        c.set (s);
+        EXPECT_EQ (heard.calls, 0) << c.what;
+        EXPECT_EQ (s.model.changeCount(), settled) << c.what;
+        EXPECT_EQ (s.documentStamp(), settledStamp) << c.what;
+    }
+    s.model.removeListener (&heard);
+}
 } // namespace
 
 TEST_F (ModelView, theLinksAreTheModelsWhoeverSetsThem)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (ChannelStrip&)> set;
-        std::function<bool (const ChannelModel::Links&)> holds;
-        /** The document's key that carries it, and its value there. */
-        const char* key;
-        juce::var written;
-    };
-    const std::vector<Case> cases {
+    const std::vector<PartChange<ChannelModel::Links>> cases {
         { "stack member", [] (ChannelStrip& s)
           { s.setStackOf (258); },
           [] (const ChannelModel::Links& l)
@@ -1050,32 +1086,7 @@ TEST_F (ModelView, theLinksAreTheModelsWhoeverSetsThem)
           "vcaOf", 2 },
     };
     auto& s = make();
-    Heard heard;
-    s.model.addListener (&heard);
-    for (const auto& c : cases)
-    {
-        heard = {};
-        const auto count = s.model.changeCount();
-        const auto stamp = s.documentStamp();
-        c.set (s);
-        EXPECT_TRUE (c.holds (s.model.links())) << c.what;
-        EXPECT_GT (s.model.changeCount(), count) << c.what;
-        EXPECT_EQ (heard.aspects, (int) ChannelModel::linksAspect) << c.what;
-        // The undo history sees the change through the stamp, and the document carries it.
-        EXPECT_NE (s.documentStamp(), stamp) << c.what;
-        EXPECT_EQ (juce::JSON::toString (s.writeIdentity().getProperty (c.key, {}), true), juce::JSON::toString (c.written, true))
-            << c.what;
-
-        // The value the model holds already changes nothing.
-        heard = {};
-        const auto settled = s.model.changeCount();
-        const auto settledStamp = s.documentStamp();
-        c.set (s);
-        EXPECT_EQ (heard.calls, 0) << c.what;
-        EXPECT_EQ (s.model.changeCount(), settled) << c.what;
-        EXPECT_EQ (s.documentStamp(), settledStamp) << c.what;
-    }
-    s.model.removeListener (&heard);
+    expectEachChangeIsTheModels (s, cases, &ChannelModel::links, (int) ChannelModel::linksAspect);
 
     // A strip restored from the document holds every link, its model too, and writes the same document.
     const auto doc = s.writeIdentity();
@@ -1089,16 +1100,7 @@ TEST_F (ModelView, theLinksAreTheModelsWhoeverSetsThem)
 
 TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThem)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (ChannelStrip&)> set;
-        std::function<bool (const ChannelModel::Identity&)> holds;
-        /** The document's key that carries it, and its value there. */
-        const char* key;
-        juce::var written;
-    };
-    const std::vector<Case> cases {
+    const std::vector<PartChange<ChannelModel::Identity>> cases {
         { "renamed", [] (ChannelStrip& s)
           { s.setChannelName ("Lead"); },
           [] (const ChannelModel::Identity& id)
@@ -1134,30 +1136,7 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
           "hidden", true },
     };
     auto& s = make();
-    Heard heard;
-    s.model.addListener (&heard);
-    for (const auto& c : cases)
-    {
-        heard = {};
-        const auto count = s.model.changeCount();
-        const auto stamp = s.documentStamp();
-        c.set (s);
-        EXPECT_TRUE (c.holds (s.model.identity())) << c.what;
-        EXPECT_GT (s.model.changeCount(), count) << c.what;
-        EXPECT_EQ (heard.aspects, (int) ChannelModel::identityAspect) << c.what;
-        EXPECT_NE (s.documentStamp(), stamp) << c.what;
-        EXPECT_EQ (juce::JSON::toString (s.writeIdentity().getProperty (c.key, {}), true), juce::JSON::toString (c.written, true))
-            << c.what;
-
-        heard = {};
-        const auto settled = s.model.changeCount();
-        const auto settledStamp = s.documentStamp();
-        c.set (s);
-        EXPECT_EQ (heard.calls, 0) << c.what;
-        EXPECT_EQ (s.model.changeCount(), settled) << c.what;
-        EXPECT_EQ (s.documentStamp(), settledStamp) << c.what;
-    }
-    s.model.removeListener (&heard);
+    expectEachChangeIsTheModels (s, cases, &ChannelModel::identity, (int) ChannelModel::identityAspect);
     // The type and number stay the strip's and reach the document.
     EXPECT_EQ (s.model.identity().type, (int) ChannelStrip::Audio);
     EXPECT_EQ ((int) s.writeIdentity().getProperty ("index", 0), 1);
