@@ -30,6 +30,25 @@ MeterSuiteEffect::MeterSuiteEffect()
     meterSuiteInstances.push_back (this);
 }
 
+int MeterSuiteEffect::claimPeakReader()
+{
+    int slot = numReaders - 1;
+    for (int k = 1; k < numReaders; ++k)
+        if ((peakReadersTaken & (1u << k)) == 0)
+        {
+            slot = k;
+            break;
+        }
+    peakReadersTaken |= 1u << slot;
+    return slot;
+}
+
+void MeterSuiteEffect::releasePeakReader (int slot)
+{
+    if (slot >= 1 && slot < numReaders)
+        peakReadersTaken &= ~(1u << slot);
+}
+
 MeterSuiteEffect::~MeterSuiteEffect()
 {
     meterSuiteInstances.erase (std::remove (meterSuiteInstances.begin(), meterSuiteInstances.end(), this), meterSuiteInstances.end());

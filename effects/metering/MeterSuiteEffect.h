@@ -7,7 +7,9 @@
 // Threads: the audio thread (or a worker) writes every value in process; the
 // readers are message-thread timers. peakSinceRead is a true hand-over
 // (compare-exchange maximum on the audio side, exchange with 0 by a reader;
-// slot 0 belongs to the suite's editor, slot 1 to the compact view);
+// slot 0 belongs to the suite's editor, the others to the compact views, one a
+// view, taken with claimPeakReader and given back with releasePeakReader, so
+// two views of one suite each see every peak);
 // resetRequest is exchanged on both sides; the history and the rings are
 // published by their counts (loudnessHistoryCount, stereoWriteCount and the
 // base's analyserPos, stored with release after the values; the ring slots are
@@ -31,11 +33,19 @@ class MeterSuiteEffect : public InsertEffect
 public:
     static constexpr int historyLength = 600; // one value per second, 10 minutes
     static constexpr int stereoRingLength = 2048;
-    static constexpr int numReaders = 2;
+    /** Slot 0 the editor's, 1.. the compact views' (views past the last share it). */
+    static constexpr int numReaders = 8;
 
     MeterSuiteEffect();
     /** Leaves meterSuiteInstances (message thread). */
     ~MeterSuiteEffect() override;
+
+    /** A peakSinceRead slot of a view's own (1..numReaders - 1; the last is shared once all
+        are taken). Its first read gives the peak since the slot was last read, as a view's
+        first tick always did. Message thread. */
+    int claimPeakReader();
+    /** Gives back a slot claimPeakReader gave. Message thread. */
+    void releasePeakReader (int slot);
 
     std::array<std::atomic<float>, 2> rmsDb { -100.0f, -100.0f };
     std::array<std::array<std::atomic<float>, 2>, numReaders> peakSinceRead {};
@@ -55,6 +65,10 @@ public:
     /** Raw left and right samples; slot (stereoWriteCount + i) mod stereoRingLength. */
     std::array<std::vector<float>, 2> stereoRing;
     std::atomic<int> stereoWriteCount { 0 };
+
+private:
+    /** Which of the views' slots are taken, by bit (message thread). */
+    uint32_t peakReadersTaken = 0;
 };
 
 /** Every live Meter Suite, in creation order. Message thread only. */

@@ -81,6 +81,16 @@ MeterSuiteCompact::MeterSuiteCompact()
 MeterSuiteCompact::~MeterSuiteCompact()
 {
     stopTimer();
+    releasePeakReader();
+}
+
+void MeterSuiteCompact::releasePeakReader()
+{
+    const auto& live = meterSuiteInstances;
+    if (peakReaderSuite != nullptr && std::find (live.begin(), live.end(), peakReaderSuite) != live.end()
+        && peakReaderSuite->serial == peakReaderSerial)
+        peakReaderSuite->releasePeakReader (peakReader);
+    peakReaderSuite = nullptr;
 }
 
 MeterSuiteEffect* MeterSuiteCompact::pinnedEffect()
@@ -133,7 +143,16 @@ void MeterSuiteCompact::tick()
 void MeterSuiteCompact::refreshReadings (MeterSuiteEffect& suiteRef)
 {
     auto* suite = &suiteRef;
-    MeterPaint::updatePeakHold (peakHold, *suite, 1);
+    // Each view empties a slot of its own: with one shared, two views of a suite would each
+    // see only the peaks since the other's last tick.
+    if (suite != peakReaderSuite || suite->serial != peakReaderSerial)
+    {
+        releasePeakReader();
+        peakReader = suite->claimPeakReader();
+        peakReaderSuite = suite;
+        peakReaderSerial = suite->serial;
+    }
+    MeterPaint::updatePeakHold (peakHold, *suite, peakReader);
     // A view that never shows the spectrum (a panel of one other part) skips its transform.
     if ((partsMask & (1 << spectrumPart)) != 0)
         bands = spectrum.update (*suite, suite->getParam (MeterSuiteMenus::analyzerSpeed) > 0.5f);

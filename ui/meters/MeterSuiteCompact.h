@@ -112,6 +112,13 @@ private:
     MeterSuiteSpectrum spectrum;
     std::array<float, MeterSuiteSpectrum::numBands> bands;
     MeterPaint::PeakHold peakHold;
+    /** The suite whose peaks this view reads through a slot of its own (by address and serial),
+        and the slot. */
+    MeterSuiteEffect* peakReaderSuite = nullptr;
+    uint64_t peakReaderSerial = 0;
+    int peakReader = 1;
+    /** Gives the slot back to its suite while that suite lives. */
+    void releasePeakReader();
     std::array<float, stereoLength> stereoLeft {}, stereoRight {};
     uint16_t stereoCount = 0;
     uint32_t tickCount = 0;

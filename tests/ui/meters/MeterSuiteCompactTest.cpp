@@ -236,6 +236,25 @@ TEST_F (CompactView, silenceRepaintsNothingAndALoudStepShowsItsPeakHeldThenFalli
     EXPECT_GT (bar (image, held - 25.0f).getGreen(), 120);
 }
 
+TEST_F (CompactView, twoViewsOfOneSuiteEachSeeAShortPeak)
+{
+    // Pins one peak slot shared by every view: each read empties it, so a click that came
+    // between two views' ticks reached only the first.
+    MeterSuiteCompact other;
+    other.effect = suite.get();
+    const std::vector<float> quiet (1600, 0.0f);
+    auto click = quiet;
+    click[800] = 0.5f;
+    for (auto* v : { &view, &other })
+        v->refreshReadings (*suite);
+    run (*suite, click, click);
+    view.refreshReadings (*suite);
+    run (*suite, quiet, quiet);
+    other.refreshReadings (*suite);
+    for (auto* v : { &view, &other })
+        EXPECT_NEAR (v->levels().max[0], -6.0f, 0.1f) << (v == &view ? "the first view" : "the second view");
+}
+
 TEST_F (CompactView, levelBarsKeptAsPicturesFollowAThemeChangeAndAResize)
 {
     // The bars are copied from pictures made once: a picture kept past a change of the theme's
