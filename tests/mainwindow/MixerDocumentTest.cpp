@@ -488,7 +488,13 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
         return document.changeCheckCaptures - before;
     };
     ASSERT_TRUE (main->mixerHost.workingFormStamp().has_value());
-    runMessages (400); // the window's timers run: the strip sync, the readouts, the change check
+    // The window's timers run (the strip sync, the readouts, the change check) and what their
+    // first ticks settle is taken in; then they run on, and a mixer at rest moves nothing. (The
+    // change check's interval follows the cost of a capture, so on a slow machine the window's
+    // own check may not come within the first wait.)
+    runMessages (400);
+    checkUntilRested (document);
+    runMessages (400);
     EXPECT_EQ (idleChecksCapture(), 0) << "a mixer at rest";
 
     const auto learned = [&strip] (const juce::String& path)
