@@ -374,14 +374,20 @@ public:
     int vcaOf() const noexcept { return model.links().vcaOf; }
     bool vcaCollapsed() const noexcept { return model.links().vcaCollapsed; }
     bool vcaFolder() const noexcept { return model.links().vcaFolder; }
-    /** Changes the links in the model: edit runs on a copy of them (ChannelModel::Links&), and
-        the model takes the result, notifying once if anything moved. */
+    /** Changes one part of the model (got and set by the two functions given): edit runs on a
+        copy of it, and the model takes the result, notifying once if anything moved. */
+    template <typename Part, typename Edit>
+    void editModelPart (const Part& (ChannelModel::*get)() const noexcept, bool (ChannelModel::*set) (const Part&), Edit&& edit)
+    {
+        auto part = (model.*get)();
+        edit (part);
+        (model.*set) (part);
+    }
+    /** Changes the links in the model (edit takes ChannelModel::Links&), as editModelPart. */
     template <typename Edit>
     void editLinks (Edit&& edit)
     {
-        auto links = model.links();
-        edit (links);
-        model.setLinks (links);
+        editModelPart (&ChannelModel::links, &ChannelModel::setLinks, edit);
     }
     /** Sets one field of the links, as editLinks. */
     template <typename Field>
@@ -419,14 +425,11 @@ public:
     int iconId() const noexcept override { return model.identity().icon; }
     int group() const noexcept { return model.identity().group; }
     bool hidden() const noexcept { return model.identity().hidden; }
-    /** Changes the identity in the model: edit runs on a copy of it (ChannelModel::Identity&),
-        and the model takes the result, notifying once if anything moved. */
+    /** Changes the identity in the model (edit takes ChannelModel::Identity&), as editModelPart. */
     template <typename Edit>
     void editIdentity (Edit&& edit)
     {
-        auto identity = model.identity();
-        edit (identity);
-        model.setIdentity (identity);
+        editModelPart (&ChannelModel::identity, &ChannelModel::setIdentity, edit);
     }
     /** Sets one field of the identity, as editIdentity. */
     template <typename Field>
