@@ -163,6 +163,13 @@ keys() {
 # Keys for the main window: a click on an empty part of the strip area gives it the keyboard
 # (without a window manager a closed dialog may leave the focus nowhere).
 rest_pointer() { click_at 1420 600; }
+# A menu opened while no window of the program has the keyboard closes itself at once, so a click
+# that opens one waits until the main window has it.
+main_has_keys() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
+focus_main() {
+    rest_pointer
+    wait_until 10 "the main window did not take the keyboard" main_has_keys
+}
 # menu INDEX: opens the menu bar's INDEX-th menu (0 File, 1 Edit, 2 View, 3 Setup, 4 Help) by
 # clicking File and stepping right, whatever the language's titles are.
 menu() {
@@ -401,7 +408,15 @@ done
 
 if ! skipped insert; then
     begin "insert a Channel Strip in Audio 1's first slot and open its editor"
-    click_at 75 231
+    for attempt in 1 2 3; do
+        [ "$attempt" -gt 1 ] && echo "the slot menu did not stay open (try $attempt)"
+        focus_main
+        click_at 75 231
+        for i in $(seq 1 30); do
+            is_shown menu && break 2
+            sleep 0.1
+        done
+    done
     wait_until 5 "Audio 1's slot menu did not open" is_shown menu
     sleep 0.2
     # The menu starts on the current "- Empty -": Default Plug-In, then its second row.

@@ -522,33 +522,62 @@ TEST (WebRemoteThreads, withNoDescriptorLeftAWaitingConnectionIsClosedNotSpunOn)
     // take the waiting connection off the queue and close it, then carries on once descriptors
     // are free again. Before, the connection stayed queued and the loop span on the ready listener.
     RemoteFixture f;
-    const int early = ::socket (AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE (early, 0);
+    // One answered request first, so that the server's threads have started and settled.
+    ASSERT_EQ (f.get ("/").status, 200);
     rlimit before {};
     ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &before), 0);
-    const rlimit held { (rlim_t) (openDescriptors() + 16), before.rlim_max };
-    ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &held), 0);
-    std::vector<int> filler;
-    for (int fd = ::open ("/dev/null", O_RDONLY); fd >= 0; fd = ::open ("/dev/null", O_RDONLY))
-        filler.push_back (fd);
-    ASSERT_EQ (errno, EMFILE);
-    const int refusedBefore = f.remote.refusedConnections.load();
 
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons ((uint16_t) f.remote.port);
-    addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    ASSERT_EQ (::connect (early, (sockaddr*) &addr, sizeof (addr)), 0);
-    pollfd p { early, POLLIN, 0 };
-    char byte = 0;
-    const bool closed = ::poll (&p, 1, 10000) == 1 && ::recv (early, &byte, 1, 0) <= 0;
-    const int refused = f.remote.refusedConnections.load() - refusedBefore;
+    struct AtTheLimit
+    {
+        bool closed = false;
+        int refused = 0, accepted = 0;
+    };
+    const auto connectAtTheLimit = [&]
+    {
+        AtTheLimit result;
+        const int early = ::socket (AF_INET, SOCK_STREAM, 0);
+        if (early < 0)
+            return result;
+        const rlimit held { (rlim_t) (openDescriptors() + 16), before.rlim_max };
+        EXPECT_EQ (::setrlimit (RLIMIT_NOFILE, &held), 0);
+        std::vector<int> filler;
+        for (int fd = ::open ("/dev/null", O_RDONLY); fd >= 0; fd = ::open ("/dev/null", O_RDONLY))
+            filler.push_back (fd);
+        EXPECT_EQ (errno, EMFILE);
+        const int refusedBefore = f.remote.refusedConnections.load();
+        const int acceptedBefore = f.remote.acceptedConnections.load();
 
-    for (const int fd : filler)
-        ::close (fd);
-    ::close (early);
-    ::setrlimit (RLIMIT_NOFILE, &before);
-    EXPECT_TRUE (closed) << "the waiting connection was closed";
-    EXPECT_GE (refused, 1);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons ((uint16_t) f.remote.port);
+        addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        if (::connect (early, (sockaddr*) &addr, sizeof (addr)) == 0)
+        {
+            pollfd p { early, POLLIN, 0 };
+            char byte = 0;
+            result.closed = ::poll (&p, 1, 20000) == 1 && ::recv (early, &byte, 1, 0) <= 0;
+        }
+        result.refused = f.remote.refusedConnections.load() - refusedBefore;
+        result.accepted = f.remote.acceptedConnections.load() - acceptedBefore;
+
+        for (const int fd : filler)
+            ::close (fd);
+        ::close (early);
+        ::setrlimit (RLIMIT_NOFILE, &before);
+        return result;
+    };
+
+    // A descriptor another thread of the process gives back while the test holds the rest lets
+    // the connection in as an ordinary one; the limit was not reached, so the test fills again.
+    AtTheLimit result;
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        result = connectAtTheLimit();
+        if (result.accepted == 0)
+            break;
+    }
+    EXPECT_EQ (result.accepted, 0) << "a descriptor stayed free in every attempt";
+    EXPECT_TRUE (result.closed) << "the waiting connection was closed";
+    EXPECT_GE (result.refused, 1);
     EXPECT_EQ (f.get ("/").status, 200);
 }

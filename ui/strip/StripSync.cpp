@@ -50,7 +50,6 @@ namespace
 {
 /** A fader at this level or lower is off, and a VCA head there silences its members. */
 constexpr double faderOffDb = -95.99;
-constexpr int maxVcaDepth = ChannelStrip::maxVcaDepth;
 /** A tick writes the record's fields at least this often, whether or not anything moved. */
 constexpr int rewriteEveryTicks = 30;
 

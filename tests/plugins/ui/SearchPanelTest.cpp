@@ -245,19 +245,31 @@ TEST (SearchPanel, theFieldKeepsTheFocusWhenTheWindowGetsItBackFromTheMenu)
     holder.addAndMakeVisible (before);
     holder.addToDesktop (0);
     holder.setVisible (true);
-    holder.toFront (true);
-    ASSERT_TRUE (testkit::pumpUntil ([&holder]
-                                     { return holder.getPeer()->isFocused(); },
-                                     3000));
-    before.grabKeyboardFocus();
-    holder.getPeer()->handleFocusLoss(); // the press in the menu
 
-    SearchPanel panel (sampleEntries(), 0, false, {});
-    panel.setBounds (0, 0, SearchPanel::panelWidth, SearchPanel::panelHeight);
-    holder.addAndMakeVisible (panel);
-    pump (30);
-    holder.getPeer()->handleFocusGain(); // the menu's window is gone
-    pump (30);
-    EXPECT_TRUE (panel.searchBox.hasKeyboardFocus (false));
-    holder.removeChildComponent (&panel);
+    // Another test process on the same display may take the X focus at any moment, and a real
+    // loss would take the field's focus too: only a try in which the window kept it counts.
+    bool fieldHasFocus = false, windowKeptFocus = false;
+    for (int attempt = 0; attempt < 3 && ! windowKeptFocus; ++attempt)
+    {
+        holder.toFront (true);
+        if (! testkit::pumpUntil ([&holder]
+                                  { return holder.getPeer()->isFocused(); },
+                                  3000))
+            continue;
+        before.grabKeyboardFocus();
+        holder.getPeer()->handleFocusLoss(); // the press in the menu
+
+        SearchPanel panel (sampleEntries(), 0, false, {});
+        panel.setBounds (0, 0, SearchPanel::panelWidth, SearchPanel::panelHeight);
+        holder.addAndMakeVisible (panel);
+        pump (30);
+        holder.getPeer()->handleFocusGain(); // the menu's window is gone
+        fieldHasFocus = testkit::pumpUntil ([&panel]
+                                            { return panel.searchBox.hasKeyboardFocus (false); },
+                                            1000);
+        windowKeptFocus = holder.getPeer()->isFocused();
+        holder.removeChildComponent (&panel);
+    }
+    ASSERT_TRUE (windowKeptFocus) << "no try kept the X focus";
+    EXPECT_TRUE (fieldHasFocus);
 }

@@ -32,11 +32,18 @@ struct WindowSettleTest : ::testing::Test
         window.setBounds (100, 100, 300, 200);
         window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         window.setVisible (true);
-        WindowFront::bringForward (window);
-        ASSERT_TRUE (testkit::pumpUntil ([this]
-                                         { return window.getPeer() != nullptr && window.getPeer()->isFocused()
-                                                  && juce::Process::isForegroundProcess(); },
-                                         20000));
+        // A loaded machine may keep the window manager from handing the focus over before the
+        // program's own asks run out: the window asks again, for half a minute at most.
+        bool focused = false;
+        for (int ask = 0; ask < 6 && ! focused; ++ask)
+        {
+            WindowFront::bringForward (window);
+            focused = testkit::pumpUntil ([this]
+                                          { return window.getPeer() != nullptr && window.getPeer()->isFocused()
+                                                   && juce::Process::isForegroundProcess(); },
+                                          5000);
+        }
+        ASSERT_TRUE (focused) << "the window did not get the focus";
     }
 
     void TearDown() override
