@@ -107,6 +107,21 @@ void RadixTwoFft::performRealOnlyForwardTransform (float* d) noexcept
     }
 }
 
+void RadixTwoFft::performComplexForwardTransform (float* realParts, float* imagParts) noexcept
+{
+    if (n <= 1)
+        return;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) bitReversed[(size_t) i];
+        re[j] = realParts[i];
+        im[j] = imagParts[i];
+    }
+    transform (false);
+    std::copy (re.begin(), re.end(), realParts);
+    std::copy (im.begin(), im.end(), imagParts);
+}
+
 void RadixTwoFft::performRealOnlyInverseTransform (float* d) noexcept
 {
     if (n <= 1)

@@ -33,6 +33,10 @@ public:
         the imaginary parts. */
     void performRealOnlyInverseTransform (float* d) noexcept;
 
+    /** In: realParts[0..size), imagParts[0..size) a complex signal. Out: its forward
+        transform, unscaled, in the same arrays. */
+    void performComplexForwardTransform (float* realParts, float* imagParts) noexcept;
+
 private:
     void transform (bool inverse) noexcept;
 

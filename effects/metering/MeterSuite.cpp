@@ -180,10 +180,28 @@ public:
         float blockPeak[2] = { 0.0f, 0.0f };
         float blockTruePeak = 0.0f;
         const double cC = correlationCoefficient;
+        // Silence into filters and averages at rest leaves every one of them at zero and adds
+        // nothing to a sum or a peak: only the sub-block count and the rings move.
+        const bool silent = isSilence (left, n) && isSilence (right, n);
+        const bool restingOnSilence = silent && atRest();
+        if (restingOnSilence)
+            blocksAtRest.store (blocksAtRest.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 
         for (int i = 0; i < n; ++i)
         {
             const float x[2] = { left[i], right[i] };
+            if (restingOnSilence)
+            {
+                if (++subCount >= subBlockLength)
+                    closeSubBlock();
+                if (stereoSized)
+                {
+                    const auto slot = (size_t) ((stereoBase + (unsigned) i) & (unsigned) (stereoRingLength - 1));
+                    SharedSamples::store (stereoRing[0][slot], x[0]);
+                    SharedSamples::store (stereoRing[1][slot], x[1]);
+                }
+                continue;
+            }
             meanSquare[0] += rmsCoefficient * (x[0] * x[0] - meanSquare[0]);
             meanSquare[1] += rmsCoefficient * (x[1] * x[1] - meanSquare[1]);
             pLR += cC * ((double) x[0] * x[1] - pLR);
@@ -230,9 +248,54 @@ public:
         }
         const double root = std::sqrt (pLL * pRR);
         correlation.store (root > 1e-9 ? (float) std::clamp (pLR / root, -1.0, 1.0) : 0.0f, std::memory_order_relaxed);
+        if (silent && ! restingOnSilence)
+            settleOnSilence();
     }
 
 private:
+    static bool isSilence (const float* x, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            if (x[i] != 0.0f)
+                return false;
+        return true;
+    }
+
+    /** Every filter state and running average at zero (a NaN is not). */
+    bool atRest() const noexcept
+    {
+        if (meanSquare[0] != 0.0f || meanSquare[1] != 0.0f || pLR != 0.0 || pLL != 0.0 || pRR != 0.0)
+            return false;
+        for (const auto& k : kWeighting)
+            if (k.shelf.s1 != 0.0 || k.shelf.s2 != 0.0 || k.highPass.s1 != 0.0 || k.highPass.s2 != 0.0)
+                return false;
+        for (const auto& t : truePeak)
+            for (const float h : t.h)
+                if (h != 0.0f)
+                    return false;
+        return true;
+    }
+
+    /** After silence, what has decayed below anything a reading shows goes to zero, so that the
+        next silent block finds the suite at rest: an average left to decay on its own would
+        take minutes to underflow. A mean square of 1e-20 is -200 dB, shown as the floor; an
+        energy that small adds nothing a gate lets through. */
+    void settleOnSilence() noexcept
+    {
+        constexpr double tiny = 1.0e-20;
+        const auto below = [] (double v)
+        { return std::abs (v) < tiny; };
+        if (! (below (meanSquare[0]) && below (meanSquare[1]) && below (pLR) && below (pLL) && below (pRR)))
+            return;
+        for (const auto& k : kWeighting)
+            if (! (below (k.shelf.s1) && below (k.shelf.s2) && below (k.highPass.s1) && below (k.highPass.s2)))
+                return;
+        meanSquare = { 0.0f, 0.0f };
+        pLR = pLL = pRR = 0.0;
+        for (auto& k : kWeighting)
+            k.clear();
+    }
+
     void clearIntegrated() noexcept
     {
         binEnergySum.fill (0.0);

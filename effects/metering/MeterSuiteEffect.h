@@ -59,6 +59,9 @@ public:
     std::atomic<float> loudnessRange { 0.0f };
     std::atomic<float> peakToLoudness { 0.0f };
     std::atomic<float> crestDb { 0.0f };
+    /** Blocks of silence that found every filter and average at rest, their maths skipped
+        (audio thread; a count for a look at what silence costs). */
+    std::atomic<uint32_t> blocksAtRest { 0 };
     /** Set to 1 by an editor to restart integrated loudness, range and true peak. */
     std::atomic<uint8_t> resetRequest { 0 };
 

@@ -5,6 +5,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -149,13 +150,48 @@ void CpuPanel::refresh()
     const auto key = shownKey();
     if (key == lastShownKey)
         return;
+    repaintWhatMoved (lastShownKey, key);
     lastShownKey = key;
-    repaint();
     const auto text = describeLoad();
     if (text != getDescription())
     {
         setTitle (tr ("CPU load"));
         setDescription (text);
+    }
+}
+
+void CpuPanel::repaintWhatMoved (const std::vector<juce::int64>& before, const std::vector<juce::int64>& now)
+{
+    lastRepaintRegion.clear();
+    const auto mark = [this] (juce::Rectangle<int> area)
+    {
+        area = area.getIntersection (getLocalBounds());
+        if (area.isEmpty())
+            return;
+        lastRepaintRegion.add (area);
+        repaint (area);
+    };
+    // The key holds three entries a bar (its figure, height and colour), then the figures of the
+    // two lines at the top. A key of another length is another layout: all of it is painted.
+    const size_t barEntries = (size_t) rowCount * 3;
+    if (before.size() != now.size() || now.size() < barEntries)
+    {
+        mark (getLocalBounds());
+        return;
+    }
+    const int x0 = (getWidth() - groupWidth()) / 2;
+    for (int i = 0; i < rowCount; ++i)
+    {
+        const size_t k = (size_t) i * 3;
+        if (before[k + 1] != now[k + 1] || before[k + 2] != now[k + 2])
+            mark ({ x0 + (barWidth + barGap) * i - 1, 51, barWidth + 2, 232 });
+    }
+    // The audio thread's figure and the mean of the helpers' are in the first line.
+    if (before[0] != now[0] || ! std::equal (before.begin() + (std::ptrdiff_t) barEntries, before.end(), now.begin() + (std::ptrdiff_t) barEntries))
+    {
+        mark ({ 1, 1, getWidth() - 2, topLinesBottom - 1 });
+        if (detailsShown)
+            mark ({ 1, detailsTop, getWidth() - 2, getHeight() - detailsTop - 1 });
     }
 }
 
@@ -255,6 +291,8 @@ void CpuPanel::paint (juce::Graphics& g)
     for (int i = 0; i < rowCount; ++i)
     {
         const float x = (float) (x0 + (barWidth + barGap) * i);
+        if (! g.clipRegionIntersects ({ (int) x - 8, 51, barWidth + 16, 246 }))
+            continue;
         g.setColour (juce::Colour (separator));
         g.fillRoundedRectangle ({ x, 52.0f, (float) barWidth, 230.0f }, 3.0f);
         const float v = clamped (rowLoads[(size_t) i]);

@@ -45,6 +45,8 @@ public:
     const std::vector<float>& loads() const { return rowLoads; }
 
     juce::TextButton resetButton, detailsButton;
+    /** The areas the last refresh that moved a figure repainted. */
+    juce::RectangleList<int> lastRepaintRegion;
 
 private:
     void timerCallback() override { refresh(); }
@@ -59,6 +61,10 @@ private:
     std::vector<float> rowLoads;
     /** What the last repaint showed (shownKey): figures as shown, bar heights in whole pixels. */
     std::vector<juce::int64> shownKey() const;
+    /** Repaints the bars whose height or colour moved, and the lines of figures when one of them did. */
+    void repaintWhatMoved (const std::vector<juce::int64>& before, const std::vector<juce::int64>& now);
+    /** The two lines of figures end here; the details start here. */
+    static constexpr int topLinesBottom = 46, detailsTop = 340;
     std::vector<juce::int64> lastShownKey;
     bool detailsShown = false;
     int rowCount = 0, barWidth = 26, barGap = 9;

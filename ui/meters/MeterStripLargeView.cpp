@@ -107,7 +107,7 @@ LargeView::LargeView (std::function<MeterSuiteEffect*()> sourceFn)
       spectrogram (juce::Image::ARGB, numBands, historyRows, true),
       splitGrab (tr ("Spectrum and spectrogram height"), false)
 {
-    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+    fft.prepare (fftOrder);
     for (int i = 0; i < size; ++i)
         window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (size - 1)));
     smoothed.fill (-100.0f);
@@ -283,8 +283,8 @@ void LargeView::analyse (MeterSuiteEffect& suite)
     const auto before = smoothed;
     const auto heldBefore = peakHold;
     // Silence transforms to zeros: the transform is skipped.
-    if (fft != nullptr && loudest > 0.0f)
-        fft->performFrequencyOnlyForwardTransform (work.data(), true);
+    if (loudest > 0.0f)
+        fft.magnitudes (work.data());
 
     const double fs = suite.sampleRate.load (std::memory_order_relaxed);
     for (int i = 0; i < numBands; ++i)

@@ -10,10 +10,9 @@
 // Message thread only. The ring and its count are written by the audio
 // thread; the count is read once per tick and the copy may mix two blocks.
 
+#include "effects/core/RealMagnitudes.h"
 #include "effects/core/SharedSamples.h"
 #include "ui/meters/MeterStripGrabs.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <functional>
@@ -50,7 +49,7 @@ public:
     std::function<void (bool, bool)> onFoldsChanged;
     TitleKey spectrumKey, spectrogramKey;
     std::function<MeterSuiteEffect*()> source;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    dsp::RealMagnitudes fft;
     std::vector<float> window, input, work;
     std::array<float, numBands> smoothed, peakHold;
     juce::Image spectrogram;
@@ -91,10 +90,11 @@ private:
         rest of a paint but the spectrogram. */
     juce::Image cardPicture;
     /** The curves' pixel rows at the last repaint, and how many newest rows of the history are
-        the same as the one above them (a history all of one colour scrolls unchanged). */
+        the same as the one above them (a history all of one colour scrolls unchanged). The
+        history starts all in silence's colour. */
     std::array<int, numBands> shownCurve {}, shownPeak {};
     juce::Rectangle<float> shownSpectrumArea;
-    int sameRows = 0;
+    int sameRows = historyRows;
     SharedSamples::SettledOnSilence settled;
     /** The history scaled to the spectrogram's area (bilinear, as a medium-quality transformed
         draw would scale it), made again when the history scrolled or the area changed. */

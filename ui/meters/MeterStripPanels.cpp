@@ -72,7 +72,8 @@ juce::Image onBody (const juce::Image& picture)
 {
     if (! picture.isValid())
         return {};
-    juce::Image out (juce::Image::ARGB, picture.getWidth(), picture.getHeight(), false);
+    // Opaque, so without an alpha channel: drawn each tick, it is then a copy, not a blend.
+    juce::Image out (juce::Image::RGB, picture.getWidth(), picture.getHeight(), false);
     juce::Graphics g (out);
     g.fillAll (juce::Colour (bodyColour));
     g.drawImageAt (picture, 0, 0);

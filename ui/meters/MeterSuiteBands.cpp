@@ -10,6 +10,7 @@
 MeterSuiteSpectrum::MeterSuiteSpectrum()
     : window ((size_t) size), input ((size_t) size, 0.0f), work ((size_t) size * 2, 0.0f)
 {
+    fft.prepare (order);
     for (int i = 0; i < size; ++i)
         window[(size_t) i] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) (size - 1));
     bands.fill (-100.0f);
@@ -53,7 +54,7 @@ const std::array<float, MeterSuiteSpectrum::numBands>& MeterSuiteSpectrum::updat
     const auto before = bands;
     // Silence transforms to zeros: the transform is skipped.
     if (loudest > 0.0f)
-        fft.performFrequencyOnlyForwardTransform (work.data(), true);
+        fft.magnitudes (work.data());
 
     const double fs = effect.sampleRate.load (std::memory_order_relaxed);
     for (int i = 0; i < numBands; ++i)

@@ -8,9 +8,8 @@
 // samples written since for silence.
 // A full-scale sine reads 0 dB in its band; silence reads -100. Message thread.
 
+#include "effects/core/RealMagnitudes.h"
 #include "effects/core/SharedSamples.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <vector>
@@ -21,7 +20,7 @@ class MeterSuiteSpectrum
 {
 public:
     static constexpr int numBands = 96;
-    static constexpr int size = 4096;
+    static constexpr int order = 12, size = 1 << order;
     static constexpr float riseFactor = 0.6f, fallFactor = 0.45f, slowFallFactor = 0.12f;
 
     MeterSuiteSpectrum();
@@ -39,7 +38,7 @@ public:
     int analyses = 0;
 
 private:
-    juce::dsp::FFT fft { 12 };
+    dsp::RealMagnitudes fft;
     std::vector<float> window, input, work;
     std::array<float, numBands> bands;
     SharedSamples::SettledOnSilence settled;

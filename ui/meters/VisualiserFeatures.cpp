@@ -26,8 +26,9 @@ float meanOf (const std::array<float, VisualiserFeatures::numBands>& levels, int
 double nearestWhole (double x) noexcept { return x < 0.0 ? -std::floor (-x + 0.5) : std::floor (x + 0.5); }
 } // namespace
 
-VisualiserFeatures::VisualiserFeatures() : fft (std::make_unique<juce::dsp::FFT> (fftOrder))
+VisualiserFeatures::VisualiserFeatures()
 {
+    fft.prepare (fftOrder);
     for (int i = 0; i < fftSize; ++i)
         windowTable[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (fftSize - 1)));
 }
@@ -66,7 +67,7 @@ void VisualiserFeatures::measureBands (const InsertEffect& effect) noexcept
     std::fill (spectrumWork.begin(), spectrumWork.end(), 0.0f);
     for (int i = 0; i < fftSize; ++i)
         spectrumWork[(size_t) i] = sampleBlock[(size_t) i] * windowTable[(size_t) i];
-    fft->performFrequencyOnlyForwardTransform (spectrumWork.data(), true);
+    fft.magnitudes (spectrumWork.data());
 
     double rate = effect.sampleRate.load();
     if (! (rate >= minimumRate))

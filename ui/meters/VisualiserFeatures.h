@@ -10,9 +10,8 @@
 // window. Every buffer is made in the constructor; a tick allocates nothing.
 // One thread at a time (the Canvas's timer on the message thread).
 
+#include "effects/core/RealMagnitudes.h"
 #include "ui/meters/VisualiserHost.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <memory>
@@ -54,7 +53,7 @@ private:
     void measureBands (const InsertEffect& effect) noexcept;
     void followTempo (const Inputs& in) noexcept;
 
-    std::unique_ptr<juce::dsp::FFT> fft;
+    dsp::RealMagnitudes fft;
     std::array<float, fftSize> windowTable {}, sampleBlock {};
     std::array<float, 2 * fftSize> spectrumWork {};
     std::array<float, numBands> bandLevels {};

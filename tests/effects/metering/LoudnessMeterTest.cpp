@@ -166,6 +166,50 @@ TEST (LoudnessMeters, CorrelationOfIdenticalInvertedAndOneSidedSignals)
     }
 }
 
+TEST (LoudnessMeters, SuiteSilenceAtRestSkipsItsMathsAndReadsWhatTheFullMathsReads)
+{
+    // Once silence has let every filter and average decay, the suite skips the per-sample maths.
+    // Its readings, block by block through a tone, half a minute of silence and another tone,
+    // are those of a suite given the nearest thing to silence (+-1e-30, which never rests).
+    const double rate = 48000.0;
+    auto resting = make (createMeterSuite, rate), full = make (createMeterSuite, rate);
+    const auto first = sineAtDbfs (-12.0, rate, 3.0), second = sineAtDbfs (-20.0, rate, 3.0, 250.0, 0.3);
+    std::vector<float> left (first);
+    left.resize (left.size() + (size_t) (30.0 * rate), 0.0f);
+    left.insert (left.end(), second.begin(), second.end());
+    std::vector<float> right (left.size());
+    for (size_t i = 0; i < left.size(); ++i)
+        right[i] = i < first.size() ? left[i] : 0.5f * left[i];
+    std::vector<float> nearlyLeft (left), nearlyRight (right);
+    for (size_t i = 0; i < left.size(); ++i)
+        if (left[i] == 0.0f)
+            nearlyLeft[i] = nearlyRight[i] = i % 2 == 0 ? 1.0e-30f : -1.0e-30f;
+
+    const auto& a = as<MeterSuiteEffect> (resting);
+    const auto& b = as<MeterSuiteEffect> (full);
+    const auto readings = [] (const MeterSuiteEffect& s)
+    {
+        return std::array<float, 10> { s.rmsDb[0].load(), s.rmsDb[1].load(), s.correlation.load(), s.shortTermLufs.load(), s.integratedLufs.load(),
+                                       s.truePeakDb.load(), s.loudnessRange.load(), s.peakToLoudness.load(), s.crestDb.load(),
+                                       (float) s.loudnessHistoryCount.load() };
+    };
+    constexpr int block = 480;
+    double worst = 0.0;
+    size_t worstAt = 0;
+    for (size_t pos = 0; pos < left.size(); pos += block)
+    {
+        resting->process (left.data() + pos, right.data() + pos, block);
+        full->process (nearlyLeft.data() + pos, nearlyRight.data() + pos, block);
+        const auto ra = readings (a), rb = readings (b);
+        for (size_t k = 0; k < ra.size(); ++k)
+            if (const double d = std::abs ((double) ra[k] - (double) rb[k]); ! (d <= worst))
+                worst = d, worstAt = pos;
+    }
+    EXPECT_LT (worst, 1.0e-3) << "at sample " << worstAt;
+    EXPECT_GT (a.blocksAtRest.load(), 1000u) << "most of the silence is skipped";
+    EXPECT_EQ (b.blocksAtRest.load(), 0u);
+}
+
 TEST (LoudnessMeters, SuiteResetRequestClearsOnlyIntegratedRangeAndTruePeak)
 {
     const double rate = 48000.0;

@@ -203,3 +203,68 @@ TEST (CpuMeter, clicksOpenOneWindowUnderTheMeter)
                         { return meter.window == nullptr; });
     EXPECT_EQ (meter.window, nullptr);
 }
+
+TEST (CpuPanel, repaintingOnlyWhatMovedLeavesTheSamePictureAsAFullPaint)
+{
+    // A refresh repaints only the bars whose height or colour moved and the lines of figures
+    // when one of them did: whatever that misses stays stale on the screen. The screen is one
+    // image repainted through each refresh's areas as a window would, checked against a fresh
+    // paint of the whole panel, with and without the details.
+    for (const bool details : { false, true })
+    {
+        SCOPED_TRACE (details ? "details shown" : "details hidden");
+        auto s = withHelpers (3);
+        s.budgetMs = 1.33f;
+        CpuPanel panel ([&s]
+                        { return s; },
+                        nullptr, details, nullptr);
+        const auto paintWhole = [&panel]
+        {
+            juce::Image whole (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+            juce::Graphics g (whole);
+            panel.paint (g);
+            return whole;
+        };
+        juce::Image screen = paintWhole();
+        int partial = 0;
+        for (int i = 0; i < 12; ++i)
+        {
+            // The audio thread climbs through every bar colour; helper 1 holds still, helper 2
+            // steps, helper 3 goes on and off; the XR count and the timing change once.
+            s.takenAt += 1000;
+            s.load = 0.1f + 0.07f * (float) i;
+            s.busyTicks[1] += 300;
+            s.busyTicks[2] += (uint64_t) (i % 3) * 400;
+            s.busyTicks[3] += i % 2 == 1 ? 900 : 0;
+            if (i == 6)
+            {
+                s.xruns = 2;
+                s.worstBlock = 0.93f;
+                s.blockMs = 0.41f;
+            }
+            panel.refresh();
+            const auto& region = panel.lastRepaintRegion;
+            {
+                juce::Graphics g (screen);
+                g.reduceClipRegion (region);
+                for (const auto& area : region)
+                    screen.clear (area);
+                panel.paint (g);
+            }
+            int pixels = 0;
+            for (const auto& area : region)
+                pixels += area.getWidth() * area.getHeight();
+            partial += pixels < panel.getWidth() * panel.getHeight() ? 1 : 0;
+
+            const auto whole = paintWhole();
+            int differing = 0;
+            juce::Point<int> first;
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                    if (screen.getPixelAt (x, y) != whole.getPixelAt (x, y) && differing++ == 0)
+                        first = { x, y };
+            ASSERT_EQ (differing, 0) << "refresh " << i << ", first at " << first.toString();
+        }
+        EXPECT_GT (partial, 6) << "most refreshes repaint less than the whole panel";
+    }
+}

@@ -404,6 +404,26 @@ TEST_F (LargeMode, turningLargeOnGrowsALowWindowAndRaisesItsMinimumHeight)
     }
 }
 
+TEST_F (Analysis, aViewOpenedOnSilenceSettlesAtOnce)
+{
+    // The history starts black, which is silence's colour: the view opened on a silent input
+    // had scrolled and repainted it for the history's ten seconds before it settled.
+    view.setSize (1100, 300);
+    const std::vector<float> quiet (1600, 0.0f);
+    feed (*suite, quiet);
+    ticks (2);
+    int repainted = 0;
+    const int analysed = view.analyses;
+    for (int t = 0; t < 30; ++t)
+    {
+        feed (*suite, quiet);
+        ticks (1);
+        repainted += view.lastRepaintArea.isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ (repainted, 0) << "silent ticks that asked for a paint";
+    EXPECT_EQ (view.analyses, analysed) << "settled silence is analysed again";
+}
+
 TEST_F (Analysis, silenceThatFilledTheHistoryRepaintsNothingAndALoudStepShowsAtTheTop)
 {
     // Pins the view that transformed, scrolled and repainted its whole picture on every tick of silence.
