@@ -190,35 +190,26 @@ public:
         for (int i = 0; i < n; ++i)
         {
             const float x[2] = { left[i], right[i] };
-            if (restingOnSilence)
+            if (! restingOnSilence)
             {
-                if (++subCount >= subBlockLength)
-                    closeSubBlock();
-                if (stereoSized)
-                {
-                    const auto slot = (size_t) ((stereoBase + (unsigned) i) & (unsigned) (stereoRingLength - 1));
-                    SharedSamples::store (stereoRing[0][slot], x[0]);
-                    SharedSamples::store (stereoRing[1][slot], x[1]);
-                }
-                continue;
-            }
-            meanSquare[0] += rmsCoefficient * (x[0] * x[0] - meanSquare[0]);
-            meanSquare[1] += rmsCoefficient * (x[1] * x[1] - meanSquare[1]);
-            pLR += cC * ((double) x[0] * x[1] - pLR);
-            pLL += cC * ((double) x[0] * x[0] - pLL);
-            pRR += cC * ((double) x[1] * x[1] - pRR);
+                meanSquare[0] += rmsCoefficient * (x[0] * x[0] - meanSquare[0]);
+                meanSquare[1] += rmsCoefficient * (x[1] * x[1] - meanSquare[1]);
+                pLR += cC * ((double) x[0] * x[1] - pLR);
+                pLL += cC * ((double) x[0] * x[0] - pLL);
+                pRR += cC * ((double) x[1] * x[1] - pRR);
 
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const float a = std::abs (x[ch]);
-                blockPeak[ch] = std::max (blockPeak[ch], a);
-                const double k = kWeighting[(size_t) ch].process ((double) x[ch]);
-                kSum += k * k;
-                const float candidate = truePeak[(size_t) ch].push (x[ch]);
-                subPeak = std::max (subPeak, a);
-                subTruePeak = std::max (subTruePeak, candidate);
-                powerSum += 0.5 * (double) x[ch] * (double) x[ch];
-                blockTruePeak = std::max (blockTruePeak, candidate);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float a = std::abs (x[ch]);
+                    blockPeak[ch] = std::max (blockPeak[ch], a);
+                    const double k = kWeighting[(size_t) ch].process ((double) x[ch]);
+                    kSum += k * k;
+                    const float candidate = truePeak[(size_t) ch].push (x[ch]);
+                    subPeak = std::max (subPeak, a);
+                    subTruePeak = std::max (subTruePeak, candidate);
+                    powerSum += 0.5 * (double) x[ch] * (double) x[ch];
+                    blockTruePeak = std::max (blockTruePeak, candidate);
+                }
             }
 
             if (++subCount >= subBlockLength)

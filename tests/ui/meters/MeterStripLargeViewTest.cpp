@@ -53,6 +53,20 @@ struct Analysis : ::testing::Test
         for (int i = 0; i < n; ++i)
             view.analyse (*suite);
     }
+
+    /** Feeds n ticks of silence, one tick each; how many of them asked for a paint. */
+    int silentTicksThatRepainted (int n)
+    {
+        const std::vector<float> quiet (1600, 0.0f);
+        int repainted = 0;
+        for (int t = 0; t < n; ++t)
+        {
+            feed (*suite, quiet);
+            ticks (1);
+            repainted += view.lastRepaintArea.isEmpty() ? 0 : 1;
+        }
+        return repainted;
+    }
 };
 
 /** Bin 171 at 48 kHz in 8192 points. */
@@ -409,18 +423,9 @@ TEST_F (Analysis, aViewOpenedOnSilenceSettlesAtOnce)
     // The history starts black, which is silence's colour: the view opened on a silent input
     // had scrolled and repainted it for the history's ten seconds before it settled.
     view.setSize (1100, 300);
-    const std::vector<float> quiet (1600, 0.0f);
-    feed (*suite, quiet);
-    ticks (2);
-    int repainted = 0;
+    silentTicksThatRepainted (2);
     const int analysed = view.analyses;
-    for (int t = 0; t < 30; ++t)
-    {
-        feed (*suite, quiet);
-        ticks (1);
-        repainted += view.lastRepaintArea.isEmpty() ? 0 : 1;
-    }
-    EXPECT_EQ (repainted, 0) << "silent ticks that asked for a paint";
+    EXPECT_EQ (silentTicksThatRepainted (30), 0) << "silent ticks that asked for a paint";
     EXPECT_EQ (view.analyses, analysed) << "settled silence is analysed again";
 }
 
@@ -428,25 +433,13 @@ TEST_F (Analysis, silenceThatFilledTheHistoryRepaintsNothingAndALoudStepShowsAtT
 {
     // Pins the view that transformed, scrolled and repainted its whole picture on every tick of silence.
     view.setSize (1100, 300);
-    const std::vector<float> quiet (1600, 0.0f);
-    for (int t = 0; t < LargeView::historyRows + 5; ++t)
-    {
-        feed (*suite, quiet);
-        ticks (1);
-    }
-    int repainted = 0;
+    silentTicksThatRepainted (LargeView::historyRows + 5);
     const int analysed = view.analyses;
-    for (int t = 0; t < 30; ++t)
-    {
-        feed (*suite, quiet);
-        ticks (1);
-        repainted += view.lastRepaintArea.isEmpty() ? 0 : 1;
-    }
-    EXPECT_EQ (repainted, 0) << "silent ticks that asked for a paint";
+    EXPECT_EQ (silentTicksThatRepainted (30), 0) << "silent ticks that asked for a paint";
     EXPECT_EQ (view.analyses, analysed) << "settled silence is analysed again";
 
     // A block of tone after the silence is analysed on the very next tick.
-    auto burst = quiet;
+    std::vector<float> burst (1600, 0.0f);
     const auto tone = sineAt (toneHz, 480, 0.5f);
     std::copy (tone.begin(), tone.end(), burst.begin());
     feed (*suite, burst);
