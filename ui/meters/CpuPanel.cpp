@@ -188,11 +188,11 @@ void CpuPanel::repaintWhatMoved (const std::vector<juce::int64>& before, const s
     }
     // The audio thread's figure and the mean of the helpers' are in the first line.
     if (before[0] != now[0] || ! std::equal (before.begin() + (std::ptrdiff_t) barEntries, before.end(), now.begin() + (std::ptrdiff_t) barEntries))
-    {
         mark ({ 1, 1, getWidth() - 2, topLinesBottom - 1 });
-        if (detailsShown)
-            mark ({ 1, detailsTop, getWidth() - 2, getHeight() - detailsTop - 1 });
-    }
+    // The details also show figures the key leaves out (the parallel time, the mode, the serial
+    // channels): they are painted with any change, as the whole panel was.
+    if (detailsShown)
+        mark ({ 1, detailsTop, getWidth() - 2, getHeight() - detailsTop - 1 });
 }
 
 std::vector<juce::int64> CpuPanel::shownKey() const

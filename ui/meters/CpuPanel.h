@@ -61,7 +61,8 @@ private:
     std::vector<float> rowLoads;
     /** What the last repaint showed (shownKey): figures as shown, bar heights in whole pixels. */
     std::vector<juce::int64> shownKey() const;
-    /** Repaints the bars whose height or colour moved, and the lines of figures when one of them did. */
+    /** Repaints the bars whose height or colour moved, the lines of figures when one of them
+        did, and the details while they show. */
     void repaintWhatMoved (const std::vector<juce::int64>& before, const std::vector<juce::int64>& now);
     /** The two lines of figures end here; the details start here. */
     static constexpr int topLinesBottom = 46, detailsTop = 340;
