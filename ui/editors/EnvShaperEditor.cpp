@@ -433,14 +433,28 @@ void CurveView::paint (juce::Graphics& g)
     g.setColour (juce::Colour (sectionBorder));
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 4.0f, 1.0f);
 
-    // The curve's plot stays dark in every theme; the filled curve lightens the floor under
-    // "0 %", so half as much again as the body ratio.
-    g.setColour (readableOn (juce::Colour (textDim), juce::Colour (0xff0d0d10), 1.5 * bodyTextContrast));
-    g.setFont (juce::Font (11.0f));
-    g.drawText ("100 %", juce::Rectangle<float> (8.0f, 3.0f, 50.0f, 12.0f), juce::Justification::centredLeft, true);
-    g.drawText ("0 %", juce::Rectangle<float> (8.0f, (float) (getHeight() - 15), 50.0f, 12.0f), juce::Justification::centredLeft, true);
+    // The labels sit where the curve, its nodes and the playhead pass (at 0 % and 100 %), so
+    // each stands on a backing of the plot's floor that lets only a trace of those through; the
+    // text reads on that backing over the dark floor and over the white of the playhead, a
+    // fifth above the body ratio as few pixels of an 11-pixel glyph are wholly covered.
+    const juce::Colour floor (0xff0d0d10), backing = floor.withAlpha (plotLabelBacking);
+    const juce::Colour grounds[] = { floor, juce::Colours::white.overlaidWith (backing) };
+    const juce::Colour text = readableOnAll (juce::Colour (textDim), grounds, 1.2 * bodyTextContrast);
+    const juce::Font font (11.0f);
+    const auto label = [&] (const juce::String& s, juce::Rectangle<float> box, juce::Justification j)
+    {
+        const float width = std::min (font.getStringWidthFloat (s) + 6.0f, box.getWidth() + 6.0f);
+        auto back = box.withWidth (width).withX (j.testFlags (juce::Justification::right) ? box.getRight() + 3.0f - width : box.getX() - 3.0f);
+        g.setColour (backing);
+        g.fillRoundedRectangle (back.expanded (0.0f, 1.0f), 3.0f);
+        g.setColour (text);
+        g.drawText (s, box, j, true);
+    };
+    g.setFont (font);
+    label ("100 %", { 8.0f, 3.0f, 50.0f, 12.0f }, juce::Justification::centredLeft);
+    label ("0 %", { 8.0f, h - 15.0f, 50.0f, 12.0f }, juce::Justification::centredLeft);
     if (viewSpan < 0.999f)
-        g.drawText (zoomText(), juce::Rectangle<float> (w - 80.0f, 3.0f, 72.0f, 12.0f), juce::Justification::centredRight, true);
+        label (zoomText(), { w - 80.0f, 3.0f, 72.0f, 12.0f }, juce::Justification::centredRight);
 }
 
 juce::String CurveView::zoomText() const

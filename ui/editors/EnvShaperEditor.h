@@ -53,6 +53,8 @@ public:
     };
 
     static constexpr int numLevels = 64;
+    /** How much of the plot's floor the backing of a label lays over what passes under it. */
+    static constexpr float plotLabelBacking = 0.9f;
 
     explicit CurveView (EnvShaperEffect& effect);
     ~CurveView() override;

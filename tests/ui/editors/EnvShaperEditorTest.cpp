@@ -9,6 +9,8 @@
 #include "ui/controls/EffectTexts.h"
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/editors/DedicatedEditors.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
 
 #include <gtest/gtest.h>
 
@@ -505,4 +507,43 @@ TEST (EnvShaperEditorFrame, theSixteenCurvePointsReadAndStepTheCurve)
     EXPECT_TRUE (p4->keyPressed (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_NEAR (s.fx.getParam (P1 + 17), before - 9.0f, 1e-3f);
     EXPECT_EQ (s.fx.getParam (res), 1.0f);
+}
+
+TEST (EnvCurveLabels, theLevelLabelsReadWhereThePlayheadAndTheCurvePassUnderThem)
+{
+    // The "0 %" and "100 %" labels sit on the curve's path at those levels, and the playhead
+    // crosses them once a cycle. Drawn straight on the floor, a label over the playhead's white
+    // read at 1.6:1; the probe is the playhead's pixel in the label's top row, above the glyphs.
+    struct Case
+    {
+        float level;
+        const char* text;
+        bool top;
+    };
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        for (const auto& c : { Case { 0.0f, "0 %", false }, Case { 1.0f, "100 %", true } })
+        {
+            Shaper s;
+            auto& view = s.view();
+            view.setSize (674, 250);
+            view.applyLevels (std::vector<float> (64, c.level));
+            const int playX = 20, boxY = c.top ? 3 : view.getHeight() - 15;
+            view.playPos = (float) playX / (float) view.getWidth();
+            const auto image = render (view);
+
+            juce::Colour ink;
+            const int inkRight = 8 + (int) juce::Font (11.0f).getStringWidthFloat (c.text);
+            for (int y = boxY; y < boxY + 12; ++y)
+                for (int x = 8; x < inkRight; ++x)
+                    if (std::abs (x - playX) > 4 && image.getPixelAt (x, y).getPerceivedBrightness() > ink.getPerceivedBrightness())
+                        ink = image.getPixelAt (x, y);
+            const auto under = image.getPixelAt (playX, boxY);
+            EXPECT_GE (colourContrast (ink, under), bodyTextContrast) << theme.name << " " << c.text << ": " << ink.toString() << " on " << under.toString();
+        }
+    }
+    themeDefaults.restore();
 }
