@@ -22,12 +22,18 @@
 // adds to its effects, which holds on a busy machine where absolute times do
 // not. --versus-alone runs only that.
 //
+// Then what resting alone costs on this machine: the synthetic inserts' arithmetic on one
+// thread that never rests against eight threads that take their shares once a block and
+// rest between (no pool code, no memory shared). A pool that rests cannot spend less over
+// a serial engine that cannot keep up, which never rests; on a virtual machine a processor
+// woken from rest runs the same work slower for a while. --resting runs only that.
+//
 // Under each configuration's line, where the audio thread's time went and the
 // workers' job time, in microseconds a block. --channels N runs only the
 // configurations with N channels (16, 64 or 128) and --workers N (0 or 7) those
 // with N workers, as for a profiler.
 //
-//     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone] [--channels N] [--workers N]
+//     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone] [--resting] [--channels N] [--workers N]
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/CreateFunctions.h"
@@ -282,6 +288,75 @@ double threadCpuSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
+/** What resting alone costs on this machine, with no pool code and no memory shared: the
+    synthetic inserts of 128 channels run on one thread that never rests, and then on
+    `threads` threads that each take their share once a period and rest for the rest of it,
+    busy about `busyShare` of the period as the pooled engine is. Returns the second's thread
+    CPU over the first's for the same blocks, the least a pool that rests between blocks can
+    spend here over a serial engine that cannot keep up (and so never rests). */
+double restingThreadsOverOneBusyThread (int threads, double busyShare, double seconds)
+{
+    struct Channel
+    {
+        std::array<BurnEffect, numInserts> inserts;
+        std::array<float, blockSamples> left {}, right {};
+    };
+    std::vector<std::unique_ptr<Channel>> channels;
+    for (int i = 0; i < 128; ++i)
+        channels.push_back (std::make_unique<Channel>());
+    const auto runShare = [&channels] (size_t first, size_t step)
+    {
+        for (size_t c = first; c < channels.size(); c += step)
+        {
+            auto& ch = *channels[c];
+            for (size_t i = 0; i < (size_t) blockSamples; ++i)
+                ch.left[i] = ch.right[i] = 0.25f * (float) ((i * 7 + c) % 11) - 1.0f;
+            for (auto& fx : ch.inserts)
+                fx.process (ch.left.data(), ch.right.data(), blockSamples);
+        }
+    };
+
+    juce::ScopedNoDenormals noDenormals;
+    for (int b = 0; b < 200; ++b)
+        runShare (0, 1);
+    const double t0 = threadCpuSeconds();
+    int64_t busyBlocks = 0;
+    while (threadCpuSeconds() - t0 < seconds * 0.5)
+    {
+        runShare (0, 1);
+        ++busyBlocks;
+    }
+    const double busyPerBlock = (threadCpuSeconds() - t0) / (double) busyBlocks;
+
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration<double> (busyPerBlock / (double) threads / std::clamp (busyShare, 0.05, 0.95));
+    const auto restingBlocks = (int64_t) (seconds * 0.5 / period.count());
+    std::vector<double> cpu ((size_t) threads, 0.0);
+    std::vector<std::thread> pool;
+    const auto start = clock::now() + std::chrono::milliseconds (20);
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back (
+            [&, t]
+            {
+                juce::ScopedNoDenormals threadNoDenormals;
+                double spent = 0.0;
+                for (int64_t b = 0; b < restingBlocks; ++b)
+                {
+                    std::this_thread::sleep_until (start + std::chrono::duration_cast<clock::duration> (period * (double) b));
+                    const double c0 = threadCpuSeconds();
+                    runShare ((size_t) t, (size_t) threads);
+                    spent += threadCpuSeconds() - c0;
+                }
+                cpu[(size_t) t] = spent;
+            });
+    for (auto& t : pool)
+        t.join();
+    double total = 0.0;
+    for (double c : cpu)
+        total += c;
+    return restingBlocks > 0 && busyPerBlock > 0.0 ? total / (double) restingBlocks / busyPerBlock : 0.0;
+}
+
 /** The serial engine against its effects alone: numChannels channels with compressor, EQ,
     reverb and delay into Master 1, and a second set of the same effects that renders each
     channel's input block through its four in turn. The two alternate block for block on
@@ -352,7 +427,7 @@ double engineVersusEffectsAlone (int numChannels, double seconds)
 
 int main (int argc, char** argv)
 {
-    bool quick = false, versusAlone = false;
+    bool quick = false, versusAlone = false, restingOnly = false;
     int onlyChannels = 0, onlyWorkers = -1;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp (argv[i], "--channels") == 0 && i + 1 < argc)
@@ -365,6 +440,8 @@ int main (int argc, char** argv)
             synthetic = true;
         else if (std::strcmp (argv[i], "--versus-alone") == 0)
             versusAlone = true;
+        else if (std::strcmp (argv[i], "--resting") == 0)
+            restingOnly = true;
     const double seconds = quick ? 2.0 : 10.0;
 
     auto printVersusAlone = [seconds]
@@ -376,9 +453,23 @@ int main (int argc, char** argv)
             std::fflush (stdout);
         }
     };
+    // The 7 workers and the audio thread, busy for about the pooled 128-channel mean.
+    auto printResting = [seconds] (double busyShare)
+    {
+        const double ratio = restingThreadsOverOneBusyThread (8, busyShare, seconds);
+        std::printf ("machine: the same arithmetic on 8 threads that rest between blocks (busy %.2f of each) over one thread that never "
+                     "rests: %.2fx the CPU\n",
+                     busyShare, ratio);
+        std::fflush (stdout);
+    };
     if (versusAlone)
     {
         printVersusAlone();
+        return 0;
+    }
+    if (restingOnly)
+    {
+        printResting (0.3);
         return 0;
     }
 
@@ -406,6 +497,8 @@ int main (int argc, char** argv)
                          "same blocks: %.2fx\n",
                          channelCounts[ci], numInserts, blockSamples, means[ci][1] > 0.0 ? means[ci][0] / means[ci][1] : 0.0,
                          cpuPerBlock[ci][0] > 0.0 ? cpuPerBlock[ci][1] / cpuPerBlock[ci][0] : 0.0);
+    if (onlyChannels <= 0 && onlyWorkers < 0)
+        printResting (means[2][1] > 0.0 ? means[2][1] : 0.3);
     if (! synthetic && onlyChannels <= 0 && onlyWorkers < 0)
         printVersusAlone();
     return 0;
