@@ -3,6 +3,7 @@
 // before any connection, and an X error must not end the process.
 
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/StallWatch.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,6 +16,7 @@ int main (int argc, char** argv)
 
     testing::InitGoogleTest (&argc, argv);
     testkit::AllocationGuard::installCounter();
+    testkit::installStallWatch();
 
     int result = 0;
     {

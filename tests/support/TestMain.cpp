@@ -3,6 +3,7 @@
 // the last test.
 
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/StallWatch.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -11,6 +12,7 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     testkit::AllocationGuard::installCounter();
+    testkit::installStallWatch();
 
     juce::MessageManager::getInstance();
     const int result = RUN_ALL_TESTS();

@@ -6,9 +6,12 @@
 #include "tests/support/Signals.h"
 #include "tests/support/TempDataFolder.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <memory>
+#include <thread>
 
 using namespace testkit;
 
@@ -124,4 +127,42 @@ TEST (TestKit, tempDataFolderRedirectsAndRestoresTheEnvironment)
     }
     EXPECT_FALSE (root.exists());
     EXPECT_EQ (juce::SystemStats::getEnvironmentVariable ("HOME", {}), before);
+}
+
+// Run only by the test below, in a child of this binary: it stalls until that test has read
+// what the stall watch wrote, and is ended then.
+TEST (TestKit, DISABLED_stallsForTheWatch)
+{
+    for (int i = 0; i < 600; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+}
+
+TEST (TestKit, aTestThatStallsHasItsNameAndEveryThreadsStackWrittenWhileItGoesOn)
+{
+    setenv ("ZANTU_STALL_STACKS_AFTER", "1", 1);
+    juce::ChildProcess child;
+    const bool started = child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                                          "--gtest_filter=TestKit.DISABLED_stallsForTheWatch", "--gtest_also_run_disabled_tests" },
+                                      juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    unsetenv ("ZANTU_STALL_STACKS_AFTER");
+    ASSERT_TRUE (started);
+
+    juce::String output;
+    const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+    while (! output.contains ("---- end of the stacks") && child.isRunning() && juce::Time::getMillisecondCounter() < giveUp)
+    {
+        // A byte at a time: a read of more waits until that much has come or the child ends.
+        char byte = 0;
+        if (child.readProcessOutput (&byte, 1) == 1)
+            output += juce::String::charToString ((juce::juce_wchar) (unsigned char) byte);
+    }
+    const bool stillRunning = child.isRunning();
+    child.kill();
+
+    EXPECT_TRUE (stillRunning) << "the stalled test ended before the watch was done with it";
+    EXPECT_TRUE (output.contains ("---- TestKit.DISABLED_stallsForTheWatch still running after ")) << output;
+    ASSERT_TRUE (output.contains ("---- end of the stacks")) << output;
+    if (output.contains ("ptrace: Operation not permitted") || output.contains ("could not be started"))
+        GTEST_SKIP() << "this machine lets no process trace this one, so only the name is written";
+    EXPECT_TRUE (output.contains ("stallsForTheWatch_Test::TestBody")) << output;
 }
