@@ -162,7 +162,9 @@ TEST (TestKit, aTestThatStallsHasItsNameAndEveryThreadsStackWrittenWhileItGoesOn
     EXPECT_TRUE (stillRunning) << "the stalled test ended before the watch was done with it";
     EXPECT_TRUE (output.contains ("---- TestKit.DISABLED_stallsForTheWatch still running after ")) << output;
     ASSERT_TRUE (output.contains ("---- end of the stacks")) << output;
-    if (output.contains ("ptrace: Operation not permitted") || output.contains ("could not be started"))
+    if (output.contains ("could not be started") || output.contains ("failed to run command"))
+        GTEST_SKIP() << "gdb is missing here, so only the name is written";
+    if (output.contains ("ptrace: Operation not permitted"))
         GTEST_SKIP() << "this machine lets no process trace this one, so only the name is written";
     EXPECT_TRUE (output.contains ("stallsForTheWatch_Test::TestBody")) << output;
 }
