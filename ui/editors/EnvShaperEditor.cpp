@@ -350,7 +350,8 @@ void CurveView::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const juce::Colour accent (EffectUi::categoryColour (effect.name()));
-    g.setColour (juce::Colour (0xff0d0d10));
+    const juce::Colour floor (0xff0d0d10); // the plot stays dark in every theme
+    g.setColour (floor);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
 
     const int n = grid > 0 ? grid : 16;
@@ -437,14 +438,14 @@ void CurveView::paint (juce::Graphics& g)
     // each stands on a backing of the plot's floor that lets only a trace of those through; the
     // text reads on that backing over the dark floor and over the white of the playhead, a
     // fifth above the body ratio as few pixels of an 11-pixel glyph are wholly covered.
-    const juce::Colour floor (0xff0d0d10), backing = floor.withAlpha (plotLabelBacking);
+    const juce::Colour backing = floor.withAlpha (plotLabelBacking);
     const juce::Colour grounds[] = { floor, juce::Colours::white.overlaidWith (backing) };
     const juce::Colour text = readableOnAll (juce::Colour (textDim), grounds, 1.2 * bodyTextContrast);
     const juce::Font font (11.0f);
     const auto label = [&] (const juce::String& s, juce::Rectangle<float> box, juce::Justification j)
     {
         const float width = std::min (font.getStringWidthFloat (s) + 6.0f, box.getWidth() + 6.0f);
-        auto back = box.withWidth (width).withX (j.testFlags (juce::Justification::right) ? box.getRight() + 3.0f - width : box.getX() - 3.0f);
+        const auto back = box.withWidth (width).withX (j.testFlags (juce::Justification::right) ? box.getRight() + 3.0f - width : box.getX() - 3.0f);
         g.setColour (backing);
         g.fillRoundedRectangle (back.expanded (0.0f, 1.0f), 3.0f);
         g.setColour (text);

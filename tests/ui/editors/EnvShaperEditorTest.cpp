@@ -513,7 +513,7 @@ TEST (EnvCurveLabels, theLevelLabelsReadWhereThePlayheadAndTheCurvePassUnderThem
 {
     // The "0 %" and "100 %" labels sit on the curve's path at those levels, and the playhead
     // crosses them once a cycle. Drawn straight on the floor, a label over the playhead's white
-    // read at 1.6:1; the probe is the playhead's pixel in the label's top row, above the glyphs.
+    // read at about 1.2:1; the probe is the playhead's pixel in the label's top row, above the glyphs.
     struct Case
     {
         float level;
