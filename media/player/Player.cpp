@@ -54,6 +54,7 @@ void Player::startStream (const juce::String& path, bool play)
         streamSong = path;
         currentSong = path;
         playCounted = false;
+        playPending = false;
         auto stream = std::make_shared<SongStream> (path, options);
         stream->start();
 
@@ -95,8 +96,28 @@ void Player::playLoadedSong()
     if (! playCounted || fromStart)
     {
         playCounted = true;
-        host.countPlay (currentSong);
+        playPending = true;
+        settlePendingPlay();
     }
+}
+
+void Player::settlePendingPlay()
+{
+    if (! playPending)
+        return;
+    auto* engine = host.mediaInput();
+    auto* stream = engine != nullptr && isCurrentSongLoaded() ? dynamic_cast<const SongStream*> (engine->streamHolder.get()) : nullptr;
+    if (stream == nullptr || stream->failed.load())
+    {
+        // The song never played: it may be counted when it is started again.
+        playPending = false;
+        playCounted = false;
+        return;
+    }
+    if (stream->length.load() <= 0)
+        return; // not open yet
+    playPending = false;
+    host.countPlay (currentSong);
 }
 
 bool Player::seekToSeconds (double seconds)

@@ -42,8 +42,12 @@ public:
     void startStream (const juce::String& path, bool play);
     /** Starts the loaded song (from the start when it stood at its end). A play is counted
         when the song starts from its beginning or for the first time since it was loaded, not
-        when it resumes after a pause. */
+        when it resumes after a pause, and only once the stream has opened: a start that fails
+        counts no play. */
     void playLoadedSong();
+    /** Counts a play asked for before the stream had opened, once it has (the window's timer
+        calls this); a stream that failed to open counts none. */
+    void settlePendingPlay();
     /** True when the media input holds a stream decoding the current song. */
     bool isCurrentSongLoaded() const;
     /** Moves the player to seconds: clamp (seconds x rate, 0, length - 1) of
@@ -55,10 +59,12 @@ public:
     juce::String currentSong, streamSong;
     /** Set when playback starts, so that the window notices the end of a song. */
     bool wasPlaying = false;
-    /** True once a play of the loaded song was counted. */
+    /** True once a play of the loaded song was counted (or is waiting for the stream to open). */
     bool playCounted = false;
 
 private:
+    /** True while a counted play waits for the stream to open. */
+    bool playPending = false;
     PlayerHost& host;
     SongStream::Options options;
 };

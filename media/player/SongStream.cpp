@@ -65,7 +65,8 @@ private:
     int64_t furthest = 0, endFrame = -1;
 };
 
-/** A JUCE reader: exact length; it reads silence past its end. */
+/** A JUCE reader: its length is exact (a WAV's is what the file holds), and the audio ends
+    there: a read past it comes back short, though the reader itself would give silence. */
 class ReaderSource : public StreamSource
 {
 public:
@@ -79,8 +80,9 @@ public:
 
     int read (int64_t start, float* left, float* right, int n) override
     {
+        n = (int) std::clamp<int64_t> (frames - start, 0, n);
         float* const channels[2] = { left, right };
-        if (! reader->read (channels, mono ? 1 : 2, start, n))
+        if (n > 0 && ! reader->read (channels, mono ? 1 : 2, start, n))
         {
             std::fill_n (left, n, 0.0f);
             std::fill_n (right, n, 0.0f);

@@ -630,6 +630,7 @@ void Content::timerCallback()
 
     followVideo();
     updateVideoToggle();
+    player.settlePendingPlay();
 
     updateOutputsKey();
     playKey.setToggleState (playerPlaying(), juce::dontSendNotification);

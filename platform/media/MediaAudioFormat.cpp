@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 #include "platform/media/MediaDecoder.h"
+#include "platform/media/WavSizes.h"
 
 #include <algorithm>
 #include <vector>
@@ -110,6 +111,11 @@ void registerPlayerFormats (juce::AudioFormatManager& manager)
 
 juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, const juce::File& file)
 {
+    // A WAV file is read for what it holds, whatever its header says of its sizes.
+    for (int i = 0; i < manager.getNumKnownFormats(); ++i)
+        if (auto* wav = dynamic_cast<juce::WavAudioFormat*> (manager.getKnownFormat (i)); wav != nullptr && wav->canHandleFile (file))
+            return createWavReader (*wav, platform::openRegularFileStream (file));
+
     // The manager would open the path with a stream that blocks on a named pipe.
     if (auto* reader = platform::createReaderForRegularFile (manager, file))
     {

@@ -42,6 +42,7 @@ void registerPlayerFormats (juce::AudioFormatManager& manager);
 /** A reader for file, owned by the caller, or null: the manager's reader by
     the file's extension; else, for "mp4", "mov" and "m4v" files, the first
     registered format that takes the file's stream. A FLAC reader gets the
-    tags the decoder reads (JUCE's FLAC reader reads none). */
+    tags the decoder reads (JUCE's FLAC reader reads none). A WAV reader's
+    length is the audio the file holds (createWavReader). */
 juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, const juce::File& file);
 } // namespace platform::media

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <string_view>
 #include <thread>
 
 using namespace mediatest;
@@ -88,11 +90,15 @@ struct MediaRig : PlayerLib::PlayerHost
 
     SongStream* stream() const { return dynamic_cast<SongStream*> (engine.streamHolder.get()); }
 
-    bool waitOpen (int timeoutMs = 5000) const
+    /** Waits for the stream to open or fail, then settles a play asked for meanwhile (as the
+        window's timer does). */
+    bool waitOpen (int timeoutMs = 5000)
     {
-        return testkit::pumpUntil ([this]
-                                   { auto* s = stream(); return s != nullptr && (s->length.load() > 0 || s->failed.load()); },
-                                   timeoutMs);
+        const bool done = testkit::pumpUntil ([this]
+                                              { auto* s = stream(); return s != nullptr && (s->length.load() > 0 || s->failed.load()); },
+                                              timeoutMs);
+        player.settlePendingPlay();
+        return done;
     }
 
     std::vector<float> deviceIn = std::vector<float> (2 * 1024), deviceOut = std::vector<float> (2 * 1024);
@@ -256,6 +262,63 @@ TEST (PlayerStream, aVbrMp3WhoseLengthIsGuessedShortPlaysToItsRealEnd)
     EXPECT_TRUE (rig.stream()->lengthSettled.load());
 }
 
+// A WAV whose header gives sizes of 0xFFFFFFFF (a pipe) or 0 (never finished) played for hours,
+// or not at all: it plays the audio the file holds and ends there.
+TEST (PlayerStream, aWavWhoseHeaderLiesAboutItsSizesPlaysToTheEndOfItsData)
+{
+    TempFolder temp;
+    const auto pipe = temp.file ("pipe.wav");
+    ASSERT_TRUE (makePipeWav (pipe, 1000.0, 44100, 2, 3.0));
+    const auto unfinished = temp.file ("unfinished.wav");
+    ASSERT_TRUE (pipe.copyFileTo (unfinished));
+    {
+        // The data size (the last field before the audio, after ffmpeg's LIST chunk) set to 0.
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (unfinished.loadFileAsData (bytes));
+        const auto at = (int) std::string_view (static_cast<const char*> (bytes.getData()), 200).find ("data");
+        ASSERT_GT (at, 0);
+        std::memset (static_cast<char*> (bytes.getData()) + at + 4, 0, 4);
+        ASSERT_TRUE (unfinished.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+    for (const auto& file : { pipe, unfinished })
+    {
+        SCOPED_TRACE (file.getFileName());
+        MediaRig rig;
+        rig.player.startStream (file.getFullPathName(), true);
+        ASSERT_TRUE (rig.waitOpen());
+        ASSERT_FALSE (rig.stream()->failed.load());
+        EXPECT_EQ (rig.stream()->length.load(), 3 * 44100);
+        EXPECT_TRUE (rig.stream()->lengthSettled.load());
+        EXPECT_EQ (rig.plays, 1);
+        std::vector<float> left;
+        left.reserve (200000);
+        rig.playToEnd (&left, nullptr, 2000);
+        EXPECT_FALSE (rig.engine.mediaPlaying.load()) << "still playing after " << left.size() / 48000.0 << " s";
+        EXPECT_EQ (rig.engine.mediaPosition.load(), 3 * 44100 - 1);
+        EXPECT_NEAR ((double) left.size(), 3.0 * 48000.0, 600.0);
+    }
+}
+
+// A song that no source opens was counted as played when it was started.
+TEST (PlayerStream, aStartThatFailsCountsNoPlay)
+{
+    TempFolder temp;
+    const auto bad = temp.file ("bad.wav");
+    ASSERT_TRUE (bad.replaceWithText ("RIFF and nothing a reader takes"));
+    MediaRig rig;
+    rig.player.startStream (bad.getFullPathName(), true);
+    ASSERT_TRUE (rig.waitOpen());
+    EXPECT_TRUE (rig.stream()->failed.load());
+    EXPECT_EQ (rig.plays, 0);
+
+    // Mended and started again, it counts.
+    ASSERT_TRUE (makeTone (bad, 1000.0, 44100, 1, 0.5, { "-c:a", "pcm_s16le" }));
+    rig.player.startStream (bad.getFullPathName(), true);
+    ASSERT_TRUE (rig.waitOpen());
+    EXPECT_FALSE (rig.stream()->failed.load());
+    EXPECT_EQ (rig.plays, 1);
+}
+
 // Resuming after a pause counted as one more play.
 TEST (PlayerStream, aPlayIsCountedPerStartNotPerResume)
 {
@@ -280,6 +343,7 @@ TEST (PlayerStream, aPlayIsCountedPerStartNotPerResume)
     rig.player.playLoadedSong();
     EXPECT_EQ (rig.plays, 2) << "played again from its end";
     rig.player.startStream ("/other", true);
+    ASSERT_TRUE (rig.waitOpen());
     EXPECT_EQ (rig.plays, 3) << "another song";
 }
 

@@ -50,6 +50,21 @@ inline bool makeTone (const juce::File& file, double frequencyHz, int rate, int 
     return ffmpeg (args);
 }
 
+/** A sine tone of frequencyHz at amplitude 0.5 for seconds as ffmpeg writes a WAV to a pipe (16-bit,
+    RIFF and data sizes 0xFFFFFFFF), redirected into file. */
+inline bool makePipeWav (const juce::File& file, double frequencyHz, int rate, int channels, double seconds)
+{
+    juce::StringArray each;
+    for (int c = 0; c < channels; ++c)
+        each.add ("0.5*sin(2*PI*" + juce::String (frequencyHz) + "*t)");
+    const juce::String line = "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i 'aevalsrc=" + each.joinIntoString ("|")
+                              + ":s=" + juce::String (rate) + ":d=" + juce::String (seconds) + "' -c:a pcm_s16le -f wav - > '"
+                              + file.getFullPathName() + "'";
+    juce::ChildProcess p;
+    return p.start (juce::StringArray { "sh", "-c", line }, juce::ChildProcess::wantStdErr) && p.waitForProcessToFinish (60000)
+           && p.getExitCode() == 0 && file.getSize() > 44;
+}
+
 /** The file decoded by the ffmpeg command: interleaved floats at the file's
     own rate and channel count. */
 inline std::vector<float> referenceDecode (const juce::File& file, const TempFolder& temp)
