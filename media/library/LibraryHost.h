@@ -40,6 +40,9 @@ struct LibraryHost
     virtual juce::File playerFolder() { return {}; }
     /** Shows text (translated) in the status line. */
     virtual void setStatus (const juce::String&) {}
+    /** Shows text (translated) that reports lost or kept data: routine messages that follow do
+        not put it out of view for long. */
+    virtual void holdStatus (const juce::String& text) { setStatus (text); }
 
     /** Hands the "Karaoke" playlist to the lyrics engine; called after every save. */
     virtual void syncKaraoke() {}

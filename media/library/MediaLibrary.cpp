@@ -21,15 +21,15 @@ void MediaLibrary::open()
     if (! report.ok)
     {
         if (report.keptAs != juce::File())
-            host.setStatus (tr ("The media library file could not be read; it was kept as ") + report.keptAs.getFileName() + ".");
+            host.holdStatus (tr ("The media library file could not be read; it was kept as ") + report.keptAs.getFileName() + ".");
         else
-            host.setStatus (tr ("The media library file could not be read; it is left as it was and not overwritten."));
+            host.holdStatus (tr ("The media library file could not be read; it is left as it was and not overwritten."));
     }
     else if (report.damagedCopy != juce::File())
-        host.setStatus (tr ("The media library file could not be read whole and was kept as \"") + report.damagedCopy.getFullPathName()
-                        + tr ("\". What could be read is kept."));
+        host.holdStatus (tr ("The media library file could not be read whole and was kept as \"") + report.damagedCopy.getFullPathName()
+                         + tr ("\". What could be read is kept."));
     else if (report.originalAtRisk)
-        host.setStatus (tr ("The media library file could not be read whole; it is left as it was and not overwritten."));
+        host.holdStatus (tr ("The media library file could not be read whole; it is left as it was and not overwritten."));
     clearLibraryUndo();
 
     bool hasKaraoke = false;

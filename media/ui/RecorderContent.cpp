@@ -631,6 +631,8 @@ void Content::timerCallback()
     followVideo();
     updateVideoToggle();
     player.settlePendingPlay();
+    if (const auto shown = statusLine.textAt (juce::Time::getMillisecondCounterHiRes()); shown != statusLabel.getText())
+        statusLabel.setText (shown, juce::dontSendNotification);
 
     updateOutputsKey();
     playKey.setToggleState (playerPlaying(), juce::dontSendNotification);
@@ -888,6 +890,15 @@ bool Content::handleKey (const juce::KeyPress& key)
 //==================================================================================================
 void Content::setStatus (const juce::String& text)
 {
+    statusLine.show (text, juce::Time::getMillisecondCounterHiRes());
+    statusLabel.setText (text, juce::dontSendNotification);
+    if (text.isNotEmpty())
+        A11y::announce (text, A11y::defaultPriority);
+}
+
+void Content::holdStatus (const juce::String& text)
+{
+    statusLine.hold (text, juce::Time::getMillisecondCounterHiRes());
     statusLabel.setText (text, juce::dontSendNotification);
     if (text.isNotEmpty())
         A11y::announce (text, A11y::defaultPriority);

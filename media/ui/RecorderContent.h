@@ -28,6 +28,7 @@
 #include "media/ui/ProKey.h"
 #include "media/ui/RecorderHost.h"
 #include "media/ui/SmoothScroller.h"
+#include "media/ui/StatusLine.h"
 #include "media/ui/StereoMeter.h"
 #include "media/ui/TransportLcd.h"
 #include "media/ui/VideoWindow.h"
@@ -174,6 +175,7 @@ public:
 
     // ---- status, outputs, sources, volume ----------------------------------------------------
     void setStatus (const juce::String& text) override;
+    void holdStatus (const juce::String& text) override;
     /** Writes the outputs key's caption; true when it changed (and the key was repainted). */
     bool updateOutputsKey();
     void rebuildSourceBox();
@@ -270,6 +272,8 @@ public:
     ProKey prevKey { tr ("Previous song"), ProKey::previous }, nextKey { tr ("Next song"), ProKey::next },
         shuffleKey { tr ("Shuffle"), ProKey::shuffle };
     juce::Label statusLabel;
+    /** What statusLabel shows: the latest message and a held report of lost or kept data. */
+    StatusLine statusLine;
 
     /** Set while the window is being destroyed: a take it finishes is not cued. */
     bool closing = false;

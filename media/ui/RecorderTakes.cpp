@@ -77,7 +77,10 @@ void Content::takeStatus (const juce::String& text, bool announce)
     if (announce)
         setStatus (text);
     else
+    {
+        statusLine.show (text, juce::Time::getMillisecondCounterHiRes());
         statusLabel.setText (text, juce::dontSendNotification);
+    }
 }
 
 void Content::takeBox (bool warning, const juce::String& title, const juce::String& text)
@@ -249,8 +252,9 @@ void Content::addRecording (const juce::File& file)
         return;
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return;
-    const auto status = statusLabel.getText();
+    const auto status = statusLine;
     startStream (file.getFullPathName(), false);
-    statusLabel.setText (status, juce::dontSendNotification);
+    statusLine = status;
+    statusLabel.setText (statusLine.textAt (juce::Time::getMillisecondCounterHiRes()), juce::dontSendNotification);
 }
 } // namespace RecorderUi

@@ -333,6 +333,31 @@ TEST (MediaWindowTimer, aPendingSeekWaitsForTheLengthAndAnUnreadableSongIsReport
     EXPECT_EQ (content.statusLabel.getText(), "other") << "the read error shows once per song";
 }
 
+// The tag reader's "could not be read" replaced the damaged library's report from the first moment.
+TEST (MediaWindowStatus, theDamagedLibraryReportComesBackAfterTheRoutineMessagesThatFollowIt)
+{
+    MediaRig rig;
+    rig.writeSong ("good.wav", 0.5);
+    ASSERT_TRUE (rig.folder.getChildFile ("bad.wav").replaceWithText ("not audio"));
+    ASSERT_TRUE (rig.folder.getChildFile ("Library.json")
+                     .replaceWithText (R"({"songs": [{"file": "good.wav", "title": "Good", "seconds": 0.5}, {"title": "Lost"}]})"));
+    Content content (rig.host());
+    const auto report = content.statusLabel.getText();
+    ASSERT_TRUE (report.startsWith ("The media library file could not be read whole and was kept as \"")) << report;
+
+    const auto unreadable = juce::String ("1 file(s) could not be read by Media (they show 0:00).");
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     {
+        return content.statusLabel.getText() == unreadable; },
+                                     10000))
+        << content.statusLabel.getText();
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     {
+        return content.statusLabel.getText() == report; },
+                                     (int) RecorderUi::StatusLine::heldReturnMs + 5000))
+        << "the report stayed out of view: " << content.statusLabel.getText();
+}
+
 // A song paused, the window closed and opened again: Play went on and counted one more play.
 TEST (MediaWindowConstruction, aSongTakenUpFromTheWindowBeforeIsNotCountedAgainWhenItGoesOn)
 {
