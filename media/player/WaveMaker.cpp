@@ -141,7 +141,8 @@ void PlayerLib::WaveMaker::work (Worker& worker)
             worker.wait (500);
             continue;
         }
-        const bool wrote = runJob (worker, path, full);
+        bool unreadable = false;
+        const bool wrote = runJob (worker, path, full, unreadable);
         {
             // Only this job's entry: another worker may be making the song's other file.
             const juce::ScopedLock l (lock);
@@ -156,10 +157,19 @@ void PlayerLib::WaveMaker::work (Worker& worker)
                                                      if (m->onReady)
                                                          m->onReady (juce::File (path), full); });
         }
+        else if (unreadable)
+        {
+            const juce::WeakReference<WaveMaker> weak (self);
+            juce::MessageManager::callAsync ([weak, path]
+                                             {
+                                                 if (auto* m = weak.get())
+                                                     if (m->onUnreadable)
+                                                         m->onUnreadable (juce::File (path)); });
+        }
     }
 }
 
-bool PlayerLib::WaveMaker::runJob (Worker& worker, const juce::String& path, bool full)
+bool PlayerLib::WaveMaker::runJob (Worker& worker, const juce::String& path, bool full, bool& unreadable)
 {
     const juce::File song (path);
     std::unique_ptr<juce::AudioFormatReader> reader;
@@ -168,7 +178,10 @@ bool PlayerLib::WaveMaker::runJob (Worker& worker, const juce::String& path, boo
     else
         reader.reset (platform::media::openAudioReader (worker.formats, song));
     if (reader == nullptr)
+    {
+        unreadable = true;
         return false;
+    }
     const ExitCheck exit = [&worker]
     { return worker.threadShouldExit(); };
     return full ? makeFullCache (*reader, path, exit) : makePreviewCache (*reader, path, exit);

@@ -48,6 +48,8 @@ public:
 
     /** Called on the message thread once a job wrote its file: the song and true for the full job. */
     std::function<void (const juce::File&, bool full)> onReady;
+    /** Called on the message thread when a job found no reader that opens the song. */
+    std::function<void (const juce::File&)> onUnreadable;
 
     /** Copies of the queues, for tests and tools. */
     juce::StringArray previewQueueCopy() const;
@@ -60,7 +62,8 @@ public:
 
 private:
     void work (Worker& worker);
-    bool runJob (Worker& worker, const juce::String& path, bool full);
+    /** Makes one file; false when none was written, unreadable set when no reader opened the song. */
+    bool runJob (Worker& worker, const juce::String& path, bool full, bool& unreadable);
 
     const Options options;
     std::vector<std::unique_ptr<Worker>> workers;

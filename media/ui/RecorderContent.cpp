@@ -327,9 +327,15 @@ Content::Content (Host h) : host (std::move (h))
             if (path == safe->player.currentSong)
                 safe->applyAutoGain();
         }
+        safe->unreadableSongs.removeString (path);
         if (path == (safe->selectedSong.isNotEmpty() ? safe->selectedSong : safe->player.currentSong))
             safe->loadWaveform (path);
         safe->table.repaint();
+    };
+    waveMaker.onUnreadable = [safe = juce::Component::SafePointer<Content> (this)] (const juce::File& song)
+    {
+        if (safe != nullptr)
+            safe->noteUnreadable (song.getFullPathName());
     };
 
     prevKey.setButtonText (tr ("PREV"));
@@ -639,7 +645,7 @@ void Content::timerCallback()
 
     // Transport display.
     LcdState state;
-    if (loaded)
+    if (loaded && ! currentSongFailed())
     {
         const auto [frames, rate] = loadedLength();
         const double length = rate > 0.0 ? (double) frames / rate : 0.0;
@@ -705,6 +711,18 @@ void Content::timerEndOfSong()
     {
         readErrorPath = player.currentSong;
         setStatus (tr ("Cannot read ") + "\"" + juce::File (player.currentSong).getFileName() + "\".");
+        // Nothing plays: the Play key and the row's marker say so.
+        engine->mediaPlaying.store (false);
+        player.wasPlaying = false;
+        noteUnreadable (player.currentSong);
+    }
+    else if (stream != nullptr && ! stream->failed.load() && stream->length.load() > 0 && unreadableSongs.contains (player.currentSong))
+    {
+        // Opened after all (the file was mended): its waveform is asked for again.
+        unreadableSongs.removeString (player.currentSong);
+        if (selectedSong.isEmpty() || selectedSong == player.currentSong)
+            loadWaveform (player.currentSong);
+        table.repaint();
     }
     const auto [frames, rate] = loadedLength();
     const double length = rate > 0.0 ? (double) frames / rate : 0.0;
@@ -754,8 +772,9 @@ void Content::playOrPause()
         startStream (media.rows[(size_t) s].file, true);
         return;
     }
-    if (! isCurrentSongLoaded() && isRow)
+    if ((! isCurrentSongLoaded() || currentSongFailed()) && isRow)
     {
+        // A song that could not be opened is tried afresh.
         startStream (media.rows[(size_t) s].file, true);
         return;
     }
@@ -990,11 +1009,31 @@ void Content::showAutoTargetMenu (juce::Component* anchor)
 
 void Content::loadWaveform (const juce::String& path)
 {
+    // Asked for again even when the song was unreadable: a mended file gets its waveform.
     PlayerLib::WaveData data;
-    if (waveMaker.loadWaveform (path, data))
+    const bool cached = waveMaker.loadWaveform (path, data);
+    if (unreadableSongs.contains (path))
+        waveform.showText (tr ("This file cannot be read."));
+    else if (cached)
         waveform.setPeaks (std::move (data.peaks), data.rate, data.frames, data.framesPerPair);
     else
         waveform.showText (tr ("Making the waveform..."));
+}
+
+void Content::noteUnreadable (const juce::String& path)
+{
+    unreadableSongs.addIfNotAlreadyThere (path);
+    if (path == (selectedSong.isNotEmpty() ? selectedSong : player.currentSong))
+        waveform.showText (tr ("This file cannot be read."));
+    table.repaint();
+}
+
+bool Content::currentSongFailed() const
+{
+    if (! isCurrentSongLoaded())
+        return false;
+    const auto* stream = dynamic_cast<const PlayerLib::SongStream*> (host.mediaInput->streamHolder.get());
+    return stream != nullptr && stream->failed.load();
 }
 
 //==================================================================================================

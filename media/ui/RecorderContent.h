@@ -185,6 +185,10 @@ public:
     void showAutoTargetMenu (juce::Component* anchor);
     /** Loads the cached waveform of path into the view, or shows that it is being made. */
     void loadWaveform (const juce::String& path);
+    /** Notes that no reader opens path; the waveform area says so when it shows that song. */
+    void noteUnreadable (const juce::String& path);
+    /** True when the loaded song's stream could not open it. */
+    bool currentSongFailed() const;
     /** The chooser "Open audio or video files"; the chosen files go to the import. */
     void chooseFiles();
     /** The player position in seconds; 0 without a length. */
@@ -284,6 +288,9 @@ public:
     std::weak_ptr<PlayerStream> lengthNotedFor;
     int lyricsSeen = 0;
     juce::String readErrorPath;
+    /** Songs that no reader opened (the player's stream or the waveform maker found so): the
+        waveform area says so, until the song opens again. */
+    juce::StringArray unreadableSongs;
     /** Seconds to start the loaded song at once its length is known; negative for none. */
     double pendingSeek = -1.0;
     bool selectionGuard = false;

@@ -178,7 +178,7 @@ void Content::paintCell (juce::Graphics& g, int row, int column, int w, int h, b
     if (row < 0 || row >= (int) media.rows.size())
         return;
     const auto& r = media.rows[(size_t) row];
-    if (column == 1 && r.file == player.currentSong && isCurrentSongLoaded())
+    if (column == 1 && r.file == player.currentSong && isCurrentSongLoaded() && ! currentSongFailed())
     {
         juce::Path marker;
         marker.addTriangle ((float) w - 16.0f, (float) h / 2.0f - 5.0f, (float) w - 16.0f, (float) h / 2.0f + 5.0f, (float) w - 7.0f, (float) h / 2.0f);

@@ -333,6 +333,76 @@ TEST (MediaWindowTimer, aPendingSeekWaitsForTheLengthAndAnUnreadableSongIsReport
     EXPECT_EQ (content.statusLabel.getText(), "other") << "the read error shows once per song";
 }
 
+// A song gone bad since import: the waveform area kept saying "Making the waveform..." and the
+// row kept its playing marker.
+TEST (MediaWindowTimer, aRowThatCannotBeReadSaysSoInTheWaveformAreaAndLosesItsMarker)
+{
+    MediaRig rig;
+    rig.writeSong ("a.wav", 1.0);
+    const auto bad = rig.writeSong ("b.wav", 1.0);
+    Content content (rig.host());
+    content.stopTimer();
+    ASSERT_EQ (content.media.rows.size(), 2u);
+    ASSERT_TRUE (bad.replaceWithText ("gone bad since import"));
+    int row = -1;
+    for (int r = 0; r < 2; ++r)
+        if (content.media.rows[(size_t) r].file == bad.getFullPathName())
+            row = r;
+    ASSERT_GE (row, 0);
+
+    // The marker's green at the middle of its triangle in the first column.
+    const auto markerShows = [&]
+    {
+        juce::Image cell (juce::Image::ARGB, 40, 24, true);
+        juce::Graphics g (cell);
+        content.paintCell (g, row, 1, 40, 24, false);
+        return cell.getPixelAt (40 - 12, 12).getGreen() > 100;
+    };
+    content.table.selectRow (row);
+    content.playOrPause();
+    ASSERT_EQ (content.player.currentSong, bad.getFullPathName());
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return dynamic_cast<PlayerLib::SongStream*> (rig.engine.streamHolder.get())->failed.load(); },
+                                     10000));
+    content.timerCallback();
+    EXPECT_EQ (content.statusLabel.getText(), "Cannot read \"b.wav\".");
+    EXPECT_EQ (content.waveform.emptyText, "This file cannot be read.");
+    EXPECT_FALSE (markerShows());
+    EXPECT_FALSE (rig.engine.mediaPlaying.load());
+    EXPECT_EQ (rig.savedLibrary().songs[bad.getFileName()].plays, 0) << "a start that failed counted a play";
+
+    // The waveform maker's own finding stays when the song is shown again.
+    content.loadWaveform (bad.getFullPathName());
+    EXPECT_EQ (content.waveform.emptyText, "This file cannot be read.");
+
+    // Mended, Play tries it afresh: it plays, with its marker, and its waveform is made.
+    ASSERT_TRUE (bad.deleteFile());
+    rig.writeSong ("b.wav", 1.0);
+    content.playOrPause();
+    ASSERT_TRUE (rig.waitForLength());
+    content.timerCallback();
+    EXPECT_TRUE (rig.engine.mediaPlaying.load());
+    EXPECT_TRUE (markerShows()) << "the probe misses the marker";
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return content.waveform.peakCount() > 0; },
+                                     10000))
+        << content.waveform.emptyText;
+
+    // Another row chosen while it plays, one that never had a waveform and no reader opens: the
+    // waveform maker's failure is shown, not "Making the waveform..." for ever.
+    const auto never = rig.folder.getChildFile ("c.wav");
+    ASSERT_TRUE (never.replaceWithText ("never audio"));
+    content.media.refreshSongList ({});
+    for (int r = 0; r < (int) content.media.rows.size(); ++r)
+        if (content.media.rows[(size_t) r].file == never.getFullPathName())
+            content.table.selectRow (r);
+    ASSERT_EQ (content.selectedSong, never.getFullPathName());
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return content.waveform.emptyText == "This file cannot be read."; },
+                                     10000))
+        << content.waveform.emptyText;
+}
+
 // The tag reader's "could not be read" replaced the damaged library's report from the first moment.
 TEST (MediaWindowStatus, theDamagedLibraryReportComesBackAfterTheRoutineMessagesThatFollowIt)
 {
@@ -347,13 +417,11 @@ TEST (MediaWindowStatus, theDamagedLibraryReportComesBackAfterTheRoutineMessages
 
     const auto unreadable = juce::String ("1 file(s) could not be read by Media (they show 0:00).");
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     {
-        return content.statusLabel.getText() == unreadable; },
+                                     { return content.statusLabel.getText() == unreadable; },
                                      10000))
         << content.statusLabel.getText();
     EXPECT_TRUE (testkit::pumpUntil ([&]
-                                     {
-        return content.statusLabel.getText() == report; },
+                                     { return content.statusLabel.getText() == report; },
                                      (int) RecorderUi::StatusLine::heldReturnMs + 5000))
         << "the report stayed out of view: " << content.statusLabel.getText();
 }
@@ -369,6 +437,7 @@ TEST (MediaWindowConstruction, aSongTakenUpFromTheWindowBeforeIsNotCountedAgainW
         first.table.selectRow (0);
         first.playOrPause();
         ASSERT_TRUE (rig.waitForLength());
+        first.timerCallback(); // the play counts once the song has opened
         first.playOrPause();
         ASSERT_FALSE (rig.engine.mediaPlaying.load());
         EXPECT_EQ (first.media.library.songs.begin()->second.plays, 1);

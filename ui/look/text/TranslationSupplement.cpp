@@ -1111,6 +1111,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Drag = move pad", "Seret = pindahkan pad" },
     // A pad with no sample, in the pad rows; also an effect slot with no effect.
     { "Empty", "Kosong" },
+    // The Media window's waveform area for a song no reader opens.
+    { "This file cannot be read.", "File ini tidak dapat dibaca." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
