@@ -1,12 +1,56 @@
 #include "media/import/ImportSources.h"
 
+#include "ui/look/text/Translation.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace
 {
+enum class Kind
+{
+    regular,
+    folder,
+    special,
+    missing
+};
+
+/** What a path is, links followed. The framework's own test takes any mode with the folder bit
+    for a folder, and sockets and block devices have it. */
+Kind kindOf (const juce::File& f)
+{
+    struct stat info
+    {
+    };
+    if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
+        return Kind::missing;
+    if (S_ISREG (info.st_mode))
+        return Kind::regular;
+    return S_ISDIR (info.st_mode) ? Kind::folder : Kind::special;
+}
+
+/** Counts a special file by its kind. */
+void countSkipped (const juce::File& f, PlayerLib::SkippedFiles& skipped)
+{
+    struct stat info
+    {
+    };
+    if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
+        return;
+    if (S_ISFIFO (info.st_mode))
+        ++skipped.pipes;
+    else if (S_ISSOCK (info.st_mode))
+        ++skipped.sockets;
+    else if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
+        ++skipped.devices;
+    else
+        ++skipped.others;
+}
+
 // The real path of a folder, so that a link back up the tree is seen as a folder already walked.
 std::string realPathOf (const juce::File& f)
 {
@@ -17,7 +61,7 @@ std::string realPathOf (const juce::File& f)
 }
 
 void walk (const juce::File& folder, std::set<std::string>& foldersSeen, std::set<std::string>& filesSeen,
-           juce::StringArray& out)
+           juce::StringArray& out, PlayerLib::SkippedFiles& skipped)
 {
     if (! foldersSeen.insert (realPathOf (folder)).second)
         return;
@@ -26,16 +70,50 @@ void walk (const juce::File& folder, std::set<std::string>& foldersSeen, std::se
                                                             juce::File::findFilesAndDirectories))
     {
         const auto f = entry.getFile();
-        if (entry.isDirectory())
+        const auto kind = kindOf (f);
+        if (kind == Kind::folder)
             subfolders.add (f);
-        else if (PlayerLib::isImportableName (f.getFileName()) && f.existsAsFile()
-                 && filesSeen.insert (realPathOf (f)).second)
+        else if (kind == Kind::missing || ! PlayerLib::isImportableName (f.getFileName()) || ! filesSeen.insert (realPathOf (f)).second)
+            continue;
+        else if (kind == Kind::regular)
             out.add (f.getFullPathName());
+        else
+            countSkipped (f, skipped);
     }
     for (const auto& sub : subfolders)
-        walk (sub, foldersSeen, filesSeen, out);
+        walk (sub, foldersSeen, filesSeen, out, skipped);
 }
 } // namespace
+
+PlayerLib::SkippedFiles& PlayerLib::SkippedFiles::operator+= (const SkippedFiles& o)
+{
+    pipes += o.pipes;
+    sockets += o.sockets;
+    devices += o.devices;
+    others += o.others;
+    return *this;
+}
+
+juce::String PlayerLib::skippedKindsText (const SkippedFiles& skipped)
+{
+    juce::StringArray parts;
+    const auto add = [&parts] (int n, const char* kind)
+    {
+        if (n > 0)
+            parts.add (juce::String (n) + tr (kind));
+    };
+    add (skipped.pipes, " named pipe(s)");
+    add (skipped.sockets, " socket(s)");
+    add (skipped.devices, " device(s)");
+    add (skipped.others, " other special file(s)");
+    return parts.joinIntoString (", ");
+}
+
+juce::String PlayerLib::skippedFilesText (const SkippedFiles& skipped)
+{
+    const auto kinds = skippedKindsText (skipped);
+    return kinds.isEmpty() ? kinds : tr ("Skipped, not songs: ") + kinds + ".";
+}
 
 bool PlayerLib::isImportableName (const juce::String& fileName)
 {
@@ -70,17 +148,20 @@ PlayerLib::ImportSources PlayerLib::collectImportSources (const juce::StringArra
         if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
             continue;
         const juce::File f (path);
-        if (f.isDirectory())
+        const auto kind = kindOf (f);
+        if (kind == Kind::folder)
         {
             std::set<std::string> foldersSeen, filesSeen;
             juce::StringArray files;
-            walk (f, foldersSeen, filesSeen, files);
+            walk (f, foldersSeen, filesSeen, files, sources.skipped);
             std::stable_sort (files.begin(), files.end(), importPathBefore);
             if (! files.isEmpty())
                 sources.folders.push_back ({ f.getFileName(), files });
         }
-        else if (f.existsAsFile() && isImportableName (f.getFileName()))
+        else if (kind == Kind::regular && isImportableName (f.getFileName()))
             sources.files.add (f.getFullPathName());
+        else if (kind == Kind::special && isImportableName (f.getFileName()))
+            countSkipped (f, sources.skipped);
     }
     return sources;
 }

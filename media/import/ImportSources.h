@@ -36,14 +36,35 @@ struct ImportFolderGroup
     juce::StringArray files;
 };
 
+/** Special files with importable names that an import leaves out (links followed): a named pipe
+    blocks its reader, a device streams for ever, a socket holds nothing to read. */
+struct SkippedFiles
+{
+    int pipes = 0, sockets = 0, devices = 0, others = 0;
+
+    int total() const { return pipes + sockets + devices + others; }
+    SkippedFiles& operator+= (const SkippedFiles& o);
+    bool operator== (const SkippedFiles& o) const = default;
+};
+
+/** The kinds left out with their counts ("1 named pipe(s), 1 device(s)"), translated; empty when
+    nothing was. */
+juce::String skippedKindsText (const SkippedFiles& skipped);
+/** The status sentence of what was left out ("Skipped, not songs: 1 named pipe(s), 1 device(s)."),
+    translated; empty when nothing was. */
+juce::String skippedFilesText (const SkippedFiles& skipped);
+
 struct ImportSources
 {
     std::vector<ImportFolderGroup> folders;
     /** The given paths that are importable files, in the order given. */
     juce::StringArray files;
+    /** The special files met, given or below a folder, that are not taken. */
+    SkippedFiles skipped;
 };
 
-/** Folders (walked) and files of paths, in the order given; other paths are ignored. */
+/** Folders (walked) and regular files of paths, in the order given; special files with importable
+    names are counted in skipped; other paths are ignored. */
 ImportSources collectImportSources (const juce::StringArray& paths);
 
 /** Orders paths as the folder walk sorts them: code point by code point, letters upper-cased. */

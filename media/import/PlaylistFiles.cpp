@@ -2,6 +2,8 @@
 
 #include "platform/TextFiles.h"
 
+#include <sys/stat.h>
+
 namespace PlayerLib
 {
 namespace
@@ -109,7 +111,12 @@ juce::File playlistExportTarget (const juce::File& chosen)
 
 bool isImportableFile (const juce::File& file)
 {
-    return file != juce::File() && file.existsAsFile() && isImportableName (file.getFileName());
+    // A regular file, links followed: a named pipe or a device with a song's name is no song.
+    struct stat info
+    {
+    };
+    return file != juce::File() && isImportableName (file.getFileName())
+           && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
 CollectedPlaylist playlistFromText (const juce::String& text, const juce::File& listFile)

@@ -54,7 +54,12 @@ void SongImport::foldersChosen (const juce::StringArray& paths, const juce::Stri
 
 void SongImport::importFiles (const juce::StringArray& paths, const juce::String& playlistName, bool foldersAsPlaylists)
 {
-    askImport (importTasksFor (collectImportSources (paths), playlistName, foldersAsPlaylists, media.library));
+    const auto sources = collectImportSources (paths);
+    lastSkipped = sources.skipped;
+    const auto tasks = importTasksFor (sources, playlistName, foldersAsPlaylists, media.library);
+    if (tasks.empty() && sources.skipped.total() > 0 && ! host.takesRecording())
+        host.setStatus (skippedFilesText (sources.skipped));
+    askImport (tasks, sources.skipped);
 }
 
 juce::String SongImport::importMessage (const std::vector<ImportTask>& tasks)
@@ -65,20 +70,20 @@ juce::String SongImport::importMessage (const std::vector<ImportTask>& tasks)
     return juce::String ((int) tasks.size()) + tr (" song(s), ") + juce::File::descriptionOfSizeInBytes (bytes);
 }
 
-void SongImport::askImport (const std::vector<ImportTask>& tasks)
+void SongImport::askImport (const std::vector<ImportTask>& tasks, const SkippedFiles& skipped)
 {
     if (tasks.empty() || host.takesRecording())
         return;
-    host.askImport (importMessage (tasks), lastImportMode(), [weak = juce::WeakReference<SongImport> (this), tasks] (int mode)
+    host.askImport (importMessage (tasks), lastImportMode(), [weak = juce::WeakReference<SongImport> (this), tasks, skipped] (int mode)
                     {
                         if (auto* self = weak.get())
                         {
                             lastImportMode() = mode;
-                            self->startImport (tasks, mode == 1);
+                            self->startImport (tasks, mode == 1, skipped);
                         } });
 }
 
-void SongImport::startImport (const std::vector<ImportTask>& tasks, bool inPlace)
+void SongImport::startImport (const std::vector<ImportTask>& tasks, bool inPlace, const SkippedFiles& skipped)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (tasks.empty() || host.takesRecording())
@@ -96,7 +101,9 @@ void SongImport::startImport (const std::vector<ImportTask>& tasks, bool inPlace
         for (const auto& t : tasks)
             addImportedSong (t.file, t.playlist, true);
         finishEdit();
-        host.setStatus (juce::String ((int) tasks.size()) + tr (" song(s) added (used where they are)."));
+        const auto skippedText = skippedFilesText (skipped);
+        host.setStatus (juce::String ((int) tasks.size()) + tr (" song(s) added (used where they are).")
+                        + (skippedText.isEmpty() ? juce::String() : " " + skippedText));
         return;
     }
 
@@ -105,9 +112,11 @@ void SongImport::startImport (const std::vector<ImportTask>& tasks, bool inPlace
     if (! copying())
     {
         importFailed = importTotal = importDone = 0;
+        importSkipped = {};
         flags->cancel.exchange (false);
     }
     importTotal += (int) tasks.size();
+    importSkipped += skipped;
     host.showCancelImport (true);
     host.setStatus (tr ("Importing ") + juce::String (importDone) + " / " + juce::String (importTotal));
 
@@ -155,10 +164,12 @@ void SongImport::batchEnded()
         return;
     host.showCancelImport (false);
     finishEdit();
+    const auto skippedText = skippedFilesText (importSkipped);
+    const auto skippedPart = skippedText.isEmpty() ? juce::String() : " " + skippedText;
     if (importFailed < 1)
-        host.setStatus (juce::String (importDone) + tr (" song(s) added to Media."));
+        host.setStatus (juce::String (importDone) + tr (" song(s) added to Media.") + skippedPart);
     else
-        host.setStatus (juce::String (importFailed) + tr (" file(s) could not be copied."));
+        host.setStatus (juce::String (importFailed) + tr (" file(s) could not be copied.") + skippedPart);
 }
 
 void SongImport::finishEdit()

@@ -61,14 +61,16 @@ public:
     void chooseFolders (const juce::String& playlistName);
     /** The chooser's answer. */
     void foldersChosen (const juce::StringArray& paths, const juce::String& playlistName);
-    /** Builds the tasks of paths and asks the user (an empty list ends silently). */
+    /** Builds the tasks of paths and asks the user; with no task, says what special files were
+        skipped, if any. */
     void importFiles (const juce::StringArray& paths, const juce::String& playlistName, bool foldersAsPlaylists);
     /** The dialog's text: "N song(s), SIZE". */
     static juce::String importMessage (const std::vector<ImportTask>& tasks);
-    /** Shows the "Add songs" choice; adding starts the import. */
-    void askImport (const std::vector<ImportTask>& tasks);
+    /** Shows the "Add songs" choice; adding starts the import, whose closing status names what
+        was skipped. */
+    void askImport (const std::vector<ImportTask>& tasks, const SkippedFiles& skipped = {});
     /** Adds in place at once, or queues a copy batch. */
-    void startImport (const std::vector<ImportTask>& tasks, bool inPlace);
+    void startImport (const std::vector<ImportTask>& tasks, bool inPlace, const SkippedFiles& skipped = {});
     /** The "Cancel import" action. */
     void cancelImport();
     void addImportedSong (const juce::String& path, const juce::String& playlist, bool inPlace);
@@ -87,6 +89,8 @@ public:
     bool copying() const { return importDone < importTotal; }
 
     int importTotal = 0, importDone = 0, importFailed = 0;
+    /** The special files left out of the copy run in progress, and by the last importFiles. */
+    SkippedFiles importSkipped, lastSkipped;
     int unreadableCount = 0;
     /** Set by every result; the window's timer saves and refreshes. */
     bool libraryDirty = false;

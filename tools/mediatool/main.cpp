@@ -24,7 +24,9 @@
 //       imports files and folders into the library of the Player folder FOLDER
 //       (used where they are, or copied with --copy), reads their tags and
 //       durations, saves "Library.json" and prints "import: N files in S s
-//       (R files/s)", "tags: N files in S s (R files/s)" and "unreadable: K".
+//       (R files/s)", "tags: N files in S s (R files/s)" and "unreadable: K",
+//       then "skipped: N special file(s): KINDS" when named pipes, sockets or
+//       devices with song names were left out.
 //   mediatool cache FILE... --into FOLDER
 //       makes the waveform and loudness cache of each file in FOLDER's
 //       ".waveforms" with the window's workers and prints "loudness: L LUFS,
@@ -400,6 +402,9 @@ int import (const juce::StringArray& args)
     std::printf ("import: %d files in %.3f s (%.1f files/s)\n", imported, importSeconds, rate (imported, importSeconds));
     std::printf ("tags: %d files in %.3f s (%.1f files/s)\n", tagged, tagSeconds, rate (tagged, tagSeconds));
     std::printf ("unreadable: %d\n", import.unreadableCount);
+    if (import.lastSkipped.total() > 0)
+        std::printf ("skipped: %d special file(s): %s\n", import.lastSkipped.total(),
+                     PlayerLib::skippedKindsText (import.lastSkipped).toRawUTF8());
     return 0;
 }
 

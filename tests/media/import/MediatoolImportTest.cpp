@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #ifdef ZANTU_MEDIATOOL
 
 namespace
@@ -55,6 +58,30 @@ TEST (MediatoolImport, importsWithTagsThenCachesEachFileInOrder)
     EXPECT_TRUE (cache[2].startsWith ("cache: 0.1 min of audio in ")) << cache[2];
 
     EXPECT_NE ((mediatool ({ "cache", "--into", player.getFullPathName() }, code), code), 0);
+}
+
+// `mediatool import` of a folder with a named pipe and a link to /dev/zero added them as 0 s rows.
+TEST (MediatoolImport, specialFilesAreLeftOutAndNamed)
+{
+    mediatest::TempFolder t;
+    const auto src = t.file ("src");
+    src.createDirectory();
+    ASSERT_TRUE (mediatest::makeTone (src.getChildFile ("tone.wav"), 1000.0, 48000, 1, 1.0, { "-c:a", "pcm_s16le" }));
+    ASSERT_EQ (::mkfifo (src.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", src.getChildFile ("zero.mp3").getFullPathName().toRawUTF8()), 0);
+    const auto player = t.file ("Player");
+
+    int code = -1;
+    const auto lines = juce::StringArray::fromLines (mediatool ({ "import", src.getFullPathName(), "--into", player.getFullPathName() }, code).trimEnd());
+    EXPECT_EQ (code, 0);
+    ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].startsWith ("import: 1 files in ")) << lines[0];
+    EXPECT_EQ (lines[2], "unreadable: 0");
+    EXPECT_EQ (lines[3], "skipped: 2 special file(s): 1 named pipe(s), 1 device(s)");
+    const auto json = player.getChildFile ("Library.json").loadFileAsString();
+    EXPECT_TRUE (json.contains ("tone.wav"));
+    EXPECT_FALSE (json.contains ("pipe.wav"));
+    EXPECT_FALSE (json.contains ("zero.mp3"));
 }
 
 #endif

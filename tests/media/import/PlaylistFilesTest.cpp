@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace PlayerLib;
 using mediatest::TempFolder;
@@ -82,12 +84,14 @@ TEST (PlaylistFileReading, eachExistingImportableFileIsTakenOnceWhateverFormItsL
     touch (home.getChildFile (".hidden.mp3"));
     touch (home.getChildFile ("notes.txt"));
     home.getChildFile ("folder.mp3").createDirectory();
+    ASSERT_EQ (::mkfifo (home.getChildFile ("pipe.mp3").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", home.getChildFile ("zero.wav").getFullPathName().toRawUTF8()), 0);
     const ScopedHome scopedHome (home);
 
     const auto h = home.getFullPathName();
     const juce::String text = "#EXTM3U\r\n#EXTINF:12,Someone - Song\r\nfile://localhost" + h + "/x.mp3\n"
                               + "FILE://" + h + "/x.mp3\n" + "  file://" + h.replace (" ", "%20") + "/a%20b.flac  \n\n" + "~/t.wav\n"
-                              + "sub/x.mp3\n" + h + "/X.MP3\n" + h + "/.hidden.mp3\n" + h + "/notes.txt\n" + h + "/folder.mp3\n"
+                              + "sub/x.mp3\n" + h + "/X.MP3\n" + h + "/.hidden.mp3\n" + h + "/notes.txt\n" + h + "/folder.mp3\n" + h + "/pipe.mp3\n" + h + "/zero.wav\n"
                               + h + "/missing.mp3\n" + h + "/a%20b.flac\n";
     const auto listFile = lists.getChildFile ("Road.m3u8");
     listFile.replaceWithText (text);

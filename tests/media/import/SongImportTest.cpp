@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -41,6 +43,42 @@ juce::StringArray list (std::initializer_list<juce::String> items)
         a.add (s);
     return a;
 }
+
+/** A folder of songs among special files with song names: a named pipe, a socket, a link to
+    /dev/zero, a folder named like a song (holding one) and a file of 0 bytes. */
+struct SpecialFolder
+{
+    explicit SpecialFolder (const juce::File& at) : folder (at)
+    {
+        touch (folder.getChildFile ("song.wav"));
+        touch (folder.getChildFile ("Album.mp3/inner.wav"));
+        folder.getChildFile ("empty.wav").create();
+        pipeMade = ::mkfifo (folder.getChildFile ("pipe.mp3").getFullPathName().toRawUTF8(), 0600) == 0;
+        linkMade = ::symlink ("/dev/zero", folder.getChildFile ("zero.flac").getFullPathName().toRawUTF8()) == 0;
+        socketFd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = folder.getChildFile ("socket.wav").getFullPathName().toStdString();
+        std::snprintf (address.sun_path, sizeof (address.sun_path), "%s", path.c_str());
+        socketMade = socketFd >= 0 && path.size() < sizeof (address.sun_path)
+                     && ::bind (socketFd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    }
+    ~SpecialFolder()
+    {
+        if (socketFd >= 0)
+            ::close (socketFd);
+    }
+    bool made() const { return pipeMade && linkMade && socketMade; }
+    juce::StringArray songs() const
+    {
+        return list ({ folder.getChildFile ("Album.mp3/inner.wav").getFullPathName(), folder.getChildFile ("empty.wav").getFullPathName(),
+                       folder.getChildFile ("song.wav").getFullPathName() });
+    }
+
+    juce::File folder;
+    int socketFd = -1;
+    bool pipeMade = false, linkMade = false, socketMade = false;
+};
 
 /** The window around an import: a Player folder, the status lines, the dialog answered as told. */
 struct Window : LibraryHost, ImportHost
@@ -119,6 +157,68 @@ TEST (ImportSources, walksFoldersInCaseInsensitiveOrderSkippingHiddenAndOtherFil
     // A folder without audio gives no group.
     touch (t.file ("Empty/readme.txt"));
     EXPECT_TRUE (collectImportSources (list ({ t.file ("Empty").getFullPathName() })).folders.empty());
+}
+
+// A folder with a named pipe, a socket and a link to /dev/zero among its songs: the dialog said
+// "9 song(s)", the special files were added as 0 s rows and nothing said so.
+TEST (ImportSources, specialFilesAreNeverSongsAndAreCountedByKind)
+{
+    TempFolder t;
+    const SpecialFolder special (t.file ("Mixed"));
+    ASSERT_TRUE (special.made());
+    const auto sources = collectImportSources (
+        list ({ special.folder.getFullPathName(), special.folder.getChildFile ("pipe.mp3").getFullPathName(),
+                special.folder.getChildFile ("zero.flac").getFullPathName() }));
+    ASSERT_EQ (sources.folders.size(), 1u);
+    EXPECT_EQ (sources.folders[0].files, special.songs()) << "a folder named like a song is walked into";
+    EXPECT_TRUE (sources.files.isEmpty());
+    EXPECT_EQ (sources.skipped, (SkippedFiles { 2, 1, 2, 0 })) << "the walk's and the given paths' special files, each counted";
+
+    const struct
+    {
+        SkippedFiles skipped;
+        const char* text;
+    } texts[] = {
+        { {}, "" },
+        { { 1, 0, 1, 0 }, "Skipped, not songs: 1 named pipe(s), 1 device(s)." },
+        { { 0, 2, 0, 3 }, "Skipped, not songs: 2 socket(s), 3 other special file(s)." },
+    };
+    for (const auto& c : texts)
+        EXPECT_EQ (skippedFilesText (c.skipped), c.text);
+}
+
+TEST (SongImport, theDialogCountsWhatWillBeAddedAndTheStatusNamesWhatWasSkipped)
+{
+    for (const int mode : { 1, 0 })
+    {
+        SCOPED_TRACE (mode == 1 ? "in place" : "copied");
+        Window w;
+        const SpecialFolder special (w.temp.file ("Mixed"));
+        ASSERT_TRUE (special.made());
+        w.answerMode = mode;
+        w.import.importFiles (list ({ special.folder.getFullPathName() }), {}, true);
+        EXPECT_TRUE (w.askedMessage.startsWith ("3 song(s), ")) << w.askedMessage;
+        if (mode == 0)
+        {
+            ASSERT_TRUE (testkit::pumpUntil ([&]
+                                             { return w.status.size() > 0 && w.status[w.status.size() - 1].contains ("added to Media."); },
+                                             10000));
+        }
+        ASSERT_FALSE (w.status.isEmpty());
+        const auto skipped = juce::String ("Skipped, not songs: 1 named pipe(s), 1 socket(s), 1 device(s).");
+        EXPECT_EQ (w.status[w.status.size() - 1],
+                   (mode == 1 ? "3 song(s) added (used where they are). " : "3 song(s) added to Media. ") + skipped);
+        EXPECT_EQ ((int) w.media.library.songs.size(), 3);
+    }
+
+    // Only special files given: no dialog, the status says why nothing happened.
+    Window w;
+    const SpecialFolder special (w.temp.file ("Mixed"));
+    ASSERT_TRUE (special.made());
+    w.import.importFiles (list ({ special.folder.getChildFile ("pipe.mp3").getFullPathName() }), {}, false);
+    EXPECT_TRUE (w.askedMessage.isEmpty());
+    ASSERT_FALSE (w.status.isEmpty());
+    EXPECT_EQ (w.status[w.status.size() - 1], "Skipped, not songs: 1 named pipe(s).");
 }
 
 TEST (ImportSources, aLinkBackToTheParentEndsAndListsEachFileOnce)

@@ -1113,6 +1113,12 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Empty", "Kosong" },
     // The Media window's waveform area for a song no reader opens.
     { "This file cannot be read.", "File ini tidak dapat dibaca." },
+    // What an import leaves out: special files that only look like songs.
+    { "Skipped, not songs: ", "Dilewati, bukan lagu: " },
+    { " named pipe(s)", " pipa bernama" },
+    { " socket(s)", " soket" },
+    { " device(s)", " perangkat" },
+    { " other special file(s)", " file khusus lain" },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
