@@ -1,6 +1,7 @@
 #include "platform/media/MediaDecoder.h"
 
 #include "platform/RegularFile.h"
+#include "platform/media/MpegFrameScan.h"
 
 extern "C"
 {
@@ -14,6 +15,7 @@ extern "C"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace platform::media
@@ -461,6 +463,17 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open (juce::InputStream& input, juce
     }
     else if (d->format->duration != AV_NOPTS_VALUE && d->format->duration > 0)
         frames = av_rescale (d->format->duration, d->rate, AV_TIME_BASE);
+
+    // MPEG audio without a Xing or VBRI header states no length: the container guesses it from
+    // the first frame's bitrate, far off for a variable bitrate. The frame headers tell it.
+    if (const auto id = codecType->id; (id == AV_CODEC_ID_MP1 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3)
+                                       && d->format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+    {
+        const int64_t audioStart = d->baseOffset + (d->baseOffset == start ? tagBytes : 0);
+        const auto scan = countMpegFrames (input, audioStart, total >= 0 ? total : std::numeric_limits<int64_t>::max());
+        if (scan.frames > 0 && scan.rateHz == d->rate)
+            frames = scan.samples - std::max<int64_t> (0, d->firstFrame);
+    }
     frames = std::max<int64_t> (0, frames);
 
     // The picture is shown on the container's timeline (its start time is zero there): audio

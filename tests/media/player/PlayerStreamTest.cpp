@@ -225,8 +225,9 @@ TEST (PlayerStream, aLengthTooLongShrinksAtTheRealEndAndOneTooShortGrowsAfterThe
 }
 
 // An MP3 without a Xing header whose loud start makes the container guess far too short a
-// length: the decoder reads on past the guess and the idle check takes what it learned.
-TEST (PlayerStream, aVbrMp3WhoseLengthIsGuessedShortPlaysToItsRealEnd)
+// length (the length then grew while it played): the frame headers give the real one at the
+// open, and it plays to that end.
+TEST (PlayerStream, aVbrMp3WithoutAXingHeaderHasItsRealLengthFromTheOpenAndPlaysToItsEnd)
 {
     TempFolder temp;
     const auto file = temp.file ("guessed.mp3");
@@ -241,8 +242,8 @@ TEST (PlayerStream, aVbrMp3WhoseLengthIsGuessedShortPlaysToItsRealEnd)
     ASSERT_TRUE (rig.waitOpen());
     const double rate = rig.stream()->rate.load();
     ASSERT_GT (rate, 0.0);
-    const double guessed = (double) rig.stream()->length.load() / rate;
-    ASSERT_LT (guessed, 20.0) << "the fixture no longer gives a short guess";
+    // Within a frame of the 30 s (the container's guess from the first frame was under 20 s).
+    EXPECT_NEAR ((double) rig.stream()->length.load(), 30.0 * rate, 1152.0);
     EXPECT_FALSE (rig.stream()->lengthSettled.load());
 
     // Played as a device would, the decoder a second ahead of the play head (the offline engine

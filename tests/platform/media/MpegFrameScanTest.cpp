@@ -1,0 +1,97 @@
+#include "platform/media/MpegFrameScan.h"
+#include "platform/media/MediaAudioFormat.h"
+#include "platform/media/MediaDecoder.h"
+#include "tests/platform/media/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace mediatest;
+
+namespace
+{
+/** Runs lame with args; true when it succeeded. */
+bool lame (const juce::StringArray& args)
+{
+    juce::StringArray cmd { "lame", "--quiet" };
+    cmd.addArray (args);
+    juce::ChildProcess p;
+    return p.start (cmd, juce::ChildProcess::wantStdErr) && p.waitForProcessToFinish (60000) && p.getExitCode() == 0;
+}
+} // namespace
+
+// A VBR MP3 without a Xing header had the container's guess from its first frame as its length
+// (0:11 for 40 s, growing while it played): the frame headers give it within a frame.
+TEST (MpegFrameScan, aVbrMp3WithoutAXingHeaderIsAsLongAsItsFramesFromTheStart)
+{
+    TempFolder temp;
+    struct Case
+    {
+        const char* name;
+        /** The source: loud first (the guess too short) or quiet first (too long). */
+        const char* filter;
+        double seconds;
+    };
+    const Case cases[] = {
+        { "noise, then silence", "anoisesrc=d=2:a=0.5,apad=pad_dur=38", 40.0 },
+        { "silence, then noise", "anoisesrc=d=4:a=0.5,adelay=20s:all=1", 24.0 },
+    };
+    juce::AudioFormatManager formats;
+    platform::media::registerPlayerFormats (formats);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto wav = temp.file ("source.wav"), mp3 = temp.file ("noxing.mp3");
+        ASSERT_TRUE (ffmpeg ({ "-f", "lavfi", "-i", c.filter, "-ac", "2", "-ar", "44100", "-c:a", "pcm_s16le", wav.getFullPathName() }));
+        ASSERT_TRUE (lame ({ "-V", "0", "-t", wav.getFullPathName(), mp3.getFullPathName() })) << "lame is missing";
+        const auto truth = (int64_t) referenceDecode (mp3, temp).size() / 2;
+        ASSERT_NEAR ((double) truth / 44100.0, c.seconds, 0.1);
+
+        juce::String error;
+        auto decoder = platform::media::MediaDecoder::open (mp3, error);
+        ASSERT_NE (decoder, nullptr) << error;
+        EXPECT_NEAR ((double) decoder->getLengthFrames(), (double) truth, 1152.0);
+
+        // What the library stores at import reads it through the format.
+        std::unique_ptr<juce::AudioFormatReader> reader (platform::media::openAudioReader (formats, mp3));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_NEAR ((double) reader->lengthInSamples, (double) truth, 1152.0);
+
+        // The same bytes with a tag in front and one at the end, and damage in the middle.
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (mp3.loadFileAsData (bytes));
+        juce::MemoryBlock framed;
+        const uint8_t id3[10] = { 'I', 'D', '3', 3, 0, 0, 0, 0, 0, 100 };
+        framed.append (id3, sizeof (id3));
+        juce::MemoryBlock body (100);
+        std::memset (body.getData(), 0xff, 100); // sync bytes in the tag that are no frames
+        framed.append (body.getData(), body.getSize());
+        framed.append (bytes.getData(), bytes.getSize());
+        std::memset (static_cast<char*> (framed.getData()) + framed.getSize() / 2, 0, 300);
+        framed.append ("TAG", 3);
+        juce::MemoryBlock rest (125);
+        framed.append (rest.getData(), rest.getSize());
+        juce::MemoryInputStream in (framed, false);
+        const auto count = platform::media::countMpegFrames (in, 110, (int64_t) framed.getSize());
+        EXPECT_EQ (count.rateHz, 44100);
+        // 300 bytes of damage take out the frames they touch: at most four of the smallest (104 bytes).
+        EXPECT_NEAR ((double) count.samples, (double) truth, 4.0 * 1152.0);
+        EXPECT_LT ((double) count.samples, (double) truth);
+        EXPECT_EQ (in.getPosition(), 0) << "the position is left as it was";
+    }
+}
+
+TEST (MpegFrameScan, bytesThatAreNoMpegAudioCountNoFrames)
+{
+    juce::MemoryBlock zeros (100000), noise (100000);
+    juce::Random random (7);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) random.nextInt (256);
+    for (const auto* block : { &zeros, &noise })
+    {
+        juce::MemoryInputStream in (*block, false);
+        const auto count = platform::media::countMpegFrames (in, 0, (int64_t) block->getSize());
+        EXPECT_LT (count.frames, 3);
+    }
+}
