@@ -199,7 +199,7 @@ WebRemote::WebRemote() : juce::Thread ("Zantu Mix Web Remote")
 WebRemote::~WebRemote()
 {
     alive->store (false);
-    stop();
+    stop (StopReason::quitting);
     // A request may outlast stop's wait (a trickled head, a wrong PIN's delay) and a session ends
     // only at its next pass: every job returns before any member it uses goes.
     if (pool != nullptr)
@@ -425,10 +425,11 @@ bool WebRemote::start()
     return true;
 }
 
-void WebRemote::stop()
+void WebRemote::stop (StopReason reason)
 {
     if (! running.load())
         return;
+    stopReason.store (reason);
     stopping.store (true);
     signalThreadShouldExit();
     notify();

@@ -90,8 +90,16 @@ public:
 
     /** Opens the listening socket on bindAddress:port and starts the thread; true when running. */
     bool start();
-    /** Closes the listener, ends the sessions and waits up to 3 s for the connection jobs. */
-    void stop();
+    /** Why the remote stops, as the close frame tells the phones' pages: "Web Remote is off"
+        when it is switched off, "Zantu Mix has quit" when the program ends (the destructor). */
+    enum class StopReason
+    {
+        turnedOff,
+        quitting
+    };
+    /** Closes the listener, ends the sessions (each told the reason, close code 1001) and
+        waits up to 3 s for the connection jobs. */
+    void stop (StopReason reason = StopReason::turnedOff);
     bool isRunning() const { return running.load(); }
     /** The port the listener is bound to while running (port 0 in `port` picks a free one),
         else `port`. */
@@ -215,6 +223,8 @@ private:
     /** Made by the first start, so that a remote never switched on holds no threads. */
     std::unique_ptr<juce::ThreadPool> pool;
     std::atomic<bool> running { false }, stopping { false };
+    /** The StopReason of the stop under way, written before stopping is set. */
+    std::atomic<StopReason> stopReason { StopReason::turnedOff };
     std::atomic<int> boundPort { 0 };
     /** Held by the accept loop while running (see run). */
     int reserveFd = -1;

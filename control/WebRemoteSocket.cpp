@@ -128,7 +128,8 @@ void WebRemote::serveSocket (RemoteConnection& connection, const juce::String& t
     {
         if (stopping.load())
         {
-            sendClose (closeGoingAway, "Web Remote is off");
+            // The page shows this reason as it is: the phone's user learns why the controls went grey.
+            sendClose (closeGoingAway, stopReason.load() == StopReason::quitting ? "Zantu Mix has quit" : "Web Remote is off");
             return;
         }
         if (! stillSignedIn())

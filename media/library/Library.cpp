@@ -1,6 +1,9 @@
 #include "media/library/Library.h"
 
 #include <algorithm>
+#include <vector>
+
+#include <pwd.h>
 
 namespace PlayerLib
 {
@@ -12,6 +15,29 @@ auto* firstNamed (Lists& playlists, const juce::String& name)
     auto it = std::find_if (playlists.begin(), playlists.end(), [&name] (const Playlist& p)
                             { return p.name == name; });
     return it != playlists.end() ? &*it : nullptr;
+}
+/** The file of a key "~/..." or "~user/...": the home folder's path joined by hand, and
+    no file for a user this machine does not know (juce::File would then take the key as
+    relative to the working folder). getpwnam_r, since the tag reader asks from its thread. */
+juce::File homePathFile (const juce::String& key)
+{
+    const auto user = key.substring (1).upToFirstOccurrenceOf ("/", false, false);
+    const auto rest = key.fromFirstOccurrenceOf ("/", true, false);
+    juce::String home;
+    if (user.isEmpty())
+        home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+    else
+    {
+        std::vector<char> buffer (16384);
+        passwd entry {};
+        passwd* found = nullptr;
+        if (getpwnam_r (user.toRawUTF8(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
+            && found->pw_dir != nullptr)
+            home = juce::String::fromUTF8 (found->pw_dir);
+    }
+    if (! home.startsWithChar ('/'))
+        return {};
+    return juce::File (home.trimCharactersAtEnd ("/") + rest);
 }
 } // namespace
 
@@ -33,13 +59,17 @@ LibrarySnapshot::LibrarySnapshot (const Library& library, const juce::String& l,
 
 bool isPathKey (const juce::String& key)
 {
-    return key.startsWithChar ('/');
+    // A file name holds no "/", so "~x.mp3" stays a bare name while "~/x.mp3"
+    // and "~anna/x.mp3" are paths from a home folder.
+    return key.startsWithChar ('/') || (key.startsWithChar ('~') && (key == "~" || key.containsChar ('/')));
 }
 
 juce::File fileForKey (const juce::String& key, const juce::File& playerFolder)
 {
-    if (isPathKey (key))
+    if (key.startsWithChar ('/'))
         return juce::File (key);
+    if (isPathKey (key))
+        return homePathFile (key);
     // getChildFile would read "~name" as a home folder; the name is joined by hand.
     if (key.isEmpty() || key.containsChar ('/') || key == "." || key == ".." || playerFolder == juce::File())
         return {};

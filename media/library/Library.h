@@ -103,11 +103,15 @@ enum View
     importedVideo = 7
 };
 
-/** True for a key that names a file by its full path. Only "/" makes a path
-    absolute here: "~x.mp3" is a bare file name in the Player folder. */
+/** True for a key that names a file by its full path: it begins with "/", or
+    with "~" and holds a "/" ("~/Music/a.mp3", "~anna/a.mp3", a home folder's
+    path) or is "~" alone. Every other key is a bare file name in the Player
+    folder ("~x.mp3" among them). The tag reader, the song list, the song
+    actions and the playlist export all read keys through this and fileForKey. */
 bool isPathKey (const juce::String& key);
-/** The file a key stands for: the key itself for a path key, else the child of
-    playerFolder of that name. A bare key holding "/" names no file. */
+/** The file a key stands for: the path of a path key ("~" expanded to the home
+    folder; no file for an unknown user), else the child of playerFolder of that
+    name. A bare key holding "/" names no file. Any thread. */
 juce::File fileForKey (const juce::String& key, const juce::File& playerFolder);
 /** The key of file: its bare name when it lies directly in playerFolder (exact
     path comparison), else its full path. */

@@ -91,6 +91,20 @@ bool MediaLibrary::countPlay (const juce::File& file)
     return true;
 }
 
+bool MediaLibrary::forgetSong (const juce::String& key)
+{
+    bool held = library.songs.erase (key) != 0;
+    auto take = [&key, &held] (juce::StringArray& list)
+    {
+        held = held || list.contains (key);
+        list.removeString (key);
+    };
+    take (library.order);
+    for (auto& playlist : library.playlists)
+        take (playlist.items);
+    return held;
+}
+
 juce::File MediaLibrary::fileOf (const juce::String& key)
 {
     return fileForKey (key, host.playerFolder());
@@ -113,7 +127,7 @@ void MediaLibrary::refreshSongList (const juce::String& selectFile)
     for (const auto& [key, song] : library.songs)
     {
         auto file = fileForKey (key, folder);
-        if (file == juce::File() || (isPathKey (key) && ! file.existsAsFile()))
+        if (file == juce::File() || ! file.existsAsFile())
             continue;
         host.enqueueWaveform (file);
     }

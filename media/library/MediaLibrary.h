@@ -50,6 +50,11 @@ public:
         file the library does not hold. */
     bool countPlay (const juce::File& file);
     juce::File fileOf (const juce::String& key);
+    /** Takes the song of key out of songs, order and every playlist, for a file the
+        program itself moved away (to the Trash, or replaced by a converted take); the
+        refresh never does this for a file it does not find. True when it was there.
+        The caller saves. */
+    bool forgetSong (const juce::String& key);
 
     /** Records the shown view, brings the library in step with the Player
         folder (saving when anything changed), asks for waveforms, rebuilds and

@@ -48,12 +48,11 @@ bool inView (const SongInfo& s, const juce::File& file, int view, const juce::St
 bool syncWithPlayerFolder (Library& library, const juce::File& playerFolder)
 {
     bool changed = false;
-    std::set<juce::String, KeyOrder> seen;
+    // Sets, not the lists' own searches: a scan of n files against n keys stays n log n.
+    const std::set<juce::String, KeyOrder> removed (library.removed.begin(), library.removed.end());
 
     if (playerFolder != juce::File() && playerFolder.isDirectory())
     {
-        // Sets, not the lists' own searches: a scan of n files against n keys stays n log n.
-        std::set<juce::String, KeyOrder> removed (library.removed.begin(), library.removed.end());
         std::set<juce::String, KeyOrder> ordered (library.order.begin(), library.order.end());
         // Every file is listed and the extension tested ignoring case: a wildcard
         // would miss "SONG.MP3" on a case-sensitive file system. Dot-files count.
@@ -62,7 +61,6 @@ bool syncWithPlayerFolder (Library& library, const juce::File& playerFolder)
             auto key = file.getFileName();
             if (! isSongName (key) || removed.count (key) != 0)
                 continue;
-            seen.insert (key);
             if (library.songs.find (key) == library.songs.end())
             {
                 SongInfo s;
@@ -79,8 +77,11 @@ bool syncWithPlayerFolder (Library& library, const juce::File& playerFolder)
         }
     }
 
-    auto gone = [&seen] (const juce::String& key)
-    { return ! isPathKey (key) && seen.count (key) == 0; };
+    // A song leaves the library only by the user's hand (a key in removed), never because
+    // its file was not found: a file on a disk not mounted yet, or a folder renamed for a
+    // moment, would otherwise take its tags, plays and playlist places with it.
+    auto gone = [&removed] (const juce::String& key)
+    { return ! isPathKey (key) && removed.count (key) != 0; };
     for (auto it = library.songs.begin(); it != library.songs.end();)
     {
         if (gone (it->first))
@@ -125,7 +126,7 @@ std::vector<SongRow> buildRows (const Library& library, const juce::File& player
         if (it == library.songs.end())
             continue;
         auto file = fileForKey (key, playerFolder);
-        if (file == juce::File() || (isPathKey (key) && ! file.existsAsFile()))
+        if (file == juce::File())
             continue;
         const auto& s = it->second;
         if (! inView (s, file, view, viewKey))
@@ -142,6 +143,7 @@ std::vector<SongRow> buildRows (const Library& library, const juce::File& player
         r.genre = s.genre;
         r.plays = s.plays;
         r.position = (int) rows.size();
+        r.missing = ! file.existsAsFile();
         rows.push_back (std::move (r));
     }
     return rows;

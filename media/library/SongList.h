@@ -19,18 +19,22 @@ struct SongRow
     int plays = 0;
     /** Index of the row in the view's list order, before sorting (column 1). */
     int position = 0;
+    /** The file was not found (or is a folder) when the rows were built. */
+    bool missing = false;
 };
 
 /** Adds the song files lying directly in playerFolder that the library lacks
     (at the front of order, dated by their modification time), skips removed
-    ones and prunes bare keys whose files are gone from songs, order and the
-    playlists. With no folder every bare key is pruned. True when the library
-    changed. */
+    ones and prunes the bare keys in removed from songs, order and the
+    playlists. A song whose file is not found stays (its row shows it
+    missing). True when the library changed. */
 bool syncWithPlayerFolder (Library& library, const juce::File& playerFolder);
 
 /** The rows of view (0..7) with viewKey, keeping songs whose title, artist,
     album, genre or file name holds searchText (ignoring case; trimmed; empty
-    keeps all), in list order. Path keys whose file is missing give no row. */
+    keeps all), in list order. A song whose file is not found gets a row
+    marked missing; a key that names no file (a bare key without a Player
+    folder, or one holding "/") gets none. */
 std::vector<SongRow> buildRows (const Library& library, const juce::File& playerFolder, int view,
                                 const juce::String& viewKey, const juce::String& searchText);
 

@@ -142,10 +142,18 @@ void Content::convertTakes (const std::vector<juce::File>& files)
     }
     setStatus (tr ("Saving the take as ") + takeFormatLabel());
     const juce::Component::SafePointer<Content> safe (this);
-    Recording::launchConversion (files, format, conversionTools, [safe] (const Recording::ConversionResult& result)
+    Recording::launchConversion (files, format, conversionTools, [safe, files] (const Recording::ConversionResult& result)
                                  {
                                      if (safe == nullptr)
                                          return;
+                                     // A WAV take the conversion replaced (and trashed) leaves the library
+                                     // with it; one the Trash refused stays beside what was made from it.
+                                     bool forgot = false;
+                                     for (const auto& wav : files)
+                                         if (! wav.existsAsFile())
+                                             forgot = safe->media.forgetSong (safe->media.resolvePath (wav)) || forgot;
+                                     if (forgot)
+                                         safe->media.save();
                                      if (! result.converted.empty())
                                          safe->addRecording (result.converted.back());
                                      safe->setStatus (Recording::conversionStatus (result, safe->takeFormatLabel())); });

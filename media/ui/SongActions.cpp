@@ -291,7 +291,6 @@ void Content::trashMany (const juce::StringArray& files)
 
 void Content::trashFiles (const juce::StringArray& files)
 {
-    auto& library = media.library;
     for (const auto& f : files)
     {
         if (! juce::File::isAbsolutePath (f))
@@ -303,20 +302,15 @@ void Content::trashFiles (const juce::StringArray& files)
         PlayerLib::cacheFileFor (f).deleteFile();
         PlayerLib::loudnessFileFor (f).deleteFile();
         loudnessCache.erase (f);
-        const bool moved = trashFile != nullptr ? trashFile (file) : platform::moveToTrash (file);
+        // A missing song has nothing to trash: it only leaves the library.
+        const bool moved = ! file.exists() || (trashFile != nullptr ? trashFile (file) : platform::moveToTrash (file));
         if (moved)
             media.clearLibraryUndo();
         else
             setStatus (tr ("Cannot move ") + "\"" + file.getFileName() + "\"" + tr (" to the Trash."));
-        const auto key = media.resolvePath (file);
-        if (! file.existsAsFile() && (key.startsWithChar ('~') || key.startsWithChar ('/')))
-        {
-            library.songs.erase (key);
-            library.order.removeString (key);
-            for (auto& playlist : library.playlists)
-                playlist.items.removeString (key);
+        // The list refresh keeps songs whose file it does not find, so a trashed one leaves here.
+        if (! file.existsAsFile() && media.forgetSong (media.resolvePath (file)))
             media.save();
-        }
     }
     media.refreshSongList ({});
     repaint();

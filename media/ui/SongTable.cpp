@@ -189,7 +189,8 @@ void Content::paintCell (juce::Graphics& g, int row, int column, int w, int h, b
     const auto text = cellText (row, column);
     const bool right = column == 1 || column == 6 || column == 8;
     // The rows lie on the table's glass panel, a chosen one under the selection's tint.
-    g.setColour (readableOnRow (juce::Colour (column == 2 ? textNormal : textDim), tablePanel,
+    // A missing song's title is dimmed like the other columns, beside its "(file missing)" note.
+    g.setColour (readableOnRow (juce::Colour (column == 2 && ! r.missing ? textNormal : textDim), tablePanel,
                                 table.getRowPosition (row, true).translated (table.getX(), table.getY()), selected));
     g.setFont (juce::Font (13.0f));
     g.drawText (text, 6, 0, w - 10, h, right ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
@@ -208,6 +209,8 @@ juce::String Content::cellText (int row, int column)
         {
             auto text = r.title.isNotEmpty() ? r.title : juce::File (r.file).getFileNameWithoutExtension();
             text += lyricsNote (media.resolvePath (juce::File (r.file)));
+            if (r.missing)
+                return text + tr ("  (file missing)");
             // One copy of the waveform work lists serves every cell painted within 200 ms.
             const auto now = juce::Time::getMillisecondCounter();
             if (now - waveWorkTaken > 200 || waveWorkTaken == 0)

@@ -209,6 +209,8 @@ PadPanel::PadPanel (SamplePads& p)
 
     keyButton.setClickingTogglesState (true);
     keyButton.setColour (juce::TextButton::buttonOnColourId, darkAccent());
+    keyButton.setTitle (tr ("Key"));
+    addAndMakeVisible (keyButton);
     keyButton.onClick = [this]
     {
         if (keyButton.getToggleState())
@@ -486,9 +488,7 @@ void PadPanel::selectionChanged()
         cell.primary = i == selectedPad;
         cell.repaint();
     }
-    hintLabel.setText (selection.size() < 2 ? tr ("Drag = move pad")
-                                            : juce::String ((int) selection.size()) + tr (" selected: knob moves all"),
-                       juce::dontSendNotification);
+    hintLabel.setText (selectionHint(), juce::dontSendNotification);
     waveEdit.index = selectedPad;
     waveEdit.peaks.sampleId = WaveEdit::invalidSampleId;
     waveEdit.repaint();
@@ -497,6 +497,11 @@ void PadPanel::selectionChanged()
     if (learnButton.getToggleState())
         pads.learnIndex.exchange (selectedPad);
     refreshEditor();
+}
+
+juce::String PadPanel::selectionHint() const
+{
+    return selection.size() < 2 ? tr ("Drag = move pad") : juce::String ((int) selection.size()) + tr (" selected: knob moves all");
 }
 
 void PadPanel::refreshEditor()
@@ -515,16 +520,25 @@ void PadPanel::refreshEditor()
     else
         sampleInfoLabel.setText ({}, juce::dontSendNotification);
 
+    // The key prompt goes as soon as the learn ends, however it ends (a key, Escape, Backspace,
+    // a refused key, a second click on the key button); the MIDI prompt stays until the
+    // selection changes, as it always has.
+    const auto keyPrompt = tr ("Press a computer key (Backspace = clear, Esc = cancel)");
     if (keyButton.getToggleState())
-        hintLabel.setText (tr ("Press a computer key (Backspace = clear, Esc = cancel)"), juce::dontSendNotification);
+        hintLabel.setText (keyPrompt, juce::dontSendNotification);
     else if (learnButton.getToggleState())
         hintLabel.setText (tr ("Play a MIDI note or move a controller"), juce::dontSendNotification);
+    else if (hintLabel.getText() == keyPrompt)
+        hintLabel.setText (selectionHint(), juce::dontSendNotification);
 
     const auto keyText = keyButton.getToggleState() ? tr ("Press key")
                          : pad.key != 0             ? juce::KeyPress (pad.key).getTextDescription()
                                                     : juce::String ("-");
     if (keyButton.getButtonText() != keyText)
+    {
         keyButton.setButtonText (keyText);
+        resized(); // a longer key name ("Space") widens the field
+    }
 
     const auto showNumber = [] (juce::TextEditor& field, int value)
     {

@@ -86,6 +86,8 @@ public:
     void refreshMidiPorts();
     void selectionChanged();
     void refreshEditor();
+    /** The hint line's text while nothing is learned: how to move pads, or what the knob does to a selection. */
+    juce::String selectionHint() const;
     void selectAll();
     void showBank (int bank);
 

@@ -7,6 +7,7 @@
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,8 @@ constexpr int headerBand = 36;
 // The hint line sits in the band between the grid's last row and the editor, across the
 // whole width: the header has no room left for a sentence.
 constexpr int hintInset = 4;
+// The editor's bottom row: the key field beside its label, the record source box and Reset Window.
+constexpr int keyLabelWidth = 28, keyButtonMinWidth = 44, sourceBoxWidth = 150, sourceBoxMinWidth = 100, resetWindowWidth = 104;
 
 class Row
 {
@@ -179,13 +182,20 @@ void PadPanel::resized()
     bottom.gap (8);
     learnButton.setBounds (field (bottom.takeLeft (56)));
     bottom.gap (10);
-    keyLabel.setBounds (bottom.takeLeft (28));
+    keyLabel.setBounds (bottom.takeLeft (keyLabelWidth));
+    // Wide enough for "Press key" too, so that starting a learn does not move the row.
+    const int keyWidth = std::max (keyWidthFor (keyButton, keyButtonMinWidth),
+                                   juce::roundToInt (std::ceil (ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (tr ("Press key")))) + 16);
+    keyButton.setBounds (field (bottom.takeLeft (keyWidth)));
+    bottom.gap (10);
     recTimeLabel.setBounds (bottom.takeRight (56));
     recButton.setBounds (bottom.takeRight (56));
     bottom.gapRight (6);
-    recordSourceBox.setBounds (field (bottom.takeRight (150)));
+    // The source box gives up what the key button needs, down to sourceBoxMinWidth.
+    const int sourceWidth = std::clamp (bottom.rest().getWidth() - 12 - resetWindowWidth, sourceBoxMinWidth, sourceBoxWidth);
+    recordSourceBox.setBounds (field (bottom.takeRight (sourceWidth)));
     bottom.gapRight (12);
-    resetWindowButton.setBounds (field (bottom.takeRight (104)));
+    resetWindowButton.setBounds (field (bottom.takeRight (resetWindowWidth)));
 
     const juce::Rectangle<int> editorPanel (3, T + 2, std::max (W - 6, 0), std::max (E - 4, 0));
     for (auto* label : { &padTitleLabel, &sampleInfoLabel, &chokeLabel, &noteLabel, &ccLabel, &keyLabel, &recTimeLabel })

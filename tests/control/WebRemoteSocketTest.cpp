@@ -274,13 +274,15 @@ TEST (WebRemoteSocket, signingPhonesOutEndsTheirSessionsAtOnce)
         const char* what;
         std::function<void()> act;
         int code;
+        // The reason the page shows (the close frame's text after the code).
+        const char* reason;
     } ways[] = {
         { "Forget phones", [&]
           { WebRemotePairing::applyResult (f.remote, WebRemotePairing::forgetResult); },
-          1008 },
+          1008, "Signed out: pair again" },
         { "New PIN", [&]
           { WebRemotePairing::applyResult (f.remote, WebRemotePairing::newPinResult); },
-          1008 },
+          1008, "Signed out: pair again" },
         { "a reset that drops the tokens",
           [&]
           {
@@ -290,10 +292,14 @@ TEST (WebRemoteSocket, signingPhonesOutEndsTheirSessionsAtOnce)
               }
               f.remote.endInvalidSessions();
           },
-          1008 },
+          1008, "Signed out: pair again" },
+        // Pins the quit that told the phones "Web Remote is off", as a switch-off does.
+        { "the program quitting", [&]
+          { f.remote.stop (WebRemote::StopReason::quitting); },
+          1001, "Zantu Mix has quit" },
         { "Turn off", [&]
           { WebRemotePairing::applyResult (f.remote, WebRemotePairing::toggleResult); },
-          1001 },
+          1001, "Web Remote is off" },
     };
     {
         const juce::ScopedLock sl (f.remote.lock);
@@ -317,6 +323,7 @@ TEST (WebRemoteSocket, signingPhonesOutEndsTheirSessionsAtOnce)
         ASSERT_TRUE (! frames.empty() && frames.back().first == 8 && frames.back().second.size() >= 2) << way.what;
         const auto& payload = frames.back().second;
         EXPECT_EQ (((uint8_t) payload[0] << 8) | (uint8_t) payload[1], way.code) << way.what;
+        EXPECT_EQ (payload.substr (2), way.reason) << way.what;
 
         // What the phone sends afterwards changes nothing, over the socket or over HTTP.
         s.client.send (clientFrame (1, R"({"c":"scene","i":3})"));
@@ -327,6 +334,10 @@ TEST (WebRemoteSocket, signingPhonesOutEndsTheirSessionsAtOnce)
         }
         juce::Thread::sleep (50);
         EXPECT_TRUE (f.runCommands().empty()) << way.what;
+        if (! f.remote.isRunning() && f.remote.enabled)
+        {
+            ASSERT_TRUE (f.remote.start()) << way.what;
+        }
     }
 }
 

@@ -113,7 +113,7 @@ struct WebRemoteBrowser : MainFixture
 {
 };
 
-TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderAndFollowsTheMixer)
+TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderFollowsTheMixerAndSaysWhyItIsCutOff)
 {
     const auto script = sourceRoot().getChildFile ("tests/remote/browser/remote-page.py");
     const juce::File chromium ("/usr/bin/chromium"), driver ("/usr/bin/chromedriver");
@@ -177,6 +177,8 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderAndFollowsTheMixer)
                 strip()->setToggleFromRemote ("mute", true);
             else if (line == "ASK stop")
                 remote.stop();
+            else if (line == "ASK quit")
+                remote.stop (WebRemote::StopReason::quitting); // what the program's end does
             else if (line == "ASK start")
                 remote.start();
             else if (line == "ASK forget")

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace PlayerLib;
 using librarytest::FakeHost;
 using librarytest::TempFolder;
@@ -329,9 +332,59 @@ TEST (SongKeys, bareInsideThePlayerFolderAndExactEverywhere)
     EXPECT_EQ (rig.media.resolvePath (dir.getChildFile ("sub/Song.mp3")), dir.getFullPathName() + "/sub/Song.mp3");
     auto upper = juce::File (dir.getParentDirectory().getFullPathName() + "/" + dir.getFileName().toUpperCase() + "/a.mp3");
     EXPECT_TRUE (rig.media.resolvePath (upper).startsWith ("/")) << "a folder of other case is another folder";
-    EXPECT_EQ (rig.media.fileOf ("~x.wav").getFullPathName(), dir.getFullPathName() + "/~x.wav");
     EXPECT_EQ (rig.media.fileOf ("/abs/y.wav").getFullPathName(), "/abs/y.wav");
     EXPECT_EQ (rig.media.fileOf ("../up.wav"), juce::File());
+}
+
+// Pins the "~" key that the list took as a Player-folder name while the song actions took it as a path.
+TEST (SongKeys, aTildeKeyIsAHomePathOnlyWhenItHoldsASlash)
+{
+    Rig rig;
+    // A home of the test's own, so nothing is written into the real one.
+    const auto home = rig.temp.dir.getChildFile ("home").getFullPathName();
+    juce::File (home).createDirectory();
+    const juce::String oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    setenv ("HOME", home.toRawUTF8(), 1);
+    const std::unique_ptr<void, std::function<void (void*)>> restoreHome (&rig, [oldHome] (void*)
+                                                                          { setenv ("HOME", oldHome.toRawUTF8(), 1); });
+    const juce::String root = getpwuid (getuid()) != nullptr ? juce::String (getpwuid (getuid())->pw_name) : juce::String();
+    struct Case
+    {
+        juce::String key;
+        bool path;
+        juce::String file;
+    };
+    std::vector<Case> cases = {
+        { "~x.wav", false, rig.temp.dir.getFullPathName() + "/~x.wav" },
+        { "~/Music/a.mp3", true, home + "/Music/a.mp3" },
+        { "~", true, home },
+        { "~no-such-user-zantu/a.mp3", true, {} },
+        { "/abs/y.wav", true, "/abs/y.wav" },
+    };
+    if (root.isNotEmpty() && getpwuid (getuid())->pw_dir != nullptr)
+        cases.push_back ({ "~" + root + "/b.mp3", true, juce::String (getpwuid (getuid())->pw_dir).trimCharactersAtEnd ("/") + "/b.mp3" });
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (isPathKey (c.key), c.path) << c.key;
+        const auto file = rig.media.fileOf (c.key);
+        EXPECT_EQ (file == juce::File() ? juce::String() : file.getFullPathName(), c.file) << c.key;
+    }
+
+    // A home-path song is read, listed and kept like any path key.
+    auto song = juce::File (home).getChildFile ("tilde key.mp3");
+    ASSERT_TRUE (song.replaceWithText ("x"));
+    const auto key = "~/" + song.getFileName();
+    rig.media.library.songs[key].title = "Home song";
+    rig.media.library.order.add (key);
+    rig.media.refreshSongList ({});
+    const auto row = std::find_if (rig.media.rows.begin(), rig.media.rows.end(), [] (const SongRow& r)
+                                   { return r.title == "Home song"; });
+    ASSERT_NE (row, rig.media.rows.end());
+    EXPECT_EQ (row->file, song.getFullPathName());
+    EXPECT_FALSE (row->missing);
+    song.deleteFile();
+    rig.media.refreshSongList ({});
+    EXPECT_EQ (rig.media.library.songs.count (key), 1u);
 }
 
 TEST (SideList, aClickShowsItsViewOrRunsItsAction)

@@ -77,7 +77,8 @@ TEST (SongListRefresh, scanSeesCaseAndDotFilesAsTheyAreAndSkipsRemovedOnes)
         EXPECT_EQ (juce::File (r.file).getParentDirectory(), rig.temp.dir) << r.file;
 }
 
-TEST (SongListRefresh, vanishedBareKeysArePrunedAndPathKeysKept)
+// Pins the refresh that erased a song (tags, plays, playlist places) whose file it did not find.
+TEST (SongListRefresh, aSongWhoseFileIsNotFoundStaysAndShowsMissing)
 {
     Rig rig;
     auto outside = rig.temp.dir.getChildFile ("outside");
@@ -88,29 +89,65 @@ TEST (SongListRefresh, vanishedBareKeysArePrunedAndPathKeysKept)
     rig.temp.touch ("here.mp3");
 
     auto& lib = rig.media.library;
-    for (auto key : { juce::String ("here.mp3"), juce::String ("vanished.mp3"), juce::String ("~vanished.mp3"),
-                      kept.getFullPathName(), missing })
+    const juce::StringArray keys { "here.mp3", "vanished.mp3", "~vanished.mp3", kept.getFullPathName(), missing };
+    for (const auto& key : keys)
+    {
+        lib.songs[key].plays = 3;
+        lib.order.add (key);
+    }
+    lib.playlists.push_back ({ "P", { "vanished.mp3", missing, "here.mp3", "vanished.mp3" } });
+    rig.media.refreshSongList ({});
+
+    EXPECT_EQ (lib.order, keys) << "nothing left the list order";
+    for (const auto& key : keys)
+        EXPECT_EQ (lib.songs[key].plays, 3) << key;
+    EXPECT_EQ (lib.playlists[0].items, juce::StringArray ("vanished.mp3", missing, "here.mp3", "vanished.mp3"));
+    ASSERT_EQ (rig.media.rows.size(), 5u);
+    for (const auto& r : rig.media.rows)
+    {
+        const bool there = r.file.endsWith ("here.mp3") || r.file == kept.getFullPathName();
+        EXPECT_EQ (r.missing, ! there) << r.file;
+    }
+    EXPECT_FALSE (rig.host.waveforms.contains (missing));
+    EXPECT_FALSE (rig.host.waveforms.contains (rig.temp.dir.getChildFile ("vanished.mp3").getFullPathName()));
+
+    rig.media.view = playlistView;
+    rig.media.viewKey = "P";
+    rig.media.refreshSongList ({});
+    EXPECT_EQ (rig.rowNames(), juce::StringArray ({ "vanished.mp3", "missing.mp3", "here.mp3", "vanished.mp3" }));
+
+    // The file coming back (a disk mounted late) makes the row whole again.
+    rig.temp.touch ("vanished.mp3");
+    rig.media.refreshSongList ({});
+    EXPECT_FALSE (rig.media.rows[0].missing);
+
+    // Without a Player folder bare keys name no file: no rows, but the songs stay.
+    rig.host.folder = juce::File();
+    rig.media.refreshSongList ({});
+    EXPECT_EQ (lib.songs.count ("here.mp3"), 1u);
+    EXPECT_EQ (rig.rowNames(), juce::StringArray ({ "missing.mp3" }));
+}
+
+TEST (SongListRefresh, onlyAKeyTheUserRemovedLeavesTheLibrary)
+{
+    Rig rig;
+    auto& lib = rig.media.library;
+    for (auto* key : { "kept.mp3", "removed.mp3" })
     {
         lib.songs[key] = {};
         lib.order.add (key);
     }
-    lib.playlists.push_back ({ "P", { "vanished.mp3", missing, "here.mp3", "vanished.mp3" } });
-    rig.media.view = playlistView;
-    rig.media.viewKey = "P";
+    lib.playlists.push_back ({ "P", { "removed.mp3", "kept.mp3" } });
+    lib.removed = { "removed.mp3" };
     rig.media.refreshSongList ({});
+    EXPECT_EQ (lib.order, juce::StringArray ({ "kept.mp3" }));
+    EXPECT_EQ (lib.songs.count ("removed.mp3"), 0u);
+    EXPECT_EQ (lib.playlists[0].items, juce::StringArray ({ "kept.mp3" }));
 
-    EXPECT_EQ (lib.songs.count ("vanished.mp3") + lib.songs.count ("~vanished.mp3"), 0u);
-    EXPECT_EQ (lib.songs.count (missing), 1u) << "a path key is never pruned";
-    EXPECT_EQ (lib.order, juce::StringArray ("here.mp3", kept.getFullPathName(), missing));
-    EXPECT_EQ (lib.playlists[0].items, juce::StringArray (missing, "here.mp3"));
-    EXPECT_EQ (rig.rowNames(), juce::StringArray ({ "here.mp3" })) << "the missing path key has no row";
-    EXPECT_FALSE (rig.host.waveforms.contains (missing));
-
-    // Without a Player folder every bare key leaves the library in memory.
-    rig.host.folder = juce::File();
-    rig.media.refreshSongList ({});
-    EXPECT_EQ (lib.songs.count ("here.mp3"), 0u);
-    EXPECT_EQ (lib.songs.count (kept.getFullPathName()), 1u);
+    // forgetSong is the program's own way out, for a file it moved to the Trash.
+    EXPECT_TRUE (rig.media.forgetSong ("kept.mp3"));
+    EXPECT_TRUE (lib.order.isEmpty() && lib.songs.empty() && lib.playlists[0].items.isEmpty());
+    EXPECT_FALSE (rig.media.forgetSong ("kept.mp3"));
 }
 
 TEST (SongListRefresh, savesOnlyWhenSomethingChanged)

@@ -343,3 +343,32 @@ TEST (MediaWindowTakes, theRecMenuOpensOnARightClickAfterEveryTake)
     EXPECT_TRUE (rig.boxes.isEmpty()) << rig.boxes.joinIntoString ("\n");
     content.removeFromDesktop();
 }
+
+// Pins a converted take whose WAV key stayed in the library (shown missing) once the refresh
+// stopped dropping songs whose file it does not find.
+TEST (MediaWindowTakes, aConvertedTakeTakesThePlaceOfItsWavInTheLibrary)
+{
+    TakeRig rig;
+    rig.armed = { { "Vox", 1 } };
+    auto& content = rig.make();
+    content.media.library.recFormat = 1;
+    content.conversionTools.trash = [] (const juce::File& f)
+    { return f.deleteFile(); };
+    press (content.recKey);
+    rig.writeTaps (4800);
+    press (content.recKey);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return rig.folder.findChildFiles (juce::File::findFiles, false, "Take *.aif").size() == 1
+                                              && rig.folder.findChildFiles (juce::File::findFiles, false, "Take *.wav").isEmpty()
+                                              && ! content.statusLabel.getText().startsWith ("Saving"); },
+                                     20000));
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    juce::StringArray keys;
+    for (const auto& [key, song] : content.media.library.songs)
+        keys.add (key);
+    ASSERT_EQ (keys.size(), 1) << keys.joinIntoString (", ");
+    EXPECT_TRUE (keys[0].endsWith (".aif")) << keys[0];
+    EXPECT_EQ (content.media.library.order, keys);
+    for (const auto& r : content.media.rows)
+        EXPECT_FALSE (r.missing) << r.file;
+}

@@ -290,6 +290,16 @@ TEST (SongTableCells, textsMarkersAndBackgroundsFollowTheRow)
     EXPECT_EQ (bg.getPixelAt (50, 1).withAlpha (1.0f), juce::Colour (selection).withAlpha (1.0f));
     EXPECT_EQ (bg.getPixelAt (50, 12).getAlpha(), 0x09);
     c.dropRow = -1;
+
+    // A song whose file went away keeps its row, saying so, in both languages.
+    ASSERT_TRUE (juce::File (rig.fileOf ("Song B.wav")).deleteFile());
+    c.media.refreshSongList ({});
+    const int gone = rig.rowOf ("Song B.wav");
+    ASSERT_GE (gone, 0);
+    EXPECT_EQ (c.cellText (gone, 2), "Song B  (file missing)");
+    const auto previous = uiLanguage.exchange (1);
+    EXPECT_EQ (c.cellText (gone, 2), "Song B  (file hilang)");
+    uiLanguage.store (previous);
 }
 
 TEST (SongSideList, clicksShowViewsOrRunTheActionRowsAndTheDropTargetIsPaintedGreen)

@@ -103,7 +103,45 @@ TEST_F (PadPanelTest, laysOutTheHeaderGridAndEditorAtTheOpeningSize)
     EXPECT_EQ (p.midiChannelBox.getBounds(), juce::Rectangle<int> (344, 9, 52, 26));
     EXPECT_EQ (p.hintLabel.getBounds(), juce::Rectangle<int> (12, 530, 704, 20)); // between the grid and the editor
     EXPECT_TRUE (p.titleLabel.getBounds().isEmpty());
-    EXPECT_FALSE (p.keyButton.isVisible());
+}
+
+// Pins the key field the editor labelled "Key" but never showed: no learned key, no learn from the editor.
+TEST_F (PadPanelTest, theKeyFieldSitsBesideItsLabelShowsTheKeyAndLearnsItsNext)
+{
+    for (const int lang : { 0, 1 })
+    {
+        const int saved = uiLanguage.load();
+        uiLanguage.store (lang);
+        auto& p = make();
+        SCOPED_TRACE (lang);
+        pads.pads[0].key = 'Q';
+        p.selectPad (0, {});
+        ASSERT_TRUE (p.keyButton.isVisible());
+        EXPECT_EQ (p.keyButton.getButtonText(), "Q");
+        EXPECT_EQ (p.keyButton.getY(), p.keyLabel.getY() + 2);
+        EXPECT_GE (p.keyButton.getX(), p.keyLabel.getRight());
+        EXPECT_LE (p.keyButton.getX(), p.keyLabel.getRight() + 2) << "beside its label";
+        const juce::Component* row[] = { &p.noteLabel, &p.noteEditor, &p.ccLabel, &p.ccEditor, &p.learnButton, &p.keyLabel,
+                                         &p.keyButton, &p.resetWindowButton, &p.recordSourceBox, &p.recButton, &p.recTimeLabel };
+        for (size_t i = 0; i + 1 < std::size (row); ++i)
+            EXPECT_LE (row[i]->getRight(), row[i + 1]->getX()) << i << " runs into the next";
+        const auto learnWidth = ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (tr ("Press key"));
+        EXPECT_GE ((float) p.keyButton.getWidth(), learnWidth + 8.0f) << "the learn text fits";
+
+        // A click starts the learn (the field says so); the learned key then shows and the prompt goes.
+        const auto bounds = p.keyButton.getBounds();
+        p.keyButton.triggerClick();
+        ASSERT_TRUE (testkit::pumpPostedCalls());
+        EXPECT_TRUE (p.keyButton.getToggleState());
+        EXPECT_EQ (p.keyButton.getButtonText(), tr ("Press key"));
+        EXPECT_EQ (p.keyButton.getBounds(), bounds) << "the row does not move while learning";
+        EXPECT_EQ (p.hintLabel.getText(), tr ("Press a computer key (Backspace = clear, Esc = cancel)"));
+        EXPECT_TRUE (p.keyPressed (key ('w')));
+        EXPECT_EQ (pads.pads[0].key, 'W');
+        EXPECT_EQ (p.keyButton.getButtonText(), "W");
+        EXPECT_EQ (p.hintLabel.getText(), tr ("Drag = move pad"));
+        uiLanguage.store (saved);
+    }
 }
 
 TEST_F (PadPanelTest, theEditorsFirstRowFitsItsKeysWordsInBothLanguagesWithoutOverlap)
@@ -387,6 +425,16 @@ TEST_F (PadPanelTest, keyLearnAssignsClearsCancelsAndRefusesCommandKeys)
     EXPECT_EQ (pads.pads[1].key, 'K') << "Escape keeps the old key";
     EXPECT_FALSE (p.keyButton.getToggleState());
     EXPECT_EQ (p.keyButton.getButtonText(), "K");
+    const auto promptGone = [&p]
+    { return p.hintLabel.getText() == "Drag = move pad"; };
+    EXPECT_TRUE (promptGone()) << "Escape";
+
+    // A second click on the field ends the learn too.
+    p.startKeyLearn (1);
+    p.keyButton.triggerClick();
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    EXPECT_FALSE (p.keyButton.getToggleState());
+    EXPECT_TRUE (promptGone()) << "a second click";
 
     p.startKeyLearn (1);
     EXPECT_TRUE (p.keyPressed (key ('q')));
@@ -397,6 +445,7 @@ TEST_F (PadPanelTest, keyLearnAssignsClearsCancelsAndRefusesCommandKeys)
     EXPECT_TRUE (p.keyPressed (key ('t')));
     EXPECT_EQ (pads.pads[1].key, 'Q') << "a command's key is refused";
     EXPECT_FALSE (p.keyButton.getToggleState());
+    EXPECT_TRUE (promptGone()) << "a refused key";
     auto* box = modalBox();
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Shortcut already used");
@@ -409,6 +458,7 @@ TEST_F (PadPanelTest, keyLearnAssignsClearsCancelsAndRefusesCommandKeys)
     p.startKeyLearn (1);
     EXPECT_TRUE (p.keyPressed (key (juce::KeyPress::backspaceKey)));
     EXPECT_EQ (pads.pads[1].key, 0);
+    EXPECT_TRUE (promptGone()) << "Backspace";
     p.startKeyLearn (1);
     EXPECT_TRUE (p.keyPressed (key (juce::KeyPress::backspaceKey, juce::ModifierKeys::shiftModifier)));
     EXPECT_EQ (pads.pads[1].key, juce::KeyPress::backspaceKey) << "Shift-Backspace is a key like any other";

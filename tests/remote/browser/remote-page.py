@@ -287,16 +287,50 @@ def drive(page):
     if ms > 1000:
         raise Failure("-6.0 took %d ms while polling" % ms)
 
-    # With the server stopped the header reads offline about 4 s after the last state.
-    say("ASK stop")
-    stopped_at = time.monotonic()
-    page.wait_for("offline", '() => document.getElementById("status").textContent === "offline"', None, 8000)
-    offline_ms = (time.monotonic() - stopped_at) * 1000.0
-    if offline_ms < 3300 or offline_ms > 5500:
-        raise Failure("offline after %d ms" % offline_ms)
+    # Back on a socket. Switched off, the remote tells the page why: within a second the page
+    # shows the reason, reads offline, greys out and lets go of a drag it was in, so its fader
+    # never shows a level the mixer did not take. Switched on again, it comes back by itself.
+    page.run("window.__refuseSockets = false;")
+    page.wait_for("a socket again", "() => window.__sockets.some((s) => s.readyState === 1)", None, 5000)
+    reasons = {}
+    for ask, reason in (("stop", "Web Remote is off"), ("quit", "Zantu Mix has quit")):
+        before = page.run('return document.getElementById("fval").textContent;')
+        cap = page.box("#cap")
+        x, y = cap["x"] + cap["width"] / 2, cap["y"] + cap["height"] / 2
+        page.mouse("mouseMoved", x, y, False)
+        page.mouse("mousePressed", x, y, True)
+        say("ASK " + ask)
+        asked_at = time.monotonic()
+        page.wait_for("the reason " + reason, '(r) => document.getElementById("reason").textContent === r', reason, 3000)
+        reasons[ask] = (time.monotonic() - asked_at) * 1000.0
+        if reasons[ask] > 1000:
+            raise Failure("%s shown after %d ms" % (reason, reasons[ask]))
+        shown = page.run("""return [document.getElementById("status").textContent, document.getElementById("app").className,
+          getComputedStyle(document.querySelector("main")).pointerEvents, getComputedStyle(document.getElementById("reason")).display];""")
+        if shown != ["offline", "down", "none", "block"]:
+            raise Failure("while %s the page shows %s" % (reason, shown))
+        for k in range(1, 11):
+            page.mouse("mouseMoved", x, y + 30 * k, True)
+            time.sleep(0.02)
+        page.mouse("mouseReleased", x, y + 300, True)
+        page.mouse("mousePressed", x, y + 120, True)
+        page.mouse("mouseMoved", x, y + 200, True)
+        page.mouse("mouseReleased", x, y + 200, True)
+        after = page.run('return document.getElementById("fval").textContent;')
+        if after != before:
+            raise Failure("the greyed fader moved from %s to %s" % (before, after))
+        say("ASK start")
+        page.wait_for("the page back after " + ask,
+                      '() => document.getElementById("status").textContent === "connected" && document.getElementById("app").className === ""'
+                      ' && document.getElementById("reason").style.display === "none"', None, 5000)
+        if page.run('return localStorage.getItem("zantumix_token");') is None:
+            raise Failure("the page paired again after " + ask)
+    say("ASK fader -12")
+    ms = page.wait_for("-12.0 after coming back", '() => document.getElementById("fval").textContent === "-12.0"', None, 3000)
+    if ms > 1000:
+        raise Failure("-12.0 took %d ms after coming back" % ms)
 
     # Five wrong PINs lock the phone out; a code tried then shows the server's reason.
-    say("ASK start")
     tries = page.run_async("""
       const done = arguments[arguments.length - 1];
       (async () => {
@@ -322,7 +356,7 @@ def drive(page):
     page.run("return 0;")  # an alert still open is recorded by this last command
     if page.alerts:
         raise Failure("alerts: " + " | ".join(page.alerts))
-    say("PASS offline after %d ms" % offline_ms)
+    say("PASS reasons shown after %d ms (off) and %d ms (quit)" % (reasons["stop"], reasons["quit"]))
 
 
 def main():

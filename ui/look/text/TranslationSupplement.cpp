@@ -548,6 +548,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Ocean Waves", "Ocean Waves" },
     { "Mandala", "Mandala" },
     { "PIN", "PIN" },
+    // The song table's note on a song whose file is not found.
+    { "  (file missing)", "  (file hilang)" },
     { "OpenGL is not available on this system", "OpenGL tidak tersedia di sistem ini" },
     { "Needle meter.", "Meter jarum." },
     { "On", "Nyala" },
