@@ -1288,7 +1288,7 @@ private:
         if (m.messageClass == StunClass::request)
             handleCheckRequest (local, source, data, size, m);
         else if (m.messageClass == StunClass::success || m.messageClass == StunClass::error)
-            handleCheckResponse (data, size, m);
+            handleCheckResponse (local, source, data, size, m);
     }
 
     void handleCheckRequest (int local, const addr_record_t& source, const uint8_t* data, size_t size, const StunMessage& m)
@@ -1372,7 +1372,12 @@ private:
         }
     }
 
-    void handleCheckResponse (const uint8_t* data, size_t size, const StunMessage& m)
+    /** A response counts only when it came back on the path the request took: from the
+        address the request went to, to the local candidate it left from (RFC 8445
+        7.2.5.2.1). A signed response from elsewhere fails the check (consent ignores it and
+        waits for a proper answer); an unsigned one is ignored, so that a forged datagram
+        cannot fail a pair. */
+    void handleCheckResponse (int local, const addr_record_t& source, const uint8_t* data, size_t size, const StunMessage& m)
     {
         Transaction t;
         if (! takeTransaction (m.transactionId, t))
@@ -1385,6 +1390,21 @@ private:
         if (! checkIntegrity (data, size, m, remotePassword))
         {
             transactions.push_back (std::move (t));
+            return;
+        }
+        const bool symmetric = pairs[(size_t) t.pair].local == local && turn::addrEqual (source, t.route.to);
+        if (! symmetric)
+        {
+            transportLog (LogLevel::info, "Check response from another address than the check went to");
+            if (t.kind == TxKind::consent)
+            {
+                transactions.push_back (std::move (t));
+                return;
+            }
+            pairs[(size_t) t.pair].state = PairState::failed;
+            if (t.nominate && ! completedOnce)
+                nominationSent = false;
+            checkAllFailed();
             return;
         }
         if (m.messageClass == StunClass::error)
