@@ -129,6 +129,15 @@ enum class TurnPhase
     failed
 };
 
+/** How long after a grant of lifetimeSeconds (an allocation's LIFETIME) its refresh goes
+    out: 60 s before the end of a long lifetime, at half of a short one, so that the refresh
+    and its retransmissions land inside the lifetime whatever the server granted. */
+int64_t refreshDelayMs (uint32_t lifetimeSeconds)
+{
+    const int64_t lifetimeMs = (int64_t) std::max<uint32_t> (1, lifetimeSeconds) * 1000;
+    return lifetimeSeconds >= 120 ? lifetimeMs - 60000 : lifetimeMs / 2;
+}
+
 uint32_t candidatePriority (CandidateType type, uint32_t localPreference)
 {
     uint32_t typePreference = 126;
@@ -1091,7 +1100,8 @@ private:
             uint32_t lifetime = requestedLifetimeSeconds;
             m.number32 (stun::lifetime, lifetime);
             turnPhase = TurnPhase::allocated;
-            turnRefreshAtMs = now + (int64_t) std::max<uint32_t> (60, lifetime > 60 ? lifetime - 60 : lifetime / 2) * 1000;
+            grantedRefreshMs = refreshDelayMs (lifetime);
+            turnRefreshAtMs = now + grantedRefreshMs;
             if (! config.loopbackOnly || isLoopbackV4 (relayed))
                 addLocal (CandidateType::relayed, relayed, true, 65535);
             turnDone = true;
@@ -1102,7 +1112,8 @@ private:
         {
             uint32_t lifetime = requestedLifetimeSeconds;
             m.number32 (stun::lifetime, lifetime);
-            turnRefreshAtMs = now + (int64_t) std::max<uint32_t> (60, lifetime > 60 ? lifetime - 60 : lifetime / 2) * 1000;
+            grantedRefreshMs = refreshDelayMs (lifetime);
+            turnRefreshAtMs = now + grantedRefreshMs;
         }
         else if (t.kind == TxKind::permission)
         {
@@ -1112,7 +1123,7 @@ private:
                 {
                     p.installed = true;
                     p.pending = false;
-                    p.refreshAtMs = now + permissionRefreshMs;
+                    p.refreshAtMs = now + std::min (permissionRefreshMs, grantedRefreshMs);
                 }
             }
         }
@@ -1126,7 +1137,7 @@ private:
                         transportLog (LogLevel::debug, "TURN channel 0x%04X bound", (unsigned) c.number);
                     c.bound = true;
                     c.pending = false;
-                    c.refreshAtMs = now + channelRefreshMs;
+                    c.refreshAtMs = now + std::min (channelRefreshMs, grantedRefreshMs);
                 }
             }
         }
@@ -1681,6 +1692,11 @@ private:
     std::string turnKey;
     int staleNonces = 0;
     int64_t turnRefreshAtMs = 0;
+    /** The allocation's refresh interval for the lifetime the server last granted.
+        Permissions and channel bindings carry no lifetime of their own on the wire (300 s
+        and 600 s by RFC 8656); a server that grants short allocations is taken to keep them
+        as briefly, so they are refreshed at least as often as the allocation. */
+    int64_t grantedRefreshMs = refreshDelayMs (requestedLifetimeSeconds);
     std::vector<Permission> permissions;
     std::vector<Channel> channels;
     uint16_t nextChannel = 0x4000;
