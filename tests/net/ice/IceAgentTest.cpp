@@ -276,6 +276,72 @@ TEST (IceAgentLoopback, aCheckWithoutValidCredentialsGetsAnErrorAndCreatesNoPair
     ::close (fd);
 }
 
+TEST (IceAgentLoopback, aCheckWithAnUnknownRequiredAttributeGets420NamingIt)
+{
+    // Pins the answer to attributes a check requires us to understand: a signed request with
+    // an unknown type below 0x8000 gets 420, signed, with UNKNOWN-ATTRIBUTES naming each once
+    // and queues no check; unknown optional types (0x8000 and up) are ignored.
+    AgentSide b (loopbackConfig(), false);
+    b.agent->gather();
+    ASSERT_TRUE (icetest::waitUntil ([&]
+                                     { return b.gathered(); },
+                                     5000));
+    const auto host = b.agent->localCandidates().front();
+    const int fd = ::socket (AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE (fd, 0);
+    sockaddr_in self {};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    ASSERT_EQ (::bind (fd, reinterpret_cast<sockaddr*> (&self), sizeof (self)), 0);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint16_t> extra;
+        std::vector<uint8_t> listed; // UNKNOWN-ATTRIBUTES' value; empty for a success
+    };
+    const Case cases[] = {
+        { "one unknown required", { 0x0033 }, { 0x00, 0x33 } },
+        { "two, one repeated", { 0x0033, 0x7FFF, 0x0033 }, { 0x00, 0x33, 0x7F, 0xFF } },
+        { "unknown optional only", { 0x8033, 0xC057 }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::array<uint8_t, 12> id {};
+        ASSERT_TRUE (newTransactionId (id));
+        StunWriter w (stun::binding, StunClass::request, id);
+        w.addText (stun::username, b.agent->localUfrag() + ":peer");
+        w.add32 (stun::priority, 0x6E0001FF);
+        w.add64 (stun::iceControlling, 1);
+        for (const uint16_t type : c.extra)
+            w.add32 (type, 0x01020304);
+        const auto bytes = w.finish (b.agent->localPassword(), true);
+        ::sendto (fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*> (&host.address.addr), host.address.len);
+        pollfd p { fd, POLLIN, 0 };
+        uint8_t reply[1500];
+        ASSERT_GT (::poll (&p, 1, 5000), 0);
+        const auto got = ::recv (fd, reply, sizeof (reply), 0);
+        StunMessage m;
+        ASSERT_TRUE (parseStun (reply, (size_t) std::max<ssize_t> (got, 0), m));
+        EXPECT_EQ (m.transactionId, id);
+        EXPECT_TRUE (checkIntegrity (reply, (size_t) got, m, b.agent->localPassword()));
+        if (c.listed.empty())
+        {
+            EXPECT_EQ (m.messageClass, StunClass::success);
+            EXPECT_EQ (b.agent->triggeredChecksQueued(), 1u);
+            continue;
+        }
+        EXPECT_EQ (m.messageClass, StunClass::error);
+        EXPECT_EQ (m.errorCode(), 420);
+        const StunAttribute* listed = m.find (stun::unknownAttributes);
+        ASSERT_NE (listed, nullptr);
+        EXPECT_EQ (listed->value, c.listed);
+        EXPECT_EQ (b.agent->triggeredChecksQueued(), 0u);
+    }
+    ::close (fd);
+}
+
 TEST (IceAgentLoopback, tenThousandDatagramsArriveEachWay)
 {
     AgentSide a (loopbackConfig(), true);

@@ -1272,14 +1272,17 @@ private:
         nextCheckMs = now + checkPacingMs;
     }
 
-    void respond (int local, const addr_record_t& to, const StunMessage& request, int errorCode)
+    void respond (int local, const addr_record_t& to, const StunMessage& request, int errorCode, const std::vector<uint16_t>& unknown = {})
     {
         StunWriter w (stun::binding, errorCode == 0 ? StunClass::success : StunClass::error, request.transactionId);
         if (errorCode == 0)
             w.addXorAddress (stun::xorMappedAddress, to);
         else
             w.addErrorCode (errorCode, errorCode == 400 ? "Bad Request" : errorCode == 401 ? "Unauthorized"
+                                                                      : errorCode == 420   ? "Unknown Attribute"
                                                                                            : "Role Conflict");
+        if (errorCode == 420)
+            w.addUnknownAttributes (unknown);
         // A request whose credentials did not check out gets an unsigned answer.
         const bool signedAnswer = errorCode != 400 && errorCode != 401;
         const auto bytes = w.finish (signedAnswer ? password : std::string(), true);
@@ -1315,6 +1318,14 @@ private:
         if (user.rfind (ufrag + ":", 0) != 0 || ! checkIntegrity (data, size, m, password))
         {
             respond (local, source, m, 401);
+            return;
+        }
+        // An attribute the request requires us to understand and we do not: 420, signed,
+        // naming it; the request has no other effect.
+        const auto unknown = unknownRequiredAttributes (m);
+        if (! unknown.empty())
+        {
+            respond (local, source, m, 420, unknown);
             return;
         }
         uint64_t theirs = 0;
