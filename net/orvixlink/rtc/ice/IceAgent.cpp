@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ifaddrs.h>
 #include <mutex>
@@ -1491,7 +1492,7 @@ private:
     {
         selected = pairIndex;
         lastConsentMs = turn::nowMs();
-        nextConsentMs = lastConsentMs + config.consentIntervalMs;
+        nextConsentMs = lastConsentMs + drawConsentIntervalMs();
         const Pair& p = pairs[(size_t) pairIndex];
         if (locals[(size_t) p.local].relayed)
         {
@@ -1549,6 +1550,18 @@ private:
         }
     }
 
+    /** One interval to the next consent check: the configured one times a factor drawn
+        uniformly from 0.8 to 1.2 (RFC 7675 5.1), so that agents started together do not check
+        in step; the configured one itself when the OS random source fails. */
+    int64_t drawConsentIntervalMs() const
+    {
+        unsigned char bytes[2] {};
+        if (! osRandom (bytes, sizeof (bytes)))
+            return config.consentIntervalMs;
+        const double factor = 0.8 + 0.4 * (double) (bytes[0] << 8 | bytes[1]) / 65535.0;
+        return std::max<int64_t> (1, std::llround (config.consentIntervalMs * factor));
+    }
+
     void runConsent()
     {
         if (selected < 0 || (state != IceState::connected && state != IceState::completed && state != IceState::disconnected))
@@ -1567,7 +1580,7 @@ private:
         if (now >= nextConsentMs)
         {
             sendCheck (selected, false, TxKind::consent);
-            nextConsentMs = now + config.consentIntervalMs;
+            nextConsentMs = now + drawConsentIntervalMs();
         }
     }
 
