@@ -1,6 +1,7 @@
 #include "control/RemoteFrameReader.h"
 
 #include "platform/text/Utf8.h"
+#include "platform/text/WebSocketClose.h"
 
 namespace
 {
@@ -133,8 +134,5 @@ RemoteFrameReader::Event RemoteFrameReader::next()
 
 bool RemoteFrameReader::isValidCloseCode (int code)
 {
-    // 1004 to 1006 and 1015 are never sent on the wire; 1012 to 1014 are registered since.
-    if (code >= 1000 && code <= 1014)
-        return code != 1004 && code != 1005 && code != 1006;
-    return code >= 3000 && code <= 4999;
+    return WebSocketClose::isValidCode (code);
 }

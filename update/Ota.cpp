@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,7 +70,8 @@ public:
     explicit RawJson (std::string_view textToRead) : text (textToRead) {}
 
     /** The value of key in the object that is the whole text, as its raw span; false when
-        the text is no object, the key is missing or appears more than once. */
+        the text is no object (or more than one, or one with text after it), the key is
+        missing or appears more than once. */
     static bool member (std::string_view object, std::string_view key, std::string_view& value)
     {
         RawJson r (object);
@@ -102,7 +104,11 @@ public:
             }
             r.skipSpace();
             if (r.take ('}'))
-                return found;
+            {
+                // The object is the whole text: nothing but white space may follow it.
+                r.skipSpace();
+                return found && r.at == object.size();
+            }
             if (! r.take (','))
                 return false;
         }
@@ -507,8 +513,19 @@ Fetched fetchText (const juce::String& url, int byteLimit, const std::atomic<boo
         return f;
     f.reachable = status == 0 || (status >= 200 && status <= 299);
     if (f.reachable)
+    {
         f.text = juce::String::createStringFromData (body.getData(), (int) body.getDataSize());
+        f.bytes.assign (static_cast<const char*> (body.getData()), body.getDataSize());
+    }
     return f;
+}
+
+juce::String manifestText (std::string_view bytes)
+{
+    // The framework's UTF-8 reader runs past the end of a cut sequence, so validity comes first.
+    if (bytes.size() > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
+        return {};
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
 }
 
 Release fetchRelease (const juce::String& serverBase, const juce::StringArray& keys)
@@ -516,6 +533,6 @@ Release fetchRelease (const juce::String& serverBase, const juce::StringArray& k
     const auto fetched = fetchText (manifestAddress (serverBase), manifestByteLimit);
     if (! fetched.reachable)
         return {};
-    return verifyRelease (fetched.text, runningVersion, keys, applicationId, platformId, serverBase);
+    return verifyRelease (manifestText (fetched.bytes), runningVersion, keys, applicationId, platformId, serverBase);
 }
 } // namespace Ota

@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -90,7 +91,15 @@ struct Fetched
 {
     bool reachable = false;
     juce::String text;
+    /** The same body as the bytes that came. */
+    std::string bytes;
 };
+
+/** A manifest file's bytes as the text verifyRelease checks: exactly those bytes read as
+    UTF-8, with no byte-order mark dropped and nothing read as UTF-16 (a manifest is the
+    envelope and nothing else, so such a file is refused); empty when the bytes are not valid
+    UTF-8. */
+juce::String manifestText (std::string_view bytes);
 
 /** GETs an https address (5000 ms to connect, at most 3 redirects, https only)
     and reads at most byteLimit bytes of its body as UTF-8 (or UTF-16 with a

@@ -4,8 +4,11 @@
 #include "ui/look/text/XmlText.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -94,10 +97,22 @@ juce::int64 readInteger (const juce::String& text)
     return (juce::int64) v;
 }
 
-/** The framework's number reader drops the sign of a zero; "-0" and "-.0" read back as the
-    negative zero they were written from, so a document survives a second write unchanged. */
+/** A real as written: std::from_chars reads every finite value exactly, subnormals included
+    (the framework's reader flushes those to zero), and the same in any locale. Text it does not
+    take whole, or that reads as no finite number, is read leniently by the framework's reader,
+    as before; that one drops the sign of a zero, so "-0" and "-.0" read back as the negative
+    zero they were written from and a document survives a second write unchanged. */
 double readReal (const juce::String& text)
 {
+    const std::string bytes = text.toStdString();
+    const char* begin = bytes.data();
+    const char* end = begin + bytes.size();
+    if (end - begin > 1 && begin[0] == '+' && begin[1] != '-')
+        ++begin;
+    double exact = 0.0;
+    const auto [stop, error] = std::from_chars (begin, end, exact);
+    if (error == std::errc() && stop == end && std::isfinite (exact))
+        return exact;
     const double value = text.getDoubleValue();
     return value == 0.0 && text.startsWithChar ('-') ? -0.0 : value;
 }

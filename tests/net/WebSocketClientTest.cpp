@@ -273,6 +273,7 @@ TEST (WebSocketClient, headersAndAMessageRightBehindTheUpgrade)
 
 TEST (WebSocketClient, malformedFramesCloseWithANamedReason)
 {
+    const char* forbiddenCode = "close frame with a forbidden or unregistered code";
     std::string big (1024 * 1024, 'x');
     const struct
     {
@@ -296,6 +297,14 @@ TEST (WebSocketClient, malformedFramesCloseWithANamedReason)
         { "text past U+10FFFF", bytes ({ 0x81, 0x04, 0xF4, 0x90, 0x80, 0x80 }), 1007, "text message not valid UTF-8" },
         { "text cut inside a character", bytes ({ 0x01, 0x01, 'a', 0x80, 0x02, 0xE2, 0x82 }), 1007, "text message not valid UTF-8" },
         { "close reason not UTF-8", bytes ({ 0x88, 0x03, 0x03, 0xE8, 0xFF }), 1007, "close reason not valid UTF-8" },
+        // Codes a peer may not send: answered with 1002, never echoed.
+        { "close code 999", bytes ({ 0x88, 0x02, 0x03, 0xE7 }), 1002, forbiddenCode },
+        { "close code 1004", bytes ({ 0x88, 0x02, 0x03, 0xEC }), 1002, forbiddenCode },
+        { "close code 1005", bytes ({ 0x88, 0x02, 0x03, 0xED }), 1002, forbiddenCode },
+        { "close code 1006", bytes ({ 0x88, 0x02, 0x03, 0xEE }), 1002, forbiddenCode },
+        { "close code 1015", bytes ({ 0x88, 0x02, 0x03, 0xF7 }), 1002, forbiddenCode },
+        { "close code 2999", bytes ({ 0x88, 0x02, 0x0B, 0xB7 }), 1002, forbiddenCode },
+        { "close code 5000", bytes ({ 0x88, 0x02, 0x13, 0x88 }), 1002, forbiddenCode },
     };
     for (const auto& c : cases)
     {
@@ -313,6 +322,48 @@ TEST (WebSocketClient, malformedFramesCloseWithANamedReason)
         EXPECT_EQ (in.code, c.code);
         EXPECT_EQ (service.waitEvent ("closed").get ("code").intOr (0), c.code);
     }
+}
+
+TEST (WebSocketClient, aCloseWithACodeThatMayTravelIsEchoed)
+{
+    // The codes next to the forbidden ones: registered late (1012 to 1014), the edges of the
+    // application range, and a close without a code (echoed without one).
+    for (const int code : { 1001, 1003, 1007, 1012, 1014, 3000, 4999, 0 })
+    {
+        SCOPED_TRACE (code);
+        FakeService service;
+        ASSERT_TRUE (service.running());
+        WebSocketClient ws;
+        WebSocketClient::Failure failure;
+        ASSERT_TRUE (ws.connect (optionsFor (service), failure)) << failure.line();
+        service.waitEvent ("open");
+        service.raw (code == 0 ? bytes ({ 0x88, 0x00 }) : bytes ({ 0x88, 0x02, code >> 8, code & 0xFF }));
+        const Incoming in = receiveWithin (ws);
+        EXPECT_EQ (in.kind, WebSocketClient::Received::closed);
+        EXPECT_EQ (in.code, code);
+        // python websockets reports a close without a code as 1005.
+        EXPECT_EQ (service.waitEvent ("closed").get ("code").intOr (0), code == 0 ? 1005 : code);
+    }
+}
+
+TEST (WebSocketClient, ourCloseSendsOnlyACodeThatMayTravelAndAWholeReason)
+{
+    // A caller's forbidden code goes out as 1000, and a reason over the frame's 123 bytes is
+    // cut before a character, not inside one (python websockets refuses a reason that is not
+    // valid UTF-8).
+    std::string reason;
+    while (reason.size() < 200)
+        reason += "\xC3\xA9"; // U+00E9, two bytes: the 123rd byte starts a character
+    FakeService service;
+    ASSERT_TRUE (service.running());
+    WebSocketClient ws;
+    WebSocketClient::Failure failure;
+    ASSERT_TRUE (ws.connect (optionsFor (service), failure)) << failure.line();
+    service.waitEvent ("open");
+    ws.close (1005, reason);
+    const auto closed = service.waitEvent ("closed");
+    EXPECT_EQ (closed.get ("code").intOr (0), 1000);
+    EXPECT_EQ (closed.get ("reason").stringOr (""), reason.substr (0, 122));
 }
 
 TEST (WebSocketClient, failureLinesNameTheStage)

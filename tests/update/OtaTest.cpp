@@ -191,6 +191,10 @@ TEST (OtaManifest, SignatureFailuresAreAllNotSignedByTheReleaseKey)
         { "brackets after a quote in single quotes", "['\"', " + juce::String::repeatedString ("[", 100000), keys },
         { "brackets after a quote in double quotes", "[\"'\", " + juce::String::repeatedString ("[", 100000), keys },
         { "a signed payload nested 50000 deep", juce::JSON::toString (signer.envelope (juce::String::repeatedString ("{\"a\":", 50000))), keys },
+        // The envelope is the whole text: nothing before it, nothing after it but white space.
+        { "trailing text", juce::JSON::toString (good) + " trailing", keys },
+        { "a second envelope after it", juce::JSON::toString (good) + juce::JSON::toString (good), keys },
+        { "a byte-order mark before it", manifestText ("\xEF\xBB\xBF" + juce::JSON::toString (good).toStdString()), keys },
     };
     for (const auto& c : cases)
     {
@@ -198,6 +202,11 @@ TEST (OtaManifest, SignatureFailuresAreAllNotSignedByTheReleaseKey)
         EXPECT_FALSE (r.ok) << c.what;
         EXPECT_EQ (r.error, "not signed by the release key") << c.what;
     }
+
+    // White space around the envelope is JSON's own and reads the same.
+    EXPECT_TRUE (verify (" \r\n" + juce::JSON::toString (good) + "\n\t ", keys).ok);
+    // Bytes that are not UTF-8 give no text at all.
+    EXPECT_TRUE (manifestText ("{\"format\": 1, \"payload\": \"\xC3\"}").isEmpty());
 
     // Separators between the hex pairs read the same key; the second listed key may be the one.
     juce::String spaced;

@@ -77,6 +77,15 @@ for form in escaped raw; do
     expect "ok version=2.6.0 required=0 size=4096 sha256=$(printf 'ab%.0s' $(seq 32))" $form.json --key "$pub" --base "$base"
 done
 
+# The envelope is the whole file: a byte-order mark before it or text after it is refused,
+# white space after it (as json.dump and editors leave) is not.
+printf '\357\273\277' > bom.json && cat good.json >> bom.json
+expect "error: not signed by the release key" bom.json --key "$pub" --base "$base"
+{ cat good.json; printf ' trailing'; } > trailing.json
+expect "error: not signed by the release key" trailing.json --key "$pub" --base "$base"
+{ cat good.json; printf '\n\n'; } > spaced.json
+expect "ok version=2.6.0 required=0 size=4096 sha256=$(printf 'ab%.0s' $(seq 32))" spaced.json --key "$pub" --base "$base"
+
 # One changed payload byte after signing.
 python3 - <<'PY'
 import json

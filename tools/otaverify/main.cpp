@@ -45,7 +45,14 @@ int main (int argc, char** argv)
         std::cout << "error: cannot read " << file.getFullPathName() << " (missing or over " << Ota::manifestByteLimit << " bytes)\n";
         return 1;
     }
-    const auto r = Ota::verifyRelease (file.loadFileAsString(), running, keys, Ota::applicationId, Ota::platformId, base);
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+    {
+        std::cout << "error: cannot read " << file.getFullPathName() << "\n";
+        return 1;
+    }
+    const auto text = Ota::manifestText (std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+    const auto r = Ota::verifyRelease (text, running, keys, Ota::applicationId, Ota::platformId, base);
     if (! r.ok)
     {
         std::cout << "error: " << r.error << "\n";

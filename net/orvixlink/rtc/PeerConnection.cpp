@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -182,6 +183,9 @@ struct DataChannel::Impl
     std::atomic<size_t> maxMessage { defaultMaxMessage };
     /** Incoming channels are open once the acknowledgement is queued. */
     bool incoming = false;
+    /** How its messages are sent, as the opener's DATA_CHANNEL_OPEN asked (RFC 8832 5.1);
+        set before the channel is published, never changed after. */
+    DataChannel::Reliability reliability;
 
     Gate gate;
     std::function<void()> onOpen, onClosed;
@@ -821,7 +825,20 @@ struct PeerConnection::Impl : std::enable_shared_from_this<Impl>
         const size_t protocolSize = (size_t) bytes[10] << 8 | bytes[11];
         if (12 + labelSize + protocolSize > bytes.size())
             return;
+        DataChannel::Reliability reliability;
+        if (! readChannelType (bytes[1], (uint32_t) bytes[4] << 24 | (uint32_t) bytes[5] << 16 | (uint32_t) bytes[6] << 8 | bytes[7], reliability))
+        {
+            // The protocol has no refusal: a channel that cannot be served as asked is never
+            // opened, and its stream is reset at once, so the opener sees it close.
+            char line[96];
+            std::snprintf (line, sizeof line, "Data channel on stream %u closed: channel type 0x%02X is not one this side serves",
+                           (unsigned) stream, (unsigned) bytes[1]);
+            log (LogLevel::Warning, line);
+            resetStream (stream);
+            return;
+        }
         auto channel = std::make_shared<DataChannel::Impl>();
+        channel->reliability = reliability;
         channel->connection = weak_from_this();
         channel->label.assign (bytes.begin() + 12, bytes.begin() + 12 + (long) labelSize);
         channel->protocol.assign (bytes.begin() + 12 + (long) labelSize,
@@ -839,6 +856,32 @@ struct PeerConnection::Impl : std::enable_shared_from_this<Impl>
         channel->open = true;
         gate.call (onDataChannel, std::make_shared<DataChannel> (channel));
         channel->reportOpen();
+    }
+
+    /** The channel types of RFC 8832 8.2.2 as a reliability: reliable, or partially reliable
+        by a number of retransmissions or a lifetime in milliseconds, each ordered or not.
+        False for any other type. */
+    static bool readChannelType (uint8_t type, uint32_t parameter, DataChannel::Reliability& out)
+    {
+        using Kind = DataChannel::Reliability::Kind;
+        out = {};
+        out.unordered = (type & 0x80) != 0;
+        switch (type & 0x7F)
+        {
+            case 0x00:
+                out.kind = Kind::reliable;
+                return true;
+            case 0x01:
+                out.kind = Kind::retransmits;
+                out.value = parameter;
+                return true;
+            case 0x02:
+                out.kind = Kind::lifetime;
+                out.value = parameter;
+                return true;
+            default:
+                return false;
+        }
     }
 
     size_t maxMessageSize()
@@ -891,6 +934,21 @@ struct PeerConnection::Impl : std::enable_shared_from_this<Impl>
             info.sendv_sndinfo.snd_sid = next.stream;
             info.sendv_sndinfo.snd_flags = SCTP_EOR;
             info.sendv_sndinfo.snd_ppid = htonl (next.ppid);
+            // Control messages go ordered and reliable; a channel's messages as it was opened:
+            // unordered, and abandoned after so many retransmissions or milliseconds (PR-SCTP).
+            if (next.channel && next.ppid != ppidControl)
+            {
+                using Kind = DataChannel::Reliability::Kind;
+                const auto& r = next.channel->reliability;
+                if (r.unordered)
+                    info.sendv_sndinfo.snd_flags |= SCTP_UNORDERED;
+                if (r.kind != Kind::reliable)
+                {
+                    info.sendv_flags |= SCTP_SEND_PRINFO_VALID;
+                    info.sendv_prinfo.pr_policy = r.kind == Kind::retransmits ? SCTP_PR_SCTP_RTX : SCTP_PR_SCTP_TTL;
+                    info.sendv_prinfo.pr_value = r.value;
+                }
+            }
             const uint8_t zero = 0;
             const uint8_t* data = next.bytes.empty() ? &zero : next.bytes.data() + next.offset;
             const size_t size = next.bytes.empty() ? 1 : next.bytes.size() - next.offset;
@@ -1262,6 +1320,11 @@ size_t DataChannel::bufferedAmount() const
 size_t DataChannel::maxMessageSize() const
 {
     return impl->maxMessage;
+}
+
+DataChannel::Reliability DataChannel::reliability() const
+{
+    return impl->reliability;
 }
 
 void DataChannel::close()

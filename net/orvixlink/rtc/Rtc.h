@@ -217,6 +217,24 @@ public:
     /** Bytes accepted but not yet handed to the SCTP stack. */
     size_t bufferedAmount() const;
     size_t maxMessageSize() const;
+
+    /** How the channel's messages are sent: the channels this side opens are reliable and
+        ordered; a peer's are as its DATA_CHANNEL_OPEN asked. */
+    struct Reliability
+    {
+        enum class Kind
+        {
+            reliable,
+            /** Abandoned after value retransmissions. */
+            retransmits,
+            /** Abandoned value milliseconds after it was sent. */
+            lifetime
+        };
+        Kind kind = Kind::reliable;
+        bool unordered = false;
+        uint32_t value = 0;
+    };
+    Reliability reliability() const;
     /** Resets the stream; both sides see onClosed once. */
     void close();
 

@@ -4,6 +4,7 @@
 #include "net/orvixlink/core/ConnectDiagnostic.h"
 #include "net/orvixlink/signalling/Url.h"
 #include "platform/text/Utf8.h"
+#include "platform/text/WebSocketClose.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
@@ -158,10 +159,15 @@ FrameAssembler::Kind FrameAssembler::next (std::string& text, int32_t& closeCode
         {
             if (payload.size() == 1)
                 return fail (1002, "close frame with a one-byte payload", text, closeCode);
+            const int32_t code = payload.size() >= 2 ? ((unsigned char) payload[0] << 8) | (unsigned char) payload[1] : 0;
+            // A code the protocol forbids on the wire or never registered is a protocol
+            // error, never echoed.
+            if (payload.size() >= 2 && ! WebSocketClose::isValidCode (code))
+                return fail (1002, "close frame with a forbidden or unregistered code", text, closeCode);
             if (payload.size() > 2 && ! Utf8::isValid (std::string_view (payload).substr (2)))
                 return fail (1007, "close reason not valid UTF-8", text, closeCode);
             finished = true;
-            closeCode = payload.size() >= 2 ? ((unsigned char) payload[0] << 8) | (unsigned char) payload[1] : 0;
+            closeCode = code;
             text = payload.size() > 2 ? std::string (payload.substr (2)) : std::string();
             return Kind::closed;
         }
@@ -639,8 +645,20 @@ void WebSocketClient::close (int32_t code, std::string_view reason)
     const std::lock_guard<std::mutex> guard (ioLock);
     if (easy != nullptr && ! closeSent)
     {
+        // A code that may not travel is sent as a plain normal closure; the reason is cut
+        // to the frame's 123 bytes at a character boundary, so it stays valid UTF-8.
+        if (! WebSocketClose::isValidCode (code))
+            code = 1000;
         std::string payload { (char) (code >> 8), (char) code };
-        payload += reason.substr (0, 123);
+        size_t keep = 0;
+        while (keep < reason.size())
+        {
+            const size_t length = Utf8::sequenceLength (reason, keep);
+            if (length == 0 || keep + length > 123)
+                break;
+            keep += length;
+        }
+        payload += reason.substr (0, keep);
         sendControl (opClose, payload);
         closeSent = true;
     }

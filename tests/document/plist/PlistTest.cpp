@@ -131,6 +131,37 @@ TEST (Plist, negativeZeroSurvivesAWriteAndARead)
     EXPECT_FALSE (std::signbit ((double) readPlistText (wrap ("<dict><key>x</key><real>0</real></dict>"))["x"]));
 }
 
+TEST (Plist, subnormalRealsSurviveAReadAndAWrite)
+{
+    // Pins the reading of reals below the normal range: they read as zero (and -0), so a
+    // document lost them at its next write.
+    const struct
+    {
+        const char* written;
+        double value;
+    } cases[] = {
+        { "1e-310", 1e-310 },
+        { "-1.5e-320", -1.5e-320 },
+        { "4.9406564584124654e-324", 4.9406564584124654e-324 }, // the smallest
+        { "2.2250738585072009e-308", 2.2250738585072009e-308 }, // the largest
+        { "+2.5e-315", 2.5e-315 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.written);
+        const auto first = readPlistText (wrap (juce::String ("<dict><key>x</key><real>") + c.written + "</real></dict>"));
+        ASSERT_TRUE (first["x"].isDouble());
+        EXPECT_EQ ((double) first["x"], c.value);
+        EXPECT_EQ (std::fpclassify ((double) first["x"]), FP_SUBNORMAL);
+        const auto text = plistDocumentText (first);
+        const auto second = readPlistText (text);
+        EXPECT_EQ ((double) second["x"], c.value) << text;
+        EXPECT_EQ (plistDocumentText (second), text);
+    }
+    // Below the smallest subnormal a real still reads as before: zero, with its sign.
+    EXPECT_TRUE (std::signbit ((double) readPlistText (wrap ("<dict><key>x</key><real>-1e-400</real></dict>"))["x"]));
+}
+
 TEST (Plist, readsLeniently)
 {
     // Root names in any case, whitespace around keys, a value with no key

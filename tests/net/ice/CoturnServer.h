@@ -1,7 +1,8 @@
 #pragma once
 
 // Debian's coturn, started by a test on 127.0.0.1 with its own ports, user database,
-// log and the test CA's certificate (optionally without UDP listeners), and stopped
+// log and the test CA's certificate (optionally without UDP listeners, and with further
+// options such as short lifetimes), and stopped
 // when the object goes.
 
 #include "net/orvixlink/rtc/ice/IceAgent.h"
@@ -25,7 +26,8 @@ inline const char* turnPassword = "relay-Secret-4417";
 class Coturn
 {
 public:
-    explicit Coturn (bool withoutUdp)
+    /** extraArgs go to the server after the standard ones (lifetimes, say). */
+    explicit Coturn (bool withoutUdp, std::vector<std::string> extraArgs = {}) : extra (std::move (extraArgs))
     {
         char pattern[] = "/tmp/zantu-coturn-XXXXXX";
         directory = ::mkdtemp (pattern);
@@ -78,6 +80,7 @@ public:
         };
         if (withoutUdp)
             args.push_back ("--no-udp");
+        args.insert (args.end(), extra.begin(), extra.end());
         child = ::fork();
         if (child == 0)
         {
@@ -153,6 +156,7 @@ public:
         return config;
     }
 
+    std::vector<std::string> extra;
     std::string directory;
     uint16_t port = 0;
     uint16_t tlsPort = 0;

@@ -7,12 +7,14 @@
 #include "tests/net/ice/CoturnServer.h"
 #include "tests/net/ice/IceAgentHarness.h"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tamzo::orvixlink;
@@ -134,3 +136,43 @@ TEST (CoturnPolicy, policyAllGathersHostAndRelayedCandidatesAndPrefersTheHostPai
     }
     EXPECT_TRUE (icetest::pump (a, b, 100, 1200, 16, 10000));
 }
+
+class CoturnShortLifetimes : public ::testing::TestWithParam<TransportCase>
+{
+};
+
+TEST_P (CoturnShortLifetimes, allocationPermissionAndChannelAreRefreshedInsideA30SecondLifetime)
+{
+    // Pins the refresh timing: with every lifetime at 30 s the allocation, the permission
+    // and the channel binding must be refreshed before they end (they were refreshed at 60 s
+    // and later, after the server had dropped them), so data still flows both ways after
+    // more than one lifetime and the link never goes disconnected.
+    const auto& c = GetParam();
+    icetest::LogRecorder log;
+    Coturn coturn (c.withoutUdp, { "--max-allocate-lifetime=30", "--permission-lifetime=30", "--channel-lifetime=30" });
+    ASSERT_TRUE (coturn.ready);
+    AgentSide a (coturn.relayConfig (c.transport), true);
+    AgentSide b (coturn.relayConfig (c.transport), false);
+    ASSERT_TRUE (icetest::connectSides (a, b, 15000));
+    ASSERT_TRUE (icetest::waitUntil ([&]
+                                     { return log.countOf ("TURN channel 0x4000 bound") == 2; },
+                                     5000));
+    std::this_thread::sleep_for (std::chrono::seconds (42));
+    EXPECT_TRUE (icetest::pump (a, b, 100, 1200, 8, 10000));
+    EXPECT_TRUE (icetest::pump (b, a, 100, 1200, 8, 10000));
+    for (AgentSide* side : { &a, &b })
+    {
+        EXPECT_EQ (side->agent->state(), IceState::completed);
+        for (const auto s : side->states())
+            EXPECT_TRUE (s != IceState::disconnected && s != IceState::failed) << iceStateName (s);
+    }
+    for (const auto& line : log.lines())
+        EXPECT_EQ (line.find ("failed"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P (Transports,
+                          CoturnShortLifetimes,
+                          ::testing::Values (TransportCase { "udp", TurnTransport::udp, false, "" },
+                                             TransportCase { "tcp", TurnTransport::tcp, true, " (TCP)" }),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });

@@ -1260,7 +1260,14 @@ TEST (RoomTransportPair, ProbesReportsAndStatisticsLinesFillTheMembersRecord)
     EXPECT_FALSE (pair.events[1].starting ("link alpha-member 1").empty());
 
     const PeerStats s = pair.t[1]->peerStats (std::string ("alpha-member"));
-    EXPECT_EQ (s.linkState, 1);
+    // Audio arrives, so the link is connected; it reads degraded only after a 2-s window with
+    // 5 % of its frames concealed, which a loaded machine causes on a clean loopback when a
+    // thread is held off for 100 ms or more. Degraded is right then, and only then.
+    ASSERT_TRUE (s.linkState == 1 || s.linkState == 2) << s.linkState;
+    if (s.linkState == 2)
+    {
+        EXPECT_GE (s.concealedFrames, (uint64_t) (0.05 * 2000.0 / 2.5)) << "degraded without the concealment that allows it";
+    }
     EXPECT_EQ (s.inRelay, 1);
     EXPECT_EQ (s.relayLeg, 1);
     // How long a round trip takes depends on the machine's load; the base is the least seen.

@@ -5,12 +5,15 @@
 #include "tests/net/ice/CoturnServer.h"
 #include "tests/net/rtc/RtcTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <openssl/sha.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace rtctest;
@@ -384,6 +387,103 @@ TEST (RtcInteropLimits, ADuplicateOpenOnAStreamInUseResetsItAndMakesNoChannel)
     auto input = ours.read<std::shared_ptr<rtc::DataChannel>> ([] (Side& s)
                                                                { return s.channels["input"].channel; });
     EXPECT_TRUE (input->send (std::string ("still here")));
+    EXPECT_FALSE (theirs.next ("text", 30000).empty());
+}
+
+namespace
+{
+/** The stack's log lines for one test; the logger is turned off again when it goes. */
+class LogLines
+{
+public:
+    LogLines()
+    {
+        rtc::InitLogger (rtc::LogLevel::Warning, [this] (rtc::LogLevel, std::string line)
+                         {
+            std::lock_guard<std::mutex> hold (lock);
+            lines.push_back (std::move (line)); });
+    }
+    ~LogLines() { rtc::InitLogger (rtc::LogLevel::None); }
+
+    bool contains (const std::string& part)
+    {
+        std::lock_guard<std::mutex> hold (lock);
+        return std::any_of (lines.begin(), lines.end(), [&] (const std::string& l)
+                            { return l.find (part) != std::string::npos; });
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+} // namespace
+
+TEST (RtcInteropChannelTypes, APeersChannelIsServedAsItsOpenAsked)
+{
+    // Pins the reading of DATA_CHANNEL_OPEN's type and reliability: aiortc's unordered and
+    // partially reliable channels were served reliable and ordered. Each is now served as
+    // asked (the U bit of the DATA chunks aiortc receives, the reliability we report), and a
+    // type nobody defined opens no channel: its stream is reset at once, the reason logged.
+    LogLines log;
+    AiortcPeer theirs ({ "--role", "answer", "--size", "1000" });
+    ASSERT_GT (theirs.child, 0);
+    Side ours (loopbackConfig());
+    ASSERT_NO_FATAL_FAILURE (connectAsOfferer (ours, theirs));
+
+    using Kind = rtc::DataChannel::Reliability::Kind;
+    const struct
+    {
+        const char* label;
+        const char* options;
+        Kind kind;
+        bool unordered;
+        uint32_t value;
+    } cases[] = {
+        { "reliable", "\"ordered\": true", Kind::reliable, false, 0 },
+        { "unordered", "\"ordered\": false", Kind::reliable, true, 0 },
+        { "no-retransmits", "\"ordered\": false, \"maxRetransmits\": 0", Kind::retransmits, true, 0 },
+        { "three-retransmits", "\"ordered\": true, \"maxRetransmits\": 3", Kind::retransmits, false, 3 },
+        { "timed", "\"ordered\": false, \"maxPacketLifeTime\": 1500", Kind::lifetime, true, 1500 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        theirs.write (std::string ("{\"create\": \"") + c.label + "\", " + c.options + "}");
+        ASSERT_TRUE (ours.waitFor ([&] (Side& s)
+                                   { return s.channels.count (c.label) && s.channels[c.label].opened; },
+                                   30000));
+        auto channel = ours.read<std::shared_ptr<rtc::DataChannel>> ([&] (Side& s)
+                                                                     { return s.channels[c.label].channel; });
+        const auto r = channel->reliability();
+        EXPECT_EQ (r.kind, c.kind);
+        EXPECT_EQ (r.unordered, c.unordered);
+        EXPECT_EQ (r.value, c.value);
+        ASSERT_TRUE (channel->send (std::string ("on ") + c.label));
+        std::string line;
+        while (field (line, "text") != c.label)
+        {
+            line = theirs.next ("text", 30000);
+            ASSERT_FALSE (line.empty()) << "aiortc received nothing on " << c.label;
+        }
+        EXPECT_EQ (field (line, "value"), std::string ("on ") + c.label);
+        EXPECT_EQ (field (line, "unordered"), c.unordered ? "true" : "false");
+    }
+
+    theirs.write ("{\"rawopen\": \"strange\", \"type\": 127}");
+    ASSERT_FALSE (theirs.next ("rawopened", 30000).empty());
+    const std::string reason = "channel type 0x7F is not one this side serves";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (! log.contains (reason) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_TRUE (log.contains (reason));
+    ours.read<int> ([] (Side& s)
+                    {
+        EXPECT_EQ (s.channels.count ("strange"), 0u);
+        return 0; });
+    // The channels already open go on.
+    auto reliable = ours.read<std::shared_ptr<rtc::DataChannel>> ([] (Side& s)
+                                                                  { return s.channels["reliable"].channel; });
+    EXPECT_TRUE (reliable->send (std::string ("still here")));
     EXPECT_FALSE (theirs.next ("text", 30000).empty());
 }
 

@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ifaddrs.h>
 #include <mutex>
@@ -128,6 +129,15 @@ enum class TurnPhase
     allocated,
     failed
 };
+
+/** How long after a grant of lifetimeSeconds (an allocation's LIFETIME) its refresh goes
+    out: 60 s before the end of a long lifetime, at half of a short one, so that the refresh
+    and its retransmissions land inside the lifetime whatever the server granted. */
+int64_t refreshDelayMs (uint32_t lifetimeSeconds)
+{
+    const int64_t lifetimeMs = (int64_t) std::max<uint32_t> (1, lifetimeSeconds) * 1000;
+    return lifetimeSeconds >= 120 ? lifetimeMs - 60000 : lifetimeMs / 2;
+}
 
 uint32_t candidatePriority (CandidateType type, uint32_t localPreference)
 {
@@ -1091,7 +1101,8 @@ private:
             uint32_t lifetime = requestedLifetimeSeconds;
             m.number32 (stun::lifetime, lifetime);
             turnPhase = TurnPhase::allocated;
-            turnRefreshAtMs = now + (int64_t) std::max<uint32_t> (60, lifetime > 60 ? lifetime - 60 : lifetime / 2) * 1000;
+            grantedRefreshMs = refreshDelayMs (lifetime);
+            turnRefreshAtMs = now + grantedRefreshMs;
             if (! config.loopbackOnly || isLoopbackV4 (relayed))
                 addLocal (CandidateType::relayed, relayed, true, 65535);
             turnDone = true;
@@ -1102,7 +1113,8 @@ private:
         {
             uint32_t lifetime = requestedLifetimeSeconds;
             m.number32 (stun::lifetime, lifetime);
-            turnRefreshAtMs = now + (int64_t) std::max<uint32_t> (60, lifetime > 60 ? lifetime - 60 : lifetime / 2) * 1000;
+            grantedRefreshMs = refreshDelayMs (lifetime);
+            turnRefreshAtMs = now + grantedRefreshMs;
         }
         else if (t.kind == TxKind::permission)
         {
@@ -1112,7 +1124,7 @@ private:
                 {
                     p.installed = true;
                     p.pending = false;
-                    p.refreshAtMs = now + permissionRefreshMs;
+                    p.refreshAtMs = now + std::min (permissionRefreshMs, grantedRefreshMs);
                 }
             }
         }
@@ -1126,7 +1138,7 @@ private:
                         transportLog (LogLevel::debug, "TURN channel 0x%04X bound", (unsigned) c.number);
                     c.bound = true;
                     c.pending = false;
-                    c.refreshAtMs = now + channelRefreshMs;
+                    c.refreshAtMs = now + std::min (channelRefreshMs, grantedRefreshMs);
                 }
             }
         }
@@ -1261,14 +1273,17 @@ private:
         nextCheckMs = now + checkPacingMs;
     }
 
-    void respond (int local, const addr_record_t& to, const StunMessage& request, int errorCode)
+    void respond (int local, const addr_record_t& to, const StunMessage& request, int errorCode, const std::vector<uint16_t>& unknown = {})
     {
         StunWriter w (stun::binding, errorCode == 0 ? StunClass::success : StunClass::error, request.transactionId);
         if (errorCode == 0)
             w.addXorAddress (stun::xorMappedAddress, to);
         else
             w.addErrorCode (errorCode, errorCode == 400 ? "Bad Request" : errorCode == 401 ? "Unauthorized"
+                                                                      : errorCode == 420   ? "Unknown Attribute"
                                                                                            : "Role Conflict");
+        if (errorCode == 420)
+            w.addUnknownAttributes (unknown);
         // A request whose credentials did not check out gets an unsigned answer.
         const bool signedAnswer = errorCode != 400 && errorCode != 401;
         const auto bytes = w.finish (signedAnswer ? password : std::string(), true);
@@ -1288,7 +1303,7 @@ private:
         if (m.messageClass == StunClass::request)
             handleCheckRequest (local, source, data, size, m);
         else if (m.messageClass == StunClass::success || m.messageClass == StunClass::error)
-            handleCheckResponse (data, size, m);
+            handleCheckResponse (local, source, data, size, m);
     }
 
     void handleCheckRequest (int local, const addr_record_t& source, const uint8_t* data, size_t size, const StunMessage& m)
@@ -1304,6 +1319,14 @@ private:
         if (user.rfind (ufrag + ":", 0) != 0 || ! checkIntegrity (data, size, m, password))
         {
             respond (local, source, m, 401);
+            return;
+        }
+        // An attribute the request requires us to understand and we do not: 420, signed,
+        // naming it; the request has no other effect.
+        const auto unknown = unknownRequiredAttributes (m);
+        if (! unknown.empty())
+        {
+            respond (local, source, m, 420, unknown);
             return;
         }
         uint64_t theirs = 0;
@@ -1372,7 +1395,12 @@ private:
         }
     }
 
-    void handleCheckResponse (const uint8_t* data, size_t size, const StunMessage& m)
+    /** A response counts only when it came back on the path the request took: from the
+        address the request went to, to the local candidate it left from (RFC 8445
+        7.2.5.2.1). A signed response from elsewhere fails the check (consent ignores it and
+        waits for a proper answer); an unsigned one is ignored, so that a forged datagram
+        cannot fail a pair. */
+    void handleCheckResponse (int local, const addr_record_t& source, const uint8_t* data, size_t size, const StunMessage& m)
     {
         Transaction t;
         if (! takeTransaction (m.transactionId, t))
@@ -1385,6 +1413,21 @@ private:
         if (! checkIntegrity (data, size, m, remotePassword))
         {
             transactions.push_back (std::move (t));
+            return;
+        }
+        const bool symmetric = pairs[(size_t) t.pair].local == local && turn::addrEqual (source, t.route.to);
+        if (! symmetric)
+        {
+            transportLog (LogLevel::info, "Check response from another address than the check went to");
+            if (t.kind == TxKind::consent)
+            {
+                transactions.push_back (std::move (t));
+                return;
+            }
+            pairs[(size_t) t.pair].state = PairState::failed;
+            if (t.nominate && ! completedOnce)
+                nominationSent = false;
+            checkAllFailed();
             return;
         }
         if (m.messageClass == StunClass::error)
@@ -1449,7 +1492,7 @@ private:
     {
         selected = pairIndex;
         lastConsentMs = turn::nowMs();
-        nextConsentMs = lastConsentMs + config.consentIntervalMs;
+        nextConsentMs = lastConsentMs + drawConsentIntervalMs();
         const Pair& p = pairs[(size_t) pairIndex];
         if (locals[(size_t) p.local].relayed)
         {
@@ -1507,6 +1550,18 @@ private:
         }
     }
 
+    /** One interval to the next consent check: the configured one times a factor drawn
+        uniformly from 0.8 to 1.2 (RFC 7675 5.1), so that agents started together do not check
+        in step; the configured one itself when the OS random source fails. */
+    int64_t drawConsentIntervalMs() const
+    {
+        unsigned char bytes[2] {};
+        if (! osRandom (bytes, sizeof (bytes)))
+            return config.consentIntervalMs;
+        const double factor = 0.8 + 0.4 * (double) (bytes[0] << 8 | bytes[1]) / 65535.0;
+        return std::max<int64_t> (1, std::llround (config.consentIntervalMs * factor));
+    }
+
     void runConsent()
     {
         if (selected < 0 || (state != IceState::connected && state != IceState::completed && state != IceState::disconnected))
@@ -1525,7 +1580,7 @@ private:
         if (now >= nextConsentMs)
         {
             sendCheck (selected, false, TxKind::consent);
-            nextConsentMs = now + config.consentIntervalMs;
+            nextConsentMs = now + drawConsentIntervalMs();
         }
     }
 
@@ -1661,6 +1716,11 @@ private:
     std::string turnKey;
     int staleNonces = 0;
     int64_t turnRefreshAtMs = 0;
+    /** The allocation's refresh interval for the lifetime the server last granted.
+        Permissions and channel bindings carry no lifetime of their own on the wire (300 s
+        and 600 s by RFC 8656); a server that grants short allocations is taken to keep them
+        as briefly, so they are refreshed at least as often as the allocation. */
+    int64_t grantedRefreshMs = refreshDelayMs (requestedLifetimeSeconds);
     std::vector<Permission> permissions;
     std::vector<Channel> channels;
     uint16_t nextChannel = 0x4000;

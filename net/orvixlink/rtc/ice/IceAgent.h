@@ -89,8 +89,9 @@ struct IceConfig
     /** Gathers 127.0.0.1 only and drops remote candidates outside 127.0.0.0/8, so that
         nothing is sent beyond the loopback interface (tests). */
     bool loopbackOnly = false;
-    /** Consent freshness: a check every consentIntervalMs on the selected pair; without a
-        response for disconnectedAfterMs the state is disconnected, for failedAfterMs failed. */
+    /** Consent freshness: a check on the selected pair every consentIntervalMs (each interval
+        drawn from 0.8 to 1.2 times it); without a response for disconnectedAfterMs the state
+        is disconnected, for failedAfterMs failed. */
     int consentIntervalMs = 5000;
     int disconnectedAfterMs = 10000;
     int failedAfterMs = 30000;

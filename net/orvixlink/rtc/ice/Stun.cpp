@@ -1,6 +1,7 @@
 #include "net/orvixlink/rtc/ice/Stun.h"
 
 #include "net/orvixlink/core/OsRandom.h"
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <openssl/evp.h>
@@ -125,6 +126,23 @@ bool StunMessage::xorAddress (uint16_t type, turn::addr_record_t& out) const
         return true;
     }
     return false;
+}
+
+std::vector<uint16_t> unknownRequiredAttributes (const StunMessage& message)
+{
+    static constexpr uint16_t known[] = { stun::mappedAddress, stun::username, stun::messageIntegrity, stun::errorCode,
+                                          stun::unknownAttributes, stun::channelNumber, stun::lifetime, stun::xorPeerAddress,
+                                          stun::data, stun::realm, stun::nonce, stun::xorRelayedAddress,
+                                          stun::requestedTransport, stun::xorMappedAddress, stun::priority, stun::useCandidate };
+    std::vector<uint16_t> unknown;
+    for (const auto& a : message.attributes)
+    {
+        if (a.type >= 0x8000 || std::find (std::begin (known), std::end (known), a.type) != std::end (known))
+            continue;
+        if (std::find (unknown.begin(), unknown.end(), a.type) == unknown.end())
+            unknown.push_back (a.type);
+    }
+    return unknown;
 }
 
 bool looksLikeStun (const uint8_t* data, size_t size)
@@ -282,6 +300,14 @@ void StunWriter::addErrorCode (int code, const std::string& reason)
     std::vector<uint8_t> v { 0, 0, (uint8_t) (code / 100), (uint8_t) (code % 100) };
     v.insert (v.end(), reason.begin(), reason.end());
     add (stun::errorCode, v.data(), v.size());
+}
+
+void StunWriter::addUnknownAttributes (const std::vector<uint16_t>& types)
+{
+    std::vector<uint8_t> v;
+    for (const uint16_t t : types)
+        put16 (v, t);
+    add (stun::unknownAttributes, v.data(), v.size());
 }
 
 void StunWriter::addXorAddress (uint16_t type, const turn::addr_record_t& address)

@@ -39,6 +39,7 @@ constexpr uint16_t mappedAddress = 0x0001;
 constexpr uint16_t username = 0x0006;
 constexpr uint16_t messageIntegrity = 0x0008;
 constexpr uint16_t errorCode = 0x0009;
+constexpr uint16_t unknownAttributes = 0x000A;
 constexpr uint16_t channelNumber = 0x000C;
 constexpr uint16_t lifetime = 0x000D;
 constexpr uint16_t xorPeerAddress = 0x0012;
@@ -83,6 +84,11 @@ struct StunMessage
     bool xorAddress (uint16_t type, turn::addr_record_t& out) const;
 };
 
+/** The comprehension-required attributes (types 0x0000 to 0x7FFF) of a message that are none
+    of those named in stun::, in their order, each once: a request holding any is answered with
+    420 and UNKNOWN-ATTRIBUTES listing them (RFC 8489 6.3.1). */
+std::vector<uint16_t> unknownRequiredAttributes (const StunMessage& message);
+
 /** True for bytes that start like a STUN message (top bits 0, the magic cookie). */
 bool looksLikeStun (const uint8_t* data, size_t size);
 
@@ -114,6 +120,8 @@ public:
     void add64 (uint16_t type, uint64_t value);
     void addFlag (uint16_t type) { add (type, nullptr, 0); }
     void addErrorCode (int code, const std::string& reason);
+    /** UNKNOWN-ATTRIBUTES with the types, in order. */
+    void addUnknownAttributes (const std::vector<uint16_t>& types);
     void addXorAddress (uint16_t type, const turn::addr_record_t& address);
 
     /** Appends MESSAGE-INTEGRITY when the key is not empty, then FINGERPRINT when asked,

@@ -11,6 +11,11 @@ Talks to the test over stdin and stdout, one JSON object a line:
   out {"closed": label}              a channel closed
   in  {"reopen": label, "as": name}  sends a DATA_CHANNEL_OPEN for name on label's stream, in use
   out {"reopened": label}            it did
+  in  {"create": label, "ordered": b, "maxRetransmits": n, "maxPacketLifeTime": n}
+                                     opens a channel of that type (the last two may be null)
+  in  {"rawopen": label, "type": t}  sends a DATA_CHANNEL_OPEN of channel type t on a free stream
+  out {"rawopened": label, "stream": n}  it did
+The "text" and "got" lines carry "unordered": whether the message's DATA chunks came unordered.
   in  {"quit": true}                 closes and exits
 The whole run is bounded by --limit seconds.
 """
@@ -24,10 +29,25 @@ import struct
 import sys
 
 import aioice.ice
+import aiortc.rtcsctptransport as sctp
 from aiortc import RTCConfiguration, RTCIceServer, RTCPeerConnection, RTCSessionDescription
 
 # aioice leaves loopback addresses out of its host candidates; here it has only that one.
 aioice.ice.get_host_addresses = lambda use_ipv4, use_ipv6: ["127.0.0.1"]
+
+
+# The U bit of the last DATA chunk that carried a user message, by stream.
+unordered_by_stream = {}
+plain_receive_data_chunk = sctp.RTCSctpTransport._receive_data_chunk
+
+
+async def recording_receive_data_chunk(self, chunk):
+    if chunk.protocol != sctp.WEBRTC_DCEP:
+        unordered_by_stream[chunk.stream_id] = bool(chunk.flags & sctp.SCTP_DATA_UNORDERED)
+    await plain_receive_data_chunk(self, chunk)
+
+
+sctp.RTCSctpTransport._receive_data_chunk = recording_receive_data_chunk
 
 
 def emit(value):
@@ -84,10 +104,12 @@ async def run(args):
 
         @channel.on("message")
         def on_message(message):
+            unordered = unordered_by_stream.get(channel.id)
             if isinstance(message, str):
-                emit({"text": channel.label, "value": message})
+                emit({"text": channel.label, "value": message, "unordered": unordered})
             else:
-                emit({"got": channel.label, "size": len(message), "sha256": hashlib.sha256(message).hexdigest()})
+                emit({"got": channel.label, "size": len(message), "sha256": hashlib.sha256(message).hexdigest(),
+                      "unordered": unordered})
 
         if channel.readyState == "open":
             opened()
@@ -125,6 +147,19 @@ async def run(args):
             data = struct.pack("!BBHLHH", 3, 0, 0, 0, len(label), 0) + label
             await pc.sctp._send(channel.id, 50, data)
             emit({"reopened": command["reopen"]})
+        if "create" in command:
+            attach(pc.createDataChannel(command["create"], ordered=command.get("ordered", True),
+                                        maxRetransmits=command.get("maxRetransmits"),
+                                        maxPacketLifeTime=command.get("maxPacketLifeTime")))
+        if "rawopen" in command:
+            transport = pc.sctp
+            stream = transport._data_channel_id
+            while stream in transport._data_channels:
+                stream += 2
+            label = command["rawopen"].encode("utf8")
+            data = struct.pack("!BBHLHH", 3, command["type"], 0, 0, len(label), 0) + label
+            await transport._send(stream, sctp.WEBRTC_DCEP, data)
+            emit({"rawopened": command["rawopen"], "stream": stream})
     await pc.close()
 
 
