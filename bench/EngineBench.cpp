@@ -357,6 +357,77 @@ double restingThreadsOverOneBusyThread (int threads, double busyShare, double se
     return restingBlocks > 0 && busyPerBlock > 0.0 ? total / (double) restingBlocks / busyPerBlock : 0.0;
 }
 
+/** The serial engine alone with compressor, EQ, reverb and delay on each channel into
+    Master 1, its blocks rendered back to back on one thread. */
+struct SerialFourEffects
+{
+    BenchRig rig;
+    const int numChannels;
+
+    explicit SerialFourEffects (int channels) : numChannels (channels)
+    {
+        using Maker = int (*) (std::unique_ptr<InsertEffect>&);
+        const std::array<Maker, numInserts> makers { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay };
+        for (int i = 0; i < numChannels; ++i)
+        {
+            auto& c = rig.addAudioChannel (i);
+            for (int k = 0; k < numInserts; ++k)
+            {
+                std::unique_ptr<InsertEffect> fx;
+                makers[(size_t) k](fx);
+                if (fx == nullptr)
+                    continue;
+                c.setInsert (k, fx.get());
+                rig.effects.push_back (std::move (fx));
+            }
+            rig.registerChannel (c);
+        }
+        rig.start (0);
+        for (auto& fx : rig.effects)
+            fx->messageThreadTick();
+    }
+
+    /** Renders warm-up blocks, then counted ones: their thread CPU a channel and block, in us. */
+    double run (int64_t warmUpBlocks, int64_t countedBlocks)
+    {
+        juce::ScopedNoDenormals noDenormals; // as the engine's callback sets it
+        double cpu = 0.0;
+        for (int64_t b = 0; b < warmUpBlocks + countedBlocks; ++b)
+        {
+            rig.refill();
+            const double t0 = threadCpuSeconds();
+            rig.render();
+            if (b >= warmUpBlocks)
+                cpu += threadCpuSeconds() - t0;
+        }
+        return cpu * 1.0e6 / (double) std::max<int64_t> (1, countedBlocks) / (double) numChannels;
+    }
+};
+
+/** The serial engine's thread CPU a channel and block at each of the channel counts, with
+    compressor, EQ, reverb and delay on every channel: whether the effects' cost per
+    instance grows with their number (their state leaving the caches), which a comparison
+    against the same instances cannot show. The counts take turns in rounds of the same
+    number of channel-blocks, each after warm-up blocks that refill its caches (the delay's
+    375 ms and the reverb's longest line); the least round of each is taken, the figure a
+    busy machine disturbs least. */
+std::vector<double> serialEngineUsPerChannel (const std::vector<int>& channelCounts, double seconds)
+{
+    std::vector<std::unique_ptr<SerialFourEffects>> engines;
+    for (int n : channelCounts)
+        engines.push_back (std::make_unique<SerialFourEffects> (n));
+    const int rounds = seconds < 5.0 ? 5 : 15;
+    const double blocksOf128 = 0.25 * sampleRateHz / blockSamples; // a quarter of a second at 128 channels a round
+    std::vector<double> least (channelCounts.size(), 1.0e30);
+    for (int r = 0; r < rounds; ++r)
+        for (size_t i = 0; i < engines.size(); ++i)
+        {
+            const auto counted = (int64_t) (blocksOf128 * 128.0 / channelCounts[i]);
+            least[i] = std::min (least[i], engines[i]->run (300, counted));
+        }
+    return least;
+}
+
 /** The serial engine against its effects alone: numChannels channels with compressor, EQ,
     reverb and delay into Master 1, and a second set of the same effects that renders each
     channel's input block through its four in turn. The two alternate block for block on
@@ -427,7 +498,7 @@ double engineVersusEffectsAlone (int numChannels, double seconds)
 
 int main (int argc, char** argv)
 {
-    bool quick = false, versusAlone = false, restingOnly = false;
+    bool quick = false, versusAlone = false, restingOnly = false, perChannelOnly = false;
     int onlyChannels = 0, onlyWorkers = -1;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp (argv[i], "--channels") == 0 && i + 1 < argc)
@@ -442,6 +513,8 @@ int main (int argc, char** argv)
             versusAlone = true;
         else if (std::strcmp (argv[i], "--resting") == 0)
             restingOnly = true;
+        else if (std::strcmp (argv[i], "--per-channel") == 0)
+            perChannelOnly = true;
     const double seconds = quick ? 2.0 : 10.0;
 
     auto printVersusAlone = [seconds]
@@ -462,6 +535,25 @@ int main (int argc, char** argv)
                      busyShare, ratio);
         std::fflush (stdout);
     };
+    auto printPerChannel = [seconds, onlyChannels]
+    {
+        if (onlyChannels > 0)
+        {
+            std::printf ("serial engine inserts=comp+eq+reverb+delay block=%d channels=%d, thread CPU a channel and block: %.2f us\n", blockSamples,
+                         onlyChannels, serialEngineUsPerChannel ({ onlyChannels }, seconds)[0]);
+            return;
+        }
+        const auto us = serialEngineUsPerChannel ({ 16, 128 }, seconds);
+        std::printf ("serial engine inserts=comp+eq+reverb+delay block=%d, thread CPU a channel and block (least of the rounds): channels=16 %.2f us, "
+                     "channels=128 %.2f us; 128 over 16: %.2fx\n",
+                     blockSamples, us[0], us[1], us[0] > 0.0 ? us[1] / us[0] : 0.0);
+        std::fflush (stdout);
+    };
+    if (perChannelOnly)
+    {
+        printPerChannel();
+        return 0;
+    }
     if (versusAlone)
     {
         printVersusAlone();
@@ -500,6 +592,9 @@ int main (int argc, char** argv)
     if (onlyChannels <= 0 && onlyWorkers < 0)
         printResting (means[2][1] > 0.0 ? means[2][1] : 0.3);
     if (! synthetic && onlyChannels <= 0 && onlyWorkers < 0)
+    {
+        printPerChannel();
         printVersusAlone();
+    }
     return 0;
 }
