@@ -3,20 +3,29 @@
 // saturator), with 0 and with 7 audio workers. Callbacks are paced at the
 // block period as a device would call them. One line per configuration:
 //
-//     engine channels=128 inserts=4 block=64 workers=7 mean=0.081 p99=0.120 worst=0.310 cpu=0.52 cores
+//     engine channels=128 inserts=4 block=64 workers=7 mean=0.081 p99=0.120 worst=0.310 cpu=0.52 cores (96.1 us a block), pooled 1.00 waves a block
 //
-// (fractions of the block period, and the process CPU in cores while the blocks
-// ran), then the speed-up of 7 workers over 0 for each channel count and the
-// ratio of the process CPU the two spent on the same blocks (a serial engine that
-// cannot keep up runs late and so keeps fewer cores busy over a longer time; its
-// cores alone would flatter it). --quick runs each configuration for about 2 s (the
-// default is 10 s). --synthetic replaces the effects by inserts that only do
-// arithmetic on the block (about as costly as the real ones together, with no
-// memory traffic): the pool's own scaling, apart from the effects' use of
-// caches and memory.
+// (fractions of the block period, the process CPU in cores while the blocks ran and
+// a block, and whether the pool ran: a wave whose work is under the pooling
+// threshold runs on the audio thread, so a line can say "never pooled"). Then for
+// each channel count the speed-up of 7 workers over 0, the ratio of the process
+// CPU the two spent on the same blocks (a serial engine that cannot keep up runs
+// late and so keeps fewer cores busy over a longer time; its cores alone would
+// flatter it) and the ratio of the channels' input and insert stages (the pooled
+// jobs, timed by whichever thread ran them) pooled over serial; then the serial
+// engine's CPU a channel and block at 16 and at 128 channels and their ratio.
+// --quick runs each configuration for about 2 s (the default is 10 s).
+// --synthetic replaces the effects by inserts that only do arithmetic on the block
+// (about as costly as the real ones together, with no memory traffic): the pool's
+// own scaling, apart from the effects' use of caches and memory.
 //
-// Then (unless --synthetic) the serial engine (no workers) with compressor, EQ,
-// reverb and delay on every channel runs side by side with the same four effects
+// Then (unless --synthetic) the serial engine with compressor, EQ, reverb and delay
+// on every channel, its blocks back to back on one thread, at 16 and at 128
+// channels in turns: its thread CPU a channel and block at each (the least of the
+// rounds) and their ratio, which grows when the effects' state leaves the caches.
+// --per-channel runs only that (with --channels N, only N channels).
+//
+// Then the same serial engine runs side by side with the same four effects
 // rendered alone on the same audio, block for block in one thread, and the ratio
 // of their thread CPU times is printed for 16 and 128 channels: what the engine
 // adds to its effects, which holds on a busy machine where absolute times do
@@ -28,12 +37,12 @@
 // a serial engine that cannot keep up, which never rests; on a virtual machine a processor
 // woken from rest runs the same work slower for a while. --resting runs only that.
 //
-// Under each configuration's line, where the audio thread's time went and the
-// workers' job time, in microseconds a block. --channels N runs only the
-// configurations with N channels (16, 64 or 128) and --workers N (0 or 7) those
-// with N workers, as for a profiler.
+// Under each configuration's line, where the audio thread's time went, the
+// workers' job time and the channels' input and insert stages, in microseconds a
+// block. --channels N runs only the configurations with N channels (16, 64 or
+// 128) and --workers N (0 or 7) those with N workers, as for a profiler.
 //
-//     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone] [--resting] [--channels N] [--workers N]
+//     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone] [--per-channel] [--resting] [--channels N] [--workers N]
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/CreateFunctions.h"
@@ -103,6 +112,12 @@ struct Result
         waves (of which the in-order summing and the pooled jobs the audio thread ran
         itself), and the Masters and what follows them; and the workers' job time. */
     double preUs = 0.0, wavesUs = 0.0, summingUs = 0.0, ownJobsUs = 0.0, mastersUs = 0.0, workerJobsUs = 0.0;
+    /** The channels' input and insert stages (the pooled jobs), summed over the channels,
+        on whichever thread ran each: microseconds a block. Pooled over serial, the same
+        jobs' cost on several cores against one. */
+    double jobsUs = 0.0;
+    /** Waves the pool ran a block; 0 when every wave stayed under the pooling threshold. */
+    double pooledWavesPerBlock = 0.0;
 };
 
 double processCpuSeconds()
@@ -225,7 +240,7 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     double cpuStart = 0.0;
     auto wallStart = clock::now();
     Result r;
-    uint64_t ownJobsStart = 0, workerJobsStart = 0;
+    uint64_t ownJobsStart = 0, workerJobsStart = 0, pooledWavesStart = 0;
     auto workerBusy = [&rig]
     {
         uint64_t sum = 0;
@@ -241,6 +256,7 @@ Result runConfiguration (int numChannels, int workers, double seconds)
             wallStart = clock::now();
             ownJobsStart = rig.engine.workerPool.getBusyTicks (0);
             workerJobsStart = workerBusy();
+            pooledWavesStart = rig.engine.pooledWaveCount.load();
         }
         rig.refill();
         std::this_thread::sleep_until (next);
@@ -254,6 +270,9 @@ Result runConfiguration (int numChannels, int workers, double seconds)
             r.wavesUs += rig.engine.channelsMicros;
             r.mastersUs += rig.engine.masterMicros;
             r.summingUs += (double) rig.engine.stageBTicksTotal * 1.0e-3;
+            for (const auto& c : rig.channels)
+                if (c.type.load() != RoutingIds::masterChannel)
+                    r.jobsUs += c.stageAMicros.load();
         }
         next += std::chrono::duration_cast<clock::duration> (period);
         if (next < t1)
@@ -265,7 +284,8 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     // The pool's busy ticks are nanoseconds of the host clock.
     r.ownJobsUs = (double) (rig.engine.workerPool.getBusyTicks (0) - ownJobsStart) * 1.0e-3 / blocks;
     r.workerJobsUs = (double) (workerBusy() - workerJobsStart) * 1.0e-3 / blocks;
-    for (double* x : { &r.preUs, &r.wavesUs, &r.mastersUs, &r.summingUs })
+    r.pooledWavesPerBlock = (double) (rig.engine.pooledWaveCount.load() - pooledWavesStart) / blocks;
+    for (double* x : { &r.preUs, &r.wavesUs, &r.mastersUs, &r.summingUs, &r.jobsUs })
         *x /= blocks;
     const double cpuSpent = processCpuSeconds() - cpuStart;
     r.cpuCores = wall > 0.0 ? cpuSpent / wall : 0.0;
@@ -357,6 +377,77 @@ double restingThreadsOverOneBusyThread (int threads, double busyShare, double se
     return restingBlocks > 0 && busyPerBlock > 0.0 ? total / (double) restingBlocks / busyPerBlock : 0.0;
 }
 
+/** The serial engine alone with compressor, EQ, reverb and delay on each channel into
+    Master 1, its blocks rendered back to back on one thread. */
+struct SerialFourEffects
+{
+    BenchRig rig;
+    const int numChannels;
+
+    explicit SerialFourEffects (int channels) : numChannels (channels)
+    {
+        using Maker = int (*) (std::unique_ptr<InsertEffect>&);
+        const std::array<Maker, numInserts> makers { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay };
+        for (int i = 0; i < numChannels; ++i)
+        {
+            auto& c = rig.addAudioChannel (i);
+            for (int k = 0; k < numInserts; ++k)
+            {
+                std::unique_ptr<InsertEffect> fx;
+                makers[(size_t) k](fx);
+                if (fx == nullptr)
+                    continue;
+                c.setInsert (k, fx.get());
+                rig.effects.push_back (std::move (fx));
+            }
+            rig.registerChannel (c);
+        }
+        rig.start (0);
+        for (auto& fx : rig.effects)
+            fx->messageThreadTick();
+    }
+
+    /** Renders warm-up blocks, then counted ones: their thread CPU a channel and block, in us. */
+    double run (int64_t warmUpBlocks, int64_t countedBlocks)
+    {
+        juce::ScopedNoDenormals noDenormals; // as the engine's callback sets it
+        double cpu = 0.0;
+        for (int64_t b = 0; b < warmUpBlocks + countedBlocks; ++b)
+        {
+            rig.refill();
+            const double t0 = threadCpuSeconds();
+            rig.render();
+            if (b >= warmUpBlocks)
+                cpu += threadCpuSeconds() - t0;
+        }
+        return cpu * 1.0e6 / (double) std::max<int64_t> (1, countedBlocks) / (double) numChannels;
+    }
+};
+
+/** The serial engine's thread CPU a channel and block at each of the channel counts, with
+    compressor, EQ, reverb and delay on every channel: whether the effects' cost per
+    instance grows with their number (their state leaving the caches), which a comparison
+    against the same instances cannot show. The counts take turns in rounds of the same
+    number of channel-blocks, each after warm-up blocks that refill its caches (the delay's
+    375 ms and the reverb's longest line); the least round of each is taken, the figure a
+    busy machine disturbs least. */
+std::vector<double> serialEngineUsPerChannel (const std::vector<int>& channelCounts, double seconds)
+{
+    std::vector<std::unique_ptr<SerialFourEffects>> engines;
+    for (int n : channelCounts)
+        engines.push_back (std::make_unique<SerialFourEffects> (n));
+    const int rounds = seconds < 5.0 ? 5 : 15;
+    const double blocksOf128 = 0.25 * sampleRateHz / blockSamples; // a quarter of a second at 128 channels a round
+    std::vector<double> least (channelCounts.size(), 1.0e30);
+    for (int r = 0; r < rounds; ++r)
+        for (size_t i = 0; i < engines.size(); ++i)
+        {
+            const auto counted = (int64_t) (blocksOf128 * 128.0 / channelCounts[i]);
+            least[i] = std::min (least[i], engines[i]->run (300, counted));
+        }
+    return least;
+}
+
 /** The serial engine against its effects alone: numChannels channels with compressor, EQ,
     reverb and delay into Master 1, and a second set of the same effects that renders each
     channel's input block through its four in turn. The two alternate block for block on
@@ -427,7 +518,7 @@ double engineVersusEffectsAlone (int numChannels, double seconds)
 
 int main (int argc, char** argv)
 {
-    bool quick = false, versusAlone = false, restingOnly = false;
+    bool quick = false, versusAlone = false, restingOnly = false, perChannelOnly = false;
     int onlyChannels = 0, onlyWorkers = -1;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp (argv[i], "--channels") == 0 && i + 1 < argc)
@@ -442,6 +533,8 @@ int main (int argc, char** argv)
             versusAlone = true;
         else if (std::strcmp (argv[i], "--resting") == 0)
             restingOnly = true;
+        else if (std::strcmp (argv[i], "--per-channel") == 0)
+            perChannelOnly = true;
     const double seconds = quick ? 2.0 : 10.0;
 
     auto printVersusAlone = [seconds]
@@ -462,6 +555,25 @@ int main (int argc, char** argv)
                      busyShare, ratio);
         std::fflush (stdout);
     };
+    auto printPerChannel = [seconds, onlyChannels]
+    {
+        if (onlyChannels > 0)
+        {
+            std::printf ("serial engine inserts=comp+eq+reverb+delay block=%d channels=%d, thread CPU a channel and block: %.2f us\n", blockSamples,
+                         onlyChannels, serialEngineUsPerChannel ({ onlyChannels }, seconds)[0]);
+            return;
+        }
+        const auto us = serialEngineUsPerChannel ({ 16, 128 }, seconds);
+        std::printf ("serial engine inserts=comp+eq+reverb+delay block=%d, thread CPU a channel and block (least of the rounds): channels=16 %.2f us, "
+                     "channels=128 %.2f us; 128 over 16: %.2fx\n",
+                     blockSamples, us[0], us[1], us[0] > 0.0 ? us[1] / us[0] : 0.0);
+        std::fflush (stdout);
+    };
+    if (perChannelOnly)
+    {
+        printPerChannel();
+        return 0;
+    }
     if (versusAlone)
     {
         printVersusAlone();
@@ -475,7 +587,7 @@ int main (int argc, char** argv)
 
     const int channelCounts[] = { 16, 64, 128 };
     const int workerCounts[] = { 0, 7 };
-    double means[3][2] = {}, cpuPerBlock[3][2] = {};
+    double means[3][2] = {}, cpuPerBlock[3][2] = {}, jobsPerBlock[3][2] = {}, pooledWaves[3][2] = {};
     for (int ci = 0; ci < 3; ++ci)
         for (int wi = 0; wi < 2; ++wi)
         {
@@ -484,22 +596,40 @@ int main (int argc, char** argv)
             const auto r = runConfiguration (channelCounts[ci], workerCounts[wi], seconds);
             means[ci][wi] = r.mean;
             cpuPerBlock[ci][wi] = r.cpuUsPerBlock;
-            std::printf ("engine channels=%d inserts=%d block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f cpu=%.2f cores (%.1f us a block)\n",
-                         channelCounts[ci], numInserts, blockSamples, workerCounts[wi], r.mean, r.p99, r.worst, r.cpuCores, r.cpuUsPerBlock);
+            jobsPerBlock[ci][wi] = r.jobsUs;
+            pooledWaves[ci][wi] = r.pooledWavesPerBlock;
+            char pooled[96];
+            if (workerCounts[wi] == 0)
+                std::snprintf (pooled, sizeof (pooled), "no workers");
+            else if (r.pooledWavesPerBlock > 0.0)
+                std::snprintf (pooled, sizeof (pooled), "pooled %.2f waves a block", r.pooledWavesPerBlock);
+            else
+                std::snprintf (pooled, sizeof (pooled), "never pooled (every wave under the pooling threshold)");
+            std::printf ("engine channels=%d inserts=%d block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f cpu=%.2f cores (%.1f us a block), %s\n",
+                         channelCounts[ci], numInserts, blockSamples, workerCounts[wi], r.mean, r.p99, r.worst, r.cpuCores, r.cpuUsPerBlock, pooled);
             std::printf ("    audio thread, us a block: before the channels %.1f, waves %.1f (summing %.1f, pooled jobs %.1f), Masters and after %.1f;"
-                         " workers' jobs %.1f\n",
-                         r.preUs, r.wavesUs, r.summingUs, r.ownJobsUs, r.mastersUs, r.workerJobsUs);
+                         " workers' jobs %.1f; the channels' input and insert stages %.1f (%.2f a channel)\n",
+                         r.preUs, r.wavesUs, r.summingUs, r.ownJobsUs, r.mastersUs, r.workerJobsUs, r.jobsUs, r.jobsUs / channelCounts[ci]);
             std::fflush (stdout);
         }
+    const auto ratio = [] (double a, double b)
+    { return b > 0.0 ? a / b : 0.0; };
     for (int ci = 0; ci < 3; ++ci)
         if ((onlyChannels <= 0 || channelCounts[ci] == onlyChannels) && onlyWorkers < 0)
             std::printf ("engine channels=%d inserts=%d block=%d speedup workers=7 over workers=0: %.2fx; process CPU over one thread's for the "
-                         "same blocks: %.2fx\n",
-                         channelCounts[ci], numInserts, blockSamples, means[ci][1] > 0.0 ? means[ci][0] / means[ci][1] : 0.0,
-                         cpuPerBlock[ci][0] > 0.0 ? cpuPerBlock[ci][1] / cpuPerBlock[ci][0] : 0.0);
+                         "same blocks: %.2fx; the input and insert stages pooled over serial: %.2fx%s\n",
+                         channelCounts[ci], numInserts, blockSamples, ratio (means[ci][0], means[ci][1]), ratio (cpuPerBlock[ci][1], cpuPerBlock[ci][0]),
+                         ratio (jobsPerBlock[ci][1], jobsPerBlock[ci][0]), pooledWaves[ci][1] > 0.0 ? "" : " (never pooled: the same serial jobs)");
+    if (onlyWorkers < 0 && onlyChannels <= 0)
+        std::printf ("engine inserts=%d block=%d workers=0, CPU a channel and block: channels=16 %.2f us, channels=128 %.2f us; 128 over 16: %.2fx\n",
+                     numInserts, blockSamples, cpuPerBlock[0][0] / 16.0, cpuPerBlock[2][0] / 128.0,
+                     ratio (cpuPerBlock[2][0] / 128.0, cpuPerBlock[0][0] / 16.0));
     if (onlyChannels <= 0 && onlyWorkers < 0)
         printResting (means[2][1] > 0.0 ? means[2][1] : 0.3);
     if (! synthetic && onlyChannels <= 0 && onlyWorkers < 0)
+    {
+        printPerChannel();
         printVersusAlone();
+    }
     return 0;
 }

@@ -1139,6 +1139,11 @@ struct BenchResult
     double audioThreadJobMicros = 0.0, busiestWorkerMicros = 0.0, allWorkersMicros = 0.0;
     /** Process CPU time over wall time while the measured blocks ran (cores kept busy). */
     double cpuCores = 0.0;
+    /** Process CPU time a measured block, in microseconds: what the same render costs,
+        whether it kept up with the period or ran late. */
+    double cpuMicrosPerBlock = 0.0;
+    /** Waves the pool ran a block; 0 when every wave stayed under the pooling threshold. */
+    double pooledWavesPerBlock = 0.0;
 };
 
 double processCpuSeconds()
@@ -1264,12 +1269,14 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
             auto next = Clock::now();
             double cpuStart = 0.0;
             auto wallStart = Clock::now();
+            uint64_t pooledWavesStart = 0;
             for (int64_t b = 0; b < warmUp + total; ++b)
             {
                 if (b == warmUp)
                 {
                     cpuStart = processCpuSeconds();
                     wallStart = Clock::now();
+                    pooledWavesStart = engine.pooledWaveCount.load();
                 }
                 for (auto& v : ins)
                     for (auto& x : v)
@@ -1316,7 +1323,10 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
                     next = t1;
             }
             const double wall = std::chrono::duration<double> (Clock::now() - wallStart).count();
-            split.cpuCores = wall > 0.0 ? (processCpuSeconds() - cpuStart) / wall : 0.0;
+            const double cpuSpent = processCpuSeconds() - cpuStart;
+            split.cpuCores = wall > 0.0 ? cpuSpent / wall : 0.0;
+            split.cpuMicrosPerBlock = total > 0 ? cpuSpent * 1.0e6 / (double) total : 0.0;
+            split.pooledWavesPerBlock = total > 0 ? (double) (engine.pooledWaveCount.load() - pooledWavesStart) / (double) total : 0.0;
         });
     audio.join();
     engine.setMultiCore (0);
@@ -1363,11 +1373,18 @@ int runBench (const BenchOptions& options)
                     if (options.onlyWorkers >= 0 && (workerCounts[w] == 0) != (options.onlyWorkers == 0))
                         continue;
                     results[w] = benchCase (channels, workerCounts[w], blockSize, inserts, options.secondsPerCase);
+                    char pooled[96];
+                    if (workerCounts[w] == 0)
+                        std::snprintf (pooled, sizeof (pooled), "no workers");
+                    else if (results[w].pooledWavesPerBlock > 0.0)
+                        std::snprintf (pooled, sizeof (pooled), "pooled %.2f waves a block", results[w].pooledWavesPerBlock);
+                    else
+                        std::snprintf (pooled, sizeof (pooled), "never pooled (every wave under the pooling threshold)");
                     std::printf ("engine channels=%d inserts=%s block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f "
-                                 "worst-kept=%.3f lost-blocks=%lld cpu=%.2f cores\n",
+                                 "worst-kept=%.3f lost-blocks=%lld cpu=%.2f cores (%.1f us a block), %s\n",
                                  channels, inserts == Inserts::fourPerChannel ? "comp+eq+reverb+delay" : "fxchain6", blockSize,
                                  workerCounts[w], results[w].mean, results[w].p99, results[w].worst, results[w].worstKept,
-                                 (long long) results[w].lostBlocks, results[w].cpuCores);
+                                 (long long) results[w].lostBlocks, results[w].cpuCores, results[w].cpuMicrosPerBlock, pooled);
                     const auto& t = results[w];
                     std::printf ("  us per block: before the channels %.1f, channels %.1f (pooled %.1f, fader and output stage %.1f, "
                                  "input stages on the audio thread %.1f, on the busiest worker %.1f, on all workers %.1f), "
@@ -1377,8 +1394,9 @@ int runBench (const BenchOptions& options)
                     std::fflush (stdout);
                 }
                 if (results[0].mean > 0.0 && results[1].mean > 0.0)
-                    std::printf ("  speed-up with %d workers: %.2f x; process CPU over one thread's: %.2f x\n", workerCounts[1],
-                                 results[0].mean / results[1].mean, results[0].cpuCores > 0.0 ? results[1].cpuCores / results[0].cpuCores : 0.0);
+                    std::printf ("  speed-up with %d workers: %.2f x; process CPU over one thread's for the same blocks: %.2f x\n", workerCounts[1],
+                                 results[0].mean / results[1].mean,
+                                 results[0].cpuMicrosPerBlock > 0.0 ? results[1].cpuMicrosPerBlock / results[0].cpuMicrosPerBlock : 0.0);
             }
     return 0;
 }
