@@ -533,10 +533,48 @@ int WebRemote::connectionCount() const
 }
 
 //==================================================================================================
+bool WebRemote::isRemoteCommandId (const juce::String& id)
+{
+    static const juce::StringArray fixed { "tempo.tap", "scene.next", "scene.prev", "edit.undo", "edit.redo",
+                                           "pad.stop", "media.play", "media.loop", "media.shuffle" };
+    if (fixed.contains (id))
+        return true;
+    // "pad.1" .. "pad.64" exactly as the page writes them: no sign, no leading zero, nothing after.
+    const auto number = id.fromFirstOccurrenceOf ("pad.", false, false);
+    if (! id.startsWith ("pad.") || number.isEmpty() || number.length() > 2 || ! number.containsOnly ("0123456789")
+        || number.startsWithChar ('0'))
+        return false;
+    const int pad = number.getIntValue();
+    return pad >= 1 && pad <= 64;
+}
+
 void WebRemote::dispatchCommand (const juce::var& command)
 {
     if (onCommand == nullptr || runOnMessageThread == nullptr || ! isObjectOrArray (command))
         return;
+    // The handler runs any command id it knows, quitting included: a phone gets only its own.
+    if (command.isObject() && command["c"].toString() == "cmd")
+    {
+        const auto& idValue = command["id"];
+        const auto id = idValue.isString() ? idValue.toString() : juce::String();
+        if (! isRemoteCommandId (id))
+        {
+            const auto shown = idValue.isString() ? juce::JSON::toString (id.substring (0, 64), true) : juce::JSON::toString (idValue, true).substring (0, 64);
+            bool log = false, capped = false;
+            {
+                const std::lock_guard<std::mutex> sl (refusedLock);
+                if (refusedIds.size() < maxLoggedRefusals)
+                    log = refusedIds.insert (shown).second;
+                else if (! refusalsCapped && refusedIds.count (shown) == 0)
+                    refusalsCapped = capped = true;
+            }
+            if (log)
+                juce::Logger::writeToLog ("web remote: refused the command id " + shown + " from a phone");
+            else if (capped)
+                juce::Logger::writeToLog ("web remote: further refused command ids are not logged");
+            return;
+        }
+    }
     runOnMessageThread ([flag = alive, handler = onCommand, command]
                         {
                             if (flag->load())

@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 struct RemoteConnection;
 struct RemoteRequest;
@@ -132,8 +133,16 @@ public:
     /** True when token is at least 16 characters long and its digest is stored. */
     bool isValidToken (const juce::String& token) const;
 
+    /** True for the command ids a phone may run with {"c": "cmd"}: those its page offers (tap
+        tempo, the next and previous scene, undo, redo, stopping the pads and playing pad 1..64)
+        and the player's learnable actions (play, loop, shuffle). Any other id (quitting, saving,
+        opening windows) stays with the computer's own keys and menus. */
+    static bool isRemoteCommandId (const juce::String& id);
+
     /** Hands a command (a JSON object or array) to onCommand on the message thread, unless the
-        remote is gone by then; anything else is dropped. Any thread. */
+        remote is gone by then; anything else is dropped. A "cmd" whose id a phone may not run
+        changes nothing: it is dropped here, and its id is logged the first time it comes. Any
+        thread. */
     void dispatchCommand (const juce::var& command);
 
     /** Stores a new state text; true (and a new version) when it differs from the stored one. */
@@ -206,6 +215,12 @@ private:
     };
     juce::CriticalSection triesLock;
     std::map<juce::String, FailedTries> failedTries;
+
+    /** The ids dispatchCommand refused and logged, at most maxLoggedRefusals of them. */
+    static constexpr size_t maxLoggedRefusals = 64;
+    std::mutex refusedLock;
+    std::set<juce::String> refusedIds;
+    bool refusalsCapped = false;
 
     mutable std::mutex connectionsLock;
     std::map<juce::String, int> connectionsByPeer;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <thread>
 
 using remotetest::clientFrame;
@@ -328,6 +329,82 @@ TEST (WebRemoteSocket, signingPhonesOutEndsTheirSessionsAtOnce)
         juce::Thread::sleep (50);
         EXPECT_TRUE (f.runCommands().empty()) << way.what;
     }
+}
+
+namespace
+{
+/** Collects the lines written to the program's log while it lives. */
+struct LogRecorder : juce::Logger
+{
+    LogRecorder() { juce::Logger::setCurrentLogger (this); }
+    ~LogRecorder() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> sl (linesLock);
+        lines.add (message);
+    }
+    juce::StringArray matching (const juce::String& part)
+    {
+        const std::lock_guard<std::mutex> sl (linesLock);
+        juce::StringArray found;
+        for (const auto& line : lines)
+            if (line.contains (part))
+                found.add (line);
+        return found;
+    }
+    std::mutex linesLock;
+    juce::StringArray lines;
+};
+} // namespace
+
+TEST (WebRemoteSocket, aPhoneRunsOnlyTheCommandIdsItsPageOffers)
+{
+    // A paired phone sent "file.quit" and the program quit: every id went to the dispatcher.
+    LogRecorder log;
+    RemoteFixture f;
+    const auto token = f.pairToken();
+    Session s (f, token);
+    ASSERT_TRUE (s.upgraded());
+
+    const char* allowed[] = { "tempo.tap", "scene.next", "scene.prev", "edit.undo", "edit.redo", "pad.stop", "pad.1", "pad.64", "media.play", "media.loop", "media.shuffle" };
+    const char* refused[] = { "file.quit", "file.save", "file.open", "file.new", "edit.delete", "edit.redo2", "window.keys", "windowset.1", "channel.mute", "scene.store", "pad.0", "pad.65", "pad.01", "pad.3x", "pad.+3", "PAD.1", "", "tempo.tap " };
+    std::vector<juce::String> expected;
+    for (const auto* id : allowed)
+    {
+        const auto command = "{\"c\":\"cmd\",\"id\":\"" + std::string (id) + "\"}";
+        EXPECT_EQ (f.post ("/api/cmd", command, token).status, 200) << id;
+        s.client.send (clientFrame (1, command));
+        expected.push_back ("{\"c\": \"cmd\", \"id\": \"" + juce::String (id) + "\"}");
+        expected.push_back (expected.back());
+    }
+    for (const auto* id : refused)
+        for (int twice = 0; twice < 2; ++twice)
+        {
+            const auto command = "{\"c\":\"cmd\",\"id\":\"" + std::string (id) + "\"}";
+            // Answered as an accepted command (the page learns nothing), and dropped.
+            EXPECT_EQ (f.post ("/api/cmd", command, token).status, 200) << id;
+            s.client.send (clientFrame (1, command));
+        }
+    for (const auto* other : { R"({"c":"cmd","id":5})", R"({"c":"cmd","id":["file.quit"]})", R"({"c":"cmd"})" })
+        s.client.send (clientFrame (1, other));
+
+    std::vector<juce::String> commands;
+    for (int i = 0; i < 500 && commands.size() < expected.size(); ++i)
+    {
+        juce::Thread::sleep (10);
+        commands = f.runCommands();
+    }
+    juce::Thread::sleep (100);
+    commands = f.runCommands();
+    // Sent over two paths, so the order interleaves: compare as sets of counts.
+    std::sort (commands.begin(), commands.end());
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (commands, expected);
+
+    // Each refused id is logged once, with the id, whichever path and however often it came.
+    for (const auto* id : refused)
+        EXPECT_EQ (log.matching (juce::JSON::toString (juce::String (id)) + " from a phone").size(), 1) << id;
+    EXPECT_EQ (log.matching ("refused the command id").size(), (int) std::size (refused) + 3);
 }
 
 TEST (WebRemoteSocket, aSessionWhoseTokenStaysKeepsRunning)
