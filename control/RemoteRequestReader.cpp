@@ -22,6 +22,12 @@ RemoteRequestReader::State RemoteRequestReader::append (const char* bytes, size_
         if (! parsed)
             return current = State::refused;
         buffer.erase (0, headEnd + 4);
+        // Refused as soon as its head is read: which of two lengths the body has is not asked.
+        if (parsed->repeatsSingleHeader)
+        {
+            buffer.clear();
+            return current = State::complete;
+        }
         current = State::readingBody;
     }
     else

@@ -645,6 +645,11 @@ void WebRemote::handleRequest (RemoteConnection& connection)
 
 void WebRemote::route (RemoteConnection& connection, const RemoteRequest& request)
 {
+    if (request.repeatsSingleHeader)
+    {
+        sendResponse (connection, 400, "text/plain", "Bad request");
+        return;
+    }
     // Only this machine's own names, and a page of this server, are answered (see the header).
     const auto host = request.header ("host");
     const auto addresses = interfaceAddresses != nullptr ? interfaceAddresses() : WebRemotePairing::systemInterfaceAddresses();
