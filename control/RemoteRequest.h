@@ -28,6 +28,9 @@ struct RemoteRequest
     /** A header that must come once came more than once (the request is refused). */
     bool repeatsSingleHeader = false;
     juce::String body;
+    /** The body's bytes as they came: JSON is parsed from these, checked whole (a NUL or invalid
+        UTF-8 anywhere refuses it), never from the cleaned text. */
+    std::string bodyBytes;
 
     /** A header's value by its lower-case name; empty when absent. */
     juce::String header (const juce::String& name) const;

@@ -48,6 +48,7 @@ std::optional<RemoteRequest> RemoteRequestReader::request() const
     if (! parsed)
         return std::nullopt;
     auto r = *parsed;
-    r.body = RemoteRequest::textOf (current == State::readingHead ? std::string() : buffer);
+    r.bodyBytes = current == State::readingHead ? std::string() : buffer;
+    r.body = RemoteRequest::textOf (r.bodyBytes);
     return r;
 }

@@ -728,7 +728,7 @@ void WebRemote::route (RemoteConnection& connection, const RemoteRequest& reques
     }
     else if (post && request.path == "/api/layout")
     {
-        const auto layout = JsonText::parseShallow (request.body);
+        const auto layout = JsonText::parseBytes (request.bodyBytes.data(), request.bodyBytes.size());
         const auto text = juce::JSON::toString (layout, true);
         bool stored = false;
         if (isObjectOrArray (layout) && request.body.length() <= maxLayoutChars)
@@ -743,7 +743,7 @@ void WebRemote::route (RemoteConnection& connection, const RemoteRequest& reques
     }
     else if (post && request.path == "/api/cmd")
     {
-        const auto command = JsonText::parseShallow (request.body);
+        const auto command = JsonText::parseBytes (request.bodyBytes.data(), request.bodyBytes.size());
         if (! isObjectOrArray (command))
         {
             sendJson (connection, 400, errorBody ("Bad command"));
@@ -776,7 +776,7 @@ void WebRemote::pair (RemoteConnection& connection, const RemoteRequest& request
         tries.lastFail = now;
     }
 
-    const auto json = JsonText::parseShallow (request.body);
+    const auto json = JsonText::parseBytes (request.bodyBytes.data(), request.bodyBytes.size());
     auto member = [&json] (const char* name)
     {
         const auto& v = json[name];

@@ -450,7 +450,9 @@ TEST (WebRemoteRoutes, layoutAndCommandsAreCheckedBeforeTheyAreTaken)
     EXPECT_EQ (f.remote.layoutFile().loadFileAsString(), "[1, 2]");
     EXPECT_EQ (f.post ("/api/layout", "[1]").status, 401);
 
-    for (const auto& body : { "5", "\"scene\"", "{", "" })
+    // Bodies are checked on their bytes: a NUL or a byte that is no UTF-8 anywhere refuses them.
+    for (const auto& body : { std::string ("5"), std::string ("\"scene\""), std::string ("{"), std::string(),
+                              std::string ("{\"c\":\"scene\",\"i\":2}\0", 20), std::string ("{\"c\":\"scene\",\"i\":2,\"n\":\"\xb6\"}") })
     {
         reply = f.post ("/api/cmd", body, token);
         EXPECT_EQ (reply.status, 400) << body;
