@@ -31,6 +31,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,7 +66,14 @@ public:
     static constexpr int maxFramePayload = 65536;
     static constexpr juce::uint32 lockOutMs = 60000;
     static constexpr int maxFailedTries = 5;
-    static constexpr int wrongPinDelayMs = 400;
+    /** Wrong PINs from all addresses together within lockOutMs after which pairing by PIN pauses
+        for pairingPauseMs: the per-address lock-out alone let a guesser that changes its address
+        try the whole PIN space in hours. */
+    static constexpr int maxWrongPinsEverywhere = 20;
+    static constexpr juce::uint32 pairingPauseMs = 60000;
+    /** Addresses whose failed tries are kept; beyond it the oldest entry goes. */
+    static constexpr int maxTrackedAddresses = 256;
+    static constexpr int defaultWrongPinDelayMs = 400;
     static constexpr juce::uint32 pushIntervalMs = 1000;
     static constexpr juce::uint32 pingIntervalMs = 10000;
     static constexpr juce::uint32 silenceLimitMs = 45000;
@@ -130,6 +138,17 @@ public:
     /** True when an Origin header is absent or is "http://" + the Host. */
     static bool isSameOrigin (const juce::String& origin, const juce::String& host);
 
+    /** Whether pairing by PIN is paused now (after maxWrongPinsEverywhere wrong PINs within a
+        minute), and when the last pause began (a null time when there was none). Any thread. */
+    struct PairingPause
+    {
+        bool pausedNow = false;
+        juce::Time lastBegan;
+    };
+    PairingPause pairingPause() const;
+    /** The number of addresses whose failed pairing tries are kept (at most maxTrackedAddresses). */
+    int trackedAddressCount() const;
+
     /** True when token is at least 16 characters long and its digest is stored. */
     bool isValidToken (const juce::String& token) const;
 
@@ -160,6 +179,8 @@ public:
     /** The millisecond counter of pairing, lock-out and code expiry (a seam for tests). */
     std::function<juce::uint32()> clock = []
     { return juce::Time::getMillisecondCounter(); };
+    /** How long a wrong PIN's reply waits (a seam for tests; set before start). */
+    int wrongPinDelayMs = defaultWrongPinDelayMs;
     /** Maps the peer's address before the local-network check (a seam for tests). */
     std::function<juce::String (const juce::String&)> peerAddress;
     /** The machine's interface addresses the Host header is checked against (a seam for tests;
@@ -213,8 +234,18 @@ private:
         int fails = 0;
         juce::uint32 lastFail = 0;
     };
-    juce::CriticalSection triesLock;
+    /** Counts a try from the address before its PIN is compared; false (nothing counted) while
+        the address is locked out or pairing by PIN is paused, with the reply's error text. */
+    bool countTry (const juce::String& address, bool byCode, juce::uint32 now, const char*& refusal);
+    void tryEnded (const juce::String& address, bool paired, juce::uint32 now);
+
+    mutable juce::CriticalSection triesLock;
     std::map<juce::String, FailedTries> failedTries;
+    /** The times of the wrong PINs of the last minute, from every address, oldest first. */
+    std::deque<juce::uint32> recentWrongPins;
+    juce::uint32 pausedUntil = 0;
+    bool pausedOnce = false;
+    juce::Time lastPauseBegan;
 
     /** The ids dispatchCommand refused and logged, at most maxLoggedRefusals of them. */
     static constexpr size_t maxLoggedRefusals = 64;
