@@ -97,8 +97,12 @@ std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
     for (int i = 1; i < lines.size(); ++i)
     {
         const int colon = lines[i].indexOfChar (':');
-        if (colon > 0)
-            request.headers[lines[i].substring (0, colon).trim().toLowerCase()] = lines[i].substring (colon + 1).trim();
+        if (colon <= 0)
+            continue;
+        const auto name = lines[i].substring (0, colon).trim().toLowerCase();
+        if (request.headers.count (name) > 0 && (name == "host" || name == "origin" || name == "content-length" || name == "sec-websocket-key"))
+            request.repeatsSingleHeader = true;
+        request.headers[name] = lines[i].substring (colon + 1).trim();
     }
 
     // Digits only, capped as they are read so that no length overflows.

@@ -1,7 +1,11 @@
 #pragma once
 
 // One HTTP request as the web remote reads it: the request line, the headers
-// (names lower-cased, a later line replacing an earlier one) and the body.
+// (names lower-cased, a later line replacing an earlier one) and the body. A
+// header that must come once (Host, Origin, Content-Length,
+// Sec-WebSocket-Key) and came twice is marked: the server refuses such a
+// request with 400 (RFC 7230 5.4), since two readers of it could take
+// different values.
 // Built from raw network bytes, so every byte that is not valid UTF-8 (and
 // every NUL) is read as "?" before it becomes text. Any thread.
 
@@ -21,7 +25,12 @@ struct RemoteRequest
     /** "content-length" as a body size: 0 when absent, unparsable or below 1; at most
         maxContentLength. */
     int contentLength = 0;
+    /** A header that must come once came more than once (the request is refused). */
+    bool repeatsSingleHeader = false;
     juce::String body;
+    /** The body's bytes as they came: JSON is parsed from these, checked whole (a NUL or invalid
+        UTF-8 anywhere refuses it), never from the cleaned text. */
+    std::string bodyBytes;
 
     /** A header's value by its lower-case name; empty when absent. */
     juce::String header (const juce::String& name) const;

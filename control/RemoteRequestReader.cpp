@@ -22,6 +22,12 @@ RemoteRequestReader::State RemoteRequestReader::append (const char* bytes, size_
         if (! parsed)
             return current = State::refused;
         buffer.erase (0, headEnd + 4);
+        // Refused as soon as its head is read: which of two lengths the body has is not asked.
+        if (parsed->repeatsSingleHeader)
+        {
+            buffer.clear();
+            return current = State::complete;
+        }
         current = State::readingBody;
     }
     else
@@ -42,6 +48,7 @@ std::optional<RemoteRequest> RemoteRequestReader::request() const
     if (! parsed)
         return std::nullopt;
     auto r = *parsed;
-    r.body = RemoteRequest::textOf (current == State::readingHead ? std::string() : buffer);
+    r.bodyBytes = current == State::readingHead ? std::string() : buffer;
+    r.body = RemoteRequest::textOf (r.bodyBytes);
     return r;
 }

@@ -10,6 +10,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cmath>
@@ -534,10 +535,48 @@ int WebRemote::connectionCount() const
 }
 
 //==================================================================================================
+bool WebRemote::isRemoteCommandId (const juce::String& id)
+{
+    static const juce::StringArray fixed { "tempo.tap", "scene.next", "scene.prev", "edit.undo", "edit.redo",
+                                           "pad.stop", "media.play", "media.loop", "media.shuffle" };
+    if (fixed.contains (id))
+        return true;
+    // "pad.1" .. "pad.64" exactly as the page writes them: no sign, no leading zero, nothing after.
+    const auto number = id.fromFirstOccurrenceOf ("pad.", false, false);
+    if (! id.startsWith ("pad.") || number.isEmpty() || number.length() > 2 || ! number.containsOnly ("0123456789")
+        || number.startsWithChar ('0'))
+        return false;
+    const int pad = number.getIntValue();
+    return pad >= 1 && pad <= 64;
+}
+
 void WebRemote::dispatchCommand (const juce::var& command)
 {
     if (onCommand == nullptr || runOnMessageThread == nullptr || ! isObjectOrArray (command))
         return;
+    // The handler runs any command id it knows, quitting included: a phone gets only its own.
+    if (command.isObject() && command["c"].toString() == "cmd")
+    {
+        const auto& idValue = command["id"];
+        const auto id = idValue.isString() ? idValue.toString() : juce::String();
+        if (! isRemoteCommandId (id))
+        {
+            const auto shown = idValue.isString() ? juce::JSON::toString (id.substring (0, 64), true) : juce::JSON::toString (idValue, true).substring (0, 64);
+            bool log = false, capped = false;
+            {
+                const std::lock_guard<std::mutex> sl (refusedLock);
+                if (refusedIds.size() < maxLoggedRefusals)
+                    log = refusedIds.insert (shown).second;
+                else if (! refusalsCapped && refusedIds.count (shown) == 0)
+                    refusalsCapped = capped = true;
+            }
+            if (log)
+                juce::Logger::writeToLog ("web remote: refused the command id " + shown + " from a phone");
+            else if (capped)
+                juce::Logger::writeToLog ("web remote: further refused command ids are not logged");
+            return;
+        }
+    }
     runOnMessageThread ([flag = alive, handler = onCommand, command]
                         {
                             if (flag->load())
@@ -608,6 +647,11 @@ void WebRemote::handleRequest (RemoteConnection& connection)
 
 void WebRemote::route (RemoteConnection& connection, const RemoteRequest& request)
 {
+    if (request.repeatsSingleHeader)
+    {
+        sendResponse (connection, 400, "text/plain", "Bad request");
+        return;
+    }
     // Only this machine's own names, and a page of this server, are answered (see the header).
     const auto host = request.header ("host");
     const auto addresses = interfaceAddresses != nullptr ? interfaceAddresses() : WebRemotePairing::systemInterfaceAddresses();
@@ -686,7 +730,7 @@ void WebRemote::route (RemoteConnection& connection, const RemoteRequest& reques
     }
     else if (post && request.path == "/api/layout")
     {
-        const auto layout = JsonText::parseShallow (request.body);
+        const auto layout = JsonText::parseBytes (request.bodyBytes.data(), request.bodyBytes.size());
         const auto text = juce::JSON::toString (layout, true);
         bool stored = false;
         if (isObjectOrArray (layout) && request.body.length() <= maxLayoutChars)
@@ -701,7 +745,7 @@ void WebRemote::route (RemoteConnection& connection, const RemoteRequest& reques
     }
     else if (post && request.path == "/api/cmd")
     {
-        const auto command = JsonText::parseShallow (request.body);
+        const auto command = JsonText::parseBytes (request.bodyBytes.data(), request.bodyBytes.size());
         if (! isObjectOrArray (command))
         {
             sendJson (connection, 400, errorBody ("Bad command"));
@@ -714,33 +758,111 @@ void WebRemote::route (RemoteConnection& connection, const RemoteRequest& reques
         sendResponse (connection, 404, "text/plain", "Not found");
 }
 
+bool WebRemote::countTry (const juce::String& address, bool byCode, juce::uint32 now, const char*& refusal)
+{
+    const juce::ScopedLock sl (triesLock);
+    auto found = failedTries.find (address);
+    if (found != failedTries.end())
+    {
+        const bool recent = now - found->second.lastFail < lockOutMs;
+        if (found->second.fails >= maxFailedTries && recent)
+        {
+            refusal = "Too many tries. Wait a minute.";
+            return false;
+        }
+        if (! recent)
+            found->second.fails = 0;
+    }
+
+    // Over all addresses: a PIN is not compared while pairing is paused, nor while the tries
+    // in flight already reach the limit. A one-time code (80 random bits, spent on use) still
+    // pairs, so the phone the user scans in during a pause gets in.
+    while (! recentWrongPins.empty() && now - recentWrongPins.front() >= lockOutMs)
+        recentWrongPins.pop_front();
+    const bool paused = pausedOnce && (int32_t) (pausedUntil - now) > 0;
+    if (! byCode && (paused || (int) recentWrongPins.size() >= maxWrongPinsEverywhere))
+    {
+        refusal = "Pairing is paused: too many wrong PINs. Wait a minute.";
+        return false;
+    }
+
+    if (found == failedTries.end())
+    {
+        // The table stays bounded: an address whose tries have lapsed goes first, else the one
+        // that failed longest ago.
+        if ((int) failedTries.size() >= maxTrackedAddresses)
+        {
+            for (auto it = failedTries.begin(); it != failedTries.end();)
+                it = now - it->second.lastFail >= lockOutMs ? failedTries.erase (it) : std::next (it);
+        }
+        if ((int) failedTries.size() >= maxTrackedAddresses)
+        {
+            auto oldest = failedTries.begin();
+            for (auto it = failedTries.begin(); it != failedTries.end(); ++it)
+                if ((int32_t) (it->second.lastFail - oldest->second.lastFail) < 0)
+                    oldest = it;
+            failedTries.erase (oldest);
+        }
+        found = failedTries.emplace (address, FailedTries {}).first;
+    }
+    // The try counts before the PIN is compared, so that parallel guesses cannot all pass the
+    // checks above; a right PIN takes it back in tryEnded.
+    ++found->second.fails;
+    found->second.lastFail = now;
+    recentWrongPins.push_back (now);
+    return true;
+}
+
+void WebRemote::tryEnded (const juce::String& address, bool paired, juce::uint32 now)
+{
+    const juce::ScopedLock sl (triesLock);
+    if (paired)
+    {
+        failedTries.erase (address);
+        if (const auto it = std::find (recentWrongPins.rbegin(), recentWrongPins.rend(), now); it != recentWrongPins.rend())
+            recentWrongPins.erase (std::next (it).base());
+        return;
+    }
+    const bool paused = pausedOnce && (int32_t) (pausedUntil - now) > 0;
+    if (! paused && (int) recentWrongPins.size() >= maxWrongPinsEverywhere)
+    {
+        pausedOnce = true;
+        pausedUntil = now + pairingPauseMs;
+        lastPauseBegan = juce::Time::getCurrentTime();
+        recentWrongPins.clear();
+        juce::Logger::writeToLog ("web remote: pairing by PIN paused for a minute after " + juce::String (maxWrongPinsEverywhere)
+                                  + " wrong PINs within a minute");
+    }
+}
+
+WebRemote::PairingPause WebRemote::pairingPause() const
+{
+    const auto now = clock();
+    const juce::ScopedLock sl (triesLock);
+    return { pausedOnce && (int32_t) (pausedUntil - now) > 0, pausedOnce ? lastPauseBegan : juce::Time() };
+}
+
+int WebRemote::trackedAddressCount() const
+{
+    const juce::ScopedLock sl (triesLock);
+    return (int) failedTries.size();
+}
+
 void WebRemote::pair (RemoteConnection& connection, const RemoteRequest& request)
 {
     const auto now = clock();
-    {
-        const juce::ScopedLock sl (triesLock);
-        auto& tries = failedTries[connection.address];
-        const bool recent = now - tries.lastFail < lockOutMs;
-        if (tries.fails >= maxFailedTries && recent)
-        {
-            sendJson (connection, 403, errorBody ("Too many tries. Wait a minute."));
-            return;
-        }
-        if (! recent)
-            tries.fails = 0;
-        // The try counts before the PIN is compared, so that parallel guesses cannot all pass
-        // the check above; a right PIN resets the count below.
-        ++tries.fails;
-        tries.lastFail = now;
-    }
-
-    const auto json = JsonText::parseShallow (request.body);
+    const auto json = JsonText::parseBytes (request.bodyBytes.data(), request.bodyBytes.size());
     auto member = [&json] (const char* name)
     {
         const auto& v = json[name];
         return v.isString() || v.isInt() || v.isInt64() || v.isDouble() ? v.toString().trim() : juce::String();
     };
     const auto pinTyped = member ("pin"), code = member ("code");
+    if (const char* refusal = nullptr; ! countTry (connection.address, code.isNotEmpty(), now, refusal))
+    {
+        sendJson (connection, 403, errorBody (refusal));
+        return;
+    }
     bool paired = false;
     {
         const juce::ScopedLock sl (lock);
@@ -754,6 +876,7 @@ void WebRemote::pair (RemoteConnection& connection, const RemoteRequest& request
             paired = pin.isNotEmpty() && sameInConstantTime (pin, pinTyped);
     }
 
+    tryEnded (connection.address, paired, now);
     if (! paired)
     {
         juce::Thread::sleep (wrongPinDelayMs);
@@ -761,10 +884,6 @@ void WebRemote::pair (RemoteConnection& connection, const RemoteRequest& request
         return;
     }
 
-    {
-        const juce::ScopedLock sl (triesLock);
-        failedTries[connection.address].fails = 0;
-    }
     const auto token = makeToken();
     if (token.isEmpty())
     {

@@ -31,10 +31,12 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 struct RemoteConnection;
 struct RemoteRequest;
@@ -64,7 +66,14 @@ public:
     static constexpr int maxFramePayload = 65536;
     static constexpr juce::uint32 lockOutMs = 60000;
     static constexpr int maxFailedTries = 5;
-    static constexpr int wrongPinDelayMs = 400;
+    /** Wrong PINs from all addresses together within lockOutMs after which pairing by PIN pauses
+        for pairingPauseMs: the per-address lock-out alone let a guesser that changes its address
+        try the whole PIN space in hours. */
+    static constexpr int maxWrongPinsEverywhere = 20;
+    static constexpr juce::uint32 pairingPauseMs = 60000;
+    /** Addresses whose failed tries are kept; beyond it the oldest entry goes. */
+    static constexpr int maxTrackedAddresses = 256;
+    static constexpr int defaultWrongPinDelayMs = 400;
     static constexpr juce::uint32 pushIntervalMs = 1000;
     static constexpr juce::uint32 pingIntervalMs = 10000;
     static constexpr juce::uint32 silenceLimitMs = 45000;
@@ -137,11 +146,30 @@ public:
     /** True when an Origin header is absent or is "http://" + the Host. */
     static bool isSameOrigin (const juce::String& origin, const juce::String& host);
 
+    /** Whether pairing by PIN is paused now (after maxWrongPinsEverywhere wrong PINs within a
+        minute), and when the last pause began (a null time when there was none). Any thread. */
+    struct PairingPause
+    {
+        bool pausedNow = false;
+        juce::Time lastBegan;
+    };
+    PairingPause pairingPause() const;
+    /** The number of addresses whose failed pairing tries are kept (at most maxTrackedAddresses). */
+    int trackedAddressCount() const;
+
     /** True when token is at least 16 characters long and its digest is stored. */
     bool isValidToken (const juce::String& token) const;
 
+    /** True for the command ids a phone may run with {"c": "cmd"}: those its page offers (tap
+        tempo, the next and previous scene, undo, redo, stopping the pads and playing pad 1..64)
+        and the player's learnable actions (play, loop, shuffle). Any other id (quitting, saving,
+        opening windows) stays with the computer's own keys and menus. */
+    static bool isRemoteCommandId (const juce::String& id);
+
     /** Hands a command (a JSON object or array) to onCommand on the message thread, unless the
-        remote is gone by then; anything else is dropped. Any thread. */
+        remote is gone by then; anything else is dropped. A "cmd" whose id a phone may not run
+        changes nothing: it is dropped here, and its id is logged the first time it comes. Any
+        thread. */
     void dispatchCommand (const juce::var& command);
 
     /** Stores a new state text; true (and a new version) when it differs from the stored one. */
@@ -159,6 +187,8 @@ public:
     /** The millisecond counter of pairing, lock-out and code expiry (a seam for tests). */
     std::function<juce::uint32()> clock = []
     { return juce::Time::getMillisecondCounter(); };
+    /** How long a wrong PIN's reply waits (a seam for tests; set before start). */
+    int wrongPinDelayMs = defaultWrongPinDelayMs;
     /** Maps the peer's address before the local-network check (a seam for tests). */
     std::function<juce::String (const juce::String&)> peerAddress;
     /** The machine's interface addresses the Host header is checked against (a seam for tests;
@@ -212,8 +242,24 @@ private:
         int fails = 0;
         juce::uint32 lastFail = 0;
     };
-    juce::CriticalSection triesLock;
+    /** Counts a try from the address before its PIN is compared; false (nothing counted) while
+        the address is locked out or pairing by PIN is paused, with the reply's error text. */
+    bool countTry (const juce::String& address, bool byCode, juce::uint32 now, const char*& refusal);
+    void tryEnded (const juce::String& address, bool paired, juce::uint32 now);
+
+    mutable juce::CriticalSection triesLock;
     std::map<juce::String, FailedTries> failedTries;
+    /** The times of the wrong PINs of the last minute, from every address, oldest first. */
+    std::deque<juce::uint32> recentWrongPins;
+    juce::uint32 pausedUntil = 0;
+    bool pausedOnce = false;
+    juce::Time lastPauseBegan;
+
+    /** The ids dispatchCommand refused and logged, at most maxLoggedRefusals of them. */
+    static constexpr size_t maxLoggedRefusals = 64;
+    std::mutex refusedLock;
+    std::set<juce::String> refusedIds;
+    bool refusalsCapped = false;
 
     mutable std::mutex connectionsLock;
     std::map<juce::String, int> connectionsByPeer;

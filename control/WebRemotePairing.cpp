@@ -121,6 +121,13 @@ juce::String messageText (const WebRemote& remote, const juce::StringArray& addr
         text << "\n"
              << tr ("Or scan the QR code with the phone (it works for 2 minutes, once).") << "\n";
     }
+    // Said while it lasts, and afterwards, so that the user learns someone was guessing.
+    if (const auto pause = remote.pairingPause(); pause.pausedNow)
+        text << "\n"
+             << tr ("Pairing is paused for a minute because of wrong PINs.") << "\n";
+    else if (pause.lastBegan != juce::Time())
+        text << "\n"
+             << tr ("Pairing was paused because of wrong PINs. Last pause: ") << pause.lastBegan.formatted ("%H:%M") << "\n";
     text << "\n"
          << tr ("PIN: ") << pin << "\n"
          << tr ("Phones signed in: ") << juce::String (phones);

@@ -154,7 +154,7 @@ void WebRemote::serveSocket (RemoteConnection& connection, const juce::String& t
                             sendClose (closeSignedOut, "Signed out: pair again");
                             return;
                         }
-                        dispatchCommand (JsonText::parseShallow (RemoteRequest::textOf (event.payload)));
+                        dispatchCommand (JsonText::parseBytes (event.payload.data(), event.payload.size()));
                         break;
                     case RemoteFrameReader::Kind::ping:
                         sendFrame (opPong, event.payload.data(), event.payload.size());

@@ -21,8 +21,10 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    // Raw bytes, as every reader of outside JSON hands them over: checked whole before any of
+    // them becomes a string.
     const auto text = juce::String::createStringFromData (data, (int) size);
-    const HardwareSetup setup = hardwareSetupFromJson (JsonText::parseShallow (text));
+    const HardwareSetup setup = hardwareSetupFromJson (JsonText::parseBytes (data, size));
     for (const auto& d : setup.devices)
         if (d.ins < 0 || d.ins > 512 || d.outs < 0 || d.outs > 512)
             fail ("a channel count outside 0..512", text);

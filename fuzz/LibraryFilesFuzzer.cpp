@@ -22,8 +22,9 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-    const auto root = JsonText::parseShallow (text);
+    // Raw bytes, as the library's reader hands them over: checked whole before any of them
+    // becomes a string.
+    const auto root = JsonText::parseBytes (data, size);
     if (root.getDynamicObject() == nullptr || root.isArray())
         return 0;
 

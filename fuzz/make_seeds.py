@@ -229,6 +229,13 @@ write('fuzz_hardware_setup', 'halves', b'{"devices":[{"name":"Desk","ins":4,"out
 write('fuzz_hardware_setup', 'legacy', b'{"devices":[{"name":"Zantu 1","ins":8,"outs":0}],"master":"Zantu 1"}')
 write('fuzz_hardware_setup', 'odd', b'{"devices":7,"master":"A"}')
 
+# A minus sign before a NUL, then bytes that are no UTF-8: the framework's number reader stepped
+# over the terminator and read each 0xB6 as the digit 6 until its integer overflowed. Read as
+# outside bytes by both targets, and as a string by the JSON text target.
+minus_over_nul = (b'[[-\r\x00' + b'\xb6' * 49 + b'\x00\x9e\xe3+(\xff\xf9[[-\r')
+for target in ('fuzz_hardware_setup', 'fuzz_library_files', 'fuzz_json_text'):
+    write(target, 'minus-over-nul', minus_over_nul)
+
 # The secret store: byte 0 picks the file read (0) or a secret stored and loaded (1).
 write('fuzz_secret_store', 'file', u8(0) + b'  v1.refresh-token-abcdef0123456789\n')
 write('fuzz_secret_store', 'secret', u8(1) + 'a token with \u00e9 and spaces '.encode('utf-8'))

@@ -195,7 +195,7 @@ juce::var postForm (const juce::String& base, const juce::String& path, const ju
     status = code >= 0 && code < 1000 ? (int) code : 0;
     if (result != platform::HttpsRequest::Result::complete)
         return {};
-    return JsonText::parseShallow (juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize()));
+    return JsonText::parseBytes (bytes.getData(), bytes.getSize());
 }
 
 int refreshAccessToken (Session& session, char* buffer, int capacity, const std::atomic<bool>& abort)

@@ -159,7 +159,7 @@ bool loadKitFile (SamplePads& pads, const juce::File& kitFile, juce::String& err
         return false;
     };
 
-    const auto text = platform::readTextFile (kitFile, PadKitFile::maxKitBytes);
+    const auto text = JsonText::readCapped (kitFile, (size_t) PadKitFile::maxKitBytes);
     if (! text.has_value())
         return refuse();
     auto kit = JsonText::parseShallow (*text);

@@ -312,7 +312,8 @@ juce::var parseBoundedJson (const juce::String& text, int maxDepth)
 {
     // The program's shared guards, at this reader's own depth: the framework's parser recurses
     // once per level and gathers numbers into fixed-size integers.
-    if (! JsonText::isValidUtf8 (text) || JsonText::nestsTooDeeply (text, maxDepth) || JsonText::hasOverlongNumber (text))
+    if (! JsonText::isValidUtf8 (text) || JsonText::nestsTooDeeply (text, maxDepth) || JsonText::hasOverlongNumber (text)
+        || JsonText::hasBareMinus (text))
         return {};
     juce::var result;
     if (juce::JSON::parse (text, result).failed())

@@ -1,7 +1,8 @@
 #include "common/base/DataFolders.h"
 
 #include "platform/PlatformPaths.h"
-#include "platform/TextFiles.h"
+#include "platform/RegularFile.h"
+#include "ui/look/text/TextBytes.h"
 #include "ui/look/text/XmlText.h"
 
 #include <mutex>
@@ -38,10 +39,16 @@ juce::PropertiesFile::Options optionsFor (const char* appName, const char* folde
 std::mutex setAsideLock;
 juce::Array<juce::File> setAsideFiles;
 
-/** True when the file holds a settings document that reads whole (or nothing at all). */
+/** True when the file holds a settings document that reads whole (or nothing at all). Every
+    byte counts: a NUL anywhere (the first one included) or an invalid sequence makes the file
+    damaged, since the text read past it would be a shorter or an empty document, which the
+    framework would then save over the file. */
 bool readsWhole (const juce::File& file)
 {
-    const auto text = platform::readTextFile (file, maxSettingsFileBytes);
+    const auto bytes = platform::readRegularFile (file, maxSettingsFileBytes);
+    if (! bytes.has_value())
+        return false;
+    const auto text = TextBytes::documentText (bytes->getData(), bytes->getSize());
     if (! text.has_value())
         return false;
     if (text->trim().isEmpty())

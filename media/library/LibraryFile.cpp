@@ -407,18 +407,8 @@ LoadReport loadLibrary (Library& library, const juce::File& playerFolder)
         return {};
     if ((juce::int64) bytes.getSize() > maxLibraryFileBytes)
         return moveAside (file);
-    auto* data = static_cast<const char*> (bytes.getData());
-    auto length = bytes.getSize();
-    if (length >= 3 && (unsigned char) data[0] == 0xef && (unsigned char) data[1] == 0xbb && (unsigned char) data[2] == 0xbf)
-    {
-        data += 3;
-        length -= 3;
-    }
-    if (std::memchr (data, 0, length) != nullptr || ! juce::CharPointer_UTF8::isValidString (data, (int) length))
-        return moveAside (file);
-
-    auto text = juce::String::fromUTF8 (data, (int) length);
-    const auto root = JsonText::parseShallow (text);
+    // A NUL or invalid UTF-8 anywhere, a byte-order mark dropped: checked on the bytes.
+    const auto root = JsonText::parseBytes (bytes.getData(), bytes.getSize());
     if (root.isArray() || root.getDynamicObject() == nullptr)
         return moveAside (file);
 

@@ -17,7 +17,7 @@ const char* const defaultProperty = "__default__";
 
 juce::var readJsonObject (const juce::File& file)
 {
-    const auto text = platform::readTextFile (file, maxJsonBytes);
+    const auto text = JsonText::readCapped (file, (size_t) maxJsonBytes);
     if (! text)
         return {};
     auto parsed = JsonText::parseShallow (*text);

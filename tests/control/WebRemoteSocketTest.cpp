@@ -5,10 +5,12 @@
 
 #include "control/WebRemotePairing.h"
 #include "tests/control/RemoteClient.h"
+#include "ui/look/text/Translation.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <thread>
 
 using remotetest::clientFrame;
@@ -341,6 +343,82 @@ TEST (WebRemoteSocket, signingPhonesOutEndsTheirSessionsAtOnce)
     }
 }
 
+namespace
+{
+/** Collects the lines written to the program's log while it lives. */
+struct LogRecorder : juce::Logger
+{
+    LogRecorder() { juce::Logger::setCurrentLogger (this); }
+    ~LogRecorder() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> sl (linesLock);
+        lines.add (message);
+    }
+    juce::StringArray matching (const juce::String& part)
+    {
+        const std::lock_guard<std::mutex> sl (linesLock);
+        juce::StringArray found;
+        for (const auto& line : lines)
+            if (line.contains (part))
+                found.add (line);
+        return found;
+    }
+    std::mutex linesLock;
+    juce::StringArray lines;
+};
+} // namespace
+
+TEST (WebRemoteSocket, aPhoneRunsOnlyTheCommandIdsItsPageOffers)
+{
+    // A paired phone sent "file.quit" and the program quit: every id went to the dispatcher.
+    LogRecorder log;
+    RemoteFixture f;
+    const auto token = f.pairToken();
+    Session s (f, token);
+    ASSERT_TRUE (s.upgraded());
+
+    const char* allowed[] = { "tempo.tap", "scene.next", "scene.prev", "edit.undo", "edit.redo", "pad.stop", "pad.1", "pad.64", "media.play", "media.loop", "media.shuffle" };
+    const char* refused[] = { "file.quit", "file.save", "file.open", "file.new", "edit.delete", "edit.redo2", "window.keys", "windowset.1", "channel.mute", "scene.store", "pad.0", "pad.65", "pad.01", "pad.3x", "pad.+3", "PAD.1", "", "tempo.tap " };
+    std::vector<juce::String> expected;
+    for (const auto* id : allowed)
+    {
+        const auto command = "{\"c\":\"cmd\",\"id\":\"" + std::string (id) + "\"}";
+        EXPECT_EQ (f.post ("/api/cmd", command, token).status, 200) << id;
+        s.client.send (clientFrame (1, command));
+        expected.push_back ("{\"c\": \"cmd\", \"id\": \"" + juce::String (id) + "\"}");
+        expected.push_back (expected.back());
+    }
+    for (const auto* id : refused)
+        for (int twice = 0; twice < 2; ++twice)
+        {
+            const auto command = "{\"c\":\"cmd\",\"id\":\"" + std::string (id) + "\"}";
+            // Answered as an accepted command (the page learns nothing), and dropped.
+            EXPECT_EQ (f.post ("/api/cmd", command, token).status, 200) << id;
+            s.client.send (clientFrame (1, command));
+        }
+    for (const auto* other : { R"({"c":"cmd","id":5})", R"({"c":"cmd","id":["file.quit"]})", R"({"c":"cmd"})" })
+        s.client.send (clientFrame (1, other));
+
+    std::vector<juce::String> commands;
+    for (int i = 0; i < 500 && commands.size() < expected.size(); ++i)
+    {
+        juce::Thread::sleep (10);
+        commands = f.runCommands();
+    }
+    juce::Thread::sleep (100);
+    commands = f.runCommands();
+    // Sent over two paths, so the order interleaves: compare as sets of counts.
+    std::sort (commands.begin(), commands.end());
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (commands, expected);
+
+    // Each refused id is logged once, with the id, whichever path and however often it came.
+    for (const auto* id : refused)
+        EXPECT_EQ (log.matching (juce::JSON::toString (juce::String (id)) + " from a phone").size(), 1) << id;
+    EXPECT_EQ (log.matching ("refused the command id").size(), (int) std::size (refused) + 3);
+}
+
 TEST (WebRemoteSocket, aSessionWhoseTokenStaysKeepsRunning)
 {
     RemoteFixture f;
@@ -476,6 +554,118 @@ TEST (WebRemoteThreads, parallelWrongPinsFromOnePhoneStopAtTheLockOut)
     EXPECT_EQ (wrong + locked, guesses);
     EXPECT_EQ (f.post ("/api/auth", R"({"pin":"424242"})").status, 403);
     EXPECT_TRUE (f.tokens().isEmpty());
+}
+
+namespace
+{
+/** A loopback source address of its own for each of up to 62,500 clients. */
+std::string manyLoopbackSource (int k)
+{
+    return "127.0." + std::to_string (2 + k / 250) + "." + std::to_string (1 + k % 250);
+}
+
+remotetest::Reply pairFrom (RemoteFixture& f, const std::string& from, const std::string& body)
+{
+    RawClient client (f.remote.port, from.c_str());
+    if (! client.connected)
+        return {};
+    client.send ("POST /api/auth HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nContent-Length: " + std::to_string (body.size())
+                 + "\r\n\r\n" + body);
+    return remotetest::parseReply (client.readAll());
+}
+} // namespace
+
+TEST (WebRemoteThreads, wrongPinsFromManyAddressesPausePairingForEveryone)
+{
+    // 40 addresses with 4 guesses each (below the per-address lock-out) used to get all 160
+    // compared; at 70 a second the whole PIN space fell in 3.6 hours. Now 20 wrong PINs within a
+    // minute from anywhere pause pairing by PIN for a minute.
+    const auto language = uiLanguage.load();
+    uiLanguage.store (0);
+    RemoteFixture f;
+    f.remote.peerAddress = nullptr; // the real source addresses
+    {
+        const juce::ScopedLock sl (f.remote.lock);
+        f.remote.enabled = true;
+    }
+    constexpr int addresses = 40, triesEach = 4;
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong { 0 }, paused { 0 }, other { 0 }, waiting { addresses };
+    for (int k = 0; k < addresses; ++k)
+        threads.emplace_back ([&, k]
+                              {
+                                  --waiting;
+                                  while (waiting.load() > 0)
+                                      std::this_thread::yield();
+                                  for (int t = 0; t < triesEach; ++t)
+                                  {
+                                      const auto reply = pairFrom (f, manyLoopbackSource (k), R"({"pin":")" + std::to_string (100000 + k * 10 + t) + "\"}");
+                                      if (reply.body == R"({"error": "Wrong PIN"})")
+                                          ++wrong;
+                                      else if (reply.status == 403 && reply.body == R"({"error": "Pairing is paused: too many wrong PINs. Wait a minute."})")
+                                          ++paused;
+                                      else
+                                          ++other;
+                                  } });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_LE (wrong.load(), WebRemote::maxWrongPinsEverywhere);
+    EXPECT_GE (wrong.load(), WebRemote::maxWrongPinsEverywhere - 1) << "the limit is over all addresses, not lower";
+    EXPECT_EQ (wrong + paused, addresses * triesEach);
+    EXPECT_EQ (other.load(), 0);
+
+    // The right PIN from a new address waits too; a one-time code from the window still pairs.
+    EXPECT_EQ (pairFrom (f, manyLoopbackSource (addresses), R"({"pin":"424242"})").status, 403);
+    ASSERT_TRUE (f.remote.pairingPause().pausedNow);
+    const juce::StringArray shown { "http://192.168.0.7:8787/" };
+    EXPECT_TRUE (WebRemotePairing::messageText (f.remote, shown).contains ("\n\nPairing is paused for a minute because of wrong PINs.\n\nPIN: 424242"))
+        << WebRemotePairing::messageText (f.remote, shown);
+    {
+        const juce::ScopedLock sl (f.remote.lock);
+        f.remote.pairCode = "0123456789abcdef0123";
+        f.remote.pairCodeExpiry = f.now.load() + 120000;
+    }
+    EXPECT_EQ (pairFrom (f, manyLoopbackSource (addresses + 1), R"({"code":"0123456789abcdef0123"})").status, 200);
+
+    // A minute later the PIN pairs again, and the window still says that pairing was paused.
+    f.now += WebRemote::pairingPauseMs;
+    EXPECT_FALSE (f.remote.pairingPause().pausedNow);
+    EXPECT_EQ (pairFrom (f, manyLoopbackSource (addresses + 2), R"({"pin":"424242"})").status, 200);
+    const auto after = WebRemotePairing::messageText (f.remote, shown);
+    EXPECT_TRUE (after.contains ("Pairing was paused because of wrong PINs. Last pause: " + f.remote.pairingPause().lastBegan.formatted ("%H:%M"))) << after;
+    EXPECT_FALSE (after.contains ("is paused")) << after;
+
+    // The per-address rule holds as before: five wrong PINs lock one address out alone.
+    for (int t = 0; t < WebRemote::maxFailedTries; ++t)
+        EXPECT_EQ (pairFrom (f, manyLoopbackSource (addresses + 3), R"({"pin":"000000"})").body, R"({"error": "Wrong PIN"})");
+    EXPECT_EQ (pairFrom (f, manyLoopbackSource (addresses + 3), R"({"pin":"424242"})").body, R"({"error": "Too many tries. Wait a minute."})");
+    EXPECT_EQ (pairFrom (f, manyLoopbackSource (addresses + 4), R"({"pin":"424242"})").status, 200);
+    uiLanguage.store (language);
+}
+
+TEST (WebRemoteThreads, theTableOfFailedAddressesStaysBounded)
+{
+    // Each address that ever failed kept an entry (280 addresses: +60 kB); slow enough guessing
+    // never reaches the limit over all addresses, so only the table's own bound holds it.
+    RemoteFixture f;
+    f.remote.peerAddress = nullptr;
+    f.remote.wrongPinDelayMs = 0;
+    constexpr int addresses = WebRemote::maxTrackedAddresses + 60;
+    for (int k = 0; k < addresses; ++k)
+    {
+        f.now += 3500; // at most 18 wrong PINs in any minute
+        ASSERT_EQ (pairFrom (f, manyLoopbackSource (k), R"({"pin":"000000"})").body, R"({"error": "Wrong PIN"})") << k;
+        ASSERT_LE (f.remote.trackedAddressCount(), WebRemote::maxTrackedAddresses) << k;
+    }
+    EXPECT_FALSE (f.remote.pairingPause().pausedNow);
+    // An address of the last minute keeps its count: four more wrong ones lock it out.
+    const auto recent = manyLoopbackSource (addresses - 1);
+    for (int t = 1; t < WebRemote::maxFailedTries; ++t)
+    {
+        f.now += 3500;
+        EXPECT_EQ (pairFrom (f, recent, R"({"pin":"000000"})").body, R"({"error": "Wrong PIN"})");
+    }
+    EXPECT_EQ (pairFrom (f, recent, R"({"pin":"424242"})").body, R"({"error": "Too many tries. Wait a minute."})");
 }
 
 namespace

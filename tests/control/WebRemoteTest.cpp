@@ -234,6 +234,60 @@ TEST (WebRemoteRoutes, everyRouteAnswersOnlyItsOwnHostAndOrigin)
     EXPECT_EQ ((int) f.runCommands().size(), allowedCommands);
 }
 
+TEST (WebRemoteRoutes, aHeaderThatMustComeOnceIsRefusedWhenRepeated)
+{
+    // "Host: evil" then the right Host was served: a later header replaced the earlier one. Sent
+    // from loopback addresses of their own, with the server's real peer check, as a LAN would.
+    RemoteFixture f;
+    f.remote.peerAddress = nullptr;
+    const auto token = f.pairToken();
+    const auto host = "127.0.0.1:" + std::to_string (f.remote.port);
+    const std::string cmd = R"({"c":"scene","i":1})";
+    const auto post = [&] (const std::string& headers, const std::string& body)
+    {
+        return "POST /api/cmd HTTP/1.1\r\n" + headers + "Content-Type: application/json\r\nX-Token: " + token + "\r\n" + "Content-Length: "
+               + std::to_string (body.size()) + "\r\n\r\n" + body;
+    };
+    const auto upgrade = [&] (const std::string& extra)
+    {
+        return "GET /ws?t=" + token + " HTTP/1.1\r\nHost: " + host + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + extra + "\r\n";
+    };
+    const std::string key = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    const struct
+    {
+        const char* what;
+        std::string request;
+        int status;
+    } cases[] = {
+        { "a foreign Host before the right one", post ("Host: evil.example\r\nHost: " + host + "\r\n", cmd), 400 },
+        { "the right Host before a foreign one", post ("Host: " + host + "\r\nHost: evil.example\r\n", cmd), 400 },
+        { "the right Host twice", post ("Host: " + host + "\r\nhost:" + host + "\r\n", cmd), 400 },
+        { "two Origins", post ("Host: " + host + "\r\nOrigin: http://evil.example\r\nOrigin: http://" + host + "\r\n", cmd), 400 },
+        { "two lengths", "POST /api/cmd HTTP/1.1\r\nHost: " + host + "\r\nContent-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 2\r\nCONTENT-LENGTH: " + std::to_string (cmd.size()) + "\r\n\r\n" + cmd, 400 },
+        { "two socket keys", upgrade (key + key), 400 },
+        { "two pairing Hosts", "POST /api/auth HTTP/1.1\r\nHost: " + host + "\r\nHost: " + host + "\r\nContent-Type: application/json\r\nContent-Length: 16\r\n\r\n{\"pin\":\"424242\"}", 400 },
+        // Other headers may repeat, and one of each is served.
+        { "two X-Token lines and two Accepts", post ("Host: " + host + "\r\nAccept: */*\r\nAccept: */*\r\nX-Token: " + token + "\r\n", cmd), 200 },
+        { "one of each", post ("Host: " + host + "\r\nOrigin: http://" + host + "\r\n", cmd), 200 },
+        { "one socket key", upgrade (key), 101 },
+    };
+    int k = 0, served = 0;
+    for (const auto& c : cases)
+    {
+        remotetest::RawClient client (f.remote.port, remotetest::loopbackSource (k++).c_str());
+        ASSERT_TRUE (client.connected && client.send (c.request)) << c.what;
+        const auto reply = remotetest::parseReply (c.status == 101 ? client.readAtLeast (12, 5000) + "\r\n\r\n" : client.readAll());
+        EXPECT_EQ (reply.status, c.status) << c.what;
+        if (c.status == 400)
+        {
+            EXPECT_EQ (reply.body, "Bad request") << c.what;
+        }
+        served += c.status == 200 ? 1 : 0;
+    }
+    EXPECT_EQ ((int) f.runCommands().size(), served);
+    EXPECT_EQ (f.tokens().size(), 1);
+}
+
 TEST (WebRemoteRoutes, changingRequestsMustCarryJson)
 {
     RemoteFixture f;
@@ -396,7 +450,9 @@ TEST (WebRemoteRoutes, layoutAndCommandsAreCheckedBeforeTheyAreTaken)
     EXPECT_EQ (f.remote.layoutFile().loadFileAsString(), "[1, 2]");
     EXPECT_EQ (f.post ("/api/layout", "[1]").status, 401);
 
-    for (const auto& body : { "5", "\"scene\"", "{", "" })
+    // Bodies are checked on their bytes: a NUL or a byte that is no UTF-8 anywhere refuses them.
+    for (const auto& body : { std::string ("5"), std::string ("\"scene\""), std::string ("{"), std::string(),
+                              std::string ("{\"c\":\"scene\",\"i\":2}\0", 20), std::string ("{\"c\":\"scene\",\"i\":2,\"n\":\"\xb6\"}") })
     {
         reply = f.post ("/api/cmd", body, token);
         EXPECT_EQ (reply.status, 400) << body;

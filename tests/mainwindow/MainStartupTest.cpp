@@ -566,38 +566,60 @@ TEST_F (StartupWindow, theStripsOfferTheDeviceChannelsFromTheStart)
 
 TEST_F (StartupWindow, aDamagedSettingsFileIsKeptAsideAndTheUserToldOnce)
 {
-    const auto file = seedSettings ({ { "tempoBpm", "97" }, { "theme", "Light" }, { "stripWidth", "140" } });
-    // One damaged byte: the framework's own reader would take the values before it and save
-    // that over the file three seconds later.
-    auto text = file.loadFileAsString();
-    const int at = text.indexOf ("<VALUE name=\"theme\"");
-    ASSERT_GT (at, 0);
-    text = text.replaceSection (at, 1, "?");
-    ASSERT_TRUE (file.replaceWithText (text));
+    const struct
+    {
+        const char* what;
+        std::function<std::string (const std::string&)> damage;
+    } damages[] = {
+        // The framework's own reader would take the values before the damaged byte and save
+        // that over the file three seconds later.
+        { "one damaged byte", [] (std::string bytes)
+          { bytes[bytes.find ("<VALUE name=\"theme\"")] = '?'; return bytes; } },
+        // Read as an empty text before: nothing was set aside and the defaults were saved over
+        // the file at quit, the recent projects and the theme with them.
+        { "a NUL before the document", [] (const std::string& bytes)
+          { return std::string (1, '\0') + bytes; } },
+    };
+    for (const auto& d : damages)
+    {
+        SCOPED_TRACE (d.what);
+        const auto file = seedSettings ({ { "tempoBpm", "97" }, { "theme", "Light" }, { "stripWidth", "140" } });
+        for (const auto& old : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged-*"))
+            old.deleteFile();
+        juce::MemoryBlock seeded;
+        ASSERT_TRUE (file.loadFileAsData (seeded));
+        const auto bytes = d.damage (seeded.toString().toStdString());
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
 
-    juce::StringArray told;
-    MainSceneHost::messageSink() = [&] (const juce::String& title, const juce::String& message)
-    { told.add (title + ": " + message); };
-    main = std::make_unique<MainComponent>();
-    MainSceneHost::messageSink() = nullptr;
+        juce::StringArray told;
+        MainSceneHost::messageSink() = [&] (const juce::String& title, const juce::String& message)
+        { told.add (title + ": " + message); };
+        main = std::make_unique<MainComponent>();
+        MainSceneHost::messageSink() = nullptr;
 
-    const auto aside = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged-*");
-    ASSERT_EQ (aside.size(), 1);
-    EXPECT_EQ (aside[0].loadFileAsString(), text) << "the user's file is kept byte for byte";
-    ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
-    EXPECT_TRUE (told[0].startsWith ("Settings Not Read: ")) << told[0];
-    EXPECT_TRUE (told[0].contains (aside[0].getFullPathName())) << told[0];
-    EXPECT_EQ (main->currentTempoBpm, 120.0) << "the defaults are in force";
-    EXPECT_EQ (stripWidth, 100);
+        const auto aside = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged-*");
+        ASSERT_EQ (aside.size(), 1);
+        ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
+        EXPECT_TRUE (told[0].startsWith ("Settings Not Read: ")) << told[0];
+        EXPECT_TRUE (told[0].contains (aside[0].getFullPathName())) << told[0];
+        EXPECT_EQ (main->currentTempoBpm, 120.0) << "the defaults are in force";
+        EXPECT_EQ (stripWidth, 100);
 
-    // The next start finds a whole file and says nothing.
-    main.reset();
-    told.clear();
-    MainSceneHost::messageSink() = [&] (const juce::String& title, const juce::String&)
-    { told.add (title); };
-    main = std::make_unique<MainComponent>();
-    MainSceneHost::messageSink() = nullptr;
-    EXPECT_TRUE (told.isEmpty()) << told.joinIntoString ("\n");
+        // Quit: the user's file is still kept byte for byte, and the next start finds a whole
+        // file and says nothing.
+        main.reset();
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (aside[0].loadFileAsData (kept));
+        EXPECT_EQ (kept.getSize(), bytes.size());
+        EXPECT_TRUE (kept.matches (bytes.data(), bytes.size())) << "the user's file is kept byte for byte";
+        told.clear();
+        MainSceneHost::messageSink() = [&] (const juce::String& title, const juce::String&)
+        { told.add (title); };
+        main = std::make_unique<MainComponent>();
+        MainSceneHost::messageSink() = nullptr;
+        EXPECT_TRUE (told.isEmpty()) << told.joinIntoString ("\n");
+        main.reset();
+    }
 }
 
 TEST_F (StartupWindow, aSecondProgramOnTheSameSettingsSaysSoAndSavesNothing)

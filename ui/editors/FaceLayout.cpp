@@ -45,10 +45,11 @@ juce::String layoutText (const juce::String& name)
         if ((candidate.exists() || candidate.isSymbolicLink()) && ! candidate.isDirectory())
         {
             // readCapped takes only a regular file (links followed) within the cap, so a pipe
-            // or device of that name is never opened and cannot block the message thread.
+            // or device of that name is never opened and cannot block the message thread, and
+            // only bytes that are a whole text (no NUL, no invalid sequence anywhere).
             if (auto text = JsonText::readCapped (candidate, maxFileBytes))
                 return *text;
-            log ("face layout file " + candidate.getFullPathName() + " skipped: not a regular file of at most 4 MB");
+            log ("face layout file " + candidate.getFullPathName() + " skipped: not a regular file of at most 4 MB of UTF-8 text");
         }
     }
     return compiledIn (name);
@@ -60,6 +61,8 @@ Checked check (const juce::String& text)
         return { {}, "invalid JSON: the text is not UTF-8" };
     if (JsonText::hasOverlongNumber (text))
         return { {}, "invalid JSON: a number too long to read" };
+    if (JsonText::hasBareMinus (text))
+        return { {}, "invalid JSON: a minus sign without a number" };
     if (JsonText::nestsTooDeeply (text))
         return { {}, "invalid JSON: nested deeper than " + juce::String (JsonText::maxNesting) + " levels" };
     juce::var document;

@@ -162,8 +162,9 @@ juce::File themeFolder()
 
 std::optional<juce::String> readThemeFileText (const juce::File& file)
 {
-    // Only regular files: opening a named pipe or a device would block the menu that lists the themes.
-    return platform::readTextFile (file, maxThemeFileBytes);
+    // Only regular files: opening a named pipe or a device would block the menu that lists the
+    // themes. Bytes that are no whole UTF-8 text are no theme.
+    return JsonText::readCapped (file, (size_t) maxThemeFileBytes);
 }
 
 void readThemeLook (ThemeValues& values, const juce::String& text, juce::String* name)

@@ -106,7 +106,23 @@ TEST (DataFolders, aSettingsFileThatDoesNotReadWholeIsKeptAsideAndNeverSavedOver
     const auto write = [] (juce::String text)
     { return [text] (const juce::File& f)
       { ASSERT_TRUE (f.replaceWithText (text)); }; };
+    const auto writeBytes = [] (std::string bytes)
+    { return [bytes] (const juce::File& f)
+      { ASSERT_TRUE (f.replaceWithData (bytes.data(), bytes.size())); }; };
+    const auto goodBytes = good.toStdString();
+    const auto withByte = [&goodBytes] (char byte)
+    {
+        auto bytes = goodBytes;
+        bytes[goodBytes.find ("Light") + 2] = byte;
+        return bytes;
+    };
     const Case cases[] = {
+        // Read as an empty text before, so the defaults were saved over the user's file at quit.
+        { "a NUL before the document", writeBytes (std::string (1, '\0') + goodBytes) },
+        { "a NUL after the document", writeBytes (goodBytes + std::string (1, '\0')) },
+        { "a NUL inside a value", writeBytes (withByte ('\0')) },
+        { "a byte that is no UTF-8", writeBytes (withByte ('\xb6')) },
+        { "UTF-16 with a NUL character", writeBytes (std::string ("\xff\xfe<\0P\0\0\0", 8)) },
         // The framework closes <PROPERTIES> at the damaged tag and reads one value of three.
         { "one flipped byte", write (good.replace ("<VALUE name=\"theme\"", "?VALUE name=\"theme\"")) },
         { "cut short", write (good.substring (0, good.length() / 2)) },
@@ -160,7 +176,16 @@ TEST (DataFolders, aSettingsFileThatDoesNotReadWholeIsKeptAsideAndNeverSavedOver
         EXPECT_TRUE (takeSetAsideSettings().isEmpty());
     }
 
-    // A whole file, an empty one and none at all are read as they are, with nothing set aside.
+    // A whole file, an empty one and none at all are read as they are, with nothing set aside;
+    // so is the file as UTF-16 with its byte-order mark.
+    {
+        testkit::TempDataFolder temp;
+        auto file = languageSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (good, true, true));
+        EXPECT_EQ (openLanguageSettings()->getValue ("theme"), "Light");
+        EXPECT_TRUE (takeSetAsideSettings().isEmpty());
+    }
     for (const auto& text : { good, juce::String() })
     {
         testkit::TempDataFolder temp;

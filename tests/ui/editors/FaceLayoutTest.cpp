@@ -63,6 +63,8 @@ TEST (FaceLayoutLoading, documentsAreAcceptedOrRefusedByFormatVersionAndWindow)
         { R"({"format":"zantumixui","version":1,"window":{"w":0.5}})", "window size out of range" },
         { R"({"format":"zantumixui","version":1,"window":{"w":"nan","h":"8000"}})", "window size out of range" },
         { R"({"format":"zantumixui","version":1,"window":{"w":8000,"h":4000}})", "" },
+        // The framework's number reader would take the character after the sign as a digit.
+        { R"({"format":"zantumixui","version":1,"window":{"w":-})", "invalid JSON: a minus sign without a number" },
     };
     for (const auto& c : cases)
     {
@@ -180,6 +182,15 @@ TEST (FaceLayoutLoading, filesThatAreNotSmallRegularFilesAreSkippedWithoutBlocki
         EXPECT_TRUE (logger.lines.isEmpty());
         folder.file ("Halo").deleteRecursively();
     }
+    // A whole layout followed by a NUL and more: read as text it ended at the NUL and passed.
+    {
+        const auto bytes = layout (R"({"w":222})").toStdString() + std::string ("\0 trailing", 10);
+        ASSERT_TRUE (folder.file ("Halo").replaceWithData (bytes.data(), bytes.size()));
+        RecordingLogger logger;
+        EXPECT_EQ (FaceLayout::layoutText ("Halo"), builtIn);
+        EXPECT_EQ (logger.lines.size(), 1);
+        folder.file ("Halo").deleteFile();
+    }
     // A pipe would block a plain read forever; a 50 MB file is over the cap.
     {
         ASSERT_EQ (::mkfifo (folder.file ("Halo").getFullPathName().toRawUTF8(), 0600), 0);
@@ -228,10 +239,13 @@ TEST (FaceLayoutLoading, deepNestingAndRandomBytesAreRefused)
         bytes[i] = (char) random.nextInt (256);
     LayoutFolder folder;
     ASSERT_TRUE (folder.file ("Halo").replaceWithData (bytes.getData(), bytes.getSize()));
+    // Bytes that are no whole text are skipped as a file that cannot be read is (a text cut at
+    // their first NUL could read as a shorter layout): the compiled-in layout serves, said once.
     RecordingLogger logger;
     auto editor = createLayoutEditor (*fx, "Halo");
-    EXPECT_NE (dynamic_cast<GenericEffectEditor*> (editor.get()), nullptr);
-    EXPECT_EQ (logger.lines.size(), 1);
+    EXPECT_EQ (dynamic_cast<GenericEffectEditor*> (editor.get()), nullptr);
+    ASSERT_EQ (logger.lines.size(), 1);
+    EXPECT_TRUE (logger.lines[0].contains ("skipped")) << logger.lines[0];
 }
 
 TEST (FaceLayoutLoading, theFactoryGivesEachLayoutCodeItsLayout)

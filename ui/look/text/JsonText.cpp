@@ -1,6 +1,7 @@
 #include "ui/look/text/JsonText.h"
 
-#include "platform/TextFiles.h"
+#include "platform/RegularFile.h"
+#include "ui/look/text/TextBytes.h"
 
 #include <cstring>
 #include <limits>
@@ -44,7 +45,47 @@ bool nestsTooDeeply (const juce::String& text, int maxDepth)
 
 std::optional<juce::String> readCapped (const juce::File& file, size_t maxBytes)
 {
-    return platform::readTextFile (file, (juce::int64) std::min<size_t> (maxBytes, (size_t) std::numeric_limits<juce::int64>::max()));
+    const auto bytes = platform::readRegularFile (file, (juce::int64) std::min<size_t> (maxBytes, (size_t) std::numeric_limits<juce::int64>::max()));
+    if (! bytes.has_value())
+        return std::nullopt;
+    return TextBytes::documentText (bytes->getData(), bytes->getSize());
+}
+
+juce::var parseBytes (const void* data, size_t size)
+{
+    const auto text = TextBytes::utf8Text (data, size);
+    return text.has_value() ? parseShallow (*text) : juce::var();
+}
+
+bool hasBareMinus (const juce::String& text)
+{
+    char quote = 0;
+    bool escaped = false;
+    for (const char* p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto c = *p;
+        if (quote != 0)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '-')
+        {
+            auto next = p + 1;
+            while (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n')
+                ++next;
+            if (*next < '0' || *next > '9')
+                return true;
+        }
+    }
+    return false;
 }
 
 bool hasOverlongNumber (const juce::String& text)
@@ -107,7 +148,7 @@ bool isValidUtf8 (const juce::String& text)
 
 juce::var parseShallow (const juce::String& text)
 {
-    if (! isValidUtf8 (text) || nestsTooDeeply (text) || hasOverlongNumber (text))
+    if (! isValidUtf8 (text) || nestsTooDeeply (text) || hasOverlongNumber (text) || hasBareMinus (text))
         return {};
     juce::var result;
     if (juce::JSON::parse (text, result).failed())

@@ -837,6 +837,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Or scan the QR code with the phone (it works for 2 minutes, once).", "Atau pindai kode QR dengan ponsel (berlaku 2 menit, sekali pakai)." },
     { "PIN: ", "PIN: " },
     { "Phones signed in: ", "Ponsel yang masuk: " },
+    { "Pairing is paused for a minute because of wrong PINs.", "Pemasangan dijeda selama satu menit karena PIN yang salah." },
+    { "Pairing was paused because of wrong PINs. Last pause: ", "Pemasangan sempat dijeda karena PIN yang salah. Jeda terakhir: " },
     { "QR code", "Kode QR" },
     { "Scan it with the camera of the phone to open the Controller and sign in. It works for two minutes, once.", "Pindai dengan kamera ponsel untuk membuka Controller dan masuk. Berlaku dua menit, sekali pakai." },
     { "New code", "Kode baru" },
