@@ -1,10 +1,12 @@
 // fuzz_ws_frames: the WebSocket client's frame reader and upgrade check on any
 // bytes. The first byte picks how the rest is cut into reads (so frames split
 // at every point); the bytes are then read as server frames, and once more as
-// an upgrade answer. A message never exceeds the cap, a close or failure ends
-// the stream, and nothing may crash or read out of bounds.
+// an upgrade answer. A message never exceeds the cap, a close carries no code
+// or one that may travel (so the client never echoes another), a close or
+// failure ends the stream, and nothing may crash or read out of bounds.
 
 #include "net/orvixlink/signalling/WebSocketClient.h"
+#include "platform/text/WebSocketClose.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 fail ("a control payload above 125 bytes");
             if (kind == FrameAssembler::Kind::failed && code != 1002 && code != 1007 && code != 1009)
                 fail ("a failure without a protocol close code");
+            if (kind == FrameAssembler::Kind::closed && code != 0 && ! WebSocketClose::isValidCode (code))
+                fail ("a close with a code that may not travel");
             if (kind == FrameAssembler::Kind::closed || kind == FrameAssembler::Kind::failed)
             {
                 ended = true;

@@ -17,6 +17,18 @@
 //       reply once ready, and prints the conversion error that came closest to
 //       (or went furthest past) the error bound the estimator gave with it.
 //
+//   roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT]
+//                   [--seconds S] [--seed N] [IN.wav]
+//       codes IN.wav (else a few seconds of synthetic music) as a room of that
+//       quality does (standard by default), the encoder expecting PCT % loss
+//       (--expected; by default what a room gives it for the loss rate as its
+//       peers measure it, encoderExpectedLossPercent), loses a seeded random
+//       PCT % of the packets and
+//       prints the share of packets that carry in-band FEC and those coded by
+//       the music layer alone, the lost frames restored from FEC, and the SNR
+//       over everything and over the lost frames, per band too (below and above
+//       4 kHz, level-matched), through the program's decoder and libopus's own.
+//
 //   roomsim link [--loss PCT] [--jitter MS] [--seconds S]
 //       runs two room transports, A and B, over a fake room service and
 //       relays on 127.0.0.1 whose forwarding loses PCT % of the media and
@@ -29,7 +41,9 @@
 //
 // Exit status 0 on success, 1 on a failure, 2 on a usage error.
 
+#include "net/orvixlink/Handle.h"
 #include "net/orvixlink/core/OsRandom.h"
+#include "net/orvixlink/room/AudioCodec.h"
 #include "net/orvixlink/room/AudioFrame.h"
 #include "net/orvixlink/room/AudioSender.h"
 #include "net/orvixlink/room/ClockEstimator.h"
@@ -38,6 +52,7 @@
 #include "tests/net/support/ArrivalSimulator.h"
 #include "tests/net/support/FakeRelay.h"
 #include "tests/net/support/FakeRoom.h"
+#include "tests/net/support/LossTrial.h"
 
 #include <ogg/ogg.h>
 
@@ -63,7 +78,8 @@ int usage()
                           "       roomsim relay [--stream-only] [--seconds S]\n"
                           "       roomsim jitter [--jitter MS] [--loss PCT] [--ppm P] [--seconds S] [--frame-ms F]\n"
                           "       roomsim clock [--ppm P] [--jitter MS] [--minutes M]\n"
-                          "       roomsim link [--loss PCT] [--jitter MS] [--seconds S]\n");
+                          "       roomsim link [--loss PCT] [--jitter MS] [--seconds S]\n"
+                          "       roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT] [--seconds S] [--seed N] [IN.wav]\n");
     return 2;
 }
 
@@ -490,6 +506,46 @@ bool readNumber (int argc, char** argv, int& i, double& value)
     value = std::strtod (argv[++i], &end);
     return end != argv[i] && *end == 0 && std::isfinite (value);
 }
+void printFigures (const char* decoder, const testing::LossFigures& f)
+{
+    std::printf ("%s: SNR %.1f dB (low %.1f, high %.1f), lost frames %.1f dB (low %.1f, high %.1f)\n", decoder, f.snrDb, f.lowDb,
+                 f.highDb, f.lostSnrDb, f.lostLowDb, f.lostHighDb);
+}
+
+int runProfile (const std::string& quality, double loss, double expected, double seconds, uint32_t seed, const std::string& input)
+{
+    const int32_t q = quality == "standard" ? 0 : quality == "lossless" ? 2
+                                                                        : 1;
+    const CodecSettings settings = qualityCodec (q);
+    std::vector<float> signal;
+    if (input.empty())
+        signal = testing::musicSignal (seconds);
+    else
+    {
+        std::string error;
+        if (! readWav (input, signal, error))
+        {
+            std::fprintf (stderr, "roomsim: %s\n", error.c_str());
+            return 1;
+        }
+        signal.resize (std::min (signal.size(), (size_t) (2 * seconds * 48000.0)));
+    }
+    const int expectedPercent = expected < 0.0 ? encoderExpectedLossPercent ((int32_t) std::lround (loss)) : (int) std::lround (expected);
+    const auto r = testing::runLossTrial (signal, settings, expectedPercent, loss, seed);
+    if (settings.mode == Opus)
+        std::printf ("profile %s: Opus %d kbps, %g ms frames, %s, expected loss %d %%\n", quality.c_str(), settings.kbps, settings.frameMs,
+                     (settings.lowDelay & 1) ? "restricted low delay" : "full delay", expectedPercent);
+    else
+        std::printf ("profile %s: PCM, %g ms frames\n", quality.c_str(), settings.frameMs);
+    const auto share = [&r] (int n)
+    { return r.packets > 0 ? 100.0 * n / r.packets : 0.0; };
+    std::printf ("packets %d, lost %d (%.1f %%), with FEC %.1f %%, music layer only %.1f %%, lost frames restored from FEC %d\n", r.packets,
+                 r.lost, share (r.lost), share (r.withFec), share (r.musicLayerOnly), r.recoveredByFec);
+    printFigures ("program's decoder", r.program);
+    if (settings.mode == Opus)
+        printFigures ("libopus", r.independent);
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -567,6 +623,36 @@ int main (int argc, char** argv)
         if (loss < 0.0 || loss > 100.0 || jitter < 0.0 || jitter > 1000.0 || seconds <= 0.0 || seconds > 3600.0)
             return usage();
         return runLink (loss, jitter, seconds);
+    }
+    if (verb == "profile")
+    {
+        std::string quality = "standard", input;
+        double loss = 0.0, expected = -1.0, seconds = 10.0, seed = 1.0;
+        for (int i = 2; i < argc; ++i)
+        {
+            const std::string a = argv[i];
+            if (a == "--quality" && i + 1 < argc)
+            {
+                quality = argv[++i];
+                if (quality != "standard" && quality != "high" && quality != "lossless")
+                    return usage();
+                continue;
+            }
+            double* target = a == "--loss" ? &loss : a == "--expected" ? &expected
+                                                 : a == "--seconds"    ? &seconds
+                                                 : a == "--seed"       ? &seed
+                                                                       : nullptr;
+            if (target == nullptr && input.empty() && a.rfind ("--", 0) != 0)
+            {
+                input = a;
+                continue;
+            }
+            if (target == nullptr || ! readNumber (argc, argv, i, *target))
+                return usage();
+        }
+        if (loss < 0.0 || loss > 100.0 || expected > 100.0 || seconds <= 0.0 || seconds > 600.0 || seed < 1.0 || seed > 4294967295.0)
+            return usage();
+        return runProfile (quality, loss, expected, seconds, (uint32_t) seed, input);
     }
     if (verb == "clock")
     {

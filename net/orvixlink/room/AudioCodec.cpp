@@ -58,6 +58,11 @@ void AudioCodec::EncoderDeleter::operator() (OpusEncoder* e) const
     opus_encoder_destroy (e);
 }
 
+int32_t encoderExpectedLossPercent (int32_t measuredPercent)
+{
+    return std::clamp (measuredPercent, 0, largestMusicLayerLossPercent);
+}
+
 AudioCodec::AudioCodec() = default;
 AudioCodec::~AudioCodec() = default;
 

@@ -26,6 +26,19 @@ int32_t frameSamplesFor (double frameMs);
 /** The largest Opus packet the encoder is allowed to write. */
 constexpr int maxOpusPacketBytes = 1275;
 
+/** The highest expected loss (percent) at which libopus 1.3, given the music signal hint, keeps
+    coding in its music layer: above it the encoder moves to the speech or hybrid layer so as to
+    carry in-band FEC. */
+constexpr int32_t largestMusicLayerLossPercent = 8;
+
+/** The loss the Opus encoder is told to expect for the loss peers measure of our audio (both
+    percent): the measured share, capped at largestMusicLayerLossPercent. The layer change the
+    cap avoids costs music far more than the FEC restores (at 10 % loss, standard profile,
+    libopus decoding: 9.0 against 1.2 dB SNR on music; on speech 8.2 against 8.3), while the
+    music layer still uses the expected loss for its own robustness. The library has no FEC
+    setting that leaves the music layer alone, so FEC is given up, not the music. */
+int32_t encoderExpectedLossPercent (int32_t measuredPercent);
+
 class AudioCodec
 {
 public:

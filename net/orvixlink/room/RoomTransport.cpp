@@ -704,13 +704,13 @@ void RoomTransport::ioLoop()
                     codecChanged = false;
                     encoder->reconfigure (codec);
                 }
-                // The encoder's FEC follows the worst loss a peer reports of our audio: with
-                // none expected, Opus adds no recovery data at all.
+                // The encoder expects the worst loss a peer reports of our audio, capped where
+                // it would leave the music layer (encoderExpectedLossPercent).
                 int32_t worstPermille = 0;
                 for (const auto& s : slots)
                     if (s.peer != nullptr)
                         worstPermille = std::max (worstPermille, s.peer->peerLossSmoothed.load());
-                encoder->setExpectedLossPercent ((worstPermille + 9) / 10);
+                encoder->setExpectedLossPercent (encoderExpectedLossPercent ((worstPermille + 9) / 10));
             }
             const int frame = encoder->frameSamples();
             if (frame != previousFrame)

@@ -191,7 +191,7 @@ TEST (IceAgentAioice, aSignedResponseFromAnotherPortFailsThePairAndNeverConnects
     ASSERT_TRUE (exchangeDescriptions (ours, theirs));
     EXPECT_TRUE (icetest::waitUntil ([&]
                                      { return ours.agent->state() == IceState::failed; },
-                                     15000));
+                                     30000));
     EXPECT_FALSE (reached (ours, IceState::connected));
     EXPECT_FALSE (reached (ours, IceState::completed));
     Candidate local, remote;

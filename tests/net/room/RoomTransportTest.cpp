@@ -1250,11 +1250,14 @@ TEST (RoomTransportPair, ProbesReportsAndStatisticsLinesFillTheMembersRecord)
     Pair pair (48000.0, { Opus, 128, 2.5, 1, 1 });
     ASSERT_TRUE (pair.flowing());
     pair.t[1]->setLatencies (12.5, 7.0);
-    // The statistics lines come every 10 s.
+    // The statistics lines come every 10 s. The audio thread runs on while a late one is
+    // awaited, as a host's would, so that the record read below is that of a flowing link:
+    // with the pushes stopped the receive rate halves every round and the link falls back to
+    // connecting after 3 s.
     pair.run (10.5);
-    ASSERT_TRUE (waitUntil ([&]
-                            { return pair.logs[1].containsPart ("peer alpha: clock offset "); },
-                            3000));
+    for (int i = 0; i < 60 && ! pair.logs[1].containsPart ("peer alpha: clock offset "); ++i)
+        pair.run (0.05);
+    ASSERT_TRUE (pair.logs[1].containsPart ("peer alpha: clock offset "));
     EXPECT_TRUE (pair.logs[1].containsPart ("peer alpha: relay udp, rtt "));
     EXPECT_TRUE (pair.logs[1].containsPart (", send 128 kbps at 2.5 ms, skipped 0"));
     EXPECT_FALSE (pair.events[1].starting ("link alpha-member 1").empty());

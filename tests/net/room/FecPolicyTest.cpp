@@ -1,0 +1,136 @@
+// The loss the room's encoder is told to expect, judged by what a listener gets: the room's
+// standard profile over a link losing 10 and 20 % of its packets, decoded by libopus on its
+// own, on espeak-ng speech and on synthetic music; and roomsim's profile verb, which prints
+// the same figures.
+
+#include "net/orvixlink/Handle.h"
+#include "net/orvixlink/room/AudioCodec.h"
+#include "tests/net/support/LossTrial.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace tamzo::orvixlink;
+using tamzo::orvixlink::testing::runLossTrial;
+
+namespace
+{
+std::string temporaryFolder()
+{
+    char pattern[] = "/tmp/zantu-fec-XXXXXX";
+    const char* made = ::mkdtemp (pattern);
+    return made != nullptr ? made : "";
+}
+
+int run (const std::string& command)
+{
+    const int status = std::system (command.c_str());
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+std::string output (const std::string& command)
+{
+    std::string text;
+    if (FILE* p = ::popen (command.c_str(), "r"))
+    {
+        char chunk[4096];
+        size_t n = 0;
+        while ((n = std::fread (chunk, 1, sizeof chunk, p)) > 0)
+            text.append (chunk, n);
+        ::pclose (p);
+    }
+    return text;
+}
+
+/** Ten seconds of espeak-ng speech as 48 kHz stereo floats (sox converts), empty on failure. */
+std::vector<float> speechSignal (const std::string& folder)
+{
+    const std::string voice = folder + "/voice.wav", raw = folder + "/speech.f32";
+    const std::string text = "The quick brown fox jumps over the lazy dog. We walked along the river yesterday morning, and the "
+                             "weather was bright and sunny. Please call Stella and ask her to bring these things with her.";
+    if (run ("espeak-ng -v en-us -s 150 -w " + voice + " '" + text + "'") != 0
+        || run ("sox " + voice + " -t f32 -r 48000 -c 2 " + raw) != 0)
+        return {};
+    std::ifstream in (raw, std::ios::binary);
+    std::vector<char> bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    std::vector<float> out (bytes.size() / sizeof (float));
+    std::memcpy (out.data(), bytes.data(), out.size() * sizeof (float));
+    out.resize (std::min (out.size(), (size_t) 2 * 480000));
+    return out;
+}
+} // namespace
+
+TEST (FecPolicy, theKeptExpectedLossKeepsMusicInItsLayerAndSpeechNoWorse)
+{
+    // Pins the cap on the expected loss: handing the encoder the measured loss moved music
+    // from the music layer to the hybrid one at 10 % and more, where it lost 6.7 dB of SNR
+    // (4.4 at 20 %); capped it stays in its layer, and speech keeps what it had with none.
+    const std::string folder = temporaryFolder();
+    ASSERT_FALSE (folder.empty());
+    const auto speech = speechSignal (folder);
+    ASSERT_GT (speech.size(), (size_t) 2 * 48000 * 5) << "espeak-ng and sox made no speech";
+    const auto music = tamzo::orvixlink::testing::musicSignal (10.0);
+    const CodecSettings standard = qualityCodec (0);
+    for (const double loss : { 10.0, 20.0 })
+    {
+        const int measured = (int) loss, kept = encoderExpectedLossPercent (measured);
+        EXPECT_LE (kept, largestMusicLayerLossPercent);
+        for (const auto* signal : { &music, &speech })
+        {
+            const bool isMusic = signal == &music;
+            SCOPED_TRACE (std::string (isMusic ? "music" : "speech") + " at " + std::to_string (measured) + " % loss");
+            const auto withKept = runLossTrial (*signal, standard, kept, loss, 7);
+            const auto withMeasured = runLossTrial (*signal, standard, measured, loss, 7);
+            const auto withNone = runLossTrial (*signal, standard, 0, loss, 7);
+            EXPECT_EQ (withKept.musicLayerOnly, withKept.packets);
+            // Against an expected loss of 0 the kept one gains music 0.6 to 0.7 dB and speech
+            // -0.2 to 0.4 dB (means of six seeds); a seed's own figure scatters more.
+            EXPECT_GE (withKept.independent.snrDb, withNone.independent.snrDb - (isMusic ? 0.5 : 1.0));
+            if (isMusic)
+            {
+                EXPECT_EQ (withMeasured.musicLayerOnly, 0) << "the measured loss no longer moves music out of its layer";
+                EXPECT_GT (withKept.independent.snrDb, withMeasured.independent.snrDb + 3.0);
+                EXPECT_GT (withKept.independent.lowDb, withMeasured.independent.lowDb + 3.0);
+            }
+        }
+    }
+    std::system (("rm -rf " + folder).c_str());
+}
+
+TEST (RoomsimProfile, printsTheShareOfPacketsWithFecAndTheLostFramesSnr)
+{
+    // The standard profile carries FEC when the encoder is told to expect 10 % loss, the room's
+    // own policy keeps it in the music layer, and the high profile's restricted low delay and
+    // 5 ms frames never carry any; every run names the lost frames' SNR.
+    const struct
+    {
+        const char* arguments;
+        const char* expected;
+    } cases[] = {
+        { "--quality standard --loss 10 --expected 10", "music layer only 0.0 %" },
+        { "--quality standard --loss 10", "with FEC 0.0 %, music layer only 100.0 %" },
+        { "--quality high --loss 10 --expected 10", "with FEC 0.0 %" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments);
+        const auto text = output (std::string (ZANTU_ROOMSIM) + " profile --seconds 4 " + c.arguments);
+        EXPECT_NE (text.find (c.expected), std::string::npos) << text;
+        EXPECT_NE (text.find ("program's decoder: SNR "), std::string::npos) << text;
+        EXPECT_NE (text.find (", lost frames "), std::string::npos) << text;
+    }
+    const auto fec = output (std::string (ZANTU_ROOMSIM) + " profile --seconds 4 --quality standard --loss 10 --expected 10");
+    const auto at = fec.find ("with FEC ");
+    ASSERT_NE (at, std::string::npos);
+    EXPECT_GT (std::atof (fec.c_str() + at + 9), 40.0) << fec;
+    EXPECT_EQ (run (std::string (ZANTU_ROOMSIM) + " profile --quality medium >/dev/null 2>&1"), 2);
+}
