@@ -113,6 +113,65 @@ std::optional<Karaoke::Line> Karaoke::lineFromSegment (const Segment& segment, d
     return line;
 }
 
+bool Karaoke::hasVoiceUnder (const Word& word, const VoiceActivity& voice)
+{
+    constexpr double timingSlackSeconds = 0.15;
+    return voice.voiceWithin (word.start - timingSlackSeconds, word.end + timingSlackSeconds).has_value();
+}
+
+void Karaoke::fitWordsToVoice (Line& line, const VoiceActivity& voice)
+{
+    std::vector<Word> kept;
+    for (auto w : line.words)
+    {
+        if (! hasVoiceUnder (w, voice))
+            continue;
+        if (const auto span = voice.voiceWithin (w.start - voiceSlackSeconds, w.end + voiceSlackSeconds))
+        {
+            if (span->first > w.start + voiceSlackSeconds)
+                w.start = std::min (span->first, w.end);
+            if (span->second < w.end - voiceSlackSeconds)
+                w.end = std::max (span->second, w.start);
+        }
+        kept.push_back (std::move (w));
+    }
+    line.words = std::move (kept);
+    if (! line.words.empty())
+    {
+        line.start = line.words.front().start;
+        line.end = line.words.back().end;
+    }
+}
+
+std::vector<Karaoke::Line> Karaoke::splitAtPauses (const Line& line)
+{
+    std::vector<Line> lines;
+    Line current;
+    const auto flush = [&]
+    {
+        if (! current.words.empty() && ! isNoiseText (joinWords (current.words)))
+        {
+            current.start = current.words.front().start;
+            current.end = current.words.back().end;
+            lines.push_back (std::move (current));
+        }
+        current = {};
+    };
+    for (const auto& w : line.words)
+    {
+        if (! current.words.empty())
+        {
+            const bool pause = w.start - current.words.back().end > linePauseSeconds;
+            const bool full = joinWords (current.words).length() + 1 + w.text.length() > maxLineCharacters;
+            if (pause || full)
+                flush();
+        }
+        current.words.push_back (w);
+    }
+    flush();
+    return lines;
+}
+
 Karaoke::Transcriber::Transcriber (std::unique_ptr<Recogniser> r) : recogniser (std::move (r))
 {
 }
@@ -143,6 +202,7 @@ void Karaoke::Transcriber::make (Engine& engine, const Job& job)
         return engine.setState (job, LyricsState::waiting, {}, 0.0f);
     if (! recogniser->load())
         return fail ("The speech model could not be loaded.");
+    const VoiceActivity voice (samples);
 
     const auto n = samples.size();
     const auto split = splitPointFor (samples);
@@ -184,9 +244,28 @@ void Karaoke::Transcriber::make (Engine& engine, const Job& job)
             engine.setState (job, stopped() ? LyricsState::waiting : LyricsState::failed, tr ("The speech engine stopped."), 0.0f);
             return false;
         }
+        std::vector<Line> lines;
         for (const auto& segment : segments)
             if (auto line = lineFromSegment (segment, (double) from / recognitionRateHz))
-                sheet.lines.push_back (std::move (*line));
+                lines.push_back (std::move (*line));
+
+        // The voice's times are trusted where a voice is found under most of the words; in a
+        // dense mix where it is not (a voice no louder than the music), the words stay as heard.
+        size_t words = 0, voiced = 0;
+        for (const auto& line : lines)
+            for (const auto& w : line.words)
+            {
+                ++words;
+                voiced += hasVoiceUnder (w, voice) ? 1 : 0;
+            }
+        const bool fit = voiced * 2 >= words;
+        for (auto& line : lines)
+        {
+            if (fit)
+                fitWordsToVoice (line, voice);
+            for (auto& part : splitAtPauses (line))
+                sheet.lines.push_back (std::move (part));
+        }
         return true;
     };
 

@@ -8,6 +8,7 @@
 
 #include "media/lyrics/Engine.h"
 #include "media/lyrics/Recogniser.h"
+#include "media/lyrics/VoiceActivity.h"
 
 #include <memory>
 #include <optional>
@@ -22,6 +23,23 @@ std::vector<size_t> voteWindowStarts (const std::vector<float>& samples);
 bool isNoiseText (const juce::String& text);
 /** The segment's line with times offset by offsetSeconds, or none when it holds no sung words. */
 std::optional<Line> lineFromSegment (const Segment& segment, double offsetSeconds);
+
+/** A pause between two words longer than this ends a line, wherever the recogniser's segment ends. */
+inline constexpr double linePauseSeconds = 1.5;
+/** How far a word's time may stand off the voice before it is trimmed to it. */
+inline constexpr double voiceSlackSeconds = 0.3;
+/** The longest lyric line, in characters. */
+inline constexpr int maxLineCharacters = 42;
+
+/** True when the voice is found under a word (give or take a little timing). */
+bool hasVoiceUnder (const Word& word, const VoiceActivity& voice);
+/** The line's words given the voice's time span: a word with no voice under it is dropped, one that
+    starts or ends more than voiceSlackSeconds off the voice is trimmed to it; the line's times follow
+    its words. The line may be left with no words. */
+void fitWordsToVoice (Line& line, const VoiceActivity& voice);
+/** The line cut where more than linePauseSeconds lie between two words, and between words where it
+    would grow past maxLineCharacters; lines that are only noise text are left out. */
+std::vector<Line> splitAtPauses (const Line& line);
 
 class Transcriber final : public Maker
 {

@@ -1150,6 +1150,7 @@ void Content::askImport (const juce::String& message, int preselected, std::func
 
 void Content::chooseFolderPaths (const juce::String& title, std::function<void (const juce::StringArray&)> onChosen)
 {
+    folderTyping.reset();
     chooser = std::make_unique<juce::FileChooser> (title, platform::PlatformPaths::musicRoot());
     constexpr int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
                           | juce::FileBrowserComponent::canSelectMultipleItems;
@@ -1157,11 +1158,14 @@ void Content::chooseFolderPaths (const juce::String& title, std::function<void (
                           {
                               if (safe == nullptr || onChosen == nullptr)
                                   return;
+                              // A typed path stands for every row the list had chosen: taken once.
                               juce::StringArray paths;
                               for (const auto& f : fc.getResults())
-                                  paths.add (f.getFullPathName());
+                                  paths.addIfNotAlreadyThere (f.getFullPathName());
                               if (! paths.isEmpty())
                                   onChosen (paths); });
+    // The framework's own chooser (no desktop one here) keeps its file field read-only.
+    folderTyping = FolderFieldTyping::attachToOpenChooser();
 }
 
 void Content::chooseFiles()

@@ -23,6 +23,7 @@
 #include "media/player/WaveMaker.h"
 #include "media/recording/TakeConversion.h"
 #include "media/recording/TakeRecorder.h"
+#include "media/ui/FolderFieldTyping.h"
 #include "media/ui/LyricsEditorWindow.h"
 #include "media/ui/LyricsWindow.h"
 #include "media/ui/ProKey.h"
@@ -414,6 +415,8 @@ private:
     void importCollected (const std::vector<PlayerLib::CollectedPlaylist>& playlists);
 
     std::unique_ptr<juce::FileChooser> chooser;
+    /** Typing in the folder chooser's file field, while that chooser is open. */
+    std::unique_ptr<FolderFieldTyping> folderTyping;
 
     class SideModel;
     std::unique_ptr<SideModel> sideModel;

@@ -148,6 +148,16 @@ bool click (int x, int y, int button)
     return movePointer (x, y) && run ({ "xdotool", "click", std::to_string (button) });
 }
 
+bool typeText (const char* text)
+{
+    return run ({ "xdotool", "type", "--delay", "20", "--", text });
+}
+
+bool pressKey (const char* name)
+{
+    return run ({ "xdotool", "key", "--delay", "20", name });
+}
+
 bool raise (unsigned long window)
 {
     return run ({ "xdotool", "windowraise", std::to_string (window) });

@@ -18,6 +18,10 @@ struct Box
 
 /** Moves the pointer to (x, y) of the screen and clicks the button there. */
 bool click (int x, int y, int button = 1);
+/** Types text as key presses and releases, to whichever window holds the input focus. */
+bool typeText (const char* text);
+/** Presses and releases one key by its X name ("Return", "ctrl+a"), as typeText does. */
+bool pressKey (const char* name);
 /** Moves the pointer to (x, y) of the screen (a test puts it back where it found it). */
 bool movePointer (int x, int y);
 /** Raises the window above its siblings, as a window manager would on a click (a JUCE window's

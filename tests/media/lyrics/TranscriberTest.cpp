@@ -365,3 +365,94 @@ TEST (TranscriberJobThreads, wordTimesFollowTheSpeechInEveryFormat)
         EXPECT_LT (starts.back(), 20.0);
     }
 }
+
+// Two phrases 6 s apart landed on one line (WAV and MP3) or broke a word early (M4A), an MP3's
+// line ran to the song's end, and over a bed of noise a "word" ran from the song's start to the
+// voice: lines break at the pause and words keep to the voice, in every format, over silence and
+// over noise.
+TEST (TranscriberJobThreads, linesBreakAtThePauseAndWordsKeepToTheVoiceOverSilenceAndNoise)
+{
+    if (! SphinxRecogniser().load())
+        GTEST_SKIP() << "no pocketsphinx model installed";
+    TempFolder temp;
+    const auto run = [] (const juce::StringArray& args)
+    {
+        juce::ChildProcess p;
+        return p.start (args, 0) && p.waitForProcessToFinish (60000) && p.getExitCode() == 0;
+    };
+    const auto first = temp.dir.getChildFile ("first.wav"), second = temp.dir.getChildFile ("second.wav");
+    ASSERT_TRUE (run ({ "espeak-ng", "-v", "en-us", "-s", "140", "-w", first.getFullPathName(), "the weather today is bright and sunny" }));
+    ASSERT_TRUE (run ({ "espeak-ng", "-v", "en-us", "-s", "140", "-w", second.getFullPathName(), "yesterday morning we walked along the river" }));
+
+    // Where the voice starts and ends inside each spoken file.
+    const auto voiceSpan = [] (const juce::File& file)
+    {
+        std::pair<double, double> span { -1.0, -1.0 };
+        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
+        if (reader == nullptr)
+            return span;
+        juce::AudioBuffer<float> audio (1, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, false);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (std::abs (audio.getSample (0, i)) > 0.02f)
+            {
+                if (span.first < 0.0)
+                    span.first = i / reader->sampleRate;
+                span.second = i / reader->sampleRate;
+            }
+        return span;
+    };
+    const auto [firstOn, firstOff] = voiceSpan (first);
+    const auto [secondOn, secondOff] = voiceSpan (second);
+    ASSERT_GE (firstOn, 0.0);
+    ASSERT_GE (secondOn, 0.0);
+    const double firstAt = 1.0 + firstOn, firstEnd = 1.0 + firstOff;
+    const double secondStart = firstEnd + 6.0, secondAt = secondStart + secondOn, secondEnd = secondStart + secondOff;
+    ASSERT_GT (secondAt - firstEnd, 6.0);
+
+    std::vector<Job> jobs;
+    for (const auto* bed : { "silence", "noise" })
+    {
+        const auto wav = temp.dir.getChildFile (juce::String (bed) + ".wav");
+        const bool noisy = juce::String (bed) == "noise";
+        const auto mix = juce::String ("[0]adelay=1000:all=1[a];[1]adelay=") + juce::String (juce::roundToInt (secondStart * 1000.0))
+                         + ":all=1[b];[a][b]amix=inputs=2:duration=longest:normalize=0,apad=whole_dur=20"
+                         + (noisy ? "[v];anoisesrc=d=20:c=pink:a=0.03:r=22050[n];[v][n]amix=inputs=2:duration=first:normalize=0" : "");
+        ASSERT_TRUE (run ({ "ffmpeg", "-v", "error", "-y", "-i", first.getFullPathName(), "-i", second.getFullPathName(), "-filter_complex", mix,
+                            "-ar", "44100", "-ac", "2", wav.getFullPathName() }));
+        const auto mp3 = wav.withFileExtension ("mp3"), m4a = wav.withFileExtension ("m4a");
+        ASSERT_TRUE (run ({ "ffmpeg", "-v", "error", "-y", "-i", wav.getFullPathName(), "-c:a", "libmp3lame", "-b:a", "192k", mp3.getFullPathName() }));
+        ASSERT_TRUE (run ({ "ffmpeg", "-v", "error", "-y", "-i", wav.getFullPathName(), "-c:a", "aac", "-b:a", "128k", m4a.getFullPathName() }));
+        for (const auto& file : { wav, mp3, m4a })
+            jobs.push_back ({ file.getFileName(), file.getFullPathName(), "Spoken" });
+    }
+
+    Engine engine (std::make_unique<Transcriber> (std::make_unique<SphinxRecogniser>()));
+    engine.setLibrary (temp.dir, jobs);
+    const double pause = (firstEnd + secondAt) / 2.0;
+    for (const auto& job : jobs)
+    {
+        SCOPED_TRACE (job.key);
+        const auto until = std::chrono::steady_clock::now() + 180s;
+        while (! settled (engine.stateOf (job.key)) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for (10ms);
+        ASSERT_EQ (engine.stateOf (job.key), LyricsState::ready) << engine.messageOf (job.key);
+        const auto text = engine.lyricsFileFor (job.key).loadFileAsString();
+        const auto sheet = parseLrc (text);
+        int before = 0, after = 0;
+        for (const auto& line : sheet.lines)
+        {
+            ASSERT_FALSE (line.words.empty());
+            const bool early = line.words.front().start < pause;
+            EXPECT_EQ (early, line.words.back().start < pause) << "a line runs across the pause\n"
+                                                               << text;
+            (early ? before : after) += 1;
+            EXPECT_GE (line.start, firstAt - 0.3) << "a word before the voice\n"
+                                                  << text;
+            EXPECT_LE (line.end, (early ? firstEnd : secondEnd) + 0.5) << "a line runs past its voice\n"
+                                                                       << text;
+        }
+        EXPECT_GE (before, 1) << text;
+        EXPECT_GE (after, 1) << text;
+    }
+}

@@ -238,3 +238,92 @@ TEST (Transcription, AssemblesWordsFromPieces)
     s.pieces = { { " la", 0, 10 } };
     EXPECT_FALSE (lineFromSegment (s, 0.0).has_value());
 }
+
+// Over a bed of noise the recogniser gave a "word" from the song's start to the voice, and an
+// MP3's last word ran to the song's end: a word's span is the voice's.
+TEST (Transcription, wordsAreFittedToTheVoiceUnderThemAndThoseWithoutOneAreDropped)
+{
+    // 10 s at 16 kHz: a bed of noise 30 dB under a 300 Hz "voice" from 3 s to 4 s and 6 s to 6.5 s.
+    std::mt19937 random (11);
+    std::normal_distribution<float> noise (0.0f, 0.01f);
+    std::vector<float> samples (160000);
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const double t = (double) i / 16000.0;
+        const bool voice = (t >= 3.0 && t < 4.0) || (t >= 6.0 && t < 6.5);
+        samples[i] = noise (random) + (voice ? 0.45f * (float) std::sin (2.0 * pi * 300.0 * t) : 0.0f);
+    }
+    const VoiceActivity voice (samples);
+    EXPECT_NEAR (voice.bedDb(), -40.0, 1.5);
+    ASSERT_TRUE (voice.voiceWithin (2.0, 5.0).has_value());
+    EXPECT_NEAR (voice.voiceWithin (2.0, 5.0)->first, 3.0, 0.011);
+    EXPECT_NEAR (voice.voiceWithin (2.0, 5.0)->second, 4.0, 0.011);
+    EXPECT_FALSE (voice.voiceWithin (4.2, 5.8).has_value());
+    EXPECT_FALSE (voice.voiceWithin (5.0, 4.0).has_value());
+    EXPECT_FALSE (voice.voiceWithin (std::nan (""), 4.0).has_value());
+
+    const struct
+    {
+        Word heard;
+        bool kept;
+        double start, end;
+    } cases[] = {
+        { { "intro", 0.0, 3.3 }, true, 3.0, 3.3 }, // from the song's start to the voice: trimmed
+        { { "held", 3.3, 3.9 }, true, 3.3, 3.9 }, // inside the voice: as heard
+        { { "late", 3.9, 4.1 }, true, 3.9, 4.1 }, // off by less than the slack: as heard
+        { { "noise", 4.3, 5.7 }, false, 0, 0 }, // no voice under it
+        { { "tail", 6.1, 9.9 }, true, 6.1, 6.5 }, // runs on to the end: trimmed
+    };
+    Line line;
+    for (const auto& c : cases)
+        line.words.push_back (c.heard);
+    fitWordsToVoice (line, voice);
+    size_t k = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.heard.text);
+        if (! c.kept)
+            continue;
+        ASSERT_LT (k, line.words.size());
+        EXPECT_EQ (line.words[k].text, c.heard.text);
+        EXPECT_NEAR (line.words[k].start, c.start, 0.011);
+        EXPECT_NEAR (line.words[k].end, c.end, 0.011);
+        ++k;
+    }
+    EXPECT_EQ (k, line.words.size());
+    EXPECT_NEAR (line.start, 3.0, 0.011);
+    EXPECT_NEAR (line.end, 6.5, 0.011);
+}
+
+// Two phrases 6 s apart in one recognised segment made one karaoke line.
+TEST (Transcription, aPauseOfMoreThanASecondAndAHalfEndsALine)
+{
+    const auto lineOf = [] (std::initializer_list<Word> words)
+    {
+        Line l;
+        l.words = words;
+        return l;
+    };
+    const auto texts = [] (const std::vector<Line>& lines)
+    {
+        juce::StringArray out;
+        for (const auto& l : lines)
+            out.add (joinWords (l.words) + "@" + juce::String (l.start, 1) + "-" + juce::String (l.end, 1));
+        return out.joinIntoString (" | ");
+    };
+    const struct
+    {
+        Line line;
+        const char* lines;
+    } cases[] = {
+        { lineOf ({ { "one", 1.0, 1.4 }, { "two", 1.5, 2.0 }, { "three", 8.0, 8.5 } }), "one two@1.0-2.0 | three@8.0-8.5" },
+        { lineOf ({ { "one", 1.0, 1.4 }, { "two", 2.9, 3.2 } }), "one two@1.0-3.2" }, // 1.5 s exactly: one line
+        { lineOf ({ { "one", 1.0, 1.4 }, { "two", 2.95, 3.2 } }), "one@1.0-1.4 | two@3.0-3.2" },
+        { lineOf ({ { "(breath)", 0.0, 0.5 }, { "word", 4.0, 4.5 } }), "word@4.0-4.5" }, // a part that is noise
+        { lineOf ({ { "aaaaaaaaaa", 0.0, 0.1 }, { "bbbbbbbbbb", 0.1, 0.2 }, { "cccccccccc", 0.2, 0.3 }, { "dddddddddd", 0.3, 0.4 } }),
+          "aaaaaaaaaa bbbbbbbbbb cccccccccc@0.0-0.3 | dddddddddd@0.3-0.4" }, // 43 characters: cut between words
+        { lineOf ({}), "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (texts (splitAtPauses (c.line)), c.lines);
+}
