@@ -118,6 +118,10 @@ struct Result
     double jobsUs = 0.0;
     /** Waves the pool ran a block; 0 when every wave stayed under the pooling threshold. */
     double pooledWavesPerBlock = 0.0;
+    /** The pool's rest at the end: the lead of a worker's timed wake before the publication
+        it expects, the smoothed time a signalled worker takes to run, and the signals sent
+        a block while measuring. */
+    double timedWakeLeadUs = 0.0, wakeLatencyUs = 0.0, wakeSignalsPerBlock = 0.0;
 };
 
 double processCpuSeconds()
@@ -240,7 +244,7 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     double cpuStart = 0.0;
     auto wallStart = clock::now();
     Result r;
-    uint64_t ownJobsStart = 0, workerJobsStart = 0, pooledWavesStart = 0;
+    uint64_t ownJobsStart = 0, workerJobsStart = 0, pooledWavesStart = 0, signalsStart = 0;
     auto workerBusy = [&rig]
     {
         uint64_t sum = 0;
@@ -257,6 +261,7 @@ Result runConfiguration (int numChannels, int workers, double seconds)
             ownJobsStart = rig.engine.workerPool.getBusyTicks (0);
             workerJobsStart = workerBusy();
             pooledWavesStart = rig.engine.pooledWaveCount.load();
+            signalsStart = rig.engine.workerPool.getWakeSignals();
         }
         rig.refill();
         std::this_thread::sleep_until (next);
@@ -285,6 +290,10 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     r.ownJobsUs = (double) (rig.engine.workerPool.getBusyTicks (0) - ownJobsStart) * 1.0e-3 / blocks;
     r.workerJobsUs = (double) (workerBusy() - workerJobsStart) * 1.0e-3 / blocks;
     r.pooledWavesPerBlock = (double) (rig.engine.pooledWaveCount.load() - pooledWavesStart) / blocks;
+    r.wakeSignalsPerBlock = (double) (rig.engine.workerPool.getWakeSignals() - signalsStart) / blocks;
+    const double microsPerTick = 1.0e6 / (double) WorkerPool::microsToTicks (1.0e6);
+    r.timedWakeLeadUs = (double) rig.engine.workerPool.getTimedWakeLeadTicks() * microsPerTick;
+    r.wakeLatencyUs = (double) rig.engine.workerPool.getWakeLatencyTicks() * microsPerTick;
     for (double* x : { &r.preUs, &r.wavesUs, &r.mastersUs, &r.summingUs, &r.jobsUs })
         *x /= blocks;
     const double cpuSpent = processCpuSeconds() - cpuStart;
@@ -610,6 +619,9 @@ int main (int argc, char** argv)
             std::printf ("    audio thread, us a block: before the channels %.1f, waves %.1f (summing %.1f, pooled jobs %.1f), Masters and after %.1f;"
                          " workers' jobs %.1f; the channels' input and insert stages %.1f (%.2f a channel)\n",
                          r.preUs, r.wavesUs, r.summingUs, r.ownJobsUs, r.mastersUs, r.workerJobsUs, r.jobsUs, r.jobsUs / channelCounts[ci]);
+            if (workerCounts[wi] > 0)
+                std::printf ("    pool: %.2f wake signals a block, wake latency %.1f us, timed-wake lead %.1f us\n", r.wakeSignalsPerBlock, r.wakeLatencyUs,
+                             r.timedWakeLeadUs);
             std::fflush (stdout);
         }
     const auto ratio = [] (double a, double b)
