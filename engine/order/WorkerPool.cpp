@@ -131,11 +131,11 @@ void WorkerPool::Worker::run()
                 const bool light = pool.pooledLoad.load (std::memory_order_relaxed) < lightLoad;
                 const bool moreWaves = pool.morePublicationsNear.load (std::memory_order_relaxed);
                 // No spin outlasts what resting costs: a signalled wake takes the measured wake
-                // latency, so spinning much longer than that for a publication saves no time
-                // (the classic bound of spinning then blocking). Until a wake is measured the
-                // fixed limits hold alone.
+                // latency, so spinning longer than that for a publication saves no time and
+                // costs the processor (the bound of spinning, then blocking). Until a wake has
+                // been measured the fixed limits hold alone.
                 const int64_t wakeLatency = pool.wakeLatencyTicks.load (std::memory_order_relaxed);
-                const int64_t spinBound = wakeLatency > 0 ? std::max (leadMargin, 2 * wakeLatency) : std::numeric_limits<int64_t>::max();
+                const int64_t spinBound = wakeLatency > 0 ? std::max (leadMargin, wakeLatency) : std::numeric_limits<int64_t>::max();
                 const int64_t lateSpin = std::min (lateSpinCap, spinBound);
                 if (! light && moreWaves && t - lastActive < std::min (spinAfterWork, spinBound))
                 {
@@ -212,8 +212,10 @@ void WorkerPool::Worker::run()
                                 // Still asleep at a publication made after the timed wake was due:
                                 // the timer came late, so wake earlier. A publication before that
                                 // point (another wave of this callback, an early callback) or one
-                                // after the wait for it gave up says nothing of the lead.
-                                pool.adjustTimedWakeLead (leadStep);
+                                // after the wait for it gave up says nothing of the lead. A lead
+                                // already at the spin bound is not raised: it would not be used.
+                                if (pool.timedWakeLeadTicks.load (std::memory_order_relaxed) < spinBound)
+                                    pool.adjustTimedWakeLead (leadStep);
                             }
                             // The sleep moves from "going on" to the total inside an odd
                             // sequence, so a reader counts it exactly once.
