@@ -12,9 +12,9 @@
 // CPU the two spent on the same blocks (a serial engine that cannot keep up runs
 // late and so keeps fewer cores busy over a longer time; its cores alone would
 // flatter it) and the ratio of the channels' input and insert stages (the pooled
-// jobs, timed by whichever thread ran them) pooled over serial; then the serial
-// engine's CPU a channel and block at 16 and at 128 channels and their ratio.
-// --quick runs each configuration for about 2 s (the default is 10 s).
+// jobs, timed by whichever thread ran them) pooled over serial. Under each
+// pooled line the pool's wake signals a block, its measured wake latency and the
+// lead of its timed wakes. --quick runs each configuration for about 2 s (the default is 10 s).
 // --synthetic replaces the effects by inserts that only do arithmetic on the block
 // (about as costly as the real ones together, with no memory traffic): the pool's
 // own scaling, apart from the effects' use of caches and memory.
@@ -632,10 +632,6 @@ int main (int argc, char** argv)
                          "same blocks: %.2fx; the input and insert stages pooled over serial: %.2fx%s\n",
                          channelCounts[ci], numInserts, blockSamples, ratio (means[ci][0], means[ci][1]), ratio (cpuPerBlock[ci][1], cpuPerBlock[ci][0]),
                          ratio (jobsPerBlock[ci][1], jobsPerBlock[ci][0]), pooledWaves[ci][1] > 0.0 ? "" : " (never pooled: the same serial jobs)");
-    if (onlyWorkers < 0 && onlyChannels <= 0)
-        std::printf ("engine inserts=%d block=%d workers=0, CPU a channel and block: channels=16 %.2f us, channels=128 %.2f us; 128 over 16: %.2fx\n",
-                     numInserts, blockSamples, cpuPerBlock[0][0] / 16.0, cpuPerBlock[2][0] / 128.0,
-                     ratio (cpuPerBlock[2][0] / 128.0, cpuPerBlock[0][0] / 16.0));
     if (onlyChannels <= 0 && onlyWorkers < 0)
         printResting (means[2][1] > 0.0 ? means[2][1] : 0.3);
     if (! synthetic && onlyChannels <= 0 && onlyWorkers < 0)
