@@ -12,9 +12,9 @@
 // CPU the two spent on the same blocks (a serial engine that cannot keep up runs
 // late and so keeps fewer cores busy over a longer time; its cores alone would
 // flatter it) and the ratio of the channels' input and insert stages (the pooled
-// jobs, timed by whichever thread ran them) pooled over serial; then the serial
-// engine's CPU a channel and block at 16 and at 128 channels and their ratio.
-// --quick runs each configuration for about 2 s (the default is 10 s).
+// jobs, timed by whichever thread ran them) pooled over serial. Under each
+// pooled line the pool's wake signals a block, its measured wake latency and the
+// lead of its timed wakes. --quick runs each configuration for about 2 s (the default is 10 s).
 // --synthetic replaces the effects by inserts that only do arithmetic on the block
 // (about as costly as the real ones together, with no memory traffic): the pool's
 // own scaling, apart from the effects' use of caches and memory.
@@ -118,6 +118,10 @@ struct Result
     double jobsUs = 0.0;
     /** Waves the pool ran a block; 0 when every wave stayed under the pooling threshold. */
     double pooledWavesPerBlock = 0.0;
+    /** The pool's rest at the end: the lead of a worker's timed wake before the publication
+        it expects, the smoothed time a signalled worker takes to run, and the signals sent
+        a block while measuring. */
+    double timedWakeLeadUs = 0.0, wakeLatencyUs = 0.0, wakeSignalsPerBlock = 0.0;
 };
 
 double processCpuSeconds()
@@ -240,7 +244,7 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     double cpuStart = 0.0;
     auto wallStart = clock::now();
     Result r;
-    uint64_t ownJobsStart = 0, workerJobsStart = 0, pooledWavesStart = 0;
+    uint64_t ownJobsStart = 0, workerJobsStart = 0, pooledWavesStart = 0, signalsStart = 0;
     auto workerBusy = [&rig]
     {
         uint64_t sum = 0;
@@ -257,6 +261,7 @@ Result runConfiguration (int numChannels, int workers, double seconds)
             ownJobsStart = rig.engine.workerPool.getBusyTicks (0);
             workerJobsStart = workerBusy();
             pooledWavesStart = rig.engine.pooledWaveCount.load();
+            signalsStart = rig.engine.workerPool.getWakeSignals();
         }
         rig.refill();
         std::this_thread::sleep_until (next);
@@ -285,6 +290,10 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     r.ownJobsUs = (double) (rig.engine.workerPool.getBusyTicks (0) - ownJobsStart) * 1.0e-3 / blocks;
     r.workerJobsUs = (double) (workerBusy() - workerJobsStart) * 1.0e-3 / blocks;
     r.pooledWavesPerBlock = (double) (rig.engine.pooledWaveCount.load() - pooledWavesStart) / blocks;
+    r.wakeSignalsPerBlock = (double) (rig.engine.workerPool.getWakeSignals() - signalsStart) / blocks;
+    const double microsPerTick = 1.0e6 / (double) WorkerPool::microsToTicks (1.0e6);
+    r.timedWakeLeadUs = (double) rig.engine.workerPool.getTimedWakeLeadTicks() * microsPerTick;
+    r.wakeLatencyUs = (double) rig.engine.workerPool.getWakeLatencyTicks() * microsPerTick;
     for (double* x : { &r.preUs, &r.wavesUs, &r.mastersUs, &r.summingUs, &r.jobsUs })
         *x /= blocks;
     const double cpuSpent = processCpuSeconds() - cpuStart;
@@ -610,6 +619,9 @@ int main (int argc, char** argv)
             std::printf ("    audio thread, us a block: before the channels %.1f, waves %.1f (summing %.1f, pooled jobs %.1f), Masters and after %.1f;"
                          " workers' jobs %.1f; the channels' input and insert stages %.1f (%.2f a channel)\n",
                          r.preUs, r.wavesUs, r.summingUs, r.ownJobsUs, r.mastersUs, r.workerJobsUs, r.jobsUs, r.jobsUs / channelCounts[ci]);
+            if (workerCounts[wi] > 0)
+                std::printf ("    pool: %.2f wake signals a block, wake latency %.1f us, timed-wake lead %.1f us\n", r.wakeSignalsPerBlock, r.wakeLatencyUs,
+                             r.timedWakeLeadUs);
             std::fflush (stdout);
         }
     const auto ratio = [] (double a, double b)
@@ -620,10 +632,6 @@ int main (int argc, char** argv)
                          "same blocks: %.2fx; the input and insert stages pooled over serial: %.2fx%s\n",
                          channelCounts[ci], numInserts, blockSamples, ratio (means[ci][0], means[ci][1]), ratio (cpuPerBlock[ci][1], cpuPerBlock[ci][0]),
                          ratio (jobsPerBlock[ci][1], jobsPerBlock[ci][0]), pooledWaves[ci][1] > 0.0 ? "" : " (never pooled: the same serial jobs)");
-    if (onlyWorkers < 0 && onlyChannels <= 0)
-        std::printf ("engine inserts=%d block=%d workers=0, CPU a channel and block: channels=16 %.2f us, channels=128 %.2f us; 128 over 16: %.2fx\n",
-                     numInserts, blockSamples, cpuPerBlock[0][0] / 16.0, cpuPerBlock[2][0] / 128.0,
-                     ratio (cpuPerBlock[2][0] / 128.0, cpuPerBlock[0][0] / 16.0));
     if (onlyChannels <= 0 && onlyWorkers < 0)
         printResting (means[2][1] > 0.0 ? means[2][1] : 0.3);
     if (! synthetic && onlyChannels <= 0 && onlyWorkers < 0)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -61,6 +62,12 @@ public:
     const int index;
     platform::PreciseEvent wakeEvent;
     std::atomic<bool> sleeping { false };
+    /** Its lane had jobs in the first publication of the latest callback that made one: the
+        one a timed sleep would wake for. Written by the dispatcher. */
+    std::atomic<bool> laneHadFirstJobs { false };
+    /** Signals publications sent it, and sleeps it timed to end before an expected publication. */
+    std::atomic<uint64_t> signals { 0 };
+    std::atomic<uint64_t> timedSleeps { 0 };
 };
 
 void WorkerPool::Worker::run()
@@ -123,7 +130,14 @@ void WorkerPool::Worker::run()
                 const int64_t t = now();
                 const bool light = pool.pooledLoad.load (std::memory_order_relaxed) < lightLoad;
                 const bool moreWaves = pool.morePublicationsNear.load (std::memory_order_relaxed);
-                if (! light && moreWaves && t - lastActive < spinAfterWork)
+                // No spin outlasts what resting costs: a signalled wake takes the measured wake
+                // latency, so spinning longer than that for a publication saves no time and
+                // costs the processor (the bound of spinning, then blocking). Until a wake has
+                // been measured the fixed limits hold alone.
+                const int64_t wakeLatency = pool.wakeLatencyTicks.load (std::memory_order_relaxed);
+                const int64_t spinBound = wakeLatency > 0 ? std::max (leadMargin, wakeLatency) : std::numeric_limits<int64_t>::max();
+                const int64_t lateSpin = std::min (lateSpinCap, spinBound);
+                if (! light && moreWaves && t - lastActive < std::min (spinAfterWork, spinBound))
                 {
                     cpuPause();
                 }
@@ -137,22 +151,29 @@ void WorkerPool::Worker::run()
                     bool timedSleep = false; // a sleep that ends just before the expected publication
                     const int64_t deadline = pool.deadlineTicks.load (std::memory_order_relaxed);
                     const int64_t budget = pool.budgetTicks.load (std::memory_order_relaxed);
-                    if (! spinThrough && ! light && deadline > 0 && budget > 0 && recent)
+                    // A worker whose lane had no job in the callback's first publication
+                    // rests until a publication gives it one and signals it: spinning for
+                    // a wave it has no part in is CPU spent for nothing.
+                    const bool expectsJobs = laneHadFirstJobs.load (std::memory_order_relaxed);
+                    if (! expectsJobs)
+                        timeoutMs = 20.0;
+                    if (! spinThrough && ! light && expectsJobs && deadline > 0 && budget > 0 && recent)
                     {
                         // Wake just before the first publication expected after the next
                         // callback starts, by the lead the recent timed wakes have needed.
                         expected = deadline + std::clamp (pool.publishOffsetTicks.load (std::memory_order_relaxed), (int64_t) 0, budget / 2);
                         const int64_t lead = std::min ({ budget / 3, pool.spinTicks.load (std::memory_order_relaxed),
-                                                         pool.timedWakeLeadTicks.load (std::memory_order_relaxed) });
+                                                         pool.timedWakeLeadTicks.load (std::memory_order_relaxed), spinBound });
                         wakeAt = expected - lead;
                         if (t < wakeAt)
                         {
                             timedSleep = true;
+                            timedSleeps.fetch_add (1, std::memory_order_relaxed);
                             timeoutMs = std::clamp ((double) (wakeAt - t) * 1000.0 / (double) platform::HostClock::ticksPerSecond, 0.05, 5.0);
                         }
-                        else if (t < expected + std::min (budget / 6, lateSpinCap))
+                        else if (t < expected + std::min (budget / 6, lateSpin))
                         {
-                            spinUntil = expected + std::min (budget / 6, lateSpinCap);
+                            spinUntil = expected + std::min (budget / 6, lateSpin);
                             spinThrough = true;
                         }
                         else
@@ -182,7 +203,7 @@ void WorkerPool::Worker::run()
                             // the next period first, and must not send this worker back to sleep.
                             if (! signalled && timedSleep && woke >= wakeAt - minimumLead)
                             {
-                                spinUntil = expected + std::min (budget / 6, lateSpinCap);
+                                spinUntil = expected + std::min (budget / 6, lateSpin);
                                 timedWake = woke;
                             }
                             else if (signalled && timedSleep && sequenceOf (pool.jobWord.load()) != seenBlock
@@ -191,8 +212,10 @@ void WorkerPool::Worker::run()
                                 // Still asleep at a publication made after the timed wake was due:
                                 // the timer came late, so wake earlier. A publication before that
                                 // point (another wave of this callback, an early callback) or one
-                                // after the wait for it gave up says nothing of the lead.
-                                pool.adjustTimedWakeLead (leadStep);
+                                // after the wait for it gave up says nothing of the lead. A lead
+                                // already at the spin bound is not raised: it would not be used.
+                                if (pool.timedWakeLeadTicks.load (std::memory_order_relaxed) < spinBound)
+                                    pool.adjustTimedWakeLead (leadStep);
                             }
                             // The sleep moves from "going on" to the total inside an odd
                             // sequence, so a reader counts it exactly once.
@@ -357,6 +380,16 @@ int64_t WorkerPool::getSleptTicks() const noexcept
     return sum;
 }
 
+uint64_t WorkerPool::getWakeSignalsOf (int workerIndex) const noexcept
+{
+    return workerIndex >= 1 && workerIndex <= (int) workers.size() ? workers[(size_t) workerIndex - 1]->signals.load (std::memory_order_relaxed) : 0;
+}
+
+uint64_t WorkerPool::getTimedSleepsOf (int workerIndex) const noexcept
+{
+    return workerIndex >= 1 && workerIndex <= (int) workers.size() ? workers[(size_t) workerIndex - 1]->timedSleeps.load (std::memory_order_relaxed) : 0;
+}
+
 uint64_t WorkerPool::getBusyTicks (int threadIndex) const noexcept
 {
     if (threadIndex < 0 || threadIndex >= maxLanes)
@@ -367,9 +400,13 @@ uint64_t WorkerPool::getBusyTicks (int threadIndex) const noexcept
 //==============================================================================
 void WorkerPool::noteCallbackStart (int blockSize, double sampleRate) noexcept
 {
+    noteCallbackStartAt (blockSize, sampleRate, now());
+}
+
+void WorkerPool::noteCallbackStartAt (int blockSize, double sampleRate, int64_t t) noexcept
+{
     if (blockSize <= 0 || ! (sampleRate > 0.0))
         return;
-    const int64_t t = now();
     const auto expected = (int64_t) ((double) blockSize / sampleRate * (double) platform::HostClock::ticksPerSecond);
     if (poolCallbackTicks > 0)
     {
@@ -431,6 +468,7 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
                                 std::memory_order_relaxed);
     const int numLanes = std::min ((int) workers.size() + 1, maxLanes);
     laneCount.store (numLanes);
+    const bool firstOfCallback = publicationsThisCallback == 1;
 
     ++jobGeneration;
     const uint64_t sequence = (uint64_t) jobGeneration << 32;
@@ -452,8 +490,11 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
     {
         const int own = w->index;
         const bool hasJobs = own < numLanes && boundaries[own] < boundaries[own + 1];
+        if (firstOfCallback)
+            w->laneHadFirstJobs.store (hasJobs, std::memory_order_relaxed);
         if (hasJobs && w->sleeping.load())
         {
+            w->signals.fetch_add (1, std::memory_order_relaxed);
             w->wakeEvent.signal();
             wakeSignals.fetch_add (1, std::memory_order_relaxed);
             woken = true;

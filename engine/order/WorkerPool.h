@@ -27,6 +27,9 @@
 // woken by its own timer then waits for that publication (up to 60 us past its
 // expected time) even though the callback that makes it has already moved the
 // deadline on: it is awake when its jobs come, and the dispatcher signals no one.
+// A worker whose lane had no job in the first publication of the latest callback
+// does not time its sleep to the next one: it rests until a publication with jobs
+// in its lane signals it. A publication signals only sleepers whose lane has jobs.
 //
 // Threads: start()/stop() on the message thread while the engine does not
 // dispatch (workersActive clear); noteCallbackStart, publish, helpAndWait and
@@ -106,6 +109,11 @@ public:
     /** Signals publications have sent to sleeping workers, since the pool was made: a
         worker awake at its publication needs none. */
     uint64_t getWakeSignals() const noexcept { return wakeSignals.load (std::memory_order_relaxed); }
+    /** Signals publications have sent worker workerIndex (1..getNumWorkers()), and the sleeps
+        it timed to end just before a publication it expected; 0 for any other index. Read
+        while the workers are not replaced (start and stop). */
+    uint64_t getWakeSignalsOf (int workerIndex) const noexcept;
+    uint64_t getTimedSleepsOf (int workerIndex) const noexcept;
     /** How long before the expected publication a worker's timed sleep now ends. */
     int64_t getTimedWakeLeadTicks() const noexcept { return timedWakeLeadTicks.load (std::memory_order_relaxed); }
 
@@ -132,6 +140,8 @@ private:
         std::atomic<uint64_t> end { 0 };
     };
 
+    /** noteCallbackStart with the callback's start given in host ticks (tests script it). */
+    void noteCallbackStartAt (int blockSize, double sampleRate, int64_t startTicks) noexcept;
     static bool claimable (const Lane& lane, uint64_t word, uint32_t sequence) noexcept;
     /** Claims and runs jobs of one lane of publication sequence; returns how many ran. */
     int serveLane (int lane, uint32_t sequence, int threadIndex) noexcept;

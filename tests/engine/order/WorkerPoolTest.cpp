@@ -112,6 +112,10 @@ struct WorkerPoolTestAccess
     /** A claim as a worker makes it: the lane's word as it is now, checked against the lane's end. */
     static int serveLaneAs (WorkerPool& pool, int lane, uint32_t sequence) { return pool.serveLane (lane, sequence, 1); }
     static bool morePublicationsNear (const WorkerPool& pool) { return pool.morePublicationsNear.load(); }
+    /** A callback's start at a scripted time, in host ticks. */
+    static void callbackAt (WorkerPool& pool, int64_t ticks) { pool.noteCallbackStartAt (64, 48000.0, ticks); }
+    /** Job time as thread `thread` would have counted it. */
+    static void addBusyTicks (WorkerPool& pool, int thread, uint64_t ticks) { pool.busyTicks[(size_t) thread].ticks.fetch_add (ticks); }
 };
 
 namespace
@@ -439,6 +443,112 @@ TEST (WorkerPool, aWorkerWokenByItsTimerIsAwakeWhenItsJobsArePublished)
     juce::ignoreUnused (fewest, lateInBestRound);
 #endif
     pool.stop();
+}
+
+// The pooled load rises within two callbacks and falls over a dozen: heavy work has every
+// worker wait for its jobs at once, and a few light blocks after heavy ones do not send
+// them to rest. The load is scripted: callbacks a period apart on a scripted clock, each
+// with its share of the period as the dispatcher's job time.
+TEST (WorkerPool, theLoadEstimateRisesWithinTwoCallbacksAndFallsOverADozen)
+{
+    WorkerPool pool;
+    const int64_t period = WorkerPool::microsToTicks (1333.0);
+    int64_t t = period;
+    WorkerPoolTestAccess::callbackAt (pool, t);
+    const auto callbacks = [&] (int count, double load)
+    {
+        std::vector<float> estimates;
+        for (int c = 0; c < count; ++c)
+        {
+            WorkerPoolTestAccess::addBusyTicks (pool, 0, (uint64_t) (load * (double) period));
+            t += period;
+            WorkerPoolTestAccess::callbackAt (pool, t);
+            estimates.push_back (pool.getPooledLoad());
+        }
+        return estimates;
+    };
+
+    EXPECT_LT (callbacks (20, 0.05).back(), 0.1f);
+    const auto rising = callbacks (10, 0.9);
+    EXPECT_GT (rising[1], WorkerPool::lightLoad) << "two heavy callbacks after light ones";
+    EXPECT_NEAR (rising.back(), 0.9f, 0.01f);
+    const auto falling = callbacks (12, 0.1);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT (falling[(size_t) c], WorkerPool::lightLoad) << "light callback " << c + 1 << " after heavy ones";
+    EXPECT_LT (falling.back(), WorkerPool::lightLoad) << "a dozen light callbacks";
+    EXPECT_GT (falling.back(), 0.2f) << "a dozen light callbacks: the estimate fell as fast as it rises";
+    EXPECT_NEAR (callbacks (60, 0.1).back(), 0.1f, 0.01f);
+}
+
+// Regression: under a heavy load every worker timed its sleep to end just before the
+// next callback's first publication and then spun for it, also the workers the plan had
+// left out, whose lanes had no job; the pool's own loop took a fifth of the pooled CPU.
+// Now only workers with jobs in a publication are signalled, and only those with jobs in
+// the callback's first publication wait for the next one. Workers 1 and 2 have jobs,
+// 3 and 4 none, in callbacks 1.33 ms apart whose load is light and then (scripted) heavy.
+TEST (WorkerPool, workersWithoutJobsAreNeitherSignalledNorWaitingForTheNextWave)
+{
+    WorkerPool pool;
+    pool.start (4, 1.33);
+    CountedJobs jobs;
+    const int32_t boundaries[] = { 0, 0, 2, 4, 4, 4 };
+    const auto period = std::chrono::microseconds (1333);
+    const auto periodTicks = (uint64_t) WorkerPool::microsToTicks (1333.0);
+    struct Counts
+    {
+        std::array<uint64_t, 5> signals {}, timedSleeps {};
+    };
+    const auto counts = [&pool]
+    {
+        Counts c;
+        for (int w = 1; w <= 4; ++w)
+        {
+            c.signals[(size_t) w] = pool.getWakeSignalsOf (w);
+            c.timedSleeps[(size_t) w] = pool.getTimedSleepsOf (w);
+        }
+        return c;
+    };
+    const auto callbacks = [&] (int count, bool heavy)
+    {
+        const Counts before = counts();
+        auto next = std::chrono::steady_clock::now();
+        for (int c = 0; c < count; ++c)
+        {
+            next += period;
+            std::this_thread::sleep_until (next);
+            if (heavy)
+                WorkerPoolTestAccess::addBusyTicks (pool, 0, periodTicks);
+            pool.noteCallbackStart (64, 48000.0);
+            jobs.runs = {};
+            pool.publish (&CountedJobs::job, &jobs, 4, boundaries);
+            pool.helpAndWait();
+            EXPECT_EQ (jobs.runs, (std::array<int, 8> { 1, 1, 1, 1, 0, 0, 0, 0 }));
+        }
+        Counts delta = counts();
+        for (int w = 1; w <= 4; ++w)
+        {
+            delta.signals[(size_t) w] -= before.signals[(size_t) w];
+            delta.timedSleeps[(size_t) w] -= before.timedSleeps[(size_t) w];
+        }
+        return delta;
+    };
+
+    const Counts light = callbacks (100, false);
+    EXPECT_LT (pool.getPooledLoad(), WorkerPool::lightLoad);
+    const Counts heavy = callbacks (200, true);
+    EXPECT_GT (pool.getPooledLoad(), WorkerPool::lightLoad);
+    pool.stop();
+
+    for (int w = 3; w <= 4; ++w)
+    {
+        EXPECT_EQ (light.signals[(size_t) w], 0u) << "worker " << w << ", light";
+        EXPECT_EQ (heavy.signals[(size_t) w], 0u) << "worker " << w << ", heavy";
+        EXPECT_EQ (heavy.timedSleeps[(size_t) w], 0u) << "worker " << w << " waited for waves without its jobs";
+    }
+    // The rules above are about something: light waves signal the resting workers with
+    // jobs, and heavy ones have them wait for their next jobs instead.
+    EXPECT_GT (light.signals[1] + light.signals[2], 0u);
+    EXPECT_GT (heavy.timedSleeps[1] + heavy.timedSleeps[2], 0u);
 }
 
 TEST (WorkerPool, callbackStartSetsTheDeadlineOneExpectedPeriodAhead)
