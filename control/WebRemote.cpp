@@ -974,7 +974,7 @@ void WebRemote::pair (RemoteConnection& connection, const RemoteRequest& request
     tryEnded (connection.address, paired, now);
     if (! paired)
     {
-        juce::Thread::sleep (wrongPinDelayMs);
+        juce::Thread::sleep (wrongPinDelayMs.load());
         sendJson (connection, 403, errorBody ("Wrong PIN"));
         return;
     }

@@ -196,8 +196,8 @@ public:
     /** The millisecond counter of pairing, lock-out and code expiry (a seam for tests). */
     std::function<juce::uint32()> clock = []
     { return juce::Time::getMillisecondCounter(); };
-    /** How long a wrong PIN's reply waits (a seam for tests; set before start). */
-    int wrongPinDelayMs = defaultWrongPinDelayMs;
+    /** How long a wrong PIN's reply waits (a seam for tests). */
+    std::atomic<int> wrongPinDelayMs { defaultWrongPinDelayMs };
     /** Maps the peer's address before the local-network check (a seam for tests). */
     std::function<juce::String (const juce::String&)> peerAddress;
     /** The machine's interface addresses the Host header is checked against (a seam for tests;

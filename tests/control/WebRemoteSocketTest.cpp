@@ -571,8 +571,7 @@ TEST (WebRemoteThreads, wrongPinsFromManyAddressesPausePairingForEveryone)
     // minute from anywhere pause pairing by PIN for a minute.
     const auto language = uiLanguage.load();
     uiLanguage.store (0);
-    RemoteFixture f;
-    f.remote.peerAddress = nullptr; // the real source addresses
+    RemoteFixture f (RemoteFixture::Peers::real);
     {
         const juce::ScopedLock sl (f.remote.lock);
         f.remote.enabled = true;
@@ -636,8 +635,7 @@ TEST (WebRemoteThreads, theTableOfFailedAddressesStaysBounded)
 {
     // Each address that ever failed kept an entry (280 addresses: +60 kB); slow enough guessing
     // never reaches the limit over all addresses, so only the table's own bound holds it.
-    RemoteFixture f;
-    f.remote.peerAddress = nullptr;
+    RemoteFixture f (RemoteFixture::Peers::real);
     f.remote.wrongPinDelayMs = 0;
     constexpr int addresses = WebRemote::maxTrackedAddresses + 60;
     for (int k = 0; k < addresses; ++k)
@@ -776,8 +774,7 @@ TEST (WebRemoteThreads, aPhonePairsAndIsAnsweredWithinASecondDuringAFloodFromFor
     // 8 idle connections from each of 40 addresses filled the 64 places: a phone on another
     // address was accepted and closed without a reply, 0 times answered in 84, and could not pair.
     // Idle connections now make room, oldest first, and a phone's session is never the one closed.
-    RemoteFixture f;
-    f.remote.peerAddress = nullptr;
+    RemoteFixture f (RemoteFixture::Peers::real);
     const auto token = f.pairToken();
     Session socket (f, token, {}, "127.0.99.1"); // open before the flood, kept through it
     ASSERT_TRUE (socket.upgraded());

@@ -238,8 +238,7 @@ TEST (WebRemoteRoutes, aHeaderThatMustComeOnceIsRefusedWhenRepeated)
 {
     // "Host: evil" then the right Host was served: a later header replaced the earlier one. Sent
     // from loopback addresses of their own, with the server's real peer check, as a LAN would.
-    RemoteFixture f;
-    f.remote.peerAddress = nullptr;
+    RemoteFixture f (RemoteFixture::Peers::real);
     const auto token = f.pairToken();
     const auto host = "127.0.0.1:" + std::to_string (f.remote.port);
     const std::string cmd = R"({"c":"scene","i":1})";
