@@ -541,8 +541,8 @@ void WebRemote::run()
             startJob (fd, peer);
             continue;
         }
-        // Over the caps: held without a thread, the longest held without a request going first
-        // when the few places are taken.
+        // Over the caps: held without a thread; when the few places are taken, the one held
+        // longest goes.
         if ((int) waiting.size() >= maxWaitingConnections)
         {
             ++refusedConnections;
