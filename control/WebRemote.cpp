@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <string_view>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,6 +31,15 @@ constexpr int readWaitMs = 300;
 constexpr int acceptWaitMs = 50;
 constexpr int sendTimeoutMs = 2000;
 constexpr int descriptorBackOffMs = 100;
+constexpr int waitingPollMs = 5;
+
+/** True when a whole request head waits in the socket unread (its job has not run yet). */
+bool headWaiting (int fd)
+{
+    char peek[4096];
+    const auto got = ::recv (fd, peek, sizeof (peek), MSG_PEEK | MSG_DONTWAIT);
+    return got > 0 && std::string_view (peek, (size_t) got).find ("\r\n\r\n") != std::string_view::npos;
+}
 
 /** The system's random source; false when it fails for a reason other than an interruption. */
 bool fillRandom (void* dest, size_t size)
@@ -174,7 +184,9 @@ class WebRemote::ConnectionJob : public juce::ThreadPoolJob
 public:
     ConnectionJob (WebRemote& o, int fd, const juce::String& peer) : juce::ThreadPoolJob ("Web Remote connection"), owner (o), connection (fd, peer) {}
 
-    ~ConnectionJob() override { owner.connectionEnded (connection.peerAddress); }
+    // The entry goes before the socket closes, so that the accept thread never shuts down a
+    // descriptor number that has been given to something else.
+    ~ConnectionJob() override { owner.connectionEnded (connection.handle()); }
 
     JobStatus runJob() override
     {
@@ -453,6 +465,38 @@ void WebRemote::run()
     if (listenFd >= 0)
         ::fcntl (listenFd, F_SETFL, ::fcntl (listenFd, F_GETFL) | O_NONBLOCK);
 
+    // Connections over the caps with no idle one to take the place of: held for a moment
+    // without a thread, and let in as soon as their request has come (which may take the place
+    // of any idle connection) or an idle one has passed its deadline; else closed.
+    std::vector<WaitingConnection> waiting;
+    auto startJob = [this] (int fd, const juce::String& peer)
+    {
+        // A peer that stops reading cannot hold a pool thread in a send for long.
+        const timeval timeout { sendTimeoutMs / 1000, (sendTimeoutMs % 1000) * 1000 };
+        ::setsockopt (fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof (timeout));
+        pool->addJob (new ConnectionJob (*this, fd, peer), true);
+    };
+    auto serveWaiting = [&]
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        for (auto it = waiting.begin(); it != waiting.end();)
+        {
+            if (connectionStarted (it->fd, it->peer, headWaiting (it->fd)))
+            {
+                startJob (it->fd, it->peer);
+                it = waiting.erase (it);
+            }
+            else if (now - it->sinceMs >= (juce::uint32) waitingLimitMs)
+            {
+                ++refusedConnections;
+                ::close (it->fd);
+                it = waiting.erase (it);
+            }
+            else
+                ++it;
+        }
+    };
+
     while (! threadShouldExit())
     {
         if (listenFd < 0)
@@ -461,7 +505,9 @@ void WebRemote::run()
             continue;
         }
         pollfd p { listenFd, POLLIN, 0 };
-        if (::poll (&p, 1, acceptWaitMs) <= 0)
+        const int ready = ::poll (&p, 1, waiting.empty() ? acceptWaitMs : waitingPollMs);
+        serveWaiting();
+        if (ready <= 0)
             continue;
         sockaddr_storage from {};
         socklen_t fromLength = sizeof (from);
@@ -491,41 +537,91 @@ void WebRemote::run()
         else if (from.ss_family == AF_INET6)
             ::inet_ntop (AF_INET6, &reinterpret_cast<const sockaddr_in6*> (&from)->sin6_addr, text, sizeof (text));
         const juce::String peer (text);
-        if (! connectionStarted (peer))
+        if (connectionStarted (fd, peer, headWaiting (fd)))
         {
-            // Over the caps: closed at once, before anything is read or a thread is taken.
-            ++refusedConnections;
-            ::close (fd);
+            startJob (fd, peer);
             continue;
         }
-        // A peer that stops reading cannot hold a pool thread in a send for long.
-        const timeval timeout { sendTimeoutMs / 1000, (sendTimeoutMs % 1000) * 1000 };
-        ::setsockopt (fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof (timeout));
-        pool->addJob (new ConnectionJob (*this, fd, peer), true);
+        // Over the caps: held without a thread; when the few places are taken, the one held
+        // longest goes.
+        if ((int) waiting.size() >= maxWaitingConnections)
+        {
+            ++refusedConnections;
+            ::close (waiting.front().fd);
+            waiting.erase (waiting.begin());
+        }
+        waiting.push_back ({ fd, peer, juce::Time::getMillisecondCounter() });
     }
+    for (const auto& w : waiting)
+        ::close (w.fd);
 }
 
-bool WebRemote::connectionStarted (const juce::String& peer)
+bool WebRemote::connectionStarted (int fd, const juce::String& peer, bool requestCame)
 {
     const std::lock_guard<std::mutex> sl (connectionsLock);
-    auto& fromPeer = connectionsByPeer[peer];
-    if (openConnections >= maxConnections || fromPeer >= maxConnectionsPerPeer)
+    const auto now = juce::Time::getMillisecondCounter();
+    const int fromPeer = connectionsByPeer.count (peer) > 0 ? connectionsByPeer[peer] : 0;
+    const bool peerFull = fromPeer >= maxConnectionsPerPeer;
+    if (peerFull || openConnections >= maxConnections)
     {
-        if (fromPeer == 0)
-            connectionsByPeer.erase (peer);
-        return false;
+        // Room is made only while the connections already closed so have mostly ended: their
+        // sockets stay open until their jobs see the end, and the descriptors stay bounded.
+        auto victim = connections.end();
+        if (closedAsIdlePending < maxConnections)
+            for (auto it = connections.begin(); it != connections.end(); ++it)
+            {
+                const auto& c = it->second;
+                // A connection whose request has come may take the place of any idle one; one
+                // still waiting for its own only that of one past the deadline.
+                if (c.answering || c.closedAsIdle || (! requestCame && now - c.acceptedMs < idleDeadlineMs) || (peerFull && c.peer != peer))
+                    continue;
+                if (victim != connections.end() && (int32_t) (c.acceptedMs - victim->second.acceptedMs) >= 0)
+                    continue;
+                if (! headWaiting (it->first))
+                    victim = it;
+            }
+        if (victim == connections.end())
+            return false;
+        // Shut down, not closed: its job still owns the descriptor and ends at its next read.
+        victim->second.closedAsIdle = true;
+        ++closedAsIdlePending;
+        ++evictedConnections;
+        if (auto byPeer = connectionsByPeer.find (victim->second.peer); byPeer != connectionsByPeer.end() && --byPeer->second <= 0)
+            connectionsByPeer.erase (byPeer);
+        --openConnections;
+        ::shutdown (victim->first, SHUT_RDWR);
     }
-    ++fromPeer;
+    connections[fd] = { peer, now, false, false };
+    ++connectionsByPeer[peer];
     ++openConnections;
     return true;
 }
 
-void WebRemote::connectionEnded (const juce::String& peer)
+void WebRemote::connectionEnded (int fd)
 {
     const std::lock_guard<std::mutex> sl (connectionsLock);
-    if (auto it = connectionsByPeer.find (peer); it != connectionsByPeer.end() && --it->second <= 0)
-        connectionsByPeer.erase (it);
-    --openConnections;
+    const auto it = connections.find (fd);
+    if (it == connections.end())
+        return;
+    if (it->second.closedAsIdle)
+        --closedAsIdlePending;
+    else
+    {
+        if (auto byPeer = connectionsByPeer.find (it->second.peer); byPeer != connectionsByPeer.end() && --byPeer->second <= 0)
+            connectionsByPeer.erase (byPeer);
+        --openConnections;
+    }
+    connections.erase (it);
+}
+
+bool WebRemote::connectionAnswering (int fd)
+{
+    const std::lock_guard<std::mutex> sl (connectionsLock);
+    const auto it = connections.find (fd);
+    if (it == connections.end() || it->second.closedAsIdle)
+        return false;
+    it->second.answering = true;
+    return true;
 }
 
 int WebRemote::connectionCount() const
@@ -640,7 +736,7 @@ void WebRemote::handleRequest (RemoteConnection& connection)
             deadline = juce::Time::getMillisecondCounter() + (juce::uint32) bodyDeadlineMs;
     }
     const auto request = reader.request();
-    if (! request)
+    if (! request || ! connectionAnswering (connection.handle()))
         return;
     route (connection, *request);
 }
@@ -879,7 +975,7 @@ void WebRemote::pair (RemoteConnection& connection, const RemoteRequest& request
     tryEnded (connection.address, paired, now);
     if (! paired)
     {
-        juce::Thread::sleep (wrongPinDelayMs);
+        juce::Thread::sleep (wrongPinDelayMs.load());
         sendJson (connection, 403, errorBody ("Wrong PIN"));
         return;
     }

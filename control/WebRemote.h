@@ -9,19 +9,24 @@
 //
 // Threads: settings, start, stop and the destructor on the message thread; the
 // server thread "Zantu Mix Web Remote" only accepts; each connection runs on
-// one of the pool's 28 threads (a WebSocket session keeps its thread for its
-// whole life, at most 12 at once). At most 8 connections from one address and
-// 64 in all are open at a time: one beyond is accepted and closed at once, so
-// a flood of idle or slow connections neither queues up ahead of a phone nor
-// takes the process's file descriptors; when those run out elsewhere the
-// accept loop backs off instead of spinning. Every reply closes its
-// connection, so none lingers idle between requests: one that sends nothing
-// is dropped at the head's deadline. `lock` guards the pairing members and
+// a pool thread of its own, one for each connection the caps let in, so none
+// waits for a thread behind an idle one (a WebSocket session keeps its thread
+// for its whole life, at most 12 at once). At most 8 connections from one
+// address and 64 in all are open at a time. One beyond takes the place of the
+// oldest idle connection (no whole request within idleDeadlineMs; of its own
+// address for the per-address cap), so that a flood of idle or slow
+// connections from many addresses cannot shut a phone out; when none is idle
+// it is accepted and closed at once. So the flood neither queues up ahead of
+// a phone nor takes the process's file descriptors; when those run out
+// elsewhere the accept loop backs off instead of spinning. Every reply closes
+// its connection, so none lingers idle between requests: one that sends
+// nothing is dropped at the head's deadline. `lock` guards the pairing members and
 // serialises saving; the published texts have their own stateLock. The
 // destructor waits for every connection job to return before a member goes.
 //
 // Plain HTTP on the local network carries the PIN and the tokens in the clear;
-// the lock-out after five wrong PINs limits guessing. Every request must name
+// the lock-out after five wrong PINs from one address, and the pause of pairing
+// by PIN after twenty from all addresses within a minute, limit guessing. Every request must name
 // this machine in its Host header (one of its addresses with the listening
 // port, or localhost) and, when it has an Origin, come from that same origin,
 // so a page elsewhere (a DNS-rebinding one included) can neither read the API
@@ -37,6 +42,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 struct RemoteConnection;
 struct RemoteRequest;
@@ -54,9 +60,20 @@ public:
     static constexpr int maxSessions = 12;
     static constexpr int maxConnectionsPerPeer = 8;
     static constexpr int maxConnections = 64;
+    /** A connection that has not sent a whole request head this long after it was accepted is
+        idle: when a cap is reached, the oldest idle one (of the same address for the per-address
+        cap) is closed to make room, so that a flood of idle connections from many addresses
+        cannot shut a phone out. A connection whose request has come (a WebSocket session, a
+        request being answered) is never closed so. */
+    static constexpr juce::uint32 idleDeadlineMs = 100;
+    /** Connections over the caps held for a moment (without a thread) for a place to free. */
+    static constexpr int maxWaitingConnections = 4;
+    static constexpr int waitingLimitMs = 300;
     /** The accept thread's name as the system shows it (which keeps 15 characters at most). */
     static constexpr const char* systemThreadName = "Zantu Remote";
-    static constexpr int poolThreads = 28;
+    /** One for each connection the caps let in, and two for connections closed as idle that
+        have not yet seen their end. */
+    static constexpr int poolThreads = maxConnections + 2;
     /** A request's head must arrive within headDeadlineMs of the connection, its body within
         bodyDeadlineMs of the head (a shorter body is then handled with what came); heads are
         capped by RemoteRequestReader::maxHeadBytes, bodies by RemoteRequest::maxContentLength. */
@@ -187,8 +204,8 @@ public:
     /** The millisecond counter of pairing, lock-out and code expiry (a seam for tests). */
     std::function<juce::uint32()> clock = []
     { return juce::Time::getMillisecondCounter(); };
-    /** How long a wrong PIN's reply waits (a seam for tests; set before start). */
-    int wrongPinDelayMs = defaultWrongPinDelayMs;
+    /** How long a wrong PIN's reply waits (a seam for tests). */
+    std::atomic<int> wrongPinDelayMs { defaultWrongPinDelayMs };
     /** Maps the peer's address before the local-network check (a seam for tests). */
     std::function<juce::String (const juce::String&)> peerAddress;
     /** The machine's interface addresses the Host header is checked against (a seam for tests;
@@ -215,8 +232,9 @@ public:
     /** Open WebSocket sessions, and the millisecond counter of the last "/api/state" request. */
     std::atomic<int> socketClients { 0 };
     std::atomic<juce::uint32> lastStatePollMs { 0 };
-    /** Connections accepted so far, and those closed at once (over a cap, or no descriptor left). */
-    std::atomic<int> acceptedConnections { 0 }, refusedConnections { 0 };
+    /** Connections accepted so far, those closed at once (over a cap, or no descriptor left) and
+        idle ones closed to make room for a new one. */
+    std::atomic<int> acceptedConnections { 0 }, refusedConnections { 0 }, evictedConnections { 0 };
     /** Connections open now. Any thread. */
     int connectionCount() const;
     /** Raised by endInvalidSessions; a session checks its token again when it moves. */
@@ -226,9 +244,13 @@ private:
     class ConnectionJob;
 
     void run() override;
-    /** Counts a new connection from peer; false (nothing counted) when it is over a cap. */
-    bool connectionStarted (const juce::String& peer);
-    void connectionEnded (const juce::String& peer);
+    /** Counts a new connection from peer, closing the oldest idle one when a cap is reached;
+        false (nothing counted) when it is over a cap and no idle one can go. Accept thread. */
+    bool connectionStarted (int fd, const juce::String& peer, bool requestCame);
+    void connectionEnded (int fd);
+    /** Marks the connection's request as come, so that it is never closed as idle; false when
+        it was closed as idle already. Its connection's thread. */
+    bool connectionAnswering (int fd);
     void handleRequest (RemoteConnection& connection);
     void route (RemoteConnection& connection, const RemoteRequest& request);
     void pair (RemoteConnection& connection, const RemoteRequest& request);
@@ -261,9 +283,24 @@ private:
     std::set<juce::String> refusedIds;
     bool refusalsCapped = false;
 
+    struct WaitingConnection
+    {
+        int fd;
+        juce::String peer;
+        juce::uint32 sinceMs;
+    };
+    /** One open connection, by its socket (which stays open until its entry is gone). */
+    struct OpenConnection
+    {
+        juce::String peer;
+        juce::uint32 acceptedMs = 0;
+        bool answering = false;
+        bool closedAsIdle = false; // shut down, no longer counted; its job ends at its next read
+    };
     mutable std::mutex connectionsLock;
+    std::map<int, OpenConnection> connections;
     std::map<juce::String, int> connectionsByPeer;
-    int openConnections = 0;
+    int openConnections = 0, closedAsIdlePending = 0;
 
     std::unique_ptr<juce::StreamingSocket> listener;
     /** Made by the first start, so that a remote never switched on holds no threads. */

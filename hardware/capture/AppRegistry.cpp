@@ -1,5 +1,7 @@
 #include "hardware/capture/AppRegistry.h"
 
+#include "ui/look/text/JsonText.h"
+
 namespace
 {
 constexpr int padsHash = 0x0FFFFFF1, mediaHash = 0x0FFFFFF2, replacementHash = 0x0FFFFFF0;
@@ -53,7 +55,8 @@ void AppRegistry::restore (const juce::String& text)
 {
     if (text.length() > maxStoredChars)
         return;
-    const auto parsed = juce::JSON::parse (text);
+    // Through the shared guards: the framework's parser recurses once per nesting level.
+    const auto parsed = JsonText::parseShallow (text);
     auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return;

@@ -218,17 +218,26 @@ inline std::string loopbackSource (int k)
 class RemoteFixture
 {
 public:
-    RemoteFixture()
+    /** mapped: every peer reads as the address setPeer gave (127.0.0.1 at first); real: the
+        peers' own source addresses, for tests that connect from many loopback addresses. */
+    enum class Peers
+    {
+        mapped,
+        real
+    };
+
+    explicit RemoteFixture (Peers peers = Peers::mapped)
     {
         remote.settingsFileOverride = home.root().getChildFile ("ZantuMixDuvu").getChildFile ("webremote.json");
         remote.bindAddress = "127.0.0.1";
         remote.clock = [this]
         { return now.load(); };
-        remote.peerAddress = [this] (const juce::String&)
-        {
-            const std::lock_guard<std::mutex> sl (peerLock);
-            return peer;
-        };
+        if (peers == Peers::mapped)
+            remote.peerAddress = [this] (const juce::String&)
+            {
+                const std::lock_guard<std::mutex> sl (peerLock);
+                return peer;
+            };
         remote.runOnMessageThread = [this] (std::function<void()> fn)
         {
             const std::lock_guard<std::mutex> sl (commandLock);

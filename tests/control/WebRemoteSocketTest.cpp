@@ -582,8 +582,7 @@ TEST (WebRemoteThreads, wrongPinsFromManyAddressesPausePairingForEveryone)
     // minute from anywhere pause pairing by PIN for a minute.
     const auto language = uiLanguage.load();
     uiLanguage.store (0);
-    RemoteFixture f;
-    f.remote.peerAddress = nullptr; // the real source addresses
+    RemoteFixture f (RemoteFixture::Peers::real);
     {
         const juce::ScopedLock sl (f.remote.lock);
         f.remote.enabled = true;
@@ -647,8 +646,7 @@ TEST (WebRemoteThreads, theTableOfFailedAddressesStaysBounded)
 {
     // Each address that ever failed kept an entry (280 addresses: +60 kB); slow enough guessing
     // never reaches the limit over all addresses, so only the table's own bound holds it.
-    RemoteFixture f;
-    f.remote.peerAddress = nullptr;
+    RemoteFixture f (RemoteFixture::Peers::real);
     f.remote.wrongPinDelayMs = 0;
     constexpr int addresses = WebRemote::maxTrackedAddresses + 60;
     for (int k = 0; k < addresses; ++k)
@@ -715,6 +713,126 @@ TEST (WebRemoteThreads, aFloodOfSlowAndIdleConnectionsLeavesRoomForAPhone)
     ::setrlimit (RLIMIT_NOFILE, &before);
     // Once the flood is gone the server serves as before.
     EXPECT_EQ (f.get ("/").status, 200);
+}
+
+namespace
+{
+/** Idle connections from `addresses` loopback addresses, `each` from every one, a fifth of them
+    trickling a head a byte every half second, each opened again a second after the server
+    closed it (as tools/remoteload's flood does), until stopped. */
+class ManyAddressFlood
+{
+public:
+    ManyAddressFlood (int port, int addresses, int each)
+        : thread ([this, port, addresses, each]
+                  {
+                      const int count = addresses * each;
+                      std::vector<std::unique_ptr<RawClient>> clients ((size_t) count);
+                      std::vector<juce::uint32> closedAt ((size_t) count, 0);
+                      std::vector<size_t> sent ((size_t) count, 0);
+                      const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string (port) + "\r\nX-Slow: ";
+                      auto nextTrickle = juce::Time::getMillisecondCounter();
+                      while (! done.load())
+                      {
+                          for (int i = 0; i < count && ! done.load(); ++i)
+                          {
+                              auto& c = clients[(size_t) i];
+                              if (c != nullptr)
+                              {
+                                  pollfd p { c->fd, POLLIN, 0 };
+                                  char byte;
+                                  if (::poll (&p, 1, 0) > 0 && ::recv (c->fd, &byte, 1, MSG_DONTWAIT) <= 0)
+                                  {
+                                      c.reset();
+                                      closedAt[(size_t) i] = juce::Time::getMillisecondCounter();
+                                      ++closedByServer;
+                                  }
+                              }
+                              if (c == nullptr && juce::Time::getMillisecondCounter() - closedAt[(size_t) i] > 1000)
+                              {
+                                  c = std::make_unique<RawClient> (port, ("127.0." + std::to_string (100 + i / each) + ".9").c_str());
+                                  sent[(size_t) i] = 0;
+                                  ++opened;
+                              }
+                          }
+                          if (juce::Time::getMillisecondCounter() >= nextTrickle)
+                          {
+                              for (int i = 0; i < count; i += 5)
+                                  if (clients[(size_t) i] != nullptr && clients[(size_t) i]->send (head.substr (sent[(size_t) i]++ % head.size(), 1)))
+                                      continue;
+                              nextTrickle = juce::Time::getMillisecondCounter() + 500;
+                          }
+                          std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                      } })
+    {
+    }
+    ~ManyAddressFlood()
+    {
+        done.store (true);
+        thread.join();
+    }
+
+    std::atomic<int> opened { 0 }, closedByServer { 0 };
+
+private:
+    std::atomic<bool> done { false };
+    std::thread thread;
+};
+} // namespace
+
+TEST (WebRemoteThreads, aPhonePairsAndIsAnsweredWithinASecondDuringAFloodFromFortyAddresses)
+{
+    // 8 idle connections from each of 40 addresses filled the 64 places: a phone on another
+    // address was accepted and closed without a reply, 0 times answered in 84, and could not pair.
+    // Idle connections now make room, oldest first, and a phone's session is never the one closed.
+    RemoteFixture f (RemoteFixture::Peers::real);
+    const auto token = f.pairToken();
+    Session socket (f, token, {}, "127.0.99.1"); // open before the flood, kept through it
+    ASSERT_TRUE (socket.upgraded());
+
+    ManyAddressFlood flood (f.remote.port, 40, WebRemote::maxConnectionsPerPeer);
+    juce::Thread::sleep (1500); // the flood fills every place
+    ASSERT_GE (flood.opened.load(), WebRemote::maxConnections);
+    EXPECT_EQ (f.remote.connectionCount(), WebRemote::maxConnections);
+
+    constexpr int rounds = 5;
+    double worstMs = 0.0;
+    int answered = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto phone = "127.0.98." + std::to_string (1 + round);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        auto reply = pairFrom (f, phone, R"({"pin":"424242"})");
+        const auto newToken = juce::JSON::parse (juce::String (reply.body))["token"].toString().toStdString();
+        RawClient client (f.remote.port, phone.c_str());
+        const std::string command = R"({"c":"scene","i":1})";
+        client.send ("POST /api/cmd HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + newToken
+                     + "\r\nContent-Length: " + std::to_string (command.size()) + "\r\n\r\n" + command);
+        const auto cmdReply = remotetest::parseReply (client.readAll (5000));
+        const double ms = juce::Time::getMillisecondCounterHiRes() - started;
+        EXPECT_EQ (reply.status, 200) << "round " << round;
+        EXPECT_EQ (cmdReply.status, 200) << "round " << round;
+        answered += reply.status == 200 && cmdReply.status == 200 ? 1 : 0;
+        worstMs = juce::jmax (worstMs, ms);
+        EXPECT_LT (ms, 1000.0) << "round " << round;
+        socket.client.send (clientFrame (1, R"({"c":"scene","i":2})"));
+        juce::Thread::sleep (200);
+    }
+    std::printf ("pairing and a command during the flood: %d of %d answered, worst %.0f ms; %d flood connections closed as idle\n", answered, rounds, worstMs,
+                 f.remote.evictedConnections.load());
+    EXPECT_GT (f.remote.evictedConnections.load(), 0);
+
+    // The session of the phone paired before the flood is still open and its commands arrive.
+    socket.pending.clear();
+    EXPECT_FALSE (socket.closedWithin (300));
+    std::vector<juce::String> commands;
+    for (int i = 0; i < 300 && (int) commands.size() < 2 * rounds; ++i)
+    {
+        juce::Thread::sleep (10);
+        commands = f.runCommands();
+    }
+    EXPECT_EQ ((int) commands.size(), 2 * rounds);
+    EXPECT_EQ (std::count (commands.begin(), commands.end(), juce::String (R"({"c": "scene", "i": 2})")), rounds);
 }
 
 TEST (WebRemoteThreads, withNoDescriptorLeftAWaitingConnectionIsClosedNotSpunOn)

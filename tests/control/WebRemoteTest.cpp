@@ -134,8 +134,11 @@ TEST (WebRemoteSettings, aDamagedFileIsKeptAsideAndNeverWrittenOver)
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     takeSetAsideSettings();
     const std::string oversize = "{\"pin\": \"" + std::string ((size_t) WebRemote::maxSettingsBytes, '1') + "\"}";
+    // A whole document after a NUL, or before one with more after it, was read up to the NUL.
+    const std::string whole = R"({"enabled": true, "port": 9000, "pin": "123456"})";
     for (const std::string& damaged : { std::string ("{\"enabled\": true, \"port\": 9"), std::string ("[1, 2]"), std::string (""),
-                                        std::string (200, '['), oversize })
+                                        std::string (200, '['), oversize, std::string (1, '\0') + whole, whole + std::string ("\0{\"x\"", 5),
+                                        whole.substr (0, 20) + "\xb6" + whole.substr (20) })
     {
         file.replaceWithData (damaged.data(), damaged.size());
         if (damaged.empty())
@@ -238,8 +241,7 @@ TEST (WebRemoteRoutes, aHeaderThatMustComeOnceIsRefusedWhenRepeated)
 {
     // "Host: evil" then the right Host was served: a later header replaced the earlier one. Sent
     // from loopback addresses of their own, with the server's real peer check, as a LAN would.
-    RemoteFixture f;
-    f.remote.peerAddress = nullptr;
+    RemoteFixture f (RemoteFixture::Peers::real);
     const auto token = f.pairToken();
     const auto host = "127.0.0.1:" + std::to_string (f.remote.port);
     const std::string cmd = R"({"c":"scene","i":1})";

@@ -3,7 +3,7 @@
 // PIN; each client pairs, opens a WebSocket and sends a fader command every
 // 50 ms while it counts the state pushes it gets. One line at the end:
 //
-//   remoteload [--clients N] [--seconds S] [--flood N]
+//   remoteload [--clients N] [--seconds S] [--flood N [--flood-addresses A]]
 //   remoteload --serve S      keeps the remote up for S seconds and prints
 //                             "listening 127.0.0.1:PORT pin PIN"
 //
@@ -11,8 +11,11 @@
 // fifth of them trickling a head a byte at a time, the rest idle, each opened
 // again a second after the server closed it) while a normal client fetches the
 // page every 100 ms from another address; a second line gives that request's
-// worst delay and the accept thread's CPU share over the run. Each phone
-// connects from a loopback address of its own, as phones on a network do.
+// worst delay and the accept thread's CPU share over the run. With
+// --flood-addresses A the flood comes from A loopback addresses, and the normal
+// client is a phone that pairs and sends a command every 100 ms (the delay is
+// that of both). Each phone connects from a loopback address of its own, as
+// phones on a network do.
 //
 // Run it under a display (xvfb-run -a). Only 127.0.0.1 is ever reached; every
 // loop is bounded by the run's seconds.
@@ -216,7 +219,7 @@ std::string pairToken (int port, const juce::String& pin)
 
 struct FloodResult
 {
-    int requests = 0, answered = 0;
+    int requests = 0, answered = 0, commands = 0;
     double worstMs = 0.0, acceptCpuPercent = 0.0;
 };
 
@@ -238,9 +241,36 @@ long long threadTicks (const juce::String& name)
     return -1;
 }
 
-/** Holds `count` connections from 127.0.0.1 open until endMs, while a normal client from
-    127.0.0.2 fetches the page every 100 ms; the accept thread's CPU share is measured over it. */
-FloodResult runFlood (int port, int count, double endMs)
+/** The flood's source address for connection i spread over `addresses` (127.0.0.1 for one). */
+std::string floodSource (size_t i, int addresses)
+{
+    if (addresses <= 1)
+        return {};
+    const auto k = (int) (i % (size_t) addresses);
+    return "127.0." + std::to_string (200 + k / 250) + "." + std::to_string (1 + k % 250);
+}
+
+/** Sends one request and returns the reply's status (0: closed without one). */
+int requestStatus (int port, const std::string& from, const std::string& request, std::string* body = nullptr)
+{
+    const int fd = connectLocal (port, from);
+    if (fd < 0)
+        return 0;
+    sendAll (fd, request);
+    const auto reply = readReply (fd, 5000);
+    ::close (fd);
+    const auto at = reply.find ("\r\n\r\n");
+    if (reply.rfind ("HTTP/1.1 ", 0) != 0 || at == std::string::npos)
+        return 0;
+    if (body != nullptr)
+        *body = reply.substr (at + 4);
+    return std::atoi (reply.c_str() + 9);
+}
+
+/** Holds `count` connections from `addresses` loopback addresses open until endMs, while a
+    normal client from 127.0.0.2 fetches the page every 100 ms (from many addresses: pairs and
+    sends a fader command of strip type/index); the accept thread's CPU share is measured. */
+FloodResult runFlood (int port, int count, int addresses, const juce::String& pin, int type, int index, double endMs)
 {
     FloodResult result;
     std::atomic<bool> done { false };
@@ -270,7 +300,7 @@ FloodResult runFlood (int port, int count, double endMs)
                                      }
                                      if (fds[i] < 0 && nowMs() - closedAt[i] > 1000.0)
                                      {
-                                         fds[i] = connectLocal (port);
+                                         fds[i] = connectLocal (port, floodSource (i, addresses));
                                          sent[i] = 0;
                                      }
                                  }
@@ -294,14 +324,26 @@ FloodResult runFlood (int port, int count, double endMs)
     while (nowMs() < endMs)
     {
         const double start = nowMs();
-        const int fd = connectLocal (port, "127.0.0.2");
+        const auto host = "Host: 127.0.0.1:" + std::to_string (port) + "\r\n";
         ++result.requests;
-        if (fd >= 0)
+        if (addresses <= 1)
         {
-            sendAll (fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string (port) + "\r\n\r\n");
-            if (readReply (fd, 5000).rfind ("HTTP/1.1 200", 0) == 0)
+            if (requestStatus (port, "127.0.0.2", "GET / HTTP/1.1\r\n" + host + "\r\n") == 200)
                 ++result.answered;
-            ::close (fd);
+        }
+        else
+        {
+            const std::string pairBody = "{\"pin\":\"" + pin.toStdString() + "\"}";
+            std::string reply;
+            const int paired = requestStatus (port, "127.0.0.2", "POST /api/auth HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nContent-Length: " + std::to_string (pairBody.size()) + "\r\n\r\n" + pairBody, &reply);
+            const auto token = juce::JSON::parse (juce::String (reply))["token"].toString().toStdString();
+            const auto command = juce::String::formatted ("{\"c\":\"fader\",\"t\":%d,\"i\":%d,\"db\":-12.0,\"ts\":%.3f}", type, index, nowMs()).toStdString();
+            if (paired == 200
+                && requestStatus (port, "127.0.0.2", "POST /api/cmd HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: " + std::to_string (command.size()) + "\r\n\r\n" + command) == 200)
+            {
+                ++result.answered;
+                ++result.commands;
+            }
         }
         result.worstMs = juce::jmax (result.worstMs, nowMs() - start);
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
@@ -332,13 +374,14 @@ int main (int argc, char** argv)
         args.add (argv[i]);
     if (args.contains ("--help"))
     {
-        std::printf ("usage: remoteload [--clients N] [--seconds S] [--flood N] | --serve S\n");
+        std::printf ("usage: remoteload [--clients N] [--seconds S] [--flood N [--flood-addresses A]] | --serve S\n");
         return 0;
     }
     const int clients = argValue (args, "--clients", 12, 1, WebRemote::maxSessions);
     const int seconds = argValue (args, "--seconds", 10, 1, 600);
     const int serveSeconds = argValue (args, "--serve", 0, 0, 86400);
     const int flood = argValue (args, "--flood", 0, 0, 20000);
+    const int floodAddresses = argValue (args, "--flood-addresses", 1, 1, 10000);
 
     XInitThreads();
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("remoteload", {});
@@ -406,7 +449,7 @@ int main (int argc, char** argv)
             FloodResult flooded;
             if (flood > 0)
                 threads.emplace_back ([&]
-                                      { flooded = runFlood (remote.port, flood, end); });
+                                      { flooded = runFlood (remote.port, flood, floodAddresses, pin, type, index, end); });
             while (nowMs() < end + 100.0)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
             for (auto& t : threads)
@@ -432,17 +475,21 @@ int main (int argc, char** argv)
                          connected > 0 ? pushes / (double) seconds / connected : 0.0,
                          worstDelayMs,
                          (unsigned long long) dropouts);
-            status = connected == clients && applied.load() == sent ? 0 : 1;
+            status = connected == clients && applied.load() == sent + flooded.commands ? 0 : 1;
             if (flood > 0)
             {
-                std::printf ("flood %d connections: normal request worst delay %.1f ms (%d of %d answered), accept thread CPU %.1f %%, "
-                             "connections closed at once %d\n",
+                std::printf ("flood %d connections from %d address%s: %s worst delay %.1f ms (%d of %d answered), accept thread CPU %.1f %%, "
+                             "connections closed at once %d, closed as idle %d\n",
                              flood,
+                             floodAddresses,
+                             floodAddresses == 1 ? "" : "es",
+                             floodAddresses == 1 ? "normal request" : "a phone's pairing and command",
                              flooded.worstMs,
                              flooded.answered,
                              flooded.requests,
                              flooded.acceptCpuPercent,
-                             remote.refusedConnections.load());
+                             remote.refusedConnections.load(),
+                             remote.evictedConnections.load());
                 status = flooded.answered == flooded.requests ? status : 1;
             }
             remote.onCommand = handler;

@@ -64,7 +64,11 @@ TEST_F (Registry, storedTextIsOneLineInAscendingHashAndRehashedOnLoad)
 TEST_F (Registry, malformedOrHugeTextLeavesTheRegistryEmpty)
 {
     const juce::String big = R"({"1": {"key": "x", "name": ")" + juce::String::repeatedString ("n", 10 * 1024 * 1024) + "\"}}";
-    for (const auto& text : { juce::String ("{\"1\": {\"key\": "), juce::String ("[1,2]"), juce::String ("not json"), big })
+    // Half a million brackets, within the size cap: the framework's parser recursed once per
+    // level and ran out of stack at start-up.
+    const auto deep = juce::String::repeatedString ("[", 500000) + juce::String::repeatedString ("]", 500000);
+    for (const auto& text : { juce::String ("{\"1\": {\"key\": "), juce::String ("[1,2]"), juce::String ("not json"), big, deep,
+                              juce::String ("{\"1\": {\"key\": \"x\", \"n\": -") })
     {
         AppRegistry::restore (text);
         EXPECT_TRUE (AppRegistry::records().empty()) << text.substring (0, 40);
