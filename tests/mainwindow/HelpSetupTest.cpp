@@ -11,6 +11,7 @@
 #include "mainwindow/HelpMenu.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainSceneHost.h"
+#include "plugins/PluginHost.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/HelpText.h"
@@ -285,6 +286,22 @@ TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
     EXPECT_TRUE (rows.contains ("> 106 -6.0 dB *"));
     EXPECT_TRUE (rows.contains ("54 Web Remote"));
     EXPECT_TRUE (rows.contains ("53 Recording"));
+
+    // LV2 stands where Audio Units would (there are none on Linux), under the same stored choices.
+    for (const auto* text : { "Audio Units and VST3", "Audio Units only", "Prefer Audio Units" })
+        EXPECT_FALSE (rows.joinIntoString ("|").contains (text)) << text;
+    auto& plugins = PluginHost::instance();
+    const int filter = plugins.formatFilter, prefer = plugins.prefer;
+    handler (11);
+    handler (21);
+    EXPECT_EQ (plugins.formatFilter, 1);
+    EXPECT_EQ (plugins.prefer, 1);
+    const auto formats = capture (&MainComponent::showSetupMenu);
+    EXPECT_TRUE (formats.contains ("> 10 LV2 and VST3")) << formats.joinIntoString ("\n");
+    EXPECT_TRUE (formats.contains ("> 11 LV2 only *"));
+    EXPECT_TRUE (formats.contains ("> 21 Prefer LV2 *"));
+    plugins.setFormatFilter (filter);
+    handler (20 + prefer);
 
     // Pan law: the chosen item alone is ticked and stored.
     handler (103);
