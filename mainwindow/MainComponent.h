@@ -343,7 +343,9 @@ public:
     void applyToolbarTexts();
     void showHardwareSetup();
     /** Opens a file with the desktop's default program (the manual; tests replace it). */
-    platform::ProcessLauncher fileOpener = platform::defaultProcessLauncher();
+    /** What opens files and folders (tests put their own in); empty: xdg-open, watched for a
+        failure where a folder is revealed. */
+    platform::ProcessLauncher fileOpener;
     /** The modifier keys held while the Setup menu is built (tests replace it). Alt or Shift
         gives its maintenance form: window managers take Alt+click for moving windows, so Shift
         reaches the same items from a click or the keyboard. */
