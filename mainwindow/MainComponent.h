@@ -402,6 +402,11 @@ public:
 
     //==============================================================================================
     void refreshAudioStatus();
+    /** A sound server's buffer size may grow under the running device (jack_bufsize) past the
+        blocks the engine was prepared for, which it would answer with silence: the engine is
+        prepared again for the new size (taken off the device for that moment) and the status
+        bar says so. True when it was. Message thread. */
+    bool followServerBufferSize();
     /** Hands the open device's active channels and their names to the strips' routing lists. */
     void refreshDeviceChannels();
     void refreshHardwarePorts();

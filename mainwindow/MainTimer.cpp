@@ -137,7 +137,7 @@ void MainComponent::timerCallback()
     {
         // A sound server's buffer size changed outside tells the device manager nothing.
         if (auto* device = deviceManager.getCurrentAudioDevice())
-            if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != statusBufferSize)
+            if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != statusBufferSize && ! followServerBufferSize())
                 refreshAudioStatus();
         updateStatusBlock();
         checkSettingsSaved();

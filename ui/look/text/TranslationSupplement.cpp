@@ -558,6 +558,9 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "No file manager is installed to show the folder \"", "Tidak ada pengelola file terpasang untuk menampilkan folder \"" },
     // The learn menu's way to a control's default where the window manager keeps Alt + click.
     { "Set to Default (Alt + click)", "Atur ke Bawaan (Alt + klik)" },
+    // The status bar after the sound server's buffer size grew past what the mixer was ready for.
+    { "The sound server now runs at ", "Server suara kini berjalan pada " },
+    { " samples: the mixer follows it.", " sampel: mixer mengikutinya." },
     { "OpenGL is not available on this system", "OpenGL tidak tersedia di sistem ini" },
     { "Needle meter.", "Meter jarum." },
     { "On", "Nyala" },
