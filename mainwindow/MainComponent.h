@@ -29,6 +29,7 @@
 #include "effects/metering/CableOut.h"
 #include "engine/core/AudioEngine.h"
 #include "hardware/AudioDiagnostics.h"
+#include "hardware/DiagnosticsWriter.h"
 #include "hardware/HardwareSetup.h"
 #include "hardware/HardwareWindowRecords.h"
 #include "hardware/capture/AppCaptureManager.h"
@@ -357,9 +358,18 @@ public:
     /** Rebuilds the hardware window's pages on a later turn when it is shown (after a hardware
         open); the window keeps its page. */
     void rebuildHardwareWindowSoon();
-    /** Writes "AudioDiagnostics.txt" in the library folder (a failed write is ignored). */
-    /** Writes the report; false when it could not be written. */
+    /** Writes "AudioDiagnostics.txt" in the library folder now, for the user's request (the
+        Setup menu's item, which then shows it); false when it could not be written. */
     bool writeAudioDiagnostics();
+    /** The main timer's turn (twice a second): a report with new dropouts goes to the glitch
+        log's writer (written off this thread, at most every few seconds); with none new, a
+        report held back is written at once. */
+    void offerAudioDiagnostics();
+    /** The report's text now; takes the marks offerAudioDiagnostics compares with. */
+    juce::String audioDiagnosticsText();
+    /** Made on first use; written out and stopped at teardown. */
+    DiagnosticsWriter& glitchLogWriter();
+    std::unique_ptr<DiagnosticsWriter> diagnosticsWriter;
     /** The report file: "AudioDiagnostics.txt" in the library folder. */
     static juce::File audioDiagnosticsFile();
     // The setup windows of the Setup menu (MainSetupWindows.cpp), created on first use and

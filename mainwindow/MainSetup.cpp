@@ -358,7 +358,29 @@ juce::File MainComponent::audioDiagnosticsFile()
     return makeDataFolders().libraryFolder.getChildFile (AudioDiagnostics::fileName);
 }
 
+DiagnosticsWriter& MainComponent::glitchLogWriter()
+{
+    if (diagnosticsWriter == nullptr)
+        diagnosticsWriter = std::make_unique<DiagnosticsWriter> (audioDiagnosticsFile());
+    return *diagnosticsWriter;
+}
+
 bool MainComponent::writeAudioDiagnostics()
+{
+    return glitchLogWriter().writeNow (audioDiagnosticsText());
+}
+
+void MainComponent::offerAudioDiagnostics()
+{
+    // Built here (it reads the engine's counters and ring without waiting); written on the
+    // writer's thread, at most every few seconds while dropouts keep coming.
+    if (diagnosticsMarks.movedSince (engine))
+        glitchLogWriter().offer (audioDiagnosticsText());
+    else if (diagnosticsWriter != nullptr)
+        diagnosticsWriter->flush(); // the dropouts stopped: the last report goes out now
+}
+
+juce::String MainComponent::audioDiagnosticsText()
 {
     auto report = AudioDiagnostics::fromEngine (engine);
     diagnosticsMarks.take (engine);
@@ -373,6 +395,6 @@ bool MainComponent::writeAudioDiagnostics()
     report.liveMode = ProgramFlags::liveMode.load();
     report.pdc = ProgramFlags::pdcEnabled.load();
     report.safetyMs = instrumentSafetyMs.load();
-    return AudioDiagnostics::write (audioDiagnosticsFile(), AudioDiagnostics::buildText (report, [] (int code)
-                                                                                         { return insertEffectName (code); }));
+    return AudioDiagnostics::buildText (report, [] (int code)
+                                        { return insertEffectName (code); });
 }

@@ -144,8 +144,7 @@ void MainComponent::timerCallback()
         // A display list rebuilt by the framework (a changed scale or font resolution) loses
         // the refresh rates given to displays without one.
         DisplayRates::fillMissingOnDesktop();
-        if (diagnosticsMarks.movedSince (engine))
-            writeAudioDiagnostics();
+        offerAudioDiagnostics();
     }
 }
 

@@ -11,8 +11,8 @@
 #include "mainwindow/HelpMenu.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainSceneHost.h"
-#include "plugins/PluginHost.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
+#include "plugins/PluginHost.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/KnobFlags.h"
@@ -361,12 +361,15 @@ TEST_F (HelpSetup, setup_windows_open_from_their_items)
     ASSERT_EQ (opened.size(), 1);
     EXPECT_EQ (opened[0], "xdg-open " + report.getParentDirectory().getFullPathName());
 
-    // The main timer rewrites it once a dropout arrives (that it waits for one is checked
-    // without a running device, in hardware_tests).
+    // The main timer hands a report to the writer once a dropout arrives (that it waits for one
+    // is checked without a running device, in hardware_tests); written on the writer's thread,
+    // right away here: the half-second turn after it sees no new dropout and lets it go.
     report.deleteFile();
     main->engine.dropoutCount.store (main->engine.dropoutCount.load() + 1);
     for (int i = 0; i < 30; ++i)
         main->timerCallback();
+    for (int i = 0; i < 300 && ! report.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
     EXPECT_TRUE (report.existsAsFile());
 
     handler (53);
