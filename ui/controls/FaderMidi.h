@@ -94,7 +94,7 @@ void addLearnItems (juce::PopupMenu& menu, const juce::String& path, int base);
 bool handleMenuResult (const juce::String& path, int chosenId, int base, std::function<void (bool)> onState = {});
 
 /** The id of the learn menu's "Set to Default" item. */
-constexpr int setDefaultItem = 900;
+constexpr int setDefaultItem = 950;
 
 /** Shows the learn menu of one target at the mouse ("MIDI" heading), asynchronously. With
     setDefault, the menu ends with "Set to Default", which runs it: what Alt + click does, put
