@@ -27,6 +27,8 @@
 
 namespace
 {
+/** How long a notice of a followed buffer size stands in for the status bar's readout. */
+constexpr int statusNoticeMs = 6000;
 
 /** The default set of a new mixer, in order. */
 constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
@@ -401,6 +403,29 @@ HardwareWindowHost MainComponent::makeHardwareWindowHost()
                                                  safe->applyHardwareSetup (setup, true); });
     };
     return host;
+}
+
+bool MainComponent::followServerBufferSize()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || ! runsOnSoundServer (*device))
+        return false;
+    const int size = device->getCurrentBufferSizeSamples();
+    if (size <= engine.currentBlockMax.load())
+        return false;
+    // The device manager prepares a callback it is given (outside its lock) and only then lets
+    // the audio thread call it: meanwhile the device plays silence, as it did already.
+    deviceManager.removeAudioCallback (&engine);
+    deviceManager.addAudioCallback (&engine);
+    refreshAudioStatus();
+    const auto notice = tr ("The sound server now runs at ") + juce::String (size) + tr (" samples: the mixer follows it.");
+    stripHost.showStatusNotice (notice);
+    // The usual readout comes back after a few seconds, unless something else was said since.
+    juce::Timer::callAfterDelay (statusNoticeMs, [safe = juce::Component::SafePointer<MainComponent> (this), notice]
+                                 {
+                                     if (safe != nullptr && safe->statusLabel.getText() == notice)
+                                         safe->refreshAudioStatus(); });
+    return true;
 }
 
 void MainComponent::refreshAudioStatus()

@@ -29,6 +29,7 @@
 #include "effects/metering/CableOut.h"
 #include "engine/core/AudioEngine.h"
 #include "hardware/AudioDiagnostics.h"
+#include "hardware/DiagnosticsWriter.h"
 #include "hardware/HardwareSetup.h"
 #include "hardware/HardwareWindowRecords.h"
 #include "hardware/capture/AppCaptureManager.h"
@@ -343,7 +344,9 @@ public:
     void applyToolbarTexts();
     void showHardwareSetup();
     /** Opens a file with the desktop's default program (the manual; tests replace it). */
-    platform::ProcessLauncher fileOpener = platform::defaultProcessLauncher();
+    /** What opens files and folders (tests put their own in); empty: xdg-open, watched for a
+        failure where a folder is revealed. */
+    platform::ProcessLauncher fileOpener;
     /** The modifier keys held while the Setup menu is built (tests replace it). Alt or Shift
         gives its maintenance form: window managers take Alt+click for moving windows, so Shift
         reaches the same items from a click or the keyboard. */
@@ -355,9 +358,18 @@ public:
     /** Rebuilds the hardware window's pages on a later turn when it is shown (after a hardware
         open); the window keeps its page. */
     void rebuildHardwareWindowSoon();
-    /** Writes "AudioDiagnostics.txt" in the library folder (a failed write is ignored). */
-    /** Writes the report; false when it could not be written. */
+    /** Writes "AudioDiagnostics.txt" in the library folder now, for the user's request (the
+        Setup menu's item, which then shows it); false when it could not be written. */
     bool writeAudioDiagnostics();
+    /** The main timer's turn (twice a second): a report with new dropouts goes to the glitch
+        log's writer (written off this thread, at most every few seconds); with none new, a
+        report held back is written at once. */
+    void offerAudioDiagnostics();
+    /** The report's text now; takes the marks offerAudioDiagnostics compares with. */
+    juce::String audioDiagnosticsText();
+    /** Made on first use; written out and stopped at teardown. */
+    DiagnosticsWriter& glitchLogWriter();
+    std::unique_ptr<DiagnosticsWriter> diagnosticsWriter;
     /** The report file: "AudioDiagnostics.txt" in the library folder. */
     static juce::File audioDiagnosticsFile();
     // The setup windows of the Setup menu (MainSetupWindows.cpp), created on first use and
@@ -400,6 +412,11 @@ public:
 
     //==============================================================================================
     void refreshAudioStatus();
+    /** A sound server's buffer size may grow under the running device (jack_bufsize) past the
+        blocks the engine was prepared for, which it would answer with silence: the engine is
+        prepared again for the new size (taken off the device for that moment) and the status
+        bar says so. True when it was. Message thread. */
+    bool followServerBufferSize();
     /** Hands the open device's active channels and their names to the strips' routing lists. */
     void refreshDeviceChannels();
     void refreshHardwarePorts();

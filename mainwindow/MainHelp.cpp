@@ -76,7 +76,8 @@ void MainComponent::openManual()
     const auto document = HelpManual::forLanguage (uiLanguage.load());
     const auto folder = HelpManual::folder();
     const auto file = HelpManual::writePrivateCopy (folder, document.fileName, document.data, (size_t) document.size);
-    const bool opened = file.existsAsFile() && fileOpener != nullptr && fileOpener ({ "xdg-open", file.getFullPathName() });
+    const auto opener = fileOpener != nullptr ? fileOpener : platform::defaultProcessLauncher();
+    const bool opened = file.existsAsFile() && opener ({ "xdg-open", file.getFullPathName() });
     if (! opened)
         sceneHost.tell (SceneQuestion::warning, tr ("Manual"),
                         tr ("The manual could not be opened. It was saved as: ") + folder.getChildFile (document.fileName).getFullPathName());

@@ -14,10 +14,10 @@
 #include "media/lyrics/Engine.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "platform/A11y.h"
-#include "platform/FileReveal.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/KnobFlags.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
@@ -109,15 +109,16 @@ void MainComponent::buildSetupMenu (juce::PopupMenu& menu) const
     sort.addItem (setupItem (groupBuiltInItem, tr ("Group built-in effects by category"), host.groupBuiltIn));
     menu.addSubMenu (tr ("Sort plug-ins in the menu"), sort);
 
+    // Audio Units do not exist on Linux: LV2 takes their place, with the stored choices unchanged.
     juce::PopupMenu formats;
-    formats.addItem (setupItem (formatFilterBase, tr ("Audio Units and VST3"), host.formatFilter == 0));
-    formats.addItem (setupItem (formatFilterBase + 1, tr ("Audio Units only"), host.formatFilter == 1));
+    formats.addItem (setupItem (formatFilterBase, tr ("LV2 and VST3"), host.formatFilter == 0));
+    formats.addItem (setupItem (formatFilterBase + 1, tr ("LV2 only"), host.formatFilter == 1));
     formats.addItem (setupItem (formatFilterBase + 2, tr ("VST3 only"), host.formatFilter == 2));
     menu.addSubMenu (tr ("Plug-In Formats"), formats);
 
     juce::PopupMenu both;
     both.addItem (setupItem (preferBase, tr ("Show both"), host.prefer == 0));
-    both.addItem (setupItem (preferBase + 1, tr ("Prefer Audio Units"), host.prefer == 1));
+    both.addItem (setupItem (preferBase + 1, tr ("Prefer LV2"), host.prefer == 1));
     both.addItem (setupItem (preferBase + 2, tr ("Prefer VST3"), host.prefer == 2));
     menu.addSubMenu (tr ("If a plug-in exists in both formats"), both);
 
@@ -192,7 +193,7 @@ void MainComponent::handleSetupMenu (int id)
             break;
         case glitchLogItem:
             if (writeAudioDiagnostics())
-                platform::revealInFileManager (audioDiagnosticsFile(), fileOpener);
+                WindowHost::revealInFileManager (audioDiagnosticsFile(), fileOpener);
             else
                 sceneHost.tell (SceneQuestion::warning, tr ("Audio Glitch Log"),
                                 tr ("The glitch log could not be written to \"") + audioDiagnosticsFile().getFullPathName() + "\".");
@@ -357,7 +358,29 @@ juce::File MainComponent::audioDiagnosticsFile()
     return makeDataFolders().libraryFolder.getChildFile (AudioDiagnostics::fileName);
 }
 
+DiagnosticsWriter& MainComponent::glitchLogWriter()
+{
+    if (diagnosticsWriter == nullptr)
+        diagnosticsWriter = std::make_unique<DiagnosticsWriter> (audioDiagnosticsFile());
+    return *diagnosticsWriter;
+}
+
 bool MainComponent::writeAudioDiagnostics()
+{
+    return glitchLogWriter().writeNow (audioDiagnosticsText());
+}
+
+void MainComponent::offerAudioDiagnostics()
+{
+    // Built here (it reads the engine's counters and ring without waiting); written on the
+    // writer's thread, at most every few seconds while dropouts keep coming.
+    if (diagnosticsMarks.movedSince (engine))
+        glitchLogWriter().offer (audioDiagnosticsText());
+    else if (diagnosticsWriter != nullptr)
+        diagnosticsWriter->flush(); // the dropouts stopped: the last report goes out now
+}
+
+juce::String MainComponent::audioDiagnosticsText()
 {
     auto report = AudioDiagnostics::fromEngine (engine);
     diagnosticsMarks.take (engine);
@@ -372,6 +395,6 @@ bool MainComponent::writeAudioDiagnostics()
     report.liveMode = ProgramFlags::liveMode.load();
     report.pdc = ProgramFlags::pdcEnabled.load();
     report.safetyMs = instrumentSafetyMs.load();
-    return AudioDiagnostics::write (audioDiagnosticsFile(), AudioDiagnostics::buildText (report, [] (int code)
-                                                                                         { return insertEffectName (code); }));
+    return AudioDiagnostics::buildText (report, [] (int code)
+                                        { return insertEffectName (code); });
 }

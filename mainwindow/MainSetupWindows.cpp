@@ -9,7 +9,7 @@
 #include "common/base/DataFolders.h"
 #include "media/RecordFlags.h"
 #include "platform/A11y.h"
-#include "platform/FileReveal.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
 
@@ -203,7 +203,7 @@ RecordingSetupHost MainComponent::makeRecordingSetupHost()
     h.revealFolder = [safe] (const juce::File& folder)
     {
         if (safe != nullptr)
-            platform::revealInFileManager (folder, safe->fileOpener);
+            WindowHost::revealInFileManager (folder, safe->fileOpener);
     };
     return h;
 }

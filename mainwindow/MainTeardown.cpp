@@ -85,6 +85,10 @@ MainComponent::~MainComponent()
     // longer-lived owners go first.
     step ("stop inputs");
     stopTimer();
+    // The glitch log's last word: the newest report, written before the writer stops.
+    if (diagnosticsMarks.movedSince (engine))
+        glitchLogWriter().offer (audioDiagnosticsText());
+    diagnosticsWriter.reset();
     delayedCalls.clear();
     updateFlow.reset();
     midiRouter.closeAll();

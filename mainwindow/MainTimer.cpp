@@ -137,15 +137,14 @@ void MainComponent::timerCallback()
     {
         // A sound server's buffer size changed outside tells the device manager nothing.
         if (auto* device = deviceManager.getCurrentAudioDevice())
-            if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != statusBufferSize)
+            if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != statusBufferSize && ! followServerBufferSize())
                 refreshAudioStatus();
         updateStatusBlock();
         checkSettingsSaved();
         // A display list rebuilt by the framework (a changed scale or font resolution) loses
         // the refresh rates given to displays without one.
         DisplayRates::fillMissingOnDesktop();
-        if (diagnosticsMarks.movedSince (engine))
-            writeAudioDiagnostics();
+        offerAudioDiagnostics();
     }
 }
 

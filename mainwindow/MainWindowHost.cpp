@@ -52,6 +52,8 @@ void MainWindowHost::mixerUndoHook (bool redoRequested)
         main.undo();
 }
 
+void MainWindowHost::statusNoticeHook (const juce::String& text) { main.stripHost.showStatusNotice (text); }
+
 bool MainWindowHost::mainWindowTest (void* native)
 {
     auto* peer = main.getPeer();

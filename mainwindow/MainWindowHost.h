@@ -21,6 +21,7 @@ public:
     bool isOwnWindowHook (void* nativeWindow) override;
     bool mainWindowTest (void* nativeWindow) override;
     void mixerUndoHook (bool redo) override;
+    void statusNoticeHook (const juce::String& text) override;
 
 private:
     juce::PropertiesFile* settings() const;

@@ -310,7 +310,9 @@ void PluginHost::rebuildLists()
                 continue;
             if (disabled.count (description.createIdentifierString()) != 0)
                 continue;
-            if (formatFilter == 1 && description.pluginFormatName != "AudioUnit")
+            // Choice 1 stands for the platform's own format: LV2 here, where Audio Units do not
+            // exist (the stored numbers stay as they are).
+            if (formatFilter == 1 && description.pluginFormatName != "LV2")
                 continue;
             if (formatFilter == 2 && description.pluginFormatName != "VST3")
                 continue;
@@ -326,7 +328,7 @@ void PluginHost::rebuildLists()
             const auto& group = groups[key];
             if ((prefer == 1 || prefer == 2) && group.size() > 1)
             {
-                const auto* wanted = prefer == 1 ? "AudioUnit" : "VST3";
+                const auto* wanted = prefer == 1 ? "LV2" : "VST3";
                 int chosen = 0;
                 bool found = false;
                 for (const auto code : group)

@@ -1,6 +1,6 @@
 #include "hardware/ui/RecordingSetupWindow.h"
 
-#include "platform/FileReveal.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -161,7 +161,7 @@ RecordingSetupWindow::Content::Content (RecordingSetupHost recordingHost) : host
         if (host.revealFolder != nullptr)
             host.revealFolder (folder);
         else
-            platform::revealInFileManager (folder);
+            WindowHost::revealInFileManager (folder);
     };
 
     retroToggle.setClickingTogglesState (true);

@@ -15,10 +15,11 @@ void addImportable (juce::StringArray& files, const juce::File& file)
         files.add (file.getFullPathName());
 }
 
-/** The file a decoded path names; relative paths, which juce::File cannot hold, name nothing. */
+/** The file a decoded path names, by the library keys' rule; relative paths, which juce::File
+    cannot hold, name nothing. */
 juce::File absoluteFile (const juce::String& path)
 {
-    return path.startsWithChar ('/') || path.startsWithChar ('~') ? juce::File (path) : juce::File();
+    return fileForPath (path);
 }
 
 /** True when the text's document type declares entities: such a document could expand into
@@ -133,8 +134,12 @@ CollectedPlaylist playlistFromText (const juce::String& text, const juce::File& 
             line = juce::URL::removeEscapeChars (line.substring (7).replace ("localhost/", "/"));
         if (line.isEmpty())
             continue;
-        const auto file = line.startsWithChar ('~') || line.startsWithChar ('/') ? juce::File (line)
-                                                                                 : listFile.getParentDirectory().getChildFile (line);
+        // "~/a.mp3" is in a home folder, "~a.mp3" beside the list, as for library keys (joined by
+        // hand: getChildFile would take "~a.mp3" for a home folder too).
+        const auto folder = listFile.getParentDirectory();
+        const auto file = isPathKey (line)            ? fileForPath (line)
+                          : line.startsWithChar ('~') ? juce::File (folder.getFullPathName() + "/" + line)
+                                                      : folder.getChildFile (line);
         addImportable (playlist.files, file);
     }
     return playlist;

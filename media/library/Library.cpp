@@ -64,12 +64,17 @@ bool isPathKey (const juce::String& key)
     return key.startsWithChar ('/') || (key.startsWithChar ('~') && (key == "~" || key.containsChar ('/')));
 }
 
+juce::File fileForPath (const juce::String& path)
+{
+    if (path.startsWithChar ('/'))
+        return juce::File (path);
+    return isPathKey (path) ? homePathFile (path) : juce::File();
+}
+
 juce::File fileForKey (const juce::String& key, const juce::File& playerFolder)
 {
-    if (key.startsWithChar ('/'))
-        return juce::File (key);
     if (isPathKey (key))
-        return homePathFile (key);
+        return fileForPath (key);
     // getChildFile would read "~name" as a home folder; the name is joined by hand.
     if (key.isEmpty() || key.containsChar ('/') || key == "." || key == ".." || playerFolder == juce::File())
         return {};

@@ -113,6 +113,9 @@ bool isPathKey (const juce::String& key);
     folder; no file for an unknown user), else the child of playerFolder of that
     name. A bare key holding "/" names no file. Any thread. */
 juce::File fileForKey (const juce::String& key, const juce::File& playerFolder);
+/** The file a path names by the same rule (a path beginning with "/", or with "~" and holding a
+    "/"), or no file for any other text: what playlist files' lines are read with. */
+juce::File fileForPath (const juce::String& path);
 /** The key of file: its bare name when it lies directly in playerFolder (exact
     path comparison), else its full path. */
 juce::String keyForFile (const juce::File& file, const juce::File& playerFolder);

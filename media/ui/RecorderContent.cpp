@@ -16,6 +16,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RecorderUi
@@ -989,22 +990,41 @@ void Content::setAutoGain (bool on)
     setStatus (on ? tr ("Auto Gain on") : tr ("Auto Gain off"));
 }
 
+juce::PopupMenu Content::autoTargetMenu() const
+{
+    // The item nearest the stored target is ticked, as the key shows it: -14.5 reads -14.
+    const int shown = juce::roundToInt (media.library.autoTarget);
+    juce::PopupMenu menu;
+    menu.addSectionHeader (tr ("Auto Gain target"));
+    for (const auto target : autoTargets)
+        menu.addItem (-juce::roundToInt (target), juce::String (juce::roundToInt (target)) + " LUFS", true, shown == juce::roundToInt (target));
+    return menu;
+}
+
+void Content::chooseAutoTarget (int id)
+{
+    const auto* chosen = std::find_if (std::begin (autoTargets), std::end (autoTargets), [id] (double target)
+                                       { return -juce::roundToInt (target) == id; });
+    if (id <= 0 || chosen == std::end (autoTargets))
+        return;
+    media.library.autoTarget = *chosen;
+    refreshVolumeDisplay();
+    applyAutoGain();
+    media.save();
+    table.repaint();
+    setStatus (tr ("Auto Gain target") + " " + juce::String (juce::roundToInt (*chosen)) + " LUFS");
+}
+
 void Content::showAutoTargetMenu (juce::Component* anchor)
 {
-    juce::PopupMenu menu;
-    for (int k = 0; k < (int) std::size (autoTargets); ++k)
-        menu.addItem (k + 1, juce::String ((int) autoTargets[k]) + " LUFS", true, std::abs (media.library.autoTarget - autoTargets[k]) < 0.01);
+    auto menu = autoTargetMenu();
     largeMenu();
     auto options = juce::PopupMenu::Options().withStandardItemHeight (30);
     options = anchor != nullptr ? options.withTargetComponent (anchor) : options.withMousePosition();
     menu.showMenuAsync (options, [safe = juce::Component::SafePointer<Content> (this)] (int result)
                         {
-                            if (safe == nullptr || result < 1 || result > (int) std::size (autoTargets))
-                                return;
-                            safe->media.library.autoTarget = autoTargets[result - 1];
-                            safe->refreshVolumeDisplay();
-                            safe->applyAutoGain();
-                            safe->media.save(); });
+                            if (safe != nullptr)
+                                safe->chooseAutoTarget (result); });
 }
 
 void Content::loadWaveform (const juce::String& path)

@@ -184,6 +184,11 @@ public:
     void applyAutoGain() override;
     void setAutoGain (bool on);
     void showAutoTargetMenu (juce::Component* anchor);
+    /** The target menu: its header, then -14, -16, -18 and -23 LUFS (ids 14, 16, 18, 23), the
+        one nearest the stored target ticked. */
+    juce::PopupMenu autoTargetMenu() const;
+    /** A choice of the target menu (0: none): stored, applied, saved and said in the status line. */
+    void chooseAutoTarget (int id);
     /** Loads the cached waveform of path into the view, or shows that it is being made. */
     void loadWaveform (const juce::String& path);
     /** Notes that no reader opens path; the waveform area says so when it shows that song. */
@@ -311,7 +316,8 @@ public:
     /** Moves a file to the trash; a seam for tests. */
     std::function<bool (const juce::File&)> trashFile;
     /** Starts the file manager; a seam for tests. */
-    platform::ProcessLauncher revealLauncher = platform::defaultProcessLauncher();
+    /** What reveals a song's folder (tests put their own in); empty: xdg-open, watched. */
+    platform::ProcessLauncher revealLauncher;
 
     /** Saves the column layout when the user changes it. */
     class ColumnWatch : public juce::TableHeaderComponent::Listener

@@ -13,6 +13,7 @@
 #include "media/ui/RecorderContent.h"
 #include "platform/TextFiles.h"
 #include "platform/Trash.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 
@@ -153,7 +154,12 @@ void Content::handleSongMenu (int id, const juce::String& clicked, const juce::S
             break;
         case revealItem:
             if (juce::File::isAbsolutePath (clicked))
-                platform::revealInFileManager (juce::File (clicked), revealLauncher);
+                platform::revealInFileManager (juce::File (clicked), revealLauncher,
+                                               [safe = juce::Component::SafePointer<Content> (this)] (const juce::File& folder)
+                                               {
+                                                   if (safe != nullptr)
+                                                       safe->setStatus (WindowHost::noFileManagerText (folder));
+                                               });
             break;
         case trashItem:
             trashMany (files);

@@ -103,7 +103,11 @@ enum : int
 /** The file patterns of every format the pads read (WAV, AIFF, FLAC, Ogg Vorbis, MP3). */
 juce::String sampleWildcard();
 
-/** The "Load sample" chooser: files of the formats the pads read, no initial folder. */
+/** Where the "Load sample" chooser opens: the sample pads' folder, else (not made yet) the
+    music folder; never the program's working folder. */
+juce::File sampleChooserFolder();
+/** The "Load sample" chooser (its title translated): files of the formats the pads read,
+    opening in sampleChooserFolder. */
 std::unique_ptr<juce::FileChooser> makeSampleChooser();
 
 /** The pad's menu (PadMenuIds), enabled and ticked by what the pad holds. */

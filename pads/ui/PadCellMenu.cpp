@@ -3,10 +3,12 @@
 
 #include "pads/ui/PadCell.h"
 
+#include "common/base/DataFolders.h"
 #include "document/RemoteHelpGate.h"
 #include "pads/PadEdits.h"
 #include "pads/PadPalette.h"
 #include "pads/PadSampleLoading.h"
+#include "platform/PlatformPaths.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -17,9 +19,15 @@ juce::String sampleWildcard()
     return PadLoading::formats().getWildcardForAllFormats();
 }
 
+juce::File sampleChooserFolder()
+{
+    const auto pads = samplePadsFolder();
+    return pads.isDirectory() ? pads : platform::PlatformPaths::musicRoot();
+}
+
 std::unique_ptr<juce::FileChooser> makeSampleChooser()
 {
-    return std::make_unique<juce::FileChooser> ("Load sample", juce::File(), sampleWildcard(), true);
+    return std::make_unique<juce::FileChooser> (tr ("Load sample"), sampleChooserFolder(), sampleWildcard(), true);
 }
 
 juce::PopupMenu buildPadMenu (const SamplePads& pads, int index)

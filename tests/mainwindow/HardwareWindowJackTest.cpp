@@ -10,6 +10,7 @@
 #include "hardware/JackLibrary.h"
 #include "hardware/ui/HardwareSetupWindow.h"
 #include "tests/hardware/PrivateJackd.h"
+#include "tests/support/Analysis.h"
 #include "ui/strip/state/RouteNames.h"
 
 #include <csignal>
@@ -187,4 +188,147 @@ TEST_F (HardwareWindowJack, the_status_bar_shows_the_servers_round_trip_and_foll
                                      { return main->statusText() == "512 smp | RTT 32.0 ms"; },
                                      10000))
         << main->statusText();
+}
+
+namespace
+{
+/** A tone into the mixer's first input and a recorder on its first output, through the server. */
+struct ToneProbe
+{
+    static constexpr double rateHz = 48000.0, toneHz = 1000.0;
+    static constexpr int ringFrames = 1 << 17;
+
+    jack_client_t* client = nullptr;
+    jack_port_t *tone = nullptr, *rec = nullptr;
+    double phase = 0.0;
+    std::vector<float> ring = std::vector<float> (ringFrames, 0.0f);
+    std::atomic<int64_t> written { 0 };
+
+    bool open()
+    {
+        const auto& jack = JackLibrary::get();
+        jack_status_t status {};
+        client = jack.clientOpen ("Probe", JackNoStartServer, &status);
+        if (client == nullptr)
+            return false;
+        tone = jack.portRegister (client, "tone", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        rec = jack.portRegister (client, "rec", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack.setProcessCallback (client, &ToneProbe::process, this);
+        return tone != nullptr && rec != nullptr && jack.activate (client) == 0;
+    }
+
+    /** The mixer's first port of a direction: a port of neither this probe, jackd's card nor the Card. */
+    juce::String mixerPort (unsigned long flags) const
+    {
+        const auto& jack = JackLibrary::get();
+        juce::String found;
+        if (const char** names = jack.getPorts (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags))
+        {
+            for (int i = 0; names[i] != nullptr && found.isEmpty(); ++i)
+            {
+                const juce::String name (names[i]);
+                if (! name.startsWith ("system:") && ! name.startsWith ("Probe:") && ! name.startsWith ("Card:"))
+                    found = name;
+            }
+            jack.freeMemory (names);
+        }
+        return found;
+    }
+
+    bool connect()
+    {
+        const auto& jack = JackLibrary::get();
+        const auto in = mixerPort (JackPortIsInput), out = mixerPort (JackPortIsOutput);
+        return in.isNotEmpty() && out.isNotEmpty() && jack.connect (client, "Probe:tone", in.toRawUTF8()) == 0
+               && jack.connect (client, out.toRawUTF8(), "Probe:rec") == 0;
+    }
+
+    /** The tone's level in dB over the last frames recorded. */
+    double lastToneDb (int frames) const
+    {
+        std::vector<float> x ((size_t) frames);
+        const auto end = written.load();
+        for (int i = 0; i < frames; ++i)
+            x[(size_t) i] = ring[(size_t) ((end - frames + i) & (ringFrames - 1))];
+        return testkit::goertzelDb (x, toneHz, rateHz);
+    }
+
+    void close()
+    {
+        if (client == nullptr)
+            return;
+        JackLibrary::get().deactivate (client);
+        JackLibrary::get().clientClose (client);
+        client = nullptr;
+    }
+
+    static int process (jack_nframes_t frames, void* self)
+    {
+        auto& p = *static_cast<ToneProbe*> (self);
+        const auto& jack = JackLibrary::get();
+        auto* out = static_cast<float*> (jack.portGetBuffer (p.tone, frames));
+        const auto* in = static_cast<const float*> (jack.portGetBuffer (p.rec, frames));
+        const double step = 2.0 * juce::MathConstants<double>::pi * toneHz / rateHz;
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            out[i] = 0.25f * (float) std::sin (p.phase + step * i);
+        p.phase = std::fmod (p.phase + step * frames, 2.0 * juce::MathConstants<double>::pi);
+        auto at = p.written.load();
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            p.ring[(size_t) ((at + i) & (ringFrames - 1))] = in[i];
+        p.written.store (at + frames);
+        return 0;
+    }
+};
+} // namespace
+
+// Pins the engine prepared for max(512, 2 x the starting size) that rendered silence once the
+// server's buffer size grew past it: the size is followed within a second and said.
+TEST_F (HardwareWindowJack, a_larger_buffer_size_set_at_the_server_is_followed_and_the_tone_goes_on)
+{
+    setenv ("ZANTU_DEV_INPUT", "9", 1); // the first Audio channel on device inputs 1 and 2
+    main = std::make_unique<MainComponent>();
+    unsetenv ("ZANTU_DEV_INPUT");
+    if (main->currentHardware() != HardwareSetup { { { "system", 2, 2 } }, "system" })
+    {
+        main->applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
+        ASSERT_TRUE (testkit::pumpPostedCalls());
+    }
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return main->statusText().startsWith ("256 smp"); },
+                                     10000))
+        << main->statusText();
+    ToneProbe probe;
+    ASSERT_TRUE (probe.open());
+    ASSERT_TRUE (probe.connect());
+    const int window = 8192;
+    testkit::pumpUntil ([]
+                        { return false; },
+                        1500);
+    const double reference = probe.lastToneDb (window);
+    ASSERT_GT (reference, -40.0) << "the tone reaches the output at 256 frames";
+
+    for (const int size : { 1024, 2048 })
+    {
+        SCOPED_TRACE (size);
+        // Prepared for twice the size it started with: 2048 fits what 1024 prepared.
+        const bool beyond = size > main->engine.currentBlockMax.load();
+        ASSERT_EQ (std::system (("jack_bufsize " + std::to_string (size) + " >/dev/null 2>&1").c_str()), 0);
+        const auto asked = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE (testkit::pumpUntil ([&]
+                                         { return main->engine.currentBlockMax.load() >= size; },
+                                         5000));
+        const auto followedMs = juce::Time::getMillisecondCounter() - asked;
+        EXPECT_LT (followedMs, 1500u) << "followed within a second (and the slack of a loaded machine)";
+        if (beyond)
+        {
+            EXPECT_TRUE (main->statusText().contains (juce::String (size) + " samples")) << main->statusText();
+        }
+        // Two windows of fresh output after the change, at the level the smaller size gave.
+        const auto from = probe.written.load();
+        testkit::pumpUntil ([&]
+                            { return probe.written.load() - from > 3 * window; },
+                            10000);
+        EXPECT_NEAR (probe.lastToneDb (window), reference, 0.5) << "the tone goes on at " << size << " frames";
+    }
+    probe.close();
 }

@@ -12,6 +12,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainSceneHost.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
+#include "plugins/PluginHost.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/KnobFlags.h"
@@ -286,6 +287,22 @@ TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
     EXPECT_TRUE (rows.contains ("54 Web Remote"));
     EXPECT_TRUE (rows.contains ("53 Recording"));
 
+    // LV2 stands where Audio Units would (there are none on Linux), under the same stored choices.
+    for (const auto* text : { "Audio Units and VST3", "Audio Units only", "Prefer Audio Units" })
+        EXPECT_FALSE (rows.joinIntoString ("|").contains (text)) << text;
+    auto& plugins = PluginHost::instance();
+    const int filter = plugins.formatFilter, prefer = plugins.prefer;
+    handler (11);
+    handler (21);
+    EXPECT_EQ (plugins.formatFilter, 1);
+    EXPECT_EQ (plugins.prefer, 1);
+    const auto formats = capture (&MainComponent::showSetupMenu);
+    EXPECT_TRUE (formats.contains ("> 10 LV2 and VST3")) << formats.joinIntoString ("\n");
+    EXPECT_TRUE (formats.contains ("> 11 LV2 only *"));
+    EXPECT_TRUE (formats.contains ("> 21 Prefer LV2 *"));
+    plugins.setFormatFilter (filter);
+    handler (20 + prefer);
+
     // Pan law: the chosen item alone is ticked and stored.
     handler (103);
     EXPECT_EQ (ProgramFlags::panLawDb.load(), -4.5f);
@@ -344,12 +361,15 @@ TEST_F (HelpSetup, setup_windows_open_from_their_items)
     ASSERT_EQ (opened.size(), 1);
     EXPECT_EQ (opened[0], "xdg-open " + report.getParentDirectory().getFullPathName());
 
-    // The main timer rewrites it once a dropout arrives (that it waits for one is checked
-    // without a running device, in hardware_tests).
+    // The main timer hands a report to the writer once a dropout arrives (that it waits for one
+    // is checked without a running device, in hardware_tests); written on the writer's thread,
+    // right away here: the half-second turn after it sees no new dropout and lets it go.
     report.deleteFile();
     main->engine.dropoutCount.store (main->engine.dropoutCount.load() + 1);
     for (int i = 0; i < 30; ++i)
         main->timerCallback();
+    for (int i = 0; i < 300 && ! report.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
     EXPECT_TRUE (report.existsAsFile());
 
     handler (53);

@@ -105,18 +105,23 @@ TEST (PluginHostCodes, probingWrapsFromTheTopCodeToTheFirstHostedCode)
 
 TEST_F (HostFixture, menuSetsFollowTheFormatFilterThePreferredFormatAndSwitchedOffPlugins)
 {
+    // Choice 1 of the filter and of the preference is LV2, where Audio Units do not exist.
     auto host = makeHost();
     host->loadKnownPlugins();
     const juce::PluginDescription fixture[] = {
-        describe ("AudioUnit", "Comp", "A"),
+        describe ("LV2", "Comp", "A"),
         describe ("VST3", "Comp", "A"),
         describe ("VST3", "Verb", "B"),
-        describe ("AudioUnit", "EQ", "C"),
-        describe ("AudioUnit", "Synth", "D", true),
+        describe ("LV2", "EQ", "C"),
+        describe ("LV2", "Synth", "D", true),
         describe ("VST3", "Synth", "D", true),
     };
-    for (const auto& d : fixture)
+    for (auto d : fixture)
+    {
+        // Stereo in and out: an LV2 entry without audio ports is never offered.
+        d.numInputChannels = d.numOutputChannels = 2;
         host->knownList.addType (d);
+    }
 
     struct Case
     {
@@ -125,14 +130,14 @@ TEST_F (HostFixture, menuSetsFollowTheFormatFilterThePreferredFormatAndSwitchedO
         std::set<juce::String> effects, instruments;
     };
     const Case cases[] = {
-        { 0, 0, nullptr, { "AudioUnit:Comp", "VST3:Comp", "VST3:Verb", "AudioUnit:EQ" }, { "AudioUnit:Synth", "VST3:Synth" } },
-        { 1, 0, nullptr, { "AudioUnit:Comp", "AudioUnit:EQ" }, { "AudioUnit:Synth" } },
+        { 0, 0, nullptr, { "LV2:Comp", "VST3:Comp", "VST3:Verb", "LV2:EQ" }, { "LV2:Synth", "VST3:Synth" } },
+        { 1, 0, nullptr, { "LV2:Comp", "LV2:EQ" }, { "LV2:Synth" } },
         { 2, 0, nullptr, { "VST3:Comp", "VST3:Verb" }, { "VST3:Synth" } },
-        { 0, 1, nullptr, { "AudioUnit:Comp", "VST3:Verb", "AudioUnit:EQ" }, { "AudioUnit:Synth" } },
-        { 0, 2, nullptr, { "VST3:Comp", "VST3:Verb", "AudioUnit:EQ" }, { "VST3:Synth" } },
-        { 3, 7, nullptr, { "AudioUnit:Comp", "VST3:Comp", "VST3:Verb", "AudioUnit:EQ" }, { "AudioUnit:Synth", "VST3:Synth" } },
-        { 0, 0, "Verb", { "AudioUnit:Comp", "VST3:Comp", "AudioUnit:EQ" }, { "AudioUnit:Synth", "VST3:Synth" } },
-        { 0, 2, "Comp", { "AudioUnit:Comp", "VST3:Verb", "AudioUnit:EQ" }, { "VST3:Synth" } },
+        { 0, 1, nullptr, { "LV2:Comp", "VST3:Verb", "LV2:EQ" }, { "LV2:Synth" } },
+        { 0, 2, nullptr, { "VST3:Comp", "VST3:Verb", "LV2:EQ" }, { "VST3:Synth" } },
+        { 3, 7, nullptr, { "LV2:Comp", "VST3:Comp", "VST3:Verb", "LV2:EQ" }, { "LV2:Synth", "VST3:Synth" } },
+        { 0, 0, "Verb", { "LV2:Comp", "VST3:Comp", "LV2:EQ" }, { "LV2:Synth", "VST3:Synth" } },
+        { 0, 2, "Comp", { "LV2:Comp", "VST3:Verb", "LV2:EQ" }, { "VST3:Synth" } },
         { 2, 0, "Synth", { "VST3:Comp", "VST3:Verb" }, {} },
     };
     for (const auto& c : cases)
@@ -198,19 +203,25 @@ TEST_F (HostFixture, preferredFormatTakesTheHighestCodeOfThatFormatInAGroup)
 {
     auto host = makeHost();
     host->loadKnownPlugins();
-    auto second = describe ("AudioUnit", "Comp", "A");
+    // Stereo LV2 entries (choice 1 prefers LV2 here): one without audio ports is never offered.
+    const auto stereo = [] (juce::PluginDescription d)
+    {
+        d.numInputChannels = d.numOutputChannels = 2;
+        return d;
+    };
+    auto second = stereo (describe ("LV2", "Comp", "A"));
     second.fileOrIdentifier += "2";
     second.uniqueId += 1;
-    host->knownList.addType (describe ("AudioUnit", "Comp", "A"));
+    host->knownList.addType (stereo (describe ("LV2", "Comp", "A")));
     host->knownList.addType (second);
     host->knownList.addType (describe ("VST3", "Comp", "A"));
     host->setPrefer (1);
     ASSERT_EQ (host->effectCodes.size(), 1u);
-    int highestAudioUnit = 0;
+    int highestLv2 = 0;
     for (const auto& [code, d] : host->descriptions)
-        if (d.pluginFormatName == "AudioUnit")
-            highestAudioUnit = std::max (highestAudioUnit, code);
-    EXPECT_EQ (*host->effectCodes.begin(), highestAudioUnit);
+        if (d.pluginFormatName == "LV2")
+            highestLv2 = std::max (highestLv2, code);
+    EXPECT_EQ (*host->effectCodes.begin(), highestLv2);
 }
 
 TEST_F (HostFixture, knownPluginsFileRoundTripsAndBadFilesGiveAnEmptyList)

@@ -9,6 +9,7 @@
 #include "plugins/HostedPluginEffect.h"
 #include "ui/controls/EffectPresets.h"
 #include "ui/controls/PresetMenuItem.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -240,7 +241,7 @@ void BypassFrame::applyMenuResult (int result, const juce::StringArray& names)
         {
             const auto folder = EffectPresets::folderFor (effectName(), effect->typeCode());
             folder.createDirectory();
-            platform::revealInFileManager (folder, revealLauncher ? revealLauncher : platform::defaultProcessLauncher());
+            WindowHost::revealInFileManager (folder, revealLauncher);
             return;
         }
         default:

@@ -28,7 +28,7 @@ void EffectFader::mouseDown (const juce::MouseEvent& e)
     if (Mods::option (e.mods) && ! Mods::popupClick (e))
     {
         suppressMouse = true;
-        setValue (juce::jlimit (getMinimum(), getMaximum(), defaultValue), juce::sendNotificationSync);
+        setToDefault();
         return;
     }
     suppressMouse = false;
@@ -46,6 +46,11 @@ void EffectFader::mouseUp (const juce::MouseEvent& e)
     if (! suppressMouse)
         juce::Slider::mouseUp (e);
     suppressMouse = false;
+}
+
+void EffectFader::setToDefault()
+{
+    setValue (juce::jlimit (getMinimum(), getMaximum(), defaultValue), juce::sendNotificationSync);
 }
 
 void EffectFader::mouseDoubleClick (const juce::MouseEvent& e)

@@ -5,9 +5,11 @@
 // typed entry (double-click, Return) in a glass popup and a fixed help line.
 // Changes it makes itself are notified synchronously. Message thread.
 
+#include "ui/controls/Defaultable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class EffectFader : public juce::Slider
+class EffectFader : public juce::Slider, public Defaultable
 {
 public:
     EffectFader() = default;
@@ -19,6 +21,8 @@ public:
 
     /** Opens the typed entry for the fader. */
     void openEntryBox();
+
+    void setToDefault() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;

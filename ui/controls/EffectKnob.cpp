@@ -89,14 +89,14 @@ void EffectKnob::mouseDown (const juce::MouseEvent& e)
             return;
         const auto path = LearnHost::current().pathResolver (owner->ownedEffect(), utf8 (param.name));
         if (path.isNotEmpty())
-            FaderMidi::showMenuAtMouse (path);
+            FaderMidi::showMenuAtMouse (path, FaderMidi::defaultSetterFor (this, this));
         return;
     }
 
     if (Mods::option (e.mods))
     {
         suppressMouse = true;
-        setValue (defaultValueFn ? defaultValueFn() : (double) param.def, juce::sendNotificationSync);
+        setToDefault();
         return;
     }
 
@@ -146,6 +146,11 @@ void EffectKnob::applyTypedValue (double v)
         next = juce::jlimit (minimum, maximum, roundHalfAway (v / q) * q);
     }
     setValue (next, juce::sendNotificationSync);
+}
+
+void EffectKnob::setToDefault()
+{
+    setValue (defaultValueFn ? defaultValueFn() : (double) param.def, juce::sendNotificationSync);
 }
 
 void EffectKnob::mouseDoubleClick (const juce::MouseEvent& e)

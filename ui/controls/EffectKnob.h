@@ -9,11 +9,12 @@
 // is notified synchronously. Message thread.
 
 #include "effects/core/InsertEffect.h"
+#include "ui/controls/Defaultable.h"
 #include "ui/controls/SteppedSlider.h"
 
 #include <functional>
 
-class EffectKnob : public KnobSteps::SteppedSlider
+class EffectKnob : public KnobSteps::SteppedSlider, public Defaultable
 {
 public:
     explicit EffectKnob (const ParamInfo& info);
@@ -27,6 +28,8 @@ public:
     std::function<juce::String (double)> valueToText;
 
     const ParamInfo& getParamInfo() const { return param; }
+
+    void setToDefault() override;
 
     /** What a typed value does: the ends for values beyond them, else snapped to the step (or 0.1). */
     void applyTypedValue (double typed);

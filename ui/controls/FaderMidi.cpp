@@ -242,21 +242,58 @@ bool handleMenuResult (const juce::String& path, int chosenId, int base, std::fu
     return false;
 }
 
-void showMenuAtMouse (const juce::String& path)
+void showMenuAtMouse (const juce::String& path, std::function<void()> setDefault)
 {
-    showMenuAtMouse (path, tr ("MIDI"));
+    showMenuAtMouse (path, tr ("MIDI"), std::move (setDefault));
 }
 
-void showMenuAtMouse (const juce::String& path, const juce::String& heading)
+juce::PopupMenu learnMenu (const juce::String& path, const juce::String& heading, bool withSetDefault)
 {
     juce::PopupMenu menu;
     menu.addSectionHeader (heading);
     addLearnItems (menu, path, 1);
+    if (withSetDefault)
+    {
+        menu.addSeparator();
+        menu.addItem (setDefaultItem, tr ("Set to Default (Alt + click)"));
+    }
+    return menu;
+}
+
+std::function<void()> defaultSetterFor (juce::Component* control, juce::Component* stopAt)
+{
+    for (auto* c = control; c != nullptr; c = c == stopAt ? nullptr : c->getParentComponent())
+    {
+        if (dynamic_cast<Defaultable*> (c) != nullptr)
+            return [safe = juce::Component::SafePointer<juce::Component> (c)]
+            {
+                if (auto* d = dynamic_cast<Defaultable*> (safe.getComponent()))
+                    d->setToDefault();
+            };
+        // A slider's own return value, which this program gives to Alt + click.
+        if (auto* slider = dynamic_cast<juce::Slider*> (c); slider != nullptr && slider->isDoubleClickReturnEnabled())
+            return [safe = juce::Component::SafePointer<juce::Slider> (slider)]
+            {
+                if (safe != nullptr)
+                    safe->setValue (safe->getDoubleClickReturnValue(), juce::sendNotificationSync);
+            };
+    }
+    return {};
+}
+
+void showMenuAtMouse (const juce::String& path, const juce::String& heading, std::function<void()> setDefault)
+{
+    auto menu = learnMenu (path, heading, setDefault != nullptr);
     const auto at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (menuItemHeight),
-                        [path] (int result)
-                        { handleMenuResult (path, result, 1); });
+                        [path, setDefault = std::move (setDefault)] (int result)
+                        {
+                            if (result == setDefaultItem && setDefault != nullptr)
+                                setDefault();
+                            else
+                                handleMenuResult (path, result, 1);
+                        });
 }
 
 //==================================================================================================
@@ -300,6 +337,12 @@ void ParamClicker::mouseDown (const juce::MouseEvent& e)
     if (! Mods::popupClick (e))
         return;
     if (const auto path = learnPathAt (e.originalComponent); path.isNotEmpty())
-        showMenuAtMouse (path);
+    {
+        // The control the click belongs to is the attached one the walk up from the click meets.
+        auto* attached = e.originalComponent;
+        while (attached != nullptr && pathOf (*attached).isEmpty())
+            attached = attached->getParentComponent();
+        showMenuAtMouse (path, defaultSetterFor (e.originalComponent, attached));
+    }
 }
 } // namespace FaderMidi

@@ -15,6 +15,8 @@
 // channel questions (the path of an effect's parameter, a channel's name)
 // through LearnHost. Message thread only.
 
+#include "ui/controls/Defaultable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -91,10 +93,22 @@ void addLearnItems (juce::PopupMenu& menu, const juce::String& path, int base);
     empty) hears true when the learn starts and false when it ends. */
 bool handleMenuResult (const juce::String& path, int chosenId, int base, std::function<void (bool)> onState = {});
 
-/** Shows the learn menu of one target at the mouse ("MIDI" heading), asynchronously. */
-void showMenuAtMouse (const juce::String& path);
+/** The id of the learn menu's "Set to Default" item. */
+constexpr int setDefaultItem = 950;
+
+/** Shows the learn menu of one target at the mouse ("MIDI" heading), asynchronously. With
+    setDefault, the menu ends with "Set to Default", which runs it: what Alt + click does, put
+    where every window manager lets it be reached (many keep Alt + click for moving windows). */
+void showMenuAtMouse (const juce::String& path, std::function<void()> setDefault = {});
 /** As showMenuAtMouse, under another heading (the tap tempo button's). */
-void showMenuAtMouse (const juce::String& path, const juce::String& heading);
+void showMenuAtMouse (const juce::String& path, const juce::String& heading, std::function<void()> setDefault = {});
+/** The menu showMenuAtMouse shows. */
+juce::PopupMenu learnMenu (const juce::String& path, const juce::String& heading, bool withSetDefault);
+
+/** What sets control's default from its learn menu, or empty: a Defaultable control (or one it
+    lies in, up to stopAt), or a slider whose Alt + click returns a value. Holds the control
+    weakly: a control gone when the item is chosen is left alone. */
+std::function<void()> defaultSetterFor (juce::Component* control, juce::Component* stopAt = nullptr);
 
 //==================================================================================================
 /** Components that show one effect's controls; learn paths of controls inside them are tied to

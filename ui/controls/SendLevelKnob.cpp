@@ -123,6 +123,14 @@ bool SendLevelKnob::store (float levelDb)
     return true;
 }
 
+void SendLevelKnob::setToDefault()
+{
+    setLevel (defaultLevel);
+    if (onResetToDefault)
+        onResetToDefault();
+    interacted();
+}
+
 void SendLevelKnob::setLevel (float levelDb)
 {
     store (levelDb);
@@ -297,12 +305,7 @@ void SendLevelKnob::mouseDown (const juce::MouseEvent& e)
         return;
     }
     if (Mods::option (e.mods))
-    {
-        setLevel (defaultLevel);
-        if (onResetToDefault)
-            onResetToDefault();
-        interacted();
-    }
+        setToDefault();
 }
 
 void SendLevelKnob::mouseDrag (const juce::MouseEvent& e)

@@ -7,6 +7,7 @@
 // stepping rule of level controls (stepValue) and the routing of one wheel
 // gesture as a whole (wheelGestureIsHorizontal). Message thread.
 
+#include "ui/controls/Defaultable.h"
 #include "ui/controls/WatchedValue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,10 +26,13 @@ bool wheelGestureIsHorizontal (const juce::MouseWheelDetails& wheel);
 using WheelClock = double (*)();
 void setWheelGestureClock (WheelClock clock);
 
-class SendLevelKnob : public juce::Component, public juce::SettableTooltipClient
+class SendLevelKnob : public juce::Component, public juce::SettableTooltipClient, public Defaultable
 {
 public:
     SendLevelKnob (float minDb, float maxDb, float defaultDb);
+
+    /** What Alt + click does: the default level, onResetToDefault, then the user's change. */
+    void setToDefault() override;
 
     /** Hover, the end of a drag, a step, a typed value. */
     std::function<void()> onInteraction;

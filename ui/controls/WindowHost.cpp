@@ -1,6 +1,8 @@
 #include "ui/controls/WindowHost.h"
 
+#include "platform/FileReveal.h"
 #include "platform/InstalledHost.h"
+#include "ui/look/text/Translation.h"
 
 WindowHost& WindowHost::current() { return InstalledHost<WindowHost>::current(); }
 
@@ -39,3 +41,17 @@ bool WindowHost::mainWindowTest (void*) { return false; }
 bool WindowHost::contextMenuKeyFilter() { return false; }
 
 void WindowHost::mixerUndoHook (bool) {}
+
+void WindowHost::statusNoticeHook (const juce::String&) {}
+
+void WindowHost::revealInFileManager (const juce::File& file, const std::function<bool (const juce::StringArray&)>& launcher)
+{
+    // Answered on the message thread, maybe after the host changed: asked for again then.
+    platform::revealInFileManager (file, launcher, [] (const juce::File& folder)
+                                   { WindowHost::current().statusNoticeHook (noFileManagerText (folder)); });
+}
+
+juce::String WindowHost::noFileManagerText (const juce::File& folder)
+{
+    return tr ("No file manager is installed to show the folder \"") + folder.getFullPathName() + "\".";
+}

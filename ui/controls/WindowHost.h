@@ -6,7 +6,7 @@
 // chain editor's layout to store, the displays windows are placed on, which
 // native windows are the program's own (the hosted plug-ins' question too:
 // a window host is their PluginWindowHost), whether Shift+F10 is left to
-// others and the mixer's undo and redo. The main window installs its adapter
+// others, the mixer's undo and redo and the status line's notices. The main window installs its adapter
 // while it lives; with none installed, current() gives a host whose every
 // answer is the default below (no action, false, the desktop's displays), so
 // callers never test for one.
@@ -64,4 +64,15 @@ public:
     /** Takes back the mixer's last change (false) or makes again the one taken back (true), as
         the main window's Undo and Redo do. */
     virtual void mixerUndoHook (bool redo);
+
+    /** Shows a one-line notice in the main window's status line (what the user should know
+        about an action that came to nothing, such as no file manager to show a folder). */
+    virtual void statusNoticeHook (const juce::String& text);
+
+    /** Opens the file manager at the folder holding file, through launcher when one is given
+        (tests), else through xdg-open; when nothing can show the folder the status line says
+        that no file manager is installed, naming the folder. */
+    static void revealInFileManager (const juce::File& file, const std::function<bool (const juce::StringArray&)>& launcher = {});
+    /** The notice for a folder nothing could show. */
+    static juce::String noFileManagerText (const juce::File& folder);
 };

@@ -69,6 +69,10 @@ void Content::rebuildColumns()
     // A selected strip that lost its column leaves the selection.
     std::erase_if (selectedStrips, [&columnStrips] (ChannelStrip* s)
                    { return std::find (columnStrips.begin(), columnStrips.end(), s) == columnStrips.end(); });
+    // The Meter Suite input picker names the same channels: a rename or a new strip shows there
+    // too, unless its menu is open (a rebuild would close it under the user's pointer).
+    if (! sourceCombo.isPopupActive())
+        refreshSuitePicker();
 
     if (! sizedOnce)
     {

@@ -11,10 +11,10 @@
 #include "effects/core/InsertEffect.h"
 #include "engine/core/AudioEngine.h"
 #include "platform/A11y.h"
-#include "platform/FileReveal.h"
 #include "platform/PlatformPaths.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/TextHelpers.h"
@@ -796,7 +796,7 @@ void ChannelStrip::wireCallbacks()
         const auto folder = presetFolder();
         if (! folder.isDirectory())
             folder.createDirectory();
-        platform::revealInFileManager (folder);
+        WindowHost::revealInFileManager (folder);
     };
     presetBox.onChange = [this]
     {

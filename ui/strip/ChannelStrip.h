@@ -648,6 +648,10 @@ public:
         "Solo Safe" first on solo). The result handlers do nothing once the strip is gone. */
     juce::PopupMenu filterScMenu (int which) const;
     juce::PopupMenu learnMenu (const juce::String& key) const;
+    /** What sets the default of the learnable control named key (its Alt + click), or empty. */
+    std::function<void()> defaultSetterOf (const juce::String& key) const;
+    /** Appends "Set to Default (Alt + click)" when the control named key has a default. */
+    void addSetDefaultItem (juce::PopupMenu& menu, const juce::String& key) const;
     void handleFilterScResult (int which, int id);
     void handleLearnResult (const juce::String& key, int id);
     /** The open colour call-out; the strip dismisses it when it goes, and the selector holds only a

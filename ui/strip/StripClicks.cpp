@@ -72,9 +72,25 @@ juce::PopupMenu ChannelStrip::filterScMenu (int which) const
     juce::PopupMenu menu;
     menu.addSectionHeader (tr ("MIDI"));
     FaderMidi::addLearnItems (menu, learnPath (which == 0 ? "hpf" : "lpf"), firstLearnItem);
+    addSetDefaultItem (menu, which == 0 ? "hpf" : "lpf");
     menu.addSeparator();
     menu.addItem (sidechainItem, tr ("Sidechain"), true, filterSc (which).src > 0);
     return menu;
+}
+
+std::function<void()> ChannelStrip::defaultSetterOf (const juce::String& key) const
+{
+    for (const auto& [control, name] : learnClicker.targets)
+        if (name == key)
+            return FaderMidi::defaultSetterFor (control, control);
+    return {};
+}
+
+void ChannelStrip::addSetDefaultItem (juce::PopupMenu& menu, const juce::String& key) const
+{
+    // What Alt + click does, where the window manager keeps Alt + click for itself.
+    if (defaultSetterOf (key) != nullptr)
+        menu.addItem (FaderMidi::setDefaultItem, tr ("Set to Default (Alt + click)"));
 }
 
 juce::PopupMenu ChannelStrip::learnMenu (const juce::String& key) const
@@ -87,12 +103,18 @@ juce::PopupMenu ChannelStrip::learnMenu (const juce::String& key) const
     }
     menu.addSectionHeader (tr ("MIDI"));
     FaderMidi::addLearnItems (menu, learnPath (key), firstLearnItem);
+    addSetDefaultItem (menu, key);
     return menu;
 }
 
 void ChannelStrip::handleFilterScResult (int which, int id)
 {
-    if (id == sidechainItem)
+    if (id == FaderMidi::setDefaultItem)
+    {
+        if (const auto setDefault = defaultSetterOf (which == 0 ? "hpf" : "lpf"))
+            setDefault();
+    }
+    else if (id == sidechainItem)
         showFilterScPanel (which);
     else if (id >= 1 && id <= 98)
         FaderMidi::handleMenuResult (learnPath (which == 0 ? "hpf" : "lpf"), id, firstLearnItem);
@@ -104,6 +126,12 @@ void ChannelStrip::handleLearnResult (const juce::String& key, int id)
     {
         safeButton.setToggleState (! model.switches().safe, juce::sendNotificationSync);
         A11y::announce (tr ("Solo Safe") + (model.switches().safe ? tr (" on") : tr (" off")));
+        return;
+    }
+    if (id == FaderMidi::setDefaultItem)
+    {
+        if (const auto setDefault = defaultSetterOf (key))
+            setDefault();
         return;
     }
     if (id >= 1)

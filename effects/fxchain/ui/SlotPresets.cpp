@@ -9,6 +9,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/EffectPresets.h"
 #include "ui/controls/PresetMenuItem.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -171,7 +172,7 @@ void SlotPanel::applyPresetChoice (int id, const juce::StringArray& names, const
         const juce::File folder = EffectPresets::folderFor (effectName, e->typeCode());
         if (! folder.isDirectory())
             folder.createDirectory();
-        platform::revealInFileManager (folder, revealLauncher ? revealLauncher : platform::defaultProcessLauncher());
+        WindowHost::revealInFileManager (folder, revealLauncher);
     }
     else if (id >= 100 && id - 100 < names.size())
     {

@@ -103,6 +103,21 @@ TEST (PlaylistFileReading, eachExistingImportableFileIsTakenOnceWhateverFormItsL
     EXPECT_TRUE (readPlaylistFile (lists.getChildFile ("gone.m3u")).files.isEmpty());
 }
 
+// Pins the list line "~t.wav" (a file beside the list) taken for a home folder, as keys were.
+TEST (PlaylistFileReading, aTildeLineIsAHomePathOnlyWithASlashAsForLibraryKeys)
+{
+    TempFolder t;
+    const auto home = t.file ("home");
+    const auto inHome = touch (home.getChildFile ("t.wav"));
+    const auto lists = t.file ("lists");
+    lists.createDirectory();
+    const auto beside = touch (juce::File (lists.getFullPathName() + "/~t.wav")); // getChildFile would read a home folder
+    const ScopedHome scopedHome (home);
+    const auto listFile = lists.getChildFile ("Mix.m3u");
+    listFile.replaceWithText ("~/t.wav\n~t.wav\n~no-such-user-zantu/t.wav\n");
+    EXPECT_EQ (readPlaylistFile (listFile).files.joinIntoString ("|"), inHome.getFullPathName() + "|" + beside.getFullPathName());
+}
+
 TEST (PlaylistFileReading, namesAreMadeUniqueAgainstTheLibraryAndEachOther)
 {
     Library library;

@@ -627,6 +627,49 @@ TEST (MediaWindowAutoGain, theRuleFollowsTheCachedLoudnessWithinItsLimits)
     EXPECT_FALSE (rig.savedLibrary().autoGain);
 }
 
+// Pins the target menu without its header or a word after a choice, and a stored -14.5 that ticked nothing.
+TEST (MediaWindowAutoGain, theTargetMenuHasItsHeaderTicksTheNearestAndSaysTheChoice)
+{
+    MediaRig rig;
+    Content content (rig.host());
+    content.stopTimer();
+    const auto rowsOf = [&content]
+    {
+        juce::StringArray rows;
+        const auto menu = content.autoTargetMenu(); // the iterator holds on to the menu
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            rows.add (item.isSectionHeader ? "[" + item.text + "]" : juce::String (item.itemID) + " " + item.text + (item.isTicked ? " *" : ""));
+        }
+        return rows.joinIntoString ("|");
+    };
+    struct Case
+    {
+        double stored;
+        const char* rows;
+    };
+    const Case cases[] = {
+        { -14.5, "[Auto Gain target]|14 -14 LUFS *|16 -16 LUFS|18 -18 LUFS|23 -23 LUFS" },
+        { -16.4, "[Auto Gain target]|14 -14 LUFS|16 -16 LUFS *|18 -18 LUFS|23 -23 LUFS" },
+        { -20.0, "[Auto Gain target]|14 -14 LUFS|16 -16 LUFS|18 -18 LUFS|23 -23 LUFS" },
+    };
+    for (const auto& c : cases)
+    {
+        content.media.library.autoTarget = c.stored;
+        EXPECT_EQ (rowsOf(), c.rows) << c.stored;
+    }
+
+    content.chooseAutoTarget (18);
+    EXPECT_EQ (content.media.library.autoTarget, -18.0);
+    EXPECT_EQ (rig.savedLibrary().autoTarget, -18.0);
+    EXPECT_EQ (content.statusLabel.getText(), "Auto Gain target -18 LUFS");
+    EXPECT_EQ (content.autoTargetKey.getButtonText(), "-18 LUFS");
+    content.chooseAutoTarget (0);
+    content.chooseAutoTarget (17);
+    EXPECT_EQ (content.media.library.autoTarget, -18.0) << "a dismissed menu or an unknown id changes nothing";
+}
+
 TEST (MediaWindowKnob, theKnobSetsThePlayerGainAndTypedTextsParse)
 {
     MediaRig rig;

@@ -305,6 +305,12 @@ TEST (SongReveal, theFolderGoesToTheLauncherAsOneArgument)
     EXPECT_EQ (launched[0], juce::StringArray ("xdg-open", odd.getFullPathName()));
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("x").exists());
     EXPECT_FALSE (odd.getChildFile ("x").exists());
+
+    // Nothing to show the folder with: the status line says so, naming the folder.
+    c.revealLauncher = [] (const juce::StringArray&)
+    { return false; };
+    c.handleSongMenu (3, song.getFullPathName(), { song.getFullPathName() });
+    EXPECT_EQ (c.statusLabel.getText(), "No file manager is installed to show the folder \"" + odd.getFullPathName() + "\".");
 }
 
 TEST (MediaWindowKeys, seekNeighboursShuffleSearchAndReset)

@@ -2,11 +2,14 @@
 // menu's items and effects, the accessible texts and the painting.
 
 #include "pads/ui/PadCell.h"
+#include "common/base/DataFolders.h"
 #include "document/RemoteHelpGate.h"
 #include "pads/PadSampleLoading.h"
+#include "platform/PlatformPaths.h"
 #include "tests/pads/ui/PadUiFixture.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {
@@ -306,4 +309,19 @@ TEST_F (PadCellTest, theGainKnobsLearnMenuLearnsThePadsGainPath)
                                      10000));
     EXPECT_EQ (FaderMidi::pendingLearn()->target, "pads/gain5");
     FaderMidi::cancelLearn (false);
+}
+
+// Pins the "Load sample" chooser that opened in the program's working folder.
+TEST_F (PadCellTest, theSampleChooserOpensInThePadsFolderElseTheMusicFolder)
+{
+    const auto music = platform::PlatformPaths::musicRoot();
+    ASSERT_TRUE (music.isAChildOf (home.root())) << "the fixture's own music folder";
+    samplePadsFolder().deleteRecursively();
+    EXPECT_EQ (sampleChooserFolder(), music);
+    ASSERT_TRUE (samplePadsFolder().createDirectory());
+    EXPECT_EQ (sampleChooserFolder(), samplePadsFolder());
+    EXPECT_NE (sampleChooserFolder(), juce::File::getCurrentWorkingDirectory());
+    const int saved = uiLanguage.exchange (1);
+    EXPECT_NE (tr ("Load sample"), "Load sample") << "the title has its Indonesian row";
+    uiLanguage.store (saved);
 }

@@ -197,4 +197,53 @@ TEST_F (Learning, aRightClickPathComesFromTheOwnerOfTheAttachedControl)
     EXPECT_EQ (other.learnPathAt (&orphan), "") << "no effect owner above it";
     EXPECT_EQ (host.fxParamsAsked, (std::vector<juce::String> { "Threshold", "Threshold" }));
 }
+// Pins the default that only Alt + click reached, which window managers such as openbox keep.
+TEST_F (Learning, theLearnMenuOffersTheDefaultOfAControlThatHasOne)
+{
+    const auto menu = dumpMenu (FaderMidi::learnMenu ("0:1/fader", "MIDI", true));
+    EXPECT_EQ (menu[menu.size() - 1], juce::String (FaderMidi::setDefaultItem) + "|Set to Default (Alt + click)|on|") << menu.joinIntoString ("\n");
+    EXPECT_FALSE (dumpMenu (FaderMidi::learnMenu ("0:1/fader", "MIDI", false)).joinIntoString ("\n").contains ("Default"));
+
+    struct Fader : juce::Slider, Defaultable
+    {
+        void setToDefault() override { setValue (-3.0, juce::sendNotificationSync); }
+    };
+    juce::Component panel, loose;
+    Fader fader;
+    fader.setRange (-10.0, 10.0);
+    juce::Label part;
+    panel.addAndMakeVisible (fader);
+    fader.addAndMakeVisible (part);
+    juce::Slider returning;
+    returning.setRange (0.0, 1.0);
+    returning.setDoubleClickReturnValue (true, 0.25, juce::ModifierKeys::altModifier);
+    juce::Slider plain;
+
+    const auto set = FaderMidi::defaultSetterFor (&part, &fader);
+    ASSERT_TRUE (set != nullptr) << "a click on a part of the control finds the control";
+    fader.setValue (7.0);
+    set();
+    EXPECT_EQ (fader.getValue(), -3.0);
+    const auto back = FaderMidi::defaultSetterFor (&returning);
+    ASSERT_TRUE (back != nullptr);
+    returning.setValue (0.9);
+    back();
+    EXPECT_EQ (returning.getValue(), 0.25);
+    EXPECT_TRUE (FaderMidi::defaultSetterFor (&plain) == nullptr);
+    EXPECT_TRUE (FaderMidi::defaultSetterFor (&loose) == nullptr);
+    EXPECT_TRUE (FaderMidi::defaultSetterFor (&part, &part) == nullptr) << "the walk stops at the attached control";
+
+    // Help texts and tooltips read Alt where the table says Option, in both languages.
+    for (const int lang : { 0, 1 })
+    {
+        const int saved = uiLanguage.exchange (lang);
+        for (const auto* text : { " Double-click = type a value, Option + click = default.", ": drag up / down. Option + click = the first size.",
+                                  "Playback volume (Shift + scroll changes it, double-click = type the dB, Option + click = 0 dB)" })
+        {
+            EXPECT_FALSE (tr (text).contains ("Option")) << lang << text;
+            EXPECT_TRUE (tr (text).contains ("Alt + ")) << lang << text;
+        }
+        uiLanguage.store (saved);
+    }
+}
 } // namespace

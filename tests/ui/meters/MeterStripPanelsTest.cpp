@@ -333,6 +333,14 @@ TEST_F (Panels, thePickerListsNamedStripsByPositionAndSetsTheMonitor)
     c.timerCallback();
     EXPECT_EQ (c.sourceCombo.getSelectedId(), 0);
 
+    // Pins the picker that kept a renamed channel's old name: the columns' rebuild renews it.
+    mix.setChannelName ("Main");
+    for (int i = 0; i < 10; ++i)
+        c.timerCallback();
+    ASSERT_EQ (c.columnNames.size(), 3);
+    EXPECT_EQ (c.columnNames[2], "Main");
+    EXPECT_EQ (c.sourceCombo.getItemText (0), "Main");
+
     // An entry whose strip is gone does nothing and announces nothing.
     const auto heardBefore = sink.entries.size();
     strips.back().reset();

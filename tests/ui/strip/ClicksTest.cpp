@@ -50,7 +50,8 @@ TEST_F (ClicksTest, theLearnClickerFindsTheRegisteredControlByWalkingUp)
 TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloSafe)
 {
     auto& s = *row[0];
-    const auto learnItems = "# MIDI/1|MIDI / Key Learn|on|/61|" + tr ("Key: up   Shift: down   Option: reset") + "|off|";
+    const auto learnItems = "# MIDI/1|MIDI / Key Learn|on|/61|" + tr ("Key: up   Shift: down   Option: reset") + "|off|"
+                            + "/950|Set to Default (Alt + click)|on|";
     EXPECT_EQ (dumpMenu (s.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|");
     {
         auto sc = s.filterSc (1);
@@ -67,6 +68,15 @@ TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloS
     EXPECT_TRUE (s.safeButton.getToggleState());
     EXPECT_EQ (announced().back(), "Solo Safe on");
     EXPECT_EQ (dumpMenu (s.learnMenu ("solo"))[0], "900|Solo Safe|on|ticked");
+    // Pins the default only Alt + click reached: the knobs' menus set it too.
+    EXPECT_TRUE (dumpMenu (s.learnMenu ("gain")).contains ("950|Set to Default (Alt + click)|on|"));
+    EXPECT_FALSE (dumpMenu (s.learnMenu ("mute")).joinIntoString ("/").contains ("Default")) << "a switch has none";
+    s.gainKnob.setLevel (-12.0f);
+    s.handleLearnResult ("gain", 950);
+    EXPECT_EQ (s.gainKnob.getLevel(), 0.0f);
+    s.hpfKnob.setValue (300.0);
+    s.handleFilterScResult (0, 950);
+    EXPECT_EQ (s.hpfKnob.getValue(), 20.0);
     s.handleLearnResult ("mute", 900); // not an item of that menu
     EXPECT_TRUE (s.safeButton.getToggleState());
 }

@@ -550,6 +550,17 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "PIN", "PIN" },
     // The song table's note on a song whose file is not found.
     { "  (file missing)", "  (file hilang)" },
+    // The Setup menu's plug-in formats: LV2 where Audio Units do not exist.
+    { "LV2 and VST3", "LV2 dan VST3" },
+    { "LV2 only", "Hanya LV2" },
+    { "Prefer LV2", "Utamakan LV2" },
+    // "Show in File Manager" where nothing can show a folder; the folder's path follows.
+    { "No file manager is installed to show the folder \"", "Tidak ada pengelola file terpasang untuk menampilkan folder \"" },
+    // The learn menu's way to a control's default where the window manager keeps Alt + click.
+    { "Set to Default (Alt + click)", "Atur ke Bawaan (Alt + klik)" },
+    // The status bar after the sound server's buffer size grew past what the mixer was ready for.
+    { "The sound server now runs at ", "Server suara kini berjalan pada " },
+    { " samples: the mixer follows it.", " sampel: mixer mengikutinya." },
     { "OpenGL is not available on this system", "OpenGL tidak tersedia di sistem ini" },
     { "Needle meter.", "Meter jarum." },
     { "On", "Nyala" },
