@@ -325,8 +325,12 @@ TEST (WebRemoteSocket, signingPhonesOutEndsTheirSessionsAtOnce)
         ASSERT_TRUE (s.upgraded()) << way.what;
         s.pending.clear();
 
+        // "At once" is within a second of the act, the close frame read and the socket closed;
+        // a longer wait only lets a late close show its reason.
+        const auto started = juce::Time::getMillisecondCounter();
         way.act();
-        EXPECT_TRUE (s.closedWithin (5000)) << way.what;
+        EXPECT_TRUE (s.closedWithin (3000)) << way.what;
+        EXPECT_LE (juce::Time::getMillisecondCounter() - started, 1000u) << way.what;
         const auto frames = serverFrames (s.pending);
         ASSERT_TRUE (! frames.empty() && frames.back().first == 8 && frames.back().second.size() >= 2) << way.what;
         const auto& payload = frames.back().second;
