@@ -1,7 +1,8 @@
 // The web remote's WebSocket: the handshake, the frames a session reads and
 // writes with their close codes, the session limit, the pushes, sessions ended
 // when their phone is signed out, stopping with sessions and slow requests in
-// flight, and the connection caps under a flood or with no descriptor left.
+// flight, and the connection caps at their edge, under a flood or with no
+// descriptor left.
 
 #include "control/WebRemotePairing.h"
 #include "tests/control/RemoteClient.h"
@@ -683,6 +684,116 @@ int openDescriptors()
     return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
 }
 } // namespace
+
+namespace
+{
+/** The caps as the remote documents them, written out so that a changed constant shows. */
+constexpr int documentedPerAddressCap = 8, documentedTotalCap = 64;
+
+/** True when the server closed a client that sent nothing, waiting up to waitMs for it. */
+bool closedByServer (const RawClient& client, int waitMs)
+{
+    pollfd p { client.fd, POLLIN, 0 };
+    if (::poll (&p, 1, waitMs) <= 0)
+        return false;
+    char byte;
+    return ::recv (client.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
+
+/** Waits up to a second for the server to count `count` open connections. */
+bool reachesConnectionCount (RemoteFixture& f, int count)
+{
+    for (int i = 0; i < 100 && f.remote.connectionCount() != count; ++i)
+        juce::Thread::sleep (10);
+    return f.remote.connectionCount() == count;
+}
+
+/** A client from `from` that sends a whole request for the page and reads the reply. */
+remotetest::Reply pageFrom (RemoteFixture& f, const char* from)
+{
+    RawClient client (f.remote.port, from);
+    if (! client.connected || ! client.send ("GET / HTTP/1.1\r\n" + f.hostLine() + "\r\n"))
+        return {};
+    return remotetest::parseReply (client.readAll (5000));
+}
+} // namespace
+
+TEST (WebRemoteThreads, eightConnectionsFromOneAddressAreItsCapAndItsOldestIdleOneMakesRoom)
+{
+    // Idle connections (nothing sent) are dropped at the head's deadline, 2 s after they came:
+    // each part checks well within it.
+    RemoteFixture f (RemoteFixture::Peers::real);
+    const char* const a = "127.0.3.1";
+    const char* const b = "127.0.3.2";
+    const auto opened = juce::Time::getMillisecondCounter();
+    std::vector<std::unique_ptr<RawClient>> fromA, fromB;
+    fromA.push_back (std::make_unique<RawClient> (f.remote.port, a));
+    juce::Thread::sleep (20); // the first is the oldest by a clear margin
+    while ((int) fromA.size() < documentedPerAddressCap)
+        fromA.push_back (std::make_unique<RawClient> (f.remote.port, a));
+    while ((int) fromB.size() < documentedPerAddressCap)
+        fromB.push_back (std::make_unique<RawClient> (f.remote.port, b));
+    ASSERT_TRUE (reachesConnectionCount (f, 2 * documentedPerAddressCap));
+    EXPECT_EQ (f.remote.evictedConnections.load(), 0) << "eight from one address fit";
+
+    // A ninth from the full address is answered in place of that address's oldest idle one; the
+    // other address, below its own cap, loses nothing.
+    EXPECT_EQ (pageFrom (f, a).status, 200);
+    EXPECT_TRUE (closedByServer (*fromA.front(), 1000)) << "the oldest idle connection of the full address made room";
+    for (size_t k = 1; k < fromA.size(); ++k)
+        EXPECT_FALSE (closedByServer (*fromA[k], 0)) << "connection " << k << " of the full address";
+    for (size_t k = 0; k < fromB.size(); ++k)
+        EXPECT_FALSE (closedByServer (*fromB[k], 0)) << "connection " << k << " of the other address";
+    EXPECT_EQ (f.remote.evictedConnections.load(), 1);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - opened, (juce::uint32) WebRemote::headDeadlineMs) << "checked after the idle ones' deadline";
+    fromA.clear();
+    fromB.clear();
+
+    // Eight sessions fill an address with connections whose requests have come: none is closed
+    // to make room, so a ninth from it is closed unanswered, while another address is served.
+    const auto token = f.pairToken();
+    const char* const c = "127.0.3.3";
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int k = 0; k < documentedPerAddressCap; ++k)
+    {
+        sessions.push_back (std::make_unique<Session> (f, token, "", c));
+        ASSERT_TRUE (sessions.back()->upgraded()) << k;
+    }
+    const int evictedBefore = f.remote.evictedConnections.load();
+    EXPECT_EQ (pageFrom (f, c).status, 0) << "a ninth connection from the address of eight sessions";
+    EXPECT_EQ (pageFrom (f, "127.0.3.4").status, 200);
+    EXPECT_EQ (f.remote.evictedConnections.load(), evictedBefore);
+    for (const auto& s : sessions)
+        EXPECT_FALSE (closedByServer (s->client, 0));
+}
+
+TEST (WebRemoteThreads, sixtyFourConnectionsInAllAreTheCapAndTheOldestIdleOneMakesRoom)
+{
+    // Eight idle connections from each of eight addresses fill the server; a connection from a
+    // ninth address takes the place of the oldest of them all.
+    RemoteFixture f (RemoteFixture::Peers::real);
+    constexpr int addresses = documentedTotalCap / documentedPerAddressCap;
+    const auto source = [] (int k)
+    { return "127.0.4." + std::to_string (1 + k % addresses); };
+    const auto opened = juce::Time::getMillisecondCounter();
+    std::vector<std::unique_ptr<RawClient>> idle;
+    idle.push_back (std::make_unique<RawClient> (f.remote.port, source (0).c_str()));
+    juce::Thread::sleep (20);
+    for (int k = 1; k < documentedTotalCap; ++k)
+        idle.push_back (std::make_unique<RawClient> (f.remote.port, source (k).c_str()));
+    ASSERT_TRUE (reachesConnectionCount (f, documentedTotalCap)) << f.remote.connectionCount();
+    EXPECT_EQ (f.remote.evictedConnections.load(), 0) << "sixty-four fit";
+
+    EXPECT_EQ (pageFrom (f, "127.0.4.100").status, 200);
+    EXPECT_TRUE (closedByServer (*idle.front(), 1000)) << "the oldest idle connection made room";
+    int othersClosed = 0;
+    for (size_t k = 1; k < idle.size(); ++k)
+        othersClosed += closedByServer (*idle[k], 0) ? 1 : 0;
+    EXPECT_EQ (othersClosed, 0);
+    EXPECT_EQ (f.remote.evictedConnections.load(), 1);
+    EXPECT_LE (f.remote.connectionCount(), documentedTotalCap);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - opened, (juce::uint32) WebRemote::headDeadlineMs) << "checked after the idle ones' deadline";
+}
 
 TEST (WebRemoteThreads, aFloodOfSlowAndIdleConnectionsLeavesRoomForAPhone)
 {
