@@ -190,10 +190,27 @@ TEST (WebRemoteRoutes, everyRouteAnswersOnlyItsOwnHostAndOrigin)
         { "the other interface", "192.168.0.7:" + port, true },
         { "localhost", "localhost:" + port, true },
         { "IPv6 loopback", "[::1]:" + port, true },
+        { "localhost in capitals", "LocalHost:" + port, true },
         { "a foreign name", "evil.example:" + port, false },
         { "another machine", "192.168.0.99:" + port, false },
         { "the right address on another port", "127.0.0.1:1", false },
+        { "localhost on another port", "localhost:1", false },
         { "no host", "", false },
+        // Look-alikes of the allowed names, as a rebinding page's own name could read.
+        { "localhost with a suffix", "localhost.evil.example:" + port, false },
+        { "localhost with a suffix and no port", "localhost.evil.example", false },
+        { "localhost run into a longer name", "localhostevil.example:" + port, false },
+        { "localhost with a prefix", "evil.localhost:" + port, false },
+        { "localhost after a prefix", "evillocalhost:" + port, false },
+        { "localhost with a trailing dot", "localhost.:" + port, false },
+        { "an address with a trailing dot", "127.0.0.1.:" + port, false },
+        { "an address with a suffix", "127.0.0.1.evil.example:" + port, false },
+        { "an address with a prefix", "1127.0.0.1:" + port, false },
+        { "localhost before user info", "localhost:" + port + "@evil.example", false },
+        { "an IPv6 literal of another address", "[::2]:" + port, false },
+        { "an IPv6 literal of another machine", "[fe80::99]:" + port, false },
+        { "an IPv6 literal of an IPv4 address not shown", "[::ffff:192.168.0.99]:" + port, false },
+        { "IPv6 loopback without brackets", "::1:" + port, false },
     };
     const struct
     {
@@ -224,7 +241,9 @@ TEST (WebRemoteRoutes, everyRouteAnswersOnlyItsOwnHostAndOrigin)
                 request += "\r\n" + r.body;
                 remotetest::RawClient client (f.remote.port);
                 ASSERT_TRUE (client.send (request));
-                const auto reply = remotetest::parseReply (allowed && r.status == 101 ? client.readAtLeast (12, 5000) + "\r\n\r\n" : client.readAll());
+                // A refusal closes at once; a session opened by mistake is not waited out.
+                const auto reply = remotetest::parseReply (allowed && r.status == 101 ? client.readAtLeast (12, 5000) + "\r\n\r\n"
+                                                                                      : client.readAll (allowed ? 10000 : 3000));
                 const auto what = std::string (r.name) + " with " + h.name + ", origin \"" + origin + "\"";
                 EXPECT_EQ (reply.status, allowed ? r.status : 403) << what;
                 if (! allowed)
