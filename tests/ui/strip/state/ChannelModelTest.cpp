@@ -528,3 +528,98 @@ TEST (ChannelModel, theInsertSlotsIdsAndBypassAreWhatTheSyncReadsForTheShownOnes
     EXPECT_EQ (model.settings().insertId[2], 12);
     EXPECT_TRUE (model.settings().insertBypassed[2]);
 }
+
+TEST (ChannelModel, remoteAndLearnedControlsReachOnlyTheFourShownSlotsAndSends)
+{
+    // The phone and a learned control name slots and sends 0..3, the ones a strip shows; the
+    // hidden slots and sends 5-8 have no controls there, so no word reaches them. Every slot and
+    // send is in use, so only the range of the word can refuse it.
+    enum class Way
+    {
+        remoteToggle, // setToggleFromRemote (word, true), as {"c": "set", "p": word, "v": 1}
+        remoteSend, // setSendLevelFromRemote (number, -6), as {"c": "send", "s": number}
+        learnedPress, // applyLearnTarget (word, 127, press)
+        learnedValue, // applyLearnTarget (word, 127, no press)
+    };
+    enum class Reach
+    {
+        nothing,
+        slotBypass,
+        sendLevel,
+        sendMute
+    };
+    const struct
+    {
+        Way way;
+        const char* word;
+        int number;
+        Reach reach;
+        int k;
+    } cases[] = {
+        { Way::remoteToggle, "bypass", 0, Reach::slotBypass, 0 },
+        { Way::remoteToggle, "bypass0", 0, Reach::slotBypass, 0 },
+        { Way::remoteToggle, "bypass1", 0, Reach::slotBypass, 1 },
+        { Way::remoteToggle, "bypass3", 0, Reach::slotBypass, 3 },
+        { Way::remoteToggle, "bypass4", 0, Reach::nothing, 0 },
+        { Way::remoteToggle, "bypass7", 0, Reach::nothing, 0 },
+        { Way::remoteToggle, "bypass8", 0, Reach::nothing, 0 },
+        { Way::learnedPress, "bypass2", 0, Reach::slotBypass, 2 },
+        { Way::learnedPress, "bypass4", 0, Reach::nothing, 0 },
+        { Way::learnedPress, "bypass5", 0, Reach::nothing, 0 },
+        { Way::remoteSend, "", 0, Reach::sendLevel, 0 },
+        { Way::remoteSend, "", 3, Reach::sendLevel, 3 },
+        { Way::remoteSend, "", 4, Reach::nothing, 0 },
+        { Way::remoteSend, "", 7, Reach::nothing, 0 },
+        { Way::remoteSend, "", 8, Reach::nothing, 0 },
+        { Way::learnedValue, "send3", 0, Reach::sendLevel, 3 },
+        { Way::learnedValue, "send4", 0, Reach::nothing, 0 },
+        { Way::learnedValue, "send7", 0, Reach::nothing, 0 },
+        { Way::learnedPress, "sendmute1", 0, Reach::sendMute, 1 },
+        { Way::learnedPress, "sendmute4", 0, Reach::nothing, 0 },
+        { Way::learnedPress, "sendmute6", 0, Reach::nothing, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.word) + (c.way == Way::remoteSend ? "send " + juce::String (c.number) : juce::String());
+        ChannelModel model (0, 1);
+        for (int k = 0; k < ChannelSettings::numInserts; ++k)
+            ASSERT_TRUE (model.setInsertSlot (k, 7 + k, false));
+        for (int k = 0; k < ChannelSettings::numSends; ++k)
+            ASSERT_TRUE (model.setSend (k, { 11 + k, -20.0, false, false }));
+        auto expected = model.settings();
+        const auto k = (size_t) c.k;
+        switch (c.reach)
+        {
+            case Reach::slotBypass:
+                expected.insertBypassed[k] = true;
+                break;
+            case Reach::sendLevel:
+                expected.sendLevel[k] = c.way == Way::remoteSend ? -6.0 : ChannelModel::sendMaxDb;
+                break;
+            case Reach::sendMute:
+                expected.sendMuted[k] = true;
+                break;
+            case Reach::nothing:
+                break;
+        }
+        switch (c.way)
+        {
+            case Way::remoteToggle:
+                model.setToggleFromRemote (c.word, true);
+                break;
+            case Way::remoteSend:
+                model.setSendLevelFromRemote (c.number, -6.0);
+                break;
+            case Way::learnedPress:
+            case Way::learnedValue:
+                model.applyLearnTarget (c.word, 127, c.way == Way::learnedPress);
+                break;
+        }
+        for (int slot = 0; slot < ChannelSettings::numInserts; ++slot)
+            EXPECT_EQ (model.settings().insertBypassed[(size_t) slot], expected.insertBypassed[(size_t) slot]) << what << ": slot " << slot + 1;
+        for (int send = 0; send < ChannelSettings::numSends; ++send)
+            EXPECT_EQ (model.send (send), (ChannelModel::Send { 11 + send, expected.sendLevel[(size_t) send], false, expected.sendMuted[(size_t) send] }))
+                << what << ": send " << send + 1;
+        EXPECT_TRUE (model.settings() == expected) << what << ": nothing else changes";
+    }
+}
