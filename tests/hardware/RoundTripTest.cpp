@@ -14,10 +14,46 @@
 
 #include <algorithm>
 #include <array>
+#include <dlfcn.h>
 #include <map>
+#include <type_traits>
 
 namespace
 {
+/** The client calls the card needs beyond the hardware layer's, from the library the layer and
+    the framework load (not linked: a second copy would be another client library). */
+struct CardCalls
+{
+    decltype (&jack_client_open) clientOpen = nullptr;
+    decltype (&jack_client_close) clientClose = nullptr;
+    decltype (&jack_port_register) portRegister = nullptr;
+    decltype (&jack_set_latency_callback) setLatencyCallback = nullptr;
+    decltype (&jack_port_set_latency_range) setLatencyRange = nullptr;
+    decltype (&jack_activate) activate = nullptr;
+    decltype (&jack_recompute_total_latencies) recomputeLatencies = nullptr;
+
+    CardCalls()
+    {
+        void* handle = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_GLOBAL);
+        if (handle == nullptr)
+            return;
+        const auto look = [handle] (auto& fn, const char* name)
+        { fn = reinterpret_cast<std::remove_reference_t<decltype (fn)>> (dlsym (handle, name)); };
+        look (clientOpen, "jack_client_open");
+        look (clientClose, "jack_client_close");
+        look (portRegister, "jack_port_register");
+        look (setLatencyCallback, "jack_set_latency_callback");
+        look (setLatencyRange, "jack_port_set_latency_range");
+        look (activate, "jack_activate");
+        look (recomputeLatencies, "jack_recompute_total_latencies");
+    }
+    bool complete() const
+    {
+        return clientOpen != nullptr && clientClose != nullptr && portRegister != nullptr && setLatencyCallback != nullptr && setLatencyRange != nullptr
+               && activate != nullptr && recomputeLatencies != nullptr;
+    }
+};
+
 /** The test's own card: capture ports (which the server's clients record from) and playback
     ports, physical, each with the latency range it sets in its latency callback. */
 struct LatencyCard
@@ -40,43 +76,46 @@ struct LatencyCard
                                   { "playback_1", false, { 64, 900 } },
                                   { "playback_2", false, { 10, 3000 } },
                                   { "playback_3", false, { 500, 640 } } } };
+    CardCalls jack;
     jack_client_t* client = nullptr;
 
     bool open()
     {
+        if (! jack.complete())
+            return false;
         jack_status_t status {};
-        client = jack_client_open (clientName, JackNoStartServer, &status);
+        client = jack.clientOpen (clientName, JackNoStartServer, &status);
         if (client == nullptr)
             return false;
         for (auto& p : ports)
         {
             const unsigned long flags = (p.capture ? JackPortIsOutput : JackPortIsInput) | JackPortIsPhysical | JackPortIsTerminal;
-            p.port = jack_port_register (client, p.name, JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+            p.port = jack.portRegister (client, p.name, JACK_DEFAULT_AUDIO_TYPE, flags, 0);
             if (p.port == nullptr)
                 return false;
         }
-        jack_set_latency_callback (
+        jack.setLatencyCallback (
             client, [] (jack_latency_callback_mode_t mode, void* self)
             { static_cast<LatencyCard*> (self)->setLatencies (mode); },
             this);
-        if (jack_activate (client) != 0)
+        if (jack.activate (client) != 0)
             return false;
         setLatencies (JackCaptureLatency);
         setLatencies (JackPlaybackLatency);
-        return jack_recompute_total_latencies (client) == 0;
+        return jack.recomputeLatencies (client) == 0;
     }
 
     void setLatencies (jack_latency_callback_mode_t mode)
     {
         for (auto& p : ports)
             if (p.capture == (mode == JackCaptureLatency))
-                jack_port_set_latency_range (p.port, mode, &p.range);
+                jack.setLatencyRange (p.port, mode, &p.range);
     }
 
     ~LatencyCard()
     {
         if (client != nullptr)
-            jack_client_close (client);
+            jack.clientClose (client);
     }
 };
 
