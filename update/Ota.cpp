@@ -69,36 +69,46 @@ class RawJson
 public:
     explicit RawJson (std::string_view textToRead) : text (textToRead) {}
 
-    /** The value of key in the object that is the whole text, as its raw span; false when
-        the text is no object (or more than one, or one with text after it), the key is
-        missing or appears more than once. */
-    static bool member (std::string_view object, std::string_view key, std::string_view& value)
+    enum class Member
+    {
+        found,
+        missing,
+        repeated, // the key appears more than once: which one counts is never guessed
+        malformed // the text is no object, more than one, or one with text after it
+    };
+
+    /** The value of key in the object that is the whole text, as its raw span (set only
+        when found). */
+    static Member member (std::string_view object, std::string_view key, std::string_view& value)
     {
         RawJson r (object);
         r.skipSpace();
         if (! r.take ('{'))
-            return false;
+            return Member::malformed;
         bool found = false;
         r.skipSpace();
         if (r.take ('}'))
-            return false;
+        {
+            r.skipSpace();
+            return r.at == object.size() ? Member::missing : Member::malformed;
+        }
         for (;;)
         {
             std::string name;
             r.skipSpace();
             if (! r.string (&name))
-                return false;
+                return Member::malformed;
             r.skipSpace();
             if (! r.take (':'))
-                return false;
+                return Member::malformed;
             r.skipSpace();
             const size_t start = r.at;
             if (! r.skipValue())
-                return false;
+                return Member::malformed;
             if (name == key)
             {
                 if (found)
-                    return false;
+                    return Member::repeated;
                 found = true;
                 value = object.substr (start, r.at - start);
             }
@@ -107,10 +117,12 @@ public:
             {
                 // The object is the whole text: nothing but white space may follow it.
                 r.skipSpace();
-                return found && r.at == object.size();
+                if (r.at != object.size())
+                    return Member::malformed;
+                return found ? Member::found : Member::missing;
             }
             if (! r.take (','))
-                return false;
+                return Member::malformed;
         }
     }
 
@@ -400,25 +412,52 @@ bool verifyEd25519 (const void* publicKey, const void* signature, const void* me
            == 1;
 }
 
-juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::StringArray& keys)
+juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::StringArray& keys, EnvelopeRefusal* refusal)
 {
+    const auto refuse = [refusal] (EnvelopeRefusal why)
+    {
+        if (refusal != nullptr)
+            *refusal = why;
+        return juce::var();
+    };
+    const auto readMember = [&envelopeText] (std::string_view key, std::string_view& raw)
+    {
+        switch (RawJson::member (envelopeText, key, raw))
+        {
+            case RawJson::Member::found:
+                return EnvelopeRefusal::none;
+            case RawJson::Member::repeated:
+                return EnvelopeRefusal::repeatedKey;
+            case RawJson::Member::missing:
+            case RawJson::Member::malformed:
+                break;
+        }
+        return EnvelopeRefusal::malformed;
+    };
+    if (refusal != nullptr)
+        *refusal = EnvelopeRefusal::none;
+
     // Everything is read from the text as it came: the payload's bytes are checked before
     // anything in the envelope is parsed as JSON.
     std::string_view raw;
     std::string signatureText, payloadBytes;
-    if (! RawJson::member (envelopeText, "format", raw))
-        return {};
+    if (const auto why = readMember ("format", raw); why != EnvelopeRefusal::none)
+        return refuse (why);
     // A JSON number, read without the C library's locale.
     const juce::String format (std::string (raw).c_str());
     if (format.isEmpty() || ! format.containsOnly ("0123456789.eE+-") || format.getDoubleValue() != 1.0)
-        return {};
-    if (! RawJson::member (envelopeText, "signature", raw) || ! RawJson::unescaped (raw, signatureText))
-        return {};
-    if (! RawJson::member (envelopeText, "payload", raw) || ! RawJson::unescaped (raw, payloadBytes))
-        return {};
+        return refuse (EnvelopeRefusal::otherFormat);
+    if (const auto why = readMember ("signature", raw); why != EnvelopeRefusal::none)
+        return refuse (why);
+    if (! RawJson::unescaped (raw, signatureText))
+        return refuse (EnvelopeRefusal::malformed);
+    if (const auto why = readMember ("payload", raw); why != EnvelopeRefusal::none)
+        return refuse (why);
+    if (! RawJson::unescaped (raw, payloadBytes))
+        return refuse (EnvelopeRefusal::malformed);
     juce::MemoryOutputStream signature;
     if (! juce::Base64::convertFromBase64 (signature, juce::String (signatureText)) || signature.getDataSize() != 64)
-        return {};
+        return refuse (EnvelopeRefusal::badSignature);
 
     for (const auto& keyText : keys)
     {
@@ -429,11 +468,12 @@ juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::String
         {
             // The framework's UTF-8 reader runs past the end of a cut sequence.
             if (! juce::CharPointer_UTF8::isValidString (payloadBytes.data(), (int) payloadBytes.size()))
-                return {};
-            return parseJsonText (juce::String::fromUTF8 (payloadBytes.data(), (int) payloadBytes.size()));
+                return refuse (EnvelopeRefusal::payloadNotJson);
+            auto payload = parseJsonText (juce::String::fromUTF8 (payloadBytes.data(), (int) payloadBytes.size()));
+            return payload.isVoid() ? refuse (EnvelopeRefusal::payloadNotJson) : payload;
         }
     }
-    return {};
+    return refuse (EnvelopeRefusal::badSignature);
 }
 
 Release verifyRelease (const juce::String& manifestText, const juce::String& running, const juce::StringArray& keys,
@@ -448,9 +488,13 @@ Release verifyRelease (const juce::String& manifestText, const juce::String& run
     };
 
     const std::string_view rootText (manifestText.toRawUTF8(), manifestText.getNumBytesAsUTF8());
-    const auto payload = parseSignedEnvelope (rootText, keys);
+    const auto payload = parseSignedEnvelope (rootText, keys, &r.refusal);
     if (! payload.isObject())
+    {
+        if (r.refusal == EnvelopeRefusal::none)
+            r.refusal = EnvelopeRefusal::payloadNotJson; // signed, but no object
         return fail ("not signed by the release key");
+    }
 
     const auto textOf = [] (const juce::var& v)
     { return v.isString() ? v.toString() : juce::String(); };
@@ -480,7 +524,8 @@ Release verifyRelease (const juce::String& manifestText, const juce::String& run
 
     r.required = isBelowMinimum (running, textOf (payload["min_supported"]));
     std::string_view policyText;
-    const auto policy = RawJson::member (rootText, "policy", policyText) ? parseSignedEnvelope (policyText, keys) : juce::var();
+    const auto policy = RawJson::member (rootText, "policy", policyText) == RawJson::Member::found ? parseSignedEnvelope (policyText, keys)
+                                                                                                   : juce::var();
     if (policy.isObject() && textOf (policy["product"]) == policyProduct && textOf (policy["app"]) == application
         && textOf (policy["platform"]) == platform && ! r.required)
         r.required = isBelowMinimum (running, textOf (policy["min_supported"]));

@@ -37,6 +37,18 @@ inline constexpr const char* defaultServerBase = "https://updates.zantumix.examp
 /** base + "/v1/" + application + "/" + platform + "/stable/latest.json". */
 juce::String manifestAddress (const juce::String& serverBase);
 
+/** Why a signed envelope was refused. Every refusal fails the manifest with the one text
+    "not signed by the release key"; this tells them apart for diagnostics. */
+enum class EnvelopeRefusal
+{
+    none,
+    malformed, // no single JSON object, or a member missing or of the wrong kind
+    repeatedKey, // "format", "signature" or "payload" appears more than once
+    otherFormat, // "format" is not 1
+    badSignature, // not 64 bytes of Base64, or no listed key verifies it
+    payloadNotJson // signed, but not UTF-8 or not a JSON object
+};
+
 /** The verified release a manifest names; a plain value copied between threads. */
 struct Release
 {
@@ -46,6 +58,8 @@ struct Release
     juce::int64 size = 0;
     /** One of the verification failure texts, empty when nothing was fetched. */
     juce::String error;
+    /** With "not signed by the release key": which of the envelope's checks refused it. */
+    EnvelopeRefusal refusal = EnvelopeRefusal::none;
 };
 
 /** Trimmed, one leading "v" dropped, split at "."; "4f" reads 4 then 1, "f3"
@@ -76,8 +90,9 @@ bool verifyEd25519 (const void* publicKey, const void* signature, const void* me
     Base64}) parsed as JSON when one of the keys verifies its signature, else
     a void var. The signature is checked over the payload string's bytes after
     JSON unescaping, read from envelopeText (the envelope's JSON as it came)
-    before any of it is parsed. */
-juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::StringArray& keys);
+    before any of it is parsed. A refused envelope leaves its reason in refusal (when
+    given; none when the payload is given). */
+juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::StringArray& keys, EnvelopeRefusal* refusal = nullptr);
 
 /** Every check of a manifest text in order; the first failure leaves its text
     in error. The archive must lie on serverBase, the server the manifest came

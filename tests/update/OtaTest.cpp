@@ -7,6 +7,16 @@
 using namespace Ota;
 using updatetest::Signer;
 
+namespace Ota
+{
+void PrintTo (EnvelopeRefusal refusal, std::ostream* os)
+{
+    const char* names[] = { "none", "malformed", "repeatedKey", "otherFormat", "badSignature", "payloadNotJson" };
+    const auto k = (size_t) refusal;
+    *os << (k < std::size (names) ? names[k] : "?");
+}
+} // namespace Ota
+
 namespace
 {
 const juce::String base = "https://updates.test";
@@ -175,32 +185,34 @@ TEST (OtaManifest, SignatureFailuresAreAllNotSignedByTheReleaseKey)
         const char* what;
         juce::String manifest;
         juce::StringArray keys;
+        EnvelopeRefusal refusal;
     } cases[] = {
-        { "one payload byte changed", with ("payload", changed), keys },
-        { "payload re-serialised", with ("payload", juce::JSON::toString (juce::JSON::parse (payloadText), false)), keys },
-        { "63-byte signature", with ("signature", sigOfLength (63)), keys },
-        { "65-byte signature", with ("signature", sigOfLength (65)), keys },
-        { "format 2", with ("format", 2), keys },
-        { "payload as an object", with ("payload", juce::JSON::parse (payloadText)), keys },
-        { "key not listed", juce::JSON::toString (good), { stranger.publicHex() } },
-        { "31-byte key", juce::JSON::toString (good), { signer.publicHex().dropLastCharacters (2) } },
-        { "not JSON", "{\"format\": 1,", keys },
-        { "brackets nested 100000 deep", juce::String::repeatedString ("[", 100000), keys },
+        { "one payload byte changed", with ("payload", changed), keys, EnvelopeRefusal::badSignature },
+        { "payload re-serialised", with ("payload", juce::JSON::toString (juce::JSON::parse (payloadText), false)), keys, EnvelopeRefusal::badSignature },
+        { "63-byte signature", with ("signature", sigOfLength (63)), keys, EnvelopeRefusal::badSignature },
+        { "65-byte signature", with ("signature", sigOfLength (65)), keys, EnvelopeRefusal::badSignature },
+        { "format 2", with ("format", 2), keys, EnvelopeRefusal::otherFormat },
+        { "payload as an object", with ("payload", juce::JSON::parse (payloadText)), keys, EnvelopeRefusal::malformed },
+        { "key not listed", juce::JSON::toString (good), { stranger.publicHex() }, EnvelopeRefusal::badSignature },
+        { "31-byte key", juce::JSON::toString (good), { signer.publicHex().dropLastCharacters (2) }, EnvelopeRefusal::badSignature },
+        { "not JSON", "{\"format\": 1,", keys, EnvelopeRefusal::malformed },
+        { "brackets nested 100000 deep", juce::String::repeatedString ("[", 100000), keys, EnvelopeRefusal::malformed },
         // A lone '"' inside a single-quoted string (which the parser takes) must not hide the
         // brackets after it from the depth count.
-        { "brackets after a quote in single quotes", "['\"', " + juce::String::repeatedString ("[", 100000), keys },
-        { "brackets after a quote in double quotes", "[\"'\", " + juce::String::repeatedString ("[", 100000), keys },
-        { "a signed payload nested 50000 deep", juce::JSON::toString (signer.envelope (juce::String::repeatedString ("{\"a\":", 50000))), keys },
+        { "brackets after a quote in single quotes", "['\"', " + juce::String::repeatedString ("[", 100000), keys, EnvelopeRefusal::malformed },
+        { "brackets after a quote in double quotes", "[\"'\", " + juce::String::repeatedString ("[", 100000), keys, EnvelopeRefusal::malformed },
+        { "a signed payload nested 50000 deep", juce::JSON::toString (signer.envelope (juce::String::repeatedString ("{\"a\":", 50000))), keys, EnvelopeRefusal::payloadNotJson },
         // The envelope is the whole text: nothing before it, nothing after it but white space.
-        { "trailing text", juce::JSON::toString (good) + " trailing", keys },
-        { "a second envelope after it", juce::JSON::toString (good) + juce::JSON::toString (good), keys },
-        { "a byte-order mark before it", manifestText ("\xEF\xBB\xBF" + juce::JSON::toString (good).toStdString()), keys },
+        { "trailing text", juce::JSON::toString (good) + " trailing", keys, EnvelopeRefusal::malformed },
+        { "a second envelope after it", juce::JSON::toString (good) + juce::JSON::toString (good), keys, EnvelopeRefusal::malformed },
+        { "a byte-order mark before it", manifestText ("\xEF\xBB\xBF" + juce::JSON::toString (good).toStdString()), keys, EnvelopeRefusal::malformed },
     };
     for (const auto& c : cases)
     {
         const auto r = verify (c.manifest, c.keys);
         EXPECT_FALSE (r.ok) << c.what;
         EXPECT_EQ (r.error, "not signed by the release key") << c.what;
+        EXPECT_EQ (r.refusal, c.refusal) << c.what;
     }
 
     // White space around the envelope is JSON's own and reads the same.
@@ -247,6 +259,43 @@ TEST (OtaManifest, TheSignatureCoversThePayloadAsUnescapedNotAsReparsed)
     // Two payloads: the reader must not verify one and use the other.
     const auto twice = handWrittenEnvelope (payloadText, signature, Escapes::none).dropLastCharacters (1) + ", \"payload\": \"x\"}";
     EXPECT_EQ (verify (twice, keys).error, "not signed by the release key");
+    EXPECT_EQ (verify (twice, keys).refusal, EnvelopeRefusal::repeatedKey);
+}
+
+TEST (OtaManifest, AnEnvelopeWithAKeyTwiceIsRefusedForThatAloneEvenWhenEitherCopyVerifies)
+{
+    // Regression: the refusal of a repeated key gave the text a bad signature gives, so a
+    // reader that took the last copy instead passed. Each copy here is signed: taking either
+    // one would accept the manifest.
+    Signer signer;
+    const auto payloadOf = [] (const char* version)
+    { return juce::JSON::toString (juce::var (updatetest::releasePayload (version, base).get()), true); };
+    const auto first = payloadOf ("2.6.0"), second = payloadOf ("2.7.0");
+    const auto one = handWrittenEnvelope (first, signer.sign (first), Escapes::none);
+    const auto other = handWrittenEnvelope (second, signer.sign (second), Escapes::none);
+    const juce::StringArray keys { signer.publicHex() };
+    ASSERT_TRUE (verify (one, keys).ok);
+    ASSERT_TRUE (verify (other, keys).ok);
+
+    // The members of the second envelope, "payload" and "signature", after those of the first.
+    const auto secondMembers = other.fromFirstOccurrenceOf ("\"payload\"", true, false).dropLastCharacters (1);
+    const struct
+    {
+        const char* what;
+        juce::String manifest;
+    } cases[] = {
+        { "payload and signature twice", one.dropLastCharacters (1) + ", " + secondMembers + "}" },
+        { "payload twice", one.dropLastCharacters (1) + ", " + secondMembers.upToFirstOccurrenceOf (", \"signature\"", false, false) + "}" },
+        { "signature twice", one.dropLastCharacters (1) + ", " + secondMembers.fromFirstOccurrenceOf ("\"signature\"", true, false) + "}" },
+        { "format twice", one.replace ("{\"format\": 1,", "{\"format\": 1, \"format\": 1,") },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = verify (c.manifest, keys);
+        EXPECT_FALSE (r.ok) << c.what;
+        EXPECT_EQ (r.error, "not signed by the release key") << c.what;
+        EXPECT_EQ (r.refusal, EnvelopeRefusal::repeatedKey) << c.what;
+    }
 }
 
 TEST (OtaManifest, LaterChecksRefuseWithTheirOwnText)

@@ -121,6 +121,11 @@ void MeterSuiteCompact::setBackdrop (Backdrop painter)
     repaint();
 }
 
+const MeterPaint::PeakHold& MeterSuiteCompact::paintedPeaks() const
+{
+    return shownValid ? shown.peaks : peakHold;
+}
+
 bool MeterSuiteCompact::isSinglePart() const
 {
     const int m = partsMask & 15;
@@ -201,6 +206,11 @@ MeterSuiteCompact::Shown MeterSuiteCompact::shownNow (MeterSuiteEffect& suite) c
         { return juce::roundToInt (MeterPaint::vuNeedleAngle (reading (suite.rmsDb[c]) - reference) * (float) levelSpan); };
         now.level = { needle (0), needle (1), 0, 0, 0, 0 };
     }
+    now.peaks = peakHold;
+    {
+        const float reference = suite.getParam (MeterSuiteMenus::vuReference);
+        now.vu = { reading (suite.rmsDb[0]) - reference, reading (suite.rmsDb[1]) - reference };
+    }
 
     const float spectrumSpan = (float) spectrumArea.getHeight();
     for (size_t i = 0; i < bands.size(); ++i)
@@ -231,6 +241,7 @@ void MeterSuiteCompact::repaintChanged (const Shown& now)
         dirty.add (area);
         repaint (area);
     };
+    const bool levelMoved = ! all && now.level != shown.level;
     const bool spectrumMoved = ! all && now.spectrum != shown.spectrum;
     const bool fieldMoved = ! all
                             && (now.stereoCount != shown.stereoCount || now.correlation != shown.correlation
@@ -244,7 +255,7 @@ void MeterSuiteCompact::repaintChanged (const Shown& now)
     else
     {
         mark (now.loudness != shown.loudness, loudnessArea);
-        mark (now.level != shown.level, levelArea);
+        mark (levelMoved, levelArea);
         if (spectrumMoved && ! paintedSpectrumBox.isEmpty() && paintedLayout[0] == getWidth() && paintedLayout[1] == getHeight())
         {
             // Only the columns (or the stretches of the curve) that moved, from the picture last
@@ -273,13 +284,21 @@ void MeterSuiteCompact::repaintChanged (const Shown& now)
         else
             mark (fieldMoved, fieldArea);
     }
-    // Bands that moved by less than a pixel are not painted: a part on the screen keeps the
-    // readings it was last asked to show, so each repaint covers all that differs from what is
-    // there. A part not painted yet shows the newest when it first is.
+    // Bands and levels that moved by less than a pixel are not painted: a part on the screen
+    // keeps the readings it was last asked to show (and any paint of it shows those), so each
+    // repaint covers all that differs from what is there. A part not painted yet shows the
+    // newest when it first is.
     const auto paintedBands = shown.bands;
+    const auto paintedPeaks = shown.peaks;
+    const auto paintedVu = shown.vu;
     shown = now;
     if (! all && ! spectrumMoved && ! paintedSpectrumBox.isEmpty())
         shown.bands = paintedBands;
+    if (! all && ! levelMoved && ! levelArea.isEmpty())
+    {
+        shown.peaks = paintedPeaks;
+        shown.vu = paintedVu;
+    }
     shownValid = true;
     lastRepaintRegion = dirty;
     lastRepaintArea = dirty.getBounds();
@@ -413,8 +432,9 @@ void MeterSuiteCompact::paintParts (juce::Graphics& g)
                     const float h1 = std::min (std::max (section.getHeight() - 14.0f, 0.0f), 6.0f);
                     const float y2 = section.getY() + 7.0f + h1 + std::min (4.0f, std::max (section.getHeight() - 14.0f - h1, 0.0f));
                     const float h2 = std::min (6.0f, std::max (section.getBottom() - 7.0f - y2, 0.0f));
-                    MeterPaint::drawGradientBar (g, { x, section.getY() + 7.0f, w, h1 }, peakHold.bar[0], peakHold.held[0], barPictures[0]);
-                    MeterPaint::drawGradientBar (g, { x, y2, w, h2 }, peakHold.bar[1], peakHold.held[1], barPictures[1]);
+                    const auto& peaks = paintedPeaks();
+                    MeterPaint::drawGradientBar (g, { x, section.getY() + 7.0f, w, h1 }, peaks.bar[0], peaks.held[0], barPictures[0]);
+                    MeterPaint::drawGradientBar (g, { x, y2, w, h2 }, peaks.bar[1], peaks.held[1], barPictures[1]);
                 }
             }
             else
@@ -427,7 +447,7 @@ void MeterSuiteCompact::paintParts (juce::Graphics& g)
                 const float half = faces.getWidth() / 2.0f;
                 const float reference = suite->getParam (MeterSuiteMenus::vuReference);
                 const auto vu = [&] (int c)
-                { return reading (suite->rmsDb[(size_t) c]) - reference; };
+                { return shownValid ? this->shown.vu[(size_t) c] : reading (suite->rmsDb[(size_t) c]) - reference; };
                 if (faces.getWidth() > 4.0f && faces.getHeight() > 4.0f)
                 {
                     MeterPaint::drawLevel (g, "L", true, faces.withWidth (half), vu (0));
@@ -528,6 +548,7 @@ void MeterSuiteCompact::paintTallLevels (juce::Graphics& g, juce::Rectangle<floa
 
     const auto red = juce::Colour (meterRed).withAlpha ((juce::uint8) 0xff);
     const auto amber = juce::Colour (0xffe0c040u), greenLed = juce::Colour (0xff6dffa6u);
+    const auto& peaks = paintedPeaks();
     for (int c = 0; c < 2; ++c)
     {
         const juce::Rectangle<float> bar (x + scaleW + (float) c * (barW + 10.0f), top, barW, barH);
@@ -536,9 +557,9 @@ void MeterSuiteCompact::paintTallLevels (juce::Graphics& g, juce::Rectangle<floa
         const auto inner = bar.reduced (1.5f);
         const int count = MeterPaint::tallLedSegments (inner.getHeight());
         const float pitch = (inner.getHeight() + 1.5f) / (float) count;
-        const int lit = std::min (juce::roundToInt (meterPosition (peakHold.bar[(size_t) c]) * (float) count), count);
-        const int n = juce::roundToInt (meterPosition (peakHold.held[(size_t) c]) * (float) count);
-        const int heldIndex = peakHold.held[(size_t) c] > -99.0f ? (n <= 0 ? 0 : std::min (n, count) - 1) : -1;
+        const int lit = std::min (juce::roundToInt (meterPosition (peaks.bar[(size_t) c]) * (float) count), count);
+        const int n = juce::roundToInt (meterPosition (peaks.held[(size_t) c]) * (float) count);
+        const int heldIndex = peaks.held[(size_t) c] > -99.0f ? (n <= 0 ? 0 : std::min (n, count) - 1) : -1;
         for (int i = 0; i < count; ++i)
         {
             const juce::Rectangle<float> seg (inner.getX(), inner.getBottom() - (float) (i + 1) * pitch + 1.5f, inner.getWidth(), pitch - 1.5f);
@@ -555,7 +576,7 @@ void MeterSuiteCompact::paintTallLevels (juce::Graphics& g, juce::Rectangle<floa
                 g.setColour (juce::Colour (0x126dffa6u));
             g.fillRect (seg);
         }
-        const float peak = peakHold.max[(size_t) c];
+        const float peak = peaks.max[(size_t) c];
         g.setFont (ZantuLook::font (9.0f, "Regular"));
         g.setColour (peak >= 0.0f ? juce::Colour (meterRed) : juce::Colours::white);
         g.drawText (levelText (peak), juce::Rectangle<float> (bar.getCentreX() - 20.0f, bottom, 40.0f, textH), juce::Justification::centred, true);

@@ -77,6 +77,8 @@ private:
     /** The picture within the graphics' clip (paint's work, which paint may call per area). */
     void paintParts (juce::Graphics& g);
     bool isSinglePart() const;
+    /** The level readings the level part is painted with (those it last asked to show). */
+    const MeterPaint::PeakHold& paintedPeaks() const;
     void paintTallLevels (juce::Graphics& g, juce::Rectangle<float> section);
 
     /** What the parts show, in pixels and shown tenths: a repaint is asked for where it differs. */
@@ -88,6 +90,9 @@ private:
         std::array<int, MeterSuiteSpectrum::numBands> spectrum {};
         /** The band levels the spectrum is painted with: the ones at the last repaint it asked for. */
         std::array<float, MeterSuiteSpectrum::numBands> bands {};
+        /** The same for the level part: its bars and marks, and its needles' VU values. */
+        MeterPaint::PeakHold peaks;
+        std::array<float, 2> vu {};
         std::array<float, stereoLength> left {}, right {};
         int stereoCount = -1, correlation = 0;
     };

@@ -483,38 +483,59 @@ public:
 
 struct TailRun
 {
-    std::vector<float> left, right;
+    std::vector<std::vector<float>> outputs; // every device output
     size_t removalStart = 0, handOver = 0;
+    const std::vector<float>& left() const { return outputs[0]; }
+    const std::vector<float>& right() const { return outputs[1]; }
+};
+
+enum class Removal
+{
+    withTail, // the channel goes and its ringing effect becomes a tail
+    leftInPlace // the reference: the fading channel stays and rings on in itself
+};
+
+enum class Source
+{
+    playsOn, // the sine goes on into device input 1
+    stopsAtRemoval // device input 1 is silent from the removal on
 };
 
 /** A 441 Hz sine at 0.25 into device input 1 for 40 blocks of 256, then the removal as the
     program makes it: the channel's input fades out while it keeps running for 3 blocks, then
-    the channel goes with its ringing effect handed over; 200 more blocks (about 1 s). */
-TailRun removeRingingChannel (EngineRig& rig, EngineChannel& removed, std::unique_ptr<InsertEffect> effect)
+    the channel goes with its ringing effect handed over (or, as the reference, stays); 200
+    more blocks (about 1 s). The sine goes on, or stops where the removal starts. */
+TailRun removeRingingChannel (EngineRig& rig, EngineChannel& removed, std::unique_ptr<InsertEffect> effect,
+                              Removal removal = Removal::withTail, Source source = Source::playsOn)
 {
     constexpr int n = 256;
     TailRun run;
+    run.outputs.resize (rig.outputs.size());
     double phase = 0.0;
     auto block = [&]
     {
+        const bool silent = source == Source::stopsAtRemoval && run.removalStart > 0;
         for (int i = 0; i < n; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 441.0 / 48000.0)
-            rig.inputs[0][(size_t) i] = 0.25f * (float) std::sin (phase);
+            rig.inputs[0][(size_t) i] = silent ? 0.0f : 0.25f * (float) std::sin (phase);
         rig.render (n);
-        run.left.insert (run.left.end(), rig.outputs[0].begin(), rig.outputs[0].begin() + n);
-        run.right.insert (run.right.end(), rig.outputs[1].begin(), rig.outputs[1].begin() + n);
+        for (size_t ch = 0; ch < rig.outputs.size(); ++ch)
+            run.outputs[ch].insert (run.outputs[ch].end(), rig.outputs[ch].begin(), rig.outputs[ch].begin() + n);
     };
     for (int k = 0; k < 40; ++k)
         block();
-    run.removalStart = run.left.size();
+    run.removalStart = run.left().size();
     removed.removing.store (true);
     for (int k = 0; k < 3; ++k)
         block();
-    run.handOver = run.left.size();
+    run.handOver = run.left().size();
     std::vector<std::unique_ptr<InsertEffect>> ringing;
     ringing.push_back (std::move (effect));
-    rig.engine.removeChannelWithTail (&removed, std::move (ringing));
+    if (removal == Removal::withTail)
+        rig.engine.removeChannelWithTail (&removed, std::move (ringing));
     for (int k = 0; k < 200; ++k)
         block();
+    if (removal == Removal::leftInPlace)
+        removed.setInsert (0, nullptr); // the effect goes with the run
     return run;
 }
 
@@ -566,7 +587,7 @@ TEST (ChannelTail, aRemovedChannelsTailGoesOnThroughItsRouteAndGainWithoutAGapOr
 
         const auto run = removeRingingChannel (rig, onMaster ? m : c, std::move (effect));
         constexpr size_t n = 256;
-        for (const auto* side : { &run.left, &run.right })
+        for (const auto* side : { &run.left(), &run.right() })
         {
             // The signal's own slope, measured before the removal, plus -60 dBFS.
             const float bound = largestStep (*side, run.removalStart - 20 * n, run.removalStart) + 0.001f;
@@ -575,8 +596,111 @@ TEST (ChannelTail, aRemovedChannelsTailGoesOnThroughItsRouteAndGainWithoutAGapOr
             for (size_t b = run.handOver; b < run.handOver + 6 * n; b += n)
                 EXPECT_GT (peakOf (*side, b, b + n), 1.0e-3f) << "block " << (b - run.handOver) / n << " after the hand-over";
         }
-        EXPECT_LT (peakOf (run.left, run.left.size() - n, run.left.size()), 1.0e-4f) << "the tail dies away";
+        EXPECT_LT (peakOf (run.left(), run.left().size() - n, run.left().size()), 1.0e-4f) << "the tail dies away";
         EXPECT_EQ (rig.engine.deletion.channelTailCount(), 0u) << "a tail that has died away is retired";
+    }
+}
+
+namespace
+{
+/** A stereo echo whose sides differ (613 and 457 samples), so a gain applied to the wrong
+    side changes the result. */
+class StereoEcho : public FakeEffect
+{
+public:
+    StereoEcho() : FakeEffect (5) {}
+    void process (float* left, float* right, int n) override
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float dl = ringL[posL], dr = ringR[posR];
+            ringL[posL] = left[i] + 0.6f * dl;
+            ringR[posR] = right[i] + 0.5f * dr;
+            left[i] = 0.6f * left[i] + 0.5f * dl;
+            right[i] = 0.3f * right[i] + 0.7f * dr;
+            posL = (posL + 1) % ringL.size();
+            posR = (posR + 1) % ringR.size();
+        }
+    }
+    std::vector<float> ringL = std::vector<float> (613), ringR = std::vector<float> (457);
+    size_t posL = 0, posR = 0;
+};
+} // namespace
+
+TEST (ChannelTail, theHandOverMatchesTheChannelLeftInPlaceOnEveryOutputToTheSample)
+{
+    // Regression: a tail mixed with a gain on the wrong side, a tail one sample late and a
+    // tail sent to another output than the channel's last one all passed a test that only
+    // listened for a gap. Reference: the same run with the fading channel left in place for
+    // the tail's length. The channel feeds Master 2 (device pair 2, away from Master 1 and
+    // pair 1) through a pan with cross terms; the Master case removes Master 2 itself. The
+    // sine stops where the removal starts, so the channel feeding a removed Master adds
+    // nothing to the bus it leaves behind.
+    const struct
+    {
+        const char* name;
+        bool onMaster;
+        int32_t pdcSamples;
+        bool masterMono;
+    } cases[] = {
+        { "channel removed", false, 0, false },
+        { "delayed channel removed", false, 300, false },
+        { "Master removed", true, 0, false },
+        { "mono Master removed", true, 0, true },
+    };
+    const float bound = juce::Decibels::decibelsToGain (-90.0f);
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE (tc.name);
+        auto render = [&] (Removal removal)
+        {
+            EngineRig rig;
+            rig.start();
+            auto& c = rig.add (audio, 1, 1, 9302);
+            rig.add (master, 1, 17, 10);
+            auto& m = rig.add (master, 2, 17, 11);
+            rig.add (master, 3, 17, 12); // Master 2's bus stays in the count without it
+            c.faderGain.store (0.7f);
+            c.pdcDelay.store (tc.pdcSamples);
+            c.setPanMatrix (0.8f, 0.35f, 0.25f, 0.9f);
+            m.faderGain.store (0.5f);
+            m.setPanMatrix (0.9f, 0.3f, 0.2f, 0.85f);
+            m.masterMono.store (tc.masterMono);
+            auto effect = std::make_unique<StereoEcho>();
+            (tc.onMaster ? m : c).setInsert (0, effect.get());
+            return removeRingingChannel (rig, tc.onMaster ? m : c, std::move (effect), removal, Source::stopsAtRemoval);
+        };
+        const auto tail = render (Removal::withTail);
+        const auto reference = render (Removal::leftInPlace);
+
+        // The reference rings on pair 2 after the hand-over, its sides apart.
+        const size_t from = reference.handOver, to = reference.handOver + 12 * 256;
+        ASSERT_GT (peakOf (reference.outputs[2], from, to), 0.02f);
+        ASSERT_GT (peakOf (reference.outputs[3], from, to), 0.02f);
+        if (! tc.masterMono)
+        {
+            float apart = 0.0f;
+            for (size_t i = from; i < to; ++i)
+                apart = std::max (apart, std::abs (reference.outputs[2][i] - reference.outputs[3][i]));
+            ASSERT_GT (apart, 0.01f);
+        }
+        ASSERT_EQ (tail.handOver, reference.handOver);
+        for (size_t ch = 0; ch < tail.outputs.size(); ++ch)
+        {
+            const auto& got = tail.outputs[ch];
+            const auto& want = reference.outputs[ch];
+            ASSERT_EQ (got.size(), want.size());
+            float worst = 0.0f;
+            size_t at = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                if (const float e = std::abs (got[i] - want[i]); ! (e <= worst))
+                {
+                    worst = e;
+                    at = i;
+                }
+            EXPECT_LE (worst, bound) << "device output " << ch + 1 << ": " << juce::Decibels::gainToDecibels (worst) << " dB apart at sample "
+                                     << (int64_t) at - (int64_t) tail.handOver << " from the hand-over";
+        }
     }
 }
 

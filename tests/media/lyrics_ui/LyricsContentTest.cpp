@@ -9,7 +9,6 @@
 #include "ui/look/WindowFront.h"
 
 #include <algorithm>
-#include <iostream>
 
 using namespace lyricstest;
 
@@ -208,21 +207,13 @@ TEST (LyricsContent, oneClickOnEditInAnInactiveLyricsWindowOpensTheEditorInFront
     testkit::pumpFor (500);
     ASSERT_TRUE (content.getPeer()->isFocused()) << "the Media window is the active one";
 
-    // One click on Edit. On a display loaded with other work a click can be lost on its way
-    // (the window manager holds a press on a window it is about to activate): a click that
-    // opened nothing is made again, and whatever the click that opened the editor did is
-    // what the checks below judge.
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && ! opened; ++attempt)
-    {
-        if (attempt > 0)
-            std::cout << "the click on Edit opened nothing (try " << attempt + 1 << ")" << std::endl;
-        ASSERT_TRUE (xdesktop::clickAtCentre (lyrics.body->editButton));
-        opened = testkit::pumpUntil ([&]
+    // One click on Edit, and nothing more: a second would bring forward an editor the first
+    // opened out of sight, or open one the first failed to, and hide the fault.
+    ASSERT_TRUE (xdesktop::clickAtCentre (lyrics.body->editButton));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return content.lyricsEditorWindow != nullptr; },
-                                     7000);
-    }
-    ASSERT_TRUE (opened) << "no click on Edit acted";
+                                     20000))
+        << "the first click on Edit opened nothing";
     auto& editorWindow = *content.lyricsEditorWindow;
     auto* lines = &editorWindow.editor()->lineList;
     EXPECT_TRUE (testkit::pumpUntil ([&]

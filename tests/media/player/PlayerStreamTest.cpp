@@ -263,6 +263,123 @@ TEST (PlayerStream, aVbrMp3WithoutAXingHeaderHasItsRealLengthFromTheOpenAndPlays
     EXPECT_TRUE (rig.stream()->lengthSettled.load());
 }
 
+// Regression: a decoder that kept the last frame it read, not the furthest, forgot what it had
+// decoded ahead once a seek went back, and the idle check then kept the container's guess, far
+// short of what had been read: the song stopped at the guess. An AAC stream whose loud start
+// makes the guess 2.5 s of its 30 s: the decoder reads ahead from a seek to that end, the play
+// head goes back to the start before the idle check, and the song plays on past the guess, a
+// seek forward lands on the old end, and the song ends where its audio ends.
+TEST (PlayerStream, aSeekBackBeforeTheIdleCheckKeepsWhatWasReadAheadAndTheSongEndsWhereItsAudioEnds)
+{
+    TempFolder temp;
+    const auto file = temp.file ("guessed.aac");
+    ASSERT_TRUE (ffmpeg ({ "-f", "lavfi", "-i", "anoisesrc=d=2:a=0.5:seed=7,apad=pad_dur=28", "-ac", "2", "-ar", "48000", "-c:a", "aac", "-b:a", "256k",
+                           file.getFullPathName() }));
+    auto clock = std::make_shared<ManualClock>();
+    SongStream::Options options;
+    options.clockMs = [clock]
+    { return clock->ms.load(); };
+    MediaRig rig (48000.0, options);
+    rig.player.startStream (file.getFullPathName(), false);
+    ASSERT_TRUE (rig.waitOpen());
+    auto* stream = rig.stream();
+    const double rate = stream->rate.load();
+    ASSERT_EQ (rate, 48000.0);
+    const int64_t guess = stream->length.load();
+    ASSERT_LT ((double) guess / rate, 5.0) << "the container's guess is short";
+    ASSERT_FALSE (stream->lengthSettled.load());
+
+    // The frame after the run of chunks that holds frame.
+    const auto heldFrom = [stream] (int64_t frame)
+    {
+        for (bool moved = true; moved;)
+        {
+            moved = false;
+            for (const auto& chunk : stream->chunks)
+                if (const int64_t first = chunk.startFrame.load(), len = chunk.length.load(); len > 0 && first <= frame && frame < first + len)
+                {
+                    frame = first + len;
+                    moved = true;
+                }
+        }
+        return frame;
+    };
+    // Waits until the decoder has left the chunks as they are for 50 ms: it waits for the play
+    // head, or has nothing more to do.
+    const auto waitForTheDecoderToRest = [stream]
+    {
+        const auto layout = [stream]
+        {
+            std::vector<int64_t> l;
+            for (const auto& chunk : stream->chunks)
+                l.insert (l.end(), { chunk.startFrame.load(), (int64_t) chunk.length.load() });
+            return l;
+        };
+        auto before = layout();
+        for (int quiet = 0; quiet < 10; ++quiet)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            if (auto now = layout(); now != before)
+            {
+                before = std::move (now);
+                quiet = -1;
+            }
+        }
+    };
+    // Played as a device would, each block waiting until the decoder holds it (the offline
+    // engine would otherwise outrun it) and, while the length is the guess, until the decoder
+    // waits for the play head, so an idle moment is never skipped; until the position or the
+    // song's end.
+    const auto playTo = [&] (int64_t position)
+    {
+        for (int i = 0; i < 40000 && rig.engine.mediaPlaying.load() && rig.engine.mediaPosition.load() < position; ++i)
+        {
+            ASSERT_TRUE (testkit::pumpUntil ([&]
+                                             {
+                                                 const int64_t at = rig.engine.mediaPosition.load(), held = heldFrom (at);
+                                                 return held >= at + 1024 || (stream->lengthSettled.load() && held >= stream->length.load()); },
+                                             10000))
+                << "the decoder stopped at " << (double) heldFrom (rig.engine.mediaPosition.load()) / rate << " s";
+            if (stream->length.load() == guess)
+                waitForTheDecoderToRest();
+            rig.render (512);
+        }
+    };
+
+    // The decoder reads a ring's worth ahead of the start, then of a seek to the guessed end;
+    // back at the start it reads the ring's front again, its last read before the idle check
+    // far below what it read ahead.
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return heldFrom (0) >= SongStream::fillAheadFrames; },
+                                     20000));
+    ASSERT_TRUE (rig.player.seekToSeconds (1000.0));
+    rig.render (512);
+    ASSERT_EQ (stream->readPosition.load(), guess - 1);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return heldFrom (guess - 1) >= guess - 1 + SongStream::fillAheadFrames; },
+                                     20000));
+    const int64_t oldEnd = heldFrom (guess - 1);
+    ASSERT_TRUE (rig.player.seekToSeconds (0.0));
+    rig.render (512);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return heldFrom (0) > 0; },
+                                     20000));
+    ASSERT_EQ (stream->length.load(), guess) << "nothing is published before the idle check";
+    // The idle check is due from now on: it comes once the decoder has filled the ring again.
+    clock->ms.store (3001.0);
+
+    rig.player.playLoadedSong();
+    ASSERT_TRUE (rig.engine.mediaPlaying.load());
+    playTo ((int64_t) (4.0 * rate));
+    EXPECT_GE (stream->length.load(), oldEnd) << "what was read ahead is forgotten";
+    ASSERT_TRUE (rig.player.seekToSeconds ((double) (oldEnd - 1) / rate));
+    EXPECT_NEAR ((double) rig.engine.mediaPosition.load(), (double) (oldEnd - 1), 1.0) << "the seek forward to the old end";
+    playTo (std::numeric_limits<int64_t>::max());
+    EXPECT_NEAR ((double) stream->length.load() / rate, 30.0, 0.1);
+    EXPECT_NEAR ((double) rig.engine.mediaPosition.load() / rate, 30.0, 0.1);
+    EXPECT_TRUE (stream->lengthSettled.load());
+}
+
 // A WAV whose header gives sizes of 0xFFFFFFFF (a pipe) or 0 (never finished) played for hours,
 // or not at all: it plays the audio the file holds and ends there.
 TEST (PlayerStream, aWavWhoseHeaderLiesAboutItsSizesPlaysToTheEndOfItsData)

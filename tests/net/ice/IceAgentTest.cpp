@@ -210,8 +210,9 @@ TEST (IceAgentLoopback, repeatedChecksBeforeTheCredentialsQueueOneCheckPerPair)
 TEST (IceAgentLoopback, aCheckWithoutValidCredentialsGetsAnErrorAndCreatesNoPair)
 {
     // Pins the credential check on incoming connectivity checks: a request without
-    // MESSAGE-INTEGRITY, with a wrong one or with another agent's name is answered with 400
-    // or 401, unsigned, and queues no check; the signed request afterwards is answered.
+    // MESSAGE-INTEGRITY, with a wrong one or with another agent's name (ours in its middle
+    // too) is answered with 400 or 401, unsigned, and queues no check; the signed request
+    // afterwards is answered.
     AgentSide b (loopbackConfig(), false);
     b.agent->gather();
     ASSERT_TRUE (icetest::waitUntil ([&]
@@ -239,6 +240,10 @@ TEST (IceAgentLoopback, aCheckWithoutValidCredentialsGetsAnErrorAndCreatesNoPair
         { "no username", false, {}, b.agent->localPassword(), 400 },
         { "wrong integrity", true, ours, "not the password at all", 401 },
         { "another agent's name", true, "zzzz:peer", b.agent->localPassword(), 401 },
+        // Ours only as the name's first part: found anywhere else, or without its colon, it
+        // is another agent's.
+        { "ours in the middle of another name", true, "zz" + ours, b.agent->localPassword(), 401 },
+        { "ours run on into a longer name", true, b.agent->localUfrag() + "x:peer", b.agent->localPassword(), 401 },
         { "signed by the right key", true, ours, b.agent->localPassword(), 0 },
     };
     for (const auto& c : cases)

@@ -22,6 +22,18 @@ juce::Image paintView (MeterSuiteCompact& view, int w, int h)
     return image;
 }
 
+/** The pixels in which two pictures of one size differ, and the first of them. */
+std::pair<int, juce::Point<int>> differenceOf (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+    juce::Point<int> first;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y) && differing++ == 0)
+                first = { x, y };
+    return { differing, first };
+}
+
 struct CompactView : ::testing::Test
 {
     std::unique_ptr<MeterSuiteEffect> suite = preparedSuite();
@@ -335,15 +347,9 @@ TEST_F (CompactView, repaintingOnlyTheAreasAskedForLeavesTheSamePictureAsAFullPa
                 juce::Graphics g (whole);
                 view.paint (g);
             }
-            // The spectrum and the field (the numbers and bars keep their own step: a bar that
-            // moves by less than a pixel is left as it was on purpose).
-            int differing = 0;
-            juce::Point<int> first;
-            for (const auto& part : { view.spectrumArea.expanded (1), view.fieldArea.expanded (1) })
-                for (int y = part.getY(); y < part.getBottom(); ++y)
-                    for (int x = part.getX(); x < part.getRight(); ++x)
-                        if (screen.getPixelAt (x, y) != whole.getPixelAt (x, y) && differing++ == 0)
-                            first = { x, y };
+            // Every part: a level or number that moves by less than a pixel is painted as it
+            // was until it moves by one.
+            const auto [differing, first] = differenceOf (screen, whole);
             ASSERT_EQ (differing, 0) << "tick " << i << ", first at " << first.toString();
         }
         if (style == 1)
@@ -351,4 +357,68 @@ TEST_F (CompactView, repaintingOnlyTheAreasAskedForLeavesTheSamePictureAsAFullPa
             EXPECT_LT (view.lastRepaintRegion.getBounds().getHeight(), h) << "a tick that repainted the whole view";
         }
     }
+}
+
+TEST_F (CompactView, aSignalCreepingByFractionsOfAPixelLeavesEveryPartAsAFullPaintWouldShowIt)
+{
+    // Regression: the comparison above moved every part by many pixels, so a part that forgot a
+    // move under a pixel passed: the level part painted the newest readings though it asked to
+    // be repainted only when they moved a whole pixel, and the screen kept a bar's end a
+    // fraction off. Here a tone creeps up and back by 0.02 dB a tick, and the screen, repainted
+    // through each tick's areas only, must match a fresh paint of the whole view in every part.
+    constexpr int w = 240, h = 300, samplesPerTick = 3 * block;
+    for (const int meterStyle : { 1, 0 })
+        for (const int spectrumStyle : { 0, 1, 2 })
+        {
+            SCOPED_TRACE ((meterStyle == 1 ? "bars" : "needles") + juce::String (", spectrum style ") + juce::String (spectrumStyle));
+            suite->setParamClamped (MeterSuiteMenus::meterStyle, (float) meterStyle);
+            suite->setParamClamped (MeterSuiteMenus::spectrumDisplay, (float) spectrumStyle);
+            double phase = 0.0;
+            float levelDb = -12.0f;
+            const auto tick = [&] (float stepDb)
+            {
+                levelDb += stepDb;
+                const float a = juce::Decibels::decibelsToGain (levelDb);
+                std::vector<float> left ((size_t) samplesPerTick), right ((size_t) samplesPerTick);
+                for (int i = 0; i < samplesPerTick; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 997.0 / rate)
+                {
+                    left[(size_t) i] = a * (float) std::sin (phase);
+                    right[(size_t) i] = 0.7f * a * (float) std::sin (phase + 0.4);
+                }
+                run (*suite, left, right);
+                view.refreshReadings (*suite);
+            };
+            // Settled on the tone first: the peak mark and the averages stop moving by pixels.
+            for (int i = 0; i < 120; ++i)
+                tick (0.0f);
+            juce::Image screen = paintView (view, w, h);
+            int repaintedLevel = 0;
+            for (int i = 0; i < 160; ++i)
+            {
+                tick (i < 80 ? 0.02f : -0.02f);
+                repaintedLevel += view.lastRepaintRegion.intersectsRectangle (view.levelArea) ? 1 : 0;
+                {
+                    juce::Graphics g (screen);
+                    g.reduceClipRegion (view.lastRepaintRegion);
+                    for (const auto& area : view.lastRepaintRegion)
+                        screen.clear (area);
+                    view.paint (g);
+                }
+                juce::Image whole (juce::Image::ARGB, w, h, true);
+                {
+                    juce::Graphics g (whole);
+                    view.paint (g);
+                }
+                const auto [differing, first] = differenceOf (screen, whole);
+                const auto partAt = [this] (juce::Point<int> p)
+                {
+                    for (const auto& [name, area] : { std::pair { "level", view.levelArea }, std::pair { "spectrum", view.spectrumArea }, std::pair { "field", view.fieldArea } })
+                        if (area.expanded (1).contains (p))
+                            return juce::String (name);
+                    return juce::String ("loudness");
+                };
+                ASSERT_EQ (differing, 0) << "tick " << i << ": " << differing << " pixels, first at " << first.toString() << " in the " << partAt (first) << " part";
+            }
+            EXPECT_GT (repaintedLevel, 3) << "the creeping level reached a new pixel now and then";
+        }
 }
