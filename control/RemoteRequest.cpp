@@ -1,38 +1,6 @@
 #include "control/RemoteRequest.h"
 
-namespace
-{
-/** The length of the valid UTF-8 sequence at bytes[i], or 0 when there is none. */
-size_t utf8SequenceLength (const std::string& bytes, size_t i)
-{
-    const auto c = (uint8_t) bytes[i];
-    size_t length = 0;
-    uint32_t lowest = 0;
-    if (c >= 0x01 && c < 0x80)
-        return 1;
-    if (c >= 0xc2 && c < 0xe0)
-        length = 2, lowest = 0x80;
-    else if (c >= 0xe0 && c < 0xf0)
-        length = 3, lowest = 0x800;
-    else if (c >= 0xf0 && c < 0xf5)
-        length = 4, lowest = 0x10000;
-    else
-        return 0;
-    if (i + length > bytes.size())
-        return 0;
-    uint32_t code = c & (0xff >> (length + 1));
-    for (size_t k = 1; k < length; ++k)
-    {
-        const auto b = (uint8_t) bytes[i + k];
-        if ((b & 0xc0) != 0x80)
-            return 0;
-        code = (code << 6) | (b & 0x3f);
-    }
-    if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-        return 0;
-    return length;
-}
-} // namespace
+#include "ui/look/text/TextBytes.h"
 
 juce::String RemoteRequest::textOf (const std::string& bytes)
 {
@@ -40,7 +8,7 @@ juce::String RemoteRequest::textOf (const std::string& bytes)
     clean.reserve (bytes.size());
     for (size_t i = 0; i < bytes.size();)
     {
-        if (const auto n = utf8SequenceLength (bytes, i); n > 0)
+        if (const auto n = TextBytes::sequenceLength ((const uint8_t*) bytes.data(), bytes.size(), i); n > 0)
         {
             clean.append (bytes, i, n);
             i += n;

@@ -3,9 +3,8 @@
 #include <limits>
 #include <vector>
 
-namespace
+namespace TextBytes
 {
-/** The length of the valid UTF-8 sequence at bytes[i] (not NUL), or 0 when there is none. */
 size_t sequenceLength (const uint8_t* bytes, size_t size, size_t i)
 {
     const auto c = bytes[i];
@@ -35,10 +34,7 @@ size_t sequenceLength (const uint8_t* bytes, size_t size, size_t i)
         return 0;
     return length;
 }
-} // namespace
 
-namespace TextBytes
-{
 bool isWholeUtf8 (const void* data, size_t size)
 {
     const auto* bytes = static_cast<const uint8_t*> (data);

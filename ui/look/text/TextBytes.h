@@ -12,6 +12,10 @@
 
 namespace TextBytes
 {
+/** The length of the valid UTF-8 sequence at bytes[i] (i < size), or 0 where none starts there:
+    a NUL, a stray or overlong byte, a surrogate, a code above U+10FFFF or a cut sequence. */
+size_t sequenceLength (const uint8_t* bytes, size_t size, size_t i);
+
 /** True when the bytes are valid UTF-8 over their whole length (shortest forms, no surrogates,
     nothing above U+10FFFF) and hold no NUL. */
 bool isWholeUtf8 (const void* data, size_t size);
