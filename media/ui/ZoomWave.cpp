@@ -259,13 +259,13 @@ void ZoomWave::drawCache()
     const juce::Font labelFont (11.0f);
     const juce::Rectangle<float> labelBox (6.0f, 4.0f, std::max (w - 12.0f, 0.0f), std::max (h, 18.0f) - 18.0f);
     // The zoom label stands on a plate of the panel's own top colour, so the waveform does not
-    // run through its letters (the colour reads on that panel).
+    // run through its letters, in its dimmed colour made to read on that plate.
     const float labelWidth = std::min (labelFont.getStringWidthFloat (label), labelBox.getWidth());
     g.setColour (lcdTop());
-    g.fillRoundedRectangle (juce::Rectangle<float> (labelBox.getRight() - labelWidth - 3.0f, labelBox.getY() - 1.0f, labelWidth + 6.0f,
-                                                    std::min (labelFont.getHeight() + 2.0f, labelBox.getHeight() + 1.0f)),
+    g.fillRoundedRectangle (juce::Rectangle<float> (labelBox.getRight() - labelWidth - 4.0f, labelBox.getY() - 3.0f, labelWidth + 8.0f,
+                                                    labelFont.getHeight() + 5.0f),
                             2.0f);
-    g.setColour (dimmedColour());
+    g.setColour (readableOn (dimmedColour(), lcdTop()));
     g.setFont (labelFont);
     g.drawText (label, labelBox, juce::Justification::topRight, false);
 }
