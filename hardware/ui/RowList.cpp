@@ -1,6 +1,7 @@
 #include "hardware/ui/RowList.h"
 
 #include "ui/controls/HelpText.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
 #include <algorithm>
@@ -272,7 +273,10 @@ void RowList::paintRow (juce::Graphics& g, const Row& row, float y, float a) con
         g.setColour (faded (accent, ad));
         g.fillEllipse (w - 93.0f, y + 14.0f, 8.0f, 8.0f);
     }
-    g.setColour (faded (isMaster ? white : dimText, ad));
+    // The clock label names a choice on every row, so it reads on either row fill, and is not
+    // dimmed with a row that is not connected.
+    const juce::Colour rowFills[] = { selectedFill, rowFill };
+    g.setColour (faded (readableOnAll (isMaster ? white : dimText, rowFills, bodyTextContrast), a));
     g.setFont (juce::Font (11.0f, isMaster ? juce::Font::bold : juce::Font::plain));
     g.drawText (tr ("Clock master"), iw - 78, iy, 72, 36, juce::Justification::centredLeft, true);
 }

@@ -20,6 +20,8 @@ double clampTo (double v, double lo, double hi)
 {
     return std::max (lo, std::min (v, hi));
 }
+
+juce::Colour lcdTop(); // the LCD panel's top colour (below, with the panel's other colours)
 } // namespace
 
 void WaveView::zoomAt (double f, double factor)
@@ -254,10 +256,18 @@ void ZoomWave::drawCache()
     auto label = view().zoomText();
     if (label == "whole song")
         label = tr ("whole song");
-    g.setColour (dimmedColour());
-    g.setFont (juce::Font (11.0f));
-    g.drawText (label, juce::Rectangle<float> (6.0f, 4.0f, std::max (w - 12.0f, 0.0f), std::max (h, 18.0f) - 18.0f),
-                juce::Justification::topRight, false);
+    const juce::Font labelFont (11.0f);
+    const juce::Rectangle<float> labelBox (6.0f, 4.0f, std::max (w - 12.0f, 0.0f), std::max (h, 18.0f) - 18.0f);
+    // The zoom label stands on a plate of the panel's own top colour, so the waveform does not
+    // run through its letters, in its dimmed colour made to read on that plate.
+    const float labelWidth = std::min (labelFont.getStringWidthFloat (label), labelBox.getWidth());
+    g.setColour (lcdTop());
+    g.fillRoundedRectangle (juce::Rectangle<float> (labelBox.getRight() - labelWidth - 4.0f, labelBox.getY() - 3.0f, labelWidth + 8.0f,
+                                                    labelFont.getHeight() + 5.0f),
+                            2.0f);
+    g.setColour (readableOn (dimmedColour(), lcdTop()));
+    g.setFont (labelFont);
+    g.drawText (label, labelBox, juce::Justification::topRight, false);
 }
 
 float ZoomWave::playheadX (double seconds) const

@@ -1,12 +1,20 @@
 // contrastdump: every text of every uishot shot, in every built-in theme, against what lies
 // under it.
 //
-//   contrastdump [--theme NAME] [--shot PREFIX]... [--all]
+//   contrastdump [--theme NAME] [--shot PREFIX]... [--as-drawn] [--all]
 //
 // Draws each shot in English at 100 % through the recording context (DrawnText.h) and prints
-// each text that stands below 4.5:1 from what was painted under it (3:1 for bold text and text
-// 24 px high or more), once per shot and theme, as: shot, tab, theme, tab, text, tab, ratio,
-// tab, the ratio it needs, tab, the text colour and the background (RRGGBB). A text drawn again
+// each text that stands below 4.5:1 from what lies under it (3:1 for bold text and text 24 px
+// high or more), once per shot and theme, as: shot, tab, theme, tab, text, tab, ratio, tab, the
+// ratio it needs, tab, the text colour and the background (RRGGBB), and "as shown" where the
+// finished picture judged it. A text is judged as the finished picture shows it (a veil over
+// it, the opacity of its component, a cached picture it was drawn into: judgedContrastOf);
+// --as-drawn judges the colours against what lay under them as drawn instead (on the picture,
+// or in a cached picture or snapshot with an opaque ground; not inside components at reduced
+// opacity, nor veils painted later). A shot whose paint drew texts of
+// which none was recorded is printed with the number of them. An exception that no text of
+// the shots drawn needed is printed as "matches nothing" with its line, and fails the run (not
+// with --all). A text drawn again
 // on top of itself within two pixels (a shadow, an outline) is judged by the copy on top. Texts
 // in contrast-exceptions.txt (shot, text, reason) are left out unless --all is given. A count
 // per theme goes to standard error. Exits 1 when any text is left. --theme and --shot draw only
@@ -55,9 +63,10 @@ bool isUnderlay (const std::vector<textcheck::DrawnRun>& runs, size_t index)
 
 int usage (std::ostream& out)
 {
-    out << "usage: contrastdump [--theme NAME] [--shot PREFIX]... [--all]\n"
+    out << "usage: contrastdump [--theme NAME] [--shot PREFIX]... [--as-drawn] [--all]\n"
         << "       each text of each shot in each built-in theme below 4.5:1 (3:1 bold or large)\n"
-        << "       from what lies under it: shot, theme, text, ratio, needed; exit 1 when any is left\n"
+        << "       from what lies under it in the finished picture (--as-drawn: as drawn): shot, theme,\n"
+        << "       text, ratio, needed; exit 1 when any is left or an exception matches nothing\n"
         << "       (the text of a disabled control, or of one inside a disabled component, is left out)\n";
     return out.good() ? 0 : 1;
 }
@@ -75,6 +84,7 @@ int main (int argc, char** argv)
     juce::String onlyTheme;
     juce::StringArray shotPrefixes;
     bool all = false;
+    auto judging = textcheck::Judging::asShown;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -82,6 +92,8 @@ int main (int argc, char** argv)
             return usage (std::cout);
         if (arg == "--all")
             all = true;
+        else if (arg == "--as-drawn")
+            judging = textcheck::Judging::asDrawn;
         else if (arg == "--theme" && i + 1 < argc)
             onlyTheme = juce::String::fromUTF8 (argv[++i]);
         else if (arg == "--shot" && i + 1 < argc)
@@ -133,11 +145,14 @@ int main (int argc, char** argv)
         addBuiltInThemes (themes);
         int left = 0;
         bool anyTheme = false;
+        std::vector<juce::String> drawnShots;
+        juce::StringArray drawnThemes;
         for (const auto& theme : themes)
         {
             if (onlyTheme.isNotEmpty() && theme.name != onlyTheme)
                 continue;
             anyTheme = true;
+            drawnThemes.add (theme.name);
             int inTheme = 0;
             for (const auto& shot : uishot::allShots())
             {
@@ -151,25 +166,37 @@ int main (int argc, char** argv)
                 lookAndFeel.installColours();
                 uiLanguage.store (0);
                 std::set<std::string> printed;
-                const auto runs = textcheck::recordShot (shot, 1.0f);
+                textcheck::RecordingStats stats;
+                const auto runs = textcheck::recordShot (shot, 1.0f, &stats);
+                drawnShots.push_back (shot.name);
+                if (runs.empty() && stats.textCalls > 0)
+                {
+                    // Its texts were drawn where the recorder cannot read them: judged, none would pass.
+                    std::cout << shot.name << '\t' << theme.name << "\t(" << stats.textCalls << " texts drawn, none recorded)\n";
+                    ++inTheme;
+                }
                 for (size_t i = 0; i < runs.size(); ++i)
                 {
                     const auto& run = runs[i];
                     // The text of an inactive control carries no contrast requirement: dimmed,
                     // it says the control cannot be used now.
-                    if (! run.colourKnown || run.disabled || run.text.trim().isEmpty() || isUnderlay (runs, i))
+                    if (run.disabled || run.text.trim().isEmpty() || isUnderlay (runs, i))
                         continue;
                     const auto needed = run.bold || run.heightPx >= largeTextPx ? captionRatio : bodyRatio;
                     // Two decimals, as printed: the background is a mean, not an exact colour.
-                    const auto ratio = std::round (textcheck::contrastRatio (run.colour, run.background) * 100.0) / 100.0;
-                    if (ratio >= needed || (! all && exceptions.covers (shot.name, run.text.trim())))
+                    const auto judged = textcheck::judgedContrastOf (run, judging);
+                    if (! judged)
+                        continue;
+                    const auto ratio = std::round (*judged * 100.0) / 100.0;
+                    if (ratio >= needed || (! all && exceptions.covers (shot.name, run.text.trim(), { theme.name })))
                         continue;
                     const auto text = textcheck::oneLine (run.text.trim());
                     if (! printed.insert (text).second)
                         continue;
+                    const bool asShown = run.shown && *judged != textcheck::contrastRatio (run.colour, run.background);
                     std::cout << shot.name << '\t' << theme.name << '\t' << text << '\t' << std::fixed << std::setprecision (2)
-                              << ratio << '\t' << needed << '\t' << run.colour.toDisplayString (false) << '\t'
-                              << run.background.toDisplayString (false) << '\n';
+                              << ratio << '\t' << needed << '\t' << (asShown ? run.shownColour : run.colour).toDisplayString (false) << '\t'
+                              << (asShown ? run.shownBackground : run.background).toDisplayString (false) << (asShown ? "\tas shown" : "") << '\n';
                     ++inTheme;
                 }
             }
@@ -181,6 +208,9 @@ int main (int argc, char** argv)
             std::cerr << "contrastdump: no built-in theme " << onlyTheme << "\n";
             return 2;
         }
+        // An exception that no text of its shots needed any more hides nothing but its own
+        // staleness: it fails the run, so the list says only what is true.
+        const auto unused = all ? 0 : exceptions.reportUnused (std::cout, drawnShots, drawnThemes);
         std::cout.flush();
-        return left == 0 && exceptions.ok && std::cout.good() ? 0 : 1; });
+        return left == 0 && unused == 0 && exceptions.ok && std::cout.good() ? 0 : 1; });
 }

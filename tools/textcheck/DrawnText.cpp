@@ -5,9 +5,11 @@
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/LookVariables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 
 void prepareX11ForShots();
@@ -30,17 +32,16 @@ public:
         return found != table.end() ? found->second : juce::juce_wchar ('?');
     }
 
-    /** The glyph's outline bounds for a font of height 1 (horizontal scale 1). */
-    juce::Rectangle<float> inkOf (juce::Typeface& typeface, int glyph)
+    /** The glyph's outline for a font of height 1 (horizontal scale 1). */
+    const juce::Path& outlineOf (juce::Typeface& typeface, int glyph)
     {
-        auto& bounds = inks[{ &typeface, glyph }];
-        if (! bounds)
+        auto& outline = outlines[{ &typeface, glyph }];
+        if (! outline)
         {
-            juce::Path outline;
-            typeface.getOutlineForGlyph (glyph, outline);
-            bounds = outline.getBounds();
+            outline.emplace();
+            typeface.getOutlineForGlyph (glyph, *outline);
         }
-        return *bounds;
+        return *outline;
     }
 
 private:
@@ -65,7 +66,7 @@ private:
 
     // The framework keeps typefaces alive in its cache while a font uses them.
     std::map<const juce::Typeface*, std::map<int, juce::juce_wchar>> tables;
-    std::map<std::pair<const juce::Typeface*, int>, std::optional<juce::Rectangle<float>>> inks;
+    std::map<std::pair<const juce::Typeface*, int>, std::optional<juce::Path>> outlines;
 };
 
 /** What drawText or drawFittedText was called with, while it draws. */
@@ -81,11 +82,27 @@ struct CallInfo
 class RecordingContext;
 RecordingContext* recording = nullptr;
 
+/** The runs drawn into one image other than the picture, kept while the image may be drawn. */
+struct ImageRuns
+{
+    juce::Image image; // held, so its pixel data (the key) is not reused while recorded
+    std::vector<DrawnRun> runs;
+};
+
+/** One shot's recording, from before its component is made (a shot takes the snapshots of its
+    menus and windows while it is made) until its picture is judged. */
+struct Session
+{
+    std::map<const juce::ImagePixelData*, ImageRuns> images;
+    RecordingStats stats;
+};
+Session* session = nullptr;
+
 /** Paints through the software renderer and records each run of glyphs. */
 class RecordingContext final : public juce::LowLevelGraphicsContext
 {
 public:
-    RecordingContext (juce::Image& picture, std::vector<DrawnRun>& out) : inner (picture), image (picture), runs (out) {}
+    RecordingContext (juce::Image& picture, std::vector<DrawnRun>& out, DrawnOn target) : inner (picture), image (picture), runs (out), drawnOn (target) {}
 
     ~RecordingContext() override { endRun(); }
 
@@ -187,6 +204,14 @@ public:
     {
         endRun();
         inner.fillRect (r, replace);
+        // A buffer cleared for a repaint: the texts drawn there before are gone.
+        if (replace && drawnOn == DrawnOn::image)
+        {
+            const auto cleared = r.toFloat().transformedBy (state.transform).getIntersection (inner.getClipBounds().toFloat().transformedBy (state.transform));
+            runs.erase (std::remove_if (runs.begin(), runs.end(), [&cleared] (const DrawnRun& run)
+                                        { return cleared.contains (run.ink); }),
+                        runs.end());
+        }
     }
     void fillRect (const juce::Rectangle<float>& r) override
     {
@@ -207,6 +232,7 @@ public:
     {
         endRun();
         inner.drawImage (i, t);
+        takeRunsOf (i, t);
     }
     void drawLine (const juce::Line<float>& l) override
     {
@@ -218,11 +244,93 @@ public:
 
     void drawGlyph (int glyph, const juce::AffineTransform& t) override
     {
-        record (glyph, t);
+        const auto area = record (glyph, t);
+        if (area.isEmpty())
+        {
+            inner.drawGlyph (glyph, t);
+            return;
+        }
+        // The glyph's coverage as the renderer paints it: what it changed in its cell, as a share
+        // of the change its colour would make at full coverage.
+        const auto before = pixelsOf (area);
         inner.drawGlyph (glyph, t);
+        const auto after = pixelsOf (area);
+        const auto fill = textColour();
+        if (! fill || fill->getFloatAlpha() <= 0.0f)
+            return;
+        const float ink[3] { fill->getFloatRed(), fill->getFloatGreen(), fill->getFloatBlue() };
+        for (size_t i = 0; i < before.size(); ++i)
+        {
+            const float was[3] { before[i].getFloatRed(), before[i].getFloatGreen(), before[i].getFloatBlue() };
+            const float now[3] { after[i].getFloatRed(), after[i].getFloatGreen(), after[i].getFloatBlue() };
+            float along = 0, span = 0;
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                along += (now[ch] - was[ch]) * (ink[ch] - was[ch]);
+                span += (ink[ch] - was[ch]) * (ink[ch] - was[ch]);
+            }
+            float coverage = 0;
+            if (const auto wasAlpha = before[i].getFloatAlpha(); wasAlpha < 0.99f)
+                coverage = (after[i].getFloatAlpha() - wasAlpha) / ((1.0f - wasAlpha) * fill->getFloatAlpha()); // a see-through buffer
+            else if (span < 0.01f)
+                continue; // the ink on its own colour: no coverage can be read
+            else
+                coverage = along / span / fill->getFloatAlpha();
+            coverage = juce::jlimit (0.0f, 1.0f, coverage);
+            if (coverage > 0.0f)
+                run->coverage.push_back ({ area.getX() + (int) i % area.getWidth(), area.getY() + (int) i / area.getWidth(), coverage });
+        }
     }
 
 private:
+    /** Brings the runs recorded in an image onto this context's target as the image lands
+        there: moved by the drawing's transform, limited to the clip, a run partly outside it
+        hidden (the image is scrolled or cut by its holder), one wholly outside dropped. */
+    void takeRunsOf (const juce::Image& drawn, const juce::AffineTransform& t)
+    {
+        if (session == nullptr || drawn.getPixelData() == nullptr)
+            return;
+        const auto found = session->images.find (drawn.getPixelData());
+        if (found == session->images.end())
+            return;
+        const auto toTarget = t.followedBy (state.transform);
+        const auto clip = inner.getClipBounds().toFloat().transformedBy (state.transform);
+        // A window's picture laid over texts drawn before (a menu over the main window): those
+        // texts are covered by it, shadow and all, not veiled.
+        const auto landed = drawn.getBounds().toFloat().transformedBy (toTarget).getIntersection (clip);
+        for (auto& earlier : runs)
+            if (earlier.ink.intersects (landed))
+                earlier.underImage = true;
+        // Copied first: an image drawn into itself would grow the list being read.
+        const auto taken = found->second.runs;
+        for (auto run : taken)
+        {
+            run.ink = run.ink.transformedBy (toTarget);
+            if (inner.isClipEmpty() || ! run.ink.intersects (clip))
+                continue;
+            if (! run.box.isEmpty())
+                run.box = run.box.transformedBy (toTarget);
+            run.clip = run.clip.toFloat().transformedBy (toTarget).getIntersection (clip).getSmallestIntegerContainer();
+            for (auto& g : run.glyphs)
+                g.toPicture = g.toPicture.followedBy (toTarget);
+            // Coverage read pixel by pixel follows an image drawn at its own size; scaled, the
+            // glyphs are painted again where they land.
+            if (toTarget.isOnlyTranslation() && toTarget.getTranslationX() == std::round (toTarget.getTranslationX())
+                && toTarget.getTranslationY() == std::round (toTarget.getTranslationY()))
+                for (auto& c : run.coverage)
+                {
+                    c.x += (int) toTarget.getTranslationX();
+                    c.y += (int) toTarget.getTranslationY();
+                }
+            else
+                run.coverage.clear();
+            run.heightPx *= std::sqrt (std::abs (toTarget.getDeterminant()));
+            run.hidden = run.hidden || ! clip.expanded (0.5f).contains (run.ink);
+            run.drawnOn = DrawnOn::image;
+            runs.push_back (std::move (run));
+        }
+    }
+
     struct State
     {
         juce::AffineTransform transform;
@@ -231,23 +339,36 @@ private:
         std::optional<juce::Rectangle<float>> asked;
     };
 
-    void record (int glyph, const juce::AffineTransform& t)
+    std::vector<juce::Colour> pixelsOf (juce::Rectangle<int> area)
+    {
+        std::vector<juce::Colour> pixels;
+        pixels.reserve ((size_t) area.getWidth() * (size_t) area.getHeight());
+        const juce::Image::BitmapData data (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                pixels.push_back (data.getPixelColour (x, y));
+        return pixels;
+    }
+
+    /** Records the glyph into the run it continues or a new one; returns the pixels of the
+        target the glyph may change where they can be read (none inside a layer). */
+    juce::Rectangle<int> record (int glyph, const juce::AffineTransform& t)
     {
         const auto& font = inner.getFont();
         auto typeface = font.getTypefacePtr();
         if (typeface == nullptr)
-            return;
+            return {};
         const auto character = characters.characterOf (*typeface, glyph);
         const auto toPicture = t.followedBy (state.transform);
         const auto height = font.getHeight();
         const auto advance = font.getStringWidthFloat (juce::String::charToString (character));
         const auto cell = juce::Rectangle<float> (0.0f, -font.getAscent(), std::max (advance, 1.0f), height).transformedBy (toPicture);
-        const auto ink = characters.inkOf (*typeface, glyph)
-                             .transformedBy (juce::AffineTransform::scale (height * font.getHorizontalScale(), height))
-                             .transformedBy (toPicture);
+        const auto glyphToPicture = juce::AffineTransform::scale (height * font.getHorizontalScale(), height).followedBy (toPicture);
+        const auto& outline = characters.outlineOf (*typeface, glyph);
+        const auto ink = outline.getBounds().transformedBy (glyphToPicture);
         const auto clip = inner.getClipBounds().toFloat().transformedBy (state.transform);
         if (ink.isEmpty())
-            return;
+            return {};
         if (! ink.intersects (clip) || inner.isClipEmpty())
         {
             // Out of view but inside what its own component asked for: the text is whole, only
@@ -258,12 +379,12 @@ private:
                 if (run.has_value() && run->callId == current.id)
                     run->hidden = true;
             }
-            return;
+            return {};
         }
 
         const auto colour = textColour();
         if (colour && colour->getFloatAlpha() < 0.05f)
-            return; // faded out entirely: nothing to read
+            return {}; // faded out entirely: nothing to read
         const auto heightPx = cell.getHeight();
         const auto baseline = juce::Point<float>().transformedBy (toPicture);
 
@@ -286,6 +407,7 @@ private:
             run->heightPx = heightPx;
             run->bold = font.isBold();
             run->horizontalScale = font.getHorizontalScale();
+            run->drawnOn = layers > 0 ? DrawnOn::layer : drawnOn;
             runFont = font;
             runColour = colour;
             runBaseline = baseline.y;
@@ -295,12 +417,16 @@ private:
             run->text << ' ';
         run->text << juce::String::charToString (character);
         run->ink = run->ink.getUnion (ink);
+        run->glyphs.push_back ({ glyph, font, toPicture });
         const bool pastClip = ! clip.expanded (0.5f).contains (ink);
         const bool pastAsked = state.asked.has_value() ? ! state.asked->expanded (0.5f).contains (ink) : pastClip;
         run->cut = run->cut || (pastClip && pastAsked);
         run->hidden = run->hidden || (pastClip && ! pastAsked);
         runRight = cell.getRight();
         addBackground (cell.getIntersection (clip).getSmallestIntegerContainer());
+        if (layers > 0)
+            return {};
+        return ink.expanded (1.0f).getSmallestIntegerContainer().getIntersection (clip.getSmallestIntegerContainer()).getIntersection (image.getBounds());
     }
 
     bool sameFont (const juce::Font& f) const
@@ -350,6 +476,7 @@ private:
                 sums.r += c.getFloatRed();
                 sums.g += c.getFloatGreen();
                 sums.b += c.getFloatBlue();
+                sums.a += c.getFloatAlpha();
                 sums.n += 1.0;
             }
     }
@@ -359,20 +486,24 @@ private:
         if (! run)
             return;
         if (sums.n > 0)
+        {
             run->background = juce::Colour::fromFloatRGBA ((float) (sums.r / sums.n), (float) (sums.g / sums.n), (float) (sums.b / sums.n), 1.0f);
+            run->groundOpaque = sums.a / sums.n > 0.99;
+        }
         else
             run->background = juce::Colour (bodyBg);
         if (runColour)
             run->colour = run->background.interpolatedWith (runColour->withAlpha (1.0f), runColour->getFloatAlpha());
-        // Text drawn into a transparency layer lands on the layer, not on the picture read here.
-        if (layers == 0 || ! run->colourKnown)
-            runs.push_back (*run);
+        // Text drawn into a transparency layer lands on the layer, not on the picture read here:
+        // its colour as drawn is unknown, and the finished picture alone tells.
+        runs.push_back (*run);
         run.reset();
     }
 
     juce::LowLevelGraphicsSoftwareRenderer inner;
-    juce::Image& image;
+    juce::Image image;
     std::vector<DrawnRun>& runs;
+    const DrawnOn drawnOn;
     State state;
     std::vector<State> saved;
     int layers = 0;
@@ -390,20 +521,127 @@ private:
     float runBaseline = 0, runRight = 0;
     struct
     {
-        double r = 0, g = 0, b = 0, n = 0;
+        double r = 0, g = 0, b = 0, a = 0, n = 0;
     } sums;
 };
 
+/** The recording context a graphics draws through, or null. */
+RecordingContext* recorderOf (const juce::Graphics& g)
+{
+    if (session == nullptr)
+        return nullptr;
+    return dynamic_cast<RecordingContext*> (&g.getInternalContext());
+}
+
 void beginTextCall (const juce::Graphics& g, TextCall call, const juce::String& text, juce::Rectangle<float> box, bool ellipsis)
 {
-    if (recording != nullptr && &g.getInternalContext() == recording)
-        recording->beginCall (call, text, box, ellipsis);
+    // Counted where the shot's picture is painted: through a recording context (the picture,
+    // its caches and snapshots), or through another software context while the picture is
+    // being painted (one the framework made itself, which the recorder does not see). A desktop
+    // window's own repaint while the shot is made, and an OpenGL frame's texts, are not the
+    // picture's.
+    const auto* context = &g.getInternalContext();
+    const bool recorded = dynamic_cast<const RecordingContext*> (context) != nullptr;
+    const bool software = dynamic_cast<const juce::LowLevelGraphicsSoftwareRenderer*> (context) != nullptr;
+    if (session != nullptr && (recorded || (software && recording != nullptr)) && juce::MessageManager::existsAndIsCurrentThread()
+        && text.containsNonWhitespaceChars())
+        ++session->stats.textCalls;
+    if (auto* r = recorderOf (g))
+        r->beginCall (call, text, box, ellipsis);
 }
 
 void endTextCall (const juce::Graphics& g)
 {
-    if (recording != nullptr && &g.getInternalContext() == recording)
-        recording->endCall();
+    if (auto* r = recorderOf (g))
+        r->endCall();
+}
+
+/** The recording context for a graphics made on an image while a shot is recorded, or null
+    (off the message thread, or outside a recording). */
+std::unique_ptr<RecordingContext> recorderForImage (const juce::Image& image)
+{
+    if (session == nullptr || ! image.isValid() || ! juce::MessageManager::existsAndIsCurrentThread())
+        return {};
+    auto& entry = session->images[image.getPixelData()];
+    entry.image = image;
+    auto copy = image;
+    return std::make_unique<RecordingContext> (copy, entry.runs, DrawnOn::image);
+}
+
+/** Reads the finished picture where a run's glyphs lie: the ground as the mean of the pixels
+    near the glyphs that no glyph touches, the ink by least squares over the covered pixels
+    (picture = ground + coverage x (ink - ground)). */
+void readAsShown (DrawnRun& run, juce::Image& picture)
+{
+    const auto area = run.ink.expanded (2.0f).getSmallestIntegerContainer().getIntersection (picture.getBounds()).getIntersection (run.clip);
+    if (area.isEmpty() || run.glyphs.empty())
+        return;
+    // The coverage read as the glyphs were painted, or (inside a layer, or for an image drawn
+    // scaled) the glyphs painted again by the same renderer, white on nothing: its alpha.
+    juce::Image coverage (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    if (! run.coverage.empty())
+    {
+        juce::Image::BitmapData write (coverage, juce::Image::BitmapData::writeOnly);
+        for (const auto& c : run.coverage)
+            if (area.contains (c.x, c.y))
+            {
+                const auto old = write.getPixelColour (c.x - area.getX(), c.y - area.getY()).getFloatAlpha();
+                write.setPixelColour (c.x - area.getX(), c.y - area.getY(), juce::Colours::white.withAlpha (std::max (old, c.share)));
+            }
+    }
+    else
+    {
+        juce::LowLevelGraphicsSoftwareRenderer mask (coverage);
+        mask.setFill (juce::Colours::white);
+        const auto shift = juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY());
+        for (const auto& glyph : run.glyphs)
+        {
+            mask.setFont (glyph.font);
+            mask.drawGlyph (glyph.number, glyph.toPicture.followedBy (shift));
+        }
+    }
+    const juce::Image::BitmapData shown (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData cover (coverage, juce::Image::BitmapData::readOnly);
+    double ground[3] {}, groundN = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            if (cover.getPixelColour (x, y).getAlpha() == 0)
+            {
+                const auto c = shown.getPixelColour (x, y);
+                ground[0] += c.getFloatRed();
+                ground[1] += c.getFloatGreen();
+                ground[2] += c.getFloatBlue();
+                groundN += 1;
+            }
+    if (groundN > 0)
+        for (auto& v : ground)
+            v /= groundN;
+    else
+    {
+        ground[0] = run.background.getFloatRed();
+        ground[1] = run.background.getFloatGreen();
+        ground[2] = run.background.getFloatBlue();
+    }
+    double sum[3] {}, weight = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const double c = cover.getPixelColour (x, y).getFloatAlpha();
+            if (c < 0.25)
+                continue;
+            const auto p = shown.getPixelColour (x, y);
+            sum[0] += c * (p.getFloatRed() - ground[0]);
+            sum[1] += c * (p.getFloatGreen() - ground[1]);
+            sum[2] += c * (p.getFloatBlue() - ground[2]);
+            weight += c * c;
+        }
+    if (weight <= 0)
+        return;
+    const auto channel = [&] (int i)
+    { return (float) juce::jlimit (0.0, 1.0, ground[i] + sum[i] / weight); };
+    run.shown = true;
+    run.shownColour = juce::Colour::fromFloatRGBA (channel (0), channel (1), channel (2), 1.0f);
+    run.shownBackground = juce::Colour::fromFloatRGBA ((float) ground[0], (float) ground[1], (float) ground[2], 1.0f);
 }
 
 /** The deepest visible component whose bounds hold the point (in component's coordinates),
@@ -424,8 +662,10 @@ const juce::Component& deepestAt (const juce::Component& component, juce::Point<
 }
 } // namespace
 
-std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale)
+std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, RecordingStats* stats)
 {
+    Session thisShot;
+    session = &thisShot;
     std::vector<DrawnRun> runs;
     const auto markDisabled = [&runs] (juce::Component& component, const juce::AffineTransform& toPicture)
     {
@@ -435,15 +675,48 @@ std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale)
         for (auto& run : runs)
             run.disabled = ! deepestAt (component, run.ink.getCentre().transformedBy (fromPicture)).isEnabled();
     };
-    uishot::renderShot (
+    auto picture = uishot::renderShot (
         shot, shot.defaultSize, true, scale, [&runs] (juce::Image& image)
         {
-            auto context = std::make_unique<RecordingContext> (image, runs);
+            auto context = std::make_unique<RecordingContext> (image, runs, DrawnOn::picture);
             recording = context.get();
             return context; },
         markDisabled);
     recording = nullptr;
+    session = nullptr;
+    for (auto& run : runs)
+        readAsShown (run, picture);
+    if (stats != nullptr)
+        *stats = thisShot.stats;
     return runs;
+}
+
+std::optional<double> judgedContrastOf (const DrawnRun& run, Judging judging)
+{
+    const auto drawn = contrastRatio (run.colour, run.background);
+    if (! run.colourKnown)
+        return std::nullopt;
+    const auto shown = run.shown ? contrastRatio (run.shownColour, run.shownBackground) : drawn;
+    // Painted over by something opaque, or by another window's picture: judged as drawn.
+    const bool covered = run.underImage || shown <= 1.1;
+    switch (run.drawnOn)
+    {
+        case DrawnOn::picture:
+            return judging == Judging::asDrawn || covered ? drawn : std::min (drawn, shown);
+        case DrawnOn::layer:
+            if (judging == Judging::asDrawn)
+                return std::nullopt; // its colour as drawn lies on a layer this recorder cannot read
+            return covered ? drawn : shown;
+        case DrawnOn::image:
+            // As drawn, where its ground in the image was opaque (a strip's cached picture, a
+            // window's snapshot): what lies under it there is what the picture shows.
+            if (judging == Judging::asDrawn)
+                return run.groundOpaque ? std::optional<double> (drawn) : std::nullopt;
+            // Its colour as drawn was read in the image, whose ground may be see-through: the
+            // picture tells, unless something covered it.
+            return covered || ! run.shown ? drawn : shown;
+    }
+    return drawn;
 }
 
 double contrastRatio (juce::Colour a, juce::Colour b)
@@ -466,7 +739,7 @@ std::string oneLine (const juce::String& text)
     return text.replace ("\\", "\\\\").replace ("\n", "\\n").replace ("\r", "\\r").replace ("\t", "\\t").toStdString();
 }
 
-ExceptionList::ExceptionList (const juce::File& file)
+ExceptionList::ExceptionList (const juce::File& file) : fileName (file.getFileName())
 {
     juce::StringArray lines;
     lines.addLines (file.loadFileAsString());
@@ -477,22 +750,66 @@ ExceptionList::ExceptionList (const juce::File& file)
             continue;
         juce::StringArray fields;
         fields.addTokens (line, "\t", "");
-        if (fields.size() != 3 || fields[0].isEmpty() || fields[1].isEmpty() || fields[2].trim().isEmpty())
+        const bool complete = (fields.size() == 3 || fields.size() == 4) && fields[0].isNotEmpty() && fields[1].isNotEmpty()
+                              && fields[fields.size() - 1].trim().isNotEmpty() && fields[fields.size() - 2].trim().isNotEmpty();
+        if (! complete)
         {
-            std::cerr << file.getFileName() << ":" << (i + 1) << ": needs shot, text and reason, tab-separated\n";
+            std::cerr << file.getFileName() << ":" << (i + 1) << ": needs shot, text, where (if any) and reason, tab-separated\n";
             ok = false;
             continue;
         }
-        entries.emplace_back (fields[0], fields[1]);
+        Entry entry { fields[0], fields[1], {}, line, i + 1 };
+        if (fields.size() == 4)
+        {
+            entry.places.addTokens (fields[2], ",", "");
+            entry.places.trim();
+            entry.places.removeEmptyStrings();
+        }
+        entries.push_back (std::move (entry));
     }
 }
 
-bool ExceptionList::covers (const juce::String& shot, const juce::String& text) const
+namespace
 {
-    for (const auto& [s, t] : entries)
-        if ((s == shot || (s.endsWithChar ('*') && shot.startsWith (s.dropLastCharacters (1)))) && t == text)
+bool patternNames (const juce::String& pattern, const juce::String& shot)
+{
+    return pattern == shot || (pattern.endsWithChar ('*') && shot.startsWith (pattern.dropLastCharacters (1)));
+}
+} // namespace
+
+bool ExceptionList::holdsIn (const Entry& entry, const juce::StringArray& places)
+{
+    if (entry.places.isEmpty())
+        return true;
+    for (const auto& place : places)
+        if (entry.places.contains (place))
             return true;
     return false;
+}
+
+bool ExceptionList::covers (const juce::String& shot, const juce::String& text, const juce::StringArray& places) const
+{
+    bool found = false;
+    for (const auto& entry : entries)
+        if (patternNames (entry.shot, shot) && entry.text == text && holdsIn (entry, places))
+            found = entry.used = true;
+    return found;
+}
+
+int ExceptionList::reportUnused (std::ostream& out, const std::vector<juce::String>& drawnShots, const juce::StringArray& drawnPlaces) const
+{
+    int unused = 0;
+    for (const auto& entry : entries)
+    {
+        const bool drawn = std::any_of (drawnShots.begin(), drawnShots.end(), [&entry] (const juce::String& shot)
+                                        { return patternNames (entry.shot, shot); });
+        if (! entry.used && drawn && holdsIn (entry, drawnPlaces))
+        {
+            out << fileName << ":" << entry.lineNumber << ": matches nothing\t" << oneLine (entry.line) << "\n";
+            ++unused;
+        }
+    }
+    return unused;
 }
 
 int runWithShots (const std::function<int (ZantuMixLookAndFeel&)>& body)
@@ -564,6 +881,31 @@ const char* fitFindingOf (const std::vector<const DrawnRun*>& runs)
 // recorder which text and box the glyphs drawn inside it belong to.
 extern "C"
 {
+    void __real__ZN4juce8GraphicsC1ERKNS_5ImageE (juce::Graphics*, const juce::Image&);
+
+    // Graphics (const Image&): while a shot is recorded, the graphics draws through a recording
+    // context of its own (owned by the graphics, as the context it would have made is), so the
+    // texts drawn into the image are known where the image is later drawn.
+    void __wrap__ZN4juce8GraphicsC1ERKNS_5ImageE (juce::Graphics* g, const juce::Image& image)
+    {
+        auto context = textcheck::recorderForImage (image);
+        if (context == nullptr)
+        {
+            __real__ZN4juce8GraphicsC1ERKNS_5ImageE (g, image);
+            return;
+        }
+        new (g) juce::Graphics (*context);
+        // The framework's graphics holds the context it owns first, as a unique_ptr, and leaves
+        // it empty when handed one: give it this one to own, checked against that layout.
+        auto& holder = *reinterpret_cast<std::unique_ptr<juce::LowLevelGraphicsContext>*> (g);
+        if (holder != nullptr || &g->getInternalContext() != context.get())
+        {
+            std::cerr << "textcheck: the framework's Graphics is not laid out as expected\n";
+            std::abort();
+        }
+        holder.reset (context.release());
+    }
+
     void __real__ZNK4juce8Graphics8drawTextERKNS_6StringENS_9RectangleIfEENS_13JustificationEb (const juce::Graphics*, const juce::String&, juce::Rectangle<float>, juce::Justification, bool);
     void __real__ZNK4juce8Graphics8drawTextERKNS_6StringENS_9RectangleIiEENS_13JustificationEb (const juce::Graphics*, const juce::String&, juce::Rectangle<int>, juce::Justification, bool);
     void __real__ZNK4juce8Graphics8drawTextERKNS_6StringEiiiiNS_13JustificationEb (const juce::Graphics*, const juce::String&, int, int, int, int, juce::Justification, bool);

@@ -6,15 +6,20 @@
 // The framework's graphics context is handed glyph numbers, not characters, so the recorder
 // maps each glyph back to its character through the typeface's own character map, and groups
 // the glyphs of one line, font and colour into one run. What lies under a glyph is read from
-// the picture just before the glyph is painted. The framework's drawText and drawFittedText
-// are wrapped at link time (the linker's --wrap, see CMakeLists.txt), so a run also knows the
-// whole text it was asked to show and the box it was given.
+// the picture just before the glyph is painted, and again from the finished picture where its
+// outline lies, so a veil, an opacity or anything painted over the text later counts. The
+// framework's drawText and drawFittedText are wrapped at link time (the linker's --wrap, see
+// CMakeLists.txt), so a run also knows the whole text it was asked to show and the box it was
+// given; so is the graphics context made on an image, so a text drawn into a cached picture,
+// a component's buffer or a window's snapshot (a menu, a dialog) is recorded there and follows
+// that image onto the picture wherever it is drawn.
 //
 // Message thread only; one recording at a time.
 
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,14 @@ enum class TextCall
     other, // glyphs drawn directly (single-line text, a glyph arrangement, a text editor)
     text, // Graphics::drawText: one line, cut at the box (with "..." when asked)
     fittedText // Graphics::drawFittedText: squeezed, wrapped, then cut with "..."
+};
+
+/** Where a run's glyphs were painted. */
+enum class DrawnOn
+{
+    picture, // straight onto the shot's picture
+    layer, // into a transparency layer (a component drawn at reduced opacity)
+    image // into another image (a cache, a buffer, a snapshot) later drawn onto the picture
 };
 
 /** One line of glyphs of one font and colour, as drawn. Coordinates are the picture's pixels. */
@@ -48,12 +61,55 @@ struct DrawnRun
     float heightPx = 0; // the font's height in picture pixels
     bool bold = false;
     float horizontalScale = 1.0f;
+    DrawnOn drawnOn = DrawnOn::picture;
+    struct Glyph
+    {
+        int number = 0;
+        juce::Font font;
+        juce::AffineTransform toPicture;
+    };
+    std::vector<Glyph> glyphs; // as drawn, to paint them again as the renderer did (their coverage)
+    struct Covered
+    {
+        int x = 0, y = 0; // a pixel of the picture
+        float share = 0; // how much of it the glyph painted (0..1)
+    };
+    std::vector<Covered> coverage; // as read while the glyphs were painted (empty inside a layer)
+    // As the finished picture shows the text: the ink read where the glyphs cover pixels
+    // (least squares against the coverage, so anti-aliased edges count at their share) and the
+    // ground read around it. shown is false when no pixel of the glyphs is in the picture.
+    bool shown = false;
+    juce::Colour shownColour, shownBackground;
+    bool underImage = false; // another image (a window's picture) was drawn over it later
+    bool groundOpaque = true; // what lay under its glyphs as drawn was opaque (not a see-through buffer)
+};
+
+/** What a recording saw beside the runs. */
+struct RecordingStats
+{
+    int textCalls = 0; // drawText and drawFittedText calls with a visible character, painted in software
 };
 
 /** Draws a shot at its default size (growing to fit) at that scale, in the look and language
     set now, and returns every run it drew. A run is marked disabled when the deepest visible
     component under the middle of its glyphs is disabled itself or lies inside one. */
-std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale);
+std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, RecordingStats* stats = nullptr);
+
+/** How contrast is judged. */
+enum class Judging
+{
+    asShown, // on the finished picture: veils, opacities and what is painted over count
+    asDrawn // the colour against what lay under it as drawn (not veils, opacities or see-through buffers)
+};
+
+/** The contrast a run is judged by, or none (an image fill; as drawn, a text in a layer).
+    As shown: a text drawn straight onto the picture by the lower of its contrast as drawn and
+    as the finished picture shows it; a text drawn into a layer (a component at reduced opacity)
+    or an image (a cache, a snapshot) by the finished picture; a text painted over by something
+    opaque (no more than 1.1:1 left) or by another window's picture as drawn. As drawn: a text by
+    its colour against what lay under it as it was drawn, on the picture or in an image where its
+    ground there was opaque; a text in a layer or on a see-through image's ground not at all. */
+std::optional<double> judgedContrastOf (const DrawnRun& run, Judging judging = Judging::asShown);
 
 /** What is wrong with the fit of one call's runs, of the calls that drew one text in one box,
     or of one run drawn outside a call:
@@ -68,17 +124,36 @@ double contrastRatio (juce::Colour a, juce::Colour b);
 /** Text with line feeds and tabs written as \n and \t, so a finding stays on one line. */
 std::string oneLine (const juce::String& text);
 
-/** Lines "shot<TAB>text<TAB>reason" of a list of findings kept on purpose; '#' starts a
-    comment. Each line needs all three fields (a reason is not optional). */
+/** Lines "shot<TAB>text<TAB>reason" of a list of findings kept on purpose, or
+    "shot<TAB>text<TAB>where<TAB>reason" for one kept only where named: "where" lists, comma
+    separated, the places the entry holds in (a theme's name; a language, a zoom, or both as
+    "id 125"). '#' starts a comment. Each line needs every field (a reason is not optional). A
+    shot ending in * names every shot starting so. */
 struct ExceptionList
 {
     /** Reads the list; a line without a reason is reported on stderr and makes ok false. */
     explicit ExceptionList (const juce::File& file);
-    bool covers (const juce::String& shot, const juce::String& text) const;
+    /** True (and the entry counted as used) when an entry names that shot and text and holds
+        in one of the places (an entry without "where" holds everywhere). */
+    bool covers (const juce::String& shot, const juce::String& text, const juce::StringArray& places = {}) const;
+    /** Writes "file:line: matches nothing<TAB>entry" for each entry that names a drawn shot and
+        holds in a drawn place but that no finding used, and returns how many: an entry that
+        hides nothing is stale, and says something untrue of the windows. */
+    int reportUnused (std::ostream& out, const std::vector<juce::String>& drawnShots, const juce::StringArray& drawnPlaces = {}) const;
     bool ok = true;
 
 private:
-    std::vector<std::pair<juce::String, juce::String>> entries;
+    struct Entry
+    {
+        juce::String shot, text;
+        juce::StringArray places; // empty: everywhere
+        juce::String line;
+        int lineNumber = 0;
+        mutable bool used = false;
+    };
+    static bool holdsIn (const Entry& entry, const juce::StringArray& places);
+    juce::String fileName;
+    std::vector<Entry> entries;
 };
 
 /** Sets up the process as uishot does (X, the framework, the effect editors, the look) and

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace
 {
 /** Draws its text into a box wider than itself, as a paint that forgets its own width would. */
@@ -211,4 +213,140 @@ TEST (DrawnText, aTextDrawnByOrInsideADisabledComponentIsMarkedDisabled)
         for (const auto* run : found)
             EXPECT_EQ (run->disabled, c.disabled);
     }
+}
+
+namespace
+{
+constexpr juce::uint32 groundArgb = 0xffd9dade, inkArgb = 0xff404247;
+
+/** The same grey text four ways on one light ground: plainly; under a dark veil painted after
+    it; inside a child painted at a fifth of its opacity; and inside a child that paints through
+    a cached picture of itself. */
+struct Veiled : juce::Component
+{
+    struct Caption : juce::Component
+    {
+        explicit Caption (juce::String t) : text (std::move (t)) {}
+        void paint (juce::Graphics& g) override
+        {
+            g.setColour (juce::Colour (inkArgb));
+            g.setFont (14.0f);
+            g.drawText (text, getLocalBounds(), juce::Justification::centredLeft, false);
+        }
+        juce::String text;
+    };
+
+    Veiled()
+    {
+        faded.setAlpha (0.2f);
+        cached.setBufferedToImage (true);
+        for (auto* c : { &faded, &cached })
+            addAndMakeVisible (c);
+        faded.setBounds (0, 40, 200, 20);
+        cached.setBounds (0, 60, 200, 20);
+        setSize (200, 80);
+    }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (groundArgb));
+        g.setColour (juce::Colour (inkArgb));
+        g.setFont (14.0f);
+        g.drawText ("Plain text", 0, 0, 200, 20, juce::Justification::centredLeft, false);
+        g.drawText ("Under a veil", 0, 20, 200, 20, juce::Justification::centredLeft, false);
+        g.setColour (juce::Colours::black.withAlpha (0.7f));
+        g.fillRect (0, 20, 200, 20);
+    }
+
+    Caption faded { "Faded child" }, cached { "Cached child" };
+};
+} // namespace
+
+// A text's contrast is what the finished picture shows: a veil painted over it and the opacity
+// of the component that drew it count; a text drawn into a component's cached picture is
+// recorded where that picture lands. (The recorder once read only the colours as drawn, skipped
+// texts under an opacity and never saw a cached picture's texts.)
+TEST (DrawnText, aTextIsJudgedAsTheFinishedPictureShowsItThroughVeilsOpacitiesAndCaches)
+{
+    const uishot::Shot shot { "drawn-text-veiled-test", { 200, 80 }, uishot::Placement::fill, []
+                              { return std::make_unique<Veiled>(); } };
+    textcheck::RecordingStats stats;
+    const auto runs = textcheck::recordShot (shot, 1.0f, &stats);
+    const auto asDrawn = textcheck::contrastRatio (juce::Colour (inkArgb), juce::Colour (groundArgb));
+
+    const struct
+    {
+        const char* text;
+        double least, most;
+    } cases[] = { { "Plain text", asDrawn * 0.97, asDrawn * 1.03 }, { "Under a veil", 1.0, 2.0 }, { "Faded child", 1.0, 1.6 }, { "Cached child", asDrawn * 0.97, asDrawn * 1.03 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto found = runsOf (runs, c.text);
+        ASSERT_FALSE (found.empty());
+        const auto judged = textcheck::judgedContrastOf (*found.front());
+        EXPECT_GE (judged, c.least);
+        EXPECT_LE (judged, c.most);
+    }
+    EXPECT_EQ (stats.textCalls, 4);
+}
+
+// An exception that hides nothing fails with its line: a stale entry says something untrue of
+// a window and would hide the fault coming back. (The lists once held entries that matched no
+// text in any theme, and nothing said so.) An entry kept only somewhere is judged only there.
+TEST (DrawnText, anExceptionThatMatchesNothingIsReportedWithItsLine)
+{
+    const juce::TemporaryFile file;
+    ASSERT_TRUE (file.getFile().replaceWithText ("# comment\n"
+                                                 "shot.a\tUsed\tused somewhere\n"
+                                                 "shot.a\tStale\tno finding needs it\n"
+                                                 "shot.b*\tOnly Light\tLight\tkept in one theme\n"
+                                                 "shot.c\tNot drawn\tits shot is not drawn in this run\n"));
+    const textcheck::ExceptionList list (file.getFile());
+    ASSERT_TRUE (list.ok);
+    EXPECT_TRUE (list.covers ("shot.a", "Used", { "Plovi" }));
+    EXPECT_FALSE (list.covers ("shot.b2", "Only Light", { "Plovi" }));
+
+    std::ostringstream inPlovi;
+    EXPECT_EQ (list.reportUnused (inPlovi, { "shot.a", "shot.b2" }, { "Plovi" }), 1);
+    EXPECT_NE (inPlovi.str().find (":3: matches nothing\tshot.a\\tStale"), std::string::npos) << inPlovi.str();
+
+    std::ostringstream inLight;
+    EXPECT_EQ (list.reportUnused (inLight, { "shot.a", "shot.b2" }, { "Light" }), 2);
+    EXPECT_NE (inLight.str().find (":4: matches nothing"), std::string::npos) << inLight.str();
+
+    const juce::TemporaryFile bad;
+    ASSERT_TRUE (bad.getFile().replaceWithText ("shot.a\tNo reason\t \n"));
+    EXPECT_FALSE (textcheck::ExceptionList (bad.getFile()).ok);
+}
+
+// A shot that takes a window's picture while it is made (as the menu and dialog shots do) has
+// that picture's texts recorded where the picture is drawn, and a text the picture covers later
+// is judged as drawn, not as the cover shows it. (Every menu shot once recorded no text.)
+TEST (DrawnText, aSnapshotTakenWhileTheShotIsMadeIsRecordedWhereItIsDrawn)
+{
+    const uishot::Shot shot { "drawn-text-snapshot-test", { 200, 80 }, uishot::Placement::fill, []
+                              {
+                                  Veiled::Caption window ("In a snapshot");
+                                  window.setBounds (0, 0, 120, 20);
+                                  auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+                                  auto board = std::make_unique<uishot::Painted> ([image] (juce::Graphics& g, uishot::Painted&)
+                                                                                  {
+                                                                                     g.fillAll (juce::Colour (groundArgb));
+                                                                                     g.setColour (juce::Colour (inkArgb));
+                                                                                     g.setFont (14.0f);
+                                                                                     g.drawText ("Under the menu", 0, 40, 200, 20, juce::Justification::centredLeft, false);
+                                                                                     g.drawImageAt (image, 0, 0);
+                                                                                     g.drawImageAt (image, 0, 40); });
+                                  return board;
+                              } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    const auto asDrawn = textcheck::contrastRatio (juce::Colour (inkArgb), juce::Colour (groundArgb));
+    const auto inSnapshot = runsOf (runs, "In a snapshot");
+    ASSERT_EQ (inSnapshot.size(), 2u);
+    for (const auto* run : inSnapshot)
+        EXPECT_EQ (run->drawnOn, textcheck::DrawnOn::image);
+    const auto covered = runsOf (runs, "Under the menu");
+    ASSERT_FALSE (covered.empty());
+    EXPECT_TRUE (covered.front()->underImage);
+    EXPECT_NEAR (*textcheck::judgedContrastOf (*covered.front()), asDrawn, 0.01);
 }

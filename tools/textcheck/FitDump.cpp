@@ -1,6 +1,6 @@
 // fitdump: every text of every uishot shot that does not fit where it is drawn.
 //
-//   fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--all]
+//   fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--picture-only] [--all]
 //
 // Draws each shot in English and Indonesian, at 100 % and 125 % (the UI zoom), through the
 // recording context (DrawnText.h), and prints each text that
@@ -11,8 +11,11 @@
 //            partly in view (a row scrolled half out of a list, a control under another) is
 //            no fault of its fit and is not listed,
 // once per shot, language and zoom, as: shot, tab, language, tab, zoom, tab, finding, tab,
-// the text. Texts in fit-exceptions.txt (shot, text, reason) are left out unless --all is
-// given. --lang and --zoom draw only that language or zoom. A count goes to standard error;
+// the text; a shot whose paint drew texts of which none was recorded as "unseen". Texts in
+// fit-exceptions.txt (shot, text, where if only there, reason) are left out unless --all is
+// given; an entry no finding needed is printed as "matches nothing" and fails the run.
+// --picture-only judges only the texts drawn onto the picture itself, not those drawn into
+// cached pictures, snapshots (menus, dialogs) or components at reduced opacity. --lang and --zoom draw only that language or zoom. A count goes to standard error;
 // exits 1 when any text is left. Needs an X display.
 
 #include "tools/textcheck/DrawnText.h"
@@ -29,7 +32,7 @@ namespace
 {
 int usage (std::ostream& out)
 {
-    out << "usage: fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--all]\n"
+    out << "usage: fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--picture-only] [--all]\n"
         << "       each text of each shot, English and Indonesian at 100 % and 125 %, wider than its\n"
         << "       box, squeezed under 0.8 or cut without \"...\": shot, language, zoom, finding, text\n";
     return out.good() ? 0 : 1;
@@ -48,7 +51,7 @@ int main (int argc, char** argv)
 
     juce::String shotPrefix;
     std::vector<int> languages { 0, 1 }, zooms { 100, 125 };
-    bool all = false;
+    bool all = false, pictureOnly = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -56,6 +59,8 @@ int main (int argc, char** argv)
             return usage (std::cout);
         if (arg == "--all")
             all = true;
+        else if (arg == "--picture-only")
+            pictureOnly = true;
         else if (arg == "--shot" && i + 1 < argc)
             shotPrefix = juce::String::fromUTF8 (argv[++i]);
         else if (arg == "--lang" && i + 1 < argc && (juce::String (argv[i + 1]) == "en" || juce::String (argv[i + 1]) == "id"))
@@ -74,6 +79,8 @@ int main (int argc, char** argv)
     return textcheck::runWithShots ([&] (ZantuMixLookAndFeel& lookAndFeel)
                                     {
         int left = 0;
+        std::vector<juce::String> drawnShots;
+        juce::StringArray drawnPlaces;
         for (const auto& shot : uishot::allShots())
         {
             if (! shot.name.startsWith (shotPrefix))
@@ -86,8 +93,19 @@ int main (int argc, char** argv)
                     uiLanguage.store (language);
                     const float scale = (float) zoom / 100.0f;
                     juce::Desktop::getInstance().setGlobalScaleFactor (scale);
-                    const auto runs = textcheck::recordShot (shot, scale);
+                    textcheck::RecordingStats stats;
+                    const auto runs = textcheck::recordShot (shot, scale, &stats);
                     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+                    const auto languageName = juce::String (language == 1 ? "id" : "en");
+                    const juce::StringArray places { languageName, juce::String (zoom), languageName + " " + juce::String (zoom) };
+                    drawnShots.push_back (shot.name);
+                    drawnPlaces.addArray (places);
+                    if (runs.empty() && stats.textCalls > 0)
+                    {
+                        // Its texts were drawn where the recorder cannot read them.
+                        std::cout << shot.name << '\t' << languageName << '\t' << zoom << "\tunseen\t(" << stats.textCalls << " texts drawn, none recorded)\n";
+                        ++left;
+                    }
 
                     // The runs of one call are judged together, and so are the calls that drew
                     // one text in one box; a run outside a call alone.
@@ -96,6 +114,8 @@ int main (int argc, char** argv)
                     std::vector<std::vector<const textcheck::DrawnRun*>> groups;
                     for (const auto& run : runs)
                     {
+                        if (pictureOnly && run.drawnOn != textcheck::DrawnOn::picture)
+                            continue;
                         if (run.callId != 0)
                             calls[{ run.callText, run.box.isEmpty() ? run.callId : 0, run.box.getX(), run.box.getY(), run.box.getWidth(), run.box.getHeight() }].push_back (&run);
                         else
@@ -112,7 +132,7 @@ int main (int argc, char** argv)
                             continue;
                         const auto& first = *group.front();
                         const auto text = (first.call != textcheck::TextCall::other ? first.callText : first.text).trim();
-                        if (text.isEmpty() || (! all && exceptions.covers (shot.name, text)))
+                        if (text.isEmpty() || (! all && exceptions.covers (shot.name, text, places)))
                             continue;
                         const auto line = textcheck::oneLine (text);
                         if (! printed.insert (line + finding).second)
@@ -122,7 +142,10 @@ int main (int argc, char** argv)
                     }
                 }
         }
+        drawnPlaces.removeDuplicates (false);
+        // An exception no finding needed is stale: it fails the run with its line.
+        const auto unused = all ? 0 : exceptions.reportUnused (std::cout, drawnShots, drawnPlaces);
         std::cout.flush();
         std::cerr << left << " texts that do not fit\n";
-        return left == 0 && exceptions.ok && std::cout.good() ? 0 : 1; });
+        return left == 0 && unused == 0 && exceptions.ok && std::cout.good() ? 0 : 1; });
 }

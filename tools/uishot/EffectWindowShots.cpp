@@ -156,8 +156,10 @@ std::unique_ptr<juce::Component> frameShot (int code, int width, int userWidth =
         // The size the window opens at on the user area (1920 x 1050 unless said).
         const double s = std::max (0.6, std::min ({ (double) userWidth / frame->naturalWidth, 1.28,
                                                     (userHeight - BypassFrame::barHeight - 40.0) / frame->naturalHeight }));
-        frame->setSize ((int) std::lround (frame->naturalWidth * s),
-                        (int) std::lround (frame->naturalHeight * s) + BypassFrame::barHeight);
+        // Below natural size the editor scrolls at natural size, in a window as wide as it.
+        const int width = s < 1.0 ? std::min (frame->naturalWidth + frame->getLookAndFeel().getDefaultScrollbarWidth(), userWidth)
+                                  : (int) std::lround (frame->naturalWidth * s);
+        frame->setSize (width, (int) std::lround (frame->naturalHeight * s) + BypassFrame::barHeight);
     }
     holder->hold (std::move (frame));
     return holder;

@@ -367,8 +367,14 @@ std::unique_ptr<EffectWindow> openEffectWindow (InsertEffect& effect, const Effe
         double s = std::min ({ (double) (user.getWidth() - chrome.x) / w0, openScaleLimit,
                                (double) (user.getHeight() - chrome.y - BypassFrame::barHeight - openHeightMargin) / h0 });
         s = std::max (s, minScale);
+        int width = chrome.x + roundHalfAway (w0 * s);
+        // Below its natural size an editor is shown at natural size in a scrolling frame (the
+        // height decided that): the window is then as wide as the editor and its vertical bar,
+        // as far as the screen allows, so an editor that fits across never scrolls sideways.
+        if (s < 1.0)
+            width = std::min (chrome.x + w0 + window->getLookAndFeel().getDefaultScrollbarWidth(), user.getWidth());
         programmaticFrameResize = true;
-        window->setSize (chrome.x + roundHalfAway (w0 * s), chrome.y + roundHalfAway (h0 * s) + BypassFrame::barHeight);
+        window->setSize (width, chrome.y + roundHalfAway (h0 * s) + BypassFrame::barHeight);
         programmaticFrameResize = false;
     }
 

@@ -4,6 +4,7 @@
 #include "ui/controls/EffectTexts.h"
 #include "ui/editors/FaceSkins.h"
 #include "ui/editors/GoldUi.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
@@ -319,7 +320,8 @@ void BandScreen::paint (juce::Graphics& g)
             g.setColour (juce::Colour (0xff1d1f22));
             g.fillRect (x, 19.0f, 1.0f, bottom - 16.0f - 19.0f);
         }
-        g.setColour (juce::Colour (0xff4a4842));
+        // The scale's grey is the grid's; on the screen's near black it is lifted to read.
+        g.setColour (readableOn (juce::Colour (0xff4a4842), juce::Colour (0xff0d0e10)));
         g.drawText (f >= 1000 ? juce::String (f / 1000) + "k" : juce::String (f),
                     juce::Rectangle<float> (x - 16.0f, std::trunc (bottom) - 15.0f, 32.0f, 12.0f), juce::Justification::centred, false);
     }

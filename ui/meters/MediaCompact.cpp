@@ -469,7 +469,10 @@ void MediaCompact::resized()
             limit = 92;
         }
         const int z = std::min (limit, L);
+        const bool headingWidthChanged = playlistHeading.getWidth() != z;
         playlistHeading.setBounds (8, by, z, bh);
+        if (headingWidthChanged)
+            refreshLabels(); // the heading's text follows its width
         const int g = std::min (L - z, 4);
         listChooser.setBounds (8 + z + g, by, nn (L - z - g), bh);
         y += t;
@@ -645,6 +648,12 @@ void MediaCompact::refreshLabels()
     auto text = (playlistCollapsed ? upArrow : downArrow) + tr ("PLAYLIST");
     if (playlistCollapsed)
         text << " (" << (c != nullptr ? (int) c->media.rows.size() : 0) << ")";
+    // A heading squeezed by a narrow player (OPEN and SORT keep their widths) keeps its arrow
+    // alone rather than a squeezed word; its title still names it. The width is the text area
+    // the look gives a key's text (4 px each side, 11 px semibold).
+    if (playlistHeading.getWidth() > 0
+        && ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (text) > (float) (playlistHeading.getWidth() - 8))
+        text = (playlistCollapsed ? upArrow : downArrow).trim();
     if (playlistHeading.getButtonText() != text)
     {
         playlistHeading.setButtonText (text);

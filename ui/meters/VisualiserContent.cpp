@@ -181,14 +181,15 @@ Content::Content (Host h) : host (std::move (h)), canvas (host.meterSuite)
     };
     addAndMakeVisible (tempoSourceMenu);
     tempoReadout.setTitle (tr ("Tempo of the Visualiser"));
-    tempoReadout.setColour (juce::Label::textColourId, juce::Colour (textDim));
+    // The readouts' dim text, lifted where the glass is mid grey (a steel theme's).
+    tempoReadout.setColour (juce::Label::textColourId, readableOnGlass (juce::Colour (textDim), bodyTextContrast));
     tempoReadout.setFont (juce::Font (12.0f));
     tempoReadout.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (tempoReadout);
 
     rateReadout.setTitle (tr ("Visualiser frame rate"));
     rateReadout.setTooltip (tr ("The frames a second the picture reaches. It draws less often, and without a graphics driver also smaller, to leave the computer to the sound."));
-    rateReadout.setColour (juce::Label::textColourId, juce::Colour (textDim));
+    rateReadout.setColour (juce::Label::textColourId, readableOnGlass (juce::Colour (textDim), bodyTextContrast));
     rateReadout.setFont (juce::Font (12.0f));
     rateReadout.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (rateReadout);
@@ -208,7 +209,7 @@ Content::Content (Host h) : host (std::move (h)), canvas (host.meterSuite)
     };
     addAndMakeVisible (intensitySlider);
     intensityLabel.setText (tr ("Intensity"), juce::dontSendNotification);
-    intensityLabel.setColour (juce::Label::textColourId, juce::Colour (textDim));
+    intensityLabel.setColour (juce::Label::textColourId, readableOnGlass (juce::Colour (textDim), bodyTextContrast));
     intensityLabel.setFont (juce::Font (12.0f));
     intensityLabel.setAccessible (false);
     addAndMakeVisible (intensityLabel);

@@ -538,10 +538,15 @@ void ChannelStrip::buildChildren()
     refreshHelpTexts();
 }
 
-juce::Colour ChannelStrip::latencyTextColour()
+juce::Colour ChannelStrip::latencyTextColour (bool onSelectedStrip)
 {
     // White on the dark themes; a light theme's bright text is dark, so the readout stays legible.
-    return isLightTheme() ? juce::Colour (::textNormal) : juce::Colours::white;
+    // Either is moved until it reads on the strip's ground as paint fills it, plain or selected (a
+    // steel theme's selected ground is light enough to need dark text).
+    auto ground = juce::Colour (stripAreaBg);
+    if (onSelectedStrip)
+        ground = perceivedBrightness (ground) < 0.07f ? ground.interpolatedWith (juce::Colour (::selection), 0.45f) : ground.brighter (0.4f);
+    return readableOn (isLightTheme() ? juce::Colour (::textNormal) : juce::Colours::white, ground, bodyTextContrast);
 }
 
 void ChannelStrip::registerWithEngine()

@@ -578,7 +578,7 @@ public:
     RoundToggle muteButton, soloButton, safeButton, armButton;
     juce::Label latencyLabel;
     /** The latency readout's text colour in the theme in use (set again when the theme changes). */
-    static juce::Colour latencyTextColour();
+    static juce::Colour latencyTextColour (bool onSelectedStrip = false);
     std::unique_ptr<A11y::Proxy> nameProxy;
     std::array<std::unique_ptr<A11y::Proxy>, 7> sectionProxies;
     std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;

@@ -301,7 +301,8 @@ void ChannelStrip::paint (juce::Graphics& g)
         }
         else if (id <= 0 && iconPreviewId != 0)
         {
-            g.setColour (juce::Colour (sectionBorder));
+            // The empty slot's "+" in the border colour, lifted where that does not read on the glass.
+            g.setColour (readableOnGlassIn (juce::Colour (sectionBorder), bodyTextContrast, iconArea, iconArea));
             g.setFont (plainFont (16.0f));
             g.drawText ("+", iconArea, juce::Justification::centred, false);
         }
@@ -377,10 +378,13 @@ void ChannelStrip::paint (juce::Graphics& g)
             if (filterLive[(size_t) f])
                 continue;
             const auto badge = badgeText (f);
-            g.setColour (badge.isNotEmpty() ? juce::Colour (0xffff9f1c) : juce::Colour (textNormal));
+            const auto& textArea = f == 0 ? hpfTextArea : lpfTextArea;
+            // A taken-over filter's orange is lifted where it does not read on the section's glass.
+            g.setColour (badge.isNotEmpty() ? readableOnGlassIn (juce::Colour (0xffff9f1c), captionTextContrast, filterArea, textArea)
+                                            : juce::Colour (textNormal));
             const auto text = tr (f == 0 ? "HPF" : "LPF") + (badge.isNotEmpty() ? " " + badge : juce::String());
             // One pixel kept free at each side, so the two captions of a narrow strip never touch.
-            g.drawFittedText (text, (f == 0 ? hpfTextArea : lpfTextArea).reduced (1, 0), juce::Justification::centred, 1);
+            g.drawFittedText (text, textArea.reduced (1, 0), juce::Justification::centred, 1);
         }
     }
 
@@ -461,7 +465,10 @@ void ChannelStrip::paint (juce::Graphics& g)
         strokeOutline (g, nameArea, 3.0f, 1.0f);
         if (nameEditor != nullptr)
             return;
-        g.setColour (juce::Colour (textBright));
+        // The theme's bright text, moved until it reads on both ends of the strip colour's bar
+        // (a dark theme text on a dark colour, a light one on a pale colour).
+        const juce::Colour barEnds[] = { c.brighter (0.22f), c.darker (0.3f) };
+        g.setColour (readableOnAll (juce::Colour (textBright), barEnds, captionTextContrast));
         g.setFont (boldFont (12.0f));
         g.drawFittedText (name(), Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
 
@@ -471,7 +478,7 @@ void ChannelStrip::paint (juce::Graphics& g)
             const Rect r (x + nw - 31, y - 7, 29, 12);
             g.setColour (juce::Colour (accentBlue));
             g.fillRoundedRectangle (r.toFloat(), 3.0f);
-            g.setColour (juce::Colour (textBright));
+            g.setColour (readableOn (juce::Colour (textBright), juce::Colour (accentBlue), captionTextContrast));
             g.setFont (boldFont (9.0f));
             g.drawText (tr ("VSTi"), r, juce::Justification::centred, false);
         }
@@ -707,7 +714,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.fillRoundedRectangle (r.toFloat(), 3.0f);
         g.setColour (juce::Colour (buttonBorder));
         strokeOutline (g, r, 3.0f, 1.0f);
-        g.setColour (juce::Colour (textNormal));
+        g.setColour (readableOn (juce::Colour (textNormal), juce::Colour (buttonBg), captionTextContrast));
         g.setFont (boldFont (11.0f));
         g.drawText (text, r, juce::Justification::centred, true);
     };

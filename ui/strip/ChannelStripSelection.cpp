@@ -29,6 +29,7 @@ void ChannelStrip::setSelected (bool shouldBeSelected)
     if (selected == shouldBeSelected)
         return;
     selected = shouldBeSelected;
+    latencyLabel.setColour (juce::Label::textColourId, latencyTextColour (selected));
     repaint();
     if (selected)
     {

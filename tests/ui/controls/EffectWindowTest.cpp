@@ -322,6 +322,30 @@ TEST (OpenEffectWindow, opensAtTheScaleTheDisplayAllowsAndRestoresARememberedSiz
     again->setSize (900, 600);
     EXPECT_GT (reported, 0);
 }
+
+// A tall editor on a 1366 x 768 screen opens as wide as itself (and its vertical bar) and as
+// high as the screen allows, scrolling only down. (It opened narrowed by the height's factor,
+// 504 px for a 758 px editor, its right third behind a horizontal bar.)
+TEST (OpenEffectWindow, aTallEditorOnASmallScreenOpensAsWideAsItselfAndScrollsOnlyDown)
+{
+    const ScreenArea small { { 0, 0, 1366, 768 }, { 0, 30, 1366, 738 } };
+    FakeScreens screens ({ small });
+    const testkit::SizedEditorMaker tall (3, 758, 1100);
+    auto eq = make (3);
+    EffectWindowSetup setup;
+    setup.title = "T";
+    setup.isBypassed = []
+    { return false; };
+    setup.setBypassed = [] (bool) {};
+    setup.mainWindowBounds = small.user;
+    auto window = openEffectWindow (*eq, setup);
+    auto* frame = window->getFrame();
+    ASSERT_NE (frame, nullptr);
+    EXPECT_GE (frame->getWidth(), 758);
+    EXPECT_LE (window->getWidth(), small.user.getWidth());
+    EXPECT_LE (window->getHeight(), small.user.getHeight());
+    EXPECT_LT (frame->getHeight(), 1100);
+}
 } // namespace
 
 namespace

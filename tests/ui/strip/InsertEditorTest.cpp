@@ -68,7 +68,9 @@ TEST_F (InsertEditors, aBuiltInEditorOpensScaledToTheDisplayWithinItsLimits)
         int w0, h0, userW, userH, w, h;
     } cases[] = {
         { 800, 500, 1440, 900, 1024, 706 }, // held at 1.28, the bar (66) unscaled
-        { 1000, 1200, 1280, 800, 600, 786 }, // held at 0.6
+        // Held at 0.6 for the height, so shown at natural size in a scrolling frame: as wide as the
+        // editor and its vertical bar (8), never scrolled sideways on a screen that holds it.
+        { 1000, 1200, 1280, 800, 1008, 786 },
     };
     for (const auto& c : cases)
     {
