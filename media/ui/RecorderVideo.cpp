@@ -152,6 +152,8 @@ void Content::createVideoWindow()
     };
     window.onPinChanged = [this] (bool on)
     { setVideoPinned (on, true); };
+    // A window opened as a video song starts is not covered by the windows that stay on top.
+    WindowFront::liftOverOnTopWindows (window);
     window.setVisible (true);
     if (media.library.videoPinned && host.pinVideo != nullptr)
         setVideoPinned (true, false);

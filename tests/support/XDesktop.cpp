@@ -148,6 +148,21 @@ bool click (int x, int y, int button)
     return movePointer (x, y) && run ({ "xdotool", "click", std::to_string (button) });
 }
 
+bool pressKeys (const std::string& keys)
+{
+    return run ({ "xdotool", "key", keys });
+}
+
+bool keyDown (const std::string& key)
+{
+    return run ({ "xdotool", "keydown", key });
+}
+
+bool keyUp (const std::string& key)
+{
+    return run ({ "xdotool", "keyup", key });
+}
+
 bool raise (unsigned long window)
 {
     return run ({ "xdotool", "windowraise", std::to_string (window) });
