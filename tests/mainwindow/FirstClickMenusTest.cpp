@@ -9,6 +9,7 @@
 #include "common/ui/SettledMenuBar.h"
 #include "media/ui/RecorderContent.h"
 #include "tests/support/XDesktopWindows.h"
+#include "ui/controls/GlassPopup.h"
 #include "ui/look/WindowFront.h"
 
 namespace
@@ -238,4 +239,65 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
         ASSERT_TRUE (closeMenus());
     }
     main->recorderWindow.reset();
+}
+
+// Regression: Ctrl+F opened Find Channel only when the last click or key had come less than
+// about a second before; after a few seconds without input the press opened nothing. After a
+// 6 s pause, Ctrl is pressed and F 150 ms later, as a person types it, through real X events:
+// the popup opens each time.
+TEST_F (FirstClickMenus, ctrlFOpensFindChannelAfterAPauseWithoutInput)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+    std::unique_ptr<xdesktop::Openbox> openbox;
+    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
+    {
+        openbox = std::make_unique<xdesktop::Openbox>();
+        ASSERT_TRUE (openbox->isRunning());
+    }
+    main = std::make_unique<MainComponent>();
+    juce::DocumentWindow frame ("Zantu Mix", juce::Colours::black, 0);
+    frame.setUsingNativeTitleBar (true);
+    frame.setContentNonOwned (main.get(), false);
+    SettledMenuBar::install (frame, main->getMenuBarModel(), MainComponent::menuBarHeight);
+    frame.addKeyListener (main.get());
+    frame.setBounds (0, 40, 1000, 760);
+    frame.setVisible (true);
+    WindowFront::bringForward (frame);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return holdsTheFocus (frame); },
+                                     20000));
+    ASSERT_TRUE (heldStill (frame));
+    const auto findChannelOpen = []
+    {
+        auto* popup = GlassPopup::current();
+        return popup != nullptr && popup->isShowing() && juce::Component::getCurrentlyModalComponent() == popup;
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        // No click and no key for 6 s.
+        testkit::pumpFor (6000);
+        ASSERT_TRUE (xdesktop::keyDown ("ctrl"));
+        testkit::pumpFor (150);
+        ASSERT_TRUE (xdesktop::pressKeys ("f"));
+        testkit::pumpFor (100);
+        ASSERT_TRUE (xdesktop::keyUp ("ctrl"));
+        EXPECT_TRUE (testkit::pumpUntil (findChannelOpen, 5000)) << "Find Channel did not open";
+        if (findChannelOpen())
+        {
+            // The user reads the list a moment, then closes it.
+            testkit::pumpFor (500);
+            ASSERT_TRUE (xdesktop::pressKeys ("Escape"));
+            EXPECT_TRUE (testkit::pumpUntil ([&]
+                                             { return ! findChannelOpen(); },
+                                             5000))
+                << "Escape left it open; focused: "
+                << (juce::Component::getCurrentlyFocusedComponent() != nullptr ? juce::Component::getCurrentlyFocusedComponent()->getName() + " in " + juce::Component::getCurrentlyFocusedComponent()->getTopLevelComponent()->getName() : juce::String ("nothing"))
+                << ", X focus in the popup " << xdesktop::holdsInputFocus (xdesktop::windowOf (*GlassPopup::current())) << ", in the frame " << xdesktop::holdsInputFocus (xdesktop::windowOf (frame));
+        }
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return holdsTheFocus (frame); },
+                                         20000));
+    }
 }
