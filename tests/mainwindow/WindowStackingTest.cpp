@@ -83,9 +83,12 @@ TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStay
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
-    const bool withManager = testWithManager();
+    // Staying on top is the window manager's: without one no layer keeps a window above others.
+    if (! testWithManager())
+        GTEST_SKIP() << "for a display with openbox (ZANTU_TEST_WM=openbox)";
+    const bool withManager = true;
     const auto openbox = startWindowManager (withManager);
-    ASSERT_TRUE (openbox == nullptr || openbox->isRunning());
+    ASSERT_TRUE (openbox->isRunning());
     const auto folder = recordingFolder().getChildFile ("Player");
     folder.createDirectory();
     ASSERT_TRUE (makeClip (folder.getChildFile ("Clip.mp4")));

@@ -101,11 +101,16 @@ void WindowFront::bringForward (juce::Component& window, juce::Component* focusT
     tellTheLayer (window);
     window.setVisible (true);
     window.toFront (true);
+    // Without a window manager nobody answers the ask: the window is raised here, once.
+    bool raisedHere = false;
+    if (auto* peer = window.getPeer())
+        raisedHere = platform::raiseWithoutManager (juce::XWindowSystem::getInstance()->getDisplay(), (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
     if (target.isShowing())
         target.grabKeyboardFocus();
     // The watch owns itself: it deletes itself once its time ran out, the window held the
     // focus long enough, the user pressed elsewhere or the window went.
-    new WindowFront (window, target);
+    auto* watch = new WindowFront (window, target);
+    watch->watchStacking = ! raisedHere;
 }
 
 bool WindowFront::holdsFocus (const juce::Component& window, const juce::Component* focusTarget)
@@ -147,7 +152,7 @@ void WindowFront::timerCallback()
         return;
     }
     const bool focused = holdsFocus (*w, t);
-    if (focused && ! stackedAboveTheOthers (*w))
+    if (focused && watchStacking && ! stackedAboveTheOthers (*w))
     {
         // The focus came without the raise: asked again, as for the focus.
         heldSince = 0;
@@ -158,8 +163,6 @@ void WindowFront::timerCallback()
             lastAskAt = juce::Time::getMillisecondCounter();
             tellTheLayer (*w);
             w->toFront (true);
-            if (auto* peer = w->getPeer())
-                platform::raiseWithoutManager (juce::XWindowSystem::getInstance()->getDisplay(), (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
         }
         return;
     }

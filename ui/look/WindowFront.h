@@ -76,4 +76,8 @@ private:
 
     juce::Component::SafePointer<juce::Component> window, target;
     juce::uint32 startedAt, lastAskAt, heldSince = 0;
+    /** Whether the stacking is watched too: under a window manager, which may place the window
+        under the one holding the focus (without one, bringForward raised it itself, and a
+        window the user raises later is left where it is). */
+    bool watchStacking = true;
 };
