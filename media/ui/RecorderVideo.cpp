@@ -66,7 +66,7 @@ void Content::applyVideoOnTop()
         return;
     auto* top = getTopLevelComponent();
     const bool mediaOnTop = top != nullptr && top != this && top->isAlwaysOnTop();
-    videoWindow->setAlwaysOnTop (media.library.videoOnTop || mediaOnTop);
+    WindowFront::applyOnTopChoice (*videoWindow, media.library.videoOnTop || mediaOnTop);
 }
 
 void Content::setVideoPinned (bool pin, bool save)

@@ -113,6 +113,14 @@ void WindowFront::bringForward (juce::Component& window, juce::Component* focusT
     watch->watchStacking = ! raisedHere;
 }
 
+void WindowFront::applyOnTopChoice (juce::Component& window, bool onTop)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    window.getProperties().remove (liftedProperty);
+    window.setAlwaysOnTop (onTop);
+}
+
 bool WindowFront::holdsFocus (const juce::Component& window, const juce::Component* focusTarget)
 {
     const auto& target = focusTarget != nullptr ? *focusTarget : window;

@@ -61,6 +61,10 @@ public:
         the window is (now) in the on-top layer. */
     static bool liftOverOnTopWindows (juce::Component& window);
 
+    /** Applies the user's own choice of keeping the window on top (its ON TOP key): the window
+        is no longer counted as lifted, so a later lift taken back leaves the choice alone. */
+    static void applyOnTopChoice (juce::Component& window, bool onTop);
+
     /** Whether the window has the system focus and focusTarget (the window when null) or a
         child of it has the keyboard focus. */
     static bool holdsFocus (const juce::Component& window, const juce::Component* focusTarget = nullptr);
