@@ -8,6 +8,7 @@
 #include "common/base/MusicFolderTakeover.h"
 #include "common/base/QuitScripts.h"
 #include "common/ui/MenuBlur.h"
+#include "common/ui/SettledMenuBar.h"
 #include "plugins/OutOfProcessScanner.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/DialogUtil.h"
@@ -269,7 +270,7 @@ void ZantuMixApplication::createMainWindow()
     auto* content = new MainComponent();
     window->setContentOwned (content, true);
     // The menus of the content's menu bar model, in a bar above the content.
-    window->setMenuBar (content->getMenuBarModel(), MainComponent::menuBarHeight);
+    SettledMenuBar::install (*window, content->getMenuBarModel(), MainComponent::menuBarHeight);
     DialogUtil::anchorWindow = window.get();
     window->addKeyListener (content);
     window->setResizeLimits (600, 400, 8000, 4000);

@@ -40,8 +40,6 @@ void MainComponent::showKeyCommands()
 
     auto window = std::make_unique<KeyCommandsUi::Window>();
     auto* content = window->content;
-    window->setVisible (true);
-    window->toFront (true);
     juce::Component::SafePointer<KeyCommandsUi::Content> safeContent (content);
     juce::MessageManager::callAsync ([safeContent]
                                      {
@@ -67,10 +65,7 @@ void MainComponent::showKeyCommands()
     };
     keyCommandsWindow = std::move (window);
     keyCommandsWindow->centreAroundComponent (this, keyCommandsWindow->getWidth(), keyCommandsWindow->getHeight());
-    keyCommandsWindow->toFront (true);
-    juce::Component::SafePointer<juce::Component> safeWindow (keyCommandsWindow.get());
-    juce::MessageManager::callAsync ([safeWindow]
-                                     {
-                                         if (safeWindow != nullptr)
-                                             safeWindow->toFront (true); });
+    // Asked until it holds the focus, as every window the user opens (a single ask can go
+    // unanswered while the window manager maps it, or be undone by its answer to the press).
+    WindowFront::bringForward (*keyCommandsWindow);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // common/ui (library zantu_common_ui): the shell's parts every window shares: the
-// keyboard and screen-reader glue (this header) and the menus' backdrop
-// switch (MenuBlur.h). UI-kit layer: the look, the controls and platform.
+// keyboard and screen-reader glue (this header), the menus' backdrop
+// switch (MenuBlur.h) and the main window's menu bar (SettledMenuBar.h). UI-kit layer: the look, the controls and platform.
 // Message thread.
 //
 // The keyboard and screen-reader glue of the whole program:

@@ -4,6 +4,7 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
 
 namespace WebRemoteUi
@@ -271,6 +272,8 @@ juce::AlertWindow* show (WebRemote& remote, const juce::StringArray& addresses, 
 {
     auto* window = build (remote, addresses).release();
     DialogUtil::placeNearMouseSoon (*window);
+    // Over the program's windows that stay on top, which would otherwise cover it.
+    WindowFront::liftOverOnTopWindows (*window);
     window->enterModalState (true, juce::ModalCallbackFunction::create ([onResult = std::move (onResult)] (int result)
                                                                         {
                                                                             if (onResult != nullptr)

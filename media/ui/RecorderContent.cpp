@@ -14,6 +14,7 @@
 #include "ui/controls/FaderMidi.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/WindowFront.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ Content::Content (Host h) : host (std::move (h))
         saveLibraryNow();
         onTopKey.setToggleState (media.library.onTop, juce::dontSendNotification);
         if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
-            window->setAlwaysOnTop (media.library.onTop);
+            WindowFront::applyOnTopChoice (*window, media.library.onTop);
         applyVideoOnTop();
     };
 

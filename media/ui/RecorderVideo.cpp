@@ -66,7 +66,7 @@ void Content::applyVideoOnTop()
         return;
     auto* top = getTopLevelComponent();
     const bool mediaOnTop = top != nullptr && top != this && top->isAlwaysOnTop();
-    videoWindow->setAlwaysOnTop (media.library.videoOnTop || mediaOnTop);
+    WindowFront::applyOnTopChoice (*videoWindow, media.library.videoOnTop || mediaOnTop);
 }
 
 void Content::setVideoPinned (bool pin, bool save)
@@ -152,6 +152,8 @@ void Content::createVideoWindow()
     };
     window.onPinChanged = [this] (bool on)
     { setVideoPinned (on, true); };
+    // A window opened as a video song starts is not covered by the windows that stay on top.
+    WindowFront::liftOverOnTopWindows (window);
     window.setVisible (true);
     if (media.library.videoPinned && host.pinVideo != nullptr)
         setVideoPinned (true, false);

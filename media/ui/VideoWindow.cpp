@@ -3,6 +3,7 @@
 #include "platform/A11y.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
@@ -217,7 +218,7 @@ VideoWindow::VideoWindow (platform::media::VideoPlayback::Clock pictureClock)
     body.onTopToggle.onClick = [this]
     {
         const bool on = body.onTopToggle.getToggleState();
-        setAlwaysOnTop (on);
+        WindowFront::applyOnTopChoice (*this, on);
         if (onOnTopChanged != nullptr)
             onOnTopChanged (on);
         A11y::announce (on ? tr ("Video window on top") : tr ("Video window not on top"));

@@ -7,10 +7,15 @@
 #include "MainFixture.h"
 
 #include "common/base/DataFolders.h"
+#include "control/WebRemote.h"
+#include "control/ui/WebRemoteWindow.h"
 #include "hardware/ui/HardwareSetupWindow.h"
+#include "hardware/ui/RecordingSetupWindow.h"
 #include "hardware/ui/ResetWindow.h"
 #include "media/ui/RecorderWindow.h"
+#include "pads/ui/PadWindow.h"
 #include "tests/support/XDesktopWindows.h"
+#include "ui/look/DialogUtil.h"
 
 #include <algorithm>
 
@@ -18,16 +23,39 @@ namespace
 {
 using WindowStacking = MainFixture;
 
-/** The window has the X input focus and the framework takes it as the active window. */
+/** The window has the X input focus and the framework takes it as the active window (a
+    message box in front, modal, with nothing in it to take the keyboard focus, gets the keys as
+    the modal window). */
 bool holdsTheFocus (const juce::TopLevelWindow& window)
 {
-    return xdesktop::holdsInputFocus (xdesktop::windowOf (window)) && window.isActiveWindow();
+    return xdesktop::holdsInputFocus (xdesktop::windowOf (window))
+           && (window.isActiveWindow() || (dynamic_cast<const juce::AlertWindow*> (&window) != nullptr && juce::Component::getCurrentlyModalComponent() == &window));
 }
 
 /** openbox for the test when ZANTU_TEST_WM=openbox; null without. */
 std::unique_ptr<xdesktop::Openbox> startWindowManager (bool withManager)
 {
     return withManager ? std::make_unique<xdesktop::Openbox>() : nullptr;
+}
+
+/** The program's windows bottom to top as the window manager stacks them, by name. */
+juce::String orderText()
+{
+    juce::StringArray names;
+    for (const auto xid : xdesktop::stackingOrder())
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (auto* peer = juce::ComponentPeer::getPeer (i); (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() == xid)
+                names.add (peer->getComponent().getName());
+    return names.joinIntoString (", ");
+}
+
+/** The window that holds the X focus, by name. */
+juce::String focusText()
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i); xdesktop::holdsInputFocus ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle()))
+            return peer->getComponent().getName();
+    return "none of the program's";
 }
 
 bool testWithManager()
@@ -46,6 +74,162 @@ bool makeClip (const juce::File& file)
 }
 
 } // namespace
+
+// Regression: with the Sample Pads window open (it stays on top), Reset opened with the focus
+// but wholly under it. Every window the mixer opens (from a menu, a key or a button) comes over
+// each window of the program that stays on top, the Sample Pads and the Media window with its
+// ON TOP lit, holds the focus and keeps both past the window manager's late answers.
+TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStayOnTop)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+    // Staying on top is the window manager's: without one no layer keeps a window above others.
+    if (! testWithManager())
+        GTEST_SKIP() << "for a display with openbox (ZANTU_TEST_WM=openbox)";
+    const bool withManager = true;
+    const auto openbox = startWindowManager (withManager);
+    ASSERT_TRUE (openbox->isRunning());
+    const auto folder = recordingFolder().getChildFile ("Player");
+    folder.createDirectory();
+    ASSERT_TRUE (makeClip (folder.getChildFile ("Clip.mp4")));
+    main = std::make_unique<MainComponent>();
+    showInFront();
+    WebRemote remote;
+
+    main->showPadEditorWindow();
+    ASSERT_NE (main->padWindow, nullptr);
+    auto& pads = *main->padWindow;
+    main->showRecorder (true);
+    ASSERT_NE (main->recorderWindow, nullptr);
+    auto& media = *main->recorderWindow;
+    auto& content = *main->recorderContent();
+    ASSERT_TRUE (testkit::pumpUntil ([&content]
+                                     { return content.media.rows.size() == 1; },
+                                     20000));
+
+    // The video song is loaded: VIDEO opens its window from then on.
+    content.cellDoubleClicked (0, 2, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &content, &content, juce::Time(), {}, juce::Time(), 1, false));
+    ASSERT_TRUE (testkit::pumpUntil ([&content]
+                                     { return content.videoWindow != nullptr; },
+                                     20000));
+    content.videoWindow->closeButtonPressed();
+    ASSERT_TRUE (testkit::pumpUntil ([&content]
+                                     { return content.videoWindow == nullptr; },
+                                     20000));
+
+    /** Closes what an opener opened, as its close button or Escape would. */
+    const auto closeModal = []
+    {
+        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            modal->exitModalState (0);
+    };
+    struct Opener
+    {
+        const char* what;
+        std::function<juce::Component*()> open;
+        std::function<void()> close;
+    };
+    const std::vector<Opener> openers {
+        { "Reset", [&]
+          {
+              main->showResetWindow();
+              return (juce::Component*) main->resetWindow.get(); },
+          [&]
+          { main->resetWindow->setVisible (false); } },
+        { "Recording Setup", [&]
+          {
+              main->showRecordingSetup();
+              return (juce::Component*) main->recordingWindow.get(); },
+          [&]
+          { main->recordingWindow->closeButtonPressed(); } },
+        { "Hardware", [&]
+          {
+              main->showHardwareSetup();
+              return (juce::Component*) main->hardwareWindow.get(); },
+          [&]
+          { main->hardwareWindow->closeButtonPressed(); } },
+        { "Key Commands", [&]
+          {
+              main->showKeyCommands();
+              return (juce::Component*) main->keyCommandsWindow.get(); },
+          [&]
+          { main->keyCommandsWindow->setVisible (false); } },
+        { "Web Remote", [&]
+          { return (juce::Component*) WebRemoteUi::show (remote, { "127.0.0.1:8787" }, nullptr); },
+          closeModal },
+        { "a notice", [&]
+          {
+              DialogUtil::showNoticeNearMouse (false, "Notice", "A message of the mixer.", main.get());
+              return juce::Component::getCurrentlyModalComponent(); },
+          closeModal },
+        { "Video", [&]() -> juce::Component*
+          {
+              content.videoKey.triggerClick();
+              if (! testkit::pumpUntil ([&content]
+                                        { return content.videoWindow != nullptr; },
+                                        20000))
+                  return nullptr;
+              return content.videoWindow.get(); },
+          [&]
+          {
+              content.videoWindow->closeButtonPressed();
+              testkit::pumpUntil ([&content]
+                                  { return content.videoWindow == nullptr; },
+                                  20000); } },
+    };
+
+    struct OnTop
+    {
+        const char* what;
+        juce::TopLevelWindow& window;
+        std::function<void()> show;
+    };
+    const OnTop onTopWindows[] = {
+        { "Sample Pads", pads, [&]
+          { main->showPadEditorWindow(); } },
+        { "Media, ON TOP lit", media, [&]
+          {
+              if (! content.onTopKey.getToggleState())
+                  content.onTopKey.triggerClick();
+              main->showRecorder (true); } },
+    };
+    for (const auto& below : onTopWindows)
+    {
+        below.show();
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return below.window.isAlwaysOnTop() && xdesktop::isUp (below.window, withManager); },
+                                         20000))
+            << below.what;
+        for (const auto& opener : openers)
+        {
+            SCOPED_TRACE (juce::String (opener.what) + " over " + below.what);
+            // The window the user has in front stays on top; the opener is used from the mixer.
+            below.show();
+            ASSERT_TRUE (testkit::pumpUntil ([&]
+                                             { return holdsTheFocus (below.window); },
+                                             20000));
+            auto* opened = opener.open();
+            ASSERT_NE (opened, nullptr);
+            auto* window = dynamic_cast<juce::TopLevelWindow*> (opened);
+            ASSERT_NE (window, nullptr);
+            EXPECT_TRUE (testkit::pumpUntil ([&]
+                                             { return window->isShowing() && xdesktop::onTopOf (*window, below.window, withManager); },
+                                             20000))
+                << "behind the window that stays on top (on top: " << (window->isAlwaysOnTop() ? "yes" : "no") << ", order " << orderText() << ")";
+            EXPECT_TRUE (testkit::pumpUntil ([&]
+                                             { return holdsTheFocus (*window); },
+                                             20000))
+                << "without the focus";
+            // Past the window manager's last answers to the open.
+            testkit::pumpFor (1000);
+            EXPECT_TRUE (xdesktop::onTopOf (*window, below.window, withManager)) << "sent behind afterwards, order " << orderText();
+            EXPECT_TRUE (holdsTheFocus (*window)) << "lost the focus afterwards to " << focusText();
+            opener.close();
+            testkit::pumpFor (200);
+        }
+    }
+    main.reset();
+}
 
 // Regression: the Reset window opened behind the always-on-top Audio Hardware window, and a
 // window shown again (the Audio Hardware window, the Reset window) often held the system focus

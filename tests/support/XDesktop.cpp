@@ -153,9 +153,19 @@ bool typeText (const char* text)
     return run ({ "xdotool", "type", "--delay", "20", "--", text });
 }
 
-bool pressKey (const char* name)
+bool pressKeys (const std::string& keys)
 {
-    return run ({ "xdotool", "key", "--delay", "20", name });
+    return run ({ "xdotool", "key", keys });
+}
+
+bool keyDown (const std::string& key)
+{
+    return run ({ "xdotool", "keydown", key });
+}
+
+bool keyUp (const std::string& key)
+{
+    return run ({ "xdotool", "keyup", key });
 }
 
 bool raise (unsigned long window)

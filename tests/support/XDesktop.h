@@ -7,6 +7,7 @@
 // juce::Component::getWindowHandle returns). Any thread; each call opens its own
 // connection to $DISPLAY.
 
+#include <string>
 #include <vector>
 
 namespace xdesktop
@@ -20,8 +21,13 @@ struct Box
 bool click (int x, int y, int button = 1);
 /** Types text as key presses and releases, to whichever window holds the input focus. */
 bool typeText (const char* text);
-/** Presses and releases one key by its X name ("Return", "ctrl+a"), as typeText does. */
-bool pressKey (const char* name);
+/** Presses and releases a key or a combination, named as xdotool names them ("Escape",
+    "ctrl+f"), to the window that holds the X focus. */
+bool pressKeys (const std::string& keys);
+/** Presses a key (keyDown) or releases it (keyUp) alone, for a combination typed the way a person
+    does: the modifier first, the key a moment later. */
+bool keyDown (const std::string& key);
+bool keyUp (const std::string& key);
 /** Moves the pointer to (x, y) of the screen (a test puts it back where it found it). */
 bool movePointer (int x, int y);
 /** Raises the window above its siblings, as a window manager would on a click (a JUCE window's

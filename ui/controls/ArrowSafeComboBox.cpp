@@ -1,6 +1,7 @@
 #include "ui/controls/ArrowSafeComboBox.h"
 
 #include "ui/controls/Mods.h"
+#include "ui/look/WindowSettle.h"
 
 void ArrowSafeComboBox::openFromOverride()
 {
@@ -11,10 +12,26 @@ void ArrowSafeComboBox::openFromOverride()
     juce::MessageManager::callAsync ([self]
                                      {
         if (self != nullptr && self->isShowing() && ! self->isPopupActive())
+            self->showPopupSettled(); });
+}
+
+void ArrowSafeComboBox::showPopupSettled()
+{
+    juce::Component::SafePointer<ArrowSafeComboBox> self (this);
+    WindowSettle::afterWindowManager (
+        *this, [self]
         {
-            self->juce::ComboBox::showPopup();
-            self->repaint();
-        } });
+            if (self == nullptr)
+                return;
+            if (self->isShowing())
+                self->juce::ComboBox::showPopup();
+            else
+                self->hidePopup();
+            self->repaint(); },
+        WindowSettle::longestWaitMs, [self]
+        {
+            if (self != nullptr)
+                self->hidePopup(); });
 }
 
 void ArrowSafeComboBox::mouseEnter (const juce::MouseEvent& e)
@@ -101,7 +118,7 @@ void ArrowSafeComboBox::showPopup()
 {
     if (openHook != nullptr && openHook())
         return;
-    juce::ComboBox::showPopup();
+    showPopupSettled();
 }
 
 bool ArrowSafeComboBox::enabledWithParents() const

@@ -41,9 +41,14 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    /** Opens the framework's popup once the window manager has answered the press that asked
+        for it (WindowSettle): the answer to a press that moves the focus from another of the
+        program's windows comes as a configure event of this window, which would close a menu
+        already open. */
     void showPopup() override;
 
 private:
+    void showPopupSettled();
     bool enabledWithParents() const;
     /** Selects the previous or next item with a non-zero id; false at the ends. */
     bool stepSelection (int direction);

@@ -10,6 +10,7 @@
 #include "ui/controls/WindowHost.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/WindowFront.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
@@ -476,7 +477,7 @@ void BypassFrame::setPluginWindowsOnTop()
     pluginWindowsOnTop = onTopButton.getToggleState();
     for (auto* window : openEffectWindows())
     {
-        window->setAlwaysOnTop (pluginWindowsOnTop);
+        WindowFront::applyOnTopChoice (*window, pluginWindowsOnTop);
         if (auto* frame = window->getFrame())
             frame->onTopButton.setToggleState (pluginWindowsOnTop, juce::dontSendNotification);
     }

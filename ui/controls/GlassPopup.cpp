@@ -188,6 +188,12 @@ bool GlassPopup::keyPressed (const juce::KeyPress& key)
 
 void GlassPopup::inputAttemptWhenModal()
 {
-    if (isCurrentlyModal (false))
+    // The framework calls this for a press in another of the program's windows and for every
+    // configure event of a titled window it reads (taking it for a drag of the title bar). The
+    // window manager answers the focus the popup takes with such events, late on a loaded
+    // machine or after a pause in the input: only a press or a drag closes the popup.
+    const bool buttonDown = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+                            || juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+    if (buttonDown && isCurrentlyModal (false))
         exitModalState (0);
 }

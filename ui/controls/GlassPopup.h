@@ -2,8 +2,9 @@
 
 // The popup window that holds one content component next to the control that
 // opened it (a typed value under a knob, a picker, a small panel): borderless,
-// always on top and modal while open, closed by Escape, by a click outside or
-// by its content ending the modal state with 0, and deleted with its content
+// always on top and modal while open, closed by Escape, by a click outside (or a
+// drag of another window's title bar) or by its content ending the modal state
+// with 0, never by the window manager's answers to the focus it takes, and deleted with its content
 // when it closes. Only one is open at a time: a new launch closes the one in
 // front. Content finds its popup by walking up its parents. Message thread.
 

@@ -1,6 +1,7 @@
 #include "ui/look/DialogUtil.h"
 
 #include "ui/look/FocusGuard.h"
+#include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
 
 #include <algorithm>
@@ -93,6 +94,8 @@ void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,
         if (cb)
             cb (result);
     };
+    // Over the program's windows that stay on top, which would otherwise cover it.
+    WindowFront::liftOverOnTopWindows (*window);
     window.release()->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onClosed)), true);
 }
 namespace

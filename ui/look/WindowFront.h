@@ -11,8 +11,12 @@
 //   window's focus-out is read after the focus already came back to it, its focus-in is then
 //   taken as nothing new, and the window holds the system focus with no component of it
 //   holding the keyboard focus (keys go nowhere, and the window never counts as active).
-// bringForward asks once at once and then watches the window for a while, asking again as
-// long as it does not hold the focus. Message thread.
+// - a window the window manager maps while another window of the program holds the focus may
+//   be placed under that one, and the framework then gives it the focus without a raise;
+// - a window in the normal layer stays under every window that stays on top.
+// bringForward lifts the window over the program's windows that stay on top, asks once at once
+// and then watches the window for a while, asking again as long as it does not hold the focus
+// or is not stacked above the program's other windows. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,15 +38,32 @@ public:
     /** The longest a window is asked for: a loaded machine may map it seconds late. */
     static constexpr int longestWaitMs = 10000;
 
-    /** Shows the window (a window on the desktop), brings it to the front of the program's
-        windows and gives focusTarget (the window itself when null) the keyboard focus. Then,
+    /** Shows the window (a window on the desktop), lifts it over the program's windows that
+        stay on top (liftOverOnTopWindows), brings it to the front of the program's windows and
+        gives focusTarget (the window itself when null) the keyboard focus. Then,
         until the window has held the system focus with focusTarget or a child of it holding the
-        keyboard focus for holdMs, or longestWaitMs passed, asks again: the window manager while
-        the window has not the system focus, the keyboard focus for focusTarget while it has.
+        keyboard focus, stacked above the program's other windows, for holdMs, or longestWaitMs
+        passed, asks again: the window manager while the window has not the system focus or is
+        stacked under another of the program's windows, the keyboard focus for focusTarget while
+        it has the system focus.
         A mouse press in another window ends the watch (the user chose where to go), as do the
         window being hidden or deleted. A new call, for this window or another, replaces the
         watch: the window opened last is the one the user is going to. */
     static void bringForward (juce::Component& window, juce::Component* focusTarget = nullptr);
+
+    /** Puts the window (a window on the desktop) in the layer of the windows that stay on top
+        while another window of the program that stays on top shows (the Sample Pads, an effect
+        window, a window whose ON TOP is lit): a window kept in the normal layer is stacked
+        under all of them whatever it asks, so a window the user opens would open behind them.
+        A window lifted so goes back to the normal layer at its next call with none of them
+        showing. Menus, tooltips and popups (temporary windows) do not count. Ends the watch
+        of another window (the window opened last is the one the user is going to). True when
+        the window is (now) in the on-top layer. */
+    static bool liftOverOnTopWindows (juce::Component& window);
+
+    /** Applies the user's own choice of keeping the window on top (its ON TOP key): the window
+        is no longer counted as lifted, so a later lift taken back leaves the choice alone. */
+    static void applyOnTopChoice (juce::Component& window, bool onTop);
 
     /** Whether the window has the system focus and focusTarget (the window when null) or a
         child of it has the keyboard focus. */
@@ -59,4 +80,8 @@ private:
 
     juce::Component::SafePointer<juce::Component> window, target;
     juce::uint32 startedAt, lastAskAt, heldSince = 0;
+    /** Whether the stacking is watched too: under a window manager, which may place the window
+        under the one holding the focus (without one, bringForward raised it itself, and a
+        window the user raises later is left where it is). */
+    bool watchStacking = true;
 };

@@ -26,11 +26,17 @@ void runOnNextTurn (juce::Component& c, std::function<void()> action)
 }
 } // namespace
 
-void WindowSettle::afterWindowManager (juce::Component& c, std::function<void()> action, int longestMs)
+void WindowSettle::afterWindowManager (juce::Component& c, std::function<void()> action, int longestMs, std::function<void()> dropped)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    delete current;
+    if (current != nullptr)
+    {
+        auto replaced = current->component != nullptr ? std::move (current->dropped) : std::function<void()>();
+        delete current;
+        if (replaced)
+            replaced();
+    }
     auto* peer = c.getPeer();
     if (peer == nullptr)
     {
@@ -52,11 +58,12 @@ void WindowSettle::afterWindowManager (juce::Component& c, std::function<void()>
             break;
     }
     // The wait owns itself: it deletes itself once it ran its action, or its component went.
-    new WindowSettle (c, std::move (action), std::move (answer), longestMs);
+    new WindowSettle (c, std::move (action), std::move (dropped), std::move (answer), longestMs);
 }
 
-WindowSettle::WindowSettle (juce::Component& c, std::function<void()> a, std::unique_ptr<platform::WindowManagerAnswer> wm, int longest)
-    : component (&c), action (std::move (a)), answer (std::move (wm)), startedAt (juce::Time::getMillisecondCounter()),
+WindowSettle::WindowSettle (juce::Component& c, std::function<void()> a, std::function<void()> d,
+                            std::unique_ptr<platform::WindowManagerAnswer> wm, int longest)
+    : component (&c), action (std::move (a)), dropped (std::move (d)), answer (std::move (wm)), startedAt (juce::Time::getMillisecondCounter()),
       longestMs ((juce::uint32) juce::jmax (unaskedWaitMs, longest))
 {
     current = this;

@@ -43,20 +43,24 @@ public:
         one, so a loaded machine never turns its wait into the fallback). Where no window manager handles the window (none
         runs, the window is not on the desktop or is one the manager leaves alone) there is
         nothing to wait for: the action runs on the next turn of the message loop. It is not run
-        when c has been deleted by then. A new call replaces a wait still running. */
-    static void afterWindowManager (juce::Component& c, std::function<void()> action, int longestMs = longestWaitMs);
+        when c has been deleted by then. A new call replaces a wait still running: the replaced
+        wait runs its dropped call instead of its action (a control that took itself for open
+        takes that back there), unless its component is gone. */
+    static void afterWindowManager (juce::Component& c, std::function<void()> action, int longestMs = longestWaitMs,
+                                    std::function<void()> dropped = {});
 
     ~WindowSettle() override;
 
 private:
-    WindowSettle (juce::Component& c, std::function<void()> action, std::unique_ptr<platform::WindowManagerAnswer> answer, int longestMs);
+    WindowSettle (juce::Component& c, std::function<void()> action, std::function<void()> dropped,
+                  std::unique_ptr<platform::WindowManagerAnswer> answer, int longestMs);
 
     void timerCallback() override;
     bool windowManagerDone();
     void finish (bool run);
 
     juce::Component::SafePointer<juce::Component> component;
-    std::function<void()> action;
+    std::function<void()> action, dropped;
     /** Null where the window manager cannot be asked. */
     std::unique_ptr<platform::WindowManagerAnswer> answer;
     juce::uint32 startedAt;

@@ -8,6 +8,7 @@
 #include "platform/A11y.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/WindowFront.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -129,7 +130,7 @@ Panel::Panel (Host hostIn) : host (std::move (hostIn))
     {
         const bool on = onTopButton.getToggleState();
         if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
-            window->setAlwaysOnTop (on);
+            WindowFront::applyOnTopChoice (*window, on);
         if (onTopChanged != nullptr)
             onTopChanged (on);
         A11y::announce (on ? tr ("Channels window stays on top") : tr ("Channels window is a normal window"));

@@ -9,6 +9,7 @@
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "platform/A11y.h"
+#include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
 #include "ui/meters/MeterStripLargeView.h"
 #include "ui/meters/MeterStripPanels.h"
@@ -408,7 +409,7 @@ void Content::toggleOnTop()
 {
     const bool on = onTopButton.getToggleState();
     if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
-        top->setAlwaysOnTop (on);
+        WindowFront::applyOnTopChoice (*top, on);
     if (onTopChanged != nullptr)
         onTopChanged (on);
     announce (on ? tr ("Meter Strip stays on top") : tr ("Meter Strip is a normal window"));

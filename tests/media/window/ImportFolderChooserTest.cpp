@@ -104,13 +104,13 @@ TEST (ImportFolderChooser, aFolderPathTypedIntoTheFileFieldIsImported)
                                           4000);
         }
         ASSERT_TRUE (focused) << "clicks gave the field no focus";
-        ASSERT_TRUE (xdesktop::pressKey ("ctrl+a"));
+        ASSERT_TRUE (xdesktop::pressKeys ("ctrl+a"));
         ASSERT_TRUE (xdesktop::typeText (source.getFullPathName().toRawUTF8()));
         ASSERT_TRUE (testkit::pumpUntil ([&]
                                          { return field->getText() == source.getFullPathName(); },
                                          10000))
             << "the field holds \"" << field->getText() << "\"";
-        ASSERT_TRUE (xdesktop::pressKey ("Return"));
+        ASSERT_TRUE (xdesktop::pressKeys ("Return"));
 
         // The "Add songs" dialog that follows, answered with its own Return.
         juce::AlertWindow* add = nullptr;

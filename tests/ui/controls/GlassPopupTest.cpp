@@ -101,7 +101,17 @@ TEST_F (GlassPopupTest, escapeAndAnOutsideClickDismissButCommandEscapeDoesNot)
     GlassPopup::launch (panel(), { 300, 300, 80, 20 });
     juce::Component::SafePointer<GlassPopup> third (GlassPopup::current());
     ASSERT_NE (third.getComponent(), nullptr);
-    third->inputAttemptWhenModal(); // a click outside
+    // The framework's call for a configure event of a titled window (the window manager's
+    // answer to the focus the popup took): no button is down, the popup stays.
+    third->inputAttemptWhenModal();
+    testkit::pumpFor (20);
+    ASSERT_NE (third.getComponent(), nullptr);
+    EXPECT_TRUE (third->isCurrentlyModal (false));
+    // A click outside: the press is what the call comes with.
+    const auto before = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = before.withFlags (juce::ModifierKeys::leftButtonModifier);
+    third->inputAttemptWhenModal();
+    juce::ModifierKeys::currentModifiers = before;
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return third.getComponent() == nullptr; }));
 }
