@@ -63,7 +63,7 @@ struct LibraryHost
     virtual void selectSongRow (int /*row*/) {}
     /** The files of the selected rows, in row order. */
     virtual juce::StringArray selectedFiles() { return {}; }
-    /** Selects every row whose file is in files, without cueing. */
+    /** Selects every row whose file is in files, and no other, without cueing. */
     virtual void selectSongFiles (const juce::StringArray&) {}
 
     /** Asks for a playlist name with title and the message "Playlist name:"

@@ -132,12 +132,18 @@ void MediaLibrary::refreshSongList (const juce::String& selectFile)
         host.enqueueWaveform (file);
     }
 
+    // The table keeps its selection by row number: once a song is added above the selected one,
+    // or the rows are sorted, those rows hold other songs, so the selected songs are selected
+    // again where they now are (unless a song of its own is to be selected).
+    const auto selected = selectFile.isEmpty() ? host.selectedFiles() : juce::StringArray();
     rows = buildRows (library, folder, view, viewKey, sharedSearchText());
     sortRows (rows, sortColumn, sortForwards);
     // Unique across libraries, so a list built from another window's rows never matches.
     static int rowsBuilt = 0;
     rowsVersion = ++rowsBuilt;
     host.songListChanged();
+    if (selectFile.isEmpty())
+        host.selectSongFiles (selected);
     host.startTagReading();
 
     if (selectFile.isNotEmpty())
@@ -154,9 +160,7 @@ void MediaLibrary::setSearchText (const juce::String& text, bool announce)
     if (text == sharedSearchText())
         return;
     sharedSearchText() = text;
-    auto selected = host.selectedFiles();
     refreshSongList ({});
-    host.selectSongFiles (selected);
     if (announce)
         host.setStatus (juce::String ((int) rows.size()) + tr (" songs shown"));
 }

@@ -3,6 +3,8 @@
 #include "platform/PlatformPaths.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
 
 namespace
 {
@@ -32,6 +34,17 @@ struct Karaoke::SphinxRecogniser::Decoder
 {
     cmd_ln_t* config = nullptr;
     ps_decoder_t* ps = nullptr;
+    /** The live cepstral mean the model starts from (its "-cmninit"). The decoder moves the
+        mean towards what it hears and keeps it from one stream to the next, so each pass starts
+        from this one: the same samples then give the same words whatever was heard before them
+        and whether the model was loaded afresh. */
+    std::vector<mfcc_t> initialMean;
+
+    cmn_t* cmn() const
+    {
+        auto* feat = ps_get_feat (ps);
+        return feat != nullptr ? feat->cmn_struct : nullptr;
+    }
     ~Decoder()
     {
         if (ps != nullptr)
@@ -79,6 +92,11 @@ bool Karaoke::SphinxRecogniser::load()
         d->ps = ps_init (d->config);
         if (d->ps == nullptr)
             continue;
+        if (auto* cmn = d->cmn(); cmn != nullptr && cmn->veclen > 0)
+        {
+            d->initialMean.resize ((size_t) cmn->veclen);
+            cmn_live_get (cmn, d->initialMean.data());
+        }
         decoder = std::move (d);
         return true;
     }
@@ -100,6 +118,8 @@ bool Karaoke::SphinxRecogniser::transcribe (const float* samples, int count, juc
 {
     if (decoder == nullptr || (language.isNotEmpty() && ! knowsLanguage (language)))
         return false;
+    if (auto* cmn = decoder->cmn(); cmn != nullptr && ! decoder->initialMean.empty() && cmn->veclen == (int32) decoder->initialMean.size())
+        cmn_live_set (cmn, decoder->initialMean.data());
     // Segment times count from the start of the stream: each pass is a stream of its own.
     if (ps_start_stream (decoder->ps) < 0 || ps_start_utt (decoder->ps) < 0)
         return false;

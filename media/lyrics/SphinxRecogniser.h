@@ -2,7 +2,9 @@
 
 // The pocketsphinx back end of the lyrics recogniser: English only, 16-bit
 // samples at 16 kHz fed in one-second chunks (stop and progress between), one
-// piece per word, segments cut between words at 42 characters. Its model is a
+// piece per word, segments cut between words at 42 characters. Each pass starts
+// from the model's own cepstral mean, so its words do not hang on the passes
+// before it or on when the model was loaded. Its model is a
 // pocketsphinx model folder ("en-us" acoustic model, "en-us.lm.bin",
 // "cmudict-en-us.dict"): "pocketsphinx-en-us" in the models folder, else the
 // system's. Engine thread only.

@@ -126,7 +126,19 @@ void Karaoke::fitWordsToVoice (Line& line, const VoiceActivity& voice)
     {
         if (! hasVoiceUnder (w, voice))
             continue;
-        if (const auto span = voice.voiceWithin (w.start - voiceSlackSeconds, w.end + voiceSlackSeconds))
+        // A word that runs across a pause (the recogniser gave the silence to it) has voice at
+        // both ends: it keeps the stretch of voice that lies most within its own span, so that
+        // it ends where that voice does rather than at the next phrase's start.
+        const auto stretches = voice.stretchesWithin (w.start - voiceSlackSeconds, w.end + voiceSlackSeconds, linePauseSeconds);
+        std::optional<std::pair<double, double>> span;
+        double most = -1.0;
+        for (const auto& s : stretches)
+            if (const double within = voice.voicedSecondsWithin (std::max (s.first, w.start), std::min (s.second, w.end)); within > most)
+            {
+                most = within;
+                span = s;
+            }
+        if (span)
         {
             if (span->first > w.start + voiceSlackSeconds)
                 w.start = std::min (span->first, w.end);

@@ -39,13 +39,18 @@ VoiceActivity::VoiceActivity (const std::vector<float>& samples)
         voiced.push_back (db > threshold);
 }
 
-std::optional<std::pair<double, double>> VoiceActivity::voiceWithin (double startSeconds, double endSeconds) const
+std::pair<size_t, size_t> VoiceActivity::framesOf (double startSeconds, double endSeconds) const
 {
     if (! (startSeconds < endSeconds) || voiced.empty())
-        return std::nullopt;
+        return { 0, 0 };
     const auto toFrame = [this] (double seconds)
     { return (size_t) std::clamp (seconds / frameSeconds, 0.0, (double) voiced.size()); };
-    const size_t from = toFrame (startSeconds), to = toFrame (endSeconds);
+    return { toFrame (startSeconds), toFrame (endSeconds) };
+}
+
+std::optional<std::pair<double, double>> VoiceActivity::voiceWithin (double startSeconds, double endSeconds) const
+{
+    const auto [from, to] = framesOf (startSeconds, endSeconds);
     std::optional<size_t> first, last;
     for (size_t f = from; f < to; ++f)
         if (voiced[f])
@@ -57,5 +62,38 @@ std::optional<std::pair<double, double>> VoiceActivity::voiceWithin (double star
     if (! first)
         return std::nullopt;
     return std::make_pair ((double) *first * frameSeconds, (double) (*last + 1) * frameSeconds);
+}
+
+std::vector<std::pair<double, double>> VoiceActivity::stretchesWithin (double startSeconds, double endSeconds, double joinSeconds) const
+{
+    const auto [from, to] = framesOf (startSeconds, endSeconds);
+    std::vector<std::pair<double, double>> stretches;
+    std::optional<size_t> first, last;
+    const auto close = [&]
+    {
+        if (first)
+            stretches.push_back ({ (double) *first * frameSeconds, (double) (*last + 1) * frameSeconds });
+        first.reset();
+    };
+    for (size_t f = from; f < to; ++f)
+        if (voiced[f])
+        {
+            if (first && (double) (f - *last - 1) * frameSeconds > joinSeconds)
+                close();
+            if (! first)
+                first = f;
+            last = f;
+        }
+    close();
+    return stretches;
+}
+
+double VoiceActivity::voicedSecondsWithin (double startSeconds, double endSeconds) const
+{
+    const auto [from, to] = framesOf (startSeconds, endSeconds);
+    size_t count = 0;
+    for (size_t f = from; f < to; ++f)
+        count += voiced[f] ? 1 : 0;
+    return (double) count * frameSeconds;
 }
 } // namespace Karaoke

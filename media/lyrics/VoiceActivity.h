@@ -24,9 +24,18 @@ public:
     /** The start of the first voiced frame and the end of the last within the span (seconds),
         or none when no frame in it is voiced. */
     std::optional<std::pair<double, double>> voiceWithin (double startSeconds, double endSeconds) const;
+    /** The voiced stretches within the span, in time order, each from the start of its first
+        voiced frame to the end of its last; unvoiced gaps of at most joinSeconds are inside a
+        stretch, longer ones part two. Empty when no frame in the span is voiced. */
+    std::vector<std::pair<double, double>> stretchesWithin (double startSeconds, double endSeconds, double joinSeconds) const;
+    /** How long the voice sounds within the span, in whole frames (seconds). */
+    double voicedSecondsWithin (double startSeconds, double endSeconds) const;
     float bedDb() const { return bed; }
 
 private:
+    /** The frames [from, to) the span covers, clamped to the song. */
+    std::pair<size_t, size_t> framesOf (double startSeconds, double endSeconds) const;
+
     std::vector<bool> voiced;
     float bed = -90.0f;
 };

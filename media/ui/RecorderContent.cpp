@@ -673,9 +673,7 @@ void Content::timerCallback()
             libraryTicks = 0;
             media.save();
             media.rebuildSidebar();
-            const auto selected = selectedFiles();
             media.refreshSongList ({});
-            selectSongFiles (selected);
         }
     }
 
@@ -1119,6 +1117,8 @@ juce::StringArray Content::selectedFiles()
 void Content::selectSongFiles (const juce::StringArray& files)
 {
     const juce::ScopedValueSetter<bool> guard (selectionGuard, true);
+    // Rows that hold none of the files lose their selection, whatever song held them before.
+    table.deselectAllRows();
     bool first = true;
     for (int r = 0; r < (int) media.rows.size(); ++r)
         if (files.contains (media.rows[(size_t) r].file, true))

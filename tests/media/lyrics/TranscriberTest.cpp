@@ -1,3 +1,4 @@
+#include "media/lyrics/SongAudio.h"
 #include "media/lyrics/SphinxRecogniser.h"
 #include "media/lyrics/Transcription.h"
 
@@ -366,6 +367,52 @@ TEST (TranscriberJobThreads, wordTimesFollowTheSpeechInEveryFormat)
     }
 }
 
+// The recogniser's cepstral mean carried over from one pass to the next, so a song's words and
+// times hung on what was recognised before it and on whether the model had been freed between
+// (which the queue's timing decides): the same samples give the same segments whatever came before.
+TEST (TranscriberJobThreads, theSameSamplesGiveTheSameWordsWhateverWasRecognisedBefore)
+{
+    if (! SphinxRecogniser().load())
+        GTEST_SKIP() << "no pocketsphinx model installed";
+    TempFolder temp;
+    const auto voice = temp.dir.getChildFile ("voice.wav");
+    juce::ChildProcess espeak;
+    ASSERT_TRUE (espeak.start ({ "espeak-ng", "-v", "en-us", "-s", "140", "-w", voice.getFullPathName(), "the weather today is bright and sunny so we walk along the river" }, 0)
+                 && espeak.waitForProcessToFinish (60000) && espeak.getExitCode() == 0);
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (voice), true));
+    ASSERT_NE (reader, nullptr);
+    auto speech = decodeForRecognition (*reader, {});
+    speech.insert (speech.begin(), 16000, 0.0f);
+    speech.insert (speech.end(), 16000, 0.0f);
+    // Something else to hear in between: the speech under loud seeded noise and a low hum.
+    auto other = speech;
+    juce::Random random (7);
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = 0.3f * other[i] + 0.3f * (random.nextFloat() * 2.0f - 1.0f) + 0.3f * (float) std::sin (0.05 * (double) i);
+
+    const auto words = [] (SphinxRecogniser& r, const std::vector<float>& samples)
+    {
+        juce::String language, out;
+        std::vector<Segment> segments;
+        if (! r.transcribe (samples.data(), (int) samples.size(), language, {}, segments))
+            return juce::String ("(failed)");
+        for (const auto& s : segments)
+            for (const auto& p : s.pieces)
+                out << p.text << " " << (int) p.t0 << "-" << (int) p.t1 << "\n";
+        return out;
+    };
+    SphinxRecogniser fresh, used;
+    ASSERT_TRUE (fresh.load() && used.load());
+    const auto alone = words (fresh, speech);
+    ASSERT_TRUE (alone.contains ("bright") || alone.contains ("weather")) << alone;
+    for (int round = 0; round < 2; ++round)
+    {
+        words (used, other);
+        EXPECT_EQ (words (used, speech), alone) << "after other audio, round " << round;
+    }
+    EXPECT_EQ (words (used, speech), alone) << "after itself";
+}
+
 // Two phrases 6 s apart landed on one line (WAV and MP3) or broke a word early (M4A), an MP3's
 // line ran to the song's end, and over a bed of noise a "word" ran from the song's start to the
 // voice: lines break at the pause and words keep to the voice, in every format, over silence and
@@ -410,6 +457,10 @@ TEST (TranscriberJobThreads, linesBreakAtThePauseAndWordsKeepToTheVoiceOverSilen
     const double secondStart = firstEnd + 6.0, secondAt = secondStart + secondOn, secondEnd = secondStart + secondOff;
     ASSERT_GT (secondAt - firstEnd, 6.0);
 
+    // The bed of noise differs from run to run; its seed is printed so that a failure can be
+    // heard again.
+    const auto seed = juce::Random::getSystemRandom().nextInt (1 << 30);
+    SCOPED_TRACE ("noise seed " + std::to_string (seed));
     std::vector<Job> jobs;
     for (const auto* bed : { "silence", "noise" })
     {
@@ -417,7 +468,7 @@ TEST (TranscriberJobThreads, linesBreakAtThePauseAndWordsKeepToTheVoiceOverSilen
         const bool noisy = juce::String (bed) == "noise";
         const auto mix = juce::String ("[0]adelay=1000:all=1[a];[1]adelay=") + juce::String (juce::roundToInt (secondStart * 1000.0))
                          + ":all=1[b];[a][b]amix=inputs=2:duration=longest:normalize=0,apad=whole_dur=20"
-                         + (noisy ? "[v];anoisesrc=d=20:c=pink:a=0.03:r=22050[n];[v][n]amix=inputs=2:duration=first:normalize=0" : "");
+                         + (noisy ? "[v];anoisesrc=d=20:c=pink:a=0.03:r=22050:seed=" + juce::String (seed) + "[n];[v][n]amix=inputs=2:duration=first:normalize=0" : "");
         ASSERT_TRUE (run ({ "ffmpeg", "-v", "error", "-y", "-i", first.getFullPathName(), "-i", second.getFullPathName(), "-filter_complex", mix,
                             "-ar", "44100", "-ac", "2", wav.getFullPathName() }));
         const auto mp3 = wav.withFileExtension ("mp3"), m4a = wav.withFileExtension ("m4a");

@@ -239,8 +239,9 @@ TEST (Transcription, AssemblesWordsFromPieces)
     EXPECT_FALSE (lineFromSegment (s, 0.0).has_value());
 }
 
-// Over a bed of noise the recogniser gave a "word" from the song's start to the voice, and an
-// MP3's last word ran to the song's end: a word's span is the voice's.
+// Over a bed of noise the recogniser gave a "word" from the song's start to the voice, an MP3's
+// last word ran to the song's end, and a word that ran across a pause kept both ends because
+// there was voice at each: a word's span is the voice's.
 TEST (Transcription, wordsAreFittedToTheVoiceUnderThemAndThoseWithoutOneAreDropped)
 {
     // 10 s at 16 kHz: a bed of noise 30 dB under a 300 Hz "voice" from 3 s to 4 s and 6 s to 6.5 s.
@@ -272,6 +273,8 @@ TEST (Transcription, wordsAreFittedToTheVoiceUnderThemAndThoseWithoutOneAreDropp
         { { "held", 3.3, 3.9 }, true, 3.3, 3.9 }, // inside the voice: as heard
         { { "late", 3.9, 4.1 }, true, 3.9, 4.1 }, // off by less than the slack: as heard
         { { "noise", 4.3, 5.7 }, false, 0, 0 }, // no voice under it
+        { { "bridge", 4.0, 6.2 }, true, 6.0, 6.2 }, // across the pause into the next voice: that voice's
+        { { "across", 3.5, 6.1 }, true, 3.5, 4.0 }, // across the pause, mostly before it: the first voice's
         { { "tail", 6.1, 9.9 }, true, 6.1, 6.5 }, // runs on to the end: trimmed
     };
     Line line;

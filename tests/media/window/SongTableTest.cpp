@@ -478,3 +478,33 @@ TEST (SongTableSort, eachColumnSortsByItsValueAndTiesKeepTheListOrder)
         EXPECT_EQ (rig.rowNames(), k.names) << k.column << (k.forwards ? " up" : " down");
     }
 }
+
+// The table keeps its selection by row number, so a song imported above the selected one (or a
+// sort) left the selection on the song that took its row: the selection stays on its songs.
+TEST (SongTableSelection, theSelectedSongsStaySelectedWhenTheRowsMove)
+{
+    SongRig rig;
+    auto& c = rig.open();
+    const auto selectedNames = [&]
+    {
+        juce::StringArray names;
+        const auto rows = c.table.getSelectedRows();
+        for (int k = 0; k < rows.size(); ++k)
+            names.add (juce::File (c.media.rows[(size_t) rows[k]].file).getFileName());
+        return names;
+    };
+    rig.select ({ rig.rowOf ("Song C.wav") });
+    ASSERT_EQ (selectedNames().joinIntoString (", "), "Song C.wav");
+
+    songtest::writeWav (rig.folder.getChildFile ("New Song.wav")); // the newest: listed first
+    c.media.refreshSongList ({});
+    ASSERT_EQ (rig.rowOf ("New Song.wav"), 0) << rig.rowNames().joinIntoString (", ");
+    EXPECT_EQ (selectedNames().joinIntoString (", "), "Song C.wav") << "after a song was added above it";
+
+    rig.select ({ rig.rowOf ("Song A.wav"), rig.rowOf ("Song C.wav") });
+    c.sortOrderChanged (2, false);
+    EXPECT_EQ (c.table.getSelectedRows().size(), 2);
+    auto names = selectedNames();
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (", "), "Song A.wav, Song C.wav") << "after a sort";
+}
