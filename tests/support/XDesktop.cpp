@@ -173,6 +173,11 @@ bool raise (unsigned long window)
     return run ({ "xdotool", "windowraise", std::to_string (window) });
 }
 
+bool activate (unsigned long window)
+{
+    return run ({ "xdotool", "windowactivate", "--sync", std::to_string (window) });
+}
+
 bool movePointer (int x, int y)
 {
     // A synchronous move to where the pointer already is waits for a motion that never comes

@@ -33,6 +33,10 @@ bool movePointer (int x, int y);
 /** Raises the window above its siblings, as a window manager would on a click (a JUCE window's
     toFront only asks the window manager). */
 bool raise (unsigned long window);
+/** Makes the window the active one as a pager or the user's key of the window manager does
+    (_NET_ACTIVE_WINDOW): the window manager raises it and gives it the focus. Returns once the
+    window manager made it active (false if it did not within xdotool's wait). */
+bool activate (unsigned long window);
 /** Whether the window is mapped and all its ancestors are (what the user can see). */
 bool isViewable (unsigned long window);
 /** The screen bounds of the frame around the window: its topmost ancestor below the root
