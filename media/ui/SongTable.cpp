@@ -44,15 +44,47 @@ juce::String lyricsNote (const juce::String& key)
     }
 }
 
+/** The shares of the glass panel's height at a row's top and bottom (both in the window's
+    coordinates). */
+std::pair<float, float> rowShares (juce::Rectangle<int> panel, juce::Rectangle<int> row)
+{
+    const auto height = (float) std::max (1, panel.getHeight());
+    return { (float) (row.getY() - panel.getY()) / height, (float) (row.getBottom() - panel.getY()) / height };
+}
+
+/** The chosen row's tint: the selection colour over the panel, deepened towards black where the
+    panel's band is so light under it that white text would stand near the middle grey, where
+    neither white nor black reads well (the brushed panels shade a little lighter than their
+    estimate, so the aim keeps a margin). */
+juce::Colour chosenRowTint (juce::Rectangle<int> panel, juce::Rectangle<int> row)
+{
+    constexpr double whiteTextAim = bodyTextContrast + 0.6;
+    const auto [top, bottom] = rowShares (panel, row);
+    const auto tint = juce::Colour (selection).withAlpha ((juce::uint8) 0x59);
+    // Only where the theme's text is light: a light theme's chosen row carries dark text and keeps its tint.
+    if (juce::Colour (textNormal).getPerceivedBrightness() < 0.5f)
+        return tint;
+    for (int deepen = 0; deepen <= 16; ++deepen)
+    {
+        const auto shade = juce::Colours::black.withAlpha ((float) deepen / 40.0f);
+        // The lightest streak of a textured panel lies under the row as well.
+        const auto ground = [&] (float share)
+        { return glassPanelColourAt (share).overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) 24)).overlaidWith (tint).overlaidWith (shade); };
+        if (std::min (colourContrast (juce::Colours::white, ground (top)), colourContrast (juce::Colours::white, ground (bottom))) >= whiteTextAim
+            || deepen == 16)
+            return deepen == 0 ? tint : tint.overlaidWith (shade);
+    }
+    return tint;
+}
+
 /** A list row's text colour kept readable on the band of the glass panel behind the row (both
     in the window's coordinates), under the selection's tint when the row is the chosen one. */
 juce::Colour readableOnRow (juce::Colour colour, juce::Rectangle<int> panel, juce::Rectangle<int> row, bool chosen)
 {
-    const auto height = (float) std::max (1, panel.getHeight());
-    const auto top = (float) (row.getY() - panel.getY()) / height, bottom = (float) (row.getBottom() - panel.getY()) / height;
+    const auto [top, bottom] = rowShares (panel, row);
     if (! chosen)
         return readableOnGlassBand (colour, bodyTextContrast, top, bottom);
-    const auto tint = juce::Colour (selection).withAlpha ((juce::uint8) 0x59);
+    const auto tint = chosenRowTint (panel, row);
     for (int pass = 0; pass < 2; ++pass)
         for (const auto share : { top, bottom })
             colour = readableOn (colour, glassPanelColourAt (share).overlaidWith (tint), bodyTextContrast + 0.2);
@@ -73,9 +105,11 @@ void Content::SideModel::paintListBoxItem (int row, juce::Graphics& g, int w, in
     const auto& r = content.media.sideRows[(size_t) row];
     const auto box = juce::Rectangle<float> (2.0f, 1.0f, (float) w - 4.0f, (float) h - 2.0f);
     const bool chosen = ! r.header && ! r.newPlaylist && ! r.importFolder && r.view == content.media.view && r.key == content.media.viewKey;
+    const auto& list = content.sideList;
+    const auto rowArea = list.getRowPosition (row, true).translated (list.getX(), list.getY());
     if (chosen)
     {
-        g.setColour (juce::Colour (selection).withAlpha ((juce::uint8) 0x59));
+        g.setColour (chosenRowTint (content.sidePanel, rowArea));
         g.fillRoundedRectangle (box, 4.0f);
     }
     if (row == content.dropSideRow || (r.newPlaylist && content.newPlaylistHover))
@@ -86,9 +120,7 @@ void Content::SideModel::paintListBoxItem (int row, juce::Graphics& g, int w, in
         g.drawRoundedRectangle (2.5f, 1.5f, (float) w - 5.0f, (float) h - 3.0f, 4.0f, 1.5f);
     }
     const int x = r.header ? 6 : 14;
-    const auto& list = content.sideList;
-    g.setColour (readableOnRow (juce::Colour (r.header ? textDim : textNormal), content.sidePanel,
-                                list.getRowPosition (row, true).translated (list.getX(), list.getY()), chosen));
+    g.setColour (readableOnRow (juce::Colour (r.header ? textDim : textNormal), content.sidePanel, rowArea, chosen));
     g.setFont (r.header ? juce::Font (10.5f, juce::Font::bold) : juce::Font (13.0f));
     g.drawText (r.label, x, 0, w - 16, h, juce::Justification::centredLeft, true);
 }
@@ -163,7 +195,7 @@ int Content::getNumRows()
 void Content::paintRowBackground (juce::Graphics& g, int row, int w, int, bool selected)
 {
     if (selected)
-        g.fillAll (juce::Colour (selection).withAlpha ((juce::uint8) 0x59));
+        g.fillAll (chosenRowTint (tablePanel, table.getRowPosition (row, true).translated (table.getX(), table.getY())));
     else if (row % 2 == 1)
         g.fillAll (juce::Colour (0x09FFFFFFu));
     if (row == dropRow)
