@@ -147,6 +147,16 @@ struct GateReverbGeometry
     float holdEndX() const { return xAt (preDelaySeconds + holdSeconds); }
     float releaseEndX() const { return xAt (preDelaySeconds + holdSeconds + releaseSeconds); }
     float xAt (float seconds) const { return plot.getX() + seconds * plot.getWidth() / spanSeconds; }
+    /** The hold caption's area: along the top of the hold, under the gate's upper edge. */
+    juce::Rectangle<float> holdCaptionArea() const
+    {
+        return { xAt (preDelaySeconds), plot.getY() + 4.0f, std::max (holdEndX() - xAt (preDelaySeconds), 90.0f), 16.0f };
+    }
+    /** The hit caption's area: right of the hit's marker, in the line below the hold caption. */
+    juce::Rectangle<float> hitCaptionArea (float textWidth) const
+    {
+        return { xAt (preDelaySeconds) + 4.0f, plot.getY() + 20.0f, std::ceil (textWidth) + 14.0f, 16.0f };
+    }
 };
 GateReverbGeometry gateReverbGeometry (const InsertEffect& effect, juce::Rectangle<float> area);
 juce::String gateHoldText (float holdMs);

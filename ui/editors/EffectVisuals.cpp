@@ -44,6 +44,21 @@ juce::Colour plotText (juce::uint32 themeColour) { return readableOn (juce::Colo
 
 juce::Colour alphaByte (juce::Colour c, int alpha) { return c.withAlpha ((juce::uint8) std::clamp (alpha, 0, 255)); }
 
+/** A caption on an opaque plate of the plot's fill reaching plateMargin past its letters, in
+    its colour made to read on that fill: for captions that lie over a wave or a trace. */
+void drawPlatedCaption (juce::Graphics& g, const juce::String& text, juce::Justification justification, juce::Colour colour,
+                        juce::Rectangle<float> area)
+{
+    constexpr float plateMargin = 2.0f;
+    const auto backing = captionBacking (text, justification, area);
+    if (! backing.isEmpty())
+    {
+        g.setColour (plotFill);
+        g.fillRoundedRectangle (backing.expanded (plateMargin), 2.0f);
+    }
+    drawVisualCaption (g, text, justification, readableOn (colour, plotFill, bodyTextContrast + 0.3), area);
+}
+
 juce::PathStrokeType sharpStroke (float thickness) { return { thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt }; }
 
 /** Vertical lines at x + k w / columns and horizontal ones at y + k h / rows (k from 1), 1 px each. */
@@ -845,9 +860,6 @@ private:
 
         g.setColour (juce::Colour (0xffffffff));
         g.fillRect (X (pre) - 1.5f, yc - 1.1f * amplitude, 3.0f, 2.2f * amplitude);
-        const auto hit = tr ("HIT"); // its box as wide as its word ("PUKULAN" was cut at 40 px)
-        drawVisualCaption (g, hit, juce::Justification::topLeft, juce::Colour (0xffffffff),
-                           { X (pre) + 2.0f, py - 2.0f, std::ceil (captionFont().getStringWidthFloat (hit)) + 14.0f, 16.0f });
 
         juce::Path shape;
         shape.startNewSubPath (px, pb - 1.0f);
@@ -867,8 +879,12 @@ private:
             g.drawEllipse (dot, 1.5f);
         }
 
-        drawVisualCaption (g, gateHoldText (hold * 1000.0f), juce::Justification::centred, amber,
-                           { X (pre), py + 4.0f, std::max (X (holdEnd) - X (pre), 90.0f), 16.0f });
+        // The hold and hit captions lie over the wave, so they stand on plates of the plot's own
+        // ground, drawn after the gate's outline so that nothing crosses their letters.
+        drawPlatedCaption (g, gateHoldText (hold * 1000.0f), juce::Justification::centred, amber, geometry.holdCaptionArea());
+        const auto hit = tr ("HIT"); // its box as wide as its word ("PUKULAN" was cut at 40 px)
+        drawPlatedCaption (g, hit, juce::Justification::topLeft, juce::Colour (0xffffffff),
+                           geometry.hitCaptionArea (captionFont().getStringWidthFloat (hit)));
         {
             // Right of its handle, or left of it where the plot would cut the words.
             const auto text = gateReleaseText (release * 1000.0f);

@@ -116,7 +116,7 @@ float CurveView::screenX (float position) const
 
 float CurveView::screenY (float level) const
 {
-    return (float) (getHeight() - 16) * (1.0f - level) + 8.0f;
+    return ((float) getHeight() - 2.0f * levelMargin) * (1.0f - level) + levelMargin;
 }
 
 float CurveView::positionAt (float px) const
@@ -126,7 +126,8 @@ float CurveView::positionAt (float px) const
 
 float CurveView::levelAt (float py) const
 {
-    return getHeight() > 16 ? 1.0f - (py - 8.0f) / (float) (getHeight() - 16) : 0.5f;
+    const float span = (float) getHeight() - 2.0f * levelMargin;
+    return span > 0.0f ? 1.0f - (py - levelMargin) / span : 0.5f;
 }
 
 juce::Point<float> CurveView::handlePosition (int segment) const
@@ -375,7 +376,7 @@ void CurveView::paint (juce::Graphics& g)
     for (int px = 0; px <= (int) w; px += 2)
     {
         const float x = w > 0.0f ? clamp01 ((float) px / w * viewSpan + viewStart) : 0.0f;
-        const float y = (h - 16.0f) * (1.0f - valueAt (x)) + 8.0f;
+        const float y = screenY (valueAt (x));
         if (px == 0)
             linePath.startNewSubPath ((float) px, y);
         else
@@ -418,7 +419,7 @@ void CurveView::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xbfffffffu));
     if (h - 2.0f > 2.0f)
         g.fillRect ((int) px, 2, 1, (int) (h - 4.0f));
-    const float dotY = (h - 16.0f) * (1.0f - valueAt (pos)) + 8.0f;
+    const float dotY = screenY (valueAt (pos));
     g.fillEllipse (px - 3.5f, dotY - 3.5f, 7.0f, 7.0f);
 
     if (tool == freehand && stroke.size() >= 2)
@@ -434,10 +435,11 @@ void CurveView::paint (juce::Graphics& g)
     g.setColour (juce::Colour (sectionBorder));
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 4.0f, 1.0f);
 
-    // The labels sit where the curve, its nodes and the playhead pass (at 0 % and 100 %), so
-    // each stands on a backing of the plot's floor that lets only a trace of those through; the
-    // text reads on that backing over the dark floor and over the white of the playhead, a
-    // fifth above the body ratio as few pixels of an 11-pixel glyph are wholly covered.
+    // The labels stand in the strips above level 1 and below level 0 where no node or curve can
+    // go; the playhead, the grid and the tinted area still pass there, so each stands on a
+    // backing of the plot's floor that lets only a trace of those through; the text reads on
+    // that backing over the dark floor and over the white of the playhead, a fifth above the
+    // body ratio as few pixels of an 11-pixel glyph are wholly covered.
     const juce::Colour backing = floor.withAlpha (plotLabelBacking);
     const juce::Colour grounds[] = { floor, juce::Colours::white.overlaidWith (backing) };
     const juce::Colour text = readableOnAll (juce::Colour (textDim), grounds, 1.2 * bodyTextContrast);
@@ -452,8 +454,8 @@ void CurveView::paint (juce::Graphics& g)
         g.drawText (s, box, j, true);
     };
     g.setFont (font);
-    label ("100 %", { 8.0f, 3.0f, 50.0f, 12.0f }, juce::Justification::centredLeft);
-    label ("0 %", { 8.0f, h - 15.0f, 50.0f, 12.0f }, juce::Justification::centredLeft);
+    label ("100 %", { 8.0f, levelLabelInset, 50.0f, levelLabelHeight }, juce::Justification::centredLeft);
+    label ("0 %", { 8.0f, h - levelLabelInset - levelLabelHeight, 50.0f, levelLabelHeight }, juce::Justification::centredLeft);
     if (viewSpan < 0.999f)
         label (zoomText(), { w - 80.0f, 3.0f, 72.0f, 12.0f }, juce::Justification::centredRight);
 }

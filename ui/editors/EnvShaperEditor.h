@@ -63,7 +63,13 @@ public:
     float valueAt (float x) const { return valueAt (nodes, x); }
     static float valueAt (const std::vector<Node>& nodes, float x);
 
-    // Curve and pixel mapping: 8 pixels stay free above level 1 and below level 0.
+    /** The "100 %" and "0 %" labels: 12 pixels high, 3 from the plot's edge. */
+    static constexpr float levelLabelHeight = 12.0f, levelLabelInset = 3.0f;
+    /** Level 1 lies this far below the top and level 0 this far above the bottom: the labels' strip
+        and half a node (5.5 px) with a pixel's air, so no node, curve or handle reaches a label. */
+    static constexpr float levelMargin = levelLabelInset + levelLabelHeight + 7.0f;
+
+    // Curve and pixel mapping: levelMargin pixels stay free above level 1 and below level 0.
     float screenX (float position) const;
     float screenY (float level) const;
     float positionAt (float px) const;

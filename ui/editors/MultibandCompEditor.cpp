@@ -59,6 +59,11 @@ int MbGraph::handleAt (float x) const
     return -1;
 }
 
+juce::Rectangle<float> MbGraph::frequencyLabelBox (float lineX)
+{
+    return { lineX - labelWidth / 2.0f, labelTop, labelWidth, labelHeight };
+}
+
 juce::String MbGraph::frequencyText (float f)
 {
     if (f >= 1000.0f)
@@ -176,10 +181,20 @@ void MbGraph::paint (juce::Graphics& g)
         g.fillEllipse (handle);
         g.setColour (c);
         g.drawEllipse (handle, 1.4f);
-        // The labels sit at the top of the dark graph, whatever the theme.
+    }
+    // The labels sit at the top of the dark graph, whatever the theme, each centred on its line on
+    // a plate of the graph's top colour that the line (and a selected band's frame) passes under.
+    const juce::Font labelFont = juce::Font (9.0f).withTypefaceStyle ("Bold");
+    g.setFont (labelFont);
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto text = frequencyText (f[k]);
+        const auto box = frequencyLabelBox (e[k + 1]);
+        const float plateWidth = std::min (std::ceil (labelFont.getStringWidthFloat (text)) + 2.0f * labelPlatePad, box.getWidth());
+        g.setColour (graphTop);
+        g.fillRoundedRectangle (box.withSizeKeepingCentre (plateWidth, box.getHeight()), 2.0f);
         g.setColour (readableOn (juce::Colour (textNormal), graphTop));
-        g.setFont (juce::Font (9.0f).withTypefaceStyle ("Bold"));
-        g.drawText (frequencyText (f[k]), (int) (x - 34.0f), 18, 68, 12, juce::Justification::centred, true);
+        g.drawText (text, box, juce::Justification::centred, true);
     }
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (W - 1.0f, 0.0f), std::max (H - 1.0f, 0.0f), 6.0f, 2.0f);

@@ -37,6 +37,10 @@ public:
     int handleAt (float x) const;
     /** The crossover frequency label: "120 Hz", "3.00 kHz". */
     static juce::String frequencyText (float frequency);
+    /** A crossover label's box, centred on its line across the top of the bands (which start at
+        y 20); the label stands on a plate labelPlatePad wider than its text each side. */
+    static constexpr float labelTop = 18.0f, labelHeight = 12.0f, labelWidth = 68.0f, labelPlatePad = 3.0f;
+    static juce::Rectangle<float> frequencyLabelBox (float lineX);
 
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;

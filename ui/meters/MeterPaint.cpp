@@ -545,6 +545,38 @@ void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> b, float levelDb
     drawHeldMark (g, inner, heldDb);
 }
 
+namespace
+{
+constexpr int vuMarks[] = { -20, -10, -7, -5, -3, 0, 3 };
+juce::String vuNumberText (int mark) { return (mark > 0 ? "+" : "") + juce::String (mark); }
+} // namespace
+
+juce::Rectangle<float> vuNumberBox (int mark, juce::Point<float> pivot, float radius, const juce::Font& font)
+{
+    const auto centre = pivot + direction (vuAngle ((float) mark)) * (1.03f * radius);
+    return juce::Rectangle<float> (std::min (font.getStringWidthFloat (vuNumberText (mark)), 22.0f), std::min (font.getAscent(), 10.0f))
+        .withCentre (centre);
+}
+
+std::vector<int> vuScaleNumbers (float radius, const juce::Font& font)
+{
+    std::vector<juce::Rectangle<float>> taken;
+    std::vector<int> numbers;
+    for (const int mark : { 0, -20, 3, -10, -5, -7, -3 })
+    {
+        if (radius < 90.0f && (mark == -7 || mark == -3))
+            continue;
+        const auto box = vuNumberBox (mark, {}, radius, font);
+        if (std::any_of (taken.begin(), taken.end(), [&] (auto other)
+                         { return other.expanded (vuNumberGap).intersects (box); }))
+            continue;
+        taken.push_back (box);
+        numbers.push_back (mark);
+    }
+    std::sort (numbers.begin(), numbers.end());
+    return numbers;
+}
+
 void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce::Rectangle<float> b, float vuValue)
 {
     const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
@@ -575,16 +607,17 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
     g.strokePath (redZone, juce::PathStrokeType (compact ? 2.0f : 2.5f));
 
     g.setFont (ZantuLook::font (compact ? juce::jlimit (7.5f, 8.5f, 0.09f * h) : 8.5f, "Regular"));
-    for (const int mark : { -20, -10, -7, -5, -3, 0, 3 })
+    const auto numbers = vuScaleNumbers (radius, g.getCurrentFont());
+    for (const int mark : vuMarks)
     {
         const auto dir = direction (vuAngle ((float) mark));
         const auto colour = juce::Colour (mark > 0 ? 0xffc8321eu : 0xff2a2218u);
         g.setColour (colour);
         g.drawLine (juce::Line<float> (pivot + dir * (0.86f * radius), pivot + dir * (0.93f * radius)), 1.0f);
-        if (radius < 90.0f && (mark == -7 || mark == -3))
+        if (std::find (numbers.begin(), numbers.end(), mark) == numbers.end())
             continue;
         const auto at = pivot + dir * (1.03f * radius) + juce::Point<float> (-11.0f, -5.0f);
-        text (g, (mark > 0 ? "+" : "") + juce::String (mark), { at.x, at.y, 22.0f, 10.0f }, juce::Justification::centred);
+        text (g, vuNumberText (mark), { at.x, at.y, 22.0f, 10.0f }, juce::Justification::centred);
     }
 
     if (! (compact && h < 50.0f))

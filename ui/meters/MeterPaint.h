@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 class MeterSuiteEffect;
 
@@ -53,6 +54,14 @@ juce::Colour correlationColour (float correlation);
 float vuAngle (float vu);
 /** The angle the needle is drawn at: the value raised to -20 VU first. */
 float vuNeedleAngle (float vu);
+/** The VU scale's numbers drawLevel shows on a dial of that radius in that font: -20, -10, -5, 0
+    and +3 (with -7 and -3 from a radius of 90), each only where its box stands at least
+    vuNumberGap clear of the boxes of those taken before it (0 first, then -20, +3, -10, -5, -7,
+    -3), so that a small dial shows fewer numbers rather than a pile. In scale order. */
+std::vector<int> vuScaleNumbers (float radius, const juce::Font& font);
+/** The box a VU scale number is centred in on a dial of that radius about the pivot. */
+juce::Rectangle<float> vuNumberBox (int mark, juce::Point<float> pivot, float radius, const juce::Font& font);
+constexpr float vuNumberGap = 2.0f;
 /** The captions drawLoudness shows, left to right then top to bottom, for that form and bounds. */
 juce::StringArray loudnessCaptions (bool compact, float height, float loudnessRangeLu);
 /** Columns of the LED spectrum on an inner width. */

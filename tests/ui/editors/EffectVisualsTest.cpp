@@ -13,6 +13,7 @@
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/editors/EffectVisualModel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -700,6 +701,49 @@ TEST (GateReverbVisual, theReleaseCaptionMovesLeftOfItsHandleWhereThePlotWouldCu
     }
     EXPECT_EQ (beyond, 0) << "nothing of the caption past the plot";
     EXPECT_GT (before, 60) << "the caption left of the handle (the release slope alone gives about 20)";
+}
+
+TEST (GateReverbVisual, theHoldAndHitCaptionsStandOnPlatesOfThePlotsGroundOverTheWave)
+{
+    // The wave's bars reached into both captions' letters, and the gate's outline crossed the
+    // top of "HIT": inside each caption's plate only the plot's ground and the caption's ink show.
+    for (const int language : { 0, 1 })
+    {
+        const FlagScope<int> scope (uiLanguage, language);
+        auto fx = makePrepared (38);
+        auto visual = visualOf (*fx, 300, 150);
+        const auto image = render (*visual);
+        const auto geometry = gateReverbGeometry (*fx, innerOf (*visual));
+        const auto hit = tr ("HIT");
+        const struct
+        {
+            juce::String text;
+            juce::Justification justification;
+            juce::Rectangle<float> area;
+            juce::Colour ink;
+        } captions[] = {
+            { gateHoldText (geometry.holdSeconds * 1000.0f), juce::Justification::centred, geometry.holdCaptionArea(), juce::Colour (0xfff0b44a) },
+            { hit, juce::Justification::topLeft, geometry.hitCaptionArea (captionFont().getStringWidthFloat (hit)), juce::Colours::white },
+        };
+        for (const auto& caption : captions)
+        {
+            const auto plate = captionBacking (caption.text, caption.justification, caption.area).expanded (1.0f).getSmallestIntegerContainer();
+            ASSERT_FALSE (plate.isEmpty()) << caption.text;
+            int foreign = 0, ink = 0;
+            for (int y = plate.getY(); y < plate.getBottom(); ++y)
+                for (int x = plate.getX(); x < plate.getRight(); ++x)
+                {
+                    const auto pixel = image.getPixelAt (x, y);
+                    bool onBlend = false;
+                    for (int step = 0; step <= 32 && ! onBlend; ++step)
+                        onBlend = channelDistance (pixel, juce::Colour (innerFill).interpolatedWith (caption.ink, (float) step / 32.0f)) <= 12;
+                    foreign += onBlend ? 0 : 1;
+                    ink += channelDistance (pixel, caption.ink) <= 60 ? 1 : 0;
+                }
+            EXPECT_EQ (foreign, 0) << language << " " << caption.text << ": nothing but ground and ink on its plate";
+            EXPECT_GT (ink, 10) << language << " " << caption.text << ": its letters are drawn";
+        }
+    }
 }
 
 TEST (GateReverbVisual, handlesLabelsAndDrags)

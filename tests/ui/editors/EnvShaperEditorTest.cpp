@@ -547,3 +547,40 @@ TEST (EnvCurveLabels, theLevelLabelsReadWhereThePlayheadAndTheCurvePassUnderThem
     }
     themeDefaults.restore();
 }
+
+TEST (EnvCurveLabels, noNodeOrCurveReachesTheLevelLabels)
+{
+    // "0 %" covered the first nodes of a curve at level 0 and "100 %" those at level 1: with the
+    // curve lying flat at either level, nodes shown, nothing of the curve's colour is in a label's box.
+    for (const float level : { 0.0f, 1.0f })
+    {
+        Shaper s;
+        auto& view = s.view();
+        view.setSize (674, 250);
+        view.tool = CurveView::select;
+        view.applyLevels (std::vector<float> (64, level));
+        view.playPos = 0.5f;
+        ASSERT_FALSE (view.nodes.empty());
+        const auto image = render (view);
+        const juce::Colour accent (EffectUi::categoryColour (s.fx.name()));
+        const int boxY = level > 0.5f ? (int) CurveView::levelLabelInset
+                                      : view.getHeight() - (int) (CurveView::levelLabelInset + CurveView::levelLabelHeight);
+        int curveInk = 0;
+        for (int y = boxY - 1; y < boxY + (int) CurveView::levelLabelHeight + 1; ++y)
+            for (int x = 0; x < 70; ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                // The curve and the nodes' rims are the accent or brighter; the label, the floor and
+                // the tinted area under the curve stand far from it.
+                if (std::abs (p.getHue() - accent.getHue()) < 0.05f && p.getSaturation() > 0.4f && p.getBrightness() > 0.5f)
+                    ++curveInk;
+            }
+        EXPECT_EQ (curveInk, 0) << "level " << level;
+        // The curve itself is drawn, just clear of the box.
+        const auto lineY = (int) std::round (view.screenY (level));
+        bool drawn = false;
+        for (int y = lineY - 2; y <= lineY + 2; ++y)
+            drawn = drawn || std::abs (image.getPixelAt (200, y).getHue() - accent.getHue()) < 0.05f;
+        EXPECT_TRUE (drawn) << "level " << level;
+    }
+}

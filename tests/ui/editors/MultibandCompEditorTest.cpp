@@ -6,6 +6,7 @@
 #include "ui/editors/MultibandCompEditor.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/GenericEffectEditor.h"
+#include "ui/look/LookVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -241,4 +242,41 @@ TEST (MultibandFactory, aPlaceholderWithTheCodeGetsTheGenericEditor)
     EXPECT_NE (dynamic_cast<GenericEffectEditor*> (makeMultibandCompEditor (placeholder).get()), nullptr);
     auto fx = makePrepared (28);
     EXPECT_NE (dynamic_cast<MultibandCompEditor*> (makeMultibandCompEditor (*fx).get()), nullptr);
+}
+
+TEST_F (MultibandFixture, theCrossoverLabelsStandOnPlatesTheirLinesPassUnder)
+{
+    // The crossover lines and the selected band's frame ran through "120 Hz" and "500 Hz": in
+    // each label's text area only the plate's ground and the label's ink show.
+    for (int selected : { 0, 1, 2, 3 })
+    {
+        auto& g = editor->graph;
+        g.selectedBand = selected;
+        const auto image = render (g);
+        const juce::Colour ground (0xFF2D3035);
+        const auto ink = readableOn (juce::Colour (textNormal), ground);
+        const juce::Font font = juce::Font (9.0f).withTypefaceStyle ("Bold");
+        for (int k = 0; k < 3; ++k)
+        {
+            const float x = g.xOf (fx->getParam (k));
+            const auto text = MbGraph::frequencyText (fx->getParam (k));
+            const auto area = MbGraph::frequencyLabelBox (x).withSizeKeepingCentre (font.getStringWidthFloat (text), font.getHeight()).getSmallestIntegerContainer();
+            int foreign = 0, inked = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int px = area.getX(); px < area.getRight(); ++px)
+                {
+                    const auto p = image.getPixelAt (px, y);
+                    bool onBlend = false;
+                    for (int step = 0; step <= 32 && ! onBlend; ++step)
+                    {
+                        const auto b = ground.interpolatedWith (ink, (float) step / 32.0f);
+                        onBlend = std::max ({ std::abs (p.getRed() - b.getRed()), std::abs (p.getGreen() - b.getGreen()), std::abs (p.getBlue() - b.getBlue()) }) <= 14;
+                    }
+                    foreign += onBlend ? 0 : 1;
+                    inked += colourContrast (p, ground) > 3.0 ? 1 : 0;
+                }
+            EXPECT_EQ (foreign, 0) << "band " << selected << ", " << text << ": nothing crosses the label";
+            EXPECT_GT (inked, 10) << text;
+        }
+    }
 }

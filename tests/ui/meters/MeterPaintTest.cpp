@@ -2,11 +2,13 @@
 #include "tests/support/Signals.h"
 #include "tests/ui/meters/SuiteFeed.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/meters/MeterSuiteBands.h"
 #include "ui/strip/state/MeterLaw.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace meterstest;
@@ -389,4 +391,60 @@ TEST (MeterPaint, aKeptFieldPictureHoldsTheGridOfItsBoundsAndForm)
             }
         EXPECT_LE (worst, 2) << bounds.toString() << (compact ? " compact" : " full");
     }
+}
+
+TEST (VuScaleNumbers, aSmallDialShowsOnlyNumbersThatStandApartAndALargeOneShowsThemAll)
+{
+    // The side panel's dials (about 130 x 30) piled "-20 -10 -5 0 +3" on one another.
+    const auto font = ZantuLook::font (7.5f, "Regular");
+    const auto small = MeterPaint::vuScaleNumbers (28.5f, font);
+    ASSERT_FALSE (small.empty());
+    EXPECT_NE (std::find (small.begin(), small.end(), 0), small.end()) << "0 stays";
+    EXPECT_LT (small.size(), 5u) << "fewer numbers than the full scale";
+    for (size_t i = 0; i < small.size(); ++i)
+        for (size_t j = i + 1; j < small.size(); ++j)
+            EXPECT_FALSE (MeterPaint::vuNumberBox (small[i], {}, 28.5f, font).expanded (MeterPaint::vuNumberGap).intersects (MeterPaint::vuNumberBox (small[j], {}, 28.5f, font)))
+                << small[i] << " and " << small[j];
+    EXPECT_EQ (MeterPaint::vuScaleNumbers (80.0f, ZantuLook::font (8.5f, "Regular")), (std::vector<int> { -20, -10, -5, 0, 3 }));
+    EXPECT_EQ (MeterPaint::vuScaleNumbers (120.0f, ZantuLook::font (8.5f, "Regular")), (std::vector<int> { -20, -10, -7, -5, -3, 0, 3 }));
+}
+
+TEST (VuScaleNumbers, aSmallDialDrawsNoInkWhereADroppedNumberStood)
+{
+    // Painted at the panel's size, the box of a number that does not fit holds no text ink
+    // beyond the kept numbers' boxes and the scale's marks.
+    juce::Image image (juce::Image::ARGB, 130, 30, true);
+    {
+        juce::Graphics g (image);
+        MeterPaint::drawLevel (g, "L", true, { 0.0f, 0.0f, 130.0f, 30.0f }, -40.0f);
+    }
+    const float radius = std::max (std::min ((0.5f * 130.0f - 13.0f) / 0.73887676f, 0.95f * 30.0f), 8.0f);
+    const juce::Point<float> pivot (65.0f, 0.2f * 30.0f + 1.03f * radius);
+    const auto font = ZantuLook::font (juce::jlimit (7.5f, 8.5f, 0.09f * 30.0f), "Regular");
+    const auto shown = MeterPaint::vuScaleNumbers (radius, font);
+    std::vector<juce::Rectangle<float>> kept;
+    for (int mark : shown)
+        kept.push_back (MeterPaint::vuNumberBox (mark, pivot, radius, font).expanded (1.0f));
+    int dark = 0, checked = 0;
+    for (int mark : { -10, -5 })
+    {
+        if (std::find (shown.begin(), shown.end(), mark) != shown.end())
+            continue;
+        const auto box = MeterPaint::vuNumberBox (mark, pivot, radius, font).getSmallestIntegerContainer();
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+            {
+                if (std::any_of (kept.begin(), kept.end(), [&] (auto k)
+                                 { return k.contains ((float) x + 0.5f, (float) y + 0.5f); }))
+                    continue;
+                const auto d = pivot.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f });
+                if (std::abs (d - radius) < 1.2f || d < 0.93f * radius + 1.0f)
+                    continue; // the scale's arc and its ticks
+                ++checked;
+                // The face is cream and the text ink near black.
+                dark += image.getPixelAt (x, y).getPerceivedBrightness() < 0.7f ? 1 : 0;
+            }
+    }
+    ASSERT_GT (checked, 0) << "a number was dropped";
+    EXPECT_EQ (dark, 0) << "no number's ink where a dropped one stood";
 }
