@@ -4,6 +4,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/WindowSettle.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -141,6 +142,8 @@ void ProKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
                                        : juce::Colour (buttonBg).brighter (0.1f);
     juce::Colour face = base;
     juce::Rectangle<float> f = area;
+    // The colours of the face the icon stands on, from its top rows to its bottom ones.
+    std::array<juce::Colour, 4> iconGrounds {};
 
     if (down || on)
     {
@@ -162,6 +165,7 @@ void ProKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.drawRoundedRectangle (f, 7.0f, 1.2f);
         g.setColour (juce::Colours::white.withAlpha (0.12f * fade));
         g.drawLine (7.0f, innerH + 2.0f, w - 7.0f, innerH + 2.0f, 1.0f);
+        iconGrounds = { c.darker (0.35f).interpolatedWith (c, 0.6f), c, c, c.brighter (0.08f).interpolatedWith (c, 0.4f) };
     }
     else
     {
@@ -176,6 +180,9 @@ void ProKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.drawRoundedRectangle (area, 7.0f, 1.0f);
         g.setColour (juce::Colours::white.withAlpha (0.15f * fade));
         g.fillRoundedRectangle ({ 4.0f, 3.0f, w - 8.0f, 0.42f * (h - 2.0f) }, 5.0f);
+        const auto sheen = juce::Colours::white.withAlpha (0.15f);
+        iconGrounds = { o.brighter (0.35f).interpolatedWith (o, 0.4f).overlaidWith (sheen), o.overlaidWith (sheen), o.darker (0.12f),
+                        o.darker (0.12f).interpolatedWith (o.darker (0.3f), 0.6f) };
     }
 
     if (on && (kind == play || kind == record))
@@ -190,7 +197,10 @@ void ProKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
     const float u = 0.3f * juce::jmin (f.getWidth(), f.getHeight());
     const float cx = f.getCentreX(), cy = f.getCentreY();
-    g.setColour (juce::Colours::white.withAlpha (fade));
+    // White where it reads on the face, else moved by the readable rule (an icon asks 3:1).
+    const auto iconColour = [&iconGrounds] (juce::Colour preferred)
+    { return readableOnAll (preferred, iconGrounds, captionTextContrast); };
+    g.setColour (iconColour (juce::Colours::white).withAlpha (fade));
     switch (kind)
     {
         case previous:
@@ -221,7 +231,7 @@ void ProKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
         case loop:
         case shuffle:
         {
-            g.setColour ((on ? juce::Colour (meterGreen).brighter (0.5f) : juce::Colours::white).withMultipliedAlpha (fade));
+            g.setColour (iconColour (on ? juce::Colour (meterGreen).brighter (0.5f) : juce::Colours::white).withMultipliedAlpha (fade));
             const juce::PathStrokeType stroke (juce::jmax (0.28f * u, 1.4f), juce::PathStrokeType::curved, juce::PathStrokeType::butt);
             const float a = 0.55f * u, yT = cy - 0.75f * u, yB = cy + 0.75f * u;
             juce::Path lines;

@@ -3,6 +3,8 @@
 #include "media/ui/ProKey.h"
 #include "media/ui/ZoomWave.h"
 #include "tests/support/MessagePump.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,34 @@ TEST (ProKey, facesTakeTheirKindsColoursAndDarkenWhenPressed)
     }
 }
 
+TEST (ProKey, theIconReadsOnItsKeysFaceInEveryTheme)
+{
+    // The Light theme's grey keys drew white icons at about 1.7:1. The probe: the stop square's
+    // centre against the face just left of the square in the same row, raised and pressed.
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        for (const int kind : { ProKey::stop, ProKey::play, ProKey::record })
+            for (const bool on : { false, true })
+            {
+                ProKey key ("Key", kind);
+                key.setBounds (0, 0, 40, 32);
+                key.setToggleState (on, juce::dontSendNotification);
+                const auto image = snapshot (key);
+                const auto inner = on ? juce::Rectangle<float> (1.0f, 2.5f, 38.0f, 28.5f) : juce::Rectangle<float> (1.0f, 1.0f, 38.0f, 30.0f);
+                const float u = 0.3f * std::min (inner.getWidth(), inner.getHeight());
+                const int cx = (int) inner.getCentreX(), cy = (int) inner.getCentreY();
+                const auto icon = image.getPixelAt (cx, cy);
+                const auto ground = image.getPixelAt ((int) (inner.getCentreX() - 1.6f * u), cy);
+                EXPECT_GE (colourContrast (icon, ground), 2.9)
+                    << theme.name << " kind " << kind << (on ? " on: " : ": ") << icon.toString() << " on " << ground.toString();
+            }
+    }
+    themeDefaults.restore();
+}
+
 TEST (ProKey, recordRingBlinksByTheMillisecondCounterAndRetroShowsTheDot)
 {
     ProKey key ("Record", ProKey::record);
@@ -93,11 +123,15 @@ TEST (ProKey, aKeyInADisabledParentDrawsItsGlyphDimmed)
     ProKey key ("Play", ProKey::play);
     parent.addAndMakeVisible (key);
     key.setBounds (0, 0, 48, 40);
-    const auto bright = snapshot (key, true).getPixelAt (24, 20);
+    // The glyph's colour follows the face (dark on the green face where white would not read),
+    // so the dimming shows as the glyph's contrast on the face beside it.
+    const auto enabled = snapshot (key, true);
+    const auto bright = enabled.getPixelAt (24, 20), face = enabled.getPixelAt (10, 20);
     parent.setEnabled (false);
-    const auto dim = snapshot (key, true).getPixelAt (24, 20);
-    EXPECT_GT (bright.getBrightness(), 0.9f);
-    EXPECT_LT (dim.getBrightness(), bright.getBrightness() - 0.2f);
+    const auto disabled = snapshot (key, true);
+    const auto dim = disabled.getPixelAt (24, 20), dimFace = disabled.getPixelAt (10, 20);
+    EXPECT_GT (colourContrast (bright, face), 2.9);
+    EXPECT_LT (colourContrast (dim, dimFace), colourContrast (bright, face) - 1.0);
 }
 
 TEST (ProKey, onlyAKeyWithItsOwnMenuOffersShowMenu)
