@@ -6,17 +6,18 @@
 #include <cstring>
 #include <limits>
 
-namespace JsonText
+namespace
 {
-bool nestsTooDeeply (const juce::String& text, int maxDepth)
+/** Calls visit with each byte of the text that stands outside a string, until visit returns
+    true; true when it did. Byte by byte: the characters that count are ASCII, which never occurs
+    inside a UTF-8 sequence, and stepping by code points would run past the end of invalid UTF-8
+    (a lead byte at the end of the text claims bytes beyond its terminator). The framework's
+    parser takes strings in single quotes as well, so a string ends at the quote that began it. */
+template <typename Visit>
+bool anyOutsideStrings (const juce::String& text, Visit&& visit)
 {
-    int depth = 0;
     char quote = 0;
     bool escaped = false;
-    // Byte by byte: the characters that count are ASCII, which never occurs inside a UTF-8
-    // sequence, and stepping by code points would run past the end of invalid UTF-8 (a
-    // lead byte at the end of the text claims bytes beyond its terminator). The framework's
-    // parser takes strings in single quotes as well, so a string ends at the quote that began it.
     for (const char* p = text.toRawUTF8(); *p != 0; ++p)
     {
         const auto c = *p;
@@ -32,15 +33,27 @@ bool nestsTooDeeply (const juce::String& text, int maxDepth)
         }
         if (c == '"' || c == '\'')
             quote = c;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
+        else if (visit (p))
+            return true;
     }
     return false;
+}
+} // namespace
+
+namespace JsonText
+{
+bool nestsTooDeeply (const juce::String& text, int maxDepth)
+{
+    int depth = 0;
+    const auto opensTooDeep = [&depth, maxDepth] (const char* p)
+    {
+        if (*p == '[' || *p == '{')
+            return ++depth > maxDepth;
+        if (*p == ']' || *p == '}')
+            --depth;
+        return false;
+    };
+    return anyOutsideStrings (text, opensTooDeep);
 }
 
 std::optional<juce::String> readCapped (const juce::File& file, size_t maxBytes)
@@ -59,33 +72,16 @@ juce::var parseBytes (const void* data, size_t size)
 
 bool hasBareMinus (const juce::String& text)
 {
-    char quote = 0;
-    bool escaped = false;
-    for (const char* p = text.toRawUTF8(); *p != 0; ++p)
+    const auto minusWithoutDigit = [] (const char* p)
     {
-        const auto c = *p;
-        if (quote != 0)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '-')
-        {
-            auto next = p + 1;
-            while (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n')
-                ++next;
-            if (*next < '0' || *next > '9')
-                return true;
-        }
-    }
-    return false;
+        if (*p != '-')
+            return false;
+        auto next = p + 1;
+        while (*next == ' ' || *next == '\t' || *next == '\r' || *next == '\n')
+            ++next;
+        return *next < '0' || *next > '9';
+    };
+    return anyOutsideStrings (text, minusWithoutDigit);
 }
 
 bool hasOverlongNumber (const juce::String& text)
