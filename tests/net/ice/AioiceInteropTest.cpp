@@ -19,100 +19,25 @@ using icetest::AgentSide;
 namespace
 {
 /** aioice_peer.py as a child process, spoken to in lines. */
-class AioicePeer
+class AioicePeer : public icetest::LinePeer
 {
 public:
     explicit AioicePeer (bool answerFromAnotherPort)
+        : LinePeer (arguments (answerFromAnotherPort), "quit")
     {
-        int toChild[2], fromChild[2];
-        if (::pipe2 (toChild, O_CLOEXEC) != 0 || ::pipe2 (fromChild, O_CLOEXEC) != 0)
-            return;
-        std::vector<std::string> args = { ZANTU_DEBIAN_PYTHON, ZANTU_ICE_TEST_DIR "/interop/aioice_peer.py", "--limit", "60" };
-        if (answerFromAnotherPort)
-            args.push_back ("--answer-from-another-port");
-        child = ::fork();
-        if (child == 0)
-        {
-            ::dup2 (toChild[0], STDIN_FILENO);
-            ::dup2 (fromChild[1], STDOUT_FILENO);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back (a.data());
-            argv.push_back (nullptr);
-            ::execv (argv[0], argv.data());
-            ::_exit (127);
-        }
-        ::close (toChild[0]);
-        ::close (fromChild[1]);
-        input = toChild[1];
-        output = fromChild[0];
-    }
-
-    ~AioicePeer()
-    {
-        if (input >= 0)
-        {
-            write ("quit");
-            ::close (input);
-        }
-        if (child > 0)
-        {
-            int status = 0;
-            if (! icetest::waitUntil ([&]
-                                      { return ::waitpid (child, &status, WNOHANG) == child; },
-                                      5000))
-            {
-                ::kill (child, SIGKILL);
-                ::waitpid (child, &status, 0);
-            }
-        }
-        if (output >= 0)
-            ::close (output);
-    }
-
-    void write (const std::string& line)
-    {
-        const std::string text = line + "\n";
-        size_t done = 0;
-        while (done < text.size())
-        {
-            const auto n = ::write (input, text.data() + done, text.size() - done);
-            if (n <= 0)
-                return;
-            done += (size_t) n;
-        }
     }
 
     /** The next line, or empty after timeoutMs. */
-    std::string readLine (int timeoutMs)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-        for (;;)
-        {
-            const auto newline = buffer.find ('\n');
-            if (newline != std::string::npos)
-            {
-                const auto line = buffer.substr (0, newline);
-                buffer.erase (0, newline + 1);
-                return line;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
-            if (left <= 0)
-                return {};
-            pollfd p { output, POLLIN, 0 };
-            if (::poll (&p, 1, (int) left) <= 0)
-                continue;
-            char chunk[4096];
-            const auto n = ::read (output, chunk, sizeof chunk);
-            if (n <= 0)
-                return {};
-            buffer.append (chunk, (size_t) n);
-        }
-    }
+    std::string readLine (int timeoutMs) { return nextLine (timeoutMs).value_or (std::string()); }
 
-    pid_t child = -1;
-    int input = -1, output = -1;
-    std::string buffer;
+private:
+    static std::vector<std::string> arguments (bool answerFromAnotherPort)
+    {
+        std::vector<std::string> args = { ZANTU_DEBIAN_PYTHON, ZANTU_ICE_TEST_DIR "/interop/aioice_peer.py", "--limit", "60" };
+        if (answerFromAnotherPort)
+            args.push_back ("--answer-from-another-port");
+        return args;
+    }
 };
 
 /** Gathers ours, swaps credentials and candidates with the peer; false when the peer

@@ -1,12 +1,15 @@
 #include "tests/net/ice/IceTestSupport.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -183,5 +186,95 @@ uint16_t freePort()
             return ntohs (a.sin_port);
     }
     return 0;
+}
+LinePeer::LinePeer (std::vector<std::string> args, std::string quitLine)
+    : quit (std::move (quitLine))
+{
+    int toChild[2], fromChild[2];
+    if (::pipe2 (toChild, O_CLOEXEC) != 0)
+        return;
+    if (::pipe2 (fromChild, O_CLOEXEC) != 0)
+    {
+        ::close (toChild[0]);
+        ::close (toChild[1]);
+        return;
+    }
+    child = ::fork();
+    if (child == 0)
+    {
+        ::dup2 (toChild[0], STDIN_FILENO);
+        ::dup2 (fromChild[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        ::execv (argv[0], argv.data());
+        ::_exit (127);
+    }
+    ::close (toChild[0]);
+    ::close (fromChild[1]);
+    input = toChild[1];
+    output = fromChild[0];
+}
+
+LinePeer::~LinePeer()
+{
+    if (input >= 0)
+    {
+        write (quit);
+        ::close (input);
+    }
+    if (child > 0)
+    {
+        int status = 0;
+        if (! waitUntil ([&]
+                         { return ::waitpid (child, &status, WNOHANG) == child; },
+                         5000))
+        {
+            ::kill (child, SIGKILL);
+            ::waitpid (child, &status, 0);
+        }
+    }
+    if (output >= 0)
+        ::close (output);
+}
+
+void LinePeer::write (const std::string& line)
+{
+    const std::string text = line + "\n";
+    size_t done = 0;
+    while (input >= 0 && done < text.size())
+    {
+        const auto n = ::write (input, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += (size_t) n;
+    }
+}
+
+std::optional<std::string> LinePeer::nextLine (int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    for (;;)
+    {
+        const auto newline = buffer.find ('\n');
+        if (newline != std::string::npos)
+        {
+            const auto line = buffer.substr (0, newline);
+            buffer.erase (0, newline + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || output < 0)
+            return std::nullopt;
+        pollfd p { output, POLLIN, 0 };
+        if (::poll (&p, 1, (int) left) <= 0)
+            continue;
+        char chunk[65536];
+        const auto n = ::read (output, chunk, sizeof chunk);
+        if (n <= 0)
+            return std::nullopt;
+        buffer.append (chunk, (size_t) n);
+    }
 }
 } // namespace icetest

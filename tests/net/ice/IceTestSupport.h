@@ -10,7 +10,9 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace icetest
@@ -75,4 +77,26 @@ bool waitUntil (const std::function<bool()>& condition, int timeoutMs);
 
 /** A free UDP/TCP port on 127.0.0.1 (bound and released). */
 uint16_t freePort();
+/** A peer program run as a child process, spoken to in lines on its standard input and output
+    (the interop peers in python). The destructor writes quitLine, closes the input and reaps the
+    child, killing it when it has not ended within 5 s. */
+class LinePeer
+{
+public:
+    LinePeer (std::vector<std::string> args, std::string quitLine);
+    ~LinePeer();
+    LinePeer (const LinePeer&) = delete;
+    LinePeer& operator= (const LinePeer&) = delete;
+
+    /** True when the child was started. */
+    bool started() const { return child > 0; }
+    void write (const std::string& line);
+    /** The next line; none after timeoutMs or once the child closed its output. */
+    std::optional<std::string> nextLine (int timeoutMs);
+
+private:
+    pid_t child = -1;
+    int input = -1, output = -1;
+    std::string buffer, quit;
+};
 } // namespace icetest

@@ -78,68 +78,12 @@ std::string jsonString (const std::string& text)
     return out + "\"";
 }
 
-class AiortcPeer
+class AiortcPeer : public icetest::LinePeer
 {
 public:
     explicit AiortcPeer (std::vector<std::string> extra)
+        : LinePeer (arguments (std::move (extra)), "{\"quit\": true}")
     {
-        int toChild[2], fromChild[2];
-        if (::pipe2 (toChild, O_CLOEXEC) != 0 || ::pipe2 (fromChild, O_CLOEXEC) != 0)
-            return;
-        std::vector<std::string> args = { ZANTU_DEBIAN_PYTHON, ZANTU_RTC_TEST_DIR "/interop/aiortc_peer.py", "--limit",
-                                          "60" };
-        args.insert (args.end(), extra.begin(), extra.end());
-        child = ::fork();
-        if (child == 0)
-        {
-            ::dup2 (toChild[0], STDIN_FILENO);
-            ::dup2 (fromChild[1], STDOUT_FILENO);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back (a.data());
-            argv.push_back (nullptr);
-            ::execv (argv[0], argv.data());
-            ::_exit (127);
-        }
-        ::close (toChild[0]);
-        ::close (fromChild[1]);
-        input = toChild[1];
-        output = fromChild[0];
-    }
-
-    ~AiortcPeer()
-    {
-        if (input >= 0)
-        {
-            write ("{\"quit\": true}");
-            ::close (input);
-        }
-        if (child > 0)
-        {
-            int status = 0;
-            if (! icetest::waitUntil ([&]
-                                      { return ::waitpid (child, &status, WNOHANG) == child; },
-                                      5000))
-            {
-                ::kill (child, SIGKILL);
-                ::waitpid (child, &status, 0);
-            }
-        }
-        if (output >= 0)
-            ::close (output);
-    }
-
-    void write (const std::string& line)
-    {
-        const std::string text = line + "\n";
-        size_t done = 0;
-        while (done < text.size())
-        {
-            const auto n = ::write (input, text.data() + done, text.size() - done);
-            if (n <= 0)
-                return;
-            done += (size_t) n;
-        }
     }
 
     /** The next line holding `key`, skipping others into `seen`; empty on timeout. */
@@ -148,27 +92,13 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
         for (;;)
         {
-            const auto newline = buffer.find ('\n');
-            if (newline != std::string::npos)
-            {
-                const auto line = buffer.substr (0, newline);
-                buffer.erase (0, newline + 1);
-                seen.push_back (line);
-                if (line.find ("\"" + key + "\"") != std::string::npos)
-                    return line;
-                continue;
-            }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
-            if (left <= 0)
+            const auto line = nextLine ((int) std::max<long long> (0, left));
+            if (! line.has_value())
                 return {};
-            pollfd p { output, POLLIN, 0 };
-            if (::poll (&p, 1, (int) left) <= 0)
-                continue;
-            char chunk[65536];
-            const auto n = ::read (output, chunk, sizeof chunk);
-            if (n <= 0)
-                return {};
-            buffer.append (chunk, (size_t) n);
+            seen.push_back (*line);
+            if (line->find ("\"" + key + "\"") != std::string::npos)
+                return *line;
         }
     }
 
@@ -182,10 +112,15 @@ public:
         return found;
     }
 
-    pid_t child = -1;
-    int input = -1, output = -1;
-    std::string buffer;
     std::vector<std::string> seen;
+
+private:
+    static std::vector<std::string> arguments (std::vector<std::string> extra)
+    {
+        std::vector<std::string> args = { ZANTU_DEBIAN_PYTHON, ZANTU_RTC_TEST_DIR "/interop/aiortc_peer.py", "--limit", "60" };
+        args.insert (args.end(), extra.begin(), extra.end());
+        return args;
+    }
 };
 
 struct InteropCase
@@ -268,7 +203,7 @@ TEST_P (RtcInteropThreads, ChannelsOpenAndLargeMessagesCrossWhole)
                                      icetest::turnUser, "--password", icetest::turnPassword });
     }
     AiortcPeer theirs (extra);
-    ASSERT_GT (theirs.child, 0);
+    ASSERT_TRUE (theirs.started());
     Side ours (config);
 
     if (GetParam().weOffer)
@@ -334,7 +269,7 @@ TEST (RtcInteropLimits, ThePeersOwnMessageLimitIsKept)
 {
     // aiortc as it comes announces 65536 bytes: one more is refused at send, 65536 cross whole.
     AiortcPeer theirs ({ "--role", "answer", "--announce", "0", "--size", "1000" });
-    ASSERT_GT (theirs.child, 0);
+    ASSERT_TRUE (theirs.started());
     Side ours (loopbackConfig());
     ASSERT_NO_FATAL_FAILURE (connectAsOfferer (ours, theirs));
     auto channel = ours.read<std::shared_ptr<rtc::DataChannel>> ([] (Side& s)
@@ -360,7 +295,7 @@ TEST (RtcInteropLimits, ADuplicateOpenOnAStreamInUseResetsItAndMakesNoChannel)
     // Pins the refusal in acceptChannel: a second DATA_CHANNEL_OPEN on "video"'s stream must not
     // put a new channel in its place; the stream is reset, so both ends see "video" close.
     AiortcPeer theirs ({ "--role", "answer", "--size", "1000" });
-    ASSERT_GT (theirs.child, 0);
+    ASSERT_TRUE (theirs.started());
     Side ours (loopbackConfig());
     ASSERT_NO_FATAL_FAILURE (connectAsOfferer (ours, theirs));
     theirs.write ("{\"reopen\": \"video\", \"as\": \"intruder\"}");
@@ -426,7 +361,7 @@ TEST (RtcInteropChannelTypes, APeersChannelIsServedAsItsOpenAsked)
     // type nobody defined opens no channel: its stream is reset at once, the reason logged.
     LogLines log;
     AiortcPeer theirs ({ "--role", "answer", "--size", "1000" });
-    ASSERT_GT (theirs.child, 0);
+    ASSERT_TRUE (theirs.started());
     Side ours (loopbackConfig());
     ASSERT_NO_FATAL_FAILURE (connectAsOfferer (ours, theirs));
 
