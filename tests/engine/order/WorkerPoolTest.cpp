@@ -116,6 +116,8 @@ struct WorkerPoolTestAccess
     static void callbackAt (WorkerPool& pool, int64_t ticks) { pool.noteCallbackStartAt (64, 48000.0, ticks); }
     /** Job time as thread `thread` would have counted it. */
     static void addBusyTicks (WorkerPool& pool, int thread, uint64_t ticks) { pool.busyTicks[(size_t) thread].ticks.fetch_add (ticks); }
+    /** Sleeps lane `lane`'s thread has ended (each moves its counter's sequence on by two). */
+    static uint64_t sleepsOf (const WorkerPool& pool, int lane) { return pool.sleptTicks[(size_t) lane].sequence.load() / 2; }
 };
 
 namespace
@@ -422,14 +424,17 @@ TEST (WorkerPool, aWorkerWokenByItsTimerIsAwakeWhenItsJobsArePublished)
     // told apart from the machine by the best of a few rounds, not by one.
     uint64_t fewest = measured;
     int lateInBestRound = 0;
+    uint64_t sleepsInBestRound = 0;
     for (int round = 0; round < maxRounds && fewest >= (uint64_t) measured * 9 / 10; ++round)
     {
         const auto before = pool.getWakeSignals();
+        const auto sleptBefore = WorkerPoolTestAccess::sleepsOf (pool, 1);
         const int late = runCallbacks (measured);
         if (const auto signals = pool.getWakeSignals() - before; signals <= fewest)
         {
             fewest = signals;
             lateInBestRound = late;
+            sleepsInBestRound = WorkerPoolTestAccess::sleepsOf (pool, 1) - sleptBefore;
         }
     }
     EXPECT_GT (pool.getPooledLoad(), WorkerPool::lightLoad);
@@ -437,10 +442,16 @@ TEST (WorkerPool, aWorkerWokenByItsTimerIsAwakeWhenItsJobsArePublished)
 #if ! defined(__SANITIZE_THREAD__)
     if (fewest >= (uint64_t) measured * 9 / 10 && lateInBestRound > measured / 10)
         GTEST_SKIP() << "the machine kept this thread from publishing on time (" << lateInBestRound << " of " << measured << " late)";
+    // The fault sends a worker its timer woke back to sleep, so it sleeps twice a callback;
+    // a worker whose timer only fires after the publication (a busy machine's timer slack, or
+    // a processor it did not get in time) is signalled from its one sleep, which is the machine.
+    if (fewest >= (uint64_t) measured * 9 / 10 && sleepsInBestRound < (uint64_t) measured * 4 / 3)
+        GTEST_SKIP() << "the worker's timed wakes came after the publications (" << sleepsInBestRound << " sleeps in " << measured
+                     << " callbacks, " << fewest << " signalled)";
     EXPECT_LT (fewest, (uint64_t) measured * 9 / 10) << "publications that had to wake the worker in the best round, of " << measured << " ("
                                                      << lateInBestRound << " published late)";
 #else
-    juce::ignoreUnused (fewest, lateInBestRound);
+    juce::ignoreUnused (fewest, lateInBestRound, sleepsInBestRound);
 #endif
     pool.stop();
 }
