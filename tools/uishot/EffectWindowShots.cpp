@@ -142,8 +142,16 @@ std::unique_ptr<juce::Component> frameShot (int code, int width, int userWidth =
         fx.presetName = "Lead Vocal";
     holder->bypassed = code % 5 == 0;
     auto* h = holder.get();
+    auto editor = createEffectEditor (fx);
+    // An editor whose own timer follows the played signal (a face's level glow falls a step a
+    // tick) takes one step, not as many as the wait before the picture happens to allow.
+    if (auto* ticking = dynamic_cast<juce::Timer*> (editor.get()))
+    {
+        ticking->stopTimer();
+        ticking->timerCallback();
+    }
     auto frame = std::make_unique<BypassFrame> (
-        createEffectEditor (fx), &fx, [h]
+        std::move (editor), &fx, [h]
         { return h->bypassed; },
         [h] (bool b)
         { h->bypassed = b; });

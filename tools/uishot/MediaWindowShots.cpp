@@ -13,11 +13,16 @@
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 
+#include <set>
+
 namespace
 {
 using uishot::Placement;
 
 constexpr double rate = 48000.0, songSeconds = 225.0, playedSeconds = 80.0;
+
+/** The moment the shot's take is recorded at. */
+juce::Time takeMoment() { return juce::Time (2026, 4, 16, 20, 14, 5); }
 
 std::vector<int8_t> songPeaks (int pairs)
 {
@@ -68,7 +73,10 @@ public:
         { return (int64_t) 100000000000LL; };
         // The take is named after a fixed moment, the same every run.
         content->takeNow = []
-        { return juce::Time (2026, 4, 16, 20, 14, 5); };
+        { return takeMoment(); };
+        // The record key's ring blinks by the clock: held at a moment it is lit.
+        content->recKey.clockMs = []
+        { return (juce::uint32) 1250; };
         content->stopTimer();
         // The shot's songs are silent: their own waveforms, once made, would replace the one drawn here.
         content->waveMaker.onReady = nullptr;
@@ -112,9 +120,13 @@ public:
 
         const int pairs = (int) (songSeconds * rate / 64.0);
         content->waveform.setPeaks (songPeaks (pairs), rate, (int64_t) (songSeconds * rate), 64);
+        std::set<juce::String> songsBefore;
+        for (const auto& entry : library.songs)
+            songsBefore.insert (entry.first);
         if (recording)
             recordTake();
         content->timerCallback();
+        dateNewSongs (songsBefore);
         addAndMakeVisible (*content);
     }
 
@@ -150,6 +162,20 @@ public:
         juce::Thread::sleep ((int) Recording::TakeRecorder::flushMs + 100);
         content->lastWaveRefreshMs = 0;
         content->pumpTakes();
+    }
+
+    /** The library dates a file it finds by when the file was written: the take's file is dated
+        at the moment the take is named after, so its row reads that moment, not the day the shot
+        is drawn. */
+    void dateNewSongs (const std::set<juce::String>& songsBefore)
+    {
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            if (songsBefore.count (content->media.resolvePath (file)) == 0)
+                file.setLastModificationTime (takeMoment());
+        for (auto& [key, song] : content->media.library.songs)
+            if (songsBefore.count (key) == 0)
+                song.added = takeMoment().toMilliseconds();
+        content->media.refreshSongList ({});
     }
 
     ~MediaWindowShot() override

@@ -4,6 +4,7 @@
 
 #include "plugins/OutOfProcessScanner.h"
 #include "plugins/PluginHost.h"
+#include "ui/controls/ListRebuildQueue.h"
 #include "ui/look/LookVariables.h"
 
 void prepareX11ForShots();
@@ -24,6 +25,11 @@ juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit,
 
     // Let asynchronous set-up (layout updates, posted calls) run before drawing.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    // The strips' choice lists are rebuilt a few at a time by a timer; a busy machine would draw
+    // some still waiting (an output "(n/a)", a bus by its number), so the rest are rebuilt now.
+    if (auto* queue = ListRebuildQueue::getInstanceWithoutCreating())
+        for (int tick = 0; tick < 1000 && queue->queuedCount() > 0; ++tick)
+            queue->timerCallback();
 
     // Without a size asked for, a window shot larger than the picture grows the picture (20 px
     // margins), so it is never cut.

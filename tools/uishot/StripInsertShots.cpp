@@ -83,6 +83,14 @@ std::unique_ptr<juce::Component> presetSaveShot()
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     if (auto* dialog = ChannelStrip::lastPresetDialog.getComponent())
     {
+        // The name field's caret blinks by a timer started when it was placed, so how long the
+        // set-up took would decide whether it is drawn: made again just before the picture, it
+        // shows as right after a key press (lit while the field has the focus), every run.
+        if (auto* name = dialog->getTextEditor ("name"))
+        {
+            name->setCaretVisible (false);
+            name->setCaretVisible (true);
+        }
         image = dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f);
         dialog->exitModalState (0);
     }

@@ -2,6 +2,11 @@
 //
 //   uishot --list
 //   uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id] [--zoom 100..200]
+//   uishot --compare FOLDER FOLDER
+//
+// --compare reads two folders of shots' pictures (NAME.png) and prints each shot whose pictures
+// differ in any pixel (how many, and the box they lie in), or that one folder lacks, and exits 1
+// if any does: two runs of a shot must draw the same pixels (tools/uishot/repeatable-shots).
 //
 // uishot is also its own plug-in scanning child: started with the scanner's
 // command line (the plug-in shots scan the installed plug-ins through it) it
@@ -48,7 +53,8 @@ int usage (const juce::String& problem)
 {
     std::cerr << "uishot: " << problem << "\n"
               << "usage: uishot --list\n"
-              << "       uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id] [--zoom 100..200]\n";
+              << "       uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id] [--zoom 100..200]\n"
+              << "       uishot --compare FOLDER FOLDER\n";
     return 1;
 }
 
@@ -93,6 +99,55 @@ bool writePng (const juce::Image& image, const juce::File& file)
             return false;
     }
     return temporary.moveFileTo (file);
+}
+
+/** Prints each shot whose pictures in the two folders differ in a pixel, or that one folder
+    lacks or cannot be read, and returns how many. */
+int compareFolders (const juce::File& first, const juce::File& second)
+{
+    juce::StringArray names;
+    for (const auto* folder : { &first, &second })
+        for (const auto& file : folder->findChildFiles (juce::File::findFiles, false, "*.png"))
+            names.addIfNotAlreadyThere (file.getFileName());
+    names.sort (false);
+    int differing = 0;
+    for (const auto& name : names)
+    {
+        const auto shot = name.dropLastCharacters (4);
+        const auto a = juce::ImageFileFormat::loadFrom (first.getChildFile (name));
+        const auto b = juce::ImageFileFormat::loadFrom (second.getChildFile (name));
+        if (a.isNull() || b.isNull())
+        {
+            std::cout << shot << "\tmissing from " << (a.isNull() ? first : second).getFullPathName() << "\n";
+            ++differing;
+            continue;
+        }
+        if (a.getBounds() != b.getBounds())
+        {
+            std::cout << shot << "\t" << a.getWidth() << " x " << a.getHeight() << " against " << b.getWidth() << " x "
+                      << b.getHeight() << "\n";
+            ++differing;
+            continue;
+        }
+        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+        int count = 0;
+        juce::Rectangle<int> box;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (pa.getPixelColour (x, y) != pb.getPixelColour (x, y))
+                {
+                    box = count == 0 ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+                    ++count;
+                }
+        if (count > 0)
+        {
+            std::cout << shot << "\t" << count << " pixels differ in " << box.getWidth() << " x " << box.getHeight() << " at "
+                      << box.getX() << ", " << box.getY() << "\n";
+            ++differing;
+        }
+    }
+    std::cerr << "uishot: " << names.size() << " shots compared, " << differing << " differ\n";
+    return differing;
 }
 
 int run (const juce::StringArray& args)
@@ -178,6 +233,11 @@ int main (int argc, char** argv)
 
     if (args.size() == 1 && args[0] == "--list")
         return run (args);
+    if (args.size() == 3 && args[0] == "--compare")
+    {
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        return compareFolders (cwd.getChildFile (args[1]), cwd.getChildFile (args[2])) == 0 ? 0 : 1;
+    }
 
     prepareX11ForShots();
     int result = 0;
