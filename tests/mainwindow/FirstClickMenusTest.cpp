@@ -145,20 +145,28 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
         { "a strip's Input box", strip->inputBox, 1, media },
         { "the Setup menu", setupItem, 1, media },
         { "REC's menu", content.recKey, 3, frame },
+        // Menus shown at once on the press, before the window manager answered it.
+        { "a strip's pan knob", strip->panKnob, 3, media },
+        { "a strip's fader", strip->fader, 3, media },
     };
     // Three rounds with the window manager answering at once, three with it held for a moment
     // around the click, as a loaded machine keeps it (the press reaches the program first, the
-    // window manager's focus change and configure events come after the menu opened).
+    // window manager's focus change and configure events come after the menu opened), and one
+    // after four seconds in the other window: the clicked window, left unpainted that long, has
+    // dropped its picture and places itself again as it paints the next one, and the window
+    // manager answers that with one more configure event of it.
     for (const auto& c : cases)
-        for (int round = 0; round < 6; ++round)
+        for (int round = 0; round < 7; ++round)
         {
-            const bool heldManager = round >= 3 && openbox != nullptr;
-            SCOPED_TRACE (juce::String (c.what) + ", round " + juce::String (round) + (heldManager ? ", window manager held" : ""));
+            const bool heldManager = (round == 3 || round == 4 || round == 5) && openbox != nullptr;
+            const bool afterAPause = round == 6;
+            SCOPED_TRACE (juce::String (c.what) + ", round " + juce::String (round) + (heldManager ? ", window manager held" : "")
+                          + (afterAPause ? ", after a pause" : ""));
             WindowFront::bringForward (c.focusedBefore);
             ASSERT_TRUE (testkit::pumpUntil ([&]
                                              { return holdsTheFocus (c.focusedBefore); },
                                              20000));
-            testkit::pumpFor (300);
+            testkit::pumpFor (afterAPause ? 4000 : 300);
             if (heldManager)
             {
                 ASSERT_TRUE (openbox->pause());
