@@ -29,15 +29,19 @@ juce::ComponentPeer* peerOf (::Window window)
     return nullptr;
 }
 
+/** The menu or popup in front, in a window of its own. */
+juce::Component* temporaryModalInFront()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    auto* modalPeer = modal != nullptr ? modal->getPeer() : nullptr;
+    return modalPeer != nullptr && (modalPeer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0 ? modal : nullptr;
+}
+
 /** The menu or popup in front when it blocks the window's component: what the framework closes
     on a configure event of a titled window. */
 juce::Component* blockingTemporaryModal (juce::ComponentPeer& peer)
 {
-    if (! peer.getComponent().isCurrentlyBlockedByAnotherModalComponent())
-        return nullptr;
-    auto* modal = juce::Component::getCurrentlyModalComponent();
-    auto* modalPeer = modal != nullptr ? modal->getPeer() : nullptr;
-    return modalPeer != nullptr && (modalPeer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) != 0 ? modal : nullptr;
+    return peer.getComponent().isCurrentlyBlockedByAnotherModalComponent() ? temporaryModalInFront() : nullptr;
 }
 
 /** Whether the window is the topmost of the program's windows directly under the root, the
@@ -82,12 +86,63 @@ bool standsStill (juce::ComponentPeer& peer, ::Window window)
     return juce::Desktop::getInstance().getDisplays().physicalToLogical (physical) == peer.getBounds();
 }
 
+/** Whether the ancestor holds the window among its descendants (a window manager's frame holds
+    the window it frames). */
+bool holds (::Display* display, ::Window ancestor, ::Window window)
+{
+    auto& x = *juce::X11Symbols::getInstance();
+    // A window manager nests a window a few levels deep at most.
+    for (int depth = 0; depth < 16; ++depth)
+    {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (x.xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            x.xFree (children);
+        if (parent == ancestor)
+            return true;
+        if (parent == root || parent == 0)
+            return false;
+        window = parent;
+    }
+    return false;
+}
+
+/** For a configure event of a window not the program's own (the framework hears of every
+    window under the root): the framework closes the menu in front when that window holds a
+    window of the program the menu blocks, taking it for a drag of that window's frame. It is
+    none when every such window stands still; false when the window holds none. */
+bool everyFramedWindowStandsStill (::Display* display, ::Window frame)
+{
+    bool framesOne = false;
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+    {
+        auto* peer = juce::ComponentPeer::getPeer (i);
+        const auto window = windowOf (*peer);
+        if (window == frame || blockingTemporaryModal (*peer) == nullptr || ! holds (display, frame, window))
+            continue;
+        if (! standsStill (*peer, window))
+            return false;
+        framesOne = true;
+    }
+    return framesOne;
+}
+
 int nextEvent (::Display* display, XEvent* event)
 {
     const auto result = frameworkNextEvent (display, event);
-    if (event->type != ConfigureNotify || event->xconfigure.event != event->xconfigure.window)
+    if (event->type != ConfigureNotify || temporaryModalInFront() == nullptr)
         return result;
     const auto window = event->xconfigure.window;
+    if (event->xconfigure.event != window)
+    {
+        // The framework reads a gravity event of a window not its own and does nothing with it.
+        if (everyFramedWindowStandsStill (display, window))
+            event->type = GravityNotify;
+        return result;
+    }
     auto* peer = peerOf (window);
     if (peer == nullptr || (peer->getStyleFlags() & juce::ComponentPeer::windowHasTitleBar) == 0
         || blockingTemporaryModal (*peer) == nullptr || ! standsStill (*peer, window))

@@ -9,13 +9,19 @@
 // resizable window with size limits (so one configure brings the next). A menu opened by a
 // click then closed again at once whenever one of these came after it opened.
 //
-// The watch sits between the framework and its X connection. A configure event of a titled
-// window that an open menu blocks, with the window where the framework holds it (in the place
-// and at the size it had), reaches the framework as a gravity event of the window: the
-// framework reads the window's bounds again the same way and closes nothing, and the watch
-// tells the window when it came to the front, as the framework would. A window that moved or
-// changed its size on its own (a drag of its title bar, or a move the window manager made)
-// still closes the menu in front. Every other event passes as it came. Message thread.
+// The framework also hears of every window under the root, and closes the menu in front on a
+// configure event of a window that holds one of the program's windows (the window manager's
+// frame of it, raised or restacked on a click), as for a drag of that frame.
+//
+// The watch sits between the framework and its X connection. While a menu or popup is open in
+// a window of its own, a configure event of a titled window it blocks, or of a frame that holds
+// such a window, is handed on as a gravity event when every such window stands where the
+// framework holds it (in the place and at the size it had): the framework reads a window's
+// bounds again for it as for a configure event, ignores it for a window not its own, and
+// closes nothing; the watch tells a restacked window when it came to the front, as the
+// framework would. A window that moved or changed its size on its own (a drag of its title
+// bar, or a move the window manager made) still closes the menu. Every other event passes as
+// it came. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

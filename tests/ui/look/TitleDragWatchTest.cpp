@@ -34,6 +34,14 @@ struct TitleDragWatchTest : ::testing::Test
         ASSERT_TRUE (testkit::pumpUntil ([this]
                                          { return xdesktop::isViewable (id()); },
                                          20000));
+        // Another window of the program over part of it, for a raise that changes the stacking.
+        other.setBounds (300, 200, 300, 200);
+        other.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        other.setVisible (true);
+        WindowFront::bringForward (other);
+        ASSERT_TRUE (testkit::pumpUntil ([this]
+                                         { return xdesktop::isViewable ((unsigned long) (juce::pointer_sized_uint) other.getWindowHandle()); },
+                                         20000));
         // The window manager's own moves and answers on opening are over.
         testkit::pumpFor (500);
         // Away from the menu, which the framework keeps open while the pointer is over it.
@@ -46,6 +54,7 @@ struct TitleDragWatchTest : ::testing::Test
         testkit::pumpUntil ([]
                             { return juce::Component::getCurrentlyModalComponent() == nullptr; },
                             5000);
+        other.removeFromDesktop();
         window.removeFromDesktop();
         testkit::pumpFor (20);
     }
@@ -69,7 +78,7 @@ struct TitleDragWatchTest : ::testing::Test
     }
 
     std::unique_ptr<xdesktop::Openbox> openbox;
-    juce::Component window;
+    juce::Component window, other;
 };
 } // namespace
 
@@ -90,7 +99,7 @@ TEST_F (TitleDragWatchTest, aMenuStaysThroughConfigureEventsOfAWindowThatStandsS
           [this]
           { return xdesktop::announcePosition (id()); },
           false },
-        { "a raise from outside the program",
+        { "a raise from outside the program over another of its windows (of the window's frame, under a window manager)",
           [this]
           { return xdesktop::raise (id()); },
           false },
@@ -104,7 +113,15 @@ TEST_F (TitleDragWatchTest, aMenuStaysThroughConfigureEventsOfAWindowThatStandsS
           false },
         { "a move from outside the program, as a drag of the title bar",
           [this]
-          { return xdesktop::moveWindow (id(), 160, 140); },
+          {
+              const auto before = xdesktop::originOf (id());
+              const auto moved = [&]
+              {
+                  const auto now = xdesktop::originOf (id());
+                  return now.x != before.x || now.y != before.y;
+              };
+              return xdesktop::moveWindow (id(), 160, 140) && testkit::pumpUntil (moved, 20000);
+          },
           true },
     };
     for (const auto& c : cases)
