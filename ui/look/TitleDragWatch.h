@@ -4,10 +4,10 @@
 // manager's other configure events. The framework closes the menu in front on every configure
 // event of a titled window of the program it reads, taking each for a drag of the title bar.
 // The window manager sends many more: for the raise and the focus a press asks for, for a
-// change of stacking, in answer to the program's own resize, and after every rewrite of a
-// window's size hints, which the framework itself makes on each configure event of a
-// resizable window with size limits (so one configure brings the next). A menu opened by a
-// click then closed again at once whenever one of these came after it opened.
+// change of stacking, and in answer to every placing of the window by the program, among them
+// the one the framework makes itself, at the place the window already has, whenever it renews a
+// window's picture after the window went unpainted for three seconds. A menu opened by a click
+// then closed again at once whenever one of these came after it opened.
 //
 // The framework also hears of every window under the root, and closes the menu in front on a
 // configure event of a window that holds one of the program's windows (the window manager's
