@@ -12,6 +12,7 @@
 #include "plugins/OutOfProcessScanner.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/DialogUtil.h"
+#include "ui/look/TitleDragWatch.h"
 #include "ui/look/text/Translation.h"
 
 #include <X11/Xlib.h>
@@ -149,6 +150,9 @@ void ZantuMixApplication::initialise (const juce::String& commandLine)
 
     startLook = std::make_unique<ZantuMixLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (startLook.get());
+    // Before the first window: a menu open over any of them closes on a drag of its title bar
+    // alone, not on the window manager's other configure events.
+    TitleDragWatch::install();
     installDedicatedEffectEditors();
 
     focusForwarder = std::make_unique<A11y::WindowFocusForwarder>();

@@ -10,6 +10,7 @@
 #include "media/ui/RecorderContent.h"
 #include "tests/support/XDesktopWindows.h"
 #include "ui/controls/GlassPopup.h"
+#include "ui/look/TitleDragWatch.h"
 #include "ui/look/WindowFront.h"
 
 namespace
@@ -108,6 +109,7 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
     frame.setUsingNativeTitleBar (true);
     frame.setContentNonOwned (main.get(), false);
     SettledMenuBar::install (frame, main->getMenuBarModel(), MainComponent::menuBarHeight);
+    TitleDragWatch::install();
     frame.setBounds (0, 40, 1000, 760);
     frame.setVisible (true);
     WindowFront::bringForward (frame);
@@ -143,20 +145,28 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
         { "a strip's Input box", strip->inputBox, 1, media },
         { "the Setup menu", setupItem, 1, media },
         { "REC's menu", content.recKey, 3, frame },
+        // Menus shown at once on the press, before the window manager answered it.
+        { "a strip's pan knob", strip->panKnob, 3, media },
+        { "a strip's fader", strip->fader, 3, media },
     };
     // Three rounds with the window manager answering at once, three with it held for a moment
     // around the click, as a loaded machine keeps it (the press reaches the program first, the
-    // window manager's focus change and configure events come after the menu opened).
+    // window manager's focus change and configure events come after the menu opened), and one
+    // after four seconds in the other window: the clicked window, left unpainted that long, has
+    // dropped its picture and places itself again as it paints the next one, and the window
+    // manager answers that with one more configure event of it.
     for (const auto& c : cases)
-        for (int round = 0; round < 6; ++round)
+        for (int round = 0; round < 7; ++round)
         {
-            const bool heldManager = round >= 3 && openbox != nullptr;
-            SCOPED_TRACE (juce::String (c.what) + ", round " + juce::String (round) + (heldManager ? ", window manager held" : ""));
+            const bool heldManager = (round == 3 || round == 4 || round == 5) && openbox != nullptr;
+            const bool afterAPause = round == 6;
+            SCOPED_TRACE (juce::String (c.what) + ", round " + juce::String (round) + (heldManager ? ", window manager held" : "")
+                          + (afterAPause ? ", after a pause" : ""));
             WindowFront::bringForward (c.focusedBefore);
             ASSERT_TRUE (testkit::pumpUntil ([&]
                                              { return holdsTheFocus (c.focusedBefore); },
                                              20000));
-            testkit::pumpFor (300);
+            testkit::pumpFor (afterAPause ? 4000 : 300);
             if (heldManager)
             {
                 ASSERT_TRUE (openbox->pause());
@@ -174,13 +184,14 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
     main->recorderWindow.reset();
 }
 
-// A right click on REC opens no menu now and then right after a take has stopped, and Escape
-// then closes the Media window itself: a configure event of the Media window read after the
-// window manager's answer to the press closes the menu (about 1 in 10 takes under openbox on a
-// loaded machine). Kept off until that is mended: takes of 1.2 s, each stopped by a real click
+// Regression: a right click on REC opened no menu now and then right after a take had stopped,
+// and Escape then closed the Media window itself. The mixer's window, left unpainted for a few
+// seconds, renews its picture when the menu opens and places itself again; the window manager
+// answers with a configure event of that window, and the framework closed the menu on it (about
+// 1 in 10 takes under openbox on a loaded machine). Takes of 1.2 s, each stopped by a real click
 // on REC, then within a second a real right click on it; the menu opens and stays, and a real
-// Escape closes the menu and leaves the window (--gtest_also_run_disabled_tests runs it).
-TEST_F (FirstClickMenus, DISABLED_theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMenu)
+// Escape closes the menu and leaves the window.
+TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMenu)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
@@ -195,6 +206,7 @@ TEST_F (FirstClickMenus, DISABLED_theRecMenuOpensRightAfterATakeAndEscapeClosesO
     frame.setUsingNativeTitleBar (true);
     frame.setContentNonOwned (main.get(), false);
     SettledMenuBar::install (frame, main->getMenuBarModel(), MainComponent::menuBarHeight);
+    TitleDragWatch::install();
     frame.setBounds (0, 40, 1000, 760);
     frame.setVisible (true);
     WindowFront::bringForward (frame);
@@ -262,6 +274,7 @@ TEST_F (FirstClickMenus, ctrlFOpensFindChannelAfterAPauseWithoutInput)
     frame.setUsingNativeTitleBar (true);
     frame.setContentNonOwned (main.get(), false);
     SettledMenuBar::install (frame, main->getMenuBarModel(), MainComponent::menuBarHeight);
+    TitleDragWatch::install();
     frame.addKeyListener (main.get());
     frame.setBounds (0, 40, 1000, 760);
     frame.setVisible (true);

@@ -173,6 +173,11 @@ bool raise (unsigned long window)
     return run ({ "xdotool", "windowraise", std::to_string (window) });
 }
 
+bool moveWindow (unsigned long window, int x, int y)
+{
+    return run ({ "xdotool", "windowmove", "--sync", std::to_string (window), std::to_string (x), std::to_string (y) });
+}
+
 bool activate (unsigned long window)
 {
     return run ({ "xdotool", "windowactivate", "--sync", std::to_string (window) });

@@ -33,6 +33,10 @@ bool movePointer (int x, int y);
 /** Raises the window above its siblings, as a window manager would on a click (a JUCE window's
     toFront only asks the window manager). */
 bool raise (unsigned long window);
+/** Moves the window's top-left corner to (x, y) of the screen from outside the program, as a
+    window manager does while the user drags the window's title bar (through the window manager
+    where one runs). Returns once the window moved. */
+bool moveWindow (unsigned long window, int x, int y);
 /** Makes the window the active one as a pager or the user's key of the window manager does
     (_NET_ACTIVE_WINDOW): the window manager raises it and gives it the focus. Returns once the
     window manager made it active (false if it did not within xdotool's wait). */
