@@ -208,6 +208,7 @@ public:
         wave renders the same samples with any number of workers. */
     static constexpr int maxJobsPerWave = 64;
     static constexpr int partialsPerJob = 4;
+    static constexpr int maxChannelsPerJob = 32;
     /** A function of the wave's size alone (never of the worker count): one channel a
         job while a wave is small, so that each may have a core, then up to four, more only
         where the wave would have more than maxJobsPerWave jobs. */
@@ -219,6 +220,9 @@ public:
         read by the audio thread once the job is done. */
     struct alignas (64) JobPartials
     {
+        /** Bit k: the job's channel k still needs the audio thread (its sends, or its whole
+            summing), so finishing a job touches no other channel's record. */
+        uint32_t audioThreadChannels = 0;
         int32_t count = 0;
         std::array<RoutingIds::OutputKind, partialsPerJob> kind {};
         std::array<int32_t, partialsPerJob> number {};
@@ -236,6 +240,10 @@ public:
         (an output crossfading, more targets than the job has partials). Any thread
         running the job. */
     void sumIntoPartials (const StageBContext& ctx, EngineChannel& channel, int job, ScratchSet& scratch) noexcept;
+    /** Whether the channel's sends (or the monitor copy) have anything to do in this block;
+        where they have not, the channel-local state processChannelSends would update is
+        updated here. Any thread running the channel's job. */
+    bool sendsHaveWork (EngineChannel& channel, int n) noexcept;
     /** The audio thread's part of a done job: its channels' sends (and the whole summing of
         those marked summedDirect) in order, then its partials in order onto their targets. */
     void finishJob (const StageBContext& ctx, EngineChannel* const* channels, int32_t count, int job);

@@ -479,15 +479,43 @@ void AudioEngine::prefetchJobPartials (int job, int numSamples) const noexcept
     }
 }
 
+bool AudioEngine::sendsHaveWork (EngineChannel& c, int n) noexcept
+{
+    // The same tests, in the same order, as processChannelSends makes before it adds.
+    if (monitorChannel.load (std::memory_order_relaxed) == &c)
+        return true;
+    if (! (c.hasL && c.bufL.size() >= (size_t) n) || c.postFaderSendMode == 0)
+    {
+        c.sendLevelCurrent.fill (0.0f);
+        c.sendTargetLast.fill (0);
+        return false;
+    }
+    for (size_t i = 0; i < (size_t) EngineChannel::numSends; ++i)
+    {
+        const int32_t targetId = c.block.sendTarget[i];
+        float level = c.sendLevel[i].load (std::memory_order_relaxed);
+        if (! std::isfinite (level))
+            level = 0.0f;
+        const float o = (targetId < 2 || c.postFaderMuted || c.sendMute[i].load (std::memory_order_relaxed)) ? 0.0f : level;
+        const float p = targetId != c.sendTargetLast[i] ? 0.0f : c.sendLevelCurrent[i];
+        if (p != 0.0f || o != 0.0f)
+            return true;
+    }
+    for (size_t i = 0; i < (size_t) EngineChannel::numSends; ++i)
+        c.sendTargetLast[i] = c.block.sendTarget[i];
+    return false;
+}
+
 void AudioEngine::finishJob (const StageBContext& ctx, EngineChannel* const* channels, int32_t count, int job)
 {
     const uint64_t start = nowTicks();
     const int n = ctx.numSamples;
+    auto& parts = jobPartials[(size_t) job];
     for (int32_t k = 0; k < count; ++k)
     {
-        auto& c = *channels[k];
-        if (! c.postFaderReady)
+        if ((parts.audioThreadChannels & (1u << (uint32_t) k)) == 0)
             continue;
+        auto& c = *channels[k];
         if (c.summedDirect)
             sumChannelOutput (ctx, c, c.postFaderL.data(), c.postFaderR.data());
         else
@@ -495,7 +523,6 @@ void AudioEngine::finishJob (const StageBContext& ctx, EngineChannel* const* cha
                                  ctx.numOutputs);
     }
 
-    auto& parts = jobPartials[(size_t) job];
     for (int i = 0; i < parts.count; ++i)
     {
         const RoutingIds::DecodedOutput d { parts.kind[(size_t) i], parts.number[(size_t) i] };

@@ -210,9 +210,10 @@ void AudioEngine::foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexc
 
 int32_t AudioEngine::channelsPerJob (int32_t waveSize) noexcept
 {
+    static_assert ((AudioEngine::channelCapacity + maxJobsPerWave - 1) / maxJobsPerWave <= maxChannelsPerJob);
     const int32_t bySize = std::clamp ((waveSize + 15) / 16, 1, 4);
     const int32_t byCapacity = (waveSize + maxJobsPerWave - 1) / maxJobsPerWave;
-    return std::max (bySize, byCapacity);
+    return std::min (std::max (bySize, byCapacity), (int32_t) maxChannelsPerJob);
 }
 
 void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int slots, float slotZeroMicros) noexcept
@@ -279,7 +280,9 @@ void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int 
 void AudioEngine::renderJob (const StageAContext& a, const StageBContext& b, EngineChannel* const* channels, int32_t count, int job,
                              ScratchSet& scratch, void (*onError) (void*) noexcept, void* errorContext)
 {
-    jobPartials[(size_t) job].count = 0;
+    auto& parts = jobPartials[(size_t) job];
+    parts.count = 0;
+    parts.audioThreadChannels = 0;
     for (int32_t k = 0; k < count; ++k)
     {
         auto& c = *channels[k];
@@ -300,6 +303,8 @@ void AudioEngine::renderJob (const StageAContext& a, const StageBContext& b, Eng
         }
         processChannelPostFader (b, c);
         sumIntoPartials (b, c, job, scratch);
+        if (c.postFaderReady && (c.summedDirect || sendsHaveWork (c, b.numSamples)))
+            parts.audioThreadChannels |= 1u << (uint32_t) k;
     }
 }
 

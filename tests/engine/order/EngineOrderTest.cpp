@@ -1055,6 +1055,14 @@ TEST (PooledWaves, jobPartialSumsReachEveryKindOfOutputAtTheLevelOfTheirChannels
                     largestError = std::max (largestError, (float) std::abs ((double) e.samples[i] - e.level));
                 EXPECT_LT (largestError, 1.0e-5 * e.level) << e.what << " (" << e.level << ")";
             }
+
+            // A send turned off ramps out over one block, then its channel has no send left.
+            strips[39]->sendLevel[0].store (0.0f);
+            rig.render (n);
+            EXPECT_NEAR (rig.outputs[4][0], 0.5 * level[39], 1.0e-7) << "the send's ramp out";
+            EXPECT_LT (rig.outputs[4][n - 1], 0.05 * level[39]) << "the send's ramp out";
+            rig.render (n);
+            EXPECT_EQ (testkit::peak (rig.out (4, n)), 0.0f) << "the send, off";
             rig.engine.setMultiCore (0);
             for (auto& c : rig.channels)
                 for (auto& slot : c->inserts)
