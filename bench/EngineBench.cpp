@@ -109,8 +109,9 @@ struct Result
         whether it kept up with the period or ran late. */
     double cpuUsPerBlock = 0.0;
     /** Mean microseconds a block on the audio thread: before the channels, the channel
-        waves (of which the in-order summing and the pooled jobs the audio thread ran
-        itself), and the Masters and what follows them; and the workers' job time. */
+        waves (of which the in-order summing, the jobs' sends and partial sums added onto
+        the buses, and the pooled jobs the audio thread ran itself), and the Masters and
+        what follows them; and the workers' job time. */
     double preUs = 0.0, wavesUs = 0.0, summingUs = 0.0, ownJobsUs = 0.0, mastersUs = 0.0, workerJobsUs = 0.0;
     /** The channels' input and insert stages (the pooled jobs), summed over the channels,
         on whichever thread ran each: microseconds a block. Pooled over serial, the same

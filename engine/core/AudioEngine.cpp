@@ -222,6 +222,11 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     sizeBuffer (sumAccum, numSumAccumulators * 2, blockMax);
     sumAccumSlot.fill (0);
     sumAccumUsed = 0;
+    const auto partialSamples = (size_t) maxJobsPerWave * (size_t) partialsPerJob * 2 * (size_t) blockMax;
+    partialFloat.assign (partialSamples, 0.0f);
+    partialDouble.assign (partialSamples, 0.0);
+    for (auto& p : jobPartials)
+        p.count = 0;
 
     // Fresh workers for the new period; they join the device's workgroup at
     // their next turn (Linux devices have none).
@@ -709,15 +714,6 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     // 31.
     masterMicros = ticksToMicros (nowTicks() - t2);
     masterStartTicks = 0;
-}
-
-void AudioEngine::runInputStageJob (void* jobContext, int job, int threadIndex)
-{
-    auto& ctx = *static_cast<InputStageJobContext*> (jobContext);
-    auto& engine = *ctx.engine;
-    const int32_t p = ctx.permutation[job];
-    const auto t = (size_t) std::clamp (threadIndex, 0, (int) engine.scratchSets.size() - 1);
-    engine.processChannelInput (*ctx.stageA, *ctx.channels[p], *engine.scratchSets[t]);
 }
 
 void AudioEngine::foldSumAccumulators() noexcept

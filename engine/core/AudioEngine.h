@@ -198,22 +198,60 @@ public:
         ScratchSet* scratch = nullptr;
     };
 
-    /** What a pooled wave's jobs need: the wave's channels and permutation from
-        the wave's first position, the stage-A context, the done flags and the
-        stage-B context of the fader half each job runs after stage A. */
-    struct InputStageJobContext
+    // ---- jobs: runs of consecutive channels of a wave ---------------------------------------
+    /** A wave's channels are rendered in jobs of channelsPerJob (size) consecutive
+        channels (the last one may be shorter). The thread that runs a job runs each of its
+        channels' input, insert and fader stages and adds their main and extra outputs into
+        the job's partial sums, each started from zero and added to in channel order; the
+        audio thread then finishes the jobs in wave order: the sends of their channels and
+        the partials onto the buses and outputs. The serial engine runs the same jobs, so a
+        wave renders the same samples with any number of workers. */
+    static constexpr int maxJobsPerWave = 64;
+    static constexpr int partialsPerJob = 4;
+    static constexpr int maxChannelsPerJob = 32;
+    /** A function of the wave's size alone (never of the worker count): one channel a
+        job while a wave is small, so that each may have a core, then up to four, more only
+        where the wave would have more than maxJobsPerWave jobs. */
+    static int32_t channelsPerJob (int32_t waveSize) noexcept;
+
+    /** The partial sums of one job: target i is partialKind[i] number partialNumber[i],
+        summed in double precision when partialPrecise[i] (the targets double summing
+        accumulates in double), else in float. Written by the thread running the job,
+        read by the audio thread once the job is done. */
+    struct alignas (64) JobPartials
     {
-        AudioEngine* engine = nullptr;
-        EngineChannel* const* channels = nullptr;
-        const int32_t* permutation = nullptr;
-        const StageAContext* stageA = nullptr;
-        uint8_t* jobDone = nullptr;
-        const StageBContext* stageB = nullptr;
+        /** Bit k: the job's channel k still needs the audio thread (its sends, or its whole
+            summing), so finishing a job touches no other channel's record. */
+        uint32_t audioThreadChannels = 0;
+        int32_t count = 0;
+        std::array<RoutingIds::OutputKind, partialsPerJob> kind {};
+        std::array<int32_t, partialsPerJob> number {};
+        std::array<bool, partialsPerJob> precise {};
     };
 
-    /** Worker-pool job function: stage A of the channel at wave position
-        permutation[job] with the running thread's scratch set. */
-    static void runInputStageJob (void* jobContext, int job, int threadIndex);
+    /** Stage A, fader and partial sums of the channels of job `job`, which starts at
+        channels[0] and holds count channels. The thread running the job, with its scratch
+        set. Exceptions from stage A are passed to onError (nullptr: rethrown); every
+        channel's fader still runs on what its stage A left. */
+    void renderJob (const StageAContext& a, const StageBContext& b, EngineChannel* const* channels, int32_t count, int job,
+                    ScratchSet& scratch, void (*onError) (void*) noexcept, void* errorContext);
+    /** Adds the post-fader channel (after its delay compensation, into scratch) into the
+        partials of job `job`, or marks it summedDirect when a target cannot be a partial
+        (an output crossfading, more targets than the job has partials). Any thread
+        running the job. */
+    void sumIntoPartials (const StageBContext& ctx, EngineChannel& channel, int job, ScratchSet& scratch) noexcept;
+    /** Whether the channel's sends (or the monitor copy) have anything to do in this block;
+        where they have not, the channel-local state processChannelSends would update is
+        updated here. Any thread running the channel's job. */
+    bool sendsHaveWork (EngineChannel& channel, int n) noexcept;
+    /** The audio thread's part of a done job: its channels' sends (and the whole summing of
+        those marked summedDirect) in order, then its partials in order onto their targets. */
+    void finishJob (const StageBContext& ctx, EngineChannel* const* channels, int32_t count, int job);
+    /** Asks for the partial sums of a job done on another core before finishJob reads them.
+        Audio thread, once the job is done. */
+    void prefetchJobPartials (int job, int numSamples) const noexcept;
+    /** A wave's jobs one after another on the audio thread. */
+    void runWaveSerially (const StageAContext& a, const StageBContext& b, EngineChannel* const* wave, int32_t size);
     /** Whether the channel at order position `position`, whose block routing hashes to hash,
         may run on the workers in this block. Audio thread or a worker reading that routing. */
     bool blockRoutingMatchesOrder (const EngineChannel& channel, int64_t position, uint64_t hash) const noexcept;
@@ -260,11 +298,17 @@ public:
     void mixExtraOutputs (EngineChannel& channel, bool busSource, int n, float* const* outputs, int numOutputs) noexcept;
     void mixExtraOutputs (EngineChannel& channel, const float* srcL, const float* srcR, bool busSource, int n, float* const* outputs,
                           int numOutputs) noexcept;
+    void mixPairIntoDecoded (const float* srcL, const float* srcR, RoutingIds::DecodedOutput target, int n, float* const* outputs,
+                             int numOutputs, float gainStart, float gainEnd) noexcept;
     void mixIntoSumBus (int s, const float* left, const float* right, int n, float gainStart, float gainEnd) noexcept;
+    /** A double partial onto Sum bus s: into its accumulator as mixIntoSumBus would, or
+        rounded onto the float bus when no accumulator is left. */
+    void addPreciseToSumBus (int s, const double* left, const double* right, int n) noexcept;
 
-    /** Plans the slots of the size channels from wave for `slots` threads, slot 0 already
-        loaded with slotZeroMicros: keeps each channel's workerSlot while the load stays
-        balanced, else re-plans longest job first. Audio thread. */
+    /** Plans the slots of the jobs of the size channels from wave for `slots` threads, slot
+        0 already loaded with slotZeroMicros: keeps each job's workerSlot (every channel of a
+        job carries it) while the load stays balanced, else re-plans longest job first.
+        Audio thread. */
     void planPooledWave (EngineChannel* const* wave, int32_t size, int slots, float slotZeroMicros = 0.0f) noexcept;
 
     /** Folds the double Sum-bus accumulators into the float Sum buses (before
@@ -361,6 +405,12 @@ public:
     };
     std::vector<Wave> waves;
     std::array<uint8_t, jobDoneCapacity> jobDone {};
+    static_assert (maxJobsPerWave <= jobDoneCapacity);
+    std::array<JobPartials, maxJobsPerWave> jobPartials {};
+    /** Partial (job, i) side s starts at ((job * partialsPerJob + i) * 2 + s) * blockMax
+        in the store of its precision; sized at device start. */
+    std::vector<float> partialFloat;
+    std::vector<double> partialDouble;
     std::vector<int32_t> waveCostOrder;
     std::vector<int32_t> jobPerm;
     /** Room for one wave's channels whose routing is the order's (runWaveAroundRoutingChanges). */
@@ -374,7 +424,7 @@ public:
     int64_t stageBTicksTotal = 0, stageBTicksMax = 0;
     int32_t slowestStageBType = -1, slowestStageBIndex = 0;
     int64_t poolTicks = 0;
-    /** Smoothed time the audio thread spends summing one channel of a pooled wave. */
+    /** Smoothed time the audio thread spends finishing one channel's job share of a pooled wave. */
     float summingMicrosPerChannel = 1.0f;
     /** This block's routing is the one the processing order was built from (audio thread). */
     bool blockRoutingInOrder = false;

@@ -248,6 +248,9 @@ struct EngineChannel
     /** Written with the post-fader signal (by the thread that ran stage A), read by the summing. */
     bool postFaderReady = false, postFaderMuted = false;
     int postFaderSendMode = 0;
+    /** The block's outputs are summed by the audio thread from the post-fader buffer, not
+        through its job's partial sums (written with the post-fader signal). */
+    bool summedDirect = false;
     /** A Master being removed has faded its bus input out (it then runs on silence). */
     bool busInputFadedOut = false;
 

@@ -1,15 +1,17 @@
 // The callback's non-Master section: the block routing of every channel, read
 // on the workers when the channels are many (takeBlockRoutings), then the
 // waves of the processing order, each either on the audio thread (serial
-// path) or spread over the worker pool (pooled path). In a pooled wave a job
-// runs a channel's input and insert stage and then its fader and pan into the
-// channel's post-fader buffer, on the same worker while the channel's buffers
-// are still in its cache; the audio thread, which takes jobs like any worker
-// while it waits, walks the wave in position order and sums each finished
-// channel into its sends and outputs (sumChannelOutput). The summing stays
-// serial and in order because it writes the shared buses: a pooled wave
-// renders exactly the samples of the serial one. Audio thread; allocates
-// nothing.
+// path) or spread over the worker pool (pooled path). Either way a wave runs
+// as jobs, runs of consecutive channels whose length depends on the wave's
+// size alone (channelsPerJob). A job runs each of its channels' input and
+// insert stage, fader and pan into the channel's post-fader buffer and adds
+// the result into the job's partial sums of its targets, all on one thread
+// while the channels' buffers are in its cache. The audio thread, which takes
+// jobs like any worker while it waits, finishes the jobs in wave order: the
+// sends of their channels, then the partials onto the buses and outputs
+// (finishJob). The serial path runs the same jobs and the same finishing, in
+// the same order, so a pooled wave renders exactly the samples of the serial
+// one. Audio thread; allocates nothing.
 
 #include "engine/core/AudioEngine.h"
 
@@ -32,80 +34,68 @@ float costOf (const EngineChannel& c) noexcept
     kept and thrown again once the whole wave is done. */
 struct PooledJobs
 {
-    AudioEngine::InputStageJobContext stageA;
+    AudioEngine* engine;
+    const AudioEngine::StageAContext* stageA;
+    const AudioEngine::StageBContext* stageB;
+    EngineChannel* const* wave;
+    int32_t size, perJob;
+    const int32_t* permutation; // job k is the wave's job permutation[k]
+    uint8_t* done; // one flag a job, in wave order
     std::atomic<bool> failed { false };
     std::exception_ptr error;
 
-    template <bool markDone>
-    static void run (void* context, int job, int threadIndex) noexcept
+    static void keepError (void* context) noexcept
     {
         auto& jobs = *static_cast<PooledJobs*> (context);
+        if (! jobs.failed.exchange (true))
+            jobs.error = std::current_exception();
+    }
+
+    static void run (void* context, int k, int threadIndex) noexcept
+    {
+        auto& jobs = *static_cast<PooledJobs*> (context);
+        auto& engine = *jobs.engine;
+        const int32_t job = jobs.permutation[k];
+        const int32_t begin = job * jobs.perJob;
+        const auto t = (size_t) std::clamp (threadIndex, 0, (int) engine.scratchSets.size() - 1);
         try
         {
-            AudioEngine::runInputStageJob (&jobs.stageA, job, threadIndex);
+            engine.renderJob (*jobs.stageA, *jobs.stageB, jobs.wave + begin, std::min (jobs.perJob, jobs.size - begin), job,
+                              *engine.scratchSets[t], &PooledJobs::keepError, &jobs);
         }
         catch (...)
         {
-            if (! jobs.failed.exchange (true))
-                jobs.error = std::current_exception();
+            keepError (&jobs);
         }
-        // The fader runs whatever stage A left, as the serial path does.
-        const int32_t position = jobs.stageA.permutation[job];
-        jobs.stageA.engine->processChannelPostFader (*jobs.stageA.stageB, *jobs.stageA.channels[position]);
-        if constexpr (markDone)
-            std::atomic_ref<uint8_t> (jobs.stageA.jobDone[position]).store (1, std::memory_order_release);
+        std::atomic_ref<uint8_t> (jobs.done[job]).store (1, std::memory_order_release);
     }
 };
 
-/** Asks for what the summing of a channel reads, written by the worker that ran it: the
-    post-fader signal and the parts of the record the sends and outputs use. */
-void prefetchForSumming (const EngineChannel& c, int n) noexcept
+/** The audio thread's part of a pooled wave, run by the pool's in-order walk over its
+    jobs. The walk may not be left by an exception either (the sends run the monitor
+    effect): the first one joins the wave's jobs' error. Before it finishes a job it asks
+    for the next one's partials when that job is done already, so the transfer from the
+    worker's cache overlaps this one. */
+struct FinishJobs
 {
-    const auto fetch = [] (const void* address)
-    { __builtin_prefetch (address, 0, 3); };
-    if (c.postFaderL.size() >= (size_t) n && c.postFaderR.size() >= (size_t) n)
-        for (int i = 0; i < n; i += 16) // a 64-byte line of floats
-        {
-            fetch (c.postFaderL.data() + i);
-            fetch (c.postFaderR.data() + i);
-        }
-    fetch (&c.postFaderReady);
-    fetch (&c.block);
-    fetch (reinterpret_cast<const char*> (&c.block) + 64);
-    fetch (&c.lastOutputId);
-    fetch (&c.sendTarget);
-    fetch (&c.sendLevelCurrent);
-    fetch (&c.pdcDelay);
-}
-
-/** The summing of a pooled wave, run by the pool's in-order walk on the audio
-    thread. The walk may not be left by an exception either (the sends run
-    the monitor effect): the first one joins the wave's jobs' error. Before it
-    sums a channel it asks for the next one's data when that one is done
-    already, so the transfer from the worker's cache overlaps this summing. */
-struct StageBJob
-{
-    AudioEngine* engine;
-    const AudioEngine::StageBContext* stageB;
-    EngineChannel* const* channels; // from the wave's first position
     PooledJobs* jobs;
-    uint8_t* done; // the wave's done flags
-    int32_t size;
+    int32_t jobCount;
 
-    static void runAt (void* context, int position) noexcept
+    static void runAt (void* context, int job) noexcept
     {
-        auto& job = *static_cast<StageBJob*> (context);
-        if (const int next = position + 1;
-            next < job.size && std::atomic_ref<uint8_t> (job.done[next]).load (std::memory_order_acquire) != 0)
-            prefetchForSumming (*job.channels[next], job.stageB->numSamples);
+        auto& f = *static_cast<FinishJobs*> (context);
+        auto& jobs = *f.jobs;
+        const int n = jobs.stageB->numSamples;
+        if (const int next = job + 1; next < f.jobCount && std::atomic_ref<uint8_t> (jobs.done[next]).load (std::memory_order_acquire) != 0)
+            jobs.engine->prefetchJobPartials (next, n);
+        const int32_t begin = job * jobs.perJob;
         try
         {
-            job.engine->sumChannelOutput (*job.stageB, *job.channels[position]);
+            jobs.engine->finishJob (*jobs.stageB, jobs.wave + begin, std::min (jobs.perJob, jobs.size - begin), job);
         }
         catch (...)
         {
-            if (! job.jobs->failed.exchange (true))
-                job.jobs->error = std::current_exception();
+            PooledJobs::keepError (&jobs);
         }
     }
 };
@@ -113,21 +103,20 @@ struct StageBJob
 
 namespace
 {
-/** Jobs grouped by slot for the pool, ascending position inside a slot: perm[k] is the
-    position of job k, and the slot s's jobs are boundaries[s] to boundaries[s + 1]. slotOf
-    gives each channel's slot, 0 (the audio thread's) to workers. */
+/** Jobs grouped by slot for the pool, ascending inside a slot: perm[k] is job k's index,
+    and slot s's jobs are boundaries[s] to boundaries[s + 1]. slotOf gives each job's slot,
+    0 (the audio thread's) to workers. */
 template <typename SlotOf>
-std::array<int32_t, WorkerPool::maxLanes + 1> groupBySlot (EngineChannel* const* channels, int32_t size, int workers, int32_t* perm,
-                                                           SlotOf slotOf) noexcept
+std::array<int32_t, WorkerPool::maxLanes + 1> groupBySlot (int32_t count, int workers, int32_t* perm, SlotOf slotOf) noexcept
 {
     std::array<int32_t, WorkerPool::maxLanes + 1> boundaries {};
-    for (int32_t p = 0; p < size; ++p)
-        ++boundaries[(size_t) slotOf (*channels[p]) + 1];
+    for (int32_t j = 0; j < count; ++j)
+        ++boundaries[(size_t) slotOf (j) + 1];
     for (int s = 1; s <= workers + 1; ++s)
         boundaries[(size_t) s] += boundaries[(size_t) s - 1];
     auto fill = boundaries;
-    for (int32_t p = 0; p < size; ++p)
-        perm[fill[(size_t) slotOf (*channels[p])]++] = p;
+    for (int32_t j = 0; j < count; ++j)
+        perm[fill[(size_t) slotOf (j)]++] = j;
     return boundaries;
 }
 
@@ -186,8 +175,12 @@ bool AudioEngine::takeBlockRoutings() noexcept
     // new to the order or last run on a worker the plan no longer has) on the audio
     // thread's.
     int32_t* perm = jobPerm.data();
-    const auto boundaries = groupBySlot (order.data(), size, workers, perm, [workers] (const EngineChannel& c)
-                                         { return (c.workerSlot >= 0 && c.workerSlot <= workers) ? c.workerSlot : 0; });
+    const auto boundaries = groupBySlot (size, workers, perm,
+                                         [this, workers] (int32_t p)
+                                         {
+                                             const int s = order[(size_t) p]->workerSlot;
+                                             return (s >= 0 && s <= workers) ? s : 0;
+                                         });
 
     RoutingReads reads { this, order.data(), perm };
     workerPool.publish (&RoutingReads::run, &reads, size, boundaries.data());
@@ -215,24 +208,45 @@ void AudioEngine::foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexc
     }
 }
 
+int32_t AudioEngine::channelsPerJob (int32_t waveSize) noexcept
+{
+    static_assert ((AudioEngine::channelCapacity + maxJobsPerWave - 1) / maxJobsPerWave <= maxChannelsPerJob);
+    const int32_t bySize = std::clamp ((waveSize + 15) / 16, 1, 4);
+    const int32_t byCapacity = (waveSize + maxJobsPerWave - 1) / maxJobsPerWave;
+    return std::min (std::max (bySize, byCapacity), (int32_t) maxChannelsPerJob);
+}
+
 void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int slots, float slotZeroMicros) noexcept
 {
+    const int32_t perJob = channelsPerJob (size);
+    const int32_t jobs = (size + perJob - 1) / perJob;
+    auto costOfJob = [wave, size, perJob] (int32_t j)
+    {
+        float cost = 0.0f;
+        for (int32_t p = j * perJob; p < std::min (size, (j + 1) * perJob); ++p)
+            cost += costOf (*wave[p]);
+        return cost;
+    };
+    auto setSlot = [wave, size, perJob] (int32_t j, int slot)
+    {
+        for (int32_t p = j * perJob; p < std::min (size, (j + 1) * perJob); ++p)
+            wave[p]->workerSlot = slot;
+    };
+
     std::array<float, WorkerPool::maxLanes> load {};
     load[0] = slotZeroMicros;
 
-    // Keep the previous plan while it is still balanced.
+    // Keep the previous plan while it is still balanced (and every job's channels still
+    // share their slot: a wave that grew or shrank groups its channels anew).
     bool valid = true;
     float total = slotZeroMicros;
-    for (int32_t p = 0; p < size; ++p)
+    for (int32_t p = 0; p < size && valid; ++p)
     {
         const int s = wave[p]->workerSlot;
-        if (s < 0 || s >= slots)
-        {
-            valid = false;
-            break;
-        }
+        valid = s >= 0 && s < slots && s == wave[p - p % perJob]->workerSlot;
         const float cost = costOf (*wave[p]);
-        load[(size_t) s] += cost;
+        if (valid)
+            load[(size_t) s] += cost;
         total += cost;
     }
     if (valid)
@@ -243,23 +257,67 @@ void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int 
     }
 
     // Re-plan: longest job first onto the lightest slot, staying put unless
-    // another slot is lighter by more than 15 % of the channel's cost.
+    // another slot is lighter by more than 15 % of the job's cost.
     int32_t* byCost = waveCostOrder.data();
-    for (int32_t p = 0; p < size; ++p)
-        byCost[p] = p;
-    std::sort (byCost, byCost + size, [wave] (int32_t x, int32_t y)
-               { return costOf (*wave[x]) > costOf (*wave[y]); });
+    for (int32_t j = 0; j < jobs; ++j)
+        byCost[j] = j;
+    std::sort (byCost, byCost + jobs, [&costOfJob] (int32_t x, int32_t y)
+               { return costOfJob (x) > costOfJob (y); });
     std::fill (load.begin(), load.end(), 0.0f);
     load[0] = slotZeroMicros;
-    for (int32_t i = 0; i < size; ++i)
+    for (int32_t i = 0; i < jobs; ++i)
     {
-        auto& c = *wave[byCost[i]];
-        const float cost = costOf (c);
+        const int32_t j = byCost[i];
+        const float cost = costOfJob (j);
         const int best = (int) (std::min_element (load.begin(), load.begin() + slots) - load.begin());
-        const int prev = c.workerSlot;
+        const int prev = wave[j * perJob]->workerSlot;
         const int chosen = (prev >= 0 && prev < slots && load[(size_t) best] + 0.15f * cost >= load[(size_t) prev]) ? prev : best;
-        c.workerSlot = chosen;
+        setSlot (j, chosen);
         load[(size_t) chosen] += cost;
+    }
+}
+
+void AudioEngine::renderJob (const StageAContext& a, const StageBContext& b, EngineChannel* const* channels, int32_t count, int job,
+                             ScratchSet& scratch, void (*onError) (void*) noexcept, void* errorContext)
+{
+    auto& parts = jobPartials[(size_t) job];
+    parts.count = 0;
+    parts.audioThreadChannels = 0;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        auto& c = *channels[k];
+        if (onError == nullptr)
+        {
+            processChannelInput (a, c, scratch);
+        }
+        else
+        {
+            try
+            {
+                processChannelInput (a, c, scratch);
+            }
+            catch (...)
+            {
+                onError (errorContext);
+            }
+        }
+        processChannelPostFader (b, c);
+        sumIntoPartials (b, c, job, scratch);
+        if (c.postFaderReady && (c.summedDirect || sendsHaveWork (c, b.numSamples)))
+            parts.audioThreadChannels |= 1u << (uint32_t) k;
+    }
+}
+
+void AudioEngine::runWaveSerially (const StageAContext& a, const StageBContext& b, EngineChannel* const* wave, int32_t size)
+{
+    updatePanCoefficient();
+    auto& scratch = *scratchSets.front();
+    const int32_t perJob = channelsPerJob (size);
+    for (int32_t begin = 0, job = 0; begin < size; begin += perJob, ++job)
+    {
+        const int32_t count = std::min (perJob, size - begin);
+        renderJob (a, b, wave + begin, count, job, scratch, nullptr, nullptr);
+        finishJob (b, wave + begin, count, job);
     }
 }
 
@@ -267,34 +325,24 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
 {
     const int workers = workerPool.getNumWorkers();
     // Slot 0 is the audio thread's own share, lane s serves slot s. The audio thread also
-    // sums every channel of the wave, so the planner charges its slot with that time.
+    // finishes every job of the wave, so the planner charges its slot with that time.
     const int slots = std::min (workerPool.workerSlotsForWave(), workers) + 1;
     pooledWaveCount.fetch_add (1);
     planPooledWave (wave, size, slots, summingMicrosPerChannel * (float) size);
 
-    const auto boundaries = groupBySlot (wave, size, workers, perm, [] (const EngineChannel& c)
-                                         { return c.workerSlot; });
+    const int32_t perJob = channelsPerJob (size);
+    const int32_t jobCount = (size + perJob - 1) / perJob;
+    const auto boundaries = groupBySlot (jobCount, workers, perm, [wave, perJob] (int32_t j)
+                                         { return wave[j * perJob]->workerSlot; });
 
-    PooledJobs jobs;
-    jobs.stageA = { this, wave, perm, &a, jobDone.data(), &b };
+    PooledJobs jobs { this, &a, &b, wave, size, perJob, perm, jobDone.data() };
     updatePanCoefficient();
     const uint64_t t = nowTicks();
     const int64_t summingBefore = stageBTicksTotal;
-    if (size <= jobDoneCapacity)
-    {
-        std::fill_n (jobDone.begin(), size, (uint8_t) 0);
-        workerPool.publish (&PooledJobs::run<true>, &jobs, size, boundaries.data());
-        StageBJob stageB { this, &b, wave, &jobs, jobDone.data(), size };
-        workerPool.helpInOrder (jobDone.data(), &StageBJob::runAt, &stageB);
-    }
-    else
-    {
-        workerPool.publish (&PooledJobs::run<false>, &jobs, size, boundaries.data());
-        workerPool.helpAndWait();
-        if (! jobs.failed.load())
-            for (int32_t p = 0; p < size; ++p)
-                sumChannelOutput (b, *wave[p]);
-    }
+    std::fill_n (jobDone.begin(), jobCount, (uint8_t) 0);
+    workerPool.publish (&PooledJobs::run, &jobs, jobCount, boundaries.data());
+    FinishJobs finish { &jobs, jobCount };
+    workerPool.helpInOrder (jobDone.data(), &FinishJobs::runAt, &finish);
     poolTicks += (int64_t) (nowTicks() - t);
     const float summed = ticksToMicros ((uint64_t) std::max<int64_t> (0, stageBTicksTotal - summingBefore)) / (float) size;
     if (std::isfinite (summed))
@@ -349,25 +397,13 @@ void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContex
     {
         foldSumAccumulators();
         foldGroupAccumulatorsOfWave (w.begin, w.end);
-        if (! pooling)
-        {
-            for (int32_t p = w.begin; p < w.end; ++p)
-            {
-                processChannelInput (a, *order[(size_t) p], scratch);
-                routeChannelOutput (b, *order[(size_t) p]);
-            }
-            continue;
-        }
-
         float cost = 0.0f;
-        for (int32_t p = w.begin; p < w.end; ++p)
-            cost += costOf (*order[(size_t) p]);
-        if (w.end - w.begin < 2 || cost < threshold)
+        if (pooling)
+            for (int32_t p = w.begin; p < w.end; ++p)
+                cost += costOf (*order[(size_t) p]);
+        if (! pooling || w.end - w.begin < 2 || cost < threshold)
         {
-            for (int32_t p = w.begin; p < w.end; ++p)
-                processChannelInput (a, *order[(size_t) p], scratch);
-            for (int32_t p = w.begin; p < w.end; ++p)
-                routeChannelOutput (b, *order[(size_t) p]);
+            runWaveSerially (a, b, order.data() + w.begin, w.end - w.begin);
             continue;
         }
         if (blockRoutingInOrder)

@@ -940,6 +940,137 @@ TEST (PooledWaves, everyKindOfOutputSumsBitIdenticallyWithAndWithoutWorkers)
     }
 }
 
+namespace
+{
+/** Costs about what CostlyEffect does and leaves the block exactly as it is. */
+class CostlyPassThrough : public FakeEffect
+{
+public:
+    void process (float* left, float*, int n) override
+    {
+        float s = 0.0f;
+        for (int pass = 0; pass < 120; ++pass)
+            for (int i = 0; i < n; ++i)
+                s = s * 0.999f + left[i] * 0.001f;
+        sink = s;
+    }
+    volatile float sink = 0.0f;
+};
+} // namespace
+
+TEST (PooledWaves, jobPartialSumsReachEveryKindOfOutputAtTheLevelOfTheirChannels)
+{
+    // Pinned: partial sums that lose, double or misplace a channel (a target's partial
+    // not found, a job's channels overflowing its partials, delay compensation applied to
+    // the sends) render the same wrong samples pooled and serial, so only levels against
+    // the channels' own show it. Forty DC channels (jobs of three), one target kind each
+    // in turn; channel 0 has more targets than its job has partials, channel 39 is
+    // delayed and sends undelayed.
+    constexpr int n = 64, blocks = 8, stepBlock = 4, delay = 37;
+    const int32_t mains[] = { 10, 8, 13, 7003, RoutingIds::roomSendOutput, 9452, 2, 9302 };
+    for (const bool doublePrecision : { true, false })
+        for (const int workers : { 0, 3 })
+        {
+            SCOPED_TRACE (testing::Message() << (doublePrecision ? "double" : "float") << " summing, " << workers << " workers");
+            EngineRig rig (48000.0, n, 8, 16);
+            ProgramFlags::processing64.store (doublePrecision);
+            rig.start();
+            std::vector<std::unique_ptr<CostlyPassThrough>> effects;
+            std::vector<EngineChannel*> strips;
+            std::vector<double> level;
+            for (int i = 0; i < 40; ++i)
+            {
+                auto& c = rig.add (audio, i + 1, 1 + (i % 8), i == 39 ? 4008 : mains[i % 8]);
+                c.setPanMatrix (1.0f, 0.0f, 0.0f, 1.0f);
+                c.faderGain.store (0.02f + 0.001f * (float) i);
+                c.setInsert (0, effects.emplace_back (std::make_unique<CostlyPassThrough>()).get());
+                strips.push_back (&c);
+                level.push_back ((double) c.faderGain.load() * 0.01 * (double) (1 + i % 8));
+            }
+            const int32_t channelZeroExtras[] = { 9451, 9453, 9454, RoutingIds::roomSendOutput };
+            for (size_t k = 0; k < 4; ++k)
+                strips[0]->extraOutputs[k].store (channelZeroExtras[k]);
+            strips[8]->extraOutputs[0].store (9453);
+            strips[39]->sendTarget[0].store (8003); // device pair 3, post-fader
+            strips[39]->sendLevel[0].store (0.5f);
+            for (auto* c : { &rig.add (aux, 1, 15, 4005), &rig.add (group, 1, 1, 4006), &rig.add (master, 1, 1, RoutingIds::noOutput),
+                             &rig.add (master, 2, 1, 4007) })
+            {
+                c->setPanMatrix (1.0f, 0.0f, 0.0f, 1.0f);
+                c->faderGain.store (1.0f);
+            }
+            rig.engine.updateOrder();
+            strips[39]->pdcDelay.store (delay);
+            rig.engine.setMultiCore (workers);
+
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (size_t ch = 0; ch < rig.inputs.size(); ++ch)
+                    rig.fillInput (ch, b < stepBlock ? 0.0f : 0.01f * (float) (ch + 1), n);
+                rig.render (n);
+                if (b == stepBlock)
+                {
+                    EXPECT_EQ (testkit::peak (rig.out (14, delay)), 0.0f) << "the delayed channel before its delay";
+                    EXPECT_NEAR (rig.outputs[14][delay], level[39], 1.0e-7);
+                    EXPECT_NEAR (rig.outputs[4][0], 0.5 * level[39], 1.0e-7) << "its send, undelayed";
+                }
+            }
+            EXPECT_EQ (rig.engine.pooledWaveCount.load() > 0, workers > 0);
+
+            auto sumOf = [&] (int kind, bool withChannelZero, bool withChannelEight)
+            {
+                double sum = 0.0;
+                for (int i = 0; i < 39; ++i)
+                    if ((kind >= 0 && i % 8 == kind) || (withChannelZero && i == 0) || (withChannelEight && i == 8))
+                        sum += level[(size_t) i];
+                return sum;
+            };
+            struct Expected
+            {
+                const char* what;
+                const float* samples;
+                double level;
+            };
+            const float* sinks = rig.engine.sinkBus.getReadPointer (0);
+            const int sinkStride = rig.engine.sinkBus.getNumSamples();
+            const Expected expected[] = {
+                { "device pair 1", rig.outputs[1].data(), sumOf (0, false, false) },
+                { "device output 3", rig.outputs[2].data(), sumOf (1, false, false) },
+                { "a send's device pair", rig.outputs[5].data(), 0.5 * level[39] },
+                { "device pair 4", rig.outputs[7].data(), sumOf (2, false, false) },
+                { "Sum 3 through its Aux", rig.outputs[9].data(), sumOf (3, false, false) },
+                { "the room send", rig.engine.roomSendBus.getReadPointer (1), sumOf (4, true, false) },
+                { "sink 1", sinks + 1 * sinkStride, sumOf (-1, true, false) },
+                { "sink 2", sinks + 3 * sinkStride, sumOf (5, false, false) },
+                { "sink 3", sinks + 5 * sinkStride, sumOf (-1, true, true) },
+                { "sink 4", sinks + 7 * sinkStride, sumOf (-1, true, false) },
+                { "Group 1 through its channel", rig.outputs[11].data(), sumOf (6, false, false) },
+                { "Master 2 through its channel", rig.outputs[13].data(), sumOf (7, false, false) },
+                { "the delayed channel's pair", rig.outputs[15].data(), level[39] },
+            };
+            for (const auto& e : expected)
+            {
+                float largestError = 0.0f;
+                for (int i = 0; i < n; ++i)
+                    largestError = std::max (largestError, (float) std::abs ((double) e.samples[i] - e.level));
+                EXPECT_LT (largestError, 1.0e-5 * e.level) << e.what << " (" << e.level << ")";
+            }
+
+            // A send turned off ramps out over one block, then its channel has no send left.
+            strips[39]->sendLevel[0].store (0.0f);
+            rig.render (n);
+            EXPECT_NEAR (rig.outputs[4][0], 0.5 * level[39], 1.0e-7) << "the send's ramp out";
+            EXPECT_LT (rig.outputs[4][n - 1], 0.05 * level[39]) << "the send's ramp out";
+            rig.render (n);
+            EXPECT_EQ (testkit::peak (rig.out (4, n)), 0.0f) << "the send, off";
+            rig.engine.setMultiCore (0);
+            for (auto& c : rig.channels)
+                for (auto& slot : c->inserts)
+                    slot.store (nullptr);
+        }
+    ProgramFlags::processing64.store (true);
+}
+
 TEST (PooledWaves, plannerExamples)
 {
     struct Case
