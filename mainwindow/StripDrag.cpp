@@ -12,6 +12,7 @@
 #include "mainwindow/MainComponent.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/TextsOverVeil.h"
 #include "ui/look/text/Translation.h"
 
 #include <algorithm>
@@ -303,12 +304,24 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
 
     if (! stripDragImage.isValid())
         return;
-    for (auto& s : stripDragList)
-        if (s != nullptr && s->isVisible())
-        {
-            g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
-            g.fillRect (getLocalArea (s.getComponent(), s->getLocalBounds()).getIntersection (view));
-        }
+    {
+        // The place the strips were lifted from goes dark; their texts are drawn again over the
+        // veil (each judged on its ground in the lifted picture) so they stay legible there.
+        const auto veil = juce::Colours::black.withAlpha ((juce::uint8) 0x73);
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (view);
+        int pictureX = 0;
+        for (auto& s : stripDragList)
+            if (s != nullptr && s->isVisible())
+            {
+                const auto area = getLocalArea (s.getComponent(), s->getLocalBounds());
+                g.setColour (veil);
+                g.fillRect (area.getIntersection (view));
+                paintTextsOverVeil (g, *s, area.getPosition(), veil,
+                                    stripDragImage.getClippedImage ({ pictureX, 0, widthOf (*s), s->getHeight() }));
+                pictureX += widthOf (*s);
+            }
+    }
     const juce::Rectangle<int> picture (stripDragPointerX - stripDragGrabX, view.getY() + pictureTopGap, stripDragImage.getWidth(),
                                         stripDragImage.getHeight());
     juce::DropShadow (juce::Colour (0x99000000), 14, { 0, 3 }).drawForRectangle (g, picture);

@@ -9,6 +9,7 @@
 #include "ui/controls/HelpText.h"
 #include "ui/controls/WindowHost.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/TextsOverVeil.h"
 #include "ui/look/text/Translation.h"
 
 #include <array>
@@ -22,52 +23,6 @@ juce::String nameOf (int kind) { return kindName (kind); }
 
 /** The dark veil a bypassed slot lays over its effect panel. */
 constexpr juce::uint32 bypassVeil = 0x9e000000;
-
-/** Paints only the glyphs of what is drawn through it, each in the colour the text had moved
-    until it reads on the bypass veil laid over any ground (white under the veil is the lightest
-    ground there is), and drops every fill, line and image. Drawing a veiled panel once more
-    through it puts its texts back on top of the veil: the panel stays dark, its texts legible. */
-class TextsOverVeil : public juce::LowLevelGraphicsContext
-{
-public:
-    explicit TextsOverVeil (juce::LowLevelGraphicsContext& target) : out (target) {}
-
-    bool isVectorDevice() const override { return out.isVectorDevice(); }
-    void setOrigin (juce::Point<int> o) override { out.setOrigin (o); }
-    void addTransform (const juce::AffineTransform& t) override { out.addTransform (t); }
-    float getPhysicalPixelScaleFactor() override { return out.getPhysicalPixelScaleFactor(); }
-    bool clipToRectangle (const juce::Rectangle<int>& r) override { return out.clipToRectangle (r); }
-    bool clipToRectangleList (const juce::RectangleList<int>& r) override { return out.clipToRectangleList (r); }
-    void excludeClipRectangle (const juce::Rectangle<int>& r) override { out.excludeClipRectangle (r); }
-    void clipToPath (const juce::Path& p, const juce::AffineTransform& t) override { out.clipToPath (p, t); }
-    void clipToImageAlpha (const juce::Image& i, const juce::AffineTransform& t) override { out.clipToImageAlpha (i, t); }
-    bool clipRegionIntersects (const juce::Rectangle<int>& r) override { return out.clipRegionIntersects (r); }
-    juce::Rectangle<int> getClipBounds() const override { return out.getClipBounds(); }
-    bool isClipEmpty() const override { return out.isClipEmpty(); }
-    void saveState() override { out.saveState(); }
-    void restoreState() override { out.restoreState(); }
-    void beginTransparencyLayer (float opacity) override { out.beginTransparencyLayer (opacity); }
-    void endTransparencyLayer() override { out.endTransparencyLayer(); }
-    void setFill (const juce::FillType& fill) override
-    {
-        const auto colour = fill.isGradient() && fill.gradient->getNumColours() > 0 ? fill.gradient->getColour (0) : fill.colour;
-        out.setFill (readableOn (colour.withAlpha (1.0f), juce::Colours::white.overlaidWith (juce::Colour (bypassVeil)), bodyTextContrast + 0.2));
-    }
-    void setOpacity (float opacity) override { out.setOpacity (opacity); }
-    void setInterpolationQuality (juce::Graphics::ResamplingQuality q) override { out.setInterpolationQuality (q); }
-    void fillRect (const juce::Rectangle<int>&, bool) override {}
-    void fillRect (const juce::Rectangle<float>&) override {}
-    void fillRectList (const juce::RectangleList<float>&) override {}
-    void fillPath (const juce::Path&, const juce::AffineTransform&) override {}
-    void drawImage (const juce::Image&, const juce::AffineTransform&) override {}
-    void drawLine (const juce::Line<float>&) override {}
-    void setFont (const juce::Font& f) override { out.setFont (f); }
-    const juce::Font& getFont() override { return out.getFont(); }
-    void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override { out.drawGlyph (glyphNumber, t); }
-
-private:
-    juce::LowLevelGraphicsContext& out;
-};
 } // namespace
 
 bool clipboardFits (const InsertEffect& effect)
@@ -486,10 +441,6 @@ void SlotPanel::paintOverChildren (juce::Graphics& g)
     // again over it, readable, so a bypassed effect can still be read and set.
     if (panel == nullptr || ! panel->isVisible())
         return;
-    TextsOverVeil texts (g.getInternalContext());
-    juce::Graphics overVeil (texts);
-    overVeil.reduceClipRegion (panel->getBounds());
-    overVeil.setOrigin (panel->getPosition());
-    panel->paintEntireComponent (overVeil, true);
+    paintTextsOverVeil (g, *panel, panel->getPosition(), juce::Colour (bypassVeil));
 }
 } // namespace ChannelStrip
