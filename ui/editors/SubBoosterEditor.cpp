@@ -328,12 +328,17 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
             g.setColour (juce::Colour (0xff2a2a30));
             g.fillRect (ax.x0, (float) y, ax.gx + ax.gw - 6.0f - ax.x0, 1.0f);
         }
-        g.setColour (scaleText);
-        g.drawText (levelLabels[i], (int) ax.gx + 7, y - 6, 26, 12, juce::Justification::centredLeft);
     }
 
     g.setColour (juce::Colour (0x73000000));
     g.fillRect (ax.x0, ax.top, std::max (0.0f, ax.x (finiteOr (param (infraParam), 20.0f)) - ax.x0), ax.bottom - ax.top);
+    // The level numbers stand at the left edge, inside the shade of the infrasonic cut: drawn
+    // over it, they keep the contrast they were given.
+    for (int i = 0; i < 4; ++i)
+    {
+        g.setColour (scaleText);
+        g.drawText (levelLabels[i], (int) ax.gx + 7, (int) ax.y (6.0 * i) - 6, 26, 12, juce::Justification::centredLeft);
+    }
 
     const float boostDb = 0.12f * finiteOr (param (amountParam), 0.0f);
     if (roundedParam (effect, modeParam) == 1)
