@@ -12,7 +12,6 @@
 #include "mainwindow/MainComponent.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/TextsOverVeil.h"
 #include "ui/look/text/Translation.h"
 
 #include <algorithm>
@@ -304,24 +303,12 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
 
     if (! stripDragImage.isValid())
         return;
-    {
-        // The place the strips were lifted from goes dark; their texts are drawn again over the
-        // veil (each judged on its ground in the lifted picture) so they stay legible there.
-        const auto veil = juce::Colours::black.withAlpha ((juce::uint8) 0x73);
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (view);
-        int pictureX = 0;
-        for (auto& s : stripDragList)
-            if (s != nullptr && s->isVisible())
-            {
-                const auto area = getLocalArea (s.getComponent(), s->getLocalBounds());
-                g.setColour (veil);
-                g.fillRect (area.getIntersection (view));
-                paintTextsOverVeil (g, *s, area.getPosition(), veil,
-                                    stripDragImage.getClippedImage ({ pictureX, 0, widthOf (*s), s->getHeight() }));
-                pictureX += widthOf (*s);
-            }
-    }
+    for (auto& s : stripDragList)
+        if (s != nullptr && s->isVisible())
+        {
+            g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
+            g.fillRect (getLocalArea (s.getComponent(), s->getLocalBounds()).getIntersection (view));
+        }
     const juce::Rectangle<int> picture (stripDragPointerX - stripDragGrabX, view.getY() + pictureTopGap, stripDragImage.getWidth(),
                                         stripDragImage.getHeight());
     juce::DropShadow (juce::Colour (0x99000000), 14, { 0, 3 }).drawForRectangle (g, picture);

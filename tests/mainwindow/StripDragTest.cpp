@@ -3,10 +3,7 @@
 
 #include "ChannelsFixture.h"
 
-#include "tests/support/MessagePump.h"
-#include "tests/support/StrongestContrast.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Themes.h"
 
 using StripDrag = ChannelsFixture;
 
@@ -199,39 +196,4 @@ TEST_F (StripDrag, theMarkerStandsAtTheDropSlotOverTheViewport)
     // Above the picture, which hangs 6 px below the viewport's top.
     EXPECT_EQ (image.getPixelAt (markerX + 1, view.getY() + 2), juce::Colour (accentBlue));
     EXPECT_NE (image.getPixelAt (markerX + 12, view.getY() + 2), juce::Colour (accentBlue));
-}
-
-TEST_F (StripDrag, theLiftedStripsPlaceGoesDarkWhileItsTextsStayReadable)
-{
-    // The veil over the place a dragged strip was lifted from took its texts down to 2.6-3.3:1
-    // in the Light theme, whose strips are light grey under dark text.
-    const auto themes = buildThemeList();
-    const auto light = std::find_if (themes.begin(), themes.end(), [] (const Theme& t)
-                                     { return t.name == "Light"; });
-    ASSERT_NE (light, themes.end());
-    const auto refreshes = main->themeRefreshCount;
-    main->chooseTheme ((int) (light - themes.begin()) + 1);
-    ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->themeRefreshCount > refreshes; },
-                                     10000));
-    runMessages (20);
-    main->setBounds (0, 0, 1400, 800);
-    auto& s = at (0);
-    const auto paintWindow = [this]
-    {
-        juce::Image image (juce::Image::RGB, main->getWidth(), main->getHeight(), true);
-        juce::Graphics g (image);
-        main->paintEntireComponent (g, false);
-        return image;
-    };
-    const auto label = main->getLocalArea (&s, s.latencyLabel.getBounds());
-    const juce::Point<int> groundPixel (label.getX() + 2, label.getCentreY());
-    const auto before = paintWindow();
-    s.onStripDragStart (&s);
-    s.onStripDragMove (&s, overStrips (*main, 700));
-    main->stripDragGrabX = 0; // the picture hangs right of the pointer, clear of the strip's place
-    const auto during = paintWindow();
-    const auto veiled = during.getPixelAt (groundPixel.x, groundPixel.y);
-    EXPECT_GT (colourContrast (before.getPixelAt (groundPixel.x, groundPixel.y), veiled), 1.6) << "the place goes dark";
-    EXPECT_GT (testkit::strongestContrast (during, label, veiled), 4.5) << "\"" << s.latencyLabel.getText() << "\" on the veil";
 }
