@@ -1407,6 +1407,8 @@ private:
             g.setColour (red);
             verticalLine (g, std::trunc (xp), y + 10.0f, y + h - 16.0f);
             fillMarkerArrow (g, xp, y);
+            // The red stood at 4.4:1 on the plot: the notch's number is lifted as the plot's texts are.
+            g.setColour (readableOn (red, plotFill, bodyTextContrast + 0.3));
             drawBoxText (g, feedbackNotchLabel (f), { std::trunc (xp + 6.0f), std::trunc (y + 2.0f), 60.0f, 12.0f }, juce::Justification::centredLeft);
         }
         const auto raw = effect->readouts[0].load (std::memory_order_relaxed);

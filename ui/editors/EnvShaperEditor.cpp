@@ -866,10 +866,13 @@ void EnvShaperEditor::refreshFromEffect()
         c->valueLabel.setText (EffectUi::formatParamValue (*effect.paramInfo (c->param), v), juce::dontSendNotification);
         const bool dimmed = keyMode ? c->param == 4 : (c->param >= 6 && c->param <= 8);
         const float alpha = dimmed ? 0.35f : 1.0f;
+        // The captions of a knob that does nothing in this mode are disabled with it.
         for (juce::Component* part : { (juce::Component*) &c->knob, (juce::Component*) &c->valueLabel, (juce::Component*) &c->nameLabel })
+        {
+            part->setEnabled (! dimmed);
             if (std::abs (part->getAlpha() - alpha) > 0.01f)
                 part->setAlpha (alpha);
-        c->knob.setEnabled (! dimmed);
+        }
     }
     keySource.setEnabled (keyMode);
     keySource.setAlpha (keyMode ? 1.0f : 0.35f);

@@ -76,11 +76,15 @@ void KnobBank::refresh()
         const double v = effect.getParam (cell->paramIndex);
         cell->knob.setValue (v, juce::dontSendNotification);
         cell->valueLabel.setText (textFor (cell->paramIndex, v), juce::dontSendNotification);
-        cell->knob.setEnabled (enabled);
         const float alpha = enabled ? 1.0f : 0.4f;
+        // The captions of a knob that cannot be used now are disabled with it: they say so by
+        // their dimming, and a value cannot be typed in for it either.
         for (juce::Component* c : { (juce::Component*) &cell->valueLabel, (juce::Component*) &cell->nameLabel, (juce::Component*) &cell->knob })
+        {
+            c->setEnabled (enabled);
             if (c->getAlpha() != alpha)
                 c->setAlpha (alpha);
+        }
     }
 }
 } // namespace EffectEditors

@@ -307,7 +307,9 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
     g.setFont (juce::Font (9.0f));
     // The picture stays dark in every theme: a light theme's dim text turns light on it, half as
     // much again as the body ratio, for the tinted phone band and the boost curve under the labels.
-    const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (0xff101013), 1.5 * bodyTextContrast);
+    // The last frequency number overhangs the graph's right edge onto its lighter frame.
+    const juce::Colour scaleGrounds[] = { juce::Colour (0xff101013), juce::Colour (0xff3a3a3e) };
+    const auto scaleText = readableOnAll (juce::Colour (textDim), scaleGrounds, 1.5 * bodyTextContrast);
     for (int f : { 20, 30, 50, 80, 100, 200, 400 })
     {
         const int x = (int) ax.x (f);
@@ -328,8 +330,6 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
             g.setColour (juce::Colour (0xff2a2a30));
             g.fillRect (ax.x0, (float) y, ax.gx + ax.gw - 6.0f - ax.x0, 1.0f);
         }
-        g.setColour (scaleText);
-        g.drawText (levelLabels[i], (int) ax.gx + 7, y - 6, 26, 12, juce::Justification::centredLeft);
     }
 
     g.setColour (juce::Colour (0x73000000));
@@ -387,6 +387,13 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
             if (n * subHz <= highHz)
                 g.drawLine (ax.x (n * subHz), ax.y (share * harmonics), ax.x (n * subHz), ax.y (0.0), 2.2f);
     }
+
+    // The level numbers stand at the left edge, inside the shade of the infrasonic cut and under
+    // the start of the curve's fill: drawn over both, they keep the contrast they were given.
+    g.setFont (juce::Font (9.0f));
+    g.setColour (scaleText);
+    for (int i = 0; i < 4; ++i)
+        g.drawText (levelLabels[i], (int) ax.gx + 7, (int) ax.y (6.0 * i) - 6, 26, 12, juce::Justification::centredLeft);
 
     if (param (monoBelowParam) > 0.5f)
     {

@@ -155,10 +155,6 @@ void Face::paint (juce::Graphics& g)
 
         g.setFont (juce::Font (46.0f, juce::Font::bold));
         g.drawText ("VU", (int) (0.5f * w) - 60, 150, 120, 50, juce::Justification::centred);
-        g.setColour (juce::Colour (0xff5a5348));
-        g.setFont (juce::Font (10.0f));
-        g.drawText ((channel == 0 ? "L" : "R") + juce::String ("   0 VU = ") + juce::String (calibrationLevel (calibration)) + tr (" dBFS"), 34, (int) h - 30, 200,
-                    14, juce::Justification::centredLeft);
 
         const auto tip = at (needleAngle, tipRadius);
         g.setColour (juce::Colour (0x35000000));
@@ -178,6 +174,12 @@ void Face::paint (juce::Graphics& g)
             g.setGradientFill (juce::ColourGradient (juce::Colour (0x30ffb347), 0.5f * w, h, juce::Colour (0x00ffb347), 0.5f * w, 0.0f, false));
             g.fillRect (dial);
         }
+        // The calibration caption is printed over the glass's glare and backlight, which
+        // brightened its small letters to under 4:1 on the cream.
+        g.setColour (juce::Colour (0xff5a5348));
+        g.setFont (juce::Font (10.0f));
+        g.drawText ((channel == 0 ? "L" : "R") + juce::String ("   0 VU = ") + juce::String (calibrationLevel (calibration)) + tr (" dBFS"), 34, (int) h - 30, 200,
+                    14, juce::Justification::centredLeft);
     }
 
     g.setColour (juce::Colour (0xff111111));

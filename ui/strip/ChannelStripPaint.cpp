@@ -329,7 +329,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.fillRoundedRectangle (r.toFloat(), 4.0f);
         g.setColour (juce::Colour (monoOrange).withAlpha ((juce::uint8) 0xb2));
         g.drawRoundedRectangle ((float) bx + 0.5f, (float) by + 0.5f, (float) std::max (0, bw - 1), 19.0f, 4.0f, 1.0f);
-        g.setColour (readableOn (juce::Colour (monoOrange), juce::Colour (topbarBg), captionTextContrast));
+        g.setColour (readableOn (juce::Colour (monoOrange), juce::Colour (topbarBg), captionTextContrast + 0.3));
         g.setFont (boldFont (10.0f));
         g.drawText (tr ("GROUP BUS"), r, juce::Justification::centred, true);
     }
@@ -339,7 +339,9 @@ void ChannelStrip::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colour (sectionBg));
         g.fillRoundedRectangle (monoStereoArea.toFloat(), 3.0f);
-        g.setColour (readableOn (juce::Colour (badge == 'M' ? monoOrange : accentBlue), juce::Colour (sectionBg), captionTextContrast));
+        // Aims a little above the caption rule: the letter's colour is also its outline's, and
+        // what the picture shows of its strokes is lighter at their edges.
+        g.setColour (readableOn (juce::Colour (badge == 'M' ? monoOrange : accentBlue), juce::Colour (sectionBg), captionTextContrast + 0.5));
         strokeOutline (g, monoStereoArea, 3.0f, 1.2f);
         g.setFont (boldFont (12.0f));
         g.drawText (juce::String::charToString (badge), monoStereoArea, juce::Justification::centred, false);
@@ -360,7 +362,9 @@ void ChannelStrip::paint (juce::Graphics& g)
             const Rect r (outputArea.getRight() - 15, outputArea.getY() + 1, 12, 12);
             g.setColour (juce::Colour (sectionBg));
             g.fillRoundedRectangle (r.toFloat(), 2.0f);
-            g.setColour (juce::Colour (badge == 'M' ? monoOrange : accentBlue));
+            // An 8 px letter shows lighter than its colour (its strokes are mostly edge), so it
+            // aims a little above the caption rule on the badge's fill.
+            g.setColour (readableOn (juce::Colour (badge == 'M' ? monoOrange : accentBlue), juce::Colour (sectionBg), captionTextContrast + 0.5));
             g.setFont (boldFont (8.0f));
             g.drawFittedText (juce::String::charToString (badge), r, juce::Justification::centred, 1);
         }
@@ -417,9 +421,10 @@ void ChannelStrip::paint (juce::Graphics& g)
             const auto shown = scaleLabelsShown (centres, zeroMark, 10.0f);
             g.setFont (plainFont (8.0f));
             // The scale lies on the fader section's glass panel: each number reads on the band of
-            // its shading where it sits (the top marks on the panel's lightest band).
+            // its shading where it sits (the top marks on the panel's lightest band). Numbers of
+            // 8 px show a little lighter than their colour, so they aim above the rule.
             const auto scaleTextAt = [&] (Rect box)
-            { return readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, faderArea, box); };
+            { return readableOnGlassIn (juce::Colour (textDim), bodyTextContrast + 0.5, faderArea, box); };
             for (size_t k = 0; k < std::size (marks); ++k)
             {
                 const auto ym = centres[k];

@@ -9,6 +9,7 @@
 #include "ui/controls/HelpText.h"
 #include "ui/controls/WindowHost.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/TextsOverVeil.h"
 #include "ui/look/text/Translation.h"
 
 #include <array>
@@ -19,6 +20,9 @@ namespace ChannelStrip
 namespace
 {
 juce::String nameOf (int kind) { return kindName (kind); }
+
+/** The dark veil a bypassed slot lays over its effect panel. */
+constexpr juce::uint32 bypassVeil = 0x9e000000;
 } // namespace
 
 bool clipboardFits (const InsertEffect& effect)
@@ -431,7 +435,12 @@ void SlotPanel::paintOverChildren (juce::Graphics& g)
     if (k < 0 || ! model.isKindBypassed (k) || folded)
         return;
     const int top = panelTop();
-    g.setColour (juce::Colour (0x9e000000));
+    g.setColour (juce::Colour (bypassVeil));
     g.fillRoundedRectangle (0.0f, (float) top, (float) getWidth(), (float) std::max (0, getHeight() - top), 8.0f);
+    // The veil dims the panel's texts with it (under 2:1 in the light themes): they are drawn
+    // again over it, readable, so a bypassed effect can still be read and set.
+    if (panel == nullptr || ! panel->isVisible())
+        return;
+    paintTextsOverVeil (g, *panel, panel->getPosition(), juce::Colour (bypassVeil));
 }
 } // namespace ChannelStrip

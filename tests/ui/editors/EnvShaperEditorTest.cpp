@@ -457,6 +457,8 @@ TEST (EnvShaperEditorFrame, snapCyclesAndTheTriggerDimsItsKnobs)
         for (int param : { 6, 7, 8 })
         {
             EXPECT_EQ (cellOf (param).knob.isEnabled(), keyMode) << param;
+            EXPECT_EQ (cellOf (param).nameLabel.isEnabled(), keyMode) << param << ", its caption goes with it";
+            EXPECT_EQ (cellOf (param).valueLabel.isEnabled(), keyMode) << param;
             EXPECT_NEAR (cellOf (param).nameLabel.getAlpha(), keyMode ? 1.0f : 0.35f, 0.005) << param;
         }
         EXPECT_NEAR (s.editor.keySource.getAlpha(), keyMode ? 1.0f : 0.35f, 0.005);

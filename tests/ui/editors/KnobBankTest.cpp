@@ -64,6 +64,9 @@ TEST (KnobBank, cellsWriteClampedValuesAndFollowTheirSwitch)
     bank.refresh();
     EXPECT_FALSE (cell.knob.isEnabled());
     EXPECT_EQ (cell.nameLabel.getAlpha(), 0.4f);
+    // Its captions were left enabled, so their dimmed texts counted as texts to be read.
+    EXPECT_FALSE (cell.nameLabel.isEnabled());
+    EXPECT_FALSE (cell.valueLabel.isEnabled());
 
     // A value set elsewhere shows at the next refresh; a custom text is used by knob and label.
     KnobBank custom (*fx, parent);

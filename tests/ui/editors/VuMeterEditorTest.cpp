@@ -5,6 +5,7 @@
 
 #include "ui/editors/VuMeterEditor.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/StrongestContrast.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/EffectTexts.h"
 
@@ -115,6 +116,9 @@ TEST (VuMeterFace, backlightPeakLampAndTheSpokenReading)
     const auto lit = render (right), dark = render (left);
     EXPECT_GT (lit.getPixelAt (420 - 44, 36).getRed(), 240);
     EXPECT_LT (dark.getPixelAt (420 - 44, 36).getRed(), 120);
+    // The calibration caption was printed under the backlight's glow, which took it to 3.9:1.
+    const juce::Rectangle<int> caption (34, 250 - 28, 100, 10); // its letters, clear of the needle's cover
+    EXPECT_GT (testkit::strongestContrast (dark, caption, dark.getPixelAt (caption.getX() + 1, caption.getY() - 1)), 4.5);
     // With the backlight off the dial is dimmer.
     left.backlight = false;
     const auto dimmed = render (left);

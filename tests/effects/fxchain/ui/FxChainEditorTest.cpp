@@ -7,6 +7,7 @@
 
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"
+#include "tests/support/StrongestContrast.h"
 #include "tests/ui/controls/FakeWindowHost.h"
 #include "ui/controls/EffectClipboard.h"
 #include "ui/controls/EffectTexts.h"
@@ -42,6 +43,24 @@ juce::Image render (juce::Component& c)
     c.paintEntireComponent (g, false);
     return img;
 }
+
+/** An effect panel of one light ground and one dark caption (6.5:1 as drawn), as the light
+    themes paint their editors. */
+struct CaptionPanel : PanelBase
+{
+    static constexpr juce::uint32 ground = 0xffd6d7da, ink = 0xff505157;
+    const juce::Rectangle<int> captionBox { 20, 20, 120, 20 };
+    juce::uint32 accentColour() const override { return 0xff40c040; }
+    void syncToModel() override {}
+    int heightForWidth (int) const override { return 200; }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (ground));
+        g.setColour (juce::Colour (ink));
+        g.setFont (juce::Font (14.0f, juce::Font::bold));
+        g.drawText ("THRESHOLD", captionBox, juce::Justification::centredLeft, false);
+    }
+};
 } // namespace
 
 TEST_F (Chain, emptyAndPartlyUsedChainsShowOneChipPastTheLastUsedSlot)
@@ -172,6 +191,35 @@ TEST_F (Chain, aChoiceInAnEmptiedChainCreatesTheEffectAndReachesTheSound)
     for (int i = 0; i < 4; ++i)
         out = renderLeft (*fx, tone, 512);
     EXPECT_NEAR (testkit::rmsDb (std::span<const float> (out).subspan (24000)), input, 0.5);
+}
+
+TEST_F (Chain, aBypassedSlotDimsItsPanelAndKeepsItsTextsReadable)
+{
+    // The veil laid over a bypassed panel took its dark captions down to under 2:1.
+    settle();
+    EditorModel model (*fx);
+    CaptionPanel caption;
+    SlotPanel slot (
+        model, 0, [&caption] (int) -> PanelBase*
+        { return &caption; },
+        [] {});
+    slot.setSize (600, 300);
+    slot.refresh();
+    ASSERT_EQ (slot.panel, &caption);
+    const auto kind = model.slotKind (0);
+    ASSERT_GE (kind, 0);
+    const auto top = caption.getY();
+    const juce::Point<int> groundPixel (300, top + 120);
+    const auto textArea = caption.captionBox.translated (0, top);
+
+    model.setKindBypassed (kind, false);
+    const auto working = render (slot);
+    model.setKindBypassed (kind, true);
+    const auto bypassed = render (slot);
+    const auto dimmed = bypassed.getPixelAt (groundPixel.x, groundPixel.y);
+    EXPECT_GT (colourContrast (working.getPixelAt (groundPixel.x, groundPixel.y), dimmed), 3.0) << "the panel goes dark";
+    EXPECT_GT (testkit::strongestContrast (bypassed, textArea, dimmed), 4.5) << "its caption still reads";
+    EXPECT_GT (testkit::strongestContrast (working, textArea, juce::Colour (CaptionPanel::ground)), 4.5);
 }
 
 TEST_F (Chain, inTheDefaultChainAChoiceSwapsWithTheSlotHoldingItAndKeepsItsBypass)
