@@ -78,7 +78,8 @@ void TransportButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
     const auto enabled = enabledWithParents (*this);
     const juce::Rectangle<float> r (0.5f, 0.5f, std::max (0.0f, getWidth() - 1.0f), std::max (0.0f, getHeight() - 1.0f));
 
-    g.setColour (juce::Colour (down ? ::buttonDown : (highlighted && enabled ? buttonHover : buttonBg)));
+    const auto face = juce::Colour (down ? ::buttonDown : (highlighted && enabled ? buttonHover : buttonBg));
+    g.setColour (face);
     g.fillRoundedRectangle (r, 4.0f);
     g.setColour (juce::Colour (buttonBorder));
     g.drawRoundedRectangle (r, 4.0f, 1.0f);
@@ -96,7 +97,8 @@ void TransportButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
             break;
 
         case play:
-            g.setColour (withAlphaFraction (active ? meterGreen : textNormal, f));
+            // Green while playing, moved by the readable rule where the face is light (3:1).
+            g.setColour (readableOn (juce::Colour (active ? meterGreen : textNormal), face, captionTextContrast).withAlpha ((float) f));
             fillTriangle (g, { cx + 0.5f - s, cy - s }, { cx + 0.5f - s, cy + s }, { cx + 0.5f + s, cy });
             break;
 
@@ -112,11 +114,15 @@ void TransportButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
         case record:
         {
             const auto dot = active ? (blinkOn ? f : 0.18 * f) : 0.55 * f;
-            g.setColour (withAlphaFraction (muteRed, dot));
+            // The red reads on the face when lit (3:1); idle and in the blink's dark half it
+            // stays the dimmed dot that says the recorder is not taking.
+            const auto glow = juce::Colour (muteRed).withAlpha (static_cast<juce::uint8> (0x73));
+            const auto around = active && blinkOn ? face.overlaidWith (glow) : face;
+            g.setColour (readableOn (juce::Colour (muteRed), around, captionTextContrast + 0.2).withAlpha ((float) dot));
             g.fillEllipse (cx - s, cy - s, 2.0f * s, 2.0f * s);
             if (active && blinkOn)
             {
-                g.setColour (juce::Colour (muteRed).withAlpha (static_cast<juce::uint8> (0x73)));
+                g.setColour (glow);
                 g.drawEllipse (cx - s - 2.0f, cy - s - 2.0f, 2.0f * s + 4.0f, 2.0f * s + 4.0f, 1.2f);
             }
             break;
