@@ -172,6 +172,7 @@ int main (int argc, char** argv)
                 uiLanguage.store (0);
                 std::set<std::string> printed;
                 textcheck::RecordingStats stats;
+                stats.withShapes = icons;
                 const auto runs = textcheck::recordShot (shot, 1.0f, &stats);
                 drawnShots.push_back (shot.name);
                 if (runs.empty() && stats.textCalls > 0)

@@ -316,7 +316,7 @@ private:
         the fill set now, where it meets the clip. */
     void recordShape (const juce::Path& path, const juce::AffineTransform& t, const juce::Image& drawnImage)
     {
-        if (session == nullptr || inner.isClipEmpty())
+        if (session == nullptr || ! session->stats.withShapes || inner.isClipEmpty())
             return;
         const auto fill = textColour();
         if (fill && fill->getFloatAlpha() < 0.05f)
@@ -744,6 +744,7 @@ const juce::Component& deepestAt (const juce::Component& component, juce::Point<
 std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, RecordingStats* stats)
 {
     Session thisShot;
+    thisShot.stats.withShapes = stats != nullptr && stats->withShapes;
     session = &thisShot;
     std::vector<DrawnRun> runs;
     auto& shapes = thisShot.stats.shapes;
@@ -754,7 +755,8 @@ std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, Recordi
         const auto fromPicture = toPicture.inverted();
         for (auto& run : runs)
             run.disabled = ! deepestAt (component, run.ink.getCentre().transformedBy (fromPicture)).isEnabled();
-        findKeysOf (shapes, component, toPicture);
+        if (! shapes.empty())
+            findKeysOf (shapes, component, toPicture);
     };
     auto picture = uishot::renderShot (
         shot, shot.defaultSize, true, scale, [&runs, &shapes] (juce::Image& image)
@@ -767,7 +769,8 @@ std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, Recordi
     session = nullptr;
     for (auto& run : runs)
         readAsShown (run, picture);
-    thisShot.stats.icons = iconsOf (shapes, picture);
+    if (thisShot.stats.withShapes)
+        thisShot.stats.icons = iconsOf (shapes, picture);
     if (stats != nullptr)
         *stats = thisShot.stats;
     return runs;

@@ -123,6 +123,7 @@ struct DrawnIcon
 struct RecordingStats
 {
     int textCalls = 0; // drawText and drawFittedText calls with a visible character, painted in software
+    bool withShapes = false; // set before recordShot: record the shapes too, and find the icons
     std::vector<DrawnShape> shapes; // every shape painted onto the picture, or into an image drawn there
     std::vector<DrawnIcon> icons; // the icons of the shot's keys, read on the finished picture
 };

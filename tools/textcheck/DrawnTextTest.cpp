@@ -424,6 +424,7 @@ TEST (DrawnShapes, aKeysIconIsJudgedOnTheFinishedPicture)
     const uishot::Shot shot { "drawn-icon-test", { 200, 30 }, uishot::Placement::window, []
                               { return std::make_unique<IconKeys>(); } };
     textcheck::RecordingStats stats;
+    stats.withShapes = true;
     textcheck::recordShot (shot, 1.0f, &stats);
 
     const auto whiteOnGrey = textcheck::contrastRatio (juce::Colours::white, juce::Colour (lightGreyArgb));
@@ -504,6 +505,7 @@ TEST (DrawnShapes, aTextCrossedByALineOrAnotherTextIsFound)
     const uishot::Shot shot { "drawn-crossing-test", { 240, 140 }, uishot::Placement::fill, []
                               { return std::make_unique<Overprints>(); } };
     textcheck::RecordingStats stats;
+    stats.withShapes = true;
     const auto runs = textcheck::recordShot (shot, 1.0f, &stats);
     const auto crossings = textcheck::crossingsOf (runs, stats.shapes);
     const auto crossedBy = [&] (const juce::String& text) -> std::optional<juce::String>

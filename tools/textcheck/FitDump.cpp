@@ -102,6 +102,7 @@ int main (int argc, char** argv)
                     const float scale = (float) zoom / 100.0f;
                     juce::Desktop::getInstance().setGlobalScaleFactor (scale);
                     textcheck::RecordingStats stats;
+                    stats.withShapes = crossings;
                     const auto runs = textcheck::recordShot (shot, scale, &stats);
                     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
                     const auto languageName = juce::String (language == 1 ? "id" : "en");
