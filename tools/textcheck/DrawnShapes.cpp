@@ -231,20 +231,44 @@ bool glyphsMeet (const DrawnRun& a, const DrawnRun& b)
 void findKeysOf (std::vector<DrawnShape>& shapes, const juce::Component& root, const juce::AffineTransform& toPicture)
 {
     const auto fromPicture = toPicture.inverted();
+    const auto keyAt = [&] (const DrawnShape& shape) -> const juce::Component*
+    {
+        const auto* c = &deepestVisibleAt (root, shape.bounds.getCentre().transformedBy (fromPicture));
+        while (c != nullptr && ! isKey (*c))
+            c = c == &root ? nullptr : c->getParentComponent();
+        return c;
+    };
+    const auto boxOf = [&] (const juce::Component& key)
+    { return root.getLocalArea (&key, key.getLocalBounds()).toFloat().transformedBy (toPicture); };
+
+    // A key paints its face first: what was painted on its surface before the face (a rule of
+    // the panel running under the key) is its holder's, not the key's icon.
+    std::map<std::pair<const juce::Component*, int>, int> faceOrder;
+    for (const auto& shape : shapes)
+        if (const auto* c = keyAt (shape))
+        {
+            const auto keyBox = boxOf (*c);
+            if (shape.bounds.getWidth() > iconShareOfKey * keyBox.getWidth() && shape.bounds.getHeight() > iconShareOfKey * keyBox.getHeight())
+            {
+                const auto found = faceOrder.emplace (std::make_pair (c, shape.surface), shape.order).first;
+                found->second = std::min (found->second, shape.order);
+            }
+        }
+
     std::map<const juce::Component*, int> keys;
     for (auto& shape : shapes)
     {
         if (shape.bounds.getWidth() * shape.bounds.getHeight() < leastIconAreaPx
             || (shape.colourKnown && shape.colour.getFloatAlpha() < leastIconAlpha))
             continue;
-        const auto* c = &deepestVisibleAt (root, shape.bounds.getCentre().transformedBy (fromPicture));
-        while (c != nullptr && ! isKey (*c))
-            c = c == &root ? nullptr : c->getParentComponent();
+        const auto* c = keyAt (shape);
         if (c == nullptr)
             continue;
-        const auto keyBox = root.getLocalArea (c, c->getLocalBounds()).toFloat().transformedBy (toPicture);
+        const auto keyBox = boxOf (*c);
         if (! keyBox.expanded (0.5f).contains (shape.bounds) || shape.bounds.getWidth() > iconShareOfKey * keyBox.getWidth()
             || shape.bounds.getHeight() > iconShareOfKey * keyBox.getHeight())
+            continue;
+        if (const auto face = faceOrder.find ({ c, shape.surface }); face != faceOrder.end() && shape.order < face->second)
             continue;
         const auto found = keys.emplace (c, (int) keys.size()).first;
         shape.keyIndex = found->second;

@@ -359,7 +359,10 @@ constexpr juce::uint32 lightGreyArgb = 0xffc8c9cd;
     does. */
 struct TriangleKey : juce::Button
 {
-    TriangleKey (const juce::String& name, juce::Colour iconColour) : juce::Button (name), icon (iconColour) { setTitle (name); }
+    TriangleKey (const juce::String& name, juce::Colour iconColour, bool withIcon = true) : juce::Button (name), icon (iconColour), drawsIcon (withIcon)
+    {
+        setTitle (name);
+    }
     void paintButton (juce::Graphics& g, bool, bool) override
     {
         const auto area = getLocalBounds().toFloat().reduced (1.0f);
@@ -370,6 +373,8 @@ struct TriangleKey : juce::Button
         // A faint sheen over the upper half: part of the face, not of the icon.
         g.setColour (juce::Colours::white.withAlpha (0.15f));
         g.fillRoundedRectangle (area.withHeight (area.getHeight() * 0.45f).reduced (3.0f, 1.0f), 4.0f);
+        if (! drawsIcon)
+            return;
         juce::Path triangle;
         const auto c = area.getCentre();
         triangle.addTriangle (c.x - 6.0f, c.y - 7.0f, c.x - 6.0f, c.y + 7.0f, c.x + 7.0f, c.y);
@@ -377,32 +382,38 @@ struct TriangleKey : juce::Button
         g.fillPath (triangle);
     }
     juce::Colour icon;
+    bool drawsIcon;
 };
 
-/** A white and a dark icon on light grey keys, a disabled key's white icon, and the same white
-    triangle painted on light grey by a plain component (no key). */
+/** A white and a dark icon on light grey keys, a disabled key's white icon, a key with no icon
+    over a rule of the board, and the same white triangle painted on light grey by the board
+    (no key). */
 struct IconKeys : juce::Component
 {
     IconKeys()
     {
         disabled.setEnabled (false);
         int x = 0;
-        for (auto* key : { &white, &dark, &disabled })
+        for (auto* key : { &white, &dark, &disabled, &blank })
         {
             key->setBounds (x, 0, 40, 30);
             addAndMakeVisible (key);
             x += 50;
         }
-        setSize (200, 30);
+        setSize (250, 30);
     }
     void paint (juce::Graphics& g) override
     {
         g.fillAll (juce::Colour (lightGreyArgb));
         juce::Path triangle;
-        triangle.addTriangle (170.0f, 8.0f, 170.0f, 22.0f, 183.0f, 15.0f);
+        triangle.addTriangle (220.0f, 8.0f, 220.0f, 22.0f, 233.0f, 15.0f);
         g.setColour (juce::Colours::white);
         g.fillPath (triangle);
+        // A rule of the board that runs under the blank key, painted before the key.
+        g.setColour (juce::Colour (0xffd8d9dd));
+        g.fillRect (155.0f, 15.0f, 20.0f, 1.0f);
     }
+    TriangleKey blank { "Blank key", juce::Colours::white, false };
     TriangleKey white { "White play", juce::Colours::white }, dark { "Dark play", juce::Colour (0xff202124) }, disabled { "Disabled play", juce::Colours::white };
 };
 
@@ -416,12 +427,12 @@ const textcheck::DrawnIcon* iconOf (const textcheck::RecordingStats& stats, cons
 } // namespace
 
 // A key's icon is found by how it is painted (a shape well inside a key, not its face, rim or
-// sheen) and judged on the finished picture: a white triangle on light grey stands at about
+// sheen, nor a rule of its holder painted under it) and judged on the finished picture: a white triangle on light grey stands at about
 // 1.6:1, below the 3:1 an icon needs. (The tools once judged texts alone, and the Light theme's
 // transport keys showed white icons on light grey unreported.)
 TEST (DrawnShapes, aKeysIconIsJudgedOnTheFinishedPicture)
 {
-    const uishot::Shot shot { "drawn-icon-test", { 200, 30 }, uishot::Placement::window, []
+    const uishot::Shot shot { "drawn-icon-test", { 250, 30 }, uishot::Placement::window, []
                               { return std::make_unique<IconKeys>(); } };
     textcheck::RecordingStats stats;
     stats.withShapes = true;
@@ -443,7 +454,9 @@ TEST (DrawnShapes, aKeysIconIsJudgedOnTheFinishedPicture)
     ASSERT_NE (disabled, nullptr);
     EXPECT_TRUE (disabled->disabled);
 
-    // One icon per key: the triangle outside any key is no key's icon.
+    // A rule painted under a key before the key's face is its holder's, not the key's icon; the
+    // triangle outside any key is no key's icon.
+    EXPECT_EQ (iconOf (stats, "Blank key"), nullptr);
     EXPECT_EQ (stats.icons.size(), 3u);
 }
 
