@@ -209,6 +209,9 @@ bool crossedByLine (const DrawnRun& run, const std::vector<DrawnShape>& shapes)
 
 bool sameTextNearby (const DrawnRun& a, const DrawnRun& b)
 {
+    // A text drawn in parts in one box, each clipped to its own ground, meets itself at the seam.
+    if (a.call != TextCall::other && a.callText == b.callText && ! a.box.isEmpty() && a.box == b.box)
+        return true;
     return a.text == b.text && std::abs (a.ink.getX() - b.ink.getX()) <= 2.0f && std::abs (a.ink.getY() - b.ink.getY()) <= 2.0f;
 }
 
