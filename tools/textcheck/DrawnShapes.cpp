@@ -207,6 +207,28 @@ bool crossedByLine (const DrawnRun& run, const std::vector<DrawnShape>& shapes)
     return lastCrossing > lastGround;
 }
 
+/** Something opaque painted after the text covers it whole, on its own surface or on the
+    picture its image lands on (a value bubble over a chooser's name). */
+bool coveredLater (const DrawnRun& run, const std::vector<DrawnShape>& shapes)
+{
+    const auto box = inViewOf (run);
+    for (const auto& shape : shapes)
+    {
+        if (shape.order <= run.order || ! shape.colourKnown || shape.colour.getFloatAlpha() < 0.99f
+            || (shape.surface != run.surface && shape.surface != 0) || ! shape.bounds.expanded (1.0f).contains (box.toFloat()))
+            continue;
+        const auto mask = maskOf (shape, box);
+        const juce::Image::BitmapData covered (mask, juce::Image::BitmapData::readOnly);
+        int total = 0;
+        for (int y = 0; y < box.getHeight(); ++y)
+            for (int x = 0; x < box.getWidth(); ++x)
+                total += alphaAt (covered, x, y) >= coveredAlpha ? 1 : 0;
+        if ((float) total >= groundShare * (float) (box.getWidth() * box.getHeight()))
+            return true;
+    }
+    return false;
+}
+
 bool sameTextNearby (const DrawnRun& a, const DrawnRun& b)
 {
     // A text drawn in parts in one box, each clipped to its own ground, meets itself at the seam.
@@ -394,15 +416,18 @@ std::vector<Crossing> crossingsOf (const std::vector<DrawnRun>& runs, const std:
     std::vector<Crossing> found;
     // A text painted over by something opaque (a readout over a chooser's name) is not seen,
     // so it neither is crossed nor crosses another.
-    const auto judged = [] (const DrawnRun& run)
-    {
-        const bool paintedOver = run.shown && contrastRatio (run.shownColour, run.shownBackground) <= 1.1;
-        return ! run.underImage && ! paintedOver && ! run.glyphs.empty() && run.text.containsNonWhitespaceChars() && ! inViewOf (run).isEmpty();
-    };
+    std::vector<bool> seen (runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
     {
         const auto& run = runs[i];
-        if (! judged (run))
+        const bool paintedOver = run.shown && contrastRatio (run.shownColour, run.shownBackground) <= 1.1;
+        seen[i] = ! run.underImage && ! paintedOver && ! run.glyphs.empty() && run.text.containsNonWhitespaceChars() && ! inViewOf (run).isEmpty()
+                  && ! coveredLater (run, shapes);
+    }
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const auto& run = runs[i];
+        if (! seen[i])
             continue;
         std::optional<size_t> byRun;
         for (size_t j = i + 1; j < runs.size() && ! byRun; ++j)
@@ -410,7 +435,7 @@ std::vector<Crossing> crossingsOf (const std::vector<DrawnRun>& runs, const std:
             const auto& other = runs[j];
             // The lines of one call stand apart by its own line spacing; a text drawn again on
             // itself is a shadow or an outline.
-            if (! judged (other) || (run.callId != 0 && other.callId == run.callId) || sameTextNearby (run, other)
+            if (! seen[j] || (run.callId != 0 && other.callId == run.callId) || sameTextNearby (run, other)
                 || ! inViewOf (run).intersects (inViewOf (other)))
                 continue;
             if (glyphsMeet (run, other))
