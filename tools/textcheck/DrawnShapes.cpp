@@ -207,15 +207,16 @@ bool crossedByLine (const DrawnRun& run, const std::vector<DrawnShape>& shapes)
     return lastCrossing > lastGround;
 }
 
-/** Something opaque painted after the text covers it whole, on its own surface or on the
-    picture its image lands on (a value bubble over a chooser's name). */
-bool coveredLater (const DrawnRun& run, const std::vector<DrawnShape>& shapes)
+/** Something opaque painted after order covers the box whole, on that surface or on the
+    picture its image lands on (a value bubble over a chooser's name or arrow). */
+bool coveredLater (juce::Rectangle<int> box, int order, int surface, const std::vector<DrawnShape>& shapes)
 {
-    const auto box = inViewOf (run);
+    if (box.isEmpty())
+        return false;
     for (const auto& shape : shapes)
     {
-        if (shape.order <= run.order || ! shape.colourKnown || shape.colour.getFloatAlpha() < 0.99f
-            || (shape.surface != run.surface && shape.surface != 0) || ! shape.bounds.expanded (1.0f).contains (box.toFloat()))
+        if (shape.order <= order || ! shape.colourKnown || shape.colour.getFloatAlpha() < 0.99f || (shape.surface != surface && shape.surface != 0)
+            || ! shape.bounds.expanded (1.0f).contains (box.toFloat()))
             continue;
         const auto mask = maskOf (shape, box);
         const juce::Image::BitmapData covered (mask, juce::Image::BitmapData::readOnly);
@@ -326,6 +327,15 @@ std::vector<DrawnIcon> iconsOf (const std::vector<DrawnShape>& shapes, juce::Ima
     };
     for (const auto& [id, parts] : groups)
     {
+        // An icon that something opaque covers whole later (a value bubble over a chooser) is
+        // not seen, and not judged.
+        const auto last = std::max_element (parts.begin(), parts.end(), [] (const DrawnShape* a, const DrawnShape* b)
+                                            { return a->order < b->order; });
+        juce::Rectangle<float> partsBounds;
+        for (const auto* part : parts)
+            partsBounds = partsBounds.isEmpty() ? part->bounds : partsBounds.getUnion (part->bounds);
+        if (coveredLater (partsBounds.getSmallestIntegerContainer().getIntersection ((*last)->clip), (*last)->order, (*last)->surface, shapes))
+            continue;
         DrawnIcon icon;
         icon.key = parts.front()->key;
         icon.disabled = parts.front()->disabled;
@@ -422,7 +432,7 @@ std::vector<Crossing> crossingsOf (const std::vector<DrawnRun>& runs, const std:
         const auto& run = runs[i];
         const bool paintedOver = run.shown && contrastRatio (run.shownColour, run.shownBackground) <= 1.1;
         seen[i] = ! run.underImage && ! paintedOver && ! run.glyphs.empty() && run.text.containsNonWhitespaceChars() && ! inViewOf (run).isEmpty()
-                  && ! coveredLater (run, shapes);
+                  && ! coveredLater (inViewOf (run), run.order, run.surface, shapes);
     }
     for (size_t i = 0; i < runs.size(); ++i)
     {
