@@ -13,11 +13,6 @@ bool enabledWithParents (const juce::Component& c)
     return true;
 }
 
-juce::Colour withAlphaFraction (juce::uint32 argb, double fraction)
-{
-    return juce::Colour (argb).withAlpha (alphaByte (fraction));
-}
-
 void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
 {
     juce::Path p;
@@ -92,7 +87,7 @@ void TransportButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
     switch (kind)
     {
         case stop:
-            g.setColour (withAlphaFraction (textNormal, f));
+            g.setColour (readableOn (juce::Colour (textNormal), face, captionTextContrast + 0.2).withAlpha ((float) f));
             g.fillRect (cx - 0.9f * s, cy - 0.9f * s, 1.8f * s, 1.8f * s);
             break;
 
@@ -104,7 +99,7 @@ void TransportButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
 
         case forward:
         {
-            g.setColour (withAlphaFraction (textNormal, f));
+            g.setColour (readableOn (juce::Colour (textNormal), face, captionTextContrast + 0.2).withAlpha ((float) f));
             const auto o = 0.8f * s;
             for (const auto x : { cx - 0.55f * s, cx + 0.55f * s })
                 fillTriangle (g, { x - o, cy - o }, { x - o, cy + o }, { x + o, cy });
@@ -130,7 +125,7 @@ void TransportButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
 
         default: // rewind, and any unknown kind
         {
-            g.setColour (withAlphaFraction (textNormal, f));
+            g.setColour (readableOn (juce::Colour (textNormal), face, captionTextContrast + 0.2).withAlpha ((float) f));
             const auto o = 0.8f * s;
             for (const auto x : { cx - 0.55f * s, cx + 0.55f * s })
                 fillTriangle (g, { x + o, cy - o }, { x + o, cy + o }, { x - o, cy });
