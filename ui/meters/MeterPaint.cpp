@@ -625,8 +625,8 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
         // Only as tall as the figures (from the baseline to the top of the figures, most of the ascent),
         // so most of a small dial's arc stays in view.
         const float baseline = box.getCentreY() - 0.5f * font.getHeight() + font.getAscent();
-        const auto plate = juce::Rectangle<float>::leftTopRightBottom (box.getCentreX(), baseline - 0.85f * font.getAscent() - 0.5f, box.getCentreX(), baseline + 0.5f)
-                               .withSizeKeepingCentre (std::min (font.getStringWidthFloat (vuNumberText (mark)) + 2.0f, box.getWidth()), 0.85f * font.getAscent() + 1.0f);
+        const auto plate = juce::Rectangle<float>::leftTopRightBottom (box.getCentreX(), baseline - 0.95f * font.getAscent() - 0.5f, box.getCentreX(), baseline + 0.5f)
+                               .withSizeKeepingCentre (std::min (font.getStringWidthFloat (vuNumberText (mark)) + 2.0f, box.getWidth()), 0.95f * font.getAscent() + 1.0f);
         g.setColour (faceFill.getColourAtPosition (juce::jlimit (0.0, 1.0, (double) ((plate.getCentreY() - y) / std::max (h, 1.0f)))));
         g.fillRoundedRectangle (plate, 1.5f);
         g.setColour (colour);
