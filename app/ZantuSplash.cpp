@@ -162,6 +162,10 @@ ZantuSplash::ZantuSplash (std::function<void()> onCloseToUse, bool about, std::f
     // The theme's dim text, kept readable on the splash's own dark frame (a light theme's is dark).
     soundToggle.setColour (juce::ToggleButton::textColourId,
                            readableOn (readableOn (juce::Colour (textDim), juce::Colour (frameTop)), juce::Colour (frameBottom)));
+    // Its tick box and tick likewise (3:1, as an icon asks).
+    for (const auto id : { juce::ToggleButton::tickDisabledColourId, juce::ToggleButton::tickColourId })
+        soundToggle.setColour (id, readableOn (readableOn (soundToggle.findColour (id), juce::Colour (frameTop), captionTextContrast + 0.1),
+                                               juce::Colour (frameBottom), captionTextContrast + 0.1));
     soundToggle.setBounds (w / 2 - 85, (aboutMode || showDonation) ? 562 : 512, 170, 22);
     soundToggle.onClick = [this]
     { toggleStartupSound(); };

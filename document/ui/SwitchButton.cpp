@@ -31,6 +31,16 @@ void SwitchButton::paintButton (juce::Graphics& g, bool, bool)
     g.setColour (juce::Colour (buttonBorder));
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, trackWidth - 1.0f, trackHeight - 1.0f, trackCorner, 1.0f);
 
+    const juce::Rectangle<float> thumb (x + (on ? 16.0f : 2.0f), y + 2.0f, thumbSize, thumbSize);
     g.setColour (juce::Colours::white.withAlpha (enabled ? 1.0f : 0.5f));
-    g.fillEllipse (x + (on ? 16.0f : 2.0f), y + 2.0f, thumbSize, thumbSize);
+    g.fillEllipse (thumb);
+    // The white thumb keeps its colour; where the track is light its rim stands out from it
+    // (3:1, as an icon asks, with a margin for the rim's edge it shares with the thumb).
+    if (enabled)
+    {
+        const auto track = on ? juce::Colour (accentBlue) : juce::Colour (faderTrack);
+        const juce::Colour tracks[] = { track.withAlpha ((juce::uint8) 0xff) };
+        g.setColour (readableOnAll (juce::Colours::white, tracks, captionTextContrast + 1.0));
+        g.drawEllipse (thumb.reduced (0.7f), 1.4f);
+    }
 }

@@ -304,6 +304,7 @@ void ProToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
     const juce::Rectangle<float> area (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f));
     const auto lit = juce::Colour (buttonBg).brighter (0.55f);
     juce::Colour led, text;
+    std::array<juce::Colour, 2> lampFace;
     if (on)
     {
         g.setColour (lit);
@@ -316,6 +317,7 @@ void ProToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
         g.setColour (juce::Colours::white.withAlpha (0.1f));
         g.drawLine (3.5f, h - 1.0f, w - 3.5f, h - 1.0f, 1.0f);
         led = juce::Colour (meterGreen);
+        lampFace = { lit, lit };
         text = toggleTextOn (lit);
     }
     else
@@ -326,13 +328,20 @@ void ProToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
         g.setColour (juce::Colour (buttonBorder));
         g.drawRoundedRectangle (area, 3.0f, 1.0f);
         led = juce::Colour (knobTrack);
+        lampFace = { base.brighter (0.12f), base.darker (0.15f) };
         // The theme's dim text, kept readable on both ends of the key's gradient (a steel key holds
         // a light dim text at 2.6:1).
         text = readableOn (readableOn (juce::Colour (textDim), base.brighter (0.12f), captionTextContrast), base.darker (0.15f), captionTextContrast);
     }
     const float d = on ? 1.0f : 0.0f;
+    const juce::Rectangle<float> lamp (8.5f, (h - 1.0f) / 2.0f + 0.5f - 3.5f + d, 7.0f, 7.0f);
     g.setColour (led);
-    g.fillEllipse (8.5f, (h - 1.0f) / 2.0f + 0.5f - 3.5f + d, 7.0f, 7.0f);
+    g.fillEllipse (lamp);
+    // The lamp keeps its lit and unlit colours; its rim stands out from the face (3:1, as an
+    // icon asks, with a margin: the rim's inner edge shares its pixels with the lamp), so the
+    // lamp is seen on every theme's key, lit or not.
+    g.setColour (readableOnAll (led, lampFace, captionTextContrast + 1.0));
+    g.drawEllipse (lamp.reduced (0.7f), 1.4f);
     g.setColour (text);
     g.setFont (toggleFont());
     g.drawText (getButtonText(), juce::Rectangle<float> (toggleTextX, d, juce::jmax (w - toggleTextX, 0.0f), h), juce::Justification::centredLeft, true);

@@ -1,13 +1,15 @@
 // contrastdump: every text of every uishot shot, in every built-in theme, against what lies
 // under it.
 //
-//   contrastdump [--theme NAME] [--shot PREFIX]... [--as-drawn] [--all]
+//   contrastdump [--theme NAME] [--shot PREFIX]... [--as-drawn] [--icons] [--all]
 //
 // Draws each shot in English at 100 % through the recording context (DrawnText.h) and prints
 // each text that stands below 4.5:1 from what lies under it (3:1 for bold text and text 24 px
 // high or more), once per shot and theme, as: shot, tab, theme, tab, text, tab, ratio, tab, the
 // ratio it needs, tab, the text colour and the background (RRGGBB), and "as shown" where the
-// finished picture judged it. A text is judged as the finished picture shows it (a veil over
+// finished picture judged it. With --icons, a key's icon (the shapes a button or combo box paints well inside
+// itself: a transport symbol, an arrow, a glyph drawn as a path or an image) below 3:1 on the
+// finished picture is printed so too, its text "icon: " and the key's title, text or name. A text is judged as the finished picture shows it (a veil over
 // it, the opacity of its component, a cached picture it was drawn into: judgedContrastOf);
 // --as-drawn judges the colours against what lay under them as drawn instead (on the picture,
 // or in a cached picture or snapshot with an opaque ground; not inside components at reduced
@@ -42,7 +44,7 @@ extern char** environ;
 
 namespace
 {
-constexpr double bodyRatio = 4.5, captionRatio = 3.0;
+constexpr double bodyRatio = 4.5, captionRatio = 3.0, iconRatio = 3.0;
 constexpr float largeTextPx = 24.0f;
 constexpr float underlayOffsetPx = 2.0f;
 
@@ -63,11 +65,12 @@ bool isUnderlay (const std::vector<textcheck::DrawnRun>& runs, size_t index)
 
 int usage (std::ostream& out)
 {
-    out << "usage: contrastdump [--theme NAME] [--shot PREFIX]... [--as-drawn] [--all]\n"
+    out << "usage: contrastdump [--theme NAME] [--shot PREFIX]... [--as-drawn] [--icons] [--all]\n"
         << "       each text of each shot in each built-in theme below 4.5:1 (3:1 bold or large)\n"
         << "       from what lies under it in the finished picture (--as-drawn: as drawn): shot, theme,\n"
         << "       text, ratio, needed; exit 1 when any is left or an exception matches nothing\n"
-        << "       (the text of a disabled control, or of one inside a disabled component, is left out)\n";
+        << "       (the text of a disabled control, or of one inside a disabled component, is left out);\n"
+        << "       --icons: each key's icon below 3:1 too\n";
     return out.good() ? 0 : 1;
 }
 } // namespace
@@ -83,7 +86,7 @@ int main (int argc, char** argv)
 
     juce::String onlyTheme;
     juce::StringArray shotPrefixes;
-    bool all = false;
+    bool all = false, icons = false;
     auto judging = textcheck::Judging::asShown;
     for (int i = 1; i < argc; ++i)
     {
@@ -92,6 +95,8 @@ int main (int argc, char** argv)
             return usage (std::cout);
         if (arg == "--all")
             all = true;
+        else if (arg == "--icons")
+            icons = true;
         else if (arg == "--as-drawn")
             judging = textcheck::Judging::asDrawn;
         else if (arg == "--theme" && i + 1 < argc)
@@ -167,6 +172,7 @@ int main (int argc, char** argv)
                 uiLanguage.store (0);
                 std::set<std::string> printed;
                 textcheck::RecordingStats stats;
+                stats.withShapes = icons;
                 const auto runs = textcheck::recordShot (shot, 1.0f, &stats);
                 drawnShots.push_back (shot.name);
                 if (runs.empty() && stats.textCalls > 0)
@@ -199,8 +205,25 @@ int main (int argc, char** argv)
                               << (asShown ? run.shownBackground : run.background).toDisplayString (false) << (asShown ? "\tas shown" : "") << '\n';
                     ++inTheme;
                 }
+                // A key's icon is judged on the finished picture as a caption is: 3:1.
+                for (const auto& icon : icons ? stats.icons : std::vector<textcheck::DrawnIcon> {})
+                {
+                    const auto judged = textcheck::judgedContrastOf (icon);
+                    if (icon.disabled || ! judged)
+                        continue;
+                    const auto ratio = std::round (*judged * 100.0) / 100.0;
+                    const auto text = "icon: " + icon.key.trim();
+                    if (ratio >= iconRatio || (! all && exceptions.covers (shot.name, text, { theme.name })))
+                        continue;
+                    if (! printed.insert (textcheck::oneLine (text)).second)
+                        continue;
+                    std::cout << shot.name << '\t' << theme.name << '\t' << textcheck::oneLine (text) << '\t' << std::fixed << std::setprecision (2) << ratio
+                              << '\t' << iconRatio << '\t' << icon.shownColour.toDisplayString (false) << '\t' << icon.shownBackground.toDisplayString (false)
+                              << "\tas shown\n";
+                    ++inTheme;
+                }
             }
-            std::cerr << theme.name << ": " << inTheme << " texts below their contrast\n";
+            std::cerr << theme.name << ": " << inTheme << " texts and icons below their contrast\n";
             left += inTheme;
         }
         if (! anyTheme)

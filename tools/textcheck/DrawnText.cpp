@@ -87,6 +87,8 @@ struct ImageRuns
 {
     juce::Image image; // held, so its pixel data (the key) is not reused while recorded
     std::vector<DrawnRun> runs;
+    std::vector<DrawnShape> shapes;
+    int surface = 0;
 };
 
 /** One shot's recording, from before its component is made (a shot takes the snapshots of its
@@ -95,14 +97,23 @@ struct Session
 {
     std::map<const juce::ImagePixelData*, ImageRuns> images;
     RecordingStats stats;
+    int lastOrder = 0, lastSurface = 0;
 };
 Session* session = nullptr;
+
+int nextOrder()
+{
+    return session != nullptr ? ++session->lastOrder : 0;
+}
 
 /** Paints through the software renderer and records each run of glyphs. */
 class RecordingContext final : public juce::LowLevelGraphicsContext
 {
 public:
-    RecordingContext (juce::Image& picture, std::vector<DrawnRun>& out, DrawnOn target) : inner (picture), image (picture), runs (out), drawnOn (target) {}
+    RecordingContext (juce::Image& picture, std::vector<DrawnRun>& out, std::vector<DrawnShape>& outShapes, DrawnOn target, int surfaceId)
+        : inner (picture), image (picture), runs (out), shapes (outShapes), drawnOn (target), surface (surfaceId)
+    {
+    }
 
     ~RecordingContext() override { endRun(); }
 
@@ -211,33 +222,51 @@ public:
             runs.erase (std::remove_if (runs.begin(), runs.end(), [&cleared] (const DrawnRun& run)
                                         { return cleared.contains (run.ink); }),
                         runs.end());
+            shapes.erase (std::remove_if (shapes.begin(), shapes.end(), [&cleared] (const DrawnShape& shape)
+                                          { return cleared.contains (shape.bounds); }),
+                          shapes.end());
         }
+        juce::Path outline;
+        outline.addRectangle (r);
+        recordShape (outline, {}, {});
     }
     void fillRect (const juce::Rectangle<float>& r) override
     {
         endRun();
         inner.fillRect (r);
+        juce::Path outline;
+        outline.addRectangle (r);
+        recordShape (outline, {}, {});
     }
     void fillRectList (const juce::RectangleList<float>& r) override
     {
         endRun();
         inner.fillRectList (r);
+        juce::Path outline;
+        for (const auto& rect : r)
+            outline.addRectangle (rect);
+        recordShape (outline, {}, {});
     }
     void fillPath (const juce::Path& p, const juce::AffineTransform& t) override
     {
         endRun();
         inner.fillPath (p, t);
+        recordShape (p, t, {});
     }
     void drawImage (const juce::Image& i, const juce::AffineTransform& t) override
     {
         endRun();
         inner.drawImage (i, t);
-        takeRunsOf (i, t);
+        if (! takeRunsOf (i, t))
+            recordShape ({}, t, i);
     }
     void drawLine (const juce::Line<float>& l) override
     {
         endRun();
         inner.drawLine (l);
+        juce::Path outline;
+        outline.addLineSegment (l, 1.0f);
+        recordShape (outline, {}, {});
     }
     void setFont (const juce::Font& f) override { inner.setFont (f); }
     const juce::Font& getFont() override { return inner.getFont(); }
@@ -283,16 +312,45 @@ public:
     }
 
 private:
-    /** Brings the runs recorded in an image onto this context's target as the image lands
-        there: moved by the drawing's transform, limited to the clip, a run partly outside it
-        hidden (the image is scrolled or cut by its holder), one wholly outside dropped. */
-    void takeRunsOf (const juce::Image& drawn, const juce::AffineTransform& t)
+    /** Records a shape as painted now: a path (or an image, its alpha) under the transform, in
+        the fill set now, where it meets the clip. */
+    void recordShape (const juce::Path& path, const juce::AffineTransform& t, const juce::Image& drawnImage)
+    {
+        if (session == nullptr || ! session->stats.withShapes || inner.isClipEmpty())
+            return;
+        const auto fill = textColour();
+        if (fill && fill->getFloatAlpha() < 0.05f)
+            return;
+        DrawnShape shape;
+        shape.toPicture = t.followedBy (state.transform);
+        const auto local = drawnImage.isValid() ? drawnImage.getBounds().toFloat() : path.getBounds();
+        const auto clip = inner.getClipBounds().toFloat().transformedBy (state.transform);
+        shape.bounds = local.transformedBy (shape.toPicture).getIntersection (clip);
+        if (shape.bounds.isEmpty())
+            return;
+        shape.path = path;
+        shape.image = drawnImage;
+        shape.clip = clip.getSmallestIntegerContainer();
+        shape.colourKnown = fill.has_value() && ! drawnImage.isValid();
+        if (fill)
+            shape.colour = *fill;
+        shape.order = nextOrder();
+        shape.surface = surface;
+        shape.drawnOn = layers > 0 ? DrawnOn::layer : drawnOn;
+        shapes.push_back (std::move (shape));
+    }
+
+    /** Brings the runs and shapes recorded in an image onto this context's target as the image
+        lands there: moved by the drawing's transform, limited to the clip, a run partly outside
+        it hidden (the image is scrolled or cut by its holder), one wholly outside dropped.
+        False for an image no recording painted into. */
+    bool takeRunsOf (const juce::Image& drawn, const juce::AffineTransform& t)
     {
         if (session == nullptr || drawn.getPixelData() == nullptr)
-            return;
+            return false;
         const auto found = session->images.find (drawn.getPixelData());
         if (found == session->images.end())
-            return;
+            return false;
         const auto toTarget = t.followedBy (state.transform);
         const auto clip = inner.getClipBounds().toFloat().transformedBy (state.transform);
         // A window's picture laid over texts drawn before (a menu over the main window): those
@@ -301,7 +359,21 @@ private:
         for (auto& earlier : runs)
             if (earlier.ink.intersects (landed))
                 earlier.underImage = true;
+        for (auto& earlier : shapes)
+            if (earlier.bounds.intersects (landed))
+                earlier.underImage = true;
         // Copied first: an image drawn into itself would grow the list being read.
+        const auto takenShapes = found->second.shapes;
+        for (auto shape : takenShapes)
+        {
+            shape.toPicture = shape.toPicture.followedBy (toTarget);
+            shape.bounds = shape.bounds.transformedBy (toTarget).getIntersection (clip);
+            if (inner.isClipEmpty() || shape.bounds.isEmpty())
+                continue;
+            shape.clip = shape.clip.toFloat().transformedBy (toTarget).getIntersection (clip).getSmallestIntegerContainer();
+            shape.drawnOn = DrawnOn::image;
+            shapes.push_back (std::move (shape));
+        }
         const auto taken = found->second.runs;
         for (auto run : taken)
         {
@@ -329,6 +401,7 @@ private:
             run.drawnOn = DrawnOn::image;
             runs.push_back (std::move (run));
         }
+        return true;
     }
 
     struct State
@@ -408,6 +481,8 @@ private:
             run->bold = font.isBold();
             run->horizontalScale = font.getHorizontalScale();
             run->drawnOn = layers > 0 ? DrawnOn::layer : drawnOn;
+            run->order = nextOrder();
+            run->surface = surface;
             runFont = font;
             runColour = colour;
             runBaseline = baseline.y;
@@ -503,7 +578,9 @@ private:
     juce::LowLevelGraphicsSoftwareRenderer inner;
     juce::Image image;
     std::vector<DrawnRun>& runs;
+    std::vector<DrawnShape>& shapes;
     const DrawnOn drawnOn;
+    const int surface;
     State state;
     std::vector<State> saved;
     int layers = 0;
@@ -564,8 +641,10 @@ std::unique_ptr<RecordingContext> recorderForImage (const juce::Image& image)
         return {};
     auto& entry = session->images[image.getPixelData()];
     entry.image = image;
+    if (entry.surface == 0)
+        entry.surface = ++session->lastSurface;
     auto copy = image;
-    return std::make_unique<RecordingContext> (copy, entry.runs, DrawnOn::image);
+    return std::make_unique<RecordingContext> (copy, entry.runs, entry.shapes, DrawnOn::image, entry.surface);
 }
 
 /** Reads the finished picture where a run's glyphs lie: the ground as the mean of the pixels
@@ -665,20 +744,24 @@ const juce::Component& deepestAt (const juce::Component& component, juce::Point<
 std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, RecordingStats* stats)
 {
     Session thisShot;
+    thisShot.stats.withShapes = stats != nullptr && stats->withShapes;
     session = &thisShot;
     std::vector<DrawnRun> runs;
-    const auto markDisabled = [&runs] (juce::Component& component, const juce::AffineTransform& toPicture)
+    auto& shapes = thisShot.stats.shapes;
+    const auto markDisabled = [&runs, &shapes] (juce::Component& component, const juce::AffineTransform& toPicture)
     {
         if (recording != nullptr)
             recording->finishRuns();
         const auto fromPicture = toPicture.inverted();
         for (auto& run : runs)
             run.disabled = ! deepestAt (component, run.ink.getCentre().transformedBy (fromPicture)).isEnabled();
+        if (! shapes.empty())
+            findKeysOf (shapes, component, toPicture);
     };
     auto picture = uishot::renderShot (
-        shot, shot.defaultSize, true, scale, [&runs] (juce::Image& image)
+        shot, shot.defaultSize, true, scale, [&runs, &shapes] (juce::Image& image)
         {
-            auto context = std::make_unique<RecordingContext> (image, runs, DrawnOn::picture);
+            auto context = std::make_unique<RecordingContext> (image, runs, shapes, DrawnOn::picture, 0);
             recording = context.get();
             return context; },
         markDisabled);
@@ -686,6 +769,8 @@ std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, Recordi
     session = nullptr;
     for (auto& run : runs)
         readAsShown (run, picture);
+    if (thisShot.stats.withShapes)
+        thisShot.stats.icons = iconsOf (shapes, picture);
     if (stats != nullptr)
         *stats = thisShot.stats;
     return runs;

@@ -82,12 +82,50 @@ struct DrawnRun
     juce::Colour shownColour, shownBackground;
     bool underImage = false; // another image (a window's picture) was drawn over it later
     bool groundOpaque = true; // what lay under its glyphs as drawn was opaque (not a see-through buffer)
+    int order = 0; // when it began, among every run and shape of the shot
+    int surface = 0; // what it was painted on: 0 the picture, else one image (a cache, a snapshot)
+};
+
+/** A filled or stroked path, a rectangle, a line or an image, as painted. */
+struct DrawnShape
+{
+    juce::Path path; // in the user coordinates toPicture maps (empty for an image)
+    juce::Image image; // for an image: its alpha is the shape
+    juce::AffineTransform toPicture;
+    juce::Rectangle<float> bounds; // where it lies in the picture, within the clip
+    juce::Rectangle<int> clip; // the clip's bounds when it was painted
+    juce::Colour colour; // the fill as painted, with its alpha
+    bool colourKnown = false; // false for an image or an image fill
+    int order = 0, surface = 0; // as a run's
+    DrawnOn drawnOn = DrawnOn::picture;
+    bool underImage = false; // another image (a window's picture) was drawn over it later
+    // Found once the shot is drawn: the key (a button, a combo box) it is painted inside as an
+    // icon (a shape well inside the key, not its face or rim), and whether that key is enabled.
+    juce::String key;
+    int keyIndex = -1; // one number per key of the shot; -1 for no key
+    bool disabled = false;
+};
+
+/** The icon a key paints inside itself (a glyph, a transport symbol, an arrow, a lamp), as the
+    finished picture shows it: of its parts of one colour each, the one that stands out most. */
+struct DrawnIcon
+{
+    juce::String key; // the key's title, text or name
+    juce::Rectangle<float> bounds;
+    juce::Colour colour; // as painted (opaque), where known
+    bool colourKnown = false;
+    bool disabled = false;
+    bool shown = false; // false when none of its pixels is in the picture
+    juce::Colour shownColour, shownBackground;
 };
 
 /** What a recording saw beside the runs. */
 struct RecordingStats
 {
     int textCalls = 0; // drawText and drawFittedText calls with a visible character, painted in software
+    bool withShapes = false; // set before recordShot: record the shapes too, and find the icons
+    std::vector<DrawnShape> shapes; // every shape painted onto the picture, or into an image drawn there
+    std::vector<DrawnIcon> icons; // the icons of the shot's keys, read on the finished picture
 };
 
 /** Draws a shot at its default size (growing to fit) at that scale, in the look and language
@@ -117,6 +155,36 @@ std::optional<double> judgedContrastOf (const DrawnRun& run, Judging judging = J
     (characters lost without "...", or cut off by the clip its own component or paint asked
     for), or null. A text whole in its component but only partly in view is not cut. */
 const char* fitFindingOf (const std::vector<const DrawnRun*>& runs);
+
+/** Marks each shape painted well inside a key of root (a button or a combo box: inside its
+    bounds, narrower and lower than four fifths of it, so not its face or rim) with that key.
+    toPicture maps root's coordinates to the picture's pixels. */
+void findKeysOf (std::vector<DrawnShape>& shapes, const juce::Component& root, const juce::AffineTransform& toPicture);
+
+/** The icons of the keys marked, one per key, read on the finished picture: each key's shapes
+    of one colour together, the ink by least squares over the pixels they cover and the ground
+    around them, and of those the part that stands out most. Shapes another window's picture
+    covers are left out. */
+std::vector<DrawnIcon> iconsOf (const std::vector<DrawnShape>& shapes, juce::Image& picture);
+
+/** A text whose glyphs another text or a line crosses in the finished picture. */
+struct Crossing
+{
+    size_t run = 0; // the index of the text crossed
+    std::optional<size_t> byRun; // the text over it, or none for a line
+};
+
+/** Each text crossed by the glyphs of another text (not its own shadow or another line of its
+    own call), and each text crossed by a thin shape (a line, a curve, a stroked outline) painted
+    on the same picture or image after the last ground that covers the whole text: a label
+    standing on a plate of its own is not crossed by the curve under the plate. A shape that
+    meets the glyphs at no more than a speck, a ground that ends inside the text's box, and texts
+    out of view (covered by another window's picture or painted over) are not crossings. */
+std::vector<Crossing> crossingsOf (const std::vector<DrawnRun>& runs, const std::vector<DrawnShape>& shapes);
+
+/** The contrast an icon shows on the finished picture, or none where none of it is shown or
+    another window's picture covers it. */
+std::optional<double> judgedContrastOf (const DrawnIcon& icon);
 
 /** The contrast ratio of two opaque colours (1 to 21). */
 double contrastRatio (juce::Colour a, juce::Colour b);

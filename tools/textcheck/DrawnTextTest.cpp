@@ -350,3 +350,201 @@ TEST (DrawnText, aSnapshotTakenWhileTheShotIsMadeIsRecordedWhereItIsDrawn)
     EXPECT_TRUE (covered.front()->underImage);
     EXPECT_NEAR (*textcheck::judgedContrastOf (*covered.front()), asDrawn, 0.01);
 }
+
+namespace
+{
+constexpr juce::uint32 lightGreyArgb = 0xffc8c9cd;
+
+/** A key that paints a light grey face, a rim and a triangle in the centre, as a transport key
+    does. */
+struct TriangleKey : juce::Button
+{
+    TriangleKey (const juce::String& name, juce::Colour iconColour, bool withIcon = true) : juce::Button (name), icon (iconColour), drawsIcon (withIcon)
+    {
+        setTitle (name);
+    }
+    void paintButton (juce::Graphics& g, bool, bool) override
+    {
+        const auto area = getLocalBounds().toFloat().reduced (1.0f);
+        g.setColour (juce::Colour (lightGreyArgb));
+        g.fillRoundedRectangle (area, 5.0f);
+        g.setColour (juce::Colours::black);
+        g.drawRoundedRectangle (area, 5.0f, 1.0f);
+        // A faint sheen over the upper half: part of the face, not of the icon.
+        g.setColour (juce::Colours::white.withAlpha (0.15f));
+        g.fillRoundedRectangle (area.withHeight (area.getHeight() * 0.45f).reduced (3.0f, 1.0f), 4.0f);
+        if (! drawsIcon)
+            return;
+        juce::Path triangle;
+        const auto c = area.getCentre();
+        triangle.addTriangle (c.x - 6.0f, c.y - 7.0f, c.x - 6.0f, c.y + 7.0f, c.x + 7.0f, c.y);
+        g.setColour (icon);
+        g.fillPath (triangle);
+    }
+    juce::Colour icon;
+    bool drawsIcon;
+};
+
+/** A white and a dark icon on light grey keys, a disabled key's white icon, a key with no icon
+    over a rule of the board, and the same white triangle painted on light grey by the board
+    (no key). */
+struct IconKeys : juce::Component
+{
+    IconKeys()
+    {
+        disabled.setEnabled (false);
+        int x = 0;
+        for (auto* key : { &white, &dark, &disabled, &blank })
+        {
+            key->setBounds (x, 0, 40, 30);
+            addAndMakeVisible (key);
+            x += 50;
+        }
+        setSize (250, 30);
+    }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (lightGreyArgb));
+        juce::Path triangle;
+        triangle.addTriangle (220.0f, 8.0f, 220.0f, 22.0f, 233.0f, 15.0f);
+        g.setColour (juce::Colours::white);
+        g.fillPath (triangle);
+        // A rule of the board that runs under the blank key, painted before the key.
+        g.setColour (juce::Colour (0xffd8d9dd));
+        g.fillRect (155.0f, 15.0f, 20.0f, 1.0f);
+    }
+    TriangleKey blank { "Blank key", juce::Colours::white, false };
+    TriangleKey white { "White play", juce::Colours::white }, dark { "Dark play", juce::Colour (0xff202124) }, disabled { "Disabled play", juce::Colours::white };
+};
+
+const textcheck::DrawnIcon* iconOf (const textcheck::RecordingStats& stats, const juce::String& key)
+{
+    for (const auto& icon : stats.icons)
+        if (icon.key == key)
+            return &icon;
+    return nullptr;
+}
+} // namespace
+
+// A key's icon is found by how it is painted (a shape well inside a key, not its face, rim or
+// sheen, nor a rule of its holder painted under it) and judged on the finished picture: a white triangle on light grey stands at about
+// 1.6:1, below the 3:1 an icon needs. (The tools once judged texts alone, and the Light theme's
+// transport keys showed white icons on light grey unreported.)
+TEST (DrawnShapes, aKeysIconIsJudgedOnTheFinishedPicture)
+{
+    const uishot::Shot shot { "drawn-icon-test", { 250, 30 }, uishot::Placement::window, []
+                              { return std::make_unique<IconKeys>(); } };
+    textcheck::RecordingStats stats;
+    stats.withShapes = true;
+    textcheck::recordShot (shot, 1.0f, &stats);
+
+    const auto whiteOnGrey = textcheck::contrastRatio (juce::Colours::white, juce::Colour (lightGreyArgb));
+    const auto* white = iconOf (stats, "White play");
+    ASSERT_NE (white, nullptr);
+    EXPECT_FALSE (white->disabled);
+    ASSERT_TRUE (textcheck::judgedContrastOf (*white).has_value());
+    EXPECT_NEAR (*textcheck::judgedContrastOf (*white), whiteOnGrey, 0.25);
+    EXPECT_LT (*textcheck::judgedContrastOf (*white), 3.0);
+
+    const auto* dark = iconOf (stats, "Dark play");
+    ASSERT_NE (dark, nullptr);
+    EXPECT_GT (textcheck::judgedContrastOf (*dark).value_or (0.0), 7.0);
+
+    const auto* disabled = iconOf (stats, "Disabled play");
+    ASSERT_NE (disabled, nullptr);
+    EXPECT_TRUE (disabled->disabled);
+
+    // A rule painted under a key before the key's face is its holder's, not the key's icon; the
+    // triangle outside any key is no key's icon.
+    EXPECT_EQ (iconOf (stats, "Blank key"), nullptr);
+    EXPECT_EQ (stats.icons.size(), 3u);
+}
+
+namespace
+{
+/** Labels on a light ground: one a line runs through; one on a plate painted over the line;
+    one beside the line's end; one half on a darker band; one drawn over another text; one over
+    its own shadow. */
+struct Overprints : juce::Component
+{
+    Overprints() { setSize (240, 140); }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (groundArgb));
+        g.setFont (14.0f);
+        const auto text = [&g] (const juce::String& t, int x, int y, juce::Colour colour = juce::Colour (inkArgb))
+        {
+            g.setColour (colour);
+            g.drawText (t, x, y, 110, 20, juce::Justification::centredLeft, false);
+        };
+        // A curve-like line through the first label, painted before it.
+        g.setColour (juce::Colour (0xff2060c0));
+        g.drawLine (0.0f, 4.0f, 110.0f, 16.0f, 1.5f);
+        text ("Crossed label", 4, 0);
+        // The same line under a plate of the ground's colour: the plate hides it.
+        g.setColour (juce::Colour (0xff2060c0));
+        g.drawLine (0.0f, 24.0f, 110.0f, 36.0f, 1.5f);
+        g.setColour (juce::Colour (groundArgb));
+        g.fillRect (2, 20, 100, 20);
+        text ("Plated label", 4, 20);
+        // A line that ends before the label starts.
+        g.setColour (juce::Colour (0xff2060c0));
+        g.drawLine (120.0f, 10.0f, 124.0f, 10.0f, 1.5f);
+        text ("Clear label", 128, 0);
+        // A darker band under the lower half of a label: a ground that ends inside it.
+        g.setColour (juce::Colour (0xffb0b2b8));
+        g.fillRect (120, 30, 110, 10);
+        text ("Two grounds", 128, 20);
+        // One text over another.
+        text ("Under text", 4, 50);
+        text ("Over text", 20, 54);
+        // A text over its own shadow, one pixel off.
+        text ("Shadowed", 128, 50, juce::Colours::white);
+        text ("Shadowed", 129, 51);
+        // A line painted after a label, over it.
+        text ("Struck label", 4, 90);
+        g.setColour (juce::Colour (0xffc03020));
+        g.drawLine (2.0f, 100.0f, 100.0f, 100.0f, 1.0f);
+    }
+};
+} // namespace
+
+// A text another text or a line runs through is found, whichever was painted first; a line
+// hidden under the label's own plate, a line that stops short, a ground that ends inside the
+// text and a text's own shadow are not crossings. (The tools once saw the Multiband window's
+// crossover lines through their labels and the VU dials' piled scale numbers as fine.)
+TEST (DrawnShapes, aTextCrossedByALineOrAnotherTextIsFound)
+{
+    const uishot::Shot shot { "drawn-crossing-test", { 240, 140 }, uishot::Placement::fill, []
+                              { return std::make_unique<Overprints>(); } };
+    textcheck::RecordingStats stats;
+    stats.withShapes = true;
+    const auto runs = textcheck::recordShot (shot, 1.0f, &stats);
+    const auto crossings = textcheck::crossingsOf (runs, stats.shapes);
+    const auto crossedBy = [&] (const juce::String& text) -> std::optional<juce::String>
+    {
+        for (const auto& c : crossings)
+            if (runs[c.run].callText == text)
+                return c.byRun ? runs[*c.byRun].callText : juce::String ("(a line)");
+        return std::nullopt;
+    };
+
+    const struct
+    {
+        const char* text;
+        const char* crossedBy; // null: not crossed
+    } cases[] = { { "Crossed label", "(a line)" }, { "Plated label", nullptr }, { "Clear label", nullptr }, { "Two grounds", nullptr }, { "Under text", "Over text" }, { "Shadowed", nullptr }, { "Struck label", "(a line)" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        ASSERT_FALSE (runsOf (runs, c.text).empty());
+        const auto found = crossedBy (c.text);
+        if (c.crossedBy == nullptr)
+            EXPECT_FALSE (found.has_value()) << *found;
+        else
+        {
+            ASSERT_TRUE (found.has_value());
+            EXPECT_EQ (*found, c.crossedBy);
+        }
+    }
+}

@@ -1,6 +1,6 @@
 // fitdump: every text of every uishot shot that does not fit where it is drawn.
 //
-//   fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--picture-only] [--all]
+//   fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--picture-only] [--crossings] [--all]
 //
 // Draws each shot in English and Indonesian, at 100 % and 125 % (the UI zoom), through the
 // recording context (DrawnText.h), and prints each text that
@@ -10,6 +10,10 @@
 //            own component (or its paint) asked for; a text whole in its component but only
 //            partly in view (a row scrolled half out of a list, a control under another) is
 //            no fault of its fit and is not listed,
+//   crossed  (with --crossings) has another text's glyphs or a line (a curve, a rule, a stroked outline) painted
+//            through its own glyphs on its ground (crossingsOf), printed with the text over it
+//            or "(a line)"; crossing-exceptions.txt lists the labels a design puts on a curve,
+//            each with its reason, as fit-exceptions.txt does for fit,
 // once per shot, language and zoom, as: shot, tab, language, tab, zoom, tab, finding, tab,
 // the text; a shot whose paint drew texts of which none was recorded as "unseen". Texts in
 // fit-exceptions.txt (shot, text, where if only there, reason) are left out unless --all is
@@ -32,9 +36,10 @@ namespace
 {
 int usage (std::ostream& out)
 {
-    out << "usage: fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--picture-only] [--all]\n"
+    out << "usage: fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--picture-only] [--crossings] [--all]\n"
         << "       each text of each shot, English and Indonesian at 100 % and 125 %, wider than its\n"
-        << "       box, squeezed under 0.8 or cut without \"...\": shot, language, zoom, finding, text\n";
+        << "       box, squeezed under 0.8 or cut without \"...\": shot, language, zoom, finding, text;\n"
+        << "       --crossings: each text another text or a line runs through too\n";
     return out.good() ? 0 : 1;
 }
 
@@ -51,7 +56,7 @@ int main (int argc, char** argv)
 
     juce::String shotPrefix;
     std::vector<int> languages { 0, 1 }, zooms { 100, 125 };
-    bool all = false, pictureOnly = false;
+    bool all = false, pictureOnly = false, crossings = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -61,6 +66,8 @@ int main (int argc, char** argv)
             all = true;
         else if (arg == "--picture-only")
             pictureOnly = true;
+        else if (arg == "--crossings")
+            crossings = true;
         else if (arg == "--shot" && i + 1 < argc)
             shotPrefix = juce::String::fromUTF8 (argv[++i]);
         else if (arg == "--lang" && i + 1 < argc && (juce::String (argv[i + 1]) == "en" || juce::String (argv[i + 1]) == "id"))
@@ -76,6 +83,7 @@ int main (int argc, char** argv)
     }
 
     const textcheck::ExceptionList exceptions (juce::File (ZANTU_TEXTCHECK_DIR).getChildFile ("fit-exceptions.txt"));
+    const textcheck::ExceptionList crossingExceptions (juce::File (ZANTU_TEXTCHECK_DIR).getChildFile ("crossing-exceptions.txt"));
     return textcheck::runWithShots ([&] (ZantuMixLookAndFeel& lookAndFeel)
                                     {
         int left = 0;
@@ -94,6 +102,7 @@ int main (int argc, char** argv)
                     const float scale = (float) zoom / 100.0f;
                     juce::Desktop::getInstance().setGlobalScaleFactor (scale);
                     textcheck::RecordingStats stats;
+                    stats.withShapes = crossings;
                     const auto runs = textcheck::recordShot (shot, scale, &stats);
                     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
                     const auto languageName = juce::String (language == 1 ? "id" : "en");
@@ -140,12 +149,28 @@ int main (int argc, char** argv)
                         std::cout << shot.name << '\t' << (language == 1 ? "id" : "en") << '\t' << zoom << '\t' << finding << '\t' << line << '\n';
                         ++left;
                     }
+
+                    // A text another text or a line runs through, wherever it was painted.
+                    const auto textOf = [] (const textcheck::DrawnRun& run)
+                    { return (run.call != textcheck::TextCall::other ? run.callText : run.text).trim(); };
+                    for (const auto& crossing : crossings ? textcheck::crossingsOf (runs, stats.shapes) : std::vector<textcheck::Crossing> {})
+                    {
+                        const auto text = textOf (runs[crossing.run]);
+                        if (text.isEmpty() || (! all && crossingExceptions.covers (shot.name, text, places)))
+                            continue;
+                        const auto by = crossing.byRun ? textcheck::oneLine (textOf (runs[*crossing.byRun])) : std::string ("(a line)");
+                        const auto line = textcheck::oneLine (text);
+                        if (! printed.insert (line + "crossed").second)
+                            continue;
+                        std::cout << shot.name << '\t' << languageName << '\t' << zoom << "\tcrossed\t" << line << '\t' << by << '\n';
+                        ++left;
+                    }
                 }
         }
         drawnPlaces.removeDuplicates (false);
         // An exception no finding needed is stale: it fails the run with its line.
-        const auto unused = all ? 0 : exceptions.reportUnused (std::cout, drawnShots, drawnPlaces);
+        const auto unused = all ? 0 : exceptions.reportUnused (std::cout, drawnShots, drawnPlaces) + (crossings ? crossingExceptions.reportUnused (std::cout, drawnShots, drawnPlaces) : 0);
         std::cout.flush();
-        std::cerr << left << " texts that do not fit\n";
-        return left == 0 && unused == 0 && exceptions.ok && std::cout.good() ? 0 : 1; });
+        std::cerr << left << " texts that do not fit or are crossed\n";
+        return left == 0 && unused == 0 && exceptions.ok && crossingExceptions.ok && std::cout.good() ? 0 : 1; });
 }

@@ -347,7 +347,9 @@ void BypassFrame::PlugIconButton::paintButton (juce::Graphics& g, bool highlight
     if (down)
         glyph = perceivedBrightness (fill) > 0.62f ? juce::Colour (0xff15161a) : juce::Colours::white;
     else
-        glyph = juce::Colour (textNormal).withAlpha (highlighted ? 1.0f : 0.85f);
+        // The theme's text as the key shows it, moved where it does not read on the key's fill
+        // (a steel theme's light text on its mid-grey key): the plug reads at 3:1, as an icon asks.
+        glyph = readableOn (fill.overlaidWith (juce::Colour (textNormal).withAlpha (highlighted ? 1.0f : 0.85f)), fill, captionTextContrast + 0.2);
     g.setColour (glyph);
 
     auto icon = area.withTrimmedRight (9.0f).reduced (4.0f);

@@ -96,7 +96,12 @@ void ClearButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     const auto cx = 1.0f + disc.getWidth() * 0.5f;
     const auto cy = 1.0f + disc.getHeight() * 0.5f;
     const auto r = 0.22f * disc.getWidth();
-    g.setColour (juce::Colour (sectionBg));
+    // The cross reads on the disc as the field shows it (3:1, as an icon asks): the disc is
+    // see-through, so on any ground from the field's own fill to black.
+    const auto discAlpha = static_cast<juce::uint8> (down || highlighted ? 0xe6 : 0x99);
+    const auto fieldFill = editor.findColour (juce::TextEditor::backgroundColourId).withAlpha ((juce::uint8) 0xff);
+    const juce::Colour discs[] = { fieldFill.overlaidWith (rgb.withAlpha (discAlpha)), juce::Colours::black.overlaidWith (rgb.withAlpha (discAlpha)), rgb.withAlpha ((juce::uint8) 0xff) };
+    g.setColour (readableOnAll (juce::Colour (sectionBg), discs, captionTextContrast));
     g.drawLine (cx - r, cy - r, cx + r, cy + r, 1.6f);
     g.drawLine (cx - r, cy + r, cx + r, cy - r, 1.6f);
 }

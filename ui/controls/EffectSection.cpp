@@ -133,9 +133,14 @@ void PicturePill::paintButton (juce::Graphics& g, bool highlighted, bool down)
         const auto sx = (float) std::max (W - 17, 0), sy = (float) std::max (H - 24, 0);
         auto mapped = picture;
         mapped.applyTransform (juce::AffineTransform::scale (sx, sy).translated (8.5f, 5.5f));
-        g.setColour (accentColour.withAlpha ((juce::uint8) (on ? 0x73 : 0x40)));
+        const auto tint = accentColour.withAlpha ((juce::uint8) (on ? 0x73 : 0x40));
+        g.setColour (tint);
         g.fillPath (mapped);
-        g.setColour (on ? accentColour.withAlpha ((juce::uint8) 255) : accentColour.withAlpha ((juce::uint8) 153));
+        // The outline is the picture's icon: it reads (3:1) on the pill and on its own tinted
+        // fill, a lit pill's in the accent itself, an unlit one's dimmer.
+        const auto outline = on ? accentColour.withAlpha ((juce::uint8) 255) : background.overlaidWith (accentColour.withAlpha ((juce::uint8) 153));
+        const juce::Colour grounds[] = { background, background.overlaidWith (tint) };
+        g.setColour (readableOnAll (outline, grounds, captionTextContrast + 0.2));
         g.strokePath (mapped, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 

@@ -13,11 +13,6 @@ bool enabledWithParents (const juce::Component& c)
     return true;
 }
 
-juce::Colour withAlphaFraction (juce::uint32 argb, double fraction)
-{
-    return juce::Colour (argb).withAlpha (alphaByte (fraction));
-}
-
 void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
 {
     juce::Path p;
@@ -78,7 +73,8 @@ void TransportButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
     const auto enabled = enabledWithParents (*this);
     const juce::Rectangle<float> r (0.5f, 0.5f, std::max (0.0f, getWidth() - 1.0f), std::max (0.0f, getHeight() - 1.0f));
 
-    g.setColour (juce::Colour (down ? ::buttonDown : (highlighted && enabled ? buttonHover : buttonBg)));
+    const auto face = juce::Colour (down ? ::buttonDown : (highlighted && enabled ? buttonHover : buttonBg));
+    g.setColour (face);
     g.fillRoundedRectangle (r, 4.0f);
     g.setColour (juce::Colour (buttonBorder));
     g.drawRoundedRectangle (r, 4.0f, 1.0f);
@@ -91,18 +87,19 @@ void TransportButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
     switch (kind)
     {
         case stop:
-            g.setColour (withAlphaFraction (textNormal, f));
+            g.setColour (readableOn (juce::Colour (textNormal), face, captionTextContrast + 0.2).withAlpha ((float) f));
             g.fillRect (cx - 0.9f * s, cy - 0.9f * s, 1.8f * s, 1.8f * s);
             break;
 
         case play:
-            g.setColour (withAlphaFraction (active ? meterGreen : textNormal, f));
+            // Green while playing, moved by the readable rule where the face is light (3:1).
+            g.setColour (readableOn (juce::Colour (active ? meterGreen : textNormal), face, captionTextContrast).withAlpha ((float) f));
             fillTriangle (g, { cx + 0.5f - s, cy - s }, { cx + 0.5f - s, cy + s }, { cx + 0.5f + s, cy });
             break;
 
         case forward:
         {
-            g.setColour (withAlphaFraction (textNormal, f));
+            g.setColour (readableOn (juce::Colour (textNormal), face, captionTextContrast + 0.2).withAlpha ((float) f));
             const auto o = 0.8f * s;
             for (const auto x : { cx - 0.55f * s, cx + 0.55f * s })
                 fillTriangle (g, { x - o, cy - o }, { x - o, cy + o }, { x + o, cy });
@@ -112,11 +109,15 @@ void TransportButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
         case record:
         {
             const auto dot = active ? (blinkOn ? f : 0.18 * f) : 0.55 * f;
-            g.setColour (withAlphaFraction (muteRed, dot));
+            // The red reads on the face when lit (3:1); idle and in the blink's dark half it
+            // stays the dimmed dot that says the recorder is not taking.
+            const auto glow = juce::Colour (muteRed).withAlpha (static_cast<juce::uint8> (0x73));
+            const auto around = active && blinkOn ? face.overlaidWith (glow) : face;
+            g.setColour (readableOn (juce::Colour (muteRed), around, captionTextContrast + 0.2).withAlpha ((float) dot));
             g.fillEllipse (cx - s, cy - s, 2.0f * s, 2.0f * s);
             if (active && blinkOn)
             {
-                g.setColour (juce::Colour (muteRed).withAlpha (static_cast<juce::uint8> (0x73)));
+                g.setColour (glow);
                 g.drawEllipse (cx - s - 2.0f, cy - s - 2.0f, 2.0f * s + 4.0f, 2.0f * s + 4.0f, 1.2f);
             }
             break;
@@ -124,7 +125,7 @@ void TransportButton::paintButton (juce::Graphics& g, bool highlighted, bool dow
 
         default: // rewind, and any unknown kind
         {
-            g.setColour (withAlphaFraction (textNormal, f));
+            g.setColour (readableOn (juce::Colour (textNormal), face, captionTextContrast + 0.2).withAlpha ((float) f));
             const auto o = 0.8f * s;
             for (const auto x : { cx - 0.55f * s, cx + 0.55f * s })
                 fillTriangle (g, { x + o, cy - o }, { x + o, cy + o }, { x - o, cy });

@@ -279,8 +279,16 @@ void FxPad::paintButton (juce::Graphics& g, bool highlighted, bool down)
     juce::TextButton::paintButton (g, highlighted, down);
     const int side = std::min (getWidth(), 16);
     const float d = (float) std::max (0, side - 9);
-    g.setColour (juce::Colour (getToggleState() ? lampOn : lampOff));
-    g.fillEllipse ((float) (getWidth() - side) + 4.5f, 4.5f, d, d);
+    const auto lamp = juce::Colour (getToggleState() ? lampOn : lampOff);
+    const juce::Rectangle<float> dot ((float) (getWidth() - side) + 4.5f, 4.5f, d, d);
+    g.setColour (lamp);
+    g.fillEllipse (dot);
+    // The lamp keeps its lit and unlit colours; its rim stands out from the pad's face (3:1, as
+    // an icon asks, with a margin: the rim's inner edge shares its pixels with the lamp).
+    const auto face = findColour (getToggleState() ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId).withAlpha ((juce::uint8) 0xff);
+    const juce::Colour faces[] = { face.brighter (0.06f), face.darker (0.08f) };
+    g.setColour (readableOnAll (lamp, faces, captionTextContrast + 1.0));
+    g.drawEllipse (dot.reduced (0.7f), 1.4f);
 }
 
 // ---- DjFxEditor -------------------------------------------------------------------------------

@@ -431,12 +431,26 @@ void MeterEditor::paintScope (juce::Graphics& g)
     g.drawLine (S.getRight(), S.getY(), S.getX(), S.getBottom(), 1.0f);
     g.setColour (juce::Colour (sectionBorder));
     g.drawRect (S, 1.0f);
-    g.setColour (readableOn (juce::Colour (textDim), juce::Colour (scopeBackground)));
+    const auto labelColour = readableOn (juce::Colour (textDim), juce::Colour (scopeBackground));
     g.setFont (juce::Font (9.0f).withTypefaceStyle ("Bold"));
-    g.drawText ("L", (int) S.getX() + 2, (int) S.getY() + 3, 12, 11, juce::Justification::centredLeft, true);
-    g.drawText ("R", (int) S.getRight() - 15, (int) S.getY() + 3, 12, 11, juce::Justification::centredRight, true);
-    g.drawText ("M", (int) cx + 3, (int) S.getY() + 3, 12, 11, juce::Justification::centredLeft, true);
-    g.drawText ("S", (int) S.getRight() - 12, (int) cy + 2, 10, 11, juce::Justification::centredLeft, true);
+    // Each axis name stands on a plate of the scope's ground, so the circles and diagonals pass
+    // under its letter rather than through it.
+    const auto label = [&g, labelColour] (const char* name, juce::Rectangle<int> box, juce::Justification justification)
+    {
+        const auto width = g.getCurrentFont().getStringWidthFloat (name);
+        const auto letter = juce::Rectangle<float> (width, g.getCurrentFont().getHeight())
+                                .withCentre (box.toFloat().getCentre())
+                                .withX (justification.testFlags (juce::Justification::right) ? (float) box.getRight() - width
+                                                                                             : (float) box.getX());
+        g.setColour (juce::Colour (scopeBackground));
+        g.fillRoundedRectangle (letter.expanded (1.5f, 0.0f), 1.5f);
+        g.setColour (labelColour);
+        g.drawText (name, box, justification, true);
+    };
+    label ("L", { (int) S.getX() + 2, (int) S.getY() + 3, 12, 11 }, juce::Justification::centredLeft);
+    label ("R", { (int) S.getRight() - 15, (int) S.getY() + 3, 12, 11 }, juce::Justification::centredRight);
+    label ("M", { (int) cx + 3, (int) S.getY() + 3, 12, 11 }, juce::Justification::centredLeft);
+    label ("S", { (int) S.getRight() - 12, (int) cy + 2, 10, 11 }, juce::Justification::centredLeft);
 }
 
 void MeterEditor::paintCorrelation (juce::Graphics& g)

@@ -564,7 +564,9 @@ LampButton::LampButton (const juce::String& text, juce::Colour colour) : juce::B
 void LampButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
     paintPanelFace (g, *this, highlighted);
-    g.setColour (getToggleState() ? lampColour : juce::Colour (0xFF3A3B40));
+    // Unlit, the lamp stays a dim grey that still shows on the panel (3:1, as an icon asks).
+    const auto unlit = readableOn (juce::Colour (0xFF3A3B40), panelFill (false, highlighted), captionTextContrast + 0.1);
+    g.setColour (getToggleState() ? lampColour : unlit);
     g.fillRect (juce::Rectangle<float> (6.5f, (float) std::max (getHeight() - 1, 0) / 2.0f - 1.0f, 10.0f, 3.0f));
     paintPanelText (g, *this, { 18, 0, getWidth() < 19 ? 0 : getWidth() - 18, getHeight() });
 }

@@ -36,6 +36,35 @@ void fillAndStroke (juce::Graphics& g, const juce::Path& path, const SubBoosterU
     g.setColour (accent);
     g.strokePath (path, stroke (2.4f));
 }
+
+constexpr juce::uint32 pictureFill = 0xff101013, phoneBandTint = 0x21d9605a;
+
+/** A caption of the phone picture, drawn once the grid, the curve and the markers are: on a
+    plate of the picture's own ground (its fill, and the phone band's tint where the band
+    reaches), so they pass under its letters rather than through them. */
+struct PictureCaption
+{
+    juce::String text;
+    juce::Rectangle<int> box; // drawn left-justified in it
+    juce::Font font;
+    juce::Colour colour;
+
+    void draw (juce::Graphics& g, float bandRight) const
+    {
+        const auto letters = box.toFloat().withWidth (std::min ((float) box.getWidth(), font.getStringWidthFloat (text)));
+        const auto plate = letters.expanded (2.0f, 0.0f);
+        g.setColour (juce::Colour (pictureFill));
+        g.fillRoundedRectangle (plate, 2.0f);
+        if (plate.getX() < bandRight)
+        {
+            g.setColour (juce::Colour (phoneBandTint));
+            g.fillRect (plate.withRight (std::min (plate.getRight(), bandRight)));
+        }
+        g.setColour (colour);
+        g.setFont (font);
+        g.drawText (text, box, juce::Justification::centredLeft, true);
+    }
+};
 } // namespace
 
 namespace SubBoosterUi
@@ -297,12 +326,13 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
     g.setColour (juce::Colour (sectionBorder).withAlpha ((juce::uint8) 0xcc));
     g.drawRoundedRectangle (box, 4.0f, 1.0f);
 
-    g.setColour (juce::Colour (0x21d9605a));
+    g.setColour (juce::Colour (phoneBandTint));
     g.fillRect (ax.x0, ax.top, ax.x (100.0) - ax.x0, ax.bottom - ax.top);
-    g.setColour (juce::Colour (0xfff0a09a));
-    g.setFont (boldFont (10.0f));
-    g.drawText (tr ("PHONE / LAPTOP: BARELY AUDIBLE BELOW 100 Hz"), (int) ax.x0 + 30, (int) ax.top + 3, (int) (ax.x (300.0) - ax.x0) - 30, 12,
-                juce::Justification::centredLeft, true);
+    std::vector<PictureCaption> captions;
+    captions.push_back ({ tr ("PHONE / LAPTOP: BARELY AUDIBLE BELOW 100 Hz"),
+                          { (int) ax.x0 + 30, (int) ax.top + 3, (int) (ax.x (300.0) - ax.x0) - 30, 12 },
+                          boldFont (10.0f),
+                          juce::Colour (0xfff0a09a) });
 
     g.setFont (juce::Font (9.0f));
     // The picture stays dark in every theme: a light theme's dim text turns light on it, half as
@@ -325,10 +355,12 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
     for (int i = 0; i < 4; ++i)
     {
         const int y = (int) ax.y (6.0 * i);
-        if (ax.gx + ax.gw - 6.0f > ax.x0)
+        // Each level's line starts after its number, so it does not run through the figures.
+        const float lineStart = std::max (ax.x0, ax.gx + 7.0f + g.getCurrentFont().getStringWidthFloat (levelLabels[i]) + 3.0f);
+        if (ax.gx + ax.gw - 6.0f > lineStart)
         {
             g.setColour (juce::Colour (0xff2a2a30));
-            g.fillRect (ax.x0, (float) y, ax.gx + ax.gw - 6.0f - ax.x0, 1.0f);
+            g.fillRect (lineStart, (float) y, ax.gx + ax.gw - 6.0f - lineStart, 1.0f);
         }
     }
 
@@ -351,9 +383,10 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
         g.setColour (juce::Colour (0xff6bc46b));
         if (ax.bottom > peakY)
             g.fillRect ((float) (int) ax.x (f0), peakY, 1.0f, ax.bottom - peakY);
-        g.setFont (boldFont (11.0f));
-        g.drawText (tr ("BOOST ") + whole ((float) f0) + " Hz  +" + juce::String (boostDb, 1) + " dB", (int) ax.x (f0) + 5, (int) ax.bottom - 28, 150, 12,
-                    juce::Justification::centredLeft);
+        captions.push_back ({ tr ("BOOST ") + whole ((float) f0) + " Hz  +" + juce::String (boostDb, 1) + " dB",
+                              { (int) ax.x (f0) + 5, (int) ax.bottom - 28, 150, 12 },
+                              boldFont (11.0f),
+                              juce::Colour (0xff6bc46b) });
     }
     else
     {
@@ -377,8 +410,7 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
         g.setColour (juce::Colour (0xff6bc46b));
         if (ax.bottom > peakY)
             g.fillRect ((float) (int) ax.x (subHz), peakY, 1.0f, ax.bottom - peakY);
-        g.setFont (boldFont (11.0f));
-        g.drawText (tr ("SUB ") + whole ((float) subHz) + " Hz", (int) ax.x (subHz) + 5, (int) ax.bottom - 28, 90, 12, juce::Justification::centredLeft);
+        captions.push_back ({ tr ("SUB ") + whole ((float) subHz) + " Hz", { (int) ax.x (subHz) + 5, (int) ax.bottom - 28, 90, 12 }, boldFont (11.0f), juce::Colour (0xff6bc46b) });
 
         const double harmonics = height * finiteOr (param (harmonicsParam), 0.0f) / 100.0;
         g.setColour (juce::Colour (0xe65aa0e6));
@@ -406,6 +438,8 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
         g.setFont (juce::Font (10.0f));
         g.drawText (tr ("mono below ") + whole ((float) monoHz) + " Hz", (int) x + 4, (int) ax.top + 18, 120, 12, juce::Justification::centredLeft);
     }
+    for (const auto& caption : captions)
+        caption.draw (g, ax.x (100.0));
 }
 
 std::unique_ptr<juce::Component> makeSubBoosterEditor (InsertEffect& effect)

@@ -264,7 +264,10 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
         g.drawRoundedRectangle (area, cornerRadius, 1.0f);
     }
 
-    fillArrow (g, w, h, juce::Colour (ZantuLook::isEnabledWithParents (box) ? textNormal : textDim));
+    // The arrow is the box's icon and reads on what the box shows (3:1), as its text does: a
+    // selected slot's tint lies over it, and a switched-off slot's veil under it.
+    const auto arrow = ZantuLook::isEnabledWithParents (box) ? ZantuLook::readableOnCombo (box, juce::Colour (textNormal), captionTextContrast) : juce::Colour (textDim);
+    fillArrow (g, w, h, arrow);
 
     if (ZantuLook::flag (box, slotSel))
     {
@@ -278,6 +281,7 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
     {
         g.setColour (juce::Colour (ZantuLook::slotOffVeil));
         g.fillRoundedRectangle (area, cornerRadius);
+        fillArrow (g, w, h, arrow);
     }
 
     if (ZantuLook::showsFocusLine (box))

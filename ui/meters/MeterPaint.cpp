@@ -580,7 +580,8 @@ std::vector<int> vuScaleNumbers (float radius, const juce::Font& font)
 void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce::Rectangle<float> b, float vuValue)
 {
     const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff3e6bfu), 0.0f, y, juce::Colour (0xffdcc58fu), 0.0f, y + h, false));
+    const juce::ColourGradient faceFill (juce::Colour (0xfff3e6bfu), 0.0f, y, juce::Colour (0xffdcc58fu), 0.0f, y + h, false);
+    g.setGradientFill (faceFill);
     g.fillRoundedRectangle (b, 4.0f);
     {
         juce::Graphics::ScopedSaveState save (g);
@@ -617,7 +618,19 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
         if (std::find (numbers.begin(), numbers.end(), mark) == numbers.end())
             continue;
         const auto at = pivot + dir * (1.03f * radius) + juce::Point<float> (-11.0f, -5.0f);
-        text (g, vuNumberText (mark), { at.x, at.y, 22.0f, 10.0f }, juce::Justification::centred);
+        // The number stands on the scale: a plate of the face's colour lets the arc pass under
+        // it rather than through its figures.
+        const juce::Rectangle<float> box (at.x, at.y, 22.0f, 10.0f);
+        const auto& font = g.getCurrentFont();
+        // Only as tall as the figures (from the baseline to the top of the figures, most of the ascent),
+        // so most of a small dial's arc stays in view.
+        const float baseline = box.getCentreY() - 0.5f * font.getHeight() + font.getAscent();
+        const auto plate = juce::Rectangle<float>::leftTopRightBottom (box.getCentreX(), baseline - 0.95f * font.getAscent() - 0.5f, box.getCentreX(), baseline + 0.5f)
+                               .withSizeKeepingCentre (std::min (font.getStringWidthFloat (vuNumberText (mark)) + 2.0f, box.getWidth()), 0.95f * font.getAscent() + 1.0f);
+        g.setColour (faceFill.getColourAtPosition (juce::jlimit (0.0, 1.0, (double) ((plate.getCentreY() - y) / std::max (h, 1.0f)))));
+        g.fillRoundedRectangle (plate, 1.5f);
+        g.setColour (colour);
+        text (g, vuNumberText (mark), box, juce::Justification::centred);
     }
 
     if (! (compact && h < 50.0f))

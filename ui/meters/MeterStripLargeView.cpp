@@ -89,7 +89,9 @@ void LargeView::TitleKey::paintButton (juce::Graphics& g, bool highlighted, bool
         p.addTriangle (cx - 2, cy - 4, cx - 2, cy + 4, cx + 3, cy);
     else
         p.addTriangle (cx - 4, cy - 2, cx + 4, cy - 2, cx, cy + 3);
-    g.setColour (juce::Colour (textDim));
+    // The view keeps its own dark colours in every theme: the fold triangle takes its labels'
+    // grey, not the theme's dim text (dark in a light theme).
+    g.setColour (juce::Colour (labelColour));
     g.fillPath (p);
     g.setColour (juce::Colour (highlighted || down || hasKeyboardFocus (false) ? keyTextLit : keyText));
     g.setFont (juce::Font (11.0f, juce::Font::bold));

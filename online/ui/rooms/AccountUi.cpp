@@ -337,7 +337,8 @@ void Button::paintButton (juce::Graphics& g, bool highlighted, bool down)
     const float apexY = (float) (h - 5) / 2.0f;
     juce::Path triangle;
     triangle.addTriangle (centreX, apexY, centreX + 4.0f, apexY + 5.0f, centreX - 4.0f, apexY + 5.0f);
-    g.setColour (themed (textDim));
+    // The menu arrow reads on the key as its label does (3:1, as an icon asks).
+    g.setColour (readableOn (themed (textDim), fill, captionTextContrast + 0.2));
     g.fillPath (triangle);
 }
 } // namespace AccountUi

@@ -1,0 +1,461 @@
+// The shapes a shot paints, judged against its texts and as icons (see DrawnText.h): which
+// shapes are a key's icon, how an icon reads on the finished picture, and which texts another
+// text or a line runs through.
+//
+// Every judgement paints the shapes and glyphs again, white on nothing, through the same
+// software renderer the picture was painted with: the alpha of that mask is how much of each
+// pixel the shape or glyph covers.
+
+#include "tools/textcheck/DrawnText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace textcheck
+{
+namespace
+{
+/** How much of a key's width and height an icon may take: a shape larger than this is the
+    key's face, rim or highlight. */
+constexpr float iconShareOfKey = 0.8f;
+/** Below this many square pixels a shape is a speck (an antialiasing dot), not an icon. */
+constexpr float leastIconAreaPx = 4.0f;
+/** A fill fainter than this is a sheen, a shadow or a highlight on the face, not an icon. */
+constexpr float leastIconAlpha = 0.5f;
+/** A shape covering this share of a text's box is its ground (or a veil over it). */
+constexpr float groundShare = 0.9f;
+/** A mask pixel counts as covered from this alpha on. */
+constexpr float coveredAlpha = 0.5f;
+/** Pixels where a line or another text meets the glyphs before they cross them. */
+constexpr int leastCrossedPixels = 3;
+
+const juce::Component& deepestVisibleAt (const juce::Component& component, juce::Point<float> point)
+{
+    for (int i = component.getNumChildComponents(); --i >= 0;)
+    {
+        const auto& child = *component.getChildComponent (i);
+        if (! child.isVisible())
+            continue;
+        const auto inChild = child.getLocalPoint (&component, point);
+        if (child.getLocalBounds().toFloat().contains (inChild))
+            return deepestVisibleAt (child, inChild);
+    }
+    return component;
+}
+
+bool isKey (const juce::Component& c)
+{
+    return dynamic_cast<const juce::Button*> (&c) != nullptr || dynamic_cast<const juce::ComboBox*> (&c) != nullptr;
+}
+
+juce::String nameOfKey (const juce::Component& key)
+{
+    if (key.getTitle().isNotEmpty())
+        return key.getTitle();
+    if (const auto* button = dynamic_cast<const juce::Button*> (&key); button != nullptr && button->getButtonText().isNotEmpty())
+        return button->getButtonText();
+    if (key.getName().isNotEmpty())
+        return key.getName();
+    if (auto* tip = dynamic_cast<juce::TooltipClient*> (const_cast<juce::Component*> (&key)); tip != nullptr && tip->getTooltip().isNotEmpty())
+        return tip->getTooltip();
+    return dynamic_cast<const juce::ComboBox*> (&key) != nullptr ? "combo box" : "key";
+}
+
+/** The shape's coverage of area (picture pixels) as an alpha mask of area's size. */
+juce::Image maskOf (const DrawnShape& shape, juce::Rectangle<int> area)
+{
+    juce::Image mask (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    juce::LowLevelGraphicsSoftwareRenderer painter (mask);
+    const auto shift = juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY());
+    if (! painter.clipToRectangle (shape.clip.translated (-area.getX(), -area.getY())))
+        return mask;
+    painter.setFill (juce::Colours::white);
+    if (shape.image.isValid())
+        painter.drawImage (shape.image, shape.toPicture.followedBy (shift));
+    else
+        painter.fillPath (shape.path, shape.toPicture.followedBy (shift));
+    return mask;
+}
+
+/** The run's glyphs' coverage of area as an alpha mask of area's size. */
+juce::Image maskOf (const DrawnRun& run, juce::Rectangle<int> area)
+{
+    juce::Image mask (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    juce::LowLevelGraphicsSoftwareRenderer painter (mask);
+    if (! painter.clipToRectangle (run.clip.translated (-area.getX(), -area.getY())))
+        return mask;
+    painter.setFill (juce::Colours::white);
+    const auto shift = juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY());
+    for (const auto& glyph : run.glyphs)
+    {
+        painter.setFont (glyph.font);
+        painter.drawGlyph (glyph.number, glyph.toPicture.followedBy (shift));
+    }
+    return mask;
+}
+
+/** Where a run's glyphs can be seen: their outlines within the clip they were painted in. */
+juce::Rectangle<int> inViewOf (const DrawnRun& run)
+{
+    return run.ink.getSmallestIntegerContainer().getIntersection (run.clip);
+}
+
+float alphaAt (const juce::Image::BitmapData& data, int x, int y)
+{
+    return data.getPixelColour (x, y).getFloatAlpha();
+}
+
+int median (std::vector<int> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element (values.begin(), values.begin() + (long) values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+/** How a shape lies over a text's box. */
+enum class OverText
+{
+    apart, // it meets none of the glyphs (or only a speck of them)
+    ground, // it covers the whole box: the text's ground, or a veil over it
+    crossing, // a thin band (a line, a curve, an outline) through the glyphs
+    edge // a wider area ending inside the box: a ground that stops there, not a line
+};
+
+/** glyphs: the run's mask over around, which holds box (the text's glyphs in view) with a
+    margin of the text's height: a shape's thickness is read there, so a ground whose edge only
+    enters the box is not taken for a thin line. */
+OverText howShapeLies (const DrawnShape& shape, const DrawnRun& run, juce::Rectangle<int> box, juce::Rectangle<int> around, const juce::Image& glyphs)
+{
+    const auto mask = maskOf (shape, around);
+    const juce::Image::BitmapData covered (mask, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData ink (glyphs, juce::Image::BitmapData::readOnly);
+    std::vector<int> columns ((size_t) around.getWidth()), rows ((size_t) around.getHeight());
+    int total = 0, hits = 0;
+    for (int y = 0; y < around.getHeight(); ++y)
+        for (int x = 0; x < around.getWidth(); ++x)
+            if (alphaAt (covered, x, y) >= coveredAlpha)
+            {
+                ++columns[(size_t) x];
+                ++rows[(size_t) y];
+                if (! box.contains (around.getX() + x, around.getY() + y))
+                    continue;
+                ++total;
+                if (alphaAt (ink, x, y) >= coveredAlpha)
+                    ++hits;
+            }
+    if ((float) total >= groundShare * (float) (box.getWidth() * box.getHeight()))
+        return OverText::ground;
+    if (hits < leastCrossedPixels)
+        return OverText::apart;
+    // A line is thin across its run: few pixels in each column it crosses (lying flat) or in
+    // each row (standing up); a ground ending inside the box fills whole columns or rows.
+    const auto nonZero = [] (const std::vector<int>& counts)
+    {
+        std::vector<int> found;
+        for (const auto c : counts)
+            if (c > 0)
+                found.push_back (c);
+        return found;
+    };
+    const auto thickness = std::min (median (nonZero (columns)), median (nonZero (rows)));
+    const auto thinPx = std::max (2.0f, 0.3f * run.heightPx);
+    return (float) thickness <= thinPx ? OverText::crossing : OverText::edge;
+}
+
+/** A shape in the colour of the text's own ground cannot be seen crossing it. */
+bool standsOut (const DrawnShape& shape, const DrawnRun& run)
+{
+    if (! shape.colourKnown)
+        return true;
+    const auto painted = run.background.interpolatedWith (shape.colour.withAlpha (1.0f), shape.colour.getFloatAlpha());
+    return contrastRatio (painted, run.background) >= 1.2;
+}
+
+bool crossedByLine (const DrawnRun& run, const std::vector<DrawnShape>& shapes)
+{
+    const auto box = inViewOf (run);
+    if (box.isEmpty())
+        return false;
+    const auto around = box.expanded ((int) std::ceil (run.heightPx));
+    const auto glyphs = maskOf (run, around);
+    int lastGround = 0, lastCrossing = -1;
+    for (const auto& shape : shapes)
+    {
+        if (shape.surface != run.surface || shape.underImage || ! shape.bounds.intersects (box.toFloat()))
+            continue;
+        switch (howShapeLies (shape, run, box, around, glyphs))
+        {
+            case OverText::ground:
+                if (shape.order < run.order)
+                    lastGround = std::max (lastGround, shape.order);
+                else if (shape.colourKnown && shape.colour.getFloatAlpha() > 0.99f)
+                    return false; // painted over: the text is not seen at all
+                break;
+            case OverText::crossing:
+                if (! standsOut (shape, run))
+                    break;
+                lastCrossing = std::max (lastCrossing, shape.order);
+                break;
+            case OverText::apart:
+            case OverText::edge:
+                break;
+        }
+    }
+    // A line painted before the text's last ground lies under that ground.
+    return lastCrossing > lastGround;
+}
+
+/** Something opaque painted after order covers the box whole, on that surface or on the
+    picture its image lands on (a value bubble over a chooser's name or arrow). */
+bool coveredLater (juce::Rectangle<int> box, int order, int surface, const std::vector<DrawnShape>& shapes)
+{
+    if (box.isEmpty())
+        return false;
+    for (const auto& shape : shapes)
+    {
+        if (shape.order <= order || ! shape.colourKnown || shape.colour.getFloatAlpha() < 0.99f || (shape.surface != surface && shape.surface != 0)
+            || ! shape.bounds.expanded (1.0f).contains (box.toFloat()))
+            continue;
+        const auto mask = maskOf (shape, box);
+        const juce::Image::BitmapData covered (mask, juce::Image::BitmapData::readOnly);
+        int total = 0;
+        for (int y = 0; y < box.getHeight(); ++y)
+            for (int x = 0; x < box.getWidth(); ++x)
+                total += alphaAt (covered, x, y) >= coveredAlpha ? 1 : 0;
+        if ((float) total >= groundShare * (float) (box.getWidth() * box.getHeight()))
+            return true;
+    }
+    return false;
+}
+
+bool sameTextNearby (const DrawnRun& a, const DrawnRun& b)
+{
+    // A text drawn in parts in one box, each clipped to its own ground, meets itself at the seam.
+    if (a.call != TextCall::other && a.callText == b.callText && ! a.box.isEmpty() && a.box == b.box)
+        return true;
+    return a.text == b.text && std::abs (a.ink.getX() - b.ink.getX()) <= 2.0f && std::abs (a.ink.getY() - b.ink.getY()) <= 2.0f;
+}
+
+bool glyphsMeet (const DrawnRun& a, const DrawnRun& b)
+{
+    const auto area = inViewOf (a).getIntersection (inViewOf (b));
+    if (area.isEmpty())
+        return false;
+    const auto first = maskOf (a, area), second = maskOf (b, area);
+    const juce::Image::BitmapData one (first, juce::Image::BitmapData::readOnly), other (second, juce::Image::BitmapData::readOnly);
+    int both = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            if (alphaAt (one, x, y) >= coveredAlpha && alphaAt (other, x, y) >= coveredAlpha)
+                ++both;
+    return both >= leastCrossedPixels;
+}
+} // namespace
+
+void findKeysOf (std::vector<DrawnShape>& shapes, const juce::Component& root, const juce::AffineTransform& toPicture)
+{
+    const auto fromPicture = toPicture.inverted();
+    const auto keyAt = [&] (const DrawnShape& shape) -> const juce::Component*
+    {
+        const auto* c = &deepestVisibleAt (root, shape.bounds.getCentre().transformedBy (fromPicture));
+        while (c != nullptr && ! isKey (*c))
+            c = c == &root ? nullptr : c->getParentComponent();
+        return c;
+    };
+    const auto boxOf = [&] (const juce::Component& key)
+    { return root.getLocalArea (&key, key.getLocalBounds()).toFloat().transformedBy (toPicture); };
+
+    // A key paints its face first: what was painted on its surface before the face (a rule of
+    // the panel running under the key) is its holder's, not the key's icon.
+    std::map<std::pair<const juce::Component*, int>, int> faceOrder;
+    for (const auto& shape : shapes)
+        if (const auto* c = keyAt (shape))
+        {
+            const auto keyBox = boxOf (*c);
+            if (shape.bounds.getWidth() > iconShareOfKey * keyBox.getWidth() && shape.bounds.getHeight() > iconShareOfKey * keyBox.getHeight())
+            {
+                const auto found = faceOrder.emplace (std::make_pair (c, shape.surface), shape.order).first;
+                found->second = std::min (found->second, shape.order);
+            }
+        }
+
+    std::map<const juce::Component*, int> keys;
+    for (auto& shape : shapes)
+    {
+        if (shape.bounds.getWidth() * shape.bounds.getHeight() < leastIconAreaPx
+            || (shape.colourKnown && shape.colour.getFloatAlpha() < leastIconAlpha))
+            continue;
+        const auto* c = keyAt (shape);
+        if (c == nullptr)
+            continue;
+        const auto keyBox = boxOf (*c);
+        if (! keyBox.expanded (0.5f).contains (shape.bounds) || shape.bounds.getWidth() > iconShareOfKey * keyBox.getWidth()
+            || shape.bounds.getHeight() > iconShareOfKey * keyBox.getHeight())
+            continue;
+        if (const auto face = faceOrder.find ({ c, shape.surface }); face != faceOrder.end() && shape.order < face->second)
+            continue;
+        const auto found = keys.emplace (c, (int) keys.size()).first;
+        shape.keyIndex = found->second;
+        shape.key = nameOfKey (*c);
+        shape.disabled = ! c->isEnabled();
+    }
+}
+
+std::vector<DrawnIcon> iconsOf (const std::vector<DrawnShape>& shapes, juce::Image& picture)
+{
+    // One icon per key and colour: its parts (the two bars of a pause) are read together, so
+    // each part's ground is not taken from the other.
+    std::map<std::pair<int, juce::uint32>, std::vector<const DrawnShape*>> groups;
+    std::map<int, std::vector<const DrawnShape*>> ofKey;
+    for (const auto& shape : shapes)
+        if (shape.keyIndex >= 0 && ! shape.underImage)
+        {
+            groups[{ shape.keyIndex, shape.colourKnown ? shape.colour.getARGB() : 0u }].push_back (&shape);
+            ofKey[shape.keyIndex].push_back (&shape);
+        }
+
+    std::map<int, DrawnIcon> icons;
+    const auto keep = [&icons] (int key, const DrawnIcon& icon)
+    {
+        // A key's icon reads by its part that stands out most (a lamp by its rim, a symbol over
+        // its own shadow).
+        const auto found = icons.find (key);
+        if (found == icons.end() || judgedContrastOf (icon).value_or (0.0) > judgedContrastOf (found->second).value_or (0.0))
+            icons[key] = icon;
+    };
+    for (const auto& [id, parts] : groups)
+    {
+        // An icon that something opaque covers whole later (a value bubble over a chooser) is
+        // not seen, and not judged.
+        const auto last = std::max_element (parts.begin(), parts.end(), [] (const DrawnShape* a, const DrawnShape* b)
+                                            { return a->order < b->order; });
+        juce::Rectangle<float> partsBounds;
+        for (const auto* part : parts)
+            partsBounds = partsBounds.isEmpty() ? part->bounds : partsBounds.getUnion (part->bounds);
+        if (coveredLater (partsBounds.getSmallestIntegerContainer().getIntersection ((*last)->clip), (*last)->order, (*last)->surface, shapes))
+            continue;
+        DrawnIcon icon;
+        icon.key = parts.front()->key;
+        icon.disabled = parts.front()->disabled;
+        icon.colourKnown = parts.front()->colourKnown;
+        icon.colour = parts.front()->colour;
+        juce::Rectangle<int> clip;
+        for (const auto* part : parts)
+        {
+            icon.bounds = icon.bounds.isEmpty() ? part->bounds : icon.bounds.getUnion (part->bounds);
+            clip = clip.isEmpty() ? part->clip : clip.getUnion (part->clip);
+        }
+        const auto area = icon.bounds.expanded (2.0f).getSmallestIntegerContainer().getIntersection (clip).getIntersection (picture.getBounds());
+        if (area.isEmpty())
+        {
+            keep (id.first, icon);
+            continue;
+        }
+        // The ground is what lies around the whole icon, not the icon's other parts (a lamp's
+        // rim is judged against the face, not against the lamp inside it).
+        juce::Image cover (juce::Image::ARGB, area.getWidth(), area.getHeight(), true), whole (cover.createCopy());
+        {
+            juce::Graphics g (cover);
+            for (const auto* part : parts)
+                g.drawImageAt (maskOf (*part, area), 0, 0);
+            juce::Graphics all (whole);
+            for (const auto* part : ofKey[id.first])
+                all.drawImageAt (maskOf (*part, area), 0, 0);
+        }
+        // picture = ground + coverage x (ink - ground), as for a text's glyphs.
+        const juce::Image::BitmapData shown (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData covered (cover, juce::Image::BitmapData::readOnly), anyPart (whole, juce::Image::BitmapData::readOnly);
+        double ground[3] {}, groundN = 0;
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                if (anyPart.getPixelColour (x, y).getAlpha() == 0)
+                {
+                    const auto c = shown.getPixelColour (x, y);
+                    ground[0] += c.getFloatRed();
+                    ground[1] += c.getFloatGreen();
+                    ground[2] += c.getFloatBlue();
+                    groundN += 1;
+                }
+        if (groundN <= 0)
+        {
+            keep (id.first, icon);
+            continue;
+        }
+        for (auto& v : ground)
+            v /= groundN;
+        double sum[3] {}, weight = 0;
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const double c = alphaAt (covered, x, y);
+                if (c < 0.25)
+                    continue;
+                const auto p = shown.getPixelColour (x, y);
+                sum[0] += c * (p.getFloatRed() - ground[0]);
+                sum[1] += c * (p.getFloatGreen() - ground[1]);
+                sum[2] += c * (p.getFloatBlue() - ground[2]);
+                weight += c * c;
+            }
+        if (weight > 0)
+        {
+            const auto channel = [&] (int i)
+            { return (float) juce::jlimit (0.0, 1.0, ground[i] + sum[i] / weight); };
+            icon.shown = true;
+            icon.shownColour = juce::Colour::fromFloatRGBA (channel (0), channel (1), channel (2), 1.0f);
+            icon.shownBackground = juce::Colour::fromFloatRGBA ((float) ground[0], (float) ground[1], (float) ground[2], 1.0f);
+        }
+        keep (id.first, icon);
+    }
+    std::vector<DrawnIcon> all;
+    for (const auto& [key, icon] : icons)
+        all.push_back (icon);
+    return all;
+}
+
+std::optional<double> judgedContrastOf (const DrawnIcon& icon)
+{
+    if (! icon.shown)
+        return std::nullopt;
+    return contrastRatio (icon.shownColour, icon.shownBackground);
+}
+
+std::vector<Crossing> crossingsOf (const std::vector<DrawnRun>& runs, const std::vector<DrawnShape>& shapes)
+{
+    std::vector<Crossing> found;
+    // A text painted over by something opaque (a readout over a chooser's name) is not seen,
+    // so it neither is crossed nor crosses another.
+    std::vector<bool> seen (runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const auto& run = runs[i];
+        const bool paintedOver = run.shown && contrastRatio (run.shownColour, run.shownBackground) <= 1.1;
+        seen[i] = ! run.underImage && ! paintedOver && ! run.glyphs.empty() && run.text.containsNonWhitespaceChars() && ! inViewOf (run).isEmpty()
+                  && ! coveredLater (inViewOf (run), run.order, run.surface, shapes);
+    }
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        const auto& run = runs[i];
+        if (! seen[i])
+            continue;
+        std::optional<size_t> byRun;
+        for (size_t j = i + 1; j < runs.size() && ! byRun; ++j)
+        {
+            const auto& other = runs[j];
+            // The lines of one call stand apart by its own line spacing; a text drawn again on
+            // itself is a shadow or an outline.
+            if (! seen[j] || (run.callId != 0 && other.callId == run.callId) || sameTextNearby (run, other)
+                || ! inViewOf (run).intersects (inViewOf (other)))
+                continue;
+            if (glyphsMeet (run, other))
+                byRun = j;
+        }
+        if (byRun)
+            found.push_back ({ i, byRun });
+        else if (crossedByLine (run, shapes))
+            found.push_back ({ i, std::nullopt });
+    }
+    return found;
+}
+} // namespace textcheck
