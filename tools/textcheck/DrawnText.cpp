@@ -893,14 +893,17 @@ const char* fitFindingOf (const std::vector<const DrawnRun*>& runs)
         return "wider";
     const auto whole = withoutSpaces (first.callText);
     const auto shown = withoutSpaces (drawn);
-    const bool lostCharacters = first.call != TextCall::other && ! partlyHidden && shown.length() < whole.length();
-    // The framework ends a text it cut with "..." (or its one-character form): the characters
-    // are lost all the same, so the text does not fit. Lost words outweigh a narrowed font.
-    if (first.shortenedFrom.isNotEmpty() || (lostCharacters && ellipsesIn (shown) > ellipsesIn (whole)))
+    // The framework ends a text it cut with "..." (or its one-character form), which may stand
+    // for as many characters as it has: the characters are lost all the same, so the text does
+    // not fit. It cuts to the box it was given, never to what is in view, so a row partly
+    // covered or scrolled away is shortened all the same. Lost words outweigh a narrowed font.
+    const bool endedShort = first.call != TextCall::other && ellipsesIn (shown) > ellipsesIn (whole);
+    if (first.shortenedFrom.isNotEmpty() || endedShort)
         return "shortened";
+    const bool lostCharacters = first.call != TextCall::other && shown.length() < whole.length();
     if (narrowest < leastWidthScale)
         return "squeezed";
-    if (lostCharacters || cutByClip)
+    if ((lostCharacters && ! partlyHidden) || cutByClip)
         return "cut";
     return nullptr;
 }

@@ -233,6 +233,16 @@ TEST (DrawnText, aTextShortenedWithAnEllipsisDoesNotFitAndOneWholeWithItsOwnDoes
     EXPECT_TRUE (key.front()->callText.endsWith ("...")) << key.front()->callText;
     ASSERT_NE (textcheck::fitFindingOf (key), nullptr);
     EXPECT_STREQ (textcheck::fitFindingOf (key), "shortened");
+
+    // "..." may stand for exactly three characters: the text is no shorter, and still cut.
+    textcheck::DrawnRun sameLength;
+    sameLength.callId = 1;
+    sameLength.call = textcheck::TextCall::text;
+    sameLength.callText = "Citra - Podcast - Standar";
+    sameLength.text = "Citra - Podcast - Stan...";
+    sameLength.ellipsis = true;
+    ASSERT_NE (textcheck::fitFindingOf ({ &sameLength }), nullptr);
+    EXPECT_STREQ (textcheck::fitFindingOf ({ &sameLength }), "shortened");
 }
 
 // A text's colour is taken as the renderer paints it: a translucent colour's alpha counts once.
