@@ -1139,6 +1139,9 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { " shown", " tampil" },
     // The Orvix Link panel's friend field prompt, whole in the field beside "Tambah".
     { "Add a friend: username or link", "Tambah teman: nama atau tautan" },
+    // A strip's send and output choosers: the empty choice in the short form, whole in the
+    // box beside the send knob.
+    { "- None -", "- Tak ada -" },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
