@@ -1139,9 +1139,9 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { " shown", " tampil" },
     // The Orvix Link panel's friend field prompt, whole in the field beside "Tambah".
     { "Add a friend: username or link", "Tambah teman: nama atau tautan" },
-    // A strip's send and output choosers: the empty choice in the short form, whole in the
-    // box beside the send knob.
-    { "- None -", "- Tak ada -" },
+    // A strip's send and output choosers: the empty choice said as the empty insert slot above
+    // says it, whole in the send box beside its knob ("- Tidak ada -" and "- Tak ada -" are not).
+    { "- None -", "- Kosong -" },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
