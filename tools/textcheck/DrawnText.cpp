@@ -98,6 +98,8 @@ struct Session
     std::map<const juce::ImagePixelData*, ImageRuns> images;
     RecordingStats stats;
     int lastOrder = 0, lastSurface = 0;
+    // The texts the look shortened itself to fit a width, each with the text it was given.
+    std::map<juce::String, juce::String> shortened;
 };
 Session* session = nullptr;
 
@@ -472,6 +474,9 @@ private:
             run->hidden = current.id != 0 && hiddenInCall == current.id;
             run->call = current.call;
             run->callText = current.text;
+            if (session != nullptr)
+                if (const auto found = session->shortened.find (current.text); found != session->shortened.end())
+                    run->shortenedFrom = found->second;
             run->ellipsis = current.ellipsis;
             run->box = current.box;
             run->ink = ink;
@@ -631,6 +636,12 @@ void endTextCall (const juce::Graphics& g)
 {
     if (auto* r = recorderOf (g))
         r->endCall();
+}
+
+void noteShortened (const juce::String& whole, const juce::String& shown)
+{
+    if (session != nullptr && shown != whole && juce::MessageManager::existsAndIsCurrentThread())
+        session->shortened[shown] = whole;
 }
 
 /** The recording context for a graphics made on an image while a shot is recorded, or null
@@ -921,6 +932,22 @@ juce::String withoutSpaces (const juce::String& text)
 {
     return text.removeCharacters (" \t\r\n");
 }
+
+int ellipsesIn (const juce::String& text)
+{
+    int count = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (p.compareUpTo (juce::CharPointer_ASCII ("..."), 3) == 0)
+        {
+            ++count;
+            p += 3;
+        }
+        else if (p.getAndAdvance() == 0x2026)
+            ++count;
+    }
+    return count;
+}
 } // namespace
 
 const char* fitFindingOf (const std::vector<const DrawnRun*>& runs)
@@ -949,13 +976,19 @@ const char* fitFindingOf (const std::vector<const DrawnRun*>& runs)
     if (first.call != TextCall::other && ! first.box.isEmpty()
         && (ink.getX() < first.box.getX() - slackPx || ink.getRight() > first.box.getRight() + slackPx))
         return "wider";
-    if (narrowest < leastWidthScale)
-        return "squeezed";
     const auto whole = withoutSpaces (first.callText);
     const auto shown = withoutSpaces (drawn);
-    const bool lostCharacters = first.call != TextCall::other && ! partlyHidden && shown.length() < whole.length()
-                                && ! shown.contains ("...") && ! shown.containsChar (0x2026);
-    if (lostCharacters || cutByClip)
+    // The framework ends a text it cut with "..." (or its one-character form), which may stand
+    // for as many characters as it has: the characters are lost all the same, so the text does
+    // not fit. It cuts to the box it was given, never to what is in view, so a row partly
+    // covered or scrolled away is shortened all the same. Lost words outweigh a narrowed font.
+    const bool endedShort = first.call != TextCall::other && ellipsesIn (shown) > ellipsesIn (whole);
+    if (first.shortenedFrom.isNotEmpty() || endedShort)
+        return "shortened";
+    const bool lostCharacters = first.call != TextCall::other && shown.length() < whole.length();
+    if (narrowest < leastWidthScale)
+        return "squeezed";
+    if ((lostCharacters && ! partlyHidden) || cutByClip)
         return "cut";
     return nullptr;
 }
@@ -989,6 +1022,17 @@ extern "C"
             std::abort();
         }
         holder.reset (context.release());
+    }
+
+    juce::String __real__ZN9ZantuLook12fitAtWordEndERKN4juce6StringERKNS0_4FontEf (const juce::String&, const juce::Font&, float);
+
+    // ZantuLook::fitAtWordEnd: the look's own shortening of a label's or a key's text to its
+    // width. What it returns is drawn as given, so the recorder learns here that it is cut.
+    juce::String __wrap__ZN9ZantuLook12fitAtWordEndERKN4juce6StringERKNS0_4FontEf (const juce::String& text, const juce::Font& font, float width)
+    {
+        auto shown = __real__ZN9ZantuLook12fitAtWordEndERKN4juce6StringERKNS0_4FontEf (text, font, width);
+        textcheck::noteShortened (text, shown);
+        return shown;
     }
 
     void __real__ZNK4juce8Graphics8drawTextERKNS_6StringENS_9RectangleIfEENS_13JustificationEb (const juce::Graphics*, const juce::String&, juce::Rectangle<float>, juce::Justification, bool);

@@ -48,6 +48,7 @@ struct DrawnRun
     int callId = 0; // the same for every run of one drawText/drawFittedText call; 0 for none
     TextCall call = TextCall::other;
     juce::String callText; // the text that call was given
+    juce::String shortenedFrom; // the text the look shortened to callText to fit its width (empty: none)
     bool ellipsis = false; // drawText was asked to end a cut text with "..."
     juce::Rectangle<float> box; // the box that call was given (empty for none)
     juce::Rectangle<float> ink; // where the glyphs' outlines lie
@@ -151,9 +152,11 @@ std::optional<double> judgedContrastOf (const DrawnRun& run, Judging judging = J
 
 /** What is wrong with the fit of one call's runs, of the calls that drew one text in one box,
     or of one run drawn outside a call:
-    "wider" (past the box it was given), "squeezed" (narrowed below 0.8 of its width), "cut"
-    (characters lost without "...", or cut off by the clip its own component or paint asked
-    for), or null. A text whole in its component but only partly in view is not cut. */
+    "wider" (past the box it was given), "squeezed" (narrowed below 0.8 of its width),
+    "shortened" (characters lost and "..." put in their place, by the framework or by the look
+    before the text was drawn), "cut" (characters lost without "...", or cut off by the clip its
+    own component or paint asked for), or null. A text whole in its component but only partly
+    in view is neither. */
 const char* fitFindingOf (const std::vector<const DrawnRun*>& runs);
 
 /** Marks each shape painted well inside a key of root (a button or a combo box: inside its

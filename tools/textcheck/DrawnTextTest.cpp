@@ -173,6 +173,78 @@ TEST (DrawnText, aTextDrawnInTwoClippedHalvesIsWholeAndOneHalfAloneIsCut)
     EXPECT_STREQ (textcheck::fitFindingOf (half), "cut");
 }
 
+namespace
+{
+/** Texts that end in "..." three ways: whole ("Open..." is its own text), cut by the framework's
+    drawText, and cut by the look before a key draws it; beside a text cut without one. */
+struct Shortened : juce::Component
+{
+    Shortened()
+    {
+        key.setLookAndFeel (&look);
+        key.setButtonText ("Store the mixer into this scene and keep it");
+        key.setBounds (0, 60, 90, 24);
+        addAndMakeVisible (key);
+        setSize (200, 90);
+    }
+    ~Shortened() override { key.setLookAndFeel (nullptr); }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colours::white);
+        g.setFont (14.0f);
+        g.drawText ("Open...", 0, 0, 200, 20, juce::Justification::centredLeft, true);
+        g.drawText ("Recording needs an input chosen", 0, 20, 80, 20, juce::Justification::centredLeft, true);
+        g.drawText ("Cut without a sign of it", 0, 40, 80, 20, juce::Justification::centredLeft, false);
+    }
+
+    ZantuMixLookAndFeel look;
+    juce::TextButton key;
+};
+} // namespace
+
+// A text that lost characters is cut whether or not "..." stands in their place, and whether the
+// framework or the look put it there. (Every text shortened with "..." once counted as fitting.)
+TEST (DrawnText, aTextShortenedWithAnEllipsisDoesNotFitAndOneWholeWithItsOwnDoes)
+{
+    const uishot::Shot shot { "drawn-text-shortened-test", { 200, 90 }, uishot::Placement::fill, []
+                              { return std::make_unique<Shortened>(); } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+
+    struct Case
+    {
+        const char* text;
+        const char* finding;
+    };
+    for (const auto& c : { Case { "Open...", nullptr }, Case { "Recording needs an input chosen", "shortened" },
+                           Case { "Cut without a sign of it", "cut" } })
+    {
+        const auto drawn = runsOf (runs, c.text);
+        ASSERT_FALSE (drawn.empty()) << c.text;
+        const auto* finding = textcheck::fitFindingOf (drawn);
+        EXPECT_EQ (juce::String (finding == nullptr ? "fits" : finding), juce::String (c.finding == nullptr ? "fits" : c.finding)) << c.text;
+    }
+
+    std::vector<const textcheck::DrawnRun*> key;
+    for (const auto& run : runs)
+        if (run.shortenedFrom == "Store the mixer into this scene and keep it")
+            key.push_back (&run);
+    ASSERT_FALSE (key.empty()) << "the key's text was not shortened by the look, or not drawn";
+    EXPECT_TRUE (key.front()->callText.endsWith ("...")) << key.front()->callText;
+    ASSERT_NE (textcheck::fitFindingOf (key), nullptr);
+    EXPECT_STREQ (textcheck::fitFindingOf (key), "shortened");
+
+    // "..." may stand for exactly three characters: the text is no shorter, and still cut.
+    textcheck::DrawnRun sameLength;
+    sameLength.callId = 1;
+    sameLength.call = textcheck::TextCall::text;
+    sameLength.callText = "Citra - Podcast - Standar";
+    sameLength.text = "Citra - Podcast - Stan...";
+    sameLength.ellipsis = true;
+    ASSERT_NE (textcheck::fitFindingOf ({ &sameLength }), nullptr);
+    EXPECT_STREQ (textcheck::fitFindingOf ({ &sameLength }), "shortened");
+}
+
 // A text's colour is taken as the renderer paints it: a translucent colour's alpha counts once.
 TEST (DrawnText, aFadedTextIsJudgedInTheColourItIsPainted)
 {
@@ -317,6 +389,29 @@ TEST (DrawnText, anExceptionThatMatchesNothingIsReportedWithItsLine)
     const juce::TemporaryFile bad;
     ASSERT_TRUE (bad.getFile().replaceWithText ("shot.a\tNo reason\t \n"));
     EXPECT_FALSE (textcheck::ExceptionList (bad.getFile()).ok);
+}
+
+// A fit entry kept for a language or a zoom is stale only where that is drawn: a run of English
+// alone leaves an Indonesian entry be, a run that draws Indonesian and needs it not reports it.
+TEST (DrawnText, aFitExceptionForOneLanguageThatMatchesNothingFailsOnlyWhereThatLanguageIsDrawn)
+{
+    const juce::TemporaryFile file;
+    ASSERT_TRUE (file.getFile().replaceWithText ("media-window-small\t04 Paper Moon\tid\tthe title column shows the whole title in its tooltip\n"
+                                                 "media-window-small\tPLAYLIST\tid 125\tkept at one zoom\n"));
+    const textcheck::ExceptionList list (file.getFile());
+    ASSERT_TRUE (list.ok);
+    const std::vector<juce::String> shots { "media-window-small" };
+
+    std::ostringstream english;
+    EXPECT_EQ (list.reportUnused (english, shots, { "en", "100", "en 100", "en", "125", "en 125" }), 0) << english.str();
+
+    std::ostringstream indonesian100;
+    EXPECT_EQ (list.reportUnused (indonesian100, shots, { "id", "100", "id 100" }), 1);
+    EXPECT_NE (indonesian100.str().find (":1: matches nothing\tmedia-window-small\\t04 Paper Moon"), std::string::npos) << indonesian100.str();
+
+    EXPECT_TRUE (list.covers ("media-window-small", "PLAYLIST", { "id", "125", "id 125" }));
+    std::ostringstream indonesian125;
+    EXPECT_EQ (list.reportUnused (indonesian125, shots, { "id", "125", "id 125" }), 1) << indonesian125.str();
 }
 
 // A shot that takes a window's picture while it is made (as the menu and dialog shots do) has

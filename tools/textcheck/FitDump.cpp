@@ -6,6 +6,9 @@
 // recording context (DrawnText.h), and prints each text that
 //   wider    reaches past the box it was given,
 //   squeezed was narrowed below 0.8 of its width to fit its box,
+//   shortened lost characters and ends in "..." in their place, as the framework's drawText
+//            and the look's labels and keys cut a text longer than its box (named by the whole
+//            text),
 //   cut      lost characters without "..." in their place, or was cut off by the clip its
 //            own component (or its paint) asked for; a text whole in its component but only
 //            partly in view (a row scrolled half out of a list, a control under another) is
@@ -38,7 +41,7 @@ int usage (std::ostream& out)
 {
     out << "usage: fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--picture-only] [--crossings] [--all]\n"
         << "       each text of each shot, English and Indonesian at 100 % and 125 %, wider than its\n"
-        << "       box, squeezed under 0.8 or cut without \"...\": shot, language, zoom, finding, text;\n"
+        << "       box, squeezed under 0.8, shortened with \"...\" or cut: shot, language, zoom, finding, text;\n"
         << "       --crossings: each text another text or a line runs through too\n";
     return out.good() ? 0 : 1;
 }
@@ -140,7 +143,11 @@ int main (int argc, char** argv)
                         if (finding == nullptr)
                             continue;
                         const auto& first = *group.front();
-                        const auto text = (first.call != textcheck::TextCall::other ? first.callText : first.text).trim();
+                        // A text the look shortened is named by the whole text it was given.
+                        const auto text = (first.shortenedFrom.isNotEmpty() ? first.shortenedFrom
+                                           : first.call != textcheck::TextCall::other ? first.callText
+                                                                                     : first.text)
+                                              .trim();
                         if (text.isEmpty() || (! all && exceptions.covers (shot.name, text, places)))
                             continue;
                         const auto line = textcheck::oneLine (text);

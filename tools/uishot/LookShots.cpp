@@ -386,6 +386,9 @@ public:
         for (auto* c : std::initializer_list<juce::Component*> { &name, &plain, &on, &box, &knob, &fader, &dim })
             addAndMakeVisible (c);
         name.setJustificationType (juce::Justification::centred);
+        // The longest built-in name ("Zantu Mix Classic") whole in the column.
+        name.setFont (juce::Font (13.0f));
+        name.setBorderSize ({ 1, 0, 1, 0 });
         dim.setJustificationType (juce::Justification::centred);
         setLookAndFeel (look.get()); // after the children are added, so they all take its colours
     }

@@ -88,6 +88,9 @@ Panel::Panel (Host hostIn) : host (std::move (hostIn))
     countLabel.setFont (juce::Font (11.0f));
     countLabel.setColour (juce::Label::textColourId, themed (textDim));
     countLabel.setJustificationType (juce::Justification::centredRight);
+    // The count takes its whole 70 pixels, so "10 dari 11 tampil" reads whole too; the gap to
+    // the keys beside it keeps it apart.
+    countLabel.setBorderSize ({ 1, 0, 1, 0 });
     countLabel.setAccessible (false);
     addAndMakeVisible (countLabel);
     titleLabel.setText (tr ("Channels"), juce::dontSendNotification);

@@ -12,10 +12,12 @@
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripHost.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 namespace
@@ -35,6 +37,20 @@ juce::Font boldFont (float height)
 juce::Font plainFont (float height)
 {
     return juce::Font (juce::FontOptions (height));
+}
+
+/** The first of the heights (largest first) at which the text fits the width whole, else the
+    last: a narrow strip sets its own labels a size smaller rather than cut them. */
+juce::Font fittingFont (const juce::String& text, float width, std::initializer_list<float> heights, juce::Font (*make) (float))
+{
+    auto font = make (*heights.begin());
+    for (const auto height : heights)
+    {
+        font = make (height);
+        if (ZantuLook::textWidth (font, text) <= width)
+            break;
+    }
+    return font;
 }
 
 void strokeOutline (juce::Graphics& g, const Rect& r, float corner, float thickness)
@@ -330,8 +346,9 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.setColour (juce::Colour (monoOrange).withAlpha ((juce::uint8) 0xb2));
         g.drawRoundedRectangle ((float) bx + 0.5f, (float) by + 0.5f, (float) std::max (0, bw - 1), 19.0f, 4.0f, 1.0f);
         g.setColour (readableOn (juce::Colour (monoOrange), juce::Colour (topbarBg), captionTextContrast + 0.3));
-        g.setFont (boldFont (10.0f));
-        g.drawText (tr ("GROUP BUS"), r, juce::Justification::centred, true);
+        const auto text = tr ("GROUP BUS");
+        g.setFont (fittingFont (text, (float) r.getWidth() - 2.0f, { 10.0f, 9.0f, 8.0f }, boldFont));
+        g.drawText (text, r, juce::Justification::centred, true);
     }
 
     // 9. Mono/stereo input badge.
@@ -702,9 +719,11 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         {
             chevron (vcaCollapsed());
             g.setColour (light);
-            g.setFont (plainFont (10.0f));
-            // The count runs up to the chevron, cut with an ellipsis.
-            g.drawText (vcaMemberText (vcaMemberCount), vcaMemberTextArea(), juce::Justification::centredLeft, true);
+            // The count runs up to the chevron, a size smaller where the strip is narrow.
+            const auto text = vcaMemberText (vcaMemberCount);
+            const auto area = vcaMemberTextArea();
+            g.setFont (fittingFont (text, (float) area.getWidth(), { 10.0f, 9.0f, 8.0f }, plainFont));
+            g.drawText (text, area, juce::Justification::centredLeft, true);
             if (vcaCollapsed())
                 countBadge (c, vcaMemberCount);
         }

@@ -35,6 +35,8 @@ void Panel::buildInvitations (const OrvixLinkModel::State& state)
     {
         const auto status = invitation.roomName.isNotEmpty() ? tr ("invites you to ") + invitation.roomName : tr ("invites you to Orvix Link");
         auto* person = card->own (new Person (invitation.fromName, status, avatarColour (invitation.fromName)));
+        // A long room name is cut in the row; the tooltip gives it whole.
+        person->setTooltip (invitation.fromName + "\n" + status);
         auto* countdown = card->own (new Words ({}, juce::Colour (textDim)));
         countdown->justification = juce::Justification::centredRight;
         card->addRow ({ { person, 0 }, { countdown, countdownWidth } }, 40);

@@ -188,6 +188,9 @@ void Panel::buildRooms (const OrvixLinkModel::State& state)
         if (room.password)
             firstLine << " (" << tr ("password") << ")";
         auto* person = card->own (new Person (firstLine, secondLine (room), avatarColour (room.id)));
+        // The room's name and its owner, tags and quality are cut to the panel's width; the
+        // tooltip gives them whole.
+        person->setTooltip (firstLine + "\n" + secondLine (room));
 
         auto* people = card->own (new Words (juce::String (room.people) + "/" + juce::String (room.limit), juce::Colour (room.full() ? soloYellow : textDim)));
         people->justification = juce::Justification::centredRight;

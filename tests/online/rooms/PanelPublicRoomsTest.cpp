@@ -158,6 +158,8 @@ TEST_F (PublicRooms, SecondLineDropsBlankPartsAndNamesTheQuality)
     EXPECT_EQ (rows[0]->status, "High");
     EXPECT_EQ (rows[1]->status, "Jam - Standard");
     EXPECT_EQ (rows[2]->status, "Ana - Rock - Lossless");
+    // Both lines are cut to the panel's width; the row's tooltip says them whole.
+    EXPECT_EQ (rows[2]->getTooltip(), "C\nAna - Rock - Lossless");
 }
 
 TEST_F (PublicRooms, EnterThenPasswordJoinsAndAnEmptyPasswordMeansNone)

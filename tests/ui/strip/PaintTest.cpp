@@ -299,3 +299,53 @@ TEST_F (Paint, iconsOutsideTheSetDrawNothing)
     s.repaint();
     EXPECT_EQ (inkIn (render (s)), 0);
 }
+
+namespace
+{
+/** Whether a text's last letter reaches above the middle of the text's ink in an area filled
+    with one colour: a text cut with "..." ends in dots on its baseline. */
+bool endsInLetter (const juce::Image& image, juce::Rectangle<int> area, juce::Colour fill)
+{
+    const auto inked = [&] (int x, int y)
+    { return std::abs (image.getPixelAt (x, y).getPerceivedBrightness() - fill.getPerceivedBrightness()) > 0.2f; };
+    int right = -1, top = area.getBottom(), bottom = -1;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (inked (x, y))
+            {
+                right = std::max (right, x);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+    for (int x = right - 1; right >= 0 && x <= right; ++x)
+        for (int y = top; y < (top + bottom) / 2; ++y)
+            if (inked (x, y))
+                return true;
+    return false;
+}
+} // namespace
+
+TEST_F (Paint, theGroupBadgeAndTheFolderCountReadWholeOnANarrowStrip)
+{
+    // At 72 px the badge's and the count's own sizes do not fit; they are set a size smaller.
+    for (const int width : { 72, 100 })
+    {
+        SCOPED_TRACE (width);
+        auto& group = make (ChannelStrip::Group, 1, width, 800);
+        const auto image = render (group);
+        const auto a = group.inputArea;
+        const juce::Rectangle<int> badge (a.getX() + 8, a.getY() + 16 + (std::max (14, a.getHeight() - 4) - 34) / 2, a.getWidth() - 16, 20);
+        EXPECT_TRUE (endsInLetter (image, badge.reduced (2), juce::Colour (topbarBg)));
+
+        auto& folder = make (ChannelStrip::Aux, 2, width, 800);
+        folder.setVcaHead (true);
+        folder.setVcaNum (1);
+        folder.vcaGroupRole = 1;
+        folder.vcaMemberCount = 1;
+        folder.resized();
+        folder.repaint();
+        const auto shown = render (folder);
+        const auto count = folder.vcaMemberTextArea();
+        EXPECT_TRUE (endsInLetter (shown, count, shown.getPixelAt (count.getRight() - 1, count.getY() + 1)));
+    }
+}

@@ -824,7 +824,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { " minutes", " menit" },
     { " hour", " jam" },
     { " hours", " jam" },
-    { "Always listening. Save it with a right-click on REC in the Media window.", "Selalu mendengarkan. Simpan dengan klik kanan pada REC di jendela Media." },
+    { "Always listening. Save it with a right-click on REC in the Media window.", "Selalu mendengarkan. Simpan: klik kanan REC di jendela Media." },
     { "The signal the Recorder and Retrospective Record listen to: the Master, or one channel.", "Sinyal yang didengarkan Recorder dan Retrospective Record: Master, atau satu channel." },
     { "Record to a WAV file, 24 bit.", "Rekam ke file WAV, 24 bit." },
     { "Record to an AIFF file, 24 bit.", "Rekam ke file AIFF, 24 bit." },
@@ -1134,6 +1134,14 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { " socket(s)", " soket" },
     { " device(s)", " perangkat" },
     { " other special file(s)", " file khusus lain" },
+    // The channels list's count ("10 dari 11 tampil"), whole in its 70 pixels; also the
+    // announcement of a section or panel shown again.
+    { " shown", " tampil" },
+    // The Orvix Link panel's friend field prompt, whole in the field beside "Tambah".
+    { "Add a friend: username or link", "Tambah teman: nama atau tautan" },
+    // A strip's send and output choosers: the empty choice said as the empty insert slot above
+    // says it, whole in the send box beside its knob ("- Tidak ada -" and "- Tak ada -" are not).
+    { "- None -", "- Kosong -" },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
