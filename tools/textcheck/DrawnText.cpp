@@ -19,15 +19,16 @@ namespace textcheck
 namespace
 {
 /** The characters of a typeface by glyph number, read once per typeface from its own map of
-    characters to glyphs (the framework draws one glyph per character, without shaping). */
+    characters to glyphs (the framework draws one glyph per character, without shaping).
+    Reading a typeface's map asks it for every character, which costs far more than drawing a
+    shot: one table serves every recording of the process (sharedGlyphCharacters), and holds
+    the typefaces it has read, so an address never names another typeface later. */
 class GlyphCharacters
 {
 public:
     juce::juce_wchar characterOf (juce::Typeface& typeface, int glyph)
     {
-        auto& table = tables[&typeface];
-        if (table.empty())
-            fill (typeface, table);
+        const auto& table = tableOf (typeface);
         const auto found = table.find (glyph);
         return found != table.end() ? found->second : juce::juce_wchar ('?');
     }
@@ -35,6 +36,7 @@ public:
     /** The glyph's outline for a font of height 1 (horizontal scale 1). */
     const juce::Path& outlineOf (juce::Typeface& typeface, int glyph)
     {
+        tableOf (typeface);
         auto& outline = outlines[{ &typeface, glyph }];
         if (! outline)
         {
@@ -45,6 +47,17 @@ public:
     }
 
 private:
+    const std::map<int, juce::juce_wchar>& tableOf (juce::Typeface& typeface)
+    {
+        auto& table = tables[&typeface];
+        if (table.empty())
+        {
+            held.emplace_back (&typeface);
+            fill (typeface, table);
+        }
+        return table;
+    }
+
     static void fill (juce::Typeface& typeface, std::map<int, juce::juce_wchar>& table)
     {
         juce::String characters;
@@ -64,10 +77,16 @@ private:
         table.emplace (-1, juce::juce_wchar ('?')); // never empty, so it is filled once
     }
 
-    // The framework keeps typefaces alive in its cache while a font uses them.
+    std::vector<juce::Typeface::Ptr> held;
     std::map<const juce::Typeface*, std::map<int, juce::juce_wchar>> tables;
     std::map<std::pair<const juce::Typeface*, int>, std::optional<juce::Path>> outlines;
 };
+
+GlyphCharacters& sharedGlyphCharacters()
+{
+    static GlyphCharacters characters;
+    return characters;
+}
 
 /** What drawText or drawFittedText was called with, while it draws. */
 struct CallInfo
@@ -507,7 +526,7 @@ private:
     State state;
     std::vector<State> saved;
     int layers = 0;
-    GlyphCharacters characters;
+    GlyphCharacters& characters = sharedGlyphCharacters();
 
     CallInfo current;
     int callDepth = 0;
