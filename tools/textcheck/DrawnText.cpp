@@ -11,6 +11,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 
 void prepareX11ForShots();
 
@@ -18,17 +19,24 @@ namespace textcheck
 {
 namespace
 {
-/** The characters of a typeface by glyph number, read once per typeface from its own map of
-    characters to glyphs (the framework draws one glyph per character, without shaping).
-    Reading a typeface's map asks it for every character, which costs far more than drawing a
-    shot: one table serves every recording of the process (sharedGlyphCharacters), and holds
-    the typefaces it has read, so an address never names another typeface later. */
+/** The characters of a typeface by glyph number (the framework draws one glyph per character,
+    without shaping). A custom typeface (the framework's FreeType ones among them) numbers each
+    glyph by its character, and so does the fallback it borrows a missing character from; any
+    other is read once from its own map of characters to glyphs. One table serves every
+    recording of the process (sharedGlyphCharacters): reading a map asks the typeface for every
+    character, which costs more than drawing a shot. The typefaces met are held, so an address
+    never names another typeface later. */
 class GlyphCharacters
 {
 public:
     juce::juce_wchar characterOf (juce::Typeface& typeface, int glyph)
     {
-        const auto& table = tableOf (typeface);
+        hold (typeface);
+        if (dynamic_cast<juce::CustomTypeface*> (&typeface) != nullptr)
+            return glyph > 0 && isMapped ((juce::juce_wchar) glyph) ? (juce::juce_wchar) glyph : juce::juce_wchar ('?');
+        auto& table = tables[&typeface];
+        if (table.empty())
+            fill (typeface, table);
         const auto found = table.find (glyph);
         return found != table.end() ? found->second : juce::juce_wchar ('?');
     }
@@ -36,7 +44,7 @@ public:
     /** The glyph's outline for a font of height 1 (horizontal scale 1). */
     const juce::Path& outlineOf (juce::Typeface& typeface, int glyph)
     {
-        tableOf (typeface);
+        hold (typeface);
         auto& outline = outlines[{ &typeface, glyph }];
         if (! outline)
         {
@@ -47,22 +55,20 @@ public:
     }
 
 private:
-    const std::map<int, juce::juce_wchar>& tableOf (juce::Typeface& typeface)
+    /** The characters a text may be read as: the printable ones up to the CJK symbols. */
+    static bool isMapped (juce::juce_wchar c) { return c >= 0x20 && c < 0x3000 && (c < 0xd800 || c > 0xdfff); }
+
+    void hold (juce::Typeface& typeface)
     {
-        auto& table = tables[&typeface];
-        if (table.empty())
-        {
+        if (met.insert (&typeface).second)
             held.emplace_back (&typeface);
-            fill (typeface, table);
-        }
-        return table;
     }
 
     static void fill (juce::Typeface& typeface, std::map<int, juce::juce_wchar>& table)
     {
         juce::String characters;
         for (juce::juce_wchar c = 0x20; c < 0x3000; ++c)
-            if (c < 0xd800 || c > 0xdfff)
+            if (isMapped (c))
                 characters += juce::String::charToString (c);
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
@@ -77,6 +83,7 @@ private:
         table.emplace (-1, juce::juce_wchar ('?')); // never empty, so it is filled once
     }
 
+    std::set<const juce::Typeface*> met;
     std::vector<juce::Typeface::Ptr> held;
     std::map<const juce::Typeface*, std::map<int, juce::juce_wchar>> tables;
     std::map<std::pair<const juce::Typeface*, int>, std::optional<juce::Path>> outlines;
@@ -794,35 +801,55 @@ bool patternNames (const juce::String& pattern, const juce::String& shot)
 {
     return pattern == shot || (pattern.endsWithChar ('*') && shot.startsWith (pattern.dropLastCharacters (1)));
 }
+
+/** A language ("en", "id"), a zoom ("125") or both ("id 125"); any other place is a theme. */
+bool isLanguageOrZoom (const juce::String& place)
+{
+    juce::StringArray words;
+    words.addTokens (place, " ", "");
+    words.removeEmptyStrings();
+    return ! words.isEmpty() && std::all_of (words.begin(), words.end(), [] (const juce::String& word)
+                                             { return word == "en" || word == "id" || word.containsOnly ("0123456789"); });
+}
 } // namespace
 
 bool ExceptionList::holdsIn (const Entry& entry, const juce::StringArray& places)
 {
-    if (entry.places.isEmpty())
-        return true;
-    for (const auto& place : places)
-        if (entry.places.contains (place))
-            return true;
-    return false;
+    bool anyTheme = false, anyLanguageOrZoom = false, themeHolds = false, languageOrZoomHolds = false;
+    for (const auto& listed : entry.places)
+    {
+        const bool languageOrZoom = isLanguageOrZoom (listed);
+        (languageOrZoom ? anyLanguageOrZoom : anyTheme) = true;
+        if (places.contains (listed))
+            (languageOrZoom ? languageOrZoomHolds : themeHolds) = true;
+    }
+    return (themeHolds || ! anyTheme) && (languageOrZoomHolds || ! anyLanguageOrZoom);
 }
 
-bool ExceptionList::covers (const juce::String& shot, const juce::String& text, const juce::StringArray& places) const
+bool ExceptionList::covers (const juce::String& shot, const juce::String& text, const juce::StringArray& places, const Translator& translated) const
 {
     bool found = false;
     for (const auto& entry : entries)
-        if (patternNames (entry.shot, shot) && entry.text == text && holdsIn (entry, places))
+        if (patternNames (entry.shot, shot) && (entry.text == text || (translated && translated (entry.text).trim() == text)) && holdsIn (entry, places))
             found = entry.used = true;
     return found;
 }
 
 int ExceptionList::reportUnused (std::ostream& out, const std::vector<juce::String>& drawnShots, const juce::StringArray& drawnPlaces) const
 {
+    return reportUnusedOver (out, drawnShots, { drawnPlaces });
+}
+
+int ExceptionList::reportUnusedOver (std::ostream& out, const std::vector<juce::String>& drawnShots, const std::vector<juce::StringArray>& drawings) const
+{
     int unused = 0;
     for (const auto& entry : entries)
     {
         const bool drawn = std::any_of (drawnShots.begin(), drawnShots.end(), [&entry] (const juce::String& shot)
-                                        { return patternNames (entry.shot, shot); });
-        if (! entry.used && drawn && holdsIn (entry, drawnPlaces))
+                                        { return patternNames (entry.shot, shot); })
+                           && std::any_of (drawings.begin(), drawings.end(), [&entry] (const juce::StringArray& places)
+                                           { return holdsIn (entry, places); });
+        if (! entry.used && drawn)
         {
             out << fileName << ":" << entry.lineNumber << ": matches nothing\t" << oneLine (entry.line) << "\n";
             ++unused;

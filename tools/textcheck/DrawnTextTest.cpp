@@ -319,6 +319,52 @@ TEST (DrawnText, anExceptionThatMatchesNothingIsReportedWithItsLine)
     EXPECT_FALSE (textcheck::ExceptionList (bad.getFile()).ok);
 }
 
+// A drawing's places are its theme, language and zoom: an entry kept in some themes and one
+// language holds only where both are drawn, and is stale only in a drawing where it holds (a
+// text kept in English is not stale in an Indonesian drawing, which shows another text).
+// Given the translation, an entry's English text names the text an Indonesian drawing shows.
+TEST (DrawnText, anExceptionHoldsWhereItsThemeAndItsLanguageAreBothDrawn)
+{
+    const juce::TemporaryFile file;
+    ASSERT_TRUE (file.getFile().replaceWithText ("menu\tKunci\tLight, Arctic, id\tthe hint, a disabled item\n"
+                                                 "menu\tKey\tLight, Arctic, en\tthe hint, a disabled item\n"
+                                                 "menu\tPaste\tLight\ta disabled item\n"));
+    const auto placesOf = [] (juce::String theme, juce::String language, juce::String zoom)
+    { return juce::StringArray { theme, language, zoom, language + " " + zoom }; };
+    const struct
+    {
+        const char* text;
+        juce::StringArray places;
+        bool covered;
+    } cases[] {
+        { "Kunci", placesOf ("Light", "id", "125"), true },
+        { "Kunci", placesOf ("Arctic", "id", "100"), true },
+        { "Kunci", placesOf ("Light", "en", "100"), false },
+        { "Kunci", placesOf ("Plovi", "id", "100"), false },
+        { "Key", placesOf ("Arctic", "en", "125"), true },
+        { "Key", placesOf ("Arctic", "id", "125"), false },
+    };
+    for (const auto& c : cases)
+    {
+        const textcheck::ExceptionList list (file.getFile());
+        EXPECT_EQ (list.covers ("menu", c.text, c.places), c.covered) << c.text << " in " << c.places.joinIntoString (", ");
+    }
+
+    // Each entry needed in its own drawing: none is stale over both languages, and the English
+    // one is not stale in an Indonesian drawing alone.
+    const auto indonesian = [] (const juce::String& text)
+    { return text == "Paste" ? juce::String ("Tempel") : text; };
+    const textcheck::ExceptionList list (file.getFile());
+    EXPECT_TRUE (list.covers ("menu", "Kunci", placesOf ("Light", "id", "100"), indonesian));
+    EXPECT_TRUE (list.covers ("menu", "Tempel", placesOf ("Light", "id", "100"), indonesian));
+    EXPECT_FALSE (list.covers ("menu", "Tempel", placesOf ("Light", "en", "100")));
+    std::ostringstream inIndonesian;
+    EXPECT_EQ (list.reportUnusedOver (inIndonesian, { "menu" }, { placesOf ("Light", "id", "100") }), 0) << inIndonesian.str();
+    std::ostringstream overBoth;
+    EXPECT_EQ (list.reportUnusedOver (overBoth, { "menu" }, { placesOf ("Light", "id", "100"), placesOf ("Light", "en", "100") }), 1);
+    EXPECT_NE (overBoth.str().find (":2: matches nothing"), std::string::npos) << overBoth.str();
+}
+
 // A shot that takes a window's picture while it is made (as the menu and dialog shots do) has
 // that picture's texts recorded where the picture is drawn, and a text the picture covers later
 // is judged as drawn, not as the cover shows it. (Every menu shot once recorded no text.)

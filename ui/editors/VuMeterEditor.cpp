@@ -97,8 +97,10 @@ VuMeterEditor::VuMeterEditor (VuMeterEffect& fx) : effect (fx), leftFace (fx, 0)
 
     peakHoldValue.setJustificationType (juce::Justification::centred);
     peakHoldValue.setFont (juce::Font (11.0f).withTypefaceStyle ("Semibold"));
-    // The label's box runs 6 px into the Backlight key's below it: the value reads on the section
-    // and on the key's top edge alike.
+    // The label's box runs 6 px into the Backlight key's below it: its text stands in the part
+    // above the key (a dark key face under the glyphs' feet reads with no colour that reads on the
+    // section), and reads on the section and on the key's top edge alike.
+    peakHoldValue.setBorderSize ({ 0, 5, 6, 5 });
     peakHoldValue.setColour (juce::Label::textColourId,
                              readableOn (EffectUi::readableOnSection (juce::Colour (textNormal), bodyTextContrast), juce::Colour (buttonBorder),
                                          bodyTextContrast + 0.2));
