@@ -105,6 +105,45 @@ struct CallInfo
     bool ellipsis = false;
 };
 
+/** A run's coverage, read in an image, as it lands where the image is drawn through the
+    transform: painted as an alpha picture and drawn by the same renderer the image went
+    through, with its resampling. */
+std::vector<DrawnRun::Covered> coverageDrawnThrough (const std::vector<DrawnRun::Covered>& coverage, const juce::AffineTransform& t,
+                                                     juce::Graphics::ResamplingQuality quality)
+{
+    if (coverage.empty())
+        return {};
+    juce::Rectangle<int> from { coverage.front().x, coverage.front().y, 1, 1 };
+    for (const auto& c : coverage)
+        from = from.getUnion ({ c.x, c.y, 1, 1 });
+    from = from.expanded (1);
+    juce::Image source (juce::Image::ARGB, from.getWidth(), from.getHeight(), true);
+    {
+        juce::Image::BitmapData write (source, juce::Image::BitmapData::writeOnly);
+        for (const auto& c : coverage)
+            write.setPixelColour (c.x - from.getX(), c.y - from.getY(), juce::Colours::white.withAlpha (c.share));
+    }
+    const auto to = from.toFloat().transformedBy (t).expanded (2.0f).getSmallestIntegerContainer();
+    if (to.isEmpty() || to.getWidth() > 8192 || to.getHeight() > 8192)
+        return {};
+    juce::Image landed (juce::Image::ARGB, to.getWidth(), to.getHeight(), true);
+    {
+        juce::LowLevelGraphicsSoftwareRenderer renderer (landed);
+        renderer.setInterpolationQuality (quality);
+        renderer.setFill (juce::Colours::black);
+        renderer.drawImage (source, juce::AffineTransform::translation ((float) from.getX(), (float) from.getY())
+                                        .followedBy (t)
+                                        .translated ((float) -to.getX(), (float) -to.getY()));
+    }
+    std::vector<DrawnRun::Covered> moved;
+    const juce::Image::BitmapData read (landed, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < to.getHeight(); ++y)
+        for (int x = 0; x < to.getWidth(); ++x)
+            if (const auto share = read.getPixelColour (x, y).getFloatAlpha(); share > 0.0f)
+                moved.push_back ({ to.getX() + x, to.getY() + y, share });
+    return moved;
+}
+
 class RecordingContext;
 RecordingContext* recording = nullptr;
 
@@ -225,7 +264,11 @@ public:
         inner.setOpacity (o);
         state.fill.setOpacity (o);
     }
-    void setInterpolationQuality (juce::Graphics::ResamplingQuality q) override { inner.setInterpolationQuality (q); }
+    void setInterpolationQuality (juce::Graphics::ResamplingQuality q) override
+    {
+        inner.setInterpolationQuality (q);
+        state.quality = q;
+    }
     void fillRect (const juce::Rectangle<int>& r, bool replace) override
     {
         endRun();
@@ -339,8 +382,10 @@ private:
             run.clip = run.clip.toFloat().transformedBy (toTarget).getIntersection (clip).getSmallestIntegerContainer();
             for (auto& g : run.glyphs)
                 g.toPicture = g.toPicture.followedBy (toTarget);
-            // Coverage read pixel by pixel follows an image drawn at its own size; scaled, the
-            // glyphs are painted again where they land.
+            // Coverage read pixel by pixel follows an image drawn at its own size; drawn scaled
+            // (a cache or snapshot made at the display's scale and drawn back at 1 / scale), it
+            // is resampled as the image was, so that it lies where the image's glyphs landed
+            // and is as soft as they are.
             if (toTarget.isOnlyTranslation() && toTarget.getTranslationX() == std::round (toTarget.getTranslationX())
                 && toTarget.getTranslationY() == std::round (toTarget.getTranslationY()))
                 for (auto& c : run.coverage)
@@ -349,7 +394,7 @@ private:
                     c.y += (int) toTarget.getTranslationY();
                 }
             else
-                run.coverage.clear();
+                run.coverage = coverageDrawnThrough (run.coverage, toTarget, state.quality);
             run.heightPx *= std::sqrt (std::abs (toTarget.getDeterminant()));
             run.hidden = run.hidden || ! clip.expanded (0.5f).contains (run.ink);
             run.drawnOn = DrawnOn::image;
@@ -363,6 +408,7 @@ private:
         juce::FillType fill;
         /** The last clip rectangle asked for, in the picture's pixels (none: the picture's). */
         std::optional<juce::Rectangle<float>> asked;
+        juce::Graphics::ResamplingQuality quality = juce::Graphics::mediumResamplingQuality;
     };
 
     std::vector<juce::Colour> pixelsOf (juce::Rectangle<int> area)

@@ -396,3 +396,64 @@ TEST (DrawnText, aSnapshotTakenWhileTheShotIsMadeIsRecordedWhereItIsDrawn)
     EXPECT_TRUE (covered.front()->underImage);
     EXPECT_NEAR (*textcheck::judgedContrastOf (*covered.front()), asDrawn, 0.01);
 }
+
+namespace
+{
+/** At a UI zoom: a plain text; a child of an odd width painting through its cached picture,
+    which the framework makes at the zoom's scale and draws back at a little off 1 / scale; and
+    a window's snapshot taken at the zoom's scale and drawn at 1 / scale, as a shot of a menu
+    draws it. */
+struct Zoomed : juce::Component
+{
+    explicit Zoomed (float scale)
+    {
+        cached.setBufferedToImage (true);
+        addAndMakeVisible (cached);
+        cached.setBounds (0, 20, 197, 20);
+        Veiled::Caption window ("In a snapshot");
+        window.setBounds (0, 0, 150, 20);
+        snapshot = window.createComponentSnapshot (window.getLocalBounds(), true, scale);
+        setSize (200, 60);
+    }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (groundArgb));
+        g.setColour (juce::Colour (inkArgb));
+        g.setFont (14.0f);
+        g.drawText ("Plain text", 0, 0, 200, 20, juce::Justification::centredLeft, false);
+        g.drawImageTransformed (snapshot, juce::AffineTransform::scale (150.0f / (float) snapshot.getWidth()).translated (0.0f, 40.0f));
+    }
+
+    Veiled::Caption cached { "Cached child" };
+    juce::Image snapshot;
+};
+} // namespace
+
+// At 125 and 150 % a text in a picture made at the zoom's scale and drawn back scaled reads as
+// the plain text beside it: its glyphs are found where the resampled picture put them. (The
+// recorder once painted them again sharp where they land, missed the picture's own softening,
+// and found the strips' scales and the menus' items at 2.5-3.5:1 at 125 % where they stand at
+// 4.4:1 and more, as at 100 %.)
+TEST (DrawnText, aTextInAPictureDrawnScaledIsJudgedAsThePlainTextBesideIt)
+{
+    for (const float scale : { 1.25f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        const uishot::Shot shot { "drawn-text-zoomed-test", { 200, 60 }, uishot::Placement::fill, [scale]
+                                  { return std::make_unique<Zoomed> (scale); } };
+        juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+        const auto runs = textcheck::recordShot (shot, scale);
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        const auto plain = runsOf (runs, "Plain text");
+        ASSERT_FALSE (plain.empty());
+        const auto asPlain = *textcheck::judgedContrastOf (*plain.front());
+        for (const auto* text : { "Cached child", "In a snapshot" })
+        {
+            SCOPED_TRACE (text);
+            const auto found = runsOf (runs, text);
+            ASSERT_FALSE (found.empty());
+            EXPECT_EQ (found.front()->drawnOn, textcheck::DrawnOn::image);
+            EXPECT_NEAR (*textcheck::judgedContrastOf (*found.front()), asPlain, asPlain * 0.05);
+        }
+    }
+}
