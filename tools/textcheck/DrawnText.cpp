@@ -540,10 +540,26 @@ private:
         area = area.getIntersection (image.getBounds());
         if (area.isEmpty())
             return;
+        // The ground is what lies under the text: the ink of a text drawn before, whose glyphs
+        // reach into this one's cell (a line of larger text above a small one), is not.
+        std::vector<bool> inked ((size_t) area.getWidth() * (size_t) area.getHeight(), false);
+        const auto markInk = [&] (const DrawnRun& other)
+        {
+            if (other.ink.intersects (area.toFloat()))
+                for (const auto& c : other.coverage)
+                    if (c.share >= 0.1f && area.contains (c.x, c.y))
+                        inked[(size_t) (c.y - area.getY()) * (size_t) area.getWidth() + (size_t) (c.x - area.getX())] = true;
+        };
+        for (const auto& other : runs)
+            markInk (other);
+        if (run.has_value())
+            markInk (*run);
         const juce::Image::BitmapData pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::readOnly);
         for (int y = 0; y < area.getHeight(); ++y)
             for (int x = 0; x < area.getWidth(); ++x)
             {
+                if (inked[(size_t) y * (size_t) area.getWidth() + (size_t) x])
+                    continue;
                 const auto c = pixels.getPixelColour (x, y);
                 sums.r += c.getFloatRed();
                 sums.g += c.getFloatGreen();

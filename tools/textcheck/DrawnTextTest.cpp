@@ -457,3 +457,29 @@ TEST (DrawnText, aTextInAPictureDrawnScaledIsJudgedAsThePlainTextBesideIt)
         }
     }
 }
+
+// A small text's ground is what lies under it, not the ink of a larger text above whose
+// descenders reach into its cell. (At 125 % the CPU meter's "XR 0" under its bold load figure
+// was judged at 4.34:1 on a face it stands on at 4.57:1.)
+TEST (DrawnText, aTextsGroundLeavesOutTheInkOfATextDrawnBeforeIt)
+{
+    const uishot::Shot shot { "drawn-text-ground-test", { 200, 40 }, uishot::Placement::fill, []
+                              {
+                                  auto board = std::make_unique<uishot::Painted> ([] (juce::Graphics& g, uishot::Painted&)
+                                                                                  {
+                                                                                      g.fillAll (juce::Colour (groundArgb));
+                                                                                      g.setColour (juce::Colours::black);
+                                                                                      g.setFont (juce::Font (24.0f, juce::Font::bold));
+                                                                                      g.drawText ("gjpqy gjpqy", 0, 0, 200, 24, juce::Justification::centredLeft, false);
+                                                                                      g.setColour (juce::Colour (inkArgb));
+                                                                                      g.setFont (10.0f);
+                                                                                      g.drawText ("XR 0 below", 0, 22, 200, 12, juce::Justification::centredLeft, false); });
+                                  board->setSize (200, 40);
+                                  return board;
+                              } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    const auto small = runsOf (runs, "XR 0 below");
+    ASSERT_FALSE (small.empty());
+    const auto onItsGround = textcheck::contrastRatio (juce::Colour (inkArgb), juce::Colour (groundArgb));
+    EXPECT_NEAR (*textcheck::judgedContrastOf (*small.front(), textcheck::Judging::asDrawn), onItsGround, onItsGround * 0.01);
+}
