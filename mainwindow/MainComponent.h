@@ -1194,7 +1194,10 @@ public:
     std::vector<juce::Component::SafePointer<ChannelStrip>> stripDragList;
     std::vector<int> stripDragIndices;
     int stripDropSlot = -1;
+    /** The dragged strips' picture, taken at stripDragScale (the display's scale) and drawn at
+        the strips' size. */
     juce::Image stripDragImage;
+    float stripDragScale = 1.0f;
     int stripDragGrabX = 0, stripDragPointerX = 0;
     ZantuMixLookAndFeel lookAndFeel;
     PanelRegistry::Slot<juce::Component> aboutBox { panels, PanelNames::aboutBox };

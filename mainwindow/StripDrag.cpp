@@ -140,12 +140,15 @@ void MainComponent::beginStripDrag (ChannelStrip* source)
         }
     if (width >= 1 && width <= maxPictureWidth && height > 0)
     {
-        stripDragImage = juce::Image (juce::Image::ARGB, width, height, true);
+        stripDragScale = ChannelStrip::pictureScaleOf (*this);
+        stripDragImage = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) width * stripDragScale),
+                                      juce::roundToInt ((float) height * stripDragScale), true);
         juce::Graphics g (stripDragImage);
         int x = 0;
         for (auto* s : shown)
         {
-            g.drawImageAt (s->createComponentSnapshot (s->getLocalBounds(), true, 1.0f), x, 0);
+            g.drawImageAt (s->createComponentSnapshot (s->getLocalBounds(), true, stripDragScale),
+                           juce::roundToInt ((float) x * stripDragScale), 0);
             x += widthOf (*s);
         }
         stripDragGrabX = juce::Desktop::getMousePosition().x - shown.front()->getScreenX();
@@ -309,9 +312,10 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
             g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
             g.fillRect (getLocalArea (s.getComponent(), s->getLocalBounds()).getIntersection (view));
         }
-    const juce::Rectangle<int> picture (stripDragPointerX - stripDragGrabX, view.getY() + pictureTopGap, stripDragImage.getWidth(),
-                                        stripDragImage.getHeight());
+    const juce::Rectangle<int> picture (stripDragPointerX - stripDragGrabX, view.getY() + pictureTopGap,
+                                        juce::roundToInt ((float) stripDragImage.getWidth() / stripDragScale),
+                                        juce::roundToInt ((float) stripDragImage.getHeight() / stripDragScale));
     juce::DropShadow (juce::Colour (0x99000000), 14, { 0, 3 }).drawForRectangle (g, picture);
     g.setOpacity (pictureOpacity);
-    g.drawImageAt (stripDragImage, picture.getX(), picture.getY());
+    g.drawImage (stripDragImage, picture.toFloat());
 }

@@ -205,13 +205,15 @@ juce::Colour ZoomWave::dimmedColour() const
     return Lcd::readableText (s.withBrightness (s.getBrightness() * 0.6f));
 }
 
-void ZoomWave::drawCache()
+void ZoomWave::drawCache (float pixelScale)
 {
     cacheDirty = false;
     cacheColourGeneration = Lcd::colourGeneration();
     const int width = std::max (1, getWidth()), height = std::max (1, getHeight());
-    cacheImage = juce::Image (juce::Image::ARGB, width, height, true);
+    const int pixelsWide = std::max (1, juce::roundToInt ((float) width * pixelScale)), pixelsHigh = std::max (1, juce::roundToInt ((float) height * pixelScale));
+    cacheImage = juce::Image (juce::Image::ARGB, pixelsWide, pixelsHigh, true);
     juce::Graphics g (cacheImage);
+    g.addTransform (juce::AffineTransform::scale ((float) pixelsWide / (float) width, (float) pixelsHigh / (float) height));
     g.fillAll (juce::Colour (meterBg));
     const int waveHeight = std::max (getHeight(), 10) - 10;
     Lcd::paintBackground (g, { 0.0f, 0.0f, (float) getWidth(), (float) waveHeight });
@@ -289,10 +291,12 @@ void ZoomWave::paint (juce::Graphics& g)
         g.drawText (emptyText, getLocalBounds(), juce::Justification::centred, true);
         return;
     }
-    if (cacheDirty || cacheColourGeneration != Lcd::colourGeneration() || cacheImage.getWidth() != getWidth()
-        || cacheImage.getHeight() != getHeight())
-        drawCache();
-    g.drawImageAt (cacheImage, 0, 0);
+    auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    scale = std::isfinite (scale) ? std::clamp (scale, 0.25f, 8.0f) : 1.0f;
+    if (cacheDirty || cacheColourGeneration != Lcd::colourGeneration() || cacheImage.getWidth() != juce::roundToInt ((float) getWidth() * scale)
+        || cacheImage.getHeight() != juce::roundToInt ((float) getHeight() * scale))
+        drawCache (scale);
+    g.drawImage (cacheImage, getLocalBounds().toFloat());
 
     lastPlayheadX = -10.0f;
     if (getPosition)

@@ -86,7 +86,9 @@ public:
 private:
     WaveView view() const;
     void apply (const WaveView& v);
-    void drawCache();
+    /** Draws the cached picture at the scale the display shows its pixels at (the UI zoom), so
+        that it is as sharp as the rest of the window. */
+    void drawCache (float pixelScale);
     juce::Colour dimmedColour() const;
 };
 

@@ -197,3 +197,32 @@ TEST_F (StripDrag, theMarkerStandsAtTheDropSlotOverTheViewport)
     EXPECT_EQ (image.getPixelAt (markerX + 1, view.getY() + 2), juce::Colour (accentBlue));
     EXPECT_NE (image.getPixelAt (markerX + 12, view.getY() + 2), juce::Colour (accentBlue));
 }
+
+// At a UI zoom the dragged strips' picture is taken at the zoom's scale and drawn back at the
+// strips' size, so its texts are as sharp as the strips'. (It was taken at 1x and drawn
+// enlarged, every text in it blurred at 125 %.)
+TEST_F (StripDrag, atAUiZoomThePictureIsTakenAtTheZoomsScaleAndDrawnAtTheStripsSize)
+{
+    main->setBounds (0, 0, 1400, 800);
+    auto& s = at (0);
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.25f);
+    s.onStripDragStart (&s);
+    s.onStripDragMove (&s, overStrips (*main, 350));
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+    ASSERT_TRUE (main->stripDragImage.isValid());
+    EXPECT_FLOAT_EQ (main->stripDragScale, 1.25f);
+    EXPECT_EQ (main->stripDragImage.getHeight(), juce::roundToInt ((float) s.getHeight() * 1.25f));
+
+    // Drawn at the strips' size: the picture (white here) ends at the strip's height.
+    main->stripDragGrabX = 0;
+    main->stripDragImage.clear (main->stripDragImage.getBounds(), juce::Colours::white);
+    juce::Image image (juce::Image::RGB, main->getWidth(), main->getHeight() + 400, true);
+    {
+        juce::Graphics g (image);
+        main->paintOverChildren (g);
+    }
+    const auto top = main->stripViewport.getY() + 6;
+    const auto x = main->stripDragPointerX + 10;
+    EXPECT_GT (image.getPixelAt (x, top + s.getHeight() - 4).getBrightness(), 0.7f);
+    EXPECT_LT (image.getPixelAt (x, top + s.getHeight() + 30).getBrightness(), 0.7f);
+}

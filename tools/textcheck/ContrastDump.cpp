@@ -1,15 +1,19 @@
 // contrastdump: every text of every uishot shot, in every built-in theme, against what lies
 // under it.
 //
-//   contrastdump [--theme NAME] [--shot PREFIX]... [--as-drawn] [--icons] [--all]
+//   contrastdump [--theme NAME] [--lang en|id]... [--zoom 100|125]... [--shot PREFIX]...
+//                [--as-drawn] [--icons] [--all]
 //
-// Draws each shot in English at 100 % through the recording context (DrawnText.h) and prints
-// each text that stands below 4.5:1 from what lies under it (3:1 for bold text and text 24 px
-// high or more), once per shot and theme, as: shot, tab, theme, tab, text, tab, ratio, tab, the
-// ratio it needs, tab, the text colour and the background (RRGGBB), and "as shown" where the
-// finished picture judged it. With --icons, a key's icon (the shapes a button or combo box paints well inside
-// itself: a transport symbol, an arrow, a glyph drawn as a path or an image) below 3:1 on the
-// finished picture is printed so too, its text "icon: " and the key's title, text or name. A text is judged as the finished picture shows it (a veil over
+// Draws each shot through the recording context (DrawnText.h), in English at 100 % unless
+// --lang and --zoom name the languages and UI zooms to draw (each may be given twice), and
+// prints each text that stands below 4.5:1 from what lies under it (3:1 for bold text and text
+// 24 px high or more in the picture), once per shot, theme, language and zoom, as: shot, tab,
+// theme, tab, language, tab, zoom, tab, text, tab, ratio, tab, the ratio it needs, tab, the
+// text colour and the background (RRGGBB), and "as shown" where the
+// finished picture judged it. With --icons, a key's icon (the shapes a button or combo box
+// paints well inside itself: a transport symbol, an arrow, a glyph drawn as a path or an image)
+// below 3:1 on the finished picture is printed so too, its text "icon: " and the key's title,
+// text or name. A text is judged as the finished picture shows it (a veil over
 // it, the opacity of its component, a cached picture it was drawn into: judgedContrastOf);
 // --as-drawn judges the colours against what lay under them as drawn instead (on the picture,
 // or in a cached picture or snapshot with an opaque ground; not inside components at reduced
@@ -18,12 +22,14 @@
 // the shots drawn needed is printed as "matches nothing" with its line, and fails the run (not
 // with --all). A text drawn again
 // on top of itself within two pixels (a shadow, an outline) is judged by the copy on top. Texts
-// in contrast-exceptions.txt (shot, text, reason) are left out unless --all is given. A count
-// per theme goes to standard error. Exits 1 when any text is left. --theme and --shot draw only
-// that theme or the shots whose names start so (--shot may be given more than once); without
+// in contrast-exceptions.txt (shot, text, where if only there, reason) are left out unless
+// --all is given; an entry's English text stands for its translation in an Indonesian drawing.
+// A count per theme, language and zoom goes to standard error. Exits 1 when any text is left.
+// --theme and --shot draw only that theme or the shots whose names start so (--shot may be given more than once); without
 // --theme each built-in theme is drawn by a process of its own. A text drawn by a disabled
 // component, or inside one, is not judged
-// (the text of an inactive control carries no contrast requirement). Needs an X display
+// (the text of an inactive control carries no contrast requirement), nor one with less than a
+// third of its height in view (a key cut off at the picture's edge). Needs an X display
 // (xvfb-run), as uishot does.
 
 #include "tools/textcheck/DrawnText.h"
@@ -63,12 +69,24 @@ bool isUnderlay (const std::vector<textcheck::DrawnRun>& runs, size_t index)
     return false;
 }
 
+/** A text of which less than a third of its height is in view: a key cut off at the picture's edge
+    or a row scrolled nearly out of its list shows a sliver of its glyphs, which reads as no
+    text, and the few pixels under it say nothing of its ground: it is not judged (its cut, if
+    it is one, is fitdump's). */
+bool isMostlyOutOfView (const textcheck::DrawnRun& run)
+{
+    const auto inView = run.ink.getIntersection (run.clip.toFloat());
+    return inView.getHeight() < run.ink.getHeight() / 3.0f;
+}
+
 int usage (std::ostream& out)
 {
-    out << "usage: contrastdump [--theme NAME] [--shot PREFIX]... [--as-drawn] [--icons] [--all]\n"
-        << "       each text of each shot in each built-in theme below 4.5:1 (3:1 bold or large)\n"
-        << "       from what lies under it in the finished picture (--as-drawn: as drawn): shot, theme,\n"
-        << "       text, ratio, needed; exit 1 when any is left or an exception matches nothing\n"
+    out << "usage: contrastdump [--theme NAME] [--lang en|id]... [--zoom 100|125]... [--shot PREFIX]...\n"
+        << "                    [--as-drawn] [--icons] [--all]\n"
+        << "       each text of each shot in each built-in theme (English at 100 % unless --lang and\n"
+        << "       --zoom say) below 4.5:1 (3:1 bold or large) from what lies under it in the finished\n"
+        << "       picture (--as-drawn: as drawn): shot, theme, language, zoom, text, ratio, needed;\n"
+        << "       exit 1 when any is left or an exception matches nothing\n"
         << "       (the text of a disabled control, or of one inside a disabled component, is left out);\n"
         << "       --icons: each key's icon below 3:1 too\n";
     return out.good() ? 0 : 1;
@@ -86,6 +104,7 @@ int main (int argc, char** argv)
 
     juce::String onlyTheme;
     juce::StringArray shotPrefixes;
+    std::vector<int> languages, zooms;
     bool all = false, icons = false;
     auto judging = textcheck::Judging::asShown;
     for (int i = 1; i < argc; ++i)
@@ -103,6 +122,16 @@ int main (int argc, char** argv)
             onlyTheme = juce::String::fromUTF8 (argv[++i]);
         else if (arg == "--shot" && i + 1 < argc)
             shotPrefixes.add (juce::String::fromUTF8 (argv[++i]));
+        else if (arg == "--lang" && i + 1 < argc && (juce::String (argv[i + 1]) == "en" || juce::String (argv[i + 1]) == "id"))
+        {
+            if (const int language = juce::String (argv[++i]) == "id" ? 1 : 0; std::find (languages.begin(), languages.end(), language) == languages.end())
+                languages.push_back (language);
+        }
+        else if (arg == "--zoom" && i + 1 < argc && (juce::String (argv[i + 1]) == "100" || juce::String (argv[i + 1]) == "125"))
+        {
+            if (const int zoom = juce::String (argv[++i]).getIntValue(); std::find (zooms.begin(), zooms.end(), zoom) == zooms.end())
+                zooms.push_back (zoom);
+        }
         else
         {
             std::cerr << "contrastdump: unknown option " << arg << "\n";
@@ -110,6 +139,10 @@ int main (int argc, char** argv)
             return 2;
         }
     }
+    if (languages.empty())
+        languages = { 0 };
+    if (zooms.empty())
+        zooms = { 100 };
 
     // Each theme is drawn by a process of its own, started as this program with --theme: the
     // shots' statics are made for one pass over them (as each uishot run draws one shot).
@@ -151,80 +184,92 @@ int main (int argc, char** argv)
         int left = 0;
         bool anyTheme = false;
         std::vector<juce::String> drawnShots;
-        juce::StringArray drawnThemes;
+        std::vector<juce::StringArray> drawings;
         for (const auto& theme : themes)
         {
             if (onlyTheme.isNotEmpty() && theme.name != onlyTheme)
                 continue;
             anyTheme = true;
-            drawnThemes.add (theme.name);
-            int inTheme = 0;
-            for (const auto& shot : uishot::allShots())
-            {
-                const auto chosen = shotPrefixes.isEmpty() || std::any_of (shotPrefixes.begin(), shotPrefixes.end(), [&shot] (const juce::String& prefix)
-                                                                            { return shot.name.startsWith (prefix); });
-                if (! chosen)
-                    continue;
-                // A shot may leave another look or language behind (each uishot run draws one).
-                juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-                applyThemeLook (theme.values);
-                lookAndFeel.installColours();
-                uiLanguage.store (0);
-                std::set<std::string> printed;
-                textcheck::RecordingStats stats;
-                stats.withShapes = icons;
-                const auto runs = textcheck::recordShot (shot, 1.0f, &stats);
-                drawnShots.push_back (shot.name);
-                if (runs.empty() && stats.textCalls > 0)
+            for (const int language : languages)
+                for (const int zoom : zooms)
                 {
-                    // Its texts were drawn where the recorder cannot read them: judged, none would pass.
-                    std::cout << shot.name << '\t' << theme.name << "\t(" << stats.textCalls << " texts drawn, none recorded)\n";
-                    ++inTheme;
+                    const auto languageName = juce::String (language == 1 ? "id" : "en");
+                    // Where a finding is, as the exception list names places: the theme, the
+                    // language, the zoom, or the language and zoom together.
+                    const juce::StringArray places { theme.name, languageName, juce::String (zoom), languageName + " " + juce::String (zoom) };
+                    drawings.push_back (places);
+                    const auto where = theme.name + "\t" + languageName + "\t" + juce::String (zoom);
+                    const float scale = (float) zoom / 100.0f;
+                    int inPlace = 0;
+                    for (const auto& shot : uishot::allShots())
+                    {
+                        const auto chosen = shotPrefixes.isEmpty() || std::any_of (shotPrefixes.begin(), shotPrefixes.end(), [&shot] (const juce::String& prefix)
+                                                                                    { return shot.name.startsWith (prefix); });
+                        if (! chosen)
+                            continue;
+                        // A shot may leave another look, language or zoom behind (each uishot run draws one).
+                        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+                        applyThemeLook (theme.values);
+                        lookAndFeel.installColours();
+                        uiLanguage.store (language);
+                        juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+                        std::set<std::string> printed;
+                        textcheck::RecordingStats stats;
+                        stats.withShapes = icons;
+                        const auto runs = textcheck::recordShot (shot, scale, &stats);
+                        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+                        drawnShots.push_back (shot.name);
+                        if (runs.empty() && stats.textCalls > 0)
+                        {
+                            // Its texts were drawn where the recorder cannot read them: judged, none would pass.
+                            std::cout << shot.name << '\t' << where << "\t(" << stats.textCalls << " texts drawn, none recorded)\n";
+                            ++inPlace;
+                        }
+                        for (size_t i = 0; i < runs.size(); ++i)
+                        {
+                            const auto& run = runs[i];
+                            // The text of an inactive control carries no contrast requirement: dimmed,
+                            // it says the control cannot be used now.
+                            if (run.disabled || run.text.trim().isEmpty() || isUnderlay (runs, i) || isMostlyOutOfView (run))
+                                continue;
+                            const auto needed = run.bold || run.heightPx >= largeTextPx ? captionRatio : bodyRatio;
+                            // Two decimals, as printed: the background is a mean, not an exact colour.
+                            const auto judged = textcheck::judgedContrastOf (run, judging);
+                            if (! judged)
+                                continue;
+                            const auto ratio = std::round (*judged * 100.0) / 100.0;
+                            if (ratio >= needed || (! all && exceptions.covers (shot.name, run.text.trim(), places, language == 1 ? textcheck::Translator (tr) : textcheck::Translator {})))
+                                continue;
+                            const auto text = textcheck::oneLine (run.text.trim());
+                            if (! printed.insert (text).second)
+                                continue;
+                            const bool asShown = run.shown && *judged != textcheck::contrastRatio (run.colour, run.background);
+                            std::cout << shot.name << '\t' << where << '\t' << text << '\t' << std::fixed << std::setprecision (2)
+                                      << ratio << '\t' << needed << '\t' << (asShown ? run.shownColour : run.colour).toDisplayString (false) << '\t'
+                                      << (asShown ? run.shownBackground : run.background).toDisplayString (false) << (asShown ? "\tas shown" : "") << '\n';
+                            ++inPlace;
+                        }
+                        // A key's icon is judged on the finished picture as a caption is: 3:1.
+                        for (const auto& icon : icons ? stats.icons : std::vector<textcheck::DrawnIcon> {})
+                        {
+                            const auto judged = textcheck::judgedContrastOf (icon);
+                            if (icon.disabled || ! judged)
+                                continue;
+                            const auto ratio = std::round (*judged * 100.0) / 100.0;
+                            const auto text = "icon: " + icon.key.trim();
+                            if (ratio >= iconRatio || (! all && exceptions.covers (shot.name, text, places, language == 1 ? textcheck::Translator (tr) : textcheck::Translator {})))
+                                continue;
+                            if (! printed.insert (textcheck::oneLine (text)).second)
+                                continue;
+                            std::cout << shot.name << '\t' << where << '\t' << textcheck::oneLine (text) << '\t' << std::fixed << std::setprecision (2) << ratio
+                                      << '\t' << iconRatio << '\t' << icon.shownColour.toDisplayString (false) << '\t'
+                                      << icon.shownBackground.toDisplayString (false) << "\tas shown\n";
+                            ++inPlace;
+                        }
+                    }
+                    std::cerr << theme.name << ", " << languageName << " " << zoom << " %: " << inPlace << " texts and icons below their contrast\n";
+                    left += inPlace;
                 }
-                for (size_t i = 0; i < runs.size(); ++i)
-                {
-                    const auto& run = runs[i];
-                    // The text of an inactive control carries no contrast requirement: dimmed,
-                    // it says the control cannot be used now.
-                    if (run.disabled || run.text.trim().isEmpty() || isUnderlay (runs, i))
-                        continue;
-                    const auto needed = run.bold || run.heightPx >= largeTextPx ? captionRatio : bodyRatio;
-                    // Two decimals, as printed: the background is a mean, not an exact colour.
-                    const auto judged = textcheck::judgedContrastOf (run, judging);
-                    if (! judged)
-                        continue;
-                    const auto ratio = std::round (*judged * 100.0) / 100.0;
-                    if (ratio >= needed || (! all && exceptions.covers (shot.name, run.text.trim(), { theme.name })))
-                        continue;
-                    const auto text = textcheck::oneLine (run.text.trim());
-                    if (! printed.insert (text).second)
-                        continue;
-                    const bool asShown = run.shown && *judged != textcheck::contrastRatio (run.colour, run.background);
-                    std::cout << shot.name << '\t' << theme.name << '\t' << text << '\t' << std::fixed << std::setprecision (2)
-                              << ratio << '\t' << needed << '\t' << (asShown ? run.shownColour : run.colour).toDisplayString (false) << '\t'
-                              << (asShown ? run.shownBackground : run.background).toDisplayString (false) << (asShown ? "\tas shown" : "") << '\n';
-                    ++inTheme;
-                }
-                // A key's icon is judged on the finished picture as a caption is: 3:1.
-                for (const auto& icon : icons ? stats.icons : std::vector<textcheck::DrawnIcon> {})
-                {
-                    const auto judged = textcheck::judgedContrastOf (icon);
-                    if (icon.disabled || ! judged)
-                        continue;
-                    const auto ratio = std::round (*judged * 100.0) / 100.0;
-                    const auto text = "icon: " + icon.key.trim();
-                    if (ratio >= iconRatio || (! all && exceptions.covers (shot.name, text, { theme.name })))
-                        continue;
-                    if (! printed.insert (textcheck::oneLine (text)).second)
-                        continue;
-                    std::cout << shot.name << '\t' << theme.name << '\t' << textcheck::oneLine (text) << '\t' << std::fixed << std::setprecision (2) << ratio
-                              << '\t' << iconRatio << '\t' << icon.shownColour.toDisplayString (false) << '\t' << icon.shownBackground.toDisplayString (false)
-                              << "\tas shown\n";
-                    ++inTheme;
-                }
-            }
-            std::cerr << theme.name << ": " << inTheme << " texts and icons below their contrast\n";
-            left += inTheme;
         }
         if (! anyTheme)
         {
@@ -233,7 +278,7 @@ int main (int argc, char** argv)
         }
         // An exception that no text of its shots needed any more hides nothing but its own
         // staleness: it fails the run, so the list says only what is true.
-        const auto unused = all ? 0 : exceptions.reportUnused (std::cout, drawnShots, drawnThemes);
+        const auto unused = all ? 0 : exceptions.reportUnusedOver (std::cout, drawnShots, drawings);
         std::cout.flush();
         return left == 0 && unused == 0 && exceptions.ok && std::cout.good() ? 0 : 1; });
 }

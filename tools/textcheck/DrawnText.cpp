@@ -11,6 +11,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 
 void prepareX11ForShots();
 
@@ -18,13 +19,21 @@ namespace textcheck
 {
 namespace
 {
-/** The characters of a typeface by glyph number, read once per typeface from its own map of
-    characters to glyphs (the framework draws one glyph per character, without shaping). */
+/** The characters of a typeface by glyph number (the framework draws one glyph per character,
+    without shaping). A custom typeface (the framework's FreeType ones among them) numbers each
+    glyph by its character, and so does the fallback it borrows a missing character from; any
+    other is read once from its own map of characters to glyphs. One table serves every
+    recording of the process (sharedGlyphCharacters): reading a map asks the typeface for every
+    character, which costs more than drawing a shot. The typefaces met are held, so an address
+    never names another typeface later. */
 class GlyphCharacters
 {
 public:
     juce::juce_wchar characterOf (juce::Typeface& typeface, int glyph)
     {
+        hold (typeface);
+        if (dynamic_cast<juce::CustomTypeface*> (&typeface) != nullptr)
+            return glyph > 0 && isMapped ((juce::juce_wchar) glyph) ? (juce::juce_wchar) glyph : juce::juce_wchar ('?');
         auto& table = tables[&typeface];
         if (table.empty())
             fill (typeface, table);
@@ -35,6 +44,7 @@ public:
     /** The glyph's outline for a font of height 1 (horizontal scale 1). */
     const juce::Path& outlineOf (juce::Typeface& typeface, int glyph)
     {
+        hold (typeface);
         auto& outline = outlines[{ &typeface, glyph }];
         if (! outline)
         {
@@ -45,11 +55,20 @@ public:
     }
 
 private:
+    /** The characters a text may be read as: the printable ones up to the CJK symbols. */
+    static bool isMapped (juce::juce_wchar c) { return c >= 0x20 && c < 0x3000 && (c < 0xd800 || c > 0xdfff); }
+
+    void hold (juce::Typeface& typeface)
+    {
+        if (met.insert (&typeface).second)
+            held.emplace_back (&typeface);
+    }
+
     static void fill (juce::Typeface& typeface, std::map<int, juce::juce_wchar>& table)
     {
         juce::String characters;
         for (juce::juce_wchar c = 0x20; c < 0x3000; ++c)
-            if (c < 0xd800 || c > 0xdfff)
+            if (isMapped (c))
                 characters += juce::String::charToString (c);
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
@@ -64,10 +83,17 @@ private:
         table.emplace (-1, juce::juce_wchar ('?')); // never empty, so it is filled once
     }
 
-    // The framework keeps typefaces alive in its cache while a font uses them.
+    std::set<const juce::Typeface*> met;
+    std::vector<juce::Typeface::Ptr> held;
     std::map<const juce::Typeface*, std::map<int, juce::juce_wchar>> tables;
     std::map<std::pair<const juce::Typeface*, int>, std::optional<juce::Path>> outlines;
 };
+
+GlyphCharacters& sharedGlyphCharacters()
+{
+    static GlyphCharacters characters;
+    return characters;
+}
 
 /** What drawText or drawFittedText was called with, while it draws. */
 struct CallInfo
@@ -78,6 +104,45 @@ struct CallInfo
     juce::Rectangle<float> box; // user coordinates of the context at the call
     bool ellipsis = false;
 };
+
+/** A run's coverage, read in an image, as it lands where the image is drawn through the
+    transform: painted as an alpha picture and drawn by the same renderer the image went
+    through, with its resampling. */
+std::vector<DrawnRun::Covered> coverageDrawnThrough (const std::vector<DrawnRun::Covered>& coverage, const juce::AffineTransform& t,
+                                                     juce::Graphics::ResamplingQuality quality)
+{
+    if (coverage.empty())
+        return {};
+    juce::Rectangle<int> from { coverage.front().x, coverage.front().y, 1, 1 };
+    for (const auto& c : coverage)
+        from = from.getUnion ({ c.x, c.y, 1, 1 });
+    from = from.expanded (1);
+    juce::Image source (juce::Image::ARGB, from.getWidth(), from.getHeight(), true);
+    {
+        juce::Image::BitmapData write (source, juce::Image::BitmapData::writeOnly);
+        for (const auto& c : coverage)
+            write.setPixelColour (c.x - from.getX(), c.y - from.getY(), juce::Colours::white.withAlpha (c.share));
+    }
+    const auto to = from.toFloat().transformedBy (t).expanded (2.0f).getSmallestIntegerContainer();
+    if (to.isEmpty() || to.getWidth() > 8192 || to.getHeight() > 8192)
+        return {};
+    juce::Image landed (juce::Image::ARGB, to.getWidth(), to.getHeight(), true);
+    {
+        juce::LowLevelGraphicsSoftwareRenderer renderer (landed);
+        renderer.setInterpolationQuality (quality);
+        renderer.setFill (juce::Colours::black);
+        renderer.drawImage (source, juce::AffineTransform::translation ((float) from.getX(), (float) from.getY())
+                                        .followedBy (t)
+                                        .translated ((float) -to.getX(), (float) -to.getY()));
+    }
+    std::vector<DrawnRun::Covered> moved;
+    const juce::Image::BitmapData read (landed, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < to.getHeight(); ++y)
+        for (int x = 0; x < to.getWidth(); ++x)
+            if (const auto share = read.getPixelColour (x, y).getFloatAlpha(); share > 0.0f)
+                moved.push_back ({ to.getX() + x, to.getY() + y, share });
+    return moved;
+}
 
 class RecordingContext;
 RecordingContext* recording = nullptr;
@@ -212,7 +277,11 @@ public:
         inner.setOpacity (o);
         state.fill.setOpacity (o);
     }
-    void setInterpolationQuality (juce::Graphics::ResamplingQuality q) override { inner.setInterpolationQuality (q); }
+    void setInterpolationQuality (juce::Graphics::ResamplingQuality q) override
+    {
+        inner.setInterpolationQuality (q);
+        state.quality = q;
+    }
     void fillRect (const juce::Rectangle<int>& r, bool replace) override
     {
         endRun();
@@ -387,8 +456,10 @@ private:
             run.clip = run.clip.toFloat().transformedBy (toTarget).getIntersection (clip).getSmallestIntegerContainer();
             for (auto& g : run.glyphs)
                 g.toPicture = g.toPicture.followedBy (toTarget);
-            // Coverage read pixel by pixel follows an image drawn at its own size; scaled, the
-            // glyphs are painted again where they land.
+            // Coverage read pixel by pixel follows an image drawn at its own size; drawn scaled
+            // (a cache or snapshot made at the display's scale and drawn back at 1 / scale), it
+            // is resampled as the image was, so that it lies where the image's glyphs landed
+            // and is as soft as they are.
             if (toTarget.isOnlyTranslation() && toTarget.getTranslationX() == std::round (toTarget.getTranslationX())
                 && toTarget.getTranslationY() == std::round (toTarget.getTranslationY()))
                 for (auto& c : run.coverage)
@@ -397,7 +468,7 @@ private:
                     c.y += (int) toTarget.getTranslationY();
                 }
             else
-                run.coverage.clear();
+                run.coverage = coverageDrawnThrough (run.coverage, toTarget, state.quality);
             run.heightPx *= std::sqrt (std::abs (toTarget.getDeterminant()));
             run.hidden = run.hidden || ! clip.expanded (0.5f).contains (run.ink);
             run.drawnOn = DrawnOn::image;
@@ -412,6 +483,7 @@ private:
         juce::FillType fill;
         /** The last clip rectangle asked for, in the picture's pixels (none: the picture's). */
         std::optional<juce::Rectangle<float>> asked;
+        juce::Graphics::ResamplingQuality quality = juce::Graphics::mediumResamplingQuality;
     };
 
     std::vector<juce::Colour> pixelsOf (juce::Rectangle<int> area)
@@ -548,10 +620,26 @@ private:
         area = area.getIntersection (image.getBounds());
         if (area.isEmpty())
             return;
+        // The ground is what lies under the text: the ink of a text drawn before, whose glyphs
+        // reach into this one's cell (a line of larger text above a small one), is not.
+        std::vector<bool> inked ((size_t) area.getWidth() * (size_t) area.getHeight(), false);
+        const auto markInk = [&] (const DrawnRun& other)
+        {
+            if (other.ink.intersects (area.toFloat()))
+                for (const auto& c : other.coverage)
+                    if (c.share >= 0.1f && area.contains (c.x, c.y))
+                        inked[(size_t) (c.y - area.getY()) * (size_t) area.getWidth() + (size_t) (c.x - area.getX())] = true;
+        };
+        for (const auto& other : runs)
+            markInk (other);
+        if (run.has_value())
+            markInk (*run);
         const juce::Image::BitmapData pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::readOnly);
         for (int y = 0; y < area.getHeight(); ++y)
             for (int x = 0; x < area.getWidth(); ++x)
             {
+                if (inked[(size_t) y * (size_t) area.getWidth() + (size_t) x])
+                    continue;
                 const auto c = pixels.getPixelColour (x, y);
                 sums.r += c.getFloatRed();
                 sums.g += c.getFloatGreen();
@@ -589,7 +677,7 @@ private:
     State state;
     std::vector<State> saved;
     int layers = 0;
-    GlyphCharacters characters;
+    GlyphCharacters& characters = sharedGlyphCharacters();
 
     CallInfo current;
     int callDepth = 0;
@@ -871,35 +959,55 @@ bool patternNames (const juce::String& pattern, const juce::String& shot)
 {
     return pattern == shot || (pattern.endsWithChar ('*') && shot.startsWith (pattern.dropLastCharacters (1)));
 }
+
+/** A language ("en", "id"), a zoom ("125") or both ("id 125"); any other place is a theme. */
+bool isLanguageOrZoom (const juce::String& place)
+{
+    juce::StringArray words;
+    words.addTokens (place, " ", "");
+    words.removeEmptyStrings();
+    return ! words.isEmpty() && std::all_of (words.begin(), words.end(), [] (const juce::String& word)
+                                             { return word == "en" || word == "id" || word.containsOnly ("0123456789"); });
+}
 } // namespace
 
 bool ExceptionList::holdsIn (const Entry& entry, const juce::StringArray& places)
 {
-    if (entry.places.isEmpty())
-        return true;
-    for (const auto& place : places)
-        if (entry.places.contains (place))
-            return true;
-    return false;
+    bool anyTheme = false, anyLanguageOrZoom = false, themeHolds = false, languageOrZoomHolds = false;
+    for (const auto& listed : entry.places)
+    {
+        const bool languageOrZoom = isLanguageOrZoom (listed);
+        (languageOrZoom ? anyLanguageOrZoom : anyTheme) = true;
+        if (places.contains (listed))
+            (languageOrZoom ? languageOrZoomHolds : themeHolds) = true;
+    }
+    return (themeHolds || ! anyTheme) && (languageOrZoomHolds || ! anyLanguageOrZoom);
 }
 
-bool ExceptionList::covers (const juce::String& shot, const juce::String& text, const juce::StringArray& places) const
+bool ExceptionList::covers (const juce::String& shot, const juce::String& text, const juce::StringArray& places, const Translator& translated) const
 {
     bool found = false;
     for (const auto& entry : entries)
-        if (patternNames (entry.shot, shot) && entry.text == text && holdsIn (entry, places))
+        if (patternNames (entry.shot, shot) && (entry.text == text || (translated && translated (entry.text).trim() == text)) && holdsIn (entry, places))
             found = entry.used = true;
     return found;
 }
 
 int ExceptionList::reportUnused (std::ostream& out, const std::vector<juce::String>& drawnShots, const juce::StringArray& drawnPlaces) const
 {
+    return reportUnusedOver (out, drawnShots, { drawnPlaces });
+}
+
+int ExceptionList::reportUnusedOver (std::ostream& out, const std::vector<juce::String>& drawnShots, const std::vector<juce::StringArray>& drawings) const
+{
     int unused = 0;
     for (const auto& entry : entries)
     {
         const bool drawn = std::any_of (drawnShots.begin(), drawnShots.end(), [&entry] (const juce::String& shot)
-                                        { return patternNames (entry.shot, shot); });
-        if (! entry.used && drawn && holdsIn (entry, drawnPlaces))
+                                        { return patternNames (entry.shot, shot); })
+                           && std::any_of (drawings.begin(), drawings.end(), [&entry] (const juce::StringArray& places)
+                                           { return holdsIn (entry, places); });
+        if (! entry.used && drawn)
         {
             out << fileName << ":" << entry.lineNumber << ": matches nothing\t" << oneLine (entry.line) << "\n";
             ++unused;

@@ -19,6 +19,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,19 +199,26 @@ std::string oneLine (const juce::String& text);
 /** Lines "shot<TAB>text<TAB>reason" of a list of findings kept on purpose, or
     "shot<TAB>text<TAB>where<TAB>reason" for one kept only where named: "where" lists, comma
     separated, the places the entry holds in (a theme's name; a language, a zoom, or both as
-    "id 125"). '#' starts a comment. Each line needs every field (a reason is not optional). A
+    "id 125"). Places of one kind are alternatives, the themes and the languages and zooms
+    both hold: "Light, Arctic, id" holds in Light or Arctic, in Indonesian. '#' starts a comment. Each line needs every field (a reason is not optional). A
     shot ending in * names every shot starting so. */
+using Translator = std::function<juce::String (const juce::String&)>;
+
 struct ExceptionList
 {
     /** Reads the list; a line without a reason is reported on stderr and makes ok false. */
     explicit ExceptionList (const juce::File& file);
     /** True (and the entry counted as used) when an entry names that shot and text and holds
-        in one of the places (an entry without "where" holds everywhere). */
-    bool covers (const juce::String& shot, const juce::String& text, const juce::StringArray& places = {}) const;
+        in one of the places (an entry without "where" holds everywhere). Given a translator
+        (tr, for a drawing in another language), an entry's text also names its translation. */
+    bool covers (const juce::String& shot, const juce::String& text, const juce::StringArray& places = {}, const Translator& translated = {}) const;
     /** Writes "file:line: matches nothing<TAB>entry" for each entry that names a drawn shot and
         holds in a drawn place but that no finding used, and returns how many: an entry that
         hides nothing is stale, and says something untrue of the windows. */
     int reportUnused (std::ostream& out, const std::vector<juce::String>& drawnShots, const juce::StringArray& drawnPlaces = {}) const;
+    /** As reportUnused, for a run of several drawings each in its own places (a theme, a
+        language and a zoom): an entry is stale when it holds in one of them. */
+    int reportUnusedOver (std::ostream& out, const std::vector<juce::String>& drawnShots, const std::vector<juce::StringArray>& drawings) const;
     bool ok = true;
 
 private:

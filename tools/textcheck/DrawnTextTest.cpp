@@ -414,6 +414,52 @@ TEST (DrawnText, aFitExceptionForOneLanguageThatMatchesNothingFailsOnlyWhereThat
     EXPECT_EQ (list.reportUnused (indonesian125, shots, { "id", "125", "id 125" }), 1) << indonesian125.str();
 }
 
+// A drawing's places are its theme, language and zoom: an entry kept in some themes and one
+// language holds only where both are drawn, and is stale only in a drawing where it holds (a
+// text kept in English is not stale in an Indonesian drawing, which shows another text).
+// Given the translation, an entry's English text names the text an Indonesian drawing shows.
+TEST (DrawnText, anExceptionHoldsWhereItsThemeAndItsLanguageAreBothDrawn)
+{
+    const juce::TemporaryFile file;
+    ASSERT_TRUE (file.getFile().replaceWithText ("menu\tKunci\tLight, Arctic, id\tthe hint, a disabled item\n"
+                                                 "menu\tKey\tLight, Arctic, en\tthe hint, a disabled item\n"
+                                                 "menu\tPaste\tLight\ta disabled item\n"));
+    const auto placesOf = [] (juce::String theme, juce::String language, juce::String zoom)
+    { return juce::StringArray { theme, language, zoom, language + " " + zoom }; };
+    const struct
+    {
+        const char* text;
+        juce::StringArray places;
+        bool covered;
+    } cases[] {
+        { "Kunci", placesOf ("Light", "id", "125"), true },
+        { "Kunci", placesOf ("Arctic", "id", "100"), true },
+        { "Kunci", placesOf ("Light", "en", "100"), false },
+        { "Kunci", placesOf ("Plovi", "id", "100"), false },
+        { "Key", placesOf ("Arctic", "en", "125"), true },
+        { "Key", placesOf ("Arctic", "id", "125"), false },
+    };
+    for (const auto& c : cases)
+    {
+        const textcheck::ExceptionList list (file.getFile());
+        EXPECT_EQ (list.covers ("menu", c.text, c.places), c.covered) << c.text << " in " << c.places.joinIntoString (", ");
+    }
+
+    // Each entry needed in its own drawing: none is stale over both languages, and the English
+    // one is not stale in an Indonesian drawing alone.
+    const auto indonesian = [] (const juce::String& text)
+    { return text == "Paste" ? juce::String ("Tempel") : text; };
+    const textcheck::ExceptionList list (file.getFile());
+    EXPECT_TRUE (list.covers ("menu", "Kunci", placesOf ("Light", "id", "100"), indonesian));
+    EXPECT_TRUE (list.covers ("menu", "Tempel", placesOf ("Light", "id", "100"), indonesian));
+    EXPECT_FALSE (list.covers ("menu", "Tempel", placesOf ("Light", "en", "100")));
+    std::ostringstream inIndonesian;
+    EXPECT_EQ (list.reportUnusedOver (inIndonesian, { "menu" }, { placesOf ("Light", "id", "100") }), 0) << inIndonesian.str();
+    std::ostringstream overBoth;
+    EXPECT_EQ (list.reportUnusedOver (overBoth, { "menu" }, { placesOf ("Light", "id", "100"), placesOf ("Light", "en", "100") }), 1);
+    EXPECT_NE (overBoth.str().find (":2: matches nothing"), std::string::npos) << overBoth.str();
+}
+
 // A shot that takes a window's picture while it is made (as the menu and dialog shots do) has
 // that picture's texts recorded where the picture is drawn, and a text the picture covers later
 // is judged as drawn, not as the cover shows it. (Every menu shot once recorded no text.)
@@ -642,4 +688,91 @@ TEST (DrawnShapes, aTextCrossedByALineOrAnotherTextIsFound)
             EXPECT_EQ (*found, c.crossedBy);
         }
     }
+}
+
+namespace
+{
+/** At a UI zoom: a plain text; a child of an odd width painting through its cached picture,
+    which the framework makes at the zoom's scale and draws back at a little off 1 / scale; and
+    a window's snapshot taken at the zoom's scale and drawn at 1 / scale, as a shot of a menu
+    draws it. */
+struct Zoomed : juce::Component
+{
+    explicit Zoomed (float scale)
+    {
+        cached.setBufferedToImage (true);
+        addAndMakeVisible (cached);
+        cached.setBounds (0, 20, 197, 20);
+        Veiled::Caption window ("In a snapshot");
+        window.setBounds (0, 0, 150, 20);
+        snapshot = window.createComponentSnapshot (window.getLocalBounds(), true, scale);
+        setSize (200, 60);
+    }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (groundArgb));
+        g.setColour (juce::Colour (inkArgb));
+        g.setFont (14.0f);
+        g.drawText ("Plain text", 0, 0, 200, 20, juce::Justification::centredLeft, false);
+        g.drawImageTransformed (snapshot, juce::AffineTransform::scale (150.0f / (float) snapshot.getWidth()).translated (0.0f, 40.0f));
+    }
+
+    Veiled::Caption cached { "Cached child" };
+    juce::Image snapshot;
+};
+} // namespace
+
+// At 125 and 150 % a text in a picture made at the zoom's scale and drawn back scaled reads as
+// the plain text beside it: its glyphs are found where the resampled picture put them. (The
+// recorder once painted them again sharp where they land, missed the picture's own softening,
+// and found the strips' scales and the menus' items at 2.5-3.5:1 at 125 % where they stand at
+// 4.4:1 and more, as at 100 %.)
+TEST (DrawnText, aTextInAPictureDrawnScaledIsJudgedAsThePlainTextBesideIt)
+{
+    for (const float scale : { 1.25f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        const uishot::Shot shot { "drawn-text-zoomed-test", { 200, 60 }, uishot::Placement::fill, [scale]
+                                  { return std::make_unique<Zoomed> (scale); } };
+        juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+        const auto runs = textcheck::recordShot (shot, scale);
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        const auto plain = runsOf (runs, "Plain text");
+        ASSERT_FALSE (plain.empty());
+        const auto asPlain = *textcheck::judgedContrastOf (*plain.front());
+        for (const auto* text : { "Cached child", "In a snapshot" })
+        {
+            SCOPED_TRACE (text);
+            const auto found = runsOf (runs, text);
+            ASSERT_FALSE (found.empty());
+            EXPECT_EQ (found.front()->drawnOn, textcheck::DrawnOn::image);
+            EXPECT_NEAR (*textcheck::judgedContrastOf (*found.front()), asPlain, asPlain * 0.05);
+        }
+    }
+}
+
+// A small text's ground is what lies under it, not the ink of a larger text above whose
+// descenders reach into its cell. (At 125 % the CPU meter's "XR 0" under its bold load figure
+// was judged at 4.34:1 on a face it stands on at 4.57:1.)
+TEST (DrawnText, aTextsGroundLeavesOutTheInkOfATextDrawnBeforeIt)
+{
+    const uishot::Shot shot { "drawn-text-ground-test", { 200, 40 }, uishot::Placement::fill, []
+                              {
+                                  auto board = std::make_unique<uishot::Painted> ([] (juce::Graphics& g, uishot::Painted&)
+                                                                                  {
+                                                                                      g.fillAll (juce::Colour (groundArgb));
+                                                                                      g.setColour (juce::Colours::black);
+                                                                                      g.setFont (juce::Font (24.0f, juce::Font::bold));
+                                                                                      g.drawText ("gjpqy gjpqy", 0, 0, 200, 24, juce::Justification::centredLeft, false);
+                                                                                      g.setColour (juce::Colour (inkArgb));
+                                                                                      g.setFont (10.0f);
+                                                                                      g.drawText ("XR 0 below", 0, 22, 200, 12, juce::Justification::centredLeft, false); });
+                                  board->setSize (200, 40);
+                                  return board;
+                              } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    const auto small = runsOf (runs, "XR 0 below");
+    ASSERT_FALSE (small.empty());
+    const auto onItsGround = textcheck::contrastRatio (juce::Colour (inkArgb), juce::Colour (groundArgb));
+    EXPECT_NEAR (*textcheck::judgedContrastOf (*small.front(), textcheck::Judging::asDrawn), onItsGround, onItsGround * 0.01);
 }

@@ -158,20 +158,20 @@ std::unique_ptr<juce::Component> sourceMenuShot()
     column->showSourceMenu (false);
     const auto shown = uishot::pictureOfNewWindow (known);
     uishot::closeMenus();
-    const auto body = shot->createComponentSnapshot (shot->getLocalBounds(), true, 1.0f);
+    const auto body = uishot::snapshotOf (*shot);
     const auto columnAt = column->getScreenPosition() - shot->getScreenPosition();
     window.clearContentComponent();
 
     // The menu opens against the column, which is as tall as the body; it is drawn over the
     // column's upper half, where the whole of it fits the picture.
     auto menuAt = columnAt.translated (24, 40);
-    menuAt.x = std::clamp (menuAt.x, 0, std::max (0, width - shown.image.getWidth()));
-    menuAt.y = std::clamp (menuAt.y, 0, std::max (0, height - shown.image.getHeight()));
+    menuAt.x = std::clamp (menuAt.x, 0, std::max (0, width - uishot::sizeOf (shown.image).x));
+    menuAt.y = std::clamp (menuAt.y, 0, std::max (0, height - uishot::sizeOf (shown.image).y));
     auto picture = std::make_unique<uishot::Painted> ([body, image = shown.image, menuAt] (juce::Graphics& g, uishot::Painted&)
                                                       {
-                                                          g.drawImageAt (body, 0, 0);
+                                                          uishot::drawSnapshot (g, body);
                                                           if (image.isValid())
-                                                              g.drawImageAt (image, menuAt.x, menuAt.y); });
+                                                              uishot::drawSnapshot (g, image, menuAt); });
     picture->setSize (width, height);
     return picture;
 }

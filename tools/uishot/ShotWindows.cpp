@@ -4,11 +4,40 @@
 
 namespace uishot
 {
+float shotScale()
+{
+    const auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    return std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
+}
+
+juce::Image snapshotOf (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, shotScale());
+}
+
+juce::Point<int> sizeOf (const juce::Image& snapshot)
+{
+    if (snapshot.isNull())
+        return {};
+    const auto scale = shotScale();
+    return { std::max (1, juce::roundToInt ((float) snapshot.getWidth() / scale)), std::max (1, juce::roundToInt ((float) snapshot.getHeight() / scale)) };
+}
+
+void drawSnapshot (juce::Graphics& g, const juce::Image& snapshot, juce::Point<int> at)
+{
+    if (snapshot.isNull())
+        return;
+    const auto size = sizeOf (snapshot);
+    g.drawImageTransformed (snapshot, juce::AffineTransform::scale ((float) size.x / (float) snapshot.getWidth(), (float) size.y / (float) snapshot.getHeight())
+                                          .translated (at.toFloat()));
+}
+
 std::unique_ptr<juce::Component> pictureOf (const juce::Image& image)
 {
     auto picture = std::make_unique<Painted> ([image] (juce::Graphics& g, Painted&)
-                                              { g.drawImageAt (image, 0, 0); });
-    picture->setSize (std::max (image.getWidth(), 1), std::max (image.getHeight(), 1));
+                                              { drawSnapshot (g, image); });
+    const auto size = sizeOf (image);
+    picture->setSize (std::max (size.x, 1), std::max (size.y, 1));
     return picture;
 }
 
@@ -40,7 +69,7 @@ WindowPicture pictureOfNewWindow (const std::set<juce::Component*>& known)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         for (int c = 0; c < desktop.getNumComponents(); ++c)
             if (auto* w = desktop.getComponent (c); known.count (w) == 0 && w->isVisible() && w->getWidth() > 20)
-                picture = { w->createComponentSnapshot (w->getLocalBounds(), true, 1.0f), w->getScreenPosition() };
+                picture = { snapshotOf (*w), w->getScreenPosition() };
     }
     return picture;
 }

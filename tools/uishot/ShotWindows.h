@@ -13,7 +13,22 @@
 
 namespace uishot
 {
-/** A component that draws the image at its top left, at the image's size (at least 1 x 1). */
+/** The UI zoom the shot is drawn at, as a scale (the desktop's global scale factor): a window
+    on the screen draws its pixels at that scale, so its pictures are taken at it too. */
+float shotScale();
+
+/** A picture of the component taken at the shot's scale, as its window shows it on the screen. */
+juce::Image snapshotOf (juce::Component& component);
+
+/** The size in the interface's units of a picture taken at the shot's scale. */
+juce::Point<int> sizeOf (const juce::Image& snapshot);
+
+/** Draws a picture taken at the shot's scale at its size in the interface's units, its top left
+    at `at`: through a graphics that draws at that scale its pixels land one to one. */
+void drawSnapshot (juce::Graphics& g, const juce::Image& snapshot, juce::Point<int> at = {});
+
+/** A component that draws a picture taken at the shot's scale at its top left, at the picture's
+    size in the interface's units (at least 1 x 1). */
 std::unique_ptr<juce::Component> pictureOf (const juce::Image& image);
 
 /** A 4 x 4 desktop window holding the keyboard focus, with the mouse moved to (1, 1) away from
@@ -29,7 +44,7 @@ std::set<juce::Component*> desktopWindows();
 
 struct WindowPicture
 {
-    juce::Image image; // null when no new window showed within the wait
+    juce::Image image; // at the shot's scale; null when no new window showed within the wait
     juce::Point<int> screenPosition;
 };
 

@@ -66,7 +66,7 @@ std::unique_ptr<juce::Component> insertEditorShot()
     for (int i = 0; i < 20; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     if (auto* window = strip.insertWindows[1].get())
-        image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+        image = uishot::snapshotOf (*window);
     strip.closeInsertEditor (1);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     return pictureOf (image);
@@ -91,7 +91,7 @@ std::unique_ptr<juce::Component> presetSaveShot()
             name->setCaretVisible (false);
             name->setCaretVisible (true);
         }
-        image = dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f);
+        image = uishot::snapshotOf (*dialog);
         dialog->exitModalState (0);
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

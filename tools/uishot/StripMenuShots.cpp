@@ -38,15 +38,15 @@ std::unique_ptr<juce::Component> stripMenuShot()
     auto menuAt = shown.screenPosition;
     uishot::closeMenus();
 
-    const auto windowImage = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    const auto windowImage = uishot::snapshotOf (window);
     // The window is not on the screen, so its top left stands for the screen's origin; a menu
     // the screen's edge pushed aside is drawn where it opened.
-    menuAt.x = std::clamp (menuAt.x, 0, std::max (0, shotWidth - menuImage.getWidth()));
-    menuAt.y = std::clamp (menuAt.y, 0, std::max (0, shotHeight - menuImage.getHeight()));
+    menuAt.x = std::clamp (menuAt.x, 0, std::max (0, shotWidth - uishot::sizeOf (menuImage).x));
+    menuAt.y = std::clamp (menuAt.y, 0, std::max (0, shotHeight - uishot::sizeOf (menuImage).y));
     auto picture = std::make_unique<uishot::Painted> ([windowImage, menuImage, menuAt] (juce::Graphics& g, uishot::Painted&)
                                                       {
-                                                          g.drawImageAt (windowImage, 0, 0);
-                                                          g.drawImageAt (menuImage, menuAt.x, menuAt.y); });
+                                                          uishot::drawSnapshot (g, windowImage);
+                                                          uishot::drawSnapshot (g, menuImage, menuAt); });
     picture->setSize (shotWidth, shotHeight);
     return picture;
 }

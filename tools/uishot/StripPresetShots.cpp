@@ -94,7 +94,7 @@ std::unique_ptr<juce::Component> presetPopupShot()
                                           0.0f, row, row, juce::Time::getCurrentTime(), { 12.0f, 15.0f }, juce::Time::getCurrentTime(), 1, false));
         pump (30);
         if (menu != nullptr && row != nullptr)
-            image = menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f);
+            image = uishot::snapshotOf (*menu);
     }
     juce::PopupMenu::dismissAllActiveMenus();
     pump (30);
@@ -129,7 +129,7 @@ std::unique_ptr<juce::Component> copyPartsShot()
         if (auto* chooser = chooserIn (*dialog))
             chooser->syncAllToggle();
         pump (20);
-        image = dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f);
+        image = uishot::snapshotOf (*dialog);
         dialog->exitModalState (0);
     }
     pump (20);

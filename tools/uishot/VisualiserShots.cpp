@@ -5,6 +5,7 @@
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
+#include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/meters/VisualiserContent.h"
 
@@ -67,13 +68,16 @@ std::optional<juce::Image> glFrame (VisualiserUi::Canvas& canvas)
     return *result;
 }
 
-std::unique_ptr<juce::Component> pictureOf (juce::Image image)
+/** Draws a frame of the OpenGL canvas over the area it covers in a picture taken at the shot's
+    scale (the frame is read at the window's pixels, whatever its size). */
+void drawFrame (juce::Graphics& g, const juce::Image& frame, juce::Rectangle<int> area)
 {
-    const auto size = image.getBounds();
-    auto picture = std::make_unique<uishot::Painted> ([image] (juce::Graphics& g, uishot::Painted&)
-                                                      { g.drawImageAt (image, 0, 0); });
-    picture->setSize (size.getWidth(), size.getHeight());
-    return picture;
+    if (frame.isNull())
+        return;
+    const auto scale = uishot::shotScale();
+    const auto to = area.toFloat() * scale;
+    g.drawImageTransformed (frame, juce::AffineTransform::scale (to.getWidth() / (float) frame.getWidth(), to.getHeight() / (float) frame.getHeight())
+                                       .translated (to.getPosition()));
 }
 
 /** The body at a size, on the desktop so that its picture is drawn, with its OpenGL frame over
@@ -101,14 +105,14 @@ std::unique_ptr<juce::Component> bodyShot (int width, int height, bool withoutOp
     body.canvas.heldClockMs = 3000.0;
     const auto frame = glFrame (body.canvas);
     body.timerCallback(); // the readouts (tempo, the frame rate reached) as the body's timer sets them
-    auto image = body.createComponentSnapshot (body.getLocalBounds(), true, 1.0f);
+    auto image = uishot::snapshotOf (body);
     if (frame.has_value())
     {
         juce::Graphics g (image);
-        g.drawImageAt (*frame, body.canvas.getX(), body.canvas.getY());
+        drawFrame (g, *frame, body.canvas.getBounds());
     }
     body.removeFromDesktop();
-    return pictureOf (image);
+    return uishot::pictureOf (image);
 }
 
 std::unique_ptr<juce::Component> modesShot()
@@ -130,19 +134,25 @@ std::unique_ptr<juce::Component> modesShot()
     runLoop (*suite, canvas, 2.0);
     canvas.heldClockMs = 3000.0;
 
-    juce::Image image (juce::Image::ARGB, cellWidth * columns, cellHeight * (VisualiserUi::numModes / columns), true);
+    const auto scale = uishot::shotScale();
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) (cellWidth * columns) * scale),
+                       juce::roundToInt ((float) (cellHeight * (VisualiserUi::numModes / columns)) * scale), true);
     juce::Graphics g (image);
     for (int mode = 0; mode < VisualiserUi::numModes; ++mode)
     {
         canvas.mode = mode;
-        const int x = (mode % columns) * cellWidth, y = (mode / columns) * cellHeight;
+        const juce::Rectangle<int> cell { (mode % columns) * cellWidth, (mode / columns) * cellHeight, cellWidth, cellHeight };
         if (const auto frame = glFrame (canvas))
-            g.drawImageAt (*frame, x, y);
+            drawFrame (g, *frame, cell);
         else
-            g.drawImageAt (canvas.createComponentSnapshot (canvas.getLocalBounds(), true, 1.0f), x, y);
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            uishot::drawSnapshot (g, uishot::snapshotOf (canvas), cell.getPosition());
+        }
     }
     canvas.removeFromDesktop();
-    return pictureOf (image);
+    return uishot::pictureOf (image);
 }
 
 const uishot::Registration visualiser ({ "visualiser", { 760, 500 }, Placement::window, []

@@ -86,7 +86,7 @@ VuMeterEditor::VuMeterEditor (VuMeterEffect& fx) : effect (fx), leftFace (fx, 0)
 
     peakHoldKnob = std::make_unique<EffectKnob> (*effect.paramInfo (peakHoldParam));
     peakHoldKnob->setTitle (tr ("Peak Hold"));
-    peakHoldKnob->setBounds (peakArea.getX() + (peakArea.getWidth() - 44) / 2, 306, 44, 44);
+    peakHoldKnob->setBounds (peakArea.getX() + (peakArea.getWidth() - 44) / 2, 312, 44, 44);
     peakHoldKnob->onValueChange = [this]
     {
         const double v = peakHoldKnob->getValue();
@@ -97,12 +97,14 @@ VuMeterEditor::VuMeterEditor (VuMeterEffect& fx) : effect (fx), leftFace (fx, 0)
 
     peakHoldValue.setJustificationType (juce::Justification::centred);
     peakHoldValue.setFont (juce::Font (11.0f).withTypefaceStyle ("Semibold"));
-    // The value ends above the Backlight key's top edge, so the key's rim does not run through
-    // its figures; its colour reads on the section and on the rim alike.
+    // The label's box runs 6 px into the Backlight key's below it: its text stands in the part
+    // above the key (a dark key face under the glyphs' feet reads with no colour that reads on the
+    // section), and reads on the section and on the key's top edge alike.
+    peakHoldValue.setBorderSize ({ 0, 5, 6, 5 });
     peakHoldValue.setColour (juce::Label::textColourId,
                              readableOn (EffectUi::readableOnSection (juce::Colour (textNormal), bodyTextContrast), juce::Colour (buttonBorder),
                                          bodyTextContrast + 0.2));
-    peakHoldValue.setBounds (peakArea.getX(), 351, peakArea.getWidth(), 14);
+    peakHoldValue.setBounds (peakArea.getX(), 358, peakArea.getWidth(), 14);
     peakHoldValue.setInterceptsMouseClicks (false, false);
     peakHoldValue.setAccessible (false);
     addAndMakeVisible (peakHoldValue);

@@ -136,7 +136,11 @@ void ZantuMixLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar&
         {
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (onBar);
-            g.setColour (readableOn (juce::Colour (textBright), track.overlaidWith (barColour)));
+            // At a zoom the clip takes in the pixels the bar's edge only partly covers, where the
+            // track shows through: the colour reads there too.
+            const auto barFill = track.overlaidWith (barColour);
+            const juce::Colour grounds[] { barFill, barFill.interpolatedWith (track, 0.5f) };
+            g.setColour (readableOnAll (juce::Colour (textBright), grounds, bodyTextContrast));
             g.drawText (textToShow, textArea, juce::Justification::centred, true);
         }
         juce::Graphics::ScopedSaveState state (g);

@@ -611,7 +611,10 @@ public:
     bool sectionLifted = false;
     /** While lifted: the section the lifted one would land before; -1 at the end; -2 no place yet. */
     int dropBeforeSection = -2;
+    /** The lifted section's picture, taken at liftScale (the display's scale) so that it draws
+        as sharp as the strip; drawn at its area's size. */
     juce::Image liftImage;
+    float liftScale = 1.0f;
     int liftGrabOffset = 0, liftMouseY = 0;
     bool groupPressPending = false, dragSelectArmed = false, dragSelectActive = false, deselectOnRelease = false;
     /** A left press on the name that may become a strip drag, and whether it has (5 px moved). */
@@ -829,6 +832,11 @@ public:
     void refreshPresetListsBeside (const juce::String& oldName, const juce::String& newName);
     /** The last save or rename dialog opened (tests look at it). */
     static inline juce::Component::SafePointer<juce::AlertWindow> lastPresetDialog;
+
+    /** The scale the component's pixels reach the screen at (the UI zoom, the display's own
+        scale and any transform): a picture of it taken at this scale and drawn back at its size
+        is as sharp as the component. */
+    static float pictureScaleOf (const juce::Component& component);
     /** The sidechain panel of filter which (0 high-pass, 1 low-pass), wrapped at its shown scale. */
     std::unique_ptr<juce::Component> makeFilterScPanel (int which);
     /** Opens it in a call-out box at the filter's knob. */

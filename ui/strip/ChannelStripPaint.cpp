@@ -596,16 +596,16 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         }
         if (liftImage.isValid())
         {
+            const auto liftW = juce::roundToInt ((float) liftImage.getWidth() / liftScale);
+            const auto liftH = juce::roundToInt ((float) liftImage.getHeight() / liftScale);
             const auto x = sectionArea (pressedSection).getX();
-            const auto y = std::clamp (liftMouseY - liftGrabOffset, 0, std::max (H - liftImage.getHeight(), 0));
-            juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 10, { 0, 4 })
-                .drawForRectangle (g, Rect (x, y, liftImage.getWidth(), liftImage.getHeight()));
+            const auto y = std::clamp (liftMouseY - liftGrabOffset, 0, std::max (H - liftH, 0));
+            juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 10, { 0, 4 }).drawForRectangle (g, Rect (x, y, liftW, liftH));
             g.setOpacity (0.85f);
-            g.drawImageAt (liftImage, x, y);
+            g.drawImage (liftImage, Rect (x, y, liftW, liftH).toFloat());
             g.setOpacity (1.0f);
             g.setColour (orange);
-            g.drawRoundedRectangle ((float) x + 1.0f, (float) y + 1.0f, (float) std::max (liftImage.getWidth() - 2, 0),
-                                    (float) std::max (liftImage.getHeight() - 2, 0), 4.0f, 1.5f);
+            g.drawRoundedRectangle ((float) x + 1.0f, (float) y + 1.0f, (float) std::max (liftW - 2, 0), (float) std::max (liftH - 2, 0), 4.0f, 1.5f);
         }
     }
 

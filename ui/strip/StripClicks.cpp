@@ -198,10 +198,29 @@ int ChannelStrip::sectionAt (juce::Point<int> p) const
     return -1;
 }
 
+float ChannelStrip::pictureScaleOf (const juce::Component& component)
+{
+    // The transforms up to the window, the window's desktop scale (the UI zoom, the global one
+    // for a component on no window) and the display's own.
+    juce::AffineTransform transform;
+    const juce::Component* top = &component;
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+    {
+        transform = transform.followedBy (c->getTransform());
+        top = c;
+    }
+    auto scale = std::sqrt (std::abs (transform.getDeterminant()))
+                 * (top->isOnDesktop() ? top->getDesktopScaleFactor() : juce::Desktop::getInstance().getGlobalScaleFactor());
+    if (const auto* peer = top->getPeer())
+        scale *= (float) peer->getPlatformScaleFactor();
+    return std::isfinite (scale) && scale > 0.0f ? std::clamp (scale, 0.25f, 8.0f) : 1.0f;
+}
+
 void ChannelStrip::liftSection (int mouseY)
 {
     const auto area = sectionArea (pressedSection);
-    liftImage = area.isEmpty() ? juce::Image() : createComponentSnapshot (area, true);
+    liftScale = pictureScaleOf (*this);
+    liftImage = area.isEmpty() ? juce::Image() : createComponentSnapshot (area, true, liftScale);
     liftMouseY = mouseY;
     liftGrabOffset = mouseY - area.getY();
     sectionLifted = true;

@@ -314,6 +314,21 @@ TEST (ZoomWave, paintsColumnsAndThePlayheadAndNothingAtZeroSize)
     snapshot (wave);
     EXPECT_LT (wave.lastPlayheadX, 0.0f);
 
+    // At a UI zoom the cached picture is made at the zoom's scale, so its waveform and zoom label
+    // are as sharp as the window, and drawn at the wave's size. (It was made at 1x and drawn
+    // enlarged, its label blurred at 125 %.)
+    {
+        juce::Image zoomed (juce::Image::ARGB, 500, 138, true);
+        juce::Graphics g (zoomed);
+        g.addTransform (juce::AffineTransform::scale (1.25f));
+        wave.paintEntireComponent (g, false);
+        EXPECT_EQ (wave.cacheImage.getWidth(), 500);
+        EXPECT_EQ (wave.cacheImage.getHeight(), 138);
+        EXPECT_GT (zoomed.getPixelAt (499, 137).getAlpha(), 0) << "the picture reaches the wave's far corner";
+    }
+    snapshot (wave);
+    EXPECT_EQ (wave.cacheImage.getWidth(), 400) << "made again at 1x when drawn at 1x";
+
     wave.setBounds (0, 0, 0, 0);
     wave.cacheImage = {};
     snapshot (wave);

@@ -227,3 +227,33 @@ TEST (VuMeterEditor, theFactoryWantsTheVuMeterClass)
     auto fx = makePrepared (43);
     EXPECT_NE (dynamic_cast<VuMeterEditor*> (makeVuMeterEditor (*fx).get()), nullptr);
 }
+
+// The Peak Hold value's box runs into the Backlight key below it (both boxes are fixed): its
+// text stays above the key, whose dark face no colour that reads on the section reads on. (At
+// 125 % the value's feet once lay on the key's face at 4.48:1.)
+TEST (VuMeterEditor, thePeakHoldValueStandsAboveTheBacklightKeyAtEveryZoom)
+{
+    FakeVu fx;
+    VuMeterEditor editor (fx);
+    editor.stopTimer();
+    auto& value = editor.peakHoldValue;
+    ASSERT_TRUE (value.getText().isNotEmpty());
+    ASSERT_GT (value.getBottom(), editor.backlightButton.getY());
+    for (const float scale : { 1.0f, 1.25f, 1.5f })
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) value.getWidth() * scale), juce::roundToInt ((float) value.getHeight() * scale), true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            value.paintEntireComponent (g, false);
+        }
+        int lowestInk = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 64)
+                    lowestInk = y;
+        ASSERT_GE (lowestInk, 0) << "no text drawn at " << scale;
+        // The key's top row is its border, which the value's colour reads on.
+        EXPECT_LE ((float) value.getY() + (float) (lowestInk + 1) / scale, (float) editor.backlightButton.getY() + 1.0f) << "at " << scale;
+    }
+}

@@ -218,6 +218,21 @@ TEST_F (LiftTest, aSectionHeldWithinSevenPixelsForHalfASecondLifts)
     s.mouseUp (mouseAt (s, at.toFloat(), {}));
 }
 
+// At a UI zoom the lifted section's picture is taken at the zoom's scale, so it is as sharp as
+// the strip it leaves. (It was taken at 1x and drawn enlarged, its texts blurred at 125 %.)
+TEST_F (LiftTest, aLiftedSectionsPictureIsTakenAtTheUiZoomsScale)
+{
+    auto& s = *row[0];
+    const auto pan = s.panArea;
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.25f);
+    press (s, pan.getCentre());
+    tickAt (s, 500, pan.getCentre());
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+    ASSERT_TRUE (s.sectionLifted);
+    EXPECT_FLOAT_EQ (s.liftScale, 1.25f);
+    EXPECT_EQ (s.liftImage.getWidth(), juce::roundToInt ((float) pan.getWidth() * 1.25f));
+    EXPECT_EQ (s.liftImage.getHeight(), juce::roundToInt ((float) pan.getHeight() * 1.25f));
+}
 TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItWas)
 {
     auto& s = *row[0];

@@ -234,6 +234,16 @@ TEST_F (Paint, aLiftedSectionShowsItsPlaceTheDropLineAndTheImageKeptInside)
     s.repaint();
     image = render (s);
     EXPECT_GT (px (image, 40, 800 - 20).getBrightness(), 0.7f);
+
+    // Taken at a display's scale (2 here), it is drawn at its section's size, not its pixels'.
+    s.liftImage = juce::Image (juce::Image::ARGB, 184, 80, true);
+    s.liftImage.clear (s.liftImage.getBounds(), juce::Colours::white);
+    s.liftScale = 2.0f;
+    s.liftMouseY = -300;
+    s.repaint();
+    image = render (s);
+    EXPECT_GT (px (image, 40, 20).getBrightness(), 0.7f);
+    EXPECT_NE (px (image, 40, 70), px (image, 40, 20));
 }
 
 TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
