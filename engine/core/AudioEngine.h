@@ -301,6 +301,9 @@ public:
     void mixPairIntoDecoded (const float* srcL, const float* srcR, RoutingIds::DecodedOutput target, int n, float* const* outputs,
                              int numOutputs, float gainStart, float gainEnd) noexcept;
     void mixIntoSumBus (int s, const float* left, const float* right, int n, float gainStart, float gainEnd) noexcept;
+    /** Sum bus s's double accumulator for this block (1-based), lent on its first use while any
+        is left (cleared then), or 0 when all are in use. */
+    int sumAccumulatorOf (int s, int n) noexcept;
     /** A double partial onto Sum bus s: into its accumulator as mixIntoSumBus would, or
         rounded onto the float bus when no accumulator is left. */
     void addPreciseToSumBus (int s, const double* left, const double* right, int n) noexcept;

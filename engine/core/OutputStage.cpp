@@ -268,6 +268,23 @@ void AudioEngine::mixPairIntoDecoded (const float* srcL, const float* srcR, Rout
     }
 }
 
+int AudioEngine::sumAccumulatorOf (int s, int n) noexcept
+{
+    int slot = sumAccumSlot[(size_t) s];
+    if (slot == 0 && sumAccumUsed < numSumAccumulators)
+    {
+        slot = ++sumAccumUsed;
+        sumAccumSlot[(size_t) s] = (int16_t) slot;
+        sumAccumBus[(size_t) (slot - 1)] = (int16_t) s;
+        if (! sumAccum.hasBeenCleared())
+        {
+            juce::FloatVectorOperations::clear (sumAccum.getWritePointer (2 * (slot - 1)), n);
+            juce::FloatVectorOperations::clear (sumAccum.getWritePointer (2 * (slot - 1) + 1), n);
+        }
+    }
+    return slot;
+}
+
 void AudioEngine::mixIntoSumBus (int s, const float* left, const float* right, int n, float gainStart, float gainEnd) noexcept
 {
     if (s < 1 || s > numSumBuses || n < 1 || sumBuses.getNumSamples() < n)
@@ -275,19 +292,7 @@ void AudioEngine::mixIntoSumBus (int s, const float* left, const float* right, i
 
     if (doubleSumming && n == sumAccumBlock && sumAccum.getNumSamples() >= n)
     {
-        int slot = sumAccumSlot[(size_t) s];
-        if (slot == 0 && sumAccumUsed < numSumAccumulators)
-        {
-            slot = ++sumAccumUsed;
-            sumAccumSlot[(size_t) s] = (int16_t) slot;
-            sumAccumBus[(size_t) (slot - 1)] = (int16_t) s;
-            if (! sumAccum.hasBeenCleared())
-            {
-                juce::FloatVectorOperations::clear (sumAccum.getWritePointer (2 * (slot - 1)), n);
-                juce::FloatVectorOperations::clear (sumAccum.getWritePointer (2 * (slot - 1) + 1), n);
-            }
-        }
-        if (slot != 0)
+        if (const int slot = sumAccumulatorOf (s, n); slot != 0)
         {
             addRampedDouble (sumAccum.getWritePointer (2 * (slot - 1)), left, n, gainStart, gainEnd);
             addRampedDouble (sumAccum.getWritePointer (2 * (slot - 1) + 1), right, n, gainStart, gainEnd);
@@ -308,19 +313,7 @@ void AudioEngine::addPreciseToSumBus (int s, const double* left, const double* r
 
     if (n == sumAccumBlock && sumAccum.getNumSamples() >= n)
     {
-        int slot = sumAccumSlot[(size_t) s];
-        if (slot == 0 && sumAccumUsed < numSumAccumulators)
-        {
-            slot = ++sumAccumUsed;
-            sumAccumSlot[(size_t) s] = (int16_t) slot;
-            sumAccumBus[(size_t) (slot - 1)] = (int16_t) s;
-            if (! sumAccum.hasBeenCleared())
-            {
-                juce::FloatVectorOperations::clear (sumAccum.getWritePointer (2 * (slot - 1)), n);
-                juce::FloatVectorOperations::clear (sumAccum.getWritePointer (2 * (slot - 1) + 1), n);
-            }
-        }
-        if (slot != 0)
+        if (const int slot = sumAccumulatorOf (s, n); slot != 0)
         {
             juce::FloatVectorOperations::add (sumAccum.getWritePointer (2 * (slot - 1)), left, n);
             juce::FloatVectorOperations::add (sumAccum.getWritePointer (2 * (slot - 1) + 1), right, n);

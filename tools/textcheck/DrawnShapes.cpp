@@ -30,20 +30,6 @@ constexpr float coveredAlpha = 0.5f;
 /** Pixels where a line or another text meets the glyphs before they cross them. */
 constexpr int leastCrossedPixels = 3;
 
-const juce::Component& deepestVisibleAt (const juce::Component& component, juce::Point<float> point)
-{
-    for (int i = component.getNumChildComponents(); --i >= 0;)
-    {
-        const auto& child = *component.getChildComponent (i);
-        if (! child.isVisible())
-            continue;
-        const auto inChild = child.getLocalPoint (&component, point);
-        if (child.getLocalBounds().toFloat().contains (inChild))
-            return deepestVisibleAt (child, inChild);
-    }
-    return component;
-}
-
 bool isKey (const juce::Component& c)
 {
     return dynamic_cast<const juce::Button*> (&c) != nullptr || dynamic_cast<const juce::ComboBox*> (&c) != nullptr;
@@ -259,7 +245,7 @@ void findKeysOf (std::vector<DrawnShape>& shapes, const juce::Component& root, c
     const auto fromPicture = toPicture.inverted();
     const auto keyAt = [&] (const DrawnShape& shape) -> const juce::Component*
     {
-        const auto* c = &deepestVisibleAt (root, shape.bounds.getCentre().transformedBy (fromPicture));
+        const auto* c = &deepestAt (root, shape.bounds.getCentre().transformedBy (fromPicture));
         while (c != nullptr && ! isKey (*c))
             c = c == &root ? nullptr : c->getParentComponent();
         return c;

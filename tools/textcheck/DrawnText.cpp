@@ -822,9 +822,8 @@ void readAsShown (DrawnRun& run, juce::Image& picture)
     run.shownBackground = juce::Colour::fromFloatRGBA ((float) ground[0], (float) ground[1], (float) ground[2], 1.0f);
 }
 
-/** The deepest visible component whose bounds hold the point (in component's coordinates),
-    whether or not it takes mouse clicks: a key's caption drawn by a child that lets clicks
-    through still belongs to that child. */
+} // namespace
+
 const juce::Component& deepestAt (const juce::Component& component, juce::Point<float> point)
 {
     for (int i = component.getNumChildComponents(); --i >= 0;)
@@ -838,7 +837,6 @@ const juce::Component& deepestAt (const juce::Component& component, juce::Point<
     }
     return component;
 }
-} // namespace
 
 std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, RecordingStats* stats)
 {

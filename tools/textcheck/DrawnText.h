@@ -160,6 +160,11 @@ std::optional<double> judgedContrastOf (const DrawnRun& run, Judging judging = J
     in view is neither. */
 const char* fitFindingOf (const std::vector<const DrawnRun*>& runs);
 
+/** The deepest visible component whose bounds hold the point (in component's coordinates),
+    whether or not it takes mouse clicks: a key's caption drawn by a child that lets clicks
+    through still belongs to that child. */
+const juce::Component& deepestAt (const juce::Component& component, juce::Point<float> point);
+
 /** Marks each shape painted well inside a key of root (a button or a combo box: inside its
     bounds, narrower and lower than four fifths of it, so not its face or rim) with that key.
     toPicture maps root's coordinates to the picture's pixels. */
