@@ -265,6 +265,9 @@ TEST (HelpCustomer, EveryTimeOutEndsWithItsReasonAtItsEdge)
               c.toRequest();
               c.session.accept();
               c.channel.deliver (help ("accepted"));
+              // The window counts from the peer's start, which "accepted" makes after the state
+              // has moved on: the clock may step only once that has run.
+              c.session.settleForTests();
           },
           4, 25, 9, R"({"type":"helpEnd"})" },
         { "a lost connection does not come back", [] (Customer& c)
