@@ -22,6 +22,32 @@ namespace
 {
 constexpr uint32_t pdcMask = (uint32_t) EngineChannel::pdcRingLength - 1;
 
+/** Whether the channel delays its output to line up with others (and has its rings for it). */
+bool hasDelayCompensation (const EngineChannel& c) noexcept
+{
+    return c.pdcDelay.load (std::memory_order_relaxed) > 0 && c.pdcRingL.size() == (size_t) EngineChannel::pdcRingLength
+           && c.pdcRingR.size() == (size_t) EngineChannel::pdcRingLength;
+}
+
+/** n samples of a channel's delay compensation (hasDelayCompensation holds): writes inL/inR
+    into its ring and reads outL/outR back pdcDelay samples later (out may be in: each sample
+    is read after it is written). */
+void delayCompensate (EngineChannel& c, const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
+{
+    const int32_t pdc = c.pdcDelay.load (std::memory_order_relaxed);
+    const uint32_t d = (uint32_t) std::min (pdc, EngineChannel::pdcRingLength - 1);
+    uint32_t p = c.pdcRingPos;
+    for (int k = 0; k < n; ++k)
+    {
+        c.pdcRingL[p & pdcMask] = inL[k];
+        c.pdcRingR[p & pdcMask] = inR[k];
+        outL[k] = c.pdcRingL[(p - d) & pdcMask];
+        outR[k] = c.pdcRingR[(p - d) & pdcMask];
+        p = (p + 1) & pdcMask;
+    }
+    c.pdcRingPos = p;
+}
+
 /** dst += src x g_k with g_k = g0 + k (g1 - g0) / n. */
 void addRamped (float* dst, const float* src, int n, float g0, float g1) noexcept
 {
@@ -118,21 +144,8 @@ void AudioEngine::sumChannelOutput (const StageBContext& ctx, EngineChannel& c, 
         const int index = c.index.load (std::memory_order_relaxed);
         processChannelSends (c, n, c.postFaderMuted, c.postFaderSendMode, l, r, ctx.outputs, ctx.numOutputs);
 
-        const int32_t pdc = c.pdcDelay.load (std::memory_order_relaxed);
-        if (pdc > 0 && c.pdcRingL.size() == (size_t) EngineChannel::pdcRingLength && c.pdcRingR.size() == (size_t) EngineChannel::pdcRingLength)
-        {
-            const uint32_t d = (uint32_t) std::min (pdc, EngineChannel::pdcRingLength - 1);
-            uint32_t p = c.pdcRingPos;
-            for (int k = 0; k < n; ++k)
-            {
-                c.pdcRingL[p & pdcMask] = l[k];
-                c.pdcRingR[p & pdcMask] = r[k];
-                l[k] = c.pdcRingL[(p - d) & pdcMask];
-                r[k] = c.pdcRingR[(p - d) & pdcMask];
-                p = (p + 1) & pdcMask;
-            }
-            c.pdcRingPos = p;
-        }
+        if (hasDelayCompensation (c))
+            delayCompensate (c, l, r, l, r, n);
 
         const int32_t newId = c.block.outputId;
         const int32_t oldId = c.lastOutputId;
@@ -401,22 +414,11 @@ void AudioEngine::sumIntoPartials (const StageBContext& ctx, EngineChannel& c, i
 
     // Delay compensation into the scratch: the sends, run later on the audio thread, take
     // the post-fader buffer as it is.
-    const int32_t pdc = c.pdcDelay.load (std::memory_order_relaxed);
-    if (pdc > 0 && c.pdcRingL.size() == (size_t) EngineChannel::pdcRingLength && c.pdcRingR.size() == (size_t) EngineChannel::pdcRingLength)
+    if (hasDelayCompensation (c))
     {
         float* dl = scratch.buffers[2].getWritePointer (0);
         float* dr = scratch.buffers[2].getWritePointer (1);
-        const uint32_t d = (uint32_t) std::min (pdc, EngineChannel::pdcRingLength - 1);
-        uint32_t p = c.pdcRingPos;
-        for (int k = 0; k < n; ++k)
-        {
-            c.pdcRingL[p & pdcMask] = l[k];
-            c.pdcRingR[p & pdcMask] = r[k];
-            dl[k] = c.pdcRingL[(p - d) & pdcMask];
-            dr[k] = c.pdcRingR[(p - d) & pdcMask];
-            p = (p + 1) & pdcMask;
-        }
-        c.pdcRingPos = p;
+        delayCompensate (c, l, r, dl, dr, n);
         l = dl;
         r = dr;
     }

@@ -353,24 +353,12 @@ std::vector<DrawnIcon> iconsOf (const std::vector<DrawnShape>& shapes, juce::Ima
         // picture = ground + coverage x (ink - ground), as for a text's glyphs.
         const juce::Image::BitmapData shown (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData covered (cover, juce::Image::BitmapData::readOnly), anyPart (whole, juce::Image::BitmapData::readOnly);
-        double ground[3] {}, groundN = 0;
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-                if (anyPart.getPixelColour (x, y).getAlpha() == 0)
-                {
-                    const auto c = shown.getPixelColour (x, y);
-                    ground[0] += c.getFloatRed();
-                    ground[1] += c.getFloatGreen();
-                    ground[2] += c.getFloatBlue();
-                    groundN += 1;
-                }
-        if (groundN <= 0)
+        double ground[3] {};
+        if (! meanGroundOutside (shown, anyPart, ground))
         {
             keep (id.first, icon);
             continue;
         }
-        for (auto& v : ground)
-            v /= groundN;
         double sum[3] {}, weight = 0;
         for (int y = 0; y < area.getHeight(); ++y)
             for (int x = 0; x < area.getWidth(); ++x)

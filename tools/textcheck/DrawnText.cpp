@@ -780,21 +780,8 @@ void readAsShown (DrawnRun& run, juce::Image& picture)
     }
     const juce::Image::BitmapData shown (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData cover (coverage, juce::Image::BitmapData::readOnly);
-    double ground[3] {}, groundN = 0;
-    for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x)
-            if (cover.getPixelColour (x, y).getAlpha() == 0)
-            {
-                const auto c = shown.getPixelColour (x, y);
-                ground[0] += c.getFloatRed();
-                ground[1] += c.getFloatGreen();
-                ground[2] += c.getFloatBlue();
-                groundN += 1;
-            }
-    if (groundN > 0)
-        for (auto& v : ground)
-            v /= groundN;
-    else
+    double ground[3] {};
+    if (! meanGroundOutside (shown, cover, ground))
     {
         ground[0] = run.background.getFloatRed();
         ground[1] = run.background.getFloatGreen();
@@ -823,6 +810,26 @@ void readAsShown (DrawnRun& run, juce::Image& picture)
 }
 
 } // namespace
+
+bool meanGroundOutside (const juce::Image::BitmapData& shown, const juce::Image::BitmapData& mask, double (&ground)[3])
+{
+    double sum[3] {}, count = 0;
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (mask.getPixelColour (x, y).getAlpha() == 0)
+            {
+                const auto c = shown.getPixelColour (x, y);
+                sum[0] += c.getFloatRed();
+                sum[1] += c.getFloatGreen();
+                sum[2] += c.getFloatBlue();
+                count += 1;
+            }
+    if (count <= 0)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        ground[i] = sum[i] / count;
+    return true;
+}
 
 const juce::Component& deepestAt (const juce::Component& component, juce::Point<float> point)
 {

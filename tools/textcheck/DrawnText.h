@@ -165,6 +165,10 @@ const char* fitFindingOf (const std::vector<const DrawnRun*>& runs);
     through still belongs to that child. */
 const juce::Component& deepestAt (const juce::Component& component, juce::Point<float> point);
 
+/** The mean colour (0..1 a channel) of the pixels of shown where mask (of the same size) is fully
+    clear: the ground around what the mask covers. False, ground untouched, when no pixel is. */
+bool meanGroundOutside (const juce::Image::BitmapData& shown, const juce::Image::BitmapData& mask, double (&ground)[3]);
+
 /** Marks each shape painted well inside a key of root (a button or a combo box: inside its
     bounds, narrower and lower than four fifths of it, so not its face or rim) with that key.
     toPicture maps root's coordinates to the picture's pixels. */
