@@ -337,7 +337,10 @@ TEST (PlayerStream, aSeekBackBeforeTheIdleCheckKeepsWhatWasReadAheadAndTheSongEn
             ASSERT_TRUE (testkit::pumpUntil ([&]
                                              {
                                                  const int64_t at = rig.engine.mediaPosition.load(), held = heldFrom (at);
-                                                 return held >= at + 1024 || (stream->lengthSettled.load() && held >= stream->length.load()); },
+                                                 // The block must also lie inside the length the stream tells, or the
+                                                 // song ends there: a slow decoder moves the length on later.
+                                                 const bool told = stream->lengthSettled.load() || stream->length.load() >= at + 1024;
+                                                 return (held >= at + 1024 && told) || (stream->lengthSettled.load() && held >= stream->length.load()); },
                                              10000))
                 << "the decoder stopped at " << (double) heldFrom (rig.engine.mediaPosition.load()) / rate << " s";
             if (stream->length.load() == guess)
