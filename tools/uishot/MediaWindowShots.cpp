@@ -323,6 +323,12 @@ std::unique_ptr<juce::Component> dropShot()
     c.sideList.scrollToEnsureRowIsOnscreen (c.dropSideRow);
     c.table.deselectAllRows();
     c.table.selectRangeOfRows (5, 7);
+    // The selected song's waveform is made in the background: drawn once it is there, so a busy
+    // machine shows the same wave as a quiet one rather than "Making the waveform...".
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (! c.waveMaker.idle() && juce::Time::getMillisecondCounterHiRes() < deadline)
+        juce::Thread::sleep (10);
+    c.loadWaveform (c.selectedSong);
     c.songDrag = c.dragMoved = true;
     c.setStatus (tr ("Add the selected song(s) to ") + "Road Trip");
     return shot;

@@ -301,18 +301,25 @@ TEST (NewSceneWizard, returnInANameFieldCreatesAfterTheDialogAndEscapeInAPortFie
     field.setText ("Main");
     field.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return escaped == nullptr; }));
+                                     { return escaped == nullptr; },
+                                     10000));
     testkit::pumpFor (30);
     EXPECT_EQ (calls, 0);
 
     auto created = open();
     ASSERT_NE (created, nullptr);
-    EXPECT_TRUE (created->nameEditor.hasKeyboardFocus (false)) << "the name field takes the focus";
+    // The frame hands the focus on once its dialog window is up, which a loaded machine shows late.
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return created != nullptr && created->nameEditor.hasKeyboardFocus (false); },
+                                     10000))
+        << "the name field takes the focus";
+    ASSERT_NE (created, nullptr);
     created->nameEditor.setText ("Encore");
     created->nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (calls, 0);
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return calls == 1; }));
+                                     { return calls == 1; },
+                                     10000));
     EXPECT_EQ (created, nullptr);
     EXPECT_EQ (received.name, "Encore");
 }

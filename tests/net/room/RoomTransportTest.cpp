@@ -1273,10 +1273,12 @@ TEST (RoomTransportPair, ProbesReportsAndStatisticsLinesFillTheMembersRecord)
     }
     EXPECT_EQ (s.inRelay, 1);
     EXPECT_EQ (s.relayLeg, 1);
-    // How long a round trip takes depends on the machine's load; the base is the least seen.
+    // How long a round trip takes depends on the machine's load. The base is the low tenth of
+    // the recent round trips and the spike their highest; the smoothed round trip may fall
+    // below the base after a run of quick ones.
     EXPECT_GT (s.rttMs, 0.0);
     EXPECT_GT (s.rttBaseMs, 0.0);
-    EXPECT_GE (s.rttMs, s.rttBaseMs);
+    EXPECT_GE (s.rttSpikeMs, s.rttBaseMs);
     EXPECT_GT (s.clockReplies, 7);
     EXPECT_TRUE (s.clockReady);
     EXPECT_LT (std::abs (s.clockOffsetMs), 5.0); // one process, one clock
