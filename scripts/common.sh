@@ -39,23 +39,38 @@ configure_and_build() {
     cmake --build "$build_dir" -j "$jobs" ${1:+--target "$@"}
 }
 
-# start_xvfb: a virtual X server on a display of its own (sets DISPLAY and
-# xvfb_pid). Xvfb picks a free display number itself and writes it to the pipe
-# once it takes clients, so servers started side by side never race for a
-# number and nothing waits a guessed time.
+# start_xvfb: a virtual X server on a display of its own (sets DISPLAY, XAUTHORITY and
+# xvfb_pid; stop_xvfb ends it). Xvfb picks a free display number itself and writes it to
+# the pipe once it takes clients, so servers started side by side never race for a number
+# and nothing waits a guessed time. The server takes only clients that hold its cookie: a
+# program started elsewhere without a DISPLAY falls back to display 0, and must not open
+# its windows among a test's and take their focus when this server happens to be 0.
 start_xvfb() {
-    local pipe number=""
+    local pipe number="" cookie
     pipe=$(mktemp -u) && mkfifo "$pipe" || return 1
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$pipe" >/dev/null 2>&1 &
+    xvfb_auth=$(mktemp) && cookie=$(mcookie) || { rm -f "$pipe"; return 1; }
+    # The server takes every cookie of its file whatever display it names; the client's
+    # entry names the number once it is known.
+    xauth -q -f "$xvfb_auth" add :65000 . "$cookie" || { rm -f "$pipe" "$xvfb_auth"; return 1; }
+    Xvfb -displayfd 3 -auth "$xvfb_auth" -screen 0 1920x1080x24 -nolisten tcp 3>"$pipe" >/dev/null 2>&1 &
     xvfb_pid=$!
     read -r -t 60 number <"$pipe" || true
     rm -f "$pipe"
-    if [ -z "$number" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
+    if [ -z "$number" ] || ! xauth -q -f "$xvfb_auth" add ":$number" . "$cookie"; then
+        stop_xvfb
         return 1
     fi
-    export DISPLAY=":$number"
+    export DISPLAY=":$number" XAUTHORITY="$xvfb_auth"
+}
+
+stop_xvfb() {
+    if [ -n "${xvfb_pid:-}" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+    xvfb_pid=""
+    [ -z "${xvfb_auth:-}" ] || rm -f "$xvfb_auth"
+    xvfb_auth=""
 }
 
 # run_test_stages LOG [CTEST_ARGS...]: every test of $build_dir: all but the GUI tests in
@@ -150,8 +165,7 @@ for t in json.load(sys.stdin)["tests"]:
                 [ -e "$work/batch$n" ] || break
                 ctest -I "0,0,0,$(cat "$work/batch$n")" --output-on-failure --timeout 600 "${rest[@]}" || rc=1
             done
-            kill "$xvfb_pid" 2>/dev/null
-            wait "$xvfb_pid" 2>/dev/null
+            stop_xvfb
             exit "$rc"
         ) >"$work/out$g" 2>&1 &
         pids+=("$!")
@@ -168,8 +182,7 @@ for t in json.load(sys.stdin)["tests"]:
             fi
             ctest -I "0,0,0,$(paste -sd, "$work/serial")" --output-on-failure --timeout 600 "${rest[@]}"
             rc=$?
-            kill "$xvfb_pid" 2>/dev/null
-            wait "$xvfb_pid" 2>/dev/null
+            stop_xvfb
             exit "$rc"
         ) >"$work/out-serial" 2>&1 || status=1
     fi
