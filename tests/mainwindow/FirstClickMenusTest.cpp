@@ -12,6 +12,7 @@
 #include "ui/controls/GlassPopup.h"
 #include "ui/look/TitleDragWatch.h"
 #include "ui/look/WindowFront.h"
+#include "ui/look/WindowSettle.h"
 
 namespace
 {
@@ -253,6 +254,113 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
         ASSERT_TRUE (closeMenus());
     }
     main->recorderWindow.reset();
+}
+
+// Regression: now and then a right click on REC showed no menu, and the Escape the user then
+// pressed closed the Media window. Another program's window took the focus for a moment as the
+// menu opened, and the framework closes a menu once the program has lost the focus: the user
+// saw no menu, and the Escape meant for it reached the window behind. Through real X events
+// under openbox: another X client maps a window that takes the focus and goes, the Media window
+// has the focus back, and a real Escape leaves it open; the same for an Escape pressed while the
+// menu still waits for the window manager's answer, which drops the menu. After a menu the user
+// saw and closed, Escape still closes the Media window.
+TEST_F (FirstClickMenus, escapeAfterAMenuAnotherProgramClosedLeavesTheMediaWindowOpen)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+    // Without a window manager nothing gives the other program's window the focus.
+    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) != "openbox")
+        GTEST_SKIP() << "for a display with openbox (ZANTU_TEST_WM=openbox)";
+    xdesktop::Openbox openbox;
+    ASSERT_TRUE (openbox.isRunning());
+    main = std::make_unique<MainComponent>();
+    juce::DocumentWindow frame ("Zantu Mix", juce::Colours::black, 0);
+    frame.setUsingNativeTitleBar (true);
+    frame.setContentNonOwned (main.get(), false);
+    SettledMenuBar::install (frame, main->getMenuBarModel(), MainComponent::menuBarHeight);
+    TitleDragWatch::install();
+    frame.setBounds (0, 40, 1000, 760);
+    frame.setVisible (true);
+    main->showRecorder (true);
+    ASSERT_NE (main->recorderWindow, nullptr);
+    auto& media = *main->recorderWindow;
+    media.setTopLeftPosition (600, 300);
+    auto& content = *main->recorderContent();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return holdsTheFocus (media); },
+                                     20000));
+    ASSERT_TRUE (heldStill (media));
+    const auto focusTheMediaWindow = [&]
+    {
+        WindowFront::bringForward (media);
+        return testkit::pumpUntil ([&]
+                                   { return holdsTheFocus (media); },
+                                   20000);
+    };
+    const auto mediaWindowStays = [&]
+    {
+        testkit::pumpFor (500);
+        return main->recorderWindow != nullptr && media.isShowing();
+    };
+    {
+        SCOPED_TRACE ("another program took the focus as the menu opened");
+        ASSERT_TRUE (focusTheMediaWindow());
+        testkit::pumpFor (300);
+        ASSERT_TRUE (clickOn (content.recKey, 3));
+        ASSERT_TRUE (testkit::pumpUntil ([]
+                                         { return openMenuWindow() != nullptr; },
+                                         5000))
+            << "no menu opened";
+        auto other = std::make_unique<xdesktop::ForeignWindow> (1300, 100, 300, 200);
+        ASSERT_NE (other->window(), 0u);
+        // Given the focus as a new window, or (right after the user's click, which the window
+        // manager keeps the focus for) as its program asks for it.
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return xdesktop::isViewable (other->window()); },
+                                         20000));
+        if (! xdesktop::holdsInputFocus (other->window()))
+            xdesktop::activate (other->window());
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return xdesktop::holdsInputFocus (other->window()); },
+                                         20000))
+            << "the other program's window never took the focus";
+        EXPECT_TRUE (testkit::pumpUntil ([]
+                                         { return juce::Component::getCurrentlyModalComponent() == nullptr; },
+                                         5000))
+            << "the menu stayed open while another program held the focus";
+        testkit::pumpFor (300);
+        other.reset();
+        ASSERT_TRUE (focusTheMediaWindow());
+        ASSERT_EQ (openMenuWindow(), nullptr);
+        ASSERT_TRUE (xdesktop::pressKeys ("Escape"));
+        ASSERT_TRUE (mediaWindowStays()) << "Escape closed the Media window";
+    }
+    {
+        SCOPED_TRACE ("Escape while the menu waited for the window manager");
+        ASSERT_TRUE (focusTheMediaWindow());
+        testkit::pumpFor (300);
+        // Both before the program reads either: the Escape comes while the menu waits for the
+        // window manager's answer to the click.
+        ASSERT_TRUE (clickOn (content.recKey, 3));
+        ASSERT_TRUE (xdesktop::pressKeys ("Escape"));
+        ASSERT_TRUE (mediaWindowStays()) << "Escape closed the Media window";
+        testkit::pumpFor (WindowSettle::longestWaitMs + 500);
+        EXPECT_EQ (openMenuWindow(), nullptr) << "the menu Escape was meant for opened after all";
+        closeMenus();
+    }
+    // A menu the user saw and closed leaves the next Escape to the window.
+    ASSERT_TRUE (focusTheMediaWindow());
+    testkit::pumpFor (300);
+    ASSERT_TRUE (clickOn (content.recKey, 3));
+    EXPECT_TRUE (menuOpensAndStays());
+    ASSERT_TRUE (xdesktop::pressKeys ("Escape"));
+    ASSERT_TRUE (mediaWindowStays()) << "the Escape that closed the menu closed the Media window";
+    ASSERT_EQ (openMenuWindow(), nullptr) << "Escape left the menu open";
+    ASSERT_TRUE (xdesktop::pressKeys ("Escape"));
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return main->recorderWindow == nullptr; },
+                                     5000))
+        << "with nothing in front, Escape left the Media window open";
 }
 
 // Regression: Ctrl+F opened Find Channel only when the last click or key had come less than

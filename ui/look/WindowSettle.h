@@ -49,6 +49,10 @@ public:
     static void afterWindowManager (juce::Component& c, std::function<void()> action, int longestMs = longestWaitMs,
                                     std::function<void()> dropped = {});
 
+    /** Drops the wait still running, if any: its dropped call runs instead of its action
+        (unless its component is gone). */
+    static void dropWaiting();
+
     ~WindowSettle() override;
 
 private:
