@@ -37,6 +37,7 @@ struct Record : private juce::ComponentListener
         stopFollowing();
         menu = &window;
         window.addComponentListener (this);
+        focusedAtOpen = juce::Process::isForegroundProcess();
         enter (Phase::open);
     }
 
@@ -66,16 +67,17 @@ struct Record : private juce::ComponentListener
         if (&c != menu)
             return;
         stopFollowing();
-        // The framework closes the menu in front once the program has lost the focus, and
-        // closes nothing else then: the user did not close this one.
-        const bool unseen = ! juce::Process::isForegroundProcess()
-                            || juce::Time::getMillisecondCounter() - atMs < (juce::uint32) UnseenMenu::unseenMs;
-        enter (unseen ? Phase::unseen : Phase::none);
+        // The framework closes the menu in front once the program has lost the focus it had
+        // when the menu opened, and the user closed nothing then. A menu that opened without
+        // the focus (no window of the program focused, as in a test without a window manager)
+        // says nothing of what the user saw.
+        enter (focusedAtOpen && ! juce::Process::isForegroundProcess() ? Phase::unseen : Phase::none);
     }
 
     Phase phase = Phase::none;
     juce::uint32 atMs = 0;
     juce::int64 pressBefore = 0;
+    bool focusedAtOpen = false;
     /** Compared only, never read through: the window may be being deleted. */
     juce::Component* menu = nullptr;
 };
@@ -130,11 +132,4 @@ bool UnseenMenu::takesEscape()
     if (fresh && phase == Phase::waiting)
         WindowSettle::dropWaiting();
     return fresh;
-}
-
-void UnseenMenu::reset()
-{
-    auto& r = record();
-    r.stopFollowing();
-    r.enter (Phase::none);
 }
