@@ -7,6 +7,7 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/UnseenMenu.h"
 #include "ui/look/text/Translation.h"
 
 namespace KeyCommandsUi
@@ -345,7 +346,8 @@ bool Content::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::escapeKey && ! hasModifier (key) && captureRow < 0)
     {
-        if (onClose != nullptr)
+        // Meant for a menu the user asked for and never saw, not for the window behind it.
+        if (! UnseenMenu::takesEscape() && onClose != nullptr)
             onClose();
         return true;
     }

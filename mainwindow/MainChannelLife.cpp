@@ -98,7 +98,9 @@ ChannelStrip* MainComponent::addChannel (ChannelStrip::ChannelType type)
 {
     const auto before = stripList();
     auto* strip = new ChannelStrip (type, StripLayout::nextNumber (before, type));
-    insertStrip (strip, StripLayout::placementFor (before, type));
+    // The Media channel comes with the Media window, not where the user asked for a channel: a
+    // strip selected by a click on one of its keys must not decide where it stands.
+    insertStrip (strip, addingMediaChannel ? StripLayout::placementAtEnd (before) : StripLayout::placementFor (before, type));
 
     if (type == ChannelStrip::Master)
     {

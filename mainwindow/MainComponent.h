@@ -688,6 +688,7 @@ public:
     ChannelStrip* ensureMediaChannel (bool select);
     /** Runs player action 0..8 of the media window; the media window fills it. */
     void runMediaAction (int index);
+    /** Set while ensureMediaChannel adds the Media channel: addChannel then places it at the end. */
     bool addingMediaChannel = false;
     void setTempoBpm (double bpm, bool save);
     void setSyncSource (const juce::String& choice, bool save);

@@ -52,7 +52,9 @@ void MainComponent::ensureMediaChannel()
     for (auto* strip : strips)
         if (RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::media)
             return;
+    addingMediaChannel = true;
     auto* strip = addChannel (ChannelStrip::Audio);
+    addingMediaChannel = false;
     strip->setChannelName ("Media");
     listInputSources (*strip, RoutingIds::mediaInput, 0, 0); // the chooser, which the sync writes
     engine.requestOrderUpdate();

@@ -387,6 +387,12 @@ int placementFor (const List& strips, int type)
     for (int i = n; --i >= 0;)
         if (strips[(size_t) i]->selected)
             return strips[(size_t) i]->type() == ChannelStrip::Master ? i : i + 1;
+    return placementAtEnd (strips);
+}
+
+int placementAtEnd (const List& strips)
+{
+    const int n = (int) strips.size();
     return n > 0 && strips.back()->type() == ChannelStrip::Master ? n - 1 : n;
 }
 

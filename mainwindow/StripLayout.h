@@ -109,6 +109,9 @@ int nextNumber (const List& strips, int type);
     selected strip, or before it when that is a Master; with none selected at the end, or
     before a trailing Master. */
 int placementFor (const List& strips, int type);
+/** Where a strip goes that the program adds on its own rather than where the user asked: at
+    the end, before a trailing Master, whatever is selected. */
+int placementAtEnd (const List& strips);
 /** A new Master's output: the first free stereo pair from the one after the lowest used
     (wrapping), else the first free mono output, else pair 1 (10). */
 int freeMasterOutput (const List& otherMasters, int deviceOutputs);

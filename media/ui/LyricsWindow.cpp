@@ -2,6 +2,7 @@
 
 #include "media/lyrics/Engine.h"
 #include "platform/A11y.h"
+#include "ui/look/UnseenMenu.h"
 #include "ui/look/text/Translation.h"
 
 namespace Karaoke
@@ -292,6 +293,9 @@ bool LyricsWindow::keyPressed (const juce::KeyPress& key)
     const auto mods = key.getModifiers();
     if (key.getKeyCode() != juce::KeyPress::escapeKey || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
         return false;
+    // Meant for a menu the user asked for and never saw, not for the window behind it.
+    if (UnseenMenu::takesEscape())
+        return true;
     if (isFullScreen())
         setFullScreen (false);
     else

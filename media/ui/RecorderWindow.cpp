@@ -1,6 +1,7 @@
 #include "media/ui/RecorderWindow.h"
 
 #include "ui/look/LookVariables.h"
+#include "ui/look/UnseenMenu.h"
 
 namespace RecorderUi
 {
@@ -29,6 +30,9 @@ bool Window::keyPressed (const juce::KeyPress& key)
     {
         if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
             return false;
+        // Meant for a menu the user asked for and never saw, not for the window behind it.
+        if (UnseenMenu::takesEscape())
+            return true;
         closeButtonPressed();
         return true;
     }

@@ -12,6 +12,7 @@
 #include "ui/controls/GlassPopup.h"
 #include "ui/look/TitleDragWatch.h"
 #include "ui/look/WindowFront.h"
+#include "ui/look/WindowSettle.h"
 
 namespace
 {
@@ -253,6 +254,144 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
         ASSERT_TRUE (closeMenus());
     }
     main->recorderWindow.reset();
+}
+
+// Regression: now and then a right click on REC showed no menu, and the Escape the user then
+// pressed closed the Media window. Another program's window took the focus for a moment as the
+// menu opened, and the framework closes a menu once the program has lost the focus: the user
+// saw no menu, and the Escape meant for it reached the window behind. Through real X events
+// under openbox: another X client maps a window that takes the focus and goes, the Media window
+// has the focus back, and a real Escape leaves it open; the same for an Escape pressed while the
+// menu still waits for the window manager's answer, which drops the menu. After a menu the user
+// saw and closed, or after a click, Escape closes the Media window as before.
+TEST_F (FirstClickMenus, escapeAfterAMenuAnotherProgramClosedLeavesTheMediaWindowOpen)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+    // Without a window manager nothing gives the other program's window the focus.
+    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) != "openbox")
+        GTEST_SKIP() << "for a display with openbox (ZANTU_TEST_WM=openbox)";
+    xdesktop::Openbox openbox;
+    ASSERT_TRUE (openbox.isRunning());
+    main = std::make_unique<MainComponent>();
+    juce::DocumentWindow frame ("Zantu Mix", juce::Colours::black, 0);
+    frame.setUsingNativeTitleBar (true);
+    frame.setContentNonOwned (main.get(), false);
+    SettledMenuBar::install (frame, main->getMenuBarModel(), MainComponent::menuBarHeight);
+    TitleDragWatch::install();
+    frame.setBounds (0, 40, 1000, 760);
+    frame.setVisible (true);
+    main->showRecorder (true);
+    ASSERT_NE (main->recorderWindow, nullptr);
+    auto& media = *main->recorderWindow;
+    media.setTopLeftPosition (600, 300);
+    auto& content = *main->recorderContent();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return holdsTheFocus (media); },
+                                     20000));
+    ASSERT_TRUE (heldStill (media));
+    const auto focus = [] (juce::TopLevelWindow& window)
+    {
+        WindowFront::bringForward (window);
+        return testkit::pumpUntil ([&]
+                                   { return holdsTheFocus (window); },
+                                   20000);
+    };
+    const auto mediaWindowStays = [&]
+    {
+        testkit::pumpFor (500);
+        return main->recorderWindow != nullptr && media.isShowing();
+    };
+    // REC's menu opens, another program's window takes the focus, the menu closes, the other
+    // window goes and the Media window has the focus back.
+    const auto menuClosedByAnotherProgram = [&] (juce::TopLevelWindow& window, juce::Component& rec) -> ::testing::AssertionResult
+    {
+        if (! focus (window))
+            return ::testing::AssertionFailure() << "the Media window never had the focus";
+        testkit::pumpFor (300);
+        if (! clickOn (rec, 3))
+            return ::testing::AssertionFailure() << "no click";
+        if (! testkit::pumpUntil ([]
+                                  { return openMenuWindow() != nullptr; },
+                                  5000))
+            return ::testing::AssertionFailure() << "no menu opened";
+        auto other = std::make_unique<xdesktop::ForeignWindow> (1300, 100, 300, 200);
+        // Given the focus as a new window, or (right after the user's click, which the window
+        // manager keeps the focus for) as its program asks for it.
+        if (other->window() == 0
+            || ! testkit::pumpUntil ([&]
+                                     { return xdesktop::isViewable (other->window()); },
+                                     20000))
+            return ::testing::AssertionFailure() << "the other program's window did not come up";
+        if (! xdesktop::holdsInputFocus (other->window()))
+            xdesktop::activate (other->window());
+        if (! testkit::pumpUntil ([&]
+                                  { return xdesktop::holdsInputFocus (other->window()); },
+                                  20000))
+            return ::testing::AssertionFailure() << "the other program's window never took the focus";
+        if (! testkit::pumpUntil ([]
+                                  { return juce::Component::getCurrentlyModalComponent() == nullptr; },
+                                  5000))
+            return ::testing::AssertionFailure() << "the menu stayed open while another program held the focus";
+        testkit::pumpFor (300);
+        other.reset();
+        if (! focus (window))
+            return ::testing::AssertionFailure() << "the Media window did not have the focus back";
+        if (openMenuWindow() != nullptr)
+            return ::testing::AssertionFailure() << "a menu opened again";
+        return ::testing::AssertionSuccess();
+    };
+    {
+        SCOPED_TRACE ("another program took the focus as the menu opened");
+        ASSERT_TRUE (menuClosedByAnotherProgram (media, content.recKey));
+        ASSERT_TRUE (xdesktop::pressKeys ("Escape"));
+        ASSERT_TRUE (mediaWindowStays()) << "Escape closed the Media window";
+    }
+    {
+        SCOPED_TRACE ("Escape while the menu waited for the window manager");
+        ASSERT_TRUE (focus (media));
+        testkit::pumpFor (300);
+        // Both before the program reads either: the Escape comes while the menu waits for the
+        // window manager's answer to the click.
+        ASSERT_TRUE (clickOn (content.recKey, 3));
+        ASSERT_TRUE (xdesktop::pressKeys ("Escape"));
+        ASSERT_TRUE (mediaWindowStays()) << "Escape closed the Media window";
+        testkit::pumpFor (WindowSettle::longestWaitMs + 500);
+        EXPECT_EQ (openMenuWindow(), nullptr) << "the menu Escape was meant for opened after all";
+        closeMenus();
+    }
+    const auto escapeClosesTheMediaWindow = [&]
+    {
+        return xdesktop::pressKeys ("Escape") && testkit::pumpUntil ([&]
+                                                                     { return main->recorderWindow == nullptr; },
+                                                                     5000);
+    };
+    {
+        SCOPED_TRACE ("a menu the user saw and closed");
+        ASSERT_TRUE (focus (media));
+        testkit::pumpFor (300);
+        ASSERT_TRUE (clickOn (content.recKey, 3));
+        EXPECT_TRUE (menuOpensAndStays());
+        ASSERT_TRUE (xdesktop::pressKeys ("Escape"));
+        ASSERT_TRUE (mediaWindowStays()) << "the Escape that closed the menu closed the Media window";
+        ASSERT_EQ (openMenuWindow(), nullptr) << "Escape left the menu open";
+        EXPECT_TRUE (escapeClosesTheMediaWindow()) << "with nothing in front, Escape left the Media window open";
+    }
+    {
+        SCOPED_TRACE ("a click after the menu another program closed");
+        main->showRecorder (true);
+        ASSERT_NE (main->recorderWindow, nullptr);
+        auto& again = *main->recorderWindow;
+        again.setTopLeftPosition (600, 300);
+        ASSERT_TRUE (focus (again));
+        ASSERT_TRUE (heldStill (again));
+        auto& againContent = *main->recorderContent();
+        ASSERT_TRUE (menuClosedByAnotherProgram (again, againContent.recKey));
+        // The user's next step: the Escape after it is for the window again.
+        ASSERT_TRUE (clickOn (againContent.statusLabel, 1));
+        testkit::pumpFor (300);
+        EXPECT_TRUE (escapeClosesTheMediaWindow()) << "after a click, Escape left the Media window open";
+    }
 }
 
 // Regression: Ctrl+F opened Find Channel only when the last click or key had come less than

@@ -126,3 +126,51 @@ TEST_F (MediaHostWindow, aLearnedPlayBuildsTheWindowHiddenAndADoubleClickedSongP
     EXPECT_TRUE (content.media.library.loop) << "the learned Loop switches loop playback";
     EXPECT_TRUE (content.loopKey.getToggleState());
 }
+
+// Regression: the Media channel the Media window brings stood after whatever strip was
+// selected, and a click on a strip's key selects it: a user who armed Audio 1 and then opened
+// the Media window found it between Audio 1 and Audio 2. It stands last before the Master, by
+// the Media button and by the learned media actions alike; a channel the user adds still goes
+// after the selection.
+TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIsSelected)
+{
+    const auto positionOf = [this] (const juce::String& name)
+    {
+        for (int i = 0; i < main->strips.size(); ++i)
+            if (main->strips[i]->name() == name)
+                return i;
+        return -1;
+    };
+    const struct
+    {
+        const char* how;
+        std::function<void (MainComponent&)> open;
+    } ways[] = {
+        { "the Media button", [] (MainComponent& m)
+          { m.mediaButton.triggerClick(); } },
+        { "a learned media action", [] (MainComponent& m)
+          { m.ensureMediaChannel (false); } },
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.how);
+        main = std::make_unique<MainComponent>();
+        auto* first = findStrip (*main, ChannelStrip::Audio, 1);
+        ASSERT_NE (first, nullptr);
+        ChannelStrip::clearSelection();
+        first->setSelected (true);
+        way.open (*main);
+        ASSERT_TRUE (testkit::pumpPostedCalls());
+        const int media = positionOf ("Media");
+        ASSERT_GE (media, 0) << "no Media channel was added";
+        ASSERT_EQ (media + 1, main->strips.size() - 1) << "the Media channel stands at " << media;
+        EXPECT_EQ (main->strips.getLast()->type(), ChannelStrip::Master);
+
+        ChannelStrip::clearSelection();
+        first->setSelected (true);
+        auto* added = main->addChannel (ChannelStrip::Audio);
+        ASSERT_NE (added, nullptr);
+        EXPECT_EQ (main->strips.indexOf (added), main->strips.indexOf (first) + 1) << "a channel the user adds follows the selection";
+        main->recorderWindow.reset();
+    }
+}

@@ -281,6 +281,30 @@ unsigned long topLevelOf (unsigned long window)
     return c.display != nullptr && window != 0 ? topLevelAncestor (c.display, window) : 0;
 }
 
+ForeignWindow::ForeignWindow (int x, int y, int width, int height)
+{
+    auto* d = XOpenDisplay (nullptr);
+    display = d;
+    if (d == nullptr)
+        return;
+    const int screen = DefaultScreen (d);
+    id = XCreateSimpleWindow (d, RootWindow (d, screen), x, y, (unsigned) width, (unsigned) height, 0, BlackPixel (d, screen),
+                              WhitePixel (d, screen));
+    XStoreName (d, id, "Another program");
+    XMapRaised (d, id);
+    XFlush (d);
+}
+
+ForeignWindow::~ForeignWindow()
+{
+    auto* d = static_cast<Display*> (display);
+    if (d == nullptr)
+        return;
+    if (id != 0)
+        XDestroyWindow (d, id);
+    XCloseDisplay (d);
+}
+
 bool holdsInputFocus (unsigned long window)
 {
     Connection c;

@@ -66,6 +66,24 @@ bool holdsInputFocus (unsigned long window);
 /** Whether a window manager that names itself (_NET_SUPPORTING_WM_CHECK) runs on the display. */
 bool windowManagerRunning();
 
+/** A window of another program (an X connection of its own), mapped at (x, y) for the
+    object's lifetime as any program maps a new window: a window manager gives it the focus. */
+class ForeignWindow
+{
+public:
+    ForeignWindow (int x, int y, int width, int height);
+    ~ForeignWindow();
+    ForeignWindow (const ForeignWindow&) = delete;
+    ForeignWindow& operator= (const ForeignWindow&) = delete;
+
+    /** Its X window id (0 when the display could not be reached). */
+    unsigned long window() const { return id; }
+
+private:
+    void* display = nullptr;
+    unsigned long id = 0;
+};
+
 /** openbox on the test's display for the object's lifetime; it replaces no running
     window manager (isRunning is then true as well). isRunning is false when it did not come
     up within 30 s. */

@@ -1,6 +1,7 @@
 #include "ui/look/WindowSettle.h"
 
 #include "platform/WindowManagerAnswer.h"
+#include "ui/look/UnseenMenu.h"
 
 // After the framework's headers: Xlib's macros (None, Bool, KeyPress...) would clash with them.
 // Only for the framework's own connection, which the wait hands on.
@@ -21,8 +22,13 @@ void runOnNextTurn (juce::Component& c, std::function<void()> action)
 {
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (&c), action = std::move (action)]
                                      {
-                                         if (safe != nullptr && action)
-                                             action(); });
+                                         if (safe == nullptr || ! action)
+                                         {
+                                             UnseenMenu::dropped();
+                                             return;
+                                         }
+                                         action();
+                                         UnseenMenu::ran(); });
 }
 } // namespace
 
@@ -30,13 +36,8 @@ void WindowSettle::afterWindowManager (juce::Component& c, std::function<void()>
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (current != nullptr)
-    {
-        auto replaced = current->component != nullptr ? std::move (current->dropped) : std::function<void()>();
-        delete current;
-        if (replaced)
-            replaced();
-    }
+    dropWaiting();
+    UnseenMenu::asked();
     auto* peer = c.getPeer();
     if (peer == nullptr)
     {
@@ -59,6 +60,19 @@ void WindowSettle::afterWindowManager (juce::Component& c, std::function<void()>
     }
     // The wait owns itself: it deletes itself once it ran its action, or its component went.
     new WindowSettle (c, std::move (action), std::move (dropped), std::move (answer), longestMs);
+}
+
+void WindowSettle::dropWaiting()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (current == nullptr)
+        return;
+    auto replaced = current->component != nullptr ? std::move (current->dropped) : std::function<void()>();
+    delete current;
+    UnseenMenu::dropped();
+    if (replaced)
+        replaced();
 }
 
 WindowSettle::WindowSettle (juce::Component& c, std::function<void()> a, std::function<void()> d,
@@ -101,6 +115,11 @@ void WindowSettle::finish (bool run)
     // Called from the timer callback only, after which nothing of the wait is touched.
     auto toRun = run ? std::move (action) : std::function<void()>();
     delete this;
-    if (toRun)
-        toRun();
+    if (! toRun)
+    {
+        UnseenMenu::dropped();
+        return;
+    }
+    toRun();
+    UnseenMenu::ran();
 }

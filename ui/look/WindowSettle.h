@@ -45,9 +45,14 @@ public:
         nothing to wait for: the action runs on the next turn of the message loop. It is not run
         when c has been deleted by then. A new call replaces a wait still running: the replaced
         wait runs its dropped call instead of its action (a control that took itself for open
-        takes that back there), unless its component is gone. */
+        takes that back there), unless its component is gone. The wait counts as a menu asked
+        for (UnseenMenu) until its action ran or it was dropped. */
     static void afterWindowManager (juce::Component& c, std::function<void()> action, int longestMs = longestWaitMs,
                                     std::function<void()> dropped = {});
+
+    /** Drops the wait still running, if any: its dropped call runs instead of its action
+        (unless its component is gone). */
+    static void dropWaiting();
 
     ~WindowSettle() override;
 

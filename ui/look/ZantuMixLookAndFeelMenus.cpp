@@ -5,6 +5,7 @@
 
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/UnseenMenu.h"
 
 namespace
 {
@@ -106,6 +107,7 @@ void ZantuMixLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width,
 
 void ZantuMixLookAndFeel::preparePopupMenuWindow (juce::Component& window)
 {
+    UnseenMenu::opened (window);
     const auto style = effectiveMenuStyle();
     if (style == 0)
         return;
