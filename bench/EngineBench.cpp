@@ -41,7 +41,8 @@
 //
 // Then what a cold channel record costs: the serial engine (compressor, EQ, gate, saturator
 // on 128 channels) with its blocks back to back, after every channel record was flushed
-// from the caches, and after its thread slept 250 us, 500 us and 1 ms, a channel and block each.
+// from the caches, after 64 MB were written (every cache cold), and after its thread slept
+// 250 us, 500 us and 1 ms, a channel and block each.
 // --cold-record runs only that.
 //
 // Under each configuration's line, where the audio thread's time went, the
@@ -542,15 +543,18 @@ double engineVersusEffectsAlone (int numChannels, double seconds, double& engine
     aloneUsPerChannel = aloneCpu * 1.0e6 / (double) std::max<int64_t> (1, totalBlocks) / numChannels;
     return aloneCpu > 0.0 ? engineCpu / aloneCpu : 0.0;
 }
+
 /** What a channel's first touch costs when its record is not in the cache, and what a rest
     of the thread costs the same block: the serial engine with the pooled configurations'
     inserts (compressor, EQ, gate, saturator) on numChannels channels, its blocks on one
-    thread in turns of three kinds: back to back (warm), after every channel record has been
-    flushed from the caches (each record's lines then come from memory), and after the
-    thread has slept each of restMicros (what a worker's rest between callbacks leaves of
-    its caches on this machine). Returns each kind's least thread CPU a channel and block
-    over the rounds, in us: warm, cold records, then after each rest. */
-std::array<double, 5> coldRecordCost (int numChannels, double seconds, const std::array<int, 3>& restMicros)
+    thread in turns: back to back (warm), after every channel record has been flushed from
+    the caches (each record's lines then come from memory), after 64 MB were written (every
+    cache holds other data: the records, buffers and effects' state all come from memory),
+    and after the thread has slept each of restMicros (what a worker's rest between
+    callbacks leaves of its caches on this machine). Returns each kind's least thread CPU a
+    channel and block over the rounds, in us: warm, cold records, cold caches, then after
+    each rest. */
+std::array<double, 6> coldRecordCost (int numChannels, double seconds, const std::array<int, 3>& restMicros)
 {
     BenchRig rig;
     for (int i = 0; i < numChannels; ++i)
@@ -592,7 +596,9 @@ std::array<double, 5> coldRecordCost (int numChannels, double seconds, const std
         rig.refill();
         rig.render();
     }
-    std::array<double, 5> least {};
+    std::vector<uint8_t> sweep ((size_t) 64 << 20, 0);
+    uint8_t sweepValue = 0;
+    std::array<double, 6> least {};
     least.fill (1.0e30);
     const int rounds = seconds < 5.0 ? 5 : 15;
     const int blocksPerRound = 100;
@@ -604,9 +610,19 @@ std::array<double, 5> coldRecordCost (int numChannels, double seconds, const std
             {
                 rig.refill();
                 if (kind == 1)
+                {
                     flushRecords();
-                else if (kind >= 2)
-                    std::this_thread::sleep_for (std::chrono::microseconds (restMicros[kind - 2]));
+                }
+                else if (kind == 2)
+                {
+                    ++sweepValue;
+                    for (size_t i = 0; i < sweep.size(); i += 64)
+                        sweep[i] = sweepValue;
+                }
+                else if (kind >= 3)
+                {
+                    std::this_thread::sleep_for (std::chrono::microseconds (restMicros[kind - 3]));
+                }
                 const double t0 = threadCpuSeconds();
                 rig.render();
                 cpu += threadCpuSeconds() - t0;
@@ -683,10 +699,10 @@ int main (int argc, char** argv)
         const std::array<int, 3> rests { 250, 500, 1000 };
         const auto us = coldRecordCost (128, seconds, rests);
         std::printf ("serial engine channels=128 inserts=%d block=%d, thread CPU a channel and block (least of the rounds): warm %.2f us, "
-                     "its record flushed from the caches %.2f us (+%.2f us, %zu bytes); after the thread slept",
-                     numInserts, blockSamples, us[0], us[1], us[1] - us[0], sizeof (EngineChannel));
+                     "its record flushed from the caches %.2f us (+%.2f us, %zu bytes), every cache swept %.2f us (+%.2f us); after the thread slept",
+                     numInserts, blockSamples, us[0], us[1], us[1] - us[0], sizeof (EngineChannel), us[2], us[2] - us[0]);
         for (size_t i = 0; i < rests.size(); ++i)
-            std::printf ("%s %d us %.2f us (+%.2f us)", i == 0 ? "" : ",", rests[i], us[i + 2], us[i + 2] - us[0]);
+            std::printf ("%s %d us %.2f us (+%.2f us)", i == 0 ? "" : ",", rests[i], us[i + 3], us[i + 3] - us[0]);
         std::printf ("\n");
         std::fflush (stdout);
     };
