@@ -13,8 +13,9 @@
 // late and so keeps fewer cores busy over a longer time; its cores alone would
 // flatter it) and the ratio of the channels' input and insert stages (the pooled
 // jobs, timed by whichever thread ran them) pooled over serial. Under each
-// pooled line the pool's wake signals a block, its measured wake latency and the
-// lead of its timed wakes. --quick runs each configuration for about 2 s (the default is 10 s).
+// pooled line the pool's wake signals a block, its measured wake latency, the
+// lead of its timed wakes and the share of its jobs that ran on another thread than
+// planned. --quick runs each configuration for about 2 s (the default is 10 s).
 // --synthetic replaces the effects by inserts that only do arithmetic on the block
 // (about as costly as the real ones together, with no memory traffic): the pool's
 // own scaling, apart from the effects' use of caches and memory.
@@ -29,7 +30,8 @@
 // rendered alone on the same audio, block for block in one thread, and the ratio
 // of their thread CPU times is printed for 16 and 128 channels: what the engine
 // adds to its effects, which holds on a busy machine where absolute times do
-// not. --versus-alone runs only that.
+// not. --versus-alone runs only that. With them, each one's cost a channel and block at 128
+// channels over its cost at 16: what of the engine's growth its effects bring themselves.
 //
 // Then what resting alone costs on this machine: the synthetic inserts' arithmetic on one
 // thread that never rests against eight threads that take their shares once a block and
@@ -37,12 +39,18 @@
 // a serial engine that cannot keep up, which never rests; on a virtual machine a processor
 // woken from rest runs the same work slower for a while. --resting runs only that.
 //
+// Then what a cold channel record costs: the serial engine (compressor, EQ, gate, saturator
+// on 128 channels) with its blocks back to back, after every channel record was flushed
+// from the caches, after 64 MB were written (every cache cold), and after its thread slept
+// 250 us, 500 us and 1 ms, a channel and block each.
+// --cold-record runs only that.
+//
 // Under each configuration's line, where the audio thread's time went, the
 // workers' job time and the channels' input and insert stages, in microseconds a
 // block. --channels N runs only the configurations with N channels (16, 64 or
 // 128) and --workers N (0 or 7) those with N workers, as for a profiler.
 //
-//     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone] [--per-channel] [--resting] [--channels N] [--workers N]
+//     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone] [--per-channel] [--resting] [--cold-record] [--channels N] [--workers N]
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/CreateFunctions.h"
@@ -57,6 +65,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <memory>
 #include <thread>
 #include <time.h>
@@ -123,6 +134,7 @@ struct Result
         it expects, the smoothed time a signalled worker takes to run, and the signals sent
         a block while measuring. */
     double timedWakeLeadUs = 0.0, wakeLatencyUs = 0.0, wakeSignalsPerBlock = 0.0;
+    double offPlanShare = 0.0; // pooled jobs run on another thread than planned, of all pooled jobs
 };
 
 double processCpuSeconds()
@@ -245,7 +257,7 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     double cpuStart = 0.0;
     auto wallStart = clock::now();
     Result r;
-    uint64_t ownJobsStart = 0, workerJobsStart = 0, pooledWavesStart = 0, signalsStart = 0;
+    uint64_t ownJobsStart = 0, workerJobsStart = 0, pooledWavesStart = 0, signalsStart = 0, pooledJobsStart = 0, offPlanStart = 0;
     auto workerBusy = [&rig]
     {
         uint64_t sum = 0;
@@ -263,6 +275,8 @@ Result runConfiguration (int numChannels, int workers, double seconds)
             workerJobsStart = workerBusy();
             pooledWavesStart = rig.engine.pooledWaveCount.load();
             signalsStart = rig.engine.workerPool.getWakeSignals();
+            pooledJobsStart = rig.engine.pooledJobCount.load();
+            offPlanStart = rig.engine.offPlanJobCount.load();
         }
         rig.refill();
         std::this_thread::sleep_until (next);
@@ -292,6 +306,8 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     r.workerJobsUs = (double) (workerBusy() - workerJobsStart) * 1.0e-3 / blocks;
     r.pooledWavesPerBlock = (double) (rig.engine.pooledWaveCount.load() - pooledWavesStart) / blocks;
     r.wakeSignalsPerBlock = (double) (rig.engine.workerPool.getWakeSignals() - signalsStart) / blocks;
+    if (const uint64_t jobs = rig.engine.pooledJobCount.load() - pooledJobsStart; jobs > 0)
+        r.offPlanShare = (double) (rig.engine.offPlanJobCount.load() - offPlanStart) / (double) jobs;
     const double microsPerTick = 1.0e6 / (double) WorkerPool::microsToTicks (1.0e6);
     r.timedWakeLeadUs = (double) rig.engine.workerPool.getTimedWakeLeadTicks() * microsPerTick;
     r.wakeLatencyUs = (double) rig.engine.workerPool.getWakeLatencyTicks() * microsPerTick;
@@ -461,8 +477,9 @@ std::vector<double> serialEngineUsPerChannel (const std::vector<int>& channelCou
 /** The serial engine against its effects alone: numChannels channels with compressor, EQ,
     reverb and delay into Master 1, and a second set of the same effects that renders each
     channel's input block through its four in turn. The two alternate block for block on
-    this thread; returns engine CPU over effects-alone CPU. */
-double engineVersusEffectsAlone (int numChannels, double seconds)
+    this thread; returns engine CPU over effects-alone CPU, and gives each's CPU a channel
+    and block in us. */
+double engineVersusEffectsAlone (int numChannels, double seconds, double& engineUsPerChannel, double& aloneUsPerChannel)
 {
     using Maker = int (*) (std::unique_ptr<InsertEffect>&);
     const std::array<Maker, numInserts> makers { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay };
@@ -522,13 +539,103 @@ double engineVersusEffectsAlone (int numChannels, double seconds)
     }
     std::printf ("serial engine channels=%d inserts=comp+eq+reverb+delay block=%d: engine %.1f us, effects alone %.1f us a block\n",
                  numChannels, blockSamples, engineCpu * 1.0e6 / (double) totalBlocks, aloneCpu * 1.0e6 / (double) totalBlocks);
+    engineUsPerChannel = engineCpu * 1.0e6 / (double) std::max<int64_t> (1, totalBlocks) / numChannels;
+    aloneUsPerChannel = aloneCpu * 1.0e6 / (double) std::max<int64_t> (1, totalBlocks) / numChannels;
     return aloneCpu > 0.0 ? engineCpu / aloneCpu : 0.0;
+}
+
+/** What a channel's first touch costs when its record is not in the cache, and what a rest
+    of the thread costs the same block: the serial engine with the pooled configurations'
+    inserts (compressor, EQ, gate, saturator) on numChannels channels, its blocks on one
+    thread in turns: back to back (warm), after every channel record has been flushed from
+    the caches (each record's lines then come from memory), after 64 MB were written (every
+    cache holds other data: the records, buffers and effects' state all come from memory),
+    and after the thread has slept each of restMicros (what a worker's rest between
+    callbacks leaves of its caches on this machine). Returns each kind's least thread CPU a
+    channel and block over the rounds, in us: warm, cold records, cold caches, then after
+    each rest. */
+std::array<double, 6> coldRecordCost (int numChannels, double seconds, const std::array<int, 3>& restMicros)
+{
+    BenchRig rig;
+    for (int i = 0; i < numChannels; ++i)
+    {
+        auto& c = rig.addAudioChannel (i);
+        using Maker = int (*) (std::unique_ptr<InsertEffect>&);
+        const Maker makers[numInserts] = { &createCompressor, &createEqEffect, &createGate, &createSaturator };
+        for (int k = 0; k < numInserts; ++k)
+        {
+            std::unique_ptr<InsertEffect> fx;
+            makers[k](fx);
+            if (fx == nullptr)
+                continue;
+            c.setInsert (k, fx.get());
+            rig.effects.push_back (std::move (fx));
+        }
+        rig.registerChannel (c);
+    }
+    rig.start (0);
+    for (auto& fx : rig.effects)
+        fx->messageThreadTick();
+
+    const auto flushRecords = [&rig]
+    {
+#if defined(__x86_64__)
+        for (const auto& c : rig.channels)
+        {
+            const auto* bytes = reinterpret_cast<const char*> (&c);
+            for (size_t offset = 0; offset < sizeof (EngineChannel); offset += 64)
+                _mm_clflush (bytes + offset);
+        }
+        _mm_mfence();
+#endif
+    };
+
+    juce::ScopedNoDenormals noDenormals;
+    for (int b = 0; b < 500; ++b)
+    {
+        rig.refill();
+        rig.render();
+    }
+    std::vector<uint8_t> sweep ((size_t) 64 << 20, 0);
+    uint8_t sweepValue = 0;
+    std::array<double, 6> least {};
+    least.fill (1.0e30);
+    const int rounds = seconds < 5.0 ? 5 : 15;
+    const int blocksPerRound = 100;
+    for (int r = 0; r < rounds; ++r)
+        for (size_t kind = 0; kind < least.size(); ++kind)
+        {
+            double cpu = 0.0;
+            for (int b = 0; b < blocksPerRound; ++b)
+            {
+                rig.refill();
+                if (kind == 1)
+                {
+                    flushRecords();
+                }
+                else if (kind == 2)
+                {
+                    ++sweepValue;
+                    for (size_t i = 0; i < sweep.size(); i += 64)
+                        sweep[i] = sweepValue;
+                }
+                else if (kind >= 3)
+                {
+                    std::this_thread::sleep_for (std::chrono::microseconds (restMicros[kind - 3]));
+                }
+                const double t0 = threadCpuSeconds();
+                rig.render();
+                cpu += threadCpuSeconds() - t0;
+            }
+            least[kind] = std::min (least[kind], cpu * 1.0e6 / blocksPerRound / numChannels);
+        }
+    return least;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    bool quick = false, versusAlone = false, restingOnly = false, perChannelOnly = false;
+    bool quick = false, versusAlone = false, restingOnly = false, perChannelOnly = false, coldOnly = false;
     int onlyChannels = 0, onlyWorkers = -1;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp (argv[i], "--channels") == 0 && i + 1 < argc)
@@ -545,16 +652,24 @@ int main (int argc, char** argv)
             restingOnly = true;
         else if (std::strcmp (argv[i], "--per-channel") == 0)
             perChannelOnly = true;
+        else if (std::strcmp (argv[i], "--cold-record") == 0)
+            coldOnly = true;
     const double seconds = quick ? 2.0 : 10.0;
 
     auto printVersusAlone = [seconds]
     {
-        for (int n : { 16, 128 })
+        std::array<double, 2> engineUs {}, aloneUs {};
+        for (size_t i = 0; i < 2; ++i)
         {
-            const double ratio = engineVersusEffectsAlone (n, seconds);
+            const int n = i == 0 ? 16 : 128;
+            const double ratio = engineVersusEffectsAlone (n, seconds, engineUs[i], aloneUs[i]);
             std::printf ("serial engine channels=%d over its effects alone: %.2fx\n", n, ratio);
             std::fflush (stdout);
         }
+        // Both sets of effects are in memory here, twice the state of the engine alone.
+        if (engineUs[0] > 0.0 && aloneUs[0] > 0.0)
+            std::printf ("serial engine and its effects alone, a channel and block at 128 channels over 16: engine %.2fx, effects alone %.2fx\n",
+                         engineUs[1] / engineUs[0], aloneUs[1] / aloneUs[0]);
     };
     // The 7 workers and the audio thread, busy for about the pooled 128-channel mean.
     auto printResting = [seconds] (double busyShare)
@@ -579,6 +694,23 @@ int main (int argc, char** argv)
                      blockSamples, us[0], us[1], us[0] > 0.0 ? us[1] / us[0] : 0.0);
         std::fflush (stdout);
     };
+    auto printColdRecord = [seconds]
+    {
+        const std::array<int, 3> rests { 250, 500, 1000 };
+        const auto us = coldRecordCost (128, seconds, rests);
+        std::printf ("serial engine channels=128 inserts=%d block=%d, thread CPU a channel and block (least of the rounds): warm %.2f us, "
+                     "its record flushed from the caches %.2f us (+%.2f us, %zu bytes), every cache swept %.2f us (+%.2f us); after the thread slept",
+                     numInserts, blockSamples, us[0], us[1], us[1] - us[0], sizeof (EngineChannel), us[2], us[2] - us[0]);
+        for (size_t i = 0; i < rests.size(); ++i)
+            std::printf ("%s %d us %.2f us (+%.2f us)", i == 0 ? "" : ",", rests[i], us[i + 3], us[i + 3] - us[0]);
+        std::printf ("\n");
+        std::fflush (stdout);
+    };
+    if (coldOnly)
+    {
+        printColdRecord();
+        return 0;
+    }
     if (perChannelOnly)
     {
         printPerChannel();
@@ -621,8 +753,8 @@ int main (int argc, char** argv)
                          " workers' jobs %.1f; the channels' input and insert stages %.1f (%.2f a channel)\n",
                          r.preUs, r.wavesUs, r.summingUs, r.ownJobsUs, r.mastersUs, r.workerJobsUs, r.jobsUs, r.jobsUs / channelCounts[ci]);
             if (workerCounts[wi] > 0)
-                std::printf ("    pool: %.2f wake signals a block, wake latency %.1f us, timed-wake lead %.1f us\n", r.wakeSignalsPerBlock, r.wakeLatencyUs,
-                             r.timedWakeLeadUs);
+                std::printf ("    pool: %.2f wake signals a block, wake latency %.1f us, timed-wake lead %.1f us, %.1f %% of the jobs off their planned thread\n",
+                             r.wakeSignalsPerBlock, r.wakeLatencyUs, r.timedWakeLeadUs, 100.0 * r.offPlanShare);
             std::fflush (stdout);
         }
     const auto ratio = [] (double a, double b)
@@ -639,6 +771,7 @@ int main (int argc, char** argv)
     {
         printPerChannel();
         printVersusAlone();
+        printColdRecord();
     }
     return 0;
 }

@@ -339,6 +339,9 @@ public:
     /** Device output channels of a block that held non-finite samples (replaced by 0). */
     std::atomic<int32_t> nonFiniteOutputCount { 0 };
     std::atomic<uint64_t> pooledWaveCount { 0 };
+    /** Jobs of pooled waves, and those of them that ran on another thread than the plan gave
+        them (a late worker's, taken over): such a job's channels start cold there. */
+    std::atomic<uint64_t> pooledJobCount { 0 }, offPlanJobCount { 0 };
     std::atomic<float> callbackMicrosAvg { 0.0f };
     std::atomic<float> poolMicrosAvg { 0.0f };
     std::atomic<float> peakLoad { 0.0f };

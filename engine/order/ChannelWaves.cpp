@@ -40,7 +40,7 @@ struct PooledJobs
     EngineChannel* const* wave;
     int32_t size, perJob;
     const int32_t* permutation; // job k is the wave's job permutation[k]
-    uint8_t* done; // one flag a job, in wave order
+    uint8_t* done; // one flag a job, in wave order: 1 ran on its planned thread, 2 on another
     std::atomic<bool> failed { false };
     std::exception_ptr error;
 
@@ -58,6 +58,7 @@ struct PooledJobs
         const int32_t job = jobs.permutation[k];
         const int32_t begin = job * jobs.perJob;
         const auto t = (size_t) std::clamp (threadIndex, 0, (int) engine.scratchSets.size() - 1);
+        const bool planned = jobs.wave[begin]->workerSlot == threadIndex;
         try
         {
             engine.renderJob (*jobs.stageA, *jobs.stageB, jobs.wave + begin, std::min (jobs.perJob, jobs.size - begin), job,
@@ -67,7 +68,7 @@ struct PooledJobs
         {
             keepError (&jobs);
         }
-        std::atomic_ref<uint8_t> (jobs.done[job]).store (1, std::memory_order_release);
+        std::atomic_ref<uint8_t> (jobs.done[job]).store (planned ? 1 : 2, std::memory_order_release);
     }
 };
 
@@ -89,6 +90,8 @@ struct FinishJobs
         if (const int next = job + 1; next < f.jobCount && std::atomic_ref<uint8_t> (jobs.done[next]).load (std::memory_order_acquire) != 0)
             jobs.engine->prefetchJobPartials (next, n);
         const int32_t begin = job * jobs.perJob;
+        if (std::atomic_ref<uint8_t> (jobs.done[job]).load (std::memory_order_relaxed) != 1)
+            jobs.engine->offPlanJobCount.store (jobs.engine->offPlanJobCount.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         try
         {
             jobs.engine->finishJob (*jobs.stageB, jobs.wave + begin, std::min (jobs.perJob, jobs.size - begin), job);
@@ -343,6 +346,7 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
     workerPool.publish (&PooledJobs::run, &jobs, jobCount, boundaries.data());
     FinishJobs finish { &jobs, jobCount };
     workerPool.helpInOrder (jobDone.data(), &FinishJobs::runAt, &finish);
+    pooledJobCount.store (pooledJobCount.load (std::memory_order_relaxed) + (uint64_t) jobCount, std::memory_order_relaxed);
     poolTicks += (int64_t) (nowTicks() - t);
     const float summed = ticksToMicros ((uint64_t) std::max<int64_t> (0, stageBTicksTotal - summingBefore)) / (float) size;
     if (std::isfinite (summed))
