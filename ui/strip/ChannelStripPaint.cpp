@@ -331,7 +331,13 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.setColour (juce::Colour (::selection).brighter (0.6f));
         strokeOutline (g, presetArea, 3.0f, 2.0f);
     }
-    sectionPanel (g, inputArea, sectionCaption (0), headingTitleRoom (0));
+    // Between the APP and INV keys of a strip just wide enough for "INPUT" the word has no room:
+    // the caption then reads as a narrower strip's does.
+    const auto inputRoom = headingTitleRoom (0);
+    auto inputCaption = sectionCaption (0);
+    if (inputCaption == "INPUT" && textWidth (boldFont (9.0f), readableTitle (inputCaption)) > (float) inputRoom.getWidth())
+        inputCaption = "IN";
+    sectionPanel (g, inputArea, inputCaption, inputRoom);
 
     // 8. Group bus badge.
     if (type() == Group && present (inputArea))
