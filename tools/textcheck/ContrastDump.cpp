@@ -179,6 +179,7 @@ int main (int argc, char** argv)
     const textcheck::ExceptionList exceptions (juce::File (ZANTU_TEXTCHECK_DIR).getChildFile ("contrast-exceptions.txt"));
     return textcheck::runWithShots ([&] (ZantuMixLookAndFeel& lookAndFeel)
                                     {
+        const auto shared = uishot::SharedState::capture();
         std::vector<Theme> themes;
         addBuiltInThemes (themes);
         int left = 0;
@@ -207,8 +208,10 @@ int main (int argc, char** argv)
                                                                                     { return shot.name.startsWith (prefix); });
                         if (! chosen)
                             continue;
-                        // A shot may leave another look, language or zoom behind (each uishot run draws one).
+                        // A shot may leave another look, language or zoom behind (each uishot run draws
+                        // one), or the strips' view settings and a main window's settings folder.
                         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+                        shared.restore();
                         applyThemeLook (theme.values);
                         lookAndFeel.installColours();
                         uiLanguage.store (language);

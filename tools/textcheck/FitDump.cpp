@@ -1,6 +1,7 @@
 // fitdump: every text of every uishot shot that does not fit where it is drawn.
 //
 //   fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--picture-only] [--crossings] [--all]
+//           [--reverse | --shuffle SEED]
 //
 // Draws each shot in English and Indonesian, at 100 % and 125 % (the UI zoom), through the
 // recording context (DrawnText.h), and prints each text that
@@ -22,7 +23,9 @@
 // fit-exceptions.txt (shot, text, where if only there, reason) are left out unless --all is
 // given; an entry no finding needed is printed as "matches nothing" and fails the run.
 // --picture-only judges only the texts drawn onto the picture itself, not those drawn into
-// cached pictures, snapshots (menus, dialogs) or components at reduced opacity. --lang and --zoom draw only that language or zoom. A count goes to standard error;
+// cached pictures, snapshots (menus, dialogs) or components at reduced opacity. --lang and --zoom draw only that language or zoom.
+// The shots are drawn by name, or with --reverse last first, or with --shuffle in an order the
+// seed decides: each starts from the same state whatever came before it. A count goes to standard error;
 // exits 1 when any text is left. Needs an X display.
 
 #include "tools/textcheck/DrawnText.h"
@@ -30,8 +33,11 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -40,6 +46,7 @@ namespace
 int usage (std::ostream& out)
 {
     out << "usage: fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--picture-only] [--crossings] [--all]\n"
+        << "               [--reverse | --shuffle SEED]\n"
         << "       each text of each shot, English and Indonesian at 100 % and 125 %, wider than its\n"
         << "       box, squeezed under 0.8, shortened with \"...\" or cut: shot, language, zoom, finding, text;\n"
         << "       --crossings: each text another text or a line runs through too\n";
@@ -59,7 +66,8 @@ int main (int argc, char** argv)
 
     juce::String shotPrefix;
     std::vector<int> languages { 0, 1 }, zooms { 100, 125 };
-    bool all = false, pictureOnly = false, crossings = false;
+    bool all = false, pictureOnly = false, crossings = false, reverse = false;
+    std::optional<unsigned> shuffleSeed;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -71,6 +79,10 @@ int main (int argc, char** argv)
             pictureOnly = true;
         else if (arg == "--crossings")
             crossings = true;
+        else if (arg == "--reverse")
+            reverse = true;
+        else if (arg == "--shuffle" && i + 1 < argc && juce::String (argv[i + 1]).containsOnly ("0123456789") && juce::String (argv[i + 1]).length() <= 9)
+            shuffleSeed = (unsigned) juce::String (argv[++i]).getIntValue();
         else if (arg == "--shot" && i + 1 < argc)
             shotPrefix = juce::String::fromUTF8 (argv[++i]);
         else if (arg == "--lang" && i + 1 < argc && (juce::String (argv[i + 1]) == "en" || juce::String (argv[i + 1]) == "id"))
@@ -92,14 +104,22 @@ int main (int argc, char** argv)
         int left = 0;
         std::vector<juce::String> drawnShots;
         juce::StringArray drawnPlaces;
-        for (const auto& shot : uishot::allShots())
+        const auto shared = uishot::SharedState::capture();
+        auto shots = uishot::allShots();
+        if (reverse)
+            std::reverse (shots.begin(), shots.end());
+        if (shuffleSeed)
+            std::shuffle (shots.begin(), shots.end(), std::mt19937 (*shuffleSeed));
+        for (const auto& shot : shots)
         {
             if (! shot.name.startsWith (shotPrefix))
                 continue;
             for (const int language : languages)
                 for (const int zoom : zooms)
                 {
+                    // Each shot starts as it does drawn alone, whatever the one before left.
                     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+                    shared.restore();
                     lookAndFeel.installColours();
                     uiLanguage.store (language);
                     const float scale = (float) zoom / 100.0f;

@@ -23,8 +23,7 @@ class StripAreaShot : public juce::Component
 public:
     explicit StripAreaShot (bool dragging) : drag (dragging)
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-strips", {});
-        home.createDirectory();
+        home = uishot::makeShotHome ("uishot-strips");
         setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
         setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
@@ -88,8 +87,7 @@ class StructureShot : public juce::Component
 public:
     explicit StructureShot (bool foldedView) : folded (foldedView)
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-structure", {});
-        home.createDirectory();
+        home = uishot::makeShotHome ("uishot-structure");
         setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
         setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);

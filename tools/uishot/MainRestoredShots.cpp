@@ -17,8 +17,7 @@ class RestoredMainWindowShot : public juce::Component
 public:
     RestoredMainWindowShot()
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-restored", {});
-        home.createDirectory();
+        home = uishot::makeShotHome ("uishot-restored");
         setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
         setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);

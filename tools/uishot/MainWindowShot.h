@@ -7,6 +7,7 @@
 
 #include "common/base/DataFolders.h"
 #include "mainwindow/MainComponent.h"
+#include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/Themes.h"
 
 #include <cstdlib>
@@ -30,8 +31,7 @@ class MainWindowShot : public juce::Component
 public:
     explicit MainWindowShot (bool withMenuBar)
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-main", {});
-        home.createDirectory();
+        home = makeShotHome ("uishot-main");
         setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
         setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);

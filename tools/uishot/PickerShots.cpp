@@ -143,9 +143,7 @@ const uishot::Registration sidechainPanel ({ "pickers.sidechain-panel", { 372, 4
     icons, the mouse over the microphone. Its side file is a temporary one, never the user's. */
 std::unique_ptr<juce::Component> iconPickerShot()
 {
-    const auto config = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("uishot-icon-picker-" + juce::String (juce::Time::currentTimeMillis()));
-    config.createDirectory();
+    const auto config = uishot::makeShotHome ("uishot-icon-picker");
     setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
     IconPicker::closeSettingsFile();
     IconPicker::writeIconList ("iconFavorites", { 1, 88, 201, 9, 219, 192 });

@@ -1,10 +1,15 @@
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace uishot
 {
@@ -17,6 +22,99 @@ std::vector<Shot>& registry()
     return shots;
 }
 } // namespace
+
+struct SharedState::Opaque
+{
+    LookSnapshot look;
+    juce::String themeName;
+    int stripWidth = 100;
+    std::vector<int> sectionOrder;
+    std::array<bool, 11> sectionShown {};
+    std::array<int, 6> sectionSizes {};
+    int insertSendsSplit = 0;
+    bool fadersAsKnobs = false, panSlider2 = false;
+    int mixerInsertRows = 1, mixerSendRows = 1;
+    std::map<juce::String, juce::String> ioNames;
+    bool ioNamesFollowHardware = true;
+    juce::StringArray hardwareInputNames, hardwareOutputNames;
+    int deviceInputCount = 0, deviceOutputCount = 0, defaultMasterOut = 10;
+    std::vector<std::pair<const char*, std::optional<std::string>>> environment;
+};
+
+SharedState SharedState::capture()
+{
+    auto s = std::make_shared<Opaque>();
+    s->look = LookSnapshot::capture();
+    s->themeName = lastChosenThemeName();
+    s->stripWidth = ::stripWidth;
+    s->sectionOrder = ChannelStrip::sectionOrder();
+    s->sectionShown = ChannelStrip::sectionShown;
+    s->sectionSizes = ChannelStrip::sectionSizes;
+    s->insertSendsSplit = ChannelStrip::insertSendsSplit;
+    s->fadersAsKnobs = ChannelStrip::fadersAsKnobs;
+    s->panSlider2 = ::panSlider2;
+    s->mixerInsertRows = ChannelStrip::mixerInsertRows;
+    s->mixerSendRows = ChannelStrip::mixerSendRows;
+    s->ioNames = IoNames::names();
+    s->ioNamesFollowHardware = IoNames::namesFollowHardware();
+    s->hardwareInputNames = ::hardwareInputNames;
+    s->hardwareOutputNames = ::hardwareOutputNames;
+    s->deviceInputCount = ::deviceInputCount;
+    s->deviceOutputCount = ::deviceOutputCount;
+    s->defaultMasterOut = ::defaultMasterOut;
+    for (const auto* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "ZANTU_AUDIO_DEVICES" })
+    {
+        const auto* value = std::getenv (name);
+        s->environment.emplace_back (name, value != nullptr ? std::optional<std::string> (value) : std::nullopt);
+    }
+    SharedState state;
+    state.state = std::move (s);
+    return state;
+}
+
+void SharedState::restore() const
+{
+    if (state == nullptr)
+        return;
+    const auto& s = *state;
+    s.look.restore();
+    lastChosenThemeName() = s.themeName;
+    ::stripWidth = s.stripWidth;
+    if (ChannelStrip::sectionOrder() != s.sectionOrder)
+    {
+        ChannelStrip::sectionOrder() = s.sectionOrder;
+        ++ChannelStrip::sectionOrderRevision;
+    }
+    ChannelStrip::sectionShown = s.sectionShown;
+    ChannelStrip::sectionSizes = s.sectionSizes;
+    ChannelStrip::insertSendsSplit = s.insertSendsSplit;
+    ChannelStrip::fadersAsKnobs = s.fadersAsKnobs;
+    ::panSlider2 = s.panSlider2;
+    ChannelStrip::mixerInsertRows = s.mixerInsertRows;
+    ChannelStrip::mixerSendRows = s.mixerSendRows;
+    IoNames::names() = s.ioNames;
+    IoNames::namesFollowHardware() = s.ioNamesFollowHardware;
+    ::hardwareInputNames = s.hardwareInputNames;
+    ::hardwareOutputNames = s.hardwareOutputNames;
+    ::deviceInputCount = s.deviceInputCount;
+    ::deviceOutputCount = s.deviceOutputCount;
+    ::defaultMasterOut = s.defaultMasterOut;
+    for (const auto& [name, value] : s.environment)
+    {
+        if (value)
+            setenv (name, value->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+}
+
+juce::File makeShotHome (const juce::String& prefix)
+{
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
+    if (mkdtemp (pattern.data()) == nullptr)
+        return {};
+    return juce::File (juce::String::fromUTF8 (pattern.c_str()));
+}
 
 void registerShot (Shot shot)
 {

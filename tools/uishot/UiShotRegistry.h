@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace uishot
@@ -67,6 +69,29 @@ juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit,
     (the plug-in shots scan through a child started as this program); LV2 state
     files go to a temporary folder of that name. False for any other command line. */
 bool serveScansIfAsked (const juce::String& commandLine, const char* stateFolderName);
+
+/** What the shots of one process share and some of them change without putting it back: the
+    look variables and the chosen theme's name, the strips' program-wide view settings (width,
+    sections and their sizes, faders as knobs, pan as slider, the mixer's slot rows), the device's
+    channel counts and names with the user's I/O names, the default Master output, and the
+    settings folder, data folder and audio device a main window shot points the process at. A tool that draws many
+    shots in one run takes it before the first and puts it back before each, so that every shot
+    starts as it does drawn alone (uishot NAME). */
+class SharedState
+{
+public:
+    static SharedState capture();
+    void restore() const;
+
+private:
+    struct Opaque;
+    std::shared_ptr<const Opaque> state;
+};
+
+/** A new folder of the user's alone (0700) in the temporary folder, named prefix and a suffix
+    the system makes unique (mkdtemp): two processes drawing shots at once never share a home,
+    as two that each took the first free name could. An invalid file when none could be made. */
+juce::File makeShotHome (const juce::String& prefix);
 
 /** Registers a shot when constructed (use one static object per shot). */
 struct Registration

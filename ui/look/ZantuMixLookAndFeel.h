@@ -9,7 +9,7 @@
 // Component properties read here (set by the code that owns the control):
 //   text buttons  "keepColours", "alertDefault", "alertRed" (presence counts),
 //                 "tinyText", "menuFont", "pillFont", "dropArrow" (flags)
-//   combo boxes   "centredBig", "recessed", "fxOpen", "slotSel" (flags),
+//   combo boxes   "centredBig", "recessed", "fxOpen", "slotSel", "compact" (flags),
 //                 "slotOff", "extraCount" (integers, counting when > 0)
 //   sliders       "faderHandleW", "faderHandleH" (numbers, default 30 / 46),
 //                 "arcFromEnd" (flag), "liveProp" (0..1, or absent)
@@ -90,6 +90,7 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
+    juce::Label* createComboBoxTextBox (juce::ComboBox&) override;
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
     void drawLabel (juce::Graphics&, juce::Label&) override;
@@ -144,6 +145,17 @@ juce::Font font (float height, const juce::String& style);
 /** The furthest a label's one-line text is narrowed to fit its box, unless the label names
     its own; past it the text is cut with "...". */
 constexpr float leastLabelScale = 0.8f;
+
+/** The smallest size a compact chooser ("compact") sets a text in that is too wide for it. */
+constexpr float leastChooserFont = 9.0f;
+
+/** The least text room in which a compact chooser draws its text (a letter and "..." at
+    leastChooserFont); a narrower one draws its arrow alone. */
+float leastChooserTextRoom();
+
+/** Whether a chooser's text label shows its text cut or squeezed past leastLabelScale: its
+    tooltip then names the whole text. */
+bool chooserTextCut (juce::Label& label);
 
 /** A one-line text for a width: as it is when it fits (squeezed to the framework's
     0.7 at most), else cut at the last word end that fits with "..." after it; a single

@@ -18,6 +18,9 @@ constexpr juce::uint32 darkOnLight = 0xFF15161A;
 constexpr juce::uint32 darkRecessedFill = 0xFF101114;
 constexpr int arrowSpace = 12;
 constexpr int comboTextLeft = 5;
+// A compact chooser (a strip's narrow boxes) keeps its text closer to its edges and draws a
+// smaller arrow nearer the right edge, so a short word still reads whole in a 40 px box.
+constexpr int compactTextLeft = 3, compactArrowSpace = 10;
 // The selection tints of a chooser: an open effect's (top and bottom of its gradient, made fainter
 // where no text would read on it) and a chosen slot's.
 constexpr juce::uint8 fxOpenTopAlpha = 0x8C, fxOpenBottomAlpha = 0x4C, slotSelAlpha = 0x73;
@@ -30,6 +33,7 @@ const juce::Identifier menuFont ("menuFont");
 const juce::Identifier pillFont ("pillFont");
 const juce::Identifier dropArrow ("dropArrow");
 const juce::Identifier centredBig ("centredBig");
+const juce::Identifier compact ("compact");
 const juce::Identifier recessed ("recessed");
 const juce::Identifier fxOpen ("fxOpen");
 const juce::Identifier slotSel ("slotSel");
@@ -93,11 +97,14 @@ int intProperty (const juce::Component& c, const juce::Identifier& name)
     return std::isfinite (d) ? (int) std::clamp (d, -1.0e9, 1.0e9) : 0;
 }
 
-void fillArrow (juce::Graphics& g, int w, int h, juce::Colour colour)
+void fillArrow (juce::Graphics& g, int w, int h, juce::Colour colour, bool small = false)
 {
     const auto cy = (float) h / 2.0f;
     juce::Path arrow;
-    arrow.addTriangle ((float) w - 12.0f, cy - 1.8f, (float) w - 6.0f, cy - 1.8f, (float) w - 9.0f, cy + 1.8f);
+    if (small)
+        arrow.addTriangle ((float) w - 9.0f, cy - 1.5f, (float) w - 4.0f, cy - 1.5f, (float) w - 6.5f, cy + 1.5f);
+    else
+        arrow.addTriangle ((float) w - 12.0f, cy - 1.8f, (float) w - 6.0f, cy - 1.8f, (float) w - 9.0f, cy + 1.8f);
     g.setColour (colour);
     g.fillPath (arrow);
 }
@@ -267,7 +274,8 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
     // The arrow is the box's icon and reads on what the box shows (3:1), as its text does: a
     // selected slot's tint lies over it, and a switched-off slot's veil under it.
     const auto arrow = ZantuLook::isEnabledWithParents (box) ? ZantuLook::readableOnCombo (box, juce::Colour (textNormal), captionTextContrast) : juce::Colour (textDim);
-    fillArrow (g, w, h, arrow);
+    const bool smallArrow = ZantuLook::flag (box, compact);
+    fillArrow (g, w, h, arrow, smallArrow);
 
     if (ZantuLook::flag (box, slotSel))
     {
@@ -281,7 +289,7 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
     {
         g.setColour (juce::Colour (ZantuLook::slotOffVeil));
         g.fillRoundedRectangle (area, cornerRadius);
-        fillArrow (g, w, h, arrow);
+        fillArrow (g, w, h, arrow, smallArrow);
     }
 
     if (ZantuLook::showsFocusLine (box))
@@ -358,6 +366,10 @@ void ZantuMixLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label
             label.setJustificationType (juce::Justification::centred);
             label.repaint();
         }
+    }
+    else if (ZantuLook::flag (box, compact))
+    {
+        label.setBounds (compactTextLeft, 1, std::max (bw - compactTextLeft - compactArrowSpace, 0), bh - 2);
     }
     else
     {

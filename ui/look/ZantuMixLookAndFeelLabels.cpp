@@ -57,6 +57,10 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     // A chooser's text too long for its box is cut at a word end, as button texts are.
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    // A compact chooser too narrow for a letter and "..." draws its arrow alone: a sliver of a
+    // letter tells nothing, and the tooltip names the text.
+    if (box != nullptr && ZantuLook::flag (*box, "compact") && (float) area.getWidth() < ZantuLook::leastChooserTextRoom())
+        return;
     const auto text = box != nullptr ? ZantuLook::fitAtWordEnd (label.getText(), font, (float) area.getWidth()) : label.getText();
     // A label that names no scale of its own is narrowed no further than the look's; a
     // chooser's text keeps the framework's, which fitAtWordEnd reckons with.
@@ -74,7 +78,59 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
 juce::Font ZantuMixLookAndFeel::getLabelFont (juce::Label& label)
 {
-    return ZantuLook::font (label.getFont().getHeight(), "Semibold");
+    const auto height = label.getFont().getHeight();
+    // A compact chooser's text too wide for its box at the box's size is set a size or two
+    // smaller before it is squeezed past the look's least scale or cut.
+    if (const auto* box = dynamic_cast<const juce::ComboBox*> (label.getParentComponent()); box != nullptr && ZantuLook::flag (*box, "compact"))
+    {
+        const auto room = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+        for (auto size = height; size > ZantuLook::leastChooserFont; size -= 1.0f)
+            if (const auto font = ZantuLook::font (size, "Semibold"); font.getStringWidthFloat (label.getText()) * ZantuLook::leastLabelScale <= room)
+                return font;
+        return ZantuLook::font (std::min (height, ZantuLook::leastChooserFont), "Semibold");
+    }
+    return ZantuLook::font (height, "Semibold");
+}
+
+float ZantuLook::leastChooserTextRoom()
+{
+    return font (leastChooserFont, "Semibold").getStringWidthFloat ("A...") * leastLabelScale;
+}
+
+bool ZantuLook::chooserTextCut (juce::Label& label)
+{
+    const auto room = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+    const auto text = label.getText();
+    return text.isNotEmpty() && label.getLookAndFeel().getLabelFont (label).getStringWidthFloat (text) * leastLabelScale > room;
+}
+
+namespace
+{
+/** A chooser's text label that, while its text is cut or squeezed past the look's least scale,
+    names the whole text in its tooltip above the box's own (unless that already starts with
+    it). The box's tooltip is the one read: the framework copies a label's tooltip into the
+    label it makes on a change of look, which would otherwise keep a text no longer shown. */
+class ChooserText : public juce::Label
+{
+public:
+    juce::String getTooltip() override
+    {
+        auto* box = dynamic_cast<juce::ComboBox*> (getParentComponent());
+        if (box == nullptr)
+            return juce::Label::getTooltip();
+        // The box's own string: its getTooltip asks this label.
+        const auto tip = box->SettableTooltipClient::getTooltip();
+        const auto text = getText();
+        if (! ZantuLook::chooserTextCut (*this) || tip == text || tip.startsWith (text + "\n"))
+            return tip;
+        return tip.isEmpty() ? text : text + "\n" + tip;
+    }
+};
+} // namespace
+
+juce::Label* ZantuMixLookAndFeel::createComboBoxTextBox (juce::ComboBox&)
+{
+    return new ChooserText();
 }
 
 juce::Rectangle<int> ZantuMixLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea)

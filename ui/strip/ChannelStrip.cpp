@@ -271,6 +271,10 @@ void ChannelStrip::buildChildren()
     // The preset row.
     refreshPresetList ({});
     presetBox.getProperties().set ("recessed", true);
+    // The strip's choosers are narrow: each keeps its text close to its edges and sets a text
+    // too wide for it a size smaller (the look's "compact" chooser).
+    for (juce::ComboBox* box : { (juce::ComboBox*) &presetBox, (juce::ComboBox*) &inputBox, (juce::ComboBox*) &midiPortBox, (juce::ComboBox*) &midiChannelBox, (juce::ComboBox*) &outputBox })
+        box->getProperties().set ("compact", true);
     addAndMakeVisible (presetBox);
     addAndMakeVisible (presetPrevButton);
     addAndMakeVisible (presetNextButton);
@@ -369,6 +373,7 @@ void ChannelStrip::buildChildren()
         box.addItem (tr ("- Empty -"), 1);
         box.setSelectedId (1, juce::dontSendNotification);
         box.getProperties().set ("recessed", true);
+        box.getProperties().set ("compact", true);
         insertContent.addAndMakeVisible (box);
 
         auto& bypass = bypassButtons[(size_t) i];
@@ -445,6 +450,7 @@ void ChannelStrip::buildChildren()
         auto& box = sendBoxes[(size_t) i];
         box.setSelectedId (1, juce::dontSendNotification);
         box.getProperties().set ("recessed", true);
+        box.getProperties().set ("compact", true);
         sendContent.addAndMakeVisible (box);
         auto& knob = sendKnobs[(size_t) i];
         knob.commandClickEnabled = true;

@@ -1535,6 +1535,9 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     juce::String badgeText (int filter) const;
     juce::String sectionCaption (int section) const;
+    /** The Input section's caption as drawn: sectionCaption (0), or the narrow strips' "IN" where
+        the keys beside it leave no room for the word. */
+    juce::String shownInputCaption() const;
     /** The text of a send knob's bubble, and of the gain knob's. */
     static juce::String sendBubbleText (const SendLevelKnob& knob);
     static juce::String gainBubbleText (const SendLevelKnob& knob);

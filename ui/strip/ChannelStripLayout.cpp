@@ -566,9 +566,9 @@ void ChannelStrip::layoutChildren()
         }
         else if (instrument)
         {
-            // From the default width on, the split lets both boxes read in either language:
-            // the channel box holds its longest word squeezed, the port box a word-end cut.
-            const auto channelW = iw >= 80 ? 40 : 38;
+            // The channel box is 38 px at every width: with the compact chooser's text room both
+            // boxes read whole in either language from the default width on.
+            const auto channelW = 38;
             midiChannelBox.setBounds (box (x + iw + 4 - channelW, top + (row - 18) / 2, channelW, 18));
             midiPortBox.setBounds (box (x + 4, top + (row - 18) / 2, iw - channelW - 2, 18));
         }

@@ -166,6 +166,16 @@ juce::String ChannelStrip::badgeText (int filter) const
     return "SC" + letter + juce::String (n);
 }
 
+juce::String ChannelStrip::shownInputCaption() const
+{
+    // Between the APP and INV keys of a strip just wide enough for "INPUT" the word has no room:
+    // the caption then reads as a narrower strip's does.
+    const auto caption = sectionCaption (0);
+    if (caption == "INPUT" && textWidth (boldFont (9.0f), readableTitle (caption)) > (float) headingTitleRoom (0).getWidth())
+        return "IN";
+    return caption;
+}
+
 juce::String ChannelStrip::sectionCaption (int section) const
 {
     const auto w = getWidth();
@@ -331,7 +341,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.setColour (juce::Colour (::selection).brighter (0.6f));
         strokeOutline (g, presetArea, 3.0f, 2.0f);
     }
-    sectionPanel (g, inputArea, sectionCaption (0), headingTitleRoom (0));
+    sectionPanel (g, inputArea, shownInputCaption(), headingTitleRoom (0));
 
     // 8. Group bus badge.
     if (type() == Group && present (inputArea))

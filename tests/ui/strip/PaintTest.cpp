@@ -68,6 +68,21 @@ TEST_F (Paint, captionsFollowTheStripWidth)
     EXPECT_EQ (folder.sectionCaption (9), "METER");
 }
 
+TEST_F (Paint, theInputCaptionBetweenItsKeysReadsWhole)
+{
+    // At 72 px "Input" had 14 px between the APP and INV keys and was drawn cut.
+    for (const int width : { 72, 100 })
+    {
+        SCOPED_TRACE (width);
+        auto& s = make (ChannelStrip::Audio, 1, width, 800);
+        const auto room = s.headingTitleRoom (0);
+        ASSERT_FALSE (room.isEmpty());
+        const auto shown = readableTitle (s.shownInputCaption());
+        EXPECT_LE (ZantuLook::textWidth (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)), shown), (float) room.getWidth()) << shown;
+        EXPECT_EQ (shown, width >= 100 ? "Input" : "In");
+    }
+}
+
 TEST (ReadableTitle, keepsAbbreviationsAndOddTokens)
 {
     const struct

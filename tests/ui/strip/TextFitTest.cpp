@@ -152,7 +152,7 @@ TEST_F (TextFitTest, theMidiInRowReadsInBothLanguagesAtTheDefaultWidth)
     };
     const Case cases[] = {
         { 0, "None", "All" },
-        { 1, "Tidak...", "Semua" },
+        { 1, "Tidak ada", "Semua" },
     };
     for (const auto& c : cases)
     {
@@ -185,4 +185,77 @@ TEST_F (TextFitTest, aJackPairBesideItsBadgeKeepsItsChannelNumbers)
     const auto shown = ZantuLook::fitAtWordEnd (label->getText(), font, width);
     EXPECT_TRUE (shown.startsWith ("ca") && shown.endsWith ("...1-2")) << shown;
     EXPECT_LE (font.getStringWidthFloat (shown) * 0.7f, width) << shown;
+}
+
+TEST_F (TextFitTest, theNarrowStripsChoosersSetATooWideTextASizeSmallerRatherThanCutIt)
+{
+    // At 52 and 72 px and beside the input badge, these read "Def...", "Mas...", "In 1..."
+    // or were squeezed past the look's least scale at the choosers' own 11 px.
+    deviceInputCount = 2;
+    deviceOutputCount = 2;
+    struct Case
+    {
+        int width, language, input, output;
+        const char* box;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { 52, 0, RouteIds::inPairId (1), RouteIds::outPairId (1), "preset", "Default" },
+        { 52, 1, RouteIds::inPairId (1), RouteIds::outPairId (1), "input", "In 1-2" },
+        { 72, 0, RouteIds::noInput, RouteIds::outPairId (1), "input", "None" },
+        { 52, 1, RouteIds::noInput, RouteIds::masterId (1), "output", "Master" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " " + c.box + " " + c.shown);
+        uiLanguage.store (c.language);
+        auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, c.width, 800);
+        strip.refreshRoutingChoices (c.input, c.output, false);
+        strip.resized();
+        auto& box = juce::String (c.box) == "preset"  ? (juce::ComboBox&) strip.presetBox
+                    : juce::String (c.box) == "input" ? (juce::ComboBox&) strip.inputBox
+                                                      : (juce::ComboBox&) strip.outputBox;
+        ASSERT_EQ (box.getText(), c.shown);
+        EXPECT_LE (overflow (box), 0.0f) << "box " << box.getWidth();
+    }
+    uiLanguage.store (0);
+}
+
+TEST_F (TextFitTest, aChooserTooNarrowForItsTextNamesItInItsTooltipAndASliverDrawsNoText)
+{
+    juce::ComboBox box;
+    box.getProperties().set ("compact", true);
+    box.addItem ("Reverb bus", 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    box.setTooltip ("Where this send goes.");
+    auto* label = labelOf (box);
+    ASSERT_NE (label, nullptr);
+
+    box.setSize (200, 20);
+    EXPECT_EQ (label->getTooltip(), "Where this send goes.");
+    box.setSize (40, 20);
+    EXPECT_EQ (label->getTooltip(), "Reverb bus\nWhere this send goes.");
+    EXPECT_EQ (box.getTooltip(), "Reverb bus\nWhere this send goes.");
+
+    // A new look makes a new label from the old one's tooltip; the whole text is not kept
+    // once it fits, nor named twice where the box's own tooltip already starts with it.
+    box.sendLookAndFeelChange();
+    label = labelOf (box);
+    box.setSize (200, 20);
+    EXPECT_EQ (label->getTooltip(), "Where this send goes.");
+    box.setTooltip ("Reverb bus\nWhere this send goes.");
+    box.setSize (40, 20);
+    EXPECT_EQ (label->getTooltip(), "Reverb bus\nWhere this send goes.");
+
+    // A 16 px box has no room for a letter and "...": it draws its arrow alone.
+    juce::ComboBox empty;
+    empty.getProperties().set ("compact", true);
+    for (auto* b : { &box, &empty })
+        b->setSize (16, 18);
+    const auto drawn = render (box), bare = render (empty);
+    int differing = 0;
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            differing += drawn.getPixelAt (x, y) != bare.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
 }
