@@ -1104,29 +1104,30 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         return mean > 0.0 ? std::max ((float) (20.0 * std::log10 (std::sqrt (mean))), -60.0f) : -60.0f;
     };
     const std::pair<juce::Rectangle<float>, float> bars[] = { { midBar, levelOf (sumM) }, { sideBar, levelOf (sumS) } };
-    std::array<float, 2> fills {};
     for (size_t i = 0; i < 2; ++i)
     {
         const auto& [bar, level] = bars[i];
         if (bar.isEmpty())
             continue;
-        fills[i] = fH * (std::min (level, 0.0f) + 60.0f) / 60.0f;
+        const float fill = fH * (std::min (level, 0.0f) + 60.0f) / 60.0f;
         g.setColour (juce::Colour (barColours[i]));
-        g.fillRoundedRectangle (bar.withTop (bar.getBottom() - fills[i]), 1.5f);
+        g.fillRoundedRectangle (bar.withTop (bar.getBottom() - fill), 1.5f);
     }
     if (! compact && fH > 0.0f)
     {
         const char* const names[] = { "M", "S" };
         for (size_t i = 0; i < 2; ++i)
         {
-            // A bar filled past the label's middle lies under most of it: the track's dark, which
-            // reads on either bar.
+            // A bar is narrower than its letter: a label on it would lie half on the fill and half
+            // on the track, reading on neither. It stands on the panel beside its bar's foot, in
+            // the gap the field keeps free, which no point reaches.
             const auto& bar = bars[i].first;
-            const auto onBar = juce::Colour (barTrack).overlaidWith (juce::Colour (barColours[i]));
-            const bool covered = ! bar.isEmpty() && fills[i] > 6.0f;
-            g.setColour (covered ? readableOn (juce::Colour (barTrack), onBar, plotTextContrast) : panelText());
-            constexpr float labelWidth = 12.0f;
-            text (g, names[i], { bar.getCentreX() - 0.5f * labelWidth, inner.getY() + fH - 11.0f, labelWidth, 10.0f }, juce::Justification::centred);
+            if (bar.isEmpty())
+                continue;
+            constexpr float labelWidth = 12.0f, labelGap = 2.0f;
+            const auto x = i == 0 ? bar.getRight() + labelGap : bar.getX() - labelGap - labelWidth;
+            g.setColour (panelText());
+            text (g, names[i], { x, inner.getY() + fH - 11.0f, labelWidth, 10.0f }, i == 0 ? juce::Justification::centredLeft : juce::Justification::centredRight);
         }
     }
 
