@@ -439,16 +439,17 @@ void ChannelStrip::paint (juce::Graphics& g)
             g.setFont (plainFont (8.0f));
             // The scale lies on the fader section's glass panel: each number reads on the band of
             // its shading where it sits (the top marks on the panel's lightest band). Numbers of
-            // 8 px show a little lighter than their colour, so they aim above the rule.
-            const auto scaleTextAt = [&] (Rect box)
-            { return readableOnGlassIn (juce::Colour (textDim), bodyTextContrast + 0.5, faderArea, box); };
+            // 8 px show a good deal lighter than their colour (aimed half a step above the rule,
+            // they showed at 4.41-4.49:1), so they aim a whole step above it.
+            const auto scaleTextAt = [&] (Rect box, double aim)
+            { return readableOnGlassIn (juce::Colour (textDim), aim, faderArea, box); };
             for (size_t k = 0; k < std::size (marks); ++k)
             {
                 const auto ym = centres[k];
                 if (shown[k])
                 {
                     const Rect box (x + 4, (int) ym - 5, bp - 4, 10);
-                    g.setColour (scaleTextAt (box));
+                    g.setColour (scaleTextAt (box, bodyTextContrast + 1.0));
                     g.drawText (marks[k].second, box, juce::Justification::centredRight, true);
                 }
                 g.setColour (juce::Colour (textDim).withAlpha ((juce::uint8) 0x80));
@@ -456,7 +457,9 @@ void ChannelStrip::paint (juce::Graphics& g)
             }
             g.setFont (plainFont (9.0f));
             const Rect infBox (x + 4, (int) yInf - 5, bp - 4, 10);
-            g.setColour (scaleTextAt (infBox));
+            // The foot of the scale has the darkest band of the glass below it, and a VCA
+            // member's dark tag just under it: "-inf" aims higher still (it showed at 3.7-3.9:1).
+            g.setColour (scaleTextAt (infBox, bodyTextContrast + 2.5));
             g.drawText (tr ("-inf"), infBox, juce::Justification::centredRight, true);
         }
         const auto mx = x + 4 + innerW - ap, my = y + 4 + headH + peakH, mh = rest - peakH;
