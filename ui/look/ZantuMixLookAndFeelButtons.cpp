@@ -191,8 +191,11 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
         // text on a steel button, an accent on a pale one, a theme's off-white on an alert's
         // blue): it is moved until it reads on both ends of the fill's soft gradient. Buttons
         // that keep their own colours choose them.
+        // A tiny key's 8 px letters show a good deal lighter than their colour (on Titanium's
+        // steel, at 4.3:1), so they aim a step above the rule.
         const auto fill = buttonFill (button, isHighlighted, isDown);
-        const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyTextContrast;
+        const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : tiny ? bodyTextContrast + 1.0
+                                                                                            : bodyTextContrast;
         colour = readableOn (readableOn (colour, fill.brighter (0.06f), needed), fill.darker (0.08f), needed);
     }
     if (! ZantuLook::isEnabledWithParents (button))
