@@ -259,6 +259,29 @@ TEST (MeterPaint, ledSpectrumOnATwentyPixelInnerWidthDrawsFourColumns)
     EXPECT_EQ (brightRuns (image, 40, 150), 0);
 }
 
+TEST (MeterPaint, aSpectrumLabelOnLitLedColumnsReadsOnWhatLiesAroundItsLetters)
+{
+    // The LED blue is as bright as mid grey: white stood at 4.2:1 on it and black would vanish in
+    // the gaps between the columns. Around the "1k" of a 200 x 110 panel with every column lit
+    // (box x 100..115, y 97..105), the ground the letters are read on is the middle of what
+    // lies in the box, which the glyphs hold the lesser part of.
+    std::array<float, 96> bands;
+    bands.fill (0.0f);
+    juce::Image image (juce::Image::RGB, 200, 110, true);
+    {
+        juce::Graphics g (image);
+        MeterPaint::drawSpectrum (g, bands.data(), 96, false, 1, { 0, 0, 200, 110 });
+    }
+    std::vector<juce::Colour> pixels;
+    for (int y = 97; y < 106; ++y)
+        for (int x = 100; x < 116; ++x)
+            pixels.push_back (image.getPixelAt (x, y));
+    std::sort (pixels.begin(), pixels.end(), [] (juce::Colour a, juce::Colour b)
+               { return a.getPerceivedBrightness() < b.getPerceivedBrightness(); });
+    const auto ground = pixels[pixels.size() / 2], ink = pixels.back();
+    EXPECT_GE (colourContrast (ink, ground), bodyTextContrast) << ink.toString() << " on " << ground.toString();
+}
+
 TEST (MeterPaint, nanReadingsDrawEmptyBars)
 {
     juce::Image image (juce::Image::RGB, 100, 10, true);
