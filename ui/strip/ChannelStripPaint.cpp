@@ -246,7 +246,7 @@ juce::String ChannelStrip::sendBubbleText (const SendLevelKnob& knob)
 
 juce::String ChannelStrip::vcaMemberText (int count)
 {
-    return juce::String (count) + (count == 1 ? " channel" : " channels");
+    return juce::String (count) + (count == 1 ? tr (" channel") : tr (" channels"));
 }
 
 juce::String ChannelStrip::gainBubbleText (const SendLevelKnob& knob)

@@ -3,6 +3,7 @@
 
 #include "FakeStripHost.h"
 #include "StripFixture.h"
+#include "ui/look/text/Translation.h"
 
 using Paint = StripFixture;
 
@@ -149,6 +150,11 @@ TEST_F (Paint, bubbleTextsAndVcaMarks)
     EXPECT_EQ (ChannelStrip::gainBubbleText (s.gainKnob), "0.0 dB");
     EXPECT_EQ (ChannelStrip::vcaMemberText (1), "1 channel");
     EXPECT_EQ (ChannelStrip::vcaMemberText (2), "2 channels");
+    // Shown in the language of the moment (it was built in English in every language).
+    uiLanguage.store (1);
+    EXPECT_EQ (ChannelStrip::vcaMemberText (1), "1 channel");
+    EXPECT_EQ (ChannelStrip::vcaMemberText (2), "2 channel");
+    uiLanguage.store (0);
 }
 
 TEST_F (Paint, aSendBubbleIsDrawnOverItsRowOnly)
