@@ -49,7 +49,9 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     {
         if (ZantuLook::isSlotOff (*box))
             colour = ZantuLook::comboTextGrounds (*box).first.overlaidWith (colour);
-        colour = ZantuLook::readableOnCombo (*box, colour, bodyTextContrast);
+        // A little above the rule: a short text ("...", a one-letter name) on a steel box shows
+        // lighter than its colour at 4.45:1.
+        colour = ZantuLook::readableOnCombo (*box, colour, bodyTextContrast + 0.3);
     }
     g.setColour (colour.withAlpha (colour.getFloatAlpha() * factor));
     const auto font = getLabelFont (label);
