@@ -557,13 +557,18 @@ void EqGraph::drawNode (juce::Graphics& g, int band, const EqDisplayModel& model
     }
     else
     {
-        g.setColour (juce::Colour (0xFF26262A));
-        g.fillEllipse (circle);
+        // An unused band's letters are dimmed with its ring on the node's dark. Drawn small, the
+        // letters cover the whole node, whose dark and the well around it leave no colour that
+        // reads: the node is its ring alone there, its letters in the scale's colour on the well.
+        const bool small = drawnBelowItsSize (g);
+        if (! small)
+        {
+            g.setColour (juce::Colour (0xFF26262A));
+            g.fillEllipse (circle);
+        }
         g.setColour (c.withAlpha ((juce::uint8) 0x8C));
         g.drawEllipse (circle, 1.2f);
-        // An unused band's letters are dimmed with its ring, unless the graph is drawn small,
-        // where dimmed letters on a node this size no longer read at all.
-        label = drawnBelowItsSize (g) ? c : c.withAlpha ((juce::uint8) 0xB2);
+        label = small ? readableOn (juce::Colour (textDim), juce::Colour (meterBg), 7.0) : c.withAlpha ((juce::uint8) 0xB2);
     }
     g.setColour (label);
     g.setFont (juce::Font ((band == 0 || band == 7) ? 8.0f : 10.0f, juce::Font::bold));
