@@ -576,6 +576,19 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.setFont (plainFont (10.0f));
         g.drawText ("+" + juce::String (count), r, juce::Justification::centred, true);
     };
+    auto topCaptionBox = [this]
+    {
+        int top = -1;
+        for (int section = 0; section < 8; ++section)
+            if (present (sectionArea (section)) && (top < 0 || sectionArea (section).getY() < sectionArea (top).getY()))
+                top = section;
+        if (top < 0)
+            return Rect();
+        const auto area = sectionArea (top);
+        const auto room = top <= 1 && present (headingTitleRoom (top)) ? headingTitleRoom (top) : area;
+        const auto tw = (int) std::ceil (textWidth (boldFont (9.0f), readableTitle (sectionCaption (top))));
+        return Rect (room.getCentreX() - tw / 2 - 2, area.getY(), tw + 4, std::min (area.getHeight(), 14));
+    };
     auto siblings = [this]
     {
         std::vector<ChannelStrip*> list;
@@ -646,7 +659,17 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
                     break;
                 }
         g.setColour (c);
-        groupLines (d);
+        if (d > 0)
+        {
+            // An inner stack's line would run along the top section's caption: it gives way there.
+            juce::Graphics::ScopedSaveState state (g);
+            g.excludeClipRegion (topCaptionBox());
+            groupLines (d);
+        }
+        else
+        {
+            groupLines (d);
+        }
         if (level.opens)
             openBracket (d);
         if (level.closes)
