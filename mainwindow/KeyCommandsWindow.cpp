@@ -439,10 +439,11 @@ void Content::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool s
     else
     {
         // The box is the meter well, dark on most themes but not on all: its text is kept
-        // readable on it (a light theme's dark text would vanish into a dark well).
+        // readable on it (a light theme's dark text would vanish into a dark well), a little
+        // above the rule, as the 12 px letters' thin strokes show less than their ink.
         g.setColour (readableOn (colour (conflict ? muteRed : keyText.isEmpty() ? textDim
                                                                                 : textNormal),
-                                 colour (meterBg)));
+                                 colour (meterBg), bodyTextContrast + 0.3));
         g.drawText (keyIconText (keyText), box, juce::Justification::centred, true);
     }
 

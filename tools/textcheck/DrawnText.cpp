@@ -809,6 +809,24 @@ void readAsShown (DrawnRun& run, juce::Image& picture)
     run.shownBackground = juce::Colour::fromFloatRGBA ((float) ground[0], (float) ground[1], (float) ground[2], 1.0f);
 }
 
+/** Marks each run that a later run of the same surface lies over: the later one's box (the
+    ground a drawText call was given) holds the earlier glyphs and its own glyphs meet them. What
+    the finished picture shows there is the later text and its plate (a value bubble drawn over
+    a chooser's name), not the earlier text: it is read as it was drawn. Two texts both seen
+    over each other are a crossing, which fitdump reports. */
+void markTextsUnderTexts (std::vector<DrawnRun>& runs)
+{
+    for (auto& under : runs)
+        for (const auto& over : runs)
+            if (over.order > under.order && over.surface == under.surface && (over.callId == 0 || over.callId != under.callId)
+                && over.text.trim() != under.text.trim()
+                && ! over.box.isEmpty() && over.box.expanded (0.5f).contains (under.ink) && over.ink.intersects (under.ink))
+            {
+                under.underText = true;
+                break;
+            }
+}
+
 } // namespace
 
 bool meanGroundOutside (const juce::Image::BitmapData& shown, const juce::Image::BitmapData& mask, double (&ground)[3])
@@ -873,6 +891,7 @@ std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, Recordi
     session = nullptr;
     for (auto& run : runs)
         readAsShown (run, picture);
+    markTextsUnderTexts (runs);
     if (thisShot.stats.withShapes)
         thisShot.stats.icons = iconsOf (shapes, picture);
     if (stats != nullptr)
@@ -887,7 +906,7 @@ std::optional<double> judgedContrastOf (const DrawnRun& run, Judging judging)
         return std::nullopt;
     const auto shown = run.shown ? contrastRatio (run.shownColour, run.shownBackground) : drawn;
     // Painted over by something opaque, or by another window's picture: judged as drawn.
-    const bool covered = run.underImage || shown <= 1.1;
+    const bool covered = run.underImage || run.underText || shown <= 1.1;
     switch (run.drawnOn)
     {
         case DrawnOn::picture:

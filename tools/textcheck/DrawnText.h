@@ -83,6 +83,7 @@ struct DrawnRun
     bool shown = false;
     juce::Colour shownColour, shownBackground;
     bool underImage = false; // another image (a window's picture) was drawn over it later
+    bool underText = false; // a later text of the same surface, on a ground of its own, lies over its glyphs
     bool groundOpaque = true; // what lay under its glyphs as drawn was opaque (not a see-through buffer)
     int order = 0; // when it began, among every run and shape of the shot
     int surface = 0; // what it was painted on: 0 the picture, else one image (a cache, a snapshot)
@@ -146,7 +147,8 @@ enum class Judging
     As shown: a text drawn straight onto the picture by the lower of its contrast as drawn and
     as the finished picture shows it; a text drawn into a layer (a component at reduced opacity)
     or an image (a cache, a snapshot) by the finished picture; a text painted over by something
-    opaque (no more than 1.1:1 left) or by another window's picture as drawn. As drawn: a text by
+    opaque (no more than 1.1:1 left), by another window's picture or by a later text whose box
+    holds it (a value bubble over a chooser's name) as drawn. As drawn: a text by
     its colour against what lay under it as it was drawn, on the picture or in an image where its
     ground there was opaque; a text in a layer or on a see-through image's ground not at all. */
 std::optional<double> judgedContrastOf (const DrawnRun& run, Judging judging = Judging::asShown);

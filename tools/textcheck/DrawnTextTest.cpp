@@ -362,6 +362,49 @@ TEST (DrawnText, aTextIsJudgedAsTheFinishedPictureShowsItThroughVeilsOpacitiesAn
     EXPECT_EQ (stats.textCalls, 4);
 }
 
+namespace
+{
+/** A chooser's name with a value bubble drawn over it, as a strip shows a send's level while
+    its knob turns; and a label with a line of another text run across it. */
+struct Bubbled : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (groundArgb));
+        g.setColour (juce::Colour (inkArgb));
+        g.setFont (14.0f);
+        g.drawText ("Bus 1", 10, 0, 90, 20, juce::Justification::centredLeft, false);
+        g.setColour (juce::Colour (0xff8a8c92));
+        g.fillRect (0, 0, 100, 20);
+        g.setColour (juce::Colours::black);
+        g.drawText ("6.0 dB", 0, 0, 100, 20, juce::Justification::centred, false);
+
+        g.setColour (juce::Colour (inkArgb));
+        g.drawText ("Veiled name", 0, 20, 200, 20, juce::Justification::centredLeft, false);
+        g.setColour (juce::Colours::black.withAlpha (0.7f));
+        g.fillRect (0, 20, 200, 20);
+    }
+};
+} // namespace
+
+// A text another text's plate is drawn over is not seen: the bubble holds what the picture
+// shows there, and the name is judged as drawn (it was reported at 1.4-2.0:1, the bubble's own
+// glyphs read as its ink). A veil with no text of its own over a text still counts.
+TEST (DrawnText, aTextUnderAnotherTextsPlateIsJudgedAsDrawnAndOneUnderAVeilAsShown)
+{
+    const uishot::Shot shot { "drawn-text-bubble-test", { 200, 40 }, uishot::Placement::fill, []
+                              { return std::make_unique<Bubbled>(); } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    const auto asDrawn = textcheck::contrastRatio (juce::Colour (inkArgb), juce::Colour (groundArgb));
+    const auto name = runsOf (runs, "Bus 1"), bubble = runsOf (runs, "6.0 dB"), veiled = runsOf (runs, "Veiled name");
+    ASSERT_FALSE (name.empty());
+    ASSERT_FALSE (bubble.empty());
+    ASSERT_FALSE (veiled.empty());
+    EXPECT_NEAR (*textcheck::judgedContrastOf (*name.front()), asDrawn, asDrawn * 0.03);
+    EXPECT_FALSE (bubble.front()->underText);
+    EXPECT_LT (*textcheck::judgedContrastOf (*veiled.front()), 2.0);
+}
+
 // An exception that hides nothing fails with its line: a stale entry says something untrue of
 // a window and would hide the fault coming back. (The lists once held entries that matched no
 // text in any theme, and nothing said so.) An entry kept only somewhere is judged only there.

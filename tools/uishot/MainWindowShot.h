@@ -15,12 +15,14 @@
 namespace uishot
 {
 /** Stores the look the tool was given as the saved look of the main window made next in this
-    home, so that a main window shot is drawn in the theme asked for. */
+    home, and the zoom it draws at as the saved UI zoom, so that a main window shot is drawn in
+    the theme asked for and its zoom key names the zoom the picture shows. */
 inline void saveLookForMainWindow()
 {
     if (auto settings = openMainSettings())
     {
         settings->setValue ("theme", writeThemeLook (captureCurrentLook(), {}));
+        settings->setValue ("uiZoom", juce::roundToInt (100.0f * juce::Desktop::getInstance().getGlobalScaleFactor()));
         settings->saveIfNeeded();
     }
 }

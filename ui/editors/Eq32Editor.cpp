@@ -113,7 +113,9 @@ void Eq32Editor::Graph::paint (juce::Graphics& g)
     g.setColour (juce::Colour (sectionBorder));
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 3.0f, 1.0f);
     g.setFont (juce::Font (9.0f));
-    const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (meterBg)); // on the graph's own fill
+    // On the graph's own fill, a little above the rule: the grid lines beside the numbers and the
+    // 9 px strokes show them lighter than their colour on a light theme's mid-grey well.
+    const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (meterBg), bodyTextContrast + 0.8);
 
     static const std::pair<double, const char*> grid[] = { { 20, "20" }, { 50, "50" }, { 100, "100" }, { 200, "200" }, { 500, "500" }, { 1000, "1k" }, { 2000, "2k" }, { 5000, "5k" }, { 10000, "10k" }, { 20000, "20k" } };
     for (const auto& [f, label] : grid)

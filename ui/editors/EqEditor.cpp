@@ -33,6 +33,14 @@ constexpr double butterworthQ[4][4] = {
     { 0.50979558, 0.60134489, 0.89997622, 2.56291545 },
 };
 
+/** True where the graph lands on fewer pixels than its own size (the FX Chain shows whole editors
+    scaled down): its small numbers' stems then blend into the well and lose much of their ink,
+    so they aim well above the rule (in a light theme, the darkest the well allows). */
+bool drawnBelowItsSize (juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor() < 1.0f;
+}
+
 bool isOn (const InsertEffect& fx, int param)
 {
     return param >= 0 && fx.getParam (param) > 0.5f;
@@ -406,7 +414,7 @@ void EqGraph::paint (juce::Graphics& g)
     static const std::pair<double, const char*> freqGrid[] = { { 20, "20" }, { 50, "50" }, { 100, "100" }, { 200, "200" }, { 500, "500" }, { 1000, "1k" }, { 2000, "2k" }, { 5000, "5k" }, { 10000, "10k" }, { 20000, "20k" } };
     // The scale's numbers lie on the graph's well, which a light theme makes mid grey; they
     // aim a little above the rule, as what lies under them is not everywhere the well's own shade.
-    const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (meterBg), bodyTextContrast + 0.3);
+    const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (meterBg), drawnBelowItsSize (g) ? 7.0 : bodyTextContrast + 0.3);
     for (const auto& [f, label] : freqGrid)
     {
         const int x = (int) xOfFrequency (f);
@@ -549,11 +557,18 @@ void EqGraph::drawNode (juce::Graphics& g, int band, const EqDisplayModel& model
     }
     else
     {
-        g.setColour (juce::Colour (0xFF26262A));
-        g.fillEllipse (circle);
+        // An unused band's letters are dimmed with its ring on the node's dark. Drawn small, the
+        // letters cover the whole node, whose dark and the well around it leave no colour that
+        // reads: the node is its ring alone there, its letters in the scale's colour on the well.
+        const bool small = drawnBelowItsSize (g);
+        if (! small)
+        {
+            g.setColour (juce::Colour (0xFF26262A));
+            g.fillEllipse (circle);
+        }
         g.setColour (c.withAlpha ((juce::uint8) 0x8C));
         g.drawEllipse (circle, 1.2f);
-        label = c.withAlpha ((juce::uint8) 0xB2);
+        label = small ? readableOn (juce::Colour (textDim), juce::Colour (meterBg), 7.0) : c.withAlpha ((juce::uint8) 0xB2);
     }
     g.setColour (label);
     g.setFont (juce::Font ((band == 0 || band == 7) ? 8.0f : 10.0f, juce::Font::bold));

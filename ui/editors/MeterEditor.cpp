@@ -338,10 +338,10 @@ void MeterEditor::paintLoudness (juce::Graphics& g)
     g.setColour (juce::Colour (scopeBackground));
     g.fillRoundedRectangle (G, 3.0f);
     g.setFont (juce::Font (8.0f));
-    // The graph stays dark in every theme: a light theme's dim text turns light on it.
-    // A little above the rule: each number sits just under its grid line, which lightens the rows
-    // around it.
-    const auto graphText = readableOn (dim, juce::Colour (scopeBackground), bodyTextContrast + 0.3);
+    // The graph stays dark in every theme: a light theme's dim text turns light on it. Well above
+    // the rule: each 8 px number sits just under its grid line, which lightens the rows around
+    // it, and a dark text turned only as light as the rule asks showed at 3.2:1.
+    const auto graphText = readableOn (dim, juce::Colour (scopeBackground), bodyTextContrast + 2.5);
     for (int v : { 0, -10, -20, -30, -40 })
     {
         const int y = (int) graphY (G, (float) v);

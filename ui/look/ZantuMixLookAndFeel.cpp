@@ -90,8 +90,9 @@ void ZantuMixLookAndFeel::installColours()
     // framework's own header white could not be read on a light theme's menu.
     setColour (PopupMenu::headerTextColourId, readableOn (colour (textNormal), colour (topbarBg), captionTextContrast));
     setColour (PopupMenu::highlightedBackgroundColourId, colour (buttonHover));
-    // A theme's bright text may be too close to its hover colour (white on steel).
-    setColour (PopupMenu::highlightedTextColourId, readableOn (colour (textBright), colour (buttonHover)));
+    // A theme's bright text may be too close to its hover colour (white on steel). Taken well above
+    // the rule: where it must turn dark, the 11 px letters' edges show much less than their ink.
+    setColour (PopupMenu::highlightedTextColourId, readableOn (colour (textBright), colour (buttonHover), bodyTextContrast + 1.5));
     setColour (ScrollBar::thumbColourId, thumb);
     setColour (ScrollBar::trackColourId, scrollTrack >= 0x01000000u ? colour (scrollTrack) : thumb.withAlpha ((uint8) 0x2E));
     setColour (ScrollBar::backgroundColourId, thumb.withAlpha ((uint8) 0x1A));

@@ -182,6 +182,12 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     // A button that keeps its own colours but leaves its off text to the theme (a toggle that
     // only chooses its lit look) gets that text made readable as any other button's.
     const bool themeText = ! keeps || (! on && ! button.isColourSpecified (juce::TextButton::textColourOffId));
+    // A tiny key's 8 px letters show a good deal lighter than their colour (on Titanium's steel,
+    // at 4.3:1), so they aim a step above the rule, and higher still where the key is drawn below
+    // its size (an editor shown scaled down in the FX Chain).
+    const auto bodyAim = ! tiny                                                        ? bodyTextContrast
+                         : g.getInternalContext().getPhysicalPixelScaleFactor() < 1.0f ? bodyTextContrast + 2.5
+                                                                                       : bodyTextContrast + 1.0;
     if (! keeps && (isDown || on))
     {
         // White or dark, whichever stands further from the pressed fill, then moved until it
@@ -189,7 +195,7 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
         const auto fill = buttonFill (button, isHighlighted, isDown);
         const juce::Colour white (0xFFFFFFFFu), dark (darkOnLight);
         const auto start = colourContrast (white, fill) >= colourContrast (dark, fill) ? white : dark;
-        const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyTextContrast;
+        const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyAim;
         colour = readableOn (readableOn (start, fill.brighter (0.06f), needed), fill.darker (0.08f), needed);
     }
     else if (themeText)
@@ -199,7 +205,7 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
         // blue): it is moved until it reads on both ends of the fill's soft gradient. Buttons
         // that keep their own colours choose them.
         const auto fill = buttonFill (button, isHighlighted, isDown);
-        const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyTextContrast;
+        const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyAim;
         colour = readableOn (readableOn (colour, fill.brighter (0.06f), needed), fill.darker (0.08f), needed);
     }
     if (! ZantuLook::isEnabledWithParents (button))

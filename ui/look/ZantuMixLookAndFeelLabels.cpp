@@ -49,7 +49,9 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     {
         if (ZantuLook::isSlotOff (*box))
             colour = ZantuLook::comboTextGrounds (*box).first.overlaidWith (colour);
-        colour = ZantuLook::readableOnCombo (*box, colour, bodyTextContrast);
+        // A little above the rule: a short text ("...", a one-letter name) on a steel box shows
+        // lighter than its colour at 4.45:1.
+        colour = ZantuLook::readableOnCombo (*box, colour, bodyTextContrast + 0.3);
     }
     g.setColour (colour.withAlpha (colour.getFloatAlpha() * factor));
     const auto font = getLabelFont (label);
@@ -175,7 +177,21 @@ void ZantuMixLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar&
         const auto s = (float) std::modf (sweepClock() * sweepsPerMs, &whole);
         bar = { 2.5f + 0.75f * iw * s, 2.5f, 0.25f * iw, bh };
     }
-    g.setColour (barColour);
+    // A bar under its text is drawn in a shade the text reads on: the accent's own may leave
+    // neither black nor white readable (white on a mid steel blue), and the letters' thin edges
+    // show less than their ink, so the text aims well above the rule.
+    const juce::Colour track (sectionBg);
+    auto barFill = track.overlaidWith (barColour);
+    const juce::Colour barGrounds[] { barFill, barFill.interpolatedWith (track, 0.5f) };
+    const auto onBarText = readableOnAll (juce::Colour (textBright), barGrounds, bodyTextContrast);
+    if (textToShow.isNotEmpty())
+    {
+        const auto away = colourContrast (juce::Colours::black, onBarText) >= colourContrast (juce::Colours::white, onBarText) ? juce::Colours::black
+                                                                                                                               : juce::Colours::white;
+        for (int step = 0; step < 40 && colourContrast (onBarText, barFill) < bodyTextContrast + 1.0; ++step)
+            barFill = barFill.interpolatedWith (away, 0.025f);
+    }
+    g.setColour (barFill);
     g.fillRoundedRectangle (bar, barRadius);
 
     g.setColour (juce::Colour (progressOutline));
@@ -187,21 +203,18 @@ void ZantuMixLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar&
         // under it (no one colour reads on both a light accent and a dark track).
         g.setFont (ZantuLook::font (std::min (0.7f * (float) h, 13.0f), "Semibold"));
         const juce::Rectangle<int> textArea (0, 0, std::max (w - 1, 0), std::max (h - 1, 0));
-        const juce::Colour track (sectionBg);
         const auto onBar = bar.getSmallestIntegerContainer();
         {
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (onBar);
             // At a zoom the clip takes in the pixels the bar's edge only partly covers, where the
             // track shows through: the colour reads there too.
-            const auto barFill = track.overlaidWith (barColour);
-            const juce::Colour grounds[] { barFill, barFill.interpolatedWith (track, 0.5f) };
-            g.setColour (readableOnAll (juce::Colour (textBright), grounds, bodyTextContrast));
+            g.setColour (onBarText);
             g.drawText (textToShow, textArea, juce::Justification::centred, true);
         }
         juce::Graphics::ScopedSaveState state (g);
         g.excludeClipRegion (onBar);
-        g.setColour (readableOn (juce::Colour (textBright), track));
+        g.setColour (readableOn (juce::Colour (textBright), track, bodyTextContrast + 1.0));
         g.drawText (textToShow, textArea, juce::Justification::centred, true);
     }
 }

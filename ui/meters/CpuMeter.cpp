@@ -80,7 +80,8 @@ void CpuMeter::paint (juce::Graphics& g)
     g.setColour (juce::Colour (textNormal));
     g.drawText (juce::String (juce::roundToInt (load * 100.0f)) + "%", juce::Rectangle<int> (22, 2, w - 26, h / 2), juce::Justification::centredLeft, false);
     g.setFont (ZantuLook::font (10.0f, "Regular"));
-    g.setColour (readableOn (juce::Colour (shownXruns > 0 ? muteRed : textDim), juce::Colour (topbarBg)));
+    // Well above the rule: the 10 px letters' thin strokes show much less than their ink.
+    g.setColour (readableOn (juce::Colour (shownXruns > 0 ? muteRed : textDim), juce::Colour (topbarBg), bodyTextContrast + 0.6));
     g.drawText ("XR " + juce::String (shownXruns), juce::Rectangle<int> (22, h / 2 - 1, w - 26, h / 2 - 2), juce::Justification::centredLeft, true);
 }
 

@@ -649,10 +649,12 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
 
 void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb, juce::Colour background)
 {
-    // The figures are bold (3:1 suffices), the captions small (4.5:1).
+    // The figures are bold (3:1 suffices), the captions small (4.5:1). A light theme's dark dim
+    // text turned only as light as the rule asks showed at 3.5:1 in the captions' thin strokes:
+    // they aim well above it.
     const auto figure = [background] (juce::Colour c)
     { return readableOn (c, background, captionTextContrast); };
-    const auto dim = readableOn (juce::Colour (textDim), background);
+    const auto dim = readableOn (juce::Colour (textDim), background, bodyTextContrast + 2.0);
     const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
     struct Item
     {
@@ -936,8 +938,15 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
                 {
                     const int column = juce::jlimit (0, columns - 1, (int) (share * (float) columns));
                     // The columns' gaps show the panel between the bars.
-                    const auto under = juce::Colour (panelLight).interpolatedWith (ledFill.getColourAtPosition (depth), (cw - gap) / cw);
-                    colour = labelOver (under, barTop (ledLevel (column)) < labelMiddle);
+                    // A lit column is as bright as the LED blue, on which neither white nor black
+                    // reaches 4.5:1, and the dark gaps between columns take neither end: a label on
+                    // lit columns stands on a plate of the panel's dark, in the panel's text.
+                    if (barTop (ledLevel (column)) < labelMiddle)
+                    {
+                        const float width = g.getCurrentFont().getStringWidthFloat (label);
+                        g.setColour (juce::Colour (panelDark).withAlpha ((juce::uint8) 0xe6));
+                        g.fillRoundedRectangle (juce::Rectangle<float> (cx - 0.5f * width - 2.0f, labelTop, width + 4.0f, 10.0f), 2.0f);
+                    }
                 }
                 else
                 {
@@ -1082,13 +1091,15 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         drawFieldDots (g, b, count, dotAt, d, compact ? 0x8c : 0xa6);
 
         g.setFont (ZantuLook::font (compact ? 8.0f : 9.5f, "Regular"));
-        g.setColour (green (0xff)); // the apex label reaches over the panel's edge: the full green
+        g.setColour (green (0xff));
         const float apex = c.y - r;
+        // Beside the mid line under the arc's top: above it, the label stood across the panel's
+        // edge, half on the window around it.
         if (compact)
             text (g, "M", { c.x + 1.0f, apex + 1.0f, 14.0f, 10.0f }, juce::Justification::centred);
         else
         {
-            text (g, "M", { c.x - 7.0f, apex - 12.0f, 14.0f, 10.0f }, juce::Justification::centred);
+            text (g, "M", { c.x + 3.0f, apex + 2.0f, 12.0f, 10.0f }, juce::Justification::centredLeft);
             const auto l = c + juce::Point<float> (-0.707f, -0.707f) * r;
             g.setColour (panelText());
             text (g, "L", { l.x - 14.0f, l.y - 11.0f, 12.0f, 10.0f }, juce::Justification::centred);
@@ -1104,29 +1115,30 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         return mean > 0.0 ? std::max ((float) (20.0 * std::log10 (std::sqrt (mean))), -60.0f) : -60.0f;
     };
     const std::pair<juce::Rectangle<float>, float> bars[] = { { midBar, levelOf (sumM) }, { sideBar, levelOf (sumS) } };
-    std::array<float, 2> fills {};
     for (size_t i = 0; i < 2; ++i)
     {
         const auto& [bar, level] = bars[i];
         if (bar.isEmpty())
             continue;
-        fills[i] = fH * (std::min (level, 0.0f) + 60.0f) / 60.0f;
+        const float fill = fH * (std::min (level, 0.0f) + 60.0f) / 60.0f;
         g.setColour (juce::Colour (barColours[i]));
-        g.fillRoundedRectangle (bar.withTop (bar.getBottom() - fills[i]), 1.5f);
+        g.fillRoundedRectangle (bar.withTop (bar.getBottom() - fill), 1.5f);
     }
     if (! compact && fH > 0.0f)
     {
         const char* const names[] = { "M", "S" };
         for (size_t i = 0; i < 2; ++i)
         {
-            // A bar filled past the label's middle lies under most of it: the track's dark, which
-            // reads on either bar.
+            // A bar is narrower than its letter: a label on it would lie half on the fill and half
+            // on the track, reading on neither. It stands on the panel beside its bar's foot, in
+            // the gap the field keeps free, which no point reaches.
             const auto& bar = bars[i].first;
-            const auto onBar = juce::Colour (barTrack).overlaidWith (juce::Colour (barColours[i]));
-            const bool covered = ! bar.isEmpty() && fills[i] > 6.0f;
-            g.setColour (covered ? readableOn (juce::Colour (barTrack), onBar, plotTextContrast) : panelText());
-            constexpr float labelWidth = 12.0f;
-            text (g, names[i], { bar.getCentreX() - 0.5f * labelWidth, inner.getY() + fH - 11.0f, labelWidth, 10.0f }, juce::Justification::centred);
+            if (bar.isEmpty())
+                continue;
+            constexpr float labelWidth = 12.0f, labelGap = 2.0f;
+            const auto x = i == 0 ? bar.getRight() + labelGap : bar.getX() - labelGap - labelWidth;
+            g.setColour (panelText());
+            text (g, names[i], { x, inner.getY() + fH - 11.0f, labelWidth, 10.0f }, i == 0 ? juce::Justification::centredLeft : juce::Justification::centredRight);
         }
     }
 

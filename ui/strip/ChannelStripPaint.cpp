@@ -256,7 +256,7 @@ juce::String ChannelStrip::sendBubbleText (const SendLevelKnob& knob)
 
 juce::String ChannelStrip::vcaMemberText (int count)
 {
-    return juce::String (count) + (count == 1 ? " channel" : " channels");
+    return juce::String (count) + (count == 1 ? tr (" channel") : tr (" channels"));
 }
 
 juce::String ChannelStrip::gainBubbleText (const SendLevelKnob& knob)
@@ -449,16 +449,17 @@ void ChannelStrip::paint (juce::Graphics& g)
             g.setFont (plainFont (8.0f));
             // The scale lies on the fader section's glass panel: each number reads on the band of
             // its shading where it sits (the top marks on the panel's lightest band). Numbers of
-            // 8 px show a little lighter than their colour, so they aim above the rule.
-            const auto scaleTextAt = [&] (Rect box)
-            { return readableOnGlassIn (juce::Colour (textDim), bodyTextContrast + 0.5, faderArea, box); };
+            // 8 px show a good deal lighter than their colour (aimed half a step above the rule,
+            // they showed at 4.41-4.49:1), so they aim a whole step above it.
+            const auto scaleTextAt = [&] (Rect box, double aim)
+            { return readableOnGlassIn (juce::Colour (textDim), aim, faderArea, box); };
             for (size_t k = 0; k < std::size (marks); ++k)
             {
                 const auto ym = centres[k];
                 if (shown[k])
                 {
                     const Rect box (x + 4, (int) ym - 5, bp - 4, 10);
-                    g.setColour (scaleTextAt (box));
+                    g.setColour (scaleTextAt (box, bodyTextContrast + 1.0));
                     g.drawText (marks[k].second, box, juce::Justification::centredRight, true);
                 }
                 g.setColour (juce::Colour (textDim).withAlpha ((juce::uint8) 0x80));
@@ -466,7 +467,9 @@ void ChannelStrip::paint (juce::Graphics& g)
             }
             g.setFont (plainFont (9.0f));
             const Rect infBox (x + 4, (int) yInf - 5, bp - 4, 10);
-            g.setColour (scaleTextAt (infBox));
+            // The foot of the scale has the darkest band of the glass below it, and a VCA
+            // member's dark tag just under it: "-inf" aims higher still (it showed at 3.7-3.9:1).
+            g.setColour (scaleTextAt (infBox, bodyTextContrast + 2.5));
             g.drawText (tr ("-inf"), infBox, juce::Justification::centredRight, true);
         }
         const auto mx = x + 4 + innerW - ap, my = y + 4 + headH + peakH, mh = rest - peakH;
@@ -583,6 +586,19 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.setFont (plainFont (10.0f));
         g.drawText ("+" + juce::String (count), r, juce::Justification::centred, true);
     };
+    auto topCaptionBox = [this]
+    {
+        int top = -1;
+        for (int section = 0; section < 8; ++section)
+            if (present (sectionArea (section)) && (top < 0 || sectionArea (section).getY() < sectionArea (top).getY()))
+                top = section;
+        if (top < 0)
+            return Rect();
+        const auto area = sectionArea (top);
+        const auto room = top <= 1 && present (headingTitleRoom (top)) ? headingTitleRoom (top) : area;
+        const auto tw = (int) std::ceil (textWidth (boldFont (9.0f), readableTitle (sectionCaption (top))));
+        return Rect (room.getCentreX() - tw / 2 - 2, area.getY(), tw + 4, std::min (area.getHeight(), 14));
+    };
     auto siblings = [this]
     {
         std::vector<ChannelStrip*> list;
@@ -653,7 +669,17 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
                     break;
                 }
         g.setColour (c);
-        groupLines (d);
+        if (d > 0)
+        {
+            // An inner stack's line would run along the top section's caption: it gives way there.
+            juce::Graphics::ScopedSaveState state (g);
+            g.excludeClipRegion (topCaptionBox());
+            groupLines (d);
+        }
+        else
+        {
+            groupLines (d);
+        }
         if (level.opens)
             openBracket (d);
         if (level.closes)

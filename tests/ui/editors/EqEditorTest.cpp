@@ -5,14 +5,17 @@
 #include "ui/editors/EqEditor.h"
 #include "effects/eq/EqEffects.h"
 #include "tests/support/Analysis.h"
+#include "tests/support/StrongestContrast.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/editors/DedicatedEditors.h"
+#include "ui/look/Themes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -543,4 +546,50 @@ TEST (EqGraph, aHoveredNodeShowsItsValuesInABoxAboveIt)
     EXPECT_LT (inside.getBrightness(), 0.1f);
     graph.mouseExit (mouse (graph, node));
     EXPECT_EQ (render (graph).getPixelAt (outlineAt.x, outlineAt.y), before);
+}
+
+TEST (EqGraph, drawnSmallInALightThemeItsScaleAndUnusedBandLettersStillRead)
+{
+    // The FX Chain shows the whole editor at about half its size: there the scale's numbers,
+    // aimed just above the rule on the light theme's mid-grey well, lost most of their stems'
+    // ink, and an unused band's dimmed letters on its dark node in the grey well read at neither
+    // (1.3-4.4:1 on the finished picture).
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    const auto light = std::find_if (themes.begin(), themes.end(), [] (const Theme& t)
+                                     { return t.name == "Light"; });
+    ASSERT_NE (light, themes.end());
+    applyThemeLook (light->values);
+    EqFixture f;
+    auto& graph = f.graph();
+    f.fx->setParamClamped (EqEditor::rtaParam, 0.0f);
+    graph.setSize (600, 260);
+    ASSERT_FALSE (f.fx->getParam (EqBandParams::of (0).on) > 0.5f);
+    constexpr float scale = 0.52f;
+    juce::Image image (juce::Image::ARGB, 312, 136, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        graph.paintEntireComponent (g, false);
+    }
+    // The frequency numbers' row, below the plot, on the well.
+    const auto numbers = juce::Rectangle<float> (20.0f, 244.0f, 540.0f, 12.0f) * scale;
+    const auto scaleContrast = testkit::strongestContrast (image, numbers.toNearestInt(), juce::Colour (meterBg));
+    // The unused high pass's node: its letters cover the whole of it, so they stand on the well
+    // with the node's ring, not on a dark fill that the well rings round.
+    const auto node = graph.nodePosition (0) * scale;
+    const auto letters = juce::Rectangle<float> (node.x - 3.0f, node.y - 2.0f, 6.0f, 4.0f).toNearestInt();
+    const auto nodeContrast = testkit::strongestContrast (image, letters, juce::Colour (meterBg));
+    int darkFill = 0;
+    for (int y = letters.getY(); y < letters.getBottom(); ++y)
+        for (int x = letters.getX(); x < letters.getRight(); ++x)
+            darkFill += colourContrast (image.getPixelAt (x, y), juce::Colour (0xFF26262A)) < 1.2 ? 1 : 0;
+    themeDefaults.restore();
+    // Glyphs under 5 px high never reach their full ink in any pixel, so the strongest pixel
+    // stands below the ink's own ratio: the old scale colour reached 2.5:1.
+    EXPECT_GE (scaleContrast, 3.2);
+    EXPECT_GE (nodeContrast, 3.2);
+    // A few of the black letters' own blended stems come near the node's dark; its fill covered
+    // most of the box.
+    EXPECT_LT (darkFill, 8);
 }

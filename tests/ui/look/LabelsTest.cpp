@@ -205,8 +205,10 @@ TEST_F (Labels, aProgressBarsTextReadsOnTheBarAndOnTheTrackInEveryTheme)
                                   { lf->drawProgressBar (g, bar, 200, 20, 0.5, "50%"); });
         const auto strongest = [&image] (juce::Rectangle<int> area, juce::Colour ground)
         { return testkit::strongestContrast (image, area, ground); };
-        // The bar ends near x = 100, where the text's middle lies.
-        EXPECT_GE (strongest ({ 82, 5, 14, 10 }, image.getPixelAt (30, 10)), 4.5) << "on the bar, theme \"" << theme.name << "\"";
+        // The bar ends near x = 100, where the text's middle lies. On the bar the letters' ink
+        // stands well above the rule, as their thin edges show less of it: Light's dark ink on
+        // its blue bar, chosen at the rule, read at 4.45:1 as drawn.
+        EXPECT_GE (strongest ({ 82, 5, 14, 10 }, image.getPixelAt (30, 10)), 5.3) << "on the bar, theme \"" << theme.name << "\"";
         EXPECT_GE (strongest ({ 104, 5, 14, 10 }, image.getPixelAt (170, 10)), 4.5) << "on the track, theme \"" << theme.name << "\"";
     }
 }

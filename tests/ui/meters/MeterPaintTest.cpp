@@ -1,5 +1,6 @@
 #include "ui/meters/MeterPaint.h"
 #include "tests/support/Signals.h"
+#include "tests/support/StrongestContrast.h"
 #include "tests/ui/meters/SuiteFeed.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -258,6 +259,29 @@ TEST (MeterPaint, ledSpectrumOnATwentyPixelInnerWidthDrawsFourColumns)
     EXPECT_EQ (brightRuns (image, 40, 150), 0);
 }
 
+TEST (MeterPaint, aSpectrumLabelOnLitLedColumnsReadsOnWhatLiesAroundItsLetters)
+{
+    // The LED blue is as bright as mid grey: white stood at 4.2:1 on it and black would vanish in
+    // the gaps between the columns. Around the "1k" of a 200 x 110 panel with every column lit
+    // (box x 100..115, y 97..105), the ground the letters are read on is the middle of what
+    // lies in the box, which the glyphs hold the lesser part of.
+    std::array<float, 96> bands;
+    bands.fill (0.0f);
+    juce::Image image (juce::Image::RGB, 200, 110, true);
+    {
+        juce::Graphics g (image);
+        MeterPaint::drawSpectrum (g, bands.data(), 96, false, 1, { 0, 0, 200, 110 });
+    }
+    std::vector<juce::Colour> pixels;
+    for (int y = 97; y < 106; ++y)
+        for (int x = 100; x < 116; ++x)
+            pixels.push_back (image.getPixelAt (x, y));
+    std::sort (pixels.begin(), pixels.end(), [] (juce::Colour a, juce::Colour b)
+               { return a.getPerceivedBrightness() < b.getPerceivedBrightness(); });
+    const auto ground = pixels[pixels.size() / 2], ink = pixels.back();
+    EXPECT_GE (colourContrast (ink, ground), bodyTextContrast) << ink.toString() << " on " << ground.toString();
+}
+
 TEST (MeterPaint, nanReadingsDrawEmptyBars)
 {
     juce::Image image (juce::Image::RGB, 100, 10, true);
@@ -288,6 +312,31 @@ TEST (MeterPaint, tinyStereoFieldDrawsNoDots)
     for (int y = 0; y < 30; ++y)
         for (int x = 13; x < 28; ++x)
             EXPECT_EQ (empty.getPixelAt (x, y), full.getPixelAt (x, y)) << x << "," << y;
+}
+
+TEST (MeterPaint, theMidAndSideLabelsStandBesideTheirBarsOnThePanel)
+{
+    // The bars are 6 px wide and their letters wider: drawn on a filled bar, a label lay half on
+    // the fill and half on the dark track, at 1.3-2.7:1 on the finished picture. On a 300 x 130
+    // field the bars run x 5..11 and 289..295, their feet at y 107, the labels' rows 96..106.
+    std::array<float, 512> left, right;
+    left.fill (0.6f);
+    right.fill (-0.2f);
+    juce::Image image (juce::Image::RGB, 300, 130, true);
+    {
+        juce::Graphics g (image);
+        MeterPaint::drawStereoField (g, left.data(), right.data(), 512, false, { 0, 0, 300, 130 }, 0.0f);
+    }
+    for (const auto& [barLeft, labelArea] : { std::pair { 5, juce::Rectangle<int> (12, 96, 14, 11) }, std::pair { 289, juce::Rectangle<int> (274, 96, 14, 11) } })
+    {
+        // The fill under the label's rows is whole: no glyph cuts into it.
+        const auto fill = image.getPixelAt (barLeft + 3, 90);
+        for (int y = 97; y < 106; ++y)
+            for (int x = barLeft + 1; x < barLeft + 5; ++x)
+                EXPECT_LT (colourContrast (image.getPixelAt (x, y), fill), 1.1) << x << "," << y;
+        // And the letter beside it reads on the panel.
+        EXPECT_GE (testkit::strongestContrast (image, labelArea, image.getPixelAt (labelArea.getCentreX(), 92)), bodyTextContrast) << barLeft;
+    }
 }
 
 TEST (MeterPaint, stereoFieldPointsAddUpInBrightness)

@@ -3,6 +3,7 @@
 
 #include "FakeStripHost.h"
 #include "StripFixture.h"
+#include "ui/look/text/Translation.h"
 
 using Paint = StripFixture;
 
@@ -164,6 +165,11 @@ TEST_F (Paint, bubbleTextsAndVcaMarks)
     EXPECT_EQ (ChannelStrip::gainBubbleText (s.gainKnob), "0.0 dB");
     EXPECT_EQ (ChannelStrip::vcaMemberText (1), "1 channel");
     EXPECT_EQ (ChannelStrip::vcaMemberText (2), "2 channels");
+    // Shown in the language of the moment (it was built in English in every language).
+    uiLanguage.store (1);
+    EXPECT_EQ (ChannelStrip::vcaMemberText (1), "1 channel");
+    EXPECT_EQ (ChannelStrip::vcaMemberText (2), "2 channel");
+    uiLanguage.store (0);
 }
 
 TEST_F (Paint, aSendBubbleIsDrawnOverItsRowOnly)
@@ -188,8 +194,13 @@ TEST_F (Paint, nestedStacksPastTheThirdLevelShareDepthTwelve)
     const auto image = render (s);
     const auto grey = juce::Colour (0xff7a7a80);
     for (auto y : { 5, 9, 13, 17 })
-        EXPECT_EQ (px (image, 50, y), grey) << y;
-    EXPECT_NE (px (image, 50, 21), grey);
+        EXPECT_EQ (px (image, 20, y), grey) << y;
+    EXPECT_NE (px (image, 20, 21), grey);
+    // The inner lines give way over the top section's caption, which they ran along the tops of;
+    // the outer one runs above it whole.
+    EXPECT_EQ (px (image, 50, 5), grey);
+    for (auto y : { 9, 13 })
+        EXPECT_NE (px (image, 50, y), grey) << y;
     const auto yb = s.muteButton.getBottom() + 4;
     EXPECT_EQ (px (image, 50, yb - 12 - 1), grey);
     EXPECT_NE (px (image, 50, yb - 16 - 1), grey);
