@@ -4,6 +4,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 
 #include "ui/look/FocusLine.h"
+#include "ui/look/KeyFaces.h"
 #include "ui/look/LookVariables.h"
 
 #include <algorithm>
@@ -264,11 +265,6 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
         g.drawRoundedRectangle (area, cornerRadius, 1.0f);
     }
 
-    // The arrow is the box's icon and reads on what the box shows (3:1), as its text does: a
-    // selected slot's tint lies over it, and a switched-off slot's veil under it.
-    const auto arrow = ZantuLook::isEnabledWithParents (box) ? ZantuLook::readableOnCombo (box, juce::Colour (textNormal), captionTextContrast) : juce::Colour (textDim);
-    fillArrow (g, w, h, arrow);
-
     if (ZantuLook::flag (box, slotSel))
     {
         g.setColour (sel.withAlpha (slotSelAlpha));
@@ -281,8 +277,13 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
     {
         g.setColour (juce::Colour (ZantuLook::slotOffVeil));
         g.fillRoundedRectangle (area, cornerRadius);
-        fillArrow (g, w, h, arrow);
     }
+
+    // The arrow is the box's icon and reads on what the box shows (3:1, with a margin: its thin
+    // edges share their pixels with the ground), as its text does. It lies over a selected
+    // slot's tint and a switched-off slot's veil, which would otherwise dim it with the box.
+    const auto arrow = ZantuLook::isEnabledWithParents (box) ? ZantuLook::readableOnCombo (box, juce::Colour (textNormal), captionTextContrast + 1.0) : juce::Colour (textDim);
+    fillArrow (g, w, h, arrow);
 
     if (ZantuLook::showsFocusLine (box))
         ZantuLook::drawFocusLine (g, area, cornerRadius, juce::Colour (accentBlue));
@@ -293,6 +294,16 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
         g.setFont (ZantuLook::font (10.0f, "Bold"));
         g.drawText ("+" + juce::String (n), juce::Rectangle<int> (w - 34, 0, 22, h), juce::Justification::centredRight, false);
     }
+}
+
+juce::Colour ZantuLook::buttonFace (const juce::Button& button, bool isHighlighted, bool isDown)
+{
+    return buttonFill (button, isHighlighted, isDown);
+}
+
+void ZantuLook::fillComboArrow (juce::Graphics& g, int w, int h, juce::Colour colour)
+{
+    fillArrow (g, w, h, colour);
 }
 
 juce::Colour ZantuLook::comboFill (const juce::ComboBox& box)
