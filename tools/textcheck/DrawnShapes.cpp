@@ -27,6 +27,9 @@ constexpr float leastIconAlpha = 0.5f;
 constexpr float groundShare = 0.9f;
 /** A mask pixel counts as covered from this alpha on. */
 constexpr float coveredAlpha = 0.5f;
+/** The room a part of a key must leave around another part to hold it (a track around its
+    knob) rather than be a piece of the same icon beside it. */
+constexpr float holderRoomPx = 2.0f;
 /** Pixels where a line or another text meets the glyphs before they cross them. */
 constexpr int leastCrossedPixels = 3;
 
@@ -340,7 +343,14 @@ std::vector<DrawnIcon> iconsOf (const std::vector<DrawnShape>& shapes, juce::Ima
             continue;
         }
         // The ground is what lies around the whole icon, not the icon's other parts (a lamp's
-        // rim is judged against the face, not against the lamp inside it).
+        // rim is judged against the face, not against the lamp inside it), except a part painted
+        // before it that holds it with room around (a switch's track under its knob): that is
+        // what it lies on.
+        const auto firstOrder = (*std::min_element (parts.begin(), parts.end(), [] (const DrawnShape* a, const DrawnShape* b)
+                                                    { return a->order < b->order; }))
+                                    ->order;
+        const auto holds = [&] (const DrawnShape& other)
+        { return other.order < firstOrder && other.bounds.contains (icon.bounds.expanded (holderRoomPx)); };
         juce::Image cover (juce::Image::ARGB, area.getWidth(), area.getHeight(), true), whole (cover.createCopy());
         {
             juce::Graphics g (cover);
@@ -348,7 +358,8 @@ std::vector<DrawnIcon> iconsOf (const std::vector<DrawnShape>& shapes, juce::Ima
                 g.drawImageAt (maskOf (*part, area), 0, 0);
             juce::Graphics all (whole);
             for (const auto* part : ofKey[id.first])
-                all.drawImageAt (maskOf (*part, area), 0, 0);
+                if (! holds (*part))
+                    all.drawImageAt (maskOf (*part, area), 0, 0);
         }
         // picture = ground + coverage x (ink - ground), as for a text's glyphs.
         const juce::Image::BitmapData shown (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::readOnly);

@@ -603,6 +603,51 @@ TEST (DrawnShapes, aKeysIconIsJudgedOnTheFinishedPicture)
 
 namespace
 {
+/** A switch as the MIDI page draws one: a knob on a dark track that is narrower than the key,
+    on a board of nearly the track's grey. */
+struct SwitchKey : juce::Button
+{
+    SwitchKey() : juce::Button ("Port switch") {}
+    void paintButton (juce::Graphics& g, bool, bool) override
+    {
+        g.setColour (juce::Colour (0xff393a3d));
+        g.fillRoundedRectangle (8.0f, 6.0f, 34.0f, 18.0f, 9.0f);
+        g.setColour (juce::Colour (0xff909098));
+        g.fillEllipse (11.0f, 9.0f, 12.0f, 12.0f);
+    }
+};
+
+struct SwitchBoard : juce::Component
+{
+    SwitchBoard()
+    {
+        key.setBounds (0, 0, 50, 30);
+        addAndMakeVisible (key);
+        setSize (50, 30);
+    }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff4b5056)); }
+    SwitchKey key;
+};
+} // namespace
+
+// A knob is judged against the track it lies on, not against the board around the track: here
+// at about 3.7:1 on the track and 2.5:1 on the board. (The tools once took the track for a part
+// of the same icon and read the knob against the board, failing an off switch that reads.)
+TEST (DrawnShapes, aSwitchsKnobIsJudgedOnTheTrackUnderIt)
+{
+    const uishot::Shot shot { "drawn-switch-test", { 50, 30 }, uishot::Placement::window, []
+                              { return std::make_unique<SwitchBoard>(); } };
+    textcheck::RecordingStats stats;
+    stats.withShapes = true;
+    textcheck::recordShot (shot, 1.0f, &stats);
+    const auto* knob = iconOf (stats, "Port switch");
+    ASSERT_NE (knob, nullptr);
+    const auto onTrack = textcheck::contrastRatio (juce::Colour (0xff909098), juce::Colour (0xff393a3d));
+    EXPECT_NEAR (textcheck::judgedContrastOf (*knob).value_or (0.0), onTrack, 0.3);
+}
+
+namespace
+{
 /** Labels on a light ground: one a line runs through; one on a plate painted over the line;
     one beside the line's end; one half on a darker band; one drawn over another text; one over
     its own shadow. */

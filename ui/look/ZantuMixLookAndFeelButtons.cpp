@@ -94,6 +94,11 @@ int intProperty (const juce::Component& c, const juce::Identifier& name)
     return std::isfinite (d) ? (int) std::clamp (d, -1.0e9, 1.0e9) : 0;
 }
 
+/** What a faded chooser's arrow aims at on the box before the fade: beyond any colour, so it
+    is white or black, whichever stands further off (at the loading slot's 0.55 opacity that
+    still reaches 3:1 on the light themes' boxes). */
+constexpr double fadedArrowContrast = 21.0;
+
 void fillArrow (juce::Graphics& g, int w, int h, juce::Colour colour)
 {
     const auto cy = (float) h / 2.0f;
@@ -281,8 +286,11 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
 
     // The arrow is the box's icon and reads on what the box shows (3:1, with a margin: its thin
     // edges share their pixels with the ground), as its text does. It lies over a selected
-    // slot's tint and a switched-off slot's veil, which would otherwise dim it with the box.
-    const auto arrow = ZantuLook::isEnabledWithParents (box) ? ZantuLook::readableOnCombo (box, juce::Colour (textNormal), captionTextContrast + 1.0) : juce::Colour (textDim);
+    // slot's tint and a switched-off slot's veil, which would otherwise dim it with the box. A
+    // box painted faded (a slot loading its plug-in) blends the arrow halfway into what lies
+    // behind the box: it starts from a colour that stands much further off, so it still reads.
+    const auto arrowContrast = box.getAlpha() < 1.0f ? fadedArrowContrast : captionTextContrast + 1.0;
+    const auto arrow = ZantuLook::isEnabledWithParents (box) ? ZantuLook::readableOnCombo (box, juce::Colour (textNormal), arrowContrast) : juce::Colour (textDim);
     fillArrow (g, w, h, arrow);
 
     if (ZantuLook::showsFocusLine (box))
