@@ -167,6 +167,10 @@ bool crossedByLine (const DrawnRun& run, const std::vector<DrawnShape>& shapes)
     const auto box = inViewOf (run);
     if (box.isEmpty())
         return false;
+    // A row scrolled partly out of its view meets the view's own edge (a frame, a rule) where
+    // it is cut off: that is where the view ends, not a line through the text.
+    if (run.ink.getY() < (float) run.clip.getY() - 1.0f || run.ink.getBottom() > (float) run.clip.getBottom() + 1.0f)
+        return false;
     const auto around = box.expanded ((int) std::ceil (run.heightPx));
     const auto glyphs = maskOf (run, around);
     int lastGround = 0, lastCrossing = -1;

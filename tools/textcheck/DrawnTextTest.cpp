@@ -650,7 +650,7 @@ namespace
 {
 /** Labels on a light ground: one a line runs through; one on a plate painted over the line;
     one beside the line's end; one half on a darker band; one drawn over another text; one over
-    its own shadow. */
+    its own shadow; one struck through; a row scrolled half out of its framed view. */
 struct Overprints : juce::Component
 {
     Overprints() { setSize (240, 140); }
@@ -691,6 +691,15 @@ struct Overprints : juce::Component
         text ("Struck label", 4, 90);
         g.setColour (juce::Colour (0xffc03020));
         g.drawLine (2.0f, 100.0f, 100.0f, 100.0f, 1.0f);
+        // A row scrolled half out of the bottom of a framed view, the frame drawn on the
+        // view's last pixel row.
+        {
+            juce::Graphics::ScopedSaveState inView (g);
+            g.reduceClipRegion (120, 80, 110, 46);
+            text ("Scrolled row", 128, 116);
+            g.setColour (juce::Colour (0xff2060c0));
+            g.drawLine (120.0f, 125.5f, 230.0f, 125.5f, 1.0f);
+        }
     }
 };
 } // namespace
@@ -719,7 +728,7 @@ TEST (DrawnShapes, aTextCrossedByALineOrAnotherTextIsFound)
     {
         const char* text;
         const char* crossedBy; // null: not crossed
-    } cases[] = { { "Crossed label", "(a line)" }, { "Plated label", nullptr }, { "Clear label", nullptr }, { "Two grounds", nullptr }, { "Under text", "Over text" }, { "Shadowed", nullptr }, { "Struck label", "(a line)" } };
+    } cases[] = { { "Crossed label", "(a line)" }, { "Plated label", nullptr }, { "Clear label", nullptr }, { "Two grounds", nullptr }, { "Under text", "Over text" }, { "Shadowed", nullptr }, { "Struck label", "(a line)" }, { "Scrolled row", nullptr } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
