@@ -121,7 +121,10 @@ OverText howShapeLies (const DrawnShape& shape, const DrawnRun& run, juce::Recta
     const juce::Image::BitmapData covered (mask, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData ink (glyphs, juce::Image::BitmapData::readOnly);
     std::vector<int> columns ((size_t) around.getWidth()), rows ((size_t) around.getHeight());
-    int total = 0, hits = 0;
+    int total = 0, hits = 0, glyphPixels = 0;
+    for (int y = box.getY() - around.getY(); y < box.getBottom() - around.getY(); ++y)
+        for (int x = box.getX() - around.getX(); x < box.getRight() - around.getX(); ++x)
+            glyphPixels += alphaAt (ink, x, y) >= coveredAlpha ? 1 : 0;
     for (int y = 0; y < around.getHeight(); ++y)
         for (int x = 0; x < around.getWidth(); ++x)
             if (alphaAt (covered, x, y) >= coveredAlpha)
@@ -134,7 +137,9 @@ OverText howShapeLies (const DrawnShape& shape, const DrawnRun& run, juce::Recta
                 if (alphaAt (ink, x, y) >= coveredAlpha)
                     ++hits;
             }
-    if ((float) total >= groundShare * (float) (box.getWidth() * box.getHeight()))
+    // A ground covers the box, or at least the glyphs themselves: a plate cut to a small
+    // text's figures leaves the half pixels at the box's rim uncovered.
+    if ((float) total >= groundShare * (float) (box.getWidth() * box.getHeight()) || (glyphPixels > 0 && (float) hits >= groundShare * (float) glyphPixels))
         return OverText::ground;
     if (hits < leastCrossedPixels)
         return OverText::apart;
