@@ -1,5 +1,8 @@
 #include "tools/textcheck/DrawnText.h"
 
+#include "ui/editors/EffectVisuals.h"
+#include "ui/look/ProgressSweepClock.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -829,4 +832,20 @@ TEST (DrawnText, aTextsGroundLeavesOutTheInkOfATextDrawnBeforeIt)
     ASSERT_FALSE (small.empty());
     const auto onItsGround = textcheck::contrastRatio (juce::Colour (inkArgb), juce::Colour (groundArgb));
     EXPECT_NEAR (*textcheck::judgedContrastOf (*small.front(), textcheck::Judging::asDrawn), onItsGround, onItsGround * 0.01);
+}
+
+// The tools draw a shot's moving pictures (a modulation display's LFO, the indeterminate
+// progress sweep) at the same fixed moment uishot does, so a visual they judge is the one its
+// shot shows. (contrastdump and fitdump once drew them at the system clock's moment.)
+TEST (ShotProcess, theMovingPicturesStandAtTheShotsMoment)
+{
+    uishot::prepareShotProcess();
+    const auto visuals = setEffectVisualClock (nullptr);
+    const auto sweep = setProgressSweepClock (nullptr);
+    ASSERT_NE (visuals, nullptr);
+    ASSERT_NE (sweep, nullptr);
+    EXPECT_EQ (visuals(), uishot::shotClockMs());
+    EXPECT_EQ (sweep(), uishot::shotClockMs());
+    setEffectVisualClock (visuals);
+    setProgressSweepClock (sweep);
 }
