@@ -286,9 +286,10 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
 
     // The arrow is the box's icon and reads on what the box shows (3:1, with a margin: its thin
     // edges share their pixels with the ground), as its text does. It lies over a selected
-    // slot's tint and a switched-off slot's veil, which would otherwise dim it with the box. A
-    // box painted faded (a slot loading its plug-in) blends the arrow halfway into what lies
-    // behind the box: it starts from a colour that stands much further off, so it still reads.
+    // slot's tint and a switched-off slot's veil: under them no colour of its own reads on
+    // every theme's tinted box (1.3-2.5:1). A box painted faded (a slot loading its plug-in)
+    // blends the arrow halfway into what lies behind the box: it starts from a colour that
+    // stands much further off, so it still reads.
     const auto arrowContrast = box.getAlpha() < 1.0f ? fadedArrowContrast : captionTextContrast + 1.0;
     const auto arrow = ZantuLook::isEnabledWithParents (box) ? ZantuLook::readableOnCombo (box, juce::Colour (textNormal), arrowContrast) : juce::Colour (textDim);
     fillArrow (g, w, h, arrow);

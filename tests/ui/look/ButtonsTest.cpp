@@ -339,12 +339,14 @@ TEST_F (Combos, slotMarksStackInOrderAndTheCountShows)
     EXPECT_TRUE (near (openImage.getPixelAt (arrowPixel.x, arrowPixel.y), juce::Colour (textNormal), 30));
     EXPECT_TRUE (near (openImage.getPixelAt (60, 0), sel.brighter (0.2f), 50));
 
-    // "fxOpen" + "slotSel": the selection fill and outline come last, over the arrow too.
+    // "fxOpen" + "slotSel": the selection fill and outline come over the box, and the arrow
+    // over them (under the fill it stood at 1.3-2.5:1 in most themes): the arrow's pixel is
+    // the arrow's colour, not tinted.
     auto both = makeBox ({ { "fxOpen", true }, { "slotSel", true } });
     const auto bothImage = draw (*both);
-    const auto arrowTinted = bothImage.getPixelAt (arrowPixel.x, arrowPixel.y);
-    EXPECT_FALSE (near (arrowTinted, juce::Colour (textNormal), 30));
-    EXPECT_TRUE (near (arrowTinted, juce::Colour (textNormal).overlaidWith (sel.withAlpha ((juce::uint8) 0x73)), 30));
+    const auto arrowOnTop = bothImage.getPixelAt (arrowPixel.x, arrowPixel.y);
+    EXPECT_FALSE (near (arrowOnTop, juce::Colour (textNormal).overlaidWith (sel.withAlpha ((juce::uint8) 0x73)), 30));
+    EXPECT_TRUE (near (arrowOnTop, ZantuLook::readableOnCombo (*both, juce::Colour (textNormal), 4.0), 30));
     EXPECT_TRUE (near (bothImage.getPixelAt (60, 0), sel.brighter (0.4f), 50));
 
     // "slotOff": a dark veil over the whole box.

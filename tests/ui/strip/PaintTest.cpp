@@ -173,8 +173,13 @@ TEST_F (Paint, nestedStacksPastTheThirdLevelShareDepthTwelve)
     const auto image = render (s);
     const auto grey = juce::Colour (0xff7a7a80);
     for (auto y : { 5, 9, 13, 17 })
-        EXPECT_EQ (px (image, 50, y), grey) << y;
-    EXPECT_NE (px (image, 50, 21), grey);
+        EXPECT_EQ (px (image, 12, y), grey) << y;
+    EXPECT_NE (px (image, 12, 21), grey);
+    // The lines at the height of the top section's caption pass it by rather than run
+    // through its letters; the outermost one lies above it.
+    EXPECT_EQ (px (image, 50, 5), grey);
+    for (auto y : { 9, 13 })
+        EXPECT_NE (px (image, 50, y), grey) << y;
     const auto yb = s.muteButton.getBottom() + 4;
     EXPECT_EQ (px (image, 50, yb - 12 - 1), grey);
     EXPECT_NE (px (image, 50, yb - 16 - 1), grey);
