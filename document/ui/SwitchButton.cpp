@@ -35,12 +35,18 @@ void SwitchButton::paintButton (juce::Graphics& g, bool, bool)
     g.setColour (juce::Colours::white.withAlpha (enabled ? 1.0f : 0.5f));
     g.fillEllipse (thumb);
     // The white thumb keeps its colour; where the track is light its rim stands out from it
-    // (3:1, as an icon asks, with a margin for the rim's edge it shares with the thumb).
+    // (3:1, as an icon asks, with a margin for the rim's edges). The rim lies around the
+    // thumb, on the track, so the thumb stays white to its edge and the rim parts it from the
+    // track.
     if (enabled)
     {
         const auto track = on ? juce::Colour (accentBlue) : juce::Colour (faderTrack);
         const juce::Colour tracks[] = { track.withAlpha ((juce::uint8) 0xff) };
-        g.setColour (readableOnAll (juce::Colours::white, tracks, captionTextContrast + 1.0));
-        g.drawEllipse (thumb.reduced (0.7f), 1.4f);
+        const auto rim = readableOnAll (juce::Colours::white, tracks, captionTextContrast + 1.0);
+        if (rim != juce::Colours::white)
+        {
+            g.setColour (rim);
+            g.drawEllipse (thumb.expanded (0.6f), 1.2f);
+        }
     }
 }

@@ -198,8 +198,8 @@ void ProKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
     const float u = 0.3f * juce::jmin (f.getWidth(), f.getHeight());
     const float cx = f.getCentreX(), cy = f.getCentreY();
     // White where it reads on the face, else moved by the readable rule (an icon asks 3:1).
-    const auto iconColour = [&iconGrounds] (juce::Colour preferred)
-    { return readableOnAll (preferred, iconGrounds, captionTextContrast); };
+    const auto iconColour = [&iconGrounds] (juce::Colour preferred, double margin = 0.0)
+    { return readableOnAll (preferred, iconGrounds, captionTextContrast + margin); };
     g.setColour (iconColour (juce::Colours::white).withAlpha (fade));
     switch (kind)
     {
@@ -231,7 +231,8 @@ void ProKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
         case loop:
         case shuffle:
         {
-            g.setColour (iconColour (on ? juce::Colour (meterGreen).brighter (0.5f) : juce::Colours::white).withMultipliedAlpha (fade));
+            // Thin strokes, whose edges blend into the face: set with a margin past the rule.
+            g.setColour (iconColour (on ? juce::Colour (meterGreen).brighter (0.5f) : juce::Colours::white, 0.5).withMultipliedAlpha (fade));
             const juce::PathStrokeType stroke (juce::jmax (0.28f * u, 1.4f), juce::PathStrokeType::curved, juce::PathStrokeType::butt);
             const float a = 0.55f * u, yT = cy - 0.75f * u, yB = cy + 0.75f * u;
             juce::Path lines;

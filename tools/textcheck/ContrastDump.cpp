@@ -24,7 +24,8 @@
 // on top of itself within two pixels (a shadow, an outline) is judged by the copy on top. Texts
 // in contrast-exceptions.txt (shot, text, where if only there, reason) are left out unless
 // --all is given; an entry's English text stands for its translation in an Indonesian drawing.
-// A count per theme, language and zoom goes to standard error. Exits 1 when any text is left.
+// Icons in icon-exceptions.txt (the same fields) are left out so too, and its entries are held
+// to the same rule when --icons is given. A count per theme, language and zoom goes to standard error. Exits 1 when any text is left.
 // --theme and --shot draw only that theme or the shots whose names start so (--shot may be given more than once); without
 // --theme each built-in theme is drawn by a process of its own. A text drawn by a disabled
 // component, or inside one, is not judged
@@ -177,6 +178,7 @@ int main (int argc, char** argv)
     }
 
     const textcheck::ExceptionList exceptions (juce::File (ZANTU_TEXTCHECK_DIR).getChildFile ("contrast-exceptions.txt"));
+    const textcheck::ExceptionList iconExceptions (juce::File (ZANTU_TEXTCHECK_DIR).getChildFile ("icon-exceptions.txt"));
     return textcheck::runWithShots ([&] (ZantuMixLookAndFeel& lookAndFeel)
                                     {
         const auto shared = uishot::SharedState::capture();
@@ -260,7 +262,7 @@ int main (int argc, char** argv)
                                 continue;
                             const auto ratio = std::round (*judged * 100.0) / 100.0;
                             const auto text = "icon: " + icon.key.trim();
-                            if (ratio >= iconRatio || (! all && exceptions.covers (shot.name, text, places, language == 1 ? textcheck::Translator (tr) : textcheck::Translator {})))
+                            if (ratio >= iconRatio || (! all && iconExceptions.covers (shot.name, text, places, language == 1 ? textcheck::Translator (tr) : textcheck::Translator {})))
                                 continue;
                             if (! printed.insert (textcheck::oneLine (text)).second)
                                 continue;
@@ -281,7 +283,7 @@ int main (int argc, char** argv)
         }
         // An exception that no text of its shots needed any more hides nothing but its own
         // staleness: it fails the run, so the list says only what is true.
-        const auto unused = all ? 0 : exceptions.reportUnusedOver (std::cout, drawnShots, drawings);
+        const auto unused = all ? 0 : exceptions.reportUnusedOver (std::cout, drawnShots, drawings) + (icons ? iconExceptions.reportUnusedOver (std::cout, drawnShots, drawings) : 0);
         std::cout.flush();
-        return left == 0 && unused == 0 && exceptions.ok && std::cout.good() ? 0 : 1; });
+        return left == 0 && unused == 0 && exceptions.ok && iconExceptions.ok && std::cout.good() ? 0 : 1; });
 }

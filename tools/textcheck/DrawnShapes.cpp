@@ -27,6 +27,9 @@ constexpr float leastIconAlpha = 0.5f;
 constexpr float groundShare = 0.9f;
 /** A mask pixel counts as covered from this alpha on. */
 constexpr float coveredAlpha = 0.5f;
+/** The room a part of a key must leave around another part to hold it (a track around its
+    knob) rather than be a piece of the same icon beside it. */
+constexpr float holderRoomPx = 2.0f;
 /** Pixels where a line or another text meets the glyphs before they cross them. */
 constexpr int leastCrossedPixels = 3;
 
@@ -118,7 +121,10 @@ OverText howShapeLies (const DrawnShape& shape, const DrawnRun& run, juce::Recta
     const juce::Image::BitmapData covered (mask, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData ink (glyphs, juce::Image::BitmapData::readOnly);
     std::vector<int> columns ((size_t) around.getWidth()), rows ((size_t) around.getHeight());
-    int total = 0, hits = 0;
+    int total = 0, hits = 0, glyphPixels = 0;
+    for (int y = box.getY() - around.getY(); y < box.getBottom() - around.getY(); ++y)
+        for (int x = box.getX() - around.getX(); x < box.getRight() - around.getX(); ++x)
+            glyphPixels += alphaAt (ink, x, y) >= coveredAlpha ? 1 : 0;
     for (int y = 0; y < around.getHeight(); ++y)
         for (int x = 0; x < around.getWidth(); ++x)
             if (alphaAt (covered, x, y) >= coveredAlpha)
@@ -131,7 +137,9 @@ OverText howShapeLies (const DrawnShape& shape, const DrawnRun& run, juce::Recta
                 if (alphaAt (ink, x, y) >= coveredAlpha)
                     ++hits;
             }
-    if ((float) total >= groundShare * (float) (box.getWidth() * box.getHeight()))
+    // A ground covers the box, or at least the glyphs themselves: a plate cut to a small
+    // text's figures leaves the half pixels at the box's rim uncovered.
+    if ((float) total >= groundShare * (float) (box.getWidth() * box.getHeight()) || (glyphPixels > 0 && (float) hits >= groundShare * (float) glyphPixels))
         return OverText::ground;
     if (hits < leastCrossedPixels)
         return OverText::apart;
@@ -163,6 +171,10 @@ bool crossedByLine (const DrawnRun& run, const std::vector<DrawnShape>& shapes)
 {
     const auto box = inViewOf (run);
     if (box.isEmpty())
+        return false;
+    // A row scrolled partly out of its view meets the view's own edge (a frame, a rule) where
+    // it is cut off: that is where the view ends, not a line through the text.
+    if (run.ink.getY() < (float) run.clip.getY() - 1.0f || run.ink.getBottom() > (float) run.clip.getBottom() + 1.0f)
         return false;
     const auto around = box.expanded ((int) std::ceil (run.heightPx));
     const auto glyphs = maskOf (run, around);
@@ -340,7 +352,14 @@ std::vector<DrawnIcon> iconsOf (const std::vector<DrawnShape>& shapes, juce::Ima
             continue;
         }
         // The ground is what lies around the whole icon, not the icon's other parts (a lamp's
-        // rim is judged against the face, not against the lamp inside it).
+        // rim is judged against the face, not against the lamp inside it), except a part painted
+        // before it that holds it with room around (a switch's track under its knob): that is
+        // what it lies on.
+        const auto firstOrder = (*std::min_element (parts.begin(), parts.end(), [] (const DrawnShape* a, const DrawnShape* b)
+                                                    { return a->order < b->order; }))
+                                    ->order;
+        const auto holds = [&] (const DrawnShape& other)
+        { return other.order < firstOrder && other.bounds.contains (icon.bounds.expanded (holderRoomPx)); };
         juce::Image cover (juce::Image::ARGB, area.getWidth(), area.getHeight(), true), whole (cover.createCopy());
         {
             juce::Graphics g (cover);
@@ -348,7 +367,8 @@ std::vector<DrawnIcon> iconsOf (const std::vector<DrawnShape>& shapes, juce::Ima
                 g.drawImageAt (maskOf (*part, area), 0, 0);
             juce::Graphics all (whole);
             for (const auto* part : ofKey[id.first])
-                all.drawImageAt (maskOf (*part, area), 0, 0);
+                if (! holds (*part))
+                    all.drawImageAt (maskOf (*part, area), 0, 0);
         }
         // picture = ground + coverage x (ink - ground), as for a text's glyphs.
         const juce::Image::BitmapData shown (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::readOnly);

@@ -2,7 +2,6 @@
 
 #include "tools/textcheck/DrawnText.h"
 
-#include "ui/editors/DedicatedEditors.h"
 #include "ui/look/LookVariables.h"
 
 #include <algorithm>
@@ -1046,7 +1045,7 @@ int runWithShots (const std::function<int (ZantuMixLookAndFeel&)>& body)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        installDedicatedEffectEditors(); // as the program does at start-up
+        uishot::prepareShotProcess(); // as uishot does: the editors, the moving pictures' clock
         ZantuMixLookAndFeel lookAndFeel;
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         result = body (lookAndFeel);

@@ -1,5 +1,8 @@
 #include "tools/textcheck/DrawnText.h"
 
+#include "ui/editors/EffectVisuals.h"
+#include "ui/look/ProgressSweepClock.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -646,9 +649,54 @@ TEST (DrawnShapes, aKeysIconIsJudgedOnTheFinishedPicture)
 
 namespace
 {
+/** A switch as the MIDI page draws one: a knob on a dark track that is narrower than the key,
+    on a board of nearly the track's grey. */
+struct SwitchKey : juce::Button
+{
+    SwitchKey() : juce::Button ("Port switch") {}
+    void paintButton (juce::Graphics& g, bool, bool) override
+    {
+        g.setColour (juce::Colour (0xff393a3d));
+        g.fillRoundedRectangle (8.0f, 6.0f, 34.0f, 18.0f, 9.0f);
+        g.setColour (juce::Colour (0xff909098));
+        g.fillEllipse (11.0f, 9.0f, 12.0f, 12.0f);
+    }
+};
+
+struct SwitchBoard : juce::Component
+{
+    SwitchBoard()
+    {
+        key.setBounds (0, 0, 50, 30);
+        addAndMakeVisible (key);
+        setSize (50, 30);
+    }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff4b5056)); }
+    SwitchKey key;
+};
+} // namespace
+
+// A knob is judged against the track it lies on, not against the board around the track: here
+// at about 3.7:1 on the track and 2.5:1 on the board. (The tools once took the track for a part
+// of the same icon and read the knob against the board, failing an off switch that reads.)
+TEST (DrawnShapes, aSwitchsKnobIsJudgedOnTheTrackUnderIt)
+{
+    const uishot::Shot shot { "drawn-switch-test", { 50, 30 }, uishot::Placement::window, []
+                              { return std::make_unique<SwitchBoard>(); } };
+    textcheck::RecordingStats stats;
+    stats.withShapes = true;
+    textcheck::recordShot (shot, 1.0f, &stats);
+    const auto* knob = iconOf (stats, "Port switch");
+    ASSERT_NE (knob, nullptr);
+    const auto onTrack = textcheck::contrastRatio (juce::Colour (0xff909098), juce::Colour (0xff393a3d));
+    EXPECT_NEAR (textcheck::judgedContrastOf (*knob).value_or (0.0), onTrack, 0.3);
+}
+
+namespace
+{
 /** Labels on a light ground: one a line runs through; one on a plate painted over the line;
     one beside the line's end; one half on a darker band; one drawn over another text; one over
-    its own shadow. */
+    its own shadow; one struck through; a row scrolled half out of its framed view. */
 struct Overprints : juce::Component
 {
     Overprints() { setSize (240, 140); }
@@ -689,6 +737,15 @@ struct Overprints : juce::Component
         text ("Struck label", 4, 90);
         g.setColour (juce::Colour (0xffc03020));
         g.drawLine (2.0f, 100.0f, 100.0f, 100.0f, 1.0f);
+        // A row scrolled half out of the bottom of a framed view, the frame drawn on the
+        // view's last pixel row.
+        {
+            juce::Graphics::ScopedSaveState inView (g);
+            g.reduceClipRegion (120, 80, 110, 46);
+            text ("Scrolled row", 128, 116);
+            g.setColour (juce::Colour (0xff2060c0));
+            g.drawLine (120.0f, 125.5f, 230.0f, 125.5f, 1.0f);
+        }
     }
 };
 } // namespace
@@ -717,7 +774,7 @@ TEST (DrawnShapes, aTextCrossedByALineOrAnotherTextIsFound)
     {
         const char* text;
         const char* crossedBy; // null: not crossed
-    } cases[] = { { "Crossed label", "(a line)" }, { "Plated label", nullptr }, { "Clear label", nullptr }, { "Two grounds", nullptr }, { "Under text", "Over text" }, { "Shadowed", nullptr }, { "Struck label", "(a line)" } };
+    } cases[] = { { "Crossed label", "(a line)" }, { "Plated label", nullptr }, { "Clear label", nullptr }, { "Two grounds", nullptr }, { "Under text", "Over text" }, { "Shadowed", nullptr }, { "Struck label", "(a line)" }, { "Scrolled row", nullptr } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
@@ -818,4 +875,20 @@ TEST (DrawnText, aTextsGroundLeavesOutTheInkOfATextDrawnBeforeIt)
     ASSERT_FALSE (small.empty());
     const auto onItsGround = textcheck::contrastRatio (juce::Colour (inkArgb), juce::Colour (groundArgb));
     EXPECT_NEAR (*textcheck::judgedContrastOf (*small.front(), textcheck::Judging::asDrawn), onItsGround, onItsGround * 0.01);
+}
+
+// The tools draw a shot's moving pictures (a modulation display's LFO, the indeterminate
+// progress sweep) at the same fixed moment uishot does, so a visual they judge is the one its
+// shot shows. (contrastdump and fitdump once drew them at the system clock's moment.)
+TEST (ShotProcess, theMovingPicturesStandAtTheShotsMoment)
+{
+    uishot::prepareShotProcess();
+    const auto visuals = setEffectVisualClock (nullptr);
+    const auto sweep = setProgressSweepClock (nullptr);
+    ASSERT_NE (visuals, nullptr);
+    ASSERT_NE (sweep, nullptr);
+    EXPECT_EQ (visuals(), uishot::shotClockMs());
+    EXPECT_EQ (sweep(), uishot::shotClockMs());
+    setEffectVisualClock (visuals);
+    setProgressSweepClock (sweep);
 }

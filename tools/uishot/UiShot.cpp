@@ -19,11 +19,7 @@
 
 #include "tools/uishot/UiShotRegistry.h"
 
-#include "ui/editors/DedicatedEditors.h"
-#include "ui/editors/EffectVisuals.h"
-
 #include "ui/look/LookVariables.h"
-#include "ui/look/ProgressSweepClock.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -35,10 +31,6 @@ void prepareX11ForShots();
 
 namespace
 {
-/** The clock of the shots' moving pictures (the modulation displays' LFO, the indeterminate
-    progress bar's sweep): a fixed moment, so that every run draws them at the same phase. */
-double shotClockMs() { return 1250.0; }
-
 struct Arguments
 {
     juce::String shot;
@@ -243,9 +235,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        installDedicatedEffectEditors(); // as the program does at start-up
-        setEffectVisualClock (shotClockMs);
-        setProgressSweepClock (shotClockMs);
+        uishot::prepareShotProcess();
         result = run (args);
         juce::DeletedAtShutdown::deleteAll();
     }

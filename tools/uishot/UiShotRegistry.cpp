@@ -1,6 +1,9 @@
 #include "tools/uishot/UiShotRegistry.h"
 
+#include "ui/editors/DedicatedEditors.h"
+#include "ui/editors/EffectVisuals.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ProgressSweepClock.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -173,3 +176,15 @@ void Board::resized()
     }
 }
 } // namespace uishot
+
+double uishot::shotClockMs()
+{
+    return 1250.0;
+}
+
+void uishot::prepareShotProcess()
+{
+    installDedicatedEffectEditors();
+    setEffectVisualClock (shotClockMs);
+    setProgressSweepClock (shotClockMs);
+}

@@ -65,6 +65,16 @@ using PaintedComponent = std::function<void (juce::Component&, const juce::Affin
 juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale, const ContextMaker& makeContext,
                         const PaintedComponent& afterPainting = {});
 
+/** The fixed moment the shots' moving pictures are drawn at (ms). */
+double shotClockMs();
+
+/** Sets up a process that draws shots, once the framework runs: the dedicated effect editors,
+    installed as the program installs them at start-up, and the clock of the moving pictures
+    (the modulation displays' LFO, the indeterminate progress bar's sweep) held at
+    shotClockMs, so that a shot draws the same pixels in every tool that draws it and in every
+    run. uishot, contrastdump and fitdump all start through it. */
+void prepareShotProcess();
+
 /** Serves plug-in scan requests when started with the scanner's command line
     (the plug-in shots scan through a child started as this program); LV2 state
     files go to a temporary folder of that name. False for any other command line. */

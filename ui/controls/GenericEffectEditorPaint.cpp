@@ -110,7 +110,10 @@ void GenericEffectEditor::paintGainReduction (juce::Graphics& g)
     const auto iw = std::max (0, w - 8);
     const auto ih = h < 25 ? 0 : h - 24;
     const auto t = std::min (ih, 12);
-    const auto bh = ih - t;
+    // Two meters carry a label under each box: the boxes leave its room (its 9 pixels and the
+    // pixel above it) inside the area, so the labels stand clear of the area's outline.
+    const auto labelRoom = gainReductionCount == 2 ? 10 : 0;
+    const auto bh = std::max (0, ih - t - labelRoom);
     const auto sw = std::min (iw, 22);
     auto range = effect.reductionRange();
     if (! std::isfinite (range) || range <= 0.0f)

@@ -1,5 +1,6 @@
 #include "ui/controls/UndoRedoButton.h"
 
+#include "ui/look/KeyFaces.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
@@ -68,6 +69,15 @@ void UndoRedoButton::paintButton (juce::Graphics& g, bool highlighted, bool down
     juce::Colour colour (enabled ? (down ? textBright : textNormal) : textDim);
     if (! enabled)
         colour = colour.withAlpha (static_cast<juce::uint8> (0x73));
+    else
+    {
+        // The theme's text colour may stand too close to its button fill (light text on a
+        // steel button): the arrow is moved until it reads on both ends of the fill's gradient
+        // as an icon must (3:1, with a margin for its thin stroke's edges).
+        const auto face = ZantuLook::buttonFace (*this, highlighted, down).withAlpha (static_cast<juce::uint8> (0xff));
+        const juce::Colour faces[] = { face.brighter (0.06f), face.darker (0.08f) };
+        colour = readableOnAll (colour, faces, captionTextContrast + 0.5);
+    }
 
     g.setColour (colour);
     g.fillPath (glyphPath (glyphBox (getWidth(), getHeight()), isRedo));

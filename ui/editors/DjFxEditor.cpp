@@ -4,6 +4,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/EffectSection.h"
 #include "ui/controls/EffectTexts.h"
+#include "ui/look/KeyFaces.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -285,7 +286,9 @@ void FxPad::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.fillEllipse (dot);
     // The lamp keeps its lit and unlit colours; its rim stands out from the pad's face (3:1, as
     // an icon asks, with a margin: the rim's inner edge shares its pixels with the lamp).
-    const auto face = findColour (getToggleState() ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId).withAlpha ((juce::uint8) 0xff);
+    // The face as the look fills it: a lit pad is drawn in the look's pressed fill, not in its
+    // own "on" colour.
+    const auto face = ZantuLook::buttonFace (*this, highlighted, down).withAlpha ((juce::uint8) 0xff);
     const juce::Colour faces[] = { face.brighter (0.06f), face.darker (0.08f) };
     g.setColour (readableOnAll (lamp, faces, captionTextContrast + 1.0));
     g.drawEllipse (dot.reduced (0.7f), 1.4f);

@@ -361,14 +361,20 @@ void BandScreen::paint (juce::Graphics& g)
         const auto value = effect.getParam (i);
         const auto x = xOf (value);
         g.setColour (juce::Colour (i == dragIndex || i == hoverIndex ? gold : 0xb2c8a96a));
-        if (base > 19.0f)
-            g.fillRect (std::trunc (x), 19.0f, 1.0f, base - 19.0f);
+        // The line stops a pixel short of its frequency's label and goes on under it, so it
+        // never runs through the label's figures.
+        const juce::Rectangle<float> label (std::trunc (x < 35.0f ? 35.0f : std::min (x, W - 33.0f)) - 34.0f, std::trunc (bottom) - 62.0f, 68.0f, 14.0f);
+        const auto lineTo = [&g, x] (float from, float to)
+        {
+            if (to > from)
+                g.fillRect (std::trunc (x), from, 1.0f, to - from);
+        };
+        lineTo (19.0f, std::min (base, label.getY() - 1.0f));
+        lineTo (std::max (19.0f, label.getBottom() + 1.0f), base);
         g.fillRoundedRectangle (x - 6.0f, bottom - 46.0f, 12.0f, 20.0f, 2.0f);
-        const auto xc = x < 35.0f ? 35.0f : std::min (x, W - 33.0f);
         g.setColour (juce::Colour (0xffece6d8));
         g.setFont (boldFont (11.0f));
-        g.drawText (hertzText (value), juce::Rectangle<float> (std::trunc (xc) - 34.0f, std::trunc (bottom) - 62.0f, 68.0f, 14.0f),
-                    juce::Justification::centred, false);
+        g.drawText (hertzText (value), label, juce::Justification::centred, false);
     }
 
     g.setColour (juce::Colour (0xff34332f));

@@ -1,11 +1,15 @@
 #include "ui/look/TextsOverVeil.h"
 
+#include "ui/look/KeyFaces.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 namespace
 {
 /** Well above the rule for body text: the veiled copy of each glyph under it darkens its edges. */
 constexpr double textsOverVeilContrast = bodyTextContrast + 1.0;
+/** A chooser's arrow is an icon (3:1), with the same margin for its edges. */
+constexpr double arrowsOverVeilContrast = captionTextContrast + 1.0;
 
 /** Forwards the clip, the transform and the glyphs to out and drops everything else. */
 class GlyphsOnly : public juce::LowLevelGraphicsContext
@@ -51,6 +55,35 @@ private:
     juce::LowLevelGraphicsContext& out;
     const juce::Colour veil;
 };
+
+/** Puts the drop arrow of each chooser showing inside component back over the veil: it is the
+    chooser's icon, and the veil dims it below what can be seen as it dims the texts. */
+void paintArrowsOverVeil (juce::Graphics& g, juce::Component& component, juce::Point<int> at, juce::Colour veil)
+{
+    const auto ground = juce::Colours::white.overlaidWith (veil);
+    const auto colour = readableOn (juce::Colour (textNormal).overlaidWith (veil), ground, arrowsOverVeilContrast);
+    // Each child is painted where its parent paints it: at its position, through its own
+    // transform (an editor scaled into its panel).
+    std::function<void (juce::Component&, const juce::AffineTransform&)> visit = [&] (juce::Component& c, const juce::AffineTransform& toComponent)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            const auto toChild = juce::AffineTransform::translation (child->getPosition().toFloat()).followedBy (child->getTransform()).followedBy (toComponent);
+            if (auto* box = dynamic_cast<juce::ComboBox*> (child); box != nullptr && ZantuLook::isEnabledWithParents (*box))
+            {
+                juce::Graphics::ScopedSaveState state (g);
+                g.addTransform (toChild.followedBy (juce::AffineTransform::translation (at.toFloat())));
+                g.reduceClipRegion (box->getLocalBounds());
+                ZantuLook::fillComboArrow (g, box->getWidth(), box->getHeight(), colour);
+                continue;
+            }
+            visit (*child, toChild);
+        }
+    };
+    visit (component, {});
+}
 } // namespace
 
 void paintTextsOverVeil (juce::Graphics& g, juce::Component& component, juce::Point<int> at, juce::Colour veil)
@@ -59,8 +92,16 @@ void paintTextsOverVeil (juce::Graphics& g, juce::Component& component, juce::Po
     g.reduceClipRegion (component.getLocalBounds() + at);
     if (g.isClipEmpty())
         return;
-    GlyphsOnly glyphs (g.getInternalContext(), veil);
-    juce::Graphics overVeil (glyphs);
-    overVeil.setOrigin (at);
-    component.paintEntireComponent (overVeil, true);
+    // The glyphs' context moves the origin of g's own context underneath g, which g's deferred
+    // state saving does not see: the context's state is saved and put back directly.
+    auto& context = g.getInternalContext();
+    context.saveState();
+    {
+        GlyphsOnly glyphs (context, veil);
+        juce::Graphics overVeil (glyphs);
+        overVeil.setOrigin (at);
+        component.paintEntireComponent (overVeil, true);
+    }
+    context.restoreState();
+    paintArrowsOverVeil (g, component, at, veil);
 }

@@ -9,7 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Paints component's glyphs again at at (its origin in g's coordinates), clipped to its bounds
-    there, over a veil already laid over it. Fills, lines and images are left out; a child that
+    there, over a veil already laid over it, and the drop arrows of its choosers with them.
+    Other fills, lines and images are left out; a child that
     paints through a cached image of its own is left out with them. Every ground counts as white
     under the veil, so the veil must be dark enough that light text reads on it: black at alpha
     0.55 or more (a lighter one leaves mid greys on which neither white nor black reaches the

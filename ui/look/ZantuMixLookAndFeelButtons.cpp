@@ -4,6 +4,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 
 #include "ui/look/FocusLine.h"
+#include "ui/look/KeyFaces.h"
 #include "ui/look/LookVariables.h"
 
 #include <algorithm>
@@ -96,6 +97,11 @@ int intProperty (const juce::Component& c, const juce::Identifier& name)
     const auto d = (double) c.getProperties().getWithDefault (name, 0);
     return std::isfinite (d) ? (int) std::clamp (d, -1.0e9, 1.0e9) : 0;
 }
+
+/** What a faded chooser's arrow aims at on the box before the fade: beyond any colour, so it
+    is white or black, whichever stands further off (at the loading slot's 0.55 opacity that
+    still reaches 3:1 on the light themes' boxes). */
+constexpr double fadedArrowContrast = 21.0;
 
 void fillArrow (juce::Graphics& g, int w, int h, juce::Colour colour, bool small = false)
 {
@@ -277,12 +283,6 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
         g.drawRoundedRectangle (area, cornerRadius, 1.0f);
     }
 
-    // The arrow is the box's icon and reads on what the box shows (3:1), as its text does: a
-    // selected slot's tint lies over it, and a switched-off slot's veil under it.
-    const auto arrow = ZantuLook::isEnabledWithParents (box) ? ZantuLook::readableOnCombo (box, juce::Colour (textNormal), captionTextContrast) : juce::Colour (textDim);
-    const bool smallArrow = ZantuLook::flag (box, compact);
-    fillArrow (g, w, h, arrow, smallArrow);
-
     if (ZantuLook::flag (box, slotSel))
     {
         g.setColour (sel.withAlpha (slotSelAlpha));
@@ -295,8 +295,17 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
     {
         g.setColour (juce::Colour (ZantuLook::slotOffVeil));
         g.fillRoundedRectangle (area, cornerRadius);
-        fillArrow (g, w, h, arrow, smallArrow);
     }
+
+    // The arrow is the box's icon and reads on what the box shows (3:1, with a margin: its thin
+    // edges share their pixels with the ground), as its text does. It lies over a selected
+    // slot's tint and a switched-off slot's veil: under them no colour of its own reads on
+    // every theme's tinted box (1.3-2.5:1). A box painted faded (a slot loading its plug-in)
+    // blends the arrow halfway into what lies behind the box: it starts from a colour that
+    // stands much further off, so it still reads.
+    const auto arrowContrast = box.getAlpha() < 1.0f ? fadedArrowContrast : captionTextContrast + 1.0;
+    const auto arrow = ZantuLook::isEnabledWithParents (box) ? ZantuLook::readableOnCombo (box, juce::Colour (textNormal), arrowContrast) : juce::Colour (textDim);
+    fillArrow (g, w, h, arrow, ZantuLook::flag (box, compact));
 
     if (ZantuLook::showsFocusLine (box))
         ZantuLook::drawFocusLine (g, area, cornerRadius, juce::Colour (accentBlue));
@@ -307,6 +316,16 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
         g.setFont (ZantuLook::font (10.0f, "Bold"));
         g.drawText ("+" + juce::String (n), juce::Rectangle<int> (w - 34, 0, 22, h), juce::Justification::centredRight, false);
     }
+}
+
+juce::Colour ZantuLook::buttonFace (const juce::Button& button, bool isHighlighted, bool isDown)
+{
+    return buttonFill (button, isHighlighted, isDown);
+}
+
+void ZantuLook::fillComboArrow (juce::Graphics& g, int w, int h, juce::Colour colour)
+{
+    fillArrow (g, w, h, colour);
 }
 
 juce::Colour ZantuLook::comboFill (const juce::ComboBox& box)

@@ -609,14 +609,22 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
 
     g.setFont (ZantuLook::font (compact ? juce::jlimit (7.5f, 8.5f, 0.09f * h) : 8.5f, "Regular"));
     const auto numbers = vuScaleNumbers (radius, g.getCurrentFont());
+    const auto markColour = [] (int mark)
+    { return juce::Colour (mark > 0 ? 0xffc8321eu : 0xff2a2218u); };
+    // Every tick first, then the numbers: on a small dial a number reaches down among the next
+    // marks' ticks, which would otherwise be drawn through its figures.
     for (const int mark : vuMarks)
     {
         const auto dir = direction (vuAngle ((float) mark));
-        const auto colour = juce::Colour (mark > 0 ? 0xffc8321eu : 0xff2a2218u);
-        g.setColour (colour);
+        g.setColour (markColour (mark));
         g.drawLine (juce::Line<float> (pivot + dir * (0.86f * radius), pivot + dir * (0.93f * radius)), 1.0f);
+    }
+    for (const int mark : vuMarks)
+    {
         if (std::find (numbers.begin(), numbers.end(), mark) == numbers.end())
             continue;
+        const auto dir = direction (vuAngle ((float) mark));
+        const auto colour = markColour (mark);
         const auto at = pivot + dir * (1.03f * radius) + juce::Point<float> (-11.0f, -5.0f);
         // The number stands on the scale: a plate of the face's colour lets the arc pass under
         // it rather than through its figures.

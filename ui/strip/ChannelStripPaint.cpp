@@ -532,7 +532,30 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
 
     auto groupLines = [&] (int d)
     {
-        g.drawLine (0.0f, (float) (d + 5), (float) (W - 1), (float) (d + 5), 2.0f);
+        // The top line passes a section's caption by, as the caption's own rules do: an inner
+        // stack's line lies at the height of the top section's caption.
+        const auto top = d + 5;
+        constexpr int captionInkTop = 3, captionInkBottom = 11; // the caption's figures in its 14-px band
+        int gapStart = 0, gapEnd = 0;
+        for (const int section : { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10 })
+        {
+            const auto area = sectionArea (section);
+            const auto caption = sectionCaption (section);
+            if (! present (area) || caption.isEmpty() || top + 1 < area.getY() + captionInkTop || top - 1 > area.getY() + captionInkBottom)
+                continue;
+            const auto room = headingTitleRoom (section);
+            const auto tw = std::min ((int) std::ceil (textWidth (boldFont (9.0f), readableTitle (caption))), room.getWidth());
+            gapStart = room.getCentreX() - (tw + 8) / 2;
+            gapEnd = room.getCentreX() + (tw + 8) / 2;
+            break;
+        }
+        if (gapEnd > gapStart)
+        {
+            g.drawLine (0.0f, (float) top, (float) std::max (gapStart, 0), (float) top, 2.0f);
+            g.drawLine ((float) std::min (gapEnd, W - 1), (float) top, (float) (W - 1), (float) top, 2.0f);
+        }
+        else
+            g.drawLine (0.0f, (float) top, (float) (W - 1), (float) top, 2.0f);
         g.drawLine (0.0f, (float) (yb - d - 1), (float) (W - 1), (float) (yb - d - 1), 2.0f);
     };
     const juce::PathStrokeType bracketStroke (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
@@ -585,19 +608,6 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.setColour (juce::Colours::white);
         g.setFont (plainFont (10.0f));
         g.drawText ("+" + juce::String (count), r, juce::Justification::centred, true);
-    };
-    auto topCaptionBox = [this]
-    {
-        int top = -1;
-        for (int section = 0; section < 8; ++section)
-            if (present (sectionArea (section)) && (top < 0 || sectionArea (section).getY() < sectionArea (top).getY()))
-                top = section;
-        if (top < 0)
-            return Rect();
-        const auto area = sectionArea (top);
-        const auto room = top <= 1 && present (headingTitleRoom (top)) ? headingTitleRoom (top) : area;
-        const auto tw = (int) std::ceil (textWidth (boldFont (9.0f), readableTitle (sectionCaption (top))));
-        return Rect (room.getCentreX() - tw / 2 - 2, area.getY(), tw + 4, std::min (area.getHeight(), 14));
     };
     auto siblings = [this]
     {
@@ -669,17 +679,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
                     break;
                 }
         g.setColour (c);
-        if (d > 0)
-        {
-            // An inner stack's line would run along the top section's caption: it gives way there.
-            juce::Graphics::ScopedSaveState state (g);
-            g.excludeClipRegion (topCaptionBox());
-            groupLines (d);
-        }
-        else
-        {
-            groupLines (d);
-        }
+        groupLines (d);
         if (level.opens)
             openBracket (d);
         if (level.closes)

@@ -120,7 +120,20 @@ void ChannelStrip::RoundToggle::paintButton (juce::Graphics& g, bool highlighted
     g.setColour (juce::Colour (sectionBorder));
     g.drawEllipse (outline, 1.0f);
 
-    g.setFont (juce::Font (juce::FontOptions (getButtonText().length() == 1 ? 13.0f : 9.0f, juce::Font::bold)));
+    // A letter in a small key is set smaller until its figure clears the ring (a 13-point "M"
+    // reaches into the ring of a 14-pixel key).
+    auto font = juce::Font (juce::FontOptions (getButtonText().length() == 1 ? 13.0f : 9.0f, juce::Font::bold));
+    const auto ringInside = 0.5f * std::min (outline.getWidth(), outline.getHeight()) - 1.0f;
+    for (int step = 0; step < 8 && ringInside > 0.0f && getButtonText().length() == 1; ++step)
+    {
+        juce::GlyphArrangement figure;
+        figure.addLineOfText (font, getButtonText(), 0.0f, 0.0f);
+        const auto ink = figure.getBoundingBox (0, -1, true);
+        if (std::hypot (0.5f * ink.getWidth(), 0.5f * ink.getHeight()) <= ringInside)
+            break;
+        font = font.withHeight (font.getHeight() - 0.5f);
+    }
+    g.setFont (font);
     g.setColour (getToggleState() ? juce::Colours::black : juce::Colour (textNormal));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
 

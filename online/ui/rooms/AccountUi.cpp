@@ -97,8 +97,17 @@ void Row::paintButton (juce::Graphics& g, bool highlighted, bool down)
     if (statusDot >= grey && statusDot <= green)
     {
         const juce::uint32 dots[] = { textDim, meterYellow, meterGreen };
-        g.setColour (themed (dots[statusDot]));
-        g.fillEllipse (11.0f, (float) (h - 8) / 2.0f, 8.0f, 8.0f);
+        const auto dot = themed (dots[statusDot]);
+        const juce::Rectangle<float> lamp (11.0f, (float) (h - 8) / 2.0f, 8.0f, 8.0f);
+        g.setColour (dot);
+        g.fillEllipse (lamp);
+        // The dot keeps its state's colour; its rim stands out from whatever the row lies on
+        // (the panel in either of its styles, or the row's hover and pressed fills), as an
+        // icon needs, with a margin for the pixels the rim shares with the dot.
+        const juce::Colour grounds[] = { themed (topbarBg), findColour (juce::PopupMenu::backgroundColourId).withAlpha ((juce::uint8) 0xff),
+                                         themed (::buttonHover), themed (::buttonDown) };
+        g.setColour (readableOnAll (dot, grounds, captionTextContrast + 1.0));
+        g.drawEllipse (lamp.reduced (0.7f), 1.4f);
         text = { 28, 0, juce::jmax (0, w - 38), h };
     }
     g.setFont (ZantuLook::font (14.0f, "Regular"));

@@ -1,3 +1,4 @@
+#include "ui/look/TextsOverVeil.h"
 #include "ui/look/Themes.h"
 
 #include "tests/ui/look/LookFixture.h"
@@ -339,12 +340,14 @@ TEST_F (Combos, slotMarksStackInOrderAndTheCountShows)
     EXPECT_TRUE (near (openImage.getPixelAt (arrowPixel.x, arrowPixel.y), juce::Colour (textNormal), 30));
     EXPECT_TRUE (near (openImage.getPixelAt (60, 0), sel.brighter (0.2f), 50));
 
-    // "fxOpen" + "slotSel": the selection fill and outline come last, over the arrow too.
+    // "fxOpen" + "slotSel": the selection fill and outline come over the box, and the arrow
+    // over them (under the fill it stood at 1.3-2.5:1 in most themes): the arrow's pixel is
+    // the arrow's colour, not tinted.
     auto both = makeBox ({ { "fxOpen", true }, { "slotSel", true } });
     const auto bothImage = draw (*both);
-    const auto arrowTinted = bothImage.getPixelAt (arrowPixel.x, arrowPixel.y);
-    EXPECT_FALSE (near (arrowTinted, juce::Colour (textNormal), 30));
-    EXPECT_TRUE (near (arrowTinted, juce::Colour (textNormal).overlaidWith (sel.withAlpha ((juce::uint8) 0x73)), 30));
+    const auto arrowOnTop = bothImage.getPixelAt (arrowPixel.x, arrowPixel.y);
+    EXPECT_FALSE (near (arrowOnTop, juce::Colour (textNormal).overlaidWith (sel.withAlpha ((juce::uint8) 0x73)), 30));
+    EXPECT_TRUE (near (arrowOnTop, ZantuLook::readableOnCombo (*both, juce::Colour (textNormal), 4.0), 30));
     EXPECT_TRUE (near (bothImage.getPixelAt (60, 0), sel.brighter (0.4f), 50));
 
     // "slotOff": a dark veil over the whole box.
@@ -363,6 +366,37 @@ TEST_F (Combos, slotMarksStackInOrderAndTheCountShows)
     const auto nanImage = draw (*notANumber);
     EXPECT_EQ (countNear (nanImage, countColour, 40), 0);
     EXPECT_TRUE (near (middle (nanImage), middle (plainImage), 1));
+}
+
+// A panel veiled over (a bypassed effect) gets its choosers' arrows back over the veil, where
+// each chooser lies among the panel's children (they stayed under it at about 2:1), and what is
+// painted after it lands where it is asked to (the texts' pass moves the context's origin).
+TEST_F (Combos, aVeiledPanelsChooserArrowsArePutBackWhereTheChoosersAre)
+{
+    juce::Component panel, holder;
+    panel.setSize (200, 60);
+    holder.setBounds (20, 10, 170, 40);
+    panel.addAndMakeVisible (holder);
+    auto box = makeBox();
+    box->setTopLeftPosition (40, 0);
+    holder.addAndMakeVisible (*box);
+    const juce::Colour veil (0x9e000000);
+    const auto image = paint (220, 80, [&] (juce::Graphics& g)
+                              {
+                                  {
+                                      juce::Graphics::ScopedSaveState at (g);
+                                      g.setOrigin ({ 10, 5 });
+                                      panel.paintEntireComponent (g, true);
+                                  }
+                                  g.setColour (veil);
+                                  g.fillRect (10, 5, 200, 60);
+                                  paintTextsOverVeil (g, panel, { 10, 5 }, veil);
+                                  g.setColour (juce::Colours::red);
+                                  g.fillRect (0, 0, 2, 2); });
+    // The box lies at (60, 10) in the panel, the panel at (10, 5): the arrow's middle at (181, 27).
+    const auto arrow = image.getPixelAt (181, 27), ground = image.getPixelAt (150, 27);
+    EXPECT_GT (colourContrast (arrow, ground), 3.0) << arrow.toDisplayString (true) << " on " << ground.toDisplayString (true);
+    EXPECT_EQ (image.getPixelAt (0, 0), juce::Colours::red);
 }
 
 TEST_F (Combos, recessedBoxesGoDarkOnlyOnANearlyBlackMixerArea)

@@ -194,10 +194,10 @@ TEST_F (Paint, nestedStacksPastTheThirdLevelShareDepthTwelve)
     const auto image = render (s);
     const auto grey = juce::Colour (0xff7a7a80);
     for (auto y : { 5, 9, 13, 17 })
-        EXPECT_EQ (px (image, 20, y), grey) << y;
-    EXPECT_NE (px (image, 20, 21), grey);
-    // The inner lines give way over the top section's caption, which they ran along the tops of;
-    // the outer one runs above it whole.
+        EXPECT_EQ (px (image, 12, y), grey) << y;
+    EXPECT_NE (px (image, 12, 21), grey);
+    // The lines at the height of the top section's caption pass it by rather than run
+    // through its letters; the outermost one lies above it.
     EXPECT_EQ (px (image, 50, 5), grey);
     for (auto y : { 9, 13 })
         EXPECT_NE (px (image, 50, y), grey) << y;
