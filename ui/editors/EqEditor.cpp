@@ -559,13 +559,11 @@ void EqGraph::drawNode (juce::Graphics& g, int band, const EqDisplayModel& model
     {
         // An unused band's letters are dimmed with its ring on the node's dark. Drawn small, the
         // letters cover the whole node, whose dark and the well around it leave no colour that
-        // reads: the node is its ring alone there, its letters in the scale's colour on the well.
+        // reads: the node is filled with the well's own colour there (the curve still passes
+        // under it), its letters in the scale's colour.
         const bool small = drawnBelowItsSize (g);
-        if (! small)
-        {
-            g.setColour (juce::Colour (0xFF26262A));
-            g.fillEllipse (circle);
-        }
+        g.setColour (small ? juce::Colour (meterBg) : juce::Colour (0xFF26262A));
+        g.fillEllipse (circle);
         g.setColour (c.withAlpha ((juce::uint8) 0x8C));
         g.drawEllipse (circle, 1.2f);
         label = small ? readableOn (juce::Colour (textDim), juce::Colour (meterBg), 7.0) : c.withAlpha ((juce::uint8) 0xB2);
