@@ -403,6 +403,25 @@ double restingThreadsOverOneBusyThread (int threads, double busyShare, double se
     return restingBlocks > 0 && busyPerBlock > 0.0 ? total / (double) restingBlocks / busyPerBlock : 0.0;
 }
 
+using InsertMaker = int (*) (std::unique_ptr<InsertEffect>&);
+
+/** Adds audio channel index to the rig with one insert from each maker, in order (a maker that
+    makes nothing leaves its slot empty), the rig owning the effects. */
+void addChannelWithInserts (BenchRig& rig, int index, const std::array<InsertMaker, numInserts>& makers)
+{
+    auto& c = rig.addAudioChannel (index);
+    for (int k = 0; k < numInserts; ++k)
+    {
+        std::unique_ptr<InsertEffect> fx;
+        makers[(size_t) k](fx);
+        if (fx == nullptr)
+            continue;
+        c.setInsert (k, fx.get());
+        rig.effects.push_back (std::move (fx));
+    }
+    rig.registerChannel (c);
+}
+
 /** The serial engine alone with compressor, EQ, reverb and delay on each channel into
     Master 1, its blocks rendered back to back on one thread. */
 struct SerialFourEffects
@@ -412,22 +431,8 @@ struct SerialFourEffects
 
     explicit SerialFourEffects (int channels) : numChannels (channels)
     {
-        using Maker = int (*) (std::unique_ptr<InsertEffect>&);
-        const std::array<Maker, numInserts> makers { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay };
         for (int i = 0; i < numChannels; ++i)
-        {
-            auto& c = rig.addAudioChannel (i);
-            for (int k = 0; k < numInserts; ++k)
-            {
-                std::unique_ptr<InsertEffect> fx;
-                makers[(size_t) k](fx);
-                if (fx == nullptr)
-                    continue;
-                c.setInsert (k, fx.get());
-                rig.effects.push_back (std::move (fx));
-            }
-            rig.registerChannel (c);
-        }
+            addChannelWithInserts (rig, i, { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay });
         rig.start (0);
         for (auto& fx : rig.effects)
             fx->messageThreadTick();
@@ -558,21 +563,7 @@ std::array<double, 6> coldRecordCost (int numChannels, double seconds, const std
 {
     BenchRig rig;
     for (int i = 0; i < numChannels; ++i)
-    {
-        auto& c = rig.addAudioChannel (i);
-        using Maker = int (*) (std::unique_ptr<InsertEffect>&);
-        const Maker makers[numInserts] = { &createCompressor, &createEqEffect, &createGate, &createSaturator };
-        for (int k = 0; k < numInserts; ++k)
-        {
-            std::unique_ptr<InsertEffect> fx;
-            makers[k](fx);
-            if (fx == nullptr)
-                continue;
-            c.setInsert (k, fx.get());
-            rig.effects.push_back (std::move (fx));
-        }
-        rig.registerChannel (c);
-    }
+        addChannelWithInserts (rig, i, { &createCompressor, &createEqEffect, &createGate, &createSaturator });
     rig.start (0);
     for (auto& fx : rig.effects)
         fx->messageThreadTick();
