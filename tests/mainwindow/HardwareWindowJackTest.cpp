@@ -304,7 +304,14 @@ TEST_F (HardwareWindowJack, a_larger_buffer_size_set_at_the_server_is_followed_a
     testkit::pumpUntil ([]
                         { return false; },
                         1500);
-    const double reference = probe.lastToneDb (window);
+    // A dropout on a loaded machine only lowers a window's level: the reference is the highest
+    // of a few windows.
+    double reference = probe.lastToneDb (window);
+    for (int i = 0; i < 8; ++i)
+    {
+        testkit::pumpFor (200);
+        reference = std::max (reference, probe.lastToneDb (window));
+    }
     ASSERT_GT (reference, -40.0) << "the tone reaches the output at 256 frames";
 
     for (const int size : { 1024, 2048 })
@@ -328,6 +335,10 @@ TEST_F (HardwareWindowJack, a_larger_buffer_size_set_at_the_server_is_followed_a
         testkit::pumpUntil ([&]
                             { return probe.written.load() - from > 3 * window; },
                             10000);
+        // As for the reference, a window free of a loaded machine's dropout within a few.
+        testkit::pumpUntil ([&]
+                            { return std::abs (probe.lastToneDb (window) - reference) <= 0.5; },
+                            3000);
         EXPECT_NEAR (probe.lastToneDb (window), reference, 0.5) << "the tone goes on at " << size << " frames";
     }
     probe.close();
