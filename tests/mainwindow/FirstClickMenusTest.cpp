@@ -34,6 +34,21 @@ bool closeMenus()
                                5000);
 }
 
+/** The program's own window, titled by the window manager as the application makes it, with
+    the menu bar and the title-drag watch the application installs, shown at the mixer's place. */
+struct MainFrame : juce::DocumentWindow
+{
+    explicit MainFrame (MainComponent& main) : juce::DocumentWindow ("Zantu Mix", juce::Colours::black, 0)
+    {
+        setUsingNativeTitleBar (true);
+        setContentNonOwned (&main, false);
+        SettledMenuBar::install (*this, main.getMenuBarModel(), MainComponent::menuBarHeight);
+        TitleDragWatch::install();
+        setBounds (0, 40, 1000, 760);
+        setVisible (true);
+    }
+};
+
 /** The window holds the X focus and the framework takes it as the active window. */
 bool holdsTheFocus (const juce::TopLevelWindow& window)
 {
@@ -123,14 +138,7 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
         ASSERT_TRUE (openbox->isRunning());
     }
     main = std::make_unique<MainComponent>();
-    // The program's own window, titled by the window manager as the application makes it.
-    juce::DocumentWindow frame ("Zantu Mix", juce::Colours::black, 0);
-    frame.setUsingNativeTitleBar (true);
-    frame.setContentNonOwned (main.get(), false);
-    SettledMenuBar::install (frame, main->getMenuBarModel(), MainComponent::menuBarHeight);
-    TitleDragWatch::install();
-    frame.setBounds (0, 40, 1000, 760);
-    frame.setVisible (true);
+    MainFrame frame (*main);
     ASSERT_TRUE (bringToFocus (frame));
     main->showRecorder (true);
     ASSERT_NE (main->recorderWindow, nullptr);
@@ -215,13 +223,7 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
         ASSERT_TRUE (openbox->isRunning());
     }
     main = std::make_unique<MainComponent>();
-    juce::DocumentWindow frame ("Zantu Mix", juce::Colours::black, 0);
-    frame.setUsingNativeTitleBar (true);
-    frame.setContentNonOwned (main.get(), false);
-    SettledMenuBar::install (frame, main->getMenuBarModel(), MainComponent::menuBarHeight);
-    TitleDragWatch::install();
-    frame.setBounds (0, 40, 1000, 760);
-    frame.setVisible (true);
+    MainFrame frame (*main);
     ASSERT_TRUE (bringToFocus (frame));
     auto* strip = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (strip, nullptr);
@@ -283,13 +285,7 @@ TEST_F (FirstClickMenus, escapeAfterAMenuAnotherProgramClosedLeavesTheMediaWindo
     xdesktop::Openbox openbox;
     ASSERT_TRUE (openbox.isRunning());
     main = std::make_unique<MainComponent>();
-    juce::DocumentWindow frame ("Zantu Mix", juce::Colours::black, 0);
-    frame.setUsingNativeTitleBar (true);
-    frame.setContentNonOwned (main.get(), false);
-    SettledMenuBar::install (frame, main->getMenuBarModel(), MainComponent::menuBarHeight);
-    TitleDragWatch::install();
-    frame.setBounds (0, 40, 1000, 760);
-    frame.setVisible (true);
+    MainFrame frame (*main);
     main->showRecorder (true);
     ASSERT_NE (main->recorderWindow, nullptr);
     auto& media = *main->recorderWindow;
@@ -428,14 +424,8 @@ TEST_F (FirstClickMenus, ctrlFOpensFindChannelAfterAPauseWithoutInput)
     xdesktop::Openbox openbox;
     ASSERT_TRUE (openbox.isRunning());
     main = std::make_unique<MainComponent>();
-    juce::DocumentWindow frame ("Zantu Mix", juce::Colours::black, 0);
-    frame.setUsingNativeTitleBar (true);
-    frame.setContentNonOwned (main.get(), false);
-    SettledMenuBar::install (frame, main->getMenuBarModel(), MainComponent::menuBarHeight);
-    TitleDragWatch::install();
+    MainFrame frame (*main);
     frame.addKeyListener (main.get());
-    frame.setBounds (0, 40, 1000, 760);
-    frame.setVisible (true);
     ASSERT_TRUE (bringToFocus (frame));
     ASSERT_TRUE (heldStill (frame));
     const auto findChannelOpen = []
