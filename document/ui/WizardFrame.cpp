@@ -100,9 +100,13 @@ WizardFrame::WizardFrame (const juce::String& accessibleTitle, int width, int he
     setTitle (accessibleTitle);
     setSize (width, height);
     contentWidth = width - 244;
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
-WizardFrame::~WizardFrame() = default;
+WizardFrame::~WizardFrame()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
 
 void WizardFrame::layoutColumn()
 {
@@ -143,6 +147,14 @@ bool WizardFrame::keyPressed (const juce::KeyPress& key)
 void WizardFrame::parentHierarchyChanged()
 {
     if (isShowing())
+        focusFirstField();
+}
+
+void WizardFrame::globalFocusChanged (juce::Component* focused)
+{
+    // The window takes the focus itself when its peer gains it with nothing inside focused yet:
+    // the page's first try came before the window was mapped, so the field takes it now.
+    if (focused != nullptr && focused != this && focused == getTopLevelComponent() && isShowing())
         focusFirstField();
 }
 

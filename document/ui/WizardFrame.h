@@ -41,7 +41,8 @@ std::vector<std::pair<juce::Rectangle<int>, juce::Rectangle<int>>> summaryRowBox
     coordinates; their parent is the wizard. */
 juce::Colour readableOnCard (juce::Colour colour, double minRatio, const juce::Component& cards, juce::Rectangle<int> textArea, juce::Colour tint);
 
-class WizardFrame : public juce::Component
+class WizardFrame : public juce::Component,
+                    private juce::FocusChangeListener
 {
 public:
     static constexpr int contentLeft = 220;
@@ -97,7 +98,8 @@ protected:
     virtual void paintPage (juce::Graphics&) {}
 
     /** Gives the keyboard focus to the page's first field: when the parent chain changes while
-        the wizard shows, and once its dialog has opened. */
+        the wizard shows, once its dialog has opened, and whenever the dialog window itself takes
+        the focus (a window mapped late takes it only after the first try). */
     virtual void focusFirstField() { grabKeyboardFocus(); }
 
     /** Stores the content column for a width; the page's resized calls it first. */
@@ -120,6 +122,7 @@ protected:
 
 private:
     void paintSummary (juce::Graphics& g) const;
+    void globalFocusChanged (juce::Component* focused) override;
 
     int contentX = contentLeft;
     int contentWidth = 0;

@@ -323,3 +323,27 @@ TEST (NewSceneWizard, returnInANameFieldCreatesAfterTheDialogAndEscapeInAPortFie
     EXPECT_EQ (created, nullptr);
     EXPECT_EQ (received.name, "Encore");
 }
+
+TEST (NewSceneWizard, theFirstFieldTakesTheFocusWhenTheDialogWindowGainsItLate)
+{
+    // A window mapped after the page's first try gains the focus itself, with nothing inside it
+    // focused: the name field then takes it over.
+    auto wizard = std::make_unique<NewSceneWizard> (sampleInfo(), [] (const NewSceneRequest&) {});
+    juce::Component::SafePointer<NewSceneWizard> page (wizard.get());
+    WizardFrame::launch (std::move (wizard), "New Scene", nullptr);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return page != nullptr && page->nameEditor.hasKeyboardFocus (false); },
+                                     10000));
+    juce::Component::SafePointer<juce::Component> window (page->getTopLevelComponent());
+    ASSERT_NE (window.getComponent(), page.getComponent());
+    window->grabKeyboardFocus();
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return page != nullptr && page->nameEditor.hasKeyboardFocus (false); },
+                                     10000))
+        << "the name field takes the focus back from its window";
+    if (page != nullptr)
+        WizardFrame::endEnclosingDialog (*page);
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return window == nullptr; },
+                                     10000));
+}
