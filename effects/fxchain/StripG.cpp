@@ -464,7 +464,7 @@ private:
         set (kindGate, gate.release, getParam (pExpRelease));
         set (kindGate, gate.attack, getParam (pExpAttack));
 
-        // 6. Compressor.
+        // 4. Compressor.
         constexpr float ratios[3] = { 2.0f, 4.0f, 10.0f };
         const float ratioChoice = getParam (pCompRatio);
         const int choice = std::isfinite (ratioChoice) ? juce::jlimit (0, 2, (int) std::lround (ratioChoice)) : 1;
@@ -477,18 +477,18 @@ private:
         set (kindCompressor, comp.release, release);
         set (kindCompressor, comp.makeup, getParam (pCompMakeup));
 
-        // 7. Limiter.
+        // 5. Limiter.
         set (kindLimiter, limCeiling, getParam (pLimCeiling));
         set (kindLimiter, limRelease, getParam (pLimRelease));
 
-        // 8. Voice Denoise.
+        // 6. Voice Denoise.
         set (kindVoiceDenoise, dns.amount, getParam (pDnsAmount));
         set (kindVoiceDenoise, dns.range, getParam (pDnsRange));
         set (kindVoiceDenoise, dns.attack, getParam (pDnsAttack));
         set (kindVoiceDenoise, dns.release, getParam (pDnsRelease));
         set (kindVoiceDenoise, dns.latency, getParam (pDnsLatency));
 
-        // 9. Noise learning.
+        // 7. Noise learning.
         if (auto* denoise = core.createdEffect (kindVoiceDenoise); denoise != nullptr && dns.learn >= 0)
         {
             const bool learnOn = getParam (pDnsLearn) > 0.5f;
@@ -519,14 +519,14 @@ private:
             }
         }
 
-        // 10. De-esser.
+        // 8. De-esser.
         set (kindDeEsser, deEsser.frequency, getParam (pDesFreq));
         set (kindDeEsser, deEsser.threshold, getParam (pDesThresh));
         set (kindDeEsser, deEsser.range, getParam (pDesRange));
         set (kindDeEsser, deEsser.mode, getParam (pDesMode));
         set (kindDeEsser, deEsser.listen, getParam (pDesListen));
 
-        // 11. EQ bands 1..4 (On, Freq, Gain, Q, shape); bands 5, 6 and the pass filters off.
+        // 9. EQ bands 1..4 (On, Freq, Gain, Q, shape); bands 5, 6 and the pass filters off.
         auto band = [this] (int b, float gainDb, float freqHz, float q, float shape)
         {
             auto& links = eqBands[(size_t) b];

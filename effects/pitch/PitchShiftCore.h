@@ -99,7 +99,7 @@ public:
     void stopVoice (int v) noexcept { voices[(size_t) v].active = false; }
     bool isVoiceActive (int v) const noexcept { return voices[(size_t) v].active; }
 
-    /** Steps 1-2 of the per-block cycle: pushes a chunk of mono input in pieces
+    /** The analysis half of the per-block cycle: pushes a chunk of mono input in pieces
         that end at hop boundaries and calls onFrame (Frame&) after each frame
         analysis, so the owner can write the frame's shifts. */
     template <typename OnFrame>
@@ -119,7 +119,7 @@ public:
         }
     }
 
-    /** Steps 3-4 of the per-block cycle, after analyseChunk of a chunk whose
+    /** The synthesis half of the per-block cycle, after analyseChunk of a chunk whose
         first sample had input count chunkStart: places the marks, renders and
         reads voices 0 .. voicesInUse - 1 into outputs[v] (inputCount -
         chunkStart samples each) and stops the other voices. */

@@ -549,19 +549,20 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
 void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int n)
 {
-    // 8. Pad voices.
+    // Pad voices, into the pads' bus.
     const uint64_t t0 = nowTicks();
     padsBus.clear (0, n);
     renderPadVoices (n);
 
-    // 9. - 12. Sources that are not device inputs.
+    // Sources that are not device inputs: the room, the media input and captured applications.
     sinkTouched.fill (0);
     roomTouched = false;
     pullRoom (n);
     readMediaInput (n);
     readCapturedApplications (n);
 
-    // 13. Masters and Groups.
+    // Masters and Groups: how many Masters there are, whether any channel is soloed, and
+    // their buses cleared.
     masterCount = 1;
     bool anyMaster = false;
     bool soloActive = false;
@@ -580,7 +581,7 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     for (auto& g : groupBus)
         g.clear();
 
-    // 14. Double summing and accumulator bookkeeping.
+    // Double summing and accumulator bookkeeping.
     doubleSumming = ProgramFlags::processing64.load (std::memory_order_relaxed);
     masterTouched.fill (0);
     groupTouched.fill (0);
@@ -589,7 +590,7 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     sumAccumUsed = 0;
     sumAccumBlock = n;
 
-    // 15. Player outputs that go to the device, served after the Masters.
+    // Player outputs that go to the device, served after the Masters.
     std::array<int32_t, numPlayerOutputs> devicePlayerOuts {};
     int numDevicePlayerOuts = 0;
     for (auto& idRef : playerOutIds)
@@ -599,7 +600,7 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
             devicePlayerOuts[(size_t) numDevicePlayerOuts++] = id;
     }
 
-    // 16. Sum buses written in the previous block.
+    // Sum buses written in the previous block are cleared.
     const bool sumsClear = sumBuses.hasBeenCleared();
     for (int s = 1; s <= numSumBuses; ++s)
     {
@@ -613,7 +614,7 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
         sumTouched[(size_t) s] = 0;
     }
 
-    // 17. Player outputs into buses, before any channel runs.
+    // Player outputs into buses, before any channel runs.
     for (auto& idRef : playerOutIds)
     {
         const int32_t id = idRef.load (std::memory_order_relaxed);
@@ -633,12 +634,12 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
         mixIntoTarget (id, false, n, outputs, numOutputs, 1.0f, 1.0f, 0);
     }
 
-    // 18. - 20.
+    // The block's number, and the time taken so far.
     ++blockCounter;
     const uint64_t t1 = nowTicks();
     preMicros = ticksToMicros (t1 - t0);
 
-    // 21. Non-Master channels. Each channel's routing and keys are read once for the whole
+    // Non-Master channels. Each channel's routing and keys are read once for the whole
     // block; a channel runs on the workers only when they are the ones the order was built
     // from (a change not in the order yet could put a bus writer in the wave of its reader,
     // or a key source in the wave of the effect keyed by it).
@@ -652,12 +653,12 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     const uint64_t t2 = nowTicks();
     channelsMicros = ticksToMicros (t2 - t1);
 
-    // 22. Masters.
+    // Masters, then the tails of removed Masters.
     masterStartTicks = t2;
     renderMasters (b, anyMaster);
     renderChannelTails (b, true);
 
-    // 23. Player outputs to device channels.
+    // Player outputs to device channels.
     if (numDevicePlayerOuts > 0 && ! mediaBus.hasBeenCleared())
     {
         const float* mediaL = mediaBus.getReadPointer (0);
@@ -691,7 +692,9 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
         }
     }
 
-    // 24. - 30.
+    // After the mix: the scene fade of the device outputs, recording into pads, the recorder's
+    // taps, the room's send, the output router's sinks, the key delays, and the effects removed
+    // from channels, which ring out or are handed over.
     applySceneFade (outputs, numOutputs, n);
     capturePads (n);
     feedRecorderTaps (n);
@@ -711,7 +714,7 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
             nonFiniteOutputCount.fetch_add (1, std::memory_order_relaxed);
         }
 
-    // 31.
+    // The Masters' time.
     masterMicros = ticksToMicros (nowTicks() - t2);
     masterStartTicks = 0;
 }

@@ -76,7 +76,7 @@ bool AudioEngine::processChannelGain (EngineChannel& c, int n, bool mute, float*
     if (c.phaseInvert.load (std::memory_order_relaxed))
         g1 = -g1;
 
-    // 3. - 5. Pan target, smoothing coefficient, distance.
+    // 3. Pan target, smoothing coefficient, distance.
     std::array<float, 4> target {};
     const auto& matrix = c.panMatrix[c.panMatrixIndex != 0 ? 1 : 0];
     for (size_t k = 0; k < 4; ++k)
@@ -98,7 +98,7 @@ bool AudioEngine::processChannelGain (EngineChannel& c, int n, bool mute, float*
     const float g0 = c.faderGainCurrent;
     const float step = (g1 - g0) / (float) n;
 
-    // 6. Mixing into the stage scratch.
+    // 4. Mixing into the stage scratch.
     const float* L = hasL ? bufL : nullptr;
     const float* R = c.monoSource ? L : (hasR ? bufR : nullptr);
     const bool settled = ! (d > 1.0e-5f);
@@ -145,7 +145,7 @@ bool AudioEngine::processChannelGain (EngineChannel& c, int n, bool mute, float*
     }
     c.faderGainCurrent = g1;
 
-    // 7. Aux publishing.
+    // 5. Aux publishing.
     if (c.type.load (std::memory_order_relaxed) == RoutingIds::auxChannel && c.auxOutL.size() >= (size_t) n && c.auxOutR.size() >= (size_t) n)
     {
         std::copy_n (outL, n, c.auxOutL.data());
@@ -153,7 +153,7 @@ bool AudioEngine::processChannelGain (EngineChannel& c, int n, bool mute, float*
         c.auxOutStamp = blockCounter;
     }
 
-    // 8. Meters. Read across threads: the post-fader tap peakL/R is raised here with a relaxed
+    // 6. Meters. Read across threads: the post-fader tap peakL/R is raised here with a relaxed
     // load and store, and the strip's tick takes it with exchange (0.0f) (ChannelStrip::syncMeters),
     // so a peak raised between two ticks shows on the next; the input and pre-fader taps are
     // published the same way by the input stage (ChannelChain.cpp), the filter followers'
@@ -182,7 +182,7 @@ bool AudioEngine::processChannelGain (EngineChannel& c, int n, bool mute, float*
 void AudioEngine::processChannelSends (EngineChannel& c, int n, bool blockMuted, int sendMode, const float* outL, const float* outR,
                                        float* const* outputs, int numOutputs)
 {
-    // 9. Monitor.
+    // 1. Monitor.
     if (monitorChannel.load (std::memory_order_relaxed) == &c)
     {
         const bool monoMaster =
@@ -190,7 +190,7 @@ void AudioEngine::processChannelSends (EngineChannel& c, int n, bool blockMuted,
         runMonitor (outL, outR, monoMaster, n);
     }
 
-    // 10. Sends.
+    // 2. Sends.
     const float* bufR = c.bufR.data();
     const bool hasL = c.hasL && c.bufL.size() >= (size_t) n;
     const bool hasR = c.hasR && ! c.monoSource && c.bufR.size() >= (size_t) n;

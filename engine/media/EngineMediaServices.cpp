@@ -1,7 +1,7 @@
-// The steps of the callback through which audio leaves the mix outside the
-// channels: the scene fade of the device outputs (step 24), the
-// retrospective ring from a chosen source and the recording taps (step 26),
-// the output-router feed (step 28) and the monitor copy with its tempo
+// The parts of the callback through which audio leaves the mix outside the
+// channels, after the Masters have run: the scene fade of the device
+// outputs, the retrospective ring from a chosen source and the recording
+// taps, the output-router feed, and the monitor copy with its tempo
 // analysis (from the fader stage); plus the message-thread operations that
 // prepare and install them. The retrospective ring's Master 1 copy is taken
 // in renderMasters.

@@ -1,4 +1,4 @@
-// Media input (callback step 11): the player's stream or an in-memory take
+// Media input, read before any channel runs: the player's stream or an in-memory take
 // read at the device rate into the media bus, with the seek request, the
 // end of the source, 256-frame start and stop fades, the volume and
 // automatic-gain smoothing, the media peaks and the published position.

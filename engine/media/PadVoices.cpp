@@ -1,4 +1,5 @@
-// Sample-pad voices (callback step 8) and recording into a pad (step 25).
+// Sample-pad voices, the first part of each block, and recording into a pad
+// from the mix, after the Masters.
 // Audio thread; no allocation, no lock.
 //
 // Kit values come from the user interface and from kit files, so a voice

@@ -392,7 +392,7 @@ void RightBar::layoutContent()
         }
     }
 
-    // 6. The meter panels share what is left; a folded one keeps its heading.
+    // 4. The meter panels share what is left; a folded one keeps its heading.
     const int each = open > 0 ? (ch - foldedMeterNeed * folded) / open - gapBelowPanel : 0;
     for (auto* panel : stacked)
     {
