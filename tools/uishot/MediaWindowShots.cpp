@@ -39,6 +39,14 @@ std::vector<int8_t> songPeaks (int pairs)
 
 /** A Player folder of twelve short generated songs, their tags in the library, and the fourth one
     loaded into the engine's media input at 1:20 of 3:45, playing. */
+/** Waits (at most 20 s) until the content's waveform maker has no song left to make. */
+void waitForWaveforms (RecorderUi::Content& content)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (! content.waveMaker.idle() && juce::Time::getMillisecondCounterHiRes() < deadline)
+        juce::Thread::sleep (10);
+}
+
 class MediaWindowShot : public juce::Component
 {
 public:
@@ -127,6 +135,10 @@ public:
             recordTake();
         content->timerCallback();
         dateNewSongs (songsBefore);
+        // The songs' waveforms are made in the background, and a row names its song's as being
+        // made until it is there: drawn once the maker is done, a busy machine shows the rows a
+        // quiet one does.
+        waitForWaveforms (*content);
         addAndMakeVisible (*content);
     }
 
@@ -325,9 +337,7 @@ std::unique_ptr<juce::Component> dropShot()
     c.table.selectRangeOfRows (5, 7);
     // The selected song's waveform is made in the background: drawn once it is there, so a busy
     // machine shows the same wave as a quiet one rather than "Making the waveform...".
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-    while (! c.waveMaker.idle() && juce::Time::getMillisecondCounterHiRes() < deadline)
-        juce::Thread::sleep (10);
+    waitForWaveforms (c);
     c.loadWaveform (c.selectedSong);
     c.songDrag = c.dragMoved = true;
     c.setStatus (tr ("Add the selected song(s) to ") + "Road Trip");
