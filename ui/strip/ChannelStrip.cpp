@@ -41,6 +41,19 @@ void post (juce::Component::SafePointer<ChannelStrip> strip, std::function<void 
                                              fn (*s); });
 }
 
+/** A new channel named, coloured and iconed as its type is by default. */
+std::shared_ptr<Channel> newChannel (int type, int index)
+{
+    auto channel = std::make_shared<Channel> (type, index);
+    channel->editIdentity ([] (ChannelModel::Identity& id)
+                           {
+                               const auto kind = id.type;
+                               id.name = ChannelStrip::defaultName (kind, id.index);
+                               id.colour = kind >= ChannelStrip::Audio && kind <= ChannelStrip::Group ? ChannelStrip::defaultColour (kind) : 0xff4a4a50;
+                               id.icon = ChannelStrip::defaultIcon (kind); });
+    return channel;
+}
+
 double filterSkew()
 {
     return std::log (0.5) / std::log ((1000.0 - 20.0) / (20000.0 - 20.0));
@@ -102,24 +115,21 @@ int ChannelStrip::defaultIcon (int type)
 }
 
 //==================================================================================================
-ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
-    : model ((int) typeIn, indexIn), muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue),
+ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn) : ChannelStrip (newChannel ((int) typeIn, indexIn)) {}
+
+ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
+    : channelHolder (std::move (channelIn)), muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue),
       armButton ("R", armColour)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    editIdentity ([] (ChannelModel::Identity& id)
-                  {
-                      const auto type = id.type;
-                      id.name = defaultName (type, id.index);
-                      id.colour = type >= Audio && type <= Group ? defaultColour (type) : 0xff4a4a50;
-                      id.icon = defaultIcon (type); });
+    jassert (channelHolder != nullptr);
     setBufferedToImage (true);
     meterOverlay.setInterceptsMouseClicks (false, false);
 
     installListRebuildHooks();
     buildChildren();
     attachSyncedControls();
-    model.addListener (this);
+    channel().model().addListener (this);
 }
 
 ChannelStrip::~ChannelStrip()
@@ -129,7 +139,7 @@ ChannelStrip::~ChannelStrip()
     // callback holds the engine lock for a whole block) before the slot pointers are cleared
     // and, with the members, the effects and the record are freed.
     JUCE_ASSERT_MESSAGE_THREAD
-    model.removeListener (this);
+    channel().model().removeListener (this);
     insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
     allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
     ++stripsMadeOrGone;
@@ -141,9 +151,9 @@ ChannelStrip::~ChannelStrip()
         learnHost.cancelLearnHook();
     for (int n = 0; n < 4; ++n)
         insertWindows[(size_t) n].reset();
-    if (programEngine != nullptr && engineRegistered)
-        programEngine->removeChannel (&engineChannel);
-    for (auto& slot : engineChannel.inserts)
+    if (programEngine != nullptr && channel().engineRegistered)
+        programEngine->removeChannel (&channel().engine());
+    for (auto& slot : channel().engine().inserts)
         slot.exchange (nullptr);
     closeNameEditor (false);
     selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
@@ -560,13 +570,13 @@ void ChannelStrip::registerWithEngine()
     auto* engine = programEngine;
     if (engine == nullptr)
         return;
-    engineChannel.type.store (type());
-    engineChannel.index.store (index());
+    channel().engine().type.store (type());
+    channel().engine().index.store (index());
     // The engine sizes the record's block buffers under its lock and requests
     // the one order update that a burst of new strips shares. It skips the
     // record until the first sync has written it and set it ready.
-    engine->addChannel (&engineChannel);
-    engineRegistered = true;
+    engine->addChannel (&channel().engine());
+    channel().engineRegistered = true;
 }
 
 juce::File ChannelStrip::presetFolder (bool instrument)
@@ -718,7 +728,7 @@ void ChannelStrip::setSendPre (int slot, bool pre)
     for (auto* s : targets)
     {
         s->sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
-        s->engineChannel.sendPre[(size_t) slot].store (pre);
+        s->channel().engine().sendPre[(size_t) slot].store (pre);
     }
 }
 
@@ -750,8 +760,8 @@ void ChannelStrip::insertSlotChanged (int slot)
     if (id <= 1)
     {
         bypassButtons[(size_t) slot].setToggleState (false, juce::dontSendNotification);
-        model.setEditorSize (slot, { 0, 0 });
-        absentPluginId[(size_t) slot] = 0;
+        channel().model().setEditorSize (slot, { 0, 0 });
+        channel().inserts().absentPluginId[(size_t) slot] = 0;
     }
     updateVisibleInsertRowsFromSlots();
     if (! insertChosenByUser[(size_t) slot])

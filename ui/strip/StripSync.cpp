@@ -78,7 +78,7 @@ void publish (Field& field, V value)
 
 void ChannelStrip::writePresetToModel()
 {
-    model.setPresetName (presetBox.getSelectedId() > 0 ? presetBox.getText() : juce::String());
+    channel().model().setPresetName (presetBox.getSelectedId() > 0 ? presetBox.getText() : juce::String());
 }
 
 void ChannelStrip::attachSyncedControls()
@@ -86,18 +86,18 @@ void ChannelStrip::attachSyncedControls()
     JUCE_ASSERT_MESSAGE_THREAD
     using Live = ChannelModel::Live;
     auto& c = synced;
-    c.fader = MirroredValue::attach (fader.getValueObject(), model, Live::fader);
-    c.hpf = MirroredValue::attach (hpfKnob.getValueObject(), model, Live::hpf);
-    c.lpf = MirroredValue::attach (lpfKnob.getValueObject(), model, Live::lpf);
-    c.mute = MirroredValue::attach (muteButton.getToggleStateValue(), model, Live::mute);
-    c.solo = MirroredValue::attach (soloButton.getToggleStateValue(), model, Live::solo);
-    c.safe = MirroredValue::attach (safeButton.getToggleStateValue(), model, Live::safe);
-    c.mono = MirroredValue::attach (monoButton.getToggleStateValue(), model, Live::mono);
-    c.inv = MirroredValue::attach (invButton.getToggleStateValue(), model, Live::inv);
-    c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue(), model, Live::input);
-    c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue(), model, Live::output);
+    c.fader = MirroredValue::attach (fader.getValueObject(), channel().model(), Live::fader);
+    c.hpf = MirroredValue::attach (hpfKnob.getValueObject(), channel().model(), Live::hpf);
+    c.lpf = MirroredValue::attach (lpfKnob.getValueObject(), channel().model(), Live::lpf);
+    c.mute = MirroredValue::attach (muteButton.getToggleStateValue(), channel().model(), Live::mute);
+    c.solo = MirroredValue::attach (soloButton.getToggleStateValue(), channel().model(), Live::solo);
+    c.safe = MirroredValue::attach (safeButton.getToggleStateValue(), channel().model(), Live::safe);
+    c.mono = MirroredValue::attach (monoButton.getToggleStateValue(), channel().model(), Live::mono);
+    c.inv = MirroredValue::attach (invButton.getToggleStateValue(), channel().model(), Live::inv);
+    c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue(), channel().model(), Live::input);
+    c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue(), channel().model(), Live::output);
     c.arm = MirroredValue::attach (armButton.getToggleStateValue(), [this] (double on)
-                                   { model.setArm (on != 0.0); });
+                                   { channel().model().setArm (on != 0.0); });
     // The chooser's text is the chosen item's by the time its id is written.
     c.preset = MirroredValue::attach (presetBox.getSelectedIdAsValue(), [this] (double)
                                       { writePresetToModel(); });
@@ -105,34 +105,34 @@ void ChannelStrip::attachSyncedControls()
     // setLevel, a restore), as a value source would.
     const auto mirrorLevel = [this] (SendLevelKnob& knob, Live control, int slot)
     {
-        model.setLive (control, slot, knob.getLevel());
+        channel().model().setLive (control, slot, knob.getLevel());
         knob.onValueChange = [this, control, slot] (float levelDb)
-        { model.setLive (control, slot, levelDb); };
+        { channel().model().setLive (control, slot, levelDb); };
     };
     mirrorLevel (gainKnob, Live::inputGain, 0);
     // The pan control's values tell of every write, whoever writes them.
-    model.setLive (Live::pan, 0, panKnob.pan);
-    model.setLive (Live::panWidth, 0, panKnob.width);
-    model.setLive (Live::panMode, 0, panKnob.widthMode ? 1.0 : 0.0);
+    channel().model().setLive (Live::pan, 0, panKnob.pan);
+    channel().model().setLive (Live::panWidth, 0, panKnob.width);
+    channel().model().setLive (Live::panMode, 0, panKnob.widthMode ? 1.0 : 0.0);
     panKnob.pan.onWrite = [this] (float v)
-    { model.setLive (Live::pan, 0, v); };
+    { channel().model().setLive (Live::pan, 0, v); };
     panKnob.width.onWrite = [this] (float v)
-    { model.setLive (Live::panWidth, 0, v); };
+    { channel().model().setLive (Live::panWidth, 0, v); };
     panKnob.widthMode.onWrite = [this] (bool on)
-    { model.setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
+    { channel().model().setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
     for (int k = 0; k < 4; ++k)
     {
         const auto i = (size_t) k;
-        c.insertId[i] = MirroredValue::attach (insertBoxes[i].getSelectedIdAsValue(), model, Live::insertId, k);
-        c.bypass[i] = MirroredValue::attach (bypassButtons[i].getToggleStateValue(), model, Live::bypass, k);
-        c.sendId[i] = MirroredValue::attach (sendBoxes[i].getSelectedIdAsValue(), model, Live::sendId, k);
-        c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue(), model, Live::sendPre, k);
-        c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue(), model, Live::sendMute, k);
+        c.insertId[i] = MirroredValue::attach (insertBoxes[i].getSelectedIdAsValue(), channel().model(), Live::insertId, k);
+        c.bypass[i] = MirroredValue::attach (bypassButtons[i].getToggleStateValue(), channel().model(), Live::bypass, k);
+        c.sendId[i] = MirroredValue::attach (sendBoxes[i].getSelectedIdAsValue(), channel().model(), Live::sendId, k);
+        c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue(), channel().model(), Live::sendPre, k);
+        c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue(), channel().model(), Live::sendMute, k);
         mirrorLevel (sendKnobs[i], Live::sendLevel, k);
         // A send's mute is its knob's dimmed look, and every write of it reaches the model.
-        model.setSendMuted (k, sendKnobs[i].dimmed);
+        channel().model().setSendMuted (k, sendKnobs[i].dimmed);
         sendKnobs[i].dimmed.onWrite = [this, k] (bool muted)
-        { model.setSendMuted (k, muted); };
+        { channel().model().setSendMuted (k, muted); };
     }
 }
 
@@ -183,14 +183,14 @@ std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
 void ChannelStrip::syncToEngine()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const bool removing = engineChannel.removing.load();
+    const bool removing = channel().engine().removing.load();
     std::array<ChannelStrip*, maxVcaDepth> masters {};
     int numMasters = 0;
     const bool moved = recordInputsMoved (removing, masters, numMasters);
 
     // 1.-4. The slots and their effects, unless nothing moved since a tick that found every
     // slot empty and no effect has arrived since.
-    if (moved || ! syncSeen.tick.slotsEmpty || std::any_of (insertEffects.begin(), insertEffects.end(), [] (const auto& e)
+    if (moved || ! syncSeen.tick.slotsEmpty || std::any_of (channel().effects().begin(), channel().effects().end(), [] (const auto& e)
                                                             { return e != nullptr; }))
         syncSlots (removing);
 
@@ -220,13 +220,13 @@ void ChannelStrip::syncSlots (bool removing)
         {
             const auto slot = (size_t) k;
             const int id = insertSlotId (k);
-            auto* current = insertEffects[slot].get();
+            auto* current = channel().effects()[slot].get();
             const int currentCode = current != nullptr ? current->typeCode() : 0;
             if (id <= 1)
             {
                 if (current != nullptr)
                     setInsertEffect (k, nullptr);
-                absentPluginId[slot] = 0;
+                channel().inserts().absentPluginId[slot] = 0;
             }
             else if (id == currentCode)
             {
@@ -241,12 +241,12 @@ void ChannelStrip::syncSlots (bool removing)
                     openInsertEditor (k);
                 suppressEditorOpen[slot] = false;
             }
-            else if (id == absentPluginId[slot])
+            else if (id == channel().inserts().absentPluginId[slot])
             {
                 if (current != nullptr)
                     setInsertEffect (k, nullptr);
             }
-            else if (id != pluginLoadId[slot])
+            else if (id != channel().inserts().pluginLoadId[slot])
             {
                 startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! suppressEditorOpen[slot] && k < 4);
             }
@@ -256,23 +256,23 @@ void ChannelStrip::syncSlots (bool removing)
 
     // 2.-3. Linked parameters, then the effects' own message-thread work.
     syncLinkedInsertParams();
-    for (auto& effect : insertEffects)
+    for (auto& effect : channel().effects())
         if (effect != nullptr)
             effect->messageThreadTick();
 
     // 4. Whether the chain makes sound of its own (the engine then runs it without input).
     bool generates = false;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (insertEffects[0].get()); type() == Instrument && hosted != nullptr)
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel().effects()[0].get()); type() == Instrument && hosted != nullptr)
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
-            if (auto* effect = insertEffects[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertSlotBypassed (k))
+            if (auto* effect = channel().effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertSlotBypassed (k))
                 generates = true;
-    publish (engineChannel.generatorActive, generates);
+    publish (channel().engine().generatorActive, generates);
 
     bool empty = ! removing;
     for (int k = 0; empty && k < EngineChannel::numInserts; ++k)
-        empty = insertSlotId (k) <= 1 && insertEffects[(size_t) k] == nullptr;
+        empty = insertSlotId (k) <= 1 && channel().effects()[(size_t) k] == nullptr;
     syncSeen.tick.slotsEmpty = empty;
 }
 
@@ -280,7 +280,7 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
 {
     auto& seen = syncSeen.tick;
     SyncSeen::Inputs now;
-    now.model = model.changeCount();
+    now.model = channel().model().changeCount();
     now.strips = stripsMadeOrGone;
     now.type = type();
     now.index = index();
@@ -293,7 +293,7 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
     for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
     {
         const auto* m = masters[i];
-        const SyncSeen::Head head { m, m->model.changeCount(), m->vcaHead() && m->vcaFolder() };
+        const SyncSeen::Head head { m, m->channel().model().changeCount(), m->vcaHead() && m->vcaFolder() };
         moved = moved || ! (head == syncSeen.heads[i]);
         syncSeen.heads[i] = head;
     }
@@ -309,18 +309,18 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
 
 void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters)
 {
-    auto& rec = engineChannel;
+    auto& rec = channel().engine();
     if (! removing)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
             publish (rec.insertBypassed[(size_t) k], insertSlotBypassed (k));
 
     // 6.-8. Identity, routing, phase.
-    const int inputId = model.liveInt (ChannelModel::Live::input);
+    const int inputId = channel().model().liveInt (ChannelModel::Live::input);
     publish (rec.type, type());
     publish (rec.index, index());
     publish (rec.inputId, inputId);
-    publish (rec.outputId, model.liveInt (ChannelModel::Live::output));
-    const auto& extras = model.settings();
+    publish (rec.outputId, channel().model().liveInt (ChannelModel::Live::output));
+    const auto& extras = channel().model().settings();
     for (size_t i = 0; i < extras.extraAppHashes.size(); ++i)
         publish (rec.extraAppHashes[i], extras.extraAppHashes[i]);
     for (size_t i = 0; i < extras.extraInputIds.size(); ++i)
@@ -328,7 +328,7 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
     publish (rec.appMono, extras.appMono);
     for (size_t i = 0; i < extras.outputExtra.size(); ++i)
         publish (rec.extraOutputs[i], extras.outputExtra[i]);
-    publish (rec.phaseInvert, model.liveOn (ChannelModel::Live::inv));
+    publish (rec.phaseInvert, channel().model().liveOn (ChannelModel::Live::inv));
 
     // 9. The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
     double vcaSum = 0.0;
@@ -338,13 +338,13 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
         const auto* m = masters[(size_t) i];
         if (! (m->vcaHead() && m->vcaFolder()))
         {
-            const double d = m->model.live (ChannelModel::Live::fader);
+            const double d = m->channel().model().live (ChannelModel::Live::fader);
             silenced = silenced || d <= faderOffDb;
             vcaSum += d;
             haveSum = true;
         }
-        anyMute = anyMute || m->model.liveOn (ChannelModel::Live::mute);
-        anySolo = anySolo || m->model.liveOn (ChannelModel::Live::solo);
+        anyMute = anyMute || m->channel().model().liveOn (ChannelModel::Live::mute);
+        anySolo = anySolo || m->channel().model().liveOn (ChannelModel::Live::solo);
     }
     const double offset = haveSum ? vcaSum : 1000.0;
     if (std::abs (vcaLevelDb - offset) > 0.05)
@@ -354,23 +354,23 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
     }
 
     // 10.-11. Switches and the solo-safe mark.
-    publish (rec.muted, model.liveOn (ChannelModel::Live::mute) || anyMute);
-    publish (rec.masterMono, type() == Master && model.liveOn (ChannelModel::Live::mono));
-    publish (rec.solo, model.liveOn (ChannelModel::Live::solo) || anySolo);
-    publish (rec.soloSafe, model.liveOn (ChannelModel::Live::safe));
+    publish (rec.muted, channel().model().liveOn (ChannelModel::Live::mute) || anyMute);
+    publish (rec.masterMono, type() == Master && channel().model().liveOn (ChannelModel::Live::mono));
+    publish (rec.solo, channel().model().liveOn (ChannelModel::Live::solo) || anySolo);
+    publish (rec.soloSafe, channel().model().liveOn (ChannelModel::Live::safe));
     syncSoloSafeMark();
 
     // 12. Sends, all eight from the model: rows 1-4 as their controls wrote them, 5-8 as stored.
-    const auto& held = model.settings();
+    const auto& held = channel().model().settings();
     for (int s = 0; s < EngineChannel::numSends; ++s)
     {
         const auto i = (size_t) s;
         if (s < 4)
         {
             const auto& knob = sendKnobs[i];
-            publish (rec.sendTarget[i], model.liveInt (ChannelModel::Live::sendId, (int) i));
-            publish (rec.sendLevel[i], sendGainOf ((float) model.live (ChannelModel::Live::sendLevel, (int) i), knob.getMinimum()));
-            publish (rec.sendPre[i], model.liveOn (ChannelModel::Live::sendPre, (int) i));
+            publish (rec.sendTarget[i], channel().model().liveInt (ChannelModel::Live::sendId, (int) i));
+            publish (rec.sendLevel[i], sendGainOf ((float) channel().model().live (ChannelModel::Live::sendLevel, (int) i), knob.getMinimum()));
+            publish (rec.sendPre[i], channel().model().liveOn (ChannelModel::Live::sendPre, (int) i));
             publish (rec.sendMute[i], held.sendMuted[i]);
             syncSendRowMarks (s);
         }
@@ -387,9 +387,9 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
     syncInsertMarks();
 
     // 14.-15. Input gain, filters and their followers.
-    publish (rec.inputGain, dbToGainOrZero (model.live (ChannelModel::Live::inputGain)));
-    publish (rec.hpfFreq, model.live (ChannelModel::Live::hpf));
-    publish (rec.lpfFreq, model.live (ChannelModel::Live::lpf));
+    publish (rec.inputGain, dbToGainOrZero (channel().model().live (ChannelModel::Live::inputGain)));
+    publish (rec.hpfFreq, channel().model().live (ChannelModel::Live::hpf));
+    publish (rec.lpfFreq, channel().model().live (ChannelModel::Live::lpf));
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = filterSc (f);
@@ -403,12 +403,12 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
     }
 
     // 16. The fader gain with the VCA levels added.
-    const double faderDb = model.live (ChannelModel::Live::fader);
+    const double faderDb = channel().model().live (ChannelModel::Live::fader);
     publish (rec.faderGain, faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
 
     // 17. The pan matrices: [1] while an insert is active, [0] otherwise.
-    const std::array<double, 5> panInputs { model.liveOn (ChannelModel::Live::panMode) ? 1.0 : 0.0, model.live (ChannelModel::Live::pan),
-                                            model.live (ChannelModel::Live::panWidth),
+    const std::array<double, 5> panInputs { channel().model().liveOn (ChannelModel::Live::panMode) ? 1.0 : 0.0, channel().model().live (ChannelModel::Live::pan),
+                                            channel().model().live (ChannelModel::Live::panWidth),
                                             PanMatrix::isMonoSource (type(), inputId, appMono()) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
     // Compared as "not equal" so that a NaN input is computed again (compute reads it as the centre).
     bool panMoved = ! syncSeen.panValid;

@@ -1,0 +1,87 @@
+#pragma once
+
+// Channel: one mixer channel below its views. It owns the channel's model (its
+// whole state, the document, the web remote's and learned controls' entry
+// points, and with it the insert slots' effects and the plug-in loading state)
+// and the engine record the audio thread plays it from, and whether that
+// record is in the engine's lists. A strip is made for a channel and shares
+// its ownership, so a channel outlives every view made for it; what runs
+// later (a plug-in load's completion, a posted action) finds the channel again
+// through its view's guard, never through a pointer kept across the wait.
+//
+// The model is declared before the record, so the record goes first: the
+// slots' effects are freed only after the record that pointed at them, once
+// the channel has left the engine (its owner takes it out before it goes).
+// Message thread, apart from the record's fields, which the audio thread reads.
+
+#include "engine/core/EngineChannel.h"
+#include "ui/strip/state/ChannelModel.h"
+
+#include <type_traits>
+
+class Channel
+{
+public:
+    Channel (int type, int index) : channelModel (type, index) {}
+    Channel (const Channel&) = delete;
+    Channel& operator= (const Channel&) = delete;
+
+    ChannelModel& model() noexcept { return channelModel; }
+    const ChannelModel& model() const noexcept { return channelModel; }
+    /** The record the engine plays the channel from. */
+    EngineChannel& engine() noexcept { return record; }
+    const EngineChannel& engine() const noexcept { return record; }
+
+    /** The insert slots' effects and the hosted plug-ins' loading state (the model's). */
+    ChannelInserts& inserts() noexcept { return channelModel.inserts(); }
+    const ChannelInserts& inserts() const noexcept { return channelModel.inserts(); }
+    /** The eight insert slots' effects. */
+    decltype (ChannelInserts::effects)& effects() noexcept { return channelModel.inserts().effects; }
+    const decltype (ChannelInserts::effects)& effects() const noexcept { return channelModel.inserts().effects; }
+
+    /** The record is in the engine's lists (it plays from the first sync on). */
+    bool engineRegistered = false;
+
+    /** Changes one part of the model (got and set by the two functions given) through a copy:
+        edit runs on the copy, and the model takes the result, notifying once if anything
+        moved. */
+    template <typename Part, typename Edit>
+    void editCopyOfPart (const Part& (ChannelModel::*get)() const noexcept, bool (ChannelModel::*set) (const Part&), Edit&& edit)
+    {
+        auto part = (channelModel.*get)();
+        edit (part);
+        (channelModel.*set) (part);
+    }
+    /** Changes the links (edit takes ChannelModel::Links&), as editCopyOfPart. */
+    template <typename Edit>
+    void editLinks (Edit&& edit)
+    {
+        editCopyOfPart (&ChannelModel::links, &ChannelModel::setLinks, edit);
+    }
+    /** Sets one field of the links, as editLinks. */
+    template <typename Field>
+    void setLink (Field ChannelModel::Links::*field, std::type_identity_t<Field> value)
+    {
+        editLinks ([field, value] (ChannelModel::Links& l)
+                   { l.*field = value; });
+    }
+    /** Changes the identity (edit takes ChannelModel::Identity&), as editCopyOfPart. */
+    template <typename Edit>
+    void editIdentity (Edit&& edit)
+    {
+        editCopyOfPart (&ChannelModel::identity, &ChannelModel::setIdentity, edit);
+    }
+    /** Sets one field of the identity, as editIdentity. */
+    template <typename Field>
+    void setIdentityField (Field ChannelModel::Identity::*field, std::type_identity_t<Field> value)
+    {
+        editIdentity ([field, value] (ChannelModel::Identity& id)
+                      { id.*field = value; });
+    }
+
+private:
+    static_assert (ChannelInserts::numSlots == EngineChannel::numInserts);
+
+    ChannelModel channelModel;
+    EngineChannel record;
+};
