@@ -24,19 +24,19 @@ constexpr int menuItemHeight = 30;
 
 using SafeStrip = juce::Component::SafePointer<ChannelStrip>;
 
-/** Takes the strip's channel out of the engine and hands its active ringing effects over as
-    the channel's tail, which the engine starts in the very next block. */
-void handOverTail (ChannelStrip& s)
+/** Takes the channel out of the engine and hands its active ringing effects over as the
+    channel's tail, which the engine starts in the very next block. */
+void handOverTail (Channel& channel)
 {
-    if (programEngine == nullptr || ! s.channel().engineRegistered)
+    if (programEngine == nullptr || ! channel.engineRegistered)
         return;
     std::vector<std::unique_ptr<InsertEffect>> ringing;
     for (int k = 0; k < EngineChannel::numInserts; ++k)
-        if (auto& effect = s.channel().effects()[(size_t) k];
-            effect != nullptr && ChannelStrip::ringsOn (effect->typeCode()) && ! s.channel().engine().insertBypassed[(size_t) k].load())
+        if (auto& effect = channel.effects()[(size_t) k];
+            effect != nullptr && ChannelStrip::ringsOn (effect->typeCode()) && ! channel.engine().insertBypassed[(size_t) k].load())
             ringing.push_back (std::move (effect));
-    programEngine->removeChannelWithTail (&s.channel().engine(), std::move (ringing));
-    s.channel().engineRegistered = false;
+    programEngine->removeChannelWithTail (&channel.engine(), std::move (ringing));
+    channel.engineRegistered = false;
 }
 
 struct RemovalJob
@@ -64,7 +64,7 @@ void runRemovalStep (juce::Component::SafePointer<MainComponent> window, std::sh
             continue;
         if (ChannelStrip::selectionAnchor == s)
             ChannelStrip::selectionAnchor = nullptr;
-        handOverTail (*s);
+        handOverTail (s->channel());
         main->strips.removeObject (s, true);
         ++removed;
     }

@@ -151,13 +151,13 @@ void MainMixerHost::refreshStripRows (StripKey first)
 std::vector<InsertSlotState> MainMixerHost::insertsOf (StripKey key, const juce::var& settings)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr ? slotsOf (strip->readSettingsOverCurrent (settings)) : std::vector<InsertSlotState> {};
+    return strip != nullptr ? slotsOf (strip->channel().readSettingsOverCapture (settings)) : std::vector<InsertSlotState> {};
 }
 
 std::vector<InsertSlotState> MainMixerHost::currentInserts (StripKey key)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr ? slotsOf (strip->captureSettings()) : std::vector<InsertSlotState> {};
+    return strip != nullptr ? slotsOf (strip->channel().model().capture()) : std::vector<InsertSlotState> {};
 }
 
 std::optional<juce::String> MainMixerHost::runningPluginState (StripKey key, int slot)

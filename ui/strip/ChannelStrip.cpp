@@ -19,6 +19,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/TextHelpers.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/PluginHostStates.h"
 
 #include <cmath>
 
@@ -123,6 +124,9 @@ ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     jassert (channelHolder != nullptr);
+    // The strip runs the channel's effects, so its captures ask the plug-in host of them.
+    if (channel().inserts().hostedStates == nullptr)
+        channel().inserts().hostedStates = &pluginHostStates();
     setBufferedToImage (true);
     meterOverlay.setInterceptsMouseClicks (false, false);
 

@@ -868,9 +868,6 @@ public:
     {
         std::array<int, 4> insertMark { -1, -1, -1, -1 }, sendMark { -1, -1, -1, -1 };
         int safeMark = -1;
-        std::array<double, 5> panInputs {};
-        std::array<float, 4> panWithInserts {}, panDirect {};
-        bool panValid = false;
         /** What the record's fields were last written from. A tick that finds the same leaves
             the fields alone; every so many ticks they are written anyway, so a field put wrong
             by some other writer is put back. */
@@ -917,8 +914,8 @@ public:
         linked parameters are carried, the effects run their message-thread work, and whether
         the chain makes sound of its own is written. */
     void syncSlots (bool removing);
-    /** Writes every field the strip's state makes, from the model, the VCA heads and the pan law,
-        then marks the record ready. */
+    /** Has the channel write every record field its state makes (Channel::writeRecordFields,
+        with the VCA heads' models), then follows the VCA level and the marks on the strip. */
     void writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters);
     /** The sources behind the controls the engine sync reads on every tick (MirroredValue), which
         write each change through to the model's live values, so that a tick reads plain numbers
@@ -1231,8 +1228,6 @@ public:
     void writeControlsToModel();
     static juce::var writeSettings (const ChannelSettings& settings) { return ChannelSettings::write (settings); }
     static ChannelSettings readSettings (const juce::var& object) { return ChannelSettings::read (object); }
-    /** As readSettings; an object marked "partial" is completed from the strip's current settings. */
-    ChannelSettings readSettingsOverCurrent (const juce::var& object) const;
 
     /** The id insert slot k (0..7) should hold, and its bypass: the model's (a shown slot's
         chooser and bypass button write them through; the hidden slots 5 to 8 have none). */

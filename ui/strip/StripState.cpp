@@ -78,9 +78,3 @@ ChannelSettings ChannelStrip::captureSettings() const
     // The model holds the settings and the slots' effects.
     return channel().model().capture();
 }
-
-ChannelSettings ChannelStrip::readSettingsOverCurrent (const juce::var& object) const
-{
-    // The capture only for a partial object: it asks hosted plug-ins for their state.
-    return ChannelModel::isPartialSettings (object) ? ChannelModel::readSettingsOver (captureSettings(), object) : readSettings (object);
-}

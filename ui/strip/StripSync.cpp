@@ -1,7 +1,8 @@
 // The strip's engine record, written on the 30 Hz tick: the insert effects
-// follow the slot choosers, every shown value becomes its engine field (the VCA
-// heads above the strip folded into mute, solo and the fader gain; the pan law
-// into two pan matrices), and the readouts come back (StripReadouts.cpp).
+// follow the slot choosers, the channel writes every field its state makes
+// (Channel::writeRecordFields: the VCA heads above the strip folded into mute,
+// solo and the fader gain; the pan law into two pan matrices), and the
+// readouts come back (StripReadouts.cpp).
 //
 // A tick does only what something moved for. The fields the strip's state
 // makes are written after any of it moved: the model's change count, the
@@ -19,8 +20,9 @@
 //
 // The controls' values are read from their mirrors (synced, plain numbers kept
 // current as the controls are set, each raising the model's count), the pan
-// matrices are computed again only when their inputs moved, and the marks on
-// the choosers are looked up only when they change (syncSeen). Effects are
+// matrices are computed again only when their inputs moved (the channel keeps
+// them), and the marks on the choosers are looked up only when they change
+// (syncSeen). Effects are
 // made, loaded or removed only when a chooser's id differs from what its slot
 // holds. An effect leaves its slot only through setInsertEffect, which hands it
 // to the engine's deferred deletion while audio may still run it. Message
@@ -35,7 +37,6 @@
 #include "plugins/PluginHost.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/PanMatrix.h"
 
 #include <algorithm>
 #include <bit>
@@ -48,21 +49,8 @@ juce::uint64 ChannelStrip::stripsMadeOrGone = 0;
 
 namespace
 {
-/** A fader at this level or lower is off, and a VCA head there silences its members. */
-constexpr double faderOffDb = -95.99;
 /** A tick writes the record's fields at least this often, whether or not anything moved. */
 constexpr int rewriteEveryTicks = 30;
-
-double dbToGainOrZero (double db)
-{
-    return std::isfinite (db) && db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
-}
-
-/** The send gain of a level on a knob whose floor is minimum: nothing at the floor. */
-float sendGainOf (float levelDb, float minimumDb)
-{
-    return levelDb > -100.0f && levelDb > minimumDb + 0.01f ? (float) dbToGainOrZero (levelDb) : 0.0f;
-}
 
 /** Stores value unless the field already holds it (a NaN is always stored); the field is a
     std::atomic or a TrackedAtomic. */
@@ -309,125 +297,20 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
 
 void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters)
 {
-    auto& rec = channel().engine();
-    if (! removing)
-        for (int k = 0; k < EngineChannel::numInserts; ++k)
-            publish (rec.insertBypassed[(size_t) k], insertSlotBypassed (k));
-
-    // 6.-8. Identity, routing, phase.
-    const int inputId = channel().model().liveInt (ChannelModel::Live::input);
-    publish (rec.type, type());
-    publish (rec.index, index());
-    publish (rec.inputId, inputId);
-    publish (rec.outputId, channel().model().liveInt (ChannelModel::Live::output));
-    const auto& extras = channel().model().settings();
-    for (size_t i = 0; i < extras.extraAppHashes.size(); ++i)
-        publish (rec.extraAppHashes[i], extras.extraAppHashes[i]);
-    for (size_t i = 0; i < extras.extraInputIds.size(); ++i)
-        publish (rec.extraInputs[i], extras.extraInputIds[i]);
-    publish (rec.appMono, extras.appMono);
-    for (size_t i = 0; i < extras.outputExtra.size(); ++i)
-        publish (rec.extraOutputs[i], extras.outputExtra[i]);
-    publish (rec.phaseInvert, channel().model().liveOn (ChannelModel::Live::inv));
-
-    // 9. The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
-    double vcaSum = 0.0;
-    bool haveSum = false, silenced = false, anyMute = false, anySolo = false;
+    std::array<const ChannelModel*, maxVcaDepth> heads {};
     for (int i = 0; i < numMasters; ++i)
-    {
-        const auto* m = masters[(size_t) i];
-        if (! (m->vcaHead() && m->vcaFolder()))
-        {
-            const double d = m->channel().model().live (ChannelModel::Live::fader);
-            silenced = silenced || d <= faderOffDb;
-            vcaSum += d;
-            haveSum = true;
-        }
-        anyMute = anyMute || m->channel().model().liveOn (ChannelModel::Live::mute);
-        anySolo = anySolo || m->channel().model().liveOn (ChannelModel::Live::solo);
-    }
-    const double offset = haveSum ? vcaSum : 1000.0;
+        heads[(size_t) i] = &masters[(size_t) i]->channel().model();
+    const double offset = channel().writeRecordFields (removing, std::span (heads.data(), (size_t) numMasters));
     if (std::abs (vcaLevelDb - offset) > 0.05)
     {
         vcaLevelDb = offset;
         repaint();
     }
 
-    // 10.-11. Switches and the solo-safe mark.
-    publish (rec.muted, channel().model().liveOn (ChannelModel::Live::mute) || anyMute);
-    publish (rec.masterMono, type() == Master && channel().model().liveOn (ChannelModel::Live::mono));
-    publish (rec.solo, channel().model().liveOn (ChannelModel::Live::solo) || anySolo);
-    publish (rec.soloSafe, channel().model().liveOn (ChannelModel::Live::safe));
+    // The marks the record's fields show on the strip: solo safe, the send rows, the insert slots.
     syncSoloSafeMark();
-
-    // 12. Sends, all eight from the model: rows 1-4 as their controls wrote them, 5-8 as stored.
-    const auto& held = channel().model().settings();
-    for (int s = 0; s < EngineChannel::numSends; ++s)
-    {
-        const auto i = (size_t) s;
-        if (s < 4)
-        {
-            const auto& knob = sendKnobs[i];
-            publish (rec.sendTarget[i], channel().model().liveInt (ChannelModel::Live::sendId, (int) i));
-            publish (rec.sendLevel[i], sendGainOf ((float) channel().model().live (ChannelModel::Live::sendLevel, (int) i), knob.getMinimum()));
-            publish (rec.sendPre[i], channel().model().liveOn (ChannelModel::Live::sendPre, (int) i));
-            publish (rec.sendMute[i], held.sendMuted[i]);
-            syncSendRowMarks (s);
-        }
-        else
-        {
-            publish (rec.sendTarget[i], held.sendId[i]);
-            publish (rec.sendLevel[i], sendGainOf ((float) held.sendLevel[i], -96.0f));
-            publish (rec.sendPre[i], held.sendPre[i]);
-            publish (rec.sendMute[i], held.sendMuted[i]);
-        }
-    }
-
-    // 13. Insert slot marks.
+    for (int s = 0; s < ChannelSettings::numShownSlots; ++s)
+        syncSendRowMarks (s);
     syncInsertMarks();
-
-    // 14.-15. Input gain, filters and their followers.
-    publish (rec.inputGain, dbToGainOrZero (channel().model().live (ChannelModel::Live::inputGain)));
-    publish (rec.hpfFreq, channel().model().live (ChannelModel::Live::hpf));
-    publish (rec.lpfFreq, channel().model().live (ChannelModel::Live::lpf));
-    for (int f = 0; f < 2; ++f)
-    {
-        const auto& sc = filterSc (f);
-        auto& follower = f == 0 ? rec.hpfSc : rec.lpfSc;
-        publish (follower.amount, sc.amount / 100.0);
-        publish (follower.range, sc.range);
-        publish (follower.thresh, sc.thresh);
-        publish (follower.attack, sc.attack);
-        publish (follower.release, sc.release);
-        publish (follower.src, sc.src);
-    }
-
-    // 16. The fader gain with the VCA levels added.
-    const double faderDb = channel().model().live (ChannelModel::Live::fader);
-    publish (rec.faderGain, faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
-
-    // 17. The pan matrices: [1] while an insert is active, [0] otherwise.
-    const std::array<double, 5> panInputs { channel().model().liveOn (ChannelModel::Live::panMode) ? 1.0 : 0.0, channel().model().live (ChannelModel::Live::pan),
-                                            channel().model().live (ChannelModel::Live::panWidth),
-                                            PanMatrix::isMonoSource (type(), inputId, appMono()) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
-    // Compared as "not equal" so that a NaN input is computed again (compute reads it as the centre).
-    bool panMoved = ! syncSeen.panValid;
-    for (size_t i = 0; i < panInputs.size(); ++i)
-        panMoved = panMoved || ! (panInputs[i] == syncSeen.panInputs[i]);
-    if (panMoved)
-    {
-        const auto pan = PanMatrix::compute (panInputs[0] > 0.5, panInputs[1], panInputs[2], panInputs[3] > 0.5, panInputs[4]);
-        syncSeen.panInputs = panInputs;
-        syncSeen.panWithInserts = pan.withInserts;
-        syncSeen.panDirect = pan.direct;
-        syncSeen.panValid = true;
-    }
-    for (size_t i = 0; i < 4; ++i)
-        publish (rec.panMatrix[1][i], syncSeen.panWithInserts[i]);
-    for (size_t i = 0; i < 4; ++i)
-        publish (rec.panMatrix[0][i], syncSeen.panDirect[i]);
-
     syncSeen.tick.filtersFollow = filterSc (0).src >= 1 || filterSc (1).src >= 1;
-    if (! rec.ready.load (std::memory_order_relaxed))
-        rec.ready.store (true, std::memory_order_release);
 }

@@ -292,10 +292,10 @@ TEST_F (SettingsStrip, aPartialObjectIsReadOverTheStripsOwnSettings)
     auto& strip = make();
     strip.fader.setValue (-3.0, juce::dontSendNotification);
     strip.panKnob.pan = 30.0f;
-    auto s = strip.readSettingsOverCurrent (parse (R"({"partial": true, "fader": -60})"));
+    auto s = strip.channel().readSettingsOverCapture (parse (R"({"partial": true, "fader": -60})"));
     EXPECT_EQ (s.fader, -60.0); // the strip's own object brings "faderMin": no migration
     EXPECT_EQ (s.panValue, 30.0);
-    EXPECT_EQ (strip.readSettingsOverCurrent (parse (R"({"fader": -10})")).panValue, 0.0);
+    EXPECT_EQ (strip.channel().readSettingsOverCapture (parse (R"({"fader": -10})")).panValue, 0.0);
 }
 
 TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)

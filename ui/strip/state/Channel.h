@@ -9,7 +9,9 @@
 // later (a plug-in load's completion, a posted action) finds the channel again
 // through its view's guard, never through a pointer kept across the wait.
 //
-// The model is declared before the record, so the record goes first: the
+// The channel writes its record's fields from its state (writeRecordFields);
+// the effects in the slots are made, loaded and published by the view that
+// runs them. The model is declared before the record, so the record goes first: the
 // slots' effects are freed only after the record that pointed at them, once
 // the channel has left the engine (its owner takes it out before it goes).
 // Message thread, apart from the record's fields, which the audio thread reads.
@@ -17,6 +19,7 @@
 #include "engine/core/EngineChannel.h"
 #include "ui/strip/state/ChannelModel.h"
 
+#include <span>
 #include <type_traits>
 
 class Channel
@@ -41,6 +44,22 @@ public:
 
     /** The record is in the engine's lists (it plays from the first sync on). */
     bool engineRegistered = false;
+
+    /** The master's type (ChannelModel::Identity::type). */
+    static constexpr int masterType = 4;
+    /** The VCA level writeRecordFields gives when no head above sets one. */
+    static constexpr double noVcaLevel = 1000.0;
+    /** Writes every field of the engine record that the channel's state makes: from the model,
+        the VCA heads above the channel (their models, nearest first) and the pan law; then marks
+        the record ready. While removing (the channel fades out before it goes) the slots' bypass
+        is left as it is. Returns the level the heads add in dB (noVcaLevel for none). The
+        effects in the slots are not touched: whoever runs them publishes them. Message thread. */
+    double writeRecordFields (bool removing, std::span<const ChannelModel* const> heads);
+
+    /** Settings read from an object (ChannelSettings::read); an object marked "partial" is
+        completed from the channel's captured settings (which asks hosted plug-ins for their
+        state, so only a partial object costs a capture). */
+    ChannelSettings readSettingsOverCapture (const juce::var& object) const;
 
     /** Changes one part of the model (got and set by the two functions given) through a copy:
         edit runs on the copy, and the model takes the result, notifying once if anything
@@ -84,4 +103,12 @@ private:
 
     ChannelModel channelModel;
     EngineChannel record;
+    /** The pan matrices' inputs and results as last computed, so that a write whose inputs did
+        not move skips the computation. */
+    struct PanSeen
+    {
+        std::array<double, 5> inputs {};
+        std::array<float, 4> withInserts {}, direct {};
+        bool valid = false;
+    } panSeen;
 };
