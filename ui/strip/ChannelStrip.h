@@ -4,8 +4,10 @@
 // (preset bar, input row, filters, insert and send slots, output, pan, fader
 // with its meter, mute / solo / safe / arm, name and icon), together with the
 // strip-wide view settings (section order, visibility and sizes, faders as
-// knobs), the strip selection and the channel commands. It depends on the
-// engine (the embedded EngineChannel it registers), ui/look and ui/controls.
+// knobs), the strip selection and the channel commands. A strip is a view over
+// a Channel (ui/strip/state: the channel's model and its engine record, which
+// the strip registers with the engine); it depends on the engine, ui/look and
+// ui/controls.
 // Everything here runs on the message thread; the engine record is the only
 // thing the audio thread reaches, through the engine's lists.
 //
