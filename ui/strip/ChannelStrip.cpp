@@ -155,10 +155,7 @@ ChannelStrip::~ChannelStrip()
         learnHost.cancelLearnHook();
     for (int n = 0; n < 4; ++n)
         insertWindows[(size_t) n].reset();
-    if (programEngine != nullptr && channel().engineRegistered)
-        programEngine->removeChannel (&channel().engine());
-    for (auto& slot : channel().engine().inserts)
-        slot.exchange (nullptr);
+    channel().leaveEngine (programEngine);
     closeNameEditor (false);
     selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
     if (selectionAnchor == this)
@@ -571,16 +568,8 @@ juce::Colour ChannelStrip::latencyTextColour (bool onSelectedStrip)
 
 void ChannelStrip::registerWithEngine()
 {
-    auto* engine = programEngine;
-    if (engine == nullptr)
-        return;
-    channel().engine().type.store (type());
-    channel().engine().index.store (index());
-    // The engine sizes the record's block buffers under its lock and requests
-    // the one order update that a burst of new strips shares. It skips the
-    // record until the first sync has written it and set it ready.
-    engine->addChannel (&channel().engine());
-    channel().engineRegistered = true;
+    if (auto* engine = programEngine)
+        channel().joinEngine (*engine);
 }
 
 juce::File ChannelStrip::presetFolder (bool instrument)

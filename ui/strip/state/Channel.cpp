@@ -1,11 +1,13 @@
-// The channel's engine record written from its state: what the model holds,
-// the VCA heads above the channel and the pan law become the record's fields.
+// The channel's engine record: put in the engine's lists and taken out of them,
+// and written from the channel's state: what the model holds, the VCA heads
+// above the channel and the pan law become the record's fields.
 // A write compares each field and stores only what differs from what the
 // record holds, and marks the record ready after its first write, so the audio
 // thread never starts a new channel on half-written values. Message thread.
 
 #include "ui/strip/state/Channel.h"
 
+#include "engine/core/AudioEngine.h"
 #include "engine/core/ProgramFlags.h"
 #include "ui/strip/state/PanMatrix.h"
 
@@ -157,4 +159,24 @@ ChannelSettings Channel::readSettingsOverCapture (const juce::var& object) const
 {
     // The capture only for a partial object: it asks hosted plug-ins for their state.
     return ChannelModel::isPartialSettings (object) ? ChannelModel::readSettingsOver (channelModel.capture(), object) : ChannelSettings::read (object);
+}
+
+void Channel::joinEngine (AudioEngine& engine)
+{
+    record.type.store (channelModel.identity().type);
+    record.index.store (channelModel.identity().index);
+    // The engine sizes the record's block buffers under its lock and requests
+    // the one order update that a burst of new channels shares. It skips the
+    // record until the first write of its fields has set it ready.
+    engine.addChannel (&record);
+    engineRegistered = true;
+}
+
+void Channel::leaveEngine (AudioEngine* engine)
+{
+    if (engine != nullptr && engineRegistered)
+        engine->removeChannel (&record);
+    engineRegistered = false;
+    for (auto& slot : record.inserts)
+        slot.exchange (nullptr);
 }

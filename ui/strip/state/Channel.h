@@ -22,6 +22,8 @@
 #include <span>
 #include <type_traits>
 
+class AudioEngine;
+
 class Channel
 {
 public:
@@ -44,6 +46,14 @@ public:
 
     /** The record is in the engine's lists (it plays from the first sync on). */
     bool engineRegistered = false;
+    /** Puts the record in the engine's lists, with the model's type and number: the engine
+        sizes the record's block buffers under its lock and skips it until the first
+        writeRecordFields has marked it ready. */
+    void joinEngine (AudioEngine& engine);
+    /** Takes the record out of the engine's lists when it is in them (the engine's audio
+        callback holds its lock for a whole block, so no block runs the record afterwards), then
+        clears the slot pointers the record holds, so the slots' effects may go. */
+    void leaveEngine (AudioEngine* engine);
 
     /** The master's type (ChannelModel::Identity::type). */
     static constexpr int masterType = 4;
