@@ -84,7 +84,7 @@ void MainComponent::importChannels (const std::vector<ChannelImport::Item>& item
         strip->applySettings (settings);
 
         // Key sources in every slot, the hidden ones included.
-        for (auto& effect : strip->insertEffects)
+        for (auto& effect : strip->channel().effects())
         {
             if (effect == nullptr)
                 continue;

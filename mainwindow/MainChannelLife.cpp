@@ -24,19 +24,19 @@ constexpr int menuItemHeight = 30;
 
 using SafeStrip = juce::Component::SafePointer<ChannelStrip>;
 
-/** Takes the strip's channel out of the engine and hands its active ringing effects over as
-    the channel's tail, which the engine starts in the very next block. */
-void handOverTail (ChannelStrip& s)
+/** Takes the channel out of the engine and hands its active ringing effects over as the
+    channel's tail, which the engine starts in the very next block. */
+void handOverTail (Channel& channel)
 {
-    if (programEngine == nullptr || ! s.engineRegistered)
+    if (programEngine == nullptr || ! channel.engineRegistered)
         return;
     std::vector<std::unique_ptr<InsertEffect>> ringing;
     for (int k = 0; k < EngineChannel::numInserts; ++k)
-        if (auto& effect = s.insertEffects[(size_t) k];
-            effect != nullptr && ChannelStrip::ringsOn (effect->typeCode()) && ! s.engineChannel.insertBypassed[(size_t) k].load())
+        if (auto& effect = channel.effects()[(size_t) k];
+            effect != nullptr && ChannelStrip::ringsOn (effect->typeCode()) && ! channel.engine().insertBypassed[(size_t) k].load())
             ringing.push_back (std::move (effect));
-    programEngine->removeChannelWithTail (&s.engineChannel, std::move (ringing));
-    s.engineRegistered = false;
+    programEngine->removeChannelWithTail (&channel.engine(), std::move (ringing));
+    channel.engineRegistered = false;
 }
 
 struct RemovalJob
@@ -60,11 +60,11 @@ void runRemovalStep (juce::Component::SafePointer<MainComponent> window, std::sh
     {
         const auto at = job->next++;
         auto* s = job->strips[at].getComponent();
-        if (s == nullptr || ! main->strips.contains (s) || ! s->engineChannel.removing.load() || s->removalCount.load() != job->counts[at])
+        if (s == nullptr || ! main->strips.contains (s) || ! s->channel().engine().removing.load() || s->removalCount.load() != job->counts[at])
             continue;
         if (ChannelStrip::selectionAnchor == s)
             ChannelStrip::selectionAnchor = nullptr;
-        handOverTail (*s);
+        handOverTail (s->channel());
         main->strips.removeObject (s, true);
         ++removed;
     }
@@ -116,7 +116,7 @@ ChannelStrip* MainComponent::addChannel (ChannelStrip::ChannelType type)
         strip->refreshRoutingChoices (-1, output, batch);
         if (strip->outputBox.getSelectedId() != output)
             strip->setOutputId (output);
-        strip->engineChannel.outputId.store (strip->outputIds()[0]);
+        strip->channel().engine().outputId.store (strip->outputIds()[0]);
         strip->repaint();
         if (batch)
             ChannelStrip::queueListRebuild (strip, false);
@@ -191,7 +191,7 @@ void MainComponent::confirmDeleteChannels (const std::vector<juce::Component::Sa
 {
     juce::Array<ChannelStrip*> present;
     for (auto& s : list)
-        if (auto* strip = s.getComponent(); strip != nullptr && strips.contains (strip) && ! strip->engineChannel.removing.load())
+        if (auto* strip = s.getComponent(); strip != nullptr && strips.contains (strip) && ! strip->channel().engine().removing.load())
             present.add (strip);
     if (present.isEmpty())
         return;
@@ -218,7 +218,7 @@ void MainComponent::fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, s
     {
         // The channel's input fades out and its effects ring on through its own fader and
         // route; when the strip goes, its ringing effects carry on as the channel's tail.
-        s->engineChannel.removing.store (true);
+        s->channel().engine().removing.store (true);
         job->counts.push_back (++s->removalCount);
         s->setSelected (false);
         s->setVisible (false);
@@ -230,10 +230,10 @@ void MainComponent::fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, s
 
 void MainComponent::takeBackStrip (ChannelStrip& strip)
 {
-    if (strip.engineChannel.removing.load())
+    if (strip.channel().engine().removing.load())
     {
         ++strip.removalCount;
-        strip.engineChannel.removing.store (false);
+        strip.channel().engine().removing.store (false);
     }
     strip.setVisible (true);
 }
@@ -292,13 +292,13 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
     auto* head = addChannel (ChannelStrip::Aux);
     if (head == nullptr)
         return;
-    head->setVcaHead (true);
-    head->setVcaNum (highest + 1);
-    head->setVcaFolder (folder);
-    head->setVcaOf (outer);
+    head->channel().setLink (&ChannelModel::Links::vcaHead, true);
+    head->channel().setLink (&ChannelModel::Links::vcaNum, highest + 1);
+    head->channel().setLink (&ChannelModel::Links::vcaFolder, folder);
+    head->channel().setLink (&ChannelModel::Links::vcaOf, outer);
     head->setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
     for (auto* c : candidates)
-        c->setVcaOf (head->vcaNum());
+        c->channel().setLink (&ChannelModel::Links::vcaOf, head->vcaNum());
     relinkVcas();
 
     // The head stands before the first strip that moves; the others follow it in order.
@@ -350,8 +350,8 @@ ChannelStrip* MainComponent::createAuxForVstiOutputs (ChannelStrip* instrument, 
         return nullptr;
     const int id = StripLayout::instrumentOutputId (index, output, stereo);
     aux->refreshRoutingChoices (id, 1, ChannelStrip::bulkApplyDepth > 0);
-    aux->engineChannel.inputId.store (id);
-    aux->engineChannel.outputId.store (aux->outputIds()[0]);
+    aux->channel().engine().inputId.store (id);
+    aux->channel().engine().outputId.store (aux->outputIds()[0]);
     ChannelStrip::refreshSourceListsIfChanged (aux);
     aux->setChannelName (StripLayout::vstiOutputName (instrument->name(), output, stereo));
 
@@ -410,9 +410,9 @@ juce::PopupMenu MainComponent::buildVstiOutsMenu (const ChannelStrip& instrument
 
 void MainComponent::showVstiOutsMenu (ChannelStrip* strip)
 {
-    if (strip == nullptr || strip->insertEffects[0] == nullptr)
+    if (strip == nullptr || strip->channel().effects()[0] == nullptr)
         return;
-    const int pairs = juce::jmax (0, extraOutputPairsQuery() (*strip->insertEffects[0]));
+    const int pairs = juce::jmax (0, extraOutputPairsQuery() (*strip->channel().effects()[0]));
     if (pairs == 0)
         return;
     lookAndFeel.beginBigMenu();

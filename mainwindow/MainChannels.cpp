@@ -208,7 +208,7 @@ void MainComponent::removeVca (ChannelStrip* s)
     {
         for (auto* other : strips)
             if (other != s && other->vcaOf() == s->vcaNum())
-                other->setVcaOf (s->vcaOf());
+                other->channel().setLink (&ChannelModel::Links::vcaOf, s->vcaOf());
         const auto name = s->name();
         retireStrip (s);
         relinkVcas();
@@ -216,7 +216,7 @@ void MainComponent::removeVca (ChannelStrip* s)
         A11y::announce (name + tr (" removed"));
         return;
     }
-    s->setVcaOf (0);
+    s->channel().setLink (&ChannelModel::Links::vcaOf, 0);
     relinkVcas();
     layoutStrips (true);
     A11y::announce (tr ("Removed from the VCA"));
@@ -229,7 +229,7 @@ void MainComponent::removeFromFolder (ChannelStrip* s)
     auto* direct = s->vcaMaster.getComponent();
     if (direct != nullptr && direct->vcaHead() && direct->vcaFolder())
     {
-        s->setVcaOf (direct->vcaOf());
+        s->channel().setLink (&ChannelModel::Links::vcaOf, direct->vcaOf());
         text = tr ("Removed from the folder");
     }
     else
@@ -241,7 +241,7 @@ void MainComponent::removeFromFolder (ChannelStrip* s)
                 target = m->vcaNum();
                 break;
             }
-        s->setVcaOf (target);
+        s->channel().setLink (&ChannelModel::Links::vcaOf, target);
         text = tr ("Removed from the VCA");
     }
     relinkVcas();
@@ -253,14 +253,14 @@ void MainComponent::toggleVcaFold (ChannelStrip* s)
 {
     if (! s->vcaHead())
         return;
-    s->setVcaCollapsed (! s->vcaCollapsed());
+    s->channel().setLink (&ChannelModel::Links::vcaCollapsed, ! s->vcaCollapsed());
     layoutStrips (true);
     A11y::announce (s->name() + (s->vcaCollapsed() ? tr (", collapsed") : tr (", expanded")));
 }
 
 void MainComponent::toggleInstrumentFold (ChannelStrip* s)
 {
-    s->setVstiCollapsed (! s->vstiCollapsed());
+    s->channel().setLink (&ChannelModel::Links::vstiCollapsed, ! s->vstiCollapsed());
     layoutStrips (true);
 }
 
@@ -268,7 +268,7 @@ void MainComponent::toggleStackFold (ChannelStrip* s)
 {
     if (! s->stackHead())
         return;
-    s->setStackCollapsed (! s->stackCollapsed());
+    s->channel().setLink (&ChannelModel::Links::stackCollapsed, ! s->stackCollapsed());
     layoutStrips (true);
     A11y::announce (tr ("Stack ") + s->name() + (s->stackCollapsed() ? tr (" collapsed") : tr (" expanded")));
 }
@@ -280,7 +280,7 @@ void MainComponent::createAuxForSumBus (int bus)
         return;
     const int input = sumBusInputId (bus);
     for (auto* s : strips)
-        if (s->engineChannel.inputId.load() == input)
+        if (s->channel().engine().inputId.load() == input)
             return;
     int highest = 0, lastMaster = -1;
     for (int i = 0; i < strips.size(); ++i)
@@ -371,8 +371,8 @@ void MainComponent::copyInsertEffects (const ChannelStrip& from, ChannelStrip& t
     const double rate = engine.sampleRate > 0.0 ? engine.sampleRate : 48000.0;
     for (size_t k = 0; k < (size_t) EngineChannel::numInserts; ++k)
     {
-        const auto& source = from.insertEffects[k];
-        if (source == nullptr || to.insertEffects[k] != nullptr)
+        const auto& source = from.channel().effects()[k];
+        if (source == nullptr || to.channel().effects()[k] != nullptr)
             continue;
         std::unique_ptr<InsertEffect> effect;
         createInsertEffect (effect, source->typeCode());
@@ -383,8 +383,8 @@ void MainComponent::copyInsertEffects (const ChannelStrip& from, ChannelStrip& t
         for (int v = 0; v < juce::jmin (source->stateValueCount(), effect->stateValueCount()); ++v)
             effect->setStateValue (v, source->stateValue (v));
         effect->prepare (rate, 4096);
-        to.engineChannel.setInsert ((int) k, effect.get());
-        to.insertEffects[k] = std::move (effect);
+        to.channel().engine().setInsert ((int) k, effect.get());
+        to.channel().effects()[k] = std::move (effect);
     }
 }
 
@@ -394,7 +394,7 @@ bool MainComponent::sumBusInUse (int bus) const
     const int input = sumBusInputId (bus);
     for (auto* s : strips)
     {
-        if (s->engineChannel.inputId.load() == input)
+        if (s->channel().engine().inputId.load() == input)
             return true;
         for (auto id : s->outputIds())
             if (id == 7000 + bus)
@@ -439,7 +439,7 @@ void MainComponent::makeStack()
         same = same && stackNumberOf (*m) == v;
     if (same)
         for (auto* s : strips)
-            if (s->type() == ChannelStrip::Aux && s->stackHead() && s->stackOf() == v && s->engineChannel.inputId.load() == sumBusInputId (v))
+            if (s->type() == ChannelStrip::Aux && s->stackHead() && s->stackOf() == v && s->channel().engine().inputId.load() == sumBusInputId (v))
                 parent = s;
 
     int bus = 0;
@@ -470,8 +470,8 @@ void MainComponent::makeStack()
     auto* head = addChannel (ChannelStrip::Aux);
     listInputSources (*head, sumBusInputId (bus), -1, 0);
     head->setChannelName (tr ("Sum ") + juce::String (ordinal));
-    head->setStackHead (true);
-    head->setStackOf (bus);
+    head->channel().setLink (&ChannelModel::Links::stackHead, true);
+    head->channel().setLink (&ChannelModel::Links::stackOf, bus);
 
     if (parent == nullptr)
     {
@@ -482,13 +482,13 @@ void MainComponent::makeStack()
     }
     else
     {
-        head->setStackParent (v);
-        head->setStackPrevOut (0);
+        head->channel().setLink (&ChannelModel::Links::stackParent, v);
+        head->channel().setLink (&ChannelModel::Links::stackPrevOut, 0);
         head->setOutputId (7000 + v);
     }
     for (auto* m : members)
     {
-        m->setStackPrevOut (m->outputIds()[0]);
+        m->channel().setLink (&ChannelModel::Links::stackPrevOut, m->outputIds()[0]);
         m->setExtraOutputs ({});
         m->setOutputId (7000 + bus);
         setStackNumber (*m, bus);
@@ -551,7 +551,7 @@ void MainComponent::repairBeforeDeleting (const juce::Array<ChannelStrip*>& list
                     folder = d;
             if (folder == nullptr)
                 break;
-            s->setVcaOf (folder->vcaOf());
+            s->channel().setLink (&ChannelModel::Links::vcaOf, folder->vcaOf());
         }
     }
 

@@ -345,7 +345,7 @@ void MainComponent::applyLearnedKey (const juce::String& target, const juce::Key
         const int slot = slotText.length() == 1 && slotText.containsOnly ("0123") ? slotText.getIntValue() : -1;
         if (slot < 0)
             return;
-        auto* effect = strip->insertEffects[(size_t) slot].get();
+        auto* effect = strip->channel().effects()[(size_t) slot].get();
         if (effect == nullptr)
             return;
         const auto name = rest.fromFirstOccurrenceOf ("/", false, false);

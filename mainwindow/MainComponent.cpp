@@ -553,7 +553,7 @@ void MainComponent::applyDeveloperInput()
             if (strip->inputBox.indexOfItemId (id) < 0)
                 strip->inputBox.addItem (juce::String (id), id);
             strip->inputBox.setSelectedId (id, juce::dontSendNotification);
-            strip->engineChannel.inputId.store (id);
+            strip->channel().engine().inputId.store (id);
             engine.requestOrderUpdate();
             return;
         }

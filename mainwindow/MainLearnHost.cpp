@@ -103,7 +103,7 @@ juce::String MainLearnHost::pathResolver (void* effect, const juce::String& para
 {
     for (auto* strip : main.strips)
         for (int k = 0; k < 4; ++k)
-            if (effect != nullptr && strip->insertEffects[(size_t) k].get() == effect)
+            if (effect != nullptr && strip->channel().effects()[(size_t) k].get() == effect)
             {
                 if (const auto path = strip->learnPath ("fx" + juce::String (k) + "/" + paramId); path.isNotEmpty())
                     return path;

@@ -114,7 +114,7 @@ RecorderUi::Host MainComponent::makeRecorderHost()
         if (safe != nullptr)
             for (auto* strip : safe->strips)
             {
-                if ((strip->vcaHead() && strip->vcaFolder()) || strip->type() > 4 || ! strip->model.switches().arm)
+                if ((strip->vcaHead() && strip->vcaFolder()) || strip->type() > 4 || ! strip->channel().model().switches().arm)
                     continue;
                 list.push_back ({ strip->name(), (int) RecordSourceCodes::encodeChannel (strip->type(), strip->index()) });
             }

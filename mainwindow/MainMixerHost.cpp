@@ -101,7 +101,7 @@ void MainMixerHost::reclaimStrip (StripKey key)
 bool MainMixerHost::stripLeaving (StripKey key)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr && strip->engineChannel.removing.load();
+    return strip != nullptr && strip->channel().engine().removing.load();
 }
 
 void MainMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
@@ -151,21 +151,21 @@ void MainMixerHost::refreshStripRows (StripKey first)
 std::vector<InsertSlotState> MainMixerHost::insertsOf (StripKey key, const juce::var& settings)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr ? slotsOf (strip->readSettingsOverCurrent (settings)) : std::vector<InsertSlotState> {};
+    return strip != nullptr ? slotsOf (strip->channel().readSettingsOverCapture (settings)) : std::vector<InsertSlotState> {};
 }
 
 std::vector<InsertSlotState> MainMixerHost::currentInserts (StripKey key)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr ? slotsOf (strip->captureSettings()) : std::vector<InsertSlotState> {};
+    return strip != nullptr ? slotsOf (strip->channel().model().capture()) : std::vector<InsertSlotState> {};
 }
 
 std::optional<juce::String> MainMixerHost::runningPluginState (StripKey key, int slot)
 {
     auto* strip = findStrip (main, key);
-    if (strip == nullptr || slot < 0 || slot >= (int) strip->insertEffects.size())
+    if (strip == nullptr || slot < 0 || slot >= (int) strip->channel().effects().size())
         return std::nullopt;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->insertEffects[(size_t) slot].get()))
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->channel().effects()[(size_t) slot].get()))
         return hosted->getStateString();
     return std::nullopt;
 }
@@ -173,13 +173,13 @@ std::optional<juce::String> MainMixerHost::runningPluginState (StripKey key, int
 int MainMixerHost::stripInput (StripKey key)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->engineChannel.inputId.load() : 17;
+    return strip != nullptr ? strip->channel().engine().inputId.load() : 17;
 }
 
 int MainMixerHost::stripOutput (StripKey key)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->engineChannel.outputId.load() : 26;
+    return strip != nullptr ? strip->channel().engine().outputId.load() : 26;
 }
 
 void MainMixerHost::setStripRouting (StripKey key, int input, int output)
@@ -214,7 +214,7 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
     for (auto* strip : main.strips)
     {
         add (strip->stripSerial);
-        add (strip->engineChannel.removing.load() ? 1u : 0u);
+        add (strip->channel().engine().removing.load() ? 1u : 0u);
         add (strip->documentStamp());
     }
     for (const auto& g : ChannelStrip::groupList)
@@ -231,7 +231,7 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
 void MainMixerHost::setFadeTarget (StripKey key, float target)
 {
     if (auto* strip = findStrip (main, key))
-        strip->engineChannel.loadGainTarget.store (target);
+        strip->channel().engine().loadGainTarget.store (target);
 }
 
 //==================================================================================================

@@ -25,7 +25,7 @@ void MainComponent::ensureSamplePadsChannel()
     // The Sample Pads channel: marked so, reading the pads' bus, or holding them as an extra source.
     ChannelStrip* pads = nullptr;
     for (auto* strip : strips)
-        if (strip->padsChannel() || RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::pads
+        if (strip->padsChannel() || RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind == RoutingIds::InputKind::pads
             || std::find (strip->extraAppHashes().begin(), strip->extraAppHashes().end(), RoutingIds::padsAppHash) != strip->extraAppHashes().end())
         {
             pads = strip;
@@ -34,7 +34,7 @@ void MainComponent::ensureSamplePadsChannel()
     if (pads == nullptr)
     {
         pads = addChannel (ChannelStrip::Audio);
-        pads->setPadsChannel (true);
+        pads->channel().setLink (&ChannelModel::Links::padsChannel, true);
         listInputSources (*pads, RoutingIds::padsInput, 0, 0); // the chooser, which the sync writes
         pads->setChannelName (tr ("Sample Pad"));
         engine.requestOrderUpdate();
@@ -50,7 +50,7 @@ void MainComponent::ensureMediaChannel()
     if (isApplyingMixerState())
         return;
     for (auto* strip : strips)
-        if (RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::media)
+        if (RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind == RoutingIds::InputKind::media)
             return;
     addingMediaChannel = true;
     auto* strip = addChannel (ChannelStrip::Audio);

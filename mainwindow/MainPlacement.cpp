@@ -250,7 +250,7 @@ void MainComponent::setChannelsShown (const std::vector<ChannelStrip*>& list, bo
     const auto view = stripViewport.getViewPosition();
     for (auto* s : list)
         if (isLiveStrip (s))
-            s->setHidden (! shown);
+            s->channel().setIdentityField (&ChannelModel::Identity::hidden, ! shown);
     layoutStrips (true);
     if (stripViewport.getViewedComponent() != nullptr)
         stripViewport.setViewPosition (view);
@@ -331,7 +331,7 @@ MeterStripUi::Host MainComponent::makeMeterHost()
             return nullptr;
         const auto* monitored = safe->engine.monitorChannel.load();
         for (auto* s : safe->strips)
-            if (monitored != nullptr && &s->engineChannel == monitored)
+            if (monitored != nullptr && &s->channel().engine() == monitored)
                 return s;
         return nullptr;
     };
@@ -339,7 +339,7 @@ MeterStripUi::Host MainComponent::makeMeterHost()
     {
         if (safe == nullptr)
             return;
-        safe->engine.setMonitorChannel (strip != nullptr ? &strip->engineChannel : nullptr);
+        safe->engine.setMonitorChannel (strip != nullptr ? &strip->channel().engine() : nullptr);
         if (strip != nullptr)
             setting ("meterSuiteSource", meterSourceKey (*strip));
     };
@@ -378,7 +378,7 @@ MeterSuiteEffect* MainComponent::monitorMeterSuite()
                 if (s->type() == ChannelStrip::Master)
                     candidate = s;
         if (candidate != nullptr)
-            engine.setMonitorChannel (&candidate->engineChannel);
+            engine.setMonitorChannel (&candidate->channel().engine());
     }
     return dynamic_cast<MeterSuiteEffect*> (engine.monitorEffectLive.load());
 }

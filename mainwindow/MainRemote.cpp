@@ -130,7 +130,7 @@ juce::var MainComponent::watchedInsertState() const
     auto* o = new juce::DynamicObject();
     const int s = remoteWatch.slot;
     if (s >= 0 && s < numSlots)
-        if (const auto* effect = strip->insertEffects[(size_t) s].get();
+        if (const auto* effect = strip->channel().effects()[(size_t) s].get();
             effect != nullptr && currentIdOf (strip->insertBoxes[(size_t) s]) < hostedPluginIdBase)
         {
             o->setProperty ("n", effect->name());

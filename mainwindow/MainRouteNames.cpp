@@ -48,7 +48,7 @@ juce::String MainRouteNames::deviceChannelOwnerHook (int channel, bool isInput)
         return {};
     for (auto* strip : main.strips)
     {
-        const auto input = RoutingIds::decodeInput (strip->engineChannel.inputId.load());
+        const auto input = RoutingIds::decodeInput (strip->channel().engine().inputId.load());
         if ((input.kind == RoutingIds::InputKind::deviceMono && input.number == channel)
             || (input.kind == RoutingIds::InputKind::devicePair && (input.number * 2 - 1 == channel || input.number * 2 == channel)))
             return strip->name();

@@ -301,7 +301,7 @@ void MainComponent::midiPanic()
     {
         if (strip->type() != ChannelStrip::Instrument)
             continue;
-        auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->insertEffects[0].get());
+        auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->channel().effects()[0].get());
         if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)
             continue;
         for (auto message : Toolbar::panicMessages())
@@ -346,7 +346,7 @@ std::vector<InsertEffect*> MainComponent::transposeSlots() const
     std::vector<InsertEffect*> slots;
     for (auto* strip : strips)
         for (size_t k = 0; k < 4; ++k)
-            slots.push_back (strip->insertEffects[k].get());
+            slots.push_back (strip->channel().effects()[k].get());
     return slots;
 }
 
@@ -356,7 +356,7 @@ void MainComponent::syncTransposeLink()
     tickTransposeSlots.clear();
     for (auto* strip : strips)
         for (size_t k = 0; k < 4; ++k)
-            tickTransposeSlots.push_back (strip->insertEffects[k].get());
+            tickTransposeSlots.push_back (strip->channel().effects()[k].get());
     if (transposeLink.sync (tickTransposeSlots))
         updateTransposeDisplay();
 }
@@ -477,7 +477,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
         addingMediaChannel = false;
         if (media == nullptr)
             return nullptr;
-        media->setMediaChannel (true);
+        media->channel().setLink (&ChannelModel::Links::mediaChannel, true);
         media->setMainInput (mediaInputId);
         media->setChannelName (tr ("Media"));
         A11y::announce (tr ("Media channel added"), A11y::defaultPriority);

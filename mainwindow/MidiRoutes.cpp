@@ -10,7 +10,7 @@ std::vector<MidiRouter::Route> buildMidiRoutes (const std::vector<ChannelStrip*>
     {
         if (strip == nullptr || strip->type() != ChannelStrip::Instrument || strip->midiPort().isEmpty())
             continue;
-        auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->insertEffects[0].get());
+        auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->channel().effects()[0].get());
         if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)
             continue;
         const int channel = juce::jlimit (0, 16, strip->midiChannel());

@@ -243,7 +243,7 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
     {
         if (holds (t->collectVcaMasters(), m) || linkedSet (m) != linkedSet (t))
             return;
-        m->setVcaOf (t->vcaNum());
+        m->channel().setLink (&ChannelModel::Links::vcaOf, t->vcaNum());
         message = m->name() + tr (" moved into ") + t->name();
     };
 
@@ -282,7 +282,7 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
                 plain = x->vcaNum();
                 break;
             }
-        m->setVcaOf (plain);
+        m->channel().setLink (&ChannelModel::Links::vcaOf, plain);
         message = m->name() + tr (" moved out of ") + c->name();
     }
     relinkVcas();

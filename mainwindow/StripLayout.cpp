@@ -36,7 +36,7 @@ void setOutput (ChannelStrip& s, int id)
     s.refreshRoutingChoices (-1, out, ChannelStrip::bulkApplyDepth > 0);
     if (s.outputBox.getSelectedId() != out)
         s.setOutputId (out); // a bus the lists do not show yet
-    s.engineChannel.outputId.store (s.outputIds()[0]);
+    s.channel().engine().outputId.store (s.outputIds()[0]);
     routingChanged (s);
 }
 } // namespace
@@ -45,7 +45,7 @@ void setOutput (ChannelStrip& s, int id)
 int inputIdOf (const ChannelStrip& s)
 {
     const int id = s.inputBox.getSelectedId();
-    return id > 0 ? id : s.engineChannel.inputId.load();
+    return id > 0 ? id : s.channel().engine().inputId.load();
 }
 
 int outputIdOf (const ChannelStrip& s)
@@ -76,9 +76,9 @@ int stackNumberOf (const ChannelStrip& s)
 void setStackNumber (ChannelStrip& s, int n)
 {
     if (s.stackHead())
-        s.setStackParent (n);
+        s.channel().setLink (&ChannelModel::Links::stackParent, n);
     else
-        s.setStackOf (n);
+        s.channel().setLink (&ChannelModel::Links::stackOf, n);
 }
 
 ChannelStrip* headOf (const List& strips, int n)
@@ -153,7 +153,7 @@ void dissolveStack (const List& strips, ChannelStrip* head, const List& removed)
             b = outputIdOf (*h);
         }
         setStackNumber (*r, 0);
-        r->setStackPrevOut (0);
+        r->channel().setLink (&ChannelModel::Links::stackPrevOut, 0);
         setOutput (*r, b);
         if (b > 7000 && b <= 7999)
             if (auto* h = headOf (strips, b - 7000); h != nullptr && h != head && h != r && ! holds (removed, h) && ! isInStack (strips, h, r))
@@ -176,7 +176,7 @@ bool repairPass (const List& strips)
         if (head == nullptr || head == s || outputIdOf (*s) != sumBusOutput (n))
         {
             setStackNumber (*s, 0);
-            s->setStackPrevOut (0);
+            s->channel().setLink (&ChannelModel::Links::stackPrevOut, 0);
             changed = true;
         }
     }
@@ -193,8 +193,8 @@ bool repairPass (const List& strips)
                 break;
             if (up == h)
             {
-                h->setStackParent (0);
-                h->setStackPrevOut (0);
+                h->channel().setLink (&ChannelModel::Links::stackParent, 0);
+                h->channel().setLink (&ChannelModel::Links::stackPrevOut, 0);
                 changed = true;
                 break;
             }
@@ -210,10 +210,10 @@ bool repairPass (const List& strips)
                                             { return o != s && s->stackOf() >= 1 && stackNumberOf (*o) == s->stackOf(); });
         if (hasMember && headOf (strips, s->stackOf()) == s)
             continue;
-        s->setStackHead (false);
-        s->setStackCollapsed (false);
-        s->setStackOf (s->stackParent());
-        s->setStackParent (0);
+        s->channel().setLink (&ChannelModel::Links::stackHead, false);
+        s->channel().setLink (&ChannelModel::Links::stackCollapsed, false);
+        s->channel().setLink (&ChannelModel::Links::stackOf, s->stackParent());
+        s->channel().setLink (&ChannelModel::Links::stackParent, 0);
         changed = true;
     }
     return changed;
@@ -256,7 +256,7 @@ void relinkVcas (const List& strips)
                 master = h; // the last one in display order
         if (master == nullptr)
         {
-            s->setVcaOf (0);
+            s->channel().setLink (&ChannelModel::Links::vcaOf, 0);
             continue;
         }
         s->vcaMaster = master;
@@ -356,7 +356,7 @@ void groupInstrumentOutputs (const List& strips)
                 auxes.push_back (s);
         if (auxes.empty())
         {
-            inst->setVstiCollapsed (false);
+            inst->channel().setLink (&ChannelModel::Links::vstiCollapsed, false);
             continue;
         }
         inst->extraOutAuxCount = (int) auxes.size();
@@ -425,7 +425,7 @@ void applyFolds (const List& strips)
 {
     for (auto* s : strips)
     {
-        if (s->engineChannel.removing.load())
+        if (s->channel().engine().removing.load())
             continue;
         bool folded = false;
         for (auto* head : enclosingStacks (strips, s))

@@ -95,7 +95,7 @@ TEST_F (FactoryContent, everyFactoryChannelPresetSetsTheFaderPanAndInsertsItHold
         for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
         {
             const auto slot = (size_t) k;
-            auto* effect = strip->insertEffects[slot].get();
+            auto* effect = strip->channel().effects()[slot].get();
             if (written.insertId[slot] <= 1)
             {
                 EXPECT_EQ (effect, nullptr) << "slot " << k;
@@ -103,7 +103,7 @@ TEST_F (FactoryContent, everyFactoryChannelPresetSetsTheFaderPanAndInsertsItHold
             }
             ASSERT_NE (effect, nullptr) << "slot " << k;
             EXPECT_EQ (effect->typeCode(), written.insertId[slot]) << "slot " << k;
-            EXPECT_EQ (strip->engineChannel.inserts[slot].load(), effect) << "slot " << k << " runs on the engine";
+            EXPECT_EQ (strip->channel().engine().inserts[slot].load(), effect) << "slot " << k << " runs on the engine";
             EXPECT_EQ (effect->presetName, written.insertPresetName[slot]) << "slot " << k;
             const auto& values = written.insertParams[slot];
             ASSERT_EQ ((int) values.size(), effect->numParams()) << "slot " << k;

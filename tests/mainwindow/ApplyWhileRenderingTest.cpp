@@ -48,7 +48,7 @@ juce::var without (const juce::var& from, int k)
 bool registered (MainComponent& main, ChannelStrip& strip)
 {
     const auto& channels = main.engine.channels;
-    return std::find (channels.begin(), channels.end(), &strip.engineChannel) != channels.end();
+    return std::find (channels.begin(), channels.end(), &strip.channel().engine()) != channels.end();
 }
 } // namespace
 
@@ -94,7 +94,7 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
             main->recallScene (1 + (round / 3) % 2);
         else
             main->applyMixerState (documents[(size_t) round % documents.size()]);
-        if (main->strips[0]->engineChannel.loadGainTarget.load() == 0.0f)
+        if (main->strips[0]->channel().engine().loadGainTarget.load() == 0.0f)
             ++fadedRounds;
         // Sometimes the next apply comes before the 80 ms fade-up, sometimes after it; the
         // window's timer ticks the strips either way.
@@ -116,8 +116,8 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
     for (auto* strip : main->strips)
     {
         EXPECT_TRUE (registered (*main, *strip)) << strip->name();
-        EXPECT_EQ (strip->engineChannel.loadGainTarget.load(), 1.0f) << strip->name() << " is faded up again";
-        EXPECT_FALSE (strip->engineChannel.removing.load()) << strip->name();
+        EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << strip->name() << " is faded up again";
+        EXPECT_FALSE (strip->channel().engine().removing.load()) << strip->name();
     }
     EXPECT_EQ (main->document->pendingFadeIns.size(), 0u);
     EXPECT_FALSE (main->isApplyingMixerState());
@@ -172,7 +172,7 @@ struct ManualRender
         if (strip->inputBox.indexOfItemId (1) < 0)
             strip->inputBox.addItem ("1", 1);
         strip->inputBox.setSelectedId (1, juce::dontSendNotification);
-        strip->engineChannel.inputId.store (1);
+        strip->channel().engine().inputId.store (1);
         main.engine.requestOrderUpdate();
         // A user's doing, as the menu click would note it: without it, a change settling within
         // the first seconds after the history's reset (a slow build on a loaded machine) is
@@ -274,7 +274,7 @@ TEST_F (MixerDocumentThreads, theReverbOfARemovedChannelRingsOnWithoutAGapOrASte
         juce::Component::SafePointer<ChannelStrip> strip (added);
 
         render.run (200);
-        ASSERT_NE (added->insertEffects[0], nullptr);
+        ASSERT_NE (added->channel().effects()[0], nullptr);
         main->pushUndoIfChanged();
         const size_t removedAt = render.recorded.size();
         ASSERT_GT (render.peak (removedAt - 9600, removedAt), 0.02f) << "the channel is heard before its removal";
@@ -320,7 +320,7 @@ TEST_F (MixerDocumentThreads, aStripTakenBackDuringItsRemovalStaysAndPlays)
 
     main->applyMixerState (without);
     ASSERT_NE (kept, nullptr);
-    EXPECT_TRUE (kept->engineChannel.removing.load());
+    EXPECT_TRUE (kept->channel().engine().removing.load());
     EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (without))
         << "a strip on its way out is in no capture";
 
@@ -328,6 +328,6 @@ TEST_F (MixerDocumentThreads, aStripTakenBackDuringItsRemovalStaysAndPlays)
     render.run (60);
     ASSERT_NE (kept, nullptr) << "the removal left the strip it gave back alone";
     EXPECT_TRUE (kept->isVisible());
-    EXPECT_FALSE (kept->engineChannel.removing.load());
+    EXPECT_FALSE (kept->channel().engine().removing.load());
     EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (all));
 }

@@ -61,8 +61,8 @@ public:
 
 TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
 {
-    at (3).editIdentity ([] (ChannelModel::Identity& id)
-                         { id.index = 5; }); // Audio 1, 2, 3 and 5
+    at (3).channel().editIdentity ([] (ChannelModel::Identity& id)
+                                   { id.index = 5; }); // Audio 1, 2, 3 and 5
     ChannelStrip::clearSelection();
     auto* audio = main->addChannel (ChannelStrip::Audio);
     EXPECT_EQ (audio->index(), 6);
@@ -154,9 +154,9 @@ TEST_F (ChannelLife, onlyRingingEffectsInActiveSlotsReachTheEngine)
     auto& s = at (0);
     s.setInsertEffect (1, effectOf (6)); // Delay, active
     s.setInsertEffect (2, effectOf (5)); // Reverb, bypassed
-    s.engineChannel.insertBypassed[2].store (true);
+    s.channel().engine().insertBypassed[2].store (true);
     s.setInsertEffect (6, effectOf (6)); // a hidden slot counts too
-    ASSERT_NE (s.insertEffects[1], nullptr);
+    ASSERT_NE (s.channel().effects()[1], nullptr);
     auto& deletion = main->engine.deletion;
     const auto tailsBefore = [&]
     {
@@ -166,7 +166,7 @@ TEST_F (ChannelLife, onlyRingingEffectsInActiveSlotsReachTheEngine)
     const auto queuedBefore = deletion.fadeQueueSize();
     juce::Component::SafePointer<ChannelStrip> gone (&s);
     main->fadeOutThenRemove ({ &s }, {});
-    EXPECT_NE (s.insertEffects[1], nullptr) << "while the strip fades out its effects ring on in it";
+    EXPECT_NE (s.channel().effects()[1], nullptr) << "while the strip fades out its effects ring on in it";
     EXPECT_EQ (s.removalCount.load(), 1);
     EXPECT_FALSE (s.isVisible());
     runMessages (80);
@@ -256,7 +256,7 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
     // Strips that follow different VCAs make no folder and no undo step.
     const auto steps = main->document->undoSnapshots.size();
     selectOnly ({ find ("Audio 1"), find ("Inst 1") });
-    find ("Inst 1")->setVcaOf (inner->vcaNum());
+    find ("Inst 1")->channel().setLink (&ChannelModel::Links::vcaOf, inner->vcaNum());
     main->relinkVcas();
     main->putSelectedInFolderOrVca (true);
     ASSERT_NE (modalBox(), nullptr);
@@ -340,7 +340,7 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     // The menu opens on the effect's own answer; creating all stereo Aux strips makes two.
     main->showVstiOutsMenu (&inst);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "two further pairs: the menu opens";
-    main->handleVstiOutsMenu (inst, MainComponent::extraOutputPairsQuery() (*inst.insertEffects[0]), 1);
+    main->handleVstiOutsMenu (inst, MainComponent::extraOutputPairsQuery() (*inst.channel().effects()[0]), 1);
     auto* pair34 = find ("Keys 3-4");
     auto* pair56 = find ("Keys 5-6");
     ASSERT_NE (pair34, nullptr);

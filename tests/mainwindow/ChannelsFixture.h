@@ -72,8 +72,8 @@ struct ChannelsFixture : MainFixture
     /** Makes head (an Aux strip) read Sum bus `bus` and head a stack of the members. */
     static void stack (ChannelStrip& head, int bus, std::initializer_list<ChannelStrip*> members)
     {
-        head.setStackHead (true);
-        head.setStackOf (bus);
+        head.channel().setLink (&ChannelModel::Links::stackHead, true);
+        head.channel().setLink (&ChannelModel::Links::stackOf, bus);
         listInputSources (head, StripLayout::sumBusInput (bus), -1, 0);
         for (auto* m : members)
         {

@@ -205,7 +205,7 @@ TEST_F (ChannelsList, findChannelChoosesAndShowsAHiddenChannel)
     EXPECT_EQ (GlassPopup::current(), nullptr) << "no channel to offer: no popup";
 
     a->setVisible (true);
-    b->setHidden (true);
+    b->channel().setIdentityField (&ChannelModel::Identity::hidden, true);
     a->setSelected (true);
     main->showFindChannel();
     runMessages (30);

@@ -672,24 +672,24 @@ TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
     auto sc = strip.filterSc (1);
     sc.amount = 98.0;
     sc.range = 9.0; // out of range: the model keeps it within
-    strip.model.setFilterSidechain (1, sc);
+    strip.channel().model().setFilterSidechain (1, sc);
     EXPECT_TRUE (press (k));
     EXPECT_EQ (strip.filterSc (1).amount, 100.0);
     EXPECT_EQ (strip.filterSc (1).range, 6.0);
-    EXPECT_FLOAT_EQ (strip.engineChannel.lpfSc.amount.load(), 1.0f);
+    EXPECT_FLOAT_EQ (strip.channel().engine().lpfSc.amount.load(), 1.0f);
     EXPECT_TRUE (press (k));
     EXPECT_EQ (strip.filterSc (1).amount, 100.0) << "stays at the end";
     EXPECT_TRUE (press (shiftK));
     EXPECT_EQ (strip.filterSc (1).amount, 96.0);
-    EXPECT_FLOAT_EQ (strip.engineChannel.lpfSc.amount.load(), 0.96f);
+    EXPECT_FLOAT_EQ (strip.channel().engine().lpfSc.amount.load(), 0.96f);
     sc = strip.filterSc (1);
     sc.amount = std::numeric_limits<double>::quiet_NaN();
-    strip.model.setFilterSidechain (1, sc);
+    strip.channel().model().setFilterSidechain (1, sc);
     EXPECT_TRUE (press (k));
     EXPECT_EQ (strip.filterSc (1).amount, 4.0) << "a broken amount steps from the centre";
     EXPECT_TRUE (press (altK));
     EXPECT_EQ (strip.filterSc (1).amount, 0.0);
-    EXPECT_FLOAT_EQ (strip.engineChannel.hpfSc.amount.load(), (float) (strip.filterSc (0).amount / 100.0));
+    EXPECT_FLOAT_EQ (strip.channel().engine().hpfSc.amount.load(), (float) (strip.filterSc (0).amount / 100.0));
 }
 
 TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_ones)
@@ -704,8 +704,8 @@ TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_o
     table[1].min = 0.0f;
     table[1].max = 5.0f;
     table[1].def = 2.0f;
-    strip.insertEffects[1] = std::make_unique<controltest::FakeEffect> (9, "Fake", table);
-    auto& effect = *strip.insertEffects[1];
+    strip.channel().effects()[1] = std::make_unique<controltest::FakeEffect> (9, "Fake", table);
+    auto& effect = *strip.channel().effects()[1];
     FaderMidi::keyMap()[strip.channelKey() + "/fx1/Bypass"] = "K";
     FaderMidi::keyMap()[strip.channelKey() + "/fx1/Drive"] = "J";
     FaderMidi::keyMap()[strip.channelKey() + "/fx3/Drive"] = "H"; // an empty slot
@@ -726,7 +726,7 @@ TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_o
     EXPECT_TRUE (press (altJ));
     EXPECT_FLOAT_EQ (effect.getParam (1), 2.0f) << "Alt gives the default";
     EXPECT_TRUE (press (juce::KeyPress ('h'))) << "a key on an empty slot is still taken";
-    strip.insertEffects[1].reset();
+    strip.channel().effects()[1].reset();
 }
 
 TEST_F (Menus, the_theme_submenu_ticks_the_chosen_theme)

@@ -307,9 +307,9 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
     at (0).suppressEditorOpen[0] = true;
     at (0).insertBoxes[0].setSelectedId (meterSuiteCode, juce::dontSendNotification);
     ASSERT_TRUE (testkit::pumpUntil ([this]
-                                     { return at (0).insertEffects[0] != nullptr; },
+                                     { return at (0).channel().effects()[0] != nullptr; },
                                      10000));
-    auto* effect = at (0).insertEffects[0].get();
+    auto* effect = at (0).channel().effects()[0].get();
     effect->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return main->rightBar.meterPanels.size() == 1; },

@@ -29,10 +29,10 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
         EXPECT_EQ (strip->type(), expected[i].type) << i;
         EXPECT_EQ (strip->index(), expected[i].index) << i;
         EXPECT_EQ (strip->name(), expected[i].name) << i;
-        EXPECT_TRUE (strip->engineChannel.ready.load()) << i;
+        EXPECT_TRUE (strip->channel().engine().ready.load()) << i;
         EXPECT_EQ (strip->getParentComponent(), &main->stripContainer) << i;
         const auto& channels = main->engine.channels;
-        EXPECT_NE (std::find (channels.begin(), channels.end(), &strip->engineChannel), channels.end()) << i;
+        EXPECT_NE (std::find (channels.begin(), channels.end(), &strip->channel().engine()), channels.end()) << i;
     }
     ASSERT_EQ (main->scenes.size(), 1u);
     EXPECT_EQ (main->scenes.front().name, "Init Scene");
@@ -92,7 +92,7 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     EXPECT_EQ (names.auxNameHook (2), "Aux 2");
     EXPECT_EQ (names.masterNameHook (1), "Master");
     EXPECT_EQ (names.masterNameHook (2), "");
-    main->strips[0]->engineChannel.inputId.store (3 /* mono device input 3 */);
+    main->strips[0]->channel().engine().inputId.store (3 /* mono device input 3 */);
     EXPECT_EQ (names.deviceChannelOwnerHook (3, true), "Audio 1");
     EXPECT_EQ (names.deviceChannelOwnerHook (4, true), "");
 
@@ -220,8 +220,8 @@ TEST_F (MainWindow, developerInputGivesTheFirstAudioChannelItsInput)
     {
         setenv ("ZANTU_DEV_INPUT", c.value, 1);
         main = std::make_unique<MainComponent>();
-        EXPECT_EQ (main->strips[0]->engineChannel.inputId.load(), c.expectedInput) << c.value;
-        EXPECT_EQ (main->strips[1]->engineChannel.inputId.load(), 17) << c.value;
+        EXPECT_EQ (main->strips[0]->channel().engine().inputId.load(), c.expectedInput) << c.value;
+        EXPECT_EQ (main->strips[1]->channel().engine().inputId.load(), 17) << c.value;
         main.reset();
     }
 }

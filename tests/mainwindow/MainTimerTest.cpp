@@ -364,7 +364,7 @@ TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
         counter.paints = 0;
         for (int i = 0; i < ticks; ++i)
         {
-            for (auto* peak : { &strip.engineChannel.inputPeakL, &strip.engineChannel.preFaderPeakL, &strip.engineChannel.peakL })
+            for (auto* peak : { &strip.channel().engine().inputPeakL, &strip.channel().engine().preFaderPeakL, &strip.channel().engine().peakL })
                 peak->store (level);
             tick();
             runMessages (40);
@@ -406,7 +406,7 @@ TEST_F (MainTimer, anIdleMixersTicksMoveNoChannelFieldAndReadNoChannelRecord)
     strip.muteButton.setToggleState (true, juce::sendNotification);
     tick();
     tick();
-    EXPECT_TRUE (strip.engineChannel.muted.load());
+    EXPECT_TRUE (strip.channel().engine().muted.load());
     EXPECT_EQ (engine.pdcChannelReadings, pdcReadings + 1);
     EXPECT_EQ (engine.orderRoutingReadings, orderReadings + 1);
     strip.muteButton.setToggleState (false, juce::sendNotification);

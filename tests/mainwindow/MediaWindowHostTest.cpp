@@ -58,8 +58,8 @@ TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoD
     ASSERT_TRUE (plain != nullptr && head != nullptr && unarmed != nullptr);
     plain->armButton.setToggleState (true, juce::dontSendNotification);
     head->armButton.setToggleState (true, juce::dontSendNotification);
-    head->setVcaHead (true);
-    head->setVcaFolder (true);
+    head->channel().setLink (&ChannelModel::Links::vcaHead, true);
+    head->channel().setLink (&ChannelModel::Links::vcaFolder, true);
     const auto armed = host.armedChannels();
     ASSERT_EQ (armed.size(), 1u) << "a VCA head folder and unarmed strips are left out";
     EXPECT_EQ (armed[0].label, plain->name());

@@ -43,7 +43,7 @@ juce::var withSettings (MainComponent& main, int k, const std::function<void (Ch
 
 int insertCode (ChannelStrip& strip, int slot)
 {
-    auto& effect = strip.insertEffects[(size_t) slot];
+    auto& effect = strip.channel().effects()[(size_t) slot];
     return effect != nullptr ? effect->typeCode() : 0;
 }
 
@@ -68,7 +68,7 @@ InsertEffect& place (ChannelStrip& s, int k, int code, std::unique_ptr<InsertEff
     s.ensureInsertSlotItem (k, code, "Effect");
     s.setInsertSlotChoice (k, code, false);
     s.setInsertEffect (k, std::move (effect));
-    return *s.insertEffects[(size_t) k];
+    return *s.channel().effects()[(size_t) k];
 }
 
 /** Runs the change check as the main timer does once a change has rested: a check past any
@@ -87,7 +87,7 @@ void checkUntilRested (MixerDocument& document)
 bool registered (MainComponent& main, ChannelStrip& strip)
 {
     const auto& channels = main.engine.channels;
-    return std::find (channels.begin(), channels.end(), &strip.engineChannel) != channels.end();
+    return std::find (channels.begin(), channels.end(), &strip.channel().engine()) != channels.end();
 }
 } // namespace
 
@@ -133,7 +133,7 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     {
         EXPECT_TRUE (registered (*main, *strip)) << strip->name();
         EXPECT_EQ (strip->getParentComponent(), &main->stripContainer) << strip->name();
-        EXPECT_EQ (strip->engineChannel.loadGainTarget.load(), 1.0f) << strip->name();
+        EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << strip->name();
     }
     EXPECT_FALSE (main->isApplyingMixerState());
 
@@ -218,7 +218,7 @@ TEST_F (MainDocument, faderChangeIsOneUndoStepAndRestoresWithoutFade)
     main->undo();
     EXPECT_EQ (strip->captureSettings().fader, 0.0);
     EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (before));
-    EXPECT_EQ (strip->engineChannel.loadGainTarget.load(), 1.0f) << "a fader change swaps no insert";
+    EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << "a fader change swaps no insert";
     EXPECT_EQ (main->document->pendingFadeIns.size(), 0u);
     EXPECT_EQ (capturePluginStateInFull, fullBefore) << "the capture and the apply put the flag back";
     EXPECT_EQ (ChannelStrip::bulkApplyDepth, 0);
@@ -238,15 +238,15 @@ TEST_F (MainDocument, swappedInsertsFadeTheStripDownAndUpAfter80ms)
         main->applyMixerState (withSettings (*main, 0, [slot] (ChannelSettings& s)
                                              { s.insertId[(size_t) slot] = delayCode; }));
         EXPECT_EQ (insertCode (*strip, slot), delayCode) << slot;
-        EXPECT_EQ (strip->engineChannel.loadGainTarget.load(), 0.0f) << slot;
-        EXPECT_EQ (main->strips[1]->engineChannel.loadGainTarget.load(), 1.0f) << "unchanged strips are not faded";
+        EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 0.0f) << slot;
+        EXPECT_EQ (main->strips[1]->channel().engine().loadGainTarget.load(), 1.0f) << "unchanged strips are not faded";
         runMessages (200);
-        EXPECT_EQ (strip->engineChannel.loadGainTarget.load(), 1.0f) << slot;
+        EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << slot;
     }
 
     main->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
                                          { s.fader = -4.0; }));
-    EXPECT_EQ (main->strips[0]->engineChannel.loadGainTarget.load(), 1.0f) << "a fader change is not faded";
+    EXPECT_EQ (main->strips[0]->channel().engine().loadGainTarget.load(), 1.0f) << "a fader change is not faded";
     EXPECT_EQ (main->strips[0]->captureSettings().fader, -4.0);
 }
 
@@ -471,7 +471,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     ASSERT_GE (keyed.keyParamIndex(), 0) << "a capture carries the extra key sources of an effect with a key input";
     const auto groupsBefore = ChannelStrip::groupList;
     ChannelStrip::groupList.push_back ({ 41, "Drums", 0xff336699, false });
-    strip.setGroup (41);
+    strip.channel().setIdentityField (&ChannelModel::Identity::group, 41);
     main->pushUndoIfChanged();
     checkUntilRested (document);
 
@@ -518,7 +518,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
         { "a rename", [&]
           { strip.setChannelName ("Bass"); } },
         { "an editor window's size", [&]
-          { strip.model.setEditorSize (0, { 420, 300 }); } },
+          { strip.channel().model().setEditorSize (0, { 420, 300 }); } },
         { "an effect parameter as its editor stores it", [&]
           { eq.params[1].store (eq.getParam (1) == eqParam->max ? eqParam->min : eqParam->max); } },
         { "an effect parameter from learn", [&]

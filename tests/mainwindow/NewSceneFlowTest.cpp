@@ -92,12 +92,12 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
     EXPECT_EQ (IoNames::get (IoNames::InMono, 1), "Vocal");
     EXPECT_EQ (IoNames::get (IoNames::OutPair, 1), "Main");
     EXPECT_EQ (namesChanged, 1) << "every name set, the listeners told once";
-    EXPECT_EQ (main->strips[0]->engineChannel.outputId.load(), 13) << "pair 7-8";
+    EXPECT_EQ (main->strips[0]->channel().engine().outputId.load(), 13) << "pair 7-8";
     EXPECT_EQ (main->sceneBox.getText(), "Show");
 
     // The port check 500 ms later finds pair 7-8 on the device and leaves it.
     ASSERT_TRUE (testkit::pumpPastTimers (600));
-    EXPECT_EQ (main->strips[0]->engineChannel.outputId.load(), 13);
+    EXPECT_EQ (main->strips[0]->channel().engine().outputId.load(), 13);
 }
 
 TEST_F (NewSceneFlow, fileAndSceneCommandsReachTheSceneList)

@@ -85,7 +85,7 @@ TEST_F (NewTrackFlow, twentyChannelsArriveEightAtATimeAndEndSelected)
     {
         auto& s = at (1 + k);
         EXPECT_EQ (s.name(), "Audio " + juce::String (5 + k));
-        EXPECT_EQ (s.engineChannel.inputId.load(), consecutiveInput (1, k, inputs)) << k;
+        EXPECT_EQ (s.channel().engine().inputId.load(), consecutiveInput (1, k, inputs)) << k;
     }
     ASSERT_EQ (ChannelStrip::selectedStrips.size(), 20u);
     EXPECT_FALSE (at (0).selected);
@@ -108,7 +108,7 @@ TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuse
         if (s->type() == ChannelStrip::Aux && s->index() > 1)
         {
             EXPECT_TRUE (auxNumbers.insert (s->index()).second) << s->index();
-            (s->engineChannel.inputId.load() == 14 ? onBus : onNone) += 1;
+            (s->channel().engine().inputId.load() == 14 ? onBus : onNone) += 1;
         }
         if (s->type() == ChannelStrip::Audio && s->index() > 4)
             groupOutputs.push_back (s->outputIds()[0]);

@@ -74,7 +74,7 @@ TEST_F (PortRemapWindow, aTemplateSavedBehindAnotherDeviceLandsOnThisDevicesChan
                                      {
         audio = findStrip (*main, ChannelStrip::Audio, 1);
         return audio != nullptr && ListRebuildQueue::instance().queuedCount() == 0
-               && audio->engineChannel.inputId.load() == 9 && audio->engineChannel.outputId.load() == 11; },
+               && audio->channel().engine().inputId.load() == 9 && audio->channel().engine().outputId.load() == 11; },
                                      5000));
     ASSERT_NE (audio, nullptr);
     check ("after the list rebuilds");

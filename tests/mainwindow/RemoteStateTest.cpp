@@ -78,7 +78,7 @@ struct RemoteState : MainFixture
         s.ensureInsertSlotItem (k, selectorId, "Effect");
         s.setInsertSlotChoice (k, selectorId, false);
         s.setInsertEffect (k, std::move (effect));
-        return *s.insertEffects[(size_t) k];
+        return *s.channel().effects()[(size_t) k];
     }
 
     static std::unique_ptr<InsertEffect> fakeWith (int params)
@@ -175,7 +175,7 @@ TEST_F (RemoteState, theWatchedInsertListsItsParametersOrOnlyWhereItIs)
     table[0].centre = 2.0f;
     table[0].unit = "dB";
     place (s, 1, 4, std::make_unique<controltest::FakeEffect> (4, "Fake", table));
-    s.insertEffects[1]->setParamClamped (0, 3.5f);
+    s.channel().effects()[1]->setParamClamped (0, 3.5f);
     place (s, 2, 0x40000001, fakeWith (2));
     place (s, 3, 4, fakeWith (91));
 
@@ -257,7 +257,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     {
         send (juce::String ("{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":") + db + "}");
         EXPECT_NEAR (second.fader.getValue(), expected, 1e-9) << db;
-        EXPECT_NEAR (second.model.settings().fader, expected, 1e-9) << db << ": the command reaches the channel model";
+        EXPECT_NEAR (second.channel().model().settings().fader, expected, 1e-9) << db << ": the command reaches the channel model";
     }
 
     first.refreshSendChoices (nullptr, false);
@@ -269,7 +269,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":1}");
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":1}");
     EXPECT_TRUE (first.muteButton.getToggleState()) << "set is not a toggle";
-    EXPECT_TRUE (first.model.switches().mute);
+    EXPECT_TRUE (first.channel().model().switches().mute);
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":0}");
     EXPECT_FALSE (first.muteButton.getToggleState());
     const auto before = main->buildRemoteState();
@@ -280,7 +280,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     {
         send (juce::String ("{\"c\":\"pan\",\"t\":0,\"i\":2,\"v\":") + v + "}");
         EXPECT_FLOAT_EQ (first.panKnob.pan, pan) << v;
-        EXPECT_DOUBLE_EQ (first.model.settings().panValue, (double) pan) << v;
+        EXPECT_DOUBLE_EQ (first.channel().model().settings().panValue, (double) pan) << v;
     }
 }
 
@@ -518,7 +518,7 @@ TEST_F (RemoteState, stripMenusCarryTheLearnItemsAndEffectsTheirSlotPath)
     auto& fx = place (s, 1, 4, fakeWith (2));
     EXPECT_EQ (main->learnHost.pathResolver (&fx, "Level"), "0:3/fx1/Level");
     s.setInsertEffect (6, fakeWith (2));
-    EXPECT_EQ (main->learnHost.pathResolver (s.insertEffects[6].get(), "Level"), "") << "slots past 3 learn nothing";
+    EXPECT_EQ (main->learnHost.pathResolver (s.channel().effects()[6].get(), "Level"), "") << "slots past 3 learn nothing";
 }
 
 TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
@@ -547,7 +547,7 @@ TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
     table.store (7, 64);
     main->timerCallback();
     EXPECT_NE (s.fader.getValue(), before);
-    EXPECT_DOUBLE_EQ (s.model.settings().fader, s.fader.getValue()) << "the learned value reaches the channel model";
+    EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, s.fader.getValue()) << "the learned value reaches the channel model";
 
     // Escape ends a running learn, announced.
     s.handleFaderMenuResult (10);

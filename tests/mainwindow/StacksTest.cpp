@@ -25,7 +25,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
     auto& head = at (1);
     EXPECT_TRUE (head.stackHead());
     EXPECT_EQ (head.stackOf(), 257);
-    EXPECT_EQ (head.engineChannel.inputId.load(), 5257);
+    EXPECT_EQ (head.channel().engine().inputId.load(), 5257);
     EXPECT_EQ (head.outputIds()[0], RoutingIds::masterOneOutput);
     for (auto* m : { &a, &b })
     {
@@ -130,15 +130,15 @@ TEST_F (Stacks, deletionRepairsStacksFoldersAndGroupOutputs)
     // VCA folders 3 > 4 > 5 on Aux 1, Inst 1 and Audio 4; Audio 3 is in folder 5.
     auto folder = [] (ChannelStrip& s, int num, int of)
     {
-        s.setVcaHead (true);
-        s.setVcaFolder (true);
-        s.setVcaNum (num);
-        s.setVcaOf (of);
+        s.channel().setLink (&ChannelModel::Links::vcaHead, true);
+        s.channel().setLink (&ChannelModel::Links::vcaFolder, true);
+        s.channel().setLink (&ChannelModel::Links::vcaNum, num);
+        s.channel().setLink (&ChannelModel::Links::vcaOf, of);
     };
     folder (*find ("Aux 1"), 3, 0);
     folder (*find ("Inst 1"), 4, 3);
     folder (*find ("Audio 4"), 5, 4);
-    find ("Audio 3")->setVcaOf (5);
+    find ("Audio 3")->channel().setLink (&ChannelModel::Links::vcaOf, 5);
 
     main->repairBeforeDeleting ({ group3, find ("Audio 4"), find ("Inst 1") });
 

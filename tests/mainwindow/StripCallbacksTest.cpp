@@ -16,15 +16,15 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
         SCOPED_TRACE (parent);
         rebuild();
         auto& vca3 = at (5);
-        vca3.setVcaHead (true);
-        vca3.setVcaNum (3);
+        vca3.channel().setLink (&ChannelModel::Links::vcaHead, true);
+        vca3.channel().setLink (&ChannelModel::Links::vcaNum, 3);
         auto& head = at (0);
-        head.setVcaHead (true);
-        head.setVcaNum (5);
-        head.setVcaOf (parent);
-        at (1).setVcaOf (5);
-        at (2).setVcaOf (5);
-        at (3).setVcaOf (3);
+        head.channel().setLink (&ChannelModel::Links::vcaHead, true);
+        head.channel().setLink (&ChannelModel::Links::vcaNum, 5);
+        head.channel().setLink (&ChannelModel::Links::vcaOf, parent);
+        at (1).channel().setLink (&ChannelModel::Links::vcaOf, 5);
+        at (2).channel().setLink (&ChannelModel::Links::vcaOf, 5);
+        at (3).channel().setLink (&ChannelModel::Links::vcaOf, 3);
         main->relinkVcas();
         at (4).setChannelName ("Keys"); // an unrecorded edit: the undo step must hold it
         juce::Component::SafePointer<ChannelStrip> removed (&head);
@@ -50,16 +50,16 @@ TEST_F (StripCallbacks, removeFromFolderLeavesThePlainVcaAndKeepsTheNearestFolde
 {
     // Folder 2 (Aux 1) holds plain VCA 4 (Group 1) and Audio 3; Audio 1 follows VCA 4.
     auto& folder = at (5);
-    folder.setVcaHead (true);
-    folder.setVcaFolder (true);
-    folder.setVcaNum (2);
+    folder.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    folder.channel().setLink (&ChannelModel::Links::vcaFolder, true);
+    folder.channel().setLink (&ChannelModel::Links::vcaNum, 2);
     auto& vca = at (6);
-    vca.setVcaHead (true);
-    vca.setVcaNum (4);
-    vca.setVcaOf (2);
-    at (0).setVcaOf (4);
-    at (2).setVcaOf (2);
-    at (3).setVcaOf (9); // follows a VCA that does not exist
+    vca.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    vca.channel().setLink (&ChannelModel::Links::vcaNum, 4);
+    vca.channel().setLink (&ChannelModel::Links::vcaOf, 2);
+    at (0).channel().setLink (&ChannelModel::Links::vcaOf, 4);
+    at (2).channel().setLink (&ChannelModel::Links::vcaOf, 2);
+    at (3).channel().setLink (&ChannelModel::Links::vcaOf, 9); // follows a VCA that does not exist
     main->relinkVcas();
     main->resetUndoHistory();
     const auto before = main->document->undoSnapshots.size();
@@ -80,10 +80,10 @@ TEST_F (StripCallbacks, removeFromFolderLeavesThePlainVcaAndKeepsTheNearestFolde
 TEST_F (StripCallbacks, foldingAFolderHidesItsMembersAndAnnouncesTheState)
 {
     auto& folder = at (5);
-    folder.setVcaHead (true);
-    folder.setVcaFolder (true);
-    folder.setVcaNum (1);
-    at (6).setVcaOf (1);
+    folder.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    folder.channel().setLink (&ChannelModel::Links::vcaFolder, true);
+    folder.channel().setLink (&ChannelModel::Links::vcaNum, 1);
+    at (6).channel().setLink (&ChannelModel::Links::vcaOf, 1);
     main->layoutStrips (true);
 
     folder.onToggleVcaCollapsed();
@@ -121,7 +121,7 @@ TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
         auto& aux = at (count - 1);
         EXPECT_EQ (aux.type(), ChannelStrip::Aux);
         EXPECT_EQ (aux.name(), row.name);
-        EXPECT_EQ (aux.engineChannel.inputId.load(), row.input);
+        EXPECT_EQ (aux.channel().engine().inputId.load(), row.input);
         EXPECT_EQ (at (count).type(), ChannelStrip::Master);
         EXPECT_EQ (at (count).index(), 2);
     }
@@ -151,8 +151,8 @@ TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster
 TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks)
 {
     auto& original = at (1);
-    original.setGroup (3);
-    original.setPadsChannel (true);
+    original.channel().setIdentityField (&ChannelModel::Identity::group, 3);
+    original.channel().setLink (&ChannelModel::Links::padsChannel, true);
     original.soloButton.setToggleState (true, juce::dontSendNotification);
     original.fader.setValue (-12.0, juce::dontSendNotification);
     original.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
@@ -197,12 +197,12 @@ TEST_F (StripCallbacks, theFolderListNamesStackHeadsInDisplayOrder)
 {
     auto& names = RouteNameSource::current();
     ASSERT_EQ (&names, &main->routeNames);
-    at (5).setStackHead (true);
-    at (5).setStackOf (260);
-    at (2).setStackHead (true);
-    at (2).setStackOf (258);
-    at (3).setStackHead (true); // a head without a folder number is left out
-    at (0).setStackOf (260); // a member is no folder
+    at (5).channel().setLink (&ChannelModel::Links::stackHead, true);
+    at (5).channel().setLink (&ChannelModel::Links::stackOf, 260);
+    at (2).channel().setLink (&ChannelModel::Links::stackHead, true);
+    at (2).channel().setLink (&ChannelModel::Links::stackOf, 258);
+    at (3).channel().setLink (&ChannelModel::Links::stackHead, true); // a head without a folder number is left out
+    at (0).channel().setLink (&ChannelModel::Links::stackOf, 260); // a member is no folder
     const auto list = names.folderListHook();
     ASSERT_EQ (list.size(), 2u);
     EXPECT_EQ (list[0], (std::pair<int, juce::String> { 258, "Audio 3" }));

@@ -51,7 +51,7 @@ TEST_F (StripDrag, theSlotOnScreenSkipsFoldedStripsAndUsesEachWidth)
 {
     // Aux 1 heads a folded stack holding Audio 2; Audio 3 is 52 px and Audio 4 180 px wide.
     stack (at (5), 257, { &at (1) });
-    at (5).setStackCollapsed (true);
+    at (5).channel().setLink (&ChannelModel::Links::stackCollapsed, true);
     at (2).focusWidth = 52;
     at (3).focusWidth = 180;
     main->layoutStrips (true);
@@ -118,11 +118,11 @@ TEST_F (StripDrag, aDropAfterAnOpenFolderHeadJoinsItAndAfterAFoldedOneDoesNot)
         rebuild();
         // Audio 1 is folder 7 holding Audio 2; Audio 4 is dropped right after the head.
         auto& folder = at (0);
-        folder.setVcaHead (true);
-        folder.setVcaFolder (true);
-        folder.setVcaNum (7);
-        folder.setVcaCollapsed (folded);
-        at (1).setVcaOf (7);
+        folder.channel().setLink (&ChannelModel::Links::vcaHead, true);
+        folder.channel().setLink (&ChannelModel::Links::vcaFolder, true);
+        folder.channel().setLink (&ChannelModel::Links::vcaNum, 7);
+        folder.channel().setLink (&ChannelModel::Links::vcaCollapsed, folded);
+        at (1).channel().setLink (&ChannelModel::Links::vcaOf, 7);
         main->layoutStrips (true);
         auto* moved = &at (3);
         moved->onStripDragStart (moved);
@@ -136,10 +136,10 @@ TEST_F (StripDrag, aDropAfterAnOpenFolderHeadJoinsItAndAfterAFoldedOneDoesNot)
 TEST_F (StripDrag, aStripDraggedOutOfItsFolderLeavesIt)
 {
     auto& folder = at (0);
-    folder.setVcaHead (true);
-    folder.setVcaFolder (true);
-    folder.setVcaNum (7);
-    at (1).setVcaOf (7);
+    folder.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    folder.channel().setLink (&ChannelModel::Links::vcaFolder, true);
+    folder.channel().setLink (&ChannelModel::Links::vcaNum, 7);
+    at (1).channel().setLink (&ChannelModel::Links::vcaOf, 7);
     main->layoutStrips (true);
     auto* moved = &at (1);
     moved->onStripDragStart (moved);

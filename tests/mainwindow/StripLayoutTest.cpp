@@ -60,9 +60,9 @@ struct StripList : ::testing::Test
     ChannelStrip& head (const juce::String& name, int bus, int parent = 0)
     {
         auto& h = add (ChannelStrip::Aux, name);
-        h.setStackHead (true);
-        h.setStackOf (bus);
-        h.setStackParent (parent);
+        h.channel().setLink (&ChannelModel::Links::stackHead, true);
+        h.channel().setLink (&ChannelModel::Links::stackOf, bus);
+        h.channel().setLink (&ChannelModel::Links::stackParent, parent);
         listInputSources (h, StripLayout::sumBusInput (bus), parent > 0 ? StripLayout::sumBusOutput (parent) : 1, 0);
         return h;
     }
@@ -70,7 +70,7 @@ struct StripList : ::testing::Test
     ChannelStrip& member (int bus, const juce::String& name = {})
     {
         auto& m = add (ChannelStrip::Audio, name);
-        m.setStackOf (bus);
+        m.channel().setLink (&ChannelModel::Links::stackOf, bus);
         m.setOutputId (StripLayout::sumBusOutput (bus));
         return m;
     }
@@ -97,7 +97,7 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
     // A member whose head is gone leaves the stack but keeps its output.
     {
         auto& orphan = member (300);
-        orphan.setStackPrevOut (9);
+        orphan.channel().setLink (&ChannelModel::Links::stackPrevOut, 9);
         StripLayout::repairStacks (list());
         EXPECT_EQ (orphan.stackOf(), 0);
         EXPECT_EQ (orphan.stackPrevOut(), 0);
@@ -107,7 +107,7 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
     // A member routed elsewhere leaves; its head, left without members, becomes plain.
     {
         auto& h = head ("Drums", 257);
-        h.setStackCollapsed (true);
+        h.channel().setLink (&ChannelModel::Links::stackCollapsed, true);
         auto& m = member (257);
         m.setOutputId (1);
         StripLayout::repairStacks (list());
@@ -153,26 +153,26 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
         const int bus = pick (257, 262);
         if (s.type() == ChannelStrip::Aux && pick (0, 2) > 0)
         {
-            s.setStackHead (true);
-            s.setStackOf (bus);
-            s.setStackParent (pick (0, 1) ? pick (257, 262) : 0);
-            s.setStackCollapsed (pick (0, 3) == 0);
+            s.channel().setLink (&ChannelModel::Links::stackHead, true);
+            s.channel().setLink (&ChannelModel::Links::stackOf, bus);
+            s.channel().setLink (&ChannelModel::Links::stackParent, pick (0, 1) ? pick (257, 262) : 0);
+            s.channel().setLink (&ChannelModel::Links::stackCollapsed, pick (0, 3) == 0);
             listInputSources (s, pick (0, 4) > 0 ? StripLayout::sumBusInput (bus) : 17, -1, 0);
         }
         else
         {
-            s.setStackOf (pick (0, 1) ? bus : 0);
+            s.channel().setLink (&ChannelModel::Links::stackOf, pick (0, 1) ? bus : 0);
         }
         // Mostly consistent links, with every kind of fault among them.
         const int n = StripLayout::stackNumberOf (s);
         s.setOutputId (n > 0 && pick (0, 3) > 0 ? StripLayout::sumBusOutput (n) : pick (0, 1) ? StripLayout::sumBusOutput (pick (257, 262))
                                                                                               : 1);
-        s.setStackPrevOut (pick (0, 1) ? 1 : 0);
-        s.setVcaHead (pick (0, 5) == 0);
-        s.setVcaNum (s.vcaHead() ? pick (1, 4) : 0);
-        s.setVcaOf (pick (0, 2) == 0 ? pick (1, 5) : 0);
-        s.setVcaCollapsed (s.vcaHead() && pick (0, 2) == 0);
-        s.setHidden (pick (0, 9) == 0);
+        s.channel().setLink (&ChannelModel::Links::stackPrevOut, pick (0, 1) ? 1 : 0);
+        s.channel().setLink (&ChannelModel::Links::vcaHead, pick (0, 5) == 0);
+        s.channel().setLink (&ChannelModel::Links::vcaNum, s.vcaHead() ? pick (1, 4) : 0);
+        s.channel().setLink (&ChannelModel::Links::vcaOf, pick (0, 2) == 0 ? pick (1, 5) : 0);
+        s.channel().setLink (&ChannelModel::Links::vcaCollapsed, s.vcaHead() && pick (0, 2) == 0);
+        s.channel().setIdentityField (&ChannelModel::Identity::hidden, pick (0, 9) == 0);
         s.setSelected (pick (0, 2) == 0);
     }
     const auto strips = list();
@@ -252,9 +252,9 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     // Folding the outer stack hides the inner head and its members, not the outer head; a
     // folded selected strip is deselected; a hidden strip stays hidden when unfolded.
     kick.setSelected (true);
-    keys.setHidden (true);
-    band.setStackCollapsed (true);
-    inst.setVstiCollapsed (true);
+    keys.channel().setIdentityField (&ChannelModel::Identity::hidden, true);
+    band.channel().setLink (&ChannelModel::Links::stackCollapsed, true);
+    inst.channel().setLink (&ChannelModel::Links::vstiCollapsed, true);
     StripLayout::repairAndFold (strips);
     EXPECT_TRUE (band.isVisible());
     EXPECT_FALSE (drums.isVisible());
@@ -265,8 +265,8 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     EXPECT_EQ (band.stackDescription, "Stack Band, 2 channels, collapsed");
     EXPECT_TRUE (band.stackLevels[0].closes) << "the head is the last visible strip of its folded stack";
 
-    band.setStackCollapsed (false);
-    inst.setVstiCollapsed (false);
+    band.channel().setLink (&ChannelModel::Links::stackCollapsed, false);
+    inst.channel().setLink (&ChannelModel::Links::vstiCollapsed, false);
     StripLayout::repairAndFold (strips);
     EXPECT_TRUE (kick.isVisible());
     EXPECT_FALSE (keys.isVisible());
@@ -299,14 +299,14 @@ TEST_F (StripList, vcaLinksGoToTheLaterHeadAndRunsAreMarked)
     auto& second = add (ChannelStrip::Audio);
     auto& third = add (ChannelStrip::Audio);
     auto& dangling = add (ChannelStrip::Audio);
-    early.setVcaHead (true);
-    late.setVcaHead (true);
-    early.setVcaNum (4);
-    late.setVcaNum (4);
-    follower.setVcaOf (4);
-    second.setVcaOf (4);
-    third.setVcaOf (4);
-    dangling.setVcaOf (9);
+    early.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    late.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    early.channel().setLink (&ChannelModel::Links::vcaNum, 4);
+    late.channel().setLink (&ChannelModel::Links::vcaNum, 4);
+    follower.channel().setLink (&ChannelModel::Links::vcaOf, 4);
+    second.channel().setLink (&ChannelModel::Links::vcaOf, 4);
+    third.channel().setLink (&ChannelModel::Links::vcaOf, 4);
+    dangling.channel().setLink (&ChannelModel::Links::vcaOf, 9);
     StripLayout::relinkVcas (list());
 
     EXPECT_EQ (follower.vcaMaster.getComponent(), &late);
@@ -321,9 +321,9 @@ TEST_F (StripList, vcaLinksGoToTheLaterHeadAndRunsAreMarked)
     EXPECT_EQ (third.vcaGroupRole, 3);
     EXPECT_EQ (dangling.vcaGroupRole, 0);
 
-    late.setVcaFolder (true);
+    late.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     EXPECT_TRUE (StripLayout::followedVcas (follower).empty());
-    late.setVcaFolder (false);
+    late.channel().setLink (&ChannelModel::Links::vcaFolder, false);
     EXPECT_EQ (StripLayout::followedVcas (follower), std::set<ChannelStrip*> { &late });
 }
 
@@ -338,11 +338,11 @@ TEST_F (StripList, dissolvingAStackGivesTheMembersTheirOutputsBack)
     auto& group = head ("Bus", 259);
     group.setOutputId (9302);
     auto& fromBand = member (257);
-    fromBand.setStackPrevOut (StripLayout::sumBusOutput (258));
+    fromBand.channel().setLink (&ChannelModel::Links::stackPrevOut, StripLayout::sumBusOutput (258));
     auto& fromMaster = member (257);
-    fromMaster.setStackPrevOut (9302);
+    fromMaster.channel().setLink (&ChannelModel::Links::stackPrevOut, 9302);
     auto& fromGone = member (257);
-    fromGone.setStackPrevOut (StripLayout::sumBusOutput (259));
+    fromGone.channel().setLink (&ChannelModel::Links::stackPrevOut, StripLayout::sumBusOutput (259));
     auto& plain = member (257);
     member (259);
     const auto strips = list();

@@ -105,7 +105,7 @@ TEST_F (Toolbar, panicStopsThePadsAndSendsBuiltInsNothing)
     main->deviceManager.removeAudioCallback (&main->engine);
     auto* inst = main->strips[4];
     ASSERT_EQ (inst->type(), ChannelStrip::Instrument);
-    createDucking (inst->insertEffects[0]);
+    createDucking (inst->channel().effects()[0]);
     main->engine.pads.stopAll.store (false);
     click (main->panicButton);
     EXPECT_TRUE (main->engine.pads.stopAll.load());
@@ -117,7 +117,7 @@ TEST_F (Toolbar, keyButtonsMoveLinkedTransposersAndTheReadout)
     // The effect is chosen in the slot, as a user picks it: the strip's sync keeps what its
     // chooser holds.
     auto* strip = main->strips[0];
-    auto& slot = strip->insertEffects[1];
+    auto& slot = strip->channel().effects()[1];
     std::unique_ptr<InsertEffect> transposer;
     createTransposerEffect (transposer);
     const int code = transposer->typeCode();

@@ -222,7 +222,7 @@ TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIs
     {
         // Away first: xdotool's synchronous move waits long for a pointer already at its target.
         return xdesktop::movePointer (centre.x, centre.y + 40) && xdesktop::click (centre.x, centre.y) && testkit::pumpUntil ([&]
-                                                                                                                              { return strip->engineChannel.muted.load() != before; },
+                                                                                                                              { return strip->channel().engine().muted.load() != before; },
                                                                                                                               10000);
     };
     ASSERT_TRUE (clickReaches (false)) << "a click on M reaches the engine without the Visualiser";
@@ -253,7 +253,7 @@ TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIs
                         200);
     for (int click = 0; click < 10; ++click)
     {
-        const bool before = strip->engineChannel.muted.load();
+        const bool before = strip->channel().engine().muted.load();
         const int framesBefore = canvas.framesDrawn.load();
         ASSERT_TRUE (clickReaches (before)) << "click " << click + 1 << " did not reach the engine";
         EXPECT_EQ (strip->muteButton.getToggleState(), ! before);

@@ -211,10 +211,10 @@ public:
             head = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 2);
             head->setSize (100, 800);
             container.addAndMakeVisible (*head);
-            head->setVcaHead (true);
-            head->setVcaNum (1);
+            head->channel().setLink (&ChannelModel::Links::vcaHead, true);
+            head->channel().setLink (&ChannelModel::Links::vcaNum, 1);
             head->fader.setValue (*o.vcaDb, juce::sendNotificationSync);
-            audio->setVcaOf (1);
+            audio->channel().setLink (&ChannelModel::Links::vcaOf, 1);
             audio->vcaMaster = head.get();
         }
         setUpAudioStrip();
@@ -328,7 +328,7 @@ private:
     void setInsertValues()
     {
         for (const auto& insert : options.inserts)
-            if (auto* effect = audio->insertEffects[(size_t) (insert.slot - 1)].get())
+            if (auto* effect = audio->channel().effects()[(size_t) (insert.slot - 1)].get())
                 for (const auto& [index, v] : insert.values)
                     if (index < effect->numParams())
                         effect->setParamClamped (index, (float) v);

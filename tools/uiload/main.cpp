@@ -194,8 +194,8 @@ int run (int channels, double seconds)
             first.suppressEditorOpen[1] = true;
             first.insertBoxes[1].setSelectedId (meterSuiteCode, juce::dontSendNotification);
             pump (500);
-            if (first.insertEffects[1] != nullptr)
-                first.insertEffects[1]->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
+            if (first.channel().effects()[1] != nullptr)
+                first.channel().effects()[1]->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
         }
         pump (settleMs);
         print (measure (seconds), count + " channels, " + shownText (m) + ", silent");
@@ -208,7 +208,7 @@ int run (int channels, double seconds)
         pump (500);
         int tones = 0;
         for (auto* strip : m.strips)
-            if (auto* tone = strip->insertEffects[0].get(); tone != nullptr)
+            if (auto* tone = strip->channel().effects()[0].get(); tone != nullptr)
             {
                 tone->setParamClamped (toneWave, (float) whiteWave);
                 tone->setParamClamped (toneLevel, -18.0f);

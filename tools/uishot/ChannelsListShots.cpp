@@ -43,11 +43,11 @@ struct ShotMixer
             s.setChannelName (name);
             s.setVisible (true);
         }
-        strips[5]->setHidden (true);
+        strips[5]->channel().setIdentityField (&ChannelModel::Identity::hidden, true);
         strips[5]->setVisible (false);
         auto* folder = strips[9].get();
-        folder->setVcaHead (true);
-        folder->setVcaFolder (true);
+        folder->channel().setLink (&ChannelModel::Links::vcaHead, true);
+        folder->channel().setLink (&ChannelModel::Links::vcaFolder, true);
         strips[0]->vcaMaster = folder;
         strips[1]->vcaMaster = folder;
         strips[3]->setSelected (true);

@@ -248,7 +248,7 @@ const uishot::Registration groupMenu ({ "strip-group-menu", { 560, 360 }, Placem
                                                 {
                                                     ChannelStrip::groupList = { { 1, "Drums", ChannelStrip::groupColour (1), false },
                                                                                 { 2, "Vocals", ChannelStrip::groupColour (2), false } };
-                                                    m.vocal->setGroup (2);
+                                                    m.vocal->channel().setIdentityField (&ChannelModel::Identity::group, 2);
                                                     return m.vocal->groupMenu();
                                                 },
                                                 2);

@@ -57,8 +57,8 @@ public:
 
         run (30);
         // The delay compensation's figures as a plug-in with latency would leave them.
-        s.engineChannel.insertLatency = 128;
-        s.engineChannel.pdcDelay.store (256);
+        s.channel().engine().insertLatency = 128;
+        s.channel().engine().pdcDelay.store (256);
         s.syncToEngine();
     }
 

@@ -22,7 +22,7 @@ public:
         addAndMakeVisible (*strip);
         const auto file = juce::File (ZANTU_UISHOT_FIXTURES).getChildFile ("channel-strip-restored.json");
         strip->restoreState (juce::JSON::parse (file.loadFileAsString()));
-        strip->engineChannel.hpfSc.liveCutoff.store (260.0f);
+        strip->channel().engine().hpfSc.liveCutoff.store (260.0f);
         strip->refreshFilterScLive();
         strip->meterLevelL = -14.0f;
         strip->meterLevelR = -16.0f;

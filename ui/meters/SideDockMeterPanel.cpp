@@ -36,7 +36,7 @@ juce::String channelHolding (const MeterSuiteEffect* suite)
         return {};
     for (auto* strip : ChannelStrip::allStrips)
         if (strip != nullptr)
-            for (const auto& slot : strip->insertEffects)
+            for (const auto& slot : strip->channel().effects())
                 if (slot.get() == suite)
                     return strip->name();
     return {};

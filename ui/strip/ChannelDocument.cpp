@@ -78,12 +78,12 @@ void ChannelStrip::fillModel (ChannelModel& target, ModelFill what) const
     JUCE_ASSERT_MESSAGE_THREAD
     // The identity and the links live in the strip's model alone; a copy (a different target)
     // takes them from it.
-    const auto id = model.identity();
-    const auto l = model.links();
+    const auto id = channel().model().identity();
+    const auto l = channel().model().links();
 
     // Copied first: the target may be the strip's own model.
-    const auto switches = model.switches();
-    const auto extras = model.extras();
+    const auto switches = channel().model().switches();
+    const auto extras = channel().model().extras();
 
     const auto settings = what == ModelFill::everything ? captureSettings()
                           : what == ModelFill::controls ? withControlValues (target.settings())

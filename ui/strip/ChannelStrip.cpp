@@ -19,6 +19,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/TextHelpers.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/PluginHostStates.h"
 
 #include <cmath>
 
@@ -39,6 +40,19 @@ void post (juce::Component::SafePointer<ChannelStrip> strip, std::function<void 
                                      {
                                          if (auto* s = strip.getComponent())
                                              fn (*s); });
+}
+
+/** A new channel named, coloured and iconed as its type is by default. */
+std::shared_ptr<Channel> newChannel (int type, int index)
+{
+    auto channel = std::make_shared<Channel> (type, index);
+    channel->editIdentity ([] (ChannelModel::Identity& id)
+                           {
+                               const auto kind = id.type;
+                               id.name = ChannelStrip::defaultName (kind, id.index);
+                               id.colour = kind >= ChannelStrip::Audio && kind <= ChannelStrip::Group ? ChannelStrip::defaultColour (kind) : 0xff4a4a50;
+                               id.icon = ChannelStrip::defaultIcon (kind); });
+    return channel;
 }
 
 double filterSkew()
@@ -102,24 +116,24 @@ int ChannelStrip::defaultIcon (int type)
 }
 
 //==================================================================================================
-ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
-    : model ((int) typeIn, indexIn), muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue),
+ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn) : ChannelStrip (newChannel ((int) typeIn, indexIn)) {}
+
+ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
+    : channelHolder (std::move (channelIn)), muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue),
       armButton ("R", armColour)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    editIdentity ([] (ChannelModel::Identity& id)
-                  {
-                      const auto type = id.type;
-                      id.name = defaultName (type, id.index);
-                      id.colour = type >= Audio && type <= Group ? defaultColour (type) : 0xff4a4a50;
-                      id.icon = defaultIcon (type); });
+    jassert (channelHolder != nullptr);
+    // The strip runs the channel's effects, so its captures ask the plug-in host of them.
+    if (channel().inserts().hostedStates == nullptr)
+        channel().inserts().hostedStates = &pluginHostStates();
     setBufferedToImage (true);
     meterOverlay.setInterceptsMouseClicks (false, false);
 
     installListRebuildHooks();
     buildChildren();
     attachSyncedControls();
-    model.addListener (this);
+    channel().model().addListener (this);
 }
 
 ChannelStrip::~ChannelStrip()
@@ -129,7 +143,7 @@ ChannelStrip::~ChannelStrip()
     // callback holds the engine lock for a whole block) before the slot pointers are cleared
     // and, with the members, the effects and the record are freed.
     JUCE_ASSERT_MESSAGE_THREAD
-    model.removeListener (this);
+    channel().model().removeListener (this);
     insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
     allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
     ++stripsMadeOrGone;
@@ -141,10 +155,7 @@ ChannelStrip::~ChannelStrip()
         learnHost.cancelLearnHook();
     for (int n = 0; n < 4; ++n)
         insertWindows[(size_t) n].reset();
-    if (programEngine != nullptr && engineRegistered)
-        programEngine->removeChannel (&engineChannel);
-    for (auto& slot : engineChannel.inserts)
-        slot.exchange (nullptr);
+    channel().leaveEngine (programEngine);
     closeNameEditor (false);
     selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
     if (selectionAnchor == this)
@@ -557,16 +568,8 @@ juce::Colour ChannelStrip::latencyTextColour (bool onSelectedStrip)
 
 void ChannelStrip::registerWithEngine()
 {
-    auto* engine = programEngine;
-    if (engine == nullptr)
-        return;
-    engineChannel.type.store (type());
-    engineChannel.index.store (index());
-    // The engine sizes the record's block buffers under its lock and requests
-    // the one order update that a burst of new strips shares. It skips the
-    // record until the first sync has written it and set it ready.
-    engine->addChannel (&engineChannel);
-    engineRegistered = true;
+    if (auto* engine = programEngine)
+        channel().joinEngine (*engine);
 }
 
 juce::File ChannelStrip::presetFolder (bool instrument)
@@ -718,7 +721,7 @@ void ChannelStrip::setSendPre (int slot, bool pre)
     for (auto* s : targets)
     {
         s->sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
-        s->engineChannel.sendPre[(size_t) slot].store (pre);
+        s->channel().engine().sendPre[(size_t) slot].store (pre);
     }
 }
 
@@ -750,8 +753,8 @@ void ChannelStrip::insertSlotChanged (int slot)
     if (id <= 1)
     {
         bypassButtons[(size_t) slot].setToggleState (false, juce::dontSendNotification);
-        model.setEditorSize (slot, { 0, 0 });
-        absentPluginId[(size_t) slot] = 0;
+        channel().model().setEditorSize (slot, { 0, 0 });
+        channel().inserts().absentPluginId[(size_t) slot] = 0;
     }
     updateVisibleInsertRowsFromSlots();
     if (! insertChosenByUser[(size_t) slot])

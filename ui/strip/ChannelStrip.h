@@ -4,8 +4,10 @@
 // (preset bar, input row, filters, insert and send slots, output, pan, fader
 // with its meter, mute / solo / safe / arm, name and icon), together with the
 // strip-wide view settings (section order, visibility and sizes, faders as
-// knobs), the strip selection and the channel commands. It depends on the
-// engine (the embedded EngineChannel it registers), ui/look and ui/controls.
+// knobs), the strip selection and the channel commands. A strip is a view over
+// a Channel (ui/strip/state: the channel's model and its engine record, which
+// the strip registers with the engine); it depends on the engine, ui/look and
+// ui/controls.
 // Everything here runs on the message thread; the engine record is the only
 // thing the audio thread reaches, through the engine's lists.
 //
@@ -36,6 +38,7 @@
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripParts.h"
+#include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
 #include "ui/strip/state/IoNames.h"
@@ -336,7 +339,11 @@ public:
     };
 
     //==============================================================================================
+    /** A strip over a new channel of that type and number, named, coloured and iconed as such
+        a channel is by default. */
     ChannelStrip (ChannelType type, int index);
+    /** A strip over a channel that exists (not null), which it shares. */
+    explicit ChannelStrip (std::shared_ptr<Channel> channel);
     ~ChannelStrip() override;
 
     static juce::String defaultName (int type, int index);
@@ -358,90 +365,37 @@ public:
 
     // ---- identity and links ---------------------------------------------------------------------
     // How the channel sits among the others is its model's (ChannelModel::Links): these read it,
-    // and the setters write it there (a change notifies the model's listeners and moves its
-    // change count; the same value changes nothing).
-    int stackOf() const noexcept { return model.links().stackOf; }
-    int stackParent() const noexcept { return model.links().stackParent; }
-    bool stackHead() const noexcept { return model.links().stackHead; }
-    bool padsChannel() const noexcept { return model.links().padsChannel; }
-    bool mediaChannel() const noexcept { return model.links().mediaChannel; }
-    bool linkChannel() const noexcept { return model.links().linkChannel; }
-    bool stackCollapsed() const noexcept { return model.links().stackCollapsed; }
-    bool vstiCollapsed() const noexcept { return model.links().vstiCollapsed; }
-    int stackPrevOut() const noexcept { return model.links().stackPrevOut; }
-    bool vcaHead() const noexcept { return model.links().vcaHead; }
-    int vcaNum() const noexcept { return model.links().vcaNum; }
-    int vcaOf() const noexcept { return model.links().vcaOf; }
-    bool vcaCollapsed() const noexcept { return model.links().vcaCollapsed; }
-    bool vcaFolder() const noexcept { return model.links().vcaFolder; }
-    /** Changes one part of the model (got and set by the two functions given): edit runs on a
-        copy of it, and the model takes the result, notifying once if anything moved. */
-    template <typename Part, typename Edit>
-    void editModelPart (const Part& (ChannelModel::*get)() const noexcept, bool (ChannelModel::*set) (const Part&), Edit&& edit)
-    {
-        auto part = (model.*get)();
-        edit (part);
-        (model.*set) (part);
-    }
-    /** Changes the links in the model (edit takes ChannelModel::Links&), as editModelPart. */
-    template <typename Edit>
-    void editLinks (Edit&& edit)
-    {
-        editModelPart (&ChannelModel::links, &ChannelModel::setLinks, edit);
-    }
-    /** Sets one field of the links, as editLinks. */
-    template <typename Field>
-    void setLink (Field ChannelModel::Links::*field, Field value)
-    {
-        editLinks ([field, value] (ChannelModel::Links& l)
-                   { l.*field = value; });
-    }
-    void setStackOf (int value) { setLink (&ChannelModel::Links::stackOf, value); }
-    void setStackParent (int value) { setLink (&ChannelModel::Links::stackParent, value); }
-    void setStackHead (bool value) { setLink (&ChannelModel::Links::stackHead, value); }
-    void setPadsChannel (bool value) { setLink (&ChannelModel::Links::padsChannel, value); }
-    void setMediaChannel (bool value) { setLink (&ChannelModel::Links::mediaChannel, value); }
-    void setLinkChannel (bool value) { setLink (&ChannelModel::Links::linkChannel, value); }
-    void setStackCollapsed (bool value) { setLink (&ChannelModel::Links::stackCollapsed, value); }
-    void setVstiCollapsed (bool value) { setLink (&ChannelModel::Links::vstiCollapsed, value); }
-    void setStackPrevOut (int value) { setLink (&ChannelModel::Links::stackPrevOut, value); }
-    void setVcaHead (bool value) { setLink (&ChannelModel::Links::vcaHead, value); }
-    void setVcaNum (int value) { setLink (&ChannelModel::Links::vcaNum, value); }
-    void setVcaOf (int value) { setLink (&ChannelModel::Links::vcaOf, value); }
-    void setVcaCollapsed (bool value) { setLink (&ChannelModel::Links::vcaCollapsed, value); }
-    void setVcaFolder (bool value) { setLink (&ChannelModel::Links::vcaFolder, value); }
+    // and callers set it through the channel (Channel::setLink; a change notifies the model's
+    // listeners and moves its change count; the same value changes nothing).
+    int stackOf() const noexcept { return channel().model().links().stackOf; }
+    int stackParent() const noexcept { return channel().model().links().stackParent; }
+    bool stackHead() const noexcept { return channel().model().links().stackHead; }
+    bool padsChannel() const noexcept { return channel().model().links().padsChannel; }
+    bool mediaChannel() const noexcept { return channel().model().links().mediaChannel; }
+    bool linkChannel() const noexcept { return channel().model().links().linkChannel; }
+    bool stackCollapsed() const noexcept { return channel().model().links().stackCollapsed; }
+    bool vstiCollapsed() const noexcept { return channel().model().links().vstiCollapsed; }
+    int stackPrevOut() const noexcept { return channel().model().links().stackPrevOut; }
+    bool vcaHead() const noexcept { return channel().model().links().vcaHead; }
+    int vcaNum() const noexcept { return channel().model().links().vcaNum; }
+    int vcaOf() const noexcept { return channel().model().links().vcaOf; }
+    bool vcaCollapsed() const noexcept { return channel().model().links().vcaCollapsed; }
+    bool vcaFolder() const noexcept { return channel().model().links().vcaFolder; }
     /** VCA level applied to this member in dB; 1000 = none. */
     double vcaLevelDb = 1000.0;
 
     // What the channel is, is its model's too (ChannelModel::Identity): its type (a
     // ChannelType) and number, fixed when the strip is made, the channel's name (not the
-    // component's), colour, icon, group (0 none) and whether it is hidden. The setters write
-    // the model and do nothing more; setChannelName also renews the accessible titles and
-    // repaints.
-    int type() const noexcept { return model.identity().type; }
-    int index() const noexcept { return model.identity().index; }
-    const juce::String& name() const noexcept { return model.identity().name; }
-    juce::uint32 colour() const noexcept { return model.identity().colour; }
-    int iconId() const noexcept override { return model.identity().icon; }
-    int group() const noexcept { return model.identity().group; }
-    bool hidden() const noexcept { return model.identity().hidden; }
-    /** Changes the identity in the model (edit takes ChannelModel::Identity&), as editModelPart. */
-    template <typename Edit>
-    void editIdentity (Edit&& edit)
-    {
-        editModelPart (&ChannelModel::identity, &ChannelModel::setIdentity, edit);
-    }
-    /** Sets one field of the identity, as editIdentity. */
-    template <typename Field>
-    void setIdentityField (Field ChannelModel::Identity::*field, Field value)
-    {
-        editIdentity ([field, value] (ChannelModel::Identity& id)
-                      { id.*field = value; });
-    }
-    void setChannelColour (juce::uint32 value) { setIdentityField (&ChannelModel::Identity::colour, value); }
-    void setIconId (int value) { setIdentityField (&ChannelModel::Identity::icon, value); }
-    void setGroup (int value) { setIdentityField (&ChannelModel::Identity::group, value); }
-    void setHidden (bool value) { setIdentityField (&ChannelModel::Identity::hidden, value); }
+    // component's), colour, icon, group (0 none) and whether it is hidden. Callers set them
+    // through the channel (Channel::setIdentityField), which writes the model and does nothing
+    // more; setChannelName also renews the accessible titles and repaints.
+    int type() const noexcept { return channel().model().identity().type; }
+    int index() const noexcept { return channel().model().identity().index; }
+    const juce::String& name() const noexcept { return channel().model().identity().name; }
+    juce::uint32 colour() const noexcept { return channel().model().identity().colour; }
+    int iconId() const noexcept override { return channel().model().identity().icon; }
+    int group() const noexcept { return channel().model().identity().group; }
+    bool hidden() const noexcept { return channel().model().identity().hidden; }
 
     // ---- layout results --------------------------------------------------------------------------
     juce::Rectangle<int> presetArea, inputArea, filterArea, hpfCell, lpfCell, hpfTextArea, lpfTextArea, insertArea,
@@ -454,64 +408,67 @@ public:
     juce::Rectangle<int> peakArea, meterArea;
 
     // ---- the channel model ----------------------------------------------------------------------
-    /** The channel's state without the view. The controls the engine sync reads write their
-        values through to its live values as they are set (attachSyncedControls), which are the
-        settings' values of those controls, so a tick and a capture read the model; the links
-        and the identity are the model's alone (stackOf(), name() and the rest read them, the
-        setters write them); the strip renews the switches and preset from its own members
-        when it writes or restores the channel document (the model writes and reads the
-        document), and after a restore it holds what the strip took. Remote and learned
-        changes are the model's to make: the strip listens and its controls follow
-        (writeThroughModel). The MIDI input, the filters' sidechain following, the meter
-        source and the eight sends live in the model alone, and what shows them follows every
-        change of them (showModelSettings); a shown send's controls write each change through
-        to it. The insert slots' effects and the plug-in
-        load bookkeeping are the model's too (insertEffects and the rest name its storage),
-        and a capture reads them there. Declared before the controls, so it outlives them (and
-        its effects go only after the engine record, once the channel left the engine). */
-    ChannelModel model;
+    /** The channel this strip is a view over: its model (the channel's state without the view)
+        and its engine record. The strip shares its ownership, so the channel outlives the strip.
+        The controls the engine sync reads write their values through to the model's live
+        values as they are set (attachSyncedControls), which are the settings' values of those
+        controls, so a tick and a capture read the model; the links and the identity are the
+        model's alone (stackOf(), name() and the rest read them, callers set them through the
+        channel); the strip renews the switches and preset from its own members when it writes
+        or restores the channel document (the model writes and reads the document), and after
+        a restore it holds what the strip took. Remote and learned changes are the model's to
+        make: the strip listens and its controls follow (writeThroughModel). The MIDI input,
+        the filters' sidechain following, the meter source and the eight sends live in the
+        model alone, and what shows them follows every change of them (showModelSettings); a
+        shown send's controls write each change through to it. The insert slots' effects and
+        the plug-in load bookkeeping are the model's too (Channel::inserts), and a capture reads
+        them there. Declared before the controls, so the channel outlives them. The strip's
+        constness does not reach the channel (a const strip's channel is still changed by the
+        sync and the loads). */
+    Channel& channel() const noexcept { return *channelHolder; }
+    const std::shared_ptr<Channel> channelHolder;
     /** The MIDI input of an instrument (the model's): port identifier ("*" all, empty none)
         and channel 1..16 (0 all). */
-    const juce::String& midiPort() const noexcept { return model.settings().midiPort; }
-    int midiChannel() const noexcept { return model.settings().midiChannel; }
+    const juce::String& midiPort() const noexcept { return channel().model().settings().midiPort; }
+    int midiChannel() const noexcept { return channel().model().settings().midiChannel; }
     /** Sets the MIDI input in the model; the choosers follow. */
-    void setMidiInput (const juce::String& port, int channel) { model.setMidiInput (port, channel); }
+    void setMidiInput (const juce::String& port, int channelNumber) { channel().model().setMidiInput (port, channelNumber); }
     /** The sidechain following of the high-pass (0) or low-pass (1) filter (the model's). */
     const FilterScSettings& filterSc (int filter) const noexcept
     {
-        return filter == 0 ? model.settings().hpfSc : model.settings().lpfSc;
+        return filter == 0 ? channel().model().settings().hpfSc : channel().model().settings().lpfSc;
     }
     /** The meter source (the model's): 0 input, 1 pre fader, 2 post fader. */
-    int meterSource() const noexcept { return model.settings().meterSrc; }
+    int meterSource() const noexcept { return channel().model().settings().meterSrc; }
     /** Sets the meter source in the model; the strip and its meter repaint. */
-    void setMeterSource (int source) { model.setMeterSource (source); }
+    void setMeterSource (int source) { channel().model().setMeterSource (source); }
     /** Further device inputs summed into the input (0 none), further captured applications
         (-1 none), whether an application input sums to mono, further outputs (0 none): the
         model's. */
-    const std::array<int, 15>& extraInputIds() const noexcept { return model.settings().extraInputIds; }
-    const std::array<int, 7>& extraAppHashes() const noexcept { return model.settings().extraAppHashes; }
-    bool appMono() const noexcept { return model.settings().appMono; }
-    const std::array<int, 7>& outputExtra() const noexcept { return model.settings().outputExtra; }
+    const std::array<int, 15>& extraInputIds() const noexcept { return channel().model().settings().extraInputIds; }
+    const std::array<int, 7>& extraAppHashes() const noexcept { return channel().model().settings().extraAppHashes; }
+    bool appMono() const noexcept { return channel().model().settings().appMono; }
+    const std::array<int, 7>& outputExtra() const noexcept { return channel().model().settings().outputExtra; }
     /** Changes those in the model: edit runs on a copy of them (ChannelModel::IoExtras&), and
         the model takes the result. The engine hears on the next sync tick, or at once where the
         caller stores a value itself. */
     template <typename Edit>
     void editIoExtras (Edit&& edit)
     {
-        auto extras = model.ioExtras();
+        auto extras = channel().model().ioExtras();
         edit (extras);
-        model.setIoExtras (extras);
+        channel().model().setIoExtras (extras);
     }
     /** Send k (0..7) as the model holds it: 1-4 shown (their controls write it), 5-8 hidden. */
-    ChannelModel::Send channelSend (int k) const noexcept { return model.send (k); }
+    ChannelModel::Send channelSend (int k) const noexcept { return channel().model().send (k); }
     /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */
-    bool sendMuted (int k) const noexcept { return model.send (k).muted; }
+    bool sendMuted (int k) const noexcept { return channel().model().send (k).muted; }
     /** Sets hidden send k (4..7) in the model, the only place it lives (the engine hears on the
         next sync tick); a shown send is set through its controls, and any other k is ignored. */
     void setHiddenSend (int k, const ChannelModel::Send& value)
     {
         if (k >= ChannelSettings::numShownSlots)
-            model.setSend (k, value);
+            channel().model().setSend (k, value);
     }
 
     // ---- children ---------------------------------------------------------------------------------
@@ -548,10 +505,6 @@ public:
         std::array<bool, 4> touched {}, saved {};
     } toggleSwipe;
 
-    /** Slots 1-4 are shown and edited here; all eight effects are the channel's, held by its
-        model (this is the model's storage). */
-    decltype (ChannelInserts::effects)& insertEffects = model.inserts().effects;
-    static_assert (ChannelInserts::numSlots == EngineChannel::numInserts);
     std::array<std::unique_ptr<juce::Component>, 4> insertWindows;
     juce::Component insertContent;
     juce::TextButton outsButton;
@@ -584,9 +537,6 @@ public:
     std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
     MenuKey menuKey { this };
     ChildClickSelect childClickSelect { this };
-    EngineChannel engineChannel;
-    /** The record is in the engine's lists (it plays from the first sync on). */
-    bool engineRegistered = false;
     double lastFaderDb = 0.0;
     bool linkGuard = false;
     float meterLevelL = -100.0f, meterLevelR = -100.0f;
@@ -920,9 +870,6 @@ public:
     {
         std::array<int, 4> insertMark { -1, -1, -1, -1 }, sendMark { -1, -1, -1, -1 };
         int safeMark = -1;
-        std::array<double, 5> panInputs {};
-        std::array<float, 4> panWithInserts {}, panDirect {};
-        bool panValid = false;
         /** What the record's fields were last written from. A tick that finds the same leaves
             the fields alone; every so many ticks they are written anyway, so a field put wrong
             by some other writer is put back. */
@@ -969,8 +916,8 @@ public:
         linked parameters are carried, the effects run their message-thread work, and whether
         the chain makes sound of its own is written. */
     void syncSlots (bool removing);
-    /** Writes every field the strip's state makes, from the model, the VCA heads and the pan law,
-        then marks the record ready. */
+    /** Has the channel write every record field its state makes (Channel::writeRecordFields,
+        with the VCA heads' models), then follows the VCA level and the marks on the strip. */
     void writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters);
     /** The sources behind the controls the engine sync reads on every tick (MirroredValue), which
         write each change through to the model's live values, so that a tick reads plain numbers
@@ -1283,28 +1230,17 @@ public:
     void writeControlsToModel();
     static juce::var writeSettings (const ChannelSettings& settings) { return ChannelSettings::write (settings); }
     static ChannelSettings readSettings (const juce::var& object) { return ChannelSettings::read (object); }
-    /** As readSettings; an object marked "partial" is completed from the strip's current settings. */
-    ChannelSettings readSettingsOverCurrent (const juce::var& object) const;
 
     /** The id insert slot k (0..7) should hold, and its bypass: the model's (a shown slot's
         chooser and bypass button write them through; the hidden slots 5 to 8 have none). */
     int insertSlotId (int k) const;
     bool insertSlotBypassed (int k) const;
 
-    /** Plug-in load bookkeeping per insert slot (0..7): the model's (ChannelInserts). */
-    decltype (ChannelInserts::pluginLoadId)& pluginLoadId = model.inserts().pluginLoadId;
-    decltype (ChannelInserts::absentPluginId)& absentPluginId = model.inserts().absentPluginId;
-    decltype (ChannelInserts::pluginLoadGeneration)& pluginLoadGeneration = model.inserts().pluginLoadGeneration;
-    decltype (ChannelInserts::queuedPluginState)& queuedPluginState = model.inserts().queuedPluginState;
-    decltype (ChannelInserts::absentPluginState)& absentPluginState = model.inserts().absentPluginState;
-    decltype (ChannelInserts::absentPluginName)& absentPluginName = model.inserts().absentPluginName;
-    decltype (ChannelInserts::absentPresetName)& absentPresetName = model.inserts().absentPresetName;
-    decltype (ChannelInserts::queuedPluginParams)& queuedPluginParams = model.inserts().queuedPluginParams;
     /** Slots whose hosted plug-in is shown as failed. */
     std::array<bool, EngineChannel::numInserts> failureShown {};
     /** Remembered editor window size (width, height) of insert slot k (0..3), the model's; 0 x
         0 for none. */
-    std::pair<int, int> insertEditorSize (int k) const { return model.extras().editorSizes[(size_t) std::clamp (k, 0, 3)]; }
+    std::pair<int, int> insertEditorSize (int k) const { return channel().model().extras().editorSizes[(size_t) std::clamp (k, 0, 3)]; }
     /** Cleared whenever the slots' effects change under the sync (its per-slot reference). */
     std::array<InsertEffect*, EngineChannel::numInserts> lastSeenInserts {};
 

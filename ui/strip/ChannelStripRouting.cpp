@@ -61,7 +61,7 @@ void listInputSources (ChannelStrip& strip, int selectId, int outputId, int)
     const int keepInput = selectId >= 0 ? selectId : strip.inputBox.getSelectedId();
     const int input = keepInput > 0 ? keepInput : RoutingIds::noInputId;
     strip.refreshRoutingChoices (input, outputId > 0 ? outputId : -1, false);
-    strip.engineChannel.inputId.store (strip.inputBox.getSelectedId());
+    strip.channel().engine().inputId.store (strip.inputBox.getSelectedId());
     if (outputId > 0)
         strip.setOutputId (outputId);
 }
@@ -69,7 +69,7 @@ void listInputSources (ChannelStrip& strip, int selectId, int outputId, int)
 std::array<int, 8> ChannelStrip::outputIds() const
 {
     std::array<int, 8> ids {};
-    ids[0] = outputBox.getSelectedId() > 0 ? outputBox.getSelectedId() : engineChannel.outputId.load();
+    ids[0] = outputBox.getSelectedId() > 0 ? outputBox.getSelectedId() : channel().engine().outputId.load();
     for (size_t k = 0; k < outputExtra().size(); ++k)
         ids[k + 1] = outputExtra()[k];
     return ids;
@@ -80,7 +80,7 @@ void ChannelStrip::setOutputId (int id)
     if (id <= 0)
         return;
     selectRouting (outputBox, id, true);
-    engineChannel.outputId.store (id);
+    channel().engine().outputId.store (id);
     repaint();
 }
 
@@ -91,7 +91,7 @@ void ChannelStrip::setExtraOutputs (const std::array<int, 7>& ids)
                       for (size_t k = 0; k < ids.size(); ++k)
                           x.outputExtra[k] = ids[k] > 0 ? ids[k] : 0; });
     for (size_t k = 0; k < ids.size(); ++k)
-        engineChannel.extraOutputs[k].store (outputExtra()[k]);
+        channel().engine().extraOutputs[k].store (outputExtra()[k]);
     int count = 0;
     for (auto id : outputExtra())
         if (id > 0)
@@ -102,8 +102,8 @@ void ChannelStrip::setExtraOutputs (const std::array<int, 7>& ids)
 
 void ChannelStrip::setChannelName (const juce::String& newName)
 {
-    editIdentity ([&newName] (ChannelModel::Identity& id)
-                  { id.name = newName; });
+    channel().editIdentity ([&newName] (ChannelModel::Identity& id)
+                            { id.name = newName; });
     refreshAccessibleTitles();
     repaint();
 }

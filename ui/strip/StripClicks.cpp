@@ -98,7 +98,7 @@ juce::PopupMenu ChannelStrip::learnMenu (const juce::String& key) const
     juce::PopupMenu menu;
     if (key == "solo")
     {
-        menu.addItem (soloSafeItem, tr ("Solo Safe"), true, model.switches().safe);
+        menu.addItem (soloSafeItem, tr ("Solo Safe"), true, channel().model().switches().safe);
         menu.addSeparator();
     }
     menu.addSectionHeader (tr ("MIDI"));
@@ -124,8 +124,8 @@ void ChannelStrip::handleLearnResult (const juce::String& key, int id)
 {
     if (id == soloSafeItem && key == "solo")
     {
-        safeButton.setToggleState (! model.switches().safe, juce::sendNotificationSync);
-        A11y::announce (tr ("Solo Safe") + (model.switches().safe ? tr (" on") : tr (" off")));
+        safeButton.setToggleState (! channel().model().switches().safe, juce::sendNotificationSync);
+        A11y::announce (tr ("Solo Safe") + (channel().model().switches().safe ? tr (" on") : tr (" off")));
         return;
     }
     if (id == FaderMidi::setDefaultItem)

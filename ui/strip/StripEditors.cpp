@@ -105,8 +105,8 @@ void ChannelStrip::closeNameEditor (bool commit)
     if (commit)
     {
         if (typed.isNotEmpty())
-            editIdentity ([&typed] (ChannelModel::Identity& id)
-                          { id.name = typed; });
+            channel().editIdentity ([&typed] (ChannelModel::Identity& id)
+                                    { id.name = typed; });
         refreshAccessibleTitles();
         repaint();
     }
@@ -147,7 +147,7 @@ void ChannelStrip::showColourPicker()
             for (auto* s : targets)
                 if (s->colour() != argb)
                 {
-                    s->setChannelColour (argb);
+                    s->channel().setIdentityField (&ChannelModel::Identity::colour, argb);
                     s->repaint (s->nameArea);
                 }
             // Strips that draw the edited strip's colour: its instrument's Aux strips, its stack.

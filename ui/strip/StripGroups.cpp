@@ -71,7 +71,7 @@ void ChannelStrip::assignGroup (const std::vector<ChannelStrip*>& strips, int id
         return;
     for (auto* s : strips)
     {
-        s->setGroup (id);
+        s->channel().setIdentityField (&ChannelModel::Identity::group, id);
         s->repaint();
     }
     auto* parent = strips.front()->getParentComponent();

@@ -156,7 +156,7 @@ void ChannelStrip::refreshInsertSlotMenu (int slot)
     auto& host = PluginHost::instance();
     if (id >= firstHostedCode && host.effectCodes.count (id) == 0 && host.instrumentCodes.count (id) == 0)
     {
-        auto name = insertEffects[k] != nullptr ? insertEffects[k]->name() : absentPluginName[k];
+        auto name = channel().effects()[k] != nullptr ? channel().effects()[k]->name() : channel().inserts().absentPluginName[k];
         if (name.isEmpty())
             name = "plug-in";
         box.addItem (host.nameForCode (id).isNotEmpty() ? name : tr ("(missing) ") + name, id);
@@ -195,7 +195,7 @@ std::vector<KeyOption> ChannelStrip::keyOptionsForSlot (int n) const
     // The Sum bus the key source names now: the list reaches it (up to bus 256).
     int current = 0;
     if (n >= 0 && n < 4)
-        if (auto* effect = insertEffects[(size_t) n].get(); effect != nullptr && effect->keyParamIndex() >= 0)
+        if (auto* effect = channel().effects()[(size_t) n].get(); effect != nullptr && effect->keyParamIndex() >= 0)
         {
             const float v = effect->getParam (effect->keyParamIndex());
             if (std::isfinite (v) && v > 5000.0f && v < 1.0e6f)
@@ -249,7 +249,7 @@ bool ChannelStrip::openInsertEditor (int n)
     if (n < 0 || n >= 4)
         return false;
     const auto k = (size_t) n;
-    auto* effect = insertEffects[k].get();
+    auto* effect = channel().effects()[k].get();
     if (effect == nullptr)
         return false;
     if (auto* open = insertWindows[k].get())
@@ -304,7 +304,7 @@ bool ChannelStrip::openInsertEditor (int n)
     setup.onSizeChanged = [self, n] (int width, int height)
     {
         if (auto* s = self.getComponent())
-            s->model.setEditorSize (n, { width, height });
+            s->channel().model().setEditorSize (n, { width, height });
     };
 
     auto window = openEffectWindow (*effect, setup);

@@ -81,19 +81,19 @@ void ChannelStrip::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
     if (k < 0 || k >= EngineChannel::numInserts)
         return;
     const auto slot = (size_t) k;
-    if (insertEffects[slot] == nullptr && engineChannel.inserts[slot].load() == nullptr && effect == nullptr)
+    if (channel().effects()[slot] == nullptr && channel().engine().inserts[slot].load() == nullptr && effect == nullptr)
         return;
 
     if (k < 4)
     {
         insertWindows[slot].reset();
         insertBoxes[slot].getProperties().remove ("fxOpen");
-        model.setEditorSize ((int) slot, { 0, 0 });
+        channel().model().setEditorSize ((int) slot, { 0, 0 });
     }
 
-    auto old = std::move (insertEffects[slot]);
-    insertEffects[slot] = std::move (effect);
-    engineChannel.inserts[slot].exchange (insertEffects[slot].get());
+    auto old = std::move (channel().effects()[slot]);
+    channel().effects()[slot] = std::move (effect);
+    channel().engine().inserts[slot].exchange (channel().effects()[slot].get());
 
     if (k == 0 && type() == Instrument)
         resized(); // the input row shows the instrument of slot 0
@@ -106,9 +106,9 @@ void ChannelStrip::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
         old.reset();
         return;
     }
-    if (ringsOn (old->typeCode()) && ! engineChannel.insertBypassed[slot].load())
+    if (ringsOn (old->typeCode()) && ! channel().engine().insertBypassed[slot].load())
     {
-        const float gain = engineChannel.muted.load() ? 0.0f : engineChannel.faderGain.load();
+        const float gain = channel().engine().muted.load() ? 0.0f : channel().engine().faderGain.load();
         engine->deferDeleteAfterFade (std::move (old), std::isfinite (gain) ? gain : 0.0f);
     }
     else
@@ -124,17 +124,17 @@ void ChannelStrip::startPluginLoad (int k, int code, const juce::String& pluginN
     if (k < 0 || k >= EngineChannel::numInserts)
         return;
     const auto slot = (size_t) k;
-    if (insertEffects[slot] != nullptr)
+    if (channel().effects()[slot] != nullptr)
         setInsertEffect (k, nullptr);
 
-    const int generation = ++pluginLoadGeneration[slot];
-    pluginLoadId[slot] = code;
-    absentPluginId[slot] = 0;
-    absentPluginName[slot] = pluginName.isNotEmpty() ? pluginName : PluginHost::instance().nameForCode (code);
-    absentPluginState[slot] = state;
-    absentPresetName[slot].clear();
-    queuedPluginState[slot] = state;
-    queuedPluginParams[slot] = std::move (values);
+    const int generation = ++channel().inserts().pluginLoadGeneration[slot];
+    channel().inserts().pluginLoadId[slot] = code;
+    channel().inserts().absentPluginId[slot] = 0;
+    channel().inserts().absentPluginName[slot] = pluginName.isNotEmpty() ? pluginName : PluginHost::instance().nameForCode (code);
+    channel().inserts().absentPluginState[slot] = state;
+    channel().inserts().absentPresetName[slot].clear();
+    channel().inserts().queuedPluginState[slot] = state;
+    channel().inserts().queuedPluginParams[slot] = std::move (values);
 
     if (k < 4)
     {
@@ -154,11 +154,11 @@ void ChannelStrip::pluginLoadFinished (juce::Component::SafePointer<ChannelStrip
 {
     JUCE_ASSERT_MESSAGE_THREAD
     auto* s = strip.getComponent();
-    if (s == nullptr || k < 0 || k >= EngineChannel::numInserts || s->pluginLoadGeneration[(size_t) k] != generation)
+    if (s == nullptr || k < 0 || k >= EngineChannel::numInserts || s->channel().inserts().pluginLoadGeneration[(size_t) k] != generation)
         return; // the effect is dropped here, off the audio thread's reach
 
     const auto slot = (size_t) k;
-    s->pluginLoadId[slot] = 0;
+    s->channel().inserts().pluginLoadId[slot] = 0;
     if (k < 4)
     {
         auto& box = s->insertBoxes[slot];
@@ -175,17 +175,17 @@ void ChannelStrip::pluginLoadFinished (juce::Component::SafePointer<ChannelStrip
             effect->prepare (engine->sampleRate, juce::jmax (1, (int) engine->blockMax));
         if (auto* hosted = dynamic_cast<HostedPluginEffect*> (effect.get()))
         {
-            if (s->queuedPluginState[slot].isNotEmpty())
-                hosted->setStateString (s->queuedPluginState[slot]);
+            if (s->channel().inserts().queuedPluginState[slot].isNotEmpty())
+                hosted->setStateString (s->channel().inserts().queuedPluginState[slot]);
             if (hosted->keyParamIndex() >= 0)
-                restoreHostedKeyValues (*hosted, s->queuedPluginParams[slot], 0);
-            hosted->presetName = s->absentPresetName[slot];
+                restoreHostedKeyValues (*hosted, s->channel().inserts().queuedPluginParams[slot], 0);
+            hosted->presetName = s->channel().inserts().absentPresetName[slot];
         }
-        s->queuedPluginState[slot].clear();
-        s->queuedPluginParams[slot].clear();
-        s->absentPluginState[slot].clear();
-        s->absentPluginName[slot].clear();
-        s->absentPresetName[slot].clear();
+        s->channel().inserts().queuedPluginState[slot].clear();
+        s->channel().inserts().queuedPluginParams[slot].clear();
+        s->channel().inserts().absentPluginState[slot].clear();
+        s->channel().inserts().absentPluginName[slot].clear();
+        s->channel().inserts().absentPresetName[slot].clear();
         s->setInsertEffect (k, std::move (effect));
         s->lastSeenInserts.fill (nullptr);
         if (openEditor && k < 4)
@@ -193,7 +193,7 @@ void ChannelStrip::pluginLoadFinished (juce::Component::SafePointer<ChannelStrip
         return;
     }
 
-    s->absentPluginId[slot] = code;
+    s->channel().inserts().absentPluginId[slot] = code;
     const auto hostName = PluginHost::instance().nameForCode (code);
     auto message = tr ("Could not load the plug-in");
     if (hostName.isNotEmpty())
@@ -270,10 +270,10 @@ void ChannelStrip::setInsertSlotChoice (int k, int id, bool bypassed)
     }
     else
     {
-        model.setInsertSlot (k, id, bypassed);
+        channel().model().setInsertSlot (k, id, bypassed);
     }
     if (k >= 0 && k < EngineChannel::numInserts)
-        engineChannel.insertBypassed[(size_t) k].store (bypassed);
+        channel().engine().insertBypassed[(size_t) k].store (bypassed);
 }
 
 void ChannelStrip::ensureInsertSlotItem (int k, int id, const juce::String& pluginName)

@@ -196,7 +196,7 @@ void ChannelStrip::appendRoutingSignature (juce::String& signature) const
         signature << ":" << box.getSelectedId();
     for (int k = 0; k < 4; ++k)
     {
-        auto* effect = insertEffects[(size_t) k].get();
+        auto* effect = channel().effects()[(size_t) k].get();
         if (effect == nullptr || effect->keyParamIndex() < 0)
             continue;
         signature << ";" << (int) std::lround (effect->getParam (effect->keyParamIndex()));

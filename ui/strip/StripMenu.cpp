@@ -259,14 +259,14 @@ void ChannelStrip::setIcon (int id)
     // icon; without an icon it is the default name again.
     const auto d = defaultName (type(), index());
     const bool automatic = name() == d || (iconId() > 0 && name() == channelIconName (iconId()));
-    setIconId (newId);
+    channel().setIdentityField (&ChannelModel::Identity::icon, newId);
     if (automatic)
     {
         const auto followed = newId > 0 ? channelIconName (newId) : d;
         if (followed != name())
         {
-            editIdentity ([&followed] (ChannelModel::Identity& id)
-                          { id.name = followed; });
+            channel().editIdentity ([&followed] (ChannelModel::Identity& id)
+                                    { id.name = followed; });
             refreshAccessibleTitles();
             repaint (nameArea);
         }

@@ -63,7 +63,7 @@ bool ChannelStrip::loadPresetFile (const juce::String& presetName)
         const auto object = readPlistFile (file);
         if (! object.isObject())
             return false;
-        applySettings (readSettingsOverCurrent (object));
+        applySettings (channel().readSettingsOverCapture (object));
         return true;
     }
     if (presetName != "Default")

@@ -70,7 +70,7 @@ void ChannelStrip::syncLinkedInsertParams()
     std::optional<std::vector<ChannelStrip*>> linkedNow;
     for (size_t k = 0; k < 4; ++k)
     {
-        auto* effect = insertEffects[k].get();
+        auto* effect = channel().effects()[k].get();
         if (effect == nullptr)
         {
             lastSeenInserts[k] = nullptr;
@@ -103,7 +103,7 @@ void ChannelStrip::syncLinkedInsertParams()
                 linkedNow = linkedStrips();
             for (auto* s : *linkedNow)
             {
-                auto* other = s->insertEffects[k].get();
+                auto* other = s->channel().effects()[k].get();
                 if (other == nullptr || other->typeCode() != effect->typeCode() || i >= other->numParams())
                     continue;
                 other->setParamClamped (i, v);
@@ -138,13 +138,13 @@ void ChannelStrip::syncLatencyReadout()
     const double rate = engine->currentRate.load();
     if (! (rate > 0.0))
         return;
-    const int pdc = engineChannel.pdcDelay.load();
-    const auto key = ((juce::int64) engineChannel.insertLatency << 32) ^ ((juce::int64) pdc << 8) ^ (juce::int64) std::llround (rate)
+    const int pdc = channel().engine().pdcDelay.load();
+    const auto key = ((juce::int64) channel().engine().insertLatency << 32) ^ ((juce::int64) pdc << 8) ^ (juce::int64) std::llround (rate)
                      ^ ((juce::int64) uiLanguage.load() << 62);
     if (key == readoutKeys.latency)
         return;
     readoutKeys.latency = key;
-    const double insMs = engineChannel.insertLatency * 1000.0 / rate;
+    const double insMs = channel().engine().insertLatency * 1000.0 / rate;
     const double pdcMs = pdc * 1000.0 / rate;
     const auto text = pdc > 0 ? oneDecimal (insMs) + " +" + oneDecimal (pdcMs) + " ms" : oneDecimal (insMs) + " ms";
     if (text != latencyLabel.getText())
@@ -159,7 +159,7 @@ void ChannelStrip::syncLatencyReadout()
 
 void ChannelStrip::syncSoloSafeMark()
 {
-    const bool safe = model.liveOn (ChannelModel::Live::safe);
+    const bool safe = channel().model().liveOn (ChannelModel::Live::safe);
     // The sync is the one writer of the mark: what it wrote last is what the button carries.
     if (syncSeen.safeMark == (safe ? 1 : 0))
         return;
@@ -175,10 +175,10 @@ void ChannelStrip::syncSendRowMarks (int slot)
 {
     const auto i = (size_t) slot;
     const bool muted = sendMuted (slot);
-    if (model.liveOn (ChannelModel::Live::sendMute, (int) i) != muted)
+    if (channel().model().liveOn (ChannelModel::Live::sendMute, (int) i) != muted)
         sendMuteButtons[i].setToggleState (muted, juce::dontSendNotification);
     auto& box = sendBoxes[i];
-    const int mark = muted && model.liveInt (ChannelModel::Live::sendId, (int) i) >= 2 ? 2 : 0;
+    const int mark = muted && channel().model().liveInt (ChannelModel::Live::sendId, (int) i) >= 2 ? 2 : 0;
     if (std::exchange (syncSeen.sendMark[i], mark) == mark)
         return;
     if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
@@ -193,7 +193,7 @@ void ChannelStrip::syncInsertMarks()
     for (size_t k = 0; k < 4; ++k)
     {
         auto& box = insertBoxes[k];
-        const int mark = model.liveOn (ChannelModel::Live::bypass, (int) k) && model.liveInt (ChannelModel::Live::insertId, (int) k) >= 2 ? 1 : 0;
+        const int mark = channel().model().liveOn (ChannelModel::Live::bypass, (int) k) && channel().model().liveInt (ChannelModel::Live::insertId, (int) k) >= 2 ? 1 : 0;
         if (std::exchange (syncSeen.insertMark[k], mark) == mark)
             continue;
         if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
@@ -206,7 +206,7 @@ void ChannelStrip::syncInsertMarks()
 
 void ChannelStrip::syncMeters()
 {
-    auto& rec = engineChannel;
+    auto& rec = channel().engine();
     const int source = meterSource();
     const int tap = source == 0 ? 0 : source == 1 ? 1
                                                   : 2;
@@ -264,7 +264,7 @@ void ChannelStrip::syncMeters()
         }
     }
 
-    const double faderDb = model.live (ChannelModel::Live::fader);
+    const double faderDb = channel().model().live (ChannelModel::Live::fader);
     const auto faderKey = faderValueBox.learnWaiting  ? juce::int64 (-2000000)
                           : ! std::isfinite (faderDb) ? juce::int64 (-3000000)
                                                       : (juce::int64) std::llround (faderDb * 100.0);

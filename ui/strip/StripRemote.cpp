@@ -45,13 +45,13 @@ juce::var ChannelStrip::writeRemoteState() const
     o->setProperty ("t", type());
     o->setProperty ("i", index());
     o->setProperty ("n", name());
-    o->setProperty ("mute", model.liveOn (ChannelModel::Live::mute));
-    o->setProperty ("solo", model.liveOn (ChannelModel::Live::solo));
-    o->setProperty ("fader", model.live (ChannelModel::Live::fader));
-    o->setProperty ("pan", (int) std::nearbyint (model.live (ChannelModel::Live::pan)));
-    o->setProperty ("gn", toTenthEven (model.live (ChannelModel::Live::inputGain)));
-    o->setProperty ("sf", model.liveOn (ChannelModel::Live::safe));
-    o->setProperty ("ph", model.liveOn (ChannelModel::Live::inv));
+    o->setProperty ("mute", channel().model().liveOn (ChannelModel::Live::mute));
+    o->setProperty ("solo", channel().model().liveOn (ChannelModel::Live::solo));
+    o->setProperty ("fader", channel().model().live (ChannelModel::Live::fader));
+    o->setProperty ("pan", (int) std::nearbyint (channel().model().live (ChannelModel::Live::pan)));
+    o->setProperty ("gn", toTenthEven (channel().model().live (ChannelModel::Live::inputGain)));
+    o->setProperty ("sf", channel().model().liveOn (ChannelModel::Live::safe));
+    o->setProperty ("ph", channel().model().liveOn (ChannelModel::Live::inv));
     o->setProperty ("m0", toTenthEven (meterLevelL));
     o->setProperty ("m1", toTenthEven (meterLevelR));
 
@@ -62,22 +62,22 @@ juce::var ChannelStrip::writeRemoteState() const
         if (box.getSelectedId() < 2)
             continue;
         auto* slot = new juce::DynamicObject();
-        auto* effect = insertEffects[(size_t) k].get();
+        auto* effect = channel().effects()[(size_t) k].get();
         slot->setProperty ("s", k);
         slot->setProperty ("n", effect != nullptr ? effect->name() : box.getText());
         slot->setProperty ("id", effect != nullptr ? effect->typeCode() : 0);
-        slot->setProperty ("by", model.liveOn (ChannelModel::Live::bypass, k));
+        slot->setProperty ("by", channel().model().liveOn (ChannelModel::Live::bypass, k));
         ins.add (juce::var (slot));
     }
     for (int s = 0; s < 4; ++s)
     {
         const auto& box = sendBoxes[(size_t) s];
-        if (model.settings().sendId[(size_t) s] < 2)
+        if (channel().model().settings().sendId[(size_t) s] < 2)
             continue;
         auto* send = new juce::DynamicObject();
         send->setProperty ("s", s);
         send->setProperty ("n", box.getText());
-        send->setProperty ("db", toTenthEven (model.live (ChannelModel::Live::sendLevel, s)));
+        send->setProperty ("db", toTenthEven (channel().model().live (ChannelModel::Live::sendLevel, s)));
         sends.add (juce::var (send));
     }
     o->setProperty ("ins", ins);
@@ -92,36 +92,36 @@ void ChannelStrip::writeThroughModel (ModelWrite how, Write&& write)
     // Nested writes (a handler reaching another remote setter of this strip) run as plain ones.
     if (modelWriteInFlight)
     {
-        write (model);
+        write (channel().model());
         return;
     }
     writeControlsToModel();
-    fillModel (model, ModelFill::controls);
-    modelWriteInFlight = ModelWriteInFlight { how, model.settings(), model.switches() };
-    write (model);
+    fillModel (channel().model(), ModelFill::controls);
+    modelWriteInFlight = ModelWriteInFlight { how, channel().model().settings(), channel().model().switches() };
+    write (channel().model());
     modelWriteInFlight.reset();
     writeControlsToModel();
-    fillModel (model, ModelFill::controls);
+    fillModel (channel().model(), ModelFill::controls);
 }
 
 void ChannelStrip::channelModelChanged (ChannelModel& changed, int aspects)
 {
     // The MIDI input, the sidechain following, the meter source and the sends live in the model
     // alone: what shows them follows every change of them.
-    if (&changed == &model && (aspects & ChannelModel::settingsAspect) != 0)
+    if (&changed == &channel().model() && (aspects & ChannelModel::settingsAspect) != 0)
         showModelSettings();
     // Only a change the strip handed to its model moves the controls: a restore sets them
     // itself, and the live values are the controls' own.
-    if (&changed != &model || ! modelWriteInFlight || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
+    if (&changed != &channel().model() || ! modelWriteInFlight || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
         return;
     const auto before = std::move (*modelWriteInFlight);
-    modelWriteInFlight = ModelWriteInFlight { before.how, model.settings(), model.switches() };
+    modelWriteInFlight = ModelWriteInFlight { before.how, channel().model().settings(), channel().model().switches() };
     followModel (before);
 }
 
 void ChannelStrip::showModelSettings()
 {
-    const auto& s = model.settings();
+    const auto& s = channel().model().settings();
     if (midiChannelBox.getSelectedId() != s.midiChannel + 1)
         midiChannelBox.setSelectedId (s.midiChannel + 1, juce::dontSendNotification);
     if (s.midiPort != shownMidiPort)
@@ -177,8 +177,8 @@ void ChannelStrip::showModelSettings()
 
 void ChannelStrip::followModel (const ModelWriteInFlight& before)
 {
-    const auto& s = model.settings();
-    const auto& sw = model.switches();
+    const auto& s = channel().model().settings();
+    const auto& sw = channel().model().switches();
     const auto& b = before.settings;
 
     if (s.fader != b.fader)
@@ -254,7 +254,7 @@ void ChannelStrip::setInsertParamFromRemote (int slot, int param, double value)
 {
     if (! std::isfinite (value) || slot < 0 || slot > 3 || insertBoxes[(size_t) slot].getSelectedId() >= firstPluginTypeCode)
         return;
-    auto* effect = insertEffects[(size_t) slot].get();
+    auto* effect = channel().effects()[(size_t) slot].get();
     if (effect == nullptr || param < 0 || param >= effect->numParams())
         return;
     const auto* info = effect->paramInfo (param);
@@ -283,7 +283,7 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
         const auto n = slotNumber (path.substring (2).upToFirstOccurrenceOf ("/", false, false));
         if (! n)
             return;
-        auto* effect = insertEffects[(size_t) *n].get();
+        auto* effect = channel().effects()[(size_t) *n].get();
         if (effect == nullptr)
             return;
         const auto paramName = path.fromFirstOccurrenceOf ("/", false, false);

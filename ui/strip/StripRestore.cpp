@@ -95,8 +95,8 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     // badges follow it and the engine hears on the next sync tick.
     {
         const auto hpfSidechain = s.hpfSc, lpfSidechain = s.lpfSc;
-        model.setFilterSidechain (0, hpfSidechain);
-        model.setFilterSidechain (1, lpfSidechain);
+        channel().model().setFilterSidechain (0, hpfSidechain);
+        channel().model().setFilterSidechain (1, lpfSidechain);
     }
     refreshFilterScLive();
 
@@ -198,16 +198,16 @@ void ChannelStrip::applyInsertSlot (int k, const ChannelSettings& s)
     if (id <= 1)
     {
         setInsertEffect (k, nullptr);
-        absentPluginId[slot] = 0;
-        absentPluginState[slot].clear();
-        absentPluginName[slot].clear();
-        absentPresetName[slot].clear();
+        channel().inserts().absentPluginId[slot] = 0;
+        channel().inserts().absentPluginState[slot].clear();
+        channel().inserts().absentPluginName[slot].clear();
+        channel().inserts().absentPresetName[slot].clear();
         return;
     }
 
     if (id < firstHostedCode)
     {
-        if (insertEffects[slot] == nullptr || insertEffects[slot]->typeCode() != id)
+        if (channel().effects()[slot] == nullptr || channel().effects()[slot]->typeCode() != id)
         {
             auto effect = effectCreator (id);
             if (effect != nullptr)
@@ -215,7 +215,7 @@ void ChannelStrip::applyInsertSlot (int k, const ChannelSettings& s)
                     effect->prepare (engine->sampleRate, std::max (1, (int) engine->blockMax));
             setInsertEffect (k, std::move (effect));
         }
-        if (auto* effect = insertEffects[slot].get())
+        if (auto* effect = channel().effects()[slot].get())
         {
             effect->presetName = s.insertPresetName[slot];
             restoreEffectValues (*effect, values, np);
@@ -227,45 +227,45 @@ void ChannelStrip::applyInsertSlot (int k, const ChannelSettings& s)
     // and the text the slot already has stays.
     bool resolved = true;
     const auto state = HostedPluginEffect::resolveParamString (s.insertPluginState[slot], &resolved);
-    const bool holdsIt = insertEffects[slot] != nullptr && insertEffects[slot]->typeCode() == id;
+    const bool holdsIt = channel().effects()[slot] != nullptr && channel().effects()[slot]->typeCode() == id;
     if (! holdsIt)
     {
-        if (pluginLoadId[slot] == id)
+        if (channel().inserts().pluginLoadId[slot] == id)
         {
             if (resolved)
             {
-                queuedPluginState[slot] = state;
-                absentPluginState[slot] = state;
+                channel().inserts().queuedPluginState[slot] = state;
+                channel().inserts().absentPluginState[slot] = state;
             }
-            queuedPluginParams[slot] = values;
-            absentPresetName[slot] = s.insertPresetName[slot];
+            channel().inserts().queuedPluginParams[slot] = values;
+            channel().inserts().absentPresetName[slot] = s.insertPresetName[slot];
         }
-        else if (absentPluginId[slot] != id)
+        else if (channel().inserts().absentPluginId[slot] != id)
         {
             startPluginLoad (k, id, s.insertPluginName[slot], state, values, false);
-            absentPresetName[slot] = s.insertPresetName[slot];
+            channel().inserts().absentPresetName[slot] = s.insertPresetName[slot];
         }
     }
 
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (insertEffects[slot].get()))
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel().effects()[slot].get()))
     {
         if (state.isNotEmpty() && state != hosted->getStateString())
             hosted->setStateString (state);
         hosted->presetName = s.insertPresetName[slot];
         if (hosted->keyParamIndex() >= 0)
             restoreHostedKeyValues (*hosted, values, np);
-        absentPluginId[slot] = 0;
-        absentPluginState[slot].clear();
-        absentPluginName[slot].clear();
-        absentPresetName[slot].clear();
+        channel().inserts().absentPluginId[slot] = 0;
+        channel().inserts().absentPluginState[slot].clear();
+        channel().inserts().absentPluginName[slot].clear();
+        channel().inserts().absentPresetName[slot].clear();
     }
-    else if (pluginLoadId[slot] != id)
+    else if (channel().inserts().pluginLoadId[slot] != id)
     {
-        absentPluginId[slot] = id;
-        absentPluginName[slot] = s.insertPluginName[slot];
-        absentPresetName[slot] = s.insertPresetName[slot];
+        channel().inserts().absentPluginId[slot] = id;
+        channel().inserts().absentPluginName[slot] = s.insertPluginName[slot];
+        channel().inserts().absentPresetName[slot] = s.insertPresetName[slot];
         if (state.isNotEmpty())
-            absentPluginState[slot] = state;
+            channel().inserts().absentPluginState[slot] = state;
     }
 }
 
@@ -279,20 +279,20 @@ void ChannelStrip::restoreState (const juce::var& doc)
     // state in the order below (the settings first, so the preset match sees them).
     // Where the document is silent the strip keeps its own state as the restore leaves it. The
     // settings are captured only for a partial settings object, which is read over them.
-    fillModel (model, ChannelModel::isPartialSettings (doc.getProperty ("settings", {})) ? ModelFill::everything : ModelFill::allButSettings);
+    fillModel (channel().model(), ChannelModel::isPartialSettings (doc.getProperty ("settings", {})) ? ModelFill::everything : ModelFill::allButSettings);
     // Only an instrument takes a MIDI input from a document.
     const auto midiKept = std::make_pair (midiPort(), midiChannel());
     // The controls take the read settings below, in their order: they do not follow the model
     // while it holds them.
     const juce::ScopedValueSetter<bool> restoring (restoringDocument, true);
-    const auto restored = model.restoreDocument (doc, numChannelIcons);
+    const auto restored = channel().model().restoreDocument (doc, numChannelIcons);
     if (type() != Instrument)
         setMidiInput (midiKept.first, midiKept.second);
     // A copy: the settings below may clear an editor's size in the model as they change its slot.
-    const auto extras = model.extras();
+    const auto extras = channel().model().extras();
 
     // 1-2.
-    applySettings (model.settings());
+    applySettings (channel().model().settings());
 
     // 3-4. Preset selection.
     juce::String presetName;
@@ -313,7 +313,7 @@ void ChannelStrip::restoreState (const juce::var& doc)
     // 5. Editor window sizes.
     if (restored.editorSizes)
         for (int k = 0; k < (int) extras.editorSizes.size(); ++k)
-            model.setEditorSize (k, extras.editorSizes[(size_t) k]);
+            channel().model().setEditorSize (k, extras.editorSizes[(size_t) k]);
 
     // 6-9. Identity: the model read the name, colour and icon the document gives (keeping its
     // own where it is silent), the group and hidden flag; the accessible titles follow the name.
@@ -324,7 +324,7 @@ void ChannelStrip::restoreState (const juce::var& doc)
     // 11. The four buttons.
     if (restored.switches)
     {
-        const auto& sw = model.switches();
+        const auto& sw = channel().model().switches();
         muteButton.setToggleState (sw.mute, juce::dontSendNotification);
         soloButton.setToggleState (sw.solo, juce::dontSendNotification);
         safeButton.setToggleState (sw.safe, juce::dontSendNotification);
@@ -333,7 +333,7 @@ void ChannelStrip::restoreState (const juce::var& doc)
     repaint();
 
     // The model holds the settings it read and what the strip took of the rest (the preset it matched).
-    fillModel (model, ModelFill::allButSettings);
+    fillModel (channel().model(), ModelFill::allButSettings);
 }
 
 juce::String ChannelStrip::matchPresetName() const

@@ -87,7 +87,7 @@ ChannelStrip::RoutingNode ChannelStrip::routingNode() const
     const int own = channelCode (type(), index());
     for (int k = 0; k < 4; ++k)
     {
-        auto* effect = insertEffects[(size_t) k].get();
+        auto* effect = channel().effects()[(size_t) k].get();
         if (effect == nullptr || effect->keyParamIndex() < 0)
             continue;
         const double key = effect->getParam (effect->keyParamIndex());

@@ -180,7 +180,7 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
         if (s->type() == Master)
         {
             anyMasters = std::max (anyMasters, s->index());
-            if (! s->engineChannel.removing.load())
+            if (! s->channel().engine().removing.load())
                 liveMasters = std::max (liveMasters, s->index());
         }
     if (type() == Master)

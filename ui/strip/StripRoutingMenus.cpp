@@ -568,7 +568,7 @@ void ChannelStrip::chooseInput (int id)
                           x.extraAppHashes.fill (-1);
                           x.extraInputIds.fill (0);
                           x.appMono = false; });
-        engineChannel.appMono.store (false);
+        channel().engine().appMono.store (false);
         setMainInput (noInput);
     }
     else if (id == main)
@@ -640,7 +640,7 @@ void ChannelStrip::toggleInputStereo()
     {
         editIoExtras ([] (ChannelModel::IoExtras& x)
                       { x.appMono = ! x.appMono; });
-        engineChannel.appMono.store (appMono());
+        channel().engine().appMono.store (appMono());
         repaint();
         return;
     }
@@ -661,7 +661,7 @@ void ChannelStrip::inputBoxChanged (bool option)
     {
         editIoExtras ([] (ChannelModel::IoExtras& x)
                       { x.appMono = false; });
-        engineChannel.appMono.store (false);
+        channel().engine().appMono.store (false);
     }
     editIoExtras ([id] (ChannelModel::IoExtras& x)
                   {

@@ -77,7 +77,7 @@ std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
     {
         if (auto* s = self.getComponent())
         {
-            const auto& follower = which == 0 ? s->engineChannel.hpfSc : s->engineChannel.lpfSc;
+            const auto& follower = which == 0 ? s->channel().engine().hpfSc : s->channel().engine().lpfSc;
             levelDb = follower.levelDb.load();
             cutoffHz = follower.liveCutoff.load();
         }

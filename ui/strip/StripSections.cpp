@@ -45,7 +45,7 @@ void applyPartial (ChannelStrip& target, const juce::var& part)
 {
     auto copy = part.clone();
     copy.getDynamicObject()->setProperty ("partial", true);
-    target.applySettings (target.readSettingsOverCurrent (copy));
+    target.applySettings (target.channel().readSettingsOverCapture (copy));
 }
 
 void refreshAfterBulk (ChannelStrip& clicked)
@@ -144,33 +144,8 @@ void ChannelStrip::pasteChannel (ChannelStrip& target)
 
     // The target keeps its own identity and links.
     o->setProperty ("group", target.group());
-    for (auto* key : { "name", "stackOf", "stackHead", "stackParent", "stackCollapsed", "vstiCollapsed", "stackPrevOut", "padsChannel",
-                       "mediaChannel", "linkChannel", "vcaHead", "vcaNum", "vcaOf", "vcaCollapsed", "vcaFolder" })
-        o->removeProperty (key);
-    auto flag = [o] (const char* key, bool on)
-    {
-        if (on)
-            o->setProperty (key, true);
-    };
-    auto number = [o] (const char* key, int v)
-    {
-        if (v > 0)
-            o->setProperty (key, v);
-    };
-    flag ("vstiCollapsed", target.vstiCollapsed());
-    flag ("padsChannel", target.padsChannel());
-    flag ("mediaChannel", target.mediaChannel());
-    flag ("linkChannel", target.linkChannel());
-    number ("stackOf", target.stackOf());
-    flag ("stackHead", target.stackHead());
-    number ("stackParent", target.stackParent());
-    flag ("stackCollapsed", target.stackCollapsed());
-    number ("stackPrevOut", target.stackPrevOut());
-    flag ("vcaHead", target.vcaHead());
-    number ("vcaNum", target.vcaNum());
-    number ("vcaOf", target.vcaOf());
-    flag ("vcaCollapsed", target.vcaCollapsed());
-    flag ("vcaFolder", target.vcaHead() && target.vcaFolder());
+    o->removeProperty ("name");
+    target.channel().model().putLinksInto (*o);
 
     // restoreState takes the name only when the document has one; the target keeps its own.
     target.restoreState (copy);

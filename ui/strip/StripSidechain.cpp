@@ -43,9 +43,9 @@ juce::uint64 sourceNameHash (const ChannelStrip& strip, int code)
 void ChannelStrip::setFilterScSettings (int filter, const FilterScSettings& settings)
 {
     // The model clamps; the badges follow it (showModelSettings), the engine hears at once.
-    model.setFilterSidechain (filter == 0 ? 0 : 1, settings);
-    writeFollower (engineChannel.hpfSc, filterSc (0));
-    writeFollower (engineChannel.lpfSc, filterSc (1));
+    channel().model().setFilterSidechain (filter == 0 ? 0 : 1, settings);
+    writeFollower (channel().engine().hpfSc, filterSc (0));
+    writeFollower (channel().engine().lpfSc, filterSc (1));
     refreshFilterScLive();
 }
 
@@ -55,7 +55,7 @@ void ChannelStrip::refreshFilterScLive()
     {
         const auto& sc = filterSc (f);
         auto& knob = f == 0 ? hpfKnob : lpfKnob;
-        const auto& follower = f == 0 ? engineChannel.hpfSc : engineChannel.lpfSc;
+        const auto& follower = f == 0 ? channel().engine().hpfSc : channel().engine().lpfSc;
         float live = sc.src >= 1 && sc.amount != 0.0 ? follower.liveCutoff.load() : 0.0f;
         if (! std::isfinite (live))
             live = 0.0f;

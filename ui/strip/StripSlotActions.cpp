@@ -42,12 +42,12 @@ bool ChannelStrip::handleInsertMenuCommand (int k, int id)
     const auto slot = (size_t) k;
     auto& box = insertBoxes[slot];
     int restore = 1;
-    if (auto* effect = insertEffects[slot].get())
+    if (auto* effect = channel().effects()[slot].get())
         restore = effect->typeCode();
-    else if (pluginLoadId[slot] != 0)
-        restore = pluginLoadId[slot];
-    else if (absentPluginId[slot] != 0)
-        restore = absentPluginId[slot];
+    else if (channel().inserts().pluginLoadId[slot] != 0)
+        restore = channel().inserts().pluginLoadId[slot];
+    else if (channel().inserts().absentPluginId[slot] != 0)
+        restore = channel().inserts().absentPluginId[slot];
     if (restore != 0 && box.indexOfItemId (restore) >= 0)
         box.setSelectedId (restore, juce::dontSendNotification);
 
@@ -152,15 +152,15 @@ ChannelStrip::InsertSlotRecords ChannelStrip::gatherInsertSlots()
         auto& r = records[k];
         r.id = std::max (1, currentIdOf (insertBoxes[k]));
         r.bypassed = bypassButtons[k].getToggleState();
-        r.effect = std::move (insertEffects[k]);
+        r.effect = std::move (channel().effects()[k]);
         r.origin = n;
-        r.loadingCode = pluginLoadId[k];
-        r.failedCode = absentPluginId[k];
-        r.loadState = queuedPluginState[k];
-        r.keptState = absentPluginState[k];
-        r.pluginName = absentPluginName[k];
-        r.presetName = absentPresetName[k];
-        r.loadParams = queuedPluginParams[k];
+        r.loadingCode = channel().inserts().pluginLoadId[k];
+        r.failedCode = channel().inserts().absentPluginId[k];
+        r.loadState = channel().inserts().queuedPluginState[k];
+        r.keptState = channel().inserts().absentPluginState[k];
+        r.pluginName = channel().inserts().absentPluginName[k];
+        r.presetName = channel().inserts().absentPresetName[k];
+        r.loadParams = channel().inserts().queuedPluginParams[k];
         r.editorSize = insertEditorSize ((int) k);
     }
     return records;
@@ -182,42 +182,42 @@ void ChannelStrip::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<
 
         // The slot's entry is empty since the gathering; the engine still runs the old pointer
         // until this publishes the record's effect.
-        auto* previous = engineChannel.inserts[k].load();
+        auto* previous = channel().engine().inserts[k].load();
         const bool sameEffect = previous != nullptr && previous == r.effect.get();
         setInsertEffect (n, std::move (r.effect));
         if (sameEffect)
-            model.setEditorSize (n, r.editorSize);
+            channel().model().setEditorSize (n, r.editorSize);
 
         const bool stays = r.origin == n;
         if (! stays)
-            ++pluginLoadGeneration[k]; // a load of what the slot held before lands nowhere
-        pluginLoadId[k] = stays && id > 1 ? r.loadingCode : 0;
-        absentPluginId[k] = id > 1 ? r.failedCode : 0;
-        queuedPluginState[k] = id > 1 ? r.loadState : juce::String();
-        queuedPluginParams[k] = id > 1 ? r.loadParams : std::vector<double>();
-        absentPluginState[k] = id > 1 ? r.keptState : juce::String();
-        absentPluginName[k] = id > 1 ? r.pluginName : juce::String();
-        absentPresetName[k] = id > 1 ? r.presetName : juce::String();
+            ++channel().inserts().pluginLoadGeneration[k]; // a load of what the slot held before lands nowhere
+        channel().inserts().pluginLoadId[k] = stays && id > 1 ? r.loadingCode : 0;
+        channel().inserts().absentPluginId[k] = id > 1 ? r.failedCode : 0;
+        channel().inserts().queuedPluginState[k] = id > 1 ? r.loadState : juce::String();
+        channel().inserts().queuedPluginParams[k] = id > 1 ? r.loadParams : std::vector<double>();
+        channel().inserts().absentPluginState[k] = id > 1 ? r.keptState : juce::String();
+        channel().inserts().absentPluginName[k] = id > 1 ? r.pluginName : juce::String();
+        channel().inserts().absentPresetName[k] = id > 1 ? r.presetName : juce::String();
         if (! stays && id > 1 && r.loadingCode == id)
             restartLoads.push_back (n);
-        if (pluginLoadId[k] == 0 && insertBoxes[k].getAlpha() != 1.0f)
+        if (channel().inserts().pluginLoadId[k] == 0 && insertBoxes[k].getAlpha() != 1.0f)
         {
             insertBoxes[k].setAlpha (1.0f); // no load under way here any more
             insertBoxes[k].setTooltip (helpText ("h.s.insert"));
         }
         // A built-in record without an effect object gets a fresh one on the next tick, unseen.
-        if (id > 1 && id < firstPluginTypeCode && insertEffects[k] == nullptr)
+        if (id > 1 && id < firstPluginTypeCode && channel().effects()[k] == nullptr)
             suppressEditorOpen[k] = true;
     }
     lastSeenInserts.fill (nullptr);
     updateVisibleInsertSlots (this);
-    retireInsertEffect (std::move (retired), retiredBypassed, engineChannel);
+    retireInsertEffect (std::move (retired), retiredBypassed, channel().engine());
     for (const int n : restartLoads)
     {
         const auto k = (size_t) n;
-        const auto presetName = absentPresetName[k];
-        startPluginLoad (n, currentIdOf (insertBoxes[k]), absentPluginName[k], queuedPluginState[k], queuedPluginParams[k], false);
-        absentPresetName[k] = presetName;
+        const auto presetName = channel().inserts().absentPresetName[k];
+        startPluginLoad (n, currentIdOf (insertBoxes[k]), channel().inserts().absentPluginName[k], channel().inserts().queuedPluginState[k], channel().inserts().queuedPluginParams[k], false);
+        channel().inserts().absentPresetName[k] = presetName;
     }
 }
 
@@ -230,7 +230,7 @@ void ChannelStrip::copyInsertFrom (ChannelStrip& source, int from, int to, bool 
     if (c < 2)
         return;
     const bool bypassed = source.bypassButtons[a].getToggleState();
-    auto* e = source.insertEffects[a].get();
+    auto* e = source.channel().effects()[a].get();
 
     // Everything is read from the source before this strip's slots are gathered: source may
     // be this strip.
@@ -261,8 +261,8 @@ void ChannelStrip::copyInsertFrom (ChannelStrip& source, int from, int to, bool 
     }
     else
     {
-        state = source.queuedPluginState[a].isNotEmpty() ? source.queuedPluginState[a] : source.absentPluginState[a];
-        pluginName = source.absentPluginName[a];
+        state = source.channel().inserts().queuedPluginState[a].isNotEmpty() ? source.channel().inserts().queuedPluginState[a] : source.channel().inserts().absentPluginState[a];
+        pluginName = source.channel().inserts().absentPluginName[a];
     }
 
     auto records = gatherInsertSlots();

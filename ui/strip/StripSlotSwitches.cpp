@@ -42,10 +42,10 @@ void ChannelStrip::setInsertBypass (int row, bool bypassed)
     auto apply = [r, bypassed] (ChannelStrip& s)
     {
         // Switching on a plug-in that was switched off for failing gives it one more try.
-        if (auto* hosted = bypassed ? nullptr : dynamic_cast<HostedPluginEffect*> (s.insertEffects[r].get()))
+        if (auto* hosted = bypassed ? nullptr : dynamic_cast<HostedPluginEffect*> (s.channel().effects()[r].get()))
             hosted->switchOnAgain();
         s.bypassButtons[r].setToggleState (bypassed, juce::dontSendNotification);
-        s.engineChannel.insertBypassed[r].store (bypassed);
+        s.channel().engine().insertBypassed[r].store (bypassed);
         s.repaint();
     };
     apply (*this);
@@ -61,14 +61,14 @@ void ChannelStrip::setInsertBypass (int row, bool bypassed)
 void ChannelStrip::syncFailedPlugin (int k)
 {
     const auto slot = (size_t) k;
-    auto* hosted = dynamic_cast<HostedPluginEffect*> (insertEffects[slot].get());
+    auto* hosted = dynamic_cast<HostedPluginEffect*> (channel().effects()[slot].get());
     const bool failedNow = hosted != nullptr && hosted->hasFailed();
     if (failedNow == failureShown[slot])
         return;
     failureShown[slot] = failedNow;
     if (! failedNow)
     {
-        if (k < 4 && pluginLoadId[slot] == 0)
+        if (k < 4 && channel().inserts().pluginLoadId[slot] == 0)
             insertBoxes[slot].setTooltip (helpText ("h.s.insert"));
         return;
     }
@@ -81,7 +81,7 @@ void ChannelStrip::syncFailedPlugin (int k)
     }
     else
     {
-        model.setInsertSlot ((int) slot, insertSlotId ((int) slot), true);
+        channel().model().setInsertSlot ((int) slot, insertSlotId ((int) slot), true);
     }
     const auto notice = tr ("Plug-in switched off: ") + hosted->name() + tr (" kept giving invalid output.");
     A11y::announce (notice);

@@ -41,13 +41,13 @@ std::uint64_t ChannelStrip::documentStamp() const
     { stamp.add (word); };
 
     add (stripSerial);
-    add (model.changeCount());
+    add (channel().model().changeCount());
 
     add (invButton.getToggleState() ? 1u : 0u);
 
-    for (size_t i = 0; i < insertEffects.size(); ++i)
+    for (size_t i = 0; i < channel().effects().size(); ++i)
     {
-        const auto* effect = insertEffects[i].get();
+        const auto* effect = channel().effects()[i].get();
         add (effect != nullptr ? effect->changeStamp() : 0u);
         if (const auto* hosted = dynamic_cast<const HostedPluginEffect*> (effect))
         {
@@ -56,9 +56,9 @@ std::uint64_t ChannelStrip::documentStamp() const
         }
         else
         {
-            add (wordOf (absentPluginName[i]));
-            add (wordOf (absentPluginState[i]));
-            add (wordOf (absentPresetName[i]));
+            add (wordOf (channel().inserts().absentPluginName[i]));
+            add (wordOf (channel().inserts().absentPluginState[i]));
+            add (wordOf (channel().inserts().absentPresetName[i]));
         }
     }
     return stamp.value;

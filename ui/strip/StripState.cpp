@@ -9,19 +9,19 @@
 
 int ChannelStrip::insertSlotId (int k) const
 {
-    return k >= 0 && k < ChannelSettings::numInserts ? model.settings().insertId[(size_t) k] : 1;
+    return k >= 0 && k < ChannelSettings::numInserts ? channel().model().settings().insertId[(size_t) k] : 1;
 }
 
 bool ChannelStrip::insertSlotBypassed (int k) const
 {
-    return k >= 0 && k < ChannelSettings::numInserts && model.settings().insertBypassed[(size_t) k];
+    return k >= 0 && k < ChannelSettings::numInserts && channel().model().settings().insertBypassed[(size_t) k];
 }
 
 ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
 {
     JUCE_ASSERT_MESSAGE_THREAD
     // Every field but what the effects hold is the model's: the controls write theirs through.
-    const auto& held = model.settings();
+    const auto& held = channel().model().settings();
     s.inputId = held.inputId;
     s.extraAppHashes = held.extraAppHashes;
     s.extraInputIds = held.extraInputIds;
@@ -59,7 +59,7 @@ void ChannelStrip::writeControlsToModel()
     const auto mirrored = [this] (const MirroredValue::Ptr& value, Live control)
     {
         if (value != nullptr)
-            model.setLive (control, 0, value->number());
+            channel().model().setLive (control, 0, value->number());
     };
     mirrored (synced.fader, Live::fader);
     mirrored (synced.hpf, Live::hpf);
@@ -67,20 +67,14 @@ void ChannelStrip::writeControlsToModel()
     mirrored (synced.inv, Live::inv);
     mirrored (synced.input, Live::input);
     mirrored (synced.output, Live::output);
-    model.setLive (Live::inputGain, 0, gainKnob.getLevel());
-    model.setLive (Live::pan, 0, panKnob.pan);
-    model.setLive (Live::panWidth, 0, panKnob.width);
-    model.setLive (Live::panMode, 0, panKnob.widthMode ? 1.0 : 0.0);
+    channel().model().setLive (Live::inputGain, 0, gainKnob.getLevel());
+    channel().model().setLive (Live::pan, 0, panKnob.pan);
+    channel().model().setLive (Live::panWidth, 0, panKnob.width);
+    channel().model().setLive (Live::panMode, 0, panKnob.widthMode ? 1.0 : 0.0);
 }
 
 ChannelSettings ChannelStrip::captureSettings() const
 {
     // The model holds the settings and the slots' effects.
-    return model.capture();
-}
-
-ChannelSettings ChannelStrip::readSettingsOverCurrent (const juce::var& object) const
-{
-    // The capture only for a partial object: it asks hosted plug-ins for their state.
-    return ChannelModel::isPartialSettings (object) ? ChannelModel::readSettingsOver (captureSettings(), object) : readSettings (object);
+    return channel().model().capture();
 }

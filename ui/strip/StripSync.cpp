@@ -1,7 +1,8 @@
 // The strip's engine record, written on the 30 Hz tick: the insert effects
-// follow the slot choosers, every shown value becomes its engine field (the VCA
-// heads above the strip folded into mute, solo and the fader gain; the pan law
-// into two pan matrices), and the readouts come back (StripReadouts.cpp).
+// follow the slot choosers, the channel writes every field its state makes
+// (Channel::writeRecordFields: the VCA heads above the strip folded into mute,
+// solo and the fader gain; the pan law into two pan matrices), and the
+// readouts come back (StripReadouts.cpp).
 //
 // A tick does only what something moved for. The fields the strip's state
 // makes are written after any of it moved: the model's change count, the
@@ -19,8 +20,9 @@
 //
 // The controls' values are read from their mirrors (synced, plain numbers kept
 // current as the controls are set, each raising the model's count), the pan
-// matrices are computed again only when their inputs moved, and the marks on
-// the choosers are looked up only when they change (syncSeen). Effects are
+// matrices are computed again only when their inputs moved (the channel keeps
+// them), and the marks on the choosers are looked up only when they change
+// (syncSeen). Effects are
 // made, loaded or removed only when a chooser's id differs from what its slot
 // holds. An effect leaves its slot only through setInsertEffect, which hands it
 // to the engine's deferred deletion while audio may still run it. Message
@@ -35,7 +37,6 @@
 #include "plugins/PluginHost.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/PanMatrix.h"
 
 #include <algorithm>
 #include <bit>
@@ -48,21 +49,8 @@ juce::uint64 ChannelStrip::stripsMadeOrGone = 0;
 
 namespace
 {
-/** A fader at this level or lower is off, and a VCA head there silences its members. */
-constexpr double faderOffDb = -95.99;
 /** A tick writes the record's fields at least this often, whether or not anything moved. */
 constexpr int rewriteEveryTicks = 30;
-
-double dbToGainOrZero (double db)
-{
-    return std::isfinite (db) && db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
-}
-
-/** The send gain of a level on a knob whose floor is minimum: nothing at the floor. */
-float sendGainOf (float levelDb, float minimumDb)
-{
-    return levelDb > -100.0f && levelDb > minimumDb + 0.01f ? (float) dbToGainOrZero (levelDb) : 0.0f;
-}
 
 /** Stores value unless the field already holds it (a NaN is always stored); the field is a
     std::atomic or a TrackedAtomic. */
@@ -78,7 +66,7 @@ void publish (Field& field, V value)
 
 void ChannelStrip::writePresetToModel()
 {
-    model.setPresetName (presetBox.getSelectedId() > 0 ? presetBox.getText() : juce::String());
+    channel().model().setPresetName (presetBox.getSelectedId() > 0 ? presetBox.getText() : juce::String());
 }
 
 void ChannelStrip::attachSyncedControls()
@@ -86,18 +74,18 @@ void ChannelStrip::attachSyncedControls()
     JUCE_ASSERT_MESSAGE_THREAD
     using Live = ChannelModel::Live;
     auto& c = synced;
-    c.fader = MirroredValue::attach (fader.getValueObject(), model, Live::fader);
-    c.hpf = MirroredValue::attach (hpfKnob.getValueObject(), model, Live::hpf);
-    c.lpf = MirroredValue::attach (lpfKnob.getValueObject(), model, Live::lpf);
-    c.mute = MirroredValue::attach (muteButton.getToggleStateValue(), model, Live::mute);
-    c.solo = MirroredValue::attach (soloButton.getToggleStateValue(), model, Live::solo);
-    c.safe = MirroredValue::attach (safeButton.getToggleStateValue(), model, Live::safe);
-    c.mono = MirroredValue::attach (monoButton.getToggleStateValue(), model, Live::mono);
-    c.inv = MirroredValue::attach (invButton.getToggleStateValue(), model, Live::inv);
-    c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue(), model, Live::input);
-    c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue(), model, Live::output);
+    c.fader = MirroredValue::attach (fader.getValueObject(), channel().model(), Live::fader);
+    c.hpf = MirroredValue::attach (hpfKnob.getValueObject(), channel().model(), Live::hpf);
+    c.lpf = MirroredValue::attach (lpfKnob.getValueObject(), channel().model(), Live::lpf);
+    c.mute = MirroredValue::attach (muteButton.getToggleStateValue(), channel().model(), Live::mute);
+    c.solo = MirroredValue::attach (soloButton.getToggleStateValue(), channel().model(), Live::solo);
+    c.safe = MirroredValue::attach (safeButton.getToggleStateValue(), channel().model(), Live::safe);
+    c.mono = MirroredValue::attach (monoButton.getToggleStateValue(), channel().model(), Live::mono);
+    c.inv = MirroredValue::attach (invButton.getToggleStateValue(), channel().model(), Live::inv);
+    c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue(), channel().model(), Live::input);
+    c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue(), channel().model(), Live::output);
     c.arm = MirroredValue::attach (armButton.getToggleStateValue(), [this] (double on)
-                                   { model.setArm (on != 0.0); });
+                                   { channel().model().setArm (on != 0.0); });
     // The chooser's text is the chosen item's by the time its id is written.
     c.preset = MirroredValue::attach (presetBox.getSelectedIdAsValue(), [this] (double)
                                       { writePresetToModel(); });
@@ -105,34 +93,34 @@ void ChannelStrip::attachSyncedControls()
     // setLevel, a restore), as a value source would.
     const auto mirrorLevel = [this] (SendLevelKnob& knob, Live control, int slot)
     {
-        model.setLive (control, slot, knob.getLevel());
+        channel().model().setLive (control, slot, knob.getLevel());
         knob.onValueChange = [this, control, slot] (float levelDb)
-        { model.setLive (control, slot, levelDb); };
+        { channel().model().setLive (control, slot, levelDb); };
     };
     mirrorLevel (gainKnob, Live::inputGain, 0);
     // The pan control's values tell of every write, whoever writes them.
-    model.setLive (Live::pan, 0, panKnob.pan);
-    model.setLive (Live::panWidth, 0, panKnob.width);
-    model.setLive (Live::panMode, 0, panKnob.widthMode ? 1.0 : 0.0);
+    channel().model().setLive (Live::pan, 0, panKnob.pan);
+    channel().model().setLive (Live::panWidth, 0, panKnob.width);
+    channel().model().setLive (Live::panMode, 0, panKnob.widthMode ? 1.0 : 0.0);
     panKnob.pan.onWrite = [this] (float v)
-    { model.setLive (Live::pan, 0, v); };
+    { channel().model().setLive (Live::pan, 0, v); };
     panKnob.width.onWrite = [this] (float v)
-    { model.setLive (Live::panWidth, 0, v); };
+    { channel().model().setLive (Live::panWidth, 0, v); };
     panKnob.widthMode.onWrite = [this] (bool on)
-    { model.setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
+    { channel().model().setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
     for (int k = 0; k < 4; ++k)
     {
         const auto i = (size_t) k;
-        c.insertId[i] = MirroredValue::attach (insertBoxes[i].getSelectedIdAsValue(), model, Live::insertId, k);
-        c.bypass[i] = MirroredValue::attach (bypassButtons[i].getToggleStateValue(), model, Live::bypass, k);
-        c.sendId[i] = MirroredValue::attach (sendBoxes[i].getSelectedIdAsValue(), model, Live::sendId, k);
-        c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue(), model, Live::sendPre, k);
-        c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue(), model, Live::sendMute, k);
+        c.insertId[i] = MirroredValue::attach (insertBoxes[i].getSelectedIdAsValue(), channel().model(), Live::insertId, k);
+        c.bypass[i] = MirroredValue::attach (bypassButtons[i].getToggleStateValue(), channel().model(), Live::bypass, k);
+        c.sendId[i] = MirroredValue::attach (sendBoxes[i].getSelectedIdAsValue(), channel().model(), Live::sendId, k);
+        c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue(), channel().model(), Live::sendPre, k);
+        c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue(), channel().model(), Live::sendMute, k);
         mirrorLevel (sendKnobs[i], Live::sendLevel, k);
         // A send's mute is its knob's dimmed look, and every write of it reaches the model.
-        model.setSendMuted (k, sendKnobs[i].dimmed);
+        channel().model().setSendMuted (k, sendKnobs[i].dimmed);
         sendKnobs[i].dimmed.onWrite = [this, k] (bool muted)
-        { model.setSendMuted (k, muted); };
+        { channel().model().setSendMuted (k, muted); };
     }
 }
 
@@ -183,14 +171,14 @@ std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
 void ChannelStrip::syncToEngine()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const bool removing = engineChannel.removing.load();
+    const bool removing = channel().engine().removing.load();
     std::array<ChannelStrip*, maxVcaDepth> masters {};
     int numMasters = 0;
     const bool moved = recordInputsMoved (removing, masters, numMasters);
 
     // 1.-4. The slots and their effects, unless nothing moved since a tick that found every
     // slot empty and no effect has arrived since.
-    if (moved || ! syncSeen.tick.slotsEmpty || std::any_of (insertEffects.begin(), insertEffects.end(), [] (const auto& e)
+    if (moved || ! syncSeen.tick.slotsEmpty || std::any_of (channel().effects().begin(), channel().effects().end(), [] (const auto& e)
                                                             { return e != nullptr; }))
         syncSlots (removing);
 
@@ -220,13 +208,13 @@ void ChannelStrip::syncSlots (bool removing)
         {
             const auto slot = (size_t) k;
             const int id = insertSlotId (k);
-            auto* current = insertEffects[slot].get();
+            auto* current = channel().effects()[slot].get();
             const int currentCode = current != nullptr ? current->typeCode() : 0;
             if (id <= 1)
             {
                 if (current != nullptr)
                     setInsertEffect (k, nullptr);
-                absentPluginId[slot] = 0;
+                channel().inserts().absentPluginId[slot] = 0;
             }
             else if (id == currentCode)
             {
@@ -241,12 +229,12 @@ void ChannelStrip::syncSlots (bool removing)
                     openInsertEditor (k);
                 suppressEditorOpen[slot] = false;
             }
-            else if (id == absentPluginId[slot])
+            else if (id == channel().inserts().absentPluginId[slot])
             {
                 if (current != nullptr)
                     setInsertEffect (k, nullptr);
             }
-            else if (id != pluginLoadId[slot])
+            else if (id != channel().inserts().pluginLoadId[slot])
             {
                 startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! suppressEditorOpen[slot] && k < 4);
             }
@@ -256,23 +244,23 @@ void ChannelStrip::syncSlots (bool removing)
 
     // 2.-3. Linked parameters, then the effects' own message-thread work.
     syncLinkedInsertParams();
-    for (auto& effect : insertEffects)
+    for (auto& effect : channel().effects())
         if (effect != nullptr)
             effect->messageThreadTick();
 
     // 4. Whether the chain makes sound of its own (the engine then runs it without input).
     bool generates = false;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (insertEffects[0].get()); type() == Instrument && hosted != nullptr)
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel().effects()[0].get()); type() == Instrument && hosted != nullptr)
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
-            if (auto* effect = insertEffects[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertSlotBypassed (k))
+            if (auto* effect = channel().effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertSlotBypassed (k))
                 generates = true;
-    publish (engineChannel.generatorActive, generates);
+    publish (channel().engine().generatorActive, generates);
 
     bool empty = ! removing;
     for (int k = 0; empty && k < EngineChannel::numInserts; ++k)
-        empty = insertSlotId (k) <= 1 && insertEffects[(size_t) k] == nullptr;
+        empty = insertSlotId (k) <= 1 && channel().effects()[(size_t) k] == nullptr;
     syncSeen.tick.slotsEmpty = empty;
 }
 
@@ -280,7 +268,7 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
 {
     auto& seen = syncSeen.tick;
     SyncSeen::Inputs now;
-    now.model = model.changeCount();
+    now.model = channel().model().changeCount();
     now.strips = stripsMadeOrGone;
     now.type = type();
     now.index = index();
@@ -293,7 +281,7 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
     for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
     {
         const auto* m = masters[i];
-        const SyncSeen::Head head { m, m->model.changeCount(), m->vcaHead() && m->vcaFolder() };
+        const SyncSeen::Head head { m, m->channel().model().changeCount(), m->vcaHead() && m->vcaFolder() };
         moved = moved || ! (head == syncSeen.heads[i]);
         syncSeen.heads[i] = head;
     }
@@ -309,125 +297,20 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
 
 void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters)
 {
-    auto& rec = engineChannel;
-    if (! removing)
-        for (int k = 0; k < EngineChannel::numInserts; ++k)
-            publish (rec.insertBypassed[(size_t) k], insertSlotBypassed (k));
-
-    // 6.-8. Identity, routing, phase.
-    const int inputId = model.liveInt (ChannelModel::Live::input);
-    publish (rec.type, type());
-    publish (rec.index, index());
-    publish (rec.inputId, inputId);
-    publish (rec.outputId, model.liveInt (ChannelModel::Live::output));
-    const auto& extras = model.settings();
-    for (size_t i = 0; i < extras.extraAppHashes.size(); ++i)
-        publish (rec.extraAppHashes[i], extras.extraAppHashes[i]);
-    for (size_t i = 0; i < extras.extraInputIds.size(); ++i)
-        publish (rec.extraInputs[i], extras.extraInputIds[i]);
-    publish (rec.appMono, extras.appMono);
-    for (size_t i = 0; i < extras.outputExtra.size(); ++i)
-        publish (rec.extraOutputs[i], extras.outputExtra[i]);
-    publish (rec.phaseInvert, model.liveOn (ChannelModel::Live::inv));
-
-    // 9. The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
-    double vcaSum = 0.0;
-    bool haveSum = false, silenced = false, anyMute = false, anySolo = false;
+    std::array<const ChannelModel*, maxVcaDepth> heads {};
     for (int i = 0; i < numMasters; ++i)
-    {
-        const auto* m = masters[(size_t) i];
-        if (! (m->vcaHead() && m->vcaFolder()))
-        {
-            const double d = m->model.live (ChannelModel::Live::fader);
-            silenced = silenced || d <= faderOffDb;
-            vcaSum += d;
-            haveSum = true;
-        }
-        anyMute = anyMute || m->model.liveOn (ChannelModel::Live::mute);
-        anySolo = anySolo || m->model.liveOn (ChannelModel::Live::solo);
-    }
-    const double offset = haveSum ? vcaSum : 1000.0;
+        heads[(size_t) i] = &masters[(size_t) i]->channel().model();
+    const double offset = channel().writeRecordFields (removing, std::span (heads.data(), (size_t) numMasters));
     if (std::abs (vcaLevelDb - offset) > 0.05)
     {
         vcaLevelDb = offset;
         repaint();
     }
 
-    // 10.-11. Switches and the solo-safe mark.
-    publish (rec.muted, model.liveOn (ChannelModel::Live::mute) || anyMute);
-    publish (rec.masterMono, type() == Master && model.liveOn (ChannelModel::Live::mono));
-    publish (rec.solo, model.liveOn (ChannelModel::Live::solo) || anySolo);
-    publish (rec.soloSafe, model.liveOn (ChannelModel::Live::safe));
+    // The marks the record's fields show on the strip: solo safe, the send rows, the insert slots.
     syncSoloSafeMark();
-
-    // 12. Sends, all eight from the model: rows 1-4 as their controls wrote them, 5-8 as stored.
-    const auto& held = model.settings();
-    for (int s = 0; s < EngineChannel::numSends; ++s)
-    {
-        const auto i = (size_t) s;
-        if (s < 4)
-        {
-            const auto& knob = sendKnobs[i];
-            publish (rec.sendTarget[i], model.liveInt (ChannelModel::Live::sendId, (int) i));
-            publish (rec.sendLevel[i], sendGainOf ((float) model.live (ChannelModel::Live::sendLevel, (int) i), knob.getMinimum()));
-            publish (rec.sendPre[i], model.liveOn (ChannelModel::Live::sendPre, (int) i));
-            publish (rec.sendMute[i], held.sendMuted[i]);
-            syncSendRowMarks (s);
-        }
-        else
-        {
-            publish (rec.sendTarget[i], held.sendId[i]);
-            publish (rec.sendLevel[i], sendGainOf ((float) held.sendLevel[i], -96.0f));
-            publish (rec.sendPre[i], held.sendPre[i]);
-            publish (rec.sendMute[i], held.sendMuted[i]);
-        }
-    }
-
-    // 13. Insert slot marks.
+    for (int s = 0; s < ChannelSettings::numShownSlots; ++s)
+        syncSendRowMarks (s);
     syncInsertMarks();
-
-    // 14.-15. Input gain, filters and their followers.
-    publish (rec.inputGain, dbToGainOrZero (model.live (ChannelModel::Live::inputGain)));
-    publish (rec.hpfFreq, model.live (ChannelModel::Live::hpf));
-    publish (rec.lpfFreq, model.live (ChannelModel::Live::lpf));
-    for (int f = 0; f < 2; ++f)
-    {
-        const auto& sc = filterSc (f);
-        auto& follower = f == 0 ? rec.hpfSc : rec.lpfSc;
-        publish (follower.amount, sc.amount / 100.0);
-        publish (follower.range, sc.range);
-        publish (follower.thresh, sc.thresh);
-        publish (follower.attack, sc.attack);
-        publish (follower.release, sc.release);
-        publish (follower.src, sc.src);
-    }
-
-    // 16. The fader gain with the VCA levels added.
-    const double faderDb = model.live (ChannelModel::Live::fader);
-    publish (rec.faderGain, faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
-
-    // 17. The pan matrices: [1] while an insert is active, [0] otherwise.
-    const std::array<double, 5> panInputs { model.liveOn (ChannelModel::Live::panMode) ? 1.0 : 0.0, model.live (ChannelModel::Live::pan),
-                                            model.live (ChannelModel::Live::panWidth),
-                                            PanMatrix::isMonoSource (type(), inputId, appMono()) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
-    // Compared as "not equal" so that a NaN input is computed again (compute reads it as the centre).
-    bool panMoved = ! syncSeen.panValid;
-    for (size_t i = 0; i < panInputs.size(); ++i)
-        panMoved = panMoved || ! (panInputs[i] == syncSeen.panInputs[i]);
-    if (panMoved)
-    {
-        const auto pan = PanMatrix::compute (panInputs[0] > 0.5, panInputs[1], panInputs[2], panInputs[3] > 0.5, panInputs[4]);
-        syncSeen.panInputs = panInputs;
-        syncSeen.panWithInserts = pan.withInserts;
-        syncSeen.panDirect = pan.direct;
-        syncSeen.panValid = true;
-    }
-    for (size_t i = 0; i < 4; ++i)
-        publish (rec.panMatrix[1][i], syncSeen.panWithInserts[i]);
-    for (size_t i = 0; i < 4; ++i)
-        publish (rec.panMatrix[0][i], syncSeen.panDirect[i]);
-
     syncSeen.tick.filtersFollow = filterSc (0).src >= 1 || filterSc (1).src >= 1;
-    if (! rec.ready.load (std::memory_order_relaxed))
-        rec.ready.store (true, std::memory_order_release);
 }

@@ -129,7 +129,7 @@ void ChannelStrip::refreshHelpTexts()
     for (int i = 0; i < 4; ++i)
     {
         // A slot whose plug-in is loading keeps its loading tooltip.
-        if (pluginLoadId[(size_t) i] == 0)
+        if (channel().inserts().pluginLoadId[(size_t) i] == 0)
             insertBoxes[(size_t) i].setTooltip (helpText ("h.s.insert"));
         bypassButtons[(size_t) i].setTooltip (helpText ("h.s.insertBypass"));
         sendBoxes[(size_t) i].setTooltip (helpText ("h.s.send"));

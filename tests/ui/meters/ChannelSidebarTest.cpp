@@ -40,7 +40,7 @@ struct Sidebar : ::testing::Test
     {
         auto& s = *owned.emplace_back (std::make_unique<ChannelStrip> ((ChannelStrip::ChannelType) type, (int) owned.size() + 1));
         s.setChannelName (name);
-        s.setHidden (hidden);
+        s.channel().setIdentityField (&ChannelModel::Identity::hidden, hidden);
         s.setVisible (! hidden);
         return s;
     }
@@ -79,7 +79,7 @@ struct Sidebar : ::testing::Test
         {
             for (auto* s : list)
             {
-                s->setHidden (! shown);
+                s->channel().setIdentityField (&ChannelModel::Identity::hidden, ! shown);
                 s->setVisible (shown);
             }
             shownCalls.push_back (list);
@@ -164,8 +164,8 @@ TEST_F (Sidebar, rowsFollowTheMixerUnderOneHeaderPerRunOfAType)
 {
     addMixer();
     auto& head = add ("DRUMS", ChannelStrip::Group);
-    head.setVcaHead (true);
-    head.setVcaFolder (true);
+    head.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    head.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     owned[0]->vcaMaster = &head;
     auto& p = open();
 
@@ -330,7 +330,7 @@ TEST_F (Sidebar, typeMenuListsItsItemsAndActsOnTargetsStillAlive)
 
     // Targets deleted while the menu was open: nothing happens (the empty groups stay listed).
     ChannelStrip::groupList = { { 1, "Drums", 0, false } };
-    owned[1]->setGroup (1);
+    owned[1]->channel().setIdentityField (&ChannelModel::Identity::group, 1);
     remove ("KICK");
     remove ("LEAD VOCAL");
     p.applyTypeMenuResult (11, "AUDIO", targets, groupIds);

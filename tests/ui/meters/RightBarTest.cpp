@@ -292,7 +292,7 @@ struct MeterPanels : Announcing
         strip->setChannelName ("LEAD VOCAL");
         auto owned = meterstest::preparedSuite();
         suite = owned.get();
-        strip->insertEffects[0] = std::move (owned);
+        strip->channel().effects()[0] = std::move (owned);
         panel = std::make_unique<MeterPanel> (suite);
         panel->setSize (280, 320);
     }
@@ -412,7 +412,7 @@ TEST_F (MeterPanels, menuTicksThePlaceMovesItAndUnpins)
 TEST_F (MeterPanels, resultsAfterTheEffectOrThePanelWentDoNothing)
 {
     juce::WeakReference<MeterPanel> weak (panel.get());
-    strip->insertEffects[0].reset();
+    strip->channel().effects()[0].reset();
     const auto before = announcements();
     panel->applyMenuResult (1);
     panel->applyMenuResult (4);

@@ -247,11 +247,11 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     strip.ensureInsertSlotItem (0, 4, {});
     strip.setInsertSlotChoice (0, 4, false);
     strip.setInsertEffect (0, ChannelStrip::effectCreator (4));
-    strip.insertEffects[0]->setParamClamped (0, -18.0f);
+    strip.channel().effects()[0]->setParamClamped (0, -18.0f);
     strip.ensureInsertSlotItem (1, 26, {});
     strip.setInsertSlotChoice (1, 26, true);
     strip.setInsertEffect (1, ChannelStrip::effectCreator (26));
-    strip.insertEffects[1]->presetName = "Slow";
+    strip.channel().effects()[1]->presetName = "Slow";
     const int pluginCode = 0x40001234;
     strip.ensureInsertSlotItem (2, pluginCode, "Fake");
     strip.setInsertSlotChoice (2, pluginCode, false);
@@ -272,7 +272,7 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     juce::MemoryBlock state;
     state.fromBase64Encoding (captured.insertPluginState[2]);
     EXPECT_EQ (state.toString(), "warm");
-    EXPECT_EQ (captured.insertNp[0], strip.insertEffects[0]->numParams());
+    EXPECT_EQ (captured.insertNp[0], strip.channel().effects()[0]->numParams());
     EXPECT_EQ (captured.insertParams[0][0], -18.0);
     EXPECT_EQ (captured.insertPresetName[1], "Slow");
     EXPECT_TRUE (captured.insertBypassed[1]);
@@ -292,10 +292,10 @@ TEST_F (SettingsStrip, aPartialObjectIsReadOverTheStripsOwnSettings)
     auto& strip = make();
     strip.fader.setValue (-3.0, juce::dontSendNotification);
     strip.panKnob.pan = 30.0f;
-    auto s = strip.readSettingsOverCurrent (parse (R"({"partial": true, "fader": -60})"));
+    auto s = strip.channel().readSettingsOverCapture (parse (R"({"partial": true, "fader": -60})"));
     EXPECT_EQ (s.fader, -60.0); // the strip's own object brings "faderMin": no migration
     EXPECT_EQ (s.panValue, 30.0);
-    EXPECT_EQ (strip.readSettingsOverCurrent (parse (R"({"fader": -10})")).panValue, 0.0);
+    EXPECT_EQ (strip.channel().readSettingsOverCapture (parse (R"({"fader": -10})")).panValue, 0.0);
 }
 
 TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)
@@ -317,10 +317,10 @@ TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)
     // A plug-in that is not loaded keeps what the strip remembers, in the capture's form;
     // a reference the pool lost is no state.
     strip.setInsertEffect (0, nullptr);
-    strip.absentPluginName[0] = "Fake";
-    strip.absentPluginState[0] = "#ps:notinthepool";
+    strip.channel().inserts().absentPluginName[0] = "Fake";
+    strip.channel().inserts().absentPluginState[0] = "#ps:notinthepool";
     EXPECT_EQ (strip.captureSettings().insertPluginState[0], "");
-    strip.absentPluginState[0] = pooled;
+    strip.channel().inserts().absentPluginState[0] = pooled;
     EXPECT_EQ (strip.captureSettings().insertPluginState[0], juce::MemoryBlock ("abc", 3).toBase64Encoding());
     EXPECT_EQ (strip.captureSettings().insertPluginName[0], "Fake");
 }

@@ -169,7 +169,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
         for (int k = 0; k < 4; ++k)
         {
             const int chosen = strip->insertBoxes[(size_t) k].getSelectedId();
-            auto* effect = strip->insertEffects[(size_t) k].get();
+            auto* effect = strip->channel().effects()[(size_t) k].get();
             EXPECT_EQ (effect != nullptr ? effect->typeCode() : 1, std::max (chosen, 1)) << strip->name() << " slot " << k;
         }
 }
@@ -192,7 +192,7 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
         engine.monitorEffect = std::move (suite);
         engine.monitorEffectLive.store (engine.monitorEffect.get(), std::memory_order_release);
     }
-    engine.setMonitorChannel (&master.engineChannel);
+    engine.setMonitorChannel (&master.channel().engine());
     // The keyed strip's high-pass follows the tone.
     tone->setMeterSource (1); // pre-fader: the tone's own level
     auto keyedSettings = keyed.captureSettings();
@@ -203,10 +203,10 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     tickAll();
     ASSERT_TRUE (testkit::waitForBlocks (engine, 8));
 
-    auto* toneEffect = tone->insertEffects[0].get();
-    auto* eq = tone->insertEffects[1].get();
-    auto* compressor = keyed.insertEffects[0].get();
-    auto* meter = dynamic_cast<MeterEffect*> (tone->insertEffects[2].get());
+    auto* toneEffect = tone->channel().effects()[0].get();
+    auto* eq = tone->channel().effects()[1].get();
+    auto* compressor = keyed.channel().effects()[0].get();
+    auto* meter = dynamic_cast<MeterEffect*> (tone->channel().effects()[2].get());
     auto& monitor = dynamic_cast<MeterSuiteEffect&> (*engine.monitorEffect);
     ASSERT_NE (toneEffect, nullptr);
     ASSERT_NE (eq, nullptr);
@@ -266,9 +266,9 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
         }
 
         // The sidechain follower and the engine's load figures and dropout records.
-        followerLevel = std::max (followerLevel, keyed.engineChannel.hpfSc.levelDb.load());
-        EXPECT_TRUE (inRange (keyed.engineChannel.hpfSc.liveCutoff.load(), 0.0f, 24000.0f));
-        EXPECT_TRUE (inRange (keyed.engineChannel.hpfSc.envelope.load(), 0.0f, 1.0f));
+        followerLevel = std::max (followerLevel, keyed.channel().engine().hpfSc.levelDb.load());
+        EXPECT_TRUE (inRange (keyed.channel().engine().hpfSc.liveCutoff.load(), 0.0f, 24000.0f));
+        EXPECT_TRUE (inRange (keyed.channel().engine().hpfSc.envelope.load(), 0.0f, 1.0f));
         EXPECT_TRUE (inRange (engine.callbackMicrosAvg.load(), 0.0f, 1.0e7f));
         EXPECT_TRUE (inRange (engine.peakLoad.load(), 0.0f, 1.0e4f));
         EXPECT_TRUE (inRange (engine.mediaPeakL.load(), 0.0f, 1.0f));

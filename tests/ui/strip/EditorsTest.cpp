@@ -247,7 +247,7 @@ TEST_F (EditorsTest, aDefaultNameFollowsTheIconAndAChosenOneStays)
     };
     for (const auto& c : cases)
     {
-        s.setIconId (c.from);
+        s.channel().setIdentityField (&ChannelModel::Identity::icon, c.from);
         s.setChannelName (c.name);
         s.setIcon (c.to);
         EXPECT_EQ (s.iconId(), c.iconAfter) << c.to;

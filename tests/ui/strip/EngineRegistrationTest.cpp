@@ -49,7 +49,7 @@ struct EngineStrips : StripFixture
 
     int positionOf (ChannelStrip& s) const
     {
-        const auto it = std::find (engine.order.begin(), engine.order.end(), &s.engineChannel);
+        const auto it = std::find (engine.order.begin(), engine.order.end(), &s.channel().engine());
         return it == engine.order.end() ? -1 : (int) (it - engine.order.begin());
     }
 
@@ -66,8 +66,8 @@ TEST_F (EngineStrips, tenNewStripsShareOneOrderUpdate)
     for (int i = 1; i <= 10; ++i)
     {
         auto& s = make (ChannelStrip::Audio, i);
-        EXPECT_EQ (s.engineChannel.type.load(), 0);
-        EXPECT_EQ (s.engineChannel.index.load(), i);
+        EXPECT_EQ (s.channel().engine().type.load(), 0);
+        EXPECT_EQ (s.channel().engine().index.load(), i);
         // Set by the first strip and never cleared in between: only that strip posted.
         EXPECT_TRUE (engine.orderUpdatePending.load()) << i;
     }
@@ -88,18 +88,18 @@ TEST_F (EngineStrips, aLaterAudioStripIsOrderedBeforeAnEarlierMaster)
     EXPECT_LT (positionOf (audio), positionOf (master));
     EXPECT_LT (positionOf (aux), positionOf (master));
     EXPECT_EQ (engine.nonMasterCount, 2);
-    EXPECT_EQ (master.engineChannel.type.load(), 4);
+    EXPECT_EQ (master.channel().engine().type.load(), 4);
 
     strips.erase (strips.begin() + 1); // the Audio strip's destructor removes its record
     EXPECT_EQ (engine.channels.size(), 2u);
-    EXPECT_EQ (std::find (engine.channels.begin(), engine.channels.end(), &aux.engineChannel) != engine.channels.end(), true);
+    EXPECT_EQ (std::find (engine.channels.begin(), engine.channels.end(), &aux.channel().engine()) != engine.channels.end(), true);
 }
 
 TEST_F (EngineStrips, withoutAnEngineTheStripStaysUnregistered)
 {
     programEngine = nullptr;
     auto& s = make();
-    EXPECT_FALSE (s.engineChannel.ready.load());
+    EXPECT_FALSE (s.channel().engine().ready.load());
     EXPECT_TRUE (engine.channels.empty());
 }
 

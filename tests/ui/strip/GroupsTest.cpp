@@ -68,7 +68,7 @@ TEST_F (Groups, aNewGroupTakesItsIdWhenConfirmed)
     // A group made while the dialog is open keeps its id: the new one gets the next.
     ChannelStrip::promptNewTrackGroup ({ strips[0] });
     ChannelStrip::groupList.push_back ({ 2, "Restored", ChannelStrip::groupColour (2), false });
-    strips[2]->setGroup (2);
+    strips[2]->channel().setIdentityField (&ChannelModel::Identity::group, 2);
     confirm ("  Drums  ");
     ASSERT_EQ (ChannelStrip::groupList.size(), 3u);
     EXPECT_EQ (ChannelStrip::groupList[2].id, 3);
@@ -97,8 +97,8 @@ TEST_F (Groups, aMixedSetIsDisabledThenEnabledWithOneAnnouncementEach)
 {
     auto strips = three();
     ChannelStrip::groupList = { { 1, "A", ChannelStrip::groupColour (1), false }, { 2, "B", ChannelStrip::groupColour (2), true } };
-    strips[0]->setGroup (1);
-    strips[1]->setGroup (2);
+    strips[0]->channel().setIdentityField (&ChannelModel::Identity::group, 1);
+    strips[1]->channel().setIdentityField (&ChannelModel::Identity::group, 2);
     ChannelStrip::toggleGroupsEnabled (strips);
     EXPECT_TRUE (ChannelStrip::groupList[0].disabled && ChannelStrip::groupList[1].disabled);
     EXPECT_EQ (announced(), (std::vector<juce::String> { "Group disabled" }));
@@ -125,7 +125,7 @@ TEST_F (Groups, theGroupMenuActsOnTheSelectionOrTheStrip)
     EXPECT_EQ (strips[0]->groupMenuStrips().size(), 3u);
 
     ChannelStrip::groupList = { { 4, "A", ChannelStrip::groupColour (4), false }, { 7, "B", ChannelStrip::groupColour (7), false } };
-    strips[2]->setGroup (7);
+    strips[2]->channel().setIdentityField (&ChannelModel::Identity::group, 7);
     strips[0]->handleGroupMenuResult (101, strips, 7);
     for (auto* s : strips)
         EXPECT_EQ (s->group(), 7);

@@ -108,13 +108,13 @@ TEST_F (InsertEditors, aRememberedSizeIsUsedOnlyFromEightyFivePercentOfTheNatura
     EXPECT_EQ (opened, 768); // 1.28 x on the large display
 
     s.closeInsertEditor (0);
-    s.model.setEditorSize (0, { 500, 400 }); // below 510: ignored, and kept
+    s.channel().model().setEditorSize (0, { 500, 400 }); // below 510: ignored, and kept
     ASSERT_TRUE (s.openInsertEditor (0));
     EXPECT_EQ (windowOf (s, 0)->getWidth(), opened);
     EXPECT_EQ (s.insertEditorSize (0), std::make_pair (500, 400));
 
     s.closeInsertEditor (0);
-    s.model.setEditorSize (0, { 520, 400 });
+    s.channel().model().setEditorSize (0, { 520, 400 });
     ASSERT_TRUE (s.openInsertEditor (0));
     EXPECT_EQ (windowOf (s, 0)->getWidth(), 520); // the constrainer keeps the editor's shape
     EXPECT_EQ (windowOf (s, 0)->getHeight(), 289 + 66);
@@ -169,7 +169,7 @@ TEST_F (InsertEditors, keyChoicesOfferOtherChannelsAndBusesMarkingWhatWouldLoop)
     fed.setChannelName ("Fed");
     aux.setChannelName ("Verb Aux");
     put (a, 0, compressor);
-    auto& effect = *a.insertEffects[0];
+    auto& effect = *a.channel().effects()[0];
     ASSERT_GE (effect.keyParamIndex(), 0);
 
     auto options = a.keyOptionsForSlot (0);
@@ -211,7 +211,7 @@ TEST_F (InsertEditors, aPlugInsEditorGoesWhileItsInstanceLivesWhenClosedAndWhenT
     s.setInsertEffect (0, std::make_unique<HostedPluginEffect> (
                               std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake;editor=300x200")),
                               hosted, false));
-    auto* effect = dynamic_cast<HostedPluginEffect*> (s.insertEffects[0].get());
+    auto* effect = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
     ASSERT_NE (effect, nullptr);
     const auto windowsBefore = openEffectWindows().size();
 
@@ -228,7 +228,7 @@ TEST_F (InsertEditors, aPlugInsEditorGoesWhileItsInstanceLivesWhenClosedAndWhenT
     ASSERT_TRUE (s.openInsertEditor (0));
     EXPECT_NE (effect->instance->getActiveEditor(), nullptr);
     s.setInsertEffect (0, nullptr);
-    EXPECT_EQ (s.insertEffects[0], nullptr);
+    EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.insertWindows[0], nullptr);
     EXPECT_FALSE (s.insertBoxes[0].getProperties().contains ("fxOpen"));
     EXPECT_EQ (openEffectWindows().size(), windowsBefore);
@@ -278,7 +278,7 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
     EXPECT_FALSE (ChannelStrip::slotDrag.active);
 
-    auto* effect = thirty.insertEffects[1].get();
+    auto* effect = thirty.channel().effects()[1].get();
     thirty.showNameEditor();
     forget (thirty);
     EXPECT_EQ (cancelled, juce::StringArray ("1:30/bypass1"));

@@ -121,7 +121,7 @@ TEST_F (InsertMenus, aMissingPluginKeepsItsNameAndStaysSelected)
     };
     for (const auto& c : { Case { 1, 0x40000777, "Old Verb", "(missing) Old Verb" }, Case { 2, 0x40000778, "", "(missing) plug-in" } })
     {
-        s.absentPluginName[(size_t) c.slot] = c.remembered;
+        s.channel().inserts().absentPluginName[(size_t) c.slot] = c.remembered;
         s.ensureInsertSlotItem (c.slot, c.code, c.remembered);
         s.setInsertSlotChoice (c.slot, c.code, false);
         s.refreshInsertSlotMenu (c.slot);
@@ -155,8 +155,8 @@ TEST_F (InsertMenus, aChoiceMakesTheEffectAndOpensItsEditorOnce)
     testkit::pumpFor (10);
     box.setSelectedId (4, juce::sendNotificationSync); // Compressor, as a click in the menu
     s.syncToEngine();
-    ASSERT_NE (s.insertEffects[1], nullptr);
-    EXPECT_EQ (s.insertEffects[1]->typeCode(), 4);
+    ASSERT_NE (s.channel().effects()[1], nullptr);
+    EXPECT_EQ (s.channel().effects()[1]->typeCode(), 4);
 
     auto* window = dynamic_cast<juce::DocumentWindow*> (s.insertWindows[1].get());
     ASSERT_NE (window, nullptr); // the sync opened it for the new choice

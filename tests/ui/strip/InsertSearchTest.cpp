@@ -114,8 +114,8 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
         closePopup();
     }
     s.syncToEngine();
-    ASSERT_NE (s.insertEffects[2], nullptr);
-    EXPECT_EQ (s.insertEffects[2]->typeCode(), 4);
+    ASSERT_NE (s.channel().effects()[2], nullptr);
+    EXPECT_EQ (s.channel().effects()[2]->typeCode(), 4);
 
     auto* panel = search (s, 2, searchDefault);
     ASSERT_NE (panel, nullptr);
@@ -125,8 +125,8 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
     pick (3); // as the popup calls it after it has closed
     EXPECT_EQ (s.insertBoxes[2].getSelectedId(), 3);
     s.syncToEngine();
-    ASSERT_NE (s.insertEffects[2], nullptr);
-    EXPECT_EQ (s.insertEffects[2]->typeCode(), 3);
+    ASSERT_NE (s.channel().effects()[2], nullptr);
+    EXPECT_EQ (s.channel().effects()[2]->typeCode(), 3);
 
     // The first slot of an Instrument strip has no built-in part; its search starts on everything.
     auto& instrument = make (ChannelStrip::Instrument, 1);

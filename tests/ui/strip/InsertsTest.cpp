@@ -102,17 +102,17 @@ TEST_F (InsertStrips, aReplacedTailEffectRingsOutAtTheChannelsGainOthersAreDefer
         SCOPED_TRACE (c.code);
         auto& s = make();
         put (s, 0, c.code);
-        ASSERT_NE (s.insertEffects[0], nullptr);
-        EXPECT_EQ (s.engineChannel.inserts[0].load(), s.insertEffects[0].get());
-        s.engineChannel.insertBypassed[0].store (c.bypassed);
-        s.engineChannel.muted.store (c.muted);
-        s.engineChannel.faderGain.store (0.5f);
-        s.model.setEditorSize (0, { 300, 200 });
+        ASSERT_NE (s.channel().effects()[0], nullptr);
+        EXPECT_EQ (s.channel().engine().inserts[0].load(), s.channel().effects()[0].get());
+        s.channel().engine().insertBypassed[0].store (c.bypassed);
+        s.channel().engine().muted.store (c.muted);
+        s.channel().engine().faderGain.store (0.5f);
+        s.channel().model().setEditorSize (0, { 300, 200 });
 
         const auto fadingBefore = engine.deletion.fadeQueue.size();
         const auto buriedBefore = engine.deletion.graveyardSize();
         s.setInsertEffect (0, ChannelStrip::effectCreator (9));
-        EXPECT_EQ (s.engineChannel.inserts[0].load(), s.insertEffects[0].get());
+        EXPECT_EQ (s.channel().engine().inserts[0].load(), s.channel().effects()[0].get());
         EXPECT_EQ (s.insertEditorSize (0), std::make_pair (0, 0));
         if (c.ringsOut)
         {
@@ -128,7 +128,7 @@ TEST_F (InsertStrips, aReplacedTailEffectRingsOutAtTheChannelsGainOthersAreDefer
     // Nothing in and nothing out: no change at all.
     auto& empty = make();
     empty.setInsertEffect (1, nullptr);
-    EXPECT_EQ (empty.insertEffects[1], nullptr);
+    EXPECT_EQ (empty.channel().effects()[1], nullptr);
 }
 
 TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast)
@@ -160,13 +160,13 @@ TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast
             finish (0);
             finish (1);
         }
-        ASSERT_NE (s.insertEffects[0], nullptr);
-        EXPECT_EQ (s.insertEffects[0]->typeCode(), b);
-        auto* hosted = dynamic_cast<HostedPluginEffect*> (s.insertEffects[0].get());
+        ASSERT_NE (s.channel().effects()[0], nullptr);
+        EXPECT_EQ (s.channel().effects()[0]->typeCode(), b);
+        auto* hosted = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
         EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "bee");
-        EXPECT_EQ (s.pluginLoadId[0], 0);
+        EXPECT_EQ (s.channel().inserts().pluginLoadId[0], 0);
         EXPECT_EQ (s.insertBoxes[0].getAlpha(), 1.0f);
-        EXPECT_TRUE (s.absentPluginState[0].isEmpty());
+        EXPECT_TRUE (s.channel().inserts().absentPluginState[0].isEmpty());
         EXPECT_TRUE (warnings.empty());
     }
 }
@@ -182,7 +182,7 @@ TEST_F (InsertStrips, choosingEmptyBeforeTheLoadEndsDropsThePlugin)
     ASSERT_EQ (pending.size(), 1u);
     const auto before = fakeplugins::FakeInstance::liveInstances.load();
     pending[0].done (fake (code), {});
-    EXPECT_EQ (s.insertEffects[0], nullptr);
+    EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (fakeplugins::FakeInstance::liveInstances.load(), before); // made for the completion and dropped
 
     // A strip deleted during a load drops the result too.
@@ -205,8 +205,8 @@ TEST_F (InsertStrips, anUnknownCodeEndsAbsentBeforeTheRequestReturnsAndIsNotRetr
     settings.insertPluginName[0] = "Gone";
     settings.insertPluginState[0] = "c3RhdGU=";
     s.applySettings (settings);
-    EXPECT_EQ (s.absentPluginId[0], 0x4ABCDEF1);
-    EXPECT_EQ (s.pluginLoadId[0], 0);
+    EXPECT_EQ (s.channel().inserts().absentPluginId[0], 0x4ABCDEF1);
+    EXPECT_EQ (s.channel().inserts().pluginLoadId[0], 0);
     ASSERT_EQ (warnings.size(), 1u);
     EXPECT_EQ (warnings[0], "Plug-In: Could not load the plug-in. It may be unsupported, damaged, or not an effect.");
     EXPECT_EQ (s.insertBoxes[0].getSelectedId(), 0x4ABCDEF1);
@@ -227,7 +227,7 @@ TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
     // slot ends with the last effect set, published to the engine, and the output clean.
     auto& s = make();
     s.syncToEngine(); // the record plays from its first sync
-    ASSERT_TRUE (s.engineChannel.ready.load());
+    ASSERT_TRUE (s.channel().engine().ready.load());
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
     std::atomic<bool> finite { true };
@@ -251,7 +251,7 @@ TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
     const bool startedRendering = waitForBlocks (1);
     for (int i = 0; i < 1000; ++i)
     {
-        s.engineChannel.insertBypassed[0].store (i % 3 == 0);
+        s.channel().engine().insertBypassed[0].store (i % 3 == 0);
         s.setInsertEffect (0, ChannelStrip::effectCreator (i % 2 == 0 ? 5 : 4));
     }
     const bool renderedAfter = waitForBlocks (blocks.load() + 2);
@@ -261,15 +261,15 @@ TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
     EXPECT_TRUE (renderedAfter) << "the audio thread kept rendering through the replacements";
     EXPECT_TRUE (finite.load());
 
-    ASSERT_NE (s.insertEffects[0], nullptr);
-    EXPECT_EQ (s.insertEffects[0]->typeCode(), 4) << "the last effect set";
-    EXPECT_EQ (s.engineChannel.inserts[0].load(), s.insertEffects[0].get());
+    ASSERT_NE (s.channel().effects()[0], nullptr);
+    EXPECT_EQ (s.channel().effects()[0]->typeCode(), 4) << "the last effect set";
+    EXPECT_EQ (s.channel().engine().inserts[0].load(), s.channel().effects()[0].get());
     for (int k = 1; k < EngineChannel::numInserts; ++k)
-        EXPECT_EQ (s.engineChannel.inserts[(size_t) k].load(), nullptr) << k;
+        EXPECT_EQ (s.channel().engine().inserts[(size_t) k].load(), nullptr) << k;
 
     s.setInsertEffect (0, nullptr);
-    EXPECT_EQ (s.insertEffects[0], nullptr);
-    EXPECT_EQ (s.engineChannel.inserts[0].load(), nullptr);
+    EXPECT_EQ (s.channel().effects()[0], nullptr);
+    EXPECT_EQ (s.channel().engine().inserts[0].load(), nullptr);
 }
 
 TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTriesAgainWhenSwitchedOn)
@@ -289,7 +289,7 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
     s.startPluginLoad (0, code, "Poison", {}, {}, false);
     ASSERT_EQ (pending.size(), 1u);
     pending[0].done (fake (code, "fake:Poison;output=nan"), {});
-    auto* hosted = dynamic_cast<HostedPluginEffect*> (s.insertEffects[0].get());
+    auto* hosted = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
     ASSERT_NE (hosted, nullptr);
     auto* fake = dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get());
     const auto normalTip = s.insertBoxes[0].getTooltip();
@@ -305,7 +305,7 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
     for (int tick = 0; tick < 3; ++tick)
         s.syncToEngine();
     EXPECT_TRUE (s.bypassButtons[0].getToggleState());
-    EXPECT_TRUE (s.engineChannel.insertBypassed[0].load());
+    EXPECT_TRUE (s.channel().engine().insertBypassed[0].load());
     EXPECT_EQ ((int) s.insertBoxes[0].getProperties().getWithDefault ("slotOff", 0), 1) << "the switched-off look";
     EXPECT_TRUE (s.insertBoxes[0].getTooltip().contains ("invalid")) << s.insertBoxes[0].getTooltip();
     ASSERT_EQ (host.notices.size(), 1) << "told once";
@@ -316,7 +316,7 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
     EXPECT_EQ (fake->prepares, prepares + 1) << "switched on: prepared once";
     EXPECT_FALSE (hosted->hasFailed());
     s.syncToEngine();
-    EXPECT_FALSE (s.engineChannel.insertBypassed[0].load());
+    EXPECT_FALSE (s.channel().engine().insertBypassed[0].load());
     EXPECT_EQ (s.insertBoxes[0].getTooltip(), normalTip);
     EXPECT_EQ (host.notices.size(), 1);
 }

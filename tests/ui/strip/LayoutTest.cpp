@@ -80,7 +80,7 @@ struct LayoutFixture : StripFixture
         panSlider2 = ! setting.panKnob;
         ChannelStrip::sectionShown[9] = ! setting.faderHidden;
         auto& s = make (ChannelStrip::Audio, 1, width, height);
-        s.setVcaHead (setting.vcaMaster);
+        s.channel().setLink (&ChannelModel::Links::vcaHead, setting.vcaMaster);
         s.resized();
         return s;
     }
@@ -379,16 +379,16 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
               {
                   s.outsGroupRole = 1;
                   s.extraOutAuxCount = 2;
-                  s.setVstiCollapsed (true);
+                  s.channel().setLink (&ChannelModel::Links::vstiCollapsed, true);
               } },
             { "stack head", [] (ChannelStrip& s)
-              { s.setStackHead (true); } },
+              { s.channel().setLink (&ChannelModel::Links::stackHead, true); } },
             { "VCA master folded", [] (ChannelStrip& s)
               {
-                  s.setVcaHead (true);
+                  s.channel().setLink (&ChannelModel::Links::vcaHead, true);
                   s.vcaGroupRole = 1;
                   s.vcaMemberCount = 12;
-                  s.setVcaCollapsed (true);
+                  s.channel().setLink (&ChannelModel::Links::vcaCollapsed, true);
               } },
         };
         for (const auto& f : folded)

@@ -201,9 +201,9 @@ TEST_F (Lists, sidechainSettingsAreClampedAndReachTheEngineAtOnce)
     auto& s = make();
     s.setFilterScSettings (0, { 5003, 150.0, 0.2, 3.0, 0.5, 5.0 });
     EXPECT_EQ (s.filterSc (0), (ChannelStrip::FilterScSettings { 5003, 100.0, 0.5, 0.0, 1.0, 10.0 }));
-    EXPECT_EQ (s.engineChannel.hpfSc.src.load(), 5003);
-    EXPECT_EQ (s.engineChannel.hpfSc.amount.load(), 1.0f);
-    EXPECT_EQ (s.engineChannel.hpfSc.release.load(), 10.0f);
+    EXPECT_EQ (s.channel().engine().hpfSc.src.load(), 5003);
+    EXPECT_EQ (s.channel().engine().hpfSc.amount.load(), 1.0f);
+    EXPECT_EQ (s.channel().engine().hpfSc.release.load(), 10.0f);
     s.setFilterScSettings (1, { 5001, std::numeric_limits<double>::quiet_NaN(), 2.0, -20.0, 10.0, 100.0 });
     EXPECT_EQ (s.filterSc (1).amount, 0.0);
 }
@@ -217,18 +217,18 @@ TEST_F (Lists, theFilterDescriptionAndMarkerFollowTheLiveCutoff)
     EXPECT_FALSE (s.hpfKnob.getProperties().contains ("liveProp"));
 
     s.setFilterScSettings (0, { 5003, 37.5, 3.0, -34.0, 15.0, 400.0 });
-    s.engineChannel.hpfSc.liveCutoff.store (1234.5f);
+    s.channel().engine().hpfSc.liveCutoff.store (1234.5f);
     s.refreshFilterScLive();
     EXPECT_EQ (s.hpfKnob.getDescription(), prefix + "Bus 3, amount 38 percent, cutoff now 1235 hertz");
     EXPECT_TRUE (s.hpfKnob.getProperties().contains ("liveProp"));
 
-    s.engineChannel.hpfSc.liveCutoff.store (1000.0f);
+    s.channel().engine().hpfSc.liveCutoff.store (1000.0f);
     s.refreshFilterScLive();
     const auto marker = (double) s.hpfKnob.getProperties()["liveProp"];
-    s.engineChannel.hpfSc.liveCutoff.store (1000.4f);
+    s.channel().engine().hpfSc.liveCutoff.store (1000.4f);
     s.refreshFilterScLive();
     EXPECT_EQ ((double) s.hpfKnob.getProperties()["liveProp"], marker);
-    s.engineChannel.hpfSc.liveCutoff.store (1000.6f);
+    s.channel().engine().hpfSc.liveCutoff.store (1000.6f);
     s.refreshFilterScLive();
     EXPECT_NE ((double) s.hpfKnob.getProperties()["liveProp"], marker);
 

@@ -37,32 +37,32 @@ struct ModelView : StripFixture
 TEST_F (ModelView, theControlsTheSyncReadsWriteThroughToTheModel)
 {
     auto& s = make();
-    const auto before = s.model.changeCount();
+    const auto before = s.channel().model().changeCount();
 
     s.fader.setValue (-12.5, juce::dontSendNotification);
     s.hpfKnob.setValue (150.0, juce::dontSendNotification);
     s.muteButton.setToggleState (true, juce::dontSendNotification);
     s.invButton.setToggleState (true, juce::sendNotificationSync);
     s.sendPrePostButtons[2].setToggleState (true, juce::dontSendNotification);
-    EXPECT_DOUBLE_EQ (s.model.live (Live::fader), -12.5);
-    EXPECT_DOUBLE_EQ (s.model.live (Live::hpf), 150.0);
-    EXPECT_TRUE (s.model.liveOn (Live::mute));
-    EXPECT_TRUE (s.model.liveOn (Live::inv));
-    EXPECT_TRUE (s.model.liveOn (Live::sendPre, 2));
-    EXPECT_FALSE (s.model.liveOn (Live::sendPre, 1));
-    const auto after = s.model.changeCount();
+    EXPECT_DOUBLE_EQ (s.channel().model().live (Live::fader), -12.5);
+    EXPECT_DOUBLE_EQ (s.channel().model().live (Live::hpf), 150.0);
+    EXPECT_TRUE (s.channel().model().liveOn (Live::mute));
+    EXPECT_TRUE (s.channel().model().liveOn (Live::inv));
+    EXPECT_TRUE (s.channel().model().liveOn (Live::sendPre, 2));
+    EXPECT_FALSE (s.channel().model().liveOn (Live::sendPre, 1));
+    const auto after = s.channel().model().changeCount();
     EXPECT_EQ (after - before, 5u);
 
     // Setting a control to the value it has changes nothing in the model.
     s.fader.setValue (-12.5, juce::sendNotificationSync);
     s.muteButton.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_EQ (s.model.changeCount(), after);
+    EXPECT_EQ (s.channel().model().changeCount(), after);
 
     // The sync carries the model's values to the engine record.
     s.syncToEngine();
-    EXPECT_TRUE (s.engineChannel.muted.load());
-    EXPECT_TRUE (s.engineChannel.phaseInvert.load());
-    EXPECT_FLOAT_EQ (s.engineChannel.hpfFreq.load(), 150.0f);
+    EXPECT_TRUE (s.channel().engine().muted.load());
+    EXPECT_TRUE (s.channel().engine().phaseInvert.load());
+    EXPECT_FLOAT_EQ (s.channel().engine().hpfFreq.load(), 150.0f);
 }
 
 TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
@@ -112,13 +112,13 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
     for (const auto& c : cases)
     {
         c.change();
-        EXPECT_NEAR (s.model.live (Live::inputGain), c.gainDb, 1e-6) << c.what;
-        EXPECT_NEAR (s.model.live (Live::sendLevel, 0), c.send0Db, 1e-6) << c.what;
+        EXPECT_NEAR (s.channel().model().live (Live::inputGain), c.gainDb, 1e-6) << c.what;
+        EXPECT_NEAR (s.channel().model().live (Live::sendLevel, 0), c.send0Db, 1e-6) << c.what;
         for (auto* strip : { &s, &linked })
         {
-            EXPECT_EQ (strip->model.live (Live::inputGain), strip->gainKnob.getLevel()) << c.what;
+            EXPECT_EQ (strip->channel().model().live (Live::inputGain), strip->gainKnob.getLevel()) << c.what;
             for (int k = 0; k < 4; ++k)
-                EXPECT_EQ (strip->model.live (Live::sendLevel, k), strip->sendKnobs[(size_t) k].getLevel()) << c.what << " send " << k;
+                EXPECT_EQ (strip->channel().model().live (Live::sendLevel, k), strip->sendKnobs[(size_t) k].getLevel()) << c.what << " send " << k;
         }
     }
 
@@ -126,14 +126,14 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
     const auto linkedBefore = linked.gainKnob.getLevel();
     s.gainKnob.setLevelFromUser (-5.5f);
     EXPECT_NEAR (linked.gainKnob.getLevel(), linkedBefore - 2.0f, 1e-6);
-    EXPECT_EQ (linked.model.live (Live::inputGain), linked.gainKnob.getLevel());
+    EXPECT_EQ (linked.channel().model().live (Live::inputGain), linked.gainKnob.getLevel());
 
     // The sync carries the model's levels, not the knobs', to the engine record.
-    s.model.setLive (Live::inputGain, 0, -6.0);
-    s.model.setLive (Live::sendLevel, 0, -20.0);
+    s.channel().model().setLive (Live::inputGain, 0, -6.0);
+    s.channel().model().setLive (Live::sendLevel, 0, -20.0);
     s.syncToEngine();
-    EXPECT_NEAR (s.engineChannel.inputGain.load(), std::pow (10.0, -6.0 / 20.0), 1e-6);
-    EXPECT_NEAR (s.engineChannel.sendLevel[0].load(), std::pow (10.0, -20.0 / 20.0), 1e-6);
+    EXPECT_NEAR (s.channel().engine().inputGain.load(), std::pow (10.0, -6.0 / 20.0), 1e-6);
+    EXPECT_NEAR (s.channel().engine().sendLevel[0].load(), std::pow (10.0, -20.0 / 20.0), 1e-6);
 }
 
 TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
@@ -198,41 +198,41 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
     };
     for (const auto& c : cases)
     {
-        const auto before = s.model.changeCount();
+        const auto before = s.channel().model().changeCount();
         c.change();
-        EXPECT_GT (s.model.changeCount(), before) << c.what;
+        EXPECT_GT (s.channel().model().changeCount(), before) << c.what;
         if (c.pan)
         {
-            EXPECT_DOUBLE_EQ (s.model.live (Live::pan), *c.pan) << c.what;
+            EXPECT_DOUBLE_EQ (s.channel().model().live (Live::pan), *c.pan) << c.what;
         }
         if (c.width)
         {
-            EXPECT_DOUBLE_EQ (s.model.live (Live::panWidth), *c.width) << c.what;
+            EXPECT_DOUBLE_EQ (s.channel().model().live (Live::panWidth), *c.width) << c.what;
         }
         if (c.mode)
         {
-            EXPECT_DOUBLE_EQ (s.model.live (Live::panMode), *c.mode) << c.what;
+            EXPECT_DOUBLE_EQ (s.channel().model().live (Live::panMode), *c.mode) << c.what;
         }
         for (auto* strip : { &s, &linked })
         {
-            EXPECT_EQ (strip->model.live (Live::pan), strip->panKnob.pan) << c.what;
-            EXPECT_EQ (strip->model.live (Live::panWidth), strip->panKnob.width) << c.what;
-            EXPECT_EQ (strip->model.liveOn (Live::panMode), strip->panKnob.widthMode) << c.what;
+            EXPECT_EQ (strip->channel().model().live (Live::pan), strip->panKnob.pan) << c.what;
+            EXPECT_EQ (strip->channel().model().live (Live::panWidth), strip->panKnob.width) << c.what;
+            EXPECT_EQ (strip->channel().model().liveOn (Live::panMode), strip->panKnob.widthMode) << c.what;
         }
     }
 
     // A write from outside the control (as a linked strip's gesture makes) reaches the model too.
     linked.panKnob.pan = 55.0f;
-    EXPECT_DOUBLE_EQ (linked.model.live (Live::pan), 55.0);
+    EXPECT_DOUBLE_EQ (linked.channel().model().live (Live::pan), 55.0);
 
     // The sync computes the pan matrices from the model's values, not the control's.
-    s.model.setLive (Live::pan, 0, 100.0);
+    s.channel().model().setLive (Live::pan, 0, 100.0);
     s.syncToEngine();
     const auto expected = PanMatrix::compute (false, 100.0, s.panKnob.width,
-                                              PanMatrix::isMonoSource (s.type(), s.model.liveInt (Live::input), false),
+                                              PanMatrix::isMonoSource (s.type(), s.channel().model().liveInt (Live::input), false),
                                               ProgramFlags::panLawDb.load());
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_FLOAT_EQ (s.engineChannel.panMatrix[0][i].load(), (float) expected.direct[i]) << i;
+        EXPECT_FLOAT_EQ (s.channel().engine().panMatrix[0][i].load(), (float) expected.direct[i]) << i;
 }
 
 TEST_F (ModelView, theDocumentGoesThroughTheModel)
@@ -240,11 +240,11 @@ TEST_F (ModelView, theDocumentGoesThroughTheModel)
     auto& s = make();
     s.restoreState (savedChannel());
     EXPECT_EQ (s.name(), "Vox");
-    EXPECT_EQ (s.model.identity().name, "Vox");
-    EXPECT_EQ (s.model.identity().icon, 12);
-    EXPECT_DOUBLE_EQ (s.model.settings().fader, -10.0);
-    EXPECT_EQ (s.model.settings(), s.captureSettings());
-    EXPECT_EQ (juce::JSON::toString (s.model.writeDocument(), true), juce::JSON::toString (s.writeIdentity(), true));
+    EXPECT_EQ (s.channel().model().identity().name, "Vox");
+    EXPECT_EQ (s.channel().model().identity().icon, 12);
+    EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, -10.0);
+    EXPECT_EQ (s.channel().model().settings(), s.captureSettings());
+    EXPECT_EQ (juce::JSON::toString (s.channel().model().writeDocument(), true), juce::JSON::toString (s.writeIdentity(), true));
 }
 
 TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls)
@@ -355,7 +355,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
         std::function<double()> onStrip;
         double expected;
     };
-    const auto& m = s.model;
+    const auto& m = s.channel().model();
     auto learn = [&s] (const char* path, int value, bool press) -> std::function<void()>
     {
         return [&s, path, value, press]
@@ -479,8 +479,8 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
     EXPECT_EQ (m.settings(), s.withControlValues (m.settings()));
 
     // The model's checks hold for the strip: a folder VCA head's fader does not move.
-    s.setVcaHead (true);
-    s.setVcaFolder (true);
+    s.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    s.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     s.setFaderFromRemote (-20.0);
     EXPECT_DOUBLE_EQ (s.fader.getValue(), 6.0);
     EXPECT_DOUBLE_EQ (m.settings().fader, 6.0);
@@ -523,11 +523,11 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     const auto held = [&keys] (const char* port, int channel, int meterSource)
     {
         const auto captured = keys.captureSettings();
-        EXPECT_EQ (keys.model.settings().midiPort, port);
+        EXPECT_EQ (keys.channel().model().settings().midiPort, port);
         EXPECT_EQ (captured.midiPort, port);
-        EXPECT_EQ (keys.model.settings().midiChannel, channel);
+        EXPECT_EQ (keys.channel().model().settings().midiChannel, channel);
         EXPECT_EQ (captured.midiChannel, channel);
-        EXPECT_EQ (keys.model.settings().meterSrc, meterSource);
+        EXPECT_EQ (keys.channel().model().settings().meterSrc, meterSource);
         EXPECT_EQ (captured.meterSrc, meterSource);
     };
 
@@ -562,7 +562,7 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     EXPECT_EQ (audio.captureSettings().midiPort, "");
     EXPECT_EQ (audio.captureSettings().midiChannel, 0);
     EXPECT_EQ (audio.captureSettings().meterSrc, 1);
-    EXPECT_EQ (audio.model.settings().midiPort, "");
+    EXPECT_EQ (audio.channel().model().settings().midiPort, "");
 }
 
 TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
@@ -571,8 +571,8 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     auto& s = make();
     const auto held = [&s] (const Sc& hpf, const Sc& lpf)
     {
-        EXPECT_EQ (s.model.settings().hpfSc, hpf);
-        EXPECT_EQ (s.model.settings().lpfSc, lpf);
+        EXPECT_EQ (s.channel().model().settings().hpfSc, hpf);
+        EXPECT_EQ (s.channel().model().settings().lpfSc, lpf);
         EXPECT_EQ (s.captureSettings().hpfSc, hpf);
         EXPECT_EQ (s.captureSettings().lpfSc, lpf);
     };
@@ -580,8 +580,8 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     // The strip's own setter (the sidechain panel, keys): clamped in the model, in the engine at once.
     s.setFilterScSettings (0, { 3, 140.0, 2.0, -20.0, 10.0, 250.0 });
     held ({ 3, 100.0, 2.0, -20.0, 10.0, 250.0 }, {});
-    EXPECT_FLOAT_EQ (s.engineChannel.hpfSc.amount.load(), 1.0f);
-    EXPECT_EQ (s.engineChannel.hpfSc.src.load(), 3);
+    EXPECT_FLOAT_EQ (s.channel().engine().hpfSc.amount.load(), 1.0f);
+    EXPECT_EQ (s.channel().engine().hpfSc.src.load(), 3);
     EXPECT_TRUE (s.hpfScChip.isActive());
 
     // A record applied: the model takes it (clamped) and the chips follow; the sync publishes it.
@@ -593,17 +593,17 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     EXPECT_FALSE (s.hpfScChip.isActive());
     EXPECT_TRUE (s.lpfScChip.isActive());
     s.syncToEngine();
-    EXPECT_EQ (s.engineChannel.lpfSc.src.load(), 102);
-    EXPECT_FLOAT_EQ (s.engineChannel.lpfSc.range.load(), 6.0f);
+    EXPECT_EQ (s.channel().engine().lpfSc.src.load(), 102);
+    EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.range.load(), 6.0f);
 
     // A learned control through the model; then saved and restored into a fresh strip.
     s.applyLearnTarget ("lpfsc", 127, false);
     EXPECT_DOUBLE_EQ (s.filterSc (1).amount, 100.0);
-    EXPECT_FLOAT_EQ (s.engineChannel.lpfSc.amount.load(), 1.0f);
+    EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.amount.load(), 1.0f);
     auto& again = make (ChannelStrip::Audio, 2);
     again.restoreState (s.writeIdentity());
     EXPECT_EQ (again.captureSettings().lpfSc, s.filterSc (1));
-    EXPECT_EQ (again.model.settings().lpfSc, s.filterSc (1));
+    EXPECT_EQ (again.channel().model().settings().lpfSc, s.filterSc (1));
 }
 
 TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
@@ -613,7 +613,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     s.restoreState (savedChannel());
     const auto held = [&s] (int k, const Send& expected, const char* what)
     {
-        EXPECT_EQ (s.model.send (k), expected) << what << ", send " << k;
+        EXPECT_EQ (s.channel().model().send (k), expected) << what << ", send " << k;
         const auto captured = s.captureSettings();
         const auto i = (size_t) k;
         EXPECT_EQ (Send (captured.sendId[i], captured.sendLevel[i], captured.sendPre[i], captured.sendMuted[i]), expected)
@@ -642,27 +642,27 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     held (0, { 3, -6.0, true, true }, "applied");
     EXPECT_TRUE (s.sendKnobs[0].dimmed);
     s.syncToEngine();
-    EXPECT_EQ (s.engineChannel.sendTarget[5].load(), 3);
-    EXPECT_TRUE (s.engineChannel.sendPre[5].load() && s.engineChannel.sendMute[5].load());
-    EXPECT_TRUE (s.engineChannel.sendMute[0].load());
+    EXPECT_EQ (s.channel().engine().sendTarget[5].load(), 3);
+    EXPECT_TRUE (s.channel().engine().sendPre[5].load() && s.channel().engine().sendMute[5].load());
+    EXPECT_TRUE (s.channel().engine().sendMute[0].load());
 
     // The model changed on its own: the shown send's knob, position and look follow it, and the
     // engine reads the model.
-    s.model.setSend (0, { 3, -20.0, false, false });
+    s.channel().model().setSend (0, { 3, -20.0, false, false });
     EXPECT_FLOAT_EQ (s.sendKnobs[0].getLevel(), -20.0f);
     EXPECT_FALSE (s.sendPrePostButtons[0].getToggleState());
     EXPECT_FALSE (s.sendKnobs[0].dimmed);
-    s.model.setSendMuted (6, true);
+    s.channel().model().setSendMuted (6, true);
     s.syncToEngine();
-    EXPECT_NEAR (s.engineChannel.sendLevel[0].load(), 0.1f, 1e-6f);
-    EXPECT_FALSE (s.engineChannel.sendMute[0].load());
-    EXPECT_TRUE (s.engineChannel.sendMute[6].load());
+    EXPECT_NEAR (s.channel().engine().sendLevel[0].load(), 0.1f, 1e-6f);
+    EXPECT_FALSE (s.channel().engine().sendMute[0].load());
+    EXPECT_TRUE (s.channel().engine().sendMute[6].load());
 
     // Saved and restored into a fresh strip: the same eight sends, shown and hidden.
     auto& again = make (ChannelStrip::Audio, 2);
     again.restoreState (s.writeIdentity());
     for (int k = 0; k < ChannelSettings::numSends; ++k)
-        EXPECT_EQ (again.model.send (k), s.model.send (k)) << k;
+        EXPECT_EQ (again.channel().model().send (k), s.channel().model().send (k)) << k;
     EXPECT_EQ (again.sendBoxes[0].getSelectedId(), 3);
     EXPECT_FLOAT_EQ (again.sendKnobs[0].getLevel(), -20.0f);
 }
@@ -674,11 +674,11 @@ TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
     s.refreshRoutingChoices (-1, -1, false);
     const auto held = [&s] (const Extras& expected, const char* what)
     {
-        EXPECT_EQ (s.model.ioExtras(), expected) << what;
+        EXPECT_EQ (s.channel().model().ioExtras(), expected) << what;
         const auto captured = s.captureSettings();
         EXPECT_EQ ((Extras { captured.extraInputIds, captured.extraAppHashes, captured.appMono, captured.outputExtra }), expected) << what;
         s.syncToEngine();
-        const auto& e = s.engineChannel;
+        const auto& e = s.channel().engine();
         for (size_t i = 0; i < expected.extraInputIds.size(); ++i)
             EXPECT_EQ (e.extraInputs[i].load(), expected.extraInputIds[i]) << what << " input " << i;
         for (size_t i = 0; i < expected.extraAppHashes.size(); ++i)
@@ -705,17 +705,17 @@ TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
     auto changed = chosen;
     changed.extraInputIds[5] = 4;
     changed.outputExtra[0] = 0;
-    s.model.setIoExtras (changed);
+    s.channel().model().setIoExtras (changed);
     held (changed, "the model's");
 
     // Saved and restored: the same extras; a Group takes none of the input's.
     const auto saved = s.writeIdentity();
     auto& again = make (ChannelStrip::Audio, 2);
     again.restoreState (saved);
-    EXPECT_EQ (again.model.ioExtras(), changed);
+    EXPECT_EQ (again.channel().model().ioExtras(), changed);
     auto& group = make (ChannelStrip::Group, 1);
     group.restoreState (saved);
-    EXPECT_EQ (group.model.ioExtras(), Extras {});
+    EXPECT_EQ (group.channel().model().ioExtras(), Extras {});
 }
 
 TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
@@ -726,31 +726,31 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     s.setInsertSlotChoice (0, 4, false);
     s.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
     s.setInsertSlotChoice (5, 49, true);
-    EXPECT_EQ (s.model.settings().insertId[0], 4);
-    EXPECT_TRUE (s.model.settings().insertBypassed[0]);
-    EXPECT_EQ (s.model.settings().insertId[5], 49);
-    EXPECT_TRUE (s.model.settings().insertBypassed[5]);
+    EXPECT_EQ (s.channel().model().settings().insertId[0], 4);
+    EXPECT_TRUE (s.channel().model().settings().insertBypassed[0]);
+    EXPECT_EQ (s.channel().model().settings().insertId[5], 49);
+    EXPECT_TRUE (s.channel().model().settings().insertBypassed[5]);
     const auto captured = s.captureSettings();
-    EXPECT_EQ (captured.insertId, s.model.settings().insertId);
-    EXPECT_EQ (captured.insertBypassed, s.model.settings().insertBypassed);
+    EXPECT_EQ (captured.insertId, s.channel().model().settings().insertId);
+    EXPECT_EQ (captured.insertBypassed, s.channel().model().settings().insertBypassed);
 
     // The sync installs and bypasses what the model holds.
     s.syncToEngine();
-    ASSERT_NE (s.insertEffects[5], nullptr);
-    EXPECT_EQ (s.insertEffects[5]->typeCode(), 49);
-    EXPECT_TRUE (s.engineChannel.insertBypassed[5].load());
+    ASSERT_NE (s.channel().effects()[5], nullptr);
+    EXPECT_EQ (s.channel().effects()[5]->typeCode(), 49);
+    EXPECT_TRUE (s.channel().engine().insertBypassed[5].load());
 
     // A bypass changed in the model: the shown slot's button follows.
-    s.model.setInsertSlot (0, 4, false);
+    s.channel().model().setInsertSlot (0, 4, false);
     EXPECT_FALSE (s.bypassButtons[0].getToggleState());
     s.syncToEngine();
-    EXPECT_FALSE (s.engineChannel.insertBypassed[0].load());
+    EXPECT_FALSE (s.channel().engine().insertBypassed[0].load());
 
     // Saved and restored into a fresh strip.
     auto& again = make (ChannelStrip::Audio, 2);
     again.restoreState (s.writeIdentity());
-    EXPECT_EQ (again.model.settings().insertId, s.model.settings().insertId);
-    EXPECT_EQ (again.model.settings().insertBypassed, s.model.settings().insertBypassed);
+    EXPECT_EQ (again.channel().model().settings().insertId, s.channel().model().settings().insertId);
+    EXPECT_EQ (again.channel().model().settings().insertBypassed, s.channel().model().settings().insertBypassed);
     EXPECT_EQ (again.insertBoxes[0].getSelectedId(), 4);
 }
 
@@ -761,7 +761,7 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
     s.ensureInsertSlotItem (0, 4, {});
     s.setInsertSlotChoice (0, 4, false);
     s.syncToEngine();
-    auto* effect = s.insertEffects[0].get();
+    auto* effect = s.channel().effects()[0].get();
     ASSERT_NE (effect, nullptr);
     // A parameter with a range (not a two-state switch), as a learned control moves it.
     int param = -1;
@@ -846,9 +846,9 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
     {
         c.change();
         // The same effect stays in the slot throughout.
-        ASSERT_EQ (s.insertEffects[0].get(), effect) << c.what;
+        ASSERT_EQ (s.channel().effects()[0].get(), effect) << c.what;
         const auto captured = s.captureSettings();
-        const auto& held = s.model.settings();
+        const auto& held = s.channel().model().settings();
         EXPECT_DOUBLE_EQ (captured.fader, c.faderDb) << c.what;
         EXPECT_DOUBLE_EQ (captured.panValue, c.pan) << c.what;
         // The capture is the model's, and gives the values the controls show, exactly.
@@ -945,11 +945,11 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
     };
     for (const auto& c : cases)
     {
-        const auto count = s.model.changeCount();
+        const auto count = s.channel().model().changeCount();
         const auto stamp = s.documentStamp();
         c.set (s);
-        EXPECT_TRUE (c.holds (s.model)) << c.what;
-        EXPECT_GT (s.model.changeCount(), count) << c.what;
+        EXPECT_TRUE (c.holds (s.channel().model())) << c.what;
+        EXPECT_GT (s.channel().model().changeCount(), count) << c.what;
         // The undo history sees the change through the stamp, and the document carries it.
         EXPECT_NE (s.documentStamp(), stamp) << c.what;
         const auto doc = s.writeIdentity();
@@ -960,10 +960,10 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
     for (auto* key : { "mute", "solo", "safe", "arm" })
         doc.getDynamicObject()->setProperty (key, false);
     s.restoreState (doc);
-    EXPECT_EQ (s.model.switches(), ChannelModel::Switches {});
+    EXPECT_EQ (s.channel().model().switches(), ChannelModel::Switches {});
     EXPECT_FALSE (s.muteButton.getToggleState() || s.soloButton.getToggleState() || s.safeButton.getToggleState()
                   || s.armButton.getToggleState());
-    EXPECT_FALSE (s.model.liveOn (Live::mute) || s.model.liveOn (Live::solo) || s.model.liveOn (Live::safe));
+    EXPECT_FALSE (s.channel().model().liveOn (Live::mute) || s.channel().model().liveOn (Live::solo) || s.channel().model().liveOn (Live::safe));
 }
 
 namespace
@@ -999,29 +999,29 @@ void expectEachChangeIsTheModels (ChannelStrip& s, const std::vector<PartChange<
                                   int aspect)
 {
     Heard heard;
-    s.model.addListener (&heard);
+    s.channel().model().addListener (&heard);
     for (const auto& c : cases)
     {
         heard = {};
-        const auto count = s.model.changeCount();
+        const auto count = s.channel().model().changeCount();
         const auto stamp = s.documentStamp();
         c.set (s);
-        EXPECT_TRUE (c.holds ((s.model.*part)())) << c.what;
-        EXPECT_GT (s.model.changeCount(), count) << c.what;
+        EXPECT_TRUE (c.holds ((s.channel().model().*part)())) << c.what;
+        EXPECT_GT (s.channel().model().changeCount(), count) << c.what;
         EXPECT_EQ (heard.aspects, aspect) << c.what;
         EXPECT_NE (s.documentStamp(), stamp) << c.what;
         EXPECT_EQ (juce::JSON::toString (s.writeIdentity().getProperty (c.key, {}), true), juce::JSON::toString (c.written, true))
             << c.what;
 
         heard = {};
-        const auto settled = s.model.changeCount();
+        const auto settled = s.channel().model().changeCount();
         const auto settledStamp = s.documentStamp();
         c.set (s);
         EXPECT_EQ (heard.calls, 0) << c.what;
-        EXPECT_EQ (s.model.changeCount(), settled) << c.what;
+        EXPECT_EQ (s.channel().model().changeCount(), settled) << c.what;
         EXPECT_EQ (s.documentStamp(), settledStamp) << c.what;
     }
-    s.model.removeListener (&heard);
+    s.channel().model().removeListener (&heard);
 }
 } // namespace
 
@@ -1029,58 +1029,58 @@ TEST_F (ModelView, theLinksAreTheModelsWhoeverSetsThem)
 {
     const std::vector<PartChange<ChannelModel::Links>> cases {
         { "stack member", [] (ChannelStrip& s)
-          { s.setStackOf (258); },
+          { s.channel().setLink (&ChannelModel::Links::stackOf, 258); },
           [] (const ChannelModel::Links& l)
           { return l.stackOf == 258; },
           "stackOf", 258 },
         { "stack head", [] (ChannelStrip& s)
-          { s.setStackHead (true); s.setStackParent (257); },
+          { s.channel().setLink (&ChannelModel::Links::stackHead, true); s.channel().setLink (&ChannelModel::Links::stackParent, 257); },
           [] (const ChannelModel::Links& l)
           { return l.stackHead && l.stackParent == 257; },
           "stackParent", 257 },
         { "stack collapsed", [] (ChannelStrip& s)
-          { s.setStackCollapsed (true); },
+          { s.channel().setLink (&ChannelModel::Links::stackCollapsed, true); },
           [] (const ChannelModel::Links& l)
           { return l.stackCollapsed; },
           "stackCollapsed", true },
         { "output before the stack", [] (ChannelStrip& s)
-          { s.setStackPrevOut (3); },
+          { s.channel().setLink (&ChannelModel::Links::stackPrevOut, 3); },
           [] (const ChannelModel::Links& l)
           { return l.stackPrevOut == 3; },
           "stackPrevOut", 3 },
         { "pads channel", [] (ChannelStrip& s)
-          { s.setPadsChannel (true); },
+          { s.channel().setLink (&ChannelModel::Links::padsChannel, true); },
           [] (const ChannelModel::Links& l)
           { return l.padsChannel; },
           "padsChannel", true },
         { "media channel", [] (ChannelStrip& s)
-          { s.setMediaChannel (true); },
+          { s.channel().setLink (&ChannelModel::Links::mediaChannel, true); },
           [] (const ChannelModel::Links& l)
           { return l.mediaChannel; },
           "mediaChannel", true },
         { "link channel", [] (ChannelStrip& s)
-          { s.setLinkChannel (true); },
+          { s.channel().setLink (&ChannelModel::Links::linkChannel, true); },
           [] (const ChannelModel::Links& l)
           { return l.linkChannel; },
           "linkChannel", true },
         { "outputs collapsed", [] (ChannelStrip& s)
-          { s.setVstiCollapsed (true); },
+          { s.channel().setLink (&ChannelModel::Links::vstiCollapsed, true); },
           [] (const ChannelModel::Links& l)
           { return l.vstiCollapsed; },
           "vstiCollapsed", true },
         { "VCA head", [] (ChannelStrip& s)
-          { s.setVcaHead (true); s.setVcaNum (4); },
+          { s.channel().setLink (&ChannelModel::Links::vcaHead, true); s.channel().setLink (&ChannelModel::Links::vcaNum, 4); },
           [] (const ChannelModel::Links& l)
           { return l.vcaHead && l.vcaNum == 4; },
           "vcaNum", 4 },
         { "VCA folder collapsed", [] (ChannelStrip& s)
-          { s.editLinks ([] (ChannelModel::Links& l)
-                         { l.vcaFolder = l.vcaCollapsed = true; }); },
+          { s.channel().editLinks ([] (ChannelModel::Links& l)
+                                   { l.vcaFolder = l.vcaCollapsed = true; }); },
           [] (const ChannelModel::Links& l)
           { return l.vcaFolder && l.vcaCollapsed; },
           "vcaFolder", true },
         { "VCA member", [] (ChannelStrip& s)
-          { s.setVcaOf (2); },
+          { s.channel().setLink (&ChannelModel::Links::vcaOf, 2); },
           [] (const ChannelModel::Links& l)
           { return l.vcaOf == 2; },
           "vcaOf", 2 },
@@ -1092,7 +1092,7 @@ TEST_F (ModelView, theLinksAreTheModelsWhoeverSetsThem)
     const auto doc = s.writeIdentity();
     auto& restored = make (ChannelStrip::Audio, 2);
     restored.restoreState (doc);
-    EXPECT_EQ (restored.model.links(), s.model.links());
+    EXPECT_EQ (restored.channel().model().links(), s.channel().model().links());
     EXPECT_TRUE (restored.stackHead() && restored.vcaHead() && restored.vcaFolder() && restored.vcaCollapsed());
     EXPECT_EQ (restored.stackParent(), 257);
     EXPECT_EQ (restored.vcaOf(), 2);
@@ -1115,7 +1115,7 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
           { return id.name == "Lead Vox"; },
           "name", "Lead Vox" },
         { "coloured", [] (ChannelStrip& s)
-          { s.setChannelColour (0xff336699); },
+          { s.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff336699); },
           [] (const ChannelModel::Identity& id)
           { return id.colour == 0xff336699; },
           "colour", "ff336699" },
@@ -1125,12 +1125,12 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
           { return id.icon == 12; },
           "icon", 12 },
         { "in a group", [] (ChannelStrip& s)
-          { s.setGroup (4); },
+          { s.channel().setIdentityField (&ChannelModel::Identity::group, 4); },
           [] (const ChannelModel::Identity& id)
           { return id.group == 4; },
           "group", 4 },
         { "hidden", [] (ChannelStrip& s)
-          { s.setHidden (true); },
+          { s.channel().setIdentityField (&ChannelModel::Identity::hidden, true); },
           [] (const ChannelModel::Identity& id)
           { return id.hidden; },
           "hidden", true },
@@ -1138,7 +1138,7 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
     auto& s = make();
     expectEachChangeIsTheModels (s, cases, &ChannelModel::identity, (int) ChannelModel::identityAspect);
     // The type and number stay the strip's and reach the document.
-    EXPECT_EQ (s.model.identity().type, (int) ChannelStrip::Audio);
+    EXPECT_EQ (s.channel().model().identity().type, (int) ChannelStrip::Audio);
     EXPECT_EQ ((int) s.writeIdentity().getProperty ("index", 0), 1);
 
     // A strip restored from the document holds all of it; a document silent on the name, colour
@@ -1146,9 +1146,9 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
     const auto doc = s.writeIdentity();
     auto& restored = make (ChannelStrip::Audio, 2);
     restored.restoreState (doc);
-    auto expected = s.model.identity();
+    auto expected = s.channel().model().identity();
     expected.index = 2;
-    EXPECT_EQ (restored.model.identity(), expected);
+    EXPECT_EQ (restored.channel().model().identity(), expected);
     EXPECT_EQ (restored.name(), "Lead Vox");
     EXPECT_EQ (restored.colour(), 0xff336699u);
     EXPECT_EQ (restored.iconId(), 12);

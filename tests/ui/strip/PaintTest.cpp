@@ -64,8 +64,8 @@ TEST_F (Paint, captionsFollowTheStripWidth)
     EXPECT_EQ (make (ChannelStrip::Master, 3).sectionCaption (0), "MASTER 3");
     EXPECT_EQ (make (ChannelStrip::Instrument, 1).sectionCaption (0), "MIDI IN");
     auto& folder = make();
-    folder.setVcaHead (true);
-    folder.setVcaFolder (true);
+    folder.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    folder.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     EXPECT_EQ (folder.sectionCaption (9), "METER");
 }
 
@@ -210,13 +210,13 @@ TEST_F (Paint, aCollapsedVcaMasterShowsItsCountBadge)
 {
     stripWidth = 100;
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
-    s.setVcaHead (true);
+    s.channel().setLink (&ChannelModel::Links::vcaHead, true);
     s.vcaGroupRole = 1;
     s.vcaMemberCount = 2;
-    s.setChannelColour (0xff4080c0);
+    s.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff4080c0);
     s.resized();
     const auto open = render (s);
-    s.setVcaCollapsed (true);
+    s.channel().setLink (&ChannelModel::Links::vcaCollapsed, true);
     s.repaint();
     const auto collapsed = render (s);
     const auto dark = juce::Colour ((juce::uint8) (0x40 * 0.625f), (juce::uint8) (0x80 * 0.625f), (juce::uint8) (0xc0 * 0.625f));
@@ -276,7 +276,7 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
     const juce::Point<int> vcaProbe (s.faderArea.getX() + 6, s.faderArea.getBottom() - 30);
-    s.setVcaOf (2);
+    s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     s.vcaLevelDb = 999.0; // no level: no mark
     auto image = render (s);
     EXPECT_NE (px (image, vcaProbe.x, vcaProbe.y), juce::Colour (0xff1a1a1e));
@@ -325,12 +325,12 @@ TEST_F (Paint, iconsOutsideTheSetDrawNothing)
                     ++n;
         return n;
     };
-    s.setIconId (12);
+    s.channel().setIdentityField (&ChannelModel::Identity::icon, 12);
     EXPECT_GT (inkIn (render (s)), 0);
-    s.setIconId (235);
+    s.channel().setIdentityField (&ChannelModel::Identity::icon, 235);
     s.repaint();
     EXPECT_EQ (inkIn (render (s)), 0);
-    s.setIconId (12);
+    s.channel().setIdentityField (&ChannelModel::Identity::icon, 12);
     s.iconPreviewId = 0; // the picker hovering "no icon" hides the current one
     s.repaint();
     EXPECT_EQ (inkIn (render (s)), 0);
@@ -374,8 +374,8 @@ TEST_F (Paint, theGroupBadgeAndTheFolderCountReadWholeOnANarrowStrip)
         EXPECT_TRUE (endsInLetter (image, badge.reduced (2), juce::Colour (topbarBg)));
 
         auto& folder = make (ChannelStrip::Aux, 2, width, 800);
-        folder.setVcaHead (true);
-        folder.setVcaNum (1);
+        folder.channel().setLink (&ChannelModel::Links::vcaHead, true);
+        folder.channel().setLink (&ChannelModel::Links::vcaNum, 1);
         folder.vcaGroupRole = 1;
         folder.vcaMemberCount = 1;
         folder.resized();

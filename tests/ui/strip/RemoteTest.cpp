@@ -19,7 +19,7 @@ struct Remote : StripFixture
         s.ensureInsertSlotItem (k, 4, {});
         s.setInsertSlotChoice (k, 4, false);
         s.setInsertEffect (k, ChannelStrip::effectCreator (4));
-        return *s.insertEffects[(size_t) k];
+        return *s.channel().effects()[(size_t) k];
     }
 
     static constexpr int mix = 6, keyListen = 8;
@@ -49,8 +49,8 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
 
     // A folder VCA head ignores the fader; a send without a target and a hosted plug-in's
     // parameters are not set.
-    s.setVcaHead (true);
-    s.setVcaFolder (true);
+    s.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    s.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     s.setFaderFromRemote (-10.0);
     EXPECT_DOUBLE_EQ (s.fader.getValue(), 1.3);
     s.setSendLevelFromRemote (0, -10.0);
@@ -212,7 +212,7 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     s.applyLearnTarget ("sendmute3", 0, true);
     EXPECT_EQ (muteClicks, 1);
     s.applyLearnTarget ("fx3/Mix", 0, false);
-    EXPECT_FLOAT_EQ (s.insertEffects[3]->getParam (mix), 0.0f);
+    EXPECT_FLOAT_EQ (s.channel().effects()[3]->getParam (mix), 0.0f);
 
     // A toggle already in the asked state is left alone.
     s.muteButton.setToggleState (true, juce::dontSendNotification);

@@ -93,24 +93,24 @@ struct Restore : StripFixture
 TEST_F (Restore, theDocumentWritesItsKeysAndOnlyTheOptionalOnesThatHold)
 {
     auto& s = make (ChannelStrip::Aux, 3);
-    s.setChannelColour (0);
+    s.channel().setIdentityField (&ChannelModel::Identity::colour, 0);
     s.presetBox.setSelectedId (0, juce::dontSendNotification);
     auto doc = s.writeIdentity();
     EXPECT_EQ (doc["colour"].toString(), "0");
     EXPECT_EQ (keysOf (doc), (juce::StringArray { "type", "index", "name", "colour", "icon", "group", "mute", "solo", "safe", "arm", "settings" }));
 
-    s.setChannelColour (0xff000000);
-    s.setVcaFolder (true); // not a VCA master: not written
-    s.setStackOf (2);
-    s.model.setEditorSize (0, { 0, 300 });
+    s.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff000000);
+    s.channel().setLink (&ChannelModel::Links::vcaFolder, true); // not a VCA master: not written
+    s.channel().setLink (&ChannelModel::Links::stackOf, 2);
+    s.channel().model().setEditorSize (0, { 0, 300 });
     doc = s.writeIdentity();
     EXPECT_EQ (doc["colour"].toString(), "ff000000");
     EXPECT_FALSE (doc.getDynamicObject()->hasProperty ("vcaFolder"));
     EXPECT_FALSE (doc.getDynamicObject()->hasProperty ("fxWin")); // width 0 only
     EXPECT_EQ ((int) doc["stackOf"], 2);
 
-    s.model.setEditorSize (0, { 0, 0 });
-    s.model.setEditorSize (2, { 640, 480 });
+    s.channel().model().setEditorSize (0, { 0, 0 });
+    s.channel().model().setEditorSize (2, { 640, 480 });
     EXPECT_EQ (juce::JSON::toString (s.writeIdentity()["fxWin"], true), "[0, 0, 0, 0, 640, 480, 0, 0]");
 }
 
@@ -156,7 +156,7 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
 {
     auto& s = make();
     s.muteButton.setToggleState (true, juce::dontSendNotification);
-    s.model.setEditorSize (1, { 400, 300 });
+    s.channel().model().setEditorSize (1, { 400, 300 });
     s.restoreState (parse (R"({"partial": true, "settings": {"partial": true, "fader": -5.0}})"));
     EXPECT_TRUE (s.muteButton.getToggleState());
     EXPECT_EQ (s.insertEditorSize (1), std::make_pair (400, 300));
@@ -169,7 +169,7 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
 
     // Not partial: fxWin of three elements sets slot 0 only; no fxWin clears every size.
     for (int k = 0; k < 4; ++k)
-        s.model.setEditorSize (k, { 9, 9 });
+        s.channel().model().setEditorSize (k, { 9, 9 });
     s.restoreState (parse (R"({"fxWin": [640, 480, 700]})"));
     EXPECT_EQ (s.insertEditorSize (0), std::make_pair (640, 480));
     EXPECT_EQ (s.insertEditorSize (1), std::make_pair (0, 0));
@@ -178,8 +178,8 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
 
     // Identity: an empty name or colour keeps them, a missing group is 0, links only with their heads.
     s.setChannelName ("Keep");
-    s.setChannelColour (0xff112233);
-    s.setGroup (4);
+    s.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff112233);
+    s.channel().setIdentityField (&ChannelModel::Identity::group, 4);
     s.restoreState (parse (R"({"name": "", "colour": "", "stackParent": 5, "vcaFolder": true, "vcaNum": 3})"));
     EXPECT_EQ (s.name(), "Keep");
     EXPECT_EQ (s.colour(), 0xff112233u);
@@ -229,7 +229,7 @@ TEST_F (Restore, aPluginRestoredTwiceDuringItsLoadLoadsOnceWithTheSecondState)
     pending[0].done (std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake")),
                                                            code, false),
                      {});
-    auto* hosted = dynamic_cast<HostedPluginEffect*> (s.insertEffects[0].get());
+    auto* hosted = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
     ASSERT_NE (hosted, nullptr);
     EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "second");
 
@@ -260,10 +260,10 @@ TEST_F (Restore, aHostedPluginsPresetNameOutlastsItsLoadWhetherItArrivesOrNot)
                                                            code, false),
                      {});
     pending[1].done (nullptr, {});
-    auto* hosted = dynamic_cast<HostedPluginEffect*> (arrives.insertEffects[0].get());
+    auto* hosted = dynamic_cast<HostedPluginEffect*> (arrives.channel().effects()[0].get());
     ASSERT_NE (hosted, nullptr);
     EXPECT_EQ (hosted->presetName, "Lush");
-    EXPECT_EQ (fails.insertEffects[0], nullptr);
+    EXPECT_EQ (fails.channel().effects()[0], nullptr);
     for (auto* strip : { &arrives, &fails })
     {
         const auto again = ChannelModel::readSettingsOver ({}, strip->writeIdentity()["settings"]);
@@ -289,7 +289,7 @@ TEST_F (Restore, storedValuesMapThroughTheEffectAndSkipWhatIsNotFinite)
     settings.insertParams[1].push_back (1.5); // extra values from index 10
     settings.insertParams[1].push_back (2.5);
     s.applySettings (settings);
-    auto* effect = dynamic_cast<MappedEffect*> (s.insertEffects[1].get());
+    auto* effect = dynamic_cast<MappedEffect*> (s.channel().effects()[1].get());
     ASSERT_NE (effect, nullptr);
     EXPECT_EQ (effect->getParam (11), 0.0f);
     EXPECT_EQ (effect->getParam (9), 20.0f);
@@ -334,9 +334,9 @@ TEST_F (Restore, anEightSlotDocumentRoundTripsAndItsFifthInsertRunsInEngineSlotF
     settings.sendId[6] = 3;
     settings.sendLevel[6] = -8.0;
     s.applySettings (settings);
-    ASSERT_NE (s.insertEffects[4], nullptr);
-    EXPECT_EQ (s.engineChannel.inserts[4].load(), s.insertEffects[4].get());
-    EXPECT_TRUE (s.engineChannel.insertBypassed[4].load());
+    ASSERT_NE (s.channel().effects()[4], nullptr);
+    EXPECT_EQ (s.channel().engine().inserts[4].load(), s.channel().effects()[4].get());
+    EXPECT_TRUE (s.channel().engine().insertBypassed[4].load());
 
     auto& copy = make (ChannelStrip::Audio, 2);
     copy.restoreState (s.writeIdentity());

@@ -178,7 +178,7 @@ TEST_F (RoutingMenus, inputChoicesFollowTheMainAndExtraRules)
     p->onChoose (17);
     EXPECT_EQ (a.inputIds(), (std::vector<int> { 17 })) << "None clears everything";
     EXPECT_FALSE (a.appMono());
-    EXPECT_FALSE (a.engineChannel.appMono.load());
+    EXPECT_FALSE (a.channel().engine().appMono.load());
 
     // Application A as main input with the pads in the first application slot: unticking A
     // makes the pads bus the main input; unticking a main application falls back to an extra device input.
@@ -213,7 +213,7 @@ TEST_F (RoutingMenus, theStereoSwitchStepsBetweenMonoAndPair)
     a.refreshRoutingChoices (0x50000123, -1, false);
     a.toggleInputStereo();
     EXPECT_TRUE (a.appMono());
-    EXPECT_TRUE (a.engineChannel.appMono.load()) << "the engine mirror follows at once";
+    EXPECT_TRUE (a.channel().engine().appMono.load()) << "the engine mirror follows at once";
 }
 
 TEST_F (RoutingMenus, applicationEntriesOfTheAppMenu)

@@ -39,7 +39,7 @@ struct Sections : StripFixture
 
     static juce::String stateOf (ChannelStrip& s, int k)
     {
-        auto* hosted = dynamic_cast<HostedPluginEffect*> (s.insertEffects[(size_t) k].get());
+        auto* hosted = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[(size_t) k].get());
         return hosted == nullptr ? juce::String ("(none)") : dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state;
     }
 
@@ -152,17 +152,17 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
 {
     auto& source = make (ChannelStrip::Audio, 1);
     source.setChannelName ("Lead");
-    source.setChannelColour (0xff336699);
+    source.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff336699);
     source.fader.setValue (-12.0, juce::dontSendNotification);
-    source.setStackOf (3);
+    source.channel().setLink (&ChannelModel::Links::stackOf, 3);
     source.copyToClipboard (63);
     EXPECT_TRUE (ChannelStrip::clipboardHoldsChannel);
 
     auto& vca = make (ChannelStrip::Aux, 1);
     vca.setChannelName ("VCA 1");
-    vca.setVcaHead (true);
-    vca.setVcaNum (2);
-    vca.setGroup (5);
+    vca.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    vca.channel().setLink (&ChannelModel::Links::vcaNum, 2);
+    vca.channel().setIdentityField (&ChannelModel::Identity::group, 5);
     ChannelStrip::pasteChannel (vca);
     EXPECT_EQ (vca.name(), "VCA 1");
     EXPECT_TRUE (vca.vcaHead());
@@ -175,7 +175,7 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     // A copy without the name part keeps the target's colour too.
     source.copyToClipboard (62);
     auto& other = make (ChannelStrip::Audio, 2);
-    other.setChannelColour (0xff010203);
+    other.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff010203);
     ChannelStrip::pasteChannel (other);
     EXPECT_EQ (other.colour(), 0xff010203u);
     EXPECT_EQ (other.fader.getValue(), -12.0);
@@ -246,7 +246,7 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
     target.panKnob.pan = 25.0f;
     target.loadPresetFile (file.getFileNameWithoutExtension());
     EXPECT_EQ (target.insertBoxes[0].getSelectedId(), 4);
-    EXPECT_NE (target.insertEffects[0], nullptr);
+    EXPECT_NE (target.channel().effects()[0], nullptr);
     EXPECT_EQ (target.fader.getValue(), -30.0);
     EXPECT_EQ (target.panKnob.pan, 25.0f);
 

@@ -36,7 +36,7 @@ struct SlotActions : StripFixture
         s.ensureInsertSlotItem (k, code, {});
         s.setInsertSlotChoice (k, code, false);
         s.syncToEngine();
-        return *s.insertEffects[(size_t) k];
+        return *s.channel().effects()[(size_t) k];
     }
 
     static int idIn (ChannelStrip& s, int k) { return s.insertBoxes[(size_t) k].getSelectedId(); }
@@ -69,7 +69,7 @@ TEST_F (SlotActions, aViewCommandKeepsTheEffectAndAPluginStillLoading)
     box.setSelectedId (0x3FFFFF03, juce::sendNotificationSync);
     EXPECT_EQ (idIn (s, 0), compressor);
     s.syncToEngine();
-    EXPECT_EQ (s.insertEffects[0].get(), effect);
+    EXPECT_EQ (s.channel().effects()[0].get(), effect);
     testkit::pumpFor (20);
     EXPECT_NE (PluginHost::instance().groupBuiltIn, groupedBefore); // after the popup closed
     PluginHost::instance().setGroupBuiltIn (groupedBefore);
@@ -85,7 +85,7 @@ TEST_F (SlotActions, aViewCommandKeepsTheEffectAndAPluginStillLoading)
     EXPECT_EQ (idIn (s, 1), code);
     s.syncToEngine();
     EXPECT_EQ (pending.size(), 1u); // the load under way goes on
-    EXPECT_EQ (s.pluginLoadId[1], code);
+    EXPECT_EQ (s.channel().inserts().pluginLoadId[1], code);
     testkit::pumpFor (20);
 }
 
@@ -130,8 +130,8 @@ TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutThei
     // A group links while it is enabled, not once disabled.
     ChannelStrip::clearSelection();
     ChannelStrip::groupList = { { 3, "Vox", 0, false } };
-    row[0]->setGroup (3);
-    row[2]->setGroup (3);
+    row[0]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
+    row[2]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
     row[0]->soloButton.triggerClick();
     testkit::pumpFor (10);
     EXPECT_TRUE (row[2]->soloButton.getToggleState());
@@ -158,8 +158,8 @@ TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnly
     EXPECT_EQ (placed, (std::vector<int> { 1, 3 }));
     EXPECT_EQ (idIn (b, 2), compressor);
     EXPECT_EQ (idIn (b, 3), utility);
-    ASSERT_NE (b.insertEffects[2], nullptr);
-    EXPECT_FLOAT_EQ (b.insertEffects[2]->getParam (0), -30.0f);
+    ASSERT_NE (b.channel().effects()[2], nullptr);
+    EXPECT_FLOAT_EQ (b.channel().effects()[2]->getParam (0), -30.0f);
     EXPECT_EQ (idIn (a, 1), 1);
     EXPECT_EQ (idIn (a, 3), 1);
     EXPECT_EQ (announced().back(), "2 inserts moved");
@@ -203,14 +203,14 @@ TEST_F (SlotActions, aDragFindsTheRowUnderThePointerAndAMoveWithinAStripReorders
     EXPECT_EQ (a.slotTargetAt ({ -50, -50 }).first, nullptr);
 
     put (a, 0, utility);
-    auto* moved = a.insertEffects[0].get();
+    auto* moved = a.channel().effects()[0].get();
     a.moveInsert (0, 2); // no lower than the inserts in use: it stays first
-    EXPECT_EQ (a.insertEffects[0].get(), moved);
+    EXPECT_EQ (a.channel().effects()[0].get(), moved);
     put (a, 1, compressor);
     a.moveInsert (0, 2);
     EXPECT_EQ (idIn (a, 0), compressor);
     EXPECT_EQ (idIn (a, 1), utility);
-    EXPECT_EQ (a.insertEffects[1].get(), moved); // the same object, not a copy
+    EXPECT_EQ (a.channel().effects()[1].get(), moved); // the same object, not a copy
 }
 
 TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDown)

@@ -94,8 +94,8 @@ struct SlotOps : RoutingFixture
     {
         for (int k = 0; k < 4; ++k)
         {
-            auto* effect = s.insertEffects[(size_t) k].get();
-            EXPECT_EQ (s.engineChannel.inserts[(size_t) k].load(), effect) << k;
+            auto* effect = s.channel().effects()[(size_t) k].get();
+            EXPECT_EQ (s.channel().engine().inserts[(size_t) k].load(), effect) << k;
             if (effect != nullptr)
             {
                 EXPECT_EQ (effect->typeCode(), s.insertBoxes[(size_t) k].getSelectedId()) << k;
@@ -135,7 +135,7 @@ TEST_F (SlotOps, theSlotMenuOfAUsedSlotBypassesAndLearnsItsPath)
 
     s.handleInsertSlotMenuResult (1, 1);
     EXPECT_TRUE (s.bypassButtons[1].getToggleState());
-    EXPECT_TRUE (s.engineChannel.insertBypassed[1].load());
+    EXPECT_TRUE (s.channel().engine().insertBypassed[1].load());
     EXPECT_EQ (announced().back(), "Insert 2 bypassed");
     EXPECT_TRUE (dumpMenu (s.buildInsertSlotMenu (1))[1].endsWith ("ticked"));
     s.handleInsertSlotMenuResult (1, 1);
@@ -214,7 +214,7 @@ TEST_F (SlotOps, copiesMovesAndRemovesRearrangeTheSlots)
         auto& s = *row[0];
         arrange (s, c.before);
         std::map<int, InsertEffect*> objects;
-        for (auto& e : s.insertEffects)
+        for (auto& e : s.channel().effects())
             if (e != nullptr)
                 objects[e->typeCode()] = e.get();
         c.op (s, other);
@@ -223,7 +223,7 @@ TEST_F (SlotOps, copiesMovesAndRemovesRearrangeTheSlots)
         // What stayed on the strip kept its object (a copy onto itself made one new one).
         for (int k = 0; k < 4; ++k)
         {
-            if (auto* e = s.insertEffects[(size_t) k].get(); e != nullptr && c.after[(size_t) k] != X && juce::String (c.what) != "copy onto itself")
+            if (auto* e = s.channel().effects()[(size_t) k].get(); e != nullptr && c.after[(size_t) k] != X && juce::String (c.what) != "copy onto itself")
             {
                 EXPECT_EQ (e, objects[e->typeCode()]) << k;
             }
@@ -249,9 +249,9 @@ TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
         auto& s = *row[0];
         arrange (s, { compressor, eq, gate, reverb });
         s.bypassButtons[3].setToggleState (c.bypassed, juce::dontSendNotification);
-        s.engineChannel.muted.store (c.muted);
-        s.engineChannel.faderGain.store (0.5f);
-        auto* pushedOut = s.insertEffects[3].get();
+        s.channel().engine().muted.store (c.muted);
+        s.channel().engine().faderGain.store (0.5f);
+        auto* pushedOut = s.channel().effects()[3].get();
         const auto fading = engine.deletion.fadeQueue.size();
         const auto buried = engine.deletion.graveyardSize();
 
@@ -268,7 +268,7 @@ TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
             EXPECT_EQ (engine.deletion.fadeQueue.size(), fading);
             EXPECT_EQ (engine.deletion.graveyardSize(), buried + 1);
         }
-        s.engineChannel.muted.store (false);
+        s.channel().engine().muted.store (false);
     }
 
     // A removal retires too, and without an engine the effect goes at once.
@@ -287,21 +287,21 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
     auto& a = *row[0];
     auto& b = *row[1];
     arrange (a, { compressor, voiceDenoise, 0, 0 });
-    auto& comp = *a.insertEffects[0];
+    auto& comp = *a.channel().effects()[0];
     comp.setParamClamped (0, -33.0f);
     comp.extraKeySources[0].store (-5);
     comp.extraKeySources[1].store (9999);
     comp.extraKeySources[2].store (5003);
     a.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
-    auto& denoise = *a.insertEffects[1];
+    auto& denoise = *a.channel().effects()[1];
     ASSERT_EQ (denoise.stateValueCount(), 258);
     for (int i = 0; i < denoise.stateValueCount(); ++i)
         denoise.setStateValue (i, i == 0 ? 1.0 : -40.0 + (double) (i % 17));
 
     b.copyInsertFrom (a, 0, 0, false);
     b.copyInsertFrom (a, 1, 1, false);
-    ASSERT_NE (b.insertEffects[0], nullptr);
-    auto& copy = *b.insertEffects[0];
+    ASSERT_NE (b.channel().effects()[0], nullptr);
+    auto& copy = *b.channel().effects()[0];
     EXPECT_NE (&copy, &comp);
     for (int i = 0; i < comp.numParams(); ++i)
         EXPECT_EQ (copy.getParam (i), comp.getParam (i)) << i;
@@ -309,9 +309,9 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
     EXPECT_EQ (copy.extraKeySources[1].load(), 6000);
     EXPECT_EQ (copy.extraKeySources[2].load(), 5003);
     EXPECT_TRUE (b.bypassButtons[0].getToggleState());
-    ASSERT_NE (b.insertEffects[1], nullptr);
+    ASSERT_NE (b.channel().effects()[1], nullptr);
     for (int i = 0; i < denoise.stateValueCount(); ++i)
-        EXPECT_EQ (b.insertEffects[1]->stateValue (i), denoise.stateValue (i)) << i;
+        EXPECT_EQ (b.channel().effects()[1]->stateValue (i), denoise.stateValue (i)) << i;
 
     // A copy opens no editor when the next tick runs.
     b.syncToEngine();
@@ -326,29 +326,29 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     // A failed plug-in: its kept state and name go with a copy, which loads it again.
     a.ensureInsertSlotItem (0, hosted, "Verb");
     a.setInsertSlotChoice (0, hosted, false);
-    a.absentPluginId[0] = hosted;
-    a.absentPluginState[0] = "U1RBVEU=";
-    a.absentPluginName[0] = "Verb";
+    a.channel().inserts().absentPluginId[0] = hosted;
+    a.channel().inserts().absentPluginState[0] = "U1RBVEU=";
+    a.channel().inserts().absentPluginName[0] = "Verb";
     b.copyInsertFrom (a, 0, 0, false);
     EXPECT_EQ (b.insertBoxes[0].getSelectedId(), hosted);
     ASSERT_EQ (pending.size(), 1u);
-    EXPECT_EQ (b.pluginLoadId[0], hosted);
-    EXPECT_EQ (b.queuedPluginState[0], "U1RBVEU=");
+    EXPECT_EQ (b.channel().inserts().pluginLoadId[0], hosted);
+    EXPECT_EQ (b.channel().inserts().queuedPluginState[0], "U1RBVEU=");
     pending[0].done (fakePlugin (hosted), {});
-    ASSERT_NE (b.insertEffects[0], nullptr);
+    ASSERT_NE (b.channel().effects()[0], nullptr);
     EXPECT_EQ (b.insertWindows[0], nullptr); // a copy's load opens no editor
 
     // The failed plug-in moved down a slot stays failed there (no new load) with its state.
     arrange (a, { 0, compressor, 0, 0 });
     a.ensureInsertSlotItem (0, hosted, "Verb");
     a.setInsertSlotChoice (0, hosted, false);
-    a.absentPluginId[0] = hosted;
-    a.absentPluginState[0] = "U1RBVEU=";
+    a.channel().inserts().absentPluginId[0] = hosted;
+    a.channel().inserts().absentPluginState[0] = "U1RBVEU=";
     a.moveInsert (0, 2);
     EXPECT_EQ (ids (a), (std::array<int, 4> { compressor, hosted, 0, 0 }));
-    EXPECT_EQ (a.absentPluginId[1], hosted);
-    EXPECT_EQ (a.absentPluginState[1], "U1RBVEU=");
-    EXPECT_EQ (a.absentPluginId[0], 0);
+    EXPECT_EQ (a.channel().inserts().absentPluginId[1], hosted);
+    EXPECT_EQ (a.channel().inserts().absentPluginState[1], "U1RBVEU=");
+    EXPECT_EQ (a.channel().inserts().absentPluginId[0], 0);
     a.syncToEngine();
     EXPECT_EQ (pending.size(), 1u);
 
@@ -365,13 +365,13 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     c.moveInsert (0, 1);
     EXPECT_EQ (ids (c), (std::array<int, 4> { eq, hosted, 0, 0 }));
     ASSERT_EQ (pending.size(), 3u);
-    EXPECT_EQ (c.queuedPluginState[1], "U1RBVEU=");
+    EXPECT_EQ (c.channel().inserts().queuedPluginState[1], "U1RBVEU=");
     EXPECT_EQ (c.insertBoxes[0].getAlpha(), 1.0f);
     pending[1].done (fakePlugin (hosted), {});
-    EXPECT_EQ (c.insertEffects[1], nullptr);
+    EXPECT_EQ (c.channel().effects()[1], nullptr);
     pending[2].done (fakePlugin (hosted), {});
-    ASSERT_NE (c.insertEffects[1], nullptr);
-    EXPECT_EQ (c.insertEffects[1]->typeCode(), hosted);
+    ASSERT_NE (c.channel().effects()[1], nullptr);
+    EXPECT_EQ (c.channel().effects()[1]->typeCode(), hosted);
     EXPECT_TRUE (warnings.empty());
 
     // A load that fails while the chooser still shows it says so, naming the plug-in, and the
@@ -495,12 +495,12 @@ TEST_F (SlotOps, allInsertsMovedOntoAnInstrumentStripFillItFromItsSecondRow)
     auto& inst = make (ChannelStrip::Instrument, 1);
     parent.addAndMakeVisible (inst);
     arrange (a, { compressor, eq, utility, gate });
-    auto* first = a.insertEffects[0].get();
+    auto* first = a.channel().effects()[0].get();
     EXPECT_EQ (a.transferSlots (inst, 1, false), 3);
     EXPECT_EQ (ids (inst), (std::array<int, 4> { 0, compressor, eq, utility }));
     EXPECT_EQ (ids (a), (std::array<int, 4> { gate, 0, 0, 0 })); // the one that found no room stays
     EXPECT_EQ (announced().back(), "3 inserts moved to Inst 1");
-    EXPECT_NE (inst.insertEffects[1].get(), first); // the target holds copies
+    EXPECT_NE (inst.channel().effects()[1].get(), first); // the target holds copies
     expectPublished (a);
     expectPublished (inst);
 
@@ -663,7 +663,7 @@ TEST_F (SlotOps, manyOperationsWhileAnotherThreadReadsTheSlotsFreeEachEffectOnce
     {
         while (reading.load())
             for (auto* s : { &a, &b })
-                for (auto& slot : s->engineChannel.inserts)
+                for (auto& slot : s->channel().engine().inserts)
                     if (auto* e = slot.load())
                         reads += e->typeCode() > 0 ? 1 : 0;
     };
@@ -716,7 +716,7 @@ TEST_F (SlotOps, manyOperationsWhileAnotherThreadReadsTheSlotsFreeEachEffectOnce
     {
         int n = 0;
         for (auto* s : { &a, &b })
-            for (auto& e : s->insertEffects)
+            for (auto& e : s->channel().effects())
                 n += e != nullptr ? 1 : 0;
         return n;
     }();

@@ -55,12 +55,12 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     auto& a = *row[0];
     auto& folder = *row[1];
     auto& vca = *row[2];
-    folder.setVcaHead (true);
-    folder.setVcaFolder (true);
-    folder.setVcaNum (1);
-    vca.setVcaHead (true);
-    vca.setVcaNum (2);
-    vca.setVcaOf (1);
+    folder.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    folder.channel().setLink (&ChannelModel::Links::vcaFolder, true);
+    folder.channel().setLink (&ChannelModel::Links::vcaNum, 1);
+    vca.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    vca.channel().setLink (&ChannelModel::Links::vcaNum, 2);
+    vca.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     vca.vcaMaster = &folder;
 
     const auto lines = dumpMenu (a.buildStripMenu());
@@ -105,23 +105,23 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     EXPECT_EQ (structure (a), (std::vector<int> { Ids::sumToStack, Ids::makeFolder, Ids::makeVca }));
     EXPECT_EQ (line (folder.buildStripMenu(), Ids::toggleVca), "16|Collapse Folder|on|");
     EXPECT_EQ (line (folder.buildStripMenu(), Ids::removeVca), "13|Remove Folder|on|");
-    vca.setVcaCollapsed (true);
+    vca.channel().setLink (&ChannelModel::Links::vcaCollapsed, true);
     EXPECT_EQ (structure (vca), (std::vector<int> { Ids::sumToStack, Ids::makeFolder, Ids::makeVca, Ids::leaveFolder, Ids::toggleVca, Ids::removeVca }));
     EXPECT_EQ (line (vca.buildStripMenu(), Ids::toggleVca), "16|Expand VCA|on|");
     EXPECT_EQ (line (vca.buildStripMenu(), Ids::removeVca), "13|Remove VCA|on|");
 
     // A member of the plain VCA inside the folder may leave either.
-    a.setVcaOf (2);
+    a.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     a.vcaMaster = &vca;
     EXPECT_EQ (line (a.buildStripMenu(), Ids::leaveFolder), "12|Remove from Folder|on|");
     EXPECT_EQ (line (a.buildStripMenu(), Ids::removeVca), "13|Remove from VCA|on|");
 
     auto& head = make (ChannelStrip::Aux, 4);
-    head.setStackHead (true);
-    head.setStackOf (300);
+    head.channel().setLink (&ChannelModel::Links::stackHead, true);
+    head.channel().setLink (&ChannelModel::Links::stackOf, 300);
     EXPECT_EQ (line (head.buildStripMenu(), Ids::toggleStack), "9|Collapse Stack|on|");
     EXPECT_EQ (line (head.buildStripMenu(), Ids::removeStack), "10|Remove Stack|on|");
-    head.setStackCollapsed (true);
+    head.channel().setLink (&ChannelModel::Links::stackCollapsed, true);
     EXPECT_EQ (line (head.buildStripMenu(), Ids::toggleStack), "9|Expand Stack|on|");
 
     // A Master joins no stack, folder or VCA.
@@ -157,7 +157,7 @@ TEST_F (StripMenu, eachResultReachesItsHookOrActionAndAFadedStripDoesNothing)
     calls.clear();
     a.handleStripMenuResult (10);
     EXPECT_TRUE (calls.empty());
-    a.setStackHead (true);
+    a.channel().setLink (&ChannelModel::Links::stackHead, true);
     a.handleStripMenuResult (10);
     EXPECT_EQ (calls, (std::vector<juce::String> { "removeStack" }));
 
@@ -264,7 +264,7 @@ TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
     };
     for (const auto& c : cases)
     {
-        s.setIconId (c.from);
+        s.channel().setIdentityField (&ChannelModel::Identity::icon, c.from);
         s.setChannelName (c.nameBefore);
         ChannelStrip::setIcon (&s, c.to);
         EXPECT_EQ (s.iconId(), c.to == 999 ? 0 : c.to) << c.from << " -> " << c.to;

@@ -52,7 +52,7 @@ struct SyncStrips : StripFixture
     {
         PanMatrix::Gains g {};
         for (size_t i = 0; i < 4; ++i)
-            g[i] = s.engineChannel.panMatrix[(size_t) which][i].load();
+            g[i] = s.channel().engine().panMatrix[(size_t) which][i].load();
         return g;
     }
 
@@ -146,10 +146,10 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     s.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.outputExtra[2] = 11; });
     s.hpfKnob.setValue (120.0, juce::dontSendNotification);
-    EXPECT_FALSE (s.engineChannel.ready.load());
+    EXPECT_FALSE (s.channel().engine().ready.load());
 
     s.syncToEngine();
-    const auto& r = s.engineChannel;
+    const auto& r = s.channel().engine();
     EXPECT_TRUE (r.ready.load());
     EXPECT_EQ (r.inputId.load(), 3);
     EXPECT_EQ (r.outputId.load(), 1);
@@ -189,15 +189,15 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     s.refreshRoutingChoices (3, 1, false);
     auto& head = make (ChannelStrip::Audio, 2);
     auto& otherHead = make (ChannelStrip::Audio, 3);
-    head.setVcaHead (true);
-    otherHead.setVcaHead (true);
+    head.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    otherHead.channel().setLink (&ChannelModel::Links::vcaHead, true);
     otherHead.fader.setValue (-20.0, juce::dontSendNotification);
-    s.setVcaOf (2);
+    s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     s.vcaMaster = &head;
     auto& donor = make();
     donor.restoreState (s.writeIdentity());
     s.syncToEngine();
-    const auto& r = s.engineChannel;
+    const auto& r = s.channel().engine();
     const auto gainIs = [] (const EngineChannel& e, double db)
     { return std::abs (e.faderGain.load() - (float) std::pow (10.0, db / 20.0)) < 1e-6f; };
     struct Case
@@ -313,8 +313,8 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.panMatrix[0][0].load() - (on ? c3 : c6)) < 2e-6f; } },
         { "renumbered", [] (ChannelStrip& c, bool on)
-          { c.editIdentity ([on] (ChannelModel::Identity& id)
-                            { id.index = on ? 5 : 1; }); },
+          { c.channel().editIdentity ([on] (ChannelModel::Identity& id)
+                                      { id.index = on ? 5 : 1; }); },
           [] (const EngineChannel& e, bool on)
           { return e.index.load() == (on ? 5 : 1); } },
         { "the VCA head's mute", [&] (ChannelStrip&, bool on)
@@ -324,7 +324,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
         { "the VCA head made a folder", [&] (ChannelStrip&, bool on)
           {
               head.fader.setValue (-10.0, juce::dontSendNotification);
-              head.setVcaFolder (on); },
+              head.channel().setLink (&ChannelModel::Links::vcaFolder, on); },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? 0.0 : -10.0); } },
         { "the VCA head's fader", [&] (ChannelStrip&, bool on)
@@ -353,7 +353,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
 
     // An idle tick writes no field: what another writer put there stays. The next tick after
     // any input moved puts every field back, and so does one within thirty idle ticks.
-    auto& w = s.engineChannel;
+    auto& w = s.channel().engine();
     const auto writeElsewhere = [&]
     {
         w.muted.store (true);
@@ -392,38 +392,38 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     auto& member = make (ChannelStrip::Audio, 1);
     auto& near = make (ChannelStrip::Audio, 2);
     auto& far = make (ChannelStrip::Audio, 3);
-    near.setVcaHead (true);
-    far.setVcaHead (true);
+    near.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    far.channel().setLink (&ChannelModel::Links::vcaHead, true);
     near.fader.setValue (-10.0, juce::dontSendNotification);
     far.fader.setValue (3.0, juce::dontSendNotification);
-    member.setVcaOf (1);
+    member.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     member.vcaMaster = &near;
-    near.setVcaOf (2);
+    near.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     near.vcaMaster = &far;
     EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
 
     member.syncToEngine();
-    EXPECT_NEAR (member.engineChannel.faderGain.load(), (float) std::pow (10.0, -7.0 / 20.0), 1e-6f);
+    EXPECT_NEAR (member.channel().engine().faderGain.load(), (float) std::pow (10.0, -7.0 / 20.0), 1e-6f);
     EXPECT_NEAR (member.vcaLevelDb, -7.0, 1e-9);
 
     // A head at -96 silences its members although the sum alone would still give a gain.
     far.fader.setValue (-96.0, juce::dontSendNotification);
     member.syncToEngine();
-    EXPECT_EQ (member.engineChannel.faderGain.load(), 0.0f);
+    EXPECT_EQ (member.channel().engine().faderGain.load(), 0.0f);
 
     // A folder head passes on only its mute and solo.
     far.fader.setValue (-20.0, juce::dontSendNotification);
-    far.setVcaFolder (true);
+    far.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     far.muteButton.setToggleState (true, juce::dontSendNotification);
     far.soloButton.setToggleState (true, juce::dontSendNotification);
     member.syncToEngine();
-    EXPECT_NEAR (member.engineChannel.faderGain.load(), (float) std::pow (10.0, -10.0 / 20.0), 1e-6f);
-    EXPECT_TRUE (member.engineChannel.muted.load());
-    EXPECT_TRUE (member.engineChannel.solo.load());
+    EXPECT_NEAR (member.channel().engine().faderGain.load(), (float) std::pow (10.0, -10.0 / 20.0), 1e-6f);
+    EXPECT_TRUE (member.channel().engine().muted.load());
+    EXPECT_TRUE (member.channel().engine().solo.load());
     EXPECT_FALSE (member.muteButton.getToggleState());
 
     // Heads that point at each other, or back at the member, end the walk at the repeat.
-    far.setVcaOf (1);
+    far.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     far.vcaMaster = &near;
     EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
     far.vcaMaster = &member;
@@ -464,42 +464,42 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
 {
     auto& s = make();
     choose (s, 0, 27); // Test Tone
-    EXPECT_EQ (s.insertEffects[0], nullptr);
+    EXPECT_EQ (s.channel().effects()[0], nullptr);
     s.syncToEngine();
-    ASSERT_NE (s.insertEffects[0], nullptr);
-    EXPECT_EQ (s.insertEffects[0]->typeCode(), 27);
-    EXPECT_EQ (s.engineChannel.inserts[0].load(), s.insertEffects[0].get());
-    EXPECT_TRUE (s.engineChannel.generatorActive.load());
-    auto* made = s.insertEffects[0].get();
+    ASSERT_NE (s.channel().effects()[0], nullptr);
+    EXPECT_EQ (s.channel().effects()[0]->typeCode(), 27);
+    EXPECT_EQ (s.channel().engine().inserts[0].load(), s.channel().effects()[0].get());
+    EXPECT_TRUE (s.channel().engine().generatorActive.load());
+    auto* made = s.channel().effects()[0].get();
     s.syncToEngine();
-    EXPECT_EQ (s.insertEffects[0].get(), made); // the same choice makes nothing new
+    EXPECT_EQ (s.channel().effects()[0].get(), made); // the same choice makes nothing new
 
     s.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
     s.syncToEngine();
-    EXPECT_FALSE (s.engineChannel.generatorActive.load());
-    EXPECT_TRUE (s.engineChannel.insertBypassed[0].load());
+    EXPECT_FALSE (s.channel().engine().generatorActive.load());
+    EXPECT_TRUE (s.channel().engine().insertBypassed[0].load());
     EXPECT_EQ ((int) s.insertBoxes[0].getProperties()["slotOff"], 1);
 
     // "- Empty -" retires the effect and clears a missing plug-in's id.
-    s.absentPluginId[0] = 0x40000123;
+    s.channel().inserts().absentPluginId[0] = 0x40000123;
     s.setInsertSlotChoice (0, 1, true);
     s.syncToEngine();
-    EXPECT_EQ (s.insertEffects[0], nullptr);
-    EXPECT_EQ (s.engineChannel.inserts[0].load(), nullptr);
-    EXPECT_EQ (s.absentPluginId[0], 0);
+    EXPECT_EQ (s.channel().effects()[0], nullptr);
+    EXPECT_EQ (s.channel().engine().inserts[0].load(), nullptr);
+    EXPECT_EQ (s.channel().inserts().absentPluginId[0], 0);
     EXPECT_EQ ((int) s.insertBoxes[0].getProperties()["slotOff"], 0); // bypassed but empty: no mark
 
     // A hidden slot is installed from its stored id.
     s.setInsertSlotChoice (4, 49, false);
     s.syncToEngine();
-    ASSERT_NE (s.insertEffects[4], nullptr);
-    EXPECT_EQ (s.insertEffects[4]->typeCode(), 49);
+    ASSERT_NE (s.channel().effects()[4], nullptr);
+    EXPECT_EQ (s.channel().effects()[4]->typeCode(), 49);
 
     // While the strip fades out before removal its slots are left alone.
-    s.engineChannel.removing.store (true);
+    s.channel().engine().removing.store (true);
     s.setInsertSlotChoice (4, 1, false);
     s.syncToEngine();
-    EXPECT_NE (s.insertEffects[4], nullptr);
+    EXPECT_NE (s.channel().effects()[4], nullptr);
 }
 
 TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
@@ -511,17 +511,17 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
     auto& b = *row[1];
     auto& other = *row[2];
     ChannelStrip::groupList.push_back ({ 7, "Drums", 0, false });
-    a.setGroup (7);
-    b.setGroup (7);
+    a.channel().setIdentityField (&ChannelModel::Identity::group, 7);
+    b.channel().setIdentityField (&ChannelModel::Identity::group, 7);
     for (auto* s : row)
     {
         choose (*s, 1, s == &other ? 5 : 4); // Compressor, a Reverb on the third strip
         s->syncToEngine();
     }
     ASSERT_EQ (a.linkedStrips(), (std::vector<ChannelStrip*> { &b }));
-    auto& fa = *a.insertEffects[1];
-    auto& fb = *b.insertEffects[1];
-    const float otherBefore = other.insertEffects[1]->getParam (0);
+    auto& fa = *a.channel().effects()[1];
+    auto& fb = *b.channel().effects()[1];
+    const float otherBefore = other.channel().effects()[1]->getParam (0);
     const float keyBefore = fb.getParam (9);
 
     fa.setParamClamped (0, -30.0f);
@@ -530,7 +530,7 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
     a.syncToEngine();
     EXPECT_FLOAT_EQ (fb.getParam (0), -30.0f);
     EXPECT_EQ (fb.getParam (9), keyBefore);
-    EXPECT_EQ (other.insertEffects[1]->getParam (0), otherBefore);
+    EXPECT_EQ (other.channel().effects()[1]->getParam (0), otherBefore);
 
     // B's own tick sends nothing back: a change made on A in between stays A's.
     fa.setParamClamped (0, -20.0f);
@@ -551,19 +551,19 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
 {
     auto& s = make();
     ChannelStrip::peakHoldSec = 2;
-    s.engineChannel.peakL.store (1.0f); // 0 dB
-    s.engineChannel.peakR.store (0.5f);
-    s.engineChannel.inputPeakL.store (0.9f);
+    s.channel().engine().peakL.store (1.0f); // 0 dB
+    s.channel().engine().peakR.store (0.5f);
+    s.channel().engine().inputPeakL.store (0.9f);
     s.syncToEngine();
     EXPECT_FLOAT_EQ (s.meterLevelL, 0.0f);
     EXPECT_NEAR (s.meterLevelR, -6.0206f, 1e-3f);
     EXPECT_EQ (s.peakLabel.getText(), "0.0");
-    EXPECT_EQ (s.engineChannel.inputPeakL.load(), 0.0f); // the taps not shown are cleared too
+    EXPECT_EQ (s.channel().engine().inputPeakL.load(), 0.0f); // the taps not shown are cleared too
 
     const float quiet = 0.1f; // -20 dB
     for (int tick = 1; tick <= 60; ++tick)
     {
-        s.engineChannel.peakL.store (quiet);
+        s.channel().engine().peakL.store (quiet);
         s.syncToEngine();
         if (tick == 1)
         {
@@ -571,14 +571,14 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
         }
         EXPECT_EQ (s.peakLabel.getText(), "0.0") << "tick " << tick;
     }
-    s.engineChannel.peakL.store (quiet);
+    s.channel().engine().peakL.store (quiet);
     s.syncToEngine();
     EXPECT_EQ (s.peakLabel.getText(), "-20.0");
 
     // A VCA head meters the loudest of itself and its members.
     auto& head = make (ChannelStrip::Audio, 2);
-    head.setVcaHead (true);
-    s.setVcaOf (1);
+    head.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    s.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     s.vcaMaster = &head;
     head.syncToEngine();
     EXPECT_FLOAT_EQ (head.meterLevelL, s.meterLevelL);
@@ -586,7 +586,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     // The hold shows "-inf" at -96 dB and below, tenths above.
     ChannelStrip::peakHoldSec = 0;
     s.resetPeakHold();
-    s.engineChannel.peakL.store (std::pow (10.0f, -95.9f / 20.0f));
+    s.channel().engine().peakL.store (std::pow (10.0f, -95.9f / 20.0f));
     s.syncToEngine();
     EXPECT_EQ (s.peakLabel.getText(), "-95.9");
 }
@@ -594,10 +594,10 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
 TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
 {
     auto& s = make();
-    s.engineChannel.insertLatency = 128;
+    s.channel().engine().insertLatency = 128;
     s.syncToEngine();
     EXPECT_EQ (s.latencyLabel.getText(), "2.7 ms");
-    s.engineChannel.pdcDelay.store (256);
+    s.channel().engine().pdcDelay.store (256);
     s.syncToEngine();
     EXPECT_EQ (s.latencyLabel.getText(), "2.7 +5.3 ms");
     EXPECT_TRUE (s.latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
@@ -619,8 +619,8 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
     s.syncToEngine();
     EXPECT_EQ ((int) s.sendBoxes[0].getProperties()["slotOff"], 2);
-    EXPECT_TRUE (s.engineChannel.sendMute[0].load());
-    EXPECT_EQ (s.engineChannel.sendTarget[0].load(), 3);
+    EXPECT_TRUE (s.channel().engine().sendMute[0].load());
+    EXPECT_EQ (s.channel().engine().sendTarget[0].load(), 3);
 
     // The readout shows what the fader holds, "CC?" while it waits to learn.
     s.fader.setValue (-95.95, juce::dontSendNotification);

@@ -100,7 +100,7 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
     EXPECT_EQ (s.fader.getDescription(), helpText ("h.s.faderKnob"));
     ChannelStrip::fadersAsKnobs = false;
 
-    s.pluginLoadId[2] = 0x40000001;
+    s.channel().inserts().pluginLoadId[2] = 0x40000001;
     s.insertBoxes[2].setTooltip ("Loading Reverb...");
     s.refreshHelpTexts();
     EXPECT_EQ (s.insertBoxes[2].getTooltip(), "Loading Reverb...");

@@ -193,7 +193,7 @@ TEST_F (Row, aCtrlDragOverInsertSlotsPaintsBypassAndRestoresWhatItLeaves)
     EXPECT_FALSE (s.bypassButtons[3].getToggleState());
     first.mouseUp (mouseAt (first, { 10.0f, 30.0f }, leftCtrl, down));
     EXPECT_FALSE (s.toggleSwipe.active);
-    EXPECT_TRUE (s.engineChannel.insertBypassed[1].load());
+    EXPECT_TRUE (s.channel().engine().insertBypassed[1].load());
 }
 
 TEST_F (Row, anEmptiedSendGoesToItsFloor)
@@ -252,7 +252,7 @@ TEST_F (Row, sendKnobsShareLevelMuteAndPositionWithTheLinkedStrips)
         EXPECT_TRUE (s->sendKnobs[2].dimmed);
     row[0]->setSendPre (2, true);
     EXPECT_TRUE (row[2]->sendPrePostButtons[2].getToggleState());
-    EXPECT_TRUE (row[2]->engineChannel.sendPre[2].load());
+    EXPECT_TRUE (row[2]->channel().engine().sendPre[2].load());
     EXPECT_EQ (dumpMenuLines (row[0]->buildSendKnobMenu (2)), "# Send position|1 Pre Fader ticked|2 Post Fader");
 }
 

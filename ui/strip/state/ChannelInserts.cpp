@@ -1,32 +1,23 @@
 #include "ui/strip/state/ChannelInserts.h"
 
-#include "plugins/HostedPluginEffect.h"
-
 #include <juce_events/juce_events.h>
 
 namespace
 {
 constexpr int firstHostedCode = 0x40000000;
 
-/** The plug-in's state as a full text, asked of the plug-in now. */
-juce::String fullPluginState (HostedPluginEffect& effect)
-{
-    if (effect.instance == nullptr)
-        return {};
-    juce::MemoryBlock block;
-    effect.instance->getStateInformation (block);
-    return block.isEmpty() ? juce::String() : block.toBase64Encoding();
-}
-
 /** A remembered state text in the capture's form: a full capture never holds a
-    pooled reference (one the pool lost is no state), a pooled capture keeps one. */
-juce::String rememberedState (const juce::String& text)
+    pooled reference (one the pool lost is no state), a pooled capture keeps one.
+    Without a plug-in host there is no pool, and the text stays as it is. */
+juce::String rememberedState (const HostedPluginStates* host, const juce::String& text)
 {
+    if (host == nullptr)
+        return text;
     if (capturePluginStateInFull)
-        return HostedPluginEffect::resolveParamString (text);
+        return host->resolvePooled (text);
     if (text.startsWith ("#ps:"))
         return text;
-    return HostedPluginEffect::poolParamString (text);
+    return host->pool (text);
 }
 } // namespace
 
@@ -48,23 +39,16 @@ void ChannelInserts::capture (ChannelSettings& s) const
 
         if (s.insertId[i] >= firstHostedCode)
         {
-            if (auto* hosted = dynamic_cast<HostedPluginEffect*> (effect))
+            const auto hostedName = effect != nullptr && hostedStates != nullptr ? hostedStates->hostedName (*effect) : std::nullopt;
+            if (hostedName.has_value())
             {
-                s.insertPluginName[i] = hosted->name();
-                if (capturePluginStateInFull)
-                {
-                    s.insertPluginState[i] = fullPluginState (*hosted);
-                }
-                else
-                {
-                    hosted->getStateString();
-                    s.insertPluginState[i] = hosted->stateKey;
-                }
+                s.insertPluginName[i] = *hostedName;
+                s.insertPluginState[i] = hostedStates->hostedState (*effect, capturePluginStateInFull);
             }
             else
             {
                 s.insertPluginName[i] = absentPluginName[i];
-                s.insertPluginState[i] = rememberedState (absentPluginState[i]);
+                s.insertPluginState[i] = rememberedState (hostedStates, absentPluginState[i]);
                 s.insertPresetName[i] = absentPresetName[i];
             }
         }

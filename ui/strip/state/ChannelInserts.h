@@ -12,10 +12,13 @@
 // each one to the engine and hands a retired one to the engine's deferred
 // deletion, since audio may still run it; a load's completion finds the slot
 // through a guard on the view and the generation here, never through a pointer
-// kept across the wait. Effects left here go with the model. Message thread.
+// kept across the wait. Effects left here go with the model. What a capture
+// asks of a hosted plug-in goes through HostedPluginStates, which the plug-in
+// host fills. Message thread.
 
 #include "effects/core/InsertEffect.h"
 #include "ui/strip/state/ChannelSettings.h"
+#include "ui/strip/state/HostedPluginStates.h"
 
 #include <array>
 #include <memory>
@@ -35,6 +38,10 @@ struct ChannelInserts
     std::array<juce::String, numSlots> queuedPluginState, absentPluginState, absentPluginName, absentPresetName;
     /** Per slot: the values a load in flight applies. */
     std::array<std::vector<double>, numSlots> queuedPluginParams;
+    /** What the plug-in host tells of the hosted plug-ins in the slots, given by whoever makes
+        the channel's effects (it outlives the channel). Without one no effect counts as a hosted
+        plug-in: a hosted slot captures what it remembers, and its texts as they are. */
+    const HostedPluginStates* hostedStates = nullptr;
 
     /** Writes what the slots hold into settings, for the ids the settings give: each effect's
         preset name, parameter count, values, state values and extra key sources, a hosted

@@ -342,30 +342,18 @@ void ChannelModel::setLive (Live control, int slot, double value)
 //==================================================================================================
 // The channel document.
 
-juce::var ChannelModel::writeDocument() const
+void ChannelModel::writeLinks (juce::DynamicObject& o, const Links& l)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    auto* o = new juce::DynamicObject();
-    juce::var doc (o);
-    const auto& id = identityState;
-    const auto& l = linksState;
-    o->setProperty ("type", id.type);
-    o->setProperty ("index", id.index);
-    o->setProperty ("name", id.name);
-    o->setProperty ("colour", colourText (id.colour));
-    o->setProperty ("icon", id.icon);
-    o->setProperty ("group", id.group);
-    auto flag = [o] (const char* key, bool on)
+    auto flag = [&o] (const char* key, bool on)
     {
         if (on)
-            o->setProperty (key, true);
+            o.setProperty (key, true);
     };
-    auto number = [o] (const char* key, int v)
+    auto number = [&o] (const char* key, int v)
     {
         if (v > 0)
-            o->setProperty (key, v);
+            o.setProperty (key, v);
     };
-    flag ("hidden", id.hidden);
     number ("stackOf", l.stackOf);
     flag ("stackHead", l.stackHead);
     number ("stackParent", l.stackParent);
@@ -380,6 +368,31 @@ juce::var ChannelModel::writeDocument() const
     number ("vcaOf", l.vcaOf);
     flag ("vcaCollapsed", l.vcaCollapsed);
     flag ("vcaFolder", l.vcaHead && l.vcaFolder);
+}
+
+void ChannelModel::putLinksInto (juce::DynamicObject& document) const
+{
+    for (auto* key : { "stackOf", "stackHead", "stackParent", "padsChannel", "mediaChannel", "linkChannel", "stackCollapsed", "vstiCollapsed",
+                       "stackPrevOut", "vcaHead", "vcaNum", "vcaOf", "vcaCollapsed", "vcaFolder" })
+        document.removeProperty (key);
+    writeLinks (document, linksState);
+}
+
+juce::var ChannelModel::writeDocument() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* o = new juce::DynamicObject();
+    juce::var doc (o);
+    const auto& id = identityState;
+    o->setProperty ("type", id.type);
+    o->setProperty ("index", id.index);
+    o->setProperty ("name", id.name);
+    o->setProperty ("colour", colourText (id.colour));
+    o->setProperty ("icon", id.icon);
+    o->setProperty ("group", id.group);
+    if (id.hidden)
+        o->setProperty ("hidden", true);
+    writeLinks (*o, linksState);
     o->setProperty ("mute", switchesState.mute);
     o->setProperty ("solo", switchesState.solo);
     o->setProperty ("safe", switchesState.safe);

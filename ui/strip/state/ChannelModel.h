@@ -284,6 +284,10 @@ public:
         format's key order. The settings are written as held: what the effects in inserts() hold
         reaches them through setSettings (capture()), as a view's capture does. */
     juce::var writeDocument() const;
+    /** Gives a document this model's links in place of its own (a pasted channel keeps the
+        target's): every link key is taken out, and those the links set are written as
+        writeDocument writes them. */
+    void putLinksInto (juce::DynamicObject& document) const;
 
     /** Takes a document: the settings (a "partial" settings object over the current ones), the
         preset's name and editor sizes unless the document is partial (or names them), identity
@@ -350,6 +354,8 @@ public:
     static double learnedFilterHz (int value);
 
 private:
+    /** The link keys of a document (a key only when set), in the format's order. */
+    static void writeLinks (juce::DynamicObject& document, const Links& links);
     void notify (int aspects);
     /** Brings the single controls', the switches' and the shown slots' and sends' live values
         to the settings and switches; liveAspect if any moved. */

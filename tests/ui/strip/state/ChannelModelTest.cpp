@@ -623,3 +623,43 @@ TEST (ChannelModel, remoteAndLearnedControlsReachOnlyTheFourShownSlotsAndSends)
         EXPECT_TRUE (model.settings() == expected) << what << ": nothing else changes";
     }
 }
+
+TEST (ChannelModel, aPastedDocumentTakesTheTargetsLinksAndKeepsTheRest)
+{
+    ChannelModel source (0, 3);
+    source.restoreDocument (parse (savedChannel), iconCount);
+    auto hidden = source.identity();
+    hidden.hidden = true;
+    source.setIdentity (hidden);
+    const auto document = source.writeDocument();
+
+    ChannelModel target (0, 5);
+    ChannelModel::Links links;
+    links.vcaHead = true;
+    links.vcaNum = 3;
+    links.vcaFolder = true;
+    links.padsChannel = true;
+    links.stackPrevOut = 2;
+    target.setLinks (links);
+    const auto targetDocument = target.writeDocument();
+
+    auto pasted = document.clone();
+    target.putLinksInto (*pasted.getDynamicObject());
+    // Every link key is the target's, present where the target's document has it and absent
+    // where it does not (the source's stackOf and vcaOf go).
+    for (auto* key : { "stackOf", "stackHead", "stackParent", "padsChannel", "mediaChannel", "linkChannel", "stackCollapsed", "vstiCollapsed",
+                       "stackPrevOut", "vcaHead", "vcaNum", "vcaOf", "vcaCollapsed", "vcaFolder" })
+    {
+        SCOPED_TRACE (key);
+        EXPECT_EQ (pasted.hasProperty (key), targetDocument.hasProperty (key));
+        EXPECT_EQ (pasted[key], targetDocument[key]);
+    }
+    // The rest is the source's, the hidden mark included.
+    for (auto* key : { "name", "colour", "icon", "group", "hidden", "mute", "safe", "preset" })
+        EXPECT_EQ (pasted[key], document[key]) << key;
+    EXPECT_EQ (juce::JSON::toString (pasted["settings"]), juce::JSON::toString (document["settings"]));
+
+    // Restored, it leaves the target linked as it was.
+    target.restoreDocument (pasted, iconCount);
+    EXPECT_EQ (target.links(), links);
+}

@@ -1,0 +1,150 @@
+// A mixer's channels with no component: a saved project applied to channels
+// made below the views, changed through the web remote's and learned
+// controls' entry points and through the document, then saved again, writes
+// every channel as the window writes it for the same project and changes, and
+// each channel writes its engine record as the window's strips do.
+
+#include "MainFixture.h"
+
+#include "document/MixerDocument.h"
+#include "ui/look/ChannelIcons.h"
+#include "ui/strip/state/Channel.h"
+
+#include <vector>
+
+namespace
+{
+/** The channels of a project's "strips", each restored from its entry, with no component. */
+std::vector<std::unique_ptr<Channel>> channelsOf (const juce::var& project)
+{
+    std::vector<std::unique_ptr<Channel>> channels;
+    for (const auto& entry : *project["strips"].getArray())
+    {
+        auto channel = std::make_unique<Channel> ((int) entry["type"], (int) entry["index"]);
+        channel->model().restoreDocument (entry, numChannelIcons);
+        channels.push_back (std::move (channel));
+    }
+    return channels;
+}
+
+ChannelModel& modelOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
+{
+    for (auto& c : channels)
+        if (c->model().identity().type == type && c->model().identity().index == index)
+            return c->model();
+    ADD_FAILURE() << "no channel " << type << ":" << index;
+    return channels.front()->model();
+}
+} // namespace
+
+using ChannelsWithoutView = MainFixture;
+
+TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsTheWindowSavesIt)
+{
+    main = std::make_unique<MainComponent>();
+
+    // The saved project: the window's mixer with names, colours, levels, switches and filters a
+    // user sets, as its file holds them.
+    auto project = main->captureMixerState (false).clone();
+    auto* entries = project["strips"].getArray();
+    ASSERT_NE (entries, nullptr);
+    auto edit = [entries] (int type, int index, const std::function<void (juce::DynamicObject&, juce::DynamicObject&)>& change)
+    {
+        for (auto& entry : *entries)
+            if ((int) entry["type"] == type && (int) entry["index"] == index)
+            {
+                entry = entry.clone();
+                auto settings = entry["settings"].clone();
+                change (*entry.getDynamicObject(), *settings.getDynamicObject());
+                entry.getDynamicObject()->setProperty ("settings", settings);
+                return;
+            }
+        ADD_FAILURE() << "no entry " << type << ":" << index;
+    };
+    edit (0, 1, [] (juce::DynamicObject& e, juce::DynamicObject& s)
+          {
+              e.setProperty ("name", "Vox");
+              e.setProperty ("colour", "ff3366aa");
+              e.setProperty ("icon", 12);
+              s.setProperty ("fader", -10.0);
+              s.setProperty ("panValue", -20.0);
+              s.setProperty ("hpf", 80.0);
+              s.setProperty ("inputGain", -3.5); });
+    edit (0, 2, [] (juce::DynamicObject& e, juce::DynamicObject& s)
+          {
+              e.setProperty ("safe", true);
+              s.setProperty ("lpf", 12000.0);
+              s.setProperty ("phase", true); });
+    const auto savedProject = MixerDocument::toJson (project);
+
+    // The window opens the project, then the web remote, two learned controls and the document
+    // change it.
+    main->applyMixerState (juce::JSON::parse (savedProject));
+    main->handleRemoteCommand (juce::JSON::parse (R"({"c":"fader","t":0,"i":1,"db":-12.34})"));
+    main->handleRemoteCommand (juce::JSON::parse (R"({"c":"pan","t":0,"i":2,"v":49.5})"));
+    main->handleRemoteCommand (juce::JSON::parse (R"({"c":"set","t":0,"i":2,"p":"mute","v":1})"));
+    main->applyLearnedValue ("0:1/gain", 40, false);
+    main->applyLearnedValue ("0:2/inv", 127, true);
+    main->applyLearnedValue ("0:3/send0", 77, false);
+    auto document = main->captureMixerState (false).clone();
+    {
+        auto changed = document["strips"][2].clone();
+        changed.getDynamicObject()->setProperty ("name", "Keys");
+        changed.getDynamicObject()->setProperty ("icon", 7);
+        document["strips"].getArray()->set (2, changed);
+    }
+    main->applyMixerState (document);
+    const auto saved = main->captureMixerState (false);
+
+    // The same project and changes on channels with no component.
+    auto channels = channelsOf (juce::JSON::parse (savedProject));
+    modelOf (channels, 0, 1).setFaderFromRemote (-12.34);
+    modelOf (channels, 0, 2).setPanFromRemote (49.5);
+    modelOf (channels, 0, 2).setToggleFromRemote ("mute", true);
+    modelOf (channels, 0, 1).applyLearnTarget ("gain", 40, false);
+    modelOf (channels, 0, 2).applyLearnTarget ("inv", 127, true);
+    modelOf (channels, 0, 3).applyLearnTarget ("send0", 77, false);
+    channels[2]->model().restoreDocument (document["strips"][2], numChannelIcons);
+
+    const auto* savedEntries = saved["strips"].getArray();
+    ASSERT_NE (savedEntries, nullptr);
+    ASSERT_EQ (savedEntries->size(), (int) channels.size());
+    for (size_t k = 0; k < channels.size(); ++k)
+        EXPECT_EQ (juce::JSON::toString (channels[k]->model().writeDocument()), juce::JSON::toString ((*savedEntries)[(int) k]))
+            << "channel " << (int) k;
+    // Every change arrived (no row left both sides as they were).
+    EXPECT_DOUBLE_EQ (modelOf (channels, 0, 1).settings().fader, -12.3);
+    EXPECT_TRUE (modelOf (channels, 0, 2).switches().mute);
+    EXPECT_FALSE (modelOf (channels, 0, 2).settings().phase) << "the learned press flips the phase the project set";
+    EXPECT_EQ (channels[2]->model().identity().name, "Keys");
+
+    // Each channel writes the engine record its window strip writes on a tick.
+    main->timerCallback();
+    for (size_t k = 0; k < channels.size(); ++k)
+    {
+        auto& alone = *channels[k];
+        auto* strip = main->strips[(int) k];
+        alone.writeRecordFields (false, {});
+        const auto& a = alone.engine();
+        const auto& w = strip->channel().engine();
+        SCOPED_TRACE (strip->name());
+        EXPECT_EQ (a.faderGain.load(), w.faderGain.load());
+        EXPECT_EQ (a.muted.load(), w.muted.load());
+        EXPECT_EQ (a.soloSafe.load(), w.soloSafe.load());
+        EXPECT_EQ (a.phaseInvert.load(), w.phaseInvert.load());
+        EXPECT_EQ (a.inputGain.load(), w.inputGain.load());
+        EXPECT_EQ (a.hpfFreq.load(), w.hpfFreq.load());
+        EXPECT_EQ (a.lpfFreq.load(), w.lpfFreq.load());
+        EXPECT_EQ (a.inputId.load(), w.inputId.load());
+        EXPECT_EQ (a.outputId.load(), w.outputId.load());
+        for (size_t s = 0; s < EngineChannel::numSends; ++s)
+        {
+            EXPECT_EQ (a.sendTarget[s].load(), w.sendTarget[s].load()) << s;
+            EXPECT_EQ (a.sendLevel[s].load(), w.sendLevel[s].load()) << s;
+        }
+        for (size_t m = 0; m < 2; ++m)
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_EQ (a.panMatrix[m][i].load(), w.panMatrix[m][i].load()) << m << " " << i;
+        EXPECT_TRUE (a.ready.load());
+    }
+}

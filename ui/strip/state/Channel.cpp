@@ -1,0 +1,182 @@
+// The channel's engine record: put in the engine's lists and taken out of them,
+// and written from the channel's state: what the model holds, the VCA heads
+// above the channel and the pan law become the record's fields.
+// A write compares each field and stores only what differs from what the
+// record holds, and marks the record ready after its first write, so the audio
+// thread never starts a new channel on half-written values. Message thread.
+
+#include "ui/strip/state/Channel.h"
+
+#include "engine/core/AudioEngine.h"
+#include "engine/core/ProgramFlags.h"
+#include "ui/strip/state/PanMatrix.h"
+
+#include <cmath>
+
+namespace
+{
+/** A fader at this level or lower is off, and a VCA head there silences its members. */
+constexpr double faderOffDb = -95.99;
+
+double dbToGainOrZero (double db)
+{
+    return std::isfinite (db) && db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
+}
+
+/** The send gain of a level on a knob whose floor is minimum: nothing at the floor. */
+float sendGainOf (float levelDb, float minimumDb)
+{
+    return levelDb > -100.0f && levelDb > minimumDb + 0.01f ? (float) dbToGainOrZero (levelDb) : 0.0f;
+}
+
+/** Stores value unless the field already holds it (a NaN is always stored); the field is a
+    std::atomic or a TrackedAtomic. */
+template <typename Field, typename V>
+void publish (Field& field, V value)
+{
+    using T = decltype (field.load());
+    const auto v = (T) value;
+    if (! (field.load (std::memory_order_relaxed) == v))
+        field.store (v);
+}
+} // namespace
+
+double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* const> heads)
+{
+    using Live = ChannelModel::Live;
+    const auto& model = channelModel;
+    auto& rec = record;
+    const auto& held = model.settings();
+    if (! removing)
+        for (int k = 0; k < EngineChannel::numInserts; ++k)
+            publish (rec.insertBypassed[(size_t) k], held.insertBypassed[(size_t) k]);
+
+    // Identity, routing, phase.
+    const int type = model.identity().type;
+    const int inputId = model.liveInt (Live::input);
+    publish (rec.type, type);
+    publish (rec.index, model.identity().index);
+    publish (rec.inputId, inputId);
+    publish (rec.outputId, model.liveInt (Live::output));
+    for (size_t i = 0; i < held.extraAppHashes.size(); ++i)
+        publish (rec.extraAppHashes[i], held.extraAppHashes[i]);
+    for (size_t i = 0; i < held.extraInputIds.size(); ++i)
+        publish (rec.extraInputs[i], held.extraInputIds[i]);
+    publish (rec.appMono, held.appMono);
+    for (size_t i = 0; i < held.outputExtra.size(); ++i)
+        publish (rec.extraOutputs[i], held.outputExtra[i]);
+    publish (rec.phaseInvert, model.liveOn (Live::inv));
+
+    // The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
+    double vcaSum = 0.0;
+    bool haveSum = false, silenced = false, anyMute = false, anySolo = false;
+    for (const auto* m : heads)
+    {
+        if (! (m->links().vcaHead && m->links().vcaFolder))
+        {
+            const double d = m->live (Live::fader);
+            silenced = silenced || d <= faderOffDb;
+            vcaSum += d;
+            haveSum = true;
+        }
+        anyMute = anyMute || m->liveOn (Live::mute);
+        anySolo = anySolo || m->liveOn (Live::solo);
+    }
+
+    // Switches.
+    publish (rec.muted, model.liveOn (Live::mute) || anyMute);
+    publish (rec.masterMono, type == masterType && model.liveOn (Live::mono));
+    publish (rec.solo, model.liveOn (Live::solo) || anySolo);
+    publish (rec.soloSafe, model.liveOn (Live::safe));
+
+    // Sends, all eight from the model: rows 1-4 as their controls wrote them, 5-8 as stored.
+    for (int s = 0; s < EngineChannel::numSends; ++s)
+    {
+        const auto i = (size_t) s;
+        if (s < ChannelSettings::numShownSlots)
+        {
+            publish (rec.sendTarget[i], model.liveInt (Live::sendId, (int) i));
+            publish (rec.sendLevel[i], sendGainOf ((float) model.live (Live::sendLevel, (int) i), (float) ChannelModel::sendMinDb));
+            publish (rec.sendPre[i], model.liveOn (Live::sendPre, (int) i));
+            publish (rec.sendMute[i], held.sendMuted[i]);
+        }
+        else
+        {
+            publish (rec.sendTarget[i], held.sendId[i]);
+            publish (rec.sendLevel[i], sendGainOf ((float) held.sendLevel[i], (float) ChannelModel::sendMinDb));
+            publish (rec.sendPre[i], held.sendPre[i]);
+            publish (rec.sendMute[i], held.sendMuted[i]);
+        }
+    }
+
+    // Input gain, filters and their followers.
+    publish (rec.inputGain, dbToGainOrZero (model.live (Live::inputGain)));
+    publish (rec.hpfFreq, model.live (Live::hpf));
+    publish (rec.lpfFreq, model.live (Live::lpf));
+    for (int f = 0; f < 2; ++f)
+    {
+        const auto& sc = f == 0 ? held.hpfSc : held.lpfSc;
+        auto& follower = f == 0 ? rec.hpfSc : rec.lpfSc;
+        publish (follower.amount, sc.amount / 100.0);
+        publish (follower.range, sc.range);
+        publish (follower.thresh, sc.thresh);
+        publish (follower.attack, sc.attack);
+        publish (follower.release, sc.release);
+        publish (follower.src, sc.src);
+    }
+
+    // The fader gain with the VCA levels added.
+    const double faderDb = model.live (Live::fader);
+    publish (rec.faderGain, faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
+
+    // The pan matrices: [1] while an insert is active, [0] otherwise.
+    const std::array<double, 5> panInputs { model.liveOn (Live::panMode) ? 1.0 : 0.0, model.live (Live::pan), model.live (Live::panWidth),
+                                            PanMatrix::isMonoSource (type, inputId, held.appMono) ? 1.0 : 0.0,
+                                            (double) ProgramFlags::panLawDb.load() };
+    // Compared as "not equal" so that a NaN input is computed again (compute reads it as the centre).
+    bool panMoved = ! panSeen.valid;
+    for (size_t i = 0; i < panInputs.size(); ++i)
+        panMoved = panMoved || ! (panInputs[i] == panSeen.inputs[i]);
+    if (panMoved)
+    {
+        const auto pan = PanMatrix::compute (panInputs[0] > 0.5, panInputs[1], panInputs[2], panInputs[3] > 0.5, panInputs[4]);
+        panSeen.inputs = panInputs;
+        panSeen.withInserts = pan.withInserts;
+        panSeen.direct = pan.direct;
+        panSeen.valid = true;
+    }
+    for (size_t i = 0; i < 4; ++i)
+        publish (rec.panMatrix[1][i], panSeen.withInserts[i]);
+    for (size_t i = 0; i < 4; ++i)
+        publish (rec.panMatrix[0][i], panSeen.direct[i]);
+
+    if (! rec.ready.load (std::memory_order_relaxed))
+        rec.ready.store (true, std::memory_order_release);
+    return haveSum ? vcaSum : noVcaLevel;
+}
+
+ChannelSettings Channel::readSettingsOverCapture (const juce::var& object) const
+{
+    // The capture only for a partial object: it asks hosted plug-ins for their state.
+    return ChannelModel::isPartialSettings (object) ? ChannelModel::readSettingsOver (channelModel.capture(), object) : ChannelSettings::read (object);
+}
+
+void Channel::joinEngine (AudioEngine& engine)
+{
+    record.type.store (channelModel.identity().type);
+    record.index.store (channelModel.identity().index);
+    // The engine sizes the record's block buffers under its lock and requests
+    // the one order update that a burst of new channels shares. It skips the
+    // record until the first write of its fields has set it ready.
+    engine.addChannel (&record);
+    engineRegistered = true;
+}
+
+void Channel::leaveEngine (AudioEngine* engine)
+{
+    if (engine != nullptr && engineRegistered)
+        engine->removeChannel (&record);
+    engineRegistered = false;
+    for (auto& slot : record.inserts)
+        slot.exchange (nullptr);
+}

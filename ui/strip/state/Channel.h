@@ -1,0 +1,124 @@
+#pragma once
+
+// Channel: one mixer channel below its views. It owns the channel's model (its
+// whole state, the document, the web remote's and learned controls' entry
+// points, and with it the insert slots' effects and the plug-in loading state)
+// and the engine record the audio thread plays it from, and whether that
+// record is in the engine's lists. A strip is made for a channel and shares
+// its ownership, so a channel outlives every view made for it; what runs
+// later (a plug-in load's completion, a posted action) finds the channel again
+// through its view's guard, never through a pointer kept across the wait.
+//
+// The channel writes its record's fields from its state (writeRecordFields);
+// the effects in the slots are made, loaded and published by the view that
+// runs them. The model is declared before the record, so the record goes first: the
+// slots' effects are freed only after the record that pointed at them, once
+// the channel has left the engine (its owner takes it out before it goes).
+// Message thread, apart from the record's fields, which the audio thread reads.
+
+#include "engine/core/EngineChannel.h"
+#include "ui/strip/state/ChannelModel.h"
+
+#include <span>
+#include <type_traits>
+
+class AudioEngine;
+
+class Channel
+{
+public:
+    Channel (int type, int index) : channelModel (type, index) {}
+    Channel (const Channel&) = delete;
+    Channel& operator= (const Channel&) = delete;
+
+    ChannelModel& model() noexcept { return channelModel; }
+    const ChannelModel& model() const noexcept { return channelModel; }
+    /** The record the engine plays the channel from. */
+    EngineChannel& engine() noexcept { return record; }
+    const EngineChannel& engine() const noexcept { return record; }
+
+    /** The insert slots' effects and the hosted plug-ins' loading state (the model's). */
+    ChannelInserts& inserts() noexcept { return channelModel.inserts(); }
+    const ChannelInserts& inserts() const noexcept { return channelModel.inserts(); }
+    /** The eight insert slots' effects. */
+    decltype (ChannelInserts::effects)& effects() noexcept { return channelModel.inserts().effects; }
+    const decltype (ChannelInserts::effects)& effects() const noexcept { return channelModel.inserts().effects; }
+
+    /** The record is in the engine's lists (it plays from the first sync on). */
+    bool engineRegistered = false;
+    /** Puts the record in the engine's lists, with the model's type and number: the engine
+        sizes the record's block buffers under its lock and skips it until the first
+        writeRecordFields has marked it ready. */
+    void joinEngine (AudioEngine& engine);
+    /** Takes the record out of the engine's lists when it is in them (the engine's audio
+        callback holds its lock for a whole block, so no block runs the record afterwards), then
+        clears the slot pointers the record holds, so the slots' effects may go. */
+    void leaveEngine (AudioEngine* engine);
+
+    /** The master's type (ChannelModel::Identity::type). */
+    static constexpr int masterType = 4;
+    /** The VCA level writeRecordFields gives when no head above sets one. */
+    static constexpr double noVcaLevel = 1000.0;
+    /** Writes every field of the engine record that the channel's state makes: from the model,
+        the VCA heads above the channel (their models, nearest first) and the pan law; then marks
+        the record ready. While removing (the channel fades out before it goes) the slots' bypass
+        is left as it is. Returns the level the heads add in dB (noVcaLevel for none). The
+        effects in the slots are not touched: whoever runs them publishes them. Message thread. */
+    double writeRecordFields (bool removing, std::span<const ChannelModel* const> heads);
+
+    /** Settings read from an object (ChannelSettings::read); an object marked "partial" is
+        completed from the channel's captured settings (which asks hosted plug-ins for their
+        state, so only a partial object costs a capture). */
+    ChannelSettings readSettingsOverCapture (const juce::var& object) const;
+
+    /** Changes one part of the model (got and set by the two functions given) through a copy:
+        edit runs on the copy, and the model takes the result, notifying once if anything
+        moved. */
+    template <typename Part, typename Edit>
+    void editCopyOfPart (const Part& (ChannelModel::*get)() const noexcept, bool (ChannelModel::*set) (const Part&), Edit&& edit)
+    {
+        auto part = (channelModel.*get)();
+        edit (part);
+        (channelModel.*set) (part);
+    }
+    /** Changes the links (edit takes ChannelModel::Links&), as editCopyOfPart. */
+    template <typename Edit>
+    void editLinks (Edit&& edit)
+    {
+        editCopyOfPart (&ChannelModel::links, &ChannelModel::setLinks, edit);
+    }
+    /** Sets one field of the links, as editLinks. */
+    template <typename Field>
+    void setLink (Field ChannelModel::Links::*field, std::type_identity_t<Field> value)
+    {
+        editLinks ([field, value] (ChannelModel::Links& l)
+                   { l.*field = value; });
+    }
+    /** Changes the identity (edit takes ChannelModel::Identity&), as editCopyOfPart. */
+    template <typename Edit>
+    void editIdentity (Edit&& edit)
+    {
+        editCopyOfPart (&ChannelModel::identity, &ChannelModel::setIdentity, edit);
+    }
+    /** Sets one field of the identity, as editIdentity. */
+    template <typename Field>
+    void setIdentityField (Field ChannelModel::Identity::*field, std::type_identity_t<Field> value)
+    {
+        editIdentity ([field, value] (ChannelModel::Identity& id)
+                      { id.*field = value; });
+    }
+
+private:
+    static_assert (ChannelInserts::numSlots == EngineChannel::numInserts);
+
+    ChannelModel channelModel;
+    EngineChannel record;
+    /** The pan matrices' inputs and results as last computed, so that a write whose inputs did
+        not move skips the computation. */
+    struct PanSeen
+    {
+        std::array<double, 5> inputs {};
+        std::array<float, 4> withInserts {}, direct {};
+        bool valid = false;
+    } panSeen;
+};
