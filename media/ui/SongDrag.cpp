@@ -4,8 +4,6 @@
 #include "media/ui/SongDrag.h"
 #include "media/ui/RecorderContent.h"
 
-#include "ui/look/text/TextHelpers.h"
-
 namespace RecorderUi
 {
 namespace
