@@ -240,6 +240,8 @@ public:
     juce::String selectedSong;
     /** Song dragging and file drops. */
     SongDrag drag { *this };
+    /** A click changed the selection: the song is cued on release, unless the click became a
+        drag or a menu. */
     bool cuePending = false;
     /** The column layout as first built, and its saving after a burst of changes. */
     juce::String defaultColumns;
