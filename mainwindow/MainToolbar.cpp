@@ -784,7 +784,7 @@ void MainComponent::retroSaveDone (const juce::String& error, const juce::File& 
     }
     showRecorder (true);
     if (auto* content = recorderContent())
-        content->addRecording (file);
+        content->recorder.addRecording (file);
 }
 
 void MainComponent::retroBox (bool warning, const juce::String& title, const juce::String& text)

@@ -60,17 +60,17 @@ void applyVideoEntry (RecorderUi::Content& content, const juce::var& video)
     // The player options (and with them this preference) are saved with the media library.
     content.media.library.videoPinned = pinned;
     const bool shown = video.getProperty ("shown", false);
-    if (shown && content.videoWindow == nullptr)
-        content.showVideo (true);
-    if (shown && content.videoWindow != nullptr)
+    if (shown && content.video.videoWindow == nullptr)
+        content.video.showVideo (true);
+    if (shown && content.video.videoWindow != nullptr)
     {
-        if (content.videoWindow->pinned != pinned)
-            content.setVideoPinned (pinned, false);
+        if (content.video.videoWindow->pinned != pinned)
+            content.video.setVideoPinned (pinned, false);
         if (const auto bounds = boundsUnder (video, "bounds"); ! pinned && hasSize (bounds))
-            content.videoWindow->setBounds (WindowSets::keepOnDisplay (bounds));
+            content.video.videoWindow->setBounds (WindowSets::keepOnDisplay (bounds));
     }
-    if (! shown && content.videoWindow != nullptr)
-        content.showVideo (false);
+    if (! shown && content.video.videoWindow != nullptr)
+        content.video.showVideo (false);
 }
 
 /** The sidebar's folds of a set: the compact player and its song list through their fold
@@ -116,7 +116,7 @@ void MainComponent::setPlayerPinned (bool pinned)
             ensureMediaChannel();
         showRecorder (false);
     }
-    else if (recorderWindow != nullptr && ! recorderWindow->isVisible() && ! recorderContent()->isRecordingTakes())
+    else if (recorderWindow != nullptr && ! recorderWindow->isVisible() && ! recorderContent()->recorder.isRecordingTakes())
     {
         // A hidden Media window is built afresh next time, unless it is recording takes.
         recorderWindow.reset();
@@ -202,7 +202,7 @@ juce::var MainComponent::captureWindowSet()
     if (auto* content = recorderContent())
     {
         auto* video = new juce::DynamicObject();
-        const auto* window = content->videoWindow.get();
+        const auto* window = content->video.videoWindow.get();
         video->setProperty ("shown", window != nullptr);
         video->setProperty ("pinned", window != nullptr ? window->pinned : content->media.library.videoPinned);
         if (window != nullptr && ! window->pinned)
@@ -427,7 +427,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     }
     else if (playerPinned)
     {
-        if (auto* content = recorderContent(); content != nullptr && content->isRecordingTakes())
+        if (auto* content = recorderContent(); content != nullptr && content->recorder.isRecordingTakes())
             showRecorder (true);
         setPlayerPinned (false);
     }

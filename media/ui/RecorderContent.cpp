@@ -9,8 +9,10 @@
 #include "media/lyrics/KaraokeJobs.h"
 #include "media/player/WaveCache.h"
 #include "media/ui/AddSongsDialog.h"
+#include "media/ui/LibraryMenus.h"
 #include "platform/A11y.h"
 #include "platform/PlatformPaths.h"
+#include "platform/TextFiles.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
@@ -147,13 +149,13 @@ Content::Content (Host h) : host (std::move (h))
     { stopPressed(); };
     recKey.onClick = [this]
     {
-        if (isRecordingTakes())
+        if (recorder.isRecordingTakes())
             finishTakes();
         else
             startTakes();
     };
     recKey.setRightClick ([this]
-                          { showRetroMenu(); });
+                          { recorder.showRetroMenu(); });
     playKey.onClick = [this]
     { playOrPause(); };
     playKey.setRightClick ([this]
@@ -181,7 +183,7 @@ Content::Content (Host h) : host (std::move (h))
         onTopKey.setToggleState (media.library.onTop, juce::dontSendNotification);
         if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
             WindowFront::applyOnTopChoice (*window, media.library.onTop);
-        applyVideoOnTop();
+        video.applyVideoOnTop();
     };
 
     pinKey.setTooltip (tr ("Pin: a compact Player in the right sidebar of the mixer (tab PLAYER)."));
@@ -198,11 +200,11 @@ Content::Content (Host h) : host (std::move (h))
     videoKey.setTooltip (tr ("Video: shows or hides the picture of the video song that is loaded (MP4, MOV, M4V)."));
     videoKey.setTitle (tr ("Show video"));
     videoKey.onClick = [this]
-    { showVideo (videoKey.getToggleState()); };
+    { video.showVideo (videoKey.getToggleState()); };
     lyricsKey.setTooltip (tr ("Lyrics: a black window with the lyrics of the song that is loaded, lit as they are sung (songs in the Karaoke playlist get their lyrics made)."));
     lyricsKey.setTitle (tr ("Show lyrics"));
     lyricsKey.onClick = [this]
-    { compactShowLyrics (lyricsKey.getToggleState()); };
+    { lyrics.compactShowLyrics (lyricsKey.getToggleState()); };
     addAndMakeVisible (lyricsKey);
     addAndMakeVisible (videoKey);
 
@@ -258,7 +260,7 @@ Content::Content (Host h) : host (std::move (h))
     table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     table.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
     table.addMouseListener (this, true);
-    table.addKeyListener (&songKeys);
+    table.addKeyListener (&songActions.songKeys);
     addAndMakeVisible (table);
 
     sideList.setModel (sideModel.get());
@@ -456,10 +458,10 @@ Content::~Content()
     // A running take is finished here, so its files are complete; it is listed, not cued.
     closing = true;
     finishTakes();
-    takes.reset();
-    destroyVideoWindow();
-    lyricsEditorWindow.reset();
-    lyricsWindow.reset();
+    recorder.takes.reset();
+    video.destroyVideoWindow();
+    lyrics.lyricsEditorWindow.reset();
+    lyrics.lyricsWindow.reset();
     songImport.flags->cancel.store (true);
     songImport.flags->closing.store (true);
     table.getHeader().removeListener (&columnWatch);
@@ -471,7 +473,7 @@ Content::~Content()
     tableScroller.attach (nullptr);
     sideScroller.attach (nullptr);
     table.removeMouseListener (this);
-    table.removeKeyListener (&songKeys);
+    table.removeKeyListener (&songActions.songKeys);
     table.setModel (nullptr);
     sideList.setModel (nullptr);
 }
@@ -636,8 +638,8 @@ void Content::timerCallback()
     auto* engine = host.mediaInput;
     const bool loaded = isCurrentSongLoaded();
 
-    followVideo();
-    updateVideoToggle();
+    video.followVideo();
+    video.updateVideoToggle();
     player.settlePendingPlay();
     if (const auto shown = statusLine.textAt (juce::Time::getMillisecondCounterHiRes()); shown != statusLabel.getText())
         statusLabel.setText (shown, juce::dontSendNotification);
@@ -656,9 +658,9 @@ void Content::timerCallback()
     }
     else
         state.timeText = formatMinSec (0.0);
-    if (isRecordingTakes())
-        state = recordingLcdState (takes->seconds(), host.maxRecordSeconds != nullptr ? host.maxRecordSeconds() : 0.0);
-    state.recText = tr ("REC: ") + sourceBox.getText() + "   " + takeFormatLabel();
+    if (recorder.isRecordingTakes())
+        state = recordingLcdState (recorder.takes->seconds(), host.maxRecordSeconds != nullptr ? host.maxRecordSeconds() : 0.0);
+    state.recText = tr ("REC: ") + sourceBox.getText() + "   " + recorder.takeFormatLabel();
     lcd.show (state);
 
     if (engine != nullptr)
@@ -677,10 +679,10 @@ void Content::timerCallback()
         }
     }
 
-    updateRetroKey();
-    if (isRecordingTakes())
+    recorder.updateRetroKey();
+    if (recorder.isRecordingTakes())
     {
-        pumpTakes();
+        recorder.pumpTakes();
         recKey.repaint();
         return;
     }
@@ -784,7 +786,7 @@ void Content::playOrPause()
 void Content::stopPressed()
 {
     auto* engine = host.mediaInput;
-    if (isRecordingTakes() && ! playerPlaying())
+    if (recorder.isRecordingTakes() && ! playerPlaying())
     {
         finishTakes();
         return;
@@ -797,6 +799,21 @@ void Content::stopPressed()
             player.seekToSeconds (0.0);
     }
     player.wasPlaying = false;
+}
+
+void Content::startTakes()
+{
+    auto& takes = recorder.takes;
+    if (takes == nullptr)
+        takes = std::make_unique<Recording::TakeRecorder> (recorder.takeEnv(), static_cast<Recording::TakeRecorder::Listener&> (recorder));
+    takes->start();
+    repaint();
+}
+
+void Content::finishTakes()
+{
+    if (recorder.takes != nullptr)
+        recorder.takes->finish();
 }
 
 void Content::setLoop (bool on)
@@ -1218,6 +1235,95 @@ void Content::chooseFile (const PlayerLib::FileRequest& request, std::function<v
                                   onChosen (fc.getResult()); });
 }
 
+void Content::seekBy (double seconds)
+{
+    if (! isCurrentSongLoaded())
+        return;
+    const auto [frames, rate] = loadedLength();
+    if (frames <= 0 || rate <= 0.0)
+        return;
+    const double t = (double) host.mediaInput->mediaPosition.load() / rate + seconds;
+    seekToFrame ((int64_t) juce::jlimit (0.0, (double) (frames - 1), t * rate));
+}
+
+void Content::resetWindow()
+{
+    {
+        const juce::ScopedValueSetter<bool> restoring (columnsRestoring, true);
+        auto& header = table.getHeader();
+        header.restoreFromString (defaultColumns);
+        media.sortColumn = 1;
+        media.sortForwards = true;
+        header.setSortColumnId (1, true);
+    }
+    media.library.columns = {};
+    columnsDirty = false;
+    media.save();
+    if (waveform.peakCount() > 0)
+    {
+        waveform.viewStart = 0.0;
+        waveform.viewLength = waveform.peakCount();
+        waveform.cacheDirty = true;
+        waveform.repaint();
+    }
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
+    {
+        const auto centre = window->getBounds().getCentre();
+        window->setBounds (centre.x - 410, centre.y - 280, 820, 560);
+    }
+    media.refreshSongList ({});
+    setStatus (tr ("Window reset: size, columns and their order."));
+}
+
+//==================================================================================================
+void Content::askName (const juce::String& title, const juce::String& message, const juce::String& text,
+                       std::function<void (const juce::String&)> onOk)
+{
+    showPlaylistNameDialog (title, message, text, this, [safe = juce::Component::SafePointer<Content> (this), onOk = std::move (onOk)] (const juce::String& typed)
+                            {
+                                if (safe != nullptr && onOk != nullptr)
+                                    onOk (typed); });
+}
+
+void Content::writePlaylistFile (const juce::File& chosen, const std::vector<PlayerLib::PlaylistEntry>& entries)
+{
+    const auto file = PlayerLib::playlistExportTarget (chosen);
+    if (platform::writeTextFile (file, PlayerLib::playlistFileText (entries)))
+        setStatus (tr ("Playlist exported: ") + file.getFileName());
+    else
+        setStatus (tr ("The playlist could not be saved."));
+}
+
+void Content::readListFile (const juce::File& file, bool musicLibrary)
+{
+    if (listReader == nullptr)
+        listReader = std::make_unique<PlayerLib::JobThread> ("Zantu Mix playlist reader");
+    listReader->add ([safe = juce::Component::SafePointer<Content> (this), file, musicLibrary] (const std::function<bool()>& stopping)
+                     {
+                         auto playlists = musicLibrary ? PlayerLib::readMusicLibraryXml (file)
+                                                       : std::vector<PlayerLib::CollectedPlaylist> { PlayerLib::readPlaylistFile (file) };
+                         if (stopping())
+                             return;
+                         juce::MessageManager::callAsync ([safe, playlists = std::move (playlists)]
+                                                          {
+                                                              if (safe != nullptr)
+                                                                  safe->importCollected (playlists); }); });
+}
+
+void Content::importCollected (const std::vector<PlayerLib::CollectedPlaylist>& found)
+{
+    std::vector<PlayerLib::CollectedPlaylist> playlists;
+    for (const auto& p : found)
+        if (! p.files.isEmpty())
+            playlists.push_back (p);
+    if (playlists.empty())
+    {
+        setStatus (tr ("No playlist with songs that exist on this computer was found in that file."));
+        return;
+    }
+    songImport.askImport (PlayerLib::importTasksForPlaylists (media.library, playlists));
+}
+//==================================================================================================
 void Content::saveLibraryNow()
 {
     media.save();

@@ -6,13 +6,23 @@
 // the top keys, the transport band (keys, display, meter, volume), the
 // waveform, the side list, the search box and song table, and the status
 // line. It answers the hosts of the library, the player and the import, and
-// reaches the mixer only through its RecorderUi::Host record.
+// reaches the mixer only through its RecorderUi::Host record. Its sections
+// hold the rest: the takes and Retrospective Record (TakesSection), the song
+// menu and its actions (SongActions), song drags and the drop target
+// (SongDrag), the video window (VideoSection) and the Lyrics and lyrics
+// editor windows (LyricsSection). The controls they work on stay children of
+// the content, so its layout, painting and focus order are its own.
+//
+// RecorderContent.cpp holds the construction, the layout, the timer, the
+// transport, the status line, the volume and Auto Gain, the host answers, the
+// choosers and the playlist files; SongTable.cpp the song table, the side
+// list, the mouse and file drop callbacks and the column layout.
 //
 // The 20 Hz timer is the window's pulse: it keeps keys and displays in step
 // with the engine, saves library changes reported by background jobs 10
 // ticks after the last one, starts a song at a pending position and goes on
 // to the next song (or loops) at a song's end, and runs the video window's
-// follow step (RecorderVideo.cpp). Every asynchronous answer
+// follow step (VideoSection). Every asynchronous answer
 // (menus, choosers, posted steps) holds a SafePointer and does nothing once
 // the window has gone. Message thread only.
 
@@ -21,21 +31,20 @@
 #include "media/library/MediaLibrary.h"
 #include "media/player/Player.h"
 #include "media/player/WaveMaker.h"
-#include "media/recording/TakeConversion.h"
-#include "media/recording/TakeRecorder.h"
 #include "media/ui/FolderFieldTyping.h"
-#include "media/ui/LyricsEditorWindow.h"
-#include "media/ui/LyricsWindow.h"
+#include "media/ui/LyricsSection.h"
 #include "media/ui/ProKey.h"
 #include "media/ui/RecorderHost.h"
 #include "media/ui/SmoothScroller.h"
+#include "media/ui/SongActions.h"
+#include "media/ui/SongDrag.h"
 #include "media/ui/StatusLine.h"
 #include "media/ui/StereoMeter.h"
+#include "media/ui/TakesSection.h"
 #include "media/ui/TransportLcd.h"
-#include "media/ui/VideoWindow.h"
+#include "media/ui/VideoSection.h"
 #include "media/ui/VolumeKnob.h"
 #include "media/ui/ZoomWave.h"
-#include "platform/FileReveal.h"
 #include "ui/controls/PopOutWindow.h"
 #include "ui/look/text/Translation.h"
 
@@ -71,8 +80,7 @@ class Content : public juce::Component,
                 public juce::FileDragAndDropTarget,
                 private PlayerLib::LibraryHost,
                 private PlayerLib::PlayerHost,
-                private PlayerLib::ImportHost,
-                public Recording::TakeRecorder::Listener
+                private PlayerLib::ImportHost
 {
 public:
     static constexpr int defaultWidth = 1000, defaultHeight = 640;
@@ -112,12 +120,8 @@ public:
     // ---- songs: cueing, dragging, dropping ---------------------------------------------------
     /** Prepares the first selected song (loads it when nothing plays, else shows its waveform). */
     void cueSelectedSong();
-    /** Moves files to just before row dropRow of the shown list (the row count: the end). */
-    void moveSelection (const juce::StringArray& files, int dropRow);
     /** An existing file, not a folder, not hidden, with an importable extension. */
     static bool isMediaFile (const juce::File& file);
-    /** Sets dropSideRow and newPlaylistHover for a file drag at (x, y), window coordinates. */
-    void updateDropTarget (int x, int y);
     /** Adds files to the playlist named exactly name, as one undo step; reports the count. */
     void addToPlaylist (const juce::String& name, const juce::StringArray& files);
 
@@ -125,30 +129,6 @@ public:
     void readListFile (const juce::File& file, bool musicLibrary) override;
     /** Writes the export, making the name end in ".m3u8" unless it ends in ".m3u". */
     void writePlaylistFile (const juce::File& file, const std::vector<PlayerLib::PlaylistEntry>& entries) override;
-
-    // ---- the song menu and its actions -------------------------------------------------------
-    /** Opens the song menu for the selected rows at the first of them (Shift+F10 in the table);
-        false when no row is selected. */
-    bool showSongMenuForSelection();
-    /** The song menu for the selected files; clicked is the right-clicked file. */
-    juce::PopupMenu songMenu (const juce::String& clicked, const juce::StringArray& files) const;
-    /** Runs song menu item id for the captured clicked file and files. */
-    void handleSongMenu (int id, const juce::String& clicked, const juce::StringArray& files);
-    void askRename (const juce::String& file);
-    /** What the rename dialog does with the typed name. False when nothing was renamed. */
-    bool renameSong (const juce::String& file, const juce::String& typed);
-    void trashMany (const juce::StringArray& files);
-    /** What the Trash dialog does on "Move to Trash". */
-    void trashFiles (const juce::StringArray& files);
-    void askInfo (const juce::String& file);
-    /** What the info dialog does on OK: title, artist, album, genre. */
-    void applyInfo (const juce::String& file, const juce::StringArray& fields);
-    void removeFromPlaylist (const juce::StringArray& files);
-    void removeFromLibrary (const juce::StringArray& files);
-    /** Drops file as the cued song when it is not the loaded one. */
-    void forgetCuedSong (const juce::String& file);
-    /** True when file lies directly in the Player folder. */
-    bool inPlayerFolder (const juce::String& file);
 
     // ---- window keys -------------------------------------------------------------------------
     /** Seeks the loaded song by seconds (clamped to its frames). */
@@ -200,57 +180,13 @@ public:
     /** The player position in seconds; 0 without a length. */
     double positionSeconds() const;
 
-    // ---- takes and Retrospective Record (RecorderTakes.cpp) ---------------------------------------
+    // ---- takes and Retrospective Record -----------------------------------------------------
     /** REC: starts a take of the armed channels (or of the retrospective ring's source). */
     void startTakes();
     /** Ends a running take: files closed, the take listed and cued, converted when chosen. */
     void finishTakes();
-    /** Drains a running take into its files; the timer calls it on every tick. */
-    void pumpTakes();
-    bool isRecordingTakes() const { return takes != nullptr && takes->recording(); }
-    /** The library's take format. */
-    Recording::TakeFormat takeFormat() const;
-    juce::String takeFormatLabel() const { return Recording::takeFormatLabel (takeFormat()); }
-    /** Converts finished takes into the chosen format on a thread of its own. */
-    void convertTakes (const std::vector<juce::File>& files);
-    /** The REC key's menu: Retrospective Record, Save the Last 5 Minutes, Save Takes As, learn. */
-    juce::PopupMenu retroMenu() const;
-    void showRetroMenu();
-    /** Runs a REC menu result; on is the Retrospective Record state when the menu opened. */
-    void handleRetroMenu (int result, bool on);
-    /** Shows the Retrospective Record state on the REC key. */
-    void updateRetroKey();
-    /** A finished recording: listed and selected, and cued when nothing plays. */
-    void addRecording (const juce::File& file);
-    /** Converter, prober and trash of take conversions; tests give their own. */
-    Recording::ConversionTools conversionTools = Recording::ConversionTools::standard();
-    /** The take recorder; null without a retrospective recorder in the host. */
-    std::unique_ptr<Recording::TakeRecorder> takes;
-    /** Free bytes of the take's volume (0 unknown); empty: the volume's own. A seam for tests. */
-    std::function<int64_t (const juce::File&)> takeFreeBytes;
-    /** The date and time a take is named after; empty: the clock's. A seam for tests. */
-    std::function<juce::Time()> takeNow;
-    /** Shows a message box next to the mouse; a seam for tests. */
-    std::function<void (bool warning, const juce::String& title, const juce::String& text)> showBox;
-
-    // ---- the video window (RecorderVideo.cpp) ------------------------------------------------
-    /** Opens the video window for the loaded song (MP4, MOV or M4V only) or closes it. */
-    void showVideo (bool show);
-    /** Pins the video into the sidebar or back into its window; with save it stores the
-        choice with the player options and says so in the status line. */
-    void setVideoPinned (bool pin, bool save);
-    /** The follow step, on every tick: opens the window for a video song, closes it for
-        anything else, mirrors the player on it and keeps the picture on the player's clock. */
-    void followVideo();
-
-    // ---- the Lyrics window and the lyrics editor (RecorderLyrics.cpp) -------------------------
-    /** Opens the Lyrics window (true) or closes it (false); the LYRICS toggles call it with their state. */
-    void compactShowLyrics (bool show);
-    /** Opens the lyrics editor for the loaded song's lyric file, or brings the open one to the front. */
-    void showLyricsEditor();
-    /** The loaded song as the lyric views read it; forEditor gives it the title without the
-        loaded test and a seek. */
-    Karaoke::Feed lyricsFeed (bool forEditor);
+    /** The takes and Retrospective Record: the take recorder, its menu and its messages. */
+    TakesSection recorder { *this };
 
     // ---- members -----------------------------------------------------------------------------
     Host host;
@@ -287,7 +223,6 @@ public:
 
     /** Set while the window is being destroyed: a take it finishes is not cued. */
     bool closing = false;
-    juce::uint32 lastWaveRefreshMs = 0;
     bool libraryDirty = false;
     int libraryTicks = 0;
     /** The stream whose settled length was last given to the library. */
@@ -304,20 +239,18 @@ public:
     /** The song selected and cued in the list, whose waveform the window shows. */
     juce::String selectedSong;
     /** Song dragging and file drops. */
-    juce::StringArray dragFiles;
-    bool songDrag = false, dragMoved = false, newPlaylistHover = false, fileDragOver = false, cuePending = false;
-    int dragRow = -1, dropRow = -1, dropSideRow = -1;
+    SongDrag drag { *this };
+    /** A click changed the selection: the song is cued on release, unless the click became a
+        drag or a menu. */
+    bool cuePending = false;
     /** The column layout as first built, and its saving after a burst of changes. */
     juce::String defaultColumns;
     bool columnsDirty = false, columnsRestoring = false;
     int columnTicks = 0;
     static constexpr int columnSaveTicks = 20;
 
-    /** Moves a file to the trash; a seam for tests. */
-    std::function<bool (const juce::File&)> trashFile;
-    /** Starts the file manager; a seam for tests. */
-    /** What reveals a song's folder (tests put their own in); empty: xdg-open, watched. */
-    platform::ProcessLauncher revealLauncher;
+    /** The song menu and its actions. */
+    SongActions songActions { *this };
 
     /** Saves the column layout when the user changes it. */
     class ColumnWatch : public juce::TableHeaderComponent::Listener
@@ -334,26 +267,12 @@ public:
     };
     ColumnWatch columnWatch { *this };
 
-    /** Shift+F10 in the song table opens the song menu, so every song action has a key path. */
-    class SongKeys : public juce::KeyListener
-    {
-    public:
-        explicit SongKeys (Content& c) : content (c) {}
-        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
-
-    private:
-        Content& content;
-    };
-    SongKeys songKeys { *this };
     SmoothList::Scroller tableScroller, sideScroller;
 
-    /** The video window, null while none is open. */
-    std::unique_ptr<VideoWindow> videoWindow;
-    /** The song whose video the user closed; the follow step does not reopen it. */
-    juce::String closedVideoFile;
-    /** The Lyrics window and the lyrics editor window, null while closed. */
-    std::unique_ptr<Karaoke::LyricsWindow> lyricsWindow;
-    std::unique_ptr<Karaoke::LyricsEditorWindow> lyricsEditorWindow;
+    /** The video window (VideoSection.cpp). */
+    VideoSection video { *this };
+    /** The Lyrics window and the lyrics editor window (LyricsSection.cpp). */
+    LyricsSection lyrics { *this };
 
     /** The five glass panels resized computes and paint draws. */
     juce::Rectangle<int> transportPanel, wavePanel, sidePanel, tablePanel, statusPanel;
@@ -364,19 +283,20 @@ public:
     std::pair<int64_t, double> loadedLength() const;
 
 private:
+    // The sections are parts of this window: they reach its host answers and private steps.
+    friend class TakesSection;
+    friend class VideoSection;
+    friend class LyricsSection;
+    friend class SongActions;
+    friend class SongDrag;
+
     // LibraryHost, PlayerHost, ImportHost
     juce::File playerFolder() override;
     void syncKaraoke() override;
     void enqueueWaveform (const juce::File& file) override;
     void startTagReading() override;
     void startStream (const juce::String& path, bool play) override;
-    bool takesRecording() override { return takes != nullptr && takes->recording(); }
-    // TakeRecorder::Listener
-    void takeStatus (const juce::String& text, bool announce) override;
-    void takeBox (bool warning, const juce::String& title, const juce::String& text) override;
-    void takeRunning (bool on) override;
-    void takeWave (bool reset) override;
-    void takeFinished (const juce::File& first, const std::vector<juce::File>& files) override;
+    bool takesRecording() override { return recorder.isRecordingTakes(); }
     void songListChanged() override;
     void sideListChanged() override;
     void selectSongRow (int row) override;
@@ -402,21 +322,6 @@ private:
     void saveLibraryNow();
     void timerEndOfSong();
     void rememberState();
-    /** Takes a pinned video out of the sidebar, then destroys the window. */
-    void destroyVideoWindow();
-    void createVideoWindow();
-    /** The Video window is always on top when its ON TOP says so, and while the Media window is:
-        an always-on-top Media window would cover the window opened from it. */
-    void applyVideoOnTop();
-    void updateVideoToggle();
-    double songLengthSeconds() const;
-    /** Empties the media input and shows the empty waveform (the loaded song went away). */
-    void unloadSong();
-    /** Deselects all and selects the rows of files, each scrolled into view. */
-    void restoreSelection (const juce::StringArray& files);
-    /** The row of the table under a point in table coordinates, or -1 (the header, outside). */
-    int tableRowAt (juce::Point<int> p) const;
-    void finishSongDrag();
     /** Collected playlists of a read file go to the import, or a status says none was found. */
     void importCollected (const std::vector<PlayerLib::CollectedPlaylist>& playlists);
 
@@ -431,7 +336,5 @@ private:
     /** The waveform maker's work lists as the cells last read them, and when (ms counter, 0 never). */
     juce::StringArray waveWork;
     juce::uint32 waveWorkTaken = 0;
-    /** Shows the song menu with its captured context; anchor null: at the mouse. */
-    void openSongMenu (const juce::String& clicked, const juce::StringArray& files, juce::Component* anchor);
 };
 } // namespace RecorderUi

@@ -1,17 +1,15 @@
 // The Media window's song menu and song actions (play, rename, info, copy and
-// paste, playlists, removal, reveal, trash, undo), the seek and reset keys and
-// the playlist files of the playlist menu. Every dialog, chooser and menu
-// answer holds a SafePointer and does nothing once the window has gone; the
-// library XML is read on a job thread and its result comes back the same way.
-// Message thread.
+// paste, playlists, removal, reveal, trash, undo). Every dialog and menu
+// answer holds a SafePointer to the content and does nothing once the window
+// has gone. Message thread.
+
+#include "media/ui/SongActions.h"
+#include "media/ui/RecorderContent.h"
 
 #include "engine/core/AudioEngine.h"
 #include "media/lyrics/Engine.h"
 #include "media/player/RetroPlayer.h"
 #include "media/player/WaveCache.h"
-#include "media/ui/LibraryMenus.h"
-#include "media/ui/RecorderContent.h"
-#include "platform/TextFiles.h"
 #include "platform/Trash.h"
 #include "ui/controls/WindowHost.h"
 #include "ui/look/DialogUtil.h"
@@ -62,26 +60,26 @@ void showDialog (std::unique_ptr<juce::AlertWindow> owned, std::function<void (i
 } // namespace
 
 //==================================================================================================
-bool Content::inPlayerFolder (const juce::String& file)
+bool SongActions::inPlayerFolder (const juce::String& file)
 {
-    return juce::File::isAbsolutePath (file) && juce::File (file).getParentDirectory() == playerFolder();
+    return juce::File::isAbsolutePath (file) && juce::File (file).getParentDirectory() == content.playerFolder();
 }
 
-juce::PopupMenu Content::songMenu (const juce::String& clicked, const juce::StringArray& files) const
+juce::PopupMenu SongActions::songMenu (const juce::String& clicked, const juce::StringArray& files) const
 {
-    auto& self = const_cast<Content&> (*this);
+    auto& self = const_cast<SongActions&> (*this);
     const int n = files.size();
-    const bool playlistShown = media.view == PlayerLib::playlistView && media.library.findPlaylist (media.viewKey) != nullptr;
+    const bool playlistShown = content.media.view == PlayerLib::playlistView && content.media.library.findPlaylist (content.media.viewKey) != nullptr;
     juce::PopupMenu menu;
     menu.addItem (playItem, tr ("Play"), n == 1);
     menu.addItem (infoItem, tr ("Get Info"), n == 1);
     menu.addItem (renameItem, tr ("Rename"), n == 1 && self.inPlayerFolder (clicked));
     juce::PopupMenu add;
     add.addItem (newPlaylistItem, tr ("New Playlist"));
-    if (! media.library.playlists.empty())
+    if (! content.media.library.playlists.empty())
         add.addSeparator();
-    for (int i = 0; i < (int) media.library.playlists.size(); ++i)
-        add.addItem (firstPlaylistItem + i, media.library.playlists[(size_t) i].name);
+    for (int i = 0; i < (int) content.media.library.playlists.size(); ++i)
+        add.addItem (firstPlaylistItem + i, content.media.library.playlists[(size_t) i].name);
     menu.addSubMenu (tr ("Add to Playlist"), add);
     menu.addItem (copyItem, tr ("Copy"));
     menu.addItem (pasteItem, tr ("Paste"), playlistShown && ! PlayerLib::songClipboard().isEmpty());
@@ -93,61 +91,48 @@ juce::PopupMenu Content::songMenu (const juce::String& clicked, const juce::Stri
     menu.addItem (trashItem, n == 1 ? tr ("Move to Trash") : tr ("Move ") + juce::String (n) + tr (" takes to Trash"));
     menu.addItem (selectAllItem, tr ("Select All"));
     menu.addSeparator();
-    menu.addItem (undoItem, tr ("Undo ") + (media.undoStack.empty() ? juce::String() : media.undoStack.back().label), ! media.undoStack.empty());
-    menu.addItem (redoItem, tr ("Redo ") + (media.redoStack.empty() ? juce::String() : media.redoStack.back().label), ! media.redoStack.empty());
+    menu.addItem (undoItem, tr ("Undo ") + (content.media.undoStack.empty() ? juce::String() : content.media.undoStack.back().label), ! content.media.undoStack.empty());
+    menu.addItem (redoItem, tr ("Redo ") + (content.media.redoStack.empty() ? juce::String() : content.media.redoStack.back().label), ! content.media.redoStack.empty());
     return menu;
 }
 
-void Content::cellClicked (int row, int, const juce::MouseEvent& e)
+bool SongActions::showSongMenuForSelection()
 {
-    if (row < 0 || row >= (int) media.rows.size() || ! e.mods.isPopupMenu())
-        return;
-    if (! table.isRowSelected (row))
-    {
-        const juce::ScopedValueSetter<bool> guard (selectionGuard, true);
-        table.selectRow (row);
-    }
-    cuePending = false;
-    openSongMenu (media.rows[(size_t) row].file, selectedFiles(), nullptr);
-}
-
-bool Content::showSongMenuForSelection()
-{
-    const auto files = selectedFiles();
-    const auto selected = table.getSelectedRows();
+    const auto files = content.selectedFiles();
+    const auto selected = content.table.getSelectedRows();
     if (files.isEmpty() || selected.isEmpty())
         return false;
     const int row = selected[0];
-    table.scrollToEnsureRowIsOnscreen (row);
-    openSongMenu (media.rows[(size_t) row].file, files, table.getComponentForRowNumber (row));
+    content.table.scrollToEnsureRowIsOnscreen (row);
+    openSongMenu (content.media.rows[(size_t) row].file, files, content.table.getComponentForRowNumber (row));
     return true;
 }
 
-void Content::openSongMenu (const juce::String& clicked, const juce::StringArray& files, juce::Component* anchor)
+void SongActions::openSongMenu (const juce::String& clicked, const juce::StringArray& files, juce::Component* anchor)
 {
     auto menu = songMenu (clicked, files);
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     auto options = juce::PopupMenu::Options().withStandardItemHeight (30);
     options = anchor != nullptr ? options.withTargetComponent (anchor) : options.withMousePosition();
-    menu.showMenuAsync (options, [safe = juce::Component::SafePointer<Content> (this), clicked, files] (int id)
+    menu.showMenuAsync (options, [safe = juce::Component::SafePointer<Content> (&content), clicked, files] (int id)
                         {
                             if (safe != nullptr)
-                                safe->handleSongMenu (id, clicked, files); });
+                                safe->songActions.handleSongMenu (id, clicked, files); });
 }
 
-bool Content::SongKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool SongActions::SongKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     if (key != juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
         return false;
-    return content.showSongMenuForSelection();
+    return actions.showSongMenuForSelection();
 }
 
-void Content::handleSongMenu (int id, const juce::String& clicked, const juce::StringArray& files)
+void SongActions::handleSongMenu (int id, const juce::String& clicked, const juce::StringArray& files)
 {
     switch (id)
     {
         case playItem:
-            playOrPause();
+            content.playOrPause();
             break;
         case renameItem:
             askRename (clicked);
@@ -155,7 +140,7 @@ void Content::handleSongMenu (int id, const juce::String& clicked, const juce::S
         case revealItem:
             if (juce::File::isAbsolutePath (clicked))
                 platform::revealInFileManager (juce::File (clicked), revealLauncher,
-                                               [safe = juce::Component::SafePointer<Content> (this)] (const juce::File& folder)
+                                               [safe = juce::Component::SafePointer<Content> (&content)] (const juce::File& folder)
                                                {
                                                    if (safe != nullptr)
                                                        safe->setStatus (WindowHost::noFileManagerText (folder));
@@ -166,9 +151,9 @@ void Content::handleSongMenu (int id, const juce::String& clicked, const juce::S
             break;
         case selectAllItem:
         {
-            const juce::ScopedValueSetter<bool> guard (selectionGuard, true);
-            table.selectRangeOfRows (0, (int) media.rows.size() - 1);
-            setStatus (juce::String (table.getNumSelectedRows()) + tr (" song(s) selected"));
+            const juce::ScopedValueSetter<bool> guard (content.selectionGuard, true);
+            content.table.selectRangeOfRows (0, (int) content.media.rows.size() - 1);
+            content.setStatus (juce::String (content.table.getNumSelectedRows()) + tr (" song(s) selected"));
             break;
         }
         case infoItem:
@@ -185,53 +170,53 @@ void Content::handleSongMenu (int id, const juce::String& clicked, const juce::S
             auto& clipboard = PlayerLib::songClipboard();
             clipboard.clear();
             for (const auto& f : files)
-                clipboard.add (media.resolvePath (juce::File (f)));
-            setStatus (juce::String (files.size()) + tr (" song(s) copied."));
+                clipboard.add (content.media.resolvePath (juce::File (f)));
+            content.setStatus (juce::String (files.size()) + tr (" song(s) copied."));
             break;
         }
         case pasteItem:
-            if (media.view == PlayerLib::playlistView)
-                media.pastePlaylistSongs (media.viewKey);
+            if (content.media.view == PlayerLib::playlistView)
+                content.media.pastePlaylistSongs (content.media.viewKey);
             break;
         case undoItem:
-            media.undo();
+            content.media.undo();
             break;
         case redoItem:
-            media.redo();
+            content.media.redo();
             break;
         case newPlaylistItem:
         {
             juce::Array<juce::File> chosen;
             for (const auto& f : files)
                 chosen.add (juce::File (f));
-            media.askPlaylistName ({}, chosen, false);
+            content.media.askPlaylistName ({}, chosen, false);
             break;
         }
         default:
-            if (id >= firstPlaylistItem && id < firstPlaylistItem + (int) media.library.playlists.size())
-                addToPlaylist (media.library.playlists[(size_t) (id - firstPlaylistItem)].name, files);
+            if (id >= firstPlaylistItem && id < firstPlaylistItem + (int) content.media.library.playlists.size())
+                content.addToPlaylist (content.media.library.playlists[(size_t) (id - firstPlaylistItem)].name, files);
             break;
     }
 }
 
 //==================================================================================================
-void Content::askRename (const juce::String& file)
+void SongActions::askRename (const juce::String& file)
 {
     if (! juce::File::isAbsolutePath (file))
         return;
-    auto dialog = std::make_unique<juce::AlertWindow> (tr ("Rename take"), tr ("Take name:"), juce::MessageBoxIconType::NoIcon, this);
+    auto dialog = std::make_unique<juce::AlertWindow> (tr ("Rename take"), tr ("Take name:"), juce::MessageBoxIconType::NoIcon, &content);
     dialog->addTextEditor ("name", juce::File (file).getFileNameWithoutExtension(), tr ("Name:"));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     showDialog (
-        std::move (dialog), [safe = juce::Component::SafePointer<Content> (this), file] (int result, juce::AlertWindow& window)
+        std::move (dialog), [safe = juce::Component::SafePointer<Content> (&content), file] (int result, juce::AlertWindow& window)
         {
                     if (result == 1 && safe != nullptr)
-                        safe->renameSong (file, window.getTextEditorContents ("name")); },
+                        safe->songActions.renameSong (file, window.getTextEditorContents ("name")); },
         "name");
 }
 
-bool Content::renameSong (const juce::String& path, const juce::String& typed)
+bool SongActions::renameSong (const juce::String& path, const juce::String& typed)
 {
     if (! juce::File::isAbsolutePath (path))
         return false;
@@ -243,14 +228,14 @@ bool Content::renameSong (const juce::String& path, const juce::String& typed)
     const auto target = file.getParentDirectory().getChildFile (name + file.getFileExtension());
     if (target.exists() || ! file.moveFileTo (target))
     {
-        setStatus (tr ("Cannot rename: ") + "\"" + name + "\"" + tr (" exists or the file is in use."));
+        content.setStatus (tr ("Cannot rename: ") + "\"" + name + "\"" + tr (" exists or the file is in use."));
         return false;
     }
-    const auto oldKey = media.resolvePath (file), newKey = media.resolvePath (target);
-    auto& library = media.library;
+    const auto oldKey = content.media.resolvePath (file), newKey = content.media.resolvePath (target);
+    auto& library = content.media.library;
     if (auto it = library.songs.find (oldKey); it != library.songs.end())
     {
-        media.clearLibraryUndo();
+        content.media.clearLibraryUndo();
         auto song = it->second;
         library.songs.erase (it);
         if (! song.edited && song.title == oldName)
@@ -263,19 +248,19 @@ bool Content::renameSong (const juce::String& path, const juce::String& typed)
         for (int i = 0; i < playlist.items.size(); ++i)
             if (playlist.items[i] == oldKey)
                 playlist.items.set (i, newKey);
-    if (player.currentSong == path)
-        player.currentSong = target.getFullPathName();
-    if (selectedSong == path)
-        selectedSong = target.getFullPathName();
+    if (content.player.currentSong == path)
+        content.player.currentSong = target.getFullPathName();
+    if (content.selectedSong == path)
+        content.selectedSong = target.getFullPathName();
     // The lyrics follow the song before the karaoke hand-off of the save sees the new key.
     Karaoke::Engine::instance().moveSong (oldKey, newKey);
-    media.save();
-    media.refreshSongList (target.getFullPathName());
+    content.media.save();
+    content.media.refreshSongList (target.getFullPathName());
     return true;
 }
 
 //==================================================================================================
-void Content::trashMany (const juce::StringArray& files)
+void SongActions::trashMany (const juce::StringArray& files)
 {
     if (files.isEmpty())
         return;
@@ -286,16 +271,16 @@ void Content::trashMany (const juce::StringArray& files)
     auto message = tr ("Move ") + subject + tr (" to the Trash?");
     if (outside)
         message += "\n" + tr ("The original file(s) outside the Player folder are moved.");
-    auto dialog = std::make_unique<juce::AlertWindow> (tr ("Move to Trash"), message, juce::MessageBoxIconType::NoIcon, this);
+    auto dialog = std::make_unique<juce::AlertWindow> (tr ("Move to Trash"), message, juce::MessageBoxIconType::NoIcon, &content);
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton (tr ("Move to Trash"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    showDialog (std::move (dialog), [safe = juce::Component::SafePointer<Content> (this), files] (int result, juce::AlertWindow&)
+    showDialog (std::move (dialog), [safe = juce::Component::SafePointer<Content> (&content), files] (int result, juce::AlertWindow&)
                 {
                     if (result == 1 && safe != nullptr)
-                        safe->trashFiles (files); });
+                        safe->songActions.trashFiles (files); });
 }
 
-void Content::trashFiles (const juce::StringArray& files)
+void SongActions::trashFiles (const juce::StringArray& files)
 {
     for (const auto& f : files)
     {
@@ -303,35 +288,35 @@ void Content::trashFiles (const juce::StringArray& files)
             continue;
         const juce::File file (f);
         forgetCuedSong (f);
-        if (isCurrentSongLoaded() && f == player.currentSong)
+        if (content.isCurrentSongLoaded() && f == content.player.currentSong)
             unloadSong();
         PlayerLib::cacheFileFor (f).deleteFile();
         PlayerLib::loudnessFileFor (f).deleteFile();
-        loudnessCache.erase (f);
+        content.loudnessCache.erase (f);
         // A missing song has nothing to trash: it only leaves the library.
         const bool moved = ! file.exists() || (trashFile != nullptr ? trashFile (file) : platform::moveToTrash (file));
         if (moved)
-            media.clearLibraryUndo();
+            content.media.clearLibraryUndo();
         else
-            setStatus (tr ("Cannot move ") + "\"" + file.getFileName() + "\"" + tr (" to the Trash."));
+            content.setStatus (tr ("Cannot move ") + "\"" + file.getFileName() + "\"" + tr (" to the Trash."));
         // The list refresh keeps songs whose file it does not find, so a trashed one leaves here.
-        if (! file.existsAsFile() && media.forgetSong (media.resolvePath (file)))
-            media.save();
+        if (! file.existsAsFile() && content.media.forgetSong (content.media.resolvePath (file)))
+            content.media.save();
     }
-    media.refreshSongList ({});
-    repaint();
+    content.media.refreshSongList ({});
+    content.repaint();
 }
 
 //==================================================================================================
-void Content::askInfo (const juce::String& file)
+void SongActions::askInfo (const juce::String& file)
 {
     if (! juce::File::isAbsolutePath (file))
         return;
-    const auto it = media.library.songs.find (media.resolvePath (juce::File (file)));
-    if (it == media.library.songs.end())
+    const auto it = content.media.library.songs.find (content.media.resolvePath (juce::File (file)));
+    if (it == content.media.library.songs.end())
         return;
     const auto& song = it->second;
-    auto dialog = std::make_unique<juce::AlertWindow> (tr ("Song Info"), juce::File (file).getFileName(), juce::MessageBoxIconType::NoIcon, this);
+    auto dialog = std::make_unique<juce::AlertWindow> (tr ("Song Info"), juce::File (file).getFileName(), juce::MessageBoxIconType::NoIcon, &content);
     dialog->addTextEditor ("title", song.title, tr ("Name:"));
     dialog->addTextEditor ("artist", song.artist, tr ("Artist:"));
     dialog->addTextEditor ("album", song.album, tr ("Album:"));
@@ -339,68 +324,68 @@ void Content::askInfo (const juce::String& file)
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     showDialog (
-        std::move (dialog), [safe = juce::Component::SafePointer<Content> (this), file] (int result, juce::AlertWindow& window)
+        std::move (dialog), [safe = juce::Component::SafePointer<Content> (&content), file] (int result, juce::AlertWindow& window)
         {
                     if (result != 1 || safe == nullptr)
                         return;
                     juce::StringArray fields;
                     for (const auto* name : { "title", "artist", "album", "genre" })
                         fields.add (window.getTextEditorContents (name));
-                    safe->applyInfo (file, fields); },
+                    safe->songActions.applyInfo (file, fields); },
         "title");
 }
 
-void Content::applyInfo (const juce::String& file, const juce::StringArray& fields)
+void SongActions::applyInfo (const juce::String& file, const juce::StringArray& fields)
 {
-    const auto key = media.resolvePath (juce::File (file));
-    if (media.library.songs.count (key) == 0)
+    const auto key = content.media.resolvePath (juce::File (file));
+    if (content.media.library.songs.count (key) == 0)
         return;
-    media.pushLibraryUndo (tr ("Song Info"), 1);
-    auto& song = media.library.songs[key];
+    content.media.pushLibraryUndo (tr ("Song Info"), 1);
+    auto& song = content.media.library.songs[key];
     song.title = fields[0].trim();
     song.artist = fields[1].trim();
     song.album = fields[2].trim();
     song.genre = fields[3].trim();
     song.edited = true;
-    media.save();
-    media.rebuildSidebar();
-    media.refreshSongList (file);
+    content.media.save();
+    content.media.rebuildSidebar();
+    content.media.refreshSongList (file);
 }
 
 //==================================================================================================
-void Content::removeFromPlaylist (const juce::StringArray& files)
+void SongActions::removeFromPlaylist (const juce::StringArray& files)
 {
-    if (media.view != PlayerLib::playlistView || files.isEmpty() || media.library.findPlaylist (media.viewKey) == nullptr)
+    if (content.media.view != PlayerLib::playlistView || files.isEmpty() || content.media.library.findPlaylist (content.media.viewKey) == nullptr)
         return;
-    media.pushLibraryUndo (tr ("Remove from Playlist"), 0);
-    auto* playlist = media.library.findPlaylist (media.viewKey);
+    content.media.pushLibraryUndo (tr ("Remove from Playlist"), 0);
+    auto* playlist = content.media.library.findPlaylist (content.media.viewKey);
     for (const auto& f : files)
     {
-        const auto key = media.resolvePath (juce::File (f));
+        const auto key = content.media.resolvePath (juce::File (f));
         for (int i = playlist->items.size(); --i >= 0;)
             if (playlist->items[i] == key)
                 playlist->items.remove (i);
     }
-    media.save();
-    media.refreshSongList ({});
+    content.media.save();
+    content.media.refreshSongList ({});
 }
 
-void Content::removeFromLibrary (const juce::StringArray& files)
+void SongActions::removeFromLibrary (const juce::StringArray& files)
 {
     if (files.isEmpty())
         return;
-    media.pushLibraryUndo (tr ("Remove from Library"), 0);
-    auto& library = media.library;
+    content.media.pushLibraryUndo (tr ("Remove from Library"), 0);
+    auto& library = content.media.library;
     for (const auto& f : files)
     {
-        const auto key = media.resolvePath (juce::File (f));
+        const auto key = content.media.resolvePath (juce::File (f));
         forgetCuedSong (f);
-        if (f == player.currentSong)
+        if (f == content.player.currentSong)
         {
-            if (isCurrentSongLoaded())
+            if (content.isCurrentSongLoaded())
                 unloadSong();
-            player.currentSong = player.streamSong = selectedSong = {};
-            waveform.showText (tr (emptyWaveText));
+            content.player.currentSong = content.player.streamSong = content.selectedSong = {};
+            content.waveform.showText (tr (emptyWaveText));
         }
         library.songs.erase (key);
         library.order.removeString (key);
@@ -408,27 +393,27 @@ void Content::removeFromLibrary (const juce::StringArray& files)
         for (auto& playlist : library.playlists)
             playlist.items.removeString (key);
     }
-    media.save();
-    media.rebuildSidebar();
-    media.refreshSongList ({});
-    setStatus (juce::String (files.size()) + tr (" song(s) removed from the library (the files are still in the Player folder). Undo brings them back."));
+    content.media.save();
+    content.media.rebuildSidebar();
+    content.media.refreshSongList ({});
+    content.setStatus (juce::String (files.size()) + tr (" song(s) removed from the library (the files are still in the Player folder). Undo brings them back."));
 }
 
-void Content::forgetCuedSong (const juce::String& file)
+void SongActions::forgetCuedSong (const juce::String& file)
 {
-    if (file != selectedSong || file == player.currentSong)
+    if (file != content.selectedSong || file == content.player.currentSong)
         return;
-    selectedSong = {};
-    pendingSeek = -1.0;
-    if (isCurrentSongLoaded())
-        loadWaveform (player.currentSong);
+    content.selectedSong = {};
+    content.pendingSeek = -1.0;
+    if (content.isCurrentSongLoaded())
+        content.loadWaveform (content.player.currentSong);
     else
-        waveform.showText (tr (emptyWaveText));
+        content.waveform.showText (tr (emptyWaveText));
 }
 
-void Content::unloadSong()
+void SongActions::unloadSong()
 {
-    if (auto* engine = host.mediaInput)
+    if (auto* engine = content.host.mediaInput)
     {
         engine->mediaPlaying.exchange (false);
         engine->seekRequest.exchange (-1);
@@ -441,98 +426,9 @@ void Content::unloadSong()
         engine->takeSource.store (nullptr, std::memory_order_release);
         RetroPlayer::keepAlive (std::move (oldTake), std::move (oldStream));
     }
-    player.currentSong = player.streamSong = selectedSong = {};
-    player.wasPlaying = false;
-    waveform.showText (tr (emptyWaveText));
+    content.player.currentSong = content.player.streamSong = content.selectedSong = {};
+    content.player.wasPlaying = false;
+    content.waveform.showText (tr (emptyWaveText));
 }
 
-//==================================================================================================
-void Content::seekBy (double seconds)
-{
-    if (! isCurrentSongLoaded())
-        return;
-    const auto [frames, rate] = loadedLength();
-    if (frames <= 0 || rate <= 0.0)
-        return;
-    const double t = (double) host.mediaInput->mediaPosition.load() / rate + seconds;
-    seekToFrame ((int64_t) juce::jlimit (0.0, (double) (frames - 1), t * rate));
-}
-
-void Content::resetWindow()
-{
-    {
-        const juce::ScopedValueSetter<bool> restoring (columnsRestoring, true);
-        auto& header = table.getHeader();
-        header.restoreFromString (defaultColumns);
-        media.sortColumn = 1;
-        media.sortForwards = true;
-        header.setSortColumnId (1, true);
-    }
-    media.library.columns = {};
-    columnsDirty = false;
-    media.save();
-    if (waveform.peakCount() > 0)
-    {
-        waveform.viewStart = 0.0;
-        waveform.viewLength = waveform.peakCount();
-        waveform.cacheDirty = true;
-        waveform.repaint();
-    }
-    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
-    {
-        const auto centre = window->getBounds().getCentre();
-        window->setBounds (centre.x - 410, centre.y - 280, 820, 560);
-    }
-    media.refreshSongList ({});
-    setStatus (tr ("Window reset: size, columns and their order."));
-}
-
-//==================================================================================================
-void Content::askName (const juce::String& title, const juce::String& message, const juce::String& text,
-                       std::function<void (const juce::String&)> onOk)
-{
-    showPlaylistNameDialog (title, message, text, this, [safe = juce::Component::SafePointer<Content> (this), onOk = std::move (onOk)] (const juce::String& typed)
-                            {
-                                if (safe != nullptr && onOk != nullptr)
-                                    onOk (typed); });
-}
-
-void Content::writePlaylistFile (const juce::File& chosen, const std::vector<PlayerLib::PlaylistEntry>& entries)
-{
-    const auto file = PlayerLib::playlistExportTarget (chosen);
-    if (platform::writeTextFile (file, PlayerLib::playlistFileText (entries)))
-        setStatus (tr ("Playlist exported: ") + file.getFileName());
-    else
-        setStatus (tr ("The playlist could not be saved."));
-}
-
-void Content::readListFile (const juce::File& file, bool musicLibrary)
-{
-    if (listReader == nullptr)
-        listReader = std::make_unique<PlayerLib::JobThread> ("Zantu Mix playlist reader");
-    listReader->add ([safe = juce::Component::SafePointer<Content> (this), file, musicLibrary] (const std::function<bool()>& stopping)
-                     {
-                         auto playlists = musicLibrary ? PlayerLib::readMusicLibraryXml (file)
-                                                       : std::vector<PlayerLib::CollectedPlaylist> { PlayerLib::readPlaylistFile (file) };
-                         if (stopping())
-                             return;
-                         juce::MessageManager::callAsync ([safe, playlists = std::move (playlists)]
-                                                          {
-                                                              if (safe != nullptr)
-                                                                  safe->importCollected (playlists); }); });
-}
-
-void Content::importCollected (const std::vector<PlayerLib::CollectedPlaylist>& found)
-{
-    std::vector<PlayerLib::CollectedPlaylist> playlists;
-    for (const auto& p : found)
-        if (! p.files.isEmpty())
-            playlists.push_back (p);
-    if (playlists.empty())
-    {
-        setStatus (tr ("No playlist with songs that exist on this computer was found in that file."));
-        return;
-    }
-    songImport.askImport (PlayerLib::importTasksForPlaylists (media.library, playlists));
-}
 } // namespace RecorderUi

@@ -1,6 +1,7 @@
 // The song table and the side list of the Media window: cells, sorting,
-// selection and cueing, song drags within the table and onto playlists, files
-// dropped from the desktop and the column layout's saving. Message thread.
+// selection and cueing, the mouse and file drop callbacks (whose drags
+// SongDrag follows), files dropped from the desktop and the column layout's
+// saving. Message thread.
 
 #include "engine/core/AudioEngine.h"
 #include "media/lyrics/Engine.h"
@@ -14,16 +15,9 @@ namespace RecorderUi
 {
 namespace
 {
-constexpr int dragThreshold = 5;
-
 bool isPopupClick (const juce::MouseEvent& e)
 {
     return e.mods.isPopupMenu();
-}
-
-bool isPlaylistRow (const PlayerLib::SideRow& r)
-{
-    return r.view == PlayerLib::playlistView && ! r.header && ! r.newPlaylist && ! r.importFolder;
 }
 
 juce::String lyricsNote (const juce::String& key)
@@ -112,7 +106,7 @@ void Content::SideModel::paintListBoxItem (int row, juce::Graphics& g, int w, in
         g.setColour (chosenRowTint (content.sidePanel, rowArea));
         g.fillRoundedRectangle (box, 4.0f);
     }
-    if (row == content.dropSideRow || (r.newPlaylist && content.newPlaylistHover))
+    if (row == content.drag.dropSideRow || (r.newPlaylist && content.drag.newPlaylistHover))
     {
         g.setColour (juce::Colour (meterGreen).withAlpha ((juce::uint8) 0x38));
         g.fillRoundedRectangle (box, 4.0f);
@@ -198,7 +192,7 @@ void Content::paintRowBackground (juce::Graphics& g, int row, int w, int, bool s
         g.fillAll (chosenRowTint (tablePanel, table.getRowPosition (row, true).translated (table.getX(), table.getY())));
     else if (row % 2 == 1)
         g.fillAll (juce::Colour (0x09FFFFFFu));
-    if (row == dropRow)
+    if (row == drag.dropRow)
     {
         g.setColour (juce::Colour (selection));
         g.fillRect (0, 0, w, 2);
@@ -281,12 +275,25 @@ void Content::sortOrderChanged (int column, bool forwards)
 
 void Content::selectedRowsChanged (int)
 {
-    if (selectionGuard || (songDrag && dragMoved))
+    if (selectionGuard || (drag.songDrag && drag.dragMoved))
         return;
     if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
         cuePending = true;
     else
         cueSelectedSong();
+}
+
+void Content::cellClicked (int row, int, const juce::MouseEvent& e)
+{
+    if (row < 0 || row >= (int) media.rows.size() || ! e.mods.isPopupMenu())
+        return;
+    if (! table.isRowSelected (row))
+    {
+        const juce::ScopedValueSetter<bool> guard (selectionGuard, true);
+        table.selectRow (row);
+    }
+    cuePending = false;
+    songActions.openSongMenu (media.rows[(size_t) row].file, selectedFiles(), nullptr);
 }
 
 void Content::cellDoubleClicked (int row, int, const juce::MouseEvent&)
@@ -312,9 +319,9 @@ void Content::deleteKeyPressed (int row)
     if (row < 0 || row >= (int) media.rows.size())
         return;
     if (media.view == PlayerLib::playlistView)
-        removeFromPlaylist (selectedFiles());
+        songActions.removeFromPlaylist (selectedFiles());
     else
-        removeFromLibrary (selectedFiles());
+        songActions.removeFromLibrary (selectedFiles());
 }
 
 void Content::cueSelectedSong()
@@ -337,165 +344,25 @@ void Content::cueSelectedSong()
 }
 
 //==================================================================================================
-int Content::tableRowAt (juce::Point<int> p) const
-{
-    auto* view = table.getViewport();
-    if (view == nullptr || p.y <= table.getHeaderHeight() || p.x >= table.getWidth())
-        return -1;
-    const int row = (p.y + view->getViewPositionY() - view->getY()) / table.getRowHeight();
-    return row >= 0 && row < (int) media.rows.size() ? row : -1;
-}
-
 void Content::mouseDown (const juce::MouseEvent& e)
 {
-    dragRow = dropRow = -1;
-    songDrag = dragMoved = false;
-    if (isPopupClick (e))
-        cuePending = false;
-    if (e.eventComponent == this || ! table.isParentOf (e.eventComponent) || isPopupClick (e))
-        return;
-    const int row = tableRowAt (e.getEventRelativeTo (&table).getPosition());
-    if (row < 0)
-        return;
-    songDrag = true;
-    dragFiles = selectedFiles();
-    const auto& pressed = media.rows[(size_t) row].file;
-    if (! PlayerLib::containsIgnoreCase (dragFiles, pressed))
-        dragFiles = juce::StringArray (pressed);
-    if (media.sortColumn == 1 && media.sortForwards && PlayerLib::sharedSearchText().isEmpty())
-        dragRow = row;
+    drag.mouseDown (e);
 }
 
 void Content::mouseDrag (const juce::MouseEvent& e)
 {
-    const int distance = e.getDistanceFromDragStart();
-    if (distance > dragThreshold)
-        dragMoved = true;
-    if (! songDrag || distance <= dragThreshold)
-        return;
-    const auto p = e.getEventRelativeTo (this).getPosition();
-    int candidate = -1;
-    if (sideList.getBounds().contains (p))
-    {
-        const int row = sideList.getRowContainingPosition (p.x - sideList.getX(), p.y - sideList.getY());
-        if (row >= 0 && row < (int) media.sideRows.size() && isPlaylistRow (media.sideRows[(size_t) row]))
-            candidate = row;
-    }
-    if (candidate != dropSideRow)
-    {
-        dropSideRow = candidate;
-        sideList.repaint();
-    }
-    if (candidate < 0)
-    {
-        if (dragRow < 0)
-            return;
-        const auto t = e.getEventRelativeTo (&table).getPosition();
-        int target = (int) media.rows.size();
-        if (t.x < table.getWidth())
-            if (const int row = tableRowAt (t); row >= 0)
-                target = row;
-        if (target != dropRow)
-        {
-            dropRow = target;
-            table.repaint();
-        }
-        return;
-    }
-    if (dropRow != -1)
-    {
-        dropRow = -1;
-        table.repaint();
-    }
-    setStatus (tr ("Add the selected song(s) to ") + media.sideRows[(size_t) candidate].key);
+    drag.mouseDrag (e);
 }
 
 void Content::mouseUp (const juce::MouseEvent& e)
 {
-    if (cuePending)
-    {
-        if (dragMoved || isPopupClick (e))
-            cuePending = false;
-        else
-            cueSelectedSong();
-    }
-    const bool moved = songDrag && dragMoved;
-    const bool onPlaylist = songDrag && dropSideRow >= 0 && dropSideRow < (int) media.sideRows.size();
-    const auto files = dragFiles;
-    if (onPlaylist)
-        addToPlaylist (media.sideRows[(size_t) dropSideRow].key, files);
-    else if (dragRow >= 0 && dropRow >= 0 && dragRow != dropRow)
-        moveSelection (files, dropRow);
-    else if (moved)
-        restoreSelection (files);
-    if (moved && onPlaylist)
-        restoreSelection (files);
-    finishSongDrag();
-}
-
-void Content::finishSongDrag()
-{
-    dragRow = dropRow = dropSideRow = -1;
-    songDrag = false;
-    dragFiles.clear();
-    sideList.repaint();
-    table.repaint();
-}
-
-void Content::restoreSelection (const juce::StringArray& files)
-{
-    const juce::ScopedValueSetter<bool> guard (selectionGuard, true);
-    table.deselectAllRows();
-    for (int r = 0; r < (int) media.rows.size(); ++r)
-        if (files.contains (media.rows[(size_t) r].file))
-        {
-            table.selectRow (r, false, false);
-            table.scrollToEnsureRowIsOnscreen (r);
-        }
-}
-
-void Content::moveSelection (const juce::StringArray& files, int to)
-{
-    auto* list = &media.library.order;
-    if (media.view == PlayerLib::playlistView)
-    {
-        auto* playlist = media.library.findPlaylist (media.viewKey);
-        if (playlist == nullptr)
-            return;
-        list = &playlist->items;
-    }
-    juce::StringArray keys;
-    for (const auto& f : files)
-        keys.addIfNotAlreadyThere (media.resolvePath (juce::File (f)));
-    // The first row at or after the drop place that is not moved anchors the insertion.
-    juce::String anchor;
-    for (int r = juce::jmax (0, to); r < (int) media.rows.size() && anchor.isEmpty(); ++r)
-        if (! keys.contains (media.resolvePath (juce::File (media.rows[(size_t) r].file))))
-            anchor = media.resolvePath (juce::File (media.rows[(size_t) r].file));
-    media.pushLibraryUndo (tr ("Move Songs"), 0);
-    juce::StringArray moved;
-    for (int i = list->size(); --i >= 0;)
-        if (keys.contains ((*list)[i]))
-        {
-            moved.insert (0, (*list)[i]);
-            list->remove (i);
-        }
-    int at = anchor.isEmpty() ? list->size() : list->indexOf (anchor);
-    if (at < 0)
-        at = list->size();
-    const int position = at + 1;
-    for (const auto& key : moved)
-        list->insert (at++, key);
-    media.save();
-    media.refreshSongList ({});
-    restoreSelection (files);
-    setStatus (tr ("Moved to position ") + juce::String (position));
+    drag.mouseUp (e);
 }
 
 //==================================================================================================
 void Content::paintOverChildren (juce::Graphics& g)
 {
-    if (! fileDragOver)
+    if (! drag.fileDragOver)
         return;
     g.fillAll (juce::Colour (selection).withAlpha ((juce::uint8) 0x2E));
     g.setColour (juce::Colour (selection));
@@ -517,68 +384,33 @@ bool Content::isInterestedInFileDrag (const juce::StringArray& files)
 
 void Content::fileDragEnter (const juce::StringArray&, int x, int y)
 {
-    fileDragOver = true;
-    updateDropTarget (x, y);
+    drag.fileDragOver = true;
+    drag.updateDropTarget (x, y);
     repaint();
 }
 
 void Content::fileDragMove (const juce::StringArray&, int x, int y)
 {
-    updateDropTarget (x, y);
+    drag.updateDropTarget (x, y);
 }
 
 void Content::fileDragExit (const juce::StringArray&)
 {
-    fileDragOver = false;
-    dropSideRow = -1;
-    newPlaylistHover = false;
+    drag.fileDragOver = false;
+    drag.dropSideRow = -1;
+    drag.newPlaylistHover = false;
     sideList.repaint();
     repaint();
 }
 
-void Content::updateDropTarget (int x, int y)
-{
-    int target = -1;
-    bool newPlaylists = false;
-    if (sideList.getBounds().contains (x, y))
-    {
-        newPlaylists = true;
-        auto* view = sideList.getViewport();
-        const int offset = view != nullptr ? view->getViewPositionY() : 0;
-        const int top = sideList.getY() + (view != nullptr ? view->getY() : 0);
-        const int row = (y + offset - top) / sideList.getRowHeight();
-        if (row >= (int) media.sideRows.size())
-            newPlaylists = true;
-        else if (row < 0 || row >= (int) media.sideRows.size())
-            newPlaylists = false;
-        else
-        {
-            const auto& r = media.sideRows[(size_t) row];
-            if (isPlaylistRow (r))
-            {
-                target = row;
-                newPlaylists = false;
-            }
-            else
-                newPlaylists = r.newPlaylist || r.importFolder || (r.header && r.view == PlayerLib::playlistView);
-        }
-    }
-    if (target != dropSideRow || newPlaylists != newPlaylistHover)
-    {
-        dropSideRow = target;
-        newPlaylistHover = newPlaylists;
-        sideList.repaint();
-    }
-}
-
 void Content::filesDropped (const juce::StringArray& files, int x, int y)
 {
-    fileDragOver = false;
-    updateDropTarget (x, y);
-    const auto playlist = dropSideRow >= 0 ? media.sideRows[(size_t) dropSideRow].key : juce::String();
-    const bool newPlaylists = newPlaylistHover;
-    dropSideRow = -1;
-    newPlaylistHover = false;
+    drag.fileDragOver = false;
+    drag.updateDropTarget (x, y);
+    const auto playlist = drag.dropSideRow >= 0 ? media.sideRows[(size_t) drag.dropSideRow].key : juce::String();
+    const bool newPlaylists = drag.newPlaylistHover;
+    drag.dropSideRow = -1;
+    drag.newPlaylistHover = false;
     sideList.repaint();
     repaint();
     songImport.importFiles (files, playlist, newPlaylists);

@@ -243,13 +243,13 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
         SCOPED_TRACE ("take " + juce::String (take));
         ASSERT_TRUE (clickOn (content.recKey, 1));
         ASSERT_TRUE (testkit::pumpUntil ([&]
-                                         { return content.isRecordingTakes(); },
+                                         { return content.recorder.isRecordingTakes(); },
                                          20000))
             << content.statusLabel.getText();
         testkit::pumpFor (1200);
         ASSERT_TRUE (clickOn (content.recKey, 1));
         ASSERT_TRUE (testkit::pumpUntil ([&]
-                                         { return ! content.isRecordingTakes(); },
+                                         { return ! content.recorder.isRecordingTakes(); },
                                          20000));
         testkit::pumpFor (juce::Random::getSystemRandom().nextInt (800));
         ASSERT_TRUE (clickOn (content.recKey, 3));

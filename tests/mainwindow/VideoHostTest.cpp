@@ -38,15 +38,15 @@ TEST_F (MainFixture, aVideoSongShowsItsMovingPictureWhileTheToneIsHeardAndPinsIn
 
     // The follow step opens the window for the video song; VIDEO closes it and opens it again.
     ASSERT_TRUE (testkit::pumpUntil ([&content]
-                                     { return content.videoWindow != nullptr; },
+                                     { return content.video.videoWindow != nullptr; },
                                      10000));
     content.videoKey.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&content]
-                                     { return content.videoWindow == nullptr; }));
+                                     { return content.video.videoWindow == nullptr; }));
     content.videoKey.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&content]
-                                     { return content.videoWindow != nullptr; }));
-    auto* window = content.videoWindow.get();
+                                     { return content.video.videoWindow != nullptr; }));
+    auto* window = content.video.videoWindow.get();
     EXPECT_TRUE (window->isVisible());
 
     // Moving frames, and the tone on the media input.

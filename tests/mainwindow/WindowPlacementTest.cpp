@@ -258,23 +258,23 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
         return withVideo;
     };
     main->applyWindowSet (video (object ({ { "shown", true }, { "bounds", "50 60 640 360" } })));
-    EXPECT_EQ (media.videoWindow, nullptr) << "no song loaded";
+    EXPECT_EQ (media.video.videoWindow, nullptr) << "no song loaded";
     const auto song = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("song.mp3");
     media.player.startStream (song.getFullPathName(), false);
     main->applyWindowSet (video (object ({ { "shown", true } })));
-    EXPECT_EQ (media.videoWindow, nullptr) << "not a video file";
+    EXPECT_EQ (media.video.videoWindow, nullptr) << "not a video file";
     media.player.startStream (song.withFileExtension ("mov").getFullPathName(), false);
     main->applyWindowSet (video (object ({ { "shown", true }, { "bounds", "50 60 640 360" } })));
-    ASSERT_NE (media.videoWindow, nullptr);
-    EXPECT_TRUE (media.videoWindow->isVisible());
-    EXPECT_EQ (media.videoWindow->getBounds(), bounds ("50 60 640 360"));
+    ASSERT_NE (media.video.videoWindow, nullptr);
+    EXPECT_TRUE (media.video.videoWindow->isVisible());
+    EXPECT_EQ (media.video.videoWindow->getBounds(), bounds ("50 60 640 360"));
     EXPECT_EQ (main->captureWindowSet()["video"]["bounds"].toString(), "50 60 640 360");
     main->applyWindowSet (video (object ({ { "shown", true }, { "pinned", true }, { "bounds", "1 1 100 100" } })));
-    EXPECT_TRUE (media.videoWindow->pinned && media.media.library.videoPinned);
-    EXPECT_FALSE (media.videoWindow->isVisible());
+    EXPECT_TRUE (media.video.videoWindow->pinned && media.media.library.videoPinned);
+    EXPECT_FALSE (media.video.videoWindow->isVisible());
     EXPECT_FALSE (main->captureWindowSet()["video"].hasProperty ("bounds")) << "a pinned video has no window bounds";
     main->applyWindowSet (video (object ({})));
-    EXPECT_EQ (media.videoWindow, nullptr);
+    EXPECT_EQ (media.video.videoWindow, nullptr);
     EXPECT_FALSE (media.media.library.videoPinned);
     // The stream the second song replaced is freed by its timer; let it fire before the test ends.
     EXPECT_TRUE (testkit::pumpUntil ([]

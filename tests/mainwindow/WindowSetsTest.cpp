@@ -324,9 +324,9 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("window-sets-take"); };
     env.freeBytes = [] (const juce::File&)
     { return (int64_t) 0; };
-    content->takes = std::make_unique<Recording::TakeRecorder> (env, *content);
-    content->takes->start();
-    ASSERT_TRUE (content->isRecordingTakes());
+    content->recorder.takes = std::make_unique<Recording::TakeRecorder> (env, content->recorder);
+    content->recorder.takes->start();
+    ASSERT_TRUE (content->recorder.isRecordingTakes());
     main->setPlayerPinned (false);
     EXPECT_NE (main->recorderWindow, nullptr) << "a window recording takes stays";
     EXPECT_EQ (sink.entries.back().text, "Player unpinned");

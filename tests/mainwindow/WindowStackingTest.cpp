@@ -110,11 +110,11 @@ TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStay
     // The video song is loaded: VIDEO opens its window from then on.
     content.cellDoubleClicked (0, 2, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &content, &content, juce::Time(), {}, juce::Time(), 1, false));
     ASSERT_TRUE (testkit::pumpUntil ([&content]
-                                     { return content.videoWindow != nullptr; },
+                                     { return content.video.videoWindow != nullptr; },
                                      20000));
-    content.videoWindow->closeButtonPressed();
+    content.video.videoWindow->closeButtonPressed();
     ASSERT_TRUE (testkit::pumpUntil ([&content]
-                                     { return content.videoWindow == nullptr; },
+                                     { return content.video.videoWindow == nullptr; },
                                      20000));
 
     /** Closes what an opener opened, as its close button or Escape would. */
@@ -166,15 +166,15 @@ TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStay
           {
               content.videoKey.triggerClick();
               if (! testkit::pumpUntil ([&content]
-                                        { return content.videoWindow != nullptr; },
+                                        { return content.video.videoWindow != nullptr; },
                                         20000))
                   return nullptr;
-              return content.videoWindow.get(); },
+              return content.video.videoWindow.get(); },
           [&]
           {
-              content.videoWindow->closeButtonPressed();
+              content.video.videoWindow->closeButtonPressed();
               testkit::pumpUntil ([&content]
-                                  { return content.videoWindow == nullptr; },
+                                  { return content.video.videoWindow == nullptr; },
                                   20000); } },
     };
 
@@ -304,7 +304,7 @@ TEST_F (WindowStacking, theVideoWindowOpensOverTheMediaWindowEveryTime)
     content.cellDoubleClicked (0, 2, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &content, &content, juce::Time(), {}, juce::Time(), 1, false));
     // The follow step opens the window for the video song.
     ASSERT_TRUE (testkit::pumpUntil ([&content]
-                                     { return content.videoWindow != nullptr; },
+                                     { return content.video.videoWindow != nullptr; },
                                      20000));
     // The Media window as it starts, then with its ON TOP lit: a window opened from an
     // always-on-top window is not covered by it.
@@ -320,19 +320,19 @@ TEST_F (WindowStacking, theVideoWindowOpensOverTheMediaWindowEveryTime)
             SCOPED_TRACE (juce::String ("Media window on top: ") + (mediaOnTop ? "yes" : "no") + ", round " + juce::String (round));
             // The user closes the Video window by its close button, has the Media window in
             // front, and presses VIDEO on it.
-            content.videoWindow->closeButtonPressed();
+            content.video.videoWindow->closeButtonPressed();
             ASSERT_TRUE (testkit::pumpUntil ([&content]
-                                             { return content.videoWindow == nullptr && ! content.videoKey.getToggleState(); },
+                                             { return content.video.videoWindow == nullptr && ! content.videoKey.getToggleState(); },
                                              20000));
             ASSERT_TRUE (testkit::pumpUntil ([&]
                                              { return xdesktop::isUp (media, withManager); },
                                              20000));
             ASSERT_TRUE (xdesktop::clickAtCentre (content.videoKey));
             ASSERT_TRUE (testkit::pumpUntil ([&content]
-                                             { return content.videoWindow != nullptr; },
+                                             { return content.video.videoWindow != nullptr; },
                                              20000))
                 << content.statusLabel.getText();
-            auto& video = *content.videoWindow;
+            auto& video = *content.video.videoWindow;
             EXPECT_TRUE (testkit::pumpUntil ([&]
                                              { return video.isShowing() && xdesktop::onTopOf (video, media, withManager); },
                                              20000))

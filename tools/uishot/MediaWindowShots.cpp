@@ -77,10 +77,10 @@ public:
         host.setRetroRecord = [] (bool) {};
         host.saveRetroLast = [] {};
         content = std::make_unique<RecorderUi::Content> (host);
-        content->takeFreeBytes = [] (const juce::File&)
+        content->recorder.takeFreeBytes = [] (const juce::File&)
         { return (int64_t) 100000000000LL; };
         // The take is named after a fixed moment, the same every run.
-        content->takeNow = []
+        content->recorder.takeNow = []
         { return takeMoment(); };
         // The record key's ring blinks by the clock: held at a moment it is lit.
         content->recKey.clockMs = []
@@ -168,12 +168,12 @@ public:
                     ring->writeCount.store (frame + (int64_t) rate);
                 }
             frame += (int64_t) rate;
-            content->pumpTakes();
+            content->recorder.pumpTakes();
         }
         // A second later the drain rewrites the header, so the song list reads the take's 0:42.
         juce::Thread::sleep ((int) Recording::TakeRecorder::flushMs + 100);
-        content->lastWaveRefreshMs = 0;
-        content->pumpTakes();
+        content->recorder.lastWaveRefreshMs = 0;
+        content->recorder.pumpTakes();
     }
 
     /** The library dates a file it finds by when the file was written: the take's file is dated
@@ -305,7 +305,7 @@ std::unique_ptr<juce::Component> songMenuShot()
     juce::StringArray files;
     for (int r = 1; r < 4; ++r)
         files.add (c.media.rows[(size_t) r].file);
-    auto picture = menuPicture (c.songMenu (files[0], files));
+    auto picture = menuPicture (c.songActions.songMenu (files[0], files));
     PlayerLib::songClipboard() = {};
     return picture;
 }
@@ -331,15 +331,15 @@ std::unique_ptr<juce::Component> dropShot()
     auto& c = shot->window();
     for (int r = 0; r < (int) c.media.sideRows.size(); ++r)
         if (c.media.sideRows[(size_t) r].label == "Road Trip")
-            c.dropSideRow = r;
-    c.sideList.scrollToEnsureRowIsOnscreen (c.dropSideRow);
+            c.drag.dropSideRow = r;
+    c.sideList.scrollToEnsureRowIsOnscreen (c.drag.dropSideRow);
     c.table.deselectAllRows();
     c.table.selectRangeOfRows (5, 7);
     // The selected song's waveform is made in the background: drawn once it is there, so a busy
     // machine shows the same wave as a quiet one rather than "Making the waveform...".
     waitForWaveforms (c);
     c.loadWaveform (c.selectedSong);
-    c.songDrag = c.dragMoved = true;
+    c.drag.songDrag = c.drag.dragMoved = true;
     c.setStatus (tr ("Add the selected song(s) to ") + "Road Trip");
     return shot;
 }
@@ -348,7 +348,7 @@ std::unique_ptr<juce::Component> recMenuShot()
 {
     MediaWindowShot shot;
     shot.setSize (1000, 640);
-    return menuPicture (shot.window().retroMenu());
+    return menuPicture (shot.window().recorder.retroMenu());
 }
 
 const uishot::Registration recording ({ "media-window-recording", { 1000, 640 }, Placement::fill, []

@@ -164,14 +164,14 @@ MediaCompact::MediaCompact()
     videoToggle.onClick = [this]
     {
         if (auto* c = content())
-            c->showVideo (videoToggle.getToggleState());
+            c->video.showVideo (videoToggle.getToggleState());
     };
     lyricsToggle.setTooltip (tr ("Lyrics: a black window with the lyrics of the song that is loaded, lit as they are sung (songs in the Karaoke playlist get their lyrics made)."));
     lyricsToggle.setTitle (tr ("Show lyrics"));
     lyricsToggle.onClick = [this]
     {
         if (auto* c = content())
-            c->compactShowLyrics (lyricsToggle.getToggleState());
+            c->lyrics.compactShowLyrics (lyricsToggle.getToggleState());
     };
     for (auto* toggle : { &autoGainToggle, &videoToggle, &lyricsToggle })
         toggle->setClickingTogglesState (true);
@@ -675,8 +675,8 @@ void MediaCompact::refreshLabels()
         transportKeys[7]->setToggleState (c->media.library.loop, juce::dontSendNotification);
     if (transportKeys.size() >= 9)
         transportKeys[8]->setToggleState (c->shuffleKey.getToggleState(), juce::dontSendNotification);
-    videoToggle.setToggleState (c->videoWindow != nullptr, juce::dontSendNotification);
-    lyricsToggle.setToggleState (c->lyricsWindow != nullptr, juce::dontSendNotification);
+    videoToggle.setToggleState (c->video.videoWindow != nullptr, juce::dontSendNotification);
+    lyricsToggle.setToggleState (c->lyrics.lyricsWindow != nullptr, juce::dontSendNotification);
     const bool video = c->isCurrentSongLoaded() && PlayerLib::isVideoName (c->player.currentSong);
     videoToggle.setEnabled (video);
     const float alpha = video ? 1.0f : 0.45f;
@@ -819,7 +819,7 @@ void MediaCompact::tick()
         if (c->waveform.dataVersion != shownWaveStamp)
         {
             shownWaveStamp = c->waveform.dataVersion;
-            if ((CompactPlayer::shownFile (*c).isNotEmpty() || c->isRecordingTakes()) && ! c->waveform.peaks.empty())
+            if ((CompactPlayer::shownFile (*c).isNotEmpty() || c->recorder.isRecordingTakes()) && ! c->waveform.peaks.empty())
                 zoomWave.setPeaks (c->waveform.peaks, c->waveform.sampleRate, c->waveform.totalFrames, c->waveform.samplesPerPeak,
                                    c->waveform.needsRemake);
             else
@@ -877,8 +877,8 @@ void MediaCompact::tick()
                 play->setTitle (playing ? tr ("Pause") : tr ("Play"));
             }
             auto* rec = transportKeys[4];
-            rec->setToggleState (c->isRecordingTakes(), juce::dontSendNotification);
-            if (c->isRecordingTakes())
+            rec->setToggleState (c->recorder.isRecordingTakes(), juce::dontSendNotification);
+            if (c->recorder.isRecordingTakes())
                 rec->repaint();
         }
     }

@@ -67,7 +67,7 @@ std::pair<juce::String, juce::String> MediaCompact::lcdLines() const
     juce::String status, song;
     if (c != nullptr)
     {
-        if (c->isRecordingTakes())
+        if (c->recorder.isRecordingTakes())
             status = tr ("Recording");
         else
             status = juce::File (CompactPlayer::shownFile (*c)).getFileNameWithoutExtension();
@@ -425,7 +425,7 @@ void MediaCompact::mouseUp (const juce::MouseEvent& e)
             const auto files = CompactPlayer::selectedFiles (*c);
             const int target = dropRow < rowCount ? rowSongs[(size_t) dropRow] : (int) c->media.rows.size();
             if (! files.isEmpty())
-                c->moveSelection (files, target);
+                c->drag.moveSelection (files, target);
         }
         if (pressedRow >= 0 && ! draggingRows && c->cuePending)
             c->cueSelectedSong();

@@ -71,10 +71,10 @@ TEST (LyricsContent, theLyricsToggleOpensAWindowThatFollowsThePlayer)
 
     content.lyricsKey.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return content.lyricsWindow != nullptr; }));
+                                     { return content.lyrics.lyricsWindow != nullptr; }));
     EXPECT_EQ (content.statusLabel.getText(), "Lyrics window open");
     EXPECT_TRUE (content.lyricsKey.getToggleState());
-    auto& window = *content.lyricsWindow;
+    auto& window = *content.lyrics.lyricsWindow;
     EXPECT_TRUE (window.isVisible());
     EXPECT_EQ (window.getWidth(), 900);
     EXPECT_EQ (window.getHeight(), 420);
@@ -92,26 +92,26 @@ TEST (LyricsContent, theLyricsToggleOpensAWindowThatFollowsThePlayer)
     EXPECT_EQ (display.timeText, "0:01");
 
     // Asking again keeps the one window; the toggle closes it.
-    auto* first = content.lyricsWindow.get();
-    content.compactShowLyrics (true);
-    EXPECT_EQ (content.lyricsWindow.get(), first);
+    auto* first = content.lyrics.lyricsWindow.get();
+    content.lyrics.compactShowLyrics (true);
+    EXPECT_EQ (content.lyrics.lyricsWindow.get(), first);
     content.lyricsKey.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return content.lyricsWindow == nullptr; }));
+                                     { return content.lyrics.lyricsWindow == nullptr; }));
     EXPECT_EQ (content.statusLabel.getText(), "Lyrics window closed");
     EXPECT_FALSE (content.lyricsKey.getToggleState());
 
     content.setStatus ("-");
-    content.compactShowLyrics (false);
+    content.lyrics.compactShowLyrics (false);
     EXPECT_EQ (content.statusLabel.getText(), "-") << "nothing to close, nothing said";
 
     // Escape closes through the posted step, never inside the window's own handler.
-    content.compactShowLyrics (true);
-    ASSERT_NE (content.lyricsWindow, nullptr);
-    EXPECT_TRUE (content.lyricsWindow->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_NE (content.lyricsWindow, nullptr);
+    content.lyrics.compactShowLyrics (true);
+    ASSERT_NE (content.lyrics.lyricsWindow, nullptr);
+    EXPECT_TRUE (content.lyrics.lyricsWindow->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_NE (content.lyrics.lyricsWindow, nullptr);
     ASSERT_TRUE (testkit::pumpPostedCalls());
-    EXPECT_EQ (content.lyricsWindow, nullptr);
+    EXPECT_EQ (content.lyrics.lyricsWindow, nullptr);
     EXPECT_FALSE (content.lyricsKey.getToggleState());
 }
 
@@ -121,16 +121,16 @@ TEST (LyricsContent, editOpensTheEditorOnTheLoadedSongAndItsSeekStaysInTheSong)
     auto& content = rig.content();
 
     // No song loaded: no lyrics to edit.
-    content.showLyricsEditor();
-    EXPECT_EQ (content.lyricsEditorWindow, nullptr);
+    content.lyrics.showLyricsEditor();
+    EXPECT_EQ (content.lyrics.lyricsEditorWindow, nullptr);
     EXPECT_EQ (content.statusLabel.getText(), "This song has no lyrics yet");
 
     rig.load (rig.song, 6.0);
-    content.compactShowLyrics (true);
-    content.lyricsWindow->body->editButton.triggerClick();
+    content.lyrics.compactShowLyrics (true);
+    content.lyrics.lyricsWindow->body->editButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return content.lyricsEditorWindow != nullptr; }));
-    auto* window = content.lyricsEditorWindow.get();
+                                     { return content.lyrics.lyricsEditorWindow != nullptr; }));
+    auto* window = content.lyrics.lyricsEditorWindow.get();
     auto& editor = *window->editor();
     EXPECT_EQ (editor.lyricFile, rig.lyricFile);
     EXPECT_EQ (editor.songKey, rig.key);
@@ -139,8 +139,8 @@ TEST (LyricsContent, editOpensTheEditorOnTheLoadedSongAndItsSeekStaysInTheSong)
 
     // A second Edit brings the same window forward, even with another song loaded.
     rig.load (rig.songs.folder.getChildFile ("Plain Song.wav"), 0.5);
-    content.showLyricsEditor();
-    EXPECT_EQ (content.lyricsEditorWindow.get(), window);
+    content.lyrics.showLyricsEditor();
+    EXPECT_EQ (content.lyrics.lyricsEditorWindow.get(), window);
     rig.load (rig.song, 6.0);
 
     editor.feed.seek (2.0);
@@ -153,10 +153,10 @@ TEST (LyricsContent, editOpensTheEditorOnTheLoadedSongAndItsSeekStaysInTheSong)
 
     // Closing without edits: gone after the posted step; the Lyrics window stays.
     window->closeButtonPressed();
-    EXPECT_NE (content.lyricsEditorWindow, nullptr);
+    EXPECT_NE (content.lyrics.lyricsEditorWindow, nullptr);
     ASSERT_TRUE (testkit::pumpPostedCalls());
-    EXPECT_EQ (content.lyricsEditorWindow, nullptr);
-    EXPECT_NE (content.lyricsWindow, nullptr);
+    EXPECT_EQ (content.lyrics.lyricsEditorWindow, nullptr);
+    EXPECT_NE (content.lyrics.lyricsWindow, nullptr);
 }
 
 namespace
@@ -189,9 +189,9 @@ TEST (LyricsContent, oneClickOnEditInAnInactiveLyricsWindowOpensTheEditorInFront
     content.setBounds (40, 40, 800, 700);
     content.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     content.setVisible (true);
-    content.compactShowLyrics (true);
-    ASSERT_NE (content.lyricsWindow, nullptr);
-    auto& lyrics = *content.lyricsWindow;
+    content.lyrics.compactShowLyrics (true);
+    ASSERT_NE (content.lyrics.lyricsWindow, nullptr);
+    auto& lyrics = *content.lyrics.lyricsWindow;
     lyrics.setTopLeftPosition (880, 60);
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return xdesktop::isUp (lyrics, withManager) && xdesktop::isUp (content, withManager) && WindowFront::holdsFocus (lyrics); },
@@ -211,10 +211,10 @@ TEST (LyricsContent, oneClickOnEditInAnInactiveLyricsWindowOpensTheEditorInFront
     // opened out of sight, or open one the first failed to, and hide the fault.
     ASSERT_TRUE (xdesktop::clickAtCentre (lyrics.body->editButton));
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return content.lyricsEditorWindow != nullptr; },
+                                     { return content.lyrics.lyricsEditorWindow != nullptr; },
                                      20000))
         << "the first click on Edit opened nothing";
-    auto& editorWindow = *content.lyricsEditorWindow;
+    auto& editorWindow = *content.lyrics.lyricsEditorWindow;
     auto* lines = &editorWindow.editor()->lineList;
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return editorWindow.isShowing() && xdesktop::onTopOf (editorWindow, lyrics, withManager); },
@@ -224,7 +224,7 @@ TEST (LyricsContent, oneClickOnEditInAnInactiveLyricsWindowOpensTheEditorInFront
                                      { return WindowFront::holdsFocus (editorWindow, lines); },
                                      20000))
         << "the editor's lines without the keys";
-    content.lyricsEditorWindow.reset();
-    content.compactShowLyrics (false);
+    content.lyrics.lyricsEditorWindow.reset();
+    content.lyrics.compactShowLyrics (false);
     content.removeFromDesktop();
 }

@@ -34,7 +34,7 @@ struct FakeSidebar
             if (body != nullptr)
             {
                 column.addAndMakeVisible (*body);
-                windowOfPinned = content != nullptr ? content->videoWindow.get() : nullptr;
+                windowOfPinned = content != nullptr ? content->video.videoWindow.get() : nullptr;
             }
             else
             {
@@ -96,44 +96,44 @@ TEST (VideoFollowContent, opensClosesAndPinsTheWindowWithTheLoadedSong)
     const auto sound = rig.song (files.audioOnly, "sound.m4a");
 
     // No song: nothing; showing asks for a video song.
-    content->showVideo (true);
-    EXPECT_EQ (content->videoWindow, nullptr);
+    content->video.showVideo (true);
+    EXPECT_EQ (content->video.videoWindow, nullptr);
     EXPECT_EQ (content->statusLabel.getText(), "The song that is loaded has no video");
 
     // A video song opens the window, which fits itself to the picture once loaded.
     content->player.startStream (video.getFullPathName(), false);
-    content->followVideo();
-    ASSERT_NE (content->videoWindow, nullptr);
+    content->video.followVideo();
+    ASSERT_NE (content->video.videoWindow, nullptr);
     EXPECT_EQ (content->statusLabel.getText(), "Video window opened");
-    EXPECT_TRUE (content->videoWindow->isVisible());
-    EXPECT_EQ (content->videoWindow->file, video.getFullPathName());
+    EXPECT_TRUE (content->video.videoWindow->isVisible());
+    EXPECT_EQ (content->video.videoWindow->file, video.getFullPathName());
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      {
-                                         content->followVideo();
-                                         return content->videoWindow->loaded; },
+                                         content->video.followVideo();
+                                         return content->video.videoWindow->loaded; },
                                      20000));
-    EXPECT_EQ (content->videoWindow->getWidth(), 960);
-    EXPECT_EQ (content->videoWindow->getHeight(), 612);
+    EXPECT_EQ (content->video.videoWindow->getWidth(), 960);
+    EXPECT_EQ (content->video.videoWindow->getHeight(), 612);
 
     // The close button keeps this song's window shut; showing it again reopens it.
-    content->videoWindow->closeButtonPressed();
-    EXPECT_NE (content->videoWindow, nullptr) << "never destroyed inside its own close handler";
+    content->video.videoWindow->closeButtonPressed();
+    EXPECT_NE (content->video.videoWindow, nullptr) << "never destroyed inside its own close handler";
     ASSERT_TRUE (testkit::pumpPostedCalls());
-    EXPECT_EQ (content->videoWindow, nullptr);
-    EXPECT_EQ (content->closedVideoFile, video.getFullPathName());
-    content->followVideo();
-    EXPECT_EQ (content->videoWindow, nullptr);
-    content->showVideo (true);
-    ASSERT_NE (content->videoWindow, nullptr);
-    EXPECT_TRUE (content->closedVideoFile.isEmpty());
+    EXPECT_EQ (content->video.videoWindow, nullptr);
+    EXPECT_EQ (content->video.closedVideoFile, video.getFullPathName());
+    content->video.followVideo();
+    EXPECT_EQ (content->video.videoWindow, nullptr);
+    content->video.showVideo (true);
+    ASSERT_NE (content->video.videoWindow, nullptr);
+    EXPECT_TRUE (content->video.closedVideoFile.isEmpty());
     EXPECT_TRUE (content->videoKey.getToggleState());
     EXPECT_TRUE (content->videoKey.isEnabled());
 
     // PIN moves the body into the sidebar and saves the choice; a second press puts it back.
-    content->videoWindow->body.pinToggle.triggerClick();
+    content->video.videoWindow->body.pinToggle.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return sidebar.pinned != nullptr; }));
-    auto* window = content->videoWindow.get();
+    auto* window = content->video.videoWindow.get();
     EXPECT_EQ (sidebar.pinned, &window->body);
     EXPECT_TRUE (window->pinned && window->body.compact);
     EXPECT_FALSE (window->isVisible());
@@ -156,21 +156,21 @@ TEST (VideoFollowContent, opensClosesAndPinsTheWindowWithTheLoadedSong)
 
     // Pinned again (the choice kept), then a song without a picture: the body leaves the
     // sidebar while its window still exists, and the window goes.
-    content->setVideoPinned (true, true);
+    content->video.setVideoPinned (true, true);
     ASSERT_NE (sidebar.pinned, nullptr);
     content->player.startStream (sound.getFullPathName(), false);
-    content->followVideo();
-    EXPECT_EQ (content->videoWindow, nullptr);
+    content->video.followVideo();
+    EXPECT_EQ (content->video.videoWindow, nullptr);
     EXPECT_EQ (sidebar.pinned, nullptr);
     ASSERT_EQ (sidebar.windowAliveAtUnpin.size(), 2u);
     EXPECT_TRUE (sidebar.windowAliveAtUnpin.back());
 
     // The next video song opens pinned, as the choice says; the content's end unpins first.
     content->player.startStream (other.getFullPathName(), false);
-    content->followVideo();
-    ASSERT_NE (content->videoWindow, nullptr);
-    EXPECT_TRUE (content->videoWindow->pinned);
-    EXPECT_EQ (sidebar.pinned, &content->videoWindow->body);
+    content->video.followVideo();
+    ASSERT_NE (content->video.videoWindow, nullptr);
+    EXPECT_TRUE (content->video.videoWindow->pinned);
+    EXPECT_EQ (sidebar.pinned, &content->video.videoWindow->body);
     content.reset();
     rig.content = nullptr;
     EXPECT_EQ (sidebar.pinned, nullptr);
@@ -194,9 +194,9 @@ TEST (VideoFollowContent, mirrorsThePlayerOnTheKeysTimesAndBar)
                                      { return rig.engine.streamHolder != nullptr && rig.engine.streamHolder->length.load() > 0; },
                                      10000));
     content.media.library.loop = true;
-    content.followVideo();
-    ASSERT_NE (content.videoWindow, nullptr);
-    auto& body = content.videoWindow->body;
+    content.video.followVideo();
+    ASSERT_NE (content.video.videoWindow, nullptr);
+    auto& body = content.video.videoWindow->body;
     EXPECT_TRUE (body.loopKey.getToggleState());
     EXPECT_FALSE (body.playKey.getToggleState());
     EXPECT_NEAR (body.songLength, 6.0, 0.1);
@@ -205,20 +205,20 @@ TEST (VideoFollowContent, mirrorsThePlayerOnTheKeysTimesAndBar)
     // A user seek from the bar moves the player; the follow step shows it on the bar.
     body.positionBar.setValue (2.5, juce::sendNotificationSync);
     EXPECT_NEAR (content.positionSeconds(), 2.5, 1e-3);
-    content.followVideo();
+    content.video.followVideo();
     EXPECT_NEAR (body.shownPosition, 2.5, 1e-3);
     EXPECT_NEAR (body.positionBar.getValue(), 2.5, 1e-3);
     // Beyond the end the seek stops at the last frame.
     body.positionBar.onValueChange = nullptr;
-    content.videoWindow->onSeek (1.0e9);
+    content.video.videoWindow->onSeek (1.0e9);
     EXPECT_LT (content.positionSeconds(), body.songLength);
-    content.videoWindow->onSeek (-4.0);
+    content.video.videoWindow->onSeek (-4.0);
     EXPECT_DOUBLE_EQ (content.positionSeconds(), 0.0);
 
     // While the user drags, the bar keeps the user's value.
-    content.videoWindow->dragging = true;
+    content.video.videoWindow->dragging = true;
     body.positionBar.setValue (4.0, juce::dontSendNotification);
-    content.followVideo();
+    content.video.followVideo();
     EXPECT_DOUBLE_EQ (body.positionBar.getValue(), 4.0);
 }
 

@@ -519,7 +519,7 @@ TEST (MediaWindowTimer, aLoopedSongCountsOnePlayHoweverOftenItComesRound)
             EXPECT_EQ (row.plays, 1);
             if (juce::File (c.name).hasFileExtension ("mp4"))
             {
-                EXPECT_NE (content.videoWindow, nullptr) << "the video window followed the passes";
+                EXPECT_NE (content.video.videoWindow, nullptr) << "the video window followed the passes";
             }
         }
         rig.engine.audioDeviceStopped();
@@ -736,13 +736,13 @@ TEST (MediaWindowDisplay, theRecordingLineReadsWholeAtTheOpeningAndTheSmallSizeI
             uiLanguage = lang;
             Content content (rig.host());
             content.setSize (size.x, size.y);
-            const auto recText = tr ("REC: ") + content.sourceBox.getText() + "   " + content.takeFormatLabel();
+            const auto recText = tr ("REC: ") + content.sourceBox.getText() + "   " + content.recorder.takeFormatLabel();
             const int line = content.lcd.getWidth() - 20;
             const auto title = tr ("NOW PLAYING: ") + "04 Paper Moon";
             const auto split = RecorderUi::lcdLineSplit (line, title, recText);
             SCOPED_TRACE (recText + " at " + juce::String (size.x));
             EXPECT_GE ((float) split.recWidth, juce::Font (10.0f).getStringWidthFloat (split.recShown));
-            EXPECT_TRUE (split.recShown.endsWith (content.sourceBox.getText() + "   " + content.takeFormatLabel())) << split.recShown;
+            EXPECT_TRUE (split.recShown.endsWith (content.sourceBox.getText() + "   " + content.recorder.takeFormatLabel())) << split.recShown;
             EXPECT_TRUE (size.x != 1000 || split.recShown == recText) << "the opening size shows the prefix too";
             EXPECT_LE (split.titleWidth + split.recWidth, line);
             EXPECT_GE (split.titleWidth, line / 3) << "the title keeps room for its first words";

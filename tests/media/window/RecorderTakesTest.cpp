@@ -56,9 +56,9 @@ struct TakeRig
         content = std::make_unique<Content> (host);
         content->setSize (Content::defaultWidth, Content::defaultHeight);
         // The machine's own disk may hold less than the 20 GB a take keeps free.
-        content->takeFreeBytes = [] (const juce::File&)
+        content->recorder.takeFreeBytes = [] (const juce::File&)
         { return (int64_t) 100'000'000'000; };
-        content->showBox = [this] (bool, const juce::String& title, const juce::String& text)
+        content->recorder.showBox = [this] (bool, const juce::String& title, const juce::String& text)
         { boxes.add (title + ": " + text); };
         return *content;
     }
@@ -127,7 +127,7 @@ TEST (MediaWindowTakes, recRecordsTheArmedChannelsAndListsTheTake)
     TakeRig rig;
     auto& content = rig.make();
     press (content.recKey);
-    ASSERT_TRUE (content.isRecordingTakes()) << content.statusLabel.getText();
+    ASSERT_TRUE (content.recorder.isRecordingTakes()) << content.statusLabel.getText();
     EXPECT_TRUE (content.recKey.getToggleState());
     EXPECT_EQ (rig.engine.tapCount.load(), 2);
     EXPECT_TRUE (content.statusLabel.getText().startsWith ("Recording 2 armed channels, one file each. Remaining: "));
@@ -137,11 +137,11 @@ TEST (MediaWindowTakes, recRecordsTheArmedChannelsAndListsTheTake)
         rig.writeTaps (2400);
         content.timerCallback();
     }
-    EXPECT_NEAR (content.takes->seconds(), 1.0, 1.0e-9);
+    EXPECT_NEAR (content.recorder.takes->seconds(), 1.0, 1.0e-9);
     EXPECT_TRUE (content.lcd.getTitle().isNotEmpty());
 
     press (content.recKey);
-    EXPECT_FALSE (content.isRecordingTakes());
+    EXPECT_FALSE (content.recorder.isRecordingTakes());
     EXPECT_FALSE (content.recKey.getToggleState());
     EXPECT_EQ (rig.engine.tapCount.load(), 0);
     const auto takes = rig.folder.findChildFiles (juce::File::findFiles, false, "Take *.wav");
@@ -157,7 +157,7 @@ TEST (MediaWindowTakes, closingTheWindowMidTakeLeavesCompleteFiles)
     TakeRig rig;
     auto& content = rig.make();
     press (content.recKey);
-    ASSERT_TRUE (content.isRecordingTakes());
+    ASSERT_TRUE (content.recorder.isRecordingTakes());
     rig.writeTaps (4800);
     content.timerCallback();
     rig.writeTaps (4800);
@@ -180,7 +180,7 @@ TEST (MediaWindowTakes, refusalsAndTheFormatThatCannotBeMade)
     rig.armed.clear();
     auto& content = rig.make();
     press (content.recKey);
-    EXPECT_FALSE (content.isRecordingTakes());
+    EXPECT_FALSE (content.recorder.isRecordingTakes());
     ASSERT_EQ (rig.boxes.size(), 1);
     EXPECT_TRUE (rig.boxes[0].startsWith ("Nothing to record: No channel is armed for recording."));
 
@@ -198,7 +198,7 @@ TEST (MediaWindowTakes, theRecMenuFollowsTheTakeAndSetsTheFormat)
     TakeRig rig;
     auto& content = rig.make();
     rig.retroOn = true;
-    auto idle = itemsOf (content.retroMenu());
+    auto idle = itemsOf (content.recorder.retroMenu());
     ASSERT_NE (find (idle, 1), nullptr);
     EXPECT_TRUE (find (idle, 1)->ticked);
     EXPECT_TRUE (find (idle, 2)->enabled);
@@ -208,13 +208,13 @@ TEST (MediaWindowTakes, theRecMenuFollowsTheTakeAndSetsTheFormat)
     EXPECT_NE (find (idle, 100), nullptr) << "the learn items start at 100";
 
     press (content.recKey);
-    auto busy = itemsOf (content.retroMenu());
+    auto busy = itemsOf (content.recorder.retroMenu());
     EXPECT_FALSE (find (busy, 1)->enabled);
     EXPECT_FALSE (find (busy, 2)->enabled);
     EXPECT_EQ (find (busy, 3)->text, "(not while REC records)");
     press (content.recKey);
 
-    content.handleRetroMenu (13, true);
+    content.recorder.handleRetroMenu (13, true);
     EXPECT_EQ (content.statusLabel.getText(), "Takes are saved as M4A (AAC) 192 kbps");
     const auto saved = [&]
     {
@@ -224,17 +224,17 @@ TEST (MediaWindowTakes, theRecMenuFollowsTheTakeAndSetsTheFormat)
     }();
     EXPECT_EQ (saved.recFormat, 2);
     EXPECT_EQ (saved.recKbps, 192);
-    content.handleRetroMenu (10, true);
-    EXPECT_EQ (content.takeFormatLabel(), "WAV 24-bit");
+    content.recorder.handleRetroMenu (10, true);
+    EXPECT_EQ (content.recorder.takeFormatLabel(), "WAV 24-bit");
 
-    content.handleRetroMenu (1, true);
+    content.recorder.handleRetroMenu (1, true);
     EXPECT_FALSE (rig.retroOn);
     EXPECT_EQ (content.statusLabel.getText(), "Retrospective Record is off.");
     EXPECT_FALSE ((bool) content.recKey.getProperties()[RecorderUi::ProKey::retroProperty]);
-    content.handleRetroMenu (1, false);
+    content.recorder.handleRetroMenu (1, false);
     EXPECT_TRUE ((bool) content.recKey.getProperties()[RecorderUi::ProKey::retroProperty]);
     EXPECT_TRUE (content.recKey.getDescription().startsWith ("Retrospective Record is on"));
-    content.handleRetroMenu (2, true);
+    content.recorder.handleRetroMenu (2, true);
     EXPECT_EQ (rig.saves, 1);
 }
 
@@ -315,14 +315,14 @@ TEST (MediaWindowTakes, theRecMenuOpensOnARightClickAfterEveryTake)
     {
         ASSERT_TRUE (clickKey (content.recKey, 1));
         ASSERT_TRUE (testkit::pumpUntil ([&]
-                                         { return content.isRecordingTakes(); },
+                                         { return content.recorder.isRecordingTakes(); },
                                          20000))
             << "take " << take << ": " << content.statusLabel.getText();
         rig.writeTaps (4800);
         content.timerCallback();
         ASSERT_TRUE (clickKey (content.recKey, 1));
         ASSERT_TRUE (testkit::pumpUntil ([&]
-                                         { return ! content.isRecordingTakes(); },
+                                         { return ! content.recorder.isRecordingTakes(); },
                                          20000));
         // The user looks at the take a moment before the right click.
         testkit::pumpFor (5000);
@@ -352,7 +352,7 @@ TEST (MediaWindowTakes, aConvertedTakeTakesThePlaceOfItsWavInTheLibrary)
     rig.armed = { { "Vox", 1 } };
     auto& content = rig.make();
     content.media.library.recFormat = 1;
-    content.conversionTools.trash = [] (const juce::File& f)
+    content.recorder.conversionTools.trash = [] (const juce::File& f)
     { return f.deleteFile(); };
     press (content.recKey);
     rig.writeTaps (4800);

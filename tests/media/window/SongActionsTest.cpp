@@ -72,7 +72,7 @@ TEST (SongMenu, itemsAndTheirStatesFollowTheSelectionAndTheView)
         juce::StringArray files;
         for (int i = 0; i < k.selected; ++i)
             files.add (rig.fileOf (juce::String ("Song ") + juce::String::charToString ((juce::juce_wchar) ('A' + i)) + ".wav"));
-        const auto items = itemsOf (c.songMenu (files[0], files));
+        const auto items = itemsOf (c.songActions.songMenu (files[0], files));
         const auto what = juce::String (k.view) + " / " + juce::String (k.selected);
         for (int id : { 1, 6, 2, 3 })
             EXPECT_EQ (items.at (id).enabled, k.single) << id << " " << what;
@@ -87,12 +87,12 @@ TEST (SongMenu, itemsAndTheirStatesFollowTheSelectionAndTheView)
         EXPECT_FALSE (items.at (30).enabled || items.at (31).enabled);
     }
     // Rename only for a file lying directly in the Player folder.
-    EXPECT_FALSE (itemsOf (c.songMenu (away.getFullPathName(), { away.getFullPathName() })).at (2).enabled);
+    EXPECT_FALSE (itemsOf (c.songActions.songMenu (away.getFullPathName(), { away.getFullPathName() })).at (2).enabled);
     const auto sub = songtest::writeWav (rig.folder.getChildFile ("sub/Deep.wav"));
-    EXPECT_FALSE (itemsOf (c.songMenu (sub.getFullPathName(), { sub.getFullPathName() })).at (2).enabled);
+    EXPECT_FALSE (itemsOf (c.songActions.songMenu (sub.getFullPathName(), { sub.getFullPathName() })).at (2).enabled);
 
     c.media.pushLibraryUndo ("Paste", 0);
-    EXPECT_EQ (itemsOf (c.songMenu (rig.fileOf ("Song A.wav"), { rig.fileOf ("Song A.wav") })).at (30).text, "Undo Paste");
+    EXPECT_EQ (itemsOf (c.songActions.songMenu (rig.fileOf ("Song A.wav"), { rig.fileOf ("Song A.wav") })).at (30).text, "Undo Paste");
     outside.deleteRecursively();
 }
 
@@ -102,12 +102,12 @@ TEST (SongMenu, copyFillsTheClipboardAndPlaylistItemsAdd)
     auto& c = rig.open();
     rig.addPlaylist ("Road", { "Song A.wav" });
     const juce::StringArray files (rig.fileOf ("Song A.wav"), rig.fileOf ("Song B.wav"));
-    c.handleSongMenu (20, files[0], files);
+    c.songActions.handleSongMenu (20, files[0], files);
     EXPECT_EQ (PlayerLib::songClipboard(), juce::StringArray ("Song A.wav", "Song B.wav"));
     EXPECT_EQ (c.statusLabel.getText(), "2 song(s) copied.");
 
     c.media.clearLibraryUndo();
-    c.handleSongMenu (102, files[0], files);
+    c.songActions.handleSongMenu (102, files[0], files);
     EXPECT_EQ (c.media.library.findPlaylist ("Road")->items, juce::StringArray ("Song A.wav", "Song B.wav"));
     EXPECT_EQ (c.statusLabel.getText(), "1 song(s) added to Road");
     // Adding what is there already still makes its undo step, and undo gives the same library back.
@@ -135,7 +135,7 @@ TEST (SongRename, theKeyOrderPlaylistsPlayerAndLyricsFollowTheNewName)
     c.media.pushLibraryUndo ("Paste", 0);
     Karaoke::Engine::instance().setSongLanguage ("Song A.wav", "id");
 
-    EXPECT_TRUE (c.renameSong (rig.fileOf ("Song A.wav"), "  Song B/2 "));
+    EXPECT_TRUE (c.songActions.renameSong (rig.fileOf ("Song A.wav"), "  Song B/2 "));
     const auto renamed = rig.fileOf ("Song B2.wav");
     EXPECT_TRUE (juce::File (renamed).existsAsFile());
     EXPECT_FALSE (juce::File (rig.fileOf ("Song A.wav")).exists());
@@ -156,13 +156,13 @@ TEST (SongRename, theKeyOrderPlaylistsPlayerAndLyricsFollowTheNewName)
 
     // An edited title stays; an existing target and an illegal-only name change nothing.
     library.songs["Song B2.wav"].edited = true;
-    EXPECT_TRUE (c.renameSong (renamed, "Song D"));
+    EXPECT_TRUE (c.songActions.renameSong (renamed, "Song D"));
     EXPECT_EQ (library.songs["Song D.wav"].title, "Song B2");
     const auto keys = keysOf (library.songs);
-    EXPECT_FALSE (c.renameSong (rig.fileOf ("Song D.wav"), "Song C"));
+    EXPECT_FALSE (c.songActions.renameSong (rig.fileOf ("Song D.wav"), "Song C"));
     EXPECT_EQ (c.statusLabel.getText(), "Cannot rename: \"Song C\" exists or the file is in use.");
-    EXPECT_FALSE (c.renameSong (rig.fileOf ("Song D.wav"), "/?*"));
-    EXPECT_FALSE (c.renameSong (rig.fileOf ("Song D.wav"), "Song D"));
+    EXPECT_FALSE (c.songActions.renameSong (rig.fileOf ("Song D.wav"), "/?*"));
+    EXPECT_FALSE (c.songActions.renameSong (rig.fileOf ("Song D.wav"), "Song D"));
     EXPECT_EQ (keysOf (library.songs), keys);
     EXPECT_TRUE (juce::File (rig.fileOf ("Song D.wav")).existsAsFile());
     Karaoke::Engine::instance().setSongLanguage ("Song D.wav", {});
@@ -191,13 +191,13 @@ TEST (SongTrash, eachFileIsTrashedInTurnAndAFailureKeepsItsEntry)
     c.media.pushLibraryUndo ("Paste", 0);
 
     juce::StringArray asked;
-    c.trashFile = [&asked] (const juce::File& f)
+    c.songActions.trashFile = [&asked] (const juce::File& f)
     {
         asked.add (f.getFileName());
         // The second file cannot be moved; the others really go.
         return f.getFileName() != "Song B.wav" && f.deleteFile();
     };
-    c.trashFiles ({ rig.fileOf ("Song A.wav"), rig.fileOf ("Song B.wav"), away.getFullPathName() });
+    c.songActions.trashFiles ({ rig.fileOf ("Song A.wav"), rig.fileOf ("Song B.wav"), away.getFullPathName() });
 
     EXPECT_EQ (asked, juce::StringArray ("Song A.wav", "Song B.wav", "Away.wav"));
     EXPECT_EQ (rig.engine.streamHolder, nullptr);
@@ -223,7 +223,7 @@ TEST (SongTrash, theRealTrashLeavesAnInfoFileInTheDataHome)
     const char* old = std::getenv ("XDG_DATA_HOME");
     const juce::String previous = old != nullptr ? old : "";
     setenv ("XDG_DATA_HOME", data.getFullPathName().toRawUTF8(), 1);
-    c.trashFiles ({ rig.fileOf ("Song C.wav") });
+    c.songActions.trashFiles ({ rig.fileOf ("Song C.wav") });
     if (previous.isEmpty())
         unsetenv ("XDG_DATA_HOME");
     else
@@ -241,7 +241,7 @@ TEST (SongInfo, editsAreOneUndoStepThatRestoresTheTags)
     auto& c = rig.open();
     auto& song = c.media.library.songs["Song A.wav"];
     song.title = "Old";
-    c.applyInfo (rig.fileOf ("Song A.wav"), { "  New ", "Ann", "Blue", "" });
+    c.songActions.applyInfo (rig.fileOf ("Song A.wav"), { "  New ", "Ann", "Blue", "" });
     const auto& edited = c.media.library.songs["Song A.wav"];
     EXPECT_EQ (edited.title, "New");
     EXPECT_EQ (edited.artist, "Ann");
@@ -252,7 +252,7 @@ TEST (SongInfo, editsAreOneUndoStepThatRestoresTheTags)
     EXPECT_EQ (c.media.undoStack.back().restoreTags, 1);
     c.media.undo();
     EXPECT_EQ (c.media.library.songs["Song A.wav"].title, "Old");
-    c.applyInfo (rig.fileOf ("Gone.wav"), { "x", "", "", "" });
+    c.songActions.applyInfo (rig.fileOf ("Gone.wav"), { "x", "", "", "" });
     EXPECT_TRUE (c.media.undoStack.empty());
 }
 
@@ -293,23 +293,23 @@ TEST (SongReveal, theFolderGoesToTheLauncherAsOneArgument)
     const auto odd = rig.folder.getChildFile ("a$(touch x)b");
     const auto song = songtest::writeWav (odd.getChildFile ("s.wav"));
     std::vector<juce::StringArray> launched;
-    c.revealLauncher = [&launched] (const juce::StringArray& argv)
+    c.songActions.revealLauncher = [&launched] (const juce::StringArray& argv)
     {
         launched.push_back (argv);
         return true;
     };
     // Linux has no Finder: the item names the file manager.
-    EXPECT_EQ (itemsOf (c.songMenu (song.getFullPathName(), { song.getFullPathName() })).at (3).text, "Show in File Manager");
-    c.handleSongMenu (3, song.getFullPathName(), { song.getFullPathName() });
+    EXPECT_EQ (itemsOf (c.songActions.songMenu (song.getFullPathName(), { song.getFullPathName() })).at (3).text, "Show in File Manager");
+    c.songActions.handleSongMenu (3, song.getFullPathName(), { song.getFullPathName() });
     ASSERT_EQ (launched.size(), 1u);
     EXPECT_EQ (launched[0], juce::StringArray ("xdg-open", odd.getFullPathName()));
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("x").exists());
     EXPECT_FALSE (odd.getChildFile ("x").exists());
 
     // Nothing to show the folder with: the status line says so, naming the folder.
-    c.revealLauncher = [] (const juce::StringArray&)
+    c.songActions.revealLauncher = [] (const juce::StringArray&)
     { return false; };
-    c.handleSongMenu (3, song.getFullPathName(), { song.getFullPathName() });
+    c.songActions.handleSongMenu (3, song.getFullPathName(), { song.getFullPathName() });
     EXPECT_EQ (c.statusLabel.getText(), "No file manager is installed to show the folder \"" + odd.getFullPathName() + "\".");
 }
 
@@ -514,11 +514,11 @@ TEST (SongMenu, shiftF10InTheTableOpensTheMenuForTheSelection)
     auto& c = rig.open();
     c.addToDesktop (0);
     c.setVisible (true);
-    EXPECT_FALSE (c.songKeys.keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0), &c.table));
+    EXPECT_FALSE (c.songActions.songKeys.keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0), &c.table));
     rig.select ({ 1 });
-    EXPECT_FALSE (c.songKeys.keyPressed (juce::KeyPress (juce::KeyPress::F10Key), &c.table));
+    EXPECT_FALSE (c.songActions.songKeys.keyPressed (juce::KeyPress (juce::KeyPress::F10Key), &c.table));
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_TRUE (c.songKeys.keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0), &c.table));
+    EXPECT_TRUE (c.songActions.songKeys.keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0), &c.table));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     testkit::pumpPostedCalls();
     c.removeFromDesktop();
@@ -572,7 +572,7 @@ TEST (SongRename, theDialogTakesTheTypingAtOnce)
                                      { return c.hasKeyboardFocus (true); },
                                      5000));
 
-    c.askRename (rig.fileOf ("Song A.wav"));
+    c.songActions.askRename (rig.fileOf ("Song A.wav"));
     juce::AlertWindow* dialog = nullptr;
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      {

@@ -71,7 +71,7 @@ TEST (SongTableMouse, rowsReorderOnlyInListOrderWithoutASearch)
         const auto down = rig.rowCentre (0), over = rig.rowCentre (2);
         c.mouseDown (rig.tableEvent (down, down));
         c.mouseDrag (rig.tableEvent (over, down));
-        EXPECT_EQ (c.dropRow, k.reorders ? 2 : -1) << k.column << k.search;
+        EXPECT_EQ (c.drag.dropRow, k.reorders ? 2 : -1) << k.column << k.search;
         c.mouseUp (rig.tableEvent (over, down));
         if (k.reorders)
         {
@@ -84,8 +84,8 @@ TEST (SongTableMouse, rowsReorderOnlyInListOrderWithoutASearch)
         }
         else
             EXPECT_EQ (rig.rowNames(), before) << k.column << k.search;
-        EXPECT_EQ (c.dragRow, -1);
-        EXPECT_FALSE (c.songDrag);
+        EXPECT_EQ (c.drag.dragRow, -1);
+        EXPECT_FALSE (c.drag.songDrag);
     }
 }
 
@@ -100,12 +100,12 @@ TEST (SongTableMouse, songsDraggedOntoAPlaylistRowAreAddedAndTheSelectionComesBa
     const auto down = rig.rowCentre (2), over = rig.sideRowCentre (road);
     c.mouseDown (rig.tableEvent (down, down));
     c.mouseDrag (rig.tableEvent (over, down));
-    EXPECT_EQ (c.dropSideRow, road);
-    EXPECT_EQ (c.dropRow, -1);
+    EXPECT_EQ (c.drag.dropSideRow, road);
+    EXPECT_EQ (c.drag.dropRow, -1);
     EXPECT_EQ (c.statusLabel.getText(), "Add the selected song(s) to Road");
     // Dragging off the list again forgets the candidate.
     c.mouseDrag (rig.tableEvent (rig.rowCentre (1), down));
-    EXPECT_EQ (c.dropSideRow, -1);
+    EXPECT_EQ (c.drag.dropSideRow, -1);
     c.mouseDrag (rig.tableEvent (over, down));
     c.mouseUp (rig.tableEvent (over, down));
 
@@ -114,13 +114,13 @@ TEST (SongTableMouse, songsDraggedOntoAPlaylistRowAreAddedAndTheSelectionComesBa
     EXPECT_EQ (playlist->items, juce::StringArray (juce::File (c.media.rows[0].file).getFileName(), juce::File (c.media.rows[2].file).getFileName()));
     EXPECT_EQ (c.table.getSelectedRows().size(), 2);
     EXPECT_TRUE (c.table.isRowSelected (0) && c.table.isRowSelected (2));
-    EXPECT_EQ (c.dropSideRow, -1);
+    EXPECT_EQ (c.drag.dropSideRow, -1);
     EXPECT_EQ (c.statusLabel.getText(), "2 song(s) added to Road");
 
     // A press on a row outside the selection drags that row alone.
     const auto other = rig.rowCentre (1);
     c.mouseDown (rig.tableEvent (other, other));
-    EXPECT_EQ (c.dragFiles, juce::StringArray (c.media.rows[1].file));
+    EXPECT_EQ (c.drag.dragFiles, juce::StringArray (c.media.rows[1].file));
     c.mouseUp (rig.tableEvent (other, other));
 }
 
@@ -152,12 +152,12 @@ TEST (SongTableDrop, theTargetFollowsTheSideRowUnderTheFiles)
     for (const auto& k : cases)
     {
         c.fileDragEnter ({ "/x.wav" }, k.at.x, k.at.y);
-        EXPECT_TRUE (c.fileDragOver) << k.what;
-        EXPECT_EQ (c.dropSideRow, k.target) << k.what;
-        EXPECT_EQ (c.newPlaylistHover, k.newPlaylists) << k.what;
+        EXPECT_TRUE (c.drag.fileDragOver) << k.what;
+        EXPECT_EQ (c.drag.dropSideRow, k.target) << k.what;
+        EXPECT_EQ (c.drag.newPlaylistHover, k.newPlaylists) << k.what;
         c.fileDragExit ({ "/x.wav" });
-        EXPECT_FALSE (c.fileDragOver || c.newPlaylistHover);
-        EXPECT_EQ (c.dropSideRow, -1);
+        EXPECT_FALSE (c.drag.fileDragOver || c.drag.newPlaylistHover);
+        EXPECT_EQ (c.drag.dropSideRow, -1);
     }
 }
 
@@ -181,8 +181,8 @@ TEST (SongTableDrop, aDroppedSongAndFolderAreImportedAndOtherFilesSkipped)
     const auto at = rig.sideRowCentre (rig.sideRowOf ("Road"));
     c.fileDragEnter ({ song.getFullPathName() }, at.x, at.y);
     c.filesDropped ({ song.getFullPathName(), outside.getChildFile ("Box").getFullPathName(), text.getFullPathName() }, at.x, at.y);
-    EXPECT_FALSE (c.fileDragOver);
-    EXPECT_EQ (c.dropSideRow, -1);
+    EXPECT_FALSE (c.drag.fileDragOver);
+    EXPECT_EQ (c.drag.dropSideRow, -1);
 
     auto* dialog = songtest::topDialog();
     ASSERT_NE (dialog, nullptr);
@@ -284,12 +284,12 @@ TEST (SongTableCells, textsMarkersAndBackgroundsFollowTheRow)
     juce::Image bg (juce::Image::ARGB, 100, 24, true);
     {
         juce::Graphics g (bg);
-        c.dropRow = 3;
+        c.drag.dropRow = 3;
         c.paintRowBackground (g, 3, 100, 24, false);
     }
     EXPECT_EQ (bg.getPixelAt (50, 1).withAlpha (1.0f), juce::Colour (selection).withAlpha (1.0f));
     EXPECT_EQ (bg.getPixelAt (50, 12).getAlpha(), 0x09);
-    c.dropRow = -1;
+    c.drag.dropRow = -1;
 
     // A song whose file went away keeps its row, saying so, in both languages.
     ASSERT_TRUE (juce::File (rig.fileOf ("Song B.wav")).deleteFile());
@@ -343,20 +343,20 @@ TEST (SongSideList, clicksShowViewsOrRunTheActionRowsAndTheDropTargetIsPaintedGr
     };
     const int road = rig.sideRowOf ("Road");
     EXPECT_EQ (paintRow (road).getPixelAt (90, 2).getAlpha(), 0);
-    c.dropSideRow = road;
+    c.drag.dropSideRow = road;
     EXPECT_TRUE (near (paintRow (road).getPixelAt (100, 2), juce::Colour (meterGreen)));
-    c.dropSideRow = -1;
-    c.newPlaylistHover = true;
+    c.drag.dropSideRow = -1;
+    c.drag.newPlaylistHover = true;
     EXPECT_TRUE (near (paintRow (rig.sideRowOf ("+ New Playlist")).getPixelAt (100, 2), juce::Colour (meterGreen)));
-    c.newPlaylistHover = false;
+    c.drag.newPlaylistHover = false;
 
     // A file drag over the window tints it and draws its outline.
     juce::Image whole (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     {
         juce::Graphics g (whole);
-        c.fileDragOver = true;
+        c.drag.fileDragOver = true;
         c.paintOverChildren (g);
-        c.fileDragOver = false;
+        c.drag.fileDragOver = false;
     }
     EXPECT_EQ (whole.getPixelAt (1, 400).withAlpha (1.0f), juce::Colour (selection).withAlpha (1.0f));
     EXPECT_EQ (whole.getPixelAt (500, 400).getAlpha(), 0x2E);
@@ -386,7 +386,7 @@ TEST (SongTableMouse, aPlaylistIsReorderedInItsOwnItems)
     const auto top = rig.rowCentre (0), end = rig.rowCentre (6);
     c.mouseDown (rig.tableEvent (top, top));
     c.mouseDrag (rig.tableEvent (end, top));
-    EXPECT_EQ (c.dropRow, 3);
+    EXPECT_EQ (c.drag.dropRow, 3);
     c.mouseUp (rig.tableEvent (end, top));
     EXPECT_EQ (c.media.library.findPlaylist ("Road")->items, juce::StringArray ("Song A.wav", "Song B.wav", "Song C.wav"));
 }

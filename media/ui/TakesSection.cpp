@@ -1,8 +1,9 @@
-// The Media window's takes and Retrospective Record: the REC key and its
-// menu, the take recorder's messages turned into the status line, boxes,
-// keys and the waveform overview, the conversion of finished takes and the
-// hand-off of a finished recording to the song list and the player.
+// The Media window's takes and Retrospective Record: the REC key's menu, the
+// take recorder's messages turned into the status line, boxes, keys and the
+// waveform overview, the conversion of finished takes and the hand-off of a
+// finished recording to the song list and the player.
 
+#include "media/ui/TakesSection.h"
 #include "media/ui/RecorderContent.h"
 
 #include "engine/core/AudioEngine.h"
@@ -17,8 +18,9 @@ namespace
 constexpr int waveRefreshMs = 250;
 constexpr int learnBase = 100;
 constexpr juce::uint32 noRefreshYet = 0;
+} // namespace
 
-Recording::TakeRecorder::Env takeEnv (Content& content)
+Recording::TakeRecorder::Env TakesSection::takeEnv()
 {
     auto& host = content.host;
     Recording::TakeRecorder::Env env;
@@ -38,78 +40,63 @@ Recording::TakeRecorder::Env takeEnv (Content& content)
     env.holdRetroRing = host.holdRetroRing;
     env.releaseRetroRing = host.releaseRetroRing;
     env.maxRecordSeconds = host.maxRecordSeconds;
-    env.format = [&content]
-    { return content.takeFormat(); };
-    env.freeBytes = content.takeFreeBytes;
-    env.now = content.takeNow;
+    env.format = [this]
+    { return takeFormat(); };
+    env.freeBytes = takeFreeBytes;
+    env.now = takeNow;
     return env;
 }
-} // namespace
 
-Recording::TakeFormat Content::takeFormat() const
+Recording::TakeFormat TakesSection::takeFormat() const
 {
-    return { media.library.recFormat, media.library.rec24, media.library.recKbps };
+    return { content.media.library.recFormat, content.media.library.rec24, content.media.library.recKbps };
 }
 
-void Content::startTakes()
-{
-    if (takes == nullptr)
-        takes = std::make_unique<Recording::TakeRecorder> (takeEnv (*this), static_cast<Recording::TakeRecorder::Listener&> (*this));
-    takes->start();
-    repaint();
-}
-
-void Content::finishTakes()
-{
-    if (takes != nullptr)
-        takes->finish();
-}
-
-void Content::pumpTakes()
+void TakesSection::pumpTakes()
 {
     if (takes != nullptr)
         takes->pump();
 }
 
 //==================================================================================================
-void Content::takeStatus (const juce::String& text, bool announce)
+void TakesSection::takeStatus (const juce::String& text, bool announce)
 {
     if (announce)
-        setStatus (text);
+        content.setStatus (text);
     else
     {
-        statusLine.show (text, juce::Time::getMillisecondCounterHiRes());
-        statusLabel.setText (text, juce::dontSendNotification);
+        content.statusLine.show (text, juce::Time::getMillisecondCounterHiRes());
+        content.statusLabel.setText (text, juce::dontSendNotification);
     }
 }
 
-void Content::takeBox (bool warning, const juce::String& title, const juce::String& text)
+void TakesSection::takeBox (bool warning, const juce::String& title, const juce::String& text)
 {
     if (showBox != nullptr)
     {
         showBox (warning, title, text);
         return;
     }
-    DialogUtil::showNoticeNearMouse (warning, title, text, this);
+    DialogUtil::showNoticeNearMouse (warning, title, text, &content);
 }
 
-void Content::takeRunning (bool on)
+void TakesSection::takeRunning (bool on)
 {
-    recKey.setToggleState (on, juce::dontSendNotification);
+    content.recKey.setToggleState (on, juce::dontSendNotification);
     // A take of the retrospective ring records the source box's choice: it stays while it runs.
     const bool fallback = on && takes != nullptr && takes->paths().empty();
-    sourceBox.setEnabled (! fallback);
+    content.sourceBox.setEnabled (! fallback);
     if (! on)
-        rebuildSourceBox();
-    recKey.repaint();
+        content.rebuildSourceBox();
+    content.recKey.repaint();
 }
 
-void Content::takeWave (bool reset)
+void TakesSection::takeWave (bool reset)
 {
     if (reset)
     {
         lastWaveRefreshMs = noRefreshYet;
-        waveform.showText (tr ("Recording"));
+        content.waveform.showText (tr ("Recording"));
         return;
     }
     if (takes == nullptr || ! takes->recording() || takes->peaks().empty())
@@ -118,30 +105,30 @@ void Content::takeWave (bool reset)
     if (lastWaveRefreshMs != noRefreshYet && now - lastWaveRefreshMs < (juce::uint32) waveRefreshMs)
         return;
     lastWaveRefreshMs = now;
-    waveform.setPeaks (takes->peaks(), takes->sampleRate(), takes->waveFrames(), Recording::TakeRecorder::samplesPerPeak);
+    content.waveform.setPeaks (takes->peaks(), takes->sampleRate(), takes->waveFrames(), Recording::TakeRecorder::samplesPerPeak);
 }
 
-void Content::takeFinished (const juce::File& first, const std::vector<juce::File>& files)
+void TakesSection::takeFinished (const juce::File& first, const std::vector<juce::File>& files)
 {
     addRecording (first);
-    repaint();
+    content.repaint();
     if (takeFormat().recFormat != 0)
         convertTakes (files);
 }
 
 //==================================================================================================
-void Content::convertTakes (const std::vector<juce::File>& files)
+void TakesSection::convertTakes (const std::vector<juce::File>& files)
 {
     const auto format = takeFormat();
     if (files.empty() || format.recFormat == 0)
         return;
     if (! Recording::canConvert (format.recFormat))
     {
-        setStatus (tr ("This format cannot be made on this computer: the take stays WAV."));
+        content.setStatus (tr ("This format cannot be made on this computer: the take stays WAV."));
         return;
     }
-    setStatus (tr ("Saving the take as ") + takeFormatLabel());
-    const juce::Component::SafePointer<Content> safe (this);
+    content.setStatus (tr ("Saving the take as ") + takeFormatLabel());
+    const juce::Component::SafePointer<Content> safe (&content);
     Recording::launchConversion (files, format, conversionTools, [safe, files] (const Recording::ConversionResult& result)
                                  {
                                      if (safe == nullptr)
@@ -155,20 +142,20 @@ void Content::convertTakes (const std::vector<juce::File>& files)
                                      if (forgot)
                                          safe->media.save();
                                      if (! result.converted.empty())
-                                         safe->addRecording (result.converted.back());
-                                     safe->setStatus (Recording::conversionStatus (result, safe->takeFormatLabel())); });
+                                         safe->recorder.addRecording (result.converted.back());
+                                     safe->setStatus (Recording::conversionStatus (result, safe->recorder.takeFormatLabel())); });
 }
 
 //==================================================================================================
-juce::PopupMenu Content::retroMenu() const
+juce::PopupMenu TakesSection::retroMenu() const
 {
-    const bool on = host.retroRecordOn != nullptr && host.retroRecordOn();
+    const bool on = content.host.retroRecordOn != nullptr && content.host.retroRecordOn();
     const bool busy = takes != nullptr && takes->recording();
     const auto format = takeFormat();
     juce::PopupMenu menu;
     menu.addSectionHeader (tr ("Retrospective Record"));
     menu.addItem (1, tr ("Retrospective Record (keep the last 5 minutes)"), ! busy, on);
-    menu.addItem (2, tr ("Save the Last 5 Minutes"), on && ! busy && host.saveRetroLast != nullptr, false);
+    menu.addItem (2, tr ("Save the Last 5 Minutes"), on && ! busy && content.host.saveRetroLast != nullptr, false);
     if (busy)
         menu.addItem (3, tr ("(not while REC records)"), false, false);
     menu.addSeparator();
@@ -186,20 +173,20 @@ juce::PopupMenu Content::retroMenu() const
     return menu;
 }
 
-void Content::showRetroMenu()
+void TakesSection::showRetroMenu()
 {
-    if (host.retroRecordOn == nullptr)
+    if (content.host.retroRecordOn == nullptr)
         return;
-    const bool on = host.retroRecordOn();
+    const bool on = content.host.retroRecordOn();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
-    retroMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&recKey).withStandardItemHeight (30),
-                               [safe = juce::Component::SafePointer<Content> (this), on] (int result)
+    retroMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&content.recKey).withStandardItemHeight (30),
+                               [safe = juce::Component::SafePointer<Content> (&content), on] (int result)
                                {
                                    if (safe != nullptr && result != 0)
-                                       safe->handleRetroMenu (result, on); });
+                                       safe->recorder.handleRetroMenu (result, on); });
 }
 
-void Content::handleRetroMenu (int result, bool on)
+void TakesSection::handleRetroMenu (int result, bool on)
 {
     if (result >= learnBase)
     {
@@ -208,7 +195,7 @@ void Content::handleRetroMenu (int result, bool on)
     }
     if (result >= 9 && result <= 15)
     {
-        auto& library = media.library;
+        auto& library = content.media.library;
         if (result <= 10)
         {
             library.recFormat = 0;
@@ -221,48 +208,48 @@ void Content::handleRetroMenu (int result, bool on)
             library.recFormat = 2;
             library.recKbps = 128 + 64 * (result - 12);
         }
-        saveLibraryNow();
-        syncKaraoke();
-        setStatus (tr ("Takes are saved as ") + takeFormatLabel());
+        content.saveLibraryNow();
+        content.syncKaraoke();
+        content.setStatus (tr ("Takes are saved as ") + takeFormatLabel());
         return;
     }
-    if (result == 1 && host.setRetroRecord != nullptr)
+    if (result == 1 && content.host.setRetroRecord != nullptr)
     {
-        host.setRetroRecord (! on);
-        setStatus (on ? tr ("Retrospective Record is off.") : tr ("Retrospective Record is on: the last 5 minutes of the Master are kept."));
+        content.host.setRetroRecord (! on);
+        content.setStatus (on ? tr ("Retrospective Record is off.") : tr ("Retrospective Record is on: the last 5 minutes of the Master are kept."));
     }
-    else if (result == 2 && host.saveRetroLast != nullptr)
-        host.saveRetroLast();
+    else if (result == 2 && content.host.saveRetroLast != nullptr)
+        content.host.saveRetroLast();
     updateRetroKey();
 }
 
-void Content::updateRetroKey()
+void TakesSection::updateRetroKey()
 {
-    const bool on = host.retroRecordOn != nullptr && host.retroRecordOn();
-    if ((bool) recKey.getProperties()[ProKey::retroProperty] == on)
+    const bool on = content.host.retroRecordOn != nullptr && content.host.retroRecordOn();
+    if ((bool) content.recKey.getProperties()[ProKey::retroProperty] == on)
         return;
-    recKey.getProperties().set (ProKey::retroProperty, on);
-    recKey.repaint();
-    recKey.setDescription (on ? tr ("Retrospective Record is on: the last 5 minutes are kept. Open the menu of this key to switch it off or to save them.")
-                              : tr ("Retrospective Record is off. Open the menu of this key to switch it on."));
+    content.recKey.getProperties().set (ProKey::retroProperty, on);
+    content.recKey.repaint();
+    content.recKey.setDescription (on ? tr ("Retrospective Record is on: the last 5 minutes are kept. Open the menu of this key to switch it off or to save them.")
+                                      : tr ("Retrospective Record is off. Open the menu of this key to switch it on."));
 }
 
 //==================================================================================================
-void Content::addRecording (const juce::File& file)
+void TakesSection::addRecording (const juce::File& file)
 {
-    media.refreshSongList (file.getFullPathName());
-    if ((takes != nullptr && takes->recording()) || closing)
+    content.media.refreshSongList (file.getFullPathName());
+    if ((takes != nullptr && takes->recording()) || content.closing)
         return;
-    auto* engine = host.mediaInput;
+    auto* engine = content.host.mediaInput;
     if (engine == nullptr)
         return;
     if (engine->mediaPlaying.load() && (engine->takeHolder != nullptr || engine->streamHolder != nullptr))
         return;
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return;
-    const auto status = statusLine;
-    startStream (file.getFullPathName(), false);
-    statusLine = status;
-    statusLabel.setText (statusLine.textAt (juce::Time::getMillisecondCounterHiRes()), juce::dontSendNotification);
+    const auto status = content.statusLine;
+    content.startStream (file.getFullPathName(), false);
+    content.statusLine = status;
+    content.statusLabel.setText (content.statusLine.textAt (juce::Time::getMillisecondCounterHiRes()), juce::dontSendNotification);
 }
 } // namespace RecorderUi

@@ -1,8 +1,9 @@
-// The Media window content's video window: showing, hiding and pinning it,
-// and the follow step its 20 Hz timer runs, which opens the window for a
+// The Media window's video window: showing, hiding and pinning it, and the
+// follow step the content's 20 Hz timer runs, which opens the window for a
 // video song, mirrors the player on it and keeps the picture on the player's
 // clock (VideoWindow::synchronise).
 
+#include "media/ui/VideoSection.h"
 #include "media/ui/RecorderContent.h"
 
 #include "engine/core/AudioEngine.h"
@@ -12,34 +13,34 @@
 
 namespace RecorderUi
 {
-double Content::songLengthSeconds() const
+double VideoSection::songLengthSeconds() const
 {
-    const auto [frames, rate] = loadedLength();
+    const auto [frames, rate] = content.loadedLength();
     return frames > 0 && rate > 0.0 ? (double) frames / rate : 0.0;
 }
 
-void Content::updateVideoToggle()
+void VideoSection::updateVideoToggle()
 {
-    videoKey.setToggleState (videoWindow != nullptr, juce::dontSendNotification);
-    const bool video = isCurrentSongLoaded() && juce::File (player.currentSong).hasFileExtension (videoExtensions);
-    videoKey.setEnabled (video);
-    videoKey.setAlpha (video ? 1.0f : 0.45f);
+    content.videoKey.setToggleState (videoWindow != nullptr, juce::dontSendNotification);
+    const bool video = content.isCurrentSongLoaded() && juce::File (content.player.currentSong).hasFileExtension (videoExtensions);
+    content.videoKey.setEnabled (video);
+    content.videoKey.setAlpha (video ? 1.0f : 0.45f);
 }
 
-void Content::destroyVideoWindow()
+void VideoSection::destroyVideoWindow()
 {
     if (videoWindow == nullptr)
         return;
-    if (videoWindow->pinned && host.pinVideo != nullptr)
-        host.pinVideo (nullptr);
+    if (videoWindow->pinned && content.host.pinVideo != nullptr)
+        content.host.pinVideo (nullptr);
     videoWindow.reset();
 }
 
-void Content::showVideo (bool show)
+void VideoSection::showVideo (bool show)
 {
     if (show)
     {
-        if (isCurrentSongLoaded() && juce::File (player.currentSong).hasFileExtension (videoExtensions))
+        if (content.isCurrentSongLoaded() && juce::File (content.player.currentSong).hasFileExtension (videoExtensions))
         {
             closedVideoFile.clear();
             followVideo();
@@ -48,30 +49,30 @@ void Content::showVideo (bool show)
         }
         else
         {
-            setStatus (tr ("The song that is loaded has no video"));
+            content.setStatus (tr ("The song that is loaded has no video"));
         }
     }
     else if (videoWindow != nullptr)
     {
-        closedVideoFile = juce::File (player.currentSong).getFullPathName();
+        closedVideoFile = juce::File (content.player.currentSong).getFullPathName();
         destroyVideoWindow();
-        setStatus (tr ("Video window closed"));
+        content.setStatus (tr ("Video window closed"));
     }
     updateVideoToggle();
 }
 
-void Content::applyVideoOnTop()
+void VideoSection::applyVideoOnTop()
 {
     if (videoWindow == nullptr)
         return;
-    auto* top = getTopLevelComponent();
-    const bool mediaOnTop = top != nullptr && top != this && top->isAlwaysOnTop();
-    WindowFront::applyOnTopChoice (*videoWindow, media.library.videoOnTop || mediaOnTop);
+    auto* top = content.getTopLevelComponent();
+    const bool mediaOnTop = top != nullptr && top != &content && top->isAlwaysOnTop();
+    WindowFront::applyOnTopChoice (*videoWindow, content.media.library.videoOnTop || mediaOnTop);
 }
 
-void Content::setVideoPinned (bool pin, bool save)
+void VideoSection::setVideoPinned (bool pin, bool save)
 {
-    if (videoWindow == nullptr || host.pinVideo == nullptr)
+    if (videoWindow == nullptr || content.host.pinVideo == nullptr)
         return;
     auto& window = *videoWindow;
     auto& body = window.body;
@@ -84,11 +85,11 @@ void Content::setVideoPinned (bool pin, bool save)
         window.clearContentComponent();
         window.setVisible (false);
         body.resized();
-        host.pinVideo (&body);
+        content.host.pinVideo (&body);
     }
     else
     {
-        host.pinVideo (nullptr);
+        content.host.pinVideo (nullptr);
         window.pinned = false;
         body.compact = false;
         body.pinToggle.setToggleState (false, juce::dontSendNotification);
@@ -101,53 +102,53 @@ void Content::setVideoPinned (bool pin, bool save)
     }
     if (! save)
         return;
-    media.library.videoPinned = pin;
-    saveLibraryNow();
-    syncKaraoke();
-    setStatus (pin ? tr ("Video pinned to the sidebar") : tr ("Video back in its window"));
+    content.media.library.videoPinned = pin;
+    content.saveLibraryNow();
+    content.syncKaraoke();
+    content.setStatus (pin ? tr ("Video pinned to the sidebar") : tr ("Video back in its window"));
 }
 
-void Content::createVideoWindow()
+void VideoSection::createVideoWindow()
 {
     videoWindow = std::make_unique<VideoWindow>();
     auto& window = *videoWindow;
     using Safe = juce::Component::SafePointer<Content>;
-    window.body.subtitles.feed.path = [safe = Safe (this)]
+    window.body.subtitles.feed.path = [safe = Safe (&content)]
     {
         if (safe == nullptr || ! safe->isCurrentSongLoaded())
             return juce::String();
         return safe->media.resolvePath (juce::File (safe->player.currentSong));
     };
-    window.body.subtitles.feed.position = [safe = Safe (this)]
+    window.body.subtitles.feed.position = [safe = Safe (&content)]
     { return safe != nullptr && safe->isCurrentSongLoaded() ? safe->positionSeconds() : 0.0; };
 
     window.onClose = [this]
     {
-        closedVideoFile = juce::File (player.currentSong).getFullPathName();
-        juce::MessageManager::callAsync ([safe = Safe (this)]
+        closedVideoFile = juce::File (content.player.currentSong).getFullPathName();
+        juce::MessageManager::callAsync ([safe = Safe (&content)]
                                          {
                                              if (safe != nullptr)
-                                                 safe->destroyVideoWindow(); });
+                                                 safe->video.destroyVideoWindow(); });
     };
     window.onTransport = [this] (int action)
-    { runMediaAction (action); };
+    { content.runMediaAction (action); };
     window.onSeek = [this] (double seconds)
     {
-        if (! isCurrentSongLoaded() || host.mediaInput == nullptr || host.mediaInput->streamHolder == nullptr || ! std::isfinite (seconds))
+        if (! content.isCurrentSongLoaded() || content.host.mediaInput == nullptr || content.host.mediaInput->streamHolder == nullptr || ! std::isfinite (seconds))
             return;
-        const auto [frames, rate] = loadedLength();
+        const auto [frames, rate] = content.loadedLength();
         if (frames <= 0 || ! (rate > 0.0))
             return;
         const double at = seconds * rate;
-        seekToFrame (at < 0.0 ? 0 : (int64_t) std::min ((double) (frames - 1), at));
+        content.seekToFrame (at < 0.0 ? 0 : (int64_t) std::min ((double) (frames - 1), at));
     };
-    window.body.onTopToggle.setToggleState (media.library.videoOnTop, juce::dontSendNotification);
+    window.body.onTopToggle.setToggleState (content.media.library.videoOnTop, juce::dontSendNotification);
     applyVideoOnTop();
     window.onOnTopChanged = [this] (bool on)
     {
-        media.library.videoOnTop = on;
-        saveLibraryNow();
-        syncKaraoke();
+        content.media.library.videoOnTop = on;
+        content.saveLibraryNow();
+        content.syncKaraoke();
         applyVideoOnTop();
     };
     window.onPinChanged = [this] (bool on)
@@ -155,14 +156,14 @@ void Content::createVideoWindow()
     // A window opened as a video song starts is not covered by the windows that stay on top.
     WindowFront::liftOverOnTopWindows (window);
     window.setVisible (true);
-    if (media.library.videoPinned && host.pinVideo != nullptr)
+    if (content.media.library.videoPinned && content.host.pinVideo != nullptr)
         setVideoPinned (true, false);
-    setStatus (tr ("Video window opened"));
+    content.setStatus (tr ("Video window opened"));
 }
 
-void Content::followVideo()
+void VideoSection::followVideo()
 {
-    const auto song = isCurrentSongLoaded() ? juce::File (player.currentSong) : juce::File();
+    const auto song = content.isCurrentSongLoaded() ? juce::File (content.player.currentSong) : juce::File();
     if (song == juce::File() || ! song.hasFileExtension (videoExtensions))
     {
         destroyVideoWindow();
@@ -180,13 +181,13 @@ void Content::followVideo()
     if (window.file != song.getFullPathName())
         window.showFile (song);
 
-    const bool playing = playerPlaying();
-    const double shown = videoShownPosition (positionSeconds(), playing, host.outputDelaySeconds);
+    const bool playing = content.playerPlaying();
+    const double shown = videoShownPosition (content.positionSeconds(), playing, content.host.outputDelaySeconds);
     const double length = songLengthSeconds();
     body.playKey.setToggleState (playing, juce::dontSendNotification);
-    body.recordKey.setToggleState (isRecordingTakes(), juce::dontSendNotification);
-    body.loopKey.setToggleState (media.library.loop, juce::dontSendNotification);
-    body.shuffleKey.setToggleState (shuffleKey.getToggleState(), juce::dontSendNotification);
+    body.recordKey.setToggleState (content.recorder.isRecordingTakes(), juce::dontSendNotification);
+    body.loopKey.setToggleState (content.media.library.loop, juce::dontSendNotification);
+    body.shuffleKey.setToggleState (content.shuffleKey.getToggleState(), juce::dontSendNotification);
     body.shownPosition = shown;
     body.songLength = length;
     if (length > 0.0 && ! window.dragging)

@@ -1,8 +1,9 @@
-// The Media window content's Lyrics window and lyrics editor window: opening
-// and closing them, and the Feed through which they read the player. The
-// windows never delete themselves: their close paths post a step that holds a
+// The Media window's Lyrics window and lyrics editor window: opening and
+// closing them, and the Feed through which they read the player. The windows
+// never delete themselves: their close paths post a step that holds a
 // SafePointer to the content and takes the window out of its slot.
 
+#include "media/ui/LyricsSection.h"
 #include "media/ui/RecorderContent.h"
 
 #include "engine/core/AudioEngine.h"
@@ -13,17 +14,17 @@
 
 namespace RecorderUi
 {
-Karaoke::Feed Content::lyricsFeed (bool forEditor)
+Karaoke::Feed LyricsSection::lyricsFeed (bool forEditor)
 {
     using Safe = juce::Component::SafePointer<Content>;
     Karaoke::Feed feed;
-    feed.path = [safe = Safe (this)]
+    feed.path = [safe = Safe (&content)]
     {
         if (safe == nullptr || ! safe->isCurrentSongLoaded())
             return juce::String();
         return safe->media.resolvePath (juce::File (safe->player.currentSong));
     };
-    feed.title = [safe = Safe (this), forEditor]() -> juce::String
+    feed.title = [safe = Safe (&content), forEditor]() -> juce::String
     {
         if (safe == nullptr || (! forEditor && ! safe->isCurrentSongLoaded()))
             return {};
@@ -33,10 +34,10 @@ Karaoke::Feed Content::lyricsFeed (bool forEditor)
             return it->second.title;
         return song.getFileNameWithoutExtension();
     };
-    feed.position = [safe = Safe (this)]
+    feed.position = [safe = Safe (&content)]
     { return safe != nullptr && safe->isCurrentSongLoaded() ? safe->positionSeconds() : 0.0; };
     if (forEditor)
-        feed.seek = [safe = Safe (this)] (double seconds)
+        feed.seek = [safe = Safe (&content)] (double seconds)
         {
             if (safe == nullptr || safe->host.mediaInput == nullptr || safe->host.mediaInput->streamHolder == nullptr
                 || ! safe->isCurrentSongLoaded() || ! std::isfinite (seconds))
@@ -50,7 +51,7 @@ Karaoke::Feed Content::lyricsFeed (bool forEditor)
     return feed;
 }
 
-void Content::compactShowLyrics (bool show)
+void LyricsSection::compactShowLyrics (bool show)
 {
     if (! show)
     {
@@ -58,7 +59,7 @@ void Content::compactShowLyrics (bool show)
         {
             auto window = std::move (lyricsWindow);
             window.reset();
-            setStatus (tr ("Lyrics window closed"));
+            content.setStatus (tr ("Lyrics window closed"));
         }
     }
     else if (lyricsWindow == nullptr)
@@ -66,40 +67,40 @@ void Content::compactShowLyrics (bool show)
         lyricsWindow = std::make_unique<Karaoke::LyricsWindow> (lyricsFeed (false));
         lyricsWindow->body->onEdit = [this]
         { showLyricsEditor(); };
-        lyricsWindow->onClose = [safe = juce::Component::SafePointer<Content> (this)]
+        lyricsWindow->onClose = [safe = juce::Component::SafePointer<Content> (&content)]
         {
             juce::MessageManager::callAsync ([safe]
                                              {
                                                  if (safe != nullptr)
-                                                     safe->compactShowLyrics (false); });
+                                                     safe->lyrics.compactShowLyrics (false); });
         };
         WindowFront::bringForward (*lyricsWindow);
-        setStatus (tr ("Lyrics window open"));
+        content.setStatus (tr ("Lyrics window open"));
     }
-    lyricsKey.setToggleState (lyricsWindow != nullptr, juce::dontSendNotification);
+    content.lyricsKey.setToggleState (lyricsWindow != nullptr, juce::dontSendNotification);
 }
 
-void Content::showLyricsEditor()
+void LyricsSection::showLyricsEditor()
 {
     if (lyricsEditorWindow != nullptr)
     {
         WindowFront::bringForward (*lyricsEditorWindow);
         return;
     }
-    const auto songPath = isCurrentSongLoaded() ? media.resolvePath (juce::File (player.currentSong)) : juce::String();
+    const auto songPath = content.isCurrentSongLoaded() ? content.media.resolvePath (juce::File (content.player.currentSong)) : juce::String();
     const auto lyricFile = songPath.isEmpty() ? juce::File() : Karaoke::Engine::instance().lyricsFileFor (songPath);
     if (! Karaoke::isLyricsFile (lyricFile))
     {
-        setStatus (tr ("This song has no lyrics yet"));
+        content.setStatus (tr ("This song has no lyrics yet"));
         return;
     }
     lyricsEditorWindow = std::make_unique<Karaoke::LyricsEditorWindow> (lyricsFeed (true), lyricFile);
-    lyricsEditorWindow->onClose = [safe = juce::Component::SafePointer<Content> (this)]
+    lyricsEditorWindow->onClose = [safe = juce::Component::SafePointer<Content> (&content)]
     {
         juce::MessageManager::callAsync ([safe]
                                          {
                                              if (safe != nullptr)
-                                                 safe->lyricsEditorWindow.reset(); });
+                                                 safe->lyrics.lyricsEditorWindow.reset(); });
     };
     auto* editor = lyricsEditorWindow->editor();
     WindowFront::bringForward (*lyricsEditorWindow, editor != nullptr ? &editor->lineList : nullptr);
