@@ -323,11 +323,11 @@ void MainComponent::setupAccountButton()
     host.roomName = [this]
     { return orvixClient != nullptr ? orvixClient->state().room.getProperty ("name", {}).toString() : juce::String(); };
     host.updateText = [this]
-    { return updateLine(); };
+    { return update.updateLine(); };
     host.signIn = host.openRooms = host.openDevices = [this]
     { setOrvixDock (true, false); };
     host.checkUpdates = [this]
-    { checkForUpdates (true); };
+    { update.checkForUpdates (true); };
     host.getHelp = [this]
     { getRemoteHelp(); };
     host.canGiveSupport = [this]

@@ -54,6 +54,7 @@
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
+#include "mainwindow/update/UpdateController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
 #include "online/OrvixLinkClient.h"
@@ -300,8 +301,6 @@ public:
     int dockMarkRepaints = 0;
     /** The 0-3 online state code of the account button. */
     int onlineStateCode() const;
-    /** The account panel's Updates line. */
-    juce::String updateLine() const;
 
     // Remote help, the customer's side (MainRemoteHelp.cpp).
     /** The help actions of whichever client exists now (none: idle, nothing asked), so the
@@ -437,7 +436,6 @@ public:
         remapNames the user's port names too (MainPortRemap.cpp). */
     void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames);
     void applyHelpSettings (bool save);
-    void checkForUpdates (bool manual);
     /** Shares the content area out between the docks, their dividers and the strip viewport. */
     void layoutContent();
     /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
@@ -858,42 +856,16 @@ public:
     /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
     static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
     static constexpr int maxBufferMenuSize = 1024;
-    /** The version the update notice offers, empty when it offers none. */
-    juce::String offeredUpdateVersion;
-    /** Starts the program's launcher with an argument vector (the download page; tests). */
-    platform::ProcessLauncher urlLauncher = platform::defaultProcessLauncher();
 
     //==============================================================================================
-    // Software update (MainUpdate.cpp): the checks, the notice and the flow.
-    /** Shows the toolbar notice for a version unless the user skipped exactly it. */
-    void announceUpdate (const juce::String& version);
-    /** The update flow, made on first use; it lives as long as the window. */
-    OtaFlow& otaFlow();
-    /** The result of a signed check started at startedMs (ms since 1970). */
-    void handleUpdateCheckResult (const Ota::Release& release, bool manual, juce::int64 startedMs);
-    /** The fallback when the signed check offers no release. */
-    void checkWebManifest (bool manual);
-    void handleWebManifestResult (const UpdateCheck::Outcome& outcome, bool manual, juce::int64 startedMs);
-    void openDownloadPage();
-    /** The update server and the web site: the settings "updateServer" and
-        "updateWebSite" when they hold an https address, else the built-in ones. */
-    juce::String updateServerBase();
-    juce::String updateWebBase();
-    /** Milliseconds since 1970 for the check rules (tests set a fake clock). */
-    std::function<juce::int64()> updateClock = []
-    { return juce::Time::currentTimeMillis(); };
-    /** The release keys the checks trust (tests pass their own). */
-    juce::StringArray updateKeys = Ota::releaseKeys();
-    /** The running install folder (tests point it at a prefix). */
-    juce::File runningInstallFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    /** Signed manifest requests the checks started (tests). */
-    int updateChecksStarted = 0;
-    std::unique_ptr<OtaFlow> updateFlow;
-    /** A click on the notice: the signed check, then the offer or the download page. */
-    void startUpdate();
-    void showUpdateNoticeMenu();
-    /** 1 downloads, 2 skips the offered version for good. */
-    void handleUpdateNoticeResult (int result);
+    // Software update (update/UpdateController.h): the checks, the notice and the flow.
+    /** The checks, the toolbar notice (this window lays it out) and the update flow; the flow
+        goes early in the teardown. */
+    UpdateController update { *this, updateNoticeLabel, appProperties, [this] (std::function<void()> continuation)
+                              {
+                                  saveAudioDeviceState();
+                                  confirmUnsaved (std::move (continuation));
+                              } };
     void showBufferMenu();
     void handleBufferMenuResult (int chosen, int previous);
     /** The frame's clicks: the audio status opens the buffer menu, a right-click on the top

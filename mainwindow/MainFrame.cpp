@@ -457,46 +457,15 @@ void MainComponent::handleBufferMenuResult (int chosen, int previous)
     refreshAudioStatus();
 }
 
-void MainComponent::showUpdateNoticeMenu()
-{
-    juce::PopupMenu menu;
-    menu.addItem (1, helpText ("update.download"));
-    menu.addItem (2, helpText ("update.skip"));
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&updateNoticeLabel).withStandardItemHeight (30),
-                        [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
-                        {
-                            if (safe != nullptr && result != 0)
-                                safe->handleUpdateNoticeResult (result);
-                        });
-}
-
-void MainComponent::handleUpdateNoticeResult (int result)
-{
-    if (result == 1)
-    {
-        startUpdate();
-        return;
-    }
-    if (result != 2)
-        return;
-    if (auto* s = settings())
-    {
-        s->setValue ("updateSkipped", offeredUpdateVersion);
-        s->saveIfNeeded();
-    }
-    updateNoticeLabel.setVisible (false);
-    offeredUpdateVersion = {};
-}
-
 void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
     const bool popup = e.mods.isPopupMenu();
     if (e.eventComponent == &updateNoticeLabel)
     {
         if (popup)
-            showUpdateNoticeMenu();
+            update.showUpdateNoticeMenu();
         else if (! OrvixLinkHelp::gate().on) // a supporter cannot start an update
-            startUpdate();
+            update.startUpdate();
     }
     else if (e.eventComponent == &statusLabel && ! popup)
         showBufferMenu();

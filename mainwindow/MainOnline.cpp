@@ -228,15 +228,3 @@ int MainComponent::onlineStateCode() const
         return 3;
     return state.serviceState == 4 ? 2 : 1;
 }
-
-juce::String MainComponent::updateLine() const
-{
-    if (offeredUpdateVersion.isNotEmpty())
-        return tr ("Update ") + offeredUpdateVersion + tr (" available");
-    const juce::String running (Ota::runningVersion);
-    auto text = tr ("Version ") + running;
-    const auto found = settings() != nullptr ? settings()->getValue ("updateFound") : juce::String();
-    if (found.isNotEmpty() && Ota::compareVersions (found, running) <= 0)
-        text << tr (" - up to date");
-    return text;
-}

@@ -90,7 +90,7 @@ MainComponent::~MainComponent()
         glitchLogWriter().offer (audioDiagnosticsText());
     diagnosticsWriter.reset();
     delayedCalls.clear();
-    updateFlow.reset();
+    update.releaseFlow();
     midiRouter.closeAll();
     cpuMeter.window.reset();
     webRemote.reset();

@@ -388,7 +388,7 @@ TEST_F (MainDock, the_account_host_reads_the_session_the_client_and_the_updates)
     };
     for (const auto& c : cases)
     {
-        main->offeredUpdateVersion = c.offered;
+        main->update.offeredUpdateVersion = c.offered;
         main->appProperties->setValue ("updateFound", c.found);
         EXPECT_EQ (host.updateText(), c.line) << c.found;
     }

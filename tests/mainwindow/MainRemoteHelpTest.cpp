@@ -96,7 +96,7 @@ TEST_F (MainRemoteHelp, theUpdateNoticeDoesNothingWhileRemoteHelpIsOn)
     const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                   &main->updateNoticeLabel, &main->updateNoticeLabel, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
     main->mouseDown (click);
-    EXPECT_EQ (main->updateFlow, nullptr) << "no update check starts";
+    EXPECT_FALSE (main->update.hasFlow()) << "no update check starts";
     EXPECT_EQ (blocked, 0) << "and no notice: the click is simply not taken";
     gate = saved;
 }
