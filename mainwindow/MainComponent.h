@@ -54,6 +54,7 @@
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
+#include "mainwindow/online/OnlineController.h"
 #include "mainwindow/update/UpdateController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
@@ -251,45 +252,27 @@ public:
     /** The longest wait of the teardown: the lyrics worker (tests shorten it). */
     static inline int lyricsStopBoundMs = 8000;
 
-    // The online client and its sign-in session (MainOnline.cpp).
-    /** The sign-in session: made by the first that needs it, filled from the secret store. */
-    std::shared_ptr<OrvixLinkAuth::Session> orvixSession;
-    /** The online client; it exists only with a working library handle and goes once the room
-        bridge is cut. */
-    std::unique_ptr<OrvixLinkClient> orvixClient;
-    /** The room's members as the change callback last saw them ("slot:name;" each), and the
-        in-room flag then. */
-    juce::String roomPeersSignature;
-    bool roomPeersInRoom = false;
-    /** Makes the sign-in session when there is none and fills it from the secret store. */
-    OrvixLinkAuth::Session& ensureOrvixSession();
-    /** Creates the online client and the library handle behind it; true when a client exists
-        afterwards. A failure tells the user unless quiet. */
-    bool ensureOrvixClient (bool quiet);
-    /** The client's change callback: private listening to the engine, room members as inputs. */
-    void orvixChanged();
-    /** The online start-up step, 2 s after the window was built: the sign-in session, then
-        the rooms dock when it was open, else a quiet client when a sign-in is kept. */
-    void startOnline();
+    // The online client and its sign-in session, the invitation banner, bell and still-here
+    // prompt, the account button's online answers and remote help (online/OnlineController.h).
+    /** Declared before the panel slots it is handed; the teardown gives up its parts in order. */
+    OnlineController online { { *this, appProperties, orvixBanner, stillHerePrompt, supportWindow, accountButton,
+                                [this]
+                                {
+                                    for (auto* strip : strips)
+                                        strip->refreshRoutingChoices (-1, -1, ChannelStrip::bulkApplyDepth > 0);
+                                },
+                                [this]
+                                { return orvixDockShown; },
+                                [this]
+                                { setOrvixDock (true, true); },
+                                [this] (const juce::String& key, const juce::var& value)
+                                { writeSetting (key, value, true); } } };
 
-    // Invitation banner, bell and still-here prompt (MainOnline.cpp).
+    // Invitation banner and still-here prompt (their controller: online).
     /** The invitation banner of the current client, a hidden child until an invitation waits. */
     PanelRegistry::Slot<OrvixLinkBanner> orvixBanner { panels, PanelNames::invitationBanner };
     /** The still-here prompt while it is shown. */
     PanelRegistry::Slot<OrvixLinkUi::StillHere> stillHerePrompt { panels, PanelNames::stillHerePrompt };
-    /** The steps for a newly made client: the bell flag from "orvixBellOn", a new banner. */
-    void attachOrvixBanner();
-    /** The bell flag as the settings keep it ("orvixBellOn", true without settings). */
-    bool orvixBellSetting() const;
-    /** The Setup menu's notification sound: flips the bell, stores and announces it. */
-    void toggleOrvixBell();
-    /** Shows the still-here prompt when the snapshot asks and none is shown. */
-    void orvixStillHere();
-    /** Gives a visible banner its row at the top of area (under the top strip) and returns the
-        height it took: min (26, the area's height), or 0 without a visible banner. */
-    int layoutOrvixBanner (juce::Rectangle<int>& area);
-    /** The banner's height in an area of that height, without placing it. */
-    int orvixBannerHeight (int heightLeft) const;
     // The rooms dock and the account button's host (MainPlacement.cpp, MainComponent.cpp).
     /** The rooms panel; it exists only while it is docked. */
     PanelRegistry::Slot<OrvixLinkUi::Panel> roomsPanel { panels, PanelNames::roomsPanel };
@@ -299,35 +282,10 @@ public:
     void orvixAttention (bool waiting);
     /** How often the rooms tab's marker changed and the dock was repainted for it (tests). */
     int dockMarkRepaints = 0;
-    /** The 0-3 online state code of the account button. */
-    int onlineStateCode() const;
 
-    // Remote help, the customer's side (MainRemoteHelp.cpp).
-    /** The help actions of whichever client exists now (none: idle, nothing asked), so the
-        controller never holds on to a client that was replaced. */
-    std::unique_ptr<OrvixLinkHelp::Actions> remoteHelpActions;
-    /** The capture history and the customer's help controller; made with the first client. */
-    std::unique_ptr<RemoteSession> remoteSession;
-    /** Makes the remote session and its controller for the client; true when a client exists. */
-    bool ensureRemoteSession();
-    /** The controller's tick hook while a session is live: input, window requests, picture. */
-    void remoteSessionTick();
-    /** The controller's reset hook: a session stopped, the capture starts again whole. */
-    void resetRemoteCapture();
-    /** The account panel's Get Help: a new help code, or the running session's sheet. */
-    void getRemoteHelp();
-    /** The client's mirror callback: one of the account's own devices is to be controlled. */
-    void remoteHelpMirrorStarted();
-    /** Places the connection chip at the right end of the free toolbar row while it shows. */
-    void layoutRemoteHelpChip (juce::Rectangle<int>& freeRow);
-
-    // Remote help, the supporter's window (MainRemoteSupport.cpp).
+    // Remote help, the supporter's window (its controller: online).
     /** Made on the first opening and reused; goes before the client at teardown. */
     PanelRegistry::Slot<OrvixLinkSupport::Window> supportWindow { panels, PanelNames::supportWindow };
-    /** The account panel's Remote support: the supporter window, when this account may help. */
-    void openRemoteSupport();
-    /** Makes the supporter window once, shows it and brings it to the front with the focus. */
-    void showSupportWindow();
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);

@@ -64,7 +64,7 @@ juce::Rectangle<int> MainComponent::frameContentArea() const
 {
     auto r = getLocalBounds();
     r.removeFromTop (ToolbarGroups::topBarHeight);
-    r.removeFromTop (orvixBannerHeight (r.getHeight()));
+    r.removeFromTop (online.orvixBannerHeight (r.getHeight()));
     r.removeFromBottom (ToolbarGroups::bottomRowHeight);
     return r;
 }
@@ -75,7 +75,7 @@ void MainComponent::layoutFrame()
     const int W = getWidth();
     auto r = getLocalBounds();
     auto topRow = r.removeFromTop (topBarHeight).withTrimmedLeft (topRowInset).withTrimmedRight (topRowInset);
-    layoutOrvixBanner (r);
+    online.layoutOrvixBanner (r);
 
     const auto helpSlot = topRow.removeFromRight (juce::jmin (helpSlotWidth, topRow.getWidth()));
     helpBalloonsButton.setBounds (helpSlot.getX() - (helpSlotWidth - helpSlot.getWidth()) / 2, topRow.getY() + (topBarHeight - 22) / 2, helpSlotWidth, 22);
@@ -160,7 +160,7 @@ void MainComponent::layoutFrame()
         }
     }
 
-    layoutRemoteHelpChip (bottomRow);
+    online.layoutRemoteHelpChip (bottomRow);
     const auto notice = bottomRow.removeFromRight (juce::jmin (updateNoticeMaxWidth, bottomRow.getWidth()));
     updateNoticeLabel.setBounds (notice.getX(), bottomRow.getY() + (bottomRow.getHeight() - updateNoticeHeight) / 2, notice.getWidth(), updateNoticeHeight);
 

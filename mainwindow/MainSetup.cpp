@@ -228,7 +228,7 @@ void MainComponent::handleSetupMenu (int id)
             writeSetting ("reverseWheel", reverseWheel, true);
             break;
         case onlineBellItem:
-            toggleOrvixBell();
+            online.toggleOrvixBell();
             break;
         case onlineDockItem:
             setOrvixDock (! orvixDockShown, false);

@@ -196,7 +196,7 @@ void MainComponent::restoreStartupSettings()
     appCaptureManager->mute.store (startup.appCaptureMute);
     reverseWheel = startup.reverseWheel;
     knobDragVertical = startup.knobDragVertical;
-    orvixBellEnabled.store (orvixBellSetting());
+    orvixBellEnabled.store (online.orvixBellSetting());
     stripRail.setCollapsed (startup.stripRailFolded);
 
     // The recorder starts from the main mix; recording follows "retroRecord".
