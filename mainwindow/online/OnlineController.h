@@ -60,10 +60,8 @@ public:
     /** The online client; it exists only with a working library handle and goes once the room
         bridge is cut. */
     std::unique_ptr<OrvixLinkClient> orvixClient;
-    /** The room's members as the change callback last saw them ("slot:name;" each), and the
-        in-room flag then. */
+    /** The room's members as the change callback last saw them ("slot:name;" each). */
     juce::String roomPeersSignature;
-    bool roomPeersInRoom = false;
     /** Makes the sign-in session when there is none and fills it from the secret store. */
     OrvixLinkAuth::Session& ensureOrvixSession();
     /** Creates the online client and the library handle behind it; true when a client exists
@@ -81,14 +79,10 @@ public:
     //==============================================================================================
     // Invitation banner, bell and still-here prompt.
 
-    /** The steps for a newly made client: the bell flag from "orvixBellOn", a new banner. */
-    void attachOrvixBanner();
     /** The bell flag as the settings keep it ("orvixBellOn", true without settings). */
     bool orvixBellSetting() const;
     /** The Setup menu's notification sound: flips the bell, stores and announces it. */
     void toggleOrvixBell();
-    /** Shows the still-here prompt when the snapshot asks and none is shown. */
-    void orvixStillHere();
     /** Gives a visible banner its row at the top of area (under the top strip), as wide as the
         window, and returns the height it took: min (26, the area's height), or 0 without a
         visible banner. */
@@ -102,14 +96,13 @@ public:
     /** Fills the online answers of the account button's host: the sign-in, the account and
         room names, the online state, Get Help, Remote support and the other devices. */
     void fillAccountHost (AccountUi::Host& host);
-    /** The 0-3 online state code of the account button. */
-    int onlineStateCode() const;
 
     //==============================================================================================
     // Remote help, the customer's side.
 
     /** The help actions of whichever client exists now (none: idle, nothing asked), so the
-        controller never holds on to a client that was replaced. */
+        help controller never holds on to a client that was replaced; declared before the
+        session that uses them. */
     std::unique_ptr<OrvixLinkHelp::Actions> remoteHelpActions;
     /** The capture history and the customer's help controller; made with the first client. */
     std::unique_ptr<RemoteSession> remoteSession;
@@ -132,11 +125,19 @@ public:
 
 private:
     juce::PropertiesFile* settings() const { return window.settingsFile.get(); }
+    /** The steps for a newly made client: the bell flag from "orvixBellOn", a new banner. */
+    void attachOrvixBanner();
+    /** Shows the still-here prompt when the snapshot asks and none is shown. */
+    void orvixStillHere();
+    /** The 0-3 online state code of the account button. */
+    int onlineStateCode() const;
     /** The controller's tick hook while a session is live: input, window requests, picture. */
     void remoteSessionTick();
     /** The controller's reset hook: a session stopped, the capture starts again whole. */
     void resetRemoteCapture();
 
+    /** The in-room flag the change callback last saw, with roomPeersSignature. */
+    bool roomPeersInRoom = false;
     Window window;
     juce::Component& component;
     PanelRegistry::Slot<OrvixLinkBanner>& orvixBanner;

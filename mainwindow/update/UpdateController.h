@@ -34,8 +34,6 @@ public:
         otherwise announces what the last one found; the manual one asks at once and shows its
         answer (refused while remote help runs). */
     void checkForUpdates (bool manual);
-    /** Shows the toolbar notice for a version unless the user skipped exactly it. */
-    void announceUpdate (const juce::String& version);
     /** A click on the notice: the signed check, then the offer or the download page. */
     void startUpdate();
     /** The notice's popup menu: download, or skip the offered version. */
@@ -68,6 +66,8 @@ public:
 
 private:
     juce::PropertiesFile* settings() const { return settingsFile.get(); }
+    /** Shows the toolbar notice for a version unless the user skipped exactly it. */
+    void announceUpdate (const juce::String& version);
     /** The result of a signed check started at startedMs (ms since 1970). */
     void handleUpdateCheckResult (const Ota::Release& release, bool manual, juce::int64 startedMs);
     /** The fallback when the signed check offers no release. */
