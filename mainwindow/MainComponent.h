@@ -58,9 +58,7 @@
 #include "mainwindow/update/UpdateController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
-#include "online/OrvixLinkClient.h"
 #include "online/ui/help/OrvixLinkSupportWindow.h"
-#include "online/ui/help/RemoteSession.h"
 #include "online/ui/rooms/AccountUi.h"
 #include "online/ui/rooms/OrvixLinkBanner.h"
 #include "online/ui/rooms/OrvixLinkPanel.h"
@@ -85,8 +83,6 @@
 #include "ui/meters/VisualiserHost.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
-#include "update/UpdateCheck.h"
-#include "update/ui/OtaFlow.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
