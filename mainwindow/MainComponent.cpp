@@ -312,36 +312,13 @@ void MainComponent::setupAccountButton()
 {
     accountButton.setName (tr ("Account"));
     auto& host = accountButton.host;
-    host.isSignedIn = [this]
-    { return orvixSession != nullptr && orvixSession->signedIn(); };
-    host.accountName = [this]
-    { return orvixClient != nullptr ? orvixClient->state().account.getProperty ("name", {}).toString() : juce::String(); };
-    host.accountLine = [this]
-    { return orvixClient != nullptr ? orvixClient->state().accountLabel : juce::String(); };
-    host.onlineState = [this]
-    { return onlineStateCode(); };
-    host.roomName = [this]
-    { return orvixClient != nullptr ? orvixClient->state().room.getProperty ("name", {}).toString() : juce::String(); };
+    online.fillAccountHost (host);
     host.updateText = [this]
-    { return updateLine(); };
+    { return update.updateLine(); };
     host.signIn = host.openRooms = host.openDevices = [this]
     { setOrvixDock (true, false); };
     host.checkUpdates = [this]
-    { checkForUpdates (true); };
-    host.getHelp = [this]
-    { getRemoteHelp(); };
-    host.canGiveSupport = [this]
-    { return orvixClient != nullptr && orvixlink_help_is_supporter (orvixClient->handle()) != 0; };
-    host.openSupport = [this]
-    { openRemoteSupport(); };
-    host.devicesOnline = [this]
-    {
-        if (orvixClient == nullptr)
-            return 0;
-        const auto& devices = orvixClient->state().devices;
-        return (int) std::count_if (devices.begin(), devices.end(), [] (const OrvixLinkModel::Device& d)
-                                    { return ! d.isThis && d.online; });
-    };
+    { update.checkForUpdates (true); };
     accountButton.onLabelChange = [this]
     { resized(); };
     callAfterDelayOwned (accountTaskDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
@@ -349,7 +326,7 @@ void MainComponent::setupAccountButton()
                              if (safe == nullptr)
                                  return;
                              ++delayedTasksRun;
-                             safe->startOnline(); });
+                             safe->online.startOnline(); });
     addAndMakeVisible (accountButton);
 }
 

@@ -54,11 +54,11 @@
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
+#include "mainwindow/online/OnlineController.h"
+#include "mainwindow/update/UpdateController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
-#include "online/OrvixLinkClient.h"
 #include "online/ui/help/OrvixLinkSupportWindow.h"
-#include "online/ui/help/RemoteSession.h"
 #include "online/ui/rooms/AccountUi.h"
 #include "online/ui/rooms/OrvixLinkBanner.h"
 #include "online/ui/rooms/OrvixLinkPanel.h"
@@ -83,8 +83,6 @@
 #include "ui/meters/VisualiserHost.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
-#include "update/UpdateCheck.h"
-#include "update/ui/OtaFlow.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -250,45 +248,27 @@ public:
     /** The longest wait of the teardown: the lyrics worker (tests shorten it). */
     static inline int lyricsStopBoundMs = 8000;
 
-    // The online client and its sign-in session (MainOnline.cpp).
-    /** The sign-in session: made by the first that needs it, filled from the secret store. */
-    std::shared_ptr<OrvixLinkAuth::Session> orvixSession;
-    /** The online client; it exists only with a working library handle and goes once the room
-        bridge is cut. */
-    std::unique_ptr<OrvixLinkClient> orvixClient;
-    /** The room's members as the change callback last saw them ("slot:name;" each), and the
-        in-room flag then. */
-    juce::String roomPeersSignature;
-    bool roomPeersInRoom = false;
-    /** Makes the sign-in session when there is none and fills it from the secret store. */
-    OrvixLinkAuth::Session& ensureOrvixSession();
-    /** Creates the online client and the library handle behind it; true when a client exists
-        afterwards. A failure tells the user unless quiet. */
-    bool ensureOrvixClient (bool quiet);
-    /** The client's change callback: private listening to the engine, room members as inputs. */
-    void orvixChanged();
-    /** The online start-up step, 2 s after the window was built: the sign-in session, then
-        the rooms dock when it was open, else a quiet client when a sign-in is kept. */
-    void startOnline();
+    // The online client and its sign-in session, the invitation banner, bell and still-here
+    // prompt, the account button's online answers and remote help (online/OnlineController.h).
+    /** Declared before the panel slots it is handed; the teardown gives up its parts in order. */
+    OnlineController online { { *this, appProperties, orvixBanner, stillHerePrompt, supportWindow, accountButton,
+                                [this]
+                                {
+                                    for (auto* strip : strips)
+                                        strip->refreshRoutingChoices (-1, -1, ChannelStrip::bulkApplyDepth > 0);
+                                },
+                                [this]
+                                { return orvixDockShown; },
+                                [this]
+                                { setOrvixDock (true, true); },
+                                [this] (const juce::String& key, const juce::var& value)
+                                { writeSetting (key, value, true); } } };
 
-    // Invitation banner, bell and still-here prompt (MainOnline.cpp).
+    // Invitation banner and still-here prompt (their controller: online).
     /** The invitation banner of the current client, a hidden child until an invitation waits. */
     PanelRegistry::Slot<OrvixLinkBanner> orvixBanner { panels, PanelNames::invitationBanner };
     /** The still-here prompt while it is shown. */
     PanelRegistry::Slot<OrvixLinkUi::StillHere> stillHerePrompt { panels, PanelNames::stillHerePrompt };
-    /** The steps for a newly made client: the bell flag from "orvixBellOn", a new banner. */
-    void attachOrvixBanner();
-    /** The bell flag as the settings keep it ("orvixBellOn", true without settings). */
-    bool orvixBellSetting() const;
-    /** The Setup menu's notification sound: flips the bell, stores and announces it. */
-    void toggleOrvixBell();
-    /** Shows the still-here prompt when the snapshot asks and none is shown. */
-    void orvixStillHere();
-    /** Gives a visible banner its row at the top of area (under the top strip) and returns the
-        height it took: min (26, the area's height), or 0 without a visible banner. */
-    int layoutOrvixBanner (juce::Rectangle<int>& area);
-    /** The banner's height in an area of that height, without placing it. */
-    int orvixBannerHeight (int heightLeft) const;
     // The rooms dock and the account button's host (MainPlacement.cpp, MainComponent.cpp).
     /** The rooms panel; it exists only while it is docked. */
     PanelRegistry::Slot<OrvixLinkUi::Panel> roomsPanel { panels, PanelNames::roomsPanel };
@@ -298,37 +278,10 @@ public:
     void orvixAttention (bool waiting);
     /** How often the rooms tab's marker changed and the dock was repainted for it (tests). */
     int dockMarkRepaints = 0;
-    /** The 0-3 online state code of the account button. */
-    int onlineStateCode() const;
-    /** The account panel's Updates line. */
-    juce::String updateLine() const;
 
-    // Remote help, the customer's side (MainRemoteHelp.cpp).
-    /** The help actions of whichever client exists now (none: idle, nothing asked), so the
-        controller never holds on to a client that was replaced. */
-    std::unique_ptr<OrvixLinkHelp::Actions> remoteHelpActions;
-    /** The capture history and the customer's help controller; made with the first client. */
-    std::unique_ptr<RemoteSession> remoteSession;
-    /** Makes the remote session and its controller for the client; true when a client exists. */
-    bool ensureRemoteSession();
-    /** The controller's tick hook while a session is live: input, window requests, picture. */
-    void remoteSessionTick();
-    /** The controller's reset hook: a session stopped, the capture starts again whole. */
-    void resetRemoteCapture();
-    /** The account panel's Get Help: a new help code, or the running session's sheet. */
-    void getRemoteHelp();
-    /** The client's mirror callback: one of the account's own devices is to be controlled. */
-    void remoteHelpMirrorStarted();
-    /** Places the connection chip at the right end of the free toolbar row while it shows. */
-    void layoutRemoteHelpChip (juce::Rectangle<int>& freeRow);
-
-    // Remote help, the supporter's window (MainRemoteSupport.cpp).
+    // Remote help, the supporter's window (its controller: online).
     /** Made on the first opening and reused; goes before the client at teardown. */
     PanelRegistry::Slot<OrvixLinkSupport::Window> supportWindow { panels, PanelNames::supportWindow };
-    /** The account panel's Remote support: the supporter window, when this account may help. */
-    void openRemoteSupport();
-    /** Makes the supporter window once, shows it and brings it to the front with the focus. */
-    void showSupportWindow();
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);
@@ -437,7 +390,6 @@ public:
         remapNames the user's port names too (MainPortRemap.cpp). */
     void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames);
     void applyHelpSettings (bool save);
-    void checkForUpdates (bool manual);
     /** Shares the content area out between the docks, their dividers and the strip viewport. */
     void layoutContent();
     /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
@@ -858,42 +810,16 @@ public:
     /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
     static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
     static constexpr int maxBufferMenuSize = 1024;
-    /** The version the update notice offers, empty when it offers none. */
-    juce::String offeredUpdateVersion;
-    /** Starts the program's launcher with an argument vector (the download page; tests). */
-    platform::ProcessLauncher urlLauncher = platform::defaultProcessLauncher();
 
     //==============================================================================================
-    // Software update (MainUpdate.cpp): the checks, the notice and the flow.
-    /** Shows the toolbar notice for a version unless the user skipped exactly it. */
-    void announceUpdate (const juce::String& version);
-    /** The update flow, made on first use; it lives as long as the window. */
-    OtaFlow& otaFlow();
-    /** The result of a signed check started at startedMs (ms since 1970). */
-    void handleUpdateCheckResult (const Ota::Release& release, bool manual, juce::int64 startedMs);
-    /** The fallback when the signed check offers no release. */
-    void checkWebManifest (bool manual);
-    void handleWebManifestResult (const UpdateCheck::Outcome& outcome, bool manual, juce::int64 startedMs);
-    void openDownloadPage();
-    /** The update server and the web site: the settings "updateServer" and
-        "updateWebSite" when they hold an https address, else the built-in ones. */
-    juce::String updateServerBase();
-    juce::String updateWebBase();
-    /** Milliseconds since 1970 for the check rules (tests set a fake clock). */
-    std::function<juce::int64()> updateClock = []
-    { return juce::Time::currentTimeMillis(); };
-    /** The release keys the checks trust (tests pass their own). */
-    juce::StringArray updateKeys = Ota::releaseKeys();
-    /** The running install folder (tests point it at a prefix). */
-    juce::File runningInstallFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    /** Signed manifest requests the checks started (tests). */
-    int updateChecksStarted = 0;
-    std::unique_ptr<OtaFlow> updateFlow;
-    /** A click on the notice: the signed check, then the offer or the download page. */
-    void startUpdate();
-    void showUpdateNoticeMenu();
-    /** 1 downloads, 2 skips the offered version for good. */
-    void handleUpdateNoticeResult (int result);
+    // Software update (update/UpdateController.h): the checks, the notice and the flow.
+    /** The checks, the toolbar notice (this window lays it out) and the update flow; the flow
+        goes early in the teardown. */
+    UpdateController update { *this, updateNoticeLabel, appProperties, [this] (std::function<void()> continuation)
+                              {
+                                  saveAudioDeviceState();
+                                  confirmUnsaved (std::move (continuation));
+                              } };
     void showBufferMenu();
     void handleBufferMenuResult (int chosen, int previous);
     /** The frame's clicks: the audio status opens the buffer menu, a right-click on the top

@@ -64,7 +64,7 @@ juce::Rectangle<int> MainComponent::frameContentArea() const
 {
     auto r = getLocalBounds();
     r.removeFromTop (ToolbarGroups::topBarHeight);
-    r.removeFromTop (orvixBannerHeight (r.getHeight()));
+    r.removeFromTop (online.orvixBannerHeight (r.getHeight()));
     r.removeFromBottom (ToolbarGroups::bottomRowHeight);
     return r;
 }
@@ -75,7 +75,7 @@ void MainComponent::layoutFrame()
     const int W = getWidth();
     auto r = getLocalBounds();
     auto topRow = r.removeFromTop (topBarHeight).withTrimmedLeft (topRowInset).withTrimmedRight (topRowInset);
-    layoutOrvixBanner (r);
+    online.layoutOrvixBanner (r);
 
     const auto helpSlot = topRow.removeFromRight (juce::jmin (helpSlotWidth, topRow.getWidth()));
     helpBalloonsButton.setBounds (helpSlot.getX() - (helpSlotWidth - helpSlot.getWidth()) / 2, topRow.getY() + (topBarHeight - 22) / 2, helpSlotWidth, 22);
@@ -160,7 +160,7 @@ void MainComponent::layoutFrame()
         }
     }
 
-    layoutRemoteHelpChip (bottomRow);
+    online.layoutRemoteHelpChip (bottomRow);
     const auto notice = bottomRow.removeFromRight (juce::jmin (updateNoticeMaxWidth, bottomRow.getWidth()));
     updateNoticeLabel.setBounds (notice.getX(), bottomRow.getY() + (bottomRow.getHeight() - updateNoticeHeight) / 2, notice.getWidth(), updateNoticeHeight);
 
@@ -457,46 +457,15 @@ void MainComponent::handleBufferMenuResult (int chosen, int previous)
     refreshAudioStatus();
 }
 
-void MainComponent::showUpdateNoticeMenu()
-{
-    juce::PopupMenu menu;
-    menu.addItem (1, helpText ("update.download"));
-    menu.addItem (2, helpText ("update.skip"));
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&updateNoticeLabel).withStandardItemHeight (30),
-                        [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
-                        {
-                            if (safe != nullptr && result != 0)
-                                safe->handleUpdateNoticeResult (result);
-                        });
-}
-
-void MainComponent::handleUpdateNoticeResult (int result)
-{
-    if (result == 1)
-    {
-        startUpdate();
-        return;
-    }
-    if (result != 2)
-        return;
-    if (auto* s = settings())
-    {
-        s->setValue ("updateSkipped", offeredUpdateVersion);
-        s->saveIfNeeded();
-    }
-    updateNoticeLabel.setVisible (false);
-    offeredUpdateVersion = {};
-}
-
 void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
     const bool popup = e.mods.isPopupMenu();
     if (e.eventComponent == &updateNoticeLabel)
     {
         if (popup)
-            showUpdateNoticeMenu();
+            update.showUpdateNoticeMenu();
         else if (! OrvixLinkHelp::gate().on) // a supporter cannot start an update
-            startUpdate();
+            update.startUpdate();
     }
     else if (e.eventComponent == &statusLabel && ! popup)
         showBufferMenu();

@@ -94,8 +94,8 @@ void MainComponent::applyHelpSettings (bool save)
     helpBalloonsButton.setColour (juce::TextButton::textColourOffId, juce::Colour (helpBalloonsEnabled ? accentBlue : textDim));
     helpBalloonsButton.repaint();
     installToolbarTooltips();
-    if (offeredUpdateVersion.isNotEmpty())
-        updateNoticeLabel.setText (helpTextWithValues ("update.available", offeredUpdateVersion, {}), juce::dontSendNotification);
+    if (update.offeredUpdateVersion.isNotEmpty())
+        updateNoticeLabel.setText (helpTextWithValues ("update.available", update.offeredUpdateVersion, {}), juce::dontSendNotification);
 
     if (save)
         if (auto* s = settings())

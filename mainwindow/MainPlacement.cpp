@@ -688,10 +688,10 @@ void MainComponent::setOrvixDock (bool show, bool quiet)
     };
     if (show)
     {
-        if (! ensureOrvixClient (quiet))
+        if (! online.ensureOrvixClient (quiet))
             return;
         if (roomsPanel == nullptr)
-            roomsPanel = makeRoomsPanel (*orvixClient);
+            roomsPanel = makeRoomsPanel (*online.orvixClient);
         orvixDockShown = true;
         if (auto* old = rightBar.linkPanel; old != nullptr && old != roomsPanel.get() && old->getParentComponent() == &rightBar)
             rightBar.removeChildComponent (old);

@@ -72,16 +72,16 @@ juce::String MainRouteNames::routerSinkNameHook (int n)
 std::vector<int> MainRouteNames::roomPeersHook()
 {
     std::vector<int> ids;
-    if (main.orvixClient != nullptr)
-        for (const auto& [slot, name] : main.orvixClient->roomPeers())
+    if (main.online.orvixClient != nullptr)
+        for (const auto& [slot, name] : main.online.orvixClient->roomPeers())
             ids.push_back (slot);
     return ids;
 }
 
 juce::String MainRouteNames::roomPeerNameHook (int id)
 {
-    if (main.orvixClient != nullptr)
-        for (const auto& [slot, name] : main.orvixClient->roomPeers())
+    if (main.online.orvixClient != nullptr)
+        for (const auto& [slot, name] : main.online.orvixClient->roomPeers())
             if (slot == id)
                 return name;
     return juce::String();

@@ -228,7 +228,7 @@ void MainComponent::handleSetupMenu (int id)
             writeSetting ("reverseWheel", reverseWheel, true);
             break;
         case onlineBellItem:
-            toggleOrvixBell();
+            online.toggleOrvixBell();
             break;
         case onlineDockItem:
             setOrvixDock (! orvixDockShown, false);
@@ -243,7 +243,7 @@ void MainComponent::handleSetupMenu (int id)
             writeSetting ("knobDragVertical", knobDragVertical, true);
             break;
         case checkUpdatesItem:
-            checkForUpdates (true);
+            update.checkForUpdates (true);
             break;
         case autoUpdateItem:
             writeSetting ("updateAuto", ! (settings() == nullptr || settings()->getBoolValue ("updateAuto", true)), true);

@@ -129,8 +129,10 @@ void MainComponent::restoreStartupSettings()
     // The automatic update check runs 10 s later, with or without a settings file.
     callAfterDelayOwned (updateCheckDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
                          {
-                                     if (safe != nullptr)
-                                         safe->checkForUpdates (false); });
+                             if (safe == nullptr)
+                                 return;
+                             ++delayedTasksRun;
+                             safe->update.checkForUpdates (false); });
     auto* s = settings();
     if (s == nullptr)
         return;
@@ -194,7 +196,7 @@ void MainComponent::restoreStartupSettings()
     appCaptureManager->mute.store (startup.appCaptureMute);
     reverseWheel = startup.reverseWheel;
     knobDragVertical = startup.knobDragVertical;
-    orvixBellEnabled.store (orvixBellSetting());
+    orvixBellEnabled.store (online.orvixBellSetting());
     stripRail.setCollapsed (startup.stripRailFolded);
 
     // The recorder starts from the main mix; recording follows "retroRecord".

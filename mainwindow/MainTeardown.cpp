@@ -90,7 +90,7 @@ MainComponent::~MainComponent()
         glitchLogWriter().offer (audioDiagnosticsText());
     diagnosticsWriter.reset();
     delayedCalls.clear();
-    updateFlow.reset();
+    update.releaseFlow();
     midiRouter.closeAll();
     cpuMeter.window.reset();
     webRemote.reset();
@@ -116,24 +116,17 @@ MainComponent::~MainComponent()
     step ("remote help");
     // Before the client: the controller's destructor empties the gate and its hooks, and no
     // tick reaches the library handle afterwards; the supporter window reads the client too.
-    remoteSession.reset();
+    online.remoteSession.reset();
     panels.tearDown (PanelRegistry::Teardown::remoteHelp);
 
     step ("cut room bridge");
     // Waits out a block still inside a hook: afterwards no block reaches the client.
     engine.detachRoomBridge();
     step ("online client");
-    orvixClient.reset();
+    online.orvixClient.reset();
 
     step ("sign-in session");
-    // A running sign-in is asked to stop and ends on its own (it holds its share of the
-    // session, so the reset alone would leave its listener waiting for the browser).
-    if (orvixSession != nullptr)
-    {
-        orvixSession->closing.store (true);
-        orvixSession->signInWorker.stop (0);
-    }
-    orvixSession.reset();
+    online.releaseSession();
 
     step ("menu bar");
     // The bar forgets the model without the window laying out this half-gone content again.

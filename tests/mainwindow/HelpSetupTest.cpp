@@ -122,7 +122,7 @@ TEST_F (HelpSetup, the_help_menu_and_its_settings)
     EXPECT_LE (tooltipWindows, 1);
 
     // Toolbar tooltips, accessible descriptions and the offered update follow the language.
-    main->offeredUpdateVersion = "9.1";
+    main->update.offeredUpdateVersion = "9.1";
     uiLanguage.store (1);
     main->applyHelpSettings (false);
     EXPECT_EQ (main->padsButton.getTooltip(), helpText ("h.tb.pads"));

@@ -204,8 +204,8 @@ TEST_F (MainWindow, deletedAtAnyTimeTheDelayedTasksDoNothing)
     EXPECT_GE (firstAtMs, 1000.0);
     EXPECT_GE (secondAtMs, 2000.0);
     EXPECT_EQ (MainComponent::delayedTasksRun, 2);
-    EXPECT_NE (main->orvixSession, nullptr) << "the sign-in session is made and read";
-    EXPECT_EQ (main->orvixClient, nullptr) << "no kept sign-in: no client";
+    EXPECT_NE (main->online.orvixSession, nullptr) << "the sign-in session is made and read";
+    EXPECT_EQ (main->online.orvixClient, nullptr) << "no kept sign-in: no client";
     MainComponent::updateCheckDelayMs = updateDelay;
 }
 

@@ -78,10 +78,10 @@ struct RoomClient : OrvixLinkClient
 TEST_F (MainOnline, no_kept_sign_in_starts_no_client)
 {
     main = std::make_unique<MainComponent>();
-    main->startOnline();
-    ASSERT_NE (main->orvixSession, nullptr);
-    EXPECT_FALSE (main->orvixSession->signedIn());
-    EXPECT_EQ (main->orvixClient, nullptr);
+    main->online.startOnline();
+    ASSERT_NE (main->online.orvixSession, nullptr);
+    EXPECT_FALSE (main->online.orvixSession->signedIn());
+    EXPECT_EQ (main->online.orvixClient, nullptr);
     EXPECT_EQ (RoomBridge::get().context.load(), nullptr);
 }
 
@@ -90,12 +90,12 @@ TEST_F (MainOnline, a_kept_sign_in_starts_the_client_quietly_once_and_the_quit_c
     const auto folder = makeDataFolders().libraryFolder;
     ASSERT_TRUE (platform::SecretStore::inFolder (folder, "orvixlink-refresh-token")->store ("kept-refresh-token"));
     main = std::make_unique<MainComponent>();
-    main->startOnline();
-    ASSERT_NE (main->orvixClient, nullptr);
-    auto* client = main->orvixClient.get();
+    main->online.startOnline();
+    ASSERT_NE (main->online.orvixClient, nullptr);
+    auto* client = main->online.orvixClient.get();
     EXPECT_TRUE (client->state().signedIn);
-    EXPECT_TRUE (main->ensureOrvixClient (false));
-    EXPECT_EQ (main->orvixClient.get(), client) << "a second call only answers";
+    EXPECT_TRUE (main->online.ensureOrvixClient (false));
+    EXPECT_EQ (main->online.orvixClient.get(), client) << "a second call only answers";
     auto& bridge = RoomBridge::get();
     EXPECT_EQ (bridge.context.load(), client);
     EXPECT_NE (bridge.push.load(), nullptr);
@@ -118,7 +118,7 @@ TEST_F (MainOnline, room_members_become_inputs_when_the_room_changes)
     main = std::make_unique<MainComponent>();
     auto owned = std::make_unique<RoomClient>();
     auto* room = owned.get();
-    main->orvixClient = std::move (owned);
+    main->online.orvixClient = std::move (owned);
     auto* strip = main->strips[0];
     auto listed = [strip] (int id)
     { return strip->inputBox.indexOfItemId (id) >= 0; };
@@ -126,14 +126,14 @@ TEST_F (MainOnline, room_members_become_inputs_when_the_room_changes)
     room->members = { { 2, "Ayu" } };
     room->mutableState().inRoom = true;
     room->mutableState().privateMode = true;
-    main->orvixChanged();
+    main->online.orvixChanged();
     EXPECT_TRUE (RoomBridge::get().privateMode.load());
     EXPECT_TRUE (listed (0x58000002));
-    EXPECT_EQ (main->roomPeersSignature, "2:Ayu;");
+    EXPECT_EQ (main->online.roomPeersSignature, "2:Ayu;");
 
     room->members.clear();
     room->mutableState().inRoom = false;
-    main->orvixChanged();
+    main->online.orvixChanged();
     EXPECT_FALSE (RoomBridge::get().privateMode.load()) << "private listening only counts in a room";
     EXPECT_FALSE (listed (0x58000002));
     main.reset();
@@ -157,15 +157,15 @@ struct MainNotices : MainOnline
         ASSERT_TRUE (platform::SecretStore::inFolder (makeDataFolders().libraryFolder, "orvixlink-refresh-token")->store ("kept-refresh-token"));
         main = std::make_unique<MainComponent>();
         main->setSize (1200, 800);
-        main->startOnline();
-        ASSERT_NE (main->orvixClient, nullptr);
+        main->online.startOnline();
+        ASSERT_NE (main->online.orvixClient, nullptr);
     }
     void TearDown() override
     {
         MainOnline::TearDown();
         OrvixLinkBell::setPlayer (previous);
     }
-    OrvixLinkModel::State& state() { return main->orvixClient->mutableState(); }
+    OrvixLinkModel::State& state() { return main->online.orvixClient->mutableState(); }
     SilentBell bell;
     platform::BellPlayer* previous = nullptr;
 };
@@ -177,7 +177,7 @@ TEST_F (MainNotices, the_client_gets_one_hidden_banner_that_takes_its_row_under_
     ASSERT_NE (banner, nullptr);
     EXPECT_EQ (banner->getParentComponent(), main.get());
     EXPECT_FALSE (banner->isVisible());
-    EXPECT_TRUE (main->ensureOrvixClient (false));
+    EXPECT_TRUE (main->online.ensureOrvixClient (false));
     EXPECT_EQ (main->orvixBanner.get(), banner) << "a second call makes no second banner";
 
     const int contentTop = main->frameContentArea().getY();
@@ -200,17 +200,17 @@ TEST_F (MainNotices, the_client_gets_one_hidden_banner_that_takes_its_row_under_
 
 TEST_F (MainNotices, the_still_here_prompt_covers_the_window_once_and_goes_when_the_question_does)
 {
-    main->orvixChanged();
+    main->online.orvixChanged();
     EXPECT_EQ (main->stillHerePrompt, nullptr) << "no question, no prompt";
 
     state().stillHereDeadline = juce::Time::getMillisecondCounter() + 60000;
-    main->orvixChanged();
+    main->online.orvixChanged();
     auto* prompt = main->stillHerePrompt.get();
     ASSERT_NE (prompt, nullptr);
     EXPECT_EQ (prompt->getParentComponent(), main.get());
     EXPECT_EQ (prompt->getBounds(), main->getLocalBounds());
     EXPECT_TRUE (prompt->isVisible());
-    main->orvixChanged();
+    main->online.orvixChanged();
     EXPECT_EQ (main->stillHerePrompt.get(), prompt) << "a second question makes no second prompt";
 
     state().stillHereDeadline = 0;
@@ -227,7 +227,7 @@ TEST_F (MainNotices, shutdown_with_the_prompt_and_the_banner_shown_leaves_nothin
     state().invitations.push_back (invitation);
     main->orvixBanner->tick();
     state().stillHereDeadline = juce::Time::getMillisecondCounter() + 60000;
-    main->orvixChanged();
+    main->online.orvixChanged();
     ASSERT_NE (main->stillHerePrompt, nullptr);
     ASSERT_TRUE (main->orvixBanner->isVisible());
 
@@ -240,26 +240,26 @@ TEST_F (MainNotices, shutdown_with_the_prompt_and_the_banner_shown_leaves_nothin
 TEST_F (MainOnline, the_supporter_window_opens_once_for_a_client_and_never_while_remote_help_is_on)
 {
     main = std::make_unique<MainComponent>();
-    main->remoteHelpMirrorStarted();
+    main->online.remoteHelpMirrorStarted();
     EXPECT_EQ (main->supportWindow, nullptr) << "no client";
 
-    main->orvixClient = std::make_unique<RoomClient>();
+    main->online.orvixClient = std::make_unique<RoomClient>();
     auto& gate = OrvixLinkHelp::gate();
     gate.on = true;
-    main->remoteHelpMirrorStarted();
+    main->online.remoteHelpMirrorStarted();
     gate.on = false;
     EXPECT_EQ (main->supportWindow, nullptr) << "this computer is being helped";
 
-    main->remoteHelpMirrorStarted();
+    main->online.remoteHelpMirrorStarted();
     ASSERT_NE (main->supportWindow, nullptr);
     auto* window = main->supportWindow.get();
     EXPECT_TRUE (window->isVisible());
     window->closeButtonPressed();
     EXPECT_FALSE (window->isVisible());
 
-    main->openRemoteSupport();
+    main->online.openRemoteSupport();
     EXPECT_FALSE (window->isVisible()) << "a client whose account may not help opens nothing";
-    main->remoteHelpMirrorStarted();
+    main->online.remoteHelpMirrorStarted();
     EXPECT_EQ (main->supportWindow.get(), window) << "the one window is kept and shown again";
     EXPECT_TRUE (window->isVisible());
 }
@@ -271,7 +271,7 @@ TEST_F (MainDock, quiet_docking_changes_no_tab_no_fold_and_the_loud_one_brings_i
     sink.entries.clear();
 
     main->setOrvixDock (true, true);
-    ASSERT_NE (main->orvixClient, nullptr) << "the panel is built on a client";
+    ASSERT_NE (main->online.orvixClient, nullptr) << "the panel is built on a client";
     ASSERT_NE (main->roomsPanel, nullptr);
     auto* panel = main->roomsPanel.get();
     EXPECT_EQ (main->rightBar.linkPanel, panel);
@@ -314,26 +314,26 @@ TEST_F (MainDock, the_marker_follows_attention_changes_only_and_hiding_destroys_
     attention (true);
     sink.entries.clear();
     juce::Component::SafePointer<juce::Component> panel (main->roomsPanel.get());
-    auto* client = main->orvixClient.get();
+    auto* client = main->online.orvixClient.get();
     main->setOrvixDock (false, false);
     EXPECT_EQ (panel, nullptr);
     EXPECT_EQ (bar.linkPanel, nullptr);
     EXPECT_FALSE (bar.linkBadge) << "the marker goes with the panel";
-    EXPECT_EQ (main->orvixClient.get(), client) << "the client stays";
+    EXPECT_EQ (main->online.orvixClient.get(), client) << "the client stays";
     EXPECT_FALSE (main->appProperties->getBoolValue ("orvixDockShown", true));
     EXPECT_EQ (said(), juce::StringArray ({ "Orvix Link tab hidden" }));
     main->setOrvixDock (true, true);
     EXPECT_NE (main->roomsPanel.get(), nullptr) << "showing again builds a new panel on the same client";
-    EXPECT_EQ (main->orvixClient.get(), client);
+    EXPECT_EQ (main->online.orvixClient.get(), client);
 }
 
 TEST_F (MainDock, start_up_reopens_an_open_dock_quietly)
 {
     main->appProperties->setValue ("orvixDockShown", true);
-    main->startOnline();
+    main->online.startOnline();
     EXPECT_TRUE (main->orvixDockShown);
     ASSERT_NE (main->roomsPanel, nullptr);
-    EXPECT_NE (main->orvixClient, nullptr) << "the dock makes the client even without a sign-in";
+    EXPECT_NE (main->online.orvixClient, nullptr) << "the dock makes the client even without a sign-in";
     EXPECT_NE (main->rightBar.requestedPanel, 2);
     EXPECT_TRUE (said().isEmpty());
 }
@@ -346,14 +346,14 @@ TEST_F (MainDock, the_account_host_reads_the_session_the_client_and_the_updates)
 
     const auto folder = makeDataFolders().libraryFolder;
     ASSERT_TRUE (platform::SecretStore::inFolder (folder, "orvixlink-refresh-token")->store ("kept-refresh-token"));
-    main->ensureOrvixSession();
+    main->online.ensureOrvixSession();
     EXPECT_EQ (host.state(), 1) << "a kept sign-in, no client yet";
     EXPECT_EQ (host.devicesOnline(), 0);
     EXPECT_EQ (main->accountButton.currentText(), "Account");
 
     auto owned = std::make_unique<RoomClient>();
     auto& state = owned->mutableState();
-    main->orvixClient = std::move (owned);
+    main->online.orvixClient = std::move (owned);
     EXPECT_EQ (host.state(), 1) << "still connecting";
     state.serviceState = 4;
     EXPECT_EQ (host.state(), 2);
@@ -388,7 +388,7 @@ TEST_F (MainDock, the_account_host_reads_the_session_the_client_and_the_updates)
     };
     for (const auto& c : cases)
     {
-        main->offeredUpdateVersion = c.offered;
+        main->update.offeredUpdateVersion = c.offered;
         main->appProperties->setValue ("updateFound", c.found);
         EXPECT_EQ (host.updateText(), c.line) << c.found;
     }

@@ -27,7 +27,7 @@ struct MainRemoteHelp : MainFixture
         main->setBounds (0, 0, 1400, 800);
         auto owned = std::make_unique<HelpClient>();
         client = owned.get();
-        main->orvixClient = std::move (owned);
+        main->online.orvixClient = std::move (owned);
     }
     HelpClient* client = nullptr;
 };
@@ -44,17 +44,17 @@ TEST_F (MainRemoteHelp, getHelpAsksForACodeOnlyWhenNoSessionRuns)
     {
         client->asked.clear();
         client->status.state = c.state;
-        main->getRemoteHelp();
-        ASSERT_NE (main->remoteSession, nullptr);
-        auto& customer = *main->remoteSession->customer;
+        main->online.getRemoteHelp();
+        ASSERT_NE (main->online.remoteSession, nullptr);
+        auto& customer = *main->online.remoteSession->customer;
         EXPECT_EQ (client->asked.joinIntoString (","), c.asked) << c.state;
         EXPECT_TRUE (customer.userOpened);
         EXPECT_TRUE (customer.isTimerRunning());
         customer.userOpened = false;
     }
-    auto* session = main->remoteSession.get();
-    EXPECT_TRUE (main->ensureRemoteSession());
-    EXPECT_EQ (main->remoteSession.get(), session) << "made once";
+    auto* session = main->online.remoteSession.get();
+    EXPECT_TRUE (main->online.ensureRemoteSession());
+    EXPECT_EQ (main->online.remoteSession.get(), session) << "made once";
     EXPECT_TRUE ((bool) main->accountButton.getProperties()["noRemote"]);
     EXPECT_EQ (session->customer->chip.getParentComponent(), main.get());
     EXPECT_EQ (session->customer->pointer.getParentComponent(), main.get());
@@ -62,8 +62,8 @@ TEST_F (MainRemoteHelp, getHelpAsksForACodeOnlyWhenNoSessionRuns)
 
 TEST_F (MainRemoteHelp, theChipTakesItsPlaceInTheToolbarWhileConnected)
 {
-    ASSERT_TRUE (main->ensureRemoteSession());
-    auto& customer = *main->remoteSession->customer;
+    ASSERT_TRUE (main->online.ensureRemoteSession());
+    auto& customer = *main->online.remoteSession->customer;
     client->status.state = 7;
     client->status.helperName = "Ayu";
     customer.refresh();
@@ -96,7 +96,7 @@ TEST_F (MainRemoteHelp, theUpdateNoticeDoesNothingWhileRemoteHelpIsOn)
     const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                   &main->updateNoticeLabel, &main->updateNoticeLabel, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
     main->mouseDown (click);
-    EXPECT_EQ (main->updateFlow, nullptr) << "no update check starts";
+    EXPECT_FALSE (main->update.hasFlow()) << "no update check starts";
     EXPECT_EQ (blocked, 0) << "and no notice: the click is simply not taken";
     gate = saved;
 }

@@ -53,7 +53,7 @@ TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheir
     auto client = std::make_unique<RoomClient>();
     auto* room = client.get();
     room->members = { { 0, "Dewi" }, { 1, "Ayu" } };
-    main->orvixClient = std::move (client);
+    main->online.orvixClient = std::move (client);
     auto* a = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (a, nullptr);
     a->refreshRoutingChoices (-1, -1, false);

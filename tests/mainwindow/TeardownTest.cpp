@@ -107,21 +107,21 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     {
         seen.add (juce::String ("client: bridge ") + (bridge.push.load() == nullptr && bridge.pull.load() == nullptr && bridge.context.load() == nullptr ? "cut" : "live")
                   + (callbackLeft.load() ? ", callback left" : ", callback inside")
-                  + (owner->remoteSession == nullptr && owner->supportWindow == nullptr && ! OrvixLinkHelp::gate().fileDialogHook && ! OrvixLinkHelp::gate().blockedHook
+                  + (owner->online.remoteSession == nullptr && owner->supportWindow == nullptr && ! OrvixLinkHelp::gate().fileDialogHook && ! OrvixLinkHelp::gate().blockedHook
                          ? ", remote help gone"
                          : ", remote help left"));
     };
-    main->orvixClient = std::move (client);
+    main->online.orvixClient = std::move (client);
     // Remote help made for the client: it goes first, and its gate hooks with it.
-    ASSERT_TRUE (main->ensureRemoteSession());
+    ASSERT_TRUE (main->online.ensureRemoteSession());
     ASSERT_TRUE (OrvixLinkHelp::gate().blockedHook);
     // A sign-in that does not look at its stop flag for a while: the quit does not wait for it.
-    main->orvixSession = std::make_shared<OrvixLinkAuth::Session> (nullptr, "", "");
-    main->orvixSession->signInWorker.start (stubbornJob (1500));
+    main->online.orvixSession = std::make_shared<OrvixLinkAuth::Session> (nullptr, "", "");
+    main->online.orvixSession->signInWorker.start (stubbornJob (1500));
 
     dockEverything (*main);
     // The supporter's window too: it reads the client as well.
-    main->showSupportWindow();
+    main->online.showSupportWindow();
     ASSERT_NE (main->supportWindow, nullptr);
 
     // A learn waiting for its key.
@@ -174,9 +174,9 @@ TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
             main = std::make_unique<MainComponent>();
         main->setBounds (0, 0, 1200, 700);
         // The rooms panel is built on the client, so the client is there before it docks.
-        main->orvixClient = std::make_unique<OrvixLinkClient>();
+        main->online.orvixClient = std::make_unique<OrvixLinkClient>();
         dockEverything (*main);
-        main->showSupportWindow();
+        main->online.showSupportWindow();
         main->strips[round % 4]->setSelected (true);
         runMessages (5);
         main.reset();

@@ -22,20 +22,20 @@ struct UpdateChecks : MainFixture
         server = std::make_unique<updatetest::Server>();
         ASSERT_TRUE (server->started());
         main = std::make_unique<MainComponent>();
-        main->updateClock = []
+        main->update.updateClock = []
         { return nowMs; };
-        main->updateKeys = { signer.publicHex() };
+        main->update.updateKeys = { signer.publicHex() };
         auto install = home->root().getChildFile ("opt/ZantuMix");
         install.getChildFile ("release.json").create();
         install.getChildFile ("release.json").replaceWithText (R"({"app": "zantumix", "version": "2.5.4"})");
-        main->runningInstallFolder = install;
-        main->urlLauncher = [this] (const juce::StringArray& argv)
+        main->update.runningInstallFolder = install;
+        main->update.urlLauncher = [this] (const juce::StringArray& argv)
         {
             launched = argv;
             return true;
         };
         pointAt (server->base());
-        main->otaFlow().showBox = [this] (const juce::MessageBoxOptions& o, std::function<void (int)>)
+        main->update.otaFlow().showBox = [this] (const juce::MessageBoxOptions& o, std::function<void (int)>)
         { boxMessages.push_back (o.getMessage()); };
     }
 
@@ -71,7 +71,7 @@ struct UpdateChecks : MainFixture
     /** Runs a check and waits until the window has settled its outcome (a box or the stored time). */
     void checkAndWait (bool manual, std::function<bool()> done)
     {
-        main->checkForUpdates (manual);
+        main->update.checkForUpdates (manual);
         ASSERT_TRUE (testkit::pumpUntil (done, 20000));
     }
 };
@@ -100,10 +100,10 @@ TEST_F (UpdateChecks, TheAutomaticCheckAsksTheServerAtMostOnceADay)
         settings().setValue ("updateFound", "2.6.0");
         settings().setValue ("updateAuto", c.automatic);
         main->updateNoticeLabel.setVisible (false);
-        main->offeredUpdateVersion = {};
-        const auto before = main->updateChecksStarted;
-        main->checkForUpdates (false);
-        EXPECT_EQ (main->updateChecksStarted - before, c.request ? 1 : 0) << c.what;
+        main->update.offeredUpdateVersion = {};
+        const auto before = main->update.updateChecksStarted;
+        main->update.checkForUpdates (false);
+        EXPECT_EQ (main->update.updateChecksStarted - before, c.request ? 1 : 0) << c.what;
         if (! c.request && c.automatic)
         {
             // The remembered version is announced without asking the server.
@@ -120,7 +120,7 @@ TEST_F (UpdateChecks, TheAutomaticCheckAsksTheServerAtMostOnceADay)
     settings().setValue ("updateLastCheck", juce::String (nowMs - 1000));
     settings().setValue ("updateSkipped", "2.6.0");
     main->updateNoticeLabel.setVisible (false);
-    main->checkForUpdates (false);
+    main->update.checkForUpdates (false);
     EXPECT_FALSE (main->updateNoticeLabel.isVisible());
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return server->requests().size() >= 4; },
@@ -136,7 +136,7 @@ TEST_F (UpdateChecks, AManualCheckFindingTheSkippedVersionClearsTheSkipAndOffers
     EXPECT_FALSE (settings().containsKey ("updateSkipped"));
     EXPECT_EQ (settings().getValue ("updateFound"), "2.6.0");
     EXPECT_EQ (settings().getValue ("updateLastCheck"), juce::String (nowMs));
-    EXPECT_EQ (main->offeredUpdateVersion, "2.6.0");
+    EXPECT_EQ (main->update.offeredUpdateVersion, "2.6.0");
     EXPECT_TRUE (main->updateNoticeLabel.isVisible());
     EXPECT_TRUE (boxMessages[0].startsWith ("Version 2.6.0 is available. You have version 2.5.4.")) << boxMessages[0];
 
@@ -166,7 +166,7 @@ TEST_F (UpdateChecks, WithoutASignedReleaseTheWebManifestDecides)
                   { return ! boxMessages.empty(); });
     EXPECT_EQ (boxMessages[0], "You are using the latest version (2.5.4).");
     EXPECT_FALSE (main->updateNoticeLabel.isVisible());
-    EXPECT_TRUE (main->offeredUpdateVersion.isEmpty());
+    EXPECT_TRUE (main->update.offeredUpdateVersion.isEmpty());
 
     // Reachable but not usable, then no server at all.
     publishWeb (R"({"version": "2.6.0-beta"})");
@@ -189,16 +189,16 @@ TEST_F (UpdateChecks, WithoutASignedReleaseTheWebManifestDecides)
 
 TEST_F (UpdateChecks, TheNoticeMenuSkipsItsVersionOrGoesToTheDownloadPage)
 {
-    main->offeredUpdateVersion = "2.6.0";
+    main->update.offeredUpdateVersion = "2.6.0";
     main->updateNoticeLabel.setVisible (true);
     // No signed release to offer: the click opens the download page.
-    main->handleUpdateNoticeResult (1);
+    main->update.handleUpdateNoticeResult (1);
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return ! launched.isEmpty(); },
                                      20000));
     EXPECT_EQ (launched, (juce::StringArray { "xdg-open", server->base() + "/download" }));
-    main->handleUpdateNoticeResult (2);
+    main->update.handleUpdateNoticeResult (2);
     EXPECT_EQ (settings().getValue ("updateSkipped"), "2.6.0");
     EXPECT_FALSE (main->updateNoticeLabel.isVisible());
-    EXPECT_TRUE (main->offeredUpdateVersion.isEmpty());
+    EXPECT_TRUE (main->update.offeredUpdateVersion.isEmpty());
 }

@@ -1,17 +1,22 @@
 // The main window's side of software updates: when to look, what to remember
-// in the settings, the toolbar notice, and the fallback to the web manifest
-// when the signed check offers no release. The flow (OtaFlow) does the rest.
+// in the settings, the toolbar notice and its menu, the account panel's
+// Updates line, and the fallback to the web manifest when the signed check
+// offers no release. The flow (OtaFlow) does the rest.
+
+#include "mainwindow/update/UpdateController.h"
 
 #include "mainwindow/HelpMenu.h"
-#include "mainwindow/MainComponent.h"
+#include "online/OrvixLinkClient.h"
 #include "ui/controls/HelpText.h"
+#include "ui/look/text/Translation.h"
 
 #include <thread>
 
 namespace
 {
-/** Less than 24 hours since the last check that found something: no request. */
-constexpr juce::int64 checkGateMs = 86399999;
+/** How long the last check that found something stands for a new one: the automatic check
+    asks nothing while less than 24 hours have passed since it. */
+constexpr juce::int64 lastCheckFreshForMs = 24 * 60 * 60 * 1000 - 1;
 
 juce::String httpsBase (const juce::String& value, const char* fallback)
 {
@@ -20,23 +25,26 @@ juce::String httpsBase (const juce::String& value, const char* fallback)
 }
 } // namespace
 
-juce::String MainComponent::updateServerBase()
+UpdateController::UpdateController (juce::Component& windowIn, juce::Label& notice, const std::unique_ptr<juce::PropertiesFile>& settingsFileIn, BeforeInstall beforeInstallIn)
+    : window (windowIn), updateNoticeLabel (notice), settingsFile (settingsFileIn), beforeInstall (std::move (beforeInstallIn))
+{
+}
+
+juce::String UpdateController::updateServerBase()
 {
     auto* s = settings();
     return httpsBase (s != nullptr ? s->getValue ("updateServer") : juce::String(), Ota::defaultServerBase);
 }
 
-juce::String MainComponent::updateWebBase()
+juce::String UpdateController::updateWebBase()
 {
     auto* s = settings();
     return httpsBase (s != nullptr ? s->getValue ("updateWebSite") : juce::String(), UpdateCheck::defaultWebBase);
 }
 
-void MainComponent::checkForUpdates (bool manual)
+void UpdateController::checkForUpdates (bool manual)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (! manual)
-        ++delayedTasksRun;
     if (manual && blockedByRemoteHelp())
         return;
     auto* s = settings();
@@ -46,7 +54,7 @@ void MainComponent::checkForUpdates (bool manual)
         if (! s->getBoolValue ("updateAuto", true))
             return;
         const auto last = s->getValue ("updateLastCheck", "0").getLargeIntValue();
-        if (last > 0 && last <= now && now - last <= checkGateMs)
+        if (last > 0 && last <= now && now - last <= lastCheckFreshForMs)
         {
             const auto found = s->getValue ("updateFound");
             if (found.isNotEmpty() && Ota::compareVersions (found, Ota::runningVersion) > 0)
@@ -56,13 +64,13 @@ void MainComponent::checkForUpdates (bool manual)
     }
     otaFlow();
     ++updateChecksStarted;
-    OtaFlow::check (updateServerBase(), updateKeys, [safe = juce::Component::SafePointer<MainComponent> (this), manual, now] (Ota::Release r)
+    OtaFlow::check (updateServerBase(), updateKeys, [safe = juce::WeakReference<UpdateController> (this), manual, now] (Ota::Release r)
                     {
                         if (safe != nullptr)
                             safe->handleUpdateCheckResult (r, manual, now); });
 }
 
-void MainComponent::handleUpdateCheckResult (const Ota::Release& release, bool manual, juce::int64 startedMs)
+void UpdateController::handleUpdateCheckResult (const Ota::Release& release, bool manual, juce::int64 startedMs)
 {
     if (! release.ok)
     {
@@ -82,11 +90,11 @@ void MainComponent::handleUpdateCheckResult (const Ota::Release& release, bool m
         otaFlow().offer (release);
 }
 
-void MainComponent::checkWebManifest (bool manual)
+void UpdateController::checkWebManifest (bool manual)
 {
     const auto started = updateClock();
     auto base = updateWebBase();
-    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::WeakReference<UpdateController> safe (this);
     std::thread ([safe, manual, started, base]
                  {
                      auto outcome = UpdateCheck::fetch (base);
@@ -97,7 +105,7 @@ void MainComponent::checkWebManifest (bool manual)
         .detach();
 }
 
-void MainComponent::handleWebManifestResult (const UpdateCheck::Outcome& outcome, bool manual, juce::int64 startedMs)
+void UpdateController::handleWebManifestResult (const UpdateCheck::Outcome& outcome, bool manual, juce::int64 startedMs)
 {
     const auto& m = outcome.manifest;
     auto* s = settings();
@@ -128,7 +136,7 @@ void MainComponent::handleWebManifestResult (const UpdateCheck::Outcome& outcome
     auto options = juce::MessageBoxOptions()
                        .withTitle (helpText ("update.title"))
                        .withIconType (juce::MessageBoxIconType::InfoIcon)
-                       .withAssociatedComponent (this);
+                       .withAssociatedComponent (&window);
     if (newer)
     {
         auto message = helpTextWithValues ("update.found", m.version, Ota::runningVersion);
@@ -136,7 +144,7 @@ void MainComponent::handleWebManifestResult (const UpdateCheck::Outcome& outcome
             message << "\n\n"
                     << m.notes;
         otaFlow().showBox (options.withMessage (message).withButton (helpText ("update.download")).withButton (helpText ("update.later")),
-                           [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
+                           [safe = juce::WeakReference<UpdateController> (this)] (int result)
                            {
                                if (safe != nullptr && result == 1)
                                    safe->openDownloadPage();
@@ -149,7 +157,7 @@ void MainComponent::handleWebManifestResult (const UpdateCheck::Outcome& outcome
     otaFlow().showBox (options.withMessage (message).withButton (tr ("OK")), [] (int) {});
 }
 
-void MainComponent::announceUpdate (const juce::String& version)
+void UpdateController::announceUpdate (const juce::String& version)
 {
     if (auto* s = settings(); s != nullptr && s->getValue ("updateSkipped") == version)
         return;
@@ -158,20 +166,20 @@ void MainComponent::announceUpdate (const juce::String& version)
     updateNoticeLabel.setVisible (true);
 }
 
-void MainComponent::openDownloadPage()
+void UpdateController::openDownloadPage()
 {
     if (blockedByRemoteHelp())
         return;
     urlLauncher ({ "xdg-open", UpdateCheck::downloadPage (updateWebBase()) });
 }
 
-OtaFlow& MainComponent::otaFlow()
+OtaFlow& UpdateController::otaFlow()
 {
     if (updateFlow != nullptr)
         return *updateFlow;
-    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::WeakReference<UpdateController> safe (this);
     OtaFlow::Callbacks callbacks;
-    callbacks.owner = this;
+    callbacks.owner = &window;
     callbacks.status = [safe] (const juce::String& text)
     {
         if (safe == nullptr)
@@ -188,8 +196,7 @@ OtaFlow& MainComponent::otaFlow()
     {
         if (safe == nullptr)
             return;
-        safe->saveAudioDeviceState();
-        safe->confirmUnsaved (std::move (continuation));
+        safe->beforeInstall (std::move (continuation));
     };
     callbacks.blocked = []
     { return blockedByRemoteHelp(); };
@@ -206,12 +213,12 @@ OtaFlow& MainComponent::otaFlow()
     return *updateFlow;
 }
 
-void MainComponent::startUpdate()
+void UpdateController::startUpdate()
 {
     if (blockedByRemoteHelp())
         return;
     otaFlow();
-    OtaFlow::check (updateServerBase(), updateKeys, [safe = juce::Component::SafePointer<MainComponent> (this)] (Ota::Release r)
+    OtaFlow::check (updateServerBase(), updateKeys, [safe = juce::WeakReference<UpdateController> (this)] (Ota::Release r)
                     {
                         if (safe == nullptr || blockedByRemoteHelp())
                             return;
@@ -219,4 +226,47 @@ void MainComponent::startUpdate()
                             safe->otaFlow().offer (r);
                         else
                             safe->openDownloadPage(); });
+}
+
+void UpdateController::showUpdateNoticeMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, helpText ("update.download"));
+    menu.addItem (2, helpText ("update.skip"));
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&updateNoticeLabel).withStandardItemHeight (30),
+                        [safe = juce::WeakReference<UpdateController> (this)] (int result)
+                        {
+                            if (safe != nullptr && result != 0)
+                                safe->handleUpdateNoticeResult (result);
+                        });
+}
+
+void UpdateController::handleUpdateNoticeResult (int result)
+{
+    if (result == 1)
+    {
+        startUpdate();
+        return;
+    }
+    if (result != 2)
+        return;
+    if (auto* s = settings())
+    {
+        s->setValue ("updateSkipped", offeredUpdateVersion);
+        s->saveIfNeeded();
+    }
+    updateNoticeLabel.setVisible (false);
+    offeredUpdateVersion = {};
+}
+
+juce::String UpdateController::updateLine() const
+{
+    if (offeredUpdateVersion.isNotEmpty())
+        return tr ("Update ") + offeredUpdateVersion + tr (" available");
+    const juce::String running (Ota::runningVersion);
+    auto text = tr ("Version ") + running;
+    const auto found = settings() != nullptr ? settings()->getValue ("updateFound") : juce::String();
+    if (found.isNotEmpty() && Ota::compareVersions (found, running) <= 0)
+        text << tr (" - up to date");
+    return text;
 }
