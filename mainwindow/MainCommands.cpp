@@ -82,7 +82,7 @@ public:
     void setMeterStripDocked (bool docked) override { window.setMeterStripDocked (docked); }
     void showVisualiser() override { window.showVisualiser(); }
     void showRecorder (bool raise) override { window.showRecorder (raise); }
-    void setRetroRecord (bool on) override { window.setRetroRecord (on); }
+    void setRetroRecord (bool on) override { window.setupControl.setRetroRecord (on); }
     void retroSaveLast() override { window.retroSaveLast(); }
     void runMediaAction (int action) override { window.runMediaAction (action); }
     void groupSelectedChannels (bool ungroup) override { window.groupSelectedChannels (ungroup); }
