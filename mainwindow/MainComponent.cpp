@@ -228,7 +228,7 @@ MainComponent::MainComponent()
         sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Read"),
                         tr ("A settings file could not be read and was kept as \"") + aside.getFullPathName()
                             + tr ("\". The program starts with the default settings."));
-    loadKeyCommands();
+    keysControl.loadKeyCommands();
     const auto& recent = sceneDocument->recentFiles;
     removeLeftoverTemporaries();
     if (const auto last = recent.isEmpty() || ! juce::File::isAbsolutePath (recent[0]) ? juce::File() : juce::File (recent[0]);

@@ -53,6 +53,7 @@
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
+#include "mainwindow/keys/MainKeysHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
 #include "media/ui/PlayerLib.h"
@@ -556,12 +557,8 @@ public:
     void updateMeterStripDivider (bool folded);
     void updateChannelsDivider (bool folded);
     void updateRightBarDivider (bool folded);
-    /** Reads the user's command keys from the settings, once for this window. */
-    void loadKeyCommands();
-    /** Writes the user's command keys to the settings. */
-    void saveKeyCommands();
     /** Opens the Key Commands window, or brings it to the front. */
-    void showKeyCommands();
+    void showKeyCommands() { keysControl.showKeyCommands(); }
 
     // Window sets and the player's and pads' places (MainWindowSets.cpp).
     void showPads();
@@ -583,7 +580,6 @@ public:
     static constexpr int windowSetSaveId = 5000, windowSetRecallId = 5001, windowSetDeleteId = 5101, maxWindowSetItems = 40;
     /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
-    bool keyCommandsLoaded = false;
     /** The command whose key equals the key press ("pad." ids first), empty when none. */
     static juce::String commandForKey (const juce::KeyPress& key);
     // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
@@ -935,23 +931,23 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override { return keyPressed (key, this); }
-    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return keysControl.keyPressed (key); }
     /** Forgets the pad keys that are no longer down; never consumes a key. */
-    bool keyStateChanged (bool, juce::Component*) override;
+    bool keyStateChanged (bool, juce::Component*) override
+    {
+        keysControl.forgetReleasedPadKeys();
+        return false;
+    }
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
 
     /** Delayed start-up tasks that ran (the account task, the update check); they never run for
         a window that is gone. */
     static inline int delayedTasksRun = 0;
-    /** Key codes of pad keys that are down: a held key triggers its pad once. */
-    juce::Array<int> heldPadKeys;
-    /** The pad whose own learned key (Key Learn in the pad menu) this press is, or -1. */
-    int padForKey (const juce::KeyPress& key) const;
-    /** One press of a learned control key on its target (Shift steps down, Alt resets). */
-    void applyLearnedKey (const juce::String& target, const juce::KeyPress& key);
-    /** A learned fader key's step in fader position (0..1). */
-    static constexpr double learnedFaderStep = 0.02;
+    /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
+        user's command keys with their window. */
+    MainKeysHost keysHost { *this };
+    KeysController keysControl { keysHost, strips, engine.pads, keyCommandsWindow };
     /** Edit menu choices that reached the mixer's handler. */
     int editCommandsRun = 0;
 
@@ -1154,6 +1150,7 @@ private:
     friend class MainRouteNames;
     friend class MainHardwareHost;
     friend class MainSetupHost;
+    friend class MainKeysHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);
