@@ -354,7 +354,7 @@ public:
         Recording setup window and the Media window's Recorder, and the glitch log; it goes
         before the setup windows it shows. */
     MainSetupHost setupHost { *this };
-    SetupController setupControl { setupHost, engine, deviceManager, webRemoteControl, hardwareWindow, resetWindow, recordingWindow };
+    SetupController setupControl { setupHost, engine, deviceManager, hardwareWindow, resetWindow, recordingWindow };
 
     //==============================================================================================
     void refreshAudioStatus();

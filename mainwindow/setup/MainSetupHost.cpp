@@ -35,6 +35,10 @@ void MainSetupHost::setRoomsDock (bool show) { main.setOrvixDock (show, false); 
 
 void MainSetupHost::toggleOrvixBell() { main.toggleOrvixBell(); }
 
+bool MainSetupHost::webRemoteAvailable() { return main.webRemoteControl.server() != nullptr; }
+
+void MainSetupHost::showWebRemote() { main.webRemoteControl.showWindow(); }
+
 HardwareWindowHost MainSetupHost::makeHardwareWindowHost() { return main.makeHardwareWindowHost(); }
 
 MidiInputPorts* MainSetupHost::midiPorts() { return main.midiPorts.get(); }

@@ -29,6 +29,8 @@ public:
     bool roomsDockShown() override;
     void setRoomsDock (bool show) override;
     void toggleOrvixBell() override;
+    bool webRemoteAvailable() override;
+    void showWebRemote() override;
 
     HardwareWindowHost makeHardwareWindowHost() override;
     MidiInputPorts* midiPorts() override;

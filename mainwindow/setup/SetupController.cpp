@@ -15,7 +15,6 @@
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/ToolbarLogic.h"
-#include "mainwindow/remote/WebRemoteController.h"
 #include "media/RecordFlags.h"
 #include "media/lyrics/Engine.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
@@ -93,10 +92,10 @@ juce::PopupMenu::Item setupItem (int id, const juce::String& text, bool ticked =
 }
 } // namespace
 
-SetupController::SetupController (Host& hostIn, AudioEngine& engineIn, juce::AudioDeviceManager& deviceManagerIn, WebRemoteController& webRemoteIn,
+SetupController::SetupController (Host& hostIn, AudioEngine& engineIn, juce::AudioDeviceManager& deviceManagerIn,
                                   PanelRegistry::Slot<HardwareSetupWindow>& hardwareWindowIn, PanelRegistry::Slot<ResetWindow>& resetWindowIn,
                                   PanelRegistry::Slot<RecordingSetupWindow>& recordingWindowIn)
-    : host (hostIn), engine (engineIn), deviceManager (deviceManagerIn), webRemote (webRemoteIn), hardwareWindow (hardwareWindowIn),
+    : host (hostIn), engine (engineIn), deviceManager (deviceManagerIn), hardwareWindow (hardwareWindowIn),
       resetWindow (resetWindowIn), recordingWindow (recordingWindowIn)
 {
 }
@@ -213,7 +212,7 @@ juce::PopupMenu SetupController::buildSetupMenu() const
     menu.addItem (setupItem (keyCommandsItem, tr ("Key Commands")));
     menu.addItem (setupItem (onlineBellItem, tr ("Orvix Link notification sound"), orvixBellEnabled.load()));
     menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), host.roomsDockShown()));
-    menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, webRemote.server() != nullptr));
+    menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, host.webRemoteAvailable()));
     menu.addItem (setupItem (recordingItem, tr ("Recording")));
     menu.addSeparator();
 
@@ -253,7 +252,7 @@ void SetupController::handleSetupMenu (int id)
             showRecordingSetup();
             break;
         case webRemoteItem:
-            webRemote.showWindow();
+            host.showWebRemote();
             break;
         case resetItem:
             showResetWindow();

@@ -29,7 +29,6 @@
 
 class AppCaptureManager;
 class MidiInputPorts;
-class WebRemoteController;
 
 class SetupController
 {
@@ -59,6 +58,10 @@ public:
         virtual bool roomsDockShown() = 0;
         virtual void setRoomsDock (bool show) = 0;
         virtual void toggleOrvixBell() = 0;
+        /** The web remote exists (its window can open). */
+        virtual bool webRemoteAvailable() = 0;
+        /** The web remote window with its pairing code. */
+        virtual void showWebRemote() = 0;
 
         /** The record the Audio Hardware window is handed. */
         virtual HardwareWindowHost makeHardwareWindowHost() = 0;
@@ -80,10 +83,9 @@ public:
         virtual void togglePlayerOut (int item) = 0;
     };
 
-    /** The host, the engine and device whose figures the glitch log reports, the web remote the
-        Setup menu opens, and the registry's slots of the three setup windows. The references
-        outlive the controller. */
-    SetupController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, WebRemoteController& webRemote,
+    /** The host, the engine and device whose figures the glitch log reports, and the registry's
+        slots of the three setup windows. The references outlive the controller. */
+    SetupController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager,
                      PanelRegistry::Slot<HardwareSetupWindow>& hardwareWindow, PanelRegistry::Slot<ResetWindow>& resetWindow,
                      PanelRegistry::Slot<RecordingSetupWindow>& recordingWindow);
 
@@ -169,7 +171,6 @@ private:
     Host& host;
     AudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;
-    WebRemoteController& webRemote;
     PanelRegistry::Slot<HardwareSetupWindow>& hardwareWindow;
     PanelRegistry::Slot<ResetWindow>& resetWindow;
     PanelRegistry::Slot<RecordingSetupWindow>& recordingWindow;
