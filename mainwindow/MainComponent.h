@@ -2,14 +2,16 @@
 
 // mainwindow: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the strips
-// in their viewport, the toolbar, the docks, the menu bar model and the web
-// remote; its constructor builds them in a fixed order, installs its answers
-// to the libraries below as their host interfaces (the strip host, the
-// routing lists' name source, the learn host, the window host, each one
-// member adapter), opens the audio device, makes the engine the device's
-// audio callback and starts the 30 Hz main timer. Main layer: it may link
-// every library but the shell (app/); nothing below calls it except through
-// those interfaces. Message thread; delayed work holds SafePointers.
+// in their viewport, the toolbar, the docks, the menu bar model and the
+// controllers of its setup (mainwindow/setup), its keys (mainwindow/keys) and
+// the web remote (mainwindow/remote), each over a small host interface or the
+// few references it needs; its constructor builds them in a fixed order,
+// installs its answers to the libraries below as their host interfaces (the
+// strip host, the routing lists' name source, the learn host, the window host,
+// each one member adapter), opens the audio device, makes the engine the
+// device's audio callback and starts the 30 Hz main timer. Main layer: it may
+// link every library but the shell (app/); nothing below calls it except
+// through those interfaces. Message thread; delayed work holds SafePointers.
 //
 // Design note
 // -----------

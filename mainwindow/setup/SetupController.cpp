@@ -1,7 +1,10 @@
 // The main window's setup (SetupController.h): the Help and Setup menus'
 // choices, the setup windows the Setup menu opens (the Audio Hardware window,
 // the factory reset window and the Recording setup window with the recording
-// settings its host reads and writes), and the audio glitch log.
+// settings its host reads and writes), and the audio glitch log. The Setup
+// menu holds the program's preferences (each switched and stored at once) and
+// the entry points to the setup windows; with Alt or Shift held while it is
+// built, it is the short maintenance menu instead.
 
 #include "mainwindow/setup/SetupController.h"
 
