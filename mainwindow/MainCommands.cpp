@@ -4,14 +4,7 @@
 
 #include "mainwindow/CommandDispatch.h"
 #include "mainwindow/KeyBindings.h"
-#include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainComponent.h"
-
-#include "control/LearnActions.h"
-#include "ui/controls/SendLevelKnob.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace
 {
