@@ -2,7 +2,8 @@
 
 // The help system's pieces that need no main window: the help texts with
 // filled-in values, the user manual's private copy on disk and the licences
-// window. The main window's Help menu (MainHelp.cpp) puts them together.
+// window. The main window's Help menu (mainwindow/setup/SetupController.cpp)
+// puts them together.
 // Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,18 +1,10 @@
-// The main window's side of the command dispatcher and its key handling: the
-// window as a CommandHost, performCommand, and keyPressed's fixed order (the
-// About box, focus entry, a waiting learn, learned control keys, pad keys,
-// command keys).
+// The main window's side of the command dispatcher: the window as a
+// CommandHost, and performCommand (keys, menus and the web remote come here;
+// the key handling is the keys controller's).
 
 #include "mainwindow/CommandDispatch.h"
 #include "mainwindow/KeyBindings.h"
-#include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainComponent.h"
-
-#include "control/LearnActions.h"
-#include "ui/controls/SendLevelKnob.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -82,7 +74,7 @@ public:
     void setMeterStripDocked (bool docked) override { window.setMeterStripDocked (docked); }
     void showVisualiser() override { window.showVisualiser(); }
     void showRecorder (bool raise) override { window.showRecorder (raise); }
-    void setRetroRecord (bool on) override { window.setRetroRecord (on); }
+    void setRetroRecord (bool on) override { window.setupControl.setRetroRecord (on); }
     void retroSaveLast() override { window.retroSaveLast(); }
     void runMediaAction (int action) override { window.runMediaAction (action); }
     void groupSelectedChannels (bool ungroup) override { window.groupSelectedChannels (ungroup); }
@@ -92,39 +84,6 @@ private:
     MainComponent& window;
 };
 
-/** One learned-key step of a -100..100 control (pan, sidechain amount): 0 for a reset, else 4
-    whole units towards dir, or one unit where that would not move it (at the ends). */
-double bipolarKeyStep (double old, int dir)
-{
-    if (dir == 0)
-        return 0.0;
-    double next = juce::jlimit (-100.0, 100.0, std::round (old + 4.0 * dir));
-    if (std::abs (next - old) < 0.5)
-        next = juce::jlimit (-100.0, 100.0, std::round (old + dir));
-    return std::round (next);
-}
-
-/** One learned-key press on an effect parameter: a two-state parameter toggles, a continuous one
-    steps by its step (or 2 % of its range, at least one rounding interval) towards dir, and dir 0
-    gives the default. */
-float learnedParamValue (const ParamInfo& info, float current, int dir)
-{
-    const double range = (double) info.max - info.min;
-    if (info.step > 0.0f && info.step * 1.01 >= range)
-        return current > info.min + range / 2.0 ? info.min : info.max;
-    if (dir == 0)
-        return info.def;
-    const double unit = info.step >= 1.0f ? info.step : 0.0;
-    const double interval = unit >= 1.0 ? unit : range < 10.0 ? 0.1
-                                                              : 1.0;
-    const double move = unit > 0.0 ? unit : std::max (range * 0.02, interval);
-    return (float) stepValue (current, move * dir, info.min, info.max, interval);
-}
-
-bool hasNoModifier (const juce::KeyPress& key)
-{
-    return ! key.getModifiers().isAnyModifierKeyDown();
-}
 } // namespace
 
 bool MainComponent::performCommand (const juce::String& id)
@@ -141,219 +100,7 @@ bool MainComponent::performCommand (const juce::String& id)
     return false;
 }
 
-bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+juce::String MainComponent::commandForKey (const juce::KeyPress& key)
 {
-    document->noteUserInput();
-
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && hasNoModifier (key) && aboutBox != nullptr)
-    {
-        aboutBox.reset();
-        return true;
-    }
-
-    // Focus enters the window's controls: Tab at the first, Shift+Tab at the last.
-    const auto mods = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::tabKey && (hasNoModifier (key) || mods.getRawFlags() == juce::ModifierKeys::shiftModifier)
-        && juce::Component::getCurrentlyFocusedComponent() == this)
-    {
-        // The window's own order begins with this content itself (it wants the focus), so Tab
-        // would have stayed here: the order is the content's.
-        const auto order = juce::KeyboardFocusTraverser().getAllComponents (this);
-        if (! order.empty())
-        {
-            (mods.isShiftDown() ? order.back() : order.front())->grabKeyboardFocus();
-            return true;
-        }
-    }
-
-    // A control waiting for its key takes the next one, command and pad keys included.
-    if (FaderMidi::pendingLearn() != nullptr)
-    {
-        if (key == juce::KeyPress::escapeKey)
-            FaderMidi::cancelLearn();
-        else
-            FaderMidi::learnKey (key);
-        return true;
-    }
-
-    // A learned control key beats a pad and a command on the same key.
-    if (! FaderMidi::keyMap().empty())
-        if (const auto targets = keyPressLookupNames (key); ! targets.empty())
-        {
-            for (const auto& target : targets)
-                applyLearnedKey (target, key);
-            return true;
-        }
-
-    // A pad's own key plays it wherever the keys go: this window, the pad dock or the pad window.
-    if (const int pad = padForKey (key); pad >= 0)
-    {
-        if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
-            return false;
-        if (! heldPadKeys.contains (key.getKeyCode()))
-        {
-            engine.pads.pads[(size_t) pad].trigger.store (1.0f);
-            heldPadKeys.add (key.getKeyCode());
-        }
-        return true;
-    }
-
-    loadKeyCommands();
-    const auto command = commandForKey (key);
-    if (command.startsWith ("pad."))
-    {
-        if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
-            return false;
-        if (heldPadKeys.contains (key.getKeyCode()))
-            return true;
-        const int pad = LearnActions::padIndexFromId (command);
-        if (pad >= 0 && pad < SamplePads::numPads)
-            engine.pads.pads[(size_t) pad].trigger.store (1.0f);
-        heldPadKeys.add (key.getKeyCode());
-        return true;
-    }
-    return command.isNotEmpty() && performCommand (command);
-}
-
-int MainComponent::padForKey (const juce::KeyPress& key) const
-{
-    // As the pad panel matches them: letters in either case, no Ctrl, Cmd or Alt.
-    const auto mods = key.getModifiers();
-    if (mods.isAltDown() || mods.isCommandDown() || mods.isCtrlDown())
-        return -1;
-    const int code = key.getKeyCode();
-    const int upper = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
-    if (upper == 0)
-        return -1;
-    for (int i = 0; i < SamplePads::numPads; ++i)
-        if (engine.pads.pads[(size_t) i].key == upper)
-            return i;
-    return -1;
-}
-
-bool MainComponent::keyStateChanged (bool, juce::Component*)
-{
-    for (int i = heldPadKeys.size(); --i >= 0;)
-        if (! juce::KeyPress::isKeyCurrentlyDown (heldPadKeys.getUnchecked (i)))
-            heldPadKeys.remove (i);
-    return false;
-}
-
-void MainComponent::applyLearnedKey (const juce::String& target, const juce::KeyPress& key)
-{
-    if (FaderMidi::isToggleTarget (target))
-    {
-        applyLearnedValue (target, 127, true);
-        return;
-    }
-    if (! target.containsChar ('/'))
-        return;
-
-    // The bare key steps up, Shift down, Alt resets (Alt wins).
-    const auto mods = key.getModifiers();
-    const int dir = mods.isAltDown() ? 0 : mods.isShiftDown() ? -1
-                                                              : 1;
-    const auto head = target.upToFirstOccurrenceOf ("/", false, false);
-    const auto rest = target.fromFirstOccurrenceOf ("/", false, false);
-
-    if (head == "pads")
-    {
-        const auto digits = rest.replace ("gain", "");
-        const int pad = digits.containsOnly ("0123456789") && digits.isNotEmpty() && digits.length() < 3 ? digits.getIntValue() : -1;
-        if (pad < 0 || pad >= SamplePads::numPads)
-            return;
-        auto& voice = engine.pads.pads[(size_t) pad];
-        float gainDb = dir == 0 ? 0.0f : std::min (6.0f, voice.gain + (float) dir);
-        if (! (gainDb >= -96.0f))
-            gainDb = -96.0f;
-        voice.gain = gainDb;
-        voice.gainLinear.store (gainDb <= -95.9f ? 0.0f : juce::Decibels::decibelsToGain (gainDb, -1000.0f));
-        if (engine.pads.onChange != nullptr)
-            engine.pads.onChange();
-        return;
-    }
-
-    ChannelStrip* strip = nullptr;
-    for (auto* s : strips)
-        if (s->channelKey() == head)
-        {
-            strip = s;
-            break;
-        }
-    if (strip == nullptr)
-        return;
-
-    if (rest == "fader")
-    {
-        const double now = std::clamp (strip->fader.getValue(), -96.0, 6.0);
-        double next = 0.0;
-        if (dir != 0)
-        {
-            const double position = std::clamp (faderDbToPosition (now) + learnedFaderStep * dir, 0.0, 1.0);
-            next = std::clamp (std::round (faderPositionToDb (position) * 10.0) / 10.0, -96.0, 6.0);
-        }
-        // The key moves this fader alone, not the faders that move with it.
-        strip->linkGuard = true;
-        strip->fader.setValue (next, juce::sendNotificationSync);
-        strip->linkGuard = false;
-    }
-    else if (rest == "pan")
-    {
-        auto& knob = strip->panKnob;
-        const float old = knob.pan;
-        const float next = (float) bipolarKeyStep (old, dir);
-        if (next != old)
-        {
-            knob.setPan (next);
-            knob.repaint();
-            if (knob.onPanDelta != nullptr)
-                knob.onPanDelta (next - old);
-        }
-    }
-    else if (rest == "hpfsc" || rest == "lpfsc")
-    {
-        // The amount steps like the pan; setFilterScSettings clamps every field and publishes
-        // both filters to the engine.
-        const int filter = rest == "hpfsc" ? 0 : 1;
-        auto sc = strip->filterSc (filter);
-        sc.amount = bipolarKeyStep (std::isfinite (sc.amount) ? sc.amount : 0.0, dir);
-        strip->setFilterScSettings (filter, sc);
-    }
-    else if (rest == "hpf" || rest == "lpf")
-    {
-        // Alt leaves a filter where it is.
-        auto& knob = rest == "hpf" ? strip->hpfKnob : strip->lpfKnob;
-        ChannelStrip::nudgeFilterKnob (dir, knob, knob.getValue());
-    }
-    else if (rest == "gain" || (rest.startsWith ("send") && ! rest.startsWith ("sendmute")))
-    {
-        SendLevelKnob* knob = &strip->gainKnob;
-        if (rest != "gain")
-        {
-            const auto digits = rest.substring (4);
-            const int n = digits.containsOnly ("0123456789") && digits.isNotEmpty() && digits.length() < 3 ? digits.getIntValue() : -1;
-            if (n < 0 || n >= (int) strip->sendKnobs.size())
-                return;
-            knob = &strip->sendKnobs[(size_t) n];
-        }
-        const double level = knob->getLevel();
-        knob->setLevel (dir == 0 ? 0.0f : (float) stepValue (level, dir, knob->getMinimum(), knob->getMaximum(), 1.0));
-    }
-    else if (rest.startsWith ("fx") && rest.containsChar ('/'))
-    {
-        const auto slotText = rest.substring (2).upToFirstOccurrenceOf ("/", false, false);
-        const int slot = slotText.length() == 1 && slotText.containsOnly ("0123") ? slotText.getIntValue() : -1;
-        if (slot < 0)
-            return;
-        auto* effect = strip->channel().effects()[(size_t) slot].get();
-        if (effect == nullptr)
-            return;
-        const auto name = rest.fromFirstOccurrenceOf ("/", false, false);
-        for (int i = 0; i < effect->numParams(); ++i)
-            if (const auto* info = effect->paramInfo (i); info != nullptr && name == info->name)
-            {
-                effect->setParamClamped (i, learnedParamValue (*info, effect->getParam (i), dir));
-                return;
-            }
-    }
+    return KeyCommands::commandForKey (key);
 }

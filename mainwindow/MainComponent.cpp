@@ -6,7 +6,6 @@
 #include "common/ui/KeyboardGlue.h"
 #include "common/ui/MenuBlur.h"
 #include "control/LearnActions.h"
-#include "control/ui/WebRemoteWindow.h"
 #include "engine/core/RoutingIds.h"
 #include "engine/io/Resampler.h"
 #include "hardware/DeviceOpening.h"
@@ -222,14 +221,14 @@ MainComponent::MainComponent()
         sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
                         tr ("Another Zantu Mix is using the same settings. This one will not save its settings."));
     // The web remote, the key commands and the last project.
-    setupWebRemote();
+    webRemoteControl.setUp();
     // A settings file that did not read whole (the web remote's among them) was kept aside: said
     // once, when the window shows.
     for (const auto& aside : takeSetAsideSettings())
         sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Read"),
                         tr ("A settings file could not be read and was kept as \"") + aside.getFullPathName()
                             + tr ("\". The program starts with the default settings."));
-    loadKeyCommands();
+    keysControl.loadKeyCommands();
     const auto& recent = sceneDocument->recentFiles;
     removeLeftoverTemporaries();
     if (const auto last = recent.isEmpty() || ! juce::File::isAbsolutePath (recent[0]) ? juce::File() : juce::File (recent[0]);
@@ -475,40 +474,6 @@ void MainComponent::saveAudioDeviceState()
             s->setValue ("audioDeviceState", state->toString());
             s->saveIfNeeded();
         }
-}
-
-void MainComponent::setupWebRemote()
-{
-    auto remote = std::make_unique<WebRemote>();
-    remote->loadSettings();
-    WebRemote::ignoreBrokenPipes();
-    webRemote = std::move (remote);
-    webRemote->onCommand = [safe = juce::Component::SafePointer<MainComponent> (this)] (const juce::var& command)
-    {
-        if (auto* main = safe.getComponent())
-            main->handleRemoteCommand (command);
-    };
-    if (webRemote->enabled)
-        webRemote->start();
-}
-
-void MainComponent::showWebRemote()
-{
-    if (webRemote == nullptr)
-        return;
-    const int port = webRemote->listeningPort();
-    const auto addresses = localAddressesHook != nullptr ? localAddressesHook (port) : WebRemotePairing::localAddresses (port);
-    const juce::Component::SafePointer<MainComponent> safe (this);
-    WebRemoteUi::show (*webRemote, addresses, [safe] (int result)
-                       {
-                           if (safe == nullptr || safe->webRemote == nullptr)
-                               return;
-                           if (! WebRemotePairing::applyResult (*safe->webRemote, result))
-                               return;
-                           juce::MessageManager::callAsync ([safe]
-                                                            {
-                                                                if (safe != nullptr)
-                                                                    safe->showWebRemote(); }); });
 }
 
 void MainComponent::applyDeveloperInput()

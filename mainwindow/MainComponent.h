@@ -2,14 +2,16 @@
 
 // mainwindow: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the strips
-// in their viewport, the toolbar, the docks, the menu bar model and the web
-// remote; its constructor builds them in a fixed order, installs its answers
-// to the libraries below as their host interfaces (the strip host, the
-// routing lists' name source, the learn host, the window host, each one
-// member adapter), opens the audio device, makes the engine the device's
-// audio callback and starts the 30 Hz main timer. Main layer: it may link
-// every library but the shell (app/); nothing below calls it except through
-// those interfaces. Message thread; delayed work holds SafePointers.
+// in their viewport, the toolbar, the docks, the menu bar model and the
+// controllers of its setup (mainwindow/setup), its keys (mainwindow/keys) and
+// the web remote (mainwindow/remote), each over a small host interface or the
+// few references it needs; its constructor builds them in a fixed order,
+// installs its answers to the libraries below as their host interfaces (the
+// strip host, the routing lists' name source, the learn host, the window host,
+// each one member adapter), opens the audio device, makes the engine the
+// device's audio callback and starts the 30 Hz main timer. Main layer: it may
+// link every library but the shell (app/); nothing below calls it except
+// through those interfaces. Message thread; delayed work holds SafePointers.
 //
 // Design note
 // -----------
@@ -22,7 +24,6 @@
 // look and feel, and only then lets the members go.
 
 #include "control/MidiRouter.h"
-#include "control/WebRemote.h"
 #include "document/ChannelImport.h"
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
@@ -54,7 +55,10 @@
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
+#include "mainwindow/keys/MainKeysHost.h"
 #include "mainwindow/online/OnlineController.h"
+#include "mainwindow/remote/WebRemoteController.h"
+#include "mainwindow/setup/MainSetupHost.h"
 #include "mainwindow/update/UpdateController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
@@ -283,85 +287,29 @@ public:
     /** Made on the first opening and reused; goes before the client at teardown. */
     PanelRegistry::Slot<OrvixLinkSupport::Window> supportWindow { panels, PanelNames::supportWindow };
 
-    // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
-    void handleHelpMenu (int id);
-    /** Writes the manual of the interface language to its private folder and opens it. */
-    void openManual();
+    // The Help and Setup menus at their buttons, the language and the toolbar's texts
+    // (MainHelp.cpp, MainSetup.cpp); the menus' choices are the setup controller's.
     void installToolbarTooltips();
-    void buildSetupMenu (juce::PopupMenu& menu) const;
-    void handleSetupMenu (int id);
     /** Switches the interface language (1 Indonesian), re-applies and stores the help settings
         and, when it changed, tells that the open windows keep theirs until the next start. */
     void changeLanguage (int language);
     /** The toolbar buttons' texts in the interface language (set up, and again on a language change). */
     void applyToolbarTexts();
-    void showHardwareSetup();
-    /** Opens a file with the desktop's default program (the manual; tests replace it). */
-    /** What opens files and folders (tests put their own in); empty: xdg-open, watched for a
-        failure where a folder is revealed. */
-    platform::ProcessLauncher fileOpener;
-    /** The modifier keys held while the Setup menu is built (tests replace it). Alt or Shift
-        gives its maintenance form: window managers take Alt+click for moving windows, so Shift
-        reaches the same items from a click or the keyboard. */
-    std::function<juce::ModifierKeys()> setupMenuModifiers = []
-    { return juce::ModifierKeys::getCurrentModifiersRealtime(); };
+    void showHardwareSetup() { setupControl.showHardwareSetup(); }
     /** The Audio Hardware window: made by the first showHardwareSetup, hidden when closed, kept
         until the teardown. */
     PanelRegistry::Slot<HardwareSetupWindow> hardwareWindow { panels, PanelNames::hardwareWindow };
-    /** Rebuilds the hardware window's pages on a later turn when it is shown (after a hardware
-        open); the window keeps its page. */
-    void rebuildHardwareWindowSoon();
-    /** Writes "AudioDiagnostics.txt" in the library folder now, for the user's request (the
-        Setup menu's item, which then shows it); false when it could not be written. */
-    bool writeAudioDiagnostics();
-    /** The main timer's turn (twice a second): a report with new dropouts goes to the glitch
-        log's writer (written off this thread, at most every few seconds); with none new, a
-        report held back is written at once. */
-    void offerAudioDiagnostics();
-    /** The report's text now; takes the marks offerAudioDiagnostics compares with. */
-    juce::String audioDiagnosticsText();
-    /** Made on first use; written out and stopped at teardown. */
-    DiagnosticsWriter& glitchLogWriter();
-    std::unique_ptr<DiagnosticsWriter> diagnosticsWriter;
-    /** The report file: "AudioDiagnostics.txt" in the library folder. */
-    static juce::File audioDiagnosticsFile();
-    // The setup windows of the Setup menu (MainSetupWindows.cpp), created on first use and
-    // hidden, not destroyed, when closed.
-    void showResetWindow();
-    /** The reset window's continuation: the device state, the unsaved-changes question, then
-        "reset_request.txt" and quit; a request that cannot be written is reported instead. */
-    void requestReset (int mask);
-    void showRecordingSetup();
-    RecordingSetupHost makeRecordingSetupHost();
-    /** The web remote window: opened again with fresh contents after every button but Close. */
-    void showWebRemote();
-    /** The remote's addresses for a port; empty: the machine's interfaces (tests inject theirs). */
-    std::function<juce::StringArray (int port)> localAddressesHook;
-    /** Quits the application (tests count the calls instead). */
-    std::function<void()> quitApplication = []
-    { juce::JUCEApplicationBase::quit(); };
+    // The setup windows of the Setup menu, created on first use and hidden, not destroyed, when
+    // closed: the registry holds them, the setup controller makes and shows them.
     PanelRegistry::Slot<ResetWindow> resetWindow { panels, PanelNames::resetWindow };
     PanelRegistry::Slot<RecordingSetupWindow> recordingWindow { panels, PanelNames::recordingWindow };
     /** The two setup windows go here among the members, after the engine. */
     PanelRegistry::MembersGo setupWindowsGo { panels };
-    // The recording settings behind the Recording setup window and the Media window's Recorder.
-    /** The Recorder's longest take in minutes ("recorderMaxMinutes"), 0 = no limit. */
-    int recorderMaxMinutes() const;
-    /** Stores max(minutes, 0) and announces it. */
-    void setRecorderMaxMinutes (int minutes);
-    int recorderMaxMinutesValue = 0;
-    /** "retroFormat" is "aif". */
-    bool retroFormatIsAif() const;
-    void setRetroFormat (bool aif);
-    /** "retroFolder" when set, else the recording folder's "Player". */
-    juce::File retroFolder() const;
-    /** Asks for another folder of retrospective saves; one chooser at a time. */
-    void chooseRetroFolder();
-    std::unique_ptr<juce::FileChooser> retroFolderChooser;
-    /** Retrospective Record on or off ("retroRecord"), its buffers and the toolbar's indicators. */
-    void setRetroRecord (bool on);
-    /** The ring and reset counts at the last report: the main timer writes when they move. */
-    AudioDiagnostics::WriteMarks diagnosticsMarks;
+    /** The Help and Setup menus' choices, the setup windows, the recording settings behind the
+        Recording setup window and the Media window's Recorder, and the glitch log; it goes
+        before the setup windows it shows. */
+    MainSetupHost setupHost { *this };
+    SetupController setupControl { setupHost, engine, deviceManager, hardwareWindow, resetWindow, recordingWindow };
 
     //==============================================================================================
     void refreshAudioStatus();
@@ -563,12 +511,8 @@ public:
     void updateMeterStripDivider (bool folded);
     void updateChannelsDivider (bool folded);
     void updateRightBarDivider (bool folded);
-    /** Reads the user's command keys from the settings, once for this window. */
-    void loadKeyCommands();
-    /** Writes the user's command keys to the settings. */
-    void saveKeyCommands();
     /** Opens the Key Commands window, or brings it to the front. */
-    void showKeyCommands();
+    void showKeyCommands() { keysControl.showKeyCommands(); }
 
     // Window sets and the player's and pads' places (MainWindowSets.cpp).
     void showPads();
@@ -590,7 +534,6 @@ public:
     static constexpr int windowSetSaveId = 5000, windowSetRecallId = 5001, windowSetDeleteId = 5101, maxWindowSetItems = 40;
     /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
-    bool keyCommandsLoaded = false;
     /** The command whose key equals the key press ("pad." ids first), empty when none. */
     static juce::String commandForKey (const juce::KeyPress& key);
     // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
@@ -723,40 +666,6 @@ public:
     float shownBpm = -1.0f;
     bool shownBpmAuto = false;
     static constexpr int nearViewMarginPx = 240;
-    /** How long an "/api/state" request keeps the state built without socket clients. */
-    static constexpr juce::uint32 remotePollKeepMs = 5000;
-    // The web remote's state, control list and commands (MainRemote.cpp).
-
-    /** The insert whose parameters the state reports as "fxw"; type -1 watches none. Set by
-        the command "watchfx", never saved. */
-    struct RemoteWatch
-    {
-        int type = -1, index = -1, slot = -1;
-    };
-    RemoteWatch remoteWatch;
-    /** The remote state: "fxw" when watched, "ch", "scenes", "scene", "sp", "bpm", "bt", "ud",
-        "rd", on one line. */
-    juce::String buildRemoteState() const;
-    /** The remote's control list: a group per strip, "Scenes" and "Key Commands". */
-    juce::String buildRemoteControlList() const;
-    /** Builds the state and publishes it while the server runs. */
-    void pushRemoteState();
-    /** Runs one command from a phone (never answered) and republishes the state. */
-    void handleRemoteCommand (const juce::var& command);
-    void runRemoteCommand (const juce::var& command);
-    /** Gives pad 0..63 the key (upper case; empty removes it); a key another command or learned
-        target holds is refused and the old key put back. */
-    void runRemotePadKey (int pad, const juce::String& key);
-    /** The first strip of that type and index in the mixer's order, or null. */
-    ChannelStrip* remoteStrip (int type, int index) const;
-    juce::var watchedInsertState() const;
-    /** "#" and six hex digits: palette colours 0..7, others the pad's default by place. */
-    static juce::String padColourText (int colour, int pad);
-    static juce::var makeRemoteGroup (const juce::String& name, const juce::Array<juce::var>& items);
-    static juce::var makeRemoteItem (const juce::String& label, const juce::var& command);
-    static juce::var makeRemoteTarget (const juce::String& kind, int type, int index, const char* member, const juce::var& value);
-    /** Every third tick while a client listens or polled lately; the control list at 5 of 60. */
-    void publishRemoteState();
     /** The capture pass: one capture per application a strip wants and that plays; saves
         "appInputs" and rebuilds the strips' lists when the application list changed. */
     void startAppCapture();
@@ -950,23 +859,23 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override { return keyPressed (key, this); }
-    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return keysControl.keyPressed (key); }
     /** Forgets the pad keys that are no longer down; never consumes a key. */
-    bool keyStateChanged (bool, juce::Component*) override;
+    bool keyStateChanged (bool, juce::Component*) override
+    {
+        keysControl.forgetReleasedPadKeys();
+        return false;
+    }
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
 
     /** Delayed start-up tasks that ran (the account task, the update check); they never run for
         a window that is gone. */
     static inline int delayedTasksRun = 0;
-    /** Key codes of pad keys that are down: a held key triggers its pad once. */
-    juce::Array<int> heldPadKeys;
-    /** The pad whose own learned key (Key Learn in the pad menu) this press is, or -1. */
-    int padForKey (const juce::KeyPress& key) const;
-    /** One press of a learned control key on its target (Shift steps down, Alt resets). */
-    void applyLearnedKey (const juce::String& target, const juce::KeyPress& key);
-    /** A learned fader key's step in fader position (0..1). */
-    static constexpr double learnedFaderStep = 0.02;
+    /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
+        user's command keys with their window. */
+    MainKeysHost keysHost { *this };
+    KeysController keysControl { keysHost, strips, engine.pads, keyCommandsWindow };
     /** Edit menu choices that reached the mixer's handler. */
     int editCommandsRun = 0;
 
@@ -1109,7 +1018,10 @@ public:
     SyncIndicator syncIndicator;
     SampleRateIndicator rateIndicator;
     PluginListWatcher pluginListWatcher { this };
-    std::unique_ptr<WebRemote> webRemote;
+    /** The web remote's server, state, commands and pairing window; made with the window, its
+        server set up with the key commands and stopped before the hooks are emptied. */
+    WebRemoteController webRemoteControl { strips, *sceneDocument, engine.pads, undoButton, redoButton, [this] (const juce::String& id)
+                                           { return performCommand (id); } };
     SmoothViewport stripViewport;
     StripContainer stripContainer;
     juce::OwnedArray<ChannelStrip> strips;
@@ -1165,6 +1077,8 @@ public:
 private:
     friend class MainRouteNames;
     friend class MainHardwareHost;
+    friend class MainSetupHost;
+    friend class MainKeysHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);
@@ -1179,7 +1093,6 @@ private:
     static constexpr int settingsSaveGraceMs = 6000;
     void emptyHooks();
     void openAudioDevice();
-    void setupWebRemote();
     void applyDeveloperInput();
     std::vector<ChannelStrip*> stripList() const;
     bool stripDragIntact() const;

@@ -88,4 +88,4 @@ void MainHardwareHost::hardwarePortNamesChanged()
 
 void MainHardwareHost::refreshAudioStatus() { main.refreshAudioStatus(); }
 
-void MainHardwareHost::rebuildHardwareWindowSoon() { main.rebuildHardwareWindowSoon(); }
+void MainHardwareHost::rebuildHardwareWindowSoon() { main.setupControl.rebuildHardwareWindowSoon(); }

@@ -1,6 +1,6 @@
-// The main window's Help menu and the help settings: help balloons (the
-// tooltip window), the help language, the toolbar's tooltips and accessible
-// titles, the user manual and the licences window.
+// The main window's Help menu at its button (its choices are the setup
+// controller's) and the help settings: help balloons (the tooltip window), the
+// help language, the toolbar's tooltips and accessible titles.
 
 #include "mainwindow/MainComponent.h"
 
@@ -12,75 +12,16 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
-namespace
-{
-enum HelpMenuId
-{
-    helpBalloonsItem = 1,
-    licencesItem = 4,
-    manualItem = 5,
-    aboutItem = 6
-};
-
-juce::PopupMenu::Item helpItem (int id, const juce::String& text)
-{
-    juce::PopupMenu::Item i (text);
-    i.itemID = id;
-    return i;
-}
-} // namespace
-
 void MainComponent::showHelpMenu()
 {
     A11y::announce (tr ("Help menu"));
-    juce::PopupMenu menu;
-    menu.addItem (helpItem (manualItem, tr ("Manual (PDF)")));
-    menu.addSeparator();
-    menu.addItem (helpItem (helpBalloonsItem, helpText ("menu.helpBalloons")).setTicked (helpBalloonsEnabled));
-    menu.addSeparator();
-    menu.addItem (helpItem (licencesItem, tr ("Third-Party Licenses")));
-    menu.addItem (helpItem (aboutItem, tr ("About Zantu Mix Duvu")));
     juce::Component::SafePointer<MainComponent> safe (this);
     finishMenu (
-        std::move (menu), [safe] (int id)
+        setupControl.buildHelpMenu(), [safe] (int id)
         {
             if (safe != nullptr)
-                safe->handleHelpMenu (id); },
+                safe->setupControl.handleHelpMenu (id); },
         helpButton);
-}
-
-void MainComponent::handleHelpMenu (int id)
-{
-    switch (id)
-    {
-        case helpBalloonsItem:
-            helpBalloonsEnabled = ! helpBalloonsEnabled;
-            applyHelpSettings (true);
-            break;
-        case licencesItem:
-            Licences::showWindow (this);
-            break;
-        case manualItem:
-            openManual();
-            break;
-        case aboutItem:
-            showAbout();
-            break;
-        default:
-            break;
-    }
-}
-
-void MainComponent::openManual()
-{
-    const auto document = HelpManual::forLanguage (uiLanguage.load());
-    const auto folder = HelpManual::folder();
-    const auto file = HelpManual::writePrivateCopy (folder, document.fileName, document.data, (size_t) document.size);
-    const auto opener = fileOpener != nullptr ? fileOpener : platform::defaultProcessLauncher();
-    const bool opened = file.existsAsFile() && opener ({ "xdg-open", file.getFullPathName() });
-    if (! opened)
-        sceneHost.tell (SceneQuestion::warning, tr ("Manual"),
-                        tr ("The manual could not be opened. It was saved as: ") + folder.getChildFile (document.fileName).getFullPathName());
 }
 
 //==================================================================================================

@@ -22,7 +22,7 @@ bool MainLearnHost::assignKeyHook (const juce::String& target, const juce::Strin
 juce::String MainLearnHost::commandForKeyHook (const LearnKeyPress& pressed)
 {
     const auto key = toKeyPress (pressed);
-    main.loadKeyCommands();
+    main.keysControl.loadKeyCommands();
     return main.commandForKey (key);
 }
 
@@ -52,7 +52,7 @@ bool MainLearnHost::padAssignKeyHook (int pad, const juce::String& key)
 //==================================================================================================
 juce::String MainLearnHost::commandOf (const LearnKeyPress& pressed)
 {
-    main.loadKeyCommands();
+    main.keysControl.loadKeyCommands();
     return KeyCommands::commandForKey (toKeyPress (pressed));
 }
 
@@ -70,7 +70,7 @@ bool MainLearnHost::releaseKeyHook (const LearnKeyPress& pressed)
     if (id.isEmpty() || id.startsWith ("pad."))
         return false;
     setCommandKey (id, {});
-    main.saveKeyCommands();
+    main.keysControl.saveKeyCommands();
     return true;
 }
 

@@ -30,7 +30,7 @@ RecorderUi::Host MainComponent::makeRecorderHost()
     {
         if (safe == nullptr)
             return juce::File();
-        return safe->retroFolder();
+        return safe->setupControl.retroFolder();
     };
     host.retroSources = [safe]
     {
@@ -99,7 +99,7 @@ RecorderUi::Host MainComponent::makeRecorderHost()
     host.setRetroRecord = [safe] (bool on)
     {
         if (safe != nullptr)
-            safe->setRetroRecord (on);
+            safe->setupControl.setRetroRecord (on);
     };
     host.retroRecordOn = [safe]
     { return safe != nullptr && safe->engine.retro.enabled.load(); };

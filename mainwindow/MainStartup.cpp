@@ -458,7 +458,7 @@ bool MainComponent::handleMonitorKey (int keyCode, int modifiers)
 
     if (! FaderMidi::learnPending() && keyPressLookupNames (key).empty())
     {
-        loadKeyCommands();
+        keysControl.loadKeyCommands();
         if (KeyCommands::commandForKey (key).isEmpty())
             return false;
     }

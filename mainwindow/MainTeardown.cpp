@@ -86,14 +86,12 @@ MainComponent::~MainComponent()
     step ("stop inputs");
     stopTimer();
     // The glitch log's last word: the newest report, written before the writer stops.
-    if (diagnosticsMarks.movedSince (engine))
-        glitchLogWriter().offer (audioDiagnosticsText());
-    diagnosticsWriter.reset();
+    setupControl.finishAudioDiagnostics();
     delayedCalls.clear();
     update.releaseFlow();
     midiRouter.closeAll();
     cpuMeter.window.reset();
-    webRemote.reset();
+    webRemoteControl.shutDown();
     step ("empty hooks");
     panels.tearDown (PanelRegistry::Teardown::withHooks);
     meterSuiteInRail = false;

@@ -97,7 +97,7 @@ void MainComponent::timerCallback()
     updateRecIndicators();
 
     // 13: the web remote's state while someone listens, and its list of controls.
-    publishRemoteState();
+    webRemoteControl.publishState (tickCount, clocks.msCounter);
 
     // 14-15: the undo change check and the window title go through the document.
     document->timerTick();
@@ -144,7 +144,7 @@ void MainComponent::timerCallback()
         // A display list rebuilt by the framework (a changed scale or font resolution) loses
         // the refresh rates given to displays without one.
         DisplayRates::fillMissingOnDesktop();
-        offerAudioDiagnostics();
+        setupControl.offerAudioDiagnostics();
     }
 }
 

@@ -750,8 +750,8 @@ void MainComponent::retroSaveLast()
 {
     Recording::RetroSaveRequest request;
     request.recorder = &engine.retro;
-    request.folder = retroFolder();
-    request.aif = retroFormatIsAif();
+    request.folder = setupControl.retroFolder();
+    request.aif = setupControl.retroFormatIsAif();
     request.float32 = RecordFlags::float32Files.load();
     request.folder.createDirectory();
     request.freeBytes = retroFreeBytes != nullptr ? retroFreeBytes (request.folder) : Recording::bytesFreeFor (request.folder);

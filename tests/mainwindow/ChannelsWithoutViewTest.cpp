@@ -80,9 +80,9 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     // The window opens the project, then the web remote, two learned controls and the document
     // change it.
     main->applyMixerState (juce::JSON::parse (savedProject));
-    main->handleRemoteCommand (juce::JSON::parse (R"({"c":"fader","t":0,"i":1,"db":-12.34})"));
-    main->handleRemoteCommand (juce::JSON::parse (R"({"c":"pan","t":0,"i":2,"v":49.5})"));
-    main->handleRemoteCommand (juce::JSON::parse (R"({"c":"set","t":0,"i":2,"p":"mute","v":1})"));
+    main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"fader","t":0,"i":1,"db":-12.34})"));
+    main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"pan","t":0,"i":2,"v":49.5})"));
+    main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"set","t":0,"i":2,"p":"mute","v":1})"));
     main->applyLearnedValue ("0:1/gain", 40, false);
     main->applyLearnedValue ("0:2/inv", 127, true);
     main->applyLearnedValue ("0:3/send0", 77, false);

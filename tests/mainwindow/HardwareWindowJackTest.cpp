@@ -124,7 +124,7 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
     settings.inputId = 1; // system's capture 1
     audio->applySettings (settings);
 
-    main->handleSetupMenu (1); // "Hardware"
+    main->setupControl.handleSetupMenu (1); // "Hardware"
     ASSERT_NE (main->hardwareWindow, nullptr);
     ASSERT_TRUE (main->hardwareWindow->isVisible());
     auto* devices = main->hardwareWindow->getHardwareTab()->getDevices();

@@ -81,13 +81,13 @@ TEST_F (HardwareWindow, a_hardware_open_rebuilds_the_shown_window_on_the_page_it
     // A hidden window is left alone.
     window->setVisible (false);
     juce::Component::SafePointer<juce::Component> hiddenNames (window->getTabs().getTabContentComponent (1));
-    main->rebuildHardwareWindowSoon();
+    main->setupControl.rebuildHardwareWindowSoon();
     ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_NE (hiddenNames, nullptr);
 
     // A rebuild posted just before the main window goes does nothing.
     window->setVisible (true);
-    main->rebuildHardwareWindowSoon();
+    main->setupControl.rebuildHardwareWindowSoon();
     main.reset();
     EXPECT_TRUE (testkit::pumpPostedCalls());
 }

@@ -33,7 +33,7 @@ struct HelpSetup : ChannelsFixture
         ChannelsFixture::SetUp();
         MainSceneHost::messageSink() = [this] (const juce::String& title, const juce::String& message)
         { boxes.add (title + ": " + message); };
-        main->fileOpener = [this] (const juce::StringArray& argv)
+        main->setupControl.fileOpener = [this] (const juce::StringArray& argv)
         {
             opened.add (argv.joinIntoString (" "));
             return openerWorks;
@@ -177,7 +177,7 @@ TEST_F (HelpSetup, the_manual_is_a_private_copy_rewritten_only_when_it_differs)
     const auto document = HelpManual::forLanguage (0);
     const auto expected = juce::MemoryBlock (document.data, (size_t) document.size);
 
-    main->openManual();
+    main->setupControl.openManual();
     ASSERT_TRUE (target.existsAsFile());
     EXPECT_EQ (opened.joinIntoString ("|"), "xdg-open " + target.getFullPathName());
     struct stat info
@@ -195,11 +195,11 @@ TEST_F (HelpSetup, the_manual_is_a_private_copy_rewritten_only_when_it_differs)
     // The same bytes are kept (same inode); a truncated copy is rewritten.
     ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
     const auto inode = info.st_ino;
-    main->openManual();
+    main->setupControl.openManual();
     ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_ino, inode);
     ASSERT_TRUE (target.replaceWithData (document.data, (size_t) document.size / 2));
-    main->openManual();
+    main->setupControl.openManual();
     EXPECT_EQ (contents(), expected);
 
     // A planted link is replaced, never written through.
@@ -207,7 +207,7 @@ TEST_F (HelpSetup, the_manual_is_a_private_copy_rewritten_only_when_it_differs)
     ASSERT_TRUE (victim.replaceWithText ("keep me"));
     ASSERT_TRUE (target.deleteFile());
     ASSERT_EQ (::symlink (victim.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()), 0);
-    main->openManual();
+    main->setupControl.openManual();
     EXPECT_EQ (victim.loadFileAsString(), "keep me");
     EXPECT_FALSE (target.isSymbolicLink());
     EXPECT_EQ (contents(), expected);
@@ -215,7 +215,7 @@ TEST_F (HelpSetup, the_manual_is_a_private_copy_rewritten_only_when_it_differs)
     // Indonesian gives the other document; an opener that fails shows where the file is.
     uiLanguage.store (1);
     openerWorks = false;
-    main->openManual();
+    main->setupControl.openManual();
     EXPECT_TRUE (folder.getChildFile ("Zantu-Mix-Manual-id.pdf").existsAsFile());
     ASSERT_EQ (boxes.size(), 1);
     EXPECT_TRUE (boxes[0].endsWith (folder.getChildFile ("Zantu-Mix-Manual-id.pdf").getFullPathName()));
@@ -340,7 +340,7 @@ TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
     const juce::StringArray maintenance ({ "4 Show Audio Glitch Log (clicks / pops)", "1950 Reset" });
     for (const auto& h : held)
     {
-        main->setupMenuModifiers = [m = h.mods]
+        main->setupControl.setupMenuModifiers = [m = h.mods]
         { return m; };
         EXPECT_EQ (capture (&MainComponent::showSetupMenu) == maintenance, h.maintenance) << h.mods.getRawFlags();
     }
@@ -350,7 +350,7 @@ TEST_F (HelpSetup, setup_windows_open_from_their_items)
 {
     // The glitch log: the report is written, then its folder goes to xdg-open as one argument.
     capture (&MainComponent::showSetupMenu); // the menu's result handler
-    const auto report = MainComponent::audioDiagnosticsFile();
+    const auto report = SetupController::audioDiagnosticsFile();
     report.deleteFile();
     main->engine.insertResetCount.store (7);
     handler (4);
@@ -379,7 +379,7 @@ TEST_F (HelpSetup, setup_windows_open_from_their_items)
     ASSERT_NE (page, nullptr);
     EXPECT_EQ (page->maxTimeCombo.getNumItems(), 5);
     // A change from elsewhere shows once the window opens again.
-    main->setRecorderMaxMinutes (120);
+    main->setupControl.setRecorderMaxMinutes (120);
     EXPECT_TRUE (heard ("Maximum record time 120 minutes"));
     main->recordingWindow->closeButtonPressed();
     handler (53);
@@ -399,13 +399,13 @@ TEST_F (HelpSetup, setup_windows_open_from_their_items)
 TEST_F (HelpSetup, a_reset_request_that_cannot_be_written_keeps_the_program_running)
 {
     int quits = 0;
-    main->quitApplication = [&quits]
+    main->setupControl.quitApplication = [&quits]
     { ++quits; };
     // The library folder's place is taken by a file: the request cannot be written.
     const auto library = makeDataFolders().libraryFolder;
     library.deleteRecursively();
     ASSERT_TRUE (library.replaceWithText ("in the way"));
-    main->requestReset (128);
+    main->setupControl.requestReset (128);
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return ! boxes.isEmpty(); },
                                      10000));
@@ -413,7 +413,7 @@ TEST_F (HelpSetup, a_reset_request_that_cannot_be_written_keeps_the_program_runn
     EXPECT_TRUE (boxes[boxes.size() - 1].contains (library.getChildFile ("reset_request.txt").getFullPathName())) << boxes.joinIntoString ("|");
 
     library.deleteFile();
-    main->requestReset (127);
+    main->setupControl.requestReset (127);
     ASSERT_TRUE (testkit::pumpUntil ([&quits]
                                      { return quits == 1; },
                                      10000));
@@ -489,7 +489,7 @@ TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
     runMessages (20);
     EXPECT_EQ (dialogs(), 0) << "the window's teardown closes it";
     rebuild();
-    main->fileOpener = [] (const juce::StringArray&)
+    main->setupControl.fileOpener = [] (const juce::StringArray&)
     { return true; };
 
     EXPECT_FALSE (main->orvixDockShown);
@@ -532,10 +532,10 @@ void press (juce::AlertWindow& box, const juce::String& text)
 
 TEST_F (HelpSetup, the_web_remote_window_turns_the_remote_on_and_shows_a_pairing_code)
 {
-    auto& remote = *main->webRemote;
+    auto& remote = *main->webRemoteControl.server();
     remote.bindAddress = "127.0.0.1";
     remote.port = 0; // a free port: another server may hold the default one
-    main->localAddressesHook = [] (int port)
+    main->webRemoteControl.localAddressesHook = [] (int port)
     { return juce::StringArray ({ "http://192.168.0.7:" + juce::String (port) + "/" }); };
 
     capture (&MainComponent::showSetupMenu);

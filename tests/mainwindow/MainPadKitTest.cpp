@@ -233,11 +233,11 @@ TEST_F (MainPadKit, aLearnedPadKeyPlaysItsPadFromTheMixerWindowButNotIntoATextFi
     EXPECT_FLOAT_EQ (pad.trigger.exchange (0.0f), 1.0f) << "the pad was not played";
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('q')));
     EXPECT_FLOAT_EQ (pad.trigger.exchange (0.0f), 0.0f) << "auto-repeat of a held key";
-    main->heldPadKeys.clear();
+    main->keysControl.heldPadKeys.clear();
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('Q', juce::ModifierKeys::shiftModifier, 'Q')));
     EXPECT_FLOAT_EQ (pad.trigger.exchange (0.0f), 1.0f) << "the key with Shift";
-    main->heldPadKeys.clear();
-    EXPECT_EQ (main->padForKey (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)), -1) << "Ctrl+Q is Quit, not the pad's key";
+    main->keysControl.heldPadKeys.clear();
+    EXPECT_EQ (main->keysControl.padForKey (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)), -1) << "Ctrl+Q is Quit, not the pad's key";
 
     // A text field of the window keeps its letters.
     juce::TextEditor field;

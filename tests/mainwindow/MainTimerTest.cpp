@@ -133,8 +133,8 @@ TEST_F (MainTimer, eachPhaseRunsOnItsOwnTicks)
 
 TEST_F (MainTimer, theRemoteStateIsBuiltOnlyWhileSomeoneListens)
 {
-    ASSERT_NE (main->webRemote, nullptr);
-    auto& remote = *main->webRemote;
+    ASSERT_NE (main->webRemoteControl.server(), nullptr);
+    auto& remote = *main->webRemoteControl.server();
     bool started = false;
     for (int port = 38907; port < 38927 && ! started; ++port)
     {

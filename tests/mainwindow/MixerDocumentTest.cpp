@@ -510,7 +510,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
         { "a fader gesture", [&]
           { strip.fader.setValue (-12.0, juce::sendNotificationSync); } },
         { "the web remote", [&]
-          { main->handleRemoteCommand (juce::JSON::parse ("{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":-30}")); } },
+          { main->webRemoteControl.handleCommand (juce::JSON::parse ("{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":-30}")); } },
         { "a learned control", [&]
           { main->applyLearnedValue (learned ("pan"), 20, false); } },
         { "the arm switch", [&]

@@ -39,8 +39,8 @@ struct RemoteState : MainFixture
 
     void TearDown() override
     {
-        if (main != nullptr && main->webRemote != nullptr)
-            main->webRemote->stop();
+        if (main != nullptr && main->webRemoteControl.server() != nullptr)
+            main->webRemoteControl.server()->stop();
         FaderMidi::ccMap().clear();
         FaderMidi::keyMap().clear();
         KeyCommands::keyOverrides.clear();
@@ -69,8 +69,8 @@ struct RemoteState : MainFixture
         return *s;
     }
 
-    void send (const juce::String& json) { main->handleRemoteCommand (juce::JSON::parse (json)); }
-    juce::var state() const { return juce::JSON::parse (main->buildRemoteState()); }
+    void send (const juce::String& json) { main->webRemoteControl.handleCommand (juce::JSON::parse (json)); }
+    juce::var state() const { return juce::JSON::parse (main->webRemoteControl.buildState()); }
 
     /** An effect in slot k of the strip under the selector id, as a user's choice puts it there. */
     static InsertEffect& place (ChannelStrip& s, int k, int selectorId, std::unique_ptr<InsertEffect> effect)
@@ -89,7 +89,7 @@ struct RemoteState : MainFixture
 
     bool startServer()
     {
-        auto& remote = *main->webRemote;
+        auto& remote = *main->webRemoteControl.server();
         for (int port = 38947; port < 38967; ++port)
         {
             remote.port = port;
@@ -101,8 +101,8 @@ struct RemoteState : MainFixture
 
     juce::String publishedState()
     {
-        const std::lock_guard<std::mutex> lock (main->webRemote->stateLock);
-        return main->webRemote->stateText;
+        const std::lock_guard<std::mutex> lock (main->webRemoteControl.server()->stateLock);
+        return main->webRemoteControl.server()->stateText;
     }
 
     A11y::RecordingSink sink;
@@ -123,17 +123,17 @@ TEST_F (RemoteState, anEmptyMixerGivesTheGoldenLine)
                                      "C0392B", "D4AC0D", "16A085", "8E44AD", "E67E22", "27AE60", "2980B9", "C2185B" };
     for (int p = 0; p < 64; ++p)
         pads.add (juce::String ("{\"n\": \"\", \"k\": \"\", \"c\": \"#") + defaults[p % 16] + "\", \"p\": 0, \"e\": 1}");
-    EXPECT_EQ (main->buildRemoteState(),
+    EXPECT_EQ (main->webRemoteControl.buildState(),
                "{\"ch\": [], \"scenes\": [], \"scene\": -1, \"sp\": [" + pads.joinIntoString (", ") + "], \"bpm\": 120, \"bt\": -1, \"ud\": 0, \"rd\": 1}");
 }
 
 TEST_F (RemoteState, padsTempoAndBeat)
 {
     // Colour 9 is no palette index: pad 10 takes D[10] = 4, pad 25 D[9] = 2.
-    EXPECT_EQ (MainComponent::padColourText (9, 10), "#16A085");
-    EXPECT_EQ (MainComponent::padColourText (9, 25), "#D4AC0D");
-    EXPECT_EQ (MainComponent::padColourText (0, 25), "#C0392B");
-    EXPECT_EQ (MainComponent::padColourText (-1, 63), "#C2185B");
+    EXPECT_EQ (WebRemoteController::padColourText (9, 10), "#16A085");
+    EXPECT_EQ (WebRemoteController::padColourText (9, 25), "#D4AC0D");
+    EXPECT_EQ (WebRemoteController::padColourText (0, 25), "#C0392B");
+    EXPECT_EQ (WebRemoteController::padColourText (-1, 63), "#C2185B");
 
     auto& pad = main->engine.pads.pads[5];
     pad.key = 'Q';
@@ -217,7 +217,7 @@ TEST_F (RemoteState, theControlListOffersStripsScenesAndKeyCommands)
     s.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
     place (s, 1, 4, fakeWith (2));
 
-    const auto list = juce::JSON::parse (main->buildRemoteControlList());
+    const auto list = juce::JSON::parse (main->webRemoteControl.buildControlList());
     const auto& groups = list["groups"];
     ASSERT_EQ (groups.size(), 3);
     EXPECT_EQ (groups[0]["g"].toString(), "Vox");
@@ -234,7 +234,7 @@ TEST_F (RemoteState, theControlListOffersStripsScenesAndKeyCommands)
     EXPECT_EQ (groups[1]["g"].toString(), "Scenes");
     EXPECT_EQ (groups[1]["items"].size(), 0) << "present with no scenes";
     main->scenes.push_back ({ "Intro", {}, false });
-    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (main->buildRemoteControlList())["groups"][1]["items"][0], true),
+    EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (main->webRemoteControl.buildControlList())["groups"][1]["items"][0], true),
                "{\"l\": \"Intro\", \"r\": {\"k\": \"scene\", \"i\": 0}}");
 
     const auto& commands = groups[2]["items"];
@@ -272,9 +272,9 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     EXPECT_TRUE (first.channel().model().switches().mute);
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":0}");
     EXPECT_FALSE (first.muteButton.getToggleState());
-    const auto before = main->buildRemoteState();
+    const auto before = main->webRemoteControl.buildState();
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"arm\",\"v\":1}");
-    EXPECT_EQ (main->buildRemoteState(), before) << "arm is not a remote switch";
+    EXPECT_EQ (main->webRemoteControl.buildState(), before) << "arm is not a remote switch";
 
     for (const auto& [v, pan] : { std::pair { "49.5", 50.0f }, std::pair { "-49.5", -50.0f } })
     {
@@ -367,11 +367,11 @@ TEST_F (RemoteState, badNumbersChangeNothing)
         "[{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":-3}]",
         "{\"c\":\"nonsense\",\"t\":0,\"i\":1}",
     };
-    const auto before = main->buildRemoteState();
+    const auto before = main->webRemoteControl.buildState();
     for (const char* command : commands)
     {
         send (command);
-        EXPECT_EQ (main->buildRemoteState(), before) << command;
+        EXPECT_EQ (main->webRemoteControl.buildState(), before) << command;
     }
 }
 

@@ -275,7 +275,7 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
                                      { return main->recorderWindow != nullptr && main->recorderWindow->isVisible(); },
                                      30000));
     EXPECT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("\n");
-    const auto saved = main->retroFolder().findChildFiles (juce::File::findFiles, false, "Recording *.wav");
+    const auto saved = main->setupControl.retroFolder().findChildFiles (juce::File::findFiles, false, "Recording *.wav");
     ASSERT_EQ (saved.size(), 1);
     EXPECT_EQ (main->recorderContent()->selectedSong, saved[0].getFullPathName());
 
@@ -318,9 +318,9 @@ TEST_F (Toolbar, theRecordingFolderChooserWaitsWhileASupporterDrives)
     gate.lastRemoteInputMs = OrvixLinkHelp::Gate::nowMs();
     gate.fileDialogHook = [&notices]
     { ++notices; };
-    main->chooseRetroFolder();
+    main->setupControl.chooseRetroFolder();
     EXPECT_EQ (notices, 1);
-    EXPECT_EQ (main->retroFolderChooser, nullptr);
+    EXPECT_FALSE (main->setupControl.isChoosingRetroFolder());
     gate = saved;
 }
 

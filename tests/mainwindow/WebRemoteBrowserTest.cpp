@@ -121,7 +121,7 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderFollowsTheMixerAndSaysWhyItIsCut
         GTEST_SKIP() << "needs chromium, chromium-driver and python3-selenium";
 
     main = std::make_unique<MainComponent>();
-    auto& remote = *main->webRemote;
+    auto& remote = *main->webRemoteControl.server();
     remote.stop();
     remote.bindAddress = "127.0.0.1";
     {
@@ -138,7 +138,7 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderFollowsTheMixerAndSaysWhyItIsCut
     const int firstType = (int) first->type(), firstIndex = first->index();
     auto strip = [&]
     {
-        return main->remoteStrip (firstType, firstIndex);
+        return main->webRemoteControl.remoteStrip (firstType, firstIndex);
     };
 
     const std::vector<std::string> command { "/usr/bin/python3", script.getFullPathName().toStdString() };

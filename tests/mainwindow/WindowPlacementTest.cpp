@@ -185,7 +185,7 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     ASSERT_NE (main->hardwareWindow, nullptr);
     main->hardwareWindow->setTopLeftPosition (300, 200);
     const auto hardwareBounds = main->hardwareWindow->getBounds();
-    main->handleSetupMenu (59); // "Orvix Link"
+    main->setupControl.handleSetupMenu (59); // "Orvix Link"
     EXPECT_TRUE (main->orvixDockShown);
     EXPECT_EQ (lastAnnouncement(), "Orvix Link tab shown") << "the Setup menu's form is not quiet";
     EXPECT_EQ (main->rightBar.linkPanel, main->roomsPanel.get());

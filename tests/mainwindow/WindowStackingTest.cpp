@@ -132,13 +132,13 @@ TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStay
     const std::vector<Opener> openers {
         { "Reset", [&]
           {
-              main->showResetWindow();
+              main->setupControl.showResetWindow();
               return (juce::Component*) main->resetWindow.get(); },
           [&]
           { main->resetWindow->setVisible (false); } },
         { "Recording Setup", [&]
           {
-              main->showRecordingSetup();
+              main->setupControl.showRecordingSetup();
               return (juce::Component*) main->recordingWindow.get(); },
           [&]
           { main->recordingWindow->closeButtonPressed(); } },
@@ -255,7 +255,7 @@ TEST_F (WindowStacking, theResetWindowOpensOverTheHardwareWindowEveryTime)
                                          { return holdsTheFocus (hardware); },
                                          20000))
             << "the hardware window without the focus";
-        main->showResetWindow();
+        main->setupControl.showResetWindow();
         ASSERT_NE (main->resetWindow, nullptr);
         auto& reset = *main->resetWindow;
         EXPECT_TRUE (reset.isAlwaysOnTop()) << "under an always-on-top window it would stay below it";

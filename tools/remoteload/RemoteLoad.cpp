@@ -396,7 +396,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         auto main = std::make_unique<MainComponent>();
-        auto& remote = *main->webRemote;
+        auto& remote = *main->webRemoteControl.server();
         remote.stop();
         remote.bindAddress = "127.0.0.1";
         const auto pin = WebRemote::makePin();

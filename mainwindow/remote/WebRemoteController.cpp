@@ -1,5 +1,6 @@
-// The web remote's side of the main window: the state and the control list it
-// publishes, and the commands phones send.
+// The web remote's side of the main window: the server's set-up and its
+// pairing window, the state and the control list it publishes, and the
+// commands phones send.
 //
 // Both texts are built from scratch on the message thread and written as one
 // line of JSON; the server only stores and serves them. A command arrives here
@@ -9,9 +10,10 @@
 // Every number a phone sends is checked: an int is taken only from a finite
 // value within the int range, else the member's default.
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/remote/WebRemoteController.h"
 
 #include "control/LearnActions.h"
+#include "control/ui/WebRemoteWindow.h"
 #include "engine/core/ProgramFlags.h"
 #include "mainwindow/KeyBindings.h"
 #include "pads/PadPalette.h"
@@ -108,13 +110,60 @@ juce::var paramObject (const InsertEffect& effect, int index)
 } // namespace
 
 //==================================================================================================
-juce::String MainComponent::padColourText (int colour, int pad)
+WebRemoteController::WebRemoteController (const juce::OwnedArray<ChannelStrip>& stripsIn, SceneDocument& sceneDocumentIn, SamplePads& padsIn,
+                                          const juce::Button& undo, const juce::Button& redo,
+                                          std::function<bool (const juce::String&)> performCommandIn)
+    : strips (stripsIn), sceneDocument (sceneDocumentIn), samplePads (padsIn), undoButton (undo), redoButton (redo), performCommand (std::move (performCommandIn))
+{
+}
+
+void WebRemoteController::setUp()
+{
+    auto remote = std::make_unique<WebRemote>();
+    remote->loadSettings();
+    WebRemote::ignoreBrokenPipes();
+    webRemote = std::move (remote);
+    webRemote->onCommand = [safe = juce::WeakReference<WebRemoteController> (this)] (const juce::var& command)
+    {
+        if (auto* controller = safe.get())
+            controller->handleCommand (command);
+    };
+    if (webRemote->enabled)
+        webRemote->start();
+}
+
+void WebRemoteController::shutDown()
+{
+    webRemote.reset();
+}
+
+void WebRemoteController::showWindow()
+{
+    if (webRemote == nullptr)
+        return;
+    const int port = webRemote->listeningPort();
+    const auto addresses = localAddressesHook != nullptr ? localAddressesHook (port) : WebRemotePairing::localAddresses (port);
+    const juce::WeakReference<WebRemoteController> safe (this);
+    WebRemoteUi::show (*webRemote, addresses, [safe] (int result)
+                       {
+                           if (safe == nullptr || safe->webRemote == nullptr)
+                               return;
+                           if (! WebRemotePairing::applyResult (*safe->webRemote, result))
+                               return;
+                           juce::MessageManager::callAsync ([safe]
+                                                            {
+                                                                if (safe != nullptr)
+                                                                    safe->showWindow(); }); });
+}
+
+//==================================================================================================
+juce::String WebRemoteController::padColourText (int colour, int pad)
 {
     const auto argb = padPalette()[(size_t) padColourIndex (pad, colour)].argb;
     return "#" + juce::String::toHexString ((int) (argb & 0xffffffu)).paddedLeft ('0', 6).toUpperCase();
 }
 
-ChannelStrip* MainComponent::remoteStrip (int type, int index) const
+ChannelStrip* WebRemoteController::remoteStrip (int type, int index) const
 {
     for (auto* strip : strips)
         if ((int) strip->type() == type && strip->index() == index)
@@ -122,7 +171,7 @@ ChannelStrip* MainComponent::remoteStrip (int type, int index) const
     return nullptr;
 }
 
-juce::var MainComponent::watchedInsertState() const
+juce::var WebRemoteController::watchedInsertState() const
 {
     auto* strip = remoteWatch.type >= 0 ? remoteStrip (remoteWatch.type, remoteWatch.index) : nullptr;
     if (strip == nullptr)
@@ -154,7 +203,7 @@ juce::var MainComponent::watchedInsertState() const
     return juce::var (o);
 }
 
-juce::String MainComponent::buildRemoteState() const
+juce::String WebRemoteController::buildState() const
 {
     auto* state = new juce::DynamicObject();
     if (const auto watched = watchedInsertState(); watched.isObject())
@@ -166,15 +215,15 @@ juce::String MainComponent::buildRemoteState() const
     state->setProperty ("ch", channels);
 
     juce::Array<juce::var> sceneNames;
-    for (const auto& scene : scenes)
+    for (const auto& scene : sceneDocument.scenes)
         sceneNames.add (scene.name);
     state->setProperty ("scenes", sceneNames);
-    state->setProperty ("scene", activeScene >= 0 && activeScene < (int) scenes.size() ? activeScene : -1);
+    state->setProperty ("scene", sceneDocument.activeScene >= 0 && sceneDocument.activeScene < (int) sceneDocument.scenes.size() ? sceneDocument.activeScene : -1);
 
     juce::Array<juce::var> pads;
     for (int p = 0; p < SamplePads::numPads; ++p)
     {
-        const auto& voice = engine.pads.pads[(size_t) p];
+        const auto& voice = samplePads.pads[(size_t) p];
         const bool empty = voice.sample.load() == nullptr;
         pads.add (object ({ { "n", empty ? juce::String() : voice.name },
                             { "k", voice.key != 0 ? juce::String::charToString ((juce::juce_wchar) voice.key) : juce::String() },
@@ -202,22 +251,22 @@ juce::String MainComponent::buildRemoteState() const
 }
 
 //==================================================================================================
-juce::var MainComponent::makeRemoteGroup (const juce::String& name, const juce::Array<juce::var>& items)
+juce::var WebRemoteController::makeGroup (const juce::String& name, const juce::Array<juce::var>& items)
 {
     return object ({ { "g", name }, { "items", items } });
 }
 
-juce::var MainComponent::makeRemoteItem (const juce::String& label, const juce::var& command)
+juce::var WebRemoteController::makeItem (const juce::String& label, const juce::var& command)
 {
     return object ({ { "l", label }, { "r", command } });
 }
 
-juce::var MainComponent::makeRemoteTarget (const juce::String& kind, int type, int index, const char* member, const juce::var& value)
+juce::var WebRemoteController::makeTarget (const juce::String& kind, int type, int index, const char* member, const juce::var& value)
 {
     return object ({ { "k", kind }, { "t", type }, { "i", index }, { member, value } });
 }
 
-juce::String MainComponent::buildRemoteControlList() const
+juce::String WebRemoteController::buildControlList() const
 {
     juce::Array<juce::var> groups;
     for (auto* strip : strips)
@@ -225,62 +274,62 @@ juce::String MainComponent::buildRemoteControlList() const
         const auto s = strip->writeRemoteState();
         const int t = s["t"], i = s["i"];
         juce::Array<juce::var> items;
-        items.add (makeRemoteItem (tr ("Mute"), makeRemoteTarget ("ch", t, i, "p", "mute")));
-        items.add (makeRemoteItem (tr ("Solo"), makeRemoteTarget ("ch", t, i, "p", "solo")));
-        items.add (makeRemoteItem (tr ("Fader (set a level)"), makeRemoteTarget ("ch", t, i, "p", "fader")));
+        items.add (makeItem (tr ("Mute"), makeTarget ("ch", t, i, "p", "mute")));
+        items.add (makeItem (tr ("Solo"), makeTarget ("ch", t, i, "p", "solo")));
+        items.add (makeItem (tr ("Fader (set a level)"), makeTarget ("ch", t, i, "p", "fader")));
         if (const auto* sends = s["sd"].getArray())
             for (const auto& send : *sends)
-                items.add (makeRemoteItem (tr ("Send level to ") + send["n"].toString(), makeRemoteTarget ("send", t, i, "s", send["s"])));
+                items.add (makeItem (tr ("Send level to ") + send["n"].toString(), makeTarget ("send", t, i, "s", send["s"])));
         if (const auto* inserts = s["ins"].getArray())
             for (const auto& insert : *inserts)
-                items.add (makeRemoteItem (insert["n"].toString() + tr (" (bypass)"),
-                                           makeRemoteTarget ("ch", t, i, "p", "bypass" + juce::String ((int) insert["s"]))));
-        groups.add (makeRemoteGroup (s["n"].toString(), items));
+                items.add (makeItem (insert["n"].toString() + tr (" (bypass)"),
+                                     makeTarget ("ch", t, i, "p", "bypass" + juce::String ((int) insert["s"]))));
+        groups.add (makeGroup (s["n"].toString(), items));
     }
 
     juce::Array<juce::var> sceneItems;
-    for (int k = 0; k < (int) scenes.size(); ++k)
-        sceneItems.add (makeRemoteItem (scenes[(size_t) k].name, object ({ { "k", "scene" }, { "i", k } })));
-    groups.add (makeRemoteGroup (tr ("Scenes"), sceneItems));
+    for (int k = 0; k < (int) sceneDocument.scenes.size(); ++k)
+        sceneItems.add (makeItem (sceneDocument.scenes[(size_t) k].name, object ({ { "k", "scene" }, { "i", k } })));
+    groups.add (makeGroup (tr ("Scenes"), sceneItems));
 
     LearnActions::rebuild();
     juce::Array<juce::var> commandItems;
     for (const auto& action : LearnActions::catalogue)
-        commandItems.add (makeRemoteItem (juce::String::fromUTF8 (action.category) + ": " + juce::String::fromUTF8 (action.name),
-                                          object ({ { "k", "cmd" }, { "id", juce::String::fromUTF8 (action.id) } })));
-    groups.add (makeRemoteGroup (tr ("Key Commands"), commandItems));
+        commandItems.add (makeItem (juce::String::fromUTF8 (action.category) + ": " + juce::String::fromUTF8 (action.name),
+                                    object ({ { "k", "cmd" }, { "id", juce::String::fromUTF8 (action.id) } })));
+    groups.add (makeGroup (tr ("Key Commands"), commandItems));
     return juce::JSON::toString (object ({ { "groups", groups } }), true);
 }
 
-void MainComponent::pushRemoteState()
+void WebRemoteController::pushState()
 {
     if (webRemote != nullptr && webRemote->isRunning())
-        webRemote->publishState (buildRemoteState());
+        webRemote->publishState (buildState());
 }
 
-void MainComponent::publishRemoteState()
+void WebRemoteController::publishState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter)
 {
     if (webRemote == nullptr || ! webRemote->isRunning())
         return;
     if (tickCount % 3 == 0)
     {
         const auto poll = webRemote->lastStatePollMs.load();
-        if (webRemote->socketClients.load() > 0 || (poll != 0 && clocks.msCounter() - poll < remotePollKeepMs))
-            webRemote->publishState (buildRemoteState());
+        if (webRemote->socketClients.load() > 0 || (poll != 0 && msCounter() - poll < pollKeepMs))
+            webRemote->publishState (buildState());
     }
     if (tickCount % 60 == 5)
-        webRemote->publishControlList (buildRemoteControlList());
+        webRemote->publishControlList (buildControlList());
 }
 
 //==================================================================================================
-void MainComponent::handleRemoteCommand (const juce::var& command)
+void WebRemoteController::handleCommand (const juce::var& command)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    runRemoteCommand (command);
-    pushRemoteState();
+    runCommand (command);
+    pushState();
 }
 
-void MainComponent::runRemoteCommand (const juce::var& command)
+void WebRemoteController::runCommand (const juce::var& command)
 {
     if (! command.isObject())
         return;
@@ -289,25 +338,25 @@ void MainComponent::runRemoteCommand (const juce::var& command)
     if (word == "scene")
     {
         const int i = intMember (command, "i", -1);
-        if (i >= 0 && i < (int) scenes.size())
-            recallScene (i);
+        if (i >= 0 && i < (int) sceneDocument.scenes.size())
+            sceneDocument.recallScene (i);
         return;
     }
     if (word == "padkey")
     {
-        runRemotePadKey (intMember (command, "i", -1), textMember (command, "key").trim());
+        runPadKey (intMember (command, "i", -1), textMember (command, "key").trim());
         return;
     }
     if (word == "cmd")
     {
         const auto id = textMember (command, "id");
         if (id == "pad.stop")
-            engine.pads.stopAll.store (true);
+            samplePads.stopAll.store (true);
         else if (id.startsWith ("pad."))
         {
             const int n = leadingNumber (id.substring (4));
             if (n >= 1 && n <= SamplePads::numPads)
-                engine.pads.pads[(size_t) (n - 1)].trigger.store (1.0f);
+                samplePads.pads[(size_t) (n - 1)].trigger.store (1.0f);
         }
         else if (id.isNotEmpty())
             performCommand (id);
@@ -340,16 +389,16 @@ void MainComponent::runRemoteCommand (const juce::var& command)
     }
 }
 
-void MainComponent::runRemotePadKey (int pad, const juce::String& key)
+void WebRemoteController::runPadKey (int pad, const juce::String& key)
 {
     if (pad < 0 || pad >= SamplePads::numPads || key.length() > 1)
         return;
     const auto id = "pad." + juce::String (pad + 1);
-    const int oldCode = engine.pads.pads[(size_t) pad].key;
+    const int oldCode = samplePads.pads[(size_t) pad].key;
     const auto oldKey = oldCode != 0 ? juce::String::charToString ((juce::juce_wchar) oldCode) : juce::String();
     setCommandKey (id, key.toUpperCase());
     if (key.isNotEmpty() && hasKeyConflict (id))
         setCommandKey (id, oldKey);
-    if (engine.pads.onChange != nullptr)
-        engine.pads.onChange();
+    if (samplePads.onChange != nullptr)
+        samplePads.onChange();
 }

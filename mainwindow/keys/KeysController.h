@@ -1,0 +1,75 @@
+#pragma once
+
+// The main window's keys: a key press taken in its fixed order (the About
+// box, focus entry, a waiting learn, learned control keys, pad keys, command
+// keys), the pad keys held down, a learned control key's step on its target,
+// and the user's command keys (read once per window, written after every
+// change, edited in the Key Commands window). It reaches the window only
+// through its Host; the Key Commands window is held by the panel registry,
+// through the slot it is given. Message thread.
+
+#include "engine/media/SamplePads.h"
+#include "mainwindow/PanelRegistry.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class KeysController
+{
+public:
+    /** What the keys reach of the main window. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The main window: focus enters its controls, the Key Commands window centres on it. */
+        virtual juce::Component& window() = 0;
+        /** The main settings file, null without one. */
+        virtual juce::PropertiesFile* settings() = 0;
+        /** A key press is the user's input (the undo history's grouping). */
+        virtual void noteUserInput() = 0;
+        /** Closes the About box; false when none is open. */
+        virtual bool closeAboutBox() = 0;
+        /** Carries out one learned value (0..127; pressed on an on edge). */
+        virtual void applyLearnedValue (const juce::String& target, int value, bool pressed) = 0;
+        /** Runs a command id of the command table; true when it was known and acted on. */
+        virtual bool performCommand (const juce::String& id) = 0;
+    };
+
+    /** The host, the strips in the mixer's order, the engine's pads and the registry's slot of
+        the Key Commands window. The references outlive the controller. */
+    KeysController (Host& host, const juce::OwnedArray<ChannelStrip>& strips, SamplePads& pads,
+                    PanelRegistry::Slot<juce::DocumentWindow>& keyCommandsWindow);
+
+    /** A key press for the main window, in the fixed order; true when it was used. */
+    bool keyPressed (const juce::KeyPress& key);
+    /** Forgets the pad keys that are no longer down. */
+    void forgetReleasedPadKeys();
+    /** The pad whose own learned key (Key Learn in the pad menu) this press is, or -1. */
+    int padForKey (const juce::KeyPress& key) const;
+    /** Key codes of pad keys that are down: a held key triggers its pad once. */
+    juce::Array<int> heldPadKeys;
+
+    /** Reads the user's command keys from the settings, once for this window. */
+    void loadKeyCommands();
+    /** Writes the user's command keys to the settings. */
+    void saveKeyCommands();
+    /** Opens the Key Commands window, or brings it to the front. */
+    void showKeyCommands();
+
+private:
+    /** One press of a learned control key on its target (Shift steps down, Alt resets). */
+    void applyLearnedKey (const juce::String& target, const juce::KeyPress& key);
+    /** A learned fader key's step in fader position (0..1). */
+    static constexpr double learnedFaderStep = 0.02;
+
+    Host& host;
+    const juce::OwnedArray<ChannelStrip>& strips;
+    SamplePads& pads;
+    PanelRegistry::Slot<juce::DocumentWindow>& keyCommandsWindow;
+    bool keyCommandsLoaded = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KeysController)
+};

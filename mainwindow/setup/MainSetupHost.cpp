@@ -1,0 +1,60 @@
+#include "mainwindow/setup/MainSetupHost.h"
+
+#include "mainwindow/MainComponent.h"
+
+MainSetupHost::MainSetupHost (MainComponent& mainWindow) : main (mainWindow) {}
+
+juce::Component& MainSetupHost::window() { return main; }
+
+juce::PropertiesFile* MainSetupHost::settings() { return main.settings(); }
+
+void MainSetupHost::writeSetting (const juce::String& key, const juce::var& value, bool saveNow) { main.writeSetting (key, value, saveNow); }
+
+void MainSetupHost::tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& message)
+{
+    main.sceneHost.tell (icon, title, message);
+}
+
+void MainSetupHost::applyHelpSettings (bool save) { main.applyHelpSettings (save); }
+
+void MainSetupHost::showAbout() { main.showAbout(); }
+
+void MainSetupHost::changeLanguage (int language) { main.changeLanguage (language); }
+
+void MainSetupHost::chooseProcessing (bool use64) { main.chooseProcessing (use64); }
+
+void MainSetupHost::checkForUpdates() { main.update.checkForUpdates (true); }
+
+void MainSetupHost::showKeyCommands() { main.showKeyCommands(); }
+
+AppCaptureManager* MainSetupHost::appCapture() { return main.appCaptureManager.get(); }
+
+bool MainSetupHost::roomsDockShown() { return main.orvixDockShown; }
+
+void MainSetupHost::setRoomsDock (bool show) { main.setOrvixDock (show, false); }
+
+void MainSetupHost::toggleOrvixBell() { main.online.toggleOrvixBell(); }
+
+bool MainSetupHost::webRemoteAvailable() { return main.webRemoteControl.server() != nullptr; }
+
+void MainSetupHost::showWebRemote() { main.webRemoteControl.showWindow(); }
+
+HardwareWindowHost MainSetupHost::makeHardwareWindowHost() { return main.makeHardwareWindowHost(); }
+
+MidiInputPorts* MainSetupHost::midiPorts() { return main.midiPorts.get(); }
+
+void MainSetupHost::saveDisabledPorts() { main.learnHost.saveDisabledHook(); }
+
+void MainSetupHost::saveAudioDeviceState() { main.saveAudioDeviceState(); }
+
+void MainSetupHost::confirmUnsaved (std::function<void()> continuation) { main.confirmUnsaved (std::move (continuation)); }
+
+std::vector<std::pair<int, juce::String>> MainSetupHost::retroSourceItems() { return main.retroSourceItems(); }
+
+void MainSetupHost::setRetroSource (int code) { main.setRetroSource (code); }
+
+void MainSetupHost::updateRecIndicators() { main.updateRecIndicators(); }
+
+juce::PopupMenu MainSetupHost::playerOutMenu() { return main.fillPlayerOutMenu(); }
+
+void MainSetupHost::togglePlayerOut (int item) { main.togglePlayerOut (item); }

@@ -1,0 +1,184 @@
+#pragma once
+
+// The main window's setup: the Help and Setup menus' choices, the setup
+// windows the Setup menu opens (Audio Hardware, Reset, Recording; each made
+// on first use and hidden, not destroyed, when closed), the recording
+// settings behind the Recording setup window and the Media window's Recorder,
+// and the audio glitch log. It reaches the window only through its Host;
+// the setup windows are held by the panel registry, through the slots it is
+// given. Message thread.
+
+#include "document/SceneHost.h"
+#include "engine/core/AudioEngine.h"
+#include "hardware/AudioDiagnostics.h"
+#include "hardware/DiagnosticsWriter.h"
+#include "hardware/HardwareWindowRecords.h"
+#include "hardware/ui/HardwareSetupWindow.h"
+#include "hardware/ui/RecordingSetupWindow.h"
+#include "hardware/ui/ResetWindow.h"
+#include "mainwindow/PanelRegistry.h"
+#include "platform/FileReveal.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class AppCaptureManager;
+class MidiInputPorts;
+
+class SetupController
+{
+public:
+    /** What the setup reaches of the main window. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The main window: the setup windows centre on it, the plug-in manager and the
+            licences open over it. */
+        virtual juce::Component& window() = 0;
+        /** The main settings file, null without one. */
+        virtual juce::PropertiesFile* settings() = 0;
+        virtual void writeSetting (const juce::String& key, const juce::var& value, bool saveNow) = 0;
+        virtual void tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& message) = 0;
+
+        virtual void applyHelpSettings (bool save) = 0;
+        virtual void showAbout() = 0;
+        virtual void changeLanguage (int language) = 0;
+        virtual void chooseProcessing (bool use64) = 0;
+        virtual void checkForUpdates() = 0;
+        virtual void showKeyCommands() = 0;
+        /** Application capture, null while there is none. */
+        virtual AppCaptureManager* appCapture() = 0;
+        virtual bool roomsDockShown() = 0;
+        virtual void setRoomsDock (bool show) = 0;
+        virtual void toggleOrvixBell() = 0;
+        /** The web remote exists (its window can open). */
+        virtual bool webRemoteAvailable() = 0;
+        /** The web remote window with its pairing code. */
+        virtual void showWebRemote() = 0;
+
+        /** The record the Audio Hardware window is handed. */
+        virtual HardwareWindowHost makeHardwareWindowHost() = 0;
+        /** The MIDI inputs of the system, null while there are none. */
+        virtual MidiInputPorts* midiPorts() = 0;
+        /** Stores the MIDI ports the user disabled. */
+        virtual void saveDisabledPorts() = 0;
+        virtual void saveAudioDeviceState() = 0;
+        /** Runs the continuation when nothing is unsaved. */
+        virtual void confirmUnsaved (std::function<void()> continuation) = 0;
+
+        /** The retrospective recorder's sources (code, name) besides the Master. */
+        virtual std::vector<std::pair<int, juce::String>> retroSourceItems() = 0;
+        virtual void setRetroSource (int code) = 0;
+        /** The toolbar's record indicators follow the recorder. */
+        virtual void updateRecIndicators() = 0;
+        /** The media player's direct outputs, and one item of that menu applied. */
+        virtual juce::PopupMenu playerOutMenu() = 0;
+        virtual void togglePlayerOut (int item) = 0;
+    };
+
+    /** The host, the engine and device whose figures the glitch log reports, and the registry's
+        slots of the three setup windows. The references outlive the controller. */
+    SetupController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager,
+                     PanelRegistry::Slot<HardwareSetupWindow>& hardwareWindow, PanelRegistry::Slot<ResetWindow>& resetWindow,
+                     PanelRegistry::Slot<RecordingSetupWindow>& recordingWindow);
+
+    //==============================================================================================
+    // The Help and Setup menus' choices.
+
+    /** The Help menu's items, ticked as the settings are. */
+    juce::PopupMenu buildHelpMenu() const;
+    void handleHelpMenu (int id);
+    /** Writes the manual of the interface language to its private folder and opens it. */
+    void openManual();
+    /** The Setup menu; with Alt or Shift held (setupMenuModifiers) its maintenance form. */
+    juce::PopupMenu buildSetupMenu() const;
+    void handleSetupMenu (int id);
+    /** What opens files and folders (tests put their own in); empty: xdg-open, watched for a
+        failure where a folder is revealed. */
+    platform::ProcessLauncher fileOpener;
+    /** The modifier keys held while the Setup menu is built (tests replace it). Alt or Shift
+        gives its maintenance form: window managers take Alt+click for moving windows, so Shift
+        reaches the same items from a click or the keyboard. */
+    std::function<juce::ModifierKeys()> setupMenuModifiers = []
+    { return juce::ModifierKeys::getCurrentModifiersRealtime(); };
+
+    //==============================================================================================
+    // The setup windows of the Setup menu, created on first use and hidden, not destroyed, when
+    // closed.
+
+    /** The Audio Hardware window on its first page, made on first use with fresh pages. */
+    void showHardwareSetup();
+    /** Rebuilds the hardware window's pages on a later turn when it is shown (after a hardware
+        open); the window keeps its page. */
+    void rebuildHardwareWindowSoon();
+    void showResetWindow();
+    /** The reset window's continuation: the device state, the unsaved-changes question, then
+        "reset_request.txt" and quit; a request that cannot be written is reported instead. */
+    void requestReset (int mask);
+    void showRecordingSetup();
+    /** Quits the application (tests count the calls instead). */
+    std::function<void()> quitApplication = []
+    { juce::JUCEApplicationBase::quit(); };
+
+    //==============================================================================================
+    // The recording settings behind the Recording setup window and the Media window's Recorder.
+
+    /** The Recorder's longest take in minutes ("recorderMaxMinutes"), 0 = no limit. */
+    int recorderMaxMinutes() const;
+    /** Stores max(minutes, 0) and announces it. */
+    void setRecorderMaxMinutes (int minutes);
+    /** "retroFormat" is "aif". */
+    bool retroFormatIsAif() const;
+    void setRetroFormat (bool aif);
+    /** "retroFolder" when set, else the recording folder's "Player". */
+    juce::File retroFolder() const;
+    /** Asks for another folder of retrospective saves; one chooser at a time. */
+    void chooseRetroFolder();
+    /** A folder chooser is open. */
+    bool isChoosingRetroFolder() const noexcept { return retroFolderChooser != nullptr; }
+    /** Retrospective Record on or off ("retroRecord"), its buffers and the toolbar's indicators. */
+    void setRetroRecord (bool on);
+
+    //==============================================================================================
+    // The audio glitch log.
+
+    /** Writes "AudioDiagnostics.txt" in the library folder now, for the user's request (the
+        Setup menu's item, which then shows it); false when it could not be written. */
+    bool writeAudioDiagnostics();
+    /** The main timer's turn (twice a second): a report with new dropouts goes to the glitch
+        log's writer (written off this thread, at most every few seconds); with none new, a
+        report held back is written at once. */
+    void offerAudioDiagnostics();
+    /** The teardown's last word: the newest report, written before the writer stops. */
+    void finishAudioDiagnostics();
+    /** The report file: "AudioDiagnostics.txt" in the library folder. */
+    static juce::File audioDiagnosticsFile();
+
+private:
+    RecordingSetupHost makeRecordingSetupHost();
+    /** The report's text now; takes the marks offerAudioDiagnostics compares with. */
+    juce::String audioDiagnosticsText();
+    /** Made on first use; written out and stopped at teardown. */
+    DiagnosticsWriter& glitchLogWriter();
+
+    Host& host;
+    AudioEngine& engine;
+    juce::AudioDeviceManager& deviceManager;
+    PanelRegistry::Slot<HardwareSetupWindow>& hardwareWindow;
+    PanelRegistry::Slot<ResetWindow>& resetWindow;
+    PanelRegistry::Slot<RecordingSetupWindow>& recordingWindow;
+    int recorderMaxMinutesValue = 0;
+    std::unique_ptr<juce::FileChooser> retroFolderChooser;
+    std::unique_ptr<DiagnosticsWriter> diagnosticsWriter;
+    /** The ring and reset counts at the last report: the main timer writes when they move. */
+    AudioDiagnostics::WriteMarks diagnosticsMarks;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SetupController)
+};
