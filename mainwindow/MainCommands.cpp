@@ -145,9 +145,9 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     document->noteUserInput();
 
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && hasNoModifier (key) && aboutBox != nullptr)
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && hasNoModifier (key) && panels[PanelNames::aboutBox] != nullptr)
     {
-        aboutBox.reset();
+        panels[PanelNames::aboutBox].reset();
         return true;
     }
 

@@ -41,6 +41,7 @@
 #include "mainwindow/MainHardwareHost.h"
 #include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainMixerHost.h"
+#include "mainwindow/MainPanels.h"
 #include "mainwindow/MainRouteNames.h"
 #include "mainwindow/MainSceneHost.h"
 #include "mainwindow/MainSettings.h"
@@ -49,7 +50,6 @@
 #include "mainwindow/MidiRoutes.h"
 #include "mainwindow/NewTrack.h"
 #include "mainwindow/PadDockDivider.h"
-#include "mainwindow/PanelRegistry.h"
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
@@ -174,7 +174,7 @@ public:
     void confirmUnsaved (std::function<void()> continuation);
     /** The widths of the strips in order. */
     std::vector<int> stripWidths() const;
-    juce::Component* getAboutBox() const noexcept { return aboutBox.get(); }
+    juce::Component* getAboutBox() const noexcept { return panels[PanelNames::aboutBox].get(); }
     /** Makes the About box (the shell's splash in its About form); it calls closed when it goes. */
     static std::function<std::unique_ptr<juce::Component> (juce::Component* parent, std::function<void()> closed)>& aboutBoxMaker();
     /** The status readout's text. */
@@ -272,10 +272,6 @@ public:
     void startOnline();
 
     // Invitation banner, bell and still-here prompt (MainOnline.cpp).
-    /** The invitation banner of the current client, a hidden child until an invitation waits. */
-    PanelRegistry::Slot<OrvixLinkBanner> orvixBanner { panels, PanelNames::invitationBanner };
-    /** The still-here prompt while it is shown. */
-    PanelRegistry::Slot<OrvixLinkUi::StillHere> stillHerePrompt { panels, PanelNames::stillHerePrompt };
     /** The steps for a newly made client: the bell flag from "orvixBellOn", a new banner. */
     void attachOrvixBanner();
     /** The bell flag as the settings keep it ("orvixBellOn", true without settings). */
@@ -290,8 +286,6 @@ public:
     /** The banner's height in an area of that height, without placing it. */
     int orvixBannerHeight (int heightLeft) const;
     // The rooms dock and the account button's host (MainPlacement.cpp, MainComponent.cpp).
-    /** The rooms panel; it exists only while it is docked. */
-    PanelRegistry::Slot<OrvixLinkUi::Panel> roomsPanel { panels, PanelNames::roomsPanel };
     /** Builds the rooms panel on the client, its attention callback set. */
     std::unique_ptr<OrvixLinkUi::Panel> makeRoomsPanel (OrvixLinkModel::Actions& actions);
     /** The panel's attention callback: marks the dock's rooms tab while something waits. */
@@ -323,8 +317,6 @@ public:
     void layoutRemoteHelpChip (juce::Rectangle<int>& freeRow);
 
     // Remote help, the supporter's window (MainRemoteSupport.cpp).
-    /** Made on the first opening and reused; goes before the client at teardown. */
-    PanelRegistry::Slot<OrvixLinkSupport::Window> supportWindow { panels, PanelNames::supportWindow };
     /** The account panel's Remote support: the supporter window, when this account may help. */
     void openRemoteSupport();
     /** Makes the supporter window once, shows it and brings it to the front with the focus. */
@@ -352,9 +344,6 @@ public:
         reaches the same items from a click or the keyboard. */
     std::function<juce::ModifierKeys()> setupMenuModifiers = []
     { return juce::ModifierKeys::getCurrentModifiersRealtime(); };
-    /** The Audio Hardware window: made by the first showHardwareSetup, hidden when closed, kept
-        until the teardown. */
-    PanelRegistry::Slot<HardwareSetupWindow> hardwareWindow { panels, PanelNames::hardwareWindow };
     /** Rebuilds the hardware window's pages on a later turn when it is shown (after a hardware
         open); the window keeps its page. */
     void rebuildHardwareWindowSoon();
@@ -387,10 +376,8 @@ public:
     /** Quits the application (tests count the calls instead). */
     std::function<void()> quitApplication = []
     { juce::JUCEApplicationBase::quit(); };
-    PanelRegistry::Slot<ResetWindow> resetWindow { panels, PanelNames::resetWindow };
-    PanelRegistry::Slot<RecordingSetupWindow> recordingWindow { panels, PanelNames::recordingWindow };
     /** The two setup windows go here among the members, after the engine. */
-    PanelRegistry::MembersGo setupWindowsGo { panels };
+    PanelRegistry::MembersTeardown setupWindowsTeardown { panels };
     // The recording settings behind the Recording setup window and the Media window's Recorder.
     /** The Recorder's longest take in minutes ("recorderMaxMinutes"), 0 = no limit. */
     int recorderMaxMinutes() const;
@@ -1095,11 +1082,8 @@ public:
         double startX = 0.0, startMs = 0.0;
     };
 
-    /** The floating Channels window, and the docked Channels list (a child); at most one is set. */
-    PanelRegistry::Slot<ChannelSidebarUi::Window> channelsWindow { panels, PanelNames::channelsWindow };
-    PanelRegistry::Slot<ChannelSidebarUi::Panel> channelsDock { panels, PanelNames::channelsDock };
     bool channelsDocked = false;
-    int channelDockWidth = 220, channelDockHeight = 220;
+    int channelDockWidth = 220;
     /** The docked Meter Strip (not owned here), null while not docked. */
     juce::Component* meterDock = nullptr;
     int channelDragStartWidth = 220, channelLiveWidth = 0;
@@ -1123,7 +1107,6 @@ public:
     UndoRedoButton undoButton { false }, redoButton { true };
     juce::TextButton scenePrevButton { "<" }, sceneNextButton { ">" };
     PresetComboBox sceneBox;
-    PanelRegistry::Slot<EffectUi::FallbackTooltipWindow> tooltipWindow { panels, PanelNames::helpBalloons };
     juce::TextButton storeSceneButton, newSceneButton;
     juce::TextButton helpBalloonsButton { "?" };
     juce::Label updateNoticeLabel;
@@ -1151,7 +1134,6 @@ public:
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
         retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
     SideDocks::HSplitter meterSplitter;
-    double startTimeMs = juce::Time::getMillisecondCounterHiRes();
     std::unique_ptr<MacMenuBar> menuBarModel;
     /** While the menu bar builds a menu: where the builders put it and its handler. */
     juce::PopupMenu* captureMenu = nullptr;
@@ -1201,7 +1183,6 @@ public:
     float stripDragScale = 1.0f;
     int stripDragGrabX = 0, stripDragPointerX = 0;
     ZantuMixLookAndFeel lookAndFeel;
-    PanelRegistry::Slot<juce::Component> aboutBox { panels, PanelNames::aboutBox };
 
     // Toolbar, themes and pads.
     TransposeLink transposeLink;
@@ -1220,20 +1201,10 @@ public:
     double themeRefreshDueMs = 0.0;
     /** Theme refreshes run (for tests). */
     int themeRefreshCount = 0;
-    bool documentChanged = false;
-    PanelRegistry::Slot<PadDock> padDock { panels, PanelNames::padDock };
     bool padDockShown = false, padsPinned = false;
     /** The kit changed since it was last written into the settings. */
     bool padKitMarked = false;
     float padWinScale = 1.0f;
-    PanelRegistry::Slot<PadWindow> padWindow { panels, PanelNames::padWindow };
-    PanelRegistry::Slot<juce::DocumentWindow> recorderWindow { panels, PanelNames::mediaWindow };
-    PanelRegistry::Slot<juce::DocumentWindow> meterStripWindow { panels, PanelNames::meterStripWindow };
-    PanelRegistry::Slot<juce::DocumentWindow> visualiserWindow { panels, PanelNames::visualiserWindow };
-    PanelRegistry::Slot<juce::DocumentWindow> keyCommandsWindow { panels, PanelNames::keyCommandsWindow };
-    /** The docked Meter Strip and the Visualiser pinned into the sidebar. */
-    PanelRegistry::Slot<juce::Component> meterDockPanel { panels, PanelNames::meterStripDock };
-    PanelRegistry::Slot<juce::Component> visualiserPanel { panels, PanelNames::visualiserPanel };
     bool meterStripDocked = false, orvixDockShown = false;
 
 private:

@@ -32,9 +32,9 @@ juce::String MainComponent::commandForKey (const juce::KeyPress& key)
 void MainComponent::showKeyCommands()
 {
     loadKeyCommands();
-    if (keyCommandsWindow != nullptr)
+    if (panels[PanelNames::keyCommandsWindow] != nullptr)
     {
-        WindowFront::bringForward (*keyCommandsWindow);
+        WindowFront::bringForward (*panels[PanelNames::keyCommandsWindow]);
         return;
     }
 
@@ -61,11 +61,11 @@ void MainComponent::showKeyCommands()
         juce::MessageManager::callAsync ([safe]
                                          {
                                              if (safe != nullptr)
-                                                 safe->keyCommandsWindow.reset(); });
+                                                 safe->panels[PanelNames::keyCommandsWindow].reset(); });
     };
-    keyCommandsWindow = std::move (window);
-    keyCommandsWindow->centreAroundComponent (this, keyCommandsWindow->getWidth(), keyCommandsWindow->getHeight());
+    panels[PanelNames::keyCommandsWindow] = std::move (window);
+    panels[PanelNames::keyCommandsWindow]->centreAroundComponent (this, panels[PanelNames::keyCommandsWindow]->getWidth(), panels[PanelNames::keyCommandsWindow]->getHeight());
     // Asked until it holds the focus, as every window the user opens (a single ask can go
     // unanswered while the window manager maps it, or be undone by its answer to the press).
-    WindowFront::bringForward (*keyCommandsWindow);
+    WindowFront::bringForward (*panels[PanelNames::keyCommandsWindow]);
 }

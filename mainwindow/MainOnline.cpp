@@ -164,27 +164,27 @@ bool MainComponent::orvixBellSetting() const
 void MainComponent::attachOrvixBanner()
 {
     orvixBellEnabled.store (orvixBellSetting());
-    if (orvixBanner != nullptr)
-        removeChildComponent (orvixBanner.get());
-    orvixBanner = std::make_unique<OrvixLinkBanner> (*orvixClient);
-    orvixBanner->onVisibilityChanged = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    if (panels[PanelNames::invitationBanner] != nullptr)
+        removeChildComponent (panels[PanelNames::invitationBanner].get());
+    panels[PanelNames::invitationBanner] = std::make_unique<OrvixLinkBanner> (*orvixClient);
+    panels[PanelNames::invitationBanner]->onVisibilityChanged = [safe = juce::Component::SafePointer<MainComponent> (this)]
     {
         if (safe != nullptr)
             safe->resized();
     };
-    addChildComponent (*orvixBanner);
+    addChildComponent (*panels[PanelNames::invitationBanner]);
 }
 
 int MainComponent::orvixBannerHeight (int heightLeft) const
 {
-    return orvixBanner != nullptr && orvixBanner->isVisible() ? juce::jlimit (0, OrvixLinkBanner::height, heightLeft) : 0;
+    return panels[PanelNames::invitationBanner] != nullptr && panels[PanelNames::invitationBanner]->isVisible() ? juce::jlimit (0, OrvixLinkBanner::height, heightLeft) : 0;
 }
 
 int MainComponent::layoutOrvixBanner (juce::Rectangle<int>& area)
 {
     const int h = orvixBannerHeight (area.getHeight());
     if (h > 0)
-        orvixBanner->setBounds (0, area.getY(), getWidth(), h);
+        panels[PanelNames::invitationBanner]->setBounds (0, area.getY(), getWidth(), h);
     area.removeFromTop (h);
     return h;
 }
@@ -199,20 +199,20 @@ void MainComponent::toggleOrvixBell()
 
 void MainComponent::orvixStillHere()
 {
-    if (orvixClient == nullptr || stillHerePrompt != nullptr || orvixClient->state().stillHereDeadline == 0)
+    if (orvixClient == nullptr || panels[PanelNames::stillHerePrompt] != nullptr || orvixClient->state().stillHereDeadline == 0)
         return;
     auto prompt = std::make_unique<OrvixLinkUi::StillHere> (*orvixClient);
     prompt->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
     {
         if (safe != nullptr)
-            safe->stillHerePrompt.reset();
+            safe->panels[PanelNames::stillHerePrompt].reset();
     };
     addAndMakeVisible (*prompt);
     prompt->setBounds (getLocalBounds());
     prompt->toFront (true);
     prompt->grabKeyboardFocus();
     A11y::announce (tr ("Still here?") + " " + tr ("You have been in this room for 5 hours. Press Continue to stay."));
-    stillHerePrompt = std::move (prompt);
+    panels[PanelNames::stillHerePrompt] = std::move (prompt);
     if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
         top->toFront (true);
 }

@@ -97,9 +97,9 @@ void MainComponent::storePadKitIfMarked()
 void MainComponent::showPadDock (bool show)
 {
     juce::Component::SafePointer<MainComponent> safe (this);
-    if (show && padDock == nullptr)
+    if (show && panels[PanelNames::padDock] == nullptr)
     {
-        padDock = std::make_unique<PadDock> (
+        panels[PanelNames::padDock] = std::make_unique<PadDock> (
             engine.pads, [safe]
             {
                 if (safe != nullptr)
@@ -112,22 +112,22 @@ void MainComponent::showPadDock (bool show)
             {
                 if (safe != nullptr)
                     safe->showPadDock (false); });
-        padDock->takeFiles = padTakeFiles;
+        panels[PanelNames::padDock]->takeFiles = padTakeFiles;
         engine.pads.listRecordSources = [safe]
         { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
-        rightBar.padsPanel = padDock.get();
-        if (padDock->getParentComponent() != &rightBar)
-            rightBar.addAndMakeVisible (*padDock);
+        rightBar.padsPanel = panels[PanelNames::padDock].get();
+        if (panels[PanelNames::padDock]->getParentComponent() != &rightBar)
+            rightBar.addAndMakeVisible (*panels[PanelNames::padDock]);
         rightBar.resized();
         if (rightBar.onLayoutChanged != nullptr)
             rightBar.onLayoutChanged();
     }
-    padDockShown = show && padDock != nullptr;
+    padDockShown = show && panels[PanelNames::padDock] != nullptr;
     rightBarLiveWidth = padDockWidth;
     rightBar.padsDocked = padDockShown;
     rightBar.setVisible (rightBar.holdsPanel());
-    if (padDock != nullptr)
-        padDock->setVisible (padDockShown);
+    if (panels[PanelNames::padDock] != nullptr)
+        panels[PanelNames::padDock]->setVisible (padDockShown);
     rightBar.resized();
     if (rightBar.onLayoutChanged != nullptr)
         rightBar.onLayoutChanged();
@@ -148,10 +148,10 @@ PadRecording::TakeFiles MainComponent::padTakeFiles()
 
 void MainComponent::showPadEditorWindow()
 {
-    if (padWindow == nullptr)
+    if (panels[PanelNames::padWindow] == nullptr)
     {
         juce::Component::SafePointer<MainComponent> safe (this);
-        padWindow = std::make_unique<PadWindow> (
+        panels[PanelNames::padWindow] = std::make_unique<PadWindow> (
             engine.pads, [safe]
             {
                 if (safe != nullptr)
@@ -164,13 +164,13 @@ void MainComponent::showPadEditorWindow()
                 if (auto* s = safe->settings())
                     s->setValue ("padWinScale", (double) safe->padWinScale); },
             padWinScale);
-        if (auto* panel = padWindow->panel())
+        if (auto* panel = panels[PanelNames::padWindow]->panel())
             panel->takeFiles = padTakeFiles;
         engine.pads.listRecordSources = [safe]
         { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
-        padWindow->centreAroundComponent (this, padWindow->getWidth(), padWindow->getHeight());
+        panels[PanelNames::padWindow]->centreAroundComponent (this, panels[PanelNames::padWindow]->getWidth(), panels[PanelNames::padWindow]->getHeight());
     }
-    WindowFront::bringForward (*padWindow);
+    WindowFront::bringForward (*panels[PanelNames::padWindow]);
 }
 
 void MainComponent::setPadsPinned (bool pinned)
@@ -184,8 +184,8 @@ void MainComponent::setPadsPinned (bool pinned)
     }
     if (pinned)
     {
-        if (padWindow != nullptr)
-            padWindow->setVisible (false);
+        if (panels[PanelNames::padWindow] != nullptr)
+            panels[PanelNames::padWindow]->setVisible (false);
         showPadDock (true);
         A11y::announce (tr ("Sample Pads pinned to the right of the master"));
     }

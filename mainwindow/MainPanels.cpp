@@ -14,8 +14,9 @@
 //   - with the members, after the engine: the Recording setup window, then
 //     the Reset window.
 //
-// A new panel is one more entry here, placed where its teardown belongs; the
-// window reaches it with panels.get<T> (name) and shows it with panels.show.
+// A new panel is one more entry here, placed where its teardown belongs, and
+// its typed key in MainPanels.h; the window reaches it with panels[key] and
+// shows it with panels.show.
 
 #include "mainwindow/MainComponent.h"
 
@@ -33,10 +34,10 @@ void takeOutOf (juce::Component& parent, juce::Component* child)
 
 void MainComponent::registerPanels()
 {
-    const auto entry = [] (const char* name, Place place, Teardown step)
+    const auto entry = [] (auto key, Place place, Teardown step)
     {
         PanelRegistry::Entry e;
-        e.name = name;
+        e.name = key.name;
         e.place = place;
         e.teardown = step;
         return e;
@@ -45,7 +46,7 @@ void MainComponent::registerPanels()
     { panels.add (std::move (e)); };
 
     {
-        auto e = entry (PanelNames::channelsWindow, Place::floating, Teardown::withHooks);
+        auto e = entry (PanelNames::channelsWindow, Place::floating, Teardown::beforeHooksEmptied);
         e.setKey = "channels";
         e.commands = { "view.channels" };
         e.open = [this]
@@ -55,7 +56,7 @@ void MainComponent::registerPanels()
         add (std::move (e));
     }
     {
-        auto e = entry (PanelNames::channelsDock, Place::dock, Teardown::withHooks);
+        auto e = entry (PanelNames::channelsDock, Place::dock, Teardown::beforeHooksEmptied);
         e.commands = { "view.channels" };
         add (std::move (e));
     }
@@ -66,7 +67,7 @@ void MainComponent::registerPanels()
         auto e = entry (PanelNames::roomsPanel, Place::rail, Teardown::rooms);
         e.giveUp = [this]
         {
-            takeOutOf (rightBar, roomsPanel.get());
+            takeOutOf (rightBar, panels[PanelNames::roomsPanel].get());
             rightBar.linkPanel = nullptr;
             rightBar.resized();
         };
@@ -89,7 +90,7 @@ void MainComponent::registerPanels()
         e.commands = { "window.meterPin" };
         e.giveUp = [this]
         {
-            takeOutOf (*this, meterDockPanel.get());
+            takeOutOf (*this, panels[PanelNames::meterStripDock].get());
             meterDock = nullptr;
         };
         add (std::move (e));
@@ -108,7 +109,7 @@ void MainComponent::registerPanels()
         auto e = entry (PanelNames::visualiserPanel, Place::rail, Teardown::docks);
         e.giveUp = [this]
         {
-            takeOutOf (rightBar, visualiserPanel.get());
+            takeOutOf (rightBar, panels[PanelNames::visualiserPanel].get());
             rightBar.visualiser = nullptr;
             rightBar.resized();
         };

@@ -48,10 +48,10 @@ bool shown (const PanelRegistry::Slot<juce::DocumentWindow>& window)
 void MainComponent::showRecorder (bool show)
 {
     // Without show the window is made hidden when there is none; an existing one stays as it is.
-    if (recorderWindow != nullptr)
+    if (panels[PanelNames::mediaWindow] != nullptr)
     {
         if (show)
-            raise (*recorderWindow);
+            raise (*panels[PanelNames::mediaWindow]);
         return;
     }
     auto window = std::make_unique<RecorderUi::Window> (makeRecorderHost());
@@ -61,44 +61,44 @@ void MainComponent::showRecorder (bool show)
     {
         juce::MessageManager::callAsync ([safe]
                                          {
-                                             if (safe == nullptr || safe->recorderWindow == nullptr)
+                                             if (safe == nullptr || safe->panels[PanelNames::mediaWindow] == nullptr)
                                                  return;
                                              if (safe->playerPinned)
                                              {
-                                                 safe->recorderWindow->setVisible (false);
+                                                 safe->panels[PanelNames::mediaWindow]->setVisible (false);
                                                  return;
                                              }
                                              // The pointer is cleared before the window goes, so nothing reaches a window being deleted.
-                                             auto closing = safe->recorderWindow.take();
+                                             auto closing = safe->panels[PanelNames::mediaWindow].take();
                                              closing.reset(); });
     };
-    recorderWindow = std::move (window);
+    panels[PanelNames::mediaWindow] = std::move (window);
     if (show)
-        raise (*recorderWindow);
+        raise (*panels[PanelNames::mediaWindow]);
 }
 
 RecorderUi::Content* MainComponent::recorderContent() const
 {
-    return recorderWindow != nullptr ? dynamic_cast<RecorderUi::Content*> (recorderWindow->getContentComponent()) : nullptr;
+    return panels[PanelNames::mediaWindow] != nullptr ? dynamic_cast<RecorderUi::Content*> (panels[PanelNames::mediaWindow]->getContentComponent()) : nullptr;
 }
 
 //==================================================================================================
 void MainComponent::toggleSidebar()
 {
-    if (channelsWindow != nullptr || channelsDock != nullptr)
+    if (panels[PanelNames::channelsWindow] != nullptr || panels[PanelNames::channelsDock] != nullptr)
     {
-        channelsWindow.reset();
-        channelsDock.reset();
+        panels[PanelNames::channelsWindow].reset();
+        panels[PanelNames::channelsDock].reset();
     }
     else if (channelsDocked)
     {
-        channelsDock = std::make_unique<ChannelSidebarUi::Panel> (makeSidebarHost());
-        channelsDock->pinButton.setToggleState (true, juce::dontSendNotification);
-        channelsDock->onTopButton.setVisible (false);
-        channelsDock->resized();
-        channelsDock->onPinChanged = [this] (bool pinned)
+        panels[PanelNames::channelsDock] = std::make_unique<ChannelSidebarUi::Panel> (makeSidebarHost());
+        panels[PanelNames::channelsDock]->pinButton.setToggleState (true, juce::dontSendNotification);
+        panels[PanelNames::channelsDock]->onTopButton.setVisible (false);
+        panels[PanelNames::channelsDock]->resized();
+        panels[PanelNames::channelsDock]->onPinChanged = [this] (bool pinned)
         { postChannelsPlace (pinned); };
-        addAndMakeVisible (*channelsDock);
+        addAndMakeVisible (*panels[PanelNames::channelsDock]);
     }
     else
     {
@@ -110,10 +110,10 @@ void MainComponent::toggleSidebar()
         { writeSetting ("channelsWindowBounds", WindowSets::boundsText (r), true); };
         window->setVisible (true);
         window->toFront (true);
-        channelsWindow = std::move (window);
+        panels[PanelNames::channelsWindow] = std::move (window);
         const bool onTop = s != nullptr && s->getBoolValue ("channelsWindowOnTop", false);
-        channelsWindow->setAlwaysOnTop (onTop);
-        auto& panel = *channelsWindow->panel;
+        panels[PanelNames::channelsWindow]->setAlwaysOnTop (onTop);
+        auto& panel = *panels[PanelNames::channelsWindow]->panel;
         panel.onTopButton.setToggleState (onTop, juce::dontSendNotification);
         panel.onTopChanged = [this] (bool on)
         { writeSetting ("channelsWindowOnTop", on, true); };
@@ -123,19 +123,19 @@ void MainComponent::toggleSidebar()
         panel.onPinChanged = [this] (bool pinned)
         { postChannelsPlace (pinned); };
         // The close button never deletes the window inside its own click.
-        channelsWindow->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
+        panels[PanelNames::channelsWindow]->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
         {
             juce::MessageManager::callAsync ([safe]
                                              {
-                                                 if (safe != nullptr && safe->channelsWindow != nullptr)
+                                                 if (safe != nullptr && safe->panels[PanelNames::channelsWindow] != nullptr)
                                                      safe->toggleSidebar(); });
         };
     }
 
-    const bool open = channelsWindow != nullptr || channelsDock != nullptr;
+    const bool open = panels[PanelNames::channelsWindow] != nullptr || panels[PanelNames::channelsDock] != nullptr;
     writeSetting ("channelSidebar", open, true);
     resized();
-    channelsDivider.setVisible (channelsDock != nullptr);
+    channelsDivider.setVisible (panels[PanelNames::channelsDock] != nullptr);
     if (frameContentArea().getWidth() > 0)
     {
         layoutContent();
@@ -155,9 +155,9 @@ void MainComponent::postChannelsPlace (bool docked)
 
 void MainComponent::closeChannelsList()
 {
-    const bool wasOpen = channelsWindow != nullptr || channelsDock != nullptr;
-    channelsWindow.reset();
-    channelsDock.reset();
+    const bool wasOpen = panels[PanelNames::channelsWindow] != nullptr || panels[PanelNames::channelsDock] != nullptr;
+    panels[PanelNames::channelsWindow].reset();
+    panels[PanelNames::channelsDock].reset();
     if (wasOpen)
     {
         channelsDivider.setVisible (false);
@@ -173,15 +173,15 @@ void MainComponent::setChannelsDocked (bool docked)
     channelsDivider.setTitle (tr ("Channels list width"));
     writeSetting ("channelsDocked", docked, false);
     writeSetting ("channelDockCollapsed", false, true);
-    if (channelsWindow != nullptr)
+    if (panels[PanelNames::channelsWindow] != nullptr)
     {
-        channelsWindow.reset();
-        channelsDock.reset();
+        panels[PanelNames::channelsWindow].reset();
+        panels[PanelNames::channelsDock].reset();
         toggleSidebar();
     }
-    else if (channelsDock != nullptr)
+    else if (panels[PanelNames::channelsDock] != nullptr)
     {
-        channelsDock.reset();
+        panels[PanelNames::channelsDock].reset();
         toggleSidebar();
     }
 }
@@ -402,7 +402,7 @@ void MainComponent::showMeterStrip()
 
     if (meterStripDocked)
     {
-        if (meterDockPanel != nullptr)
+        if (panels[PanelNames::meterStripDock] != nullptr)
         {
             removeMeterDock();
             return;
@@ -416,7 +416,7 @@ void MainComponent::showMeterStrip()
         body->onDockRequest = dockRequest;
         addAndMakeVisible (*body);
         meterDock = body.get();
-        meterDockPanel = std::move (body);
+        panels[PanelNames::meterStripDock] = std::move (body);
         meterSplitter.toFront (false);
         writeSetting ("meterDockShown", true, false);
         layoutContent();
@@ -424,9 +424,9 @@ void MainComponent::showMeterStrip()
         return;
     }
 
-    if (meterStripWindow != nullptr)
+    if (panels[PanelNames::meterStripWindow] != nullptr)
     {
-        raise (*meterStripWindow);
+        raise (*panels[PanelNames::meterStripWindow]);
         return;
     }
     const auto saved = settings() != nullptr ? settings()->getValue ("meterStripBounds") : juce::String();
@@ -448,18 +448,18 @@ void MainComponent::showMeterStrip()
         juce::MessageManager::callAsync ([safe]
                                          {
                                              if (safe != nullptr)
-                                                 safe->meterStripWindow.reset(); });
+                                                 safe->panels[PanelNames::meterStripWindow].reset(); });
     };
-    meterStripWindow = std::move (window);
+    panels[PanelNames::meterStripWindow] = std::move (window);
 }
 
 void MainComponent::removeMeterDock()
 {
-    if (meterDockPanel != nullptr)
+    if (panels[PanelNames::meterStripDock] != nullptr)
     {
-        removeChildComponent (meterDockPanel.get());
+        removeChildComponent (panels[PanelNames::meterStripDock].get());
         meterDock = nullptr;
-        meterDockPanel.reset();
+        panels[PanelNames::meterStripDock].reset();
         layoutContent();
         layoutStrips (true);
     }
@@ -468,10 +468,10 @@ void MainComponent::removeMeterDock()
 
 void MainComponent::setMeterStripDocked (bool docked)
 {
-    const bool wasOpen = shown (meterStripWindow) || meterDock != nullptr;
+    const bool wasOpen = shown (panels[PanelNames::meterStripWindow]) || meterDock != nullptr;
     meterStripDocked = docked;
     writeSetting ("meterDocked", docked, true);
-    meterStripWindow.reset();
+    panels[PanelNames::meterStripWindow].reset();
     if (meterDock != nullptr)
         removeMeterDock();
     if (wasOpen)
@@ -569,9 +569,9 @@ void MainComponent::showVisualiser()
         setVisualiserPinned (true);
         return;
     }
-    if (visualiserWindow != nullptr)
+    if (panels[PanelNames::visualiserWindow] != nullptr)
     {
-        raise (*visualiserWindow);
+        raise (*panels[PanelNames::visualiserWindow]);
         return;
     }
     auto window = std::make_unique<VisualiserUi::Window> (makeVisHost(), tr ("Visualiser"));
@@ -585,7 +585,7 @@ void MainComponent::showVisualiser()
         window->centreAroundComponent (this, window->getWidth(), window->getHeight());
     }
     auto* shownWindow = window.get();
-    visualiserWindow = std::move (window);
+    panels[PanelNames::visualiserWindow] = std::move (window);
     raise (*shownWindow);
 
     const juce::Component::SafePointer<MainComponent> safe (this);
@@ -606,7 +606,7 @@ void MainComponent::showVisualiser()
         juce::MessageManager::callAsync ([safe]
                                          {
                                              if (safe != nullptr)
-                                                 safe->visualiserWindow.reset(); });
+                                                 safe->panels[PanelNames::visualiserWindow].reset(); });
     };
 }
 
@@ -626,8 +626,8 @@ void MainComponent::setVisualiserPinned (bool pinned)
     };
     if (pinned)
     {
-        visualiserWindow.reset();
-        if (visualiserPanel == nullptr)
+        panels[PanelNames::visualiserWindow].reset();
+        if (panels[PanelNames::visualiserPanel] == nullptr)
         {
             auto body = std::make_unique<VisualiserUi::Content> (makeVisHost());
             body->pinButton.setToggleState (true, juce::dontSendNotification);
@@ -644,7 +644,7 @@ void MainComponent::setVisualiserPinned (bool pinned)
             rightBar.visualiser = body.get();
             rightBar.addAndMakeVisible (*body);
             body->toFront (false);
-            visualiserPanel = std::move (body);
+            panels[PanelNames::visualiserPanel] = std::move (body);
             rightBar.resized();
             if (rightBar.onLayoutChanged != nullptr)
                 rightBar.onLayoutChanged();
@@ -659,7 +659,7 @@ void MainComponent::setVisualiserPinned (bool pinned)
     rightBar.resized();
     if (rightBar.onLayoutChanged != nullptr)
         rightBar.onLayoutChanged();
-    visualiserPanel.reset();
+    panels[PanelNames::visualiserPanel].reset();
     relayOut (0);
     showVisualiser();
     A11y::announce (tr ("Visualiser back in its window"));
@@ -690,14 +690,14 @@ void MainComponent::setOrvixDock (bool show, bool quiet)
     {
         if (! ensureOrvixClient (quiet))
             return;
-        if (roomsPanel == nullptr)
-            roomsPanel = makeRoomsPanel (*orvixClient);
+        if (panels[PanelNames::roomsPanel] == nullptr)
+            panels[PanelNames::roomsPanel] = makeRoomsPanel (*orvixClient);
         orvixDockShown = true;
-        if (auto* old = rightBar.linkPanel; old != nullptr && old != roomsPanel.get() && old->getParentComponent() == &rightBar)
+        if (auto* old = rightBar.linkPanel; old != nullptr && old != panels[PanelNames::roomsPanel].get() && old->getParentComponent() == &rightBar)
             rightBar.removeChildComponent (old);
-        rightBar.linkPanel = roomsPanel.get();
-        if (roomsPanel->getParentComponent() != &rightBar)
-            rightBar.addAndMakeVisible (*roomsPanel);
+        rightBar.linkPanel = panels[PanelNames::roomsPanel].get();
+        if (panels[PanelNames::roomsPanel]->getParentComponent() != &rightBar)
+            rightBar.addAndMakeVisible (*panels[PanelNames::roomsPanel]);
         relayOutDock();
         if (! quiet)
         {
@@ -730,7 +730,7 @@ void MainComponent::setOrvixDock (bool show, bool quiet)
             rightBar.removeChildComponent (old);
         rightBar.linkPanel = nullptr;
         relayOutDock();
-        roomsPanel.reset();
+        panels[PanelNames::roomsPanel].reset();
     }
     writeSetting ("orvixDockShown", orvixDockShown, true);
     if (contentArea().getWidth() > 0)
@@ -773,9 +773,9 @@ void MainComponent::restorePlacements()
                                      {
                                          if (safe == nullptr)
                                              return;
-                                         if (channelsOpen && safe->channelsWindow == nullptr && safe->channelsDock == nullptr)
+                                         if (channelsOpen && safe->panels[PanelNames::channelsWindow] == nullptr && safe->panels[PanelNames::channelsDock] == nullptr)
                                              safe->toggleSidebar();
-                                         if (safe->visualiserPinnedFlag && safe->visualiserPanel == nullptr)
+                                         if (safe->visualiserPinnedFlag && safe->panels[PanelNames::visualiserPanel] == nullptr)
                                              safe->setVisualiserPinned (true);
                                          if (meterShown && safe->meterStripDocked && safe->meterDock == nullptr)
                                              safe->showMeterStrip();

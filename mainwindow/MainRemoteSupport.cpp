@@ -19,10 +19,10 @@ void MainComponent::showSupportWindow()
     JUCE_ASSERT_MESSAGE_THREAD
     if (orvixClient == nullptr)
         return;
-    if (supportWindow == nullptr)
+    if (panels[PanelNames::supportWindow] == nullptr)
     {
         OrvixLinkSupport::Actions& actions = *orvixClient;
-        supportWindow = std::make_unique<OrvixLinkSupport::Window> (actions);
+        panels[PanelNames::supportWindow] = std::make_unique<OrvixLinkSupport::Window> (actions);
     }
-    WindowFront::bringForward (*supportWindow);
+    WindowFront::bringForward (*panels[PanelNames::supportWindow]);
 }

@@ -314,10 +314,10 @@ void MainComponent::changeLanguage (int language)
 
 void MainComponent::showHardwareSetup()
 {
-    if (hardwareWindow != nullptr)
+    if (panels[PanelNames::hardwareWindow] != nullptr)
     {
         // The pages show the devices connected now.
-        hardwareWindow->getImpl().build();
+        panels[PanelNames::hardwareWindow]->getImpl().build();
     }
     else
     {
@@ -335,12 +335,12 @@ void MainComponent::showHardwareSetup()
             if (safe != nullptr)
                 safe->learnHost.saveDisabledHook();
         };
-        hardwareWindow = std::make_unique<HardwareSetupWindow> (makeHardwareWindowHost(), std::move (midi));
-        hardwareWindow->centreAroundComponent (this, hardwareWindow->getWidth(), hardwareWindow->getHeight());
+        panels[PanelNames::hardwareWindow] = std::make_unique<HardwareSetupWindow> (makeHardwareWindowHost(), std::move (midi));
+        panels[PanelNames::hardwareWindow]->centreAroundComponent (this, panels[PanelNames::hardwareWindow]->getWidth(), panels[PanelNames::hardwareWindow]->getHeight());
     }
     // Always up on its first page.
-    hardwareWindow->getTabs().getTabbedButtonBar().setCurrentTabIndex (0, true);
-    WindowFront::bringForward (*hardwareWindow);
+    panels[PanelNames::hardwareWindow]->getTabs().getTabbedButtonBar().setCurrentTabIndex (0, true);
+    WindowFront::bringForward (*panels[PanelNames::hardwareWindow]);
 }
 
 void MainComponent::rebuildHardwareWindowSoon()
@@ -348,8 +348,8 @@ void MainComponent::rebuildHardwareWindowSoon()
     const juce::Component::SafePointer<MainComponent> safe (this);
     juce::MessageManager::callAsync ([safe]
                                      {
-                                         if (safe != nullptr && safe->hardwareWindow != nullptr && safe->hardwareWindow->isVisible())
-                                             safe->hardwareWindow->getImpl().build(); });
+                                         if (safe != nullptr && safe->panels[PanelNames::hardwareWindow] != nullptr && safe->panels[PanelNames::hardwareWindow]->isVisible())
+                                             safe->panels[PanelNames::hardwareWindow]->getImpl().build(); });
 }
 
 //==================================================================================================

@@ -18,19 +18,19 @@
 
 void MainComponent::showResetWindow()
 {
-    if (resetWindow == nullptr)
+    if (panels[PanelNames::resetWindow] == nullptr)
     {
         const juce::Component::SafePointer<MainComponent> safe (this);
-        resetWindow = std::make_unique<ResetWindow> ([safe] (int mask)
-                                                     {
+        panels[PanelNames::resetWindow] = std::make_unique<ResetWindow> ([safe] (int mask)
+                                                                         {
                                                          if (safe != nullptr)
                                                              safe->requestReset (mask); });
-        resetWindow->centreAroundComponent (this, resetWindow->getWidth(), resetWindow->getHeight());
+        panels[PanelNames::resetWindow]->centreAroundComponent (this, panels[PanelNames::resetWindow]->getWidth(), panels[PanelNames::resetWindow]->getHeight());
     }
     // Over the always-on-top Audio Hardware window it may be opened from, not under it.
-    if (hardwareWindow != nullptr && hardwareWindow->isVisible() && hardwareWindow->isAlwaysOnTop())
-        resetWindow->setAlwaysOnTop (true);
-    WindowFront::bringForward (*resetWindow, resetWindow->getResetContent());
+    if (panels[PanelNames::hardwareWindow] != nullptr && panels[PanelNames::hardwareWindow]->isVisible() && panels[PanelNames::hardwareWindow]->isAlwaysOnTop())
+        panels[PanelNames::resetWindow]->setAlwaysOnTop (true);
+    WindowFront::bringForward (*panels[PanelNames::resetWindow], panels[PanelNames::resetWindow]->getResetContent());
 }
 
 void MainComponent::requestReset (int mask)
@@ -210,15 +210,15 @@ RecordingSetupHost MainComponent::makeRecordingSetupHost()
 
 void MainComponent::showRecordingSetup()
 {
-    if (recordingWindow != nullptr)
+    if (panels[PanelNames::recordingWindow] != nullptr)
     {
-        if (auto* content = recordingWindow->getSetupContent())
+        if (auto* content = panels[PanelNames::recordingWindow]->getSetupContent())
             content->refresh();
     }
     else
     {
-        recordingWindow = std::make_unique<RecordingSetupWindow> (makeRecordingSetupHost());
-        recordingWindow->centreAroundComponent (this, recordingWindow->getWidth(), recordingWindow->getHeight());
+        panels[PanelNames::recordingWindow] = std::make_unique<RecordingSetupWindow> (makeRecordingSetupHost());
+        panels[PanelNames::recordingWindow]->centreAroundComponent (this, panels[PanelNames::recordingWindow]->getWidth(), panels[PanelNames::recordingWindow]->getHeight());
     }
-    WindowFront::bringForward (*recordingWindow);
+    WindowFront::bringForward (*panels[PanelNames::recordingWindow]);
 }

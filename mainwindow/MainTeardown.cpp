@@ -95,7 +95,7 @@ MainComponent::~MainComponent()
     cpuMeter.window.reset();
     webRemote.reset();
     step ("empty hooks");
-    panels.tearDown (PanelRegistry::Teardown::withHooks);
+    panels.tearDown (PanelRegistry::Teardown::beforeHooksEmptied);
     meterSuiteInRail = false;
     emptyHooks();
     emptyStartupHooks();

@@ -11,7 +11,7 @@ PanelRegistry::~PanelRegistry()
         r->panel.reset();
 }
 
-PanelRegistry::Record* PanelRegistry::record (const juce::String& name) const
+PanelRegistry::Record* PanelRegistry::record (juce::StringRef name) const
 {
     for (auto& r : records)
         if (r->entry.name == name)
@@ -19,7 +19,7 @@ PanelRegistry::Record* PanelRegistry::record (const juce::String& name) const
     return nullptr;
 }
 
-std::unique_ptr<juce::Component>& PanelRegistry::storage (const juce::String& name)
+std::unique_ptr<juce::Component>& PanelRegistry::storage (juce::StringRef name) const
 {
     if (auto* r = record (name))
         return r->panel;
@@ -77,7 +77,7 @@ const PanelRegistry::Entry* PanelRegistry::forCommand (const juce::String& id) c
     return nullptr;
 }
 
-juce::Component* PanelRegistry::get (const juce::String& name) const
+juce::Component* PanelRegistry::get (juce::StringRef name) const
 {
     auto* r = record (name);
     return r != nullptr ? r->panel.get() : nullptr;

@@ -30,7 +30,7 @@ struct HidingWindow : juce::DocumentWindow
     void closeButtonPressed() override { setVisible (false); }
 };
 
-const std::vector<Teardown> allSteps { Teardown::withHooks, Teardown::beforeClient, Teardown::rooms,
+const std::vector<Teardown> allSteps { Teardown::beforeHooksEmptied, Teardown::beforeClient, Teardown::rooms,
                                        Teardown::remoteHelp, Teardown::docks, Teardown::windows, Teardown::members };
 } // namespace
 
@@ -49,7 +49,7 @@ TEST (PanelRegistry, panelsGoAtTheirStepInTheOrderOfRegistrationEachGivenUpFirst
             const char* name;
             Teardown step;
         };
-        for (const auto& row : { Row { "dock a", Teardown::docks }, Row { "window a", Teardown::windows }, Row { "hooked", Teardown::withHooks },
+        for (const auto& row : { Row { "dock a", Teardown::docks }, Row { "window a", Teardown::windows }, Row { "hooked", Teardown::beforeHooksEmptied },
                                  Row { "dock b", Teardown::docks }, Row { "late window", Teardown::windows }, Row { "room", Teardown::rooms } })
         {
             PanelRegistry::Entry entry;
@@ -158,7 +158,7 @@ TEST_F (MainFixture, theMainWindowsPanelsKeepTheirTeardownOrderAndTheSavedSetIts
 {
     main = std::make_unique<MainComponent>();
     const std::vector<std::pair<Teardown, const char*>> expected {
-        { Teardown::withHooks, "Channels window|Channels list" },
+        { Teardown::beforeHooksEmptied, "Channels window|Channels list" },
         { Teardown::beforeClient, "still-here prompt|invitation banner" },
         { Teardown::rooms, "rooms panel" },
         { Teardown::remoteHelp, "supporter window" },
@@ -229,8 +229,8 @@ TEST_F (MainFixture, aWindowSetOpensThePopOutWindowsInTheirOrderOfToday)
     // The last window opened comes to the front, so the order is part of what a set restores.
     main = std::make_unique<MainComponent>();
     juce::StringArray opened;
-    for (const char* name : { PanelNames::hardwareWindow, PanelNames::keyCommandsWindow, PanelNames::mediaWindow, PanelNames::padWindow,
-                              PanelNames::visualiserWindow, PanelNames::meterStripWindow, PanelNames::channelsWindow })
+    for (const char* name : { PanelNames::hardwareWindow.name, PanelNames::keyCommandsWindow.name, PanelNames::mediaWindow.name, PanelNames::padWindow.name,
+                              PanelNames::visualiserWindow.name, PanelNames::meterStripWindow.name, PanelNames::channelsWindow.name })
     {
         auto entry = *main->panels.find (name);
         entry.open = [&opened, key = entry.setKey, open = entry.open]
