@@ -55,11 +55,7 @@ void MainComponent::registerPanels()
         { return ! channelsDocked; };
         add (std::move (e));
     }
-    {
-        auto e = entry (PanelNames::channelsDock, Place::dock, Teardown::beforeHooksEmptied);
-        e.commands = { "view.channels" };
-        add (std::move (e));
-    }
+    add (entry (PanelNames::channelsDock, Place::dock, Teardown::beforeHooksEmptied));
 
     add (entry (PanelNames::stillHerePrompt, Place::dock, Teardown::beforeClient));
     add (entry (PanelNames::invitationBanner, Place::dock, Teardown::beforeClient));
@@ -88,6 +84,8 @@ void MainComponent::registerPanels()
     {
         auto e = entry (PanelNames::meterStripDock, Place::dock, Teardown::docks);
         e.commands = { "window.meterPin" };
+        e.onCommand = [this]
+        { setMeterStripDocked (! meterStripDocked); };
         e.giveUp = [this]
         {
             takeOutOf (*this, panels[PanelNames::meterStripDock].get());
@@ -155,6 +153,11 @@ void MainComponent::registerPanels()
         auto e = entry (PanelNames::padWindow, Place::floating, Teardown::windows);
         e.setKey = "pads";
         e.commands = { "window.pads" };
+        e.onCommand = [this]
+        {
+            ensureSamplePadsChannel();
+            showPads();
+        };
         e.open = [this]
         { showPadEditorWindow(); };
         e.inWindowSet = [this]

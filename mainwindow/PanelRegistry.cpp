@@ -77,6 +77,18 @@ const PanelRegistry::Entry* PanelRegistry::forCommand (const juce::String& id) c
     return nullptr;
 }
 
+bool PanelRegistry::perform (const juce::String& id)
+{
+    const auto* entry = forCommand (id);
+    if (entry == nullptr)
+        return false;
+    if (entry->onCommand != nullptr)
+        entry->onCommand();
+    else
+        show (entry->name);
+    return true;
+}
+
 juce::Component* PanelRegistry::get (juce::StringRef name) const
 {
     auto* r = record (name);

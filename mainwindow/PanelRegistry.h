@@ -53,8 +53,11 @@ public:
         Teardown teardown = Teardown::windows;
         /** The key of the window's bounds in a window set; empty when a set does not carry it. */
         juce::String setKey;
-        /** The command ids that show the panel. */
+        /** The command ids that show the panel (or place it: see onCommand). */
         juce::StringArray commands;
+        /** What its commands do when that is more than showing it (a toggle, a channel made
+            first); empty: show(). */
+        std::function<void()> onCommand;
         /** Builds the panel when show() is asked for it and none exists; may be empty. */
         std::function<std::unique_ptr<juce::Component>()> factory;
         /** Shows the panel as its commands do; when empty, show() builds it with the factory. */
@@ -78,6 +81,9 @@ public:
     const Entry* find (const juce::String& name) const;
     /** The entry one of whose commands is id, or null. */
     const Entry* forCommand (const juce::String& id) const;
+    /** Runs command id for the first entry that has it: its onCommand, else show(); false when
+        none has it. */
+    bool perform (const juce::String& id);
 
     /** The panel of an entry, or null while none is built. */
     juce::Component* get (juce::StringRef name) const;

@@ -246,3 +246,51 @@ TEST_F (MainFixture, aWindowSetOpensThePopOutWindowsInTheirOrderOfToday)
     main->applyWindowSet (set);
     EXPECT_EQ (opened.joinIntoString (","), "channels,meters,vis,pads,media,keys,hw");
 }
+
+TEST_F (MainFixture, eachPanelCommandShowsItsPanelAsItsEntrySays)
+{
+    main = std::make_unique<MainComponent>();
+    const auto visible = [] (const juce::Component* window)
+    { return window != nullptr && window->isVisible(); };
+    const auto padsChannel = [this]
+    {
+        for (auto* strip : main->strips)
+            if (strip->padsChannel())
+                return true;
+        return false;
+    };
+    struct Row
+    {
+        const char* id;
+        std::function<bool()> shown;
+    };
+    const std::vector<Row> rows {
+        { "window.hardware", [&]
+          { return visible (main->panels[PanelNames::hardwareWindow].get()); } },
+        { "window.keys", [&]
+          { return visible (main->panels[PanelNames::keyCommandsWindow].get()); } },
+        { "window.meters", [&]
+          { return visible (main->panels[PanelNames::meterStripWindow].get()); } },
+        { "window.visualiser", [&]
+          { return visible (main->panels[PanelNames::visualiserWindow].get()); } },
+        { "window.recorder", [&]
+          { return visible (main->panels[PanelNames::mediaWindow].get()); } },
+        // The pads come with their channel, made when there is none.
+        { "window.pads", [&]
+          { return visible (main->panels[PanelNames::padWindow].get()) && padsChannel(); } },
+        { "view.channels", [&]
+          { return main->panels[PanelNames::channelsWindow] != nullptr || main->panels[PanelNames::channelsDock] != nullptr; } },
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_FALSE (row.shown()) << row.id;
+        EXPECT_TRUE (main->performCommand (row.id)) << row.id;
+        runMessages (20);
+        EXPECT_TRUE (row.shown()) << row.id;
+    }
+
+    // The Channels list's command opens and closes it.
+    EXPECT_TRUE (main->performCommand ("view.channels"));
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsDock], nullptr);
+}
