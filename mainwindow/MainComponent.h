@@ -604,6 +604,13 @@ public:
     void saveKeyCommands();
     /** Opens the Key Commands window, or brings it to the front. */
     void showKeyCommands();
+    /** The factories of the panels' entries (MainPanels.cpp): each builds its panel, wired to
+        this window, without placing it. */
+    std::unique_ptr<juce::DocumentWindow> makeKeyCommandsWindow();
+    std::unique_ptr<PadWindow> makePadWindow();
+    std::unique_ptr<juce::DocumentWindow> makeMediaWindow();
+    std::unique_ptr<ChannelSidebarUi::Panel> makeChannelsDock();
+    std::unique_ptr<juce::Component> makeMeterStripDock();
 
     // Window sets and the player's and pads' places (MainWindowSets.cpp).
     void showPads();

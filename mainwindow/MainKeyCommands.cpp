@@ -32,12 +32,13 @@ juce::String MainComponent::commandForKey (const juce::KeyPress& key)
 void MainComponent::showKeyCommands()
 {
     loadKeyCommands();
-    if (panels[PanelNames::keyCommandsWindow] != nullptr)
-    {
-        WindowFront::bringForward (*panels[PanelNames::keyCommandsWindow]);
-        return;
-    }
+    // Asked until it holds the focus, as every window the user opens (a single ask can go
+    // unanswered while the window manager maps it, or be undone by its answer to the press).
+    panels.place (PanelNames::keyCommandsWindow);
+}
 
+std::unique_ptr<juce::DocumentWindow> MainComponent::makeKeyCommandsWindow()
+{
     auto window = std::make_unique<KeyCommandsUi::Window>();
     auto* content = window->content;
     juce::Component::SafePointer<KeyCommandsUi::Content> safeContent (content);
@@ -63,9 +64,6 @@ void MainComponent::showKeyCommands()
                                              if (safe != nullptr)
                                                  safe->panels[PanelNames::keyCommandsWindow].reset(); });
     };
-    panels[PanelNames::keyCommandsWindow] = std::move (window);
-    panels[PanelNames::keyCommandsWindow]->centreAroundComponent (this, panels[PanelNames::keyCommandsWindow]->getWidth(), panels[PanelNames::keyCommandsWindow]->getHeight());
-    // Asked until it holds the focus, as every window the user opens (a single ask can go
-    // unanswered while the window manager maps it, or be undone by its answer to the press).
-    WindowFront::bringForward (*panels[PanelNames::keyCommandsWindow]);
+    window->centreAroundComponent (this, window->getWidth(), window->getHeight());
+    return window;
 }

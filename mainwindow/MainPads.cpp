@@ -148,29 +148,31 @@ PadRecording::TakeFiles MainComponent::padTakeFiles()
 
 void MainComponent::showPadEditorWindow()
 {
-    if (panels[PanelNames::padWindow] == nullptr)
-    {
-        juce::Component::SafePointer<MainComponent> safe (this);
-        panels[PanelNames::padWindow] = std::make_unique<PadWindow> (
-            engine.pads, [safe]
-            {
-                if (safe != nullptr)
-                    safe->setPadsPinned (true); },
-            [safe] (float scale)
-            {
-                if (safe == nullptr || ! std::isfinite (scale))
-                    return;
-                safe->padWinScale = juce::jlimit (PadWindow::minScale, PadWindow::maxScale, scale);
-                if (auto* s = safe->settings())
-                    s->setValue ("padWinScale", (double) safe->padWinScale); },
-            padWinScale);
-        if (auto* panel = panels[PanelNames::padWindow]->panel())
-            panel->takeFiles = padTakeFiles;
-        engine.pads.listRecordSources = [safe]
-        { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
-        panels[PanelNames::padWindow]->centreAroundComponent (this, panels[PanelNames::padWindow]->getWidth(), panels[PanelNames::padWindow]->getHeight());
-    }
-    WindowFront::bringForward (*panels[PanelNames::padWindow]);
+    panels.place (PanelNames::padWindow);
+}
+
+std::unique_ptr<PadWindow> MainComponent::makePadWindow()
+{
+    juce::Component::SafePointer<MainComponent> safe (this);
+    auto window = std::make_unique<PadWindow> (
+        engine.pads, [safe]
+        {
+            if (safe != nullptr)
+                safe->setPadsPinned (true); },
+        [safe] (float scale)
+        {
+            if (safe == nullptr || ! std::isfinite (scale))
+                return;
+            safe->padWinScale = juce::jlimit (PadWindow::minScale, PadWindow::maxScale, scale);
+            if (auto* s = safe->settings())
+                s->setValue ("padWinScale", (double) safe->padWinScale); },
+        padWinScale);
+    if (auto* panel = window->panel())
+        panel->takeFiles = padTakeFiles;
+    engine.pads.listRecordSources = [safe]
+    { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
+    window->centreAroundComponent (this, window->getWidth(), window->getHeight());
+    return window;
 }
 
 void MainComponent::setPadsPinned (bool pinned)

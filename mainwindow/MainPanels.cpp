@@ -15,10 +15,13 @@
 //     the Reset window.
 //
 // A new panel is one more entry here, placed where its teardown belongs, and
-// its typed key in MainPanels.h; the window reaches it with panels[key] and
-// shows it with panels.show.
+// its typed key in MainPanels.h; the window reaches it with panels[key],
+// builds and places it with panels.place (its factory and the placers set
+// here) and shows it with panels.show.
 
 #include "mainwindow/MainComponent.h"
+
+#include "ui/look/WindowFront.h"
 
 namespace
 {
@@ -45,6 +48,13 @@ void MainComponent::registerPanels()
     const auto add = [this] (PanelRegistry::Entry e)
     { panels.add (std::move (e)); };
 
+    // Where a panel built by its factory goes: a dock beside or under the mixer, a window to the
+    // front (asked until it holds the focus, as every window the user opens).
+    panels.setPlacer (Place::dock, [this] (juce::Component& panel)
+                      { addAndMakeVisible (panel); });
+    panels.setPlacer (Place::floating, [] (juce::Component& panel)
+                      { WindowFront::bringForward (panel); });
+
     {
         auto e = entry (PanelNames::channelsWindow, Place::floating, Teardown::beforeHooksEmptied);
         e.setKey = "channels";
@@ -55,7 +65,12 @@ void MainComponent::registerPanels()
         { return ! channelsDocked; };
         add (std::move (e));
     }
-    add (entry (PanelNames::channelsDock, Place::dock, Teardown::beforeHooksEmptied));
+    {
+        auto e = entry (PanelNames::channelsDock, Place::dock, Teardown::beforeHooksEmptied);
+        e.factory = [this]
+        { return makeChannelsDock(); };
+        add (std::move (e));
+    }
 
     add (entry (PanelNames::stillHerePrompt, Place::dock, Teardown::beforeClient));
     add (entry (PanelNames::invitationBanner, Place::dock, Teardown::beforeClient));
@@ -84,6 +99,8 @@ void MainComponent::registerPanels()
     {
         auto e = entry (PanelNames::meterStripDock, Place::dock, Teardown::docks);
         e.commands = { "window.meterPin" };
+        e.factory = [this]
+        { return makeMeterStripDock(); };
         e.onCommand = [this]
         { setMeterStripDocked (! meterStripDocked); };
         e.giveUp = [this]
@@ -136,6 +153,8 @@ void MainComponent::registerPanels()
         auto e = entry (PanelNames::mediaWindow, Place::floating, Teardown::docks);
         e.setKey = "media";
         e.commands = { "window.recorder" };
+        e.factory = [this]
+        { return makeMediaWindow(); };
         e.open = [this]
         { showRecorder (true); };
         add (std::move (e));
@@ -153,6 +172,8 @@ void MainComponent::registerPanels()
         auto e = entry (PanelNames::padWindow, Place::floating, Teardown::windows);
         e.setKey = "pads";
         e.commands = { "window.pads" };
+        e.factory = [this]
+        { return makePadWindow(); };
         e.onCommand = [this]
         {
             ensureSamplePadsChannel();
@@ -168,6 +189,8 @@ void MainComponent::registerPanels()
         auto e = entry (PanelNames::keyCommandsWindow, Place::floating, Teardown::windows);
         e.setKey = "keys";
         e.commands = { "window.keys" };
+        e.factory = [this]
+        { return makeKeyCommandsWindow(); };
         e.open = [this]
         { showKeyCommands(); };
         add (std::move (e));

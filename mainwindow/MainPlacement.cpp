@@ -42,18 +42,33 @@ bool shown (const PanelRegistry::Slot<juce::DocumentWindow>& window)
 {
     return window != nullptr && window->isVisible();
 }
+
+/** A Meter Strip body's dock request: the body that asks is destroyed by the switch, so the
+    switch runs on a later turn. */
+std::function<void (bool)> meterDockRequest (juce::Component::SafePointer<MainComponent> safe)
+{
+    return [safe] (bool docked)
+    {
+        juce::MessageManager::callAsync ([safe, docked]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->setMeterStripDocked (docked); });
+    };
+}
 } // namespace
 
 //==================================================================================================
 void MainComponent::showRecorder (bool show)
 {
     // Without show the window is made hidden when there is none; an existing one stays as it is.
-    if (panels[PanelNames::mediaWindow] != nullptr)
-    {
-        if (show)
-            raise (*panels[PanelNames::mediaWindow]);
-        return;
-    }
+    if (show)
+        panels.place (PanelNames::mediaWindow);
+    else
+        panels.make (PanelNames::mediaWindow);
+}
+
+std::unique_ptr<juce::DocumentWindow> MainComponent::makeMediaWindow()
+{
     auto window = std::make_unique<RecorderUi::Window> (makeRecorderHost());
     const auto area = getScreenBounds();
     window->setTopLeftPosition (RecorderUi::Window::centredOn (area));
@@ -72,9 +87,7 @@ void MainComponent::showRecorder (bool show)
                                              auto closing = safe->panels[PanelNames::mediaWindow].take();
                                              closing.reset(); });
     };
-    panels[PanelNames::mediaWindow] = std::move (window);
-    if (show)
-        raise (*panels[PanelNames::mediaWindow]);
+    return window;
 }
 
 RecorderUi::Content* MainComponent::recorderContent() const
@@ -92,13 +105,7 @@ void MainComponent::toggleSidebar()
     }
     else if (channelsDocked)
     {
-        panels[PanelNames::channelsDock] = std::make_unique<ChannelSidebarUi::Panel> (makeSidebarHost());
-        panels[PanelNames::channelsDock]->pinButton.setToggleState (true, juce::dontSendNotification);
-        panels[PanelNames::channelsDock]->onTopButton.setVisible (false);
-        panels[PanelNames::channelsDock]->resized();
-        panels[PanelNames::channelsDock]->onPinChanged = [this] (bool pinned)
-        { postChannelsPlace (pinned); };
-        addAndMakeVisible (*panels[PanelNames::channelsDock]);
+        panels.place (PanelNames::channelsDock);
     }
     else
     {
@@ -142,6 +149,17 @@ void MainComponent::toggleSidebar()
         layoutStrips (false);
     }
     A11y::announce (open ? tr ("Channels window open") : tr ("Channels window closed"));
+}
+
+std::unique_ptr<ChannelSidebarUi::Panel> MainComponent::makeChannelsDock()
+{
+    auto panel = std::make_unique<ChannelSidebarUi::Panel> (makeSidebarHost());
+    panel->pinButton.setToggleState (true, juce::dontSendNotification);
+    panel->onTopButton.setVisible (false);
+    panel->resized();
+    panel->onPinChanged = [this] (bool pinned)
+    { postChannelsPlace (pinned); };
+    return panel;
 }
 
 void MainComponent::postChannelsPlace (bool docked)
@@ -391,14 +409,6 @@ juce::String MainComponent::meterSourceKey (const ChannelStrip& strip)
 void MainComponent::showMeterStrip()
 {
     const juce::Component::SafePointer<MainComponent> safe (this);
-    // The body that asks is destroyed by the switch, so the switch runs on a later turn.
-    const auto dockRequest = [safe] (bool docked)
-    {
-        juce::MessageManager::callAsync ([safe, docked]
-                                         {
-                                             if (safe != nullptr)
-                                                 safe->setMeterStripDocked (docked); });
-    };
 
     if (meterStripDocked)
     {
@@ -407,16 +417,7 @@ void MainComponent::showMeterStrip()
             removeMeterDock();
             return;
         }
-        auto body = std::make_unique<MeterStripUi::Content> (makeMeterHost());
-        body->docked = true;
-        body->pinButton.setToggleState (true, juce::dontSendNotification);
-        body->onTopButton.setVisible (false);
-        body->setWantsKeyboardFocus (true);
-        body->resized();
-        body->onDockRequest = dockRequest;
-        addAndMakeVisible (*body);
-        meterDock = body.get();
-        panels[PanelNames::meterStripDock] = std::move (body);
+        meterDock = panels.place (PanelNames::meterStripDock);
         meterSplitter.toFront (false);
         writeSetting ("meterDockShown", true, false);
         layoutContent();
@@ -442,7 +443,7 @@ void MainComponent::showMeterStrip()
         if (safe != nullptr)
             safe->writeSetting ("meterStripOnTop", on, true);
     };
-    body->onDockRequest = dockRequest;
+    body->onDockRequest = meterDockRequest (safe);
     window->onClose = [safe]
     {
         juce::MessageManager::callAsync ([safe]
@@ -451,6 +452,18 @@ void MainComponent::showMeterStrip()
                                                  safe->panels[PanelNames::meterStripWindow].reset(); });
     };
     panels[PanelNames::meterStripWindow] = std::move (window);
+}
+
+std::unique_ptr<juce::Component> MainComponent::makeMeterStripDock()
+{
+    auto body = std::make_unique<MeterStripUi::Content> (makeMeterHost());
+    body->docked = true;
+    body->pinButton.setToggleState (true, juce::dontSendNotification);
+    body->onTopButton.setVisible (false);
+    body->setWantsKeyboardFocus (true);
+    body->resized();
+    body->onDockRequest = meterDockRequest (this);
+    return body;
 }
 
 void MainComponent::removeMeterDock()

@@ -101,14 +101,36 @@ void PanelRegistry::show (const juce::String& name)
     if (r == nullptr || ! r->added)
         return;
     if (r->entry.open != nullptr)
-    {
         r->entry.open();
-        return;
-    }
-    if (r->panel == nullptr && r->entry.factory != nullptr)
+    else
+        place (name);
+}
+
+void PanelRegistry::setPlacer (Place p, std::function<void (juce::Component&)> putThere)
+{
+    placers[(size_t) p] = std::move (putThere);
+}
+
+juce::Component* PanelRegistry::make (juce::StringRef name)
+{
+    auto* r = record (name);
+    if (r == nullptr)
+        return nullptr;
+    if (r->panel == nullptr && r->added && r->entry.factory != nullptr)
         r->panel = r->entry.factory();
-    if (r->panel != nullptr)
-        r->panel->setVisible (true);
+    return r->panel.get();
+}
+
+juce::Component* PanelRegistry::place (juce::StringRef name)
+{
+    auto* panel = make (name);
+    if (panel == nullptr)
+        return nullptr;
+    if (const auto& putThere = placers[(size_t) record (name)->entry.place])
+        putThere (*panel);
+    else
+        panel->setVisible (true);
+    return panel;
 }
 
 void PanelRegistry::tearDown (Teardown step, const std::function<void (const juce::String&)>& heard)

@@ -7,6 +7,10 @@
 // step of the window's teardown it goes in, the key of its bounds in a window
 // set and the commands that show it; the registry owns the panel itself, so
 // the window reaches it by its typed key (registry[key], a Slot) or by name.
+// A panel with a factory is built by the registry when it is first asked for
+// and put where its entry's place says, through the owner's placer for that
+// place (make, place); a command of an entry runs through the registry
+// (perform).
 //
 // The entries are added in one list (MainPanels.cpp), in the order the
 // teardown gives them up: within a step, the registry tears down in the
@@ -58,9 +62,10 @@ public:
         /** What its commands do when that is more than showing it (a toggle, a channel made
             first); empty: show(). */
         std::function<void()> onCommand;
-        /** Builds the panel when show() is asked for it and none exists; may be empty. */
+        /** Builds the panel when none exists and it is asked for (make, place, show); may be
+            empty. */
         std::function<std::unique_ptr<juce::Component>()> factory;
-        /** Shows the panel as its commands do; when empty, show() builds it with the factory. */
+        /** Shows the panel as its commands do; when empty, show() places it. */
         std::function<void()> open;
         /** Run at its teardown step before the panel is freed: it leaves its parent, and what
             points at it is cleared. An entry may own no panel and only do this. */
@@ -92,8 +97,18 @@ public:
     {
         return dynamic_cast<T*> (get (name));
     }
-    /** Shows a panel: its open function, else the panel, built by its factory when there is none. */
+    /** Shows a panel: its open function, else place(). */
     void show (const juce::String& name);
+
+    /** Sets what puts a panel in a place (a dock's panel becomes a child of the owner's content,
+        a floating window comes to the front); a place without one shows the panel. */
+    void setPlacer (Place place, std::function<void (juce::Component&)> putThere);
+    /** The panel of an entry, built by its factory when there is none, and not yet placed; null
+        when there is neither. */
+    juce::Component* make (juce::StringRef name);
+    /** The panel of an entry, made when there is none, put in its entry's place: every call puts
+        it there again (a window comes to the front once more). */
+    juce::Component* place (juce::StringRef name);
 
     /** Gives up the panels of one teardown step, in the order they were added: each entry's
         giveUp runs, then its panel is freed. heard (may be empty) hears each entry's name. */
@@ -183,6 +198,17 @@ public:
     {
         return Slot<T> (*this, key.name);
     }
+    /** make() and place() by key, as the key's type. */
+    template <typename T>
+    T* make (Key<T> key)
+    {
+        return static_cast<T*> (make (key.name));
+    }
+    template <typename T>
+    T* place (Key<T> key)
+    {
+        return static_cast<T*> (place (key.name));
+    }
 
 private:
     struct Record
@@ -193,6 +219,8 @@ private:
     };
     Record* record (juce::StringRef name) const;
     std::vector<const Record*> inSetOrder (const juce::StringArray& order) const;
+
+    std::function<void (juce::Component&)> placers[3];
 
     /** In the order of add(); records made by storage() alone come after, unregistered. */
     mutable std::vector<std::unique_ptr<Record>> records;

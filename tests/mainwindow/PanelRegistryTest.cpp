@@ -154,6 +154,61 @@ TEST (PanelRegistry, aFloatingPanelIsSavedAndRestoredInAWindowSetByItsKey)
     EXPECT_EQ (opened, 2);
 }
 
+TEST (PanelRegistry, aPanelIsBuiltOnceByItsFactoryAndPutInThePlaceItsEntryNames)
+{
+    PanelRegistry registry;
+    juce::Component content;
+    juce::StringArray log;
+    int built = 0;
+    const auto add = [&] (const char* name, PanelRegistry::Place place)
+    {
+        PanelRegistry::Entry entry;
+        entry.name = name;
+        entry.place = place;
+        entry.factory = [&built]
+        {
+            ++built;
+            return std::make_unique<juce::Component>();
+        };
+        registry.add (std::move (entry));
+    };
+    add ("dock", PanelRegistry::Place::dock);
+    add ("window", PanelRegistry::Place::floating);
+    add ("rail", PanelRegistry::Place::rail);
+    registry.setPlacer (PanelRegistry::Place::dock, [&] (juce::Component& panel)
+                        {
+                            log.add ("dock");
+                            content.addAndMakeVisible (panel); });
+    registry.setPlacer (PanelRegistry::Place::floating, [&] (juce::Component&)
+                        { log.add ("front"); });
+
+    // Made, not placed.
+    auto* window = registry.make ("window");
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (log.isEmpty());
+    EXPECT_EQ (registry.make ("window"), window);
+
+    // Each placing puts the same panel there again; a dock's panel joins the content.
+    EXPECT_EQ (registry.place ("window"), window);
+    EXPECT_EQ (registry.place ("window"), window);
+    auto* dock = registry.place ("dock");
+    ASSERT_NE (dock, nullptr);
+    EXPECT_EQ (dock->getParentComponent(), &content);
+    EXPECT_EQ (log.joinIntoString ("|"), "front|front|dock");
+    EXPECT_EQ (built, 2);
+
+    // A place without a placer shows the panel; no factory, no panel.
+    auto* rail = registry.place ("rail");
+    ASSERT_NE (rail, nullptr);
+    EXPECT_TRUE (rail->isVisible());
+    PanelRegistry::Entry bare;
+    bare.name = "bare";
+    registry.add (std::move (bare));
+    EXPECT_EQ (registry.place ("bare"), nullptr);
+    EXPECT_EQ (registry.make ("unknown"), nullptr);
+    content.removeAllChildren();
+}
+
 TEST_F (MainFixture, theMainWindowsPanelsKeepTheirTeardownOrderAndTheSavedSetItsLayout)
 {
     main = std::make_unique<MainComponent>();
