@@ -611,6 +611,9 @@ public:
     std::unique_ptr<juce::DocumentWindow> makeMediaWindow();
     std::unique_ptr<ChannelSidebarUi::Panel> makeChannelsDock();
     std::unique_ptr<juce::Component> makeMeterStripDock();
+    std::unique_ptr<ChannelSidebarUi::Window> makeChannelsWindow();
+    std::unique_ptr<juce::DocumentWindow> makeMeterStripWindow();
+    std::unique_ptr<juce::DocumentWindow> makeVisualiserWindow();
 
     // Window sets and the player's and pads' places (MainWindowSets.cpp).
     void showPads();

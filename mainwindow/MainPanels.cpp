@@ -57,6 +57,8 @@ void MainComponent::registerPanels()
 
     {
         auto e = entry (PanelNames::channelsWindow, Place::floating, Teardown::beforeHooksEmptied);
+        e.factory = [this]
+        { return makeChannelsWindow(); };
         e.setKey = "channels";
         e.commands = { "view.channels" };
         e.open = [this]
@@ -112,6 +114,8 @@ void MainComponent::registerPanels()
     }
     {
         auto e = entry (PanelNames::visualiserWindow, Place::floating, Teardown::docks);
+        e.factory = [this]
+        { return makeVisualiserWindow(); };
         e.setKey = "vis";
         e.commands = { "window.visualiser" };
         e.open = [this]
@@ -141,6 +145,8 @@ void MainComponent::registerPanels()
     }
     {
         auto e = entry (PanelNames::meterStripWindow, Place::floating, Teardown::docks);
+        e.factory = [this]
+        { return makeMeterStripWindow(); };
         e.setKey = "meters";
         e.commands = { "window.meters" };
         e.open = [this]

@@ -109,34 +109,7 @@ void MainComponent::toggleSidebar()
     }
     else
     {
-        auto host = makeSidebarHost();
-        const auto* s = settings();
-        const auto stored = s != nullptr ? s->getValue ("channelsWindowBounds") : juce::String();
-        auto window = std::make_unique<ChannelSidebarUi::Window> (std::move (host), stored);
-        window->onBoundsChanged = [this] (const juce::Rectangle<int>& r)
-        { writeSetting ("channelsWindowBounds", WindowSets::boundsText (r), true); };
-        window->setVisible (true);
-        window->toFront (true);
-        panels[PanelNames::channelsWindow] = std::move (window);
-        const bool onTop = s != nullptr && s->getBoolValue ("channelsWindowOnTop", false);
-        panels[PanelNames::channelsWindow]->setAlwaysOnTop (onTop);
-        auto& panel = *panels[PanelNames::channelsWindow]->panel;
-        panel.onTopButton.setToggleState (onTop, juce::dontSendNotification);
-        panel.onTopChanged = [this] (bool on)
-        { writeSetting ("channelsWindowOnTop", on, true); };
-        panel.pinButton.setToggleState (false, juce::dontSendNotification);
-        panel.onTopButton.setVisible (true);
-        panel.resized();
-        panel.onPinChanged = [this] (bool pinned)
-        { postChannelsPlace (pinned); };
-        // The close button never deletes the window inside its own click.
-        panels[PanelNames::channelsWindow]->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            juce::MessageManager::callAsync ([safe]
-                                             {
-                                                 if (safe != nullptr && safe->panels[PanelNames::channelsWindow] != nullptr)
-                                                     safe->toggleSidebar(); });
-        };
+        panels.make (PanelNames::channelsWindow);
     }
 
     const bool open = panels[PanelNames::channelsWindow] != nullptr || panels[PanelNames::channelsDock] != nullptr;
@@ -149,6 +122,38 @@ void MainComponent::toggleSidebar()
         layoutStrips (false);
     }
     A11y::announce (open ? tr ("Channels window open") : tr ("Channels window closed"));
+}
+
+std::unique_ptr<ChannelSidebarUi::Window> MainComponent::makeChannelsWindow()
+{
+    auto host = makeSidebarHost();
+    const auto* s = settings();
+    const auto stored = s != nullptr ? s->getValue ("channelsWindowBounds") : juce::String();
+    auto window = std::make_unique<ChannelSidebarUi::Window> (std::move (host), stored);
+    window->onBoundsChanged = [this] (const juce::Rectangle<int>& r)
+    { writeSetting ("channelsWindowBounds", WindowSets::boundsText (r), true); };
+    window->setVisible (true);
+    window->toFront (true);
+    const bool onTop = s != nullptr && s->getBoolValue ("channelsWindowOnTop", false);
+    window->setAlwaysOnTop (onTop);
+    auto& panel = *window->panel;
+    panel.onTopButton.setToggleState (onTop, juce::dontSendNotification);
+    panel.onTopChanged = [this] (bool on)
+    { writeSetting ("channelsWindowOnTop", on, true); };
+    panel.pinButton.setToggleState (false, juce::dontSendNotification);
+    panel.onTopButton.setVisible (true);
+    panel.resized();
+    panel.onPinChanged = [this] (bool pinned)
+    { postChannelsPlace (pinned); };
+    // The close button never deletes the window inside its own click.
+    window->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        juce::MessageManager::callAsync ([safe]
+                                         {
+                                             if (safe != nullptr && safe->panels[PanelNames::channelsWindow] != nullptr)
+                                                 safe->toggleSidebar(); });
+    };
+    return window;
 }
 
 std::unique_ptr<ChannelSidebarUi::Panel> MainComponent::makeChannelsDock()
@@ -408,8 +413,6 @@ juce::String MainComponent::meterSourceKey (const ChannelStrip& strip)
 
 void MainComponent::showMeterStrip()
 {
-    const juce::Component::SafePointer<MainComponent> safe (this);
-
     if (meterStripDocked)
     {
         if (panels[PanelNames::meterStripDock] != nullptr)
@@ -430,6 +433,12 @@ void MainComponent::showMeterStrip()
         raise (*panels[PanelNames::meterStripWindow]);
         return;
     }
+    panels.make (PanelNames::meterStripWindow);
+}
+
+std::unique_ptr<juce::DocumentWindow> MainComponent::makeMeterStripWindow()
+{
+    const juce::Component::SafePointer<MainComponent> safe (this);
     const auto saved = settings() != nullptr ? settings()->getValue ("meterStripBounds") : juce::String();
     auto window = std::make_unique<MeterStripUi::Window> (makeMeterHost(), saved);
     if (saved.isEmpty())
@@ -451,7 +460,7 @@ void MainComponent::showMeterStrip()
                                              if (safe != nullptr)
                                                  safe->panels[PanelNames::meterStripWindow].reset(); });
     };
-    panels[PanelNames::meterStripWindow] = std::move (window);
+    return window;
 }
 
 std::unique_ptr<juce::Component> MainComponent::makeMeterStripDock()
@@ -587,6 +596,11 @@ void MainComponent::showVisualiser()
         raise (*panels[PanelNames::visualiserWindow]);
         return;
     }
+    raise (*panels.make (PanelNames::visualiserWindow));
+}
+
+std::unique_ptr<juce::DocumentWindow> MainComponent::makeVisualiserWindow()
+{
     auto window = std::make_unique<VisualiserUi::Window> (makeVisHost(), tr ("Visualiser"));
     // Stored bounds are kept on a display (the one they were saved on may be gone).
     const auto bounds = storedBounds (settings(), "visBounds");
@@ -597,12 +611,8 @@ void MainComponent::showVisualiser()
         window->setSize (VisualiserUi::defaultWindowWidth, VisualiserUi::defaultWindowHeight);
         window->centreAroundComponent (this, window->getWidth(), window->getHeight());
     }
-    auto* shownWindow = window.get();
-    panels[PanelNames::visualiserWindow] = std::move (window);
-    raise (*shownWindow);
-
     const juce::Component::SafePointer<MainComponent> safe (this);
-    if (auto* body = shownWindow->content())
+    if (auto* body = window->content())
     {
         body->pinButton.setToggleState (false, juce::dontSendNotification);
         body->resized();
@@ -614,13 +624,14 @@ void MainComponent::showVisualiser()
                                                      safe->setVisualiserPinned (state); });
         };
     }
-    shownWindow->onClose = [safe]
+    window->onClose = [safe]
     {
         juce::MessageManager::callAsync ([safe]
                                          {
                                              if (safe != nullptr)
                                                  safe->panels[PanelNames::visualiserWindow].reset(); });
     };
+    return window;
 }
 
 void MainComponent::setVisualiserPinned (bool pinned)
