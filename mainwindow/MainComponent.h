@@ -232,8 +232,9 @@ public:
 
     //==============================================================================================
     // The panels (MainPanels.cpp): every docked and floating panel is an entry of the registry,
-    // which holds it and gives it up at its step of the teardown. Declared before the slots
-    // that name its panels.
+    // which holds it and gives it up at its step of the teardown; the window reaches each by
+    // its key (panels[PanelNames::padWindow], MainPanels.h). Declared before the members step's
+    // guard (setupWindowsTeardown), which gives up the last of its panels.
     PanelRegistry panels;
     /** Adds the entries, in the order of their teardown (the constructor, first). */
     void registerPanels();
