@@ -615,6 +615,8 @@ public:
     std::unique_ptr<ChannelSidebarUi::Window> makeChannelsWindow();
     std::unique_ptr<juce::DocumentWindow> makeMeterStripWindow();
     std::unique_ptr<juce::DocumentWindow> makeVisualiserWindow();
+    std::unique_ptr<juce::Component> makeVisualiserPanel();
+    std::unique_ptr<PadDock> makePadDock();
 
     // Window sets and the player's and pads' places (MainWindowSets.cpp).
     void showPads();

@@ -94,30 +94,36 @@ void MainComponent::storePadKitIfMarked()
         s->setValue ("samplePads", juce::JSON::toString (samplePadsToVar (engine.pads), true));
 }
 
-void MainComponent::showPadDock (bool show)
+std::unique_ptr<PadDock> MainComponent::makePadDock()
 {
     juce::Component::SafePointer<MainComponent> safe (this);
+    auto dock = std::make_unique<PadDock> (
+        engine.pads, [safe]
+        {
+            if (safe != nullptr)
+                safe->setPadsPinned (false); },
+        [safe]
+        {
+            if (safe != nullptr)
+                safe->showPadEditorWindow(); },
+        [safe]
+        {
+            if (safe != nullptr)
+                safe->showPadDock (false); });
+    dock->takeFiles = padTakeFiles;
+    engine.pads.listRecordSources = [safe]
+    { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
+    return dock;
+}
+
+void MainComponent::showPadDock (bool show)
+{
     if (show && panels[PanelNames::padDock] == nullptr)
     {
-        panels[PanelNames::padDock] = std::make_unique<PadDock> (
-            engine.pads, [safe]
-            {
-                if (safe != nullptr)
-                    safe->setPadsPinned (false); },
-            [safe]
-            {
-                if (safe != nullptr)
-                    safe->showPadEditorWindow(); },
-            [safe]
-            {
-                if (safe != nullptr)
-                    safe->showPadDock (false); });
-        panels[PanelNames::padDock]->takeFiles = padTakeFiles;
-        engine.pads.listRecordSources = [safe]
-        { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
-        rightBar.padsPanel = panels[PanelNames::padDock].get();
-        if (panels[PanelNames::padDock]->getParentComponent() != &rightBar)
-            rightBar.addAndMakeVisible (*panels[PanelNames::padDock]);
+        auto* dock = panels.make (PanelNames::padDock);
+        rightBar.padsPanel = dock;
+        if (dock->getParentComponent() != &rightBar)
+            rightBar.addAndMakeVisible (*dock);
         rightBar.resized();
         if (rightBar.onLayoutChanged != nullptr)
             rightBar.onLayoutChanged();

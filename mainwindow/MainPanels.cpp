@@ -17,7 +17,9 @@
 // A new panel is one more entry here, placed where its teardown belongs, and
 // its typed key in MainPanels.h; the window reaches it with panels[key],
 // builds and places it with panels.place (its factory and the placers set
-// here) and shows it with panels.show.
+// here: a dock joins the content, a window comes to the front) and shows it
+// with panels.show. A panel of the right column is made with panels.make and
+// put in by its own code, as each takes a place of its own in the column.
 
 #include "mainwindow/MainComponent.h"
 
@@ -78,6 +80,13 @@ void MainComponent::registerPanels()
     add (entry (PanelNames::invitationBanner, Place::dock, Teardown::beforeClient));
     {
         auto e = entry (PanelNames::roomsPanel, Place::rail, Teardown::rooms);
+        // The panel acts through the client: it is made only while there is one.
+        e.factory = [this]() -> std::unique_ptr<juce::Component>
+        {
+            if (orvixClient == nullptr)
+                return nullptr;
+            return makeRoomsPanel (*orvixClient);
+        };
         e.giveUp = [this]
         {
             takeOutOf (rightBar, panels[PanelNames::roomsPanel].get());
@@ -126,6 +135,8 @@ void MainComponent::registerPanels()
     }
     {
         auto e = entry (PanelNames::visualiserPanel, Place::rail, Teardown::docks);
+        e.factory = [this]
+        { return makeVisualiserPanel(); };
         e.giveUp = [this]
         {
             takeOutOf (rightBar, panels[PanelNames::visualiserPanel].get());
@@ -201,7 +212,12 @@ void MainComponent::registerPanels()
         { showKeyCommands(); };
         add (std::move (e));
     }
-    add (entry (PanelNames::padDock, Place::rail, Teardown::windows));
+    {
+        auto e = entry (PanelNames::padDock, Place::rail, Teardown::windows);
+        e.factory = [this]
+        { return makePadDock(); };
+        add (std::move (e));
+    }
     add (entry (PanelNames::aboutBox, Place::floating, Teardown::windows));
     add (entry (PanelNames::helpBalloons, Place::floating, Teardown::windows));
 

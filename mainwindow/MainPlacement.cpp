@@ -653,22 +653,12 @@ void MainComponent::setVisualiserPinned (bool pinned)
         panels[PanelNames::visualiserWindow].reset();
         if (panels[PanelNames::visualiserPanel] == nullptr)
         {
-            auto body = std::make_unique<VisualiserUi::Content> (makeVisHost());
-            body->pinButton.setToggleState (true, juce::dontSendNotification);
-            body->resized();
-            body->onPinChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (bool state)
-            {
-                juce::MessageManager::callAsync ([safe, state]
-                                                 {
-                                                     if (safe != nullptr)
-                                                         safe->setVisualiserPinned (state); });
-            };
+            auto* body = panels.make (PanelNames::visualiserPanel);
             if (auto* old = rightBar.visualiser; old != nullptr && old->getParentComponent() == &rightBar)
                 rightBar.removeChildComponent (old);
-            rightBar.visualiser = body.get();
+            rightBar.visualiser = body;
             rightBar.addAndMakeVisible (*body);
             body->toFront (false);
-            panels[PanelNames::visualiserPanel] = std::move (body);
             rightBar.resized();
             if (rightBar.onLayoutChanged != nullptr)
                 rightBar.onLayoutChanged();
@@ -687,6 +677,21 @@ void MainComponent::setVisualiserPinned (bool pinned)
     relayOut (0);
     showVisualiser();
     A11y::announce (tr ("Visualiser back in its window"));
+}
+
+std::unique_ptr<juce::Component> MainComponent::makeVisualiserPanel()
+{
+    auto body = std::make_unique<VisualiserUi::Content> (makeVisHost());
+    body->pinButton.setToggleState (true, juce::dontSendNotification);
+    body->resized();
+    body->onPinChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (bool state)
+    {
+        juce::MessageManager::callAsync ([safe, state]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->setVisualiserPinned (state); });
+    };
+    return body;
 }
 
 //==================================================================================================
@@ -714,8 +719,7 @@ void MainComponent::setOrvixDock (bool show, bool quiet)
     {
         if (! ensureOrvixClient (quiet))
             return;
-        if (panels[PanelNames::roomsPanel] == nullptr)
-            panels[PanelNames::roomsPanel] = makeRoomsPanel (*orvixClient);
+        panels.make (PanelNames::roomsPanel);
         orvixDockShown = true;
         if (auto* old = rightBar.linkPanel; old != nullptr && old != panels[PanelNames::roomsPanel].get() && old->getParentComponent() == &rightBar)
             rightBar.removeChildComponent (old);
