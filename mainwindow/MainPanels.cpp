@@ -2,7 +2,8 @@
 // them up (MainTeardown.cpp runs the steps; within a step the registry goes
 // down this list):
 //
-//   - with the hooks: the Channels window, then the docked Channels list;
+//   - before the hooks are emptied: the Channels window, then the docked
+//     Channels list;
 //   - before the online client: the still-here prompt and the invitation
 //     banner, which hold the client's actions; then the rooms panel; then,
 //     after the remote help session, the supporter's window;
