@@ -1,7 +1,9 @@
 // The panel registry: panels go at their teardown step in the order they were
 // registered, each given up before it is freed; a floating panel's bounds are
-// saved and restored in a window set under its key; and the main window's
-// own entries keep the teardown order and the saved set's layout of today.
+// saved and restored in a window set under its key; a command runs its
+// entry's action; a panel is built by its factory and put in its entry's
+// place; and the main window's own entries keep the teardown order and the
+// saved set's layout of today, and its panels' commands show them.
 
 #include "MainFixture.h"
 
@@ -152,6 +154,32 @@ TEST (PanelRegistry, aFloatingPanelIsSavedAndRestoredInAWindowSetByItsKey)
     registry.applyWindows (juce::var (empty.release()), {});
     EXPECT_FALSE (window->isVisible());
     EXPECT_EQ (opened, 2);
+}
+
+TEST (PanelRegistry, aCommandRunsItsEntrysActionOrElseShowsItsPanel)
+{
+    PanelRegistry registry;
+    juce::StringArray log;
+    PanelRegistry::Entry shown;
+    shown.name = "shown";
+    shown.commands = { "window.shown" };
+    shown.open = [&log]
+    { log.add ("open"); };
+    registry.add (std::move (shown));
+    PanelRegistry::Entry toggled;
+    toggled.name = "toggled";
+    toggled.commands = { "window.toggle", "window.toggleToo" };
+    toggled.open = [&log]
+    { log.add ("never opened by its command"); };
+    toggled.onCommand = [&log]
+    { log.add ("toggle"); };
+    registry.add (std::move (toggled));
+
+    EXPECT_TRUE (registry.perform ("window.shown"));
+    EXPECT_TRUE (registry.perform ("window.toggleToo"));
+    EXPECT_FALSE (registry.perform ("window.none"));
+    EXPECT_FALSE (registry.perform ("Window.shown")) << "ids are compared exactly";
+    EXPECT_EQ (log.joinIntoString ("|"), "open|toggle");
 }
 
 TEST (PanelRegistry, aPanelIsBuiltOnceByItsFactoryAndPutInThePlaceItsEntryNames)
