@@ -114,8 +114,6 @@ bool Commands::perform (CommandHost& host, const juce::String& id)
         return transferToNeighbour (host, id);
     else if (id == "edit.find")
         host.showFindChannel();
-    else if (id == "view.channels")
-        host.toggleSidebar();
     else if (id == "mixer.focusZoom")
         return host.toggleFocusZoom();
     else if (id == "mixer.focusWider" || id == "mixer.focusNarrower")
@@ -140,23 +138,6 @@ bool Commands::perform (CommandHost& host, const juce::String& id)
     }
     else if (id == "scene.store")
         host.storeCurrentScene();
-    else if (id == "window.pads")
-    {
-        host.ensureSamplePadsChannel();
-        host.showPads();
-    }
-    else if (id == "window.hardware")
-        host.showHardwareSetup();
-    else if (id == "window.keys")
-        host.showKeyCommands();
-    else if (id == "window.meters")
-        host.showMeterStrip();
-    else if (id == "window.meterPin")
-        host.setMeterStripDocked (! host.meterDocked());
-    else if (id == "window.visualiser")
-        host.showVisualiser();
-    else if (id == "window.recorder")
-        host.showRecorder (true);
     else if (id == "media.retroToggle")
         host.setRetroRecord (! host.retroRecordOn());
     else if (id == "media.retroSave")
@@ -172,6 +153,6 @@ bool Commands::perform (CommandHost& host, const juce::String& id)
     else if (id == "edit.disableGroup")
         host.toggleGroupsEnabled (host.selection());
     else
-        return false;
+        return host.runPanelCommand (id);
     return true;
 }

@@ -30,7 +30,6 @@ public:
     virtual ChannelStrip* presetModeStrip() = 0;
     virtual int activeScene() = 0;
     virtual int sceneCount() = 0;
-    virtual bool meterDocked() = 0;
     virtual bool retroRecordOn() = 0;
 
     // Operations.
@@ -56,7 +55,6 @@ public:
     /** kind 1 the insert slots, 2 the send slots; a move unless copy. */
     virtual void transferSlots (ChannelStrip& source, ChannelStrip& target, int kind, bool copy) = 0;
     virtual void showFindChannel() = 0;
-    virtual void toggleSidebar() = 0;
     virtual bool toggleFocusZoom() = 0;
     virtual bool stepFocusZoomWidth (int dir) = 0;
     /** Runs a strip sub-command ("faderUp", "mute2" ...) on every target; false when the
@@ -65,13 +63,6 @@ public:
     virtual void tapTempo() = 0;
     virtual void recallScene (int index) = 0;
     virtual void storeCurrentScene() = 0;
-    virtual void ensureSamplePadsChannel() = 0;
-    virtual void showPads() = 0;
-    virtual void showHardwareSetup() = 0;
-    virtual void showKeyCommands() = 0;
-    virtual void showMeterStrip() = 0;
-    virtual void setMeterStripDocked (bool docked) = 0;
-    virtual void showVisualiser() = 0;
     virtual void showRecorder (bool raise) = 0;
     virtual void setRetroRecord (bool on) = 0;
     virtual void retroSaveLast() = 0;
@@ -80,6 +71,9 @@ public:
     virtual void runMediaAction (int action) = 0;
     virtual void groupSelectedChannels (bool ungroup) = 0;
     virtual void toggleGroupsEnabled (const std::vector<ChannelStrip*>& strips) = 0;
+    /** Runs a command that shows or places a panel, as the panel's entry in the main window's
+        panel registry says; false, doing nothing, when no panel has that command. */
+    virtual bool runPanelCommand (const juce::String& id) = 0;
 };
 
 namespace Commands

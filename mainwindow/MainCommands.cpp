@@ -29,7 +29,6 @@ public:
     ChannelStrip* presetModeStrip() override { return ChannelStrip::presetModeStrip.getComponent(); }
     int activeScene() override { return window.activeScene; }
     int sceneCount() override { return (int) window.scenes.size(); }
-    bool meterDocked() override { return window.meterStripDocked; }
     bool retroRecordOn() override { return window.engine.retro.enabled.load(); }
 
     void selectAdjacentPreset (ChannelStrip& strip, int delta) override { strip.selectAdjacentPreset (delta); }
@@ -56,7 +55,6 @@ public:
         source.transferSlots (target, kind, copy);
     }
     void showFindChannel() override { window.showFindChannel(); }
-    void toggleSidebar() override { window.toggleSidebar(); }
     bool toggleFocusZoom() override { return window.toggleFocusZoom(); }
     bool stepFocusZoomWidth (int dir) override { return window.stepFocusZoomWidth (dir); }
     bool applyKeyCommand (const std::vector<ChannelStrip*>& targets, const juce::String& word) override
@@ -66,19 +64,13 @@ public:
     void tapTempo() override { window.tapTempo(); }
     void recallScene (int index) override { window.recallScene (index); }
     void storeCurrentScene() override { window.storeCurrentScene(); }
-    void ensureSamplePadsChannel() override { window.ensureSamplePadsChannel(); }
-    void showPads() override { window.showPads(); }
-    void showHardwareSetup() override { window.showHardwareSetup(); }
-    void showKeyCommands() override { window.showKeyCommands(); }
-    void showMeterStrip() override { window.showMeterStrip(); }
-    void setMeterStripDocked (bool docked) override { window.setMeterStripDocked (docked); }
-    void showVisualiser() override { window.showVisualiser(); }
     void showRecorder (bool raise) override { window.showRecorder (raise); }
     void setRetroRecord (bool on) override { window.setupControl.setRetroRecord (on); }
     void retroSaveLast() override { window.retroSaveLast(); }
     void runMediaAction (int action) override { window.runMediaAction (action); }
     void groupSelectedChannels (bool ungroup) override { window.groupSelectedChannels (ungroup); }
     void toggleGroupsEnabled (const std::vector<ChannelStrip*>& list) override { ChannelStrip::toggleGroupsEnabled (list); }
+    bool runPanelCommand (const juce::String& id) override { return window.panels.perform (id); }
 
 private:
     MainComponent& window;
@@ -89,15 +81,7 @@ private:
 bool MainComponent::performCommand (const juce::String& id)
 {
     WindowCommandHost host (*this);
-    if (Commands::perform (host, id))
-        return true;
-    // A panel's own command that the list above does not name shows that panel.
-    if (const auto* entry = panels.forCommand (id))
-    {
-        panels.show (entry->name);
-        return true;
-    }
-    return false;
+    return Commands::perform (host, id);
 }
 
 juce::String MainComponent::commandForKey (const juce::KeyPress& key)

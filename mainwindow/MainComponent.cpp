@@ -535,16 +535,16 @@ void MainComponent::confirmUnsaved (std::function<void()> continuation) { sceneD
 
 void MainComponent::showAbout()
 {
-    if (aboutBox != nullptr || aboutBoxMaker() == nullptr)
+    if (panels[PanelNames::aboutBox] != nullptr || aboutBoxMaker() == nullptr)
         return;
     juce::Component::SafePointer<MainComponent> safe (this);
-    aboutBox = aboutBoxMaker() (getTopLevelComponent(), [safe]
-                                {
+    panels[PanelNames::aboutBox] = aboutBoxMaker() (getTopLevelComponent(), [safe]
+                                                    {
                                     if (safe != nullptr)
                                         juce::MessageManager::callAsync ([safe]
                                                                          {
                                                                              if (safe != nullptr)
-                                                                                 safe->aboutBox.reset();
+                                                                                 safe->panels[PanelNames::aboutBox].reset();
                                                                          }); });
 }
 

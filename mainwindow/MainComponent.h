@@ -42,6 +42,7 @@
 #include "mainwindow/MainHardwareHost.h"
 #include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainMixerHost.h"
+#include "mainwindow/MainPanels.h"
 #include "mainwindow/MainRouteNames.h"
 #include "mainwindow/MainSceneHost.h"
 #include "mainwindow/MainSettings.h"
@@ -50,7 +51,6 @@
 #include "mainwindow/MidiRoutes.h"
 #include "mainwindow/NewTrack.h"
 #include "mainwindow/PadDockDivider.h"
-#include "mainwindow/PanelRegistry.h"
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
@@ -176,7 +176,7 @@ public:
     void confirmUnsaved (std::function<void()> continuation);
     /** The widths of the strips in order. */
     std::vector<int> stripWidths() const;
-    juce::Component* getAboutBox() const noexcept { return aboutBox.get(); }
+    juce::Component* getAboutBox() const noexcept { return panels[PanelNames::aboutBox].get(); }
     /** Makes the About box (the shell's splash in its About form); it calls closed when it goes. */
     static std::function<std::unique_ptr<juce::Component> (juce::Component* parent, std::function<void()> closed)>& aboutBoxMaker();
     /** The status readout's text. */
@@ -234,8 +234,9 @@ public:
 
     //==============================================================================================
     // The panels (MainPanels.cpp): every docked and floating panel is an entry of the registry,
-    // which holds it and gives it up at its step of the teardown. Declared before the slots
-    // that name its panels.
+    // which holds it and gives it up at its step of the teardown; the window reaches each by
+    // its key (panels[PanelNames::padWindow], MainPanels.h). Declared before the members step's
+    // guard (setupWindowsTeardown), which gives up the last of its panels.
     PanelRegistry panels;
     /** Adds the entries, in the order of their teardown (the constructor, first). */
     void registerPanels();
@@ -255,7 +256,7 @@ public:
     // The online client and its sign-in session, the invitation banner, bell and still-here
     // prompt, the account button's online answers and remote help (online/OnlineController.h).
     /** Declared before the panel slots it is handed; the teardown gives up its parts in order. */
-    OnlineController online { { *this, appProperties, orvixBanner, stillHerePrompt, supportWindow, accountButton,
+    OnlineController online { { *this, appProperties, panels, accountButton,
                                 [this]
                                 {
                                     for (auto* strip : strips)
@@ -268,24 +269,13 @@ public:
                                 [this] (const juce::String& key, const juce::var& value)
                                 { writeSetting (key, value, true); } } };
 
-    // Invitation banner and still-here prompt (their controller: online).
-    /** The invitation banner of the current client, a hidden child until an invitation waits. */
-    PanelRegistry::Slot<OrvixLinkBanner> orvixBanner { panels, PanelNames::invitationBanner };
-    /** The still-here prompt while it is shown. */
-    PanelRegistry::Slot<OrvixLinkUi::StillHere> stillHerePrompt { panels, PanelNames::stillHerePrompt };
     // The rooms dock and the account button's host (MainPlacement.cpp, MainComponent.cpp).
-    /** The rooms panel; it exists only while it is docked. */
-    PanelRegistry::Slot<OrvixLinkUi::Panel> roomsPanel { panels, PanelNames::roomsPanel };
     /** Builds the rooms panel on the client, its attention callback set. */
     std::unique_ptr<OrvixLinkUi::Panel> makeRoomsPanel (OrvixLinkModel::Actions& actions);
     /** The panel's attention callback: marks the dock's rooms tab while something waits. */
     void orvixAttention (bool waiting);
     /** How often the rooms tab's marker changed and the dock was repainted for it (tests). */
     int dockMarkRepaints = 0;
-
-    // Remote help, the supporter's window (its controller: online).
-    /** Made on the first opening and reused; goes before the client at teardown. */
-    PanelRegistry::Slot<OrvixLinkSupport::Window> supportWindow { panels, PanelNames::supportWindow };
 
     // The Help and Setup menus at their buttons, the language and the toolbar's texts
     // (MainHelp.cpp, MainSetup.cpp); the menus' choices are the setup controller's.
@@ -296,20 +286,15 @@ public:
     /** The toolbar buttons' texts in the interface language (set up, and again on a language change). */
     void applyToolbarTexts();
     void showHardwareSetup() { setupControl.showHardwareSetup(); }
-    /** The Audio Hardware window: made by the first showHardwareSetup, hidden when closed, kept
-        until the teardown. */
-    PanelRegistry::Slot<HardwareSetupWindow> hardwareWindow { panels, PanelNames::hardwareWindow };
-    // The setup windows of the Setup menu, created on first use and hidden, not destroyed, when
-    // closed: the registry holds them, the setup controller makes and shows them.
-    PanelRegistry::Slot<ResetWindow> resetWindow { panels, PanelNames::resetWindow };
-    PanelRegistry::Slot<RecordingSetupWindow> recordingWindow { panels, PanelNames::recordingWindow };
-    /** The two setup windows go here among the members, after the engine. */
-    PanelRegistry::MembersGo setupWindowsGo { panels };
+    /** The Audio Hardware window and the setup windows of the Setup menu go here among the
+        members, after the engine: the registry holds them, the setup controller makes and
+        shows them. */
+    PanelRegistry::MembersTeardown setupWindowsTeardown { panels };
     /** The Help and Setup menus' choices, the setup windows, the recording settings behind the
         Recording setup window and the Media window's Recorder, and the glitch log; it goes
         before the setup windows it shows. */
     MainSetupHost setupHost { *this };
-    SetupController setupControl { setupHost, engine, deviceManager, hardwareWindow, resetWindow, recordingWindow };
+    SetupController setupControl { setupHost, engine, deviceManager, panels };
 
     //==============================================================================================
     void refreshAudioStatus();
@@ -513,6 +498,17 @@ public:
     void updateRightBarDivider (bool folded);
     /** Opens the Key Commands window, or brings it to the front. */
     void showKeyCommands() { keysControl.showKeyCommands(); }
+    /** The factories of the panels' entries (MainPanels.cpp): each builds its panel, wired to
+        this window, without placing it. */
+    std::unique_ptr<PadWindow> makePadWindow();
+    std::unique_ptr<juce::DocumentWindow> makeMediaWindow();
+    std::unique_ptr<ChannelSidebarUi::Panel> makeChannelsDock();
+    std::unique_ptr<juce::Component> makeMeterStripDock();
+    std::unique_ptr<ChannelSidebarUi::Window> makeChannelsWindow();
+    std::unique_ptr<juce::DocumentWindow> makeMeterStripWindow();
+    std::unique_ptr<juce::DocumentWindow> makeVisualiserWindow();
+    std::unique_ptr<juce::Component> makeVisualiserPanel();
+    std::unique_ptr<PadDock> makePadDock();
 
     // Window sets and the player's and pads' places (MainWindowSets.cpp).
     void showPads();
@@ -875,7 +871,7 @@ public:
     /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
         user's command keys with their window. */
     MainKeysHost keysHost { *this };
-    KeysController keysControl { keysHost, strips, engine.pads, keyCommandsWindow };
+    KeysController keysControl { keysHost, strips, engine.pads, panels };
     /** Edit menu choices that reached the mixer's handler. */
     int editCommandsRun = 0;
 
@@ -930,11 +926,8 @@ public:
         double startX = 0.0, startMs = 0.0;
     };
 
-    /** The floating Channels window, and the docked Channels list (a child); at most one is set. */
-    PanelRegistry::Slot<ChannelSidebarUi::Window> channelsWindow { panels, PanelNames::channelsWindow };
-    PanelRegistry::Slot<ChannelSidebarUi::Panel> channelsDock { panels, PanelNames::channelsDock };
     bool channelsDocked = false;
-    int channelDockWidth = 220, channelDockHeight = 220;
+    int channelDockWidth = 220;
     /** The docked Meter Strip (not owned here), null while not docked. */
     juce::Component* meterDock = nullptr;
     int channelDragStartWidth = 220, channelLiveWidth = 0;
@@ -958,7 +951,6 @@ public:
     UndoRedoButton undoButton { false }, redoButton { true };
     juce::TextButton scenePrevButton { "<" }, sceneNextButton { ">" };
     PresetComboBox sceneBox;
-    PanelRegistry::Slot<EffectUi::FallbackTooltipWindow> tooltipWindow { panels, PanelNames::helpBalloons };
     juce::TextButton storeSceneButton, newSceneButton;
     juce::TextButton helpBalloonsButton { "?" };
     juce::Label updateNoticeLabel;
@@ -986,7 +978,6 @@ public:
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
         retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
     SideDocks::HSplitter meterSplitter;
-    double startTimeMs = juce::Time::getMillisecondCounterHiRes();
     std::unique_ptr<MacMenuBar> menuBarModel;
     /** While the menu bar builds a menu: where the builders put it and its handler. */
     juce::PopupMenu* captureMenu = nullptr;
@@ -1039,7 +1030,6 @@ public:
     float stripDragScale = 1.0f;
     int stripDragGrabX = 0, stripDragPointerX = 0;
     ZantuMixLookAndFeel lookAndFeel;
-    PanelRegistry::Slot<juce::Component> aboutBox { panels, PanelNames::aboutBox };
 
     // Toolbar, themes and pads.
     TransposeLink transposeLink;
@@ -1058,20 +1048,10 @@ public:
     double themeRefreshDueMs = 0.0;
     /** Theme refreshes run (for tests). */
     int themeRefreshCount = 0;
-    bool documentChanged = false;
-    PanelRegistry::Slot<PadDock> padDock { panels, PanelNames::padDock };
     bool padDockShown = false, padsPinned = false;
     /** The kit changed since it was last written into the settings. */
     bool padKitMarked = false;
     float padWinScale = 1.0f;
-    PanelRegistry::Slot<PadWindow> padWindow { panels, PanelNames::padWindow };
-    PanelRegistry::Slot<juce::DocumentWindow> recorderWindow { panels, PanelNames::mediaWindow };
-    PanelRegistry::Slot<juce::DocumentWindow> meterStripWindow { panels, PanelNames::meterStripWindow };
-    PanelRegistry::Slot<juce::DocumentWindow> visualiserWindow { panels, PanelNames::visualiserWindow };
-    PanelRegistry::Slot<juce::DocumentWindow> keyCommandsWindow { panels, PanelNames::keyCommandsWindow };
-    /** The docked Meter Strip and the Visualiser pinned into the sidebar. */
-    PanelRegistry::Slot<juce::Component> meterDockPanel { panels, PanelNames::meterStripDock };
-    PanelRegistry::Slot<juce::Component> visualiserPanel { panels, PanelNames::visualiserPanel };
     bool meterStripDocked = false, orvixDockShown = false;
 
 private:

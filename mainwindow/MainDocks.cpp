@@ -292,20 +292,20 @@ void MainComponent::layoutContent()
     auto r = contentArea();
     const int W = r.getWidth(), H = r.getHeight();
 
-    if (channelsDock != nullptr)
+    if (panels[PanelNames::channelsDock] != nullptr)
     {
         stripRail.setVisible (false);
         channelsDivider.setVisible (true);
         if (channelDockCollapsed)
         {
-            channelsDock->setVisible (false);
+            panels[PanelNames::channelsDock]->setVisible (false);
             channelsDivider.setBounds (r.removeFromLeft (juce::jmin (W, foldedSideWidth)));
         }
         else
         {
             const int w = channelDockWidth < channelDockMin ? channelDockMin : juce::jmin (channelDockWidth, juce::jmax (channelDockMin, W / 2));
-            channelsDock->setVisible (true);
-            channelsDock->setBounds (r.removeFromLeft (juce::jmin (W, w)));
+            panels[PanelNames::channelsDock]->setVisible (true);
+            panels[PanelNames::channelsDock]->setBounds (r.removeFromLeft (juce::jmin (W, w)));
             channelsDivider.setBounds (r.removeFromLeft (juce::jmin (r.getWidth(), openDividerWidth)));
         }
     }

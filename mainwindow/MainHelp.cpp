@@ -28,9 +28,9 @@ void MainComponent::showHelpMenu()
 void MainComponent::applyHelpSettings (bool save)
 {
     if (! helpBalloonsEnabled)
-        tooltipWindow.reset();
-    else if (tooltipWindow == nullptr)
-        tooltipWindow = std::make_unique<EffectUi::FallbackTooltipWindow>();
+        panels[PanelNames::helpBalloons].reset();
+    else if (panels[PanelNames::helpBalloons] == nullptr)
+        panels[PanelNames::helpBalloons] = std::make_unique<EffectUi::FallbackTooltipWindow>();
 
     helpBalloonsButton.setColour (juce::TextButton::textColourOffId, juce::Colour (helpBalloonsEnabled ? accentBlue : textDim));
     helpBalloonsButton.repaint();

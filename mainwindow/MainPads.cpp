@@ -94,40 +94,46 @@ void MainComponent::storePadKitIfMarked()
         s->setValue ("samplePads", juce::JSON::toString (samplePadsToVar (engine.pads), true));
 }
 
-void MainComponent::showPadDock (bool show)
+std::unique_ptr<PadDock> MainComponent::makePadDock()
 {
     juce::Component::SafePointer<MainComponent> safe (this);
-    if (show && padDock == nullptr)
+    auto dock = std::make_unique<PadDock> (
+        engine.pads, [safe]
+        {
+            if (safe != nullptr)
+                safe->setPadsPinned (false); },
+        [safe]
+        {
+            if (safe != nullptr)
+                safe->showPadEditorWindow(); },
+        [safe]
+        {
+            if (safe != nullptr)
+                safe->showPadDock (false); });
+    dock->takeFiles = padTakeFiles;
+    engine.pads.listRecordSources = [safe]
+    { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
+    return dock;
+}
+
+void MainComponent::showPadDock (bool show)
+{
+    if (show && panels[PanelNames::padDock] == nullptr)
     {
-        padDock = std::make_unique<PadDock> (
-            engine.pads, [safe]
-            {
-                if (safe != nullptr)
-                    safe->setPadsPinned (false); },
-            [safe]
-            {
-                if (safe != nullptr)
-                    safe->showPadEditorWindow(); },
-            [safe]
-            {
-                if (safe != nullptr)
-                    safe->showPadDock (false); });
-        padDock->takeFiles = padTakeFiles;
-        engine.pads.listRecordSources = [safe]
-        { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
-        rightBar.padsPanel = padDock.get();
-        if (padDock->getParentComponent() != &rightBar)
-            rightBar.addAndMakeVisible (*padDock);
+        auto* dock = panels.make (PanelNames::padDock);
+        rightBar.padsPanel = dock;
+        if (dock->getParentComponent() != &rightBar)
+            rightBar.addAndMakeVisible (*dock);
         rightBar.resized();
         if (rightBar.onLayoutChanged != nullptr)
             rightBar.onLayoutChanged();
     }
-    padDockShown = show && padDock != nullptr;
+    padDockShown = show && panels[PanelNames::padDock] != nullptr;
     rightBarLiveWidth = padDockWidth;
     rightBar.padsDocked = padDockShown;
     rightBar.setVisible (rightBar.holdsPanel());
-    if (padDock != nullptr)
-        padDock->setVisible (padDockShown);
+    if (panels[PanelNames::padDock] != nullptr)
+        panels[PanelNames::padDock]->setVisible (padDockShown);
     rightBar.resized();
     if (rightBar.onLayoutChanged != nullptr)
         rightBar.onLayoutChanged();
@@ -148,29 +154,31 @@ PadRecording::TakeFiles MainComponent::padTakeFiles()
 
 void MainComponent::showPadEditorWindow()
 {
-    if (padWindow == nullptr)
-    {
-        juce::Component::SafePointer<MainComponent> safe (this);
-        padWindow = std::make_unique<PadWindow> (
-            engine.pads, [safe]
-            {
-                if (safe != nullptr)
-                    safe->setPadsPinned (true); },
-            [safe] (float scale)
-            {
-                if (safe == nullptr || ! std::isfinite (scale))
-                    return;
-                safe->padWinScale = juce::jlimit (PadWindow::minScale, PadWindow::maxScale, scale);
-                if (auto* s = safe->settings())
-                    s->setValue ("padWinScale", (double) safe->padWinScale); },
-            padWinScale);
-        if (auto* panel = padWindow->panel())
-            panel->takeFiles = padTakeFiles;
-        engine.pads.listRecordSources = [safe]
-        { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
-        padWindow->centreAroundComponent (this, padWindow->getWidth(), padWindow->getHeight());
-    }
-    WindowFront::bringForward (*padWindow);
+    panels.place (PanelNames::padWindow);
+}
+
+std::unique_ptr<PadWindow> MainComponent::makePadWindow()
+{
+    juce::Component::SafePointer<MainComponent> safe (this);
+    auto window = std::make_unique<PadWindow> (
+        engine.pads, [safe]
+        {
+            if (safe != nullptr)
+                safe->setPadsPinned (true); },
+        [safe] (float scale)
+        {
+            if (safe == nullptr || ! std::isfinite (scale))
+                return;
+            safe->padWinScale = juce::jlimit (PadWindow::minScale, PadWindow::maxScale, scale);
+            if (auto* s = safe->settings())
+                s->setValue ("padWinScale", (double) safe->padWinScale); },
+        padWinScale);
+    if (auto* panel = window->panel())
+        panel->takeFiles = padTakeFiles;
+    engine.pads.listRecordSources = [safe]
+    { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
+    window->centreAroundComponent (this, window->getWidth(), window->getHeight());
+    return window;
 }
 
 void MainComponent::setPadsPinned (bool pinned)
@@ -184,8 +192,8 @@ void MainComponent::setPadsPinned (bool pinned)
     }
     if (pinned)
     {
-        if (padWindow != nullptr)
-            padWindow->setVisible (false);
+        if (panels[PanelNames::padWindow] != nullptr)
+            panels[PanelNames::padWindow]->setVisible (false);
         showPadDock (true);
         A11y::announce (tr ("Sample Pads pinned to the right of the master"));
     }

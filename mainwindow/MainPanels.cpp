@@ -2,7 +2,8 @@
 // them up (MainTeardown.cpp runs the steps; within a step the registry goes
 // down this list):
 //
-//   - with the hooks: the Channels window, then the docked Channels list;
+//   - before the hooks are emptied: the Channels window, then the docked
+//     Channels list;
 //   - before the online client: the still-here prompt and the invitation
 //     banner, which hold the client's actions; then the rooms panel; then,
 //     after the remote help session, the supporter's window;
@@ -14,10 +15,16 @@
 //   - with the members, after the engine: the Recording setup window, then
 //     the Reset window.
 //
-// A new panel is one more entry here, placed where its teardown belongs; the
-// window reaches it with panels.get<T> (name) and shows it with panels.show.
+// A new panel is one more entry here, placed where its teardown belongs, and
+// its typed key in MainPanels.h; the window reaches it with panels[key],
+// builds and places it with panels.place (its factory and the placers set
+// here: a dock joins the content, a window comes to the front) and shows it
+// with panels.show. A panel of the right column is made with panels.make and
+// put in by its own code, as each takes a place of its own in the column.
 
 #include "mainwindow/MainComponent.h"
+
+#include "ui/look/WindowFront.h"
 
 namespace
 {
@@ -33,10 +40,10 @@ void takeOutOf (juce::Component& parent, juce::Component* child)
 
 void MainComponent::registerPanels()
 {
-    const auto entry = [] (const char* name, Place place, Teardown step)
+    const auto entry = [] (auto key, Place place, Teardown step)
     {
         PanelRegistry::Entry e;
-        e.name = name;
+        e.name = key.name;
         e.place = place;
         e.teardown = step;
         return e;
@@ -44,8 +51,17 @@ void MainComponent::registerPanels()
     const auto add = [this] (PanelRegistry::Entry e)
     { panels.add (std::move (e)); };
 
+    // Where a panel built by its factory goes: a dock beside or under the mixer, a window to the
+    // front (asked until it holds the focus, as every window the user opens).
+    panels.setPlacer (Place::dock, [this] (juce::Component& panel)
+                      { addAndMakeVisible (panel); });
+    panels.setPlacer (Place::floating, [] (juce::Component& panel)
+                      { WindowFront::bringForward (panel); });
+
     {
-        auto e = entry (PanelNames::channelsWindow, Place::floating, Teardown::withHooks);
+        auto e = entry (PanelNames::channelsWindow, Place::floating, Teardown::beforeHooksEmptied);
+        e.factory = [this]
+        { return makeChannelsWindow(); };
         e.setKey = "channels";
         e.commands = { "view.channels" };
         e.open = [this]
@@ -55,8 +71,9 @@ void MainComponent::registerPanels()
         add (std::move (e));
     }
     {
-        auto e = entry (PanelNames::channelsDock, Place::dock, Teardown::withHooks);
-        e.commands = { "view.channels" };
+        auto e = entry (PanelNames::channelsDock, Place::dock, Teardown::beforeHooksEmptied);
+        e.factory = [this]
+        { return makeChannelsDock(); };
         add (std::move (e));
     }
 
@@ -64,9 +81,16 @@ void MainComponent::registerPanels()
     add (entry (PanelNames::invitationBanner, Place::dock, Teardown::beforeClient));
     {
         auto e = entry (PanelNames::roomsPanel, Place::rail, Teardown::rooms);
+        // The panel acts through the client: it is made only while there is one.
+        e.factory = [this]() -> std::unique_ptr<juce::Component>
+        {
+            if (online.orvixClient == nullptr)
+                return nullptr;
+            return makeRoomsPanel (*online.orvixClient);
+        };
         e.giveUp = [this]
         {
-            takeOutOf (rightBar, roomsPanel.get());
+            takeOutOf (rightBar, panels[PanelNames::roomsPanel].get());
             rightBar.linkPanel = nullptr;
             rightBar.resized();
         };
@@ -87,15 +111,21 @@ void MainComponent::registerPanels()
     {
         auto e = entry (PanelNames::meterStripDock, Place::dock, Teardown::docks);
         e.commands = { "window.meterPin" };
+        e.factory = [this]
+        { return makeMeterStripDock(); };
+        e.onCommand = [this]
+        { setMeterStripDocked (! meterStripDocked); };
         e.giveUp = [this]
         {
-            takeOutOf (*this, meterDockPanel.get());
+            takeOutOf (*this, panels[PanelNames::meterStripDock].get());
             meterDock = nullptr;
         };
         add (std::move (e));
     }
     {
         auto e = entry (PanelNames::visualiserWindow, Place::floating, Teardown::docks);
+        e.factory = [this]
+        { return makeVisualiserWindow(); };
         e.setKey = "vis";
         e.commands = { "window.visualiser" };
         e.open = [this]
@@ -106,9 +136,11 @@ void MainComponent::registerPanels()
     }
     {
         auto e = entry (PanelNames::visualiserPanel, Place::rail, Teardown::docks);
+        e.factory = [this]
+        { return makeVisualiserPanel(); };
         e.giveUp = [this]
         {
-            takeOutOf (rightBar, visualiserPanel.get());
+            takeOutOf (rightBar, panels[PanelNames::visualiserPanel].get());
             rightBar.visualiser = nullptr;
             rightBar.resized();
         };
@@ -125,6 +157,8 @@ void MainComponent::registerPanels()
     }
     {
         auto e = entry (PanelNames::meterStripWindow, Place::floating, Teardown::docks);
+        e.factory = [this]
+        { return makeMeterStripWindow(); };
         e.setKey = "meters";
         e.commands = { "window.meters" };
         e.open = [this]
@@ -137,6 +171,8 @@ void MainComponent::registerPanels()
         auto e = entry (PanelNames::mediaWindow, Place::floating, Teardown::docks);
         e.setKey = "media";
         e.commands = { "window.recorder" };
+        e.factory = [this]
+        { return makeMediaWindow(); };
         e.open = [this]
         { showRecorder (true); };
         add (std::move (e));
@@ -154,6 +190,13 @@ void MainComponent::registerPanels()
         auto e = entry (PanelNames::padWindow, Place::floating, Teardown::windows);
         e.setKey = "pads";
         e.commands = { "window.pads" };
+        e.factory = [this]
+        { return makePadWindow(); };
+        e.onCommand = [this]
+        {
+            ensureSamplePadsChannel();
+            showPads();
+        };
         e.open = [this]
         { showPadEditorWindow(); };
         e.inWindowSet = [this]
@@ -164,11 +207,18 @@ void MainComponent::registerPanels()
         auto e = entry (PanelNames::keyCommandsWindow, Place::floating, Teardown::windows);
         e.setKey = "keys";
         e.commands = { "window.keys" };
+        e.factory = [this]
+        { return keysControl.makeKeyCommandsWindow(); };
         e.open = [this]
         { showKeyCommands(); };
         add (std::move (e));
     }
-    add (entry (PanelNames::padDock, Place::rail, Teardown::windows));
+    {
+        auto e = entry (PanelNames::padDock, Place::rail, Teardown::windows);
+        e.factory = [this]
+        { return makePadDock(); };
+        add (std::move (e));
+    }
     add (entry (PanelNames::aboutBox, Place::floating, Teardown::windows));
     add (entry (PanelNames::helpBalloons, Place::floating, Teardown::windows));
 

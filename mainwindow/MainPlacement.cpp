@@ -42,18 +42,33 @@ bool shown (const PanelRegistry::Slot<juce::DocumentWindow>& window)
 {
     return window != nullptr && window->isVisible();
 }
+
+/** A Meter Strip body's dock request: the body that asks is destroyed by the switch, so the
+    switch runs on a later turn. */
+std::function<void (bool)> meterDockRequest (juce::Component::SafePointer<MainComponent> safe)
+{
+    return [safe] (bool docked)
+    {
+        juce::MessageManager::callAsync ([safe, docked]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->setMeterStripDocked (docked); });
+    };
+}
 } // namespace
 
 //==================================================================================================
 void MainComponent::showRecorder (bool show)
 {
     // Without show the window is made hidden when there is none; an existing one stays as it is.
-    if (recorderWindow != nullptr)
-    {
-        if (show)
-            raise (*recorderWindow);
-        return;
-    }
+    if (show)
+        panels.place (PanelNames::mediaWindow);
+    else
+        panels.make (PanelNames::mediaWindow);
+}
+
+std::unique_ptr<juce::DocumentWindow> MainComponent::makeMediaWindow()
+{
     auto window = std::make_unique<RecorderUi::Window> (makeRecorderHost());
     const auto area = getScreenBounds();
     window->setTopLeftPosition (RecorderUi::Window::centredOn (area));
@@ -61,87 +76,95 @@ void MainComponent::showRecorder (bool show)
     {
         juce::MessageManager::callAsync ([safe]
                                          {
-                                             if (safe == nullptr || safe->recorderWindow == nullptr)
+                                             if (safe == nullptr || safe->panels[PanelNames::mediaWindow] == nullptr)
                                                  return;
                                              if (safe->playerPinned)
                                              {
-                                                 safe->recorderWindow->setVisible (false);
+                                                 safe->panels[PanelNames::mediaWindow]->setVisible (false);
                                                  return;
                                              }
                                              // The pointer is cleared before the window goes, so nothing reaches a window being deleted.
-                                             auto closing = safe->recorderWindow.take();
+                                             auto closing = safe->panels[PanelNames::mediaWindow].take();
                                              closing.reset(); });
     };
-    recorderWindow = std::move (window);
-    if (show)
-        raise (*recorderWindow);
+    return window;
 }
 
 RecorderUi::Content* MainComponent::recorderContent() const
 {
-    return recorderWindow != nullptr ? dynamic_cast<RecorderUi::Content*> (recorderWindow->getContentComponent()) : nullptr;
+    return panels[PanelNames::mediaWindow] != nullptr ? dynamic_cast<RecorderUi::Content*> (panels[PanelNames::mediaWindow]->getContentComponent()) : nullptr;
 }
 
 //==================================================================================================
 void MainComponent::toggleSidebar()
 {
-    if (channelsWindow != nullptr || channelsDock != nullptr)
+    if (panels[PanelNames::channelsWindow] != nullptr || panels[PanelNames::channelsDock] != nullptr)
     {
-        channelsWindow.reset();
-        channelsDock.reset();
+        panels[PanelNames::channelsWindow].reset();
+        panels[PanelNames::channelsDock].reset();
     }
     else if (channelsDocked)
     {
-        channelsDock = std::make_unique<ChannelSidebarUi::Panel> (makeSidebarHost());
-        channelsDock->pinButton.setToggleState (true, juce::dontSendNotification);
-        channelsDock->onTopButton.setVisible (false);
-        channelsDock->resized();
-        channelsDock->onPinChanged = [this] (bool pinned)
-        { postChannelsPlace (pinned); };
-        addAndMakeVisible (*channelsDock);
+        panels.place (PanelNames::channelsDock);
     }
     else
     {
-        auto host = makeSidebarHost();
-        const auto* s = settings();
-        const auto stored = s != nullptr ? s->getValue ("channelsWindowBounds") : juce::String();
-        auto window = std::make_unique<ChannelSidebarUi::Window> (std::move (host), stored);
-        window->onBoundsChanged = [this] (const juce::Rectangle<int>& r)
-        { writeSetting ("channelsWindowBounds", WindowSets::boundsText (r), true); };
-        window->setVisible (true);
-        window->toFront (true);
-        channelsWindow = std::move (window);
-        const bool onTop = s != nullptr && s->getBoolValue ("channelsWindowOnTop", false);
-        channelsWindow->setAlwaysOnTop (onTop);
-        auto& panel = *channelsWindow->panel;
-        panel.onTopButton.setToggleState (onTop, juce::dontSendNotification);
-        panel.onTopChanged = [this] (bool on)
-        { writeSetting ("channelsWindowOnTop", on, true); };
-        panel.pinButton.setToggleState (false, juce::dontSendNotification);
-        panel.onTopButton.setVisible (true);
-        panel.resized();
-        panel.onPinChanged = [this] (bool pinned)
-        { postChannelsPlace (pinned); };
-        // The close button never deletes the window inside its own click.
-        channelsWindow->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            juce::MessageManager::callAsync ([safe]
-                                             {
-                                                 if (safe != nullptr && safe->channelsWindow != nullptr)
-                                                     safe->toggleSidebar(); });
-        };
+        panels.make (PanelNames::channelsWindow);
     }
 
-    const bool open = channelsWindow != nullptr || channelsDock != nullptr;
+    const bool open = panels[PanelNames::channelsWindow] != nullptr || panels[PanelNames::channelsDock] != nullptr;
     writeSetting ("channelSidebar", open, true);
     resized();
-    channelsDivider.setVisible (channelsDock != nullptr);
+    channelsDivider.setVisible (panels[PanelNames::channelsDock] != nullptr);
     if (frameContentArea().getWidth() > 0)
     {
         layoutContent();
         layoutStrips (false);
     }
     A11y::announce (open ? tr ("Channels window open") : tr ("Channels window closed"));
+}
+
+std::unique_ptr<ChannelSidebarUi::Window> MainComponent::makeChannelsWindow()
+{
+    auto host = makeSidebarHost();
+    const auto* s = settings();
+    const auto stored = s != nullptr ? s->getValue ("channelsWindowBounds") : juce::String();
+    auto window = std::make_unique<ChannelSidebarUi::Window> (std::move (host), stored);
+    window->onBoundsChanged = [this] (const juce::Rectangle<int>& r)
+    { writeSetting ("channelsWindowBounds", WindowSets::boundsText (r), true); };
+    window->setVisible (true);
+    window->toFront (true);
+    const bool onTop = s != nullptr && s->getBoolValue ("channelsWindowOnTop", false);
+    window->setAlwaysOnTop (onTop);
+    auto& panel = *window->panel;
+    panel.onTopButton.setToggleState (onTop, juce::dontSendNotification);
+    panel.onTopChanged = [this] (bool on)
+    { writeSetting ("channelsWindowOnTop", on, true); };
+    panel.pinButton.setToggleState (false, juce::dontSendNotification);
+    panel.onTopButton.setVisible (true);
+    panel.resized();
+    panel.onPinChanged = [this] (bool pinned)
+    { postChannelsPlace (pinned); };
+    // The close button never deletes the window inside its own click.
+    window->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        juce::MessageManager::callAsync ([safe]
+                                         {
+                                             if (safe != nullptr && safe->panels[PanelNames::channelsWindow] != nullptr)
+                                                 safe->toggleSidebar(); });
+    };
+    return window;
+}
+
+std::unique_ptr<ChannelSidebarUi::Panel> MainComponent::makeChannelsDock()
+{
+    auto panel = std::make_unique<ChannelSidebarUi::Panel> (makeSidebarHost());
+    panel->pinButton.setToggleState (true, juce::dontSendNotification);
+    panel->onTopButton.setVisible (false);
+    panel->resized();
+    panel->onPinChanged = [this] (bool pinned)
+    { postChannelsPlace (pinned); };
+    return panel;
 }
 
 void MainComponent::postChannelsPlace (bool docked)
@@ -155,9 +178,9 @@ void MainComponent::postChannelsPlace (bool docked)
 
 void MainComponent::closeChannelsList()
 {
-    const bool wasOpen = channelsWindow != nullptr || channelsDock != nullptr;
-    channelsWindow.reset();
-    channelsDock.reset();
+    const bool wasOpen = panels[PanelNames::channelsWindow] != nullptr || panels[PanelNames::channelsDock] != nullptr;
+    panels[PanelNames::channelsWindow].reset();
+    panels[PanelNames::channelsDock].reset();
     if (wasOpen)
     {
         channelsDivider.setVisible (false);
@@ -173,15 +196,15 @@ void MainComponent::setChannelsDocked (bool docked)
     channelsDivider.setTitle (tr ("Channels list width"));
     writeSetting ("channelsDocked", docked, false);
     writeSetting ("channelDockCollapsed", false, true);
-    if (channelsWindow != nullptr)
+    if (panels[PanelNames::channelsWindow] != nullptr)
     {
-        channelsWindow.reset();
-        channelsDock.reset();
+        panels[PanelNames::channelsWindow].reset();
+        panels[PanelNames::channelsDock].reset();
         toggleSidebar();
     }
-    else if (channelsDock != nullptr)
+    else if (panels[PanelNames::channelsDock] != nullptr)
     {
-        channelsDock.reset();
+        panels[PanelNames::channelsDock].reset();
         toggleSidebar();
     }
 }
@@ -390,33 +413,14 @@ juce::String MainComponent::meterSourceKey (const ChannelStrip& strip)
 
 void MainComponent::showMeterStrip()
 {
-    const juce::Component::SafePointer<MainComponent> safe (this);
-    // The body that asks is destroyed by the switch, so the switch runs on a later turn.
-    const auto dockRequest = [safe] (bool docked)
-    {
-        juce::MessageManager::callAsync ([safe, docked]
-                                         {
-                                             if (safe != nullptr)
-                                                 safe->setMeterStripDocked (docked); });
-    };
-
     if (meterStripDocked)
     {
-        if (meterDockPanel != nullptr)
+        if (panels[PanelNames::meterStripDock] != nullptr)
         {
             removeMeterDock();
             return;
         }
-        auto body = std::make_unique<MeterStripUi::Content> (makeMeterHost());
-        body->docked = true;
-        body->pinButton.setToggleState (true, juce::dontSendNotification);
-        body->onTopButton.setVisible (false);
-        body->setWantsKeyboardFocus (true);
-        body->resized();
-        body->onDockRequest = dockRequest;
-        addAndMakeVisible (*body);
-        meterDock = body.get();
-        meterDockPanel = std::move (body);
+        meterDock = panels.place (PanelNames::meterStripDock);
         meterSplitter.toFront (false);
         writeSetting ("meterDockShown", true, false);
         layoutContent();
@@ -424,11 +428,17 @@ void MainComponent::showMeterStrip()
         return;
     }
 
-    if (meterStripWindow != nullptr)
+    if (panels[PanelNames::meterStripWindow] != nullptr)
     {
-        raise (*meterStripWindow);
+        raise (*panels[PanelNames::meterStripWindow]);
         return;
     }
+    panels.make (PanelNames::meterStripWindow);
+}
+
+std::unique_ptr<juce::DocumentWindow> MainComponent::makeMeterStripWindow()
+{
+    const juce::Component::SafePointer<MainComponent> safe (this);
     const auto saved = settings() != nullptr ? settings()->getValue ("meterStripBounds") : juce::String();
     auto window = std::make_unique<MeterStripUi::Window> (makeMeterHost(), saved);
     if (saved.isEmpty())
@@ -442,24 +452,36 @@ void MainComponent::showMeterStrip()
         if (safe != nullptr)
             safe->writeSetting ("meterStripOnTop", on, true);
     };
-    body->onDockRequest = dockRequest;
+    body->onDockRequest = meterDockRequest (safe);
     window->onClose = [safe]
     {
         juce::MessageManager::callAsync ([safe]
                                          {
                                              if (safe != nullptr)
-                                                 safe->meterStripWindow.reset(); });
+                                                 safe->panels[PanelNames::meterStripWindow].reset(); });
     };
-    meterStripWindow = std::move (window);
+    return window;
+}
+
+std::unique_ptr<juce::Component> MainComponent::makeMeterStripDock()
+{
+    auto body = std::make_unique<MeterStripUi::Content> (makeMeterHost());
+    body->docked = true;
+    body->pinButton.setToggleState (true, juce::dontSendNotification);
+    body->onTopButton.setVisible (false);
+    body->setWantsKeyboardFocus (true);
+    body->resized();
+    body->onDockRequest = meterDockRequest (this);
+    return body;
 }
 
 void MainComponent::removeMeterDock()
 {
-    if (meterDockPanel != nullptr)
+    if (panels[PanelNames::meterStripDock] != nullptr)
     {
-        removeChildComponent (meterDockPanel.get());
+        removeChildComponent (panels[PanelNames::meterStripDock].get());
         meterDock = nullptr;
-        meterDockPanel.reset();
+        panels[PanelNames::meterStripDock].reset();
         layoutContent();
         layoutStrips (true);
     }
@@ -468,10 +490,10 @@ void MainComponent::removeMeterDock()
 
 void MainComponent::setMeterStripDocked (bool docked)
 {
-    const bool wasOpen = shown (meterStripWindow) || meterDock != nullptr;
+    const bool wasOpen = shown (panels[PanelNames::meterStripWindow]) || meterDock != nullptr;
     meterStripDocked = docked;
     writeSetting ("meterDocked", docked, true);
-    meterStripWindow.reset();
+    panels[PanelNames::meterStripWindow].reset();
     if (meterDock != nullptr)
         removeMeterDock();
     if (wasOpen)
@@ -569,11 +591,16 @@ void MainComponent::showVisualiser()
         setVisualiserPinned (true);
         return;
     }
-    if (visualiserWindow != nullptr)
+    if (panels[PanelNames::visualiserWindow] != nullptr)
     {
-        raise (*visualiserWindow);
+        raise (*panels[PanelNames::visualiserWindow]);
         return;
     }
+    raise (*panels.make (PanelNames::visualiserWindow));
+}
+
+std::unique_ptr<juce::DocumentWindow> MainComponent::makeVisualiserWindow()
+{
     auto window = std::make_unique<VisualiserUi::Window> (makeVisHost(), tr ("Visualiser"));
     // Stored bounds are kept on a display (the one they were saved on may be gone).
     const auto bounds = storedBounds (settings(), "visBounds");
@@ -584,12 +611,8 @@ void MainComponent::showVisualiser()
         window->setSize (VisualiserUi::defaultWindowWidth, VisualiserUi::defaultWindowHeight);
         window->centreAroundComponent (this, window->getWidth(), window->getHeight());
     }
-    auto* shownWindow = window.get();
-    visualiserWindow = std::move (window);
-    raise (*shownWindow);
-
     const juce::Component::SafePointer<MainComponent> safe (this);
-    if (auto* body = shownWindow->content())
+    if (auto* body = window->content())
     {
         body->pinButton.setToggleState (false, juce::dontSendNotification);
         body->resized();
@@ -601,13 +624,14 @@ void MainComponent::showVisualiser()
                                                      safe->setVisualiserPinned (state); });
         };
     }
-    shownWindow->onClose = [safe]
+    window->onClose = [safe]
     {
         juce::MessageManager::callAsync ([safe]
                                          {
                                              if (safe != nullptr)
-                                                 safe->visualiserWindow.reset(); });
+                                                 safe->panels[PanelNames::visualiserWindow].reset(); });
     };
+    return window;
 }
 
 void MainComponent::setVisualiserPinned (bool pinned)
@@ -626,25 +650,15 @@ void MainComponent::setVisualiserPinned (bool pinned)
     };
     if (pinned)
     {
-        visualiserWindow.reset();
-        if (visualiserPanel == nullptr)
+        panels[PanelNames::visualiserWindow].reset();
+        if (panels[PanelNames::visualiserPanel] == nullptr)
         {
-            auto body = std::make_unique<VisualiserUi::Content> (makeVisHost());
-            body->pinButton.setToggleState (true, juce::dontSendNotification);
-            body->resized();
-            body->onPinChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (bool state)
-            {
-                juce::MessageManager::callAsync ([safe, state]
-                                                 {
-                                                     if (safe != nullptr)
-                                                         safe->setVisualiserPinned (state); });
-            };
+            auto* body = panels.make (PanelNames::visualiserPanel);
             if (auto* old = rightBar.visualiser; old != nullptr && old->getParentComponent() == &rightBar)
                 rightBar.removeChildComponent (old);
-            rightBar.visualiser = body.get();
+            rightBar.visualiser = body;
             rightBar.addAndMakeVisible (*body);
             body->toFront (false);
-            visualiserPanel = std::move (body);
             rightBar.resized();
             if (rightBar.onLayoutChanged != nullptr)
                 rightBar.onLayoutChanged();
@@ -659,10 +673,25 @@ void MainComponent::setVisualiserPinned (bool pinned)
     rightBar.resized();
     if (rightBar.onLayoutChanged != nullptr)
         rightBar.onLayoutChanged();
-    visualiserPanel.reset();
+    panels[PanelNames::visualiserPanel].reset();
     relayOut (0);
     showVisualiser();
     A11y::announce (tr ("Visualiser back in its window"));
+}
+
+std::unique_ptr<juce::Component> MainComponent::makeVisualiserPanel()
+{
+    auto body = std::make_unique<VisualiserUi::Content> (makeVisHost());
+    body->pinButton.setToggleState (true, juce::dontSendNotification);
+    body->resized();
+    body->onPinChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (bool state)
+    {
+        juce::MessageManager::callAsync ([safe, state]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->setVisualiserPinned (state); });
+    };
+    return body;
 }
 
 //==================================================================================================
@@ -690,14 +719,13 @@ void MainComponent::setOrvixDock (bool show, bool quiet)
     {
         if (! online.ensureOrvixClient (quiet))
             return;
-        if (roomsPanel == nullptr)
-            roomsPanel = makeRoomsPanel (*online.orvixClient);
+        panels.make (PanelNames::roomsPanel);
         orvixDockShown = true;
-        if (auto* old = rightBar.linkPanel; old != nullptr && old != roomsPanel.get() && old->getParentComponent() == &rightBar)
+        if (auto* old = rightBar.linkPanel; old != nullptr && old != panels[PanelNames::roomsPanel].get() && old->getParentComponent() == &rightBar)
             rightBar.removeChildComponent (old);
-        rightBar.linkPanel = roomsPanel.get();
-        if (roomsPanel->getParentComponent() != &rightBar)
-            rightBar.addAndMakeVisible (*roomsPanel);
+        rightBar.linkPanel = panels[PanelNames::roomsPanel].get();
+        if (panels[PanelNames::roomsPanel]->getParentComponent() != &rightBar)
+            rightBar.addAndMakeVisible (*panels[PanelNames::roomsPanel]);
         relayOutDock();
         if (! quiet)
         {
@@ -730,7 +758,7 @@ void MainComponent::setOrvixDock (bool show, bool quiet)
             rightBar.removeChildComponent (old);
         rightBar.linkPanel = nullptr;
         relayOutDock();
-        roomsPanel.reset();
+        panels[PanelNames::roomsPanel].reset();
     }
     writeSetting ("orvixDockShown", orvixDockShown, true);
     if (contentArea().getWidth() > 0)
@@ -773,9 +801,9 @@ void MainComponent::restorePlacements()
                                      {
                                          if (safe == nullptr)
                                              return;
-                                         if (channelsOpen && safe->channelsWindow == nullptr && safe->channelsDock == nullptr)
+                                         if (channelsOpen && safe->panels[PanelNames::channelsWindow] == nullptr && safe->panels[PanelNames::channelsDock] == nullptr)
                                              safe->toggleSidebar();
-                                         if (safe->visualiserPinnedFlag && safe->visualiserPanel == nullptr)
+                                         if (safe->visualiserPinnedFlag && safe->panels[PanelNames::visualiserPanel] == nullptr)
                                              safe->setVisualiserPinned (true);
                                          if (meterShown && safe->meterStripDocked && safe->meterDock == nullptr)
                                              safe->showMeterStrip();

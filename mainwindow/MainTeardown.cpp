@@ -93,7 +93,7 @@ MainComponent::~MainComponent()
     cpuMeter.window.reset();
     webRemoteControl.shutDown();
     step ("empty hooks");
-    panels.tearDown (PanelRegistry::Teardown::withHooks);
+    panels.tearDown (PanelRegistry::Teardown::beforeHooksEmptied);
     meterSuiteInRail = false;
     emptyHooks();
     emptyStartupHooks();

@@ -116,10 +116,10 @@ void MainComponent::setPlayerPinned (bool pinned)
             ensureMediaChannel();
         showRecorder (false);
     }
-    else if (recorderWindow != nullptr && ! recorderWindow->isVisible() && ! recorderContent()->recorder.isRecordingTakes())
+    else if (panels[PanelNames::mediaWindow] != nullptr && ! panels[PanelNames::mediaWindow]->isVisible() && ! recorderContent()->recorder.isRecordingTakes())
     {
         // A hidden Media window is built afresh next time, unless it is recording takes.
-        recorderWindow.reset();
+        panels[PanelNames::mediaWindow].reset();
     }
     if (auto* content = recorderContent())
         content->pinKey.setToggleState (pinned, juce::dontSendNotification);
@@ -189,7 +189,7 @@ juce::var MainComponent::captureWindowSet()
     panels.captureWindows (*set, savedWindowOrder);
     set->setProperty ("v", 2);
     set->setProperty ("ui", captureUiLayout());
-    set->setProperty ("chOpen", channelsWindow != nullptr || channelsDock != nullptr);
+    set->setProperty ("chOpen", panels[PanelNames::channelsWindow] != nullptr || panels[PanelNames::channelsDock] != nullptr);
     auto* folds = new juce::DynamicObject();
     folds->setProperty ("media", rightBar.player.folded);
     folds->setProperty ("list", SideDocks::MediaCompact::playlistCollapsed);
@@ -339,17 +339,17 @@ void MainComponent::applyUiLayout (const juce::var& set)
 
     // 1. The docks and pop-out panels come down first.
     closeChannelsList();
-    meterStripWindow.reset();
+    panels[PanelNames::meterStripWindow].reset();
     removeMeterDock();
-    visualiserWindow.reset();
-    if (visualiserPanel != nullptr)
+    panels[PanelNames::visualiserWindow].reset();
+    if (panels[PanelNames::visualiserPanel] != nullptr)
     {
-        rightBar.removeChildComponent (visualiserPanel.get());
+        rightBar.removeChildComponent (panels[PanelNames::visualiserPanel].get());
         rightBar.visualiser = nullptr;
         rightBar.resized();
         if (rightBar.onLayoutChanged != nullptr)
             rightBar.onLayoutChanged();
-        visualiserPanel.reset();
+        panels[PanelNames::visualiserPanel].reset();
     }
     showPadDock (false);
 
@@ -435,8 +435,8 @@ void MainComponent::applyUiLayout (const juce::var& set)
     // 8. The pads.
     if (padsPinned)
     {
-        if (padWindow != nullptr)
-            padWindow->setVisible (false);
+        if (panels[PanelNames::padWindow] != nullptr)
+            panels[PanelNames::padWindow]->setVisible (false);
         if (layoutFlag (ui, "padDockShown"))
             showPadDock (true);
     }

@@ -11,7 +11,7 @@ PanelRegistry::~PanelRegistry()
         r->panel.reset();
 }
 
-PanelRegistry::Record* PanelRegistry::record (const juce::String& name) const
+PanelRegistry::Record* PanelRegistry::record (juce::StringRef name) const
 {
     for (auto& r : records)
         if (r->entry.name == name)
@@ -19,7 +19,7 @@ PanelRegistry::Record* PanelRegistry::record (const juce::String& name) const
     return nullptr;
 }
 
-std::unique_ptr<juce::Component>& PanelRegistry::storage (const juce::String& name)
+std::unique_ptr<juce::Component>& PanelRegistry::storage (juce::StringRef name) const
 {
     if (auto* r = record (name))
         return r->panel;
@@ -77,7 +77,19 @@ const PanelRegistry::Entry* PanelRegistry::forCommand (const juce::String& id) c
     return nullptr;
 }
 
-juce::Component* PanelRegistry::get (const juce::String& name) const
+bool PanelRegistry::perform (const juce::String& id)
+{
+    const auto* entry = forCommand (id);
+    if (entry == nullptr)
+        return false;
+    if (entry->onCommand != nullptr)
+        entry->onCommand();
+    else
+        show (entry->name);
+    return true;
+}
+
+juce::Component* PanelRegistry::get (juce::StringRef name) const
 {
     auto* r = record (name);
     return r != nullptr ? r->panel.get() : nullptr;
@@ -89,14 +101,36 @@ void PanelRegistry::show (const juce::String& name)
     if (r == nullptr || ! r->added)
         return;
     if (r->entry.open != nullptr)
-    {
         r->entry.open();
-        return;
-    }
-    if (r->panel == nullptr && r->entry.factory != nullptr)
+    else
+        place (name);
+}
+
+void PanelRegistry::setPlacer (Place p, std::function<void (juce::Component&)> putThere)
+{
+    placers[(size_t) p] = std::move (putThere);
+}
+
+juce::Component* PanelRegistry::make (juce::StringRef name)
+{
+    auto* r = record (name);
+    if (r == nullptr)
+        return nullptr;
+    if (r->panel == nullptr && r->added && r->entry.factory != nullptr)
         r->panel = r->entry.factory();
-    if (r->panel != nullptr)
-        r->panel->setVisible (true);
+    return r->panel.get();
+}
+
+juce::Component* PanelRegistry::place (juce::StringRef name)
+{
+    auto* panel = make (name);
+    if (panel == nullptr)
+        return nullptr;
+    if (const auto& putThere = placers[(size_t) record (name)->entry.place])
+        putThere (*panel);
+    else
+        panel->setVisible (true);
+    return panel;
 }
 
 void PanelRegistry::tearDown (Teardown step, const std::function<void (const juce::String&)>& heard)

@@ -6,7 +6,11 @@
 // and the rest) is an entry here. An entry says where the panel lives, which
 // step of the window's teardown it goes in, the key of its bounds in a window
 // set and the commands that show it; the registry owns the panel itself, so
-// the window reaches it through a typed slot or by name.
+// the window reaches it by its typed key (registry[key], a Slot) or by name.
+// A panel with a factory is built by the registry when it is first asked for
+// and put where its entry's place says, through the owner's placer for that
+// place (make, place); a command of an entry runs through the registry
+// (perform).
 //
 // The entries are added in one list (MainPanels.cpp), in the order the
 // teardown gives them up: within a step, the registry tears down in the
@@ -36,13 +40,13 @@ public:
     /** The steps of the main window's teardown that give up panels, in the order it runs them. */
     enum class Teardown
     {
-        withHooks, ///< before the hooks are emptied
+        beforeHooksEmptied, ///< before the hooks are emptied
         beforeClient, ///< the panels that hold the online client's actions
         rooms, ///< the rooms panel
         remoteHelp, ///< after the remote help session
         docks, ///< the docks leave the right column and the content
         windows, ///< the windows left after the audio device closed
-        members ///< with the owner's members, where its MembersGo member stands
+        members ///< with the owner's members, where its MembersTeardown member stands
     };
 
     struct Entry
@@ -53,11 +57,15 @@ public:
         Teardown teardown = Teardown::windows;
         /** The key of the window's bounds in a window set; empty when a set does not carry it. */
         juce::String setKey;
-        /** The command ids that show the panel. */
+        /** The command ids that show the panel (or place it: see onCommand). */
         juce::StringArray commands;
-        /** Builds the panel when show() is asked for it and none exists; may be empty. */
+        /** What its commands do when that is more than showing it (a toggle, a channel made
+            first); empty: show(). */
+        std::function<void()> onCommand;
+        /** Builds the panel when none exists and it is asked for (make, place, show); may be
+            empty. */
         std::function<std::unique_ptr<juce::Component>()> factory;
-        /** Shows the panel as its commands do; when empty, show() builds it with the factory. */
+        /** Shows the panel as its commands do; when empty, show() places it. */
         std::function<void()> open;
         /** Run at its teardown step before the panel is freed: it leaves its parent, and what
             points at it is cleared. An entry may own no panel and only do this. */
@@ -78,16 +86,29 @@ public:
     const Entry* find (const juce::String& name) const;
     /** The entry one of whose commands is id, or null. */
     const Entry* forCommand (const juce::String& id) const;
+    /** Runs command id for the first entry that has it: its onCommand, else show(); false when
+        none has it. */
+    bool perform (const juce::String& id);
 
     /** The panel of an entry, or null while none is built. */
-    juce::Component* get (const juce::String& name) const;
+    juce::Component* get (juce::StringRef name) const;
     template <typename T>
-    T* get (const juce::String& name) const
+    T* get (juce::StringRef name) const
     {
         return dynamic_cast<T*> (get (name));
     }
-    /** Shows a panel: its open function, else the panel, built by its factory when there is none. */
+    /** Shows a panel: its open function, else place(). */
     void show (const juce::String& name);
+
+    /** Sets what puts a panel in a place (a dock's panel becomes a child of the owner's content,
+        a floating window comes to the front); a place without one shows the panel. */
+    void setPlacer (Place place, std::function<void (juce::Component&)> putThere);
+    /** The panel of an entry, built by its factory when there is none, and not yet placed; null
+        when there is neither. */
+    juce::Component* make (juce::StringRef name);
+    /** The panel of an entry, made when there is none, put in its entry's place: every call puts
+        it there again (a window comes to the front once more). */
+    juce::Component* place (juce::StringRef name);
 
     /** Gives up the panels of one teardown step, in the order they were added: each entry's
         giveUp runs, then its panel is freed. heard (may be empty) hears each entry's name. */
@@ -105,30 +126,41 @@ public:
         moved there. */
     void applyWindows (const juce::var& set, const juce::StringArray& order);
 
-    /** The storage of a panel, made with an empty entry of that name when there is none yet. */
-    std::unique_ptr<juce::Component>& storage (const juce::String& name);
+    /** The storage of a panel, made with an empty entry of that name when there is none yet
+        (so a const registry may make one too: the panels are the owner's, not the registry's
+        state). */
+    std::unique_ptr<juce::Component>& storage (juce::StringRef name) const;
 
-    /** Gives up the panels of the members step when it goes: a member of the owner, declared
+    /** Runs the members step of the teardown when it goes: a member of the owner, declared
         where those panels go among the owner's other members. */
-    class MembersGo
+    class MembersTeardown
     {
     public:
-        explicit MembersGo (PanelRegistry& r) : registry (r) {}
-        ~MembersGo() { registry.tearDown (Teardown::members); }
-        MembersGo (const MembersGo&) = delete;
-        MembersGo& operator= (const MembersGo&) = delete;
+        explicit MembersTeardown (PanelRegistry& r) : registry (r) {}
+        ~MembersTeardown() { registry.tearDown (Teardown::members); }
+        MembersTeardown (const MembersTeardown&) = delete;
+        MembersTeardown& operator= (const MembersTeardown&) = delete;
 
     private:
         PanelRegistry& registry;
     };
 
+    /** A panel's name with the type of its panel: declared once beside the panel's
+        registration, so the owner's code reaches the panel as that type by it. */
+    template <typename T>
+    struct Key
+    {
+        const char* name;
+    };
+
     /** A typed view of one entry's panel, for the owner's code: reads and writes like a
-        std::unique_ptr<T>, but the registry holds the panel. */
+        std::unique_ptr<T>, but the registry holds the panel. A slot is a handle: it stays
+        valid as long as the registry. */
     template <typename T>
     class Slot
     {
     public:
-        Slot (PanelRegistry& registry, const juce::String& name) : held (registry.storage (name)) {}
+        Slot (const PanelRegistry& registry, juce::StringRef name) : held (registry.storage (name)) {}
         Slot (const Slot&) = delete;
         Slot& operator= (const Slot&) = delete;
 
@@ -160,6 +192,24 @@ public:
         std::unique_ptr<juce::Component>& held;
     };
 
+    /** The panel of a key (registry[PanelNames::padWindow]->...). */
+    template <typename T>
+    Slot<T> operator[] (Key<T> key) const
+    {
+        return Slot<T> (*this, key.name);
+    }
+    /** make() and place() by key, as the key's type. */
+    template <typename T>
+    T* make (Key<T> key)
+    {
+        return static_cast<T*> (make (key.name));
+    }
+    template <typename T>
+    T* place (Key<T> key)
+    {
+        return static_cast<T*> (place (key.name));
+    }
+
 private:
     struct Record
     {
@@ -167,35 +217,11 @@ private:
         std::unique_ptr<juce::Component> panel;
         bool added = false;
     };
-    Record* record (const juce::String& name) const;
+    Record* record (juce::StringRef name) const;
     std::vector<const Record*> inSetOrder (const juce::StringArray& order) const;
 
-    /** In the order of add(); records made by storage() alone come after, unregistered. */
-    std::vector<std::unique_ptr<Record>> records;
-};
+    std::function<void (juce::Component&)> placers[3];
 
-/** The names of the main window's panels (their entries are in MainPanels.cpp). */
-namespace PanelNames
-{
-inline constexpr const char* channelsWindow = "Channels window";
-inline constexpr const char* channelsDock = "Channels list";
-inline constexpr const char* stillHerePrompt = "still-here prompt";
-inline constexpr const char* invitationBanner = "invitation banner";
-inline constexpr const char* roomsPanel = "rooms panel";
-inline constexpr const char* supportWindow = "supporter window";
-inline constexpr const char* padsInSidebar = "pads in the sidebar";
-inline constexpr const char* meterStripDock = "Meter Strip dock";
-inline constexpr const char* visualiserWindow = "Visualiser window";
-inline constexpr const char* visualiserPanel = "Visualiser panel";
-inline constexpr const char* compactPlayer = "compact player";
-inline constexpr const char* meterStripWindow = "Meter Strip window";
-inline constexpr const char* mediaWindow = "Media window";
-inline constexpr const char* hardwareWindow = "Hardware Setup window";
-inline constexpr const char* padWindow = "Sample Pads window";
-inline constexpr const char* keyCommandsWindow = "Key Commands window";
-inline constexpr const char* padDock = "Sample Pads dock";
-inline constexpr const char* aboutBox = "About box";
-inline constexpr const char* helpBalloons = "help balloons";
-inline constexpr const char* recordingWindow = "Recording setup window";
-inline constexpr const char* resetWindow = "Reset window";
-} // namespace PanelNames
+    /** In the order of add(); records made by storage() alone come after, unregistered. */
+    mutable std::vector<std::unique_ptr<Record>> records;
+};

@@ -10,6 +10,7 @@
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/KeyCommandsWindow.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainPanels.h"
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/look/WindowFront.h"
 
@@ -54,8 +55,8 @@ bool hasNoModifier (const juce::KeyPress& key)
 } // namespace
 
 KeysController::KeysController (Host& hostIn, const juce::OwnedArray<ChannelStrip>& stripsIn, SamplePads& padsIn,
-                                PanelRegistry::Slot<juce::DocumentWindow>& keyCommandsWindowIn)
-    : host (hostIn), strips (stripsIn), pads (padsIn), keyCommandsWindow (keyCommandsWindowIn)
+                                PanelRegistry& panelsIn)
+    : host (hostIn), strips (stripsIn), pads (padsIn), panels (panelsIn), keyCommandsWindow (panelsIn[PanelNames::keyCommandsWindow])
 {
 }
 
@@ -293,12 +294,13 @@ void KeysController::saveKeyCommands()
 void KeysController::showKeyCommands()
 {
     loadKeyCommands();
-    if (keyCommandsWindow != nullptr)
-    {
-        WindowFront::bringForward (*keyCommandsWindow);
-        return;
-    }
+    // Asked until it holds the focus, as every window the user opens (a single ask can go
+    // unanswered while the window manager maps it, or be undone by its answer to the press).
+    panels.place (PanelNames::keyCommandsWindow);
+}
 
+std::unique_ptr<juce::DocumentWindow> KeysController::makeKeyCommandsWindow()
+{
     auto window = std::make_unique<KeyCommandsUi::Window>();
     auto* content = window->content;
     juce::Component::SafePointer<KeyCommandsUi::Content> safeContent (content);
@@ -324,9 +326,6 @@ void KeysController::showKeyCommands()
                                              if (safe != nullptr)
                                                  safe->keyCommandsWindow.reset(); });
     };
-    keyCommandsWindow = std::move (window);
-    keyCommandsWindow->centreAroundComponent (&host.window(), keyCommandsWindow->getWidth(), keyCommandsWindow->getHeight());
-    // Asked until it holds the focus, as every window the user opens (a single ask can go
-    // unanswered while the window manager maps it, or be undone by its answer to the press).
-    WindowFront::bringForward (*keyCommandsWindow);
+    window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+    return window;
 }

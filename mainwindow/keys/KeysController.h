@@ -41,7 +41,7 @@ public:
     /** The host, the strips in the mixer's order, the engine's pads and the registry's slot of
         the Key Commands window. The references outlive the controller. */
     KeysController (Host& host, const juce::OwnedArray<ChannelStrip>& strips, SamplePads& pads,
-                    PanelRegistry::Slot<juce::DocumentWindow>& keyCommandsWindow);
+                    PanelRegistry& panels);
 
     /** A key press for the main window, in the fixed order; true when it was used. */
     bool keyPressed (const juce::KeyPress& key);
@@ -58,6 +58,9 @@ public:
     void saveKeyCommands();
     /** Opens the Key Commands window, or brings it to the front. */
     void showKeyCommands();
+    /** The Key Commands window, wired to this controller, not yet shown: its registry entry's
+        factory. */
+    std::unique_ptr<juce::DocumentWindow> makeKeyCommandsWindow();
 
 private:
     /** One press of a learned control key on its target (Shift steps down, Alt resets). */
@@ -68,7 +71,8 @@ private:
     Host& host;
     const juce::OwnedArray<ChannelStrip>& strips;
     SamplePads& pads;
-    PanelRegistry::Slot<juce::DocumentWindow>& keyCommandsWindow;
+    PanelRegistry& panels;
+    PanelRegistry::Slot<juce::DocumentWindow> keyCommandsWindow;
     bool keyCommandsLoaded = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KeysController)

@@ -12,9 +12,10 @@ void MainKeysHost::noteUserInput() { main.document->noteUserInput(); }
 
 bool MainKeysHost::closeAboutBox()
 {
-    if (main.aboutBox == nullptr)
+    auto aboutBox = main.panels[PanelNames::aboutBox];
+    if (aboutBox == nullptr)
         return false;
-    main.aboutBox.reset();
+    aboutBox.reset();
     return true;
 }
 

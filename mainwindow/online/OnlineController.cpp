@@ -10,6 +10,7 @@
 
 #include "common/base/DataFolders.h"
 #include "engine/core/RoomBridge.h"
+#include "mainwindow/MainPanels.h"
 #include "online/OrvixLinkLog.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "platform/A11y.h"
@@ -97,8 +98,8 @@ private:
 } // namespace
 
 OnlineController::OnlineController (Window windowIn)
-    : window (std::move (windowIn)), component (window.component), orvixBanner (window.orvixBanner), stillHerePrompt (window.stillHerePrompt),
-      supportWindow (window.supportWindow)
+    : window (std::move (windowIn)), component (window.component), orvixBanner (window.panels[PanelNames::invitationBanner]),
+      stillHerePrompt (window.panels[PanelNames::stillHerePrompt]), supportWindow (window.panels[PanelNames::supportWindow])
 {
 }
 

@@ -36,9 +36,8 @@ public:
     {
         juce::Component& component;
         const std::unique_ptr<juce::PropertiesFile>& settingsFile;
-        PanelRegistry::Slot<OrvixLinkBanner>& orvixBanner;
-        PanelRegistry::Slot<OrvixLinkUi::StillHere>& stillHerePrompt;
-        PanelRegistry::Slot<OrvixLinkSupport::Window>& supportWindow;
+        /** Holds the banner, the still-here prompt and the supporter's window. */
+        PanelRegistry& panels;
         AccountUi::Button& accountButton;
         /** The room's members or the in-room flag changed: the channels' input lists are rebuilt. */
         std::function<void()> roomMembersChanged;
@@ -140,9 +139,9 @@ private:
     bool roomPeersInRoom = false;
     Window window;
     juce::Component& component;
-    PanelRegistry::Slot<OrvixLinkBanner>& orvixBanner;
-    PanelRegistry::Slot<OrvixLinkUi::StillHere>& stillHerePrompt;
-    PanelRegistry::Slot<OrvixLinkSupport::Window>& supportWindow;
+    PanelRegistry::Slot<OrvixLinkBanner> orvixBanner;
+    PanelRegistry::Slot<OrvixLinkUi::StillHere> stillHerePrompt;
+    PanelRegistry::Slot<OrvixLinkSupport::Window> supportWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OnlineController)
 };

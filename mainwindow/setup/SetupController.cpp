@@ -16,6 +16,7 @@
 #include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/HelpMenu.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainPanels.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "media/RecordFlags.h"
@@ -96,10 +97,9 @@ juce::PopupMenu::Item setupItem (int id, const juce::String& text, bool ticked =
 } // namespace
 
 SetupController::SetupController (Host& hostIn, AudioEngine& engineIn, juce::AudioDeviceManager& deviceManagerIn,
-                                  PanelRegistry::Slot<HardwareSetupWindow>& hardwareWindowIn, PanelRegistry::Slot<ResetWindow>& resetWindowIn,
-                                  PanelRegistry::Slot<RecordingSetupWindow>& recordingWindowIn)
-    : host (hostIn), engine (engineIn), deviceManager (deviceManagerIn), hardwareWindow (hardwareWindowIn),
-      resetWindow (resetWindowIn), recordingWindow (recordingWindowIn)
+                                  const PanelRegistry& panels)
+    : host (hostIn), engine (engineIn), deviceManager (deviceManagerIn), hardwareWindow (panels[PanelNames::hardwareWindow]),
+      resetWindow (panels[PanelNames::resetWindow]), recordingWindow (panels[PanelNames::recordingWindow])
 {
 }
 

@@ -86,8 +86,7 @@ public:
     /** The host, the engine and device whose figures the glitch log reports, and the registry's
         slots of the three setup windows. The references outlive the controller. */
     SetupController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager,
-                     PanelRegistry::Slot<HardwareSetupWindow>& hardwareWindow, PanelRegistry::Slot<ResetWindow>& resetWindow,
-                     PanelRegistry::Slot<RecordingSetupWindow>& recordingWindow);
+                     const PanelRegistry& panels);
 
     //==============================================================================================
     // The Help and Setup menus' choices.
@@ -171,9 +170,9 @@ private:
     Host& host;
     AudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;
-    PanelRegistry::Slot<HardwareSetupWindow>& hardwareWindow;
-    PanelRegistry::Slot<ResetWindow>& resetWindow;
-    PanelRegistry::Slot<RecordingSetupWindow>& recordingWindow;
+    PanelRegistry::Slot<HardwareSetupWindow> hardwareWindow;
+    PanelRegistry::Slot<ResetWindow> resetWindow;
+    PanelRegistry::Slot<RecordingSetupWindow> recordingWindow;
     int recorderMaxMinutesValue = 0;
     std::unique_ptr<juce::FileChooser> retroFolderChooser;
     std::unique_ptr<DiagnosticsWriter> diagnosticsWriter;

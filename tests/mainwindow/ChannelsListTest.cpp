@@ -50,25 +50,25 @@ TEST_F (ChannelsList, toggleOpensAndClosesInEachPlace)
         main->toggleSidebar();
         EXPECT_EQ (said(), "Channels window open") << docked;
         EXPECT_TRUE (settings().getBoolValue ("channelSidebar"));
-        EXPECT_EQ (main->channelsWindow != nullptr, ! docked);
-        EXPECT_EQ (main->channelsDock != nullptr, docked);
+        EXPECT_EQ (main->panels[PanelNames::channelsWindow] != nullptr, ! docked);
+        EXPECT_EQ (main->panels[PanelNames::channelsDock] != nullptr, docked);
         EXPECT_EQ (main->channelsDivider.isVisible(), docked);
         if (docked)
         {
-            EXPECT_EQ (main->channelsDock->getParentComponent(), main.get());
-            EXPECT_FALSE (main->channelsDock->onTopButton.isVisible());
-            EXPECT_TRUE (main->channelsDock->pinButton.getToggleState());
+            EXPECT_EQ (main->panels[PanelNames::channelsDock]->getParentComponent(), main.get());
+            EXPECT_FALSE (main->panels[PanelNames::channelsDock]->onTopButton.isVisible());
+            EXPECT_TRUE (main->panels[PanelNames::channelsDock]->pinButton.getToggleState());
         }
         else
         {
-            EXPECT_TRUE (main->channelsWindow->panel->onTopButton.isVisible());
-            EXPECT_FALSE (main->channelsWindow->panel->pinButton.getToggleState());
+            EXPECT_TRUE (main->panels[PanelNames::channelsWindow]->panel->onTopButton.isVisible());
+            EXPECT_FALSE (main->panels[PanelNames::channelsWindow]->panel->pinButton.getToggleState());
         }
         main->toggleSidebar();
         EXPECT_EQ (said(), "Channels window closed") << docked;
         EXPECT_FALSE (settings().getBoolValue ("channelSidebar"));
-        EXPECT_EQ (main->channelsWindow, nullptr);
-        EXPECT_EQ (main->channelsDock, nullptr);
+        EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
+        EXPECT_EQ (main->panels[PanelNames::channelsDock], nullptr);
         EXPECT_FALSE (main->channelsDivider.isVisible());
     }
 }
@@ -78,33 +78,33 @@ TEST_F (ChannelsList, pinAndTheCloseButtonActAfterTheirClick)
     settings().setValue ("channelDockCollapsed", true);
     main->channelDockCollapsed = true;
     main->toggleSidebar();
-    ASSERT_NE (main->channelsWindow, nullptr);
+    ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
 
     // PIN in the window: the window and its panel stay until the click has returned.
-    auto& pin = main->channelsWindow->panel->pinButton;
+    auto& pin = main->panels[PanelNames::channelsWindow]->panel->pinButton;
     pin.setToggleState (true, juce::dontSendNotification);
     pin.onClick();
-    EXPECT_NE (main->channelsWindow, nullptr);
+    EXPECT_NE (main->panels[PanelNames::channelsWindow], nullptr);
     runMessages (30);
-    EXPECT_EQ (main->channelsWindow, nullptr);
-    ASSERT_NE (main->channelsDock, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
+    ASSERT_NE (main->panels[PanelNames::channelsDock], nullptr);
     EXPECT_TRUE (main->channelsDocked);
     EXPECT_FALSE (main->channelDockCollapsed) << "docked unfolded";
     EXPECT_FALSE (settings().getBoolValue ("channelDockCollapsed"));
 
     // And back: PIN off on the dock.
-    main->channelsDock->pinButton.setToggleState (false, juce::dontSendNotification);
-    main->channelsDock->pinButton.onClick();
-    EXPECT_NE (main->channelsDock, nullptr);
+    main->panels[PanelNames::channelsDock]->pinButton.setToggleState (false, juce::dontSendNotification);
+    main->panels[PanelNames::channelsDock]->pinButton.onClick();
+    EXPECT_NE (main->panels[PanelNames::channelsDock], nullptr);
     runMessages (30);
-    EXPECT_EQ (main->channelsDock, nullptr);
-    ASSERT_NE (main->channelsWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsDock], nullptr);
+    ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
 
     // The close button closes on a later turn and stores the list as closed.
-    main->channelsWindow->closeButtonPressed();
-    EXPECT_NE (main->channelsWindow, nullptr);
+    main->panels[PanelNames::channelsWindow]->closeButtonPressed();
+    EXPECT_NE (main->panels[PanelNames::channelsWindow], nullptr);
     runMessages (30);
-    EXPECT_EQ (main->channelsWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
     EXPECT_FALSE (settings().getBoolValue ("channelSidebar"));
     EXPECT_EQ (said(), "Channels window closed");
 }
@@ -112,43 +112,43 @@ TEST_F (ChannelsList, pinAndTheCloseButtonActAfterTheirClick)
 TEST_F (ChannelsList, theWindowOpensAtItsStoredBoundsOrCentred)
 {
     main->toggleSidebar();
-    ASSERT_NE (main->channelsWindow, nullptr);
-    auto* content = main->channelsWindow->getContentComponent();
+    ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
+    auto* content = main->panels[PanelNames::channelsWindow]->getContentComponent();
     EXPECT_EQ (content->getWidth(), 260);
     EXPECT_EQ (content->getHeight(), 560);
     const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    EXPECT_NEAR (main->channelsWindow->getBounds().getCentreX(), display.getCentreX(), 2);
+    EXPECT_NEAR (main->panels[PanelNames::channelsWindow]->getBounds().getCentreX(), display.getCentreX(), 2);
     main->toggleSidebar();
 
     settings().setValue ("channelsWindowBounds", "100,120;300 500");
     main->toggleSidebar();
-    ASSERT_NE (main->channelsWindow, nullptr);
-    EXPECT_EQ (main->channelsWindow->getBounds(), juce::Rectangle<int> (100, 120, 300, 500));
-    main->channelsWindow->setBounds (150, 160, 300, 500);
+    ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow]->getBounds(), juce::Rectangle<int> (100, 120, 300, 500));
+    main->panels[PanelNames::channelsWindow]->setBounds (150, 160, 300, 500);
     EXPECT_EQ (settings().getValue ("channelsWindowBounds"), "150 160 300 500");
-    main->channelsWindow->setVisible (false);
-    main->channelsWindow->setBounds (10, 10, 300, 500);
+    main->panels[PanelNames::channelsWindow]->setVisible (false);
+    main->panels[PanelNames::channelsWindow]->setBounds (10, 10, 300, 500);
     EXPECT_EQ (settings().getValue ("channelsWindowBounds"), "150 160 300 500") << "nothing stored while hidden";
 
     // On top is kept for the next opening.
-    main->channelsWindow->setVisible (true);
-    auto& onTop = main->channelsWindow->panel->onTopButton;
+    main->panels[PanelNames::channelsWindow]->setVisible (true);
+    auto& onTop = main->panels[PanelNames::channelsWindow]->panel->onTopButton;
     onTop.setToggleState (true, juce::dontSendNotification);
     onTop.onClick();
-    EXPECT_TRUE (main->channelsWindow->isAlwaysOnTop());
+    EXPECT_TRUE (main->panels[PanelNames::channelsWindow]->isAlwaysOnTop());
     EXPECT_EQ (said(), "Channels window stays on top");
     main->toggleSidebar();
     main->toggleSidebar();
-    ASSERT_NE (main->channelsWindow, nullptr);
-    EXPECT_TRUE (main->channelsWindow->isAlwaysOnTop());
-    EXPECT_TRUE (main->channelsWindow->panel->onTopButton.getToggleState());
+    ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
+    EXPECT_TRUE (main->panels[PanelNames::channelsWindow]->isAlwaysOnTop());
+    EXPECT_TRUE (main->panels[PanelNames::channelsWindow]->panel->onTopButton.getToggleState());
 
     // A damaged text with huge numbers still gives a window on a display.
     main->toggleSidebar();
     settings().setValue ("channelsWindowBounds", "99999999999 -99999999999 400 400");
     main->toggleSidebar();
-    ASSERT_NE (main->channelsWindow, nullptr);
-    EXPECT_TRUE (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).intersects (main->channelsWindow->getBounds()));
+    ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
+    EXPECT_TRUE (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).intersects (main->panels[PanelNames::channelsWindow]->getBounds()));
 }
 
 TEST_F (ChannelsList, theHostShowsHidesAndSelectsThroughTheStrips)

@@ -31,7 +31,9 @@ public:
     std::vector<ChannelStrip*> selected, visible;
     ChannelStrip* presetStrip = nullptr;
     int active = 0, scenes = 3;
-    bool docked = false, retroOn = false;
+    bool retroOn = false;
+    /** The ids the host's panels answer, as the main window's panel registry would. */
+    juce::StringArray panelCommands { "view.channels", "window.pads", "window.meterPin", "window.recorder" };
     bool focusResult = true, keyCommandResult = true;
     juce::StringArray calls;
 
@@ -52,7 +54,6 @@ public:
     ChannelStrip* presetModeStrip() override { return presetStrip; }
     int activeScene() override { return active; }
     int sceneCount() override { return scenes; }
-    bool meterDocked() override { return docked; }
     bool retroRecordOn() override { return retroOn; }
 
     void selectAdjacentPreset (ChannelStrip& s, int d) override { note ("preset " + nameOf (&s) + " " + signed_ (d)); }
@@ -79,7 +80,6 @@ public:
         note ("transfer " + nameOf (&a) + ">" + nameOf (&b) + " " + (kind == 1 ? "inserts" : "sends") + (copy ? " copy" : " move"));
     }
     void showFindChannel() override { note ("showFindChannel"); }
-    void toggleSidebar() override { note ("toggleSidebar"); }
     bool toggleFocusZoom() override { return note ("toggleFocusZoom"), focusResult; }
     bool stepFocusZoomWidth (int d) override { return note ("stepFocusZoomWidth " + signed_ (d)), focusResult; }
     bool applyKeyCommand (const std::vector<ChannelStrip*>& t, const juce::String& sub) override
@@ -89,19 +89,19 @@ public:
     void tapTempo() override { note ("tapTempo"); }
     void recallScene (int i) override { note ("recallScene " + juce::String (i)); }
     void storeCurrentScene() override { note ("storeScene"); }
-    void ensureSamplePadsChannel() override { note ("ensurePads"); }
-    void showPads() override { note ("showPads"); }
-    void showHardwareSetup() override { note ("showHardwareSetup"); }
-    void showKeyCommands() override { note ("showKeyCommands"); }
-    void showMeterStrip() override { note ("showMeterStrip"); }
-    void setMeterStripDocked (bool d) override { note (d ? "dockMeters" : "undockMeters"); }
-    void showVisualiser() override { note ("showVisualiser"); }
     void showRecorder (bool raise) override { note (raise ? "showRecorder raise" : "showRecorder"); }
     void setRetroRecord (bool on) override { note (on ? "retro on" : "retro off"); }
     void retroSaveLast() override { note ("retroSaveLast"); }
     void runMediaAction (int a) override { note ("media " + juce::String (a)); }
     void groupSelectedChannels (bool u) override { note (u ? "ungroup" : "group"); }
     void toggleGroupsEnabled (const std::vector<ChannelStrip*>& t) override { note ("toggleGroups " + namesOf (t)); }
+    bool runPanelCommand (const juce::String& id) override
+    {
+        if (! panelCommands.contains (id))
+            return false;
+        note ("panel " + id);
+        return true;
+    }
 };
 
 struct Row
@@ -169,7 +169,7 @@ TEST_F (CommandsTest, every_command_with_a_selection_reaches_its_operation)
         { "channel.moveSends", "transfer s1>s2 sends move", true },
         { "channel.copySends", "transfer s1>s2 sends copy", true },
         { "edit.find", "showFindChannel", true },
-        { "view.channels", "toggleSidebar", true },
+        { "view.channels", "panel view.channels", true },
         { "mixer.focusZoom", "toggleFocusZoom", true },
         { "mixer.focusWider", "stepFocusZoomWidth +1", true },
         { "mixer.focusNarrower", "stepFocusZoomWidth -1", true },
@@ -180,13 +180,11 @@ TEST_F (CommandsTest, every_command_with_a_selection_reaches_its_operation)
         { "scene.next", "recallScene 2", true },
         { "scene.prev", "recallScene 0", true },
         { "scene.store", "storeScene", true },
-        { "window.pads", "ensurePads|showPads", true },
-        { "window.hardware", "showHardwareSetup", true },
-        { "window.keys", "showKeyCommands", true },
-        { "window.meters", "showMeterStrip", true },
-        { "window.meterPin", "dockMeters", true },
-        { "window.visualiser", "showVisualiser", true },
-        { "window.recorder", "showRecorder raise", true },
+        // The panels' commands are their registry entries': the dispatcher hands them over.
+        { "window.pads", "panel window.pads", true },
+        { "window.meterPin", "panel window.meterPin", true },
+        { "window.recorder", "panel window.recorder", true },
+        { "window.unknown", "", false },
         { "media.retroToggle", "retro on", true },
         { "media.retroSave", "retroSaveLast", true },
         { "media.loop", "showRecorder|media 5", true },
@@ -206,7 +204,6 @@ TEST_F (CommandsTest, every_command_with_a_selection_reaches_its_operation)
 TEST_F (CommandsTest, an_empty_selection_leaves_delete_and_escape_to_others)
 {
     host.active = 2; // the last scene
-    host.docked = true;
     host.retroOn = true;
     expectRows ({
         { "edit.delete", "", false },
@@ -220,7 +217,6 @@ TEST_F (CommandsTest, an_empty_selection_leaves_delete_and_escape_to_others)
         { "edit.disableGroup", "toggleGroups []", true },
         { "scene.next", "", true },
         { "scene.prev", "recallScene 1", true },
-        { "window.meterPin", "undockMeters", true },
         { "media.retroToggle", "retro off", true },
     });
     host.active = 0;

@@ -321,7 +321,7 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
     EXPECT_EQ (main->rightBar.placementOf (panel), 1);
     EXPECT_TRUE (main->rightBar.isVisible());
     EXPECT_TRUE (panel.isVisible());
-    EXPECT_GE (panel.getY(), main->padDock->getBottom()) << "under the pads";
+    EXPECT_GE (panel.getY(), main->panels[PanelNames::padDock]->getBottom()) << "under the pads";
     EXPECT_EQ (panel.heading.caption, "Hide Meter Suite - LEAD VOCAL");
 
     // The Visualiser tab pins a Visualiser on a later turn.

@@ -141,8 +141,8 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
     MainFrame frame (*main);
     ASSERT_TRUE (bringToFocus (frame));
     main->showRecorder (true);
-    ASSERT_NE (main->recorderWindow, nullptr);
-    auto& media = *main->recorderWindow;
+    ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
+    auto& media = *main->panels[PanelNames::mediaWindow];
     media.setTopLeftPosition (600, 300);
     auto& content = *main->recorderContent();
     ASSERT_TRUE (testkit::pumpUntil ([&]
@@ -202,7 +202,7 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
             EXPECT_TRUE (menuOpensAndStays());
             ASSERT_TRUE (closeMenus());
         }
-    main->recorderWindow.reset();
+    main->panels[PanelNames::mediaWindow].reset();
 }
 
 // Regression: a right click on REC opened no menu now and then right after a take had stopped,
@@ -230,8 +230,8 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
     strip->armButton.triggerClick();
     ASSERT_TRUE (testkit::pumpPostedCalls());
     main->showRecorder (true);
-    ASSERT_NE (main->recorderWindow, nullptr);
-    auto& media = *main->recorderWindow;
+    ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
+    auto& media = *main->panels[PanelNames::mediaWindow];
     media.setTopLeftPosition (600, 300);
     auto& content = *main->recorderContent();
     ASSERT_TRUE (testkit::pumpUntil ([&]
@@ -260,11 +260,11 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
                                          5000))
             << "Escape left the menu open";
         testkit::pumpFor (300);
-        ASSERT_NE (main->recorderWindow, nullptr) << "Escape closed the Media window";
+        ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr) << "Escape closed the Media window";
         EXPECT_TRUE (media.isShowing()) << "Escape closed the Media window";
         ASSERT_TRUE (closeMenus());
     }
-    main->recorderWindow.reset();
+    main->panels[PanelNames::mediaWindow].reset();
 }
 
 // Regression: now and then a right click on REC showed no menu, and the Escape the user then
@@ -287,8 +287,8 @@ TEST_F (FirstClickMenus, escapeAfterAMenuAnotherProgramClosedLeavesTheMediaWindo
     main = std::make_unique<MainComponent>();
     MainFrame frame (*main);
     main->showRecorder (true);
-    ASSERT_NE (main->recorderWindow, nullptr);
-    auto& media = *main->recorderWindow;
+    ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
+    auto& media = *main->panels[PanelNames::mediaWindow];
     media.setTopLeftPosition (600, 300);
     auto& content = *main->recorderContent();
     ASSERT_TRUE (testkit::pumpUntil ([&]
@@ -302,7 +302,7 @@ TEST_F (FirstClickMenus, escapeAfterAMenuAnotherProgramClosedLeavesTheMediaWindo
     const auto mediaWindowStays = [&]
     {
         testkit::pumpFor (500);
-        return main->recorderWindow != nullptr && media.isShowing();
+        return main->panels[PanelNames::mediaWindow] != nullptr && media.isShowing();
     };
     // REC's menu opens, another program's window takes the focus, the menu closes, the other
     // window goes and the Media window has the focus back.
@@ -378,7 +378,7 @@ TEST_F (FirstClickMenus, escapeAfterAMenuAnotherProgramClosedLeavesTheMediaWindo
     const auto escapeClosesTheMediaWindow = [&]
     {
         return xdesktop::pressKeys ("Escape") && testkit::pumpUntil ([&]
-                                                                     { return main->recorderWindow == nullptr; },
+                                                                     { return main->panels[PanelNames::mediaWindow] == nullptr; },
                                                                      5000);
     };
     {
@@ -395,8 +395,8 @@ TEST_F (FirstClickMenus, escapeAfterAMenuAnotherProgramClosedLeavesTheMediaWindo
     {
         SCOPED_TRACE ("a click after the menu another program closed");
         main->showRecorder (true);
-        ASSERT_NE (main->recorderWindow, nullptr);
-        auto& again = *main->recorderWindow;
+        ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
+        auto& again = *main->panels[PanelNames::mediaWindow];
         again.setTopLeftPosition (600, 300);
         ASSERT_TRUE (focus (again));
         ASSERT_TRUE (heldStill (again));

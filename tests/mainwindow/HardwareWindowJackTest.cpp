@@ -125,9 +125,9 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
     audio->applySettings (settings);
 
     main->setupControl.handleSetupMenu (1); // "Hardware"
-    ASSERT_NE (main->hardwareWindow, nullptr);
-    ASSERT_TRUE (main->hardwareWindow->isVisible());
-    auto* devices = main->hardwareWindow->getHardwareTab()->getDevices();
+    ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);
+    ASSERT_TRUE (main->panels[PanelNames::hardwareWindow]->isVisible());
+    auto* devices = main->panels[PanelNames::hardwareWindow]->getHardwareTab()->getDevices();
     auto& rows = devices->getRows();
     const int cardRow = rowOf (rows, "Card");
     ASSERT_GE (cardRow, 0) << "the card is listed";
@@ -160,9 +160,9 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
     for (auto& device : main->makeHardwareWindowHost().getInfo().devices)
         EXPECT_NE (device.name, juce::String (joinedDeviceName));
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return shownPanel == nullptr && main->hardwareWindow->getHardwareTab() != nullptr; }))
+                                     { return shownPanel == nullptr && main->panels[PanelNames::hardwareWindow]->getHardwareTab() != nullptr; }))
         << "the shown window was rebuilt after the open";
-    const auto& rebuilt = main->hardwareWindow->getHardwareTab()->getDevices()->getRows();
+    const auto& rebuilt = main->panels[PanelNames::hardwareWindow]->getHardwareTab()->getDevices()->getRows();
     EXPECT_EQ (rowOf (rebuilt, "Card"), 0);
     EXPECT_EQ (rowOf (rebuilt, "system"), 1);
     EXPECT_EQ (rowOf (rebuilt, joinedDeviceName), -1);

@@ -37,8 +37,8 @@ TEST_F (HardwareWindow, opening_makes_one_window_and_always_shows_the_hardware_p
 {
     main = std::make_unique<MainComponent>();
     main->showHardwareSetup();
-    ASSERT_NE (main->hardwareWindow, nullptr);
-    auto* window = main->hardwareWindow.get();
+    ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);
+    auto* window = main->panels[PanelNames::hardwareWindow].get();
     EXPECT_TRUE (window->isVisible());
     EXPECT_TRUE (window->isAlwaysOnTop());
     EXPECT_EQ (window->getContentComponent()->getWidth(), 740);
@@ -49,7 +49,7 @@ TEST_F (HardwareWindow, opening_makes_one_window_and_always_shows_the_hardware_p
     window->getTabs().setCurrentTabIndex (2);
     juce::Component::SafePointer<juce::Component> oldPage (window->getHardwareTab());
     main->showHardwareSetup();
-    EXPECT_EQ (main->hardwareWindow.get(), window) << "the same window";
+    EXPECT_EQ (main->panels[PanelNames::hardwareWindow].get(), window) << "the same window";
     EXPECT_EQ (hardwareWindowsOnDesktop(), 1);
     EXPECT_EQ (window->getTabs().getCurrentTabIndex(), 0) << "back on Hardware";
     EXPECT_EQ (oldPage, nullptr) << "the pages were made afresh";
@@ -67,7 +67,7 @@ TEST_F (HardwareWindow, a_hardware_open_rebuilds_the_shown_window_on_the_page_it
 {
     main = std::make_unique<MainComponent>();
     main->showHardwareSetup();
-    auto* window = main->hardwareWindow.get();
+    auto* window = main->panels[PanelNames::hardwareWindow].get();
     window->getTabs().setCurrentTabIndex (1);
     juce::Component::SafePointer<juce::Component> oldNames (window->getTabs().getTabContentComponent (1));
 
@@ -98,7 +98,7 @@ TEST_F (HardwareWindow, a_midi_input_switched_off_is_saved_and_stays_closed)
     main->midiPorts = std::make_unique<FakeInputs>();
     MidiPorts::disabledPorts().clear();
     main->showHardwareSetup();
-    auto* midiTab = dynamic_cast<HardwareUi::MidiTab*> (main->hardwareWindow->getTabs().getTabContentComponent (2));
+    auto* midiTab = dynamic_cast<HardwareUi::MidiTab*> (main->panels[PanelNames::hardwareWindow]->getTabs().getTabContentComponent (2));
     ASSERT_NE (midiTab, nullptr);
     ASSERT_EQ (midiTab->getPanel().numInputs(), 2);
     midiTab->getPanel().getSwitch (1).triggerClick();
@@ -116,7 +116,7 @@ TEST_F (HardwareWindow, apply_in_the_devices_panel_reaches_the_hardware_operatio
 {
     main = std::make_unique<MainComponent>();
     main->showHardwareSetup();
-    auto* devices = main->hardwareWindow->getHardwareTab()->getDevices();
+    auto* devices = main->panels[PanelNames::hardwareWindow]->getHardwareTab()->getDevices();
     auto& rows = devices->getRows().rows;
     ASSERT_EQ (rows.size(), 1u);
     EXPECT_TRUE (rows[0].used);
@@ -126,7 +126,7 @@ TEST_F (HardwareWindow, apply_in_the_devices_panel_reaches_the_hardware_operatio
     // posted apply still runs safely.
     const auto undoSteps = main->document->undoSnapshots.size();
     devices->apply();
-    main->hardwareWindow.reset();
+    main->panels[PanelNames::hardwareWindow].reset();
     ASSERT_TRUE (testkit::pumpPostedCalls());
     ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (main->document->undoSnapshots.size(), undoSteps);

@@ -106,11 +106,11 @@ TEST_F (HelpSetup, the_help_menu_and_its_settings)
     file().clear();
     main->applyHelpSettings (false);
     EXPECT_TRUE (file().getAllProperties().getAllKeys().isEmpty());
-    ASSERT_NE (main->tooltipWindow, nullptr);
+    ASSERT_NE (main->panels[PanelNames::helpBalloons], nullptr);
     for (bool expectedOn : { false, true, false, true })
     {
         handler (1);
-        EXPECT_EQ (main->tooltipWindow != nullptr, expectedOn) << "a tooltip window exactly while balloons are on";
+        EXPECT_EQ (main->panels[PanelNames::helpBalloons] != nullptr, expectedOn) << "a tooltip window exactly while balloons are on";
         EXPECT_EQ (main->helpBalloonsButton.findColour (juce::TextButton::textColourOffId), juce::Colour (expectedOn ? accentBlue : textDim));
         EXPECT_EQ (file().getBoolValue ("helpBalloons", ! expectedOn), expectedOn);
         EXPECT_EQ (file().getValue ("helpLang"), "en");
@@ -373,27 +373,27 @@ TEST_F (HelpSetup, setup_windows_open_from_their_items)
     EXPECT_TRUE (report.existsAsFile());
 
     handler (53);
-    ASSERT_NE (main->recordingWindow, nullptr);
-    EXPECT_TRUE (main->recordingWindow->isVisible());
-    auto* page = main->recordingWindow->getSetupContent();
+    ASSERT_NE (main->panels[PanelNames::recordingWindow], nullptr);
+    EXPECT_TRUE (main->panels[PanelNames::recordingWindow]->isVisible());
+    auto* page = main->panels[PanelNames::recordingWindow]->getSetupContent();
     ASSERT_NE (page, nullptr);
     EXPECT_EQ (page->maxTimeCombo.getNumItems(), 5);
     // A change from elsewhere shows once the window opens again.
     main->setupControl.setRecorderMaxMinutes (120);
     EXPECT_TRUE (heard ("Maximum record time 120 minutes"));
-    main->recordingWindow->closeButtonPressed();
+    main->panels[PanelNames::recordingWindow]->closeButtonPressed();
     handler (53);
-    EXPECT_EQ (page, main->recordingWindow->getSetupContent()) << "the same page";
+    EXPECT_EQ (page, main->panels[PanelNames::recordingWindow]->getSetupContent()) << "the same page";
     EXPECT_EQ (page->maxTimeCombo.getText(), "2 hours");
     page->aiffButton.triggerClick();
     testkit::pumpPostedCalls();
     EXPECT_EQ (file().getValue ("retroFormat"), "aif");
-    main->recordingWindow->setVisible (false);
+    main->panels[PanelNames::recordingWindow]->setVisible (false);
 
     handler (1950);
-    ASSERT_NE (main->resetWindow, nullptr);
-    EXPECT_TRUE (main->resetWindow->isVisible());
-    main->resetWindow->closeButtonPressed();
+    ASSERT_NE (main->panels[PanelNames::resetWindow], nullptr);
+    EXPECT_TRUE (main->panels[PanelNames::resetWindow]->isVisible());
+    main->panels[PanelNames::resetWindow]->closeButtonPressed();
 }
 
 TEST_F (HelpSetup, a_reset_request_that_cannot_be_written_keeps_the_program_running)
@@ -483,8 +483,8 @@ TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
     handler (1);
     runMessages (20);
     EXPECT_EQ (dialogs(), 1) << "a second choice brings the open one to the front";
-    ASSERT_NE (main->hardwareWindow, nullptr);
-    EXPECT_TRUE (main->hardwareWindow->isVisible());
+    ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);
+    EXPECT_TRUE (main->panels[PanelNames::hardwareWindow]->isVisible());
     main.reset();
     runMessages (20);
     EXPECT_EQ (dialogs(), 0) << "the window's teardown closes it";
@@ -496,7 +496,7 @@ TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
     EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("59 Orvix Link"));
     handler (59);
     EXPECT_TRUE (main->orvixDockShown);
-    EXPECT_EQ (main->rightBar.linkPanel, main->roomsPanel.get());
+    EXPECT_EQ (main->rightBar.linkPanel, main->panels[PanelNames::roomsPanel].get());
     EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("59 Orvix Link *"));
     handler (59);
     EXPECT_EQ (main->rightBar.linkPanel, nullptr);

@@ -323,13 +323,13 @@ TEST_F (MainFixture, theKeyCommandsWindowOpensOnceSavesAndCloses)
 {
     main = std::make_unique<MainComponent>();
     main->showKeyCommands();
-    ASSERT_NE (main->keyCommandsWindow, nullptr);
-    auto* window = dynamic_cast<KeyCommandsUi::Window*> (main->keyCommandsWindow.get());
+    ASSERT_NE (main->panels[PanelNames::keyCommandsWindow], nullptr);
+    auto* window = dynamic_cast<KeyCommandsUi::Window*> (main->panels[PanelNames::keyCommandsWindow].get());
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Key Commands");
     window->content->search.setText ("zoom", true);
     main->showKeyCommands();
-    EXPECT_EQ (main->keyCommandsWindow.get(), window) << "raised, not rebuilt";
+    EXPECT_EQ (main->panels[PanelNames::keyCommandsWindow].get(), window) << "raised, not rebuilt";
     EXPECT_EQ (window->content->search.getText(), "zoom");
 
     runMessages (50);
@@ -343,7 +343,7 @@ TEST_F (MainFixture, theKeyCommandsWindowOpensOnceSavesAndCloses)
 
     window->content->closeButton.triggerClick();
     runMessages (50);
-    EXPECT_EQ (main->keyCommandsWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::keyCommandsWindow], nullptr);
 
     // The next start reads the removed key back.
     main.reset();

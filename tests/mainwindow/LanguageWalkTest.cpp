@@ -146,7 +146,7 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
         { "Key Commands window", [&]() -> juce::Component*
           {
               main->showKeyCommands();
-              return main->keyCommandsWindow.get();
+              return main->panels[PanelNames::keyCommandsWindow].get();
           } },
         { "Media window", [&]() -> juce::Component*
           {

@@ -61,7 +61,7 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     EXPECT_EQ (main->titleLabel.getText(), "Zantu Mix Duvu");
     EXPECT_TRUE (main->accountButton.isVisible());
     EXPECT_EQ (main->stripRail.keys.size(), 11);
-    EXPECT_NE (main->tooltipWindow, nullptr); // help balloons are on at a first start
+    EXPECT_NE (main->panels[PanelNames::helpBalloons], nullptr); // help balloons are on at a first start
 
     main.reset();
     EXPECT_EQ (programEngine, nullptr);

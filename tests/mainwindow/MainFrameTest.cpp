@@ -436,8 +436,8 @@ TEST_F (MainFrame, aDeviceChangeSavesOnlyAChosenSetup)
 TEST_F (MainFrame, docksTakeTheirShareOfTheContentArea)
 {
     juce::Component meters;
-    main->channelsDock = std::make_unique<ChannelSidebarUi::Panel> (ChannelSidebarUi::Host {});
-    auto& channels = *main->channelsDock;
+    main->panels[PanelNames::channelsDock] = std::make_unique<ChannelSidebarUi::Panel> (ChannelSidebarUi::Host {});
+    auto& channels = *main->panels[PanelNames::channelsDock];
     main->addChildComponent (channels);
     main->addChildComponent (meters);
     main->meterDock = &meters;
@@ -458,7 +458,7 @@ TEST_F (MainFrame, docksTakeTheirShareOfTheContentArea)
         EXPECT_EQ (channels.getWidth(), shown) << stored;
         EXPECT_EQ (channels.getY(), 32);
     }
-    main->channelsDock.reset();
+    main->panels[PanelNames::channelsDock].reset();
     main->meterDock = nullptr;
     main->layoutContent();
 }

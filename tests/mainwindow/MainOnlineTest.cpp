@@ -173,12 +173,12 @@ struct MainNotices : MainOnline
 
 TEST_F (MainNotices, the_client_gets_one_hidden_banner_that_takes_its_row_under_the_top_strip)
 {
-    auto* banner = main->orvixBanner.get();
+    auto* banner = main->panels[PanelNames::invitationBanner].get();
     ASSERT_NE (banner, nullptr);
     EXPECT_EQ (banner->getParentComponent(), main.get());
     EXPECT_FALSE (banner->isVisible());
     EXPECT_TRUE (main->online.ensureOrvixClient (false));
-    EXPECT_EQ (main->orvixBanner.get(), banner) << "a second call makes no second banner";
+    EXPECT_EQ (main->panels[PanelNames::invitationBanner].get(), banner) << "a second call makes no second banner";
 
     const int contentTop = main->frameContentArea().getY();
     OrvixLinkModel::Invitation invitation;
@@ -201,21 +201,21 @@ TEST_F (MainNotices, the_client_gets_one_hidden_banner_that_takes_its_row_under_
 TEST_F (MainNotices, the_still_here_prompt_covers_the_window_once_and_goes_when_the_question_does)
 {
     main->online.orvixChanged();
-    EXPECT_EQ (main->stillHerePrompt, nullptr) << "no question, no prompt";
+    EXPECT_EQ (main->panels[PanelNames::stillHerePrompt], nullptr) << "no question, no prompt";
 
     state().stillHereDeadline = juce::Time::getMillisecondCounter() + 60000;
     main->online.orvixChanged();
-    auto* prompt = main->stillHerePrompt.get();
+    auto* prompt = main->panels[PanelNames::stillHerePrompt].get();
     ASSERT_NE (prompt, nullptr);
     EXPECT_EQ (prompt->getParentComponent(), main.get());
     EXPECT_EQ (prompt->getBounds(), main->getLocalBounds());
     EXPECT_TRUE (prompt->isVisible());
     main->online.orvixChanged();
-    EXPECT_EQ (main->stillHerePrompt.get(), prompt) << "a second question makes no second prompt";
+    EXPECT_EQ (main->panels[PanelNames::stillHerePrompt].get(), prompt) << "a second question makes no second prompt";
 
     state().stillHereDeadline = 0;
     EXPECT_TRUE (testkit::pumpUntil ([this]
-                                     { return main->stillHerePrompt == nullptr; },
+                                     { return main->panels[PanelNames::stillHerePrompt] == nullptr; },
                                      10000));
 }
 
@@ -225,14 +225,14 @@ TEST_F (MainNotices, shutdown_with_the_prompt_and_the_banner_shown_leaves_nothin
     invitation.key = invitation.link = "L1";
     invitation.expiresAt = juce::Time::getMillisecondCounter() + 30000;
     state().invitations.push_back (invitation);
-    main->orvixBanner->tick();
+    main->panels[PanelNames::invitationBanner]->tick();
     state().stillHereDeadline = juce::Time::getMillisecondCounter() + 60000;
     main->online.orvixChanged();
-    ASSERT_NE (main->stillHerePrompt, nullptr);
-    ASSERT_TRUE (main->orvixBanner->isVisible());
+    ASSERT_NE (main->panels[PanelNames::stillHerePrompt], nullptr);
+    ASSERT_TRUE (main->panels[PanelNames::invitationBanner]->isVisible());
 
     // Continue posts the prompt's close; the window goes before it runs.
-    main->stillHerePrompt->stay();
+    main->panels[PanelNames::stillHerePrompt]->stay();
     main.reset();
     EXPECT_TRUE (testkit::pumpPostedCalls());
 }
@@ -241,18 +241,18 @@ TEST_F (MainOnline, the_supporter_window_opens_once_for_a_client_and_never_while
 {
     main = std::make_unique<MainComponent>();
     main->online.remoteHelpMirrorStarted();
-    EXPECT_EQ (main->supportWindow, nullptr) << "no client";
+    EXPECT_EQ (main->panels[PanelNames::supportWindow], nullptr) << "no client";
 
     main->online.orvixClient = std::make_unique<RoomClient>();
     auto& gate = OrvixLinkHelp::gate();
     gate.on = true;
     main->online.remoteHelpMirrorStarted();
     gate.on = false;
-    EXPECT_EQ (main->supportWindow, nullptr) << "this computer is being helped";
+    EXPECT_EQ (main->panels[PanelNames::supportWindow], nullptr) << "this computer is being helped";
 
     main->online.remoteHelpMirrorStarted();
-    ASSERT_NE (main->supportWindow, nullptr);
-    auto* window = main->supportWindow.get();
+    ASSERT_NE (main->panels[PanelNames::supportWindow], nullptr);
+    auto* window = main->panels[PanelNames::supportWindow].get();
     EXPECT_TRUE (window->isVisible());
     window->closeButtonPressed();
     EXPECT_FALSE (window->isVisible());
@@ -260,7 +260,7 @@ TEST_F (MainOnline, the_supporter_window_opens_once_for_a_client_and_never_while
     main->online.openRemoteSupport();
     EXPECT_FALSE (window->isVisible()) << "a client whose account may not help opens nothing";
     main->online.remoteHelpMirrorStarted();
-    EXPECT_EQ (main->supportWindow.get(), window) << "the one window is kept and shown again";
+    EXPECT_EQ (main->panels[PanelNames::supportWindow].get(), window) << "the one window is kept and shown again";
     EXPECT_TRUE (window->isVisible());
 }
 
@@ -272,8 +272,8 @@ TEST_F (MainDock, quiet_docking_changes_no_tab_no_fold_and_the_loud_one_brings_i
 
     main->setOrvixDock (true, true);
     ASSERT_NE (main->online.orvixClient, nullptr) << "the panel is built on a client";
-    ASSERT_NE (main->roomsPanel, nullptr);
-    auto* panel = main->roomsPanel.get();
+    ASSERT_NE (main->panels[PanelNames::roomsPanel], nullptr);
+    auto* panel = main->panels[PanelNames::roomsPanel].get();
     EXPECT_EQ (main->rightBar.linkPanel, panel);
     EXPECT_EQ (panel->getParentComponent(), &main->rightBar);
     EXPECT_EQ (main->rightBar.requestedPanel, 1);
@@ -282,7 +282,7 @@ TEST_F (MainDock, quiet_docking_changes_no_tab_no_fold_and_the_loud_one_brings_i
     EXPECT_TRUE (main->appProperties->getBoolValue ("orvixDockShown", false));
 
     main->setOrvixDock (true, false);
-    EXPECT_EQ (main->roomsPanel.get(), panel) << "an open dock keeps its panel";
+    EXPECT_EQ (main->panels[PanelNames::roomsPanel].get(), panel) << "an open dock keeps its panel";
     EXPECT_EQ (main->rightBar.requestedPanel, 2);
     EXPECT_FALSE (main->rightBarCollapsed);
     EXPECT_FALSE (main->rightBarDivider.folded);
@@ -294,9 +294,9 @@ TEST_F (MainDock, quiet_docking_changes_no_tab_no_fold_and_the_loud_one_brings_i
 TEST_F (MainDock, the_marker_follows_attention_changes_only_and_hiding_destroys_the_panel)
 {
     main->setOrvixDock (true, false);
-    ASSERT_NE (main->roomsPanel, nullptr);
+    ASSERT_NE (main->panels[PanelNames::roomsPanel], nullptr);
     auto& bar = main->rightBar;
-    auto attention = main->roomsPanel->onAttention;
+    auto attention = main->panels[PanelNames::roomsPanel]->onAttention;
     ASSERT_NE (attention, nullptr);
 
     for (int i = 0; i < 10; ++i)
@@ -313,7 +313,7 @@ TEST_F (MainDock, the_marker_follows_attention_changes_only_and_hiding_destroys_
 
     attention (true);
     sink.entries.clear();
-    juce::Component::SafePointer<juce::Component> panel (main->roomsPanel.get());
+    juce::Component::SafePointer<juce::Component> panel (main->panels[PanelNames::roomsPanel].get());
     auto* client = main->online.orvixClient.get();
     main->setOrvixDock (false, false);
     EXPECT_EQ (panel, nullptr);
@@ -323,7 +323,7 @@ TEST_F (MainDock, the_marker_follows_attention_changes_only_and_hiding_destroys_
     EXPECT_FALSE (main->appProperties->getBoolValue ("orvixDockShown", true));
     EXPECT_EQ (said(), juce::StringArray ({ "Orvix Link tab hidden" }));
     main->setOrvixDock (true, true);
-    EXPECT_NE (main->roomsPanel.get(), nullptr) << "showing again builds a new panel on the same client";
+    EXPECT_NE (main->panels[PanelNames::roomsPanel].get(), nullptr) << "showing again builds a new panel on the same client";
     EXPECT_EQ (main->online.orvixClient.get(), client);
 }
 
@@ -332,7 +332,7 @@ TEST_F (MainDock, start_up_reopens_an_open_dock_quietly)
     main->appProperties->setValue ("orvixDockShown", true);
     main->online.startOnline();
     EXPECT_TRUE (main->orvixDockShown);
-    ASSERT_NE (main->roomsPanel, nullptr);
+    ASSERT_NE (main->panels[PanelNames::roomsPanel], nullptr);
     EXPECT_NE (main->online.orvixClient, nullptr) << "the dock makes the client even without a sign-in";
     EXPECT_NE (main->rightBar.requestedPanel, 2);
     EXPECT_TRUE (said().isEmpty());
@@ -394,7 +394,7 @@ TEST_F (MainDock, the_account_host_reads_the_session_the_client_and_the_updates)
     }
 
     host.openDevices();
-    EXPECT_EQ (main->rightBar.linkPanel, main->roomsPanel.get());
+    EXPECT_EQ (main->rightBar.linkPanel, main->panels[PanelNames::roomsPanel].get());
     EXPECT_EQ (main->rightBar.requestedPanel, 2);
     EXPECT_EQ (said(), juce::StringArray ({ "Orvix Link tab shown" }));
     main->setOrvixDock (false, true);

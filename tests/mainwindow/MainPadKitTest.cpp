@@ -92,8 +92,8 @@ TEST_F (MainPadKit, thePadEditorShowsThePanelAndItsEditsAreUndoneThroughTheWindo
     main = std::make_unique<MainComponent>();
     auto& pads = main->engine.pads;
     main->showPadEditorWindow();
-    ASSERT_NE (main->padWindow, nullptr);
-    auto* panel = main->padWindow->panel();
+    ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
+    auto* panel = main->panels[PanelNames::padWindow]->panel();
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getWidth(), PadPanel::panelWidth);
 
@@ -141,8 +141,8 @@ TEST_F (MainPadKit, aMoveInTheDockedListingIsOneUndoStep)
     main = std::make_unique<MainComponent>();
     auto& pads = main->engine.pads;
     main->setPadsPinned (true);
-    ASSERT_NE (main->padDock, nullptr);
-    auto& dock = *main->padDock;
+    ASSERT_NE (main->panels[PanelNames::padDock], nullptr);
+    auto& dock = *main->panels[PanelNames::padDock];
     dock.loadFiles (2, { kick, snare });
     ASSERT_EQ (pads.pads[3].name, "Snare");
     main->pushUndoIfChanged();
@@ -170,21 +170,21 @@ TEST_F (MainPadKit, pinnedPadsComeBackDockedAndTheWindowRemembersItsScale)
     main.reset();
 
     main = std::make_unique<MainComponent>();
-    ASSERT_NE (main->padDock, nullptr) << "\"padDockShown\" brings the dock back";
+    ASSERT_NE (main->panels[PanelNames::padDock], nullptr) << "\"padDockShown\" brings the dock back";
     EXPECT_TRUE (main->padDockShown);
-    EXPECT_EQ (main->padWindow, nullptr) << "the window is made on first use";
+    EXPECT_EQ (main->panels[PanelNames::padWindow], nullptr) << "the window is made on first use";
 
     main->setPadsPinned (false);
-    ASSERT_NE (main->padWindow, nullptr);
-    EXPECT_FALSE (main->padDock->isVisible()) << "the dock is kept, hidden";
-    main->padWindow->setScale (1.5f);
+    ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
+    EXPECT_FALSE (main->panels[PanelNames::padDock]->isVisible()) << "the dock is kept, hidden";
+    main->panels[PanelNames::padWindow]->setScale (1.5f);
     main.reset();
 
     main = std::make_unique<MainComponent>();
-    EXPECT_EQ (main->padDock, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::padDock], nullptr);
     main->showPads();
-    ASSERT_NE (main->padWindow, nullptr);
-    EXPECT_NEAR (main->padWindow->scale, 1.5f, 0.01f);
+    ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
+    EXPECT_NEAR (main->panels[PanelNames::padWindow]->scale, 1.5f, 0.01f);
 }
 
 // Regression: a pad key learned in the pad window played only while that window had the focus.
@@ -198,11 +198,11 @@ TEST_F (MainPadKit, aLearnedPadKeyPlaysItsPadFromTheMixerWindowButNotIntoATextFi
     main = std::make_unique<MainComponent>();
     auto& pad = main->engine.pads.pads[2];
     main->showPadEditorWindow();
-    ASSERT_NE (main->padWindow, nullptr);
-    main->padWindow->panel()->cells[2]->filesDropped ({ hit.getFullPathName() }, 0, 0);
+    ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
+    main->panels[PanelNames::padWindow]->panel()->cells[2]->filesDropped ({ hit.getFullPathName() }, 0, 0);
     ASSERT_NE (pad.sample.load(), nullptr);
     pad.key = 'Q';
-    main->padWindow->setVisible (false);
+    main->panels[PanelNames::padWindow]->setVisible (false);
 
     showInFront();
     // The pointer goes back where it was: a later test's menu would open under it.

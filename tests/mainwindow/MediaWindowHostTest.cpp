@@ -73,44 +73,44 @@ TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoD
 TEST_F (MediaHostWindow, showRaisesOneWindowClosingHidesItWhilePinnedAndDeletesItOtherwise)
 {
     main->showRecorder (true);
-    auto* first = main->recorderWindow.get();
+    auto* first = main->panels[PanelNames::mediaWindow].get();
     ASSERT_NE (first, nullptr);
     EXPECT_TRUE (first->isVisible());
     EXPECT_NE (dynamic_cast<RecorderUi::Window*> (first), nullptr);
     EXPECT_EQ (first->getWidth(), RecorderUi::Window::firstWidth);
     main->showRecorder (true);
-    EXPECT_EQ (main->recorderWindow.get(), first) << "a second open raises the same window";
+    EXPECT_EQ (main->panels[PanelNames::mediaWindow].get(), first) << "a second open raises the same window";
 
     main->playerPinned = true;
     first->closeButtonPressed();
     ASSERT_TRUE (testkit::pumpPostedCalls());
-    ASSERT_EQ (main->recorderWindow.get(), first);
+    ASSERT_EQ (main->panels[PanelNames::mediaWindow].get(), first);
     EXPECT_FALSE (first->isVisible()) << "pinned: only hidden";
 
     main->playerPinned = false;
     first->closeButtonPressed();
     first->closeButtonPressed();
     ASSERT_TRUE (testkit::pumpPostedCalls());
-    EXPECT_EQ (main->recorderWindow, nullptr) << "closed twice before the posted step ran: deleted once";
+    EXPECT_EQ (main->panels[PanelNames::mediaWindow], nullptr) << "closed twice before the posted step ran: deleted once";
 
     main->showRecorder (true);
-    EXPECT_NE (main->recorderWindow, nullptr);
-    EXPECT_TRUE (main->recorderWindow->isVisible());
+    EXPECT_NE (main->panels[PanelNames::mediaWindow], nullptr);
+    EXPECT_TRUE (main->panels[PanelNames::mediaWindow]->isVisible());
 }
 
 TEST_F (MediaHostWindow, aLearnedPlayBuildsTheWindowHiddenAndADoubleClickedSongPlaysThroughTheEngine)
 {
     writeSong ("Tone.wav", 3.0);
-    ASSERT_EQ (main->recorderWindow, nullptr);
+    ASSERT_EQ (main->panels[PanelNames::mediaWindow], nullptr);
     main->runMediaAction (1);
-    ASSERT_NE (main->recorderWindow, nullptr) << "a learned action builds the window";
-    EXPECT_FALSE (main->recorderWindow->isVisible());
+    ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr) << "a learned action builds the window";
+    EXPECT_FALSE (main->panels[PanelNames::mediaWindow]->isVisible());
     auto& content = *main->recorderContent();
     ASSERT_EQ (content.media.rows.size(), 1u);
 
     main->mediaButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([this]
-                                     { return main->recorderWindow->isVisible(); }));
+                                     { return main->panels[PanelNames::mediaWindow]->isVisible(); }));
 
     content.cellDoubleClicked (0, 2, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &content, &content, juce::Time(), {}, juce::Time(), 1, false));
     auto& engine = main->engine;
@@ -171,6 +171,6 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
         auto* added = main->addChannel (ChannelStrip::Audio);
         ASSERT_NE (added, nullptr);
         EXPECT_EQ (main->strips.indexOf (added), main->strips.indexOf (first) + 1) << "a channel the user adds follows the selection";
-        main->recorderWindow.reset();
+        main->panels[PanelNames::mediaWindow].reset();
     }
 }

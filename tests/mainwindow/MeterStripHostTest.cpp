@@ -30,7 +30,7 @@ struct MeterStripMain : MainFixture
 
     juce::PropertiesFile& settings() { return *main->appProperties; }
     static void runMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-    MeterStripUi::Window* window() const { return dynamic_cast<MeterStripUi::Window*> (main->meterStripWindow.get()); }
+    MeterStripUi::Window* window() const { return dynamic_cast<MeterStripUi::Window*> (main->panels[PanelNames::meterStripWindow].get()); }
     MeterStripUi::Content* dock() const { return dynamic_cast<MeterStripUi::Content*> (main->meterDock); }
     bool heard (const juce::String& text) const
     {
@@ -113,7 +113,7 @@ TEST_F (MeterStripMain, theCommandsOpenTheMeterStripAndMoveIt)
     ASSERT_NE (window(), nullptr);
     EXPECT_EQ (window()->content()->columns.size(), (int) main->visibleStrips().size());
     ASSERT_TRUE (main->performCommand ("window.meterPin"));
-    EXPECT_EQ (main->meterStripWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
     ASSERT_NE (dock(), nullptr);
     EXPECT_EQ (dock()->columns.size(), (int) main->visibleStrips().size());
     EXPECT_EQ (dock()->getParentComponent(), main.get());
@@ -149,7 +149,7 @@ TEST_F (MeterStripMain, theDockTogglesAndTheWindowOnlyRaises)
 
     // Window to docked: the window closes, the setting is written and the switch announced.
     main->setMeterStripDocked (true);
-    EXPECT_EQ (main->meterStripWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
     EXPECT_NE (dock(), nullptr);
     EXPECT_TRUE (settings().getBoolValue ("meterDocked"));
     EXPECT_TRUE (heard ("Meter Strip pinned to the bottom of the mixer"));
@@ -165,24 +165,24 @@ TEST_F (MeterStripMain, pinBottomSwitchesAfterItsHandlerReturned)
     testkit::pumpUntil ([this]
                         { return main->meterDock != nullptr; },
                         2000);
-    EXPECT_EQ (main->meterStripWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
     ASSERT_NE (dock(), nullptr);
     EXPECT_TRUE (main->meterStripDocked);
 
     dock()->pinButton.triggerClick();
     testkit::pumpUntil ([this]
-                        { return main->meterStripWindow != nullptr; },
+                        { return main->panels[PanelNames::meterStripWindow] != nullptr; },
                         2000);
     EXPECT_EQ (main->meterDock, nullptr);
     EXPECT_FALSE (main->meterStripDocked);
 
     // The close button ends the window on a later turn, leaving the placement.
     window()->closeButtonPressed();
-    EXPECT_NE (main->meterStripWindow, nullptr);
+    EXPECT_NE (main->panels[PanelNames::meterStripWindow], nullptr);
     testkit::pumpUntil ([this]
-                        { return main->meterStripWindow == nullptr; },
+                        { return main->panels[PanelNames::meterStripWindow] == nullptr; },
                         2000);
-    EXPECT_EQ (main->meterStripWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
     EXPECT_FALSE (main->meterStripDocked);
 }
 
@@ -222,7 +222,7 @@ TEST_F (MeterStripMain, theWindowKeepsItsBoundsAndLimits)
     EXPECT_TRUE (settings().getBoolValue ("meterStripLarge", false));
 
     // Without stored bounds: the body's first size, centred on the mixer.
-    main->meterStripWindow.reset();
+    main->panels[PanelNames::meterStripWindow].reset();
     settings().setValue ("meterStripBounds", "");
     main->setBounds (0, 0, 1200, 800);
     main->showMeterStrip();

@@ -1,7 +1,9 @@
 // The panel registry: panels go at their teardown step in the order they were
 // registered, each given up before it is freed; a floating panel's bounds are
-// saved and restored in a window set under its key; and the main window's
-// own entries keep the teardown order and the saved set's layout of today.
+// saved and restored in a window set under its key; a command runs its
+// entry's action; a panel is built by its factory and put in its entry's
+// place; and the main window's own entries keep the teardown order and the
+// saved set's layout of today, and its panels' commands show them.
 
 #include "MainFixture.h"
 
@@ -30,7 +32,7 @@ struct HidingWindow : juce::DocumentWindow
     void closeButtonPressed() override { setVisible (false); }
 };
 
-const std::vector<Teardown> allSteps { Teardown::withHooks, Teardown::beforeClient, Teardown::rooms,
+const std::vector<Teardown> allSteps { Teardown::beforeHooksEmptied, Teardown::beforeClient, Teardown::rooms,
                                        Teardown::remoteHelp, Teardown::docks, Teardown::windows, Teardown::members };
 } // namespace
 
@@ -49,7 +51,7 @@ TEST (PanelRegistry, panelsGoAtTheirStepInTheOrderOfRegistrationEachGivenUpFirst
             const char* name;
             Teardown step;
         };
-        for (const auto& row : { Row { "dock a", Teardown::docks }, Row { "window a", Teardown::windows }, Row { "hooked", Teardown::withHooks },
+        for (const auto& row : { Row { "dock a", Teardown::docks }, Row { "window a", Teardown::windows }, Row { "hooked", Teardown::beforeHooksEmptied },
                                  Row { "dock b", Teardown::docks }, Row { "late window", Teardown::windows }, Row { "room", Teardown::rooms } })
         {
             PanelRegistry::Entry entry;
@@ -154,11 +156,92 @@ TEST (PanelRegistry, aFloatingPanelIsSavedAndRestoredInAWindowSetByItsKey)
     EXPECT_EQ (opened, 2);
 }
 
+TEST (PanelRegistry, aCommandRunsItsEntrysActionOrElseShowsItsPanel)
+{
+    PanelRegistry registry;
+    juce::StringArray log;
+    PanelRegistry::Entry shown;
+    shown.name = "shown";
+    shown.commands = { "window.shown" };
+    shown.open = [&log]
+    { log.add ("open"); };
+    registry.add (std::move (shown));
+    PanelRegistry::Entry toggled;
+    toggled.name = "toggled";
+    toggled.commands = { "window.toggle", "window.toggleToo" };
+    toggled.open = [&log]
+    { log.add ("never opened by its command"); };
+    toggled.onCommand = [&log]
+    { log.add ("toggle"); };
+    registry.add (std::move (toggled));
+
+    EXPECT_TRUE (registry.perform ("window.shown"));
+    EXPECT_TRUE (registry.perform ("window.toggleToo"));
+    EXPECT_FALSE (registry.perform ("window.none"));
+    EXPECT_FALSE (registry.perform ("Window.shown")) << "ids are compared exactly";
+    EXPECT_EQ (log.joinIntoString ("|"), "open|toggle");
+}
+
+TEST (PanelRegistry, aPanelIsBuiltOnceByItsFactoryAndPutInThePlaceItsEntryNames)
+{
+    PanelRegistry registry;
+    juce::Component content;
+    juce::StringArray log;
+    int built = 0;
+    const auto add = [&] (const char* name, PanelRegistry::Place place)
+    {
+        PanelRegistry::Entry entry;
+        entry.name = name;
+        entry.place = place;
+        entry.factory = [&built]
+        {
+            ++built;
+            return std::make_unique<juce::Component>();
+        };
+        registry.add (std::move (entry));
+    };
+    add ("dock", PanelRegistry::Place::dock);
+    add ("window", PanelRegistry::Place::floating);
+    add ("rail", PanelRegistry::Place::rail);
+    registry.setPlacer (PanelRegistry::Place::dock, [&] (juce::Component& panel)
+                        {
+                            log.add ("dock");
+                            content.addAndMakeVisible (panel); });
+    registry.setPlacer (PanelRegistry::Place::floating, [&] (juce::Component&)
+                        { log.add ("front"); });
+
+    // Made, not placed.
+    auto* window = registry.make ("window");
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (log.isEmpty());
+    EXPECT_EQ (registry.make ("window"), window);
+
+    // Each placing puts the same panel there again; a dock's panel joins the content.
+    EXPECT_EQ (registry.place ("window"), window);
+    EXPECT_EQ (registry.place ("window"), window);
+    auto* dock = registry.place ("dock");
+    ASSERT_NE (dock, nullptr);
+    EXPECT_EQ (dock->getParentComponent(), &content);
+    EXPECT_EQ (log.joinIntoString ("|"), "front|front|dock");
+    EXPECT_EQ (built, 2);
+
+    // A place without a placer shows the panel; no factory, no panel.
+    auto* rail = registry.place ("rail");
+    ASSERT_NE (rail, nullptr);
+    EXPECT_TRUE (rail->isVisible());
+    PanelRegistry::Entry bare;
+    bare.name = "bare";
+    registry.add (std::move (bare));
+    EXPECT_EQ (registry.place ("bare"), nullptr);
+    EXPECT_EQ (registry.make ("unknown"), nullptr);
+    content.removeAllChildren();
+}
+
 TEST_F (MainFixture, theMainWindowsPanelsKeepTheirTeardownOrderAndTheSavedSetItsLayout)
 {
     main = std::make_unique<MainComponent>();
     const std::vector<std::pair<Teardown, const char*>> expected {
-        { Teardown::withHooks, "Channels window|Channels list" },
+        { Teardown::beforeHooksEmptied, "Channels window|Channels list" },
         { Teardown::beforeClient, "still-here prompt|invitation banner" },
         { Teardown::rooms, "rooms panel" },
         { Teardown::remoteHelp, "supporter window" },
@@ -229,8 +312,8 @@ TEST_F (MainFixture, aWindowSetOpensThePopOutWindowsInTheirOrderOfToday)
     // The last window opened comes to the front, so the order is part of what a set restores.
     main = std::make_unique<MainComponent>();
     juce::StringArray opened;
-    for (const char* name : { PanelNames::hardwareWindow, PanelNames::keyCommandsWindow, PanelNames::mediaWindow, PanelNames::padWindow,
-                              PanelNames::visualiserWindow, PanelNames::meterStripWindow, PanelNames::channelsWindow })
+    for (const char* name : { PanelNames::hardwareWindow.name, PanelNames::keyCommandsWindow.name, PanelNames::mediaWindow.name, PanelNames::padWindow.name,
+                              PanelNames::visualiserWindow.name, PanelNames::meterStripWindow.name, PanelNames::channelsWindow.name })
     {
         auto entry = *main->panels.find (name);
         entry.open = [&opened, key = entry.setKey, open = entry.open]
@@ -245,4 +328,52 @@ TEST_F (MainFixture, aWindowSetOpensThePopOutWindowsInTheirOrderOfToday)
         set.getDynamicObject()->setProperty (key, "100 100 400 300");
     main->applyWindowSet (set);
     EXPECT_EQ (opened.joinIntoString (","), "channels,meters,vis,pads,media,keys,hw");
+}
+
+TEST_F (MainFixture, eachPanelCommandShowsItsPanelAsItsEntrySays)
+{
+    main = std::make_unique<MainComponent>();
+    const auto visible = [] (const juce::Component* window)
+    { return window != nullptr && window->isVisible(); };
+    const auto padsChannel = [this]
+    {
+        for (auto* strip : main->strips)
+            if (strip->padsChannel())
+                return true;
+        return false;
+    };
+    struct Row
+    {
+        const char* id;
+        std::function<bool()> shown;
+    };
+    const std::vector<Row> rows {
+        { "window.hardware", [&]
+          { return visible (main->panels[PanelNames::hardwareWindow].get()); } },
+        { "window.keys", [&]
+          { return visible (main->panels[PanelNames::keyCommandsWindow].get()); } },
+        { "window.meters", [&]
+          { return visible (main->panels[PanelNames::meterStripWindow].get()); } },
+        { "window.visualiser", [&]
+          { return visible (main->panels[PanelNames::visualiserWindow].get()); } },
+        { "window.recorder", [&]
+          { return visible (main->panels[PanelNames::mediaWindow].get()); } },
+        // The pads come with their channel, made when there is none.
+        { "window.pads", [&]
+          { return visible (main->panels[PanelNames::padWindow].get()) && padsChannel(); } },
+        { "view.channels", [&]
+          { return main->panels[PanelNames::channelsWindow] != nullptr || main->panels[PanelNames::channelsDock] != nullptr; } },
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_FALSE (row.shown()) << row.id;
+        EXPECT_TRUE (main->performCommand (row.id)) << row.id;
+        runMessages (20);
+        EXPECT_TRUE (row.shown()) << row.id;
+    }
+
+    // The Channels list's command opens and closes it.
+    EXPECT_TRUE (main->performCommand ("view.channels"));
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsDock], nullptr);
 }

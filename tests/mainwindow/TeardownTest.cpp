@@ -107,7 +107,7 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     {
         seen.add (juce::String ("client: bridge ") + (bridge.push.load() == nullptr && bridge.pull.load() == nullptr && bridge.context.load() == nullptr ? "cut" : "live")
                   + (callbackLeft.load() ? ", callback left" : ", callback inside")
-                  + (owner->online.remoteSession == nullptr && owner->supportWindow == nullptr && ! OrvixLinkHelp::gate().fileDialogHook && ! OrvixLinkHelp::gate().blockedHook
+                  + (owner->online.remoteSession == nullptr && owner->panels[PanelNames::supportWindow] == nullptr && ! OrvixLinkHelp::gate().fileDialogHook && ! OrvixLinkHelp::gate().blockedHook
                          ? ", remote help gone"
                          : ", remote help left"));
     };
@@ -122,7 +122,7 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     dockEverything (*main);
     // The supporter's window too: it reads the client as well.
     main->online.showSupportWindow();
-    ASSERT_NE (main->supportWindow, nullptr);
+    ASSERT_NE (main->panels[PanelNames::supportWindow], nullptr);
 
     // A learn waiting for its key.
     bool learnCancelled = false;

@@ -272,7 +272,7 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     EXPECT_FALSE (engine.retro.enabled.load());
     EXPECT_FALSE (main->retroRecordButton.isActive());
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->recorderWindow != nullptr && main->recorderWindow->isVisible(); },
+                                     { return main->panels[PanelNames::mediaWindow] != nullptr && main->panels[PanelNames::mediaWindow]->isVisible(); },
                                      30000));
     EXPECT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("\n");
     const auto saved = main->setupControl.retroFolder().findChildFiles (juce::File::findFiles, false, "Recording *.wav");
@@ -427,12 +427,12 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
 TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
 {
     main->showPadDock (false);
-    EXPECT_EQ (main->padDock, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::padDock], nullptr);
     EXPECT_FALSE (settings().getBoolValue ("padDockShown", true));
 
     click (main->padsButton);
-    ASSERT_NE (main->padWindow, nullptr);
-    EXPECT_TRUE (main->padWindow->isVisible());
+    ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
+    EXPECT_TRUE (main->panels[PanelNames::padWindow]->isVisible());
     bool padChannel = false;
     for (auto* strip : main->strips)
         padChannel = padChannel || strip->name() == "Sample Pad";
@@ -451,9 +451,9 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
     A11y::RecordingSink pinSink;
     auto* previousSink = A11y::setSink (&pinSink);
     main->setPadsPinned (true);
-    auto* dock = main->padDock.get();
+    auto* dock = main->panels[PanelNames::padDock].get();
     ASSERT_NE (dock, nullptr);
-    EXPECT_FALSE (main->padWindow->isVisible()) << "pinned, the window hides";
+    EXPECT_FALSE (main->panels[PanelNames::padWindow]->isVisible()) << "pinned, the window hides";
     EXPECT_TRUE (settings().getBoolValue ("padsPinned"));
     EXPECT_EQ (dock->getParentComponent(), &main->rightBar);
     EXPECT_EQ (dock->pinButton.getTitle(), "Unpin from the mixer");
@@ -461,22 +461,22 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
     EXPECT_EQ (pinSink.entries.back().text, "Sample Pads pinned to the right of the master");
     dock->pinButton.triggerClick();
     runMessages (20);
-    EXPECT_TRUE (main->padWindow->isVisible());
+    EXPECT_TRUE (main->panels[PanelNames::padWindow]->isVisible());
     EXPECT_FALSE (main->padDockShown);
     EXPECT_FALSE (settings().getBoolValue ("padsPinned", true));
     EXPECT_EQ (pinSink.entries.back().text, "Sample Pads are a floating window again");
     A11y::setSink (previousSink);
     main->setPadsPinned (true);
-    ASSERT_EQ (main->padDock.get(), dock);
+    ASSERT_EQ (main->panels[PanelNames::padDock].get(), dock);
     main->showPadDock (true);
-    EXPECT_EQ (main->padDock.get(), dock);
+    EXPECT_EQ (main->panels[PanelNames::padDock].get(), dock);
     EXPECT_TRUE (main->padDockShown);
     EXPECT_EQ (main->rightBar.requestedPanel, 1);
     EXPECT_TRUE (settings().getBoolValue ("padDockShown"));
     dock->hideButton.triggerClick();
     runMessages (20);
     EXPECT_FALSE (main->padDockShown);
-    EXPECT_EQ (main->padDock.get(), dock);
+    EXPECT_EQ (main->panels[PanelNames::padDock].get(), dock);
 }
 
 TEST_F (Toolbar, aNarrowWindowMovesTheGroupsTheTopRowCannotHoldWholeAndOverlapsNone)

@@ -45,7 +45,7 @@ struct VisualiserMain : MainFixture
     }
 
     juce::PropertiesFile& settings() { return *main->appProperties; }
-    VisualiserUi::Window* window() const { return dynamic_cast<VisualiserUi::Window*> (main->visualiserWindow.get()); }
+    VisualiserUi::Window* window() const { return dynamic_cast<VisualiserUi::Window*> (main->panels[PanelNames::visualiserWindow].get()); }
     VisualiserUi::Content* pinned() const { return dynamic_cast<VisualiserUi::Content*> (main->rightBar.visualiser); }
     bool heard (const juce::String& text) const
     {
@@ -146,7 +146,7 @@ TEST_F (VisualiserMain, theWindowOpensOncePinsIntoTheSidebarAndComesBack)
     // The window's pin button: the window goes on a later turn, the body sits in the sidebar.
     first->content()->pinButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([this]
-                                     { return main->visualiserWindow == nullptr; }));
+                                     { return main->panels[PanelNames::visualiserWindow] == nullptr; }));
     ASSERT_NE (pinned(), nullptr);
     EXPECT_EQ (pinned()->getParentComponent(), &main->rightBar);
     EXPECT_TRUE (pinned()->pinButton.getToggleState());
@@ -157,12 +157,12 @@ TEST_F (VisualiserMain, theWindowOpensOncePinsIntoTheSidebarAndComesBack)
     // showVisualiser while pinned keeps it pinned.
     sink.entries.clear();
     main->showVisualiser();
-    EXPECT_EQ (main->visualiserWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::visualiserWindow], nullptr);
     EXPECT_TRUE (heard ("Visualiser pinned to the sidebar"));
 
     pinned()->pinButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([this]
-                                     { return main->visualiserWindow != nullptr; }));
+                                     { return main->panels[PanelNames::visualiserWindow] != nullptr; }));
     EXPECT_EQ (main->rightBar.visualiser, nullptr);
     EXPECT_EQ (main->rightBar.bottomTab, 0);
     EXPECT_EQ (window()->getBounds(), juce::Rectangle<int> (140, 90, 700, 450)) << "back at the last bounds outside full screen";
@@ -173,7 +173,7 @@ TEST_F (VisualiserMain, theWindowOpensOncePinsIntoTheSidebarAndComesBack)
     // Its close button ends it on a later turn.
     window()->closeButtonPressed();
     EXPECT_TRUE (testkit::pumpUntil ([this]
-                                     { return main->visualiserWindow == nullptr; }));
+                                     { return main->panels[PanelNames::visualiserWindow] == nullptr; }));
 }
 
 TEST_F (VisualiserMain, theTitleFollowsTheChosenChannelAndTheMeterStripPicker)
@@ -265,5 +265,5 @@ TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIs
     EXPECT_GT (canvas.rateReached.load(), 0);
     window()->closeButtonPressed();
     EXPECT_TRUE (testkit::pumpUntil ([this]
-                                     { return main->visualiserWindow == nullptr; }));
+                                     { return main->panels[PanelNames::visualiserWindow] == nullptr; }));
 }

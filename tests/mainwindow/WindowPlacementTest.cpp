@@ -75,52 +75,52 @@ TEST_F (PlacementWindow, theChannelsListOpensWhereItIsDockedAndClosesAgain)
     // As a window: at its kept bounds; its close button ends it on the next turn, keeping them.
     settings().setValue ("channelsWindowBounds", "200 150 320 480");
     main->toggleSidebar();
-    ASSERT_NE (main->channelsWindow, nullptr);
-    EXPECT_TRUE (main->channelsWindow->isVisible());
-    EXPECT_EQ (main->channelsWindow->getBounds(), bounds ("200 150 320 480"));
+    ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
+    EXPECT_TRUE (main->panels[PanelNames::channelsWindow]->isVisible());
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow]->getBounds(), bounds ("200 150 320 480"));
     EXPECT_TRUE (settings().getBoolValue ("channelSidebar"));
-    main->channelsWindow->setBounds (210, 160, 330, 490);
+    main->panels[PanelNames::channelsWindow]->setBounds (210, 160, 330, 490);
     EXPECT_EQ (settings().getValue ("channelsWindowBounds"), "210 160 330 490") << "kept as it moves, for the next start";
-    main->channelsWindow->closeButtonPressed();
+    main->panels[PanelNames::channelsWindow]->closeButtonPressed();
     runMessages (30);
-    EXPECT_EQ (main->channelsWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
     EXPECT_FALSE (settings().getBoolValue ("channelSidebar"));
 
     // Docked: a panel at the left of the strips and never a window; docking an open list moves it.
     main->toggleSidebar();
     main->setChannelsDocked (true);
-    EXPECT_EQ (main->channelsWindow, nullptr);
-    ASSERT_NE (main->channelsDock, nullptr);
-    EXPECT_EQ (main->channelsDock->getParentComponent(), main.get());
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
+    ASSERT_NE (main->panels[PanelNames::channelsDock], nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsDock]->getParentComponent(), main.get());
     EXPECT_TRUE (settings().getBoolValue ("channelsDocked"));
-    EXPECT_EQ (main->channelsDock->getX(), main->channelsDivider.getX() - main->channelsDock->getWidth()) << "the divider follows it";
+    EXPECT_EQ (main->panels[PanelNames::channelsDock]->getX(), main->channelsDivider.getX() - main->panels[PanelNames::channelsDock]->getWidth()) << "the divider follows it";
     main->toggleSidebar();
-    EXPECT_EQ (main->channelsDock, nullptr);
-    EXPECT_EQ (main->channelsWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsDock], nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
 
     // Undocking a closed list leaves it closed; a set that docks the list never opens the window,
     // whatever its bounds say, and closes one that is open.
     main->setChannelsDocked (false);
-    EXPECT_EQ (main->channelsWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
     main->toggleSidebar();
-    ASSERT_NE (main->channelsWindow, nullptr);
+    ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
     for (const bool open : { true, false })
     {
         main->applyWindowSet (object ({ { "ui", object ({ { "channelsDocked", 1 } }) },
                                         { "chOpen", open },
                                         { "channels", "10 10 300 300" } }));
         runMessages (20);
-        EXPECT_EQ (main->channelsWindow, nullptr) << open;
-        EXPECT_EQ (main->channelsDock != nullptr, open);
+        EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr) << open;
+        EXPECT_EQ (main->panels[PanelNames::channelsDock] != nullptr, open);
     }
 
     // An older set docks and undocks through the setter, moving an open list with it.
     main->applyWindowSet (object ({ { "ui", object ({ { "channelsDocked", 1 } }) }, { "chOpen", true } }));
     main->applyWindowSet (object ({ { "chDock", false }, { "channels", "30 40 300 400" } }));
     EXPECT_FALSE (main->channelsDocked);
-    EXPECT_EQ (main->channelsDock, nullptr);
-    ASSERT_NE (main->channelsWindow, nullptr);
-    EXPECT_EQ (main->channelsWindow->getBounds(), bounds ("30 40 300 400"));
+    EXPECT_EQ (main->panels[PanelNames::channelsDock], nullptr);
+    ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow]->getBounds(), bounds ("30 40 300 400"));
 }
 
 TEST_F (PlacementWindow, theMeterStripAndTheVisualiserLiveInTheirTwoPlaces)
@@ -135,60 +135,60 @@ TEST_F (PlacementWindow, theMeterStripAndTheVisualiserLiveInTheirTwoPlaces)
     EXPECT_TRUE ((bool) main->captureWindowSet()["mDock"]);
     main->showMeterStrip();
     ASSERT_NE (main->meterDock, nullptr);
-    EXPECT_EQ (main->meterStripWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
     EXPECT_TRUE (settings().getBoolValue ("meterDockShown"));
     main->setMeterStripDocked (false);
     EXPECT_EQ (main->meterDock, nullptr);
-    ASSERT_NE (main->meterStripWindow, nullptr) << "an open Meter Strip moves into its window";
-    EXPECT_TRUE (main->meterStripWindow->isVisible());
+    ASSERT_NE (main->panels[PanelNames::meterStripWindow], nullptr) << "an open Meter Strip moves into its window";
+    EXPECT_TRUE (main->panels[PanelNames::meterStripWindow]->isVisible());
     EXPECT_FALSE (settings().getBoolValue ("meterDockShown"));
 
     // A set with the Meter Strip docked and shown: the dock, and its window's bounds unused.
     main->applyWindowSet (object ({ { "ui", object ({ { "meterDocked", 1 }, { "meterDockShown", 1 } }) }, { "meters", "5 5 400 200" } }));
     EXPECT_TRUE (main->meterStripDocked);
     EXPECT_NE (main->meterDock, nullptr);
-    EXPECT_EQ (main->meterStripWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
     main->applyWindowSet (object ({ { "ui", object ({ { "meterDocked", 1 } }) } }));
     EXPECT_EQ (main->meterDock, nullptr) << "docked but not shown";
 
     // The Visualiser pinned into the sidebar: its content there, no window; back again.
     main->showVisualiser();
-    main->visualiserWindow->setBounds (100, 120, 500, 300);
+    main->panels[PanelNames::visualiserWindow]->setBounds (100, 120, 500, 300);
     main->setVisualiserPinned (true);
     EXPECT_EQ (lastAnnouncement(), "Visualiser pinned to the sidebar");
-    EXPECT_EQ (main->visualiserWindow, nullptr);
-    ASSERT_NE (main->visualiserPanel, nullptr);
-    EXPECT_EQ (main->rightBar.visualiser, main->visualiserPanel.get());
+    EXPECT_EQ (main->panels[PanelNames::visualiserWindow], nullptr);
+    ASSERT_NE (main->panels[PanelNames::visualiserPanel], nullptr);
+    EXPECT_EQ (main->rightBar.visualiser, main->panels[PanelNames::visualiserPanel].get());
     EXPECT_TRUE (main->rightBar.holdsPanel());
     EXPECT_TRUE (main->rightBar.isVisible());
-    EXPECT_GT (main->visualiserPanel->getHeight(), 0);
+    EXPECT_GT (main->panels[PanelNames::visualiserPanel]->getHeight(), 0);
     main->updateWindowToggles();
     EXPECT_TRUE (main->visualiserButton.getToggleState()) << "the toolbar's button is lit for the pinned Visualiser";
     main->setVisualiserPinned (false);
     EXPECT_EQ (main->rightBar.visualiser, nullptr);
-    ASSERT_NE (main->visualiserWindow, nullptr);
-    EXPECT_EQ (main->visualiserWindow->getBounds(), bounds ("100 120 500 300")) << "the window comes back where it was";
+    ASSERT_NE (main->panels[PanelNames::visualiserWindow], nullptr);
+    EXPECT_EQ (main->panels[PanelNames::visualiserWindow]->getBounds(), bounds ("100 120 500 300")) << "the window comes back where it was";
 
     main->applyWindowSet (object ({ { "ui", object ({ { "visPinned", 1 } }) }, { "vis", "10 10 300 300" } }));
-    EXPECT_EQ (main->visualiserWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::visualiserWindow], nullptr);
     EXPECT_NE (main->rightBar.visualiser, nullptr);
     main->applyWindowSet (object ({ { "ui", object ({}) }, { "vis", "40 60 520 320" } }));
     EXPECT_EQ (main->rightBar.visualiser, nullptr);
-    ASSERT_NE (main->visualiserWindow, nullptr);
-    EXPECT_EQ (main->visualiserWindow->getBounds(), bounds ("40 60 520 320"));
+    ASSERT_NE (main->panels[PanelNames::visualiserWindow], nullptr);
+    EXPECT_EQ (main->panels[PanelNames::visualiserWindow]->getBounds(), bounds ("40 60 520 320"));
 }
 
 TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
 {
     // The Hardware window, the rooms panel and the Plug-In Manager are captured and placed.
     main->showHardwareSetup();
-    ASSERT_NE (main->hardwareWindow, nullptr);
-    main->hardwareWindow->setTopLeftPosition (300, 200);
-    const auto hardwareBounds = main->hardwareWindow->getBounds();
+    ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);
+    main->panels[PanelNames::hardwareWindow]->setTopLeftPosition (300, 200);
+    const auto hardwareBounds = main->panels[PanelNames::hardwareWindow]->getBounds();
     main->setupControl.handleSetupMenu (59); // "Orvix Link"
     EXPECT_TRUE (main->orvixDockShown);
     EXPECT_EQ (lastAnnouncement(), "Orvix Link tab shown") << "the Setup menu's form is not quiet";
-    EXPECT_EQ (main->rightBar.linkPanel, main->roomsPanel.get());
+    EXPECT_EQ (main->rightBar.linkPanel, main->panels[PanelNames::roomsPanel].get());
     PluginHost::instance().showManager (main.get());
     auto* manager = PluginHost::instance().managerWindow.getComponent();
     ASSERT_NE (manager, nullptr);
@@ -200,15 +200,15 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
 
     auto noWindows = object ({ { "ui", object ({}) } });
     main->applyWindowSet (noWindows);
-    EXPECT_TRUE (main->hardwareWindow == nullptr || ! main->hardwareWindow->isVisible());
+    EXPECT_TRUE (main->panels[PanelNames::hardwareWindow] == nullptr || ! main->panels[PanelNames::hardwareWindow]->isVisible());
     EXPECT_FALSE (manager->isVisible());
     EXPECT_FALSE (main->orvixDockShown);
     EXPECT_EQ (main->rightBar.linkPanel, nullptr);
     EXPECT_EQ (lastAnnouncement(), "Orvix Link tab shown") << "a window set docks and undocks quietly";
     main->applyWindowSet (set);
-    ASSERT_NE (main->hardwareWindow, nullptr);
-    EXPECT_TRUE (main->hardwareWindow->isVisible());
-    EXPECT_EQ (main->hardwareWindow->getBounds(), hardwareBounds);
+    ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);
+    EXPECT_TRUE (main->panels[PanelNames::hardwareWindow]->isVisible());
+    EXPECT_EQ (main->panels[PanelNames::hardwareWindow]->getBounds(), hardwareBounds);
     EXPECT_TRUE (manager->isVisible());
     EXPECT_EQ (manager->getBounds(), bounds ("80 90 700 420"));
     EXPECT_TRUE (main->orvixDockShown);
@@ -297,10 +297,10 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     main->showPadEditorWindow();
     const auto windows = [this]
     {
-        return std::vector<juce::DocumentWindow*> { main->channelsWindow.get(), main->meterStripWindow.get(),
-                                                    main->visualiserWindow.get(), main->hardwareWindow.get(),
-                                                    main->keyCommandsWindow.get(), main->recorderWindow.get(),
-                                                    main->padWindow.get() };
+        return std::vector<juce::DocumentWindow*> { main->panels[PanelNames::channelsWindow].get(), main->panels[PanelNames::meterStripWindow].get(),
+                                                    main->panels[PanelNames::visualiserWindow].get(), main->panels[PanelNames::hardwareWindow].get(),
+                                                    main->panels[PanelNames::keyCommandsWindow].get(), main->panels[PanelNames::mediaWindow].get(),
+                                                    main->panels[PanelNames::padWindow].get() };
     };
     const char* const places[] = { "20 30 300 500", "340 500 800 260", "700 40 400 300", "400 120 600 420",
                                    "120 110 700 540", "150 160 820 560", "600 300 380 320" };
@@ -316,8 +316,8 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     main->saveWindowSet ("Gig");
     main->setMeterStripDocked (true);
     main->setVisualiserPinned (true);
-    main->channelsWindow->setBounds (500, 400, 310, 450);
-    juce::Component::SafePointer<juce::DocumentWindow> hardware (main->hardwareWindow.get());
+    main->panels[PanelNames::channelsWindow]->setBounds (500, 400, 310, 450);
+    juce::Component::SafePointer<juce::DocumentWindow> hardware (main->panels[PanelNames::hardwareWindow].get());
     holder->clearContentComponent();
     holder.reset();
     main.reset();
@@ -332,8 +332,8 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     EXPECT_NE (main->meterDock, nullptr);
     EXPECT_NE (main->rightBar.visualiser, nullptr);
     EXPECT_TRUE (main->orvixDockShown);
-    ASSERT_NE (main->channelsWindow, nullptr) << "the Channels list was open at quit";
-    EXPECT_EQ (main->channelsWindow->getBounds(), bounds ("500 400 310 450"));
+    ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr) << "the Channels list was open at quit";
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow]->getBounds(), bounds ("500 400 310 450"));
     main->recallWindowSet (0);
     EXPECT_EQ (lastAnnouncement(), "Window Set Gig");
     runMessages (80);

@@ -214,8 +214,8 @@ TEST_F (WindowSetWindow, savedSetsAreRecalledOnALaterTurn)
     EXPECT_TRUE (sink.entries.empty()) << "an empty name stores and says nothing";
 
     main->showKeyCommands();
-    ASSERT_NE (main->keyCommandsWindow, nullptr);
-    main->keyCommandsWindow->setBounds (120, 110, 700, 540);
+    ASSERT_NE (main->panels[PanelNames::keyCommandsWindow], nullptr);
+    main->panels[PanelNames::keyCommandsWindow]->setBounds (120, 110, 700, 540);
     main->saveWindowSet ("Show");
     ASSERT_FALSE (sink.entries.empty());
     EXPECT_EQ (sink.entries.back().text, "Window Set saved: Show");
@@ -231,19 +231,19 @@ TEST_F (WindowSetWindow, savedSetsAreRecalledOnALaterTurn)
     EXPECT_TRUE (sink.entries.empty());
     main->appProperties = std::move (kept);
 
-    main->keyCommandsWindow.reset();
+    main->panels[PanelNames::keyCommandsWindow].reset();
     for (int index : { -1, 1, 5 })
         main->recallWindowSet (index);
     runMessages (30);
     EXPECT_TRUE (sink.entries.empty()) << "a set that is not there is silent";
-    EXPECT_EQ (main->keyCommandsWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::keyCommandsWindow], nullptr);
 
     main->recallWindowSet (0);
     EXPECT_EQ (sink.entries.back().text, "Window Set Show");
-    EXPECT_EQ (main->keyCommandsWindow, nullptr) << "applied on a later turn";
+    EXPECT_EQ (main->panels[PanelNames::keyCommandsWindow], nullptr) << "applied on a later turn";
     runMessages (50);
-    ASSERT_NE (main->keyCommandsWindow, nullptr);
-    EXPECT_EQ (main->keyCommandsWindow->getBounds(), juce::Rectangle<int> (120, 110, 700, 540));
+    ASSERT_NE (main->panels[PanelNames::keyCommandsWindow], nullptr);
+    EXPECT_EQ (main->panels[PanelNames::keyCommandsWindow]->getBounds(), juce::Rectangle<int> (120, 110, 700, 540));
 
     // A set without the window closes it; a page beyond the sidebar's is its last.
     auto set = saved[0]["set"];
@@ -253,7 +253,7 @@ TEST_F (WindowSetWindow, savedSetsAreRecalledOnALaterTurn)
     EXPECT_EQ (main->rightBar.requestedPanel, 2);
     EXPECT_EQ (settings().getIntValue ("rightBarPage"), 2);
     runMessages (50);
-    EXPECT_EQ (main->keyCommandsWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::keyCommandsWindow], nullptr);
     set["ui"].getDynamicObject()->setProperty ("rightBarPage", -1);
     main->applyWindowSet (set);
     EXPECT_EQ (main->rightBar.requestedPanel, 0);
@@ -264,8 +264,8 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
     main->applyWindowSet (object ({ { "ui", object ({ { "padsPinned", 1 }, { "channelsDocked", 1 } }) },
                                     { "pads", "10 10 300 300" },
                                     { "channels", "10 10 300 300" } }));
-    EXPECT_EQ (main->padWindow, nullptr) << "pinned pads never show their window";
-    EXPECT_EQ (main->channelsWindow, nullptr);
+    EXPECT_EQ (main->panels[PanelNames::padWindow], nullptr) << "pinned pads never show their window";
+    EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
 
     // An older set: placement flags, the main window and the seven windows; the CPU window and
     // the sidebar page stay as they are.
@@ -274,8 +274,8 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
     main->rightBar.requestedPanel = 1;
     main->applyWindowSet (object ({ { "pPin", false }, { "pads", "40 50 360 280" }, { "cpu", "" } }));
     EXPECT_FALSE (main->padsPinned);
-    ASSERT_NE (main->padWindow, nullptr);
-    EXPECT_EQ (main->padWindow->getBounds(), juce::Rectangle<int> (40, 50, 360, 280));
+    ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
+    EXPECT_EQ (main->panels[PanelNames::padWindow]->getBounds(), juce::Rectangle<int> (40, 50, 360, 280));
     EXPECT_NE (main->cpuMeter.window, nullptr);
     EXPECT_EQ (main->rightBar.requestedPanel, 1);
 
@@ -302,11 +302,11 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     EXPECT_EQ (main->rightBar.requestedPanel, 0) << "the sidebar shows the player";
     EXPECT_EQ (settings().getIntValue ("rightBarPage", -1), 0);
     EXPECT_EQ (sink.entries.back().text, "Player pinned to the sidebar");
-    ASSERT_NE (main->recorderWindow, nullptr);
-    EXPECT_FALSE (main->recorderWindow->isVisible());
+    ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
+    EXPECT_FALSE (main->panels[PanelNames::mediaWindow]->isVisible());
     EXPECT_TRUE (settings().getBoolValue ("mediaPinned"));
     main->setPlayerPinned (false);
-    EXPECT_EQ (main->recorderWindow, nullptr) << "a hidden Media window is built afresh";
+    EXPECT_EQ (main->panels[PanelNames::mediaWindow], nullptr) << "a hidden Media window is built afresh";
 
     main->createdAtMs -= 21000;
     main->setPlayerPinned (true);
@@ -328,20 +328,20 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     content->recorder.takes->start();
     ASSERT_TRUE (content->recorder.isRecordingTakes());
     main->setPlayerPinned (false);
-    EXPECT_NE (main->recorderWindow, nullptr) << "a window recording takes stays";
+    EXPECT_NE (main->panels[PanelNames::mediaWindow], nullptr) << "a window recording takes stays";
     EXPECT_EQ (sink.entries.back().text, "Player unpinned");
     content->finishTakes();
     env.folder().deleteRecursively();
 
     main->showPadEditorWindow();
-    auto* padWindow = main->padWindow.get();
+    auto* padWindow = main->panels[PanelNames::padWindow].get();
     main->showPads();
-    EXPECT_EQ (main->padWindow.get(), padWindow) << "one pad window";
+    EXPECT_EQ (main->panels[PanelNames::padWindow].get(), padWindow) << "one pad window";
     main->setPadsPinned (true);
     EXPECT_FALSE (padWindow->isVisible());
     EXPECT_TRUE (main->padDockShown);
     main->setPadsPinned (false);
-    EXPECT_EQ (main->padWindow.get(), padWindow);
+    EXPECT_EQ (main->panels[PanelNames::padWindow].get(), padWindow);
     EXPECT_TRUE (padWindow->isVisible());
     EXPECT_FALSE (main->padDockShown);
 }
@@ -452,8 +452,8 @@ TEST_F (MainFixture, aPinnedPlayerGoesBackIntoTheSidebarAtStart)
     EXPECT_FALSE (main->playerPinned) << "posted, not during construction";
     runMessages (30);
     EXPECT_TRUE (main->playerPinned);
-    ASSERT_NE (main->recorderWindow, nullptr);
-    EXPECT_FALSE (main->recorderWindow->isVisible());
+    ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
+    EXPECT_FALSE (main->panels[PanelNames::mediaWindow]->isVisible());
     for (auto* strip : main->strips)
         EXPECT_NE (strip->name(), "Media");
 }

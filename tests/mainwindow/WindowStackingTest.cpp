@@ -97,11 +97,11 @@ TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStay
     WebRemote remote;
 
     main->showPadEditorWindow();
-    ASSERT_NE (main->padWindow, nullptr);
-    auto& pads = *main->padWindow;
+    ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
+    auto& pads = *main->panels[PanelNames::padWindow];
     main->showRecorder (true);
-    ASSERT_NE (main->recorderWindow, nullptr);
-    auto& media = *main->recorderWindow;
+    ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
+    auto& media = *main->panels[PanelNames::mediaWindow];
     auto& content = *main->recorderContent();
     ASSERT_TRUE (testkit::pumpUntil ([&content]
                                      { return content.media.rows.size() == 1; },
@@ -133,27 +133,27 @@ TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStay
         { "Reset", [&]
           {
               main->setupControl.showResetWindow();
-              return (juce::Component*) main->resetWindow.get(); },
+              return (juce::Component*) main->panels[PanelNames::resetWindow].get(); },
           [&]
-          { main->resetWindow->setVisible (false); } },
+          { main->panels[PanelNames::resetWindow]->setVisible (false); } },
         { "Recording Setup", [&]
           {
               main->setupControl.showRecordingSetup();
-              return (juce::Component*) main->recordingWindow.get(); },
+              return (juce::Component*) main->panels[PanelNames::recordingWindow].get(); },
           [&]
-          { main->recordingWindow->closeButtonPressed(); } },
+          { main->panels[PanelNames::recordingWindow]->closeButtonPressed(); } },
         { "Hardware", [&]
           {
               main->showHardwareSetup();
-              return (juce::Component*) main->hardwareWindow.get(); },
+              return (juce::Component*) main->panels[PanelNames::hardwareWindow].get(); },
           [&]
-          { main->hardwareWindow->closeButtonPressed(); } },
+          { main->panels[PanelNames::hardwareWindow]->closeButtonPressed(); } },
         { "Key Commands", [&]
           {
               main->showKeyCommands();
-              return (juce::Component*) main->keyCommandsWindow.get(); },
+              return (juce::Component*) main->panels[PanelNames::keyCommandsWindow].get(); },
           [&]
-          { main->keyCommandsWindow->setVisible (false); } },
+          { main->panels[PanelNames::keyCommandsWindow]->setVisible (false); } },
         { "Web Remote", [&]
           { return (juce::Component*) WebRemoteUi::show (remote, { "127.0.0.1:8787" }, nullptr); },
           closeModal },
@@ -249,15 +249,15 @@ TEST_F (WindowStacking, theResetWindowOpensOverTheHardwareWindowEveryTime)
         SCOPED_TRACE ("round " + juce::String (round));
         // The user has the hardware window in front, then opens Reset.
         main->showHardwareSetup();
-        ASSERT_NE (main->hardwareWindow, nullptr);
-        auto& hardware = *main->hardwareWindow;
+        ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);
+        auto& hardware = *main->panels[PanelNames::hardwareWindow];
         EXPECT_TRUE (testkit::pumpUntil ([&]
                                          { return holdsTheFocus (hardware); },
                                          20000))
             << "the hardware window without the focus";
         main->setupControl.showResetWindow();
-        ASSERT_NE (main->resetWindow, nullptr);
-        auto& reset = *main->resetWindow;
+        ASSERT_NE (main->panels[PanelNames::resetWindow], nullptr);
+        auto& reset = *main->panels[PanelNames::resetWindow];
         EXPECT_TRUE (reset.isAlwaysOnTop()) << "under an always-on-top window it would stay below it";
         EXPECT_TRUE (testkit::pumpUntil ([&]
                                          { return reset.isShowing() && xdesktop::onTopOf (reset, hardware, withManager); },
@@ -295,8 +295,8 @@ TEST_F (WindowStacking, theVideoWindowOpensOverTheMediaWindowEveryTime)
     main = std::make_unique<MainComponent>();
     showInFront();
     main->showRecorder (true);
-    ASSERT_NE (main->recorderWindow, nullptr);
-    auto& media = *main->recorderWindow;
+    ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
+    auto& media = *main->panels[PanelNames::mediaWindow];
     auto& content = *main->recorderContent();
     ASSERT_TRUE (testkit::pumpUntil ([&content]
                                      { return content.media.rows.size() == 1; },

@@ -65,10 +65,7 @@ struct SetupAlone : ::testing::Test
     AudioEngine engine;
     juce::AudioDeviceManager devices;
     PanelRegistry panels;
-    PanelRegistry::Slot<HardwareSetupWindow> hardwareWindow { panels, PanelNames::hardwareWindow };
-    PanelRegistry::Slot<ResetWindow> resetWindow { panels, PanelNames::resetWindow };
-    PanelRegistry::Slot<RecordingSetupWindow> recordingWindow { panels, PanelNames::recordingWindow };
-    SetupController setup { host, engine, devices, hardwareWindow, resetWindow, recordingWindow };
+    SetupController setup { host, engine, devices, panels };
 };
 } // namespace
 

@@ -97,7 +97,7 @@ TEST_F (PinnedPlayer, closingAndReopeningTheMediaWindowLeavesThePanelWorking)
     panel.tick();
     ASSERT_EQ (panel.rowCount, 2);
 
-    main->recorderWindow.reset();
+    main->panels[PanelNames::mediaWindow].reset();
     EXPECT_EQ (panel.content(), nullptr);
     panel.tick();
     EXPECT_EQ (panel.rowCount, 0);
@@ -107,8 +107,8 @@ TEST_F (PinnedPlayer, closingAndReopeningTheMediaWindowLeavesThePanelWorking)
 
     panel.openButton.triggerClick();
     testkit::pumpPostedCalls();
-    ASSERT_NE (main->recorderWindow, nullptr);
-    EXPECT_TRUE (main->recorderWindow->isVisible());
+    ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
+    EXPECT_TRUE (main->panels[PanelNames::mediaWindow]->isVisible());
     panel.tick();
     EXPECT_EQ (panel.rowCount, 2);
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
