@@ -77,11 +77,11 @@ std::unique_ptr<juce::Component> presetSaveShot()
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
     strip.setChannelName ("Vocals");
-    strip.showSavePresetDialog();
+    strip.presetDialogs.showSavePresetDialog();
     juce::Image image;
     for (int i = 0; i < 20; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    if (auto* dialog = ChannelStrip::lastPresetDialog.getComponent())
+    if (auto* dialog = StripPresetDialogs::lastPresetDialog.getComponent())
     {
         // The name field's caret blinks by a timer started when it was placed, so how long the
         // set-up took would decide whether it is drawn: made again just before the picture, it

@@ -156,7 +156,7 @@ ChannelStrip::~ChannelStrip()
 
     for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
         if (p != nullptr)
-            p->removeKeyListener (&menuKey);
+            p->removeKeyListener (&stripMenu);
 }
 
 A11y::Proxy* ChannelStrip::makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
@@ -210,7 +210,7 @@ void ChannelStrip::buildChildren()
                 { s.showNameEditor(); }); };
         spec.onShowMenu = [self]
         { post (self, [] (ChannelStrip& s)
-                { s.showStripMenu ({}); }); };
+                { s.stripMenu.showStripMenu ({}); }); };
         nameProxy = std::make_unique<A11y::Proxy> (tr ("Channel name"), tr ("Press to rename this channel."), std::move (spec));
         addAndMakeVisible (*nameProxy);
     }
@@ -218,7 +218,7 @@ void ChannelStrip::buildChildren()
         iconProxy, [] (ChannelStrip& s)
         { s.showIconPicker(); },
         [] (ChannelStrip& s)
-        { s.showIconMenu(); });
+        { s.areaMenus.showIconMenu(); });
     makeActionProxy (
         groupProxy, [] (ChannelStrip& s)
         { s.showGroupMenu(); },
@@ -230,7 +230,7 @@ void ChannelStrip::buildChildren()
         nullptr);
     makeActionProxy (
         monoProxy, [] (ChannelStrip& s)
-        { s.toggleInputStereo(); },
+        { s.routingMenus.toggleInputStereo(); },
         nullptr);
     makeActionProxy (
         stackProxy,
@@ -244,11 +244,11 @@ void ChannelStrip::buildChildren()
     for (int k = 0; k < 7; ++k)
         makeActionProxy (
             sectionProxies[(size_t) k], [k] (ChannelStrip& s)
-            { s.showSectionMenu (k); },
+            { s.areaMenus.showSectionMenu (k); },
             [k] (ChannelStrip& s)
-            { s.showSectionMenu (k); });
+            { s.areaMenus.showSectionMenu (k); });
     for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
-        p->addKeyListener (&menuKey);
+        p->addKeyListener (&stripMenu);
     for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
     {
         p->setWantsKeyboardFocus (true);
@@ -796,12 +796,12 @@ void ChannelStrip::wireCallbacks()
     { return presetFolder().getChildFile (juce::File::createLegalFileName (presetName) + ".plist").existsAsFile(); };
     presetBox.onDelete = [self] (const juce::String& presetName)
     { post (self, [presetName] (ChannelStrip& s)
-            { s.confirmAndDeletePreset (presetName); }); };
+            { s.presetDialogs.confirmAndDeletePreset (presetName); }); };
     presetBox.onRename = [self] (const juce::String& presetName)
     { post (self, [presetName] (ChannelStrip& s)
-            { s.showRenamePresetDialog (presetName); }); };
+            { s.presetDialogs.showRenamePresetDialog (presetName); }); };
     presetBox.onSave = [this]
-    { showSavePresetDialog(); };
+    { presetDialogs.showSavePresetDialog(); };
     presetBox.onReveal = [this]
     {
         const auto folder = presetFolder();
@@ -853,16 +853,16 @@ void ChannelStrip::wireCallbacks()
 
     // Input row.
     inputBox.onChange = [this]
-    { inputBoxChanged (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
+    { routingMenus.inputBoxChanged (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
     inputBox.openHook = [this]
     {
-        showInputMenu();
+        routingMenus.showInputMenu();
         return true;
     };
     inputBox.contextHook = [this] (const juce::MouseEvent&)
-    { return showBoxRenameMenu (false); };
+    { return routingMenus.showBoxRenameMenu (false); };
     appButton.onClick = [this]
-    { showAppCaptureMenu(); };
+    { routingMenus.showAppCaptureMenu(); };
     midiChannelBox.onChange = [this]
     { setMidiInputForSelection (false, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
     midiPortBox.onChange = [this]
@@ -990,11 +990,11 @@ void ChannelStrip::wireCallbacks()
         { dropSendSlots (i, e); };
         box.openHook = [this, i]
         {
-            showSendMenu (i);
+            routingMenus.showSendMenu (i);
             return true;
         };
         box.contextHook = [this, i] (const juce::MouseEvent&)
-        { return showSendSlotMenu (i); };
+        { return routingMenus.showSendSlotMenu (i); };
         box.commandPressHook = [this, i] (const juce::MouseEvent& e)
         { beginToggleSwipe (true, i, e); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)
@@ -1058,11 +1058,11 @@ void ChannelStrip::wireCallbacks()
     };
     outputBox.openHook = [this]
     {
-        showOutputMenu();
+        routingMenus.showOutputMenu();
         return true;
     };
     outputBox.contextHook = [this] (const juce::MouseEvent&)
-    { return showBoxRenameMenu (true); };
+    { return routingMenus.showBoxRenameMenu (true); };
     outsButton.onClick = [this]
     {
         if (onShowInstrumentOutputs != nullptr)
@@ -1165,7 +1165,7 @@ void ChannelStrip::wireCallbacks()
         }
     };
     fader.onMenu = [this]
-    { showFaderMenu(); };
+    { areaMenus.showFaderMenu(); };
     fader.onOptionClick = [this] (const juce::MouseEvent&)
     {
         auto targets = linkedStrips();

@@ -35,7 +35,11 @@
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
+#include "ui/strip/StripAreaMenus.h"
+#include "ui/strip/StripContextMenu.h"
 #include "ui/strip/StripParts.h"
+#include "ui/strip/StripPresetDialogs.h"
+#include "ui/strip/StripRoutingMenus.h"
 #include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
 #include "ui/strip/state/IoNames.h"
@@ -54,9 +58,7 @@
 
 class InsertEffect;
 struct KeyOption;
-class OutputPickerHolder;
 class FilterScPanel;
-struct OutputPickerEntry;
 namespace PluginSearch
 {
 struct Entry;
@@ -278,15 +280,6 @@ public:
 
         // StripClicks.cpp: a plain click on a child of an unselected strip selects it alone.
         void mouseDown (const juce::MouseEvent& e) override;
-    };
-
-    class MenuKey : public juce::KeyListener
-    {
-    public:
-        explicit MenuKey (ChannelStrip* s) : owner (s) {}
-        ChannelStrip* owner;
-        /** Shift+F10 opens the strip menu at the strip's bottom band (StripMenu.cpp). */
-        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
     };
 
     /** The 40 ms poll that lifts a section held still for 500 ms (StripClicks.cpp). */
@@ -582,7 +575,8 @@ public:
     std::unique_ptr<A11y::Proxy> nameProxy;
     std::array<std::unique_ptr<A11y::Proxy>, 7> sectionProxies;
     std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
-    MenuKey menuKey { this };
+    /** The strip's own context menu and its Shift+F10 key. */
+    StripContextMenu stripMenu { *this };
     ChildClickSelect childClickSelect { this };
     EngineChannel engineChannel;
     /** The record is in the engine's lists (it plays from the first sync on). */
@@ -638,8 +632,7 @@ public:
         when this one is among several selected, else to this strip. */
     void showIconPicker();
     /** Sets the icon (0 none; ids outside the table give none). A default name, or the old
-        icon's name, follows the new icon, and becomes the default name again without one
-        (StripMenu.cpp). */
+        icon's name, follows the new icon, and becomes the default name again without one. */
     void setIcon (int id);
     /** Opens the "Channel Colour" selector in a call-out box under the strip; the colour applies live. */
     void showColourPicker();
@@ -750,43 +743,10 @@ public:
     void updateVisibleInsertRowsFromSlots();
     void updateVisibleSendRowsFromSlots();
 
-    // ---- the strip menu (StripMenu.cpp) ----------------------------------------------------------
-    /** The strip menu's item ids; the view sub-menu's are 900 + section, 911 and 912. */
-    struct StripMenuIds
-    {
-        enum
-        {
-            addChannel = 1,
-            deleteChannel = 2,
-            copy = 3,
-            paste = 4,
-            rename = 5,
-            colour = 6,
-            duplicate = 7,
-            sumToStack = 8,
-            toggleStack = 9,
-            removeStack = 10,
-            makeVca = 11,
-            leaveFolder = 12,
-            removeVca = 13,
-            resetSectionSizes = 14,
-            resetChannel = 15,
-            toggleVca = 16,
-            makeFolder = 17
-        };
-    };
-    /** The channel commands, the view sub-menu, and the stack, folder and VCA commands that
-        apply to this strip. */
-    juce::PopupMenu buildStripMenu() const;
-    /** Opens the strip menu at the screen area (an empty one: at the menu point), selecting this
-        strip alone first when it is not selected. */
-    void showStripMenu (juce::Rectangle<int> screenArea);
-    void handleStripMenuResult (int result);
-    /** Where the strip menu last opened (screen coordinates). */
-    juce::Rectangle<int> lastStripMenuArea;
+    // ---- the strip under a point (StripPress.cpp) ------------------------------------------------
     /** The first other showing strip beside this one that holds the screen point; null for none. */
     ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const;
-    /** setIcon on a strip; a null strip is ignored. */
+    /** setIcon on a strip; a null strip is ignored (StripEditors.cpp). */
     static void setIcon (ChannelStrip* strip, int id);
 
     // ---- key commands (StripKeyCommands.cpp) -------------------------------------------------------
@@ -816,22 +776,7 @@ public:
     /** The last group dialog opened (tests look at it). */
     static inline juce::Component::SafePointer<juce::AlertWindow> lastGroupDialog;
     // ---- preset dialogs (StripPresetDialogs.cpp) ----------------------------------------------------
-    void showSavePresetDialog();
-    /** The save dialog's confirmation: the typed name in its file-name form (none usable: nothing
-        is saved), the parts to keep; asks "Replace Preset" when the preset exists. */
-    void finishSavePreset (const juce::String& typed, unsigned mask);
-    void confirmAndSavePreset (const juce::String& presetName);
-    void showRenamePresetDialog (const juce::String& oldName);
-    /** Renames a stored preset; onto an existing one it says so and moves nothing. */
-    void renamePreset (const juce::String& oldName, const juce::String& typed);
-    void confirmAndDeletePreset (const juce::String& presetName);
-    /** Moves the preset to the Trash (deletes it when that fails) and refreshes the lists beside. */
-    void deletePreset (const juce::String& presetName);
-    /** Refreshes the preset lists of the strips beside this one, each keeping what it shows (or
-        newName where it showed oldName). */
-    void refreshPresetListsBeside (const juce::String& oldName, const juce::String& newName);
-    /** The last save or rename dialog opened (tests look at it). */
-    static inline juce::Component::SafePointer<juce::AlertWindow> lastPresetDialog;
+    StripPresetDialogs presetDialogs { *this };
 
     /** The scale the component's pixels reach the screen at (the UI zoom, the display's own
         scale and any transform): a picture of it taken at this scale and drawn back at its size
@@ -1097,33 +1042,8 @@ public:
     void dropInsertSlots (int k, const juce::MouseEvent& e);
 
     //==============================================================================================
-    // Area menus (StripMenus.cpp): built from the strip's state, shown at the menu point, and
-    // run only while the strip exists.
-
-    /** Whom a meter source choice reaches: this strip, it and its linked strips, or every strip beside it. */
-    enum class MeterScope
-    {
-        thisStrip,
-        selectedChannels,
-        allChannels
-    };
-    /** All channels while Option is held now, else the linked strips when there are any. */
-    MeterScope meterMenuScope() const;
-    juce::PopupMenu buildMeterMenu (MeterScope scope) const;
-    void setMeterSource (int src, MeterScope scope);
-    void showMeterMenu();
-    /** Section menu 0 Fader, 1 Pan, 2 Output, 3 Sends, 4 Insert, 5 Input, 6 Filter: reset, copy,
-        paste (only a copy of the same section), the section's view items and the channel items. */
-    juce::PopupMenu buildSectionMenu (int section) const;
-    /** Selects this strip alone first when it is not selected. */
-    void showSectionMenu (int section);
-    juce::PopupMenu buildIconMenu() const;
-    void handleIconMenuResult (int result);
-    void showIconMenu();
-    /** Reset to 0 dB, Copy Value, Paste Value (after a copy), the fader's learn and view items. */
-    juce::PopupMenu buildFaderMenu() const;
-    void handleFaderMenuResult (int result);
-    void showFaderMenu();
+    // Area menus (StripAreaMenus.cpp): the meter, section, icon and fader menus.
+    StripAreaMenus areaMenus { *this };
 
     //==============================================================================================
     // Presses on the painted surface (StripPress.cpp; the event order is StripClicks.cpp's).
@@ -1429,48 +1349,8 @@ public:
     static std::function<std::vector<MidiPort>()> midiInputLister;
 
     // ---- routing menus (StripRoutingMenus.cpp) -----------------------------------------------------
-    using PickerEntries = std::vector<OutputPickerEntry>;
-    /** The main output (unless none) and the used extra outputs, in slot order. */
-    std::vector<int> routedOutputIds() const;
-    PickerEntries outputMenuItems();
-    /** Adds, removes or replaces one output of this strip, then rebuilds its lists. */
-    void toggleOutput (int id);
-    /** Makes this strip and its linked Audio, Instrument and Aux strips use the sink or not. */
-    void applyRouterSinkUse (int sinkId, bool use);
-    bool showOutputMenu();
-    PickerEntries inputMenuItems();
-    /** The main input, the extra application entries (as routing ids), the extra inputs. */
-    std::vector<int> inputIds() const;
-    /** What a click on an input row does (not the pads and media rows). */
-    void chooseInput (int id);
-    /** Adds or removes one application entry (a code, or the pads or media code). */
-    void setAppInput (int entry);
-    void toggleInputStereo();
-    /** The input box's change handler; option: Alt was held when the change was made. */
-    void inputBoxChanged (bool option);
-    bool showInputMenu();
-    PickerEntries appCaptureMenuItems() const;
-    std::vector<int> appCaptureIds() const;
-    void chooseAppEntry (int id);
-    void showAppCaptureMenu();
-    PickerEntries sendMenuItems (int k);
-    bool showSendMenu (int k);
-    juce::PopupMenu sendSlotMenu (int k) const;
-    void handleSendSlotResult (int k, int result);
-    bool showSendSlotMenu (int k);
-    static juce::PopupMenu ioRenameMenu (IoNames::Kind kind, int n);
-    void showIoRenameMenu (IoNames::Kind kind, int n, std::function<void()> done);
-    void showIoRenameDialog (IoNames::Kind kind, int n, std::function<void()> done);
-    void showRenameForPickerId (bool output, int id, std::function<void()> done);
-    /** The right-click on the input or output box: the rename menu of its current port or bus. */
-    bool showBoxRenameMenu (bool output);
-    /** done, after this strip's queued list rebuild has run now. */
-    std::function<void()> rebuildThen (std::function<void()> done);
-    /** Selects a main input, rebuilding the list first when it lacks the id (no notification). */
-    void setMainInput (int id);
-    /** The last picker and rename dialog this strip opened (tests and pictures look at them). */
-    std::weak_ptr<OutputPickerHolder> lastPicker;
-    juce::Component::SafePointer<juce::Component> lastDialog;
+    /** The routing pickers and menus and the choices they make. */
+    StripRoutingMenus routingMenus { *this };
     /** The text of a send target id; empty for ids that name nothing. */
     static juce::String sendTargetName (int id);
     /** Program-wide: raised while many strips are changed in a row. */

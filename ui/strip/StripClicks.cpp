@@ -280,7 +280,7 @@ void ChannelStrip::mouseDown (const juce::MouseEvent& e)
     }
     if ((type() == Audio || type() == Aux) && ! inputArea.isEmpty() && monoStereoArea.contains (pressPos))
     {
-        toggleInputStereo();
+        routingMenus.toggleInputStereo();
         return;
     }
     pressSelect (e);

@@ -86,8 +86,8 @@ TEST_F (RoutingGraphs, anExtraOutputToAGroupClosesALoopThroughIt)
     juce::Component mixer;
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, master1);
     auto& group = add (mixer, ChannelStrip::Group, 1, 17, bus5Out);
-    a.toggleOutput (group1Out);
-    ASSERT_EQ (a.routedOutputIds(), (std::vector<int> { master1, group1Out }));
+    a.routingMenus.toggleOutput (group1Out);
+    ASSERT_EQ (a.routingMenus.routedOutputIds(), (std::vector<int> { master1, group1Out }));
 
     EXPECT_TRUE (a.wouldCreateLoop (0, 0, 5)) << "A through Group 1 into bus 5, bus 5 into A";
     EXPECT_FALSE (a.wouldCreateLoop (0, 0, 6));
@@ -97,14 +97,14 @@ TEST_F (RoutingGraphs, anExtraOutputToAGroupClosesALoopThroughIt)
     // Seen from the Group: with A listening to bus 5, the Group may not feed it.
     route (group, 17, master1);
     route (a, bus5In, master1);
-    ASSERT_EQ (a.routedOutputIds(), (std::vector<int> { master1, group1Out })) << "the extra output stays through the new input";
+    ASSERT_EQ (a.routingMenus.routedOutputIds(), (std::vector<int> { master1, group1Out })) << "the extra output stays through the new input";
     EXPECT_TRUE (group.wouldCreateLoop (1, 0, 5)) << "Group 1 into bus 5, bus 5 into A, A into Group 1";
     EXPECT_FALSE (group.wouldCreateLoop (1, 0, 6));
     group.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (group.outputBox.isItemEnabled (bus5Out)) << "bus 5 is greyed out in the Group's outputs";
 
     // Without the extra output nothing loops.
-    a.toggleOutput (group1Out);
-    ASSERT_EQ (a.routedOutputIds(), (std::vector<int> { master1 }));
+    a.routingMenus.toggleOutput (group1Out);
+    ASSERT_EQ (a.routingMenus.routedOutputIds(), (std::vector<int> { master1 }));
     EXPECT_FALSE (group.wouldCreateLoop (1, 0, 5));
 }
