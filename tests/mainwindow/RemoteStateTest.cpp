@@ -499,14 +499,14 @@ TEST_F (RemoteState, stripMenusCarryTheLearnItemsAndEffectsTheirSlotPath)
     const auto hint = tr ("Key: up   Shift: down   Option: reset");
     for (const char* key : { "mute", "solo", "safe", "inv" })
     {
-        const auto lines = dumpMenu (s.learnMenu (key));
+        const auto lines = dumpMenu (s.learnMenus.learnMenu (key));
         EXPECT_TRUE (lines.contains ("# MIDI")) << key;
         EXPECT_TRUE (lines.contains ("1|MIDI / Key Learn|on|")) << key;
         EXPECT_FALSE (lines.joinIntoString ("\n").contains (hint)) << key;
     }
     for (const char* key : { "pan", "gain" })
-        EXPECT_TRUE (dumpMenu (s.learnMenu (key)).contains ("61|" + hint + "|off|")) << key;
-    EXPECT_TRUE (dumpMenu (s.filterScMenu (0)).contains ("61|" + hint + "|off|"));
+        EXPECT_TRUE (dumpMenu (s.learnMenus.learnMenu (key)).contains ("61|" + hint + "|off|")) << key;
+    EXPECT_TRUE (dumpMenu (s.learnMenus.filterScMenu (0)).contains ("61|" + hint + "|off|"));
     const auto fader = dumpMenu (s.areaMenus.buildFaderMenu());
     EXPECT_TRUE (fader.contains ("10|MIDI / Key Learn|on|"));
     EXPECT_TRUE (fader.contains ("70|" + hint + "|off|"));

@@ -19,7 +19,7 @@ std::unique_ptr<juce::Component> slotMenuShot()
     strip.setSize (100, 800);
     strip.ensureInsertSlotItem (0, 4, {});
     strip.setInsertSlotChoice (0, 4, false); // Compressor, ticked with its category
-    strip.refreshInsertSlotMenu (0);
+    strip.insertMenus.refreshInsertSlotMenu (0);
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
@@ -40,7 +40,7 @@ std::unique_ptr<juce::Component> slotRightClickShot()
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
-    strip.buildInsertSlotMenu (1).showMenuAsync (
+    strip.insertMenus.buildInsertSlotMenu (1).showMenuAsync (
         juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (30));
     const auto shown = uishot::pictureOfNewWindow (known);
     uishot::closeMenus();

@@ -177,16 +177,16 @@ A11y::Proxy* ChannelStrip::makeActionProxy (std::unique_ptr<A11y::Proxy>& holder
 
 void ChannelStrip::registerLearnable (juce::Component& control, const juce::String& learnName)
 {
-    const bool known = learnClicker.targets.count (&control) != 0;
-    learnClicker.targets[&control] = learnName;
+    const bool known = learnMenus.targets.count (&control) != 0;
+    learnMenus.targets[&control] = learnName;
     if (! known)
-        control.addMouseListener (&learnClicker, true);
+        control.addMouseListener (&learnMenus, true);
 }
 
 juce::String ChannelStrip::learnNameOf (juce::Component& control) const
 {
-    const auto it = learnClicker.targets.find (&control);
-    return it == learnClicker.targets.end() ? juce::String() : it->second;
+    const auto it = learnMenus.targets.find (&control);
+    return it == learnMenus.targets.end() ? juce::String() : it->second;
 }
 
 juce::String ChannelStrip::channelKey() const
@@ -926,14 +926,14 @@ void ChannelStrip::wireCallbacks()
         box.onBeforePopup = [this, i]
         {
             insertChosenByUser[(size_t) i] = true;
-            refreshInsertSlotMenu (i);
+            insertMenus.refreshInsertSlotMenu (i);
         };
         box.onChange = [this, i]
         { insertSlotChanged (i); };
         box.onSlotClick = [this, i]
         { return openInsertEditor (i); };
         box.onSlotMenu = [this, i]
-        { return showInsertSlotMenu (i); };
+        { return insertMenus.showInsertSlotMenu (i); };
         box.commandPressHook = [this, i] (const juce::MouseEvent& e)
         { beginToggleSwipe (false, i, e); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)

@@ -26,6 +26,12 @@
 // such changes, and answers for the Output Router, through StripHost.
 // Callbacks that run later (proxy actions, routing changes) are posted with a
 // SafePointer and skipped when the strip is gone.
+//
+// The strip's menus, its routing pickers, lists and loop test, and its preset
+// dialogs are classes of their own, one member each, made with the strip and
+// reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
+// StripInsertMenus, StripLearnMenus, StripAreaMenus, StripContextMenu (with
+// its Shift+F10 key) and StripPresetDialogs.
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
@@ -37,8 +43,12 @@
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripAreaMenus.h"
 #include "ui/strip/StripContextMenu.h"
+#include "ui/strip/StripInsertMenus.h"
+#include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripParts.h"
 #include "ui/strip/StripPresetDialogs.h"
+#include "ui/strip/StripRoutingGraph.h"
+#include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
 #include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
@@ -59,10 +69,6 @@
 class InsertEffect;
 struct KeyOption;
 class FilterScPanel;
-namespace PluginSearch
-{
-struct Entry;
-}
 
 class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient, private ChannelModel::Listener
 {
@@ -246,22 +252,6 @@ public:
             if (callback != nullptr)
                 callback (inside);
         }
-    };
-
-    /** Learn names of the strip's learnable controls. */
-    class LearnClicker : public juce::MouseListener
-    {
-    public:
-        explicit LearnClicker (ChannelStrip* s) : strip (s) {}
-        ChannelStrip* strip;
-        /** The registered controls and their learn keys. */
-        std::map<juce::Component*, juce::String> targets;
-
-        // StripClicks.cpp: a right-button press on a registered control, or on anything inside
-        // one, opens its learn menu (the filter menu for "hpf" and "lpf").
-        void mouseDown (const juce::MouseEvent& e) override;
-        /** The learn name of the registered control the component is, or is inside; empty for none. */
-        juce::String nameFor (juce::Component* clicked) const;
     };
 
     /** A text-less button ("−", "+") that draws its name as one large glyph. */
@@ -566,7 +556,8 @@ public:
     FaderSlider fader;
     FaderValueBox faderValueBox { fader };
     GlyphButton faderDownButton { juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) }, faderUpButton { "+" };
-    LearnClicker learnClicker { this };
+    /** Learn names of the strip's learnable controls, and their right-click learn menus. */
+    StripLearnMenus learnMenus { *this };
     juce::Label peakLabel;
     RoundToggle muteButton, soloButton, safeButton, armButton;
     juce::Label latencyLabel;
@@ -639,17 +630,6 @@ public:
     /** The strip's bottom band on the screen, its lowest 24 px (all of it when lower): the colour
         call-out points at it, and the strip menu opens there from the keyboard and the screen reader. */
     juce::Rectangle<int> colourCallOutArea() const;
-    /** The right-click menus of learnable controls: the filter menu ("MIDI" learn items and
-        200 "Sidechain", ticked while the filter has a key source) and the learn menu (900
-        "Solo Safe" first on solo). The result handlers do nothing once the strip is gone. */
-    juce::PopupMenu filterScMenu (int which) const;
-    juce::PopupMenu learnMenu (const juce::String& key) const;
-    /** What sets the default of the learnable control named key (its Alt + click), or empty. */
-    std::function<void()> defaultSetterOf (const juce::String& key) const;
-    /** Appends "Set to Default (Alt + click)" when the control named key has a default. */
-    void addSetDefaultItem (juce::PopupMenu& menu, const juce::String& key) const;
-    void handleFilterScResult (int which, int id);
-    void handleLearnResult (const juce::String& key, int id);
     /** The open colour call-out; the strip dismisses it when it goes, and the selector holds only a
         weak reference to the strip. */
     struct CallOutCloser
@@ -705,14 +685,9 @@ public:
     void refreshMidiPortHelp();
     /** Rebuilds the four send lists, keeping each row's target (or taking keepIds when given). */
     void refreshSendChoices (const int* keepIds, bool quick);
-    /** Rebuilds the effect menu of an insert slot (0..3); the least form marks it built. */
-    void refreshInsertSlotMenu (int slot);
-    /** Fills an emptied chooser of slot with the built-in and plug-in items (StripInsertMenus.cpp). */
-    void buildInsertMenu (juce::ComboBox& box, int slot, int currentId);
-    /** Whether each insert slot's effect menu has been built, for which selected id, and how often. */
-    std::array<bool, 4> insertMenuBuilt {};
-    std::array<int, 4> insertMenuBuiltForId {};
-    std::array<int, 4> insertMenuBuilds {};
+    /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
+        effect menu and the plug-in search popup. */
+    StripInsertMenus insertMenus { *this };
     void isLiveFeedbackDue();
     juce::File presetFolder() const;
     static juce::File presetFolder (bool instrument);
@@ -961,10 +936,6 @@ public:
     /** A menu command reported as the slot's choice (view switches, search entries): the chooser
         goes back to what the slot holds (a loading plug-in included); true when id was one. */
     bool handleInsertMenuCommand (int k, int id);
-    /** Opens the plug-in search popup for slot k from a search entry of its menu (StripInsertSearch.cpp). */
-    void openInsertSearch (int k, int command);
-    /** What the search popup of slot k offers. */
-    std::vector<PluginSearch::Entry> insertSearchEntries (int k) const;
     /** Selection marks of insert slots 0..3 and send slots 4..7 (drawn as "slotSel"). */
     std::array<bool, 8> slotSelected {};
     void toggleSlotSelected (bool sends, int slot);
@@ -1003,16 +974,6 @@ public:
     void moveInsert (int from, int to);
     /** Removes the insert of slot n; the slots below move up. */
     void removeInsert (int n);
-    /** The slot menu of a used insert slot (bypass, its learn, the channel items); false when empty. */
-    bool showInsertSlotMenu (int k);
-    juce::PopupMenu buildInsertSlotMenu (int k) const;
-    void handleInsertSlotMenuResult (int k, int result);
-    /** The effect menu of slot k, opened from its editor window's insert-menu button. */
-    void showInsertMenuFrom (int k, juce::Component* anchor);
-    /** A choice r in that menu (c: the slot's id when it opened). */
-    void handleInsertMenuFromResult (int k, int c, int r);
-    /** The last menu the slot menus built (tests and pictures look at it). */
-    std::optional<juce::PopupMenu> lastSlotMenu;
     /** Editor window position to reuse (screen top-left) and the millisecond counter until which. */
     std::array<juce::Point<int>, 4> editorPositions {};
     std::array<juce::uint32, 4> editorPositionUntil {};
@@ -1302,45 +1263,14 @@ public:
     /** This strip's part of the source-list signature. */
     void appendRoutingSignature (juce::String& signature) const;
     // ---- routing (StripRouting*.cpp) --------------------------------------------------------------
-    /** One strip as the loop test sees it. */
-    struct RoutingNode
-    {
-        int type = 0, index = 0, inBus = 0, outBus = 0;
-        std::array<int, 4> sendBus {};
-        std::vector<int> keySources;
-        int groupOut = 0, auxIn = 0;
-        std::vector<int> extraInBuses, extraInAux, extraOutGroups, extraOutBuses;
-    };
-    struct RoutingGraph
-    {
-        std::vector<RoutingNode> nodes;
-        int self = -1;
-        bool built = false;
-    };
-    /** Installed by a caller that tests many candidates in a row; null otherwise. */
-    RoutingGraph* routingGraphCache = nullptr;
-    RoutingNode routingNode() const;
-    void buildRoutingGraph (RoutingGraph& graph) const;
-    /** Whether the proposed change would make this strip's signal reach itself. With keySlot -1 a
-        routing change: kind 0 the input (bus n as n, Aux n as -n), 1 the output (bus n, Group n as
-        -n), 2 send slot (value the bus). keySlot 0..3 tests an insert's key source, 4 a filter's. */
-    bool wouldCreateLoop (int kind, int slot, int value, int keySlot = -1, int keySource = 0) const;
-    /** The name of a sidechain source code: "None" for 0 or less, "(not here)" for an unknown one. */
-    juce::String scSourceName (int code) const;
-    /** Adds the virtual cables of a strip's main input to inputCables, and those of its outputs
-        and device-pair sends to outputCables. */
-    static void collectCableNames (const ChannelStrip& strip, std::set<juce::String>& inputCables,
-                                   std::set<juce::String>& outputCables);
-    /** A device output other than the current one whose cable some strip takes its input from. */
-    static bool cableOutputBlocked (int id, int currentOutput, const std::set<juce::String>& inputCables);
-    static void disableCableOutput (RoutingListModel& list, int id, int currentOutput,
-                                    const std::set<juce::String>& inputCables);
-    void refreshInputList (int input, bool quick, const std::vector<ChannelStrip*>& strips);
+    /** The routing-loop test and the names of sidechain sources. */
+    StripRoutingGraph routingGraph { *this };
+    /** The input and output lists as refreshRoutingChoices builds them. */
+    StripRoutingLists routingLists { *this };
     /** The open device's active channel counts and names (the main window, on every device change);
         every strip's lists are rebuilt when they changed. */
     static void setDeviceChannels (int inputs, int outputs, const juce::StringArray& inputNames,
                                    const juce::StringArray& outputNames);
-    void refreshOutputList (int output, bool quick, const std::vector<ChannelStrip*>& strips);
     struct MidiPort
     {
         juce::String name, identifier;

@@ -65,13 +65,13 @@ std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
         const auto record = fromPanel (edited);
         s->setFilterScSettings (which, record);
         for (auto* q : s->linkedStrips())
-            if (record.src < 1 || ! q->wouldCreateLoop (0, -1, 0, 4, record.src))
+            if (record.src < 1 || ! q->routingGraph.wouldCreateLoop (0, -1, 0, 4, record.src))
                 q->setFilterScSettings (which, record);
     };
     auto nameOf = [self] (int code)
     {
         auto* s = self.getComponent();
-        return s != nullptr ? s->scSourceName (code) : juce::String();
+        return s != nullptr ? s->routingGraph.scSourceName (code) : juce::String();
     };
     auto live = [self, which] (float& levelDb, float& cutoffHz)
     {
@@ -90,7 +90,7 @@ std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
             if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type() != Group && s->type() != Master)
             {
                 const int code = channelCode (s->type(), s->index());
-                sources.push_back ({ code, s->name(), ! wouldCreateLoop (0, -1, 0, 4, code) });
+                sources.push_back ({ code, s->name(), ! routingGraph.wouldCreateLoop (0, -1, 0, 4, code) });
             }
     panel->setSourceOptions (std::move (sources));
     panel->fallbackCutoff = (float) (which == 0 ? hpfKnob : lpfKnob).getValue();
