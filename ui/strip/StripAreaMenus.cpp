@@ -6,13 +6,13 @@
 // menu point or the mouse, and its result runs only while the strip exists.
 // Message thread.
 
+#include "ui/strip/StripAreaMenus.h"
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/StripAreaMenus.h"
 
 namespace
 {
