@@ -206,7 +206,7 @@ public:
         sc.amount = 60.0;
         mixer.vocal->setFilterScSettings (0, sc);
         (void) keys;
-        panel = mixer.vocal->makeFilterScPanel (0);
+        panel = mixer.vocal->scPanel.makeFilterScPanel (0);
         addAndMakeVisible (*panel);
         setSize (panel->getWidth(), panel->getHeight());
     }

@@ -905,9 +905,9 @@ void ChannelStrip::wireCallbacks()
     lpfScChip.isActive = [this]
     { return filterSc (1).src > 0; };
     hpfScChip.onClick = [this]
-    { showFilterScPanel (0); };
+    { scPanel.showFilterScPanel (0); };
     lpfScChip.onClick = [this]
-    { showFilterScPanel (1); };
+    { scPanel.showFilterScPanel (1); };
     for (int f = 0; f < 2; ++f)
         filterHoverListeners[(size_t) f].callback = [this, f] (bool inside)
         {

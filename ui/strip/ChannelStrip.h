@@ -30,8 +30,8 @@
 // The strip's menus, its routing pickers, lists and loop test, and its preset
 // dialogs are classes of their own, one member each, made with the strip and
 // reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
-// StripInsertMenus, StripLearnMenus, StripAreaMenus, StripContextMenu (with
-// its Shift+F10 key) and StripPresetDialogs.
+// StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
+// StripContextMenu (with its Shift+F10 key) and StripPresetDialogs.
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
@@ -50,6 +50,7 @@
 #include "ui/strip/StripRoutingGraph.h"
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
+#include "ui/strip/StripScPanel.h"
 #include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
 #include "ui/strip/state/IoNames.h"
@@ -68,7 +69,6 @@
 
 class InsertEffect;
 struct KeyOption;
-class FilterScPanel;
 
 class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient, private ChannelModel::Listener
 {
@@ -757,11 +757,8 @@ public:
         scale and any transform): a picture of it taken at this scale and drawn back at its size
         is as sharp as the component. */
     static float pictureScaleOf (const juce::Component& component);
-    /** The sidechain panel of filter which (0 high-pass, 1 low-pass), wrapped at its shown scale. */
-    std::unique_ptr<juce::Component> makeFilterScPanel (int which);
-    /** Opens it in a call-out box at the filter's knob. */
-    void showFilterScPanel (int which);
-    juce::Component::SafePointer<FilterScPanel> lastScPanel;
+    /** The sidechain panels of the filters (StripScPanel.cpp). */
+    StripScPanel scPanel { *this };
     /** Opens slot n's editor window, or brings the open one to the front; false without an effect. */
     bool openInsertEditor (int n);
     /** Deletes slot n's editor window, if any, and clears the slot's "fxOpen" mark. */

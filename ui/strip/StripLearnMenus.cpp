@@ -111,7 +111,7 @@ void StripLearnMenus::handleFilterScResult (int which, int id)
             setDefault();
     }
     else if (id == sidechainItem)
-        strip.showFilterScPanel (which);
+        strip.scPanel.showFilterScPanel (which);
     else if (id >= 1 && id <= 98)
         FaderMidi::handleMenuResult (strip.learnPath (which == 0 ? "hpf" : "lpf"), id, firstLearnItem);
 }
