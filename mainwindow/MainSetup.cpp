@@ -47,8 +47,8 @@ void MainComponent::changeLanguage (int language)
         strip->refreshAccessibleTitles();
         for (int slot = 0; slot < 4; ++slot)
         {
-            strip->insertMenuBuilt[(size_t) slot] = false; // a menu built once keeps its texts otherwise
-            strip->refreshInsertSlotMenu (slot);
+            strip->insertMenus.insertMenuBuilt[(size_t) slot] = false; // a menu built once keeps its texts otherwise
+            strip->insertMenus.refreshInsertSlotMenu (slot);
         }
         strip->rebuildIoLists (-1, -1, nullptr);
         strip->refreshMidiPortMenu();

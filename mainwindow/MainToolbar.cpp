@@ -478,7 +478,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
         if (media == nullptr)
             return nullptr;
         media->channel().setLink (&ChannelModel::Links::mediaChannel, true);
-        media->setMainInput (mediaInputId);
+        media->routingMenus.setMainInput (mediaInputId);
         media->setChannelName (tr ("Media"));
         A11y::announce (tr ("Media channel added"), A11y::defaultPriority);
     }

@@ -68,9 +68,9 @@ void MainComponent::PluginListWatcher::changeListenerCallback (juce::ChangeBroad
 {
     for (auto* strip : owner->strips)
         for (int slot = 0; slot < 4; ++slot)
-            if (strip->insertMenuBuilt[(size_t) slot])
+            if (strip->insertMenus.insertMenuBuilt[(size_t) slot])
             {
-                strip->insertMenuBuilt[(size_t) slot] = false;
-                strip->refreshInsertSlotMenu (slot);
+                strip->insertMenus.insertMenuBuilt[(size_t) slot] = false;
+                strip->insertMenus.refreshInsertSlotMenu (slot);
             }
 }

@@ -64,7 +64,7 @@ TEST_F (LanguageWalk, aLanguageChangeWhileRunningReachesEveryShownText)
     runMessages (100);
     // A slot whose menu was opened keeps the menu it built.
     ASSERT_FALSE (main->strips.isEmpty());
-    main->strips[0]->refreshInsertSlotMenu (0);
+    main->strips[0]->insertMenus.refreshInsertSlotMenu (0);
     main->changeLanguage (1);
     runMessages (100);
     const auto found = englishWithARow (*main);
@@ -93,7 +93,7 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
     auto& strip = *main->strips[0];
     auto put = [&strip] (int k, int code)
     {
-        strip.refreshInsertSlotMenu (k);
+        strip.insertMenus.refreshInsertSlotMenu (k);
         strip.setInsertSlotChoice (k, code, false);
         strip.setInsertEffect (k, ChannelStrip::effectCreator (code));
     };
@@ -129,7 +129,7 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
           } },
         { "plug-in search", [&]() -> juce::Component*
           {
-              strip.openInsertSearch (3, InsertMenuIds::searchAll);
+              strip.insertMenus.openInsertSearch (3, InsertMenuIds::searchAll);
               return GlassPopup::current();
           } },
         { "new-track wizard, Audio card", [&]

@@ -261,7 +261,7 @@ TEST_F (MainWindow, theSlotTransferCommandsReachTheStrips)
     main = std::make_unique<MainComponent>();
     auto& first = *main->strips[0];
     auto& second = *main->strips[1];
-    first.refreshInsertSlotMenu (0);
+    first.insertMenus.refreshInsertSlotMenu (0);
     first.setInsertSlotChoice (0, 3, false); // EQ
     first.syncToEngine();
     ChannelStrip::clearSelection();

@@ -167,11 +167,11 @@ TEST_F (StartupWindow, aStripsOutputListOffersTheOutputRoutersMenusAndEditing)
     auto& strip = *main->strips[0];
     const auto uses = [&strip] (int id)
     {
-        const auto ids = strip.routedOutputIds();
+        const auto ids = strip.routingMenus.routedOutputIds();
         return std::find (ids.begin(), ids.end(), id) != ids.end();
     };
-    ASSERT_TRUE (strip.showOutputMenu());
-    const auto picker = strip.lastPicker.lock();
+    ASSERT_TRUE (strip.routingMenus.showOutputMenu());
+    const auto picker = strip.routingMenus.lastPicker.lock();
     ASSERT_NE (picker, nullptr);
     juce::PopupMenu::dismissAllActiveMenus();
     testkit::pumpFor (20);

@@ -499,20 +499,20 @@ TEST_F (RemoteState, stripMenusCarryTheLearnItemsAndEffectsTheirSlotPath)
     const auto hint = tr ("Key: up   Shift: down   Option: reset");
     for (const char* key : { "mute", "solo", "safe", "inv" })
     {
-        const auto lines = dumpMenu (s.learnMenu (key));
+        const auto lines = dumpMenu (s.learnMenus.learnMenu (key));
         EXPECT_TRUE (lines.contains ("# MIDI")) << key;
         EXPECT_TRUE (lines.contains ("1|MIDI / Key Learn|on|")) << key;
         EXPECT_FALSE (lines.joinIntoString ("\n").contains (hint)) << key;
     }
     for (const char* key : { "pan", "gain" })
-        EXPECT_TRUE (dumpMenu (s.learnMenu (key)).contains ("61|" + hint + "|off|")) << key;
-    EXPECT_TRUE (dumpMenu (s.filterScMenu (0)).contains ("61|" + hint + "|off|"));
-    const auto fader = dumpMenu (s.buildFaderMenu());
+        EXPECT_TRUE (dumpMenu (s.learnMenus.learnMenu (key)).contains ("61|" + hint + "|off|")) << key;
+    EXPECT_TRUE (dumpMenu (s.learnMenus.filterScMenu (0)).contains ("61|" + hint + "|off|"));
+    const auto fader = dumpMenu (s.areaMenus.buildFaderMenu());
     EXPECT_TRUE (fader.contains ("10|MIDI / Key Learn|on|"));
     EXPECT_TRUE (fader.contains ("70|" + hint + "|off|"));
     s.refreshSendChoices (nullptr, false);
     s.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
-    EXPECT_TRUE (dumpMenu (s.sendSlotMenu (2)).contains ("20|MIDI / Key Learn|on|"));
+    EXPECT_TRUE (dumpMenu (s.routingMenus.sendSlotMenu (2)).contains ("20|MIDI / Key Learn|on|"));
 
     // A right-click in an effect's window learns the parameter of the slot that holds it.
     auto& fx = place (s, 1, 4, fakeWith (2));
@@ -530,7 +530,7 @@ TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
     bool ended = false;
     FaderMidi::startKeyLearn ("app/ducking", [&] (bool)
                               { ended = true; });
-    s.handleFaderMenuResult (10);
+    s.areaMenus.handleFaderMenuResult (10);
     EXPECT_TRUE (ended) << "a second learn ends the first";
     ASSERT_NE (FaderMidi::pendingLearn(), nullptr);
     EXPECT_EQ (FaderMidi::pendingLearn()->target, path);
@@ -550,7 +550,7 @@ TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
     EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, s.fader.getValue()) << "the learned value reaches the channel model";
 
     // Escape ends a running learn, announced.
-    s.handleFaderMenuResult (10);
+    s.areaMenus.handleFaderMenuResult (10);
     ASSERT_NE (FaderMidi::pendingLearn(), nullptr);
     EXPECT_TRUE (main->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (FaderMidi::pendingLearn(), nullptr);

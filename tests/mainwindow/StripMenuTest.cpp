@@ -57,14 +57,14 @@ struct StripMenuWindow : ChannelsFixture
     /** Opens the strip's menu, highlights the item with Down and chooses it with Return. */
     bool choose (ChannelStrip& strip, const juce::String& text)
     {
-        const auto steps = stepsTo (strip.buildStripMenu(), text);
+        const auto steps = stepsTo (strip.stripMenu.buildStripMenu(), text);
         if (steps == 0)
             return false;
         auto& desktop = juce::Desktop::getInstance();
         std::set<juce::Component*> before;
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             before.insert (desktop.getComponent (i));
-        strip.showStripMenu ({});
+        strip.stripMenu.showStripMenu ({});
         juce::Component* window = nullptr;
         testkit::pumpUntil ([&]
                             {

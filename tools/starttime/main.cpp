@@ -111,7 +111,7 @@ juce::File saveProject (const juce::File& home, int channels, int inserts)
             for (int i = 0; i < inserts; ++i)
             {
                 strip->suppressEditorOpen[(size_t) i] = true;
-                strip->refreshInsertSlotMenu (i);
+                strip->insertMenus.refreshInsertSlotMenu (i);
                 strip->insertBoxes[(size_t) i].setSelectedId (effectCodes[i], juce::sendNotificationSync);
             }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);

@@ -22,7 +22,7 @@ std::unique_ptr<juce::Component> faderLearnMenuShot()
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
-    strip.buildFaderMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 40, 40, 1, 1 }).withStandardItemHeight (30));
+    strip.areaMenus.buildFaderMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 40, 40, 1, 1 }).withStandardItemHeight (30));
     const auto shown = uishot::pictureOfNewWindow (known);
     uishot::closeMenus();
 

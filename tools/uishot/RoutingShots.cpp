@@ -162,7 +162,7 @@ public:
     PickerShot (std::function<void (ChannelStrip&)> open, int openSubmenu)
     {
         open (*mixer.vocal);
-        picker = mixer.vocal->lastPicker.lock();
+        picker = mixer.vocal->routingMenus.lastPicker.lock();
         juce::PopupMenu::dismissAllActiveMenus();
         if (picker != nullptr)
         {
@@ -206,7 +206,7 @@ public:
         sc.amount = 60.0;
         mixer.vocal->setFilterScSettings (0, sc);
         (void) keys;
-        panel = mixer.vocal->makeFilterScPanel (0);
+        panel = mixer.vocal->scPanel.makeFilterScPanel (0);
         addAndMakeVisible (*panel);
         setSize (panel->getWidth(), panel->getHeight());
     }
@@ -219,11 +219,11 @@ public:
 
 const uishot::Registration inputPicker ({ "strip-input-picker", { 520, 420 }, Placement::fill, []
                                           { return std::make_unique<PickerShot> ([] (ChannelStrip& s)
-                                                                                 { s.showInputMenu(); },
+                                                                                 { s.routingMenus.showInputMenu(); },
                                                                                  1); } });
 const uishot::Registration outputPicker ({ "strip-output-picker", { 520, 420 }, Placement::fill, []
                                            { return std::make_unique<PickerShot> ([] (ChannelStrip& s)
-                                                                                  { s.showOutputMenu(); },
+                                                                                  { s.routingMenus.showOutputMenu(); },
                                                                                   3); } });
 const uishot::Registration appMenu ({ "strip-app-menu", { 300, 240 }, Placement::fill, []
                                       {
@@ -233,13 +233,13 @@ const uishot::Registration appMenu ({ "strip-app-menu", { 300, 240 }, Placement:
                                                   s.refreshRoutingChoices (RouteIds::appBase + appKeyHash ("org.example.player"), -1, false);
                                                   s.editIoExtras ([] (ChannelModel::IoExtras& x)
                                                                   { x.extraAppHashes[0] = RouteIds::padsCode; });
-                                                  s.showAppCaptureMenu();
+                                                  s.routingMenus.showAppCaptureMenu();
                                               },
                                               -1);
                                       } });
 const uishot::Registration sendPicker ({ "strip-send-picker", { 520, 300 }, Placement::fill, []
                                          { return std::make_unique<PickerShot> ([] (ChannelStrip& s)
-                                                                                { s.showSendMenu (0); },
+                                                                                { s.routingMenus.showSendMenu (0); },
                                                                                 1); } });
 const uishot::Registration groupMenu ({ "strip-group-menu", { 560, 360 }, Placement::fill, []
                                         {
@@ -255,7 +255,7 @@ const uishot::Registration groupMenu ({ "strip-group-menu", { 560, 360 }, Placem
                                         } });
 const uishot::Registration ioRename ({ "strip-io-rename", { 300, 120 }, Placement::fill, []
                                        { return std::make_unique<PlainMenuShot> ([] (Mixer&)
-                                                                                 { return ChannelStrip::ioRenameMenu (IoNames::InPair, 2); }); } });
+                                                                                 { return StripRoutingMenus::ioRenameMenu (IoNames::InPair, 2); }); } });
 const uishot::Registration scPanel ({ "strip-sc-panel", { 290, 335 }, Placement::window, []
                                       { return std::make_unique<ScPanelShot>(); } });
 } // namespace

@@ -19,7 +19,7 @@ std::unique_ptr<juce::Component> slotMenuShot()
     strip.setSize (100, 800);
     strip.ensureInsertSlotItem (0, 4, {});
     strip.setInsertSlotChoice (0, 4, false); // Compressor, ticked with its category
-    strip.refreshInsertSlotMenu (0);
+    strip.insertMenus.refreshInsertSlotMenu (0);
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
@@ -40,7 +40,7 @@ std::unique_ptr<juce::Component> slotRightClickShot()
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
-    strip.buildInsertSlotMenu (1).showMenuAsync (
+    strip.insertMenus.buildInsertSlotMenu (1).showMenuAsync (
         juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (30));
     const auto shown = uishot::pictureOfNewWindow (known);
     uishot::closeMenus();
@@ -77,11 +77,11 @@ std::unique_ptr<juce::Component> presetSaveShot()
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
     strip.setChannelName ("Vocals");
-    strip.showSavePresetDialog();
+    strip.presetDialogs.showSavePresetDialog();
     juce::Image image;
     for (int i = 0; i < 20; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    if (auto* dialog = ChannelStrip::lastPresetDialog.getComponent())
+    if (auto* dialog = StripPresetDialogs::lastPresetDialog.getComponent())
     {
         // The name field's caret blinks by a timer started when it was placed, so how long the
         // set-up took would decide whether it is drawn: made again just before the picture, it

@@ -32,7 +32,7 @@ std::unique_ptr<juce::Component> stripMenuShot()
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
     const auto band = head->colourCallOutArea();
-    head->showStripMenu (band);
+    head->stripMenu.showStripMenu (band);
     const auto shown = uishot::pictureOfNewWindow (known);
     const auto& menuImage = shown.image;
     auto menuAt = shown.screenPosition;

@@ -167,7 +167,7 @@ ChannelStrip::~ChannelStrip()
 
     for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
         if (p != nullptr)
-            p->removeKeyListener (&menuKey);
+            p->removeKeyListener (&stripMenu);
 }
 
 A11y::Proxy* ChannelStrip::makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
@@ -188,16 +188,16 @@ A11y::Proxy* ChannelStrip::makeActionProxy (std::unique_ptr<A11y::Proxy>& holder
 
 void ChannelStrip::registerLearnable (juce::Component& control, const juce::String& learnName)
 {
-    const bool known = learnClicker.targets.count (&control) != 0;
-    learnClicker.targets[&control] = learnName;
+    const bool known = learnMenus.targets.count (&control) != 0;
+    learnMenus.targets[&control] = learnName;
     if (! known)
-        control.addMouseListener (&learnClicker, true);
+        control.addMouseListener (&learnMenus, true);
 }
 
 juce::String ChannelStrip::learnNameOf (juce::Component& control) const
 {
-    const auto it = learnClicker.targets.find (&control);
-    return it == learnClicker.targets.end() ? juce::String() : it->second;
+    const auto it = learnMenus.targets.find (&control);
+    return it == learnMenus.targets.end() ? juce::String() : it->second;
 }
 
 juce::String ChannelStrip::channelKey() const
@@ -221,7 +221,7 @@ void ChannelStrip::buildChildren()
                 { s.showNameEditor(); }); };
         spec.onShowMenu = [self]
         { post (self, [] (ChannelStrip& s)
-                { s.showStripMenu ({}); }); };
+                { s.stripMenu.showStripMenu ({}); }); };
         nameProxy = std::make_unique<A11y::Proxy> (tr ("Channel name"), tr ("Press to rename this channel."), std::move (spec));
         addAndMakeVisible (*nameProxy);
     }
@@ -229,7 +229,7 @@ void ChannelStrip::buildChildren()
         iconProxy, [] (ChannelStrip& s)
         { s.showIconPicker(); },
         [] (ChannelStrip& s)
-        { s.showIconMenu(); });
+        { s.areaMenus.showIconMenu(); });
     makeActionProxy (
         groupProxy, [] (ChannelStrip& s)
         { s.showGroupMenu(); },
@@ -241,7 +241,7 @@ void ChannelStrip::buildChildren()
         nullptr);
     makeActionProxy (
         monoProxy, [] (ChannelStrip& s)
-        { s.toggleInputStereo(); },
+        { s.routingMenus.toggleInputStereo(); },
         nullptr);
     makeActionProxy (
         stackProxy,
@@ -255,11 +255,11 @@ void ChannelStrip::buildChildren()
     for (int k = 0; k < 7; ++k)
         makeActionProxy (
             sectionProxies[(size_t) k], [k] (ChannelStrip& s)
-            { s.showSectionMenu (k); },
+            { s.areaMenus.showSectionMenu (k); },
             [k] (ChannelStrip& s)
-            { s.showSectionMenu (k); });
+            { s.areaMenus.showSectionMenu (k); });
     for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
-        p->addKeyListener (&menuKey);
+        p->addKeyListener (&stripMenu);
     for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
     {
         p->setWantsKeyboardFocus (true);
@@ -799,12 +799,12 @@ void ChannelStrip::wireCallbacks()
     { return presetFolder().getChildFile (juce::File::createLegalFileName (presetName) + ".plist").existsAsFile(); };
     presetBox.onDelete = [self] (const juce::String& presetName)
     { post (self, [presetName] (ChannelStrip& s)
-            { s.confirmAndDeletePreset (presetName); }); };
+            { s.presetDialogs.confirmAndDeletePreset (presetName); }); };
     presetBox.onRename = [self] (const juce::String& presetName)
     { post (self, [presetName] (ChannelStrip& s)
-            { s.showRenamePresetDialog (presetName); }); };
+            { s.presetDialogs.showRenamePresetDialog (presetName); }); };
     presetBox.onSave = [this]
-    { showSavePresetDialog(); };
+    { presetDialogs.showSavePresetDialog(); };
     presetBox.onReveal = [this]
     {
         const auto folder = presetFolder();
@@ -856,16 +856,16 @@ void ChannelStrip::wireCallbacks()
 
     // Input row.
     inputBox.onChange = [this]
-    { inputBoxChanged (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
+    { routingMenus.inputBoxChanged (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
     inputBox.openHook = [this]
     {
-        showInputMenu();
+        routingMenus.showInputMenu();
         return true;
     };
     inputBox.contextHook = [this] (const juce::MouseEvent&)
-    { return showBoxRenameMenu (false); };
+    { return routingMenus.showBoxRenameMenu (false); };
     appButton.onClick = [this]
-    { showAppCaptureMenu(); };
+    { routingMenus.showAppCaptureMenu(); };
     midiChannelBox.onChange = [this]
     { setMidiInputForSelection (false, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
     midiPortBox.onChange = [this]
@@ -908,9 +908,9 @@ void ChannelStrip::wireCallbacks()
     lpfScChip.isActive = [this]
     { return filterSc (1).src > 0; };
     hpfScChip.onClick = [this]
-    { showFilterScPanel (0); };
+    { scPanel.showFilterScPanel (0); };
     lpfScChip.onClick = [this]
-    { showFilterScPanel (1); };
+    { scPanel.showFilterScPanel (1); };
     for (int f = 0; f < 2; ++f)
         filterHoverListeners[(size_t) f].callback = [this, f] (bool inside)
         {
@@ -929,14 +929,14 @@ void ChannelStrip::wireCallbacks()
         box.onBeforePopup = [this, i]
         {
             insertChosenByUser[(size_t) i] = true;
-            refreshInsertSlotMenu (i);
+            insertMenus.refreshInsertSlotMenu (i);
         };
         box.onChange = [this, i]
         { insertSlotChanged (i); };
         box.onSlotClick = [this, i]
         { return openInsertEditor (i); };
         box.onSlotMenu = [this, i]
-        { return showInsertSlotMenu (i); };
+        { return insertMenus.showInsertSlotMenu (i); };
         box.commandPressHook = [this, i] (const juce::MouseEvent& e)
         { beginToggleSwipe (false, i, e); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)
@@ -993,11 +993,11 @@ void ChannelStrip::wireCallbacks()
         { dropSendSlots (i, e); };
         box.openHook = [this, i]
         {
-            showSendMenu (i);
+            routingMenus.showSendMenu (i);
             return true;
         };
         box.contextHook = [this, i] (const juce::MouseEvent&)
-        { return showSendSlotMenu (i); };
+        { return routingMenus.showSendSlotMenu (i); };
         box.commandPressHook = [this, i] (const juce::MouseEvent& e)
         { beginToggleSwipe (true, i, e); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)
@@ -1061,11 +1061,11 @@ void ChannelStrip::wireCallbacks()
     };
     outputBox.openHook = [this]
     {
-        showOutputMenu();
+        routingMenus.showOutputMenu();
         return true;
     };
     outputBox.contextHook = [this] (const juce::MouseEvent&)
-    { return showBoxRenameMenu (true); };
+    { return routingMenus.showBoxRenameMenu (true); };
     outsButton.onClick = [this]
     {
         if (onShowInstrumentOutputs != nullptr)
@@ -1168,7 +1168,7 @@ void ChannelStrip::wireCallbacks()
         }
     };
     fader.onMenu = [this]
-    { showFaderMenu(); };
+    { areaMenus.showFaderMenu(); };
     fader.onOptionClick = [this] (const juce::MouseEvent&)
     {
         auto targets = linkedStrips();

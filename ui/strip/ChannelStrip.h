@@ -28,6 +28,12 @@
 // such changes, and answers for the Output Router, through StripHost.
 // Callbacks that run later (proxy actions, routing changes) are posted with a
 // SafePointer and skipped when the strip is gone.
+//
+// The strip's menus, its routing pickers, lists and loop test, and its preset
+// dialogs are classes of their own, one member each, made with the strip and
+// reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
+// StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
+// StripContextMenu (with its Shift+F10 key) and StripPresetDialogs.
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
@@ -37,7 +43,16 @@
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
+#include "ui/strip/StripAreaMenus.h"
+#include "ui/strip/StripContextMenu.h"
+#include "ui/strip/StripInsertMenus.h"
+#include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripParts.h"
+#include "ui/strip/StripPresetDialogs.h"
+#include "ui/strip/StripRoutingGraph.h"
+#include "ui/strip/StripRoutingLists.h"
+#include "ui/strip/StripRoutingMenus.h"
+#include "ui/strip/StripScPanel.h"
 #include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
@@ -57,13 +72,6 @@
 
 class InsertEffect;
 struct KeyOption;
-class OutputPickerHolder;
-class FilterScPanel;
-struct OutputPickerEntry;
-namespace PluginSearch
-{
-struct Entry;
-}
 
 class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient, private ChannelModel::Listener
 {
@@ -249,22 +257,6 @@ public:
         }
     };
 
-    /** Learn names of the strip's learnable controls. */
-    class LearnClicker : public juce::MouseListener
-    {
-    public:
-        explicit LearnClicker (ChannelStrip* s) : strip (s) {}
-        ChannelStrip* strip;
-        /** The registered controls and their learn keys. */
-        std::map<juce::Component*, juce::String> targets;
-
-        // StripClicks.cpp: a right-button press on a registered control, or on anything inside
-        // one, opens its learn menu (the filter menu for "hpf" and "lpf").
-        void mouseDown (const juce::MouseEvent& e) override;
-        /** The learn name of the registered control the component is, or is inside; empty for none. */
-        juce::String nameFor (juce::Component* clicked) const;
-    };
-
     /** A text-less button ("−", "+") that draws its name as one large glyph. */
     class GlyphButton : public juce::Button
     {
@@ -281,15 +273,6 @@ public:
 
         // StripClicks.cpp: a plain click on a child of an unselected strip selects it alone.
         void mouseDown (const juce::MouseEvent& e) override;
-    };
-
-    class MenuKey : public juce::KeyListener
-    {
-    public:
-        explicit MenuKey (ChannelStrip* s) : owner (s) {}
-        ChannelStrip* owner;
-        /** Shift+F10 opens the strip menu at the strip's bottom band (StripMenu.cpp). */
-        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
     };
 
     /** The 40 ms poll that lifts a section held still for 500 ms (StripClicks.cpp). */
@@ -526,7 +509,8 @@ public:
     FaderSlider fader;
     FaderValueBox faderValueBox { fader };
     GlyphButton faderDownButton { juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) }, faderUpButton { "+" };
-    LearnClicker learnClicker { this };
+    /** Learn names of the strip's learnable controls, and their right-click learn menus. */
+    StripLearnMenus learnMenus { *this };
     juce::Label peakLabel;
     RoundToggle muteButton, soloButton, safeButton, armButton;
     juce::Label latencyLabel;
@@ -535,7 +519,8 @@ public:
     std::unique_ptr<A11y::Proxy> nameProxy;
     std::array<std::unique_ptr<A11y::Proxy>, 7> sectionProxies;
     std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
-    MenuKey menuKey { this };
+    /** The strip's own context menu and its Shift+F10 key. */
+    StripContextMenu stripMenu { *this };
     ChildClickSelect childClickSelect { this };
     double lastFaderDb = 0.0;
     bool linkGuard = false;
@@ -588,25 +573,13 @@ public:
         when this one is among several selected, else to this strip. */
     void showIconPicker();
     /** Sets the icon (0 none; ids outside the table give none). A default name, or the old
-        icon's name, follows the new icon, and becomes the default name again without one
-        (StripMenu.cpp). */
+        icon's name, follows the new icon, and becomes the default name again without one. */
     void setIcon (int id);
     /** Opens the "Channel Colour" selector in a call-out box under the strip; the colour applies live. */
     void showColourPicker();
     /** The strip's bottom band on the screen, its lowest 24 px (all of it when lower): the colour
         call-out points at it, and the strip menu opens there from the keyboard and the screen reader. */
     juce::Rectangle<int> colourCallOutArea() const;
-    /** The right-click menus of learnable controls: the filter menu ("MIDI" learn items and
-        200 "Sidechain", ticked while the filter has a key source) and the learn menu (900
-        "Solo Safe" first on solo). The result handlers do nothing once the strip is gone. */
-    juce::PopupMenu filterScMenu (int which) const;
-    juce::PopupMenu learnMenu (const juce::String& key) const;
-    /** What sets the default of the learnable control named key (its Alt + click), or empty. */
-    std::function<void()> defaultSetterOf (const juce::String& key) const;
-    /** Appends "Set to Default (Alt + click)" when the control named key has a default. */
-    void addSetDefaultItem (juce::PopupMenu& menu, const juce::String& key) const;
-    void handleFilterScResult (int which, int id);
-    void handleLearnResult (const juce::String& key, int id);
     /** The open colour call-out; the strip dismisses it when it goes, and the selector holds only a
         weak reference to the strip. */
     struct CallOutCloser
@@ -662,14 +635,9 @@ public:
     void refreshMidiPortHelp();
     /** Rebuilds the four send lists, keeping each row's target (or taking keepIds when given). */
     void refreshSendChoices (const int* keepIds, bool quick);
-    /** Rebuilds the effect menu of an insert slot (0..3); the least form marks it built. */
-    void refreshInsertSlotMenu (int slot);
-    /** Fills an emptied chooser of slot with the built-in and plug-in items (StripInsertMenus.cpp). */
-    void buildInsertMenu (juce::ComboBox& box, int slot, int currentId);
-    /** Whether each insert slot's effect menu has been built, for which selected id, and how often. */
-    std::array<bool, 4> insertMenuBuilt {};
-    std::array<int, 4> insertMenuBuiltForId {};
-    std::array<int, 4> insertMenuBuilds {};
+    /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
+        effect menu and the plug-in search popup. */
+    StripInsertMenus insertMenus { *this };
     void isLiveFeedbackDue();
     juce::File presetFolder() const;
     static juce::File presetFolder (bool instrument);
@@ -700,43 +668,10 @@ public:
     void updateVisibleInsertRowsFromSlots();
     void updateVisibleSendRowsFromSlots();
 
-    // ---- the strip menu (StripMenu.cpp) ----------------------------------------------------------
-    /** The strip menu's item ids; the view sub-menu's are 900 + section, 911 and 912. */
-    struct StripMenuIds
-    {
-        enum
-        {
-            addChannel = 1,
-            deleteChannel = 2,
-            copy = 3,
-            paste = 4,
-            rename = 5,
-            colour = 6,
-            duplicate = 7,
-            sumToStack = 8,
-            toggleStack = 9,
-            removeStack = 10,
-            makeVca = 11,
-            leaveFolder = 12,
-            removeVca = 13,
-            resetSectionSizes = 14,
-            resetChannel = 15,
-            toggleVca = 16,
-            makeFolder = 17
-        };
-    };
-    /** The channel commands, the view sub-menu, and the stack, folder and VCA commands that
-        apply to this strip. */
-    juce::PopupMenu buildStripMenu() const;
-    /** Opens the strip menu at the screen area (an empty one: at the menu point), selecting this
-        strip alone first when it is not selected. */
-    void showStripMenu (juce::Rectangle<int> screenArea);
-    void handleStripMenuResult (int result);
-    /** Where the strip menu last opened (screen coordinates). */
-    juce::Rectangle<int> lastStripMenuArea;
+    // ---- the strip under a point (StripPress.cpp) ------------------------------------------------
     /** The first other showing strip beside this one that holds the screen point; null for none. */
     ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const;
-    /** setIcon on a strip; a null strip is ignored. */
+    /** setIcon on a strip; a null strip is ignored (StripEditors.cpp). */
     static void setIcon (ChannelStrip* strip, int id);
 
     // ---- key commands (StripKeyCommands.cpp) -------------------------------------------------------
@@ -766,32 +701,14 @@ public:
     /** The last group dialog opened (tests look at it). */
     static inline juce::Component::SafePointer<juce::AlertWindow> lastGroupDialog;
     // ---- preset dialogs (StripPresetDialogs.cpp) ----------------------------------------------------
-    void showSavePresetDialog();
-    /** The save dialog's confirmation: the typed name in its file-name form (none usable: nothing
-        is saved), the parts to keep; asks "Replace Preset" when the preset exists. */
-    void finishSavePreset (const juce::String& typed, unsigned mask);
-    void confirmAndSavePreset (const juce::String& presetName);
-    void showRenamePresetDialog (const juce::String& oldName);
-    /** Renames a stored preset; onto an existing one it says so and moves nothing. */
-    void renamePreset (const juce::String& oldName, const juce::String& typed);
-    void confirmAndDeletePreset (const juce::String& presetName);
-    /** Moves the preset to the Trash (deletes it when that fails) and refreshes the lists beside. */
-    void deletePreset (const juce::String& presetName);
-    /** Refreshes the preset lists of the strips beside this one, each keeping what it shows (or
-        newName where it showed oldName). */
-    void refreshPresetListsBeside (const juce::String& oldName, const juce::String& newName);
-    /** The last save or rename dialog opened (tests look at it). */
-    static inline juce::Component::SafePointer<juce::AlertWindow> lastPresetDialog;
+    StripPresetDialogs presetDialogs { *this };
 
     /** The scale the component's pixels reach the screen at (the UI zoom, the display's own
         scale and any transform): a picture of it taken at this scale and drawn back at its size
         is as sharp as the component. */
     static float pictureScaleOf (const juce::Component& component);
-    /** The sidechain panel of filter which (0 high-pass, 1 low-pass), wrapped at its shown scale. */
-    std::unique_ptr<juce::Component> makeFilterScPanel (int which);
-    /** Opens it in a call-out box at the filter's knob. */
-    void showFilterScPanel (int which);
-    juce::Component::SafePointer<FilterScPanel> lastScPanel;
+    /** The sidechain panels of the filters (StripScPanel.cpp). */
+    StripScPanel scPanel { *this };
     /** Opens slot n's editor window, or brings the open one to the front; false without an effect. */
     bool openInsertEditor (int n);
     /** Deletes slot n's editor window, if any, and clears the slot's "fxOpen" mark. */
@@ -963,10 +880,6 @@ public:
     /** A menu command reported as the slot's choice (view switches, search entries): the chooser
         goes back to what the slot holds (a loading plug-in included); true when id was one. */
     bool handleInsertMenuCommand (int k, int id);
-    /** Opens the plug-in search popup for slot k from a search entry of its menu (StripInsertSearch.cpp). */
-    void openInsertSearch (int k, int command);
-    /** What the search popup of slot k offers. */
-    std::vector<PluginSearch::Entry> insertSearchEntries (int k) const;
     /** Selection marks of insert slots 0..3 and send slots 4..7 (drawn as "slotSel"). */
     std::array<bool, 8> slotSelected {};
     void toggleSlotSelected (bool sends, int slot);
@@ -1005,16 +918,6 @@ public:
     void moveInsert (int from, int to);
     /** Removes the insert of slot n; the slots below move up. */
     void removeInsert (int n);
-    /** The slot menu of a used insert slot (bypass, its learn, the channel items); false when empty. */
-    bool showInsertSlotMenu (int k);
-    juce::PopupMenu buildInsertSlotMenu (int k) const;
-    void handleInsertSlotMenuResult (int k, int result);
-    /** The effect menu of slot k, opened from its editor window's insert-menu button. */
-    void showInsertMenuFrom (int k, juce::Component* anchor);
-    /** A choice r in that menu (c: the slot's id when it opened). */
-    void handleInsertMenuFromResult (int k, int c, int r);
-    /** The last menu the slot menus built (tests and pictures look at it). */
-    std::optional<juce::PopupMenu> lastSlotMenu;
     /** Editor window position to reuse (screen top-left) and the millisecond counter until which. */
     std::array<juce::Point<int>, 4> editorPositions {};
     std::array<juce::uint32, 4> editorPositionUntil {};
@@ -1044,33 +947,8 @@ public:
     void dropInsertSlots (int k, const juce::MouseEvent& e);
 
     //==============================================================================================
-    // Area menus (StripMenus.cpp): built from the strip's state, shown at the menu point, and
-    // run only while the strip exists.
-
-    /** Whom a meter source choice reaches: this strip, it and its linked strips, or every strip beside it. */
-    enum class MeterScope
-    {
-        thisStrip,
-        selectedChannels,
-        allChannels
-    };
-    /** All channels while Option is held now, else the linked strips when there are any. */
-    MeterScope meterMenuScope() const;
-    juce::PopupMenu buildMeterMenu (MeterScope scope) const;
-    void setMeterSource (int src, MeterScope scope);
-    void showMeterMenu();
-    /** Section menu 0 Fader, 1 Pan, 2 Output, 3 Sends, 4 Insert, 5 Input, 6 Filter: reset, copy,
-        paste (only a copy of the same section), the section's view items and the channel items. */
-    juce::PopupMenu buildSectionMenu (int section) const;
-    /** Selects this strip alone first when it is not selected. */
-    void showSectionMenu (int section);
-    juce::PopupMenu buildIconMenu() const;
-    void handleIconMenuResult (int result);
-    void showIconMenu();
-    /** Reset to 0 dB, Copy Value, Paste Value (after a copy), the fader's learn and view items. */
-    juce::PopupMenu buildFaderMenu() const;
-    void handleFaderMenuResult (int result);
-    void showFaderMenu();
+    // Area menus (StripAreaMenus.cpp): the meter, section, icon and fader menus.
+    StripAreaMenus areaMenus { *this };
 
     //==============================================================================================
     // Presses on the painted surface (StripPress.cpp; the event order is StripClicks.cpp's).
@@ -1318,45 +1196,14 @@ public:
     /** This strip's part of the source-list signature. */
     void appendRoutingSignature (juce::String& signature) const;
     // ---- routing (StripRouting*.cpp) --------------------------------------------------------------
-    /** One strip as the loop test sees it. */
-    struct RoutingNode
-    {
-        int type = 0, index = 0, inBus = 0, outBus = 0;
-        std::array<int, 4> sendBus {};
-        std::vector<int> keySources;
-        int groupOut = 0, auxIn = 0;
-        std::vector<int> extraInBuses, extraInAux, extraOutGroups, extraOutBuses;
-    };
-    struct RoutingGraph
-    {
-        std::vector<RoutingNode> nodes;
-        int self = -1;
-        bool built = false;
-    };
-    /** Installed by a caller that tests many candidates in a row; null otherwise. */
-    RoutingGraph* routingGraphCache = nullptr;
-    RoutingNode routingNode() const;
-    void buildRoutingGraph (RoutingGraph& graph) const;
-    /** Whether the proposed change would make this strip's signal reach itself. With keySlot -1 a
-        routing change: kind 0 the input (bus n as n, Aux n as -n), 1 the output (bus n, Group n as
-        -n), 2 send slot (value the bus). keySlot 0..3 tests an insert's key source, 4 a filter's. */
-    bool wouldCreateLoop (int kind, int slot, int value, int keySlot = -1, int keySource = 0) const;
-    /** The name of a sidechain source code: "None" for 0 or less, "(not here)" for an unknown one. */
-    juce::String scSourceName (int code) const;
-    /** Adds the virtual cables of a strip's main input to inputCables, and those of its outputs
-        and device-pair sends to outputCables. */
-    static void collectCableNames (const ChannelStrip& strip, std::set<juce::String>& inputCables,
-                                   std::set<juce::String>& outputCables);
-    /** A device output other than the current one whose cable some strip takes its input from. */
-    static bool cableOutputBlocked (int id, int currentOutput, const std::set<juce::String>& inputCables);
-    static void disableCableOutput (RoutingListModel& list, int id, int currentOutput,
-                                    const std::set<juce::String>& inputCables);
-    void refreshInputList (int input, bool quick, const std::vector<ChannelStrip*>& strips);
+    /** The routing-loop test and the names of sidechain sources. */
+    StripRoutingGraph routingGraph { *this };
+    /** The input and output lists as refreshRoutingChoices builds them. */
+    StripRoutingLists routingLists { *this };
     /** The open device's active channel counts and names (the main window, on every device change);
         every strip's lists are rebuilt when they changed. */
     static void setDeviceChannels (int inputs, int outputs, const juce::StringArray& inputNames,
                                    const juce::StringArray& outputNames);
-    void refreshOutputList (int output, bool quick, const std::vector<ChannelStrip*>& strips);
     struct MidiPort
     {
         juce::String name, identifier;
@@ -1365,48 +1212,8 @@ public:
     static std::function<std::vector<MidiPort>()> midiInputLister;
 
     // ---- routing menus (StripRoutingMenus.cpp) -----------------------------------------------------
-    using PickerEntries = std::vector<OutputPickerEntry>;
-    /** The main output (unless none) and the used extra outputs, in slot order. */
-    std::vector<int> routedOutputIds() const;
-    PickerEntries outputMenuItems();
-    /** Adds, removes or replaces one output of this strip, then rebuilds its lists. */
-    void toggleOutput (int id);
-    /** Makes this strip and its linked Audio, Instrument and Aux strips use the sink or not. */
-    void applyRouterSinkUse (int sinkId, bool use);
-    bool showOutputMenu();
-    PickerEntries inputMenuItems();
-    /** The main input, the extra application entries (as routing ids), the extra inputs. */
-    std::vector<int> inputIds() const;
-    /** What a click on an input row does (not the pads and media rows). */
-    void chooseInput (int id);
-    /** Adds or removes one application entry (a code, or the pads or media code). */
-    void setAppInput (int entry);
-    void toggleInputStereo();
-    /** The input box's change handler; option: Alt was held when the change was made. */
-    void inputBoxChanged (bool option);
-    bool showInputMenu();
-    PickerEntries appCaptureMenuItems() const;
-    std::vector<int> appCaptureIds() const;
-    void chooseAppEntry (int id);
-    void showAppCaptureMenu();
-    PickerEntries sendMenuItems (int k);
-    bool showSendMenu (int k);
-    juce::PopupMenu sendSlotMenu (int k) const;
-    void handleSendSlotResult (int k, int result);
-    bool showSendSlotMenu (int k);
-    static juce::PopupMenu ioRenameMenu (IoNames::Kind kind, int n);
-    void showIoRenameMenu (IoNames::Kind kind, int n, std::function<void()> done);
-    void showIoRenameDialog (IoNames::Kind kind, int n, std::function<void()> done);
-    void showRenameForPickerId (bool output, int id, std::function<void()> done);
-    /** The right-click on the input or output box: the rename menu of its current port or bus. */
-    bool showBoxRenameMenu (bool output);
-    /** done, after this strip's queued list rebuild has run now. */
-    std::function<void()> rebuildThen (std::function<void()> done);
-    /** Selects a main input, rebuilding the list first when it lacks the id (no notification). */
-    void setMainInput (int id);
-    /** The last picker and rename dialog this strip opened (tests and pictures look at them). */
-    std::weak_ptr<OutputPickerHolder> lastPicker;
-    juce::Component::SafePointer<juce::Component> lastDialog;
+    /** The routing pickers and menus and the choices they make. */
+    StripRoutingMenus routingMenus { *this };
     /** The text of a send target id; empty for ids that name nothing. */
     static juce::String sendTargetName (int id);
     /** Program-wide: raised while many strips are changed in a row. */

@@ -961,7 +961,7 @@ void ChannelStrip::layoutChildren()
         }
     }
 
-    // 16.
+    // The meter overlay, a sibling in the parent, follows the fader's meter column.
     placeMeterOverlay();
 }
 

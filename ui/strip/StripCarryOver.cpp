@@ -88,9 +88,9 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
         {
             if (q->type() != Audio && q->type() != Aux)
                 continue;
-            if (const int n = inBusOf (id); n > 0 && q->wouldCreateLoop (0, 0, n))
+            if (const int n = inBusOf (id); n > 0 && q->routingGraph.wouldCreateLoop (0, 0, n))
                 continue;
-            if (const int n = auxOf (id); n > 0 && ((q->type() == Aux && q->index() == n) || q->wouldCreateLoop (0, 0, -n)))
+            if (const int n = auxOf (id); n > 0 && ((q->type() == Aux && q->index() == n) || q->routingGraph.wouldCreateLoop (0, 0, -n)))
                 continue;
             q->refreshRoutingChoices (id, -1, false);
         }
@@ -98,7 +98,7 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
         {
             if (! outputTakenBy (q->type(), id))
                 continue;
-            if (const int n = outBusOf (id); n > 0 && q->wouldCreateLoop (1, 0, n))
+            if (const int n = outBusOf (id); n > 0 && q->routingGraph.wouldCreateLoop (1, 0, n))
                 continue;
             q->refreshRoutingChoices (-1, id, false);
         }
@@ -106,7 +106,7 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
         {
             const int s = juce::jlimit (0, 3, sendSlot);
             const int bus = sendBusOf (id);
-            if (bus > 0 && q->wouldCreateLoop (2, s, bus))
+            if (bus > 0 && q->routingGraph.wouldCreateLoop (2, s, bus))
                 continue;
             std::array<int, 4> ids {};
             for (int i = 0; i < 4; ++i)

@@ -1,142 +1,18 @@
-// The strip's click listeners: the right-click learn menus of its learnable
-// controls, a plain click on any child selecting the strip alone, and the
-// strip's own press that lifts a section held still and moves it in the
+// The strip's click listeners: a plain click on any child selecting the
+// strip alone, and the strip's own press that lifts a section held still and moves it in the
 // shared section order, opens the icon picker on a click on the icon and
 // the name editor on a double-click on the name.
 
 #include "platform/A11y.h"
-#include "ui/controls/FaderMidi.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/Cursors.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
-
-namespace
-{
-constexpr int sidechainItem = 200;
-constexpr int soloSafeItem = 900;
-constexpr int firstLearnItem = 1;
-
-/** Shows a strip menu at the pointer (or the keyboard menu point); the result runs only while the strip exists and for a real choice. */
-void showAtPointer (ChannelStrip& strip, juce::PopupMenu menu, std::function<void (ChannelStrip&, int)> onResult)
-{
-    if (auto* look = dynamic_cast<ZantuMixLookAndFeel*> (&strip.getLookAndFeel()))
-        look->beginBigMenu();
-    // At the keyboard menu point while the mouse stays where it was when that was set.
-    const auto mouse = ChannelStrip::elementMenuPoint();
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ mouse.x, mouse.y, 1, 1 }).withStandardItemHeight (30),
-                        [weak = juce::Component::SafePointer<ChannelStrip> (&strip), onResult] (int id)
-                        {
-                            if (auto* s = weak.getComponent(); s != nullptr && id != 0)
-                                onResult (*s, id);
-                        });
-}
-} // namespace
-
-juce::String ChannelStrip::LearnClicker::nameFor (juce::Component* clicked) const
-{
-    for (auto* c = clicked; c != nullptr; c = c->getParentComponent())
-        if (const auto it = targets.find (c); it != targets.end())
-            return it->second;
-    return {};
-}
-
-void ChannelStrip::LearnClicker::mouseDown (const juce::MouseEvent& e)
-{
-    if (strip == nullptr || ! (Mods::popupClick (e) || Mods::control (e.mods)))
-        return;
-
-    const auto key = nameFor (e.originalComponent);
-    if (key.isEmpty())
-        return;
-
-    if (key == "hpf" || key == "lpf")
-    {
-        const auto which = key == "hpf" ? 0 : 1;
-        showAtPointer (*strip, strip->filterScMenu (which), [which] (ChannelStrip& s, int id)
-                       { s.handleFilterScResult (which, id); });
-        return;
-    }
-    showAtPointer (*strip, strip->learnMenu (key), [key] (ChannelStrip& s, int id)
-                   { s.handleLearnResult (key, id); });
-}
-
-juce::PopupMenu ChannelStrip::filterScMenu (int which) const
-{
-    juce::PopupMenu menu;
-    menu.addSectionHeader (tr ("MIDI"));
-    FaderMidi::addLearnItems (menu, learnPath (which == 0 ? "hpf" : "lpf"), firstLearnItem);
-    addSetDefaultItem (menu, which == 0 ? "hpf" : "lpf");
-    menu.addSeparator();
-    menu.addItem (sidechainItem, tr ("Sidechain"), true, filterSc (which).src > 0);
-    return menu;
-}
-
-std::function<void()> ChannelStrip::defaultSetterOf (const juce::String& key) const
-{
-    for (const auto& [control, name] : learnClicker.targets)
-        if (name == key)
-            return FaderMidi::defaultSetterFor (control, control);
-    return {};
-}
-
-void ChannelStrip::addSetDefaultItem (juce::PopupMenu& menu, const juce::String& key) const
-{
-    // What Alt + click does, where the window manager keeps Alt + click for itself.
-    if (defaultSetterOf (key) != nullptr)
-        menu.addItem (FaderMidi::setDefaultItem, tr ("Set to Default (Alt + click)"));
-}
-
-juce::PopupMenu ChannelStrip::learnMenu (const juce::String& key) const
-{
-    juce::PopupMenu menu;
-    if (key == "solo")
-    {
-        menu.addItem (soloSafeItem, tr ("Solo Safe"), true, channel().model().switches().safe);
-        menu.addSeparator();
-    }
-    menu.addSectionHeader (tr ("MIDI"));
-    FaderMidi::addLearnItems (menu, learnPath (key), firstLearnItem);
-    addSetDefaultItem (menu, key);
-    return menu;
-}
-
-void ChannelStrip::handleFilterScResult (int which, int id)
-{
-    if (id == FaderMidi::setDefaultItem)
-    {
-        if (const auto setDefault = defaultSetterOf (which == 0 ? "hpf" : "lpf"))
-            setDefault();
-    }
-    else if (id == sidechainItem)
-        showFilterScPanel (which);
-    else if (id >= 1 && id <= 98)
-        FaderMidi::handleMenuResult (learnPath (which == 0 ? "hpf" : "lpf"), id, firstLearnItem);
-}
-
-void ChannelStrip::handleLearnResult (const juce::String& key, int id)
-{
-    if (id == soloSafeItem && key == "solo")
-    {
-        safeButton.setToggleState (! channel().model().switches().safe, juce::sendNotificationSync);
-        A11y::announce (tr ("Solo Safe") + (channel().model().switches().safe ? tr (" on") : tr (" off")));
-        return;
-    }
-    if (id == FaderMidi::setDefaultItem)
-    {
-        if (const auto setDefault = defaultSetterOf (key))
-            setDefault();
-        return;
-    }
-    if (id >= 1)
-        FaderMidi::handleMenuResult (learnPath (key), id, firstLearnItem);
-}
 
 void ChannelStrip::ChildClickSelect::mouseDown (const juce::MouseEvent& e)
 {
@@ -280,7 +156,7 @@ void ChannelStrip::mouseDown (const juce::MouseEvent& e)
     }
     if ((type() == Audio || type() == Aux) && ! inputArea.isEmpty() && monoStereoArea.contains (pressPos))
     {
-        toggleInputStereo();
+        routingMenus.toggleInputStereo();
         return;
     }
     pressSelect (e);

@@ -1,4 +1,5 @@
-// The strip's in-place name editor, its icon picker and its "Channel Colour" call-out.
+// The strip's in-place name editor, its icon picker and the icon naming rule, and its
+// "Channel Colour" call-out.
 
 #include "platform/JuceCompat.h"
 #include "ui/controls/GlassPopup.h"
@@ -186,4 +187,32 @@ void ChannelStrip::showIconPicker()
     // Opened from a strip the search words sit in the middle of the field, under the icon.
     picker->getSearch().setJustification (juce::Justification::centred);
     GlassPopup::launch (std::move (picker), localAreaToGlobal (iconArea));
+}
+
+void ChannelStrip::setIcon (ChannelStrip* strip, int id)
+{
+    if (strip != nullptr)
+        strip->setIcon (id);
+}
+
+void ChannelStrip::setIcon (int id)
+{
+    const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
+    // A name the user has not chosen (the default one, or the current icon's name) follows the
+    // icon; without an icon it is the default name again.
+    const auto d = defaultName (type(), index());
+    const bool automatic = name() == d || (iconId() > 0 && name() == channelIconName (iconId()));
+    channel().setIdentityField (&ChannelModel::Identity::icon, newId);
+    if (automatic)
+    {
+        const auto followed = newId > 0 ? channelIconName (newId) : d;
+        if (followed != name())
+        {
+            channel().editIdentity ([&followed] (ChannelModel::Identity& id)
+                                    { id.name = followed; });
+            refreshAccessibleTitles();
+            repaint (nameArea);
+        }
+    }
+    repaint (iconArea);
 }

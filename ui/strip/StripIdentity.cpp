@@ -40,7 +40,7 @@ private:
         return juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu, [weak]
                                                        {
                                                            if (auto* strip = weak.getComponent())
-                                                               strip->showStripMenu (strip->colourCallOutArea()); });
+                                                               strip->stripMenu.showStripMenu (strip->colourCallOutArea()); });
     }
 
     ChannelStrip& strip;

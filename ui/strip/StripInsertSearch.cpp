@@ -9,6 +9,7 @@
 #include "plugins/ui/SearchPanel.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInsertMenus.h"
 
 namespace
 {
@@ -26,11 +27,11 @@ int kindOf (const juce::PluginDescription& d)
 }
 } // namespace
 
-std::vector<PluginSearch::Entry> ChannelStrip::insertSearchEntries (int k) const
+std::vector<PluginSearch::Entry> StripInsertMenus::insertSearchEntries (int k) const
 {
     auto& host = PluginHost::instance();
     host.loadKnownPlugins();
-    const bool instrumentSlot = k == 0 && type() == Instrument;
+    const bool instrumentSlot = k == 0 && strip.type() == ChannelStrip::Instrument;
     std::vector<PluginSearch::Entry> entries;
     if (! instrumentSlot)
         entries = host.searchEntries;
@@ -41,25 +42,25 @@ std::vector<PluginSearch::Entry> ChannelStrip::insertSearchEntries (int k) const
     return entries;
 }
 
-void ChannelStrip::openInsertSearch (int k, int command)
+void StripInsertMenus::openInsertSearch (int k, int command)
 {
     if (k < 0 || k >= 4 || command < searchAll || command == searchAll + 1 || command == searchAll + 2 || command == searchAll + 3
         || command > searchAll + 6)
         return;
-    const bool instrumentSlot = k == 0 && type() == Instrument;
+    const bool instrumentSlot = k == 0 && strip.type() == ChannelStrip::Instrument;
     // All, -, -, -, the built-in effects, Audio Units, VST3.
     static constexpr int modes[7] = { 0, 0, 0, 0, 1, 2, 3 };
     const int mode = instrumentSlot && command == searchDefault ? 0 : modes[command - searchAll];
 
-    juce::Component::SafePointer<ChannelStrip> self (this);
+    juce::Component::SafePointer<ChannelStrip> self (&strip);
     auto panel = std::make_unique<PluginSearch::SearchPanel> (insertSearchEntries (k), mode, instrumentSlot, [self, k] (int id)
                                                               {
                                                                   auto* s = self.getComponent();
                                                                   if (s == nullptr || id < 1)
                                                                       return;
-                                                                  s->refreshInsertSlotMenu (k);
+                                                                  s->insertMenus.refreshInsertSlotMenu (k);
                                                                   s->insertChosenByUser[(size_t) k] = true;
                                                                   s->insertBoxes[(size_t) k].setSelectedId (id, juce::sendNotificationSync); });
-    auto& box = insertBoxes[(size_t) k];
+    auto& box = strip.insertBoxes[(size_t) k];
     GlassPopup::launch (std::move (panel), box.getScreenBounds());
 }

@@ -211,14 +211,14 @@ void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
 {
     // One routing graph for the loop tests of all four lists, and the cables that strips take
     // their input from (a send into such a cable's output would feed it back).
-    RoutingGraph graph;
-    const bool ownGraph = ! quick && routingGraphCache == nullptr;
+    StripRoutingGraph::RoutingGraph graph;
+    const bool ownGraph = ! quick && routingGraph.routingGraphCache == nullptr;
     if (ownGraph)
-        routingGraphCache = &graph;
+        routingGraph.routingGraphCache = &graph;
     std::set<juce::String> inputCables, outputCables;
     if (! quick)
         for (auto* s : stripsBeside())
-            collectCableNames (*s, inputCables, outputCables);
+            StripRoutingLists::collectCableNames (*s, inputCables, outputCables);
 
     for (int s = 0; s < 4; ++s)
     {
@@ -234,7 +234,7 @@ void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
             if (text.isEmpty())
                 return;
             box.addItem (text, id);
-            if (id != d && busOfSendId (id) > 0 && wouldCreateLoop (2, s, busOfSendId (id)))
+            if (id != d && busOfSendId (id) > 0 && routingGraph.wouldCreateLoop (2, s, busOfSendId (id)))
                 box.setItemEnabled (id, false);
             if (const int p = pairOfSendId (id); p > 0 && id != d)
                 if (const auto cable = cableNameOfChannel (false, 2 * p - 1); cable.isNotEmpty() && inputCables.count (cable) > 0)
@@ -293,5 +293,5 @@ void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
         box.setSelectedId (std::max (d, 1), juce::dontSendNotification);
     }
     if (ownGraph)
-        routingGraphCache = nullptr;
+        routingGraph.routingGraphCache = nullptr;
 }

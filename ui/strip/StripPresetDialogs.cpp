@@ -1,10 +1,11 @@
-// The preset box's dialogs: save (with the parts to keep and the replace
+// StripPresetDialogs: the preset box's dialogs: save (with the parts to keep and the replace
 // question), rename and delete. Every dialog is modal without blocking and
 // deletes itself; its callback reaches the strip only through a SafePointer,
 // so a strip deleted while a dialog is open is never written. A typed name
 // becomes a file name by the legal-name rule, trimmed; an empty one or one
 // that would make a hidden file saves nothing. Message thread.
 
+#include "ui/strip/StripPresetDialogs.h"
 #include "platform/Trash.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
@@ -32,10 +33,10 @@ juce::MessageBoxOptions warning (const juce::String& title, const juce::String& 
 } // namespace
 
 //==================================================================================================
-void ChannelStrip::showSavePresetDialog()
+void StripPresetDialogs::showSavePresetDialog()
 {
-    auto* window = new juce::AlertWindow (tr ("Save Channel Preset"), {}, juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", presetBox.getSelectedItemIndex() < 1 ? name() : presetBox.getText(), {});
+    auto* window = new juce::AlertWindow (tr ("Save Channel Preset"), {}, juce::MessageBoxIconType::NoIcon, &strip);
+    window->addTextEditor ("name", strip.presetBox.getSelectedItemIndex() < 1 ? strip.name() : strip.presetBox.getText(), {});
     auto chooser = std::make_shared<PresetParts::Chooser> (false, PresetParts::lastMask);
     window->addCustomComponent (chooser.get());
     window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -43,7 +44,7 @@ void ChannelStrip::showSavePresetDialog()
     DialogUtil::placeNearMouseSoon (*window);
     lastPresetDialog = window;
 
-    juce::Component::SafePointer<ChannelStrip> self (this);
+    juce::Component::SafePointer<ChannelStrip> self (&strip);
     juce::Component::SafePointer<juce::AlertWindow> dialog (window);
     window->enterModalState (true,
                              juce::ModalCallbackFunction::create (
@@ -52,30 +53,30 @@ void ChannelStrip::showSavePresetDialog()
                                      auto* s = self.getComponent();
                                      if (result != 1 || s == nullptr || dialog == nullptr)
                                          return;
-                                     s->finishSavePreset (dialog->getTextEditorContents ("name"), chooser->resultMask());
+                                     s->presetDialogs.finishSavePreset (dialog->getTextEditorContents ("name"), chooser->resultMask());
                                  }),
                              true);
     DialogUtil::focusTextField (*window, "name");
 }
 
-void ChannelStrip::finishSavePreset (const juce::String& typed, unsigned mask)
+void StripPresetDialogs::finishSavePreset (const juce::String& typed, unsigned mask)
 {
     const auto presetName = presetNameFrom (typed);
     if (presetName.isEmpty())
         return;
     PresetParts::lastMask = mask;
-    presetPartsMask = (int) mask;
-    if (presetFileIn (presetFolder(), presetName).existsAsFile())
+    strip.presetPartsMask = (int) mask;
+    if (presetFileIn (strip.presetFolder(), presetName).existsAsFile())
         confirmAndSavePreset (presetName);
     else
-        savePresetFile (presetName);
+        strip.savePresetFile (presetName);
 }
 
-void ChannelStrip::confirmAndSavePreset (const juce::String& presetName)
+void StripPresetDialogs::confirmAndSavePreset (const juce::String& presetName)
 {
-    juce::Component::SafePointer<ChannelStrip> self (this);
+    juce::Component::SafePointer<ChannelStrip> self (&strip);
     DialogUtil::showMessageBoxNearMouse (warning (tr ("Replace Preset"),
-                                                  tr ("A preset named \"") + presetName + tr ("\" already exists.\nDo you want to replace it?"), this)
+                                                  tr ("A preset named \"") + presetName + tr ("\" already exists.\nDo you want to replace it?"), &strip)
                                              .withButton (tr ("Replace"))
                                              .withButton (tr ("Cancel")),
                                          [self, presetName] (int result)
@@ -86,16 +87,16 @@ void ChannelStrip::confirmAndSavePreset (const juce::String& presetName)
 }
 
 //==================================================================================================
-void ChannelStrip::showRenamePresetDialog (const juce::String& oldName)
+void StripPresetDialogs::showRenamePresetDialog (const juce::String& oldName)
 {
-    auto* window = new juce::AlertWindow (tr ("Rename Preset"), tr ("Preset name:"), juce::MessageBoxIconType::NoIcon, this);
+    auto* window = new juce::AlertWindow (tr ("Rename Preset"), tr ("Preset name:"), juce::MessageBoxIconType::NoIcon, &strip);
     window->addTextEditor ("name", oldName, tr ("Name:"));
     window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     window->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     DialogUtil::placeNearMouseSoon (*window);
     lastPresetDialog = window;
 
-    juce::Component::SafePointer<ChannelStrip> self (this);
+    juce::Component::SafePointer<ChannelStrip> self (&strip);
     juce::Component::SafePointer<juce::AlertWindow> dialog (window);
     window->enterModalState (true,
                              juce::ModalCallbackFunction::create (
@@ -103,25 +104,25 @@ void ChannelStrip::showRenamePresetDialog (const juce::String& oldName)
                                  {
                                      auto* s = self.getComponent();
                                      if (result == 1 && s != nullptr && dialog != nullptr)
-                                         s->renamePreset (oldName, dialog->getTextEditorContents ("name"));
+                                         s->presetDialogs.renamePreset (oldName, dialog->getTextEditorContents ("name"));
                                  }),
                              true);
     DialogUtil::focusTextField (*window, "name");
 }
 
-void ChannelStrip::renamePreset (const juce::String& oldName, const juce::String& typed)
+void StripPresetDialogs::renamePreset (const juce::String& oldName, const juce::String& typed)
 {
     const auto newName = presetNameFrom (typed);
     if (newName.isEmpty() || newName == oldName)
         return;
-    const auto folder = presetFolder();
+    const auto folder = strip.presetFolder();
     const auto source = presetFileIn (folder, oldName);
     const auto target = folder.getChildFile (newName + ".plist");
     if (! source.existsAsFile())
         return;
     if (target.existsAsFile())
     {
-        DialogUtil::showMessageBoxNearMouse (warning (tr ("Rename Preset"), tr ("A preset named \"") + newName + tr ("\" already exists."), this)
+        DialogUtil::showMessageBoxNearMouse (warning (tr ("Rename Preset"), tr ("A preset named \"") + newName + tr ("\" already exists."), &strip)
                                                  .withButton ("OK"),
                                              nullptr);
         return;
@@ -131,22 +132,22 @@ void ChannelStrip::renamePreset (const juce::String& oldName, const juce::String
 }
 
 //==================================================================================================
-void ChannelStrip::confirmAndDeletePreset (const juce::String& presetName)
+void StripPresetDialogs::confirmAndDeletePreset (const juce::String& presetName)
 {
-    juce::Component::SafePointer<ChannelStrip> self (this);
-    DialogUtil::showMessageBoxNearMouse (warning (tr ("Delete Preset"), tr ("Delete preset \"") + presetName + "\"?", this)
+    juce::Component::SafePointer<ChannelStrip> self (&strip);
+    DialogUtil::showMessageBoxNearMouse (warning (tr ("Delete Preset"), tr ("Delete preset \"") + presetName + "\"?", &strip)
                                              .withButton (tr ("Delete"))
                                              .withButton (tr ("Cancel")),
                                          [self, presetName] (int result)
                                          {
                                              if (auto* s = self.getComponent(); s != nullptr && result == 1)
-                                                 s->deletePreset (presetName);
+                                                 s->presetDialogs.deletePreset (presetName);
                                          });
 }
 
-void ChannelStrip::deletePreset (const juce::String& presetName)
+void StripPresetDialogs::deletePreset (const juce::String& presetName)
 {
-    const auto file = presetFileIn (presetFolder(), presetName);
+    const auto file = presetFileIn (strip.presetFolder(), presetName);
     // Into the desktop's trash, where the file manager can restore it; gone for good only
     // when the trash cannot take it.
     if (file.existsAsFile() && ! platform::moveToTrash (file))
@@ -154,17 +155,17 @@ void ChannelStrip::deletePreset (const juce::String& presetName)
     refreshPresetListsBeside ({}, {});
 }
 
-void ChannelStrip::refreshPresetListsBeside (const juce::String& oldName, const juce::String& newName)
+void StripPresetDialogs::refreshPresetListsBeside (const juce::String& oldName, const juce::String& newName)
 {
     const auto refresh = [&] (ChannelStrip& s)
     {
         const auto shown = s.presetBox.getText();
         s.refreshPresetList (oldName.isNotEmpty() && shown == oldName ? newName : shown);
     };
-    auto* parent = getParentComponent();
+    auto* parent = strip.getParentComponent();
     if (parent == nullptr)
     {
-        refresh (*this);
+        refresh (strip);
         return;
     }
     for (auto* child : parent->getChildren())

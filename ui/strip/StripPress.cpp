@@ -2,7 +2,7 @@
 // press table (which menu a right-click in each area opens), the selection by
 // plain, Shift and Command clicks with its release rule, the drag selection
 // across strips, the peak readout's reset, the fold toggles, and the icon
-// dropped on another strip. The press, drag and release order lives in
+// dropped on another strip (and which strip is under it). The press, drag and release order lives in
 // StripClicks.cpp, which calls these. Message thread.
 
 #include "platform/A11y.h"
@@ -83,25 +83,25 @@ void ChannelStrip::openPopupTarget (PopupTarget target)
     switch (target.kind)
     {
         case K::stripMenu:
-            showStripMenu ({});
+            stripMenu.showStripMenu ({});
             break;
         case K::groupMenu:
             showGroupMenu();
             break;
         case K::meterMenu:
-            showMeterMenu();
+            areaMenus.showMeterMenu();
             break;
         case K::sectionMenu:
-            showSectionMenu (target.arg);
+            areaMenus.showSectionMenu (target.arg);
             break;
         case K::iconMenu:
-            showIconMenu();
+            areaMenus.showIconMenu();
             break;
         case K::elementMenu:
             showElementMenu (target.arg);
             break;
         case K::faderMenu:
-            showFaderMenu();
+            areaMenus.showFaderMenu();
             break;
     }
 }
@@ -345,4 +345,16 @@ void ChannelStrip::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
     else
         juce::Component::mouseWheelMove (e, wheel);
     wheelForwarding = before;
+}
+
+ChannelStrip* ChannelStrip::stripUnderMouse (juce::Point<int> screenPos) const
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+        return nullptr;
+    for (auto* child : parent->getChildren())
+        if (auto* s = dynamic_cast<ChannelStrip*> (child);
+            s != nullptr && s != this && s->isShowing() && s->contains (s->getLocalPoint (nullptr, screenPos)))
+            return s;
+    return nullptr;
 }

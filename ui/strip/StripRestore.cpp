@@ -291,10 +291,10 @@ void ChannelStrip::restoreState (const juce::var& doc)
     // A copy: the settings below may clear an editor's size in the model as they change its slot.
     const auto extras = channel().model().extras();
 
-    // 1-2.
+    // The settings, first, so the preset match below sees them.
     applySettings (channel().model().settings());
 
-    // 3-4. Preset selection.
+    // The preset the chooser selects: the document's, or the saved preset the settings match.
     juce::String presetName;
     if (! restored.partial)
         presetName = doc.getDynamicObject()->hasProperty ("preset") ? extras.presetName : matchPresetName();
@@ -310,18 +310,18 @@ void ChannelStrip::restoreState (const juce::var& doc)
     // The model names the preset the chooser shows (the document's may not be in the list).
     writePresetToModel();
 
-    // 5. Editor window sizes.
+    // The editor windows' sizes.
     if (restored.editorSizes)
         for (int k = 0; k < (int) extras.editorSizes.size(); ++k)
             channel().model().setEditorSize (k, extras.editorSizes[(size_t) k]);
 
-    // 6-9. Identity: the model read the name, colour and icon the document gives (keeping its
+    // Identity: the model read the name, colour and icon the document gives (keeping its
     // own where it is silent), the group and hidden flag; the accessible titles follow the name.
     refreshAccessibleTitles();
 
-    // 10. Links: the model read them with the document and holds them.
+    // Links: the model read them with the document and holds them.
 
-    // 11. The four buttons.
+    // The four buttons: mute, solo, safe and arm.
     if (restored.switches)
     {
         const auto& sw = channel().model().switches();

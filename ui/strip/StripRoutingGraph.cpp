@@ -1,5 +1,5 @@
-// The routing-loop test of every routing and key-source choice, the names of
-// key sources and the learn paths of strip controls.
+// StripRoutingGraph: the routing-loop test of every routing and key-source
+// choice, and the names of key sources.
 //
 // The test builds one node per strip of the container (types 0 to 3), puts
 // the proposed change into this strip's node and searches from it along
@@ -9,6 +9,7 @@
 // candidates in a row installs routingGraphCache; the test then builds the
 // graph once and leaves it as it found it. Message thread.
 
+#include "ui/strip/StripRoutingGraph.h"
 #include "effects/core/InsertEffect.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -34,7 +35,7 @@ std::vector<ChannelStrip*> containerStrips (const ChannelStrip& strip)
     return strips;
 }
 
-bool feeds (const ChannelStrip::RoutingNode& k, const ChannelStrip::RoutingNode& n)
+bool feeds (const StripRoutingGraph::RoutingNode& k, const StripRoutingGraph::RoutingNode& n)
 {
     auto isOutputOfK = [&k] (int bus)
     {
@@ -68,26 +69,26 @@ bool feeds (const ChannelStrip::RoutingNode& k, const ChannelStrip::RoutingNode&
 }
 } // namespace
 
-ChannelStrip::RoutingNode ChannelStrip::routingNode() const
+StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
 {
     using namespace RouteIds;
     RoutingNode node;
-    node.type = type();
-    node.index = index();
-    const int in = inputBox.getSelectedId();
-    const int out = outputBox.getSelectedId();
-    const bool group = type() == Group;
+    node.type = strip.type();
+    node.index = strip.index();
+    const int in = strip.inputBox.getSelectedId();
+    const int out = strip.outputBox.getSelectedId();
+    const bool group = strip.type() == ChannelStrip::Group;
     node.inBus = group ? 0 : inBusOf (in);
     node.auxIn = group ? 0 : auxOf (in);
     node.outBus = outBusOf (out);
     node.groupOut = outGroupOf (out);
     for (int k = 0; k < 4; ++k)
-        node.sendBus[(size_t) k] = sendBusOf (sendBoxes[(size_t) k].getSelectedId());
+        node.sendBus[(size_t) k] = sendBusOf (strip.sendBoxes[(size_t) k].getSelectedId());
 
-    const int own = channelCode (type(), index());
+    const int own = channelCode (strip.type(), strip.index());
     for (int k = 0; k < 4; ++k)
     {
-        auto* effect = channel().effects()[(size_t) k].get();
+        auto* effect = strip.channel().effects()[(size_t) k].get();
         if (effect == nullptr || effect->keyParamIndex() < 0)
             continue;
         const double key = effect->getParam (effect->keyParamIndex());
@@ -98,20 +99,20 @@ ChannelStrip::RoutingNode ChannelStrip::routingNode() const
             if (const int code = extra.load(); code > 0 && code != own)
                 node.keySources.push_back (code);
     }
-    for (const auto* sc : { &filterSc (0), &filterSc (1) })
+    for (const auto* sc : { &strip.filterSc (0), &strip.filterSc (1) })
         if (sc->src > 0 && sc->amount != 0.0)
             node.keySources.push_back (sc->src);
 
     if (! group)
     {
-        for (auto id : extraInputIds())
+        for (auto id : strip.extraInputIds())
         {
             if (const int bus = inBusOf (id); bus > 0)
                 node.extraInBuses.push_back (bus);
             if (const int aux = auxOf (id); aux > 0)
                 node.extraInAux.push_back (aux);
         }
-        for (auto id : outputExtra())
+        for (auto id : strip.outputExtra())
         {
             if (const int g = outGroupOf (id); g > 0)
                 node.extraOutGroups.push_back (g);
@@ -122,17 +123,17 @@ ChannelStrip::RoutingNode ChannelStrip::routingNode() const
     return node;
 }
 
-void ChannelStrip::buildRoutingGraph (RoutingGraph& graph) const
+void StripRoutingGraph::buildRoutingGraph (RoutingGraph& graph) const
 {
     graph.nodes.clear();
     graph.self = -1;
-    for (auto* s : containerStrips (*this))
+    for (auto* s : containerStrips (strip))
     {
-        if (s->type() < Audio || s->type() > Group)
+        if (s->type() < ChannelStrip::Audio || s->type() > ChannelStrip::Group)
             continue;
-        if (s == this)
+        if (s == &strip)
             graph.self = (int) graph.nodes.size();
-        graph.nodes.push_back (s->routingNode());
+        graph.nodes.push_back (s->routingGraph.routingNode());
     }
     if (graph.self < 0)
     {
@@ -142,9 +143,9 @@ void ChannelStrip::buildRoutingGraph (RoutingGraph& graph) const
     graph.built = true;
 }
 
-bool ChannelStrip::wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const
+bool StripRoutingGraph::wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const
 {
-    if (type() == Master)
+    if (strip.type() == ChannelStrip::Master)
         return false;
 
     RoutingGraph fresh;
@@ -158,7 +159,7 @@ bool ChannelStrip::wouldCreateLoop (int kind, int slot, int value, int keySlot, 
     const auto saved = self;
     if (graph == &fresh && keySource > 0)
     {
-        if ((keySlot >= 0 && keySlot <= 3 && keySource != channelCode (type(), index())) || keySlot == 4)
+        if ((keySlot >= 0 && keySlot <= 3 && keySource != channelCode (strip.type(), strip.index())) || keySlot == 4)
             self.keySources.push_back (keySource);
     }
     if (keySlot == -1)
@@ -220,10 +221,10 @@ juce::String keySourceName (const ChannelStrip& strip, int code)
     return {};
 }
 
-juce::String ChannelStrip::scSourceName (int code) const
+juce::String StripRoutingGraph::scSourceName (int code) const
 {
     if (code <= 0)
         return tr ("None");
-    const auto name = keySourceName (*this, code);
+    const auto name = keySourceName (strip, code);
     return name.isNotEmpty() ? name : juce::String ("(not here)");
 }

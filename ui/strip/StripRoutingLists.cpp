@@ -1,4 +1,5 @@
-// The strip's input and output lists: corrections of routing that has become
+// The strip's input and output lists (StripRoutingLists, and the strip's own
+// refreshRoutingChoices before them): corrections of routing that has become
 // invalid, the sections of each list, the items greyed out because they would
 // loop or clash (virtual cables, mono against pair, the room's own send), the
 // compaction of the extra outputs and the badges; plus the application
@@ -9,6 +10,7 @@
 // While a full rebuild runs, one routing graph is shared by all its loop
 // tests (routingGraphCache). Message thread.
 
+#include "ui/strip/StripRoutingLists.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -52,19 +54,19 @@ struct GraphScope
 {
     GraphScope (ChannelStrip& s, bool active) : strip (s)
     {
-        if (active && strip.routingGraphCache == nullptr)
+        if (active && strip.routingGraph.routingGraphCache == nullptr)
         {
-            strip.routingGraphCache = &graph;
+            strip.routingGraph.routingGraphCache = &graph;
             installed = true;
         }
     }
     ~GraphScope()
     {
         if (installed)
-            strip.routingGraphCache = nullptr;
+            strip.routingGraph.routingGraphCache = nullptr;
     }
     ChannelStrip& strip;
-    ChannelStrip::RoutingGraph graph;
+    StripRoutingGraph::RoutingGraph graph;
     bool installed = false;
 };
 } // namespace
@@ -126,8 +128,8 @@ void RoutingListModel::fill (juce::ComboBox& box) const
 }
 
 //==================================================================================================
-void ChannelStrip::collectCableNames (const ChannelStrip& strip, std::set<juce::String>& inputCables,
-                                      std::set<juce::String>& outputCables)
+void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<juce::String>& inputCables,
+                                           std::set<juce::String>& outputCables)
 {
     auto insert = [] (std::set<juce::String>& set, const juce::String& name)
     {
@@ -147,7 +149,7 @@ void ChannelStrip::collectCableNames (const ChannelStrip& strip, std::set<juce::
             insert (outputCables, cableNameOfChannel (false, 2 * p - 1));
 }
 
-bool ChannelStrip::cableOutputBlocked (int id, int currentOutput, const std::set<juce::String>& inputCables)
+bool StripRoutingLists::cableOutputBlocked (int id, int currentOutput, const std::set<juce::String>& inputCables)
 {
     if (id == currentOutput || ! isDeviceOutput (id))
         return false;
@@ -155,8 +157,8 @@ bool ChannelStrip::cableOutputBlocked (int id, int currentOutput, const std::set
     return cable.isNotEmpty() && inputCables.count (cable) > 0;
 }
 
-void ChannelStrip::disableCableOutput (RoutingListModel& list, int id, int currentOutput,
-                                       const std::set<juce::String>& inputCables)
+void StripRoutingLists::disableCableOutput (RoutingListModel& list, int id, int currentOutput,
+                                            const std::set<juce::String>& inputCables)
 {
     if (cableOutputBlocked (id, currentOutput, inputCables))
         list.disable (id);
@@ -203,29 +205,29 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
 
     if (graphScope.installed)
     {
-        buildRoutingGraph (graphScope.graph);
+        routingGraph.buildRoutingGraph (graphScope.graph);
         auto& self = graphScope.graph.nodes[(size_t) graphScope.graph.self];
         self.inBus = type() == Group ? 0 : inBusOf (in);
         self.auxIn = type() == Group ? 0 : auxOf (in);
     }
 
-    refreshInputList (in, quick, strips);
-    refreshOutputList (out, quick, strips);
+    routingLists.refreshInputList (in, quick, strips);
+    routingLists.refreshOutputList (out, quick, strips);
 }
 
-void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<ChannelStrip*>& strips)
+void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<ChannelStrip*>& strips)
 {
     RoutingListModel list;
-    inputBox.setEnabled (true);
+    strip.inputBox.setEnabled (true);
 
     if ((in >> 16) == 0x6000)
     {
         // An instrument's extra output feeding this Aux: shown, never changed here.
         list.add (inputDisplayName (in), in);
-        list.fill (inputBox);
-        inputBox.setSelectedId (in, juce::dontSendNotification);
-        inputBox.setEnabled (false);
-        refreshExtraApps();
+        list.fill (strip.inputBox);
+        strip.inputBox.setSelectedId (in, juce::dontSendNotification);
+        strip.inputBox.setEnabled (false);
+        strip.refreshExtraApps();
         return;
     }
 
@@ -233,9 +235,9 @@ void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<Chann
     {
         const int id = in > 0 ? in : inPairId (1);
         list.add (inputDisplayName (id), id, true);
-        list.fill (inputBox);
-        inputBox.setSelectedId (id, juce::dontSendNotification);
-        refreshExtraApps();
+        list.fill (strip.inputBox);
+        strip.inputBox.setSelectedId (id, juce::dontSendNotification);
+        strip.refreshExtraApps();
         return;
     }
 
@@ -245,7 +247,7 @@ void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<Chann
 
     list.add (tr ("None"), noInput);
     std::vector<int> devices, buses, auxes;
-    if (type() != Aux)
+    if (strip.type() != ChannelStrip::Aux)
     {
         list.separator();
         for (int k = 1; k <= deviceInputCount; ++k)
@@ -274,11 +276,11 @@ void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<Chann
                 buses.push_back (n);
     }
 
-    if ((type() == Audio || (type() != Aux && auxOf (in) > 0)) && getParentComponent() != nullptr)
+    if ((strip.type() == ChannelStrip::Audio || (strip.type() != ChannelStrip::Aux && auxOf (in) > 0)) && strip.getParentComponent() != nullptr)
     {
         std::vector<ChannelStrip*> auxStrips;
         for (auto* s : strips)
-            if (s != this && s->type() == Aux)
+            if (s != &strip && s->type() == ChannelStrip::Aux)
                 auxStrips.push_back (s);
         std::sort (auxStrips.begin(), auxStrips.end(), [] (auto* a, auto* b)
                    { return a->index() < b->index(); });
@@ -292,14 +294,14 @@ void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<Chann
         }
     }
 
-    if (type() == Audio || in == pads || in == media)
+    if (strip.type() == ChannelStrip::Audio || in == pads || in == media)
     {
         list.separator();
         list.add (tr ("Sample Pads"), pads);
         list.add (tr ("Media"), media);
     }
 
-    if (type() == Audio)
+    if (strip.type() == ChannelStrip::Audio)
     {
         std::vector<int> codes;
         for (const auto& [code, record] : AppRegistry::records())
@@ -342,18 +344,18 @@ void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<Chann
                 cable.isNotEmpty() && outputCables.count (cable) > 0)
                 list.disable (id);
     for (auto n : buses)
-        if (inBusId (n) != in && wouldCreateLoop (0, 0, n))
+        if (inBusId (n) != in && strip.routingGraph.wouldCreateLoop (0, 0, n))
             list.disable (inBusId (n));
     for (auto k : auxes)
-        if (auxBase + k != in && ((type() == Aux && index() == k) || wouldCreateLoop (0, 0, -k)))
+        if (auxBase + k != in && ((strip.type() == ChannelStrip::Aux && strip.index() == k) || strip.routingGraph.wouldCreateLoop (0, 0, -k)))
             list.disable (auxBase + k);
 
-    list.fill (inputBox);
-    inputBox.setSelectedId (in > 0 ? in : inPairId (1), juce::dontSendNotification);
-    refreshExtraApps();
+    list.fill (strip.inputBox);
+    strip.inputBox.setSelectedId (in > 0 ? in : inPairId (1), juce::dontSendNotification);
+    strip.refreshExtraApps();
 }
 
-void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<ChannelStrip*>& strips)
+void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vector<ChannelStrip*>& strips)
 {
     RoutingListModel list;
     if (quick)
@@ -369,7 +371,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
 
         int highestMaster = 1;
         for (auto* s : strips)
-            if (s->type() == Master)
+            if (s->type() == ChannelStrip::Master)
                 highestMaster = std::max (highestMaster, s->index());
 
         bool found = out == 1 || out == noOutput || (out >= 9302 && out <= 9332);
@@ -380,7 +382,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
         };
 
         list.add (tr ("- None -"), noOutput);
-        if (type() != Master)
+        if (strip.type() != ChannelStrip::Master)
         {
             list.separator();
             list.add (outputDisplayName (1), 1, out == 1);
@@ -389,7 +391,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
             list.separator();
         }
         std::vector<int> groups, buses, devices;
-        if (type() != Master && type() != Group)
+        if (strip.type() != ChannelStrip::Master && strip.type() != ChannelStrip::Group)
         {
             for (int g = 1; g <= 16; ++g)
             {
@@ -412,7 +414,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
                 devices.push_back (outPairId (p));
             }
         }
-        if (type() == Audio || type() == Instrument || type() == Aux)
+        if (strip.type() == ChannelStrip::Audio || strip.type() == ChannelStrip::Instrument || strip.type() == ChannelStrip::Aux)
         {
             list.separator();
             const int currentBus = outBusOf (out);
@@ -433,7 +435,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
                     }
             }
         }
-        if (type() != Master)
+        if (strip.type() != ChannelStrip::Master)
         {
             list.separator();
             add (roomSend);
@@ -451,14 +453,14 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
         std::vector<int> used;
         if (out >= 1 && out != noOutput)
             used.push_back (out);
-        for (auto e : outputExtra())
+        for (auto e : strip.outputExtra())
             if (e != 0)
                 used.push_back (e);
         auto isUsed = [&used] (int id)
         { return std::find (used.begin(), used.end(), id) != used.end(); };
 
         for (auto g : groups)
-            if (outGroupId (g) != out && wouldCreateLoop (1, 0, -g))
+            if (outGroupId (g) != out && strip.routingGraph.wouldCreateLoop (1, 0, -g))
                 list.disable (outGroupId (g));
         for (auto id : devices)
         {
@@ -473,21 +475,21 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
                 list.disable (id);
         }
         for (auto n : buses)
-            if (7000 + n != out && wouldCreateLoop (1, 0, n))
+            if (7000 + n != out && strip.routingGraph.wouldCreateLoop (1, 0, n))
                 list.disable (7000 + n);
-        bool roomInput = isRoom (inputBox.getSelectedId());
-        for (auto e : extraInputIds())
+        bool roomInput = isRoom (strip.inputBox.getSelectedId());
+        for (auto e : strip.extraInputIds())
             roomInput = roomInput || isRoom (e);
         if (roomInput && out != roomSend)
             list.disable (roomSend);
     }
 
-    list.fill (outputBox);
-    outputBox.setSelectedId (out >= 2 ? out : 1, juce::dontSendNotification);
-    const int r = outputBox.getSelectedId();
+    list.fill (strip.outputBox);
+    strip.outputBox.setSelectedId (out >= 2 ? out : 1, juce::dontSendNotification);
+    const int r = strip.outputBox.getSelectedId();
 
     std::vector<int> kept;
-    for (auto v : outputExtra())
+    for (auto v : strip.outputExtra())
     {
         if (v < 1 || v == r || kept.size() >= 7 || std::find (kept.begin(), kept.end(), v) != kept.end() || v == noOutput)
             continue;
@@ -497,19 +499,19 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
             kept.push_back (v);
         else if (feedsBus)
         {
-            if ((type() == Audio || type() == Instrument || type() == Aux) && (outBusOf (v) == 0 || outBusOf (v) <= 256))
+            if ((strip.type() == ChannelStrip::Audio || strip.type() == ChannelStrip::Instrument || strip.type() == ChannelStrip::Aux) && (outBusOf (v) == 0 || outBusOf (v) <= 256))
                 kept.push_back (v);
         }
-        else if (type() != Master)
+        else if (strip.type() != ChannelStrip::Master)
             kept.push_back (v);
     }
-    editIoExtras ([&kept] (ChannelModel::IoExtras& x)
-                  {
+    strip.editIoExtras ([&kept] (ChannelModel::IoExtras& x)
+                        {
                       x.outputExtra.fill (0);
                       std::copy (kept.begin(), kept.end(), x.outputExtra.begin()); });
-    outputBox.getProperties().set ("extraCount", (int) kept.size());
-    repaint();
-    refreshExtraApps();
+    strip.outputBox.getProperties().set ("extraCount", (int) kept.size());
+    strip.repaint();
+    strip.refreshExtraApps();
 }
 
 //==================================================================================================

@@ -1,14 +1,15 @@
-// The strip's routing menus, all opened through the routing picker: outputs
-// (up to eight, toggled), inputs (a main input plus extra inputs and
-// application entries), captured applications ("APP") and send targets; the
-// Output Router submenus; the rename menu and dialog of ports and buses; the
-// send slot menu; the mono/stereo switch of the input.
+// StripRoutingMenus: the strip's routing menus, all opened through the
+// routing picker: outputs (up to eight, toggled), inputs (a main input plus
+// extra inputs and application entries), captured applications ("APP") and
+// send targets; the Output Router submenus; the rename menu and dialog of
+// ports and buses; the send slot menu; the mono/stereo switch of the input.
 //
 // Every callback holds a context with a safe pointer to the strip and a weak
 // pointer to its picker, and does nothing once the strip is gone. A choice
 // changes the strip's settings at once; the engine takes them on the next
 // sync tick. Message thread.
 
+#include "ui/strip/StripRoutingMenus.h"
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/Mods.h"
@@ -34,6 +35,34 @@ struct PickerContext
     juce::Component::SafePointer<ChannelStrip> strip;
     std::weak_ptr<OutputPickerHolder> picker;
 };
+
+/** A picker made for a strip, before it opens: its context, and a refresh that renews its
+    entries and ticks from the strip while both live. */
+struct StripPicker
+{
+    std::shared_ptr<PickerContext> ctx;
+    std::shared_ptr<OutputPickerHolder> picker;
+    std::function<void()> refresh;
+};
+
+/** A picker showing entriesOf (strip) with ticksOf (strip) ticked, at least minWidth wide. */
+StripPicker makeStripPicker (ChannelStrip& strip, std::function<std::vector<Entry> (ChannelStrip&)> entriesOf,
+                             std::function<std::vector<int> (ChannelStrip&)> ticksOf, int minWidth)
+{
+    StripPicker made { std::make_shared<PickerContext>(), std::make_shared<OutputPickerHolder>(), {} };
+    made.ctx->strip = &strip;
+    made.ctx->picker = made.picker;
+    made.refresh = [ctx = made.ctx, entriesOf, ticksOf]
+    {
+        auto p = ctx->picker.lock();
+        if (p != nullptr && ctx->strip != nullptr)
+            p->setEntries (entriesOf (*ctx->strip), ticksOf (*ctx->strip));
+    };
+    made.picker->entries = entriesOf (strip);
+    made.picker->selectedIds = ticksOf (strip);
+    made.picker->minWidth = minWidth;
+    return made;
+}
 
 bool optionHeld()
 {
@@ -241,38 +270,45 @@ juce::PopupMenu::Options menuOptionsAtMouse()
 } // namespace
 
 //==================================================================================================
+void StripRoutingMenus::launch (const std::shared_ptr<OutputPickerHolder>& picker, juce::Component& box)
+{
+    lastPicker = picker;
+    picker->launch (screenAreaOf (box));
+}
+
+//==================================================================================================
 // Outputs.
 
-std::vector<int> ChannelStrip::routedOutputIds() const
+std::vector<int> StripRoutingMenus::routedOutputIds() const
 {
     std::vector<int> ids;
-    const int main = outputBox.getSelectedId();
+    const int main = strip.outputBox.getSelectedId();
     if (main > 0 && main != noOutput)
         ids.push_back (main);
-    for (auto e : outputExtra())
+    for (auto e : strip.outputExtra())
         if (e > 0)
             ids.push_back (e);
     return ids;
 }
 
-ChannelStrip::PickerEntries ChannelStrip::outputMenuItems()
+StripRoutingMenus::PickerEntries StripRoutingMenus::outputMenuItems()
 {
-    auto entries = boxEntries (outputBox);
+    auto entries = boxEntries (strip.outputBox);
     sortEntries (entries, outSortKey);
     return entries;
 }
 
-void ChannelStrip::toggleOutput (int id)
+void StripRoutingMenus::toggleOutput (int id)
 {
     const auto kind = outKind (id);
     const int bus = outBusOf (id);
     const bool replace = kind == OutKind::none || bus > 256
-                         || (type() == Master && (kind == OutKind::master || kind == OutKind::other))
-                         || ((type() == Group || type() == Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
+                         || (strip.type() == ChannelStrip::Master && (kind == OutKind::master || kind == OutKind::other))
+                         || ((strip.type() == ChannelStrip::Group || strip.type() == ChannelStrip::Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
     auto list = routedOutputIds();
     if (replace)
     {
-        list = list.size() == 1 && list[0] == id && type() != Master ? std::vector<int>() : std::vector<int> { id };
+        list = list.size() == 1 && list[0] == id && strip.type() != ChannelStrip::Master ? std::vector<int>() : std::vector<int> { id };
     }
     else
     {
@@ -281,7 +317,7 @@ void ChannelStrip::toggleOutput (int id)
         const auto it = std::find (list.begin(), list.end(), id);
         if (it != list.end())
         {
-            if (! (list.size() == 1 && type() == Master))
+            if (! (list.size() == 1 && strip.type() == ChannelStrip::Master))
                 list.erase (it);
         }
         else
@@ -300,50 +336,41 @@ void ChannelStrip::toggleOutput (int id)
         }
     }
 
-    const int main = list.empty() ? (type() == Master ? 10 : noOutput) : list[0];
-    editIoExtras ([&list] (ChannelModel::IoExtras& x)
-                  {
+    const int main = list.empty() ? (strip.type() == ChannelStrip::Master ? 10 : noOutput) : list[0];
+    strip.editIoExtras ([&list] (ChannelModel::IoExtras& x)
+                        {
                       x.outputExtra.fill (0);
                       for (size_t k = 1; k < list.size() && k <= x.outputExtra.size(); ++k)
                           x.outputExtra[k - 1] = list[k]; });
-    refreshRoutingChoices (-1, main, false);
-    repaint();
+    strip.refreshRoutingChoices (-1, main, false);
+    strip.repaint();
 }
 
-void ChannelStrip::applyRouterSinkUse (int sinkId, bool use)
+void StripRoutingMenus::applyRouterSinkUse (int sinkId, bool use)
 {
     auto uses = [sinkId] (const ChannelStrip& s)
     {
-        const auto ids = s.routedOutputIds();
+        const auto ids = s.routingMenus.routedOutputIds();
         return std::find (ids.begin(), ids.end(), sinkId) != ids.end();
     };
-    if (uses (*this) != use)
+    if (uses (strip) != use)
         toggleOutput (sinkId);
-    for (auto* s : linkedStrips())
-        if (s->type() <= Aux && uses (*s) != use)
-            s->toggleOutput (sinkId);
-    refreshSourceListsIfChanged (this);
+    for (auto* s : strip.linkedStrips())
+        if (s->type() <= ChannelStrip::Aux && uses (*s) != use)
+            s->routingMenus.toggleOutput (sinkId);
+    ChannelStrip::refreshSourceListsIfChanged (&strip);
 }
 
-bool ChannelStrip::showOutputMenu()
+bool StripRoutingMenus::showOutputMenu()
 {
-    auto ctx = std::make_shared<PickerContext>();
-    ctx->strip = this;
-    auto picker = std::make_shared<OutputPickerHolder>();
-    ctx->picker = picker;
-
-    auto refresh = [ctx]
-    {
-        auto p = ctx->picker.lock();
-        if (p != nullptr && ctx->strip != nullptr)
-            p->setEntries (ctx->strip->outputMenuItems(), ctx->strip->routedOutputIds());
-    };
-
-    picker->entries = outputMenuItems();
-    picker->selectedIds = routedOutputIds();
-    picker->minWidth = std::max (190, outputBox.getWidth());
+    const auto [ctx, picker, refresh] = makeStripPicker (
+        strip, [] (ChannelStrip& s)
+        { return s.routingMenus.outputMenuItems(); },
+        [] (ChannelStrip& s)
+        { return s.routingMenus.routedOutputIds(); },
+        std::max (190, strip.outputBox.getWidth()));
     picker->sectionOf = outSection;
-    if (type() != Master)
+    if (strip.type() != ChannelStrip::Master)
     {
         picker->groupOf = outGroup;
         picker->groupNames = { tr ("Group"), tr ("Hardware"), tr ("Bus"), tr ("Internal"), tr ("Output Router") };
@@ -358,21 +385,21 @@ bool ChannelStrip::showOutputMenu()
         auto* s = ctx->strip.getComponent();
         if (s == nullptr)
             return;
-        s->toggleOutput (id);
+        s->routingMenus.toggleOutput (id);
         const auto kind = outKind (id);
         for (auto* q : s->linkedStrips())
         {
             const bool takes = kind == OutKind::none || kind == OutKind::mono || kind == OutKind::pair
                                    ? true
-                               : kind == OutKind::master || kind == OutKind::other ? q->type() <= Group
-                                                                                   : q->type() <= Aux;
+                               : kind == OutKind::master || kind == OutKind::other ? q->type() <= ChannelStrip::Group
+                                                                                   : q->type() <= ChannelStrip::Aux;
             if (takes)
-                q->toggleOutput (id);
+                q->routingMenus.toggleOutput (id);
         }
-        refreshSourceListsIfChanged (s);
+        ChannelStrip::refreshSourceListsIfChanged (s);
         if (const int g = outGroupOf (id); g > 0 && s->onCreateGroup)
         {
-            const auto ids = s->routedOutputIds();
+            const auto ids = s->routingMenus.routedOutputIds();
             if (std::find (ids.begin(), ids.end(), id) != ids.end())
                 s->onCreateGroup (g);
         }
@@ -389,7 +416,7 @@ bool ChannelStrip::showOutputMenu()
                 host.routerSinkEditHook (k, std::move (done));
             return;
         }
-        s->showRenameForPickerId (true, id, std::move (done));
+        s->routingMenus.showRenameForPickerId (true, id, std::move (done));
     };
     picker->hasSubmenu = [] (int id)
     { return sinkOf (id) > 0 && StripHost::current().hasRouterSinks(); };
@@ -399,7 +426,7 @@ bool ChannelStrip::showOutputMenu()
         auto& host = StripHost::current();
         if (s == nullptr || sinkOf (id) == 0 || ! host.hasRouterSinks())
             return nullptr;
-        const auto ids = s->routedOutputIds();
+        const auto ids = s->routingMenus.routedOutputIds();
         const int used = std::find (ids.begin(), ids.end(), id) != ids.end() ? 1 : 0;
         return std::make_unique<juce::PopupMenu> (host.routerSinkMenuHook (sinkOf (id), used));
     };
@@ -416,8 +443,8 @@ bool ChannelStrip::showOutputMenu()
         const int sinkId = 9450 + k;
         if (a == 5)
         {
-            const auto ids = s->routedOutputIds();
-            s->applyRouterSinkUse (sinkId, std::find (ids.begin(), ids.end(), sinkId) == ids.end());
+            const auto ids = s->routingMenus.routedOutputIds();
+            s->routingMenus.applyRouterSinkUse (sinkId, std::find (ids.begin(), ids.end(), sinkId) == ids.end());
             refresh();
             reopen();
             return;
@@ -434,73 +461,72 @@ bool ChannelStrip::showOutputMenu()
                                        if (auto* strip = ctx->strip.getComponent())
                                        {
                                            if (a >= 100 && RouteNameSource::current().routerSinkNameHook (k).isNotEmpty())
-                                               strip->applyRouterSinkUse (sinkId, true);
+                                               strip->routingMenus.applyRouterSinkUse (sinkId, true);
                                            else if (a == 1)
-                                               strip->applyRouterSinkUse (sinkId, false);
+                                               strip->routingMenus.applyRouterSinkUse (sinkId, false);
                                            refresh();
                                        }
                                        reopen();
                                    });
     };
-    lastPicker = picker;
-    picker->launch (screenAreaOf (outputBox));
+    launch (picker, strip.outputBox);
     return true;
 }
 
 //==================================================================================================
 // Inputs.
 
-ChannelStrip::PickerEntries ChannelStrip::inputMenuItems()
+StripRoutingMenus::PickerEntries StripRoutingMenus::inputMenuItems()
 {
-    auto entries = boxEntries (inputBox);
+    auto entries = boxEntries (strip.inputBox);
     sortEntries (entries, inSortKey);
     return entries;
 }
 
-std::vector<int> ChannelStrip::inputIds() const
+std::vector<int> StripRoutingMenus::inputIds() const
 {
     std::vector<int> ids;
-    if (const int main = inputBox.getSelectedId(); main > 0)
+    if (const int main = strip.inputBox.getSelectedId(); main > 0)
         ids.push_back (main);
-    for (auto e : extraAppHashes())
+    for (auto e : strip.extraAppHashes())
         if (e != -1)
             ids.push_back (appEntryToInput (e));
-    for (auto e : extraInputIds())
+    for (auto e : strip.extraInputIds())
         if (e != 0)
             ids.push_back (e);
     return ids;
 }
 
-void ChannelStrip::setMainInput (int id)
+void StripRoutingMenus::setMainInput (int id)
 {
-    if (inputBox.indexOfItemId (id) < 0)
-        refreshRoutingChoices (id, -1, false);
-    inputBox.setSelectedId (id, juce::dontSendNotification);
+    if (strip.inputBox.indexOfItemId (id) < 0)
+        strip.refreshRoutingChoices (id, -1, false);
+    strip.inputBox.setSelectedId (id, juce::dontSendNotification);
 }
 
-void ChannelStrip::chooseInput (int id)
+void StripRoutingMenus::chooseInput (int id)
 {
     using namespace RouteIds;
     // Each change of the extras goes to the model at once: the lists refreshed on the way read
     // them there.
     const auto setApp = [this] (auto it, int value)
     {
-        const auto i = (size_t) (it - extraAppHashes().begin());
-        editIoExtras ([i, value] (ChannelModel::IoExtras& x)
-                      { x.extraAppHashes[i] = value; });
+        const auto i = (size_t) (it - strip.extraAppHashes().begin());
+        strip.editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                            { x.extraAppHashes[i] = value; });
     };
     const auto setIn = [this] (auto it, int value)
     {
-        const auto i = (size_t) (it - extraInputIds().begin());
-        editIoExtras ([i, value] (ChannelModel::IoExtras& x)
-                      { x.extraInputIds[i] = value; });
+        const auto i = (size_t) (it - strip.extraInputIds().begin());
+        strip.editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                            { x.extraInputIds[i] = value; });
     };
-    const auto& apps = extraAppHashes();
-    const auto& ins = extraInputIds();
+    const auto& apps = strip.extraAppHashes();
+    const auto& ins = strip.extraInputIds();
     if (isApp (id))
     {
         const int c = id - appBase;
-        const int main = inputBox.getSelectedId();
+        const int main = strip.inputBox.getSelectedId();
         const int mainApp = isApp (main) ? main - appBase : -1;
         auto firstUsed = [] (auto& slots, auto unused)
         { return std::find_if (slots.begin(), slots.end(), [unused] (int v)
@@ -534,41 +560,41 @@ void ChannelStrip::chooseInput (int id)
         {
             setApp (free, c);
         }
-        refreshExtraApps();
-        refreshSourceListsIfChanged (this);
-        repaint();
+        strip.refreshExtraApps();
+        ChannelStrip::refreshSourceListsIfChanged (&strip);
+        strip.repaint();
         return;
     }
 
-    const int main = inputBox.getSelectedId();
-    if (selected && selectedStrips.size() > 1)
+    const int main = strip.inputBox.getSelectedId();
+    if (strip.selected && ChannelStrip::selectedStrips.size() > 1)
     {
-        editIoExtras ([] (ChannelModel::IoExtras& x)
-                      { x.extraInputIds.fill (0); });
+        strip.editIoExtras ([] (ChannelModel::IoExtras& x)
+                            { x.extraInputIds.fill (0); });
         if (id == main)
         {
-            applyRoutingToSelection (0, 0, optionHeld());
-            refreshExtraApps();
-            repaint();
+            strip.applyRoutingToSelection (0, 0, optionHeld());
+            strip.refreshExtraApps();
+            strip.repaint();
         }
         else
         {
-            if (inputBox.indexOfItemId (id) < 0)
-                refreshRoutingChoices (id, -1, false);
-            inputBox.setSelectedId (id, juce::sendNotificationSync);
-            refreshExtraApps();
+            if (strip.inputBox.indexOfItemId (id) < 0)
+                strip.refreshRoutingChoices (id, -1, false);
+            strip.inputBox.setSelectedId (id, juce::sendNotificationSync);
+            strip.refreshExtraApps();
         }
         return;
     }
 
     if (id == noInput)
     {
-        editIoExtras ([] (ChannelModel::IoExtras& x)
-                      {
+        strip.editIoExtras ([] (ChannelModel::IoExtras& x)
+                            {
                           x.extraAppHashes.fill (-1);
                           x.extraInputIds.fill (0);
                           x.appMono = false; });
-        channel().engine().appMono.store (false);
+        strip.channel().engine().appMono.store (false);
         setMainInput (noInput);
     }
     else if (id == main)
@@ -604,21 +630,21 @@ void ChannelStrip::chooseInput (int id)
     {
         setIn (free, id);
     }
-    refreshExtraApps();
-    refreshSourceListsIfChanged (this);
-    repaint();
+    strip.refreshExtraApps();
+    ChannelStrip::refreshSourceListsIfChanged (&strip);
+    strip.repaint();
 }
 
-void ChannelStrip::setAppInput (int entry)
+void StripRoutingMenus::setAppInput (int entry)
 {
     const int r = appEntryToInput (entry);
-    const int main = inputBox.getSelectedId();
-    const auto& apps = extraAppHashes();
+    const int main = strip.inputBox.getSelectedId();
+    const auto& apps = strip.extraAppHashes();
     const auto setApp = [this, &apps] (auto it, int value)
     {
         const auto i = (size_t) (it - apps.begin());
-        editIoExtras ([i, value] (ChannelModel::IoExtras& x)
-                      { x.extraAppHashes[i] = value; });
+        strip.editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                            { x.extraAppHashes[i] = value; });
     };
     if (r == main)
         setMainInput (noInput);
@@ -628,20 +654,20 @@ void ChannelStrip::setAppInput (int entry)
         setMainInput (r);
     else if (auto free = std::find (apps.begin(), apps.end(), -1); free != apps.end())
         setApp (free, entry);
-    refreshExtraApps();
-    refreshSourceListsIfChanged (this);
-    repaint();
+    strip.refreshExtraApps();
+    ChannelStrip::refreshSourceListsIfChanged (&strip);
+    strip.repaint();
 }
 
-void ChannelStrip::toggleInputStereo()
+void StripRoutingMenus::toggleInputStereo()
 {
-    const int main = inputBox.getSelectedId();
+    const int main = strip.inputBox.getSelectedId();
     if (isApp (main))
     {
-        editIoExtras ([] (ChannelModel::IoExtras& x)
-                      { x.appMono = ! x.appMono; });
-        channel().engine().appMono.store (appMono());
-        repaint();
+        strip.editIoExtras ([] (ChannelModel::IoExtras& x)
+                            { x.appMono = ! x.appMono; });
+        strip.channel().engine().appMono.store (strip.appMono());
+        strip.repaint();
         return;
     }
     int target = 0;
@@ -649,50 +675,43 @@ void ChannelStrip::toggleInputStereo()
         target = inPairId ((n + 1) / 2);
     else if (const int p = inPairOf (main); p > 0)
         target = inMonoId (2 * p - 1);
-    if (target > 0 && inputBox.indexOfItemId (target) >= 0)
-        inputBox.setSelectedId (target, juce::sendNotificationSync);
+    if (target > 0 && strip.inputBox.indexOfItemId (target) >= 0)
+        strip.inputBox.setSelectedId (target, juce::sendNotificationSync);
 }
 
-void ChannelStrip::inputBoxChanged (bool option)
+void StripRoutingMenus::inputBoxChanged (bool option)
 {
-    repaint();
-    const int id = inputBox.getSelectedId();
-    if (appMono() && ! isApp (id))
+    strip.repaint();
+    const int id = strip.inputBox.getSelectedId();
+    if (strip.appMono() && ! isApp (id))
     {
-        editIoExtras ([] (ChannelModel::IoExtras& x)
-                      { x.appMono = false; });
-        channel().engine().appMono.store (false);
+        strip.editIoExtras ([] (ChannelModel::IoExtras& x)
+                            { x.appMono = false; });
+        strip.channel().engine().appMono.store (false);
     }
-    editIoExtras ([id] (ChannelModel::IoExtras& x)
-                  {
+    strip.editIoExtras ([id] (ChannelModel::IoExtras& x)
+                        {
                       for (auto& e : x.extraAppHashes)
                           if ((e != padsCode && e != mediaCode) || (e == padsCode && id == pads) || (e == mediaCode && id == media))
                               e = -1; });
-    refreshExtraApps();
-    juce::MessageManager::callAsync ([self = weakSelf, option]
+    strip.refreshExtraApps();
+    juce::MessageManager::callAsync ([self = juce::Component::SafePointer<ChannelStrip> (&strip), option]
                                      {
                                          if (auto* s = self.getComponent())
                                          {
                                              s->applyRoutingToSelection (0, 0, option);
-                                             refreshSourceListsIfChanged (s);
+                                             ChannelStrip::refreshSourceListsIfChanged (s);
                                          } });
 }
 
-bool ChannelStrip::showInputMenu()
+bool StripRoutingMenus::showInputMenu()
 {
-    auto ctx = std::make_shared<PickerContext>();
-    ctx->strip = this;
-    auto picker = std::make_shared<OutputPickerHolder>();
-    ctx->picker = picker;
-    auto refresh = [ctx]
-    {
-        auto p = ctx->picker.lock();
-        if (p != nullptr && ctx->strip != nullptr)
-            p->setEntries (ctx->strip->inputMenuItems(), ctx->strip->inputIds());
-    };
-    picker->entries = inputMenuItems();
-    picker->selectedIds = inputIds();
-    picker->minWidth = std::max (190, inputBox.getWidth());
+    const auto [ctx, picker, refresh] = makeStripPicker (
+        strip, [] (ChannelStrip& s)
+        { return s.routingMenus.inputMenuItems(); },
+        [] (ChannelStrip& s)
+        { return s.routingMenus.inputIds(); },
+        std::max (190, strip.inputBox.getWidth()));
     picker->groupOf = inGroup;
     picker->groupNames = { tr ("Hardware"), tr ("Bus"), tr ("Application"), tr ("Internal") };
     picker->sectionOf = [] (int id)
@@ -705,7 +724,7 @@ bool ChannelStrip::showInputMenu()
     picker->onRename = [ctx] (int id, std::function<void()> done)
     {
         if (auto* s = ctx->strip.getComponent())
-            s->showRenameForPickerId (false, id, std::move (done));
+            s->routingMenus.showRenameForPickerId (false, id, std::move (done));
     };
     picker->onRefresh = refresh;
     picker->onChoose = [ctx, refresh] (int id)
@@ -715,28 +734,27 @@ bool ChannelStrip::showInputMenu()
             return;
         if (id == pads || id == media)
         {
-            s->setAppInput (id == pads ? padsCode : mediaCode);
+            s->routingMenus.setAppInput (id == pads ? padsCode : mediaCode);
             refresh();
             return;
         }
-        s->chooseInput (id);
+        s->routingMenus.chooseInput (id);
         refresh();
         juce::MessageManager::callAsync (refresh);
     };
-    lastPicker = picker;
-    picker->launch (screenAreaOf (inputBox));
+    launch (picker, strip.inputBox);
     return true;
 }
 
 //==================================================================================================
 // Captured applications.
 
-ChannelStrip::PickerEntries ChannelStrip::appCaptureMenuItems() const
+StripRoutingMenus::PickerEntries StripRoutingMenus::appCaptureMenuItems() const
 {
-    const int main = inputBox.getSelectedId();
+    const int main = strip.inputBox.getSelectedId();
     const int mainApp = isApp (main) ? main - appBase : -1;
     int used = 0;
-    const auto& apps = extraAppHashes();
+    const auto& apps = strip.extraAppHashes();
     for (auto e : apps)
         if (e != -1)
             ++used;
@@ -755,7 +773,7 @@ ChannelStrip::PickerEntries ChannelStrip::appCaptureMenuItems() const
                       });
 
     std::vector<Entry> entries;
-    if (type() == Audio)
+    if (strip.type() == ChannelStrip::Audio)
     {
         entries.push_back ({ juce::String ("Sample Pads") + (main == pads ? tr ("  (main)") : juce::String()), padsCode,
                              main == pads || isExtra (padsCode) || used < 7 });
@@ -780,13 +798,13 @@ ChannelStrip::PickerEntries ChannelStrip::appCaptureMenuItems() const
     return entries;
 }
 
-std::vector<int> ChannelStrip::appCaptureIds() const
+std::vector<int> StripRoutingMenus::appCaptureIds() const
 {
     std::vector<int> ids;
-    for (auto e : extraAppHashes())
+    for (auto e : strip.extraAppHashes())
         if (e != -1)
             ids.push_back (e);
-    const int main = inputBox.getSelectedId();
+    const int main = strip.inputBox.getSelectedId();
     if (main == pads)
         ids.push_back (padsCode);
     if (main == media)
@@ -794,13 +812,13 @@ std::vector<int> ChannelStrip::appCaptureIds() const
     return ids;
 }
 
-void ChannelStrip::chooseAppEntry (int id)
+void StripRoutingMenus::chooseAppEntry (int id)
 {
-    const int main = inputBox.getSelectedId();
+    const int main = strip.inputBox.getSelectedId();
     if (id == -2)
     {
-        editIoExtras ([] (ChannelModel::IoExtras& x)
-                      {
+        strip.editIoExtras ([] (ChannelModel::IoExtras& x)
+                            {
                           for (auto& e : x.extraAppHashes)
                               if (e != padsCode && e != mediaCode)
                                   e = -1; });
@@ -811,8 +829,8 @@ void ChannelStrip::chooseAppEntry (int id)
     }
     else if (main != noInput && main > 0)
     {
-        editIoExtras ([id] (ChannelModel::IoExtras& x)
-                      {
+        strip.editIoExtras ([id] (ChannelModel::IoExtras& x)
+                            {
                           auto& apps = x.extraAppHashes;
                           if (auto it = std::find (apps.begin(), apps.end(), id); it != apps.end())
                               *it = -1;
@@ -822,68 +840,56 @@ void ChannelStrip::chooseAppEntry (int id)
     else
     {
         const int routingId = appBase + (id & 0x0FFFFFFF);
-        if (inputBox.indexOfItemId (routingId) < 0)
-            refreshRoutingChoices (routingId, -1, false);
-        inputBox.setSelectedId (routingId, juce::sendNotificationSync);
+        if (strip.inputBox.indexOfItemId (routingId) < 0)
+            strip.refreshRoutingChoices (routingId, -1, false);
+        strip.inputBox.setSelectedId (routingId, juce::sendNotificationSync);
     }
-    refreshExtraApps();
-    repaint();
+    strip.refreshExtraApps();
+    strip.repaint();
 }
 
-void ChannelStrip::showAppCaptureMenu()
+void StripRoutingMenus::showAppCaptureMenu()
 {
-    auto ctx = std::make_shared<PickerContext>();
-    ctx->strip = this;
-    auto picker = std::make_shared<OutputPickerHolder>();
-    ctx->picker = picker;
-    picker->entries = appCaptureMenuItems();
-    picker->selectedIds = appCaptureIds();
-    picker->minWidth = std::max (220, inputBox.getWidth());
-    picker->onChoose = [ctx] (int id)
+    const auto [ctx, picker, refresh] = makeStripPicker (
+        strip, [] (ChannelStrip& s)
+        { return s.routingMenus.appCaptureMenuItems(); },
+        [] (ChannelStrip& s)
+        { return s.routingMenus.appCaptureIds(); },
+        std::max (220, strip.inputBox.getWidth()));
+    picker->onChoose = [ctx, refresh] (int id)
     {
         auto* s = ctx->strip.getComponent();
         if (s == nullptr)
             return;
-        s->chooseAppEntry (id);
-        if (auto p = ctx->picker.lock(); p != nullptr && ctx->strip != nullptr)
-            p->setEntries (ctx->strip->appCaptureMenuItems(), ctx->strip->appCaptureIds());
+        s->routingMenus.chooseAppEntry (id);
+        refresh();
     };
-    lastPicker = picker;
-    picker->launch (screenAreaOf (inputBox));
+    launch (picker, strip.inputBox);
 }
 
 //==================================================================================================
 // Sends.
 
-ChannelStrip::PickerEntries ChannelStrip::sendMenuItems (int k)
+StripRoutingMenus::PickerEntries StripRoutingMenus::sendMenuItems (int k)
 {
     if (k < 0 || k > 3)
         return {};
-    return boxEntries (sendBoxes[(size_t) k]);
+    return boxEntries (strip.sendBoxes[(size_t) k]);
 }
 
-bool ChannelStrip::showSendMenu (int k)
+bool StripRoutingMenus::showSendMenu (int k)
 {
     if (k < 0 || k > 3)
         return true;
-    auto ctx = std::make_shared<PickerContext>();
-    ctx->strip = this;
-    auto picker = std::make_shared<OutputPickerHolder>();
-    ctx->picker = picker;
-    auto selectedOf = [k] (ChannelStrip& s)
-    {
-        const int id = s.sendBoxes[(size_t) k].getSelectedId();
-        return id >= 1 ? std::vector<int> { id } : std::vector<int>();
-    };
-    auto refresh = [ctx, k, selectedOf]
-    {
-        auto p = ctx->picker.lock();
-        if (p != nullptr && ctx->strip != nullptr)
-            p->setEntries (ctx->strip->sendMenuItems (k), selectedOf (*ctx->strip));
-    };
-    picker->entries = sendMenuItems (k);
-    picker->selectedIds = selectedOf (*this);
-    picker->minWidth = std::max (190, sendBoxes[(size_t) k].getWidth());
+    const auto [ctx, picker, refresh] = makeStripPicker (
+        strip, [k] (ChannelStrip& s)
+        { return s.routingMenus.sendMenuItems (k); },
+        [k] (ChannelStrip& s)
+        {
+            const int id = s.sendBoxes[(size_t) k].getSelectedId();
+            return id >= 1 ? std::vector<int> { id } : std::vector<int>();
+        },
+        std::max (190, strip.sendBoxes[(size_t) k].getWidth()));
     picker->onChoose = [ctx, k, refresh] (int id)
     {
         auto* s = ctx->strip.getComponent();
@@ -915,7 +921,7 @@ bool ChannelStrip::showSendMenu (int k)
         IoNames::Kind kind;
         int n = 0;
         if (auto* s = ctx->strip.getComponent(); s != nullptr && sendRenameKey (id, kind, n))
-            s->showIoRenameMenu (kind, n, s->rebuildThen (std::move (done)));
+            s->routingMenus.showIoRenameMenu (kind, n, s->routingMenus.rebuildThen (std::move (done)));
     };
     picker->groupOf = [] (int id)
     { return sendBusOf (id) > 0 ? 0 : sendPairOf (id) > 0 ? 1
@@ -924,19 +930,18 @@ bool ChannelStrip::showSendMenu (int k)
     picker->sectionOf = [] (int)
     { return 0; };
     picker->onRefresh = refresh;
-    lastPicker = picker;
-    picker->launch (screenAreaOf (sendBoxes[(size_t) k]));
+    launch (picker, strip.sendBoxes[(size_t) k]);
     return true;
 }
 
-juce::PopupMenu ChannelStrip::sendSlotMenu (int k) const
+juce::PopupMenu StripRoutingMenus::sendSlotMenu (int k) const
 {
     juce::PopupMenu menu;
-    const int id = sendBoxes[(size_t) k].getSelectedId();
+    const int id = strip.sendBoxes[(size_t) k].getSelectedId();
     menu.addSectionHeader (tr ("Send ") + juce::String (k + 1));
-    menu.addItem (1, tr ("Mute this send"), true, sendKnobs[(size_t) k].dimmed);
+    menu.addItem (1, tr ("Mute this send"), true, strip.sendKnobs[(size_t) k].dimmed);
     menu.addSectionHeader (tr ("MIDI / Key Learn of the mute"));
-    FaderMidi::addLearnItems (menu, learnPath ("sendmute" + juce::String (k)), 20);
+    FaderMidi::addLearnItems (menu, strip.learnPath ("sendmute" + juce::String (k)), 20);
     IoNames::Kind kind;
     int n = 0;
     if (sendRenameKey (id, kind, n))
@@ -945,41 +950,41 @@ juce::PopupMenu ChannelStrip::sendSlotMenu (int k) const
         menu.addItem (2, renameItemText (kind, n));
         menu.addItem (3, tr ("Reset name"), IoNames::get (kind, n).isNotEmpty());
     }
-    addChannelMenuItems (menu);
+    ChannelStrip::addChannelMenuItems (menu);
     return menu;
 }
 
-void ChannelStrip::handleSendSlotResult (int k, int result)
+void StripRoutingMenus::handleSendSlotResult (int k, int result)
 {
-    if (result <= 0 || performChannelCommand (result))
+    if (result <= 0 || strip.performChannelCommand (result))
         return;
     IoNames::Kind kind;
     int n = 0;
-    const bool named = sendRenameKey (sendBoxes[(size_t) k].getSelectedId(), kind, n);
+    const bool named = sendRenameKey (strip.sendBoxes[(size_t) k].getSelectedId(), kind, n);
     if (result == 3 && named)
         IoNames::rename (kind, n, {});
     else if (result == 2 && named)
         showIoRenameDialog (kind, n, nullptr);
     else if (result == 1)
     {
-        if (auto& click = sendMuteButtons[(size_t) k].onClick)
+        if (auto& click = strip.sendMuteButtons[(size_t) k].onClick)
             click();
-        const bool muted = sendKnobs[(size_t) k].dimmed;
+        const bool muted = strip.sendKnobs[(size_t) k].dimmed;
         A11y::announce (tr ("Send ") + juce::String (k + 1) + (muted ? tr (" muted") : juce::String (" on")));
     }
     else
-        FaderMidi::handleMenuResult (learnPath ("sendmute" + juce::String (k)), result, 20);
+        FaderMidi::handleMenuResult (strip.learnPath ("sendmute" + juce::String (k)), result, 20);
 }
 
-bool ChannelStrip::showSendSlotMenu (int k)
+bool StripRoutingMenus::showSendSlotMenu (int k)
 {
-    if (k < 0 || k > 3 || sendBoxes[(size_t) k].getSelectedId() <= 1)
+    if (k < 0 || k > 3 || strip.sendBoxes[(size_t) k].getSelectedId() <= 1)
         return false;
     sendSlotMenu (k).showMenuAsync (menuOptionsAtMouse(),
-                                    [self = weakSelf, k] (int result)
+                                    [self = juce::Component::SafePointer<ChannelStrip> (&strip), k] (int result)
                                     {
                                         if (auto* s = self.getComponent())
-                                            s->handleSendSlotResult (k, result);
+                                            s->routingMenus.handleSendSlotResult (k, result);
                                     });
     return true;
 }
@@ -987,7 +992,7 @@ bool ChannelStrip::showSendSlotMenu (int k)
 //==================================================================================================
 // Renaming ports and buses.
 
-juce::PopupMenu ChannelStrip::ioRenameMenu (IoNames::Kind kind, int n)
+juce::PopupMenu StripRoutingMenus::ioRenameMenu (IoNames::Kind kind, int n)
 {
     juce::PopupMenu menu;
     menu.addItem (1, renameItemText (kind, n));
@@ -995,15 +1000,15 @@ juce::PopupMenu ChannelStrip::ioRenameMenu (IoNames::Kind kind, int n)
     return menu;
 }
 
-void ChannelStrip::showIoRenameMenu (IoNames::Kind kind, int n, std::function<void()> done)
+void StripRoutingMenus::showIoRenameMenu (IoNames::Kind kind, int n, std::function<void()> done)
 {
     ioRenameMenu (kind, n).showMenuAsync (menuOptionsAtMouse(),
-                                          [self = weakSelf, kind, n, done] (int result)
+                                          [self = juce::Component::SafePointer<ChannelStrip> (&strip), kind, n, done] (int result)
                                           {
                                               if (result == 1)
                                               {
                                                   if (auto* s = self.getComponent())
-                                                      s->showIoRenameDialog (kind, n, done);
+                                                      s->routingMenus.showIoRenameDialog (kind, n, done);
                                               }
                                               else if (result == 2)
                                               {
@@ -1014,12 +1019,12 @@ void ChannelStrip::showIoRenameMenu (IoNames::Kind kind, int n, std::function<vo
                                           });
 }
 
-void ChannelStrip::showIoRenameDialog (IoNames::Kind kind, int n, std::function<void()> done)
+void StripRoutingMenus::showIoRenameDialog (IoNames::Kind kind, int n, std::function<void()> done)
 {
     const auto current = IoNames::get (kind, n);
     const auto shown = current.isNotEmpty() ? current : IoNames::defaultName (kind, n);
     auto* dialog = new juce::AlertWindow (tr ("Rename Port"), tr ("Name for \"") + shown + tr ("\" (empty = default):"),
-                                          juce::MessageBoxIconType::NoIcon, this);
+                                          juce::MessageBoxIconType::NoIcon, &strip);
     dialog->addTextEditor ("name", current, tr ("Name:"));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -1039,9 +1044,9 @@ void ChannelStrip::showIoRenameDialog (IoNames::Kind kind, int n, std::function<
     DialogUtil::focusTextField (*dialog, "name");
 }
 
-std::function<void()> ChannelStrip::rebuildThen (std::function<void()> done)
+std::function<void()> StripRoutingMenus::rebuildThen (std::function<void()> done)
 {
-    return [self = weakSelf, done]
+    return [self = juce::Component::SafePointer<ChannelStrip> (&strip), done]
     {
         if (auto* s = self.getComponent(); s != nullptr && s->rebuildPending)
         {
@@ -1057,7 +1062,7 @@ std::function<void()> ChannelStrip::rebuildThen (std::function<void()> done)
     };
 }
 
-void ChannelStrip::showRenameForPickerId (bool output, int id, std::function<void()> done)
+void StripRoutingMenus::showRenameForPickerId (bool output, int id, std::function<void()> done)
 {
     IoNames::Kind kind;
     int n = 0;
@@ -1066,11 +1071,11 @@ void ChannelStrip::showRenameForPickerId (bool output, int id, std::function<voi
     showIoRenameMenu (kind, n, rebuildThen (std::move (done)));
 }
 
-bool ChannelStrip::showBoxRenameMenu (bool output)
+bool StripRoutingMenus::showBoxRenameMenu (bool output)
 {
     IoNames::Kind kind;
     int n = 0;
-    if (! renameKeyOf (output, (output ? outputBox : inputBox).getSelectedId(), kind, n))
+    if (! renameKeyOf (output, (output ? strip.outputBox : strip.inputBox).getSelectedId(), kind, n))
         return false;
     showIoRenameMenu (kind, n, nullptr);
     return true;

@@ -1,4 +1,4 @@
-// The strip's side of the sidechain filter panel: opening it for the high- or
+// StripScPanel: the strip's side of the sidechain filter panel: opening it for the high- or
 // low-pass filter with the strips that may key it (the strip itself, Groups
 // and Masters are not offered; strips it feeds are listed but disabled),
 // storing its changes on this strip and on the linked strips for which the
@@ -6,6 +6,7 @@
 // its own copy of the settings and holds only weak references to the strip.
 // Message thread.
 
+#include "ui/strip/StripScPanel.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/FilterScPanel.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -51,11 +52,11 @@ public:
 };
 } // namespace
 
-std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
+std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
 {
     which = which == 0 ? 0 : 1;
-    const auto title = tr (which == 0 ? "HPF" : "LPF") + tr (" SIDECHAIN - ") + name();
-    juce::Component::SafePointer<ChannelStrip> self (this);
+    const auto title = tr (which == 0 ? "HPF" : "LPF") + tr (" SIDECHAIN - ") + strip.name();
+    juce::Component::SafePointer<ChannelStrip> self (&strip);
 
     auto onChange = [self, which] (const ::FilterScSettings& edited)
     {
@@ -65,13 +66,13 @@ std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
         const auto record = fromPanel (edited);
         s->setFilterScSettings (which, record);
         for (auto* q : s->linkedStrips())
-            if (record.src < 1 || ! q->wouldCreateLoop (0, -1, 0, 4, record.src))
+            if (record.src < 1 || ! q->routingGraph.wouldCreateLoop (0, -1, 0, 4, record.src))
                 q->setFilterScSettings (which, record);
     };
     auto nameOf = [self] (int code)
     {
         auto* s = self.getComponent();
-        return s != nullptr ? s->scSourceName (code) : juce::String();
+        return s != nullptr ? s->routingGraph.scSourceName (code) : juce::String();
     };
     auto live = [self, which] (float& levelDb, float& cutoffHz)
     {
@@ -83,17 +84,17 @@ std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
         }
     };
 
-    auto panel = std::make_unique<FilterScPanel> (title, toPanel (filterSc (which)), onChange, nameOf, live);
+    auto panel = std::make_unique<FilterScPanel> (title, toPanel (strip.filterSc (which)), onChange, nameOf, live);
     std::vector<KeyOption> sources;
-    if (auto* parent = getParentComponent())
+    if (auto* parent = strip.getParentComponent())
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type() != Group && s->type() != Master)
+            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != &strip && s->type() != ChannelStrip::Group && s->type() != ChannelStrip::Master)
             {
                 const int code = channelCode (s->type(), s->index());
-                sources.push_back ({ code, s->name(), ! wouldCreateLoop (0, -1, 0, 4, code) });
+                sources.push_back ({ code, s->name(), ! strip.routingGraph.wouldCreateLoop (0, -1, 0, 4, code) });
             }
     panel->setSourceOptions (std::move (sources));
-    panel->fallbackCutoff = (float) (which == 0 ? hpfKnob : lpfKnob).getValue();
+    panel->fallbackCutoff = (float) (which == 0 ? strip.hpfKnob : strip.lpfKnob).getValue();
 
     juce::Component::SafePointer<FilterScPanel> weakPanel (panel.get());
     panel->onRowMenu = [self, weakPanel, which] (int row)
@@ -109,7 +110,7 @@ std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
             FaderMidi::addLearnItems (menu, path, 1);
         }
         ZantuMixLookAndFeel::beginBigMenuOnDefault();
-        const auto at = elementMenuPoint();
+        const auto at = ChannelStrip::elementMenuPoint();
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (30),
                             [self, weakPanel, row, path] (int result)
                             {
@@ -131,8 +132,8 @@ std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
     return std::make_unique<Scaled> (std::move (panel));
 }
 
-void ChannelStrip::showFilterScPanel (int which)
+void StripScPanel::showFilterScPanel (int which)
 {
-    auto& knob = which == 0 ? hpfKnob : lpfKnob;
+    auto& knob = which == 0 ? strip.hpfKnob : strip.lpfKnob;
     juce::CallOutBox::launchAsynchronously (makeFilterScPanel (which), knob.getScreenBounds(), nullptr);
 }

@@ -81,7 +81,7 @@ void ChannelStrip::refreshFilterScLive()
         }
         else
         {
-            description << scSourceName (sc.src) << tr (", amount ") << juce::String (roundHalfAway (sc.amount)) << tr (" percent");
+            description << routingGraph.scSourceName (sc.src) << tr (", amount ") << juce::String (roundHalfAway (sc.amount)) << tr (" percent");
             if (live > 0.0f)
                 description << tr (", cutoff now ") << juce::String (roundHalfAway (live)) << tr (" hertz");
         }

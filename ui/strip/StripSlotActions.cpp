@@ -64,7 +64,7 @@ bool ChannelStrip::handleInsertMenuCommand (int k, int id)
     }
     else
     {
-        openInsertSearch (k, id);
+        insertMenus.openInsertSearch (k, id);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInsertMenus.h"
 
 namespace
 {
@@ -18,61 +19,58 @@ constexpr int bypassItem = 1, learnBase = 20;
 constexpr juce::uint32 positionKeptMs = 30000;
 } // namespace
 
-std::function<juce::uint32()> ChannelStrip::editorClock = []
-{ return juce::Time::getMillisecondCounter(); };
-
-juce::PopupMenu ChannelStrip::buildInsertSlotMenu (int k) const
+juce::PopupMenu StripInsertMenus::buildInsertSlotMenu (int k) const
 {
     juce::PopupMenu menu;
-    const auto path = learnPath ("bypass" + juce::String (k));
+    const auto path = strip.learnPath ("bypass" + juce::String (k));
     menu.addSectionHeader (tr ("Insert ") + juce::String (k + 1));
-    menu.addItem (bypassItem, tr ("Bypass (mute this effect)"), true, bypassButtons[(size_t) k].getToggleState());
+    menu.addItem (bypassItem, tr ("Bypass (mute this effect)"), true, strip.bypassButtons[(size_t) k].getToggleState());
     menu.addSectionHeader (tr ("MIDI / Key Learn of the bypass"));
     FaderMidi::addLearnItems (menu, path, learnBase);
-    addChannelMenuItems (menu);
+    ChannelStrip::addChannelMenuItems (menu);
     return menu;
 }
 
-bool ChannelStrip::showInsertSlotMenu (int k)
+bool StripInsertMenus::showInsertSlotMenu (int k)
 {
-    if (k < 0 || k > 3 || currentIdOf (insertBoxes[(size_t) k]) < 2)
+    if (k < 0 || k > 3 || currentIdOf (strip.insertBoxes[(size_t) k]) < 2)
         return false;
     auto menu = buildInsertSlotMenu (k);
     lastSlotMenu = menu;
-    const auto target = elementMenuPoint();
+    const auto target = ChannelStrip::elementMenuPoint();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ target.x, target.y, 1, 1 }).withStandardItemHeight (30),
-                        [self = weakSelf, k] (int result)
+                        [self = juce::Component::SafePointer<ChannelStrip> (&strip), k] (int result)
                         {
                             if (auto* s = self.getComponent())
-                                s->handleInsertSlotMenuResult (k, result);
+                                s->insertMenus.handleInsertSlotMenuResult (k, result);
                         });
     return true;
 }
 
-void ChannelStrip::handleInsertSlotMenuResult (int k, int result)
+void StripInsertMenus::handleInsertSlotMenuResult (int k, int result)
 {
-    if (result <= 0 || k < 0 || k > 3 || performChannelCommand (result))
+    if (result <= 0 || k < 0 || k > 3 || strip.performChannelCommand (result))
         return;
     if (result == bypassItem)
     {
-        auto& button = bypassButtons[(size_t) k];
+        auto& button = strip.bypassButtons[(size_t) k];
         button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
         if (button.onClick != nullptr)
             button.onClick();
         A11y::announce (tr ("Insert ") + juce::String (k + 1) + (button.getToggleState() ? tr (" bypassed") : tr (" active")));
         return;
     }
-    FaderMidi::handleMenuResult (learnPath ("bypass" + juce::String (k)), result, learnBase);
+    FaderMidi::handleMenuResult (strip.learnPath ("bypass" + juce::String (k)), result, learnBase);
 }
 
 //==================================================================================================
-void ChannelStrip::showInsertMenuFrom (int k, juce::Component* anchor)
+void StripInsertMenus::showInsertMenuFrom (int k, juce::Component* anchor)
 {
     if (k < 0 || k > 3)
         return;
     refreshInsertSlotMenu (k);
-    auto& box = insertBoxes[(size_t) k];
+    auto& box = strip.insertBoxes[(size_t) k];
     const int current = currentIdOf (box);
     juce::PopupMenu menu (*box.getRootMenu());
     lastSlotMenu = menu;
@@ -80,23 +78,23 @@ void ChannelStrip::showInsertMenuFrom (int k, juce::Component* anchor)
     auto options = juce::PopupMenu::Options().withStandardItemHeight (30);
     if (anchor != nullptr)
         options = options.withTargetComponent (anchor);
-    menu.showMenuAsync (options, [self = weakSelf, k, current] (int result)
+    menu.showMenuAsync (options, [self = juce::Component::SafePointer<ChannelStrip> (&strip), k, current] (int result)
                         {
                             if (auto* s = self.getComponent())
-                                s->handleInsertMenuFromResult (k, current, result); });
+                                s->insertMenus.handleInsertMenuFromResult (k, current, result); });
 }
 
-void ChannelStrip::handleInsertMenuFromResult (int k, int c, int r)
+void StripInsertMenus::handleInsertMenuFromResult (int k, int c, int r)
 {
     if (k < 0 || k > 3 || r == 0 || r == c)
         return;
     const auto slot = (size_t) k;
     const bool command = r >= 0x3FFFFF00 && r <= 0x3FFFFF06; // a search or view entry: no new effect
-    if (auto* window = insertWindows[slot].get(); window != nullptr && ! command)
+    if (auto* window = strip.insertWindows[slot].get(); window != nullptr && ! command)
     {
-        editorPositions[slot] = window->getScreenPosition();
-        editorPositionUntil[slot] = editorClock() + positionKeptMs;
+        strip.editorPositions[slot] = window->getScreenPosition();
+        strip.editorPositionUntil[slot] = ChannelStrip::editorClock() + positionKeptMs;
     }
-    insertChosenByUser[slot] = true;
-    insertBoxes[slot].setSelectedId (r, juce::sendNotificationSync);
+    strip.insertChosenByUser[slot] = true;
+    strip.insertBoxes[slot].setSelectedId (r, juce::sendNotificationSync);
 }

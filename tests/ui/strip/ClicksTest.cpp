@@ -38,13 +38,13 @@ TEST_F (ClicksTest, theLearnClickerFindsTheRegisteredControlByWalkingUp)
     auto& s = *row[0];
     juce::Label inside;
     s.hpfKnob.addAndMakeVisible (inside);
-    EXPECT_EQ (s.learnClicker.nameFor (&inside), "hpf");
-    EXPECT_EQ (s.learnClicker.nameFor (&s.lpfKnob), "lpf");
-    EXPECT_EQ (s.learnClicker.nameFor (&s.soloButton), "solo");
+    EXPECT_EQ (s.learnMenus.nameFor (&inside), "hpf");
+    EXPECT_EQ (s.learnMenus.nameFor (&s.lpfKnob), "lpf");
+    EXPECT_EQ (s.learnMenus.nameFor (&s.soloButton), "solo");
     juce::Component loose;
     s.addAndMakeVisible (loose);
-    EXPECT_EQ (s.learnClicker.nameFor (&loose), "");
-    EXPECT_EQ (s.learnClicker.nameFor (&s), "");
+    EXPECT_EQ (s.learnMenus.nameFor (&loose), "");
+    EXPECT_EQ (s.learnMenus.nameFor (&s), "");
 }
 
 TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloSafe)
@@ -52,32 +52,32 @@ TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloS
     auto& s = *row[0];
     const auto learnItems = "# MIDI/1|MIDI / Key Learn|on|/61|" + tr ("Key: up   Shift: down   Option: reset") + "|off|"
                             + "/950|Set to Default (Alt + click)|on|";
-    EXPECT_EQ (dumpMenu (s.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|");
+    EXPECT_EQ (dumpMenu (s.learnMenus.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|");
     {
         auto sc = s.filterSc (1);
         sc.src = 3;
         s.setFilterScSettings (1, sc);
     }
-    EXPECT_EQ (dumpMenu (s.filterScMenu (1)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|ticked");
-    EXPECT_EQ (dumpMenu (s.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|"); // the other filter's own
+    EXPECT_EQ (dumpMenu (s.learnMenus.filterScMenu (1)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|ticked");
+    EXPECT_EQ (dumpMenu (s.learnMenus.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|"); // the other filter's own
 
-    EXPECT_EQ (dumpMenu (s.learnMenu ("solo")).joinIntoString ("/"), "900|Solo Safe|on|/-/# MIDI/1|MIDI / Key Learn|on|");
-    EXPECT_EQ (dumpMenu (s.learnMenu ("mute")).joinIntoString ("/"), "# MIDI/1|MIDI / Key Learn|on|") << "a switch: no key hint";
+    EXPECT_EQ (dumpMenu (s.learnMenus.learnMenu ("solo")).joinIntoString ("/"), "900|Solo Safe|on|/-/# MIDI/1|MIDI / Key Learn|on|");
+    EXPECT_EQ (dumpMenu (s.learnMenus.learnMenu ("mute")).joinIntoString ("/"), "# MIDI/1|MIDI / Key Learn|on|") << "a switch: no key hint";
 
-    s.handleLearnResult ("solo", 900);
+    s.learnMenus.handleLearnResult ("solo", 900);
     EXPECT_TRUE (s.safeButton.getToggleState());
     EXPECT_EQ (announced().back(), "Solo Safe on");
-    EXPECT_EQ (dumpMenu (s.learnMenu ("solo"))[0], "900|Solo Safe|on|ticked");
+    EXPECT_EQ (dumpMenu (s.learnMenus.learnMenu ("solo"))[0], "900|Solo Safe|on|ticked");
     // Pins the default only Alt + click reached: the knobs' menus set it too.
-    EXPECT_TRUE (dumpMenu (s.learnMenu ("gain")).contains ("950|Set to Default (Alt + click)|on|"));
-    EXPECT_FALSE (dumpMenu (s.learnMenu ("mute")).joinIntoString ("/").contains ("Default")) << "a switch has none";
+    EXPECT_TRUE (dumpMenu (s.learnMenus.learnMenu ("gain")).contains ("950|Set to Default (Alt + click)|on|"));
+    EXPECT_FALSE (dumpMenu (s.learnMenus.learnMenu ("mute")).joinIntoString ("/").contains ("Default")) << "a switch has none";
     s.gainKnob.setLevel (-12.0f);
-    s.handleLearnResult ("gain", 950);
+    s.learnMenus.handleLearnResult ("gain", 950);
     EXPECT_EQ (s.gainKnob.getLevel(), 0.0f);
     s.hpfKnob.setValue (300.0);
-    s.handleFilterScResult (0, 950);
+    s.learnMenus.handleFilterScResult (0, 950);
     EXPECT_EQ (s.hpfKnob.getValue(), 20.0);
-    s.handleLearnResult ("mute", 900); // not an item of that menu
+    s.learnMenus.handleLearnResult ("mute", 900); // not an item of that menu
     EXPECT_TRUE (s.safeButton.getToggleState());
 }
 

@@ -143,7 +143,7 @@ TEST_F (CopyParts, theCopyDialogRemembersItsChoiceAndAnEmptyOneCopiesNothing)
 
     // A save dialog opened now ticks nothing but still chooses the name part it hides, so
     // the next copy dialog ticks "Name".
-    s.finishSavePreset ("Lead", PresetParts::Chooser (false, PresetParts::lastMask).resultMask());
+    s.presetDialogs.finishSavePreset ("Lead", PresetParts::Chooser (false, PresetParts::lastMask).resultMask());
     EXPECT_EQ (PresetParts::lastMask, 1u);
     s.showCopyPartsDialog();
     chooser = chooserIn (*dialog());

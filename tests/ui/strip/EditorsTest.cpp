@@ -97,7 +97,7 @@ TEST_F (EditorsTest, renameChosenWithTheMouseKeepsTheFocusWhenTheWindowGetsItBac
     ASSERT_TRUE (s.fader.hasKeyboardFocus (false));
     parent.getPeer()->handleFocusLoss();
 
-    s.handleStripMenuResult (ChannelStrip::StripMenuIds::rename);
+    s.stripMenu.handleStripMenuResult (StripContextMenu::StripMenuIds::rename);
     ASSERT_TRUE (testkit::pumpUntil ([&s]
                                      { return s.nameEditor != nullptr; }));
     parent.getPeer()->handleFocusGain();

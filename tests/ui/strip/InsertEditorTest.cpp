@@ -49,7 +49,7 @@ struct InsertEditors : RoutingFixture
 
     static void put (ChannelStrip& s, int k, int code)
     {
-        s.refreshInsertSlotMenu (k);
+        s.insertMenus.refreshInsertSlotMenu (k);
         s.setInsertSlotChoice (k, code, false);
         s.setInsertEffect (k, ChannelStrip::effectCreator (code));
     }
@@ -128,10 +128,10 @@ TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThir
     ASSERT_TRUE (s.openInsertEditor (1));
     windowOf (s, 1)->setTopLeftPosition (300, 200);
 
-    s.handleInsertMenuFromResult (1, compressor, compressor); // the same effect: nothing
+    s.insertMenus.handleInsertMenuFromResult (1, compressor, compressor); // the same effect: nothing
     EXPECT_EQ (s.editorPositionUntil[1], 0u);
 
-    s.handleInsertMenuFromResult (1, compressor, eq);
+    s.insertMenus.handleInsertMenuFromResult (1, compressor, eq);
     EXPECT_EQ (s.insertBoxes[1].getSelectedId(), eq);
     s.syncToEngine(); // closes the old window, makes the EQ and opens its editor
     ASSERT_NE (windowOf (s, 1), nullptr);
@@ -140,7 +140,7 @@ TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThir
     EXPECT_EQ (s.editorPositionUntil[1], 0u); // used once
 
     windowOf (s, 1)->setTopLeftPosition (500, 300);
-    s.handleInsertMenuFromResult (1, eq, utility);
+    s.insertMenus.handleInsertMenuFromResult (1, eq, utility);
     clock += 30001;
     s.syncToEngine();
     ASSERT_NE (windowOf (s, 1), nullptr);

@@ -58,7 +58,7 @@ TEST_F (InsertMenus, everyBuiltInEffectAppearsOnceGroupedByCategory)
 {
     PluginHost::instance().groupBuiltIn = true;
     auto& s = make();
-    s.refreshInsertSlotMenu (1);
+    s.insertMenus.refreshInsertSlotMenu (1);
     const auto counts = idCounts (s, 1);
     for (const int code : builtInCodes)
         EXPECT_EQ (counts.count (code) ? counts.at (code) : 0, 1) << code;
@@ -81,27 +81,27 @@ TEST_F (InsertMenus, theCurrentEffectIsTickedAndItsCategoryToo)
     auto& s = make();
     s.ensureInsertSlotItem (0, 37, {});
     s.setInsertSlotChoice (0, 37, false);
-    s.refreshInsertSlotMenu (0);
+    s.insertMenus.refreshInsertSlotMenu (0);
     EXPECT_TRUE (dumpMenu (builtInOf (s, 0)).contains ("37|FX Chain|on|ticked"));
 
     s.setInsertSlotChoice (0, 6, false); // Delay
-    s.refreshInsertSlotMenu (0);
+    s.insertMenus.refreshInsertSlotMenu (0);
     const auto lines = dumpMenu (builtInOf (s, 0));
     EXPECT_TRUE (lines.contains ("37|FX Chain|on|"));
     EXPECT_TRUE (lines.contains ("  6|Delay|on|ticked"));
     EXPECT_EQ (s.insertBoxes[0].getSelectedId(), 6);
 
     PluginHost::instance().groupBuiltIn = false;
-    s.insertMenuBuilt[0] = false;
-    s.refreshInsertSlotMenu (0);
+    s.insertMenus.insertMenuBuilt[0] = false;
+    s.insertMenus.refreshInsertSlotMenu (0);
     EXPECT_TRUE (dumpMenu (builtInOf (s, 0)).contains ("6|Delay|on|ticked")); // flat, no submenus
 }
 
 TEST_F (InsertMenus, anInstrumentsFirstSlotOffersNoBuiltInEffects)
 {
     auto& s = make (ChannelStrip::Instrument);
-    s.refreshInsertSlotMenu (0);
-    s.refreshInsertSlotMenu (1);
+    s.insertMenus.refreshInsertSlotMenu (0);
+    s.insertMenus.refreshInsertSlotMenu (1);
     const auto first = idCounts (s, 0), second = idCounts (s, 1);
     EXPECT_EQ (first.count (4), 0u);
     EXPECT_EQ (first.count (42), 0u);
@@ -124,7 +124,7 @@ TEST_F (InsertMenus, aMissingPluginKeepsItsNameAndStaysSelected)
         s.channel().inserts().absentPluginName[(size_t) c.slot] = c.remembered;
         s.ensureInsertSlotItem (c.slot, c.code, c.remembered);
         s.setInsertSlotChoice (c.slot, c.code, false);
-        s.refreshInsertSlotMenu (c.slot);
+        s.insertMenus.refreshInsertSlotMenu (c.slot);
         auto& box = s.insertBoxes[(size_t) c.slot];
         EXPECT_EQ (box.getSelectedId(), c.code);
         EXPECT_EQ (box.getText(), c.shown);
@@ -134,13 +134,13 @@ TEST_F (InsertMenus, aMissingPluginKeepsItsNameAndStaysSelected)
 TEST_F (InsertMenus, reopeningWithTheSameChoiceBuildsNothing)
 {
     auto& s = make();
-    s.refreshInsertSlotMenu (2);
-    s.refreshInsertSlotMenu (2);
-    EXPECT_EQ (s.insertMenuBuilds[2], 1);
+    s.insertMenus.refreshInsertSlotMenu (2);
+    s.insertMenus.refreshInsertSlotMenu (2);
+    EXPECT_EQ (s.insertMenus.insertMenuBuilds[2], 1);
     s.setInsertSlotChoice (2, 4, false);
-    s.refreshInsertSlotMenu (2);
-    EXPECT_EQ (s.insertMenuBuilds[2], 2);
-    s.refreshInsertSlotMenu (7); // no such slot
+    s.insertMenus.refreshInsertSlotMenu (2);
+    EXPECT_EQ (s.insertMenus.insertMenuBuilds[2], 2);
+    s.insertMenus.refreshInsertSlotMenu (7); // no such slot
 }
 
 TEST_F (InsertMenus, aChoiceMakesTheEffectAndOpensItsEditorOnce)

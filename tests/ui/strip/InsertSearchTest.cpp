@@ -58,7 +58,7 @@ struct InsertSearch : StripFixture
     /** Chooses a menu entry of slot k as the user would, and returns the search popup it opened. */
     static PluginSearch::SearchPanel* search (ChannelStrip& s, int k, int command)
     {
-        s.refreshInsertSlotMenu (k);
+        s.insertMenus.refreshInsertSlotMenu (k);
         s.insertBoxes[(size_t) k].setSelectedId (command, juce::sendNotificationSync);
         testkit::pumpFor (20);
         auto* popup = GlassPopup::current();
@@ -71,11 +71,11 @@ TEST_F (InsertSearch, anEffectSlotOffersTheBuiltInsThenThePlugInsAndTheFirstInst
 {
     auto& audio = make (ChannelStrip::Audio, 1);
     auto& instrument = make (ChannelStrip::Instrument, 1);
-    audio.refreshInsertSlotMenu (1);
+    audio.insertMenus.refreshInsertSlotMenu (1);
     const auto builtIns = PluginHost::instance().searchEntries.size();
     ASSERT_GT (builtIns, 60u);
 
-    const auto entries = audio.insertSearchEntries (1);
+    const auto entries = audio.insertMenus.insertSearchEntries (1);
     ASSERT_EQ (entries.size(), builtIns + 1);
     EXPECT_EQ (entries.front().kind, 1);
     EXPECT_EQ (entries.back().id, fakeEffect);
@@ -83,11 +83,11 @@ TEST_F (InsertSearch, anEffectSlotOffersTheBuiltInsThenThePlugInsAndTheFirstInst
     EXPECT_EQ (entries.back().maker, "Acme");
     EXPECT_EQ (entries.back().kind, 3);
 
-    const auto instruments = instrument.insertSearchEntries (0);
+    const auto instruments = instrument.insertMenus.insertSearchEntries (0);
     ASSERT_EQ (instruments.size(), 1u);
     EXPECT_EQ (instruments[0].id, fakeInstrument);
     EXPECT_EQ (instruments[0].kind, 4); // LV2
-    EXPECT_EQ (instrument.insertSearchEntries (1).size(), builtIns + 1); // its other slots take effects
+    EXPECT_EQ (instrument.insertMenus.insertSearchEntries (1).size(), builtIns + 1); // its other slots take effects
 }
 
 TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
@@ -135,7 +135,7 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
     EXPECT_EQ (instrumentPanel->mode, 0);
     EXPECT_EQ (instrumentPanel->entries.size(), 1u);
     closePopup();
-    instrument.openInsertSearch (0, searchDefault);
+    instrument.insertMenus.openInsertSearch (0, searchDefault);
     testkit::pumpFor (20);
     ASSERT_NE (GlassPopup::current(), nullptr);
     instrumentPanel = dynamic_cast<PluginSearch::SearchPanel*> (GlassPopup::current()->getContent());

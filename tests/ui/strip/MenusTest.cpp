@@ -32,23 +32,23 @@ struct Menus : StripFixture
 TEST_F (Menus, theMeterSourceMenuNamesItsScopeAndTheChoiceReachesIt)
 {
     auto& a = *row[0];
-    using Scope = ChannelStrip::MeterScope;
-    EXPECT_EQ (a.meterMenuScope(), Scope::thisStrip);
-    auto lines = dumpMenu (a.buildMeterMenu (Scope::thisStrip));
+    using Scope = StripAreaMenus::MeterScope;
+    EXPECT_EQ (a.areaMenus.meterMenuScope(), Scope::thisStrip);
+    auto lines = dumpMenu (a.areaMenus.buildMeterMenu (Scope::thisStrip));
     EXPECT_EQ (lines[0], "# Meter Source");
     EXPECT_EQ (lines[3], "3|Post Fader|on|ticked");
     a.setSelected (true);
     row[1]->setSelected (true);
-    EXPECT_EQ (a.meterMenuScope(), Scope::selectedChannels);
-    EXPECT_EQ (dumpMenu (a.buildMeterMenu (Scope::selectedChannels))[0], "# Meter Source (selected channels)");
-    EXPECT_EQ (dumpMenu (a.buildMeterMenu (Scope::allChannels))[0], "# Meter Source (all channels)");
+    EXPECT_EQ (a.areaMenus.meterMenuScope(), Scope::selectedChannels);
+    EXPECT_EQ (dumpMenu (a.areaMenus.buildMeterMenu (Scope::selectedChannels))[0], "# Meter Source (selected channels)");
+    EXPECT_EQ (dumpMenu (a.areaMenus.buildMeterMenu (Scope::allChannels))[0], "# Meter Source (all channels)");
 
-    a.setMeterSource (0, Scope::selectedChannels);
+    a.areaMenus.setMeterSource (0, Scope::selectedChannels);
     EXPECT_EQ (a.meterSource(), 0);
     EXPECT_EQ (row[1]->meterSource(), 0);
     EXPECT_EQ (row[2]->meterSource(), 2);
     EXPECT_EQ (announced().back(), "Meter source Input, selected channels");
-    a.setMeterSource (1, Scope::allChannels);
+    a.areaMenus.setMeterSource (1, Scope::allChannels);
     for (auto* s : row)
         EXPECT_EQ (s->meterSource(), 1);
 }
@@ -56,14 +56,14 @@ TEST_F (Menus, theMeterSourceMenuNamesItsScopeAndTheChoiceReachesIt)
 TEST_F (Menus, aSectionPastesOnlyACopyOfTheSameSectionAndSelectsItsStripFirst)
 {
     auto& a = *row[0];
-    EXPECT_EQ (item (a.buildSectionMenu (1), 3), "3|Paste Pan Settings|off|");
+    EXPECT_EQ (item (a.areaMenus.buildSectionMenu (1), 3), "3|Paste Pan Settings|off|");
     ChannelStrip::copySectionSettings (a, 1);
-    EXPECT_EQ (item (a.buildSectionMenu (1), 3), "3|Paste Pan Settings|on|");
-    EXPECT_EQ (item (a.buildSectionMenu (4), 3), "3|Paste Insert Settings|off|");
-    EXPECT_TRUE (a.buildSectionMenu (7).getNumItems() == 0);
+    EXPECT_EQ (item (a.areaMenus.buildSectionMenu (1), 3), "3|Paste Pan Settings|on|");
+    EXPECT_EQ (item (a.areaMenus.buildSectionMenu (4), 3), "3|Paste Insert Settings|off|");
+    EXPECT_TRUE (a.areaMenus.buildSectionMenu (7).getNumItems() == 0);
 
     row[1]->setSelected (true);
-    a.showSectionMenu (1);
+    a.areaMenus.showSectionMenu (1);
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &a }));
 }
@@ -73,27 +73,27 @@ TEST_F (Menus, theIconAndFaderClipboardsEnableTheirPasteItemsOnceFilled)
     auto& a = *row[0];
     auto& b = *row[1];
     a.setIcon (0);
-    EXPECT_EQ (item (a.buildIconMenu(), 1), "1|Copy Icon|off|");
-    EXPECT_EQ (item (a.buildIconMenu(), 3), "3|Delete Icon|off|");
+    EXPECT_EQ (item (a.areaMenus.buildIconMenu(), 1), "1|Copy Icon|off|");
+    EXPECT_EQ (item (a.areaMenus.buildIconMenu(), 3), "3|Delete Icon|off|");
     b.setIcon (40);
-    b.handleIconMenuResult (1);
-    EXPECT_EQ (item (a.buildIconMenu(), 2), "2|Paste Icon|on|");
-    a.handleIconMenuResult (2);
+    b.areaMenus.handleIconMenuResult (1);
+    EXPECT_EQ (item (a.areaMenus.buildIconMenu(), 2), "2|Paste Icon|on|");
+    a.areaMenus.handleIconMenuResult (2);
     EXPECT_EQ (a.iconId(), 40);
     EXPECT_EQ (announced().back(), "Icon pasted");
 
     // "Paste Value" waits for a copy; the copied level reaches the linked strips once.
-    EXPECT_EQ (item (b.buildFaderMenu(), 3), "3|Paste Value|off|"); // no copy yet in this run
+    EXPECT_EQ (item (b.areaMenus.buildFaderMenu(), 3), "3|Paste Value|off|"); // no copy yet in this run
     a.fader.setValue (-12.5, juce::dontSendNotification);
-    a.handleFaderMenuResult (2);
-    EXPECT_EQ (item (b.buildFaderMenu(), 3), "3|Paste Value|on|");
+    a.areaMenus.handleFaderMenuResult (2);
+    EXPECT_EQ (item (b.areaMenus.buildFaderMenu(), 3), "3|Paste Value|on|");
     b.setSelected (true);
     row[2]->setSelected (true);
     row[2]->fader.setValue (-3.0, juce::dontSendNotification);
-    b.handleFaderMenuResult (3);
+    b.areaMenus.handleFaderMenuResult (3);
     EXPECT_DOUBLE_EQ (b.fader.getValue(), -12.5);
     EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), -12.5);
-    b.handleFaderMenuResult (1);
+    b.areaMenus.handleFaderMenuResult (1);
     EXPECT_DOUBLE_EQ (b.fader.getValue(), 0.0);
     EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), 0.0);
     EXPECT_DOUBLE_EQ (a.fader.getValue(), -12.5);

@@ -534,7 +534,7 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     // The user's choice in the choosers and the meter menu.
     keys.midiChannelBox.setSelectedId (4, juce::sendNotificationSync);
     keys.midiPortBox.setSelectedId (4, juce::sendNotificationSync); // None, All, Keys, Pads
-    keys.setMeterSource (0, ChannelStrip::MeterScope::thisStrip);
+    keys.areaMenus.setMeterSource (0, StripAreaMenus::MeterScope::thisStrip);
     held ("hw:2", 3, 0);
 
     // A settings record applied: the model takes it and the choosers follow.
@@ -690,11 +690,11 @@ TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
     held ({}, "new");
 
     // The user's choices in the input and output lists.
-    s.chooseInput (3);
-    s.chooseInput (5);
-    s.setAppInput (RouteIds::padsCode);
-    s.toggleOutput (11);
-    EXPECT_EQ (s.inputIds(), (std::vector<int> { 3, 9001, 5 }));
+    s.routingMenus.chooseInput (3);
+    s.routingMenus.chooseInput (5);
+    s.routingMenus.setAppInput (RouteIds::padsCode);
+    s.routingMenus.toggleOutput (11);
+    EXPECT_EQ (s.routingMenus.inputIds(), (std::vector<int> { 3, 9001, 5 }));
     Extras chosen;
     chosen.extraInputIds[0] = 5;
     chosen.extraAppHashes[0] = RouteIds::padsCode;

@@ -59,16 +59,16 @@ TEST_F (PresetDialogs, aSavedNameTakesItsFileFormInTheFolderOfItsType)
 {
     auto& audio = besideOthers (ChannelStrip::Audio);
     auto& instrument = besideOthers (ChannelStrip::Instrument);
-    audio.finishSavePreset (" a/b ", 63);
+    audio.presetDialogs.finishSavePreset (" a/b ", 63);
     EXPECT_TRUE (ChannelStrip::presetFolder (false).getChildFile ("ab.plist").existsAsFile());
     EXPECT_EQ (audio.presetBox.getText(), "ab");
-    instrument.finishSavePreset ("Keys", 63);
+    instrument.presetDialogs.finishSavePreset ("Keys", 63);
     EXPECT_TRUE (ChannelStrip::presetFolder (true).getChildFile ("Keys.plist").existsAsFile());
     EXPECT_FALSE (ChannelStrip::presetFolder (false).getChildFile ("Keys.plist").exists());
 
     for (const auto* refused : { "??", "   ", ".hidden" })
     {
-        audio.finishSavePreset (refused, 63);
+        audio.presetDialogs.finishSavePreset (refused, 63);
         EXPECT_EQ (ChannelStrip::presetFolder (false).findChildFiles (juce::File::findFiles, false).size(), 1) << refused;
     }
 }
@@ -76,10 +76,10 @@ TEST_F (PresetDialogs, aSavedNameTakesItsFileFormInTheFolderOfItsType)
 TEST_F (PresetDialogs, anExistingNameAsksBeforeItIsReplaced)
 {
     auto& s = besideOthers (ChannelStrip::Audio);
-    s.finishSavePreset ("Lead", 63);
+    s.presetDialogs.finishSavePreset ("Lead", 63);
     const auto file = ChannelStrip::presetFolder (false).getChildFile ("Lead.plist");
     file.replaceWithText ("old");
-    s.finishSavePreset ("Lead", 1);
+    s.presetDialogs.finishSavePreset ("Lead", 1);
     EXPECT_EQ (PresetParts::lastMask, 1u);
     auto* box = modal();
     ASSERT_NE (box, nullptr);
@@ -95,8 +95,8 @@ TEST_F (PresetDialogs, theSaveDialogStartsWithTheChannelNameAndSaves)
     auto& s = besideOthers (ChannelStrip::Audio);
     s.setChannelName ("Vocals");
     s.refreshPresetList ({});
-    s.showSavePresetDialog();
-    auto* dialog = ChannelStrip::lastPresetDialog.getComponent();
+    s.presetDialogs.showSavePresetDialog();
+    auto* dialog = StripPresetDialogs::lastPresetDialog.getComponent();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Vocals");
     dialog->getTextEditor ("name")->setText (" Lead Vox ");
@@ -109,21 +109,21 @@ TEST_F (PresetDialogs, renamingOntoANameThatExistsMovesNothing)
 {
     auto& s = besideOthers (ChannelStrip::Audio);
     auto& other = besideOthers (ChannelStrip::Aux);
-    s.finishSavePreset ("One", 63);
-    s.finishSavePreset ("Two", 63);
+    s.presetDialogs.finishSavePreset ("One", 63);
+    s.presetDialogs.finishSavePreset ("Two", 63);
     other.refreshPresetList ("One");
     const auto folder = ChannelStrip::presetFolder (false);
 
-    s.renamePreset ("One", "Two");
+    s.presetDialogs.renamePreset ("One", "Two");
     auto* box = modal();
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getNumButtons(), 1);
     closeModal (0);
     EXPECT_TRUE (folder.getChildFile ("One.plist").existsAsFile());
 
-    s.renamePreset ("One", "  One  "); // unchanged
+    s.presetDialogs.renamePreset ("One", "  One  "); // unchanged
     EXPECT_EQ (modal(), nullptr);
-    s.renamePreset ("One", "Three");
+    s.presetDialogs.renamePreset ("One", "Three");
     EXPECT_FALSE (folder.getChildFile ("One.plist").exists());
     EXPECT_TRUE (folder.getChildFile ("Three.plist").existsAsFile());
     EXPECT_EQ (other.presetBox.getText(), "Three"); // followed the rename
@@ -133,9 +133,9 @@ TEST_F (PresetDialogs, aDeletedPresetLeavesTheStripsThatShowedIt)
 {
     auto& s = besideOthers (ChannelStrip::Audio);
     auto& other = besideOthers (ChannelStrip::Audio);
-    s.finishSavePreset ("Gone", 63);
+    s.presetDialogs.finishSavePreset ("Gone", 63);
     other.refreshPresetList ("Gone");
-    s.confirmAndDeletePreset ("Gone");
+    s.presetDialogs.confirmAndDeletePreset ("Gone");
     ASSERT_NE (modal(), nullptr);
     EXPECT_EQ (modal()->getName(), "Delete Preset");
     closeModal (1);
@@ -145,6 +145,6 @@ TEST_F (PresetDialogs, aDeletedPresetLeavesTheStripsThatShowedIt)
     EXPECT_TRUE (trash.getChildFile ("files/Gone.plist").existsAsFile());
     EXPECT_TRUE (trash.getChildFile ("info/Gone.plist.trashinfo").loadFileAsString().contains ("/Presets/Gone.plist"));
     EXPECT_EQ (other.presetBox.getText(), "Default");
-    s.deletePreset ("Gone"); // already gone: only the lists refresh
+    s.presetDialogs.deletePreset ("Gone"); // already gone: only the lists refresh
     EXPECT_EQ (s.presetBox.getText(), "Default");
 }

@@ -16,19 +16,19 @@ TEST_F (RoutingGraphs, aLoopOverSeveralStripsIsFound)
     auto& a = add (mixer, ChannelStrip::Audio, 1, bus5In, master1);
     auto& group = add (mixer, ChannelStrip::Group, 1, 17, bus5Out);
 
-    EXPECT_TRUE (a.wouldCreateLoop (1, 0, -1)) << "A to Group 1, Group 1 to bus 5, bus 5 into A";
-    EXPECT_FALSE (a.wouldCreateLoop (1, 0, -2)) << "Group 2 does not exist";
-    EXPECT_TRUE (a.wouldCreateLoop (1, 0, 5)) << "straight into its own input bus";
-    EXPECT_TRUE (a.wouldCreateLoop (2, 3, 5)) << "a send to its own input bus";
-    EXPECT_FALSE (a.wouldCreateLoop (2, 3, 6));
-    EXPECT_FALSE (group.wouldCreateLoop (1, 0, 6));
+    EXPECT_TRUE (a.routingGraph.wouldCreateLoop (1, 0, -1)) << "A to Group 1, Group 1 to bus 5, bus 5 into A";
+    EXPECT_FALSE (a.routingGraph.wouldCreateLoop (1, 0, -2)) << "Group 2 does not exist";
+    EXPECT_TRUE (a.routingGraph.wouldCreateLoop (1, 0, 5)) << "straight into its own input bus";
+    EXPECT_TRUE (a.routingGraph.wouldCreateLoop (2, 3, 5)) << "a send to its own input bus";
+    EXPECT_FALSE (a.routingGraph.wouldCreateLoop (2, 3, 6));
+    EXPECT_FALSE (group.routingGraph.wouldCreateLoop (1, 0, 6));
 
     // An Aux fed by bus 2 and feeding A: A may not send to bus 2.
     add (mixer, ChannelStrip::Aux, 1, 14, master1);
     route (a, 0x61000001, master1);
-    EXPECT_TRUE (a.wouldCreateLoop (2, 0, 2));
-    EXPECT_TRUE (a.wouldCreateLoop (1, 0, 2));
-    EXPECT_FALSE (a.wouldCreateLoop (2, 0, 3));
+    EXPECT_TRUE (a.routingGraph.wouldCreateLoop (2, 0, 2));
+    EXPECT_TRUE (a.routingGraph.wouldCreateLoop (1, 0, 2));
+    EXPECT_FALSE (a.routingGraph.wouldCreateLoop (2, 0, 3));
 }
 
 TEST_F (RoutingGraphs, aKeySourceLoopsOnlyWhenTheSourceHearsTheStrip)
@@ -38,21 +38,21 @@ TEST_F (RoutingGraphs, aKeySourceLoopsOnlyWhenTheSourceHearsTheStrip)
     auto& b = add (mixer, ChannelStrip::Audio, 2, bus3In, master1);
     const int codeA = channelCode (0, 1), codeB = channelCode (0, 2);
 
-    EXPECT_TRUE (a.wouldCreateLoop (0, -1, 0, 0, codeB)) << "B hears A through bus 3";
-    EXPECT_FALSE (b.wouldCreateLoop (0, -1, 0, 0, codeA));
-    EXPECT_TRUE (a.wouldCreateLoop (0, -1, 0, 4, 5003)) << "bus 3 as A's filter source";
-    EXPECT_TRUE (a.wouldCreateLoop (0, -1, 0, 4, codeA)) << "a filter keyed by its own strip";
-    EXPECT_FALSE (a.wouldCreateLoop (0, -1, 0, 0, codeA)) << "an insert's own-strip key is its plain input";
+    EXPECT_TRUE (a.routingGraph.wouldCreateLoop (0, -1, 0, 0, codeB)) << "B hears A through bus 3";
+    EXPECT_FALSE (b.routingGraph.wouldCreateLoop (0, -1, 0, 0, codeA));
+    EXPECT_TRUE (a.routingGraph.wouldCreateLoop (0, -1, 0, 4, 5003)) << "bus 3 as A's filter source";
+    EXPECT_TRUE (a.routingGraph.wouldCreateLoop (0, -1, 0, 4, codeA)) << "a filter keyed by its own strip";
+    EXPECT_FALSE (a.routingGraph.wouldCreateLoop (0, -1, 0, 0, codeA)) << "an insert's own-strip key is its plain input";
 
     // A filter following B counts as an edge from B only while its amount is not 0.
     route (a, 1, master1);
     ChannelStrip::FilterScSettings sc;
     sc.src = codeB;
     a.setFilterScSettings (1, sc);
-    EXPECT_FALSE (a.wouldCreateLoop (2, 0, 3)) << "amount 0: the filter does not listen";
+    EXPECT_FALSE (a.routingGraph.wouldCreateLoop (2, 0, 3)) << "amount 0: the filter does not listen";
     sc.amount = 50.0;
     a.setFilterScSettings (1, sc);
-    EXPECT_TRUE (a.wouldCreateLoop (2, 0, 3)) << "A into bus 3, B from bus 3, A's filter from B";
+    EXPECT_TRUE (a.routingGraph.wouldCreateLoop (2, 0, 3)) << "A into bus 3, B from bus 3, A's filter from B";
 }
 
 TEST_F (RoutingGraphs, aMasterNeverLoopsAndACachedGraphIsLeftUnchanged)
@@ -61,23 +61,23 @@ TEST_F (RoutingGraphs, aMasterNeverLoopsAndACachedGraphIsLeftUnchanged)
     auto& a = add (mixer, ChannelStrip::Audio, 1, bus5In, master1);
     add (mixer, ChannelStrip::Group, 1, 17, bus5Out);
     auto& m = add (mixer, ChannelStrip::Master, 1, bus5In, 10);
-    EXPECT_FALSE (m.wouldCreateLoop (1, 0, 5));
-    EXPECT_FALSE (m.wouldCreateLoop (0, -1, 0, 4, channelCode (4, 1)));
+    EXPECT_FALSE (m.routingGraph.wouldCreateLoop (1, 0, 5));
+    EXPECT_FALSE (m.routingGraph.wouldCreateLoop (0, -1, 0, 4, channelCode (4, 1)));
 
-    ChannelStrip::RoutingGraph cache;
-    a.routingGraphCache = &cache;
-    EXPECT_TRUE (a.wouldCreateLoop (1, 0, -1));
+    StripRoutingGraph::RoutingGraph cache;
+    a.routingGraph.routingGraphCache = &cache;
+    EXPECT_TRUE (a.routingGraph.wouldCreateLoop (1, 0, -1));
     ASSERT_TRUE (cache.built);
-    ChannelStrip::RoutingGraph fresh;
-    a.buildRoutingGraph (fresh);
+    StripRoutingGraph::RoutingGraph fresh;
+    a.routingGraph.buildRoutingGraph (fresh);
     ASSERT_EQ (cache.nodes.size(), fresh.nodes.size());
     EXPECT_EQ (cache.self, fresh.self);
     const auto& self = cache.nodes[(size_t) cache.self];
     EXPECT_EQ (self.groupOut, 0);
     EXPECT_EQ (self.outBus, 0);
     EXPECT_EQ (self.inBus, 5);
-    EXPECT_FALSE (a.wouldCreateLoop (1, 0, 6)) << "the proposal before left nothing behind";
-    a.routingGraphCache = nullptr;
+    EXPECT_FALSE (a.routingGraph.wouldCreateLoop (1, 0, 6)) << "the proposal before left nothing behind";
+    a.routingGraph.routingGraphCache = nullptr;
 }
 
 TEST_F (RoutingGraphs, anExtraOutputToAGroupClosesALoopThroughIt)
@@ -86,25 +86,25 @@ TEST_F (RoutingGraphs, anExtraOutputToAGroupClosesALoopThroughIt)
     juce::Component mixer;
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, master1);
     auto& group = add (mixer, ChannelStrip::Group, 1, 17, bus5Out);
-    a.toggleOutput (group1Out);
-    ASSERT_EQ (a.routedOutputIds(), (std::vector<int> { master1, group1Out }));
+    a.routingMenus.toggleOutput (group1Out);
+    ASSERT_EQ (a.routingMenus.routedOutputIds(), (std::vector<int> { master1, group1Out }));
 
-    EXPECT_TRUE (a.wouldCreateLoop (0, 0, 5)) << "A through Group 1 into bus 5, bus 5 into A";
-    EXPECT_FALSE (a.wouldCreateLoop (0, 0, 6));
+    EXPECT_TRUE (a.routingGraph.wouldCreateLoop (0, 0, 5)) << "A through Group 1 into bus 5, bus 5 into A";
+    EXPECT_FALSE (a.routingGraph.wouldCreateLoop (0, 0, 6));
     a.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (a.inputBox.isItemEnabled (bus5In)) << "bus 5 is greyed out in A's inputs";
 
     // Seen from the Group: with A listening to bus 5, the Group may not feed it.
     route (group, 17, master1);
     route (a, bus5In, master1);
-    ASSERT_EQ (a.routedOutputIds(), (std::vector<int> { master1, group1Out })) << "the extra output stays through the new input";
-    EXPECT_TRUE (group.wouldCreateLoop (1, 0, 5)) << "Group 1 into bus 5, bus 5 into A, A into Group 1";
-    EXPECT_FALSE (group.wouldCreateLoop (1, 0, 6));
+    ASSERT_EQ (a.routingMenus.routedOutputIds(), (std::vector<int> { master1, group1Out })) << "the extra output stays through the new input";
+    EXPECT_TRUE (group.routingGraph.wouldCreateLoop (1, 0, 5)) << "Group 1 into bus 5, bus 5 into A, A into Group 1";
+    EXPECT_FALSE (group.routingGraph.wouldCreateLoop (1, 0, 6));
     group.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (group.outputBox.isItemEnabled (bus5Out)) << "bus 5 is greyed out in the Group's outputs";
 
     // Without the extra output nothing loops.
-    a.toggleOutput (group1Out);
-    ASSERT_EQ (a.routedOutputIds(), (std::vector<int> { master1 }));
-    EXPECT_FALSE (group.wouldCreateLoop (1, 0, 5));
+    a.routingMenus.toggleOutput (group1Out);
+    ASSERT_EQ (a.routingMenus.routedOutputIds(), (std::vector<int> { master1 }));
+    EXPECT_FALSE (group.routingGraph.wouldCreateLoop (1, 0, 5));
 }

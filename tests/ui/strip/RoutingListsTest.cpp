@@ -225,7 +225,7 @@ TEST_F (RoutingLists, itemsThatWouldLoopAreGreyedOut)
     a.refreshSendChoices (nullptr, false);
     EXPECT_FALSE (enabledId (a.sendBoxes[0], 6005));
     EXPECT_TRUE (enabledId (a.sendBoxes[0], 2));
-    EXPECT_EQ (a.routingGraphCache, nullptr) << "the rebuild's graph is removed";
+    EXPECT_EQ (a.routingGraph.routingGraphCache, nullptr) << "the rebuild's graph is removed";
 }
 
 TEST_F (RoutingLists, quickListsHoldOnlyTheCurrentChoices)

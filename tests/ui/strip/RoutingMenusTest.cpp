@@ -29,11 +29,11 @@ struct RoutingMenus : RoutingFixture
         RoutingFixture::TearDown();
     }
 
-    static std::vector<int> outs (const ChannelStrip& s) { return s.routedOutputIds(); }
+    static std::vector<int> outs (const ChannelStrip& s) { return s.routingMenus.routedOutputIds(); }
 
     static std::shared_ptr<OutputPickerHolder> picker (ChannelStrip& s)
     {
-        auto p = s.lastPicker.lock();
+        auto p = s.routingMenus.lastPicker.lock();
         EXPECT_NE (p, nullptr);
         return p;
     }
@@ -47,36 +47,36 @@ TEST_F (RoutingMenus, outputsToggleByTheRulesOfEachStripType)
     auto& master = add (mixer, ChannelStrip::Master, 1, 17, 10);
     a.refreshRoutingChoices (-1, -1, false);
 
-    a.toggleOutput (1);
+    a.routingMenus.toggleOutput (1);
     EXPECT_EQ (a.outputBox.getSelectedId(), 26) << "the only output clicked again";
-    master.toggleOutput (10);
+    master.routingMenus.toggleOutput (10);
     EXPECT_EQ (outs (master), (std::vector<int> { 10 })) << "a Master keeps its last output";
 
     for (int id : { 1, 6, 11, 7001, 7002, 2, 9400, 9451 })
-        a.toggleOutput (id);
+        a.routingMenus.toggleOutput (id);
     ASSERT_EQ (outs (a).size(), 8u);
-    a.toggleOutput (9452);
+    a.routingMenus.toggleOutput (9452);
     EXPECT_EQ (outs (a).size(), 8u) << "a ninth is ignored";
-    a.toggleOutput (9400);
-    a.toggleOutput (10);
+    a.routingMenus.toggleOutput (9400);
+    a.routingMenus.toggleOutput (10);
     EXPECT_EQ (outs (a).back(), 9451) << "pair 1 against mono output 1: refused";
-    a.toggleOutput (8);
+    a.routingMenus.toggleOutput (8);
     EXPECT_EQ (outs (a).back(), 9451) << "mono output 3 against pair 2: refused";
-    a.toggleOutput (12);
+    a.routingMenus.toggleOutput (12);
     EXPECT_EQ (outs (a).back(), 12) << "pair 3 is free";
 
-    a.toggleOutput (1);
+    a.routingMenus.toggleOutput (1);
     EXPECT_EQ (a.outputBox.getSelectedId(), 6) << "removing the main output promotes the first extra";
     EXPECT_EQ (a.outputExtra()[0], 11);
 
-    a.toggleOutput (7257);
+    a.routingMenus.toggleOutput (7257);
     EXPECT_EQ (outs (a), (std::vector<int> { 7257 })) << "a bus above 256 stands alone";
-    a.toggleOutput (6);
+    a.routingMenus.toggleOutput (6);
     EXPECT_EQ (outs (a), (std::vector<int> { 6 })) << "and any other output drops it";
 
     auto& group = add (mixer, ChannelStrip::Group, 1, 17, 1);
     group.refreshRoutingChoices (-1, -1, false);
-    group.toggleOutput (7003);
+    group.routingMenus.toggleOutput (7003);
     EXPECT_EQ (outs (group), (std::vector<int> { 7003 })) << "a Group replaces with a bus";
 }
 
@@ -88,7 +88,7 @@ TEST_F (RoutingMenus, aChoiceInThePickerTogglesEveryLinkedStripOnItsOwn)
     auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
     for (auto* s : { &a, &b, &m })
         s->refreshRoutingChoices (-1, -1, false);
-    a.toggleOutput (7001);
+    a.routingMenus.toggleOutput (7001);
     a.setSelected (true);
     b.setSelected (true);
     m.setSelected (true);
@@ -96,7 +96,7 @@ TEST_F (RoutingMenus, aChoiceInThePickerTogglesEveryLinkedStripOnItsOwn)
     std::vector<int> groupsMade;
     a.onCreateGroup = [&groupsMade] (int g)
     { groupsMade.push_back (g); };
-    a.showOutputMenu();
+    a.routingMenus.showOutputMenu();
     auto p = picker (a);
     p->onChoose (7001);
     EXPECT_EQ (outs (a), (std::vector<int> { 1 }));
@@ -116,7 +116,7 @@ TEST_F (RoutingMenus, aChoiceInThePickerTogglesEveryLinkedStripOnItsOwn)
     { ++reopens; };
     p->onSubmenuResult (3001005, reopen);
     auto uses = [] (ChannelStrip& s, int id)
-    { auto o = s.routedOutputIds(); return std::find (o.begin(), o.end(), id) != o.end(); };
+    { auto o = s.routingMenus.routedOutputIds(); return std::find (o.begin(), o.end(), id) != o.end(); };
     EXPECT_TRUE (uses (a, 9451) && uses (b, 9451));
     EXPECT_FALSE (uses (m, 9451));
     p->onSubmenuResult (3001005, reopen);
@@ -136,7 +136,7 @@ TEST_F (RoutingMenus, theMasterPickerHasNoGroupsAndRouterSinksCarryTheirMenu)
     auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
     m.refreshRoutingChoices (-1, -1, false);
     FakeStripHost host;
-    m.showOutputMenu();
+    m.routingMenus.showOutputMenu();
     const auto lines = dumpMenu (picker (m)->buildMenu());
     EXPECT_EQ (lines.joinIntoString (","), "26||on|,10||on|,11||on|,-,6||on|,7||on|,8||on|,9||on|,"
                                            "> Output Router 1,  3001005|Use on this channel|on|,"
@@ -150,33 +150,33 @@ TEST_F (RoutingMenus, inputChoicesFollowTheMainAndExtraRules)
     juce::Component mixer;
     auto& a = add (mixer, ChannelStrip::Audio, 1, 1, 1);
     a.refreshRoutingChoices (-1, -1, false);
-    a.showInputMenu();
+    a.routingMenus.showInputMenu();
     auto p = picker (a);
 
     p->onChoose (3);
-    EXPECT_EQ (a.inputIds(), (std::vector<int> { 1, 3 }));
+    EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 1, 3 }));
     p->onChoose (1);
-    EXPECT_EQ (a.inputIds(), (std::vector<int> { 3 })) << "the extra input becomes the main one";
+    EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 3 })) << "the extra input becomes the main one";
 
     p->onChoose (9001);
-    EXPECT_EQ (a.inputIds(), (std::vector<int> { 3, 9001 }));
+    EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 3, 9001 }));
     EXPECT_EQ (a.extraAppHashes()[0], RouteIds::padsCode);
     p->onChoose (9001);
-    EXPECT_EQ (a.inputIds(), (std::vector<int> { 3 }));
+    EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 3 }));
 
     for (int id = 1; id <= 8; ++id)
         p->onChoose (id == 3 ? 9 : id);
     for (int id : { 10, 11, 12, 2005, 13, 14, 15, 16 })
         p->onChoose (id);
-    const auto full = a.inputIds();
+    const auto full = a.routingMenus.inputIds();
     ASSERT_EQ (full.size(), 16u);
     p->onChoose (1009);
-    EXPECT_EQ (a.inputIds(), full) << "a sixteenth extra input";
+    EXPECT_EQ (a.routingMenus.inputIds(), full) << "a sixteenth extra input";
 
     a.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.appMono = true; });
     p->onChoose (17);
-    EXPECT_EQ (a.inputIds(), (std::vector<int> { 17 })) << "None clears everything";
+    EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 17 })) << "None clears everything";
     EXPECT_FALSE (a.appMono());
     EXPECT_FALSE (a.channel().engine().appMono.load());
 
@@ -187,13 +187,13 @@ TEST_F (RoutingMenus, inputChoicesFollowTheMainAndExtraRules)
     EXPECT_EQ (a.inputBox.getSelectedId(), appA);
     p->onChoose (9001);
     p->onChoose (appA);
-    EXPECT_EQ (a.inputIds(), (std::vector<int> { 9001 }));
+    EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 9001 }));
     p->onChoose (17);
     p->onChoose (appB);
     a.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.extraInputIds[0] = 4; });
     p->onChoose (appB);
-    EXPECT_EQ (a.inputIds(), (std::vector<int> { 4 }));
+    EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 4 }));
 }
 
 TEST_F (RoutingMenus, theStereoSwitchStepsBetweenMonoAndPair)
@@ -207,11 +207,11 @@ TEST_F (RoutingMenus, theStereoSwitchStepsBetweenMonoAndPair)
     for (const auto& c : std::vector<Case> { { 3, 10 }, { 10, 3 }, { 2005, 1009 }, { 1010, 2005 }, { 5007, 5007 }, { 17, 17 } })
     {
         a.refreshRoutingChoices (c.from, -1, false);
-        a.toggleInputStereo();
+        a.routingMenus.toggleInputStereo();
         EXPECT_EQ (a.inputBox.getSelectedId(), c.to) << c.from;
     }
     a.refreshRoutingChoices (0x50000123, -1, false);
-    a.toggleInputStereo();
+    a.routingMenus.toggleInputStereo();
     EXPECT_TRUE (a.appMono());
     EXPECT_TRUE (a.channel().engine().appMono.load()) << "the engine mirror follows at once";
 }
@@ -223,27 +223,27 @@ TEST_F (RoutingMenus, applicationEntriesOfTheAppMenu)
     const int codeA = appKeyHash ("a"), codeB = appKeyHash ("b");
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
     a.refreshRoutingChoices (-1, -1, false);
-    a.showAppCaptureMenu();
+    a.routingMenus.showAppCaptureMenu();
     auto p = picker (a);
 
     p->onChoose (codeA);
     EXPECT_EQ (a.inputBox.getSelectedId(), 0x50000000 + codeA);
-    const auto items = a.appCaptureMenuItems();
+    const auto items = a.routingMenus.appCaptureMenuItems();
     const auto mainEntry = std::find_if (items.begin(), items.end(), [codeA] (const auto& e)
                                          { return e.id == codeA; });
     ASSERT_NE (mainEntry, items.end());
     EXPECT_EQ (mainEntry->text, "Alpha  (main)");
     EXPECT_FALSE (mainEntry->enabled);
-    EXPECT_TRUE (a.appCaptureIds().empty());
+    EXPECT_TRUE (a.routingMenus.appCaptureIds().empty());
 
     p->onChoose (codeB);
     p->onChoose (RouteIds::mediaCode);
-    EXPECT_EQ (a.appCaptureIds(), (std::vector<int> { codeB, RouteIds::mediaCode }));
+    EXPECT_EQ (a.routingMenus.appCaptureIds(), (std::vector<int> { codeB, RouteIds::mediaCode }));
     p->onChoose (-2);
-    EXPECT_EQ (a.appCaptureIds(), (std::vector<int> { RouteIds::mediaCode })) << "the media entry stays";
+    EXPECT_EQ (a.routingMenus.appCaptureIds(), (std::vector<int> { RouteIds::mediaCode })) << "the media entry stays";
 
     auto& aux = add (mixer, ChannelStrip::Aux, 1, 17, 1);
-    for (const auto& e : aux.appCaptureMenuItems())
+    for (const auto& e : aux.routingMenus.appCaptureMenuItems())
         EXPECT_TRUE (e.id != RouteIds::padsCode && e.id != RouteIds::mediaCode);
 }
 
@@ -252,7 +252,7 @@ TEST_F (RoutingMenus, sendTargetsAndTheSendSlotMenu)
     juce::Component mixer;
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
     a.refreshSendChoices (nullptr, false);
-    a.showSendMenu (0);
+    a.routingMenus.showSendMenu (0);
     auto p = picker (a);
     p->onChoose (3);
     EXPECT_EQ (a.sendBoxes[0].getSelectedId(), 3);
@@ -261,7 +261,7 @@ TEST_F (RoutingMenus, sendTargetsAndTheSendSlotMenu)
 
     auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
     m.refreshSendChoices (nullptr, false);
-    m.showSendMenu (1);
+    m.routingMenus.showSendMenu (1);
     const auto lines = dumpMenu (picker (m)->buildMenu());
     EXPECT_EQ (lines[0], "1||on|");
     EXPECT_EQ (lines[1], "> Hardware");
@@ -269,19 +269,19 @@ TEST_F (RoutingMenus, sendTargetsAndTheSendSlotMenu)
 
     a.refreshSendChoices (std::array<int, 4> { 1, 1, 1, 11 }.data(), false);
     FaderMidi::ccMap()["0:1/sendmute3"] = 7;
-    const auto menu = dumpMenu (a.sendSlotMenu (3));
+    const auto menu = dumpMenu (a.routingMenus.sendSlotMenu (3));
     EXPECT_EQ (menu[0], "# Send 4");
     EXPECT_TRUE (menu.contains ("20|MIDI / Key Learn|on|"));
     EXPECT_TRUE (menu.contains ("21|Clear MIDI Mapping (CC 7)|on|"));
     EXPECT_TRUE (menu.contains ("2|Rename \"Out 3-4\"|on|"));
     EXPECT_TRUE (menu.contains ("3|Reset name|off|"));
-    a.handleSendSlotResult (3, 1);
+    a.routingMenus.handleSendSlotResult (3, 1);
     EXPECT_EQ (announced().back(), "Send 4 muted");
-    a.handleSendSlotResult (3, 1);
+    a.routingMenus.handleSendSlotResult (3, 1);
     EXPECT_EQ (announced().back(), "Send 4 on");
-    a.handleSendSlotResult (3, 21);
+    a.routingMenus.handleSendSlotResult (3, 21);
     EXPECT_EQ (FaderMidi::ccMap().count ("0:1/sendmute3"), 0u);
-    EXPECT_FALSE (a.showSendSlotMenu (0)) << "an empty slot shows nothing";
+    EXPECT_FALSE (a.routingMenus.showSendSlotMenu (0)) << "an empty slot shows nothing";
 }
 
 TEST_F (RoutingMenus, theRenameDialogRenamesAndRunsDoneEitherWay)
@@ -289,9 +289,9 @@ TEST_F (RoutingMenus, theRenameDialogRenamesAndRunsDoneEitherWay)
     auto& a = make();
     IoNames::set (IoNames::InPair, 2, "Keys");
     int done = 0;
-    a.showIoRenameDialog (IoNames::InPair, 2, [&done]
-                          { ++done; });
-    auto* dialog = dynamic_cast<juce::AlertWindow*> (a.lastDialog.getComponent());
+    a.routingMenus.showIoRenameDialog (IoNames::InPair, 2, [&done]
+                                       { ++done; });
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (a.routingMenus.lastDialog.getComponent());
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Keys");
     dialog->getTextEditor ("name")->setText ({});
@@ -301,9 +301,9 @@ TEST_F (RoutingMenus, theRenameDialogRenamesAndRunsDoneEitherWay)
     EXPECT_TRUE (IoNames::get (IoNames::InPair, 2).isEmpty()) << "an empty name returns the default";
     EXPECT_EQ (inputDisplayName (10), "In 3-4");
 
-    a.showIoRenameDialog (IoNames::Bus, 3, [&done]
-                          { ++done; });
-    dialog = dynamic_cast<juce::AlertWindow*> (a.lastDialog.getComponent());
+    a.routingMenus.showIoRenameDialog (IoNames::Bus, 3, [&done]
+                                       { ++done; });
+    dialog = dynamic_cast<juce::AlertWindow*> (a.routingMenus.lastDialog.getComponent());
     ASSERT_NE (dialog, nullptr);
     EXPECT_TRUE (dialog->getTextEditorContents ("name").isEmpty()) << "the default name is not prefilled";
     dialog->getTextEditor ("name")->setText ("FX");
@@ -313,9 +313,9 @@ TEST_F (RoutingMenus, theRenameDialogRenamesAndRunsDoneEitherWay)
         << "Cancel still runs done";
     EXPECT_TRUE (IoNames::get (IoNames::Bus, 3).isEmpty());
 
-    EXPECT_EQ (dumpMenu (ChannelStrip::ioRenameMenu (IoNames::Bus, 3)),
+    EXPECT_EQ (dumpMenu (StripRoutingMenus::ioRenameMenu (IoNames::Bus, 3)),
                juce::StringArray ({ "1|Rename \"Bus 3\"|on|", "2|Reset name|off|" }));
-    EXPECT_FALSE (a.showBoxRenameMenu (false)) << "None has no name to change";
+    EXPECT_FALSE (a.routingMenus.showBoxRenameMenu (false)) << "None has no name to change";
 }
 
 TEST_F (RoutingMenus, aRightClickOnARenamableRowAsksForItsRename)
@@ -323,7 +323,7 @@ TEST_F (RoutingMenus, aRightClickOnARenamableRowAsksForItsRename)
     juce::Component mixer;
     auto& a = add (mixer, ChannelStrip::Audio, 1, 1, 1);
     a.refreshRoutingChoices (-1, -1, false);
-    a.showInputMenu();
+    a.routingMenus.showInputMenu();
     auto p = picker (a);
     std::vector<int> renamed;
     p->onRename = [&renamed] (int id, std::function<void()>)

@@ -30,10 +30,10 @@ TEST_F (ScPanel, aNewStripsPanelShowsTheDefaultsAndTheSourcesItMayUse)
     add (mixer, ChannelStrip::Master, 1, 17, 10);
     add (mixer, ChannelStrip::Audio, 4, 17, 1).setChannelName ({});
 
-    auto shown = a.makeFilterScPanel (0);
+    auto shown = a.scPanel.makeFilterScPanel (0);
     EXPECT_EQ (shown->getWidth(), 290);
     EXPECT_EQ (shown->getHeight(), 335);
-    auto* panel = a.lastScPanel.getComponent();
+    auto* panel = a.scPanel.lastScPanel.getComponent();
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getSourceBox().getText(), "None");
     const auto& s = panel->getSettings();
@@ -56,8 +56,8 @@ TEST_F (ScPanel, aSourceThatWouldLoopOnALinkedStripLeavesItsSettings)
     auto& b = add (mixer, ChannelStrip::Audio, 2, 17, 1);
     a.setSelected (true);
     b.setSelected (true);
-    auto shown = b.makeFilterScPanel (1);
-    auto& box = b.lastScPanel->getSourceBox();
+    auto shown = b.scPanel.makeFilterScPanel (1);
+    auto& box = b.scPanel.lastScPanel->getSourceBox();
     box.setSelectedId (100, juce::sendNotificationSync); // A
     EXPECT_EQ (b.filterSc (1).src, channelCode (0, 1));
     EXPECT_EQ (a.filterSc (1).src, 0) << "A would listen to itself";

@@ -122,10 +122,10 @@ struct SlotOps : RoutingFixture
 TEST_F (SlotOps, theSlotMenuOfAUsedSlotBypassesAndLearnsItsPath)
 {
     auto& s = make (ChannelStrip::Audio, 3);
-    EXPECT_FALSE (s.showInsertSlotMenu (1)); // empty: the chooser's own menu shows instead
+    EXPECT_FALSE (s.insertMenus.showInsertSlotMenu (1)); // empty: the chooser's own menu shows instead
     arrange (s, { 0, compressor, 0, 0 });
 
-    const auto lines = dumpMenu (s.buildInsertSlotMenu (1));
+    const auto lines = dumpMenu (s.insertMenus.buildInsertSlotMenu (1));
     ASSERT_GE (lines.size(), 3);
     EXPECT_EQ (lines[0], "# Insert 2");
     EXPECT_EQ (lines[1], "1|Bypass (mute this effect)|on|");
@@ -133,22 +133,22 @@ TEST_F (SlotOps, theSlotMenuOfAUsedSlotBypassesAndLearnsItsPath)
     EXPECT_TRUE (lines.joinIntoString ("\n").contains ("\n9901|")); // the channel items follow
     EXPECT_EQ (lines[3], "20|MIDI / Key Learn|on|") << "a switch: no key hint";
 
-    s.handleInsertSlotMenuResult (1, 1);
+    s.insertMenus.handleInsertSlotMenuResult (1, 1);
     EXPECT_TRUE (s.bypassButtons[1].getToggleState());
     EXPECT_TRUE (s.channel().engine().insertBypassed[1].load());
     EXPECT_EQ (announced().back(), "Insert 2 bypassed");
-    EXPECT_TRUE (dumpMenu (s.buildInsertSlotMenu (1))[1].endsWith ("ticked"));
-    s.handleInsertSlotMenuResult (1, 1);
+    EXPECT_TRUE (dumpMenu (s.insertMenus.buildInsertSlotMenu (1))[1].endsWith ("ticked"));
+    s.insertMenus.handleInsertSlotMenuResult (1, 1);
     EXPECT_EQ (announced().back(), "Insert 2 active");
 
-    s.handleInsertSlotMenuResult (1, 20);
+    s.insertMenus.handleInsertSlotMenuResult (1, 20);
     ASSERT_NE (FaderMidi::pendingLearn(), nullptr);
     EXPECT_EQ (FaderMidi::pendingLearn()->target, "0:3/bypass1");
-    EXPECT_EQ (dumpMenu (s.buildInsertSlotMenu (1))[3], "20|Cancel MIDI Learn|on|");
+    EXPECT_EQ (dumpMenu (s.insertMenus.buildInsertSlotMenu (1))[3], "20|Cancel MIDI Learn|on|");
     FaderMidi::cancelLearn (false);
 
     // Opened for real, the menu's result finds the strip gone and does nothing.
-    EXPECT_TRUE (s.showInsertSlotMenu (1));
+    EXPECT_TRUE (s.insertMenus.showInsertSlotMenu (1));
     strips.clear();
     juce::PopupMenu::dismissAllActiveMenus();
     testkit::pumpFor (20);

@@ -63,7 +63,7 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     vca.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     vca.vcaMaster = &folder;
 
-    const auto lines = dumpMenu (a.buildStripMenu());
+    const auto lines = dumpMenu (a.stripMenu.buildStripMenu());
     const juce::StringArray channelPart { "14|Reset All Section Sizes|on|", "-", "1|Add Channel|on|", "2|Delete|on|",
                                           "7|Duplicate|on|", "3|Copy|on|", "4|Paste|off|", "-", "5|Rename|on|", "6|Color|on|",
                                           "> Channel Strip View" };
@@ -81,48 +81,48 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
                 return it.getItem().shortcutKeyDescription;
         return juce::String();
     };
-    EXPECT_EQ (keyOf (a.buildStripMenu(), 2), "Delete");
-    EXPECT_EQ (keyOf (a.buildStripMenu(), 4), "Ctrl+V");
+    EXPECT_EQ (keyOf (a.stripMenu.buildStripMenu(), 2), "Delete");
+    EXPECT_EQ (keyOf (a.stripMenu.buildStripMenu(), 4), "Ctrl+V");
     KeyCommands::keyOverrides["edit.paste"] = "shift + command + P";
-    EXPECT_EQ (keyOf (a.buildStripMenu(), 4), "Ctrl+Shift+P");
+    EXPECT_EQ (keyOf (a.stripMenu.buildStripMenu(), 4), "Ctrl+Shift+P");
     KeyCommands::keyOverrides.erase ("edit.paste");
 
     ChannelStrip::insertSendsSplit = 0; // every size at its default
     ChannelStrip::clipboardHoldsChannel = true;
-    EXPECT_EQ (line (a.buildStripMenu(), 14), "14|Reset All Section Sizes|off|");
-    EXPECT_EQ (line (a.buildStripMenu(), 4), "4|Paste|on|");
+    EXPECT_EQ (line (a.stripMenu.buildStripMenu(), 14), "14|Reset All Section Sizes|off|");
+    EXPECT_EQ (line (a.stripMenu.buildStripMenu(), 4), "4|Paste|on|");
 
     // The structure commands by what the strip is.
-    using Ids = ChannelStrip::StripMenuIds;
+    using Ids = StripContextMenu::StripMenuIds;
     auto structure = [&] (ChannelStrip& s)
     {
         std::vector<int> found;
-        for (auto id : ids (s.buildStripMenu()))
+        for (auto id : ids (s.stripMenu.buildStripMenu()))
             if (id >= Ids::sumToStack && id != Ids::resetSectionSizes && id != Ids::resetChannel && id < 900)
                 found.push_back (id);
         return found;
     };
     EXPECT_EQ (structure (a), (std::vector<int> { Ids::sumToStack, Ids::makeFolder, Ids::makeVca }));
-    EXPECT_EQ (line (folder.buildStripMenu(), Ids::toggleVca), "16|Collapse Folder|on|");
-    EXPECT_EQ (line (folder.buildStripMenu(), Ids::removeVca), "13|Remove Folder|on|");
+    EXPECT_EQ (line (folder.stripMenu.buildStripMenu(), Ids::toggleVca), "16|Collapse Folder|on|");
+    EXPECT_EQ (line (folder.stripMenu.buildStripMenu(), Ids::removeVca), "13|Remove Folder|on|");
     vca.channel().setLink (&ChannelModel::Links::vcaCollapsed, true);
     EXPECT_EQ (structure (vca), (std::vector<int> { Ids::sumToStack, Ids::makeFolder, Ids::makeVca, Ids::leaveFolder, Ids::toggleVca, Ids::removeVca }));
-    EXPECT_EQ (line (vca.buildStripMenu(), Ids::toggleVca), "16|Expand VCA|on|");
-    EXPECT_EQ (line (vca.buildStripMenu(), Ids::removeVca), "13|Remove VCA|on|");
+    EXPECT_EQ (line (vca.stripMenu.buildStripMenu(), Ids::toggleVca), "16|Expand VCA|on|");
+    EXPECT_EQ (line (vca.stripMenu.buildStripMenu(), Ids::removeVca), "13|Remove VCA|on|");
 
     // A member of the plain VCA inside the folder may leave either.
     a.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     a.vcaMaster = &vca;
-    EXPECT_EQ (line (a.buildStripMenu(), Ids::leaveFolder), "12|Remove from Folder|on|");
-    EXPECT_EQ (line (a.buildStripMenu(), Ids::removeVca), "13|Remove from VCA|on|");
+    EXPECT_EQ (line (a.stripMenu.buildStripMenu(), Ids::leaveFolder), "12|Remove from Folder|on|");
+    EXPECT_EQ (line (a.stripMenu.buildStripMenu(), Ids::removeVca), "13|Remove from VCA|on|");
 
     auto& head = make (ChannelStrip::Aux, 4);
     head.channel().setLink (&ChannelModel::Links::stackHead, true);
     head.channel().setLink (&ChannelModel::Links::stackOf, 300);
-    EXPECT_EQ (line (head.buildStripMenu(), Ids::toggleStack), "9|Collapse Stack|on|");
-    EXPECT_EQ (line (head.buildStripMenu(), Ids::removeStack), "10|Remove Stack|on|");
+    EXPECT_EQ (line (head.stripMenu.buildStripMenu(), Ids::toggleStack), "9|Collapse Stack|on|");
+    EXPECT_EQ (line (head.stripMenu.buildStripMenu(), Ids::removeStack), "10|Remove Stack|on|");
     head.channel().setLink (&ChannelModel::Links::stackCollapsed, true);
-    EXPECT_EQ (line (head.buildStripMenu(), Ids::toggleStack), "9|Expand Stack|on|");
+    EXPECT_EQ (line (head.stripMenu.buildStripMenu(), Ids::toggleStack), "9|Expand Stack|on|");
 
     // A Master joins no stack, folder or VCA.
     EXPECT_TRUE (structure (make (ChannelStrip::Master, 1)).empty());
@@ -150,30 +150,30 @@ TEST_F (StripMenu, eachResultReachesItsHookOrActionAndAFadedStripDoesNothing)
     for (const auto& [id, hook] : hooks)
     {
         calls.clear();
-        a.handleStripMenuResult (id);
+        a.stripMenu.handleStripMenuResult (id);
         EXPECT_EQ (calls, (std::vector<juce::String> { hook })) << id;
     }
     // Remove Stack only on a stack head.
     calls.clear();
-    a.handleStripMenuResult (10);
+    a.stripMenu.handleStripMenuResult (10);
     EXPECT_TRUE (calls.empty());
     a.channel().setLink (&ChannelModel::Links::stackHead, true);
-    a.handleStripMenuResult (10);
+    a.stripMenu.handleStripMenuResult (10);
     EXPECT_EQ (calls, (std::vector<juce::String> { "removeStack" }));
 
     // The actions inside the strip.
     ChannelStrip::sectionSizes[2] = 30;
-    a.handleStripMenuResult (14);
+    a.stripMenu.handleStripMenuResult (14);
     EXPECT_EQ (ChannelStrip::sectionSizes[2], 0);
-    a.handleStripMenuResult (902);
+    a.stripMenu.handleStripMenuResult (902);
     EXPECT_FALSE (ChannelStrip::sectionShown[2]);
-    a.handleStripMenuResult (902);
+    a.stripMenu.handleStripMenuResult (902);
     EXPECT_TRUE (ChannelStrip::sectionShown[2]);
-    a.handleStripMenuResult (912);
+    a.stripMenu.handleStripMenuResult (912);
     EXPECT_FALSE (ChannelStrip::sectionShown[0]);
-    a.handleStripMenuResult (911);
+    a.stripMenu.handleStripMenuResult (911);
     EXPECT_TRUE (ChannelStrip::sectionShown[0]);
-    a.handleStripMenuResult (5);
+    a.stripMenu.handleStripMenuResult (5);
     EXPECT_EQ (a.nameEditor, nullptr) << "opened once the menu has closed";
     EXPECT_TRUE (testkit::pumpUntil ([&a]
                                      { return a.nameEditor != nullptr; }));
@@ -181,7 +181,7 @@ TEST_F (StripMenu, eachResultReachesItsHookOrActionAndAFadedStripDoesNothing)
 
     // A strip deleted while its menu is open: the choice is dropped.
     calls.clear();
-    a.showStripMenu ({ 10, 10, 20, 20 });
+    a.stripMenu.showStripMenu ({ 10, 10, 20, 20 });
     strips.erase (strips.begin());
     row[0] = nullptr;
     juce::PopupMenu::dismissAllActiveMenus();
@@ -196,10 +196,10 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
         s->fader.setValue (-10.0, juce::dontSendNotification);
     b->setSelected (true);
     c->setSelected (true);
-    a->showStripMenu ({});
+    a->stripMenu.showStripMenu ({});
     EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { a }));
     EXPECT_EQ (ChannelStrip::selectionAnchor, a);
-    a->handleStripMenuResult (15);
+    a->stripMenu.handleStripMenuResult (15);
     EXPECT_EQ (a->fader.getValue(), 0.0);
     EXPECT_EQ (b->fader.getValue(), -10.0);
     juce::PopupMenu::dismissAllActiveMenus();
@@ -208,9 +208,9 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     a->fader.setValue (-10.0, juce::dontSendNotification);
     b->setSelected (true);
     c->setSelected (true);
-    a->showStripMenu ({});
+    a->stripMenu.showStripMenu ({});
     EXPECT_EQ (ChannelStrip::selectedStrips.size(), 3u);
-    a->handleStripMenuResult (15);
+    a->stripMenu.handleStripMenuResult (15);
     for (auto* s : row)
         EXPECT_EQ (s->fader.getValue(), 0.0);
 }
@@ -227,19 +227,19 @@ TEST_F (StripMenu, shiftF10OpensTheMenuAtTheStripsBottomBand)
     {
         auto& s = *row[0];
         s.setSize (100, c.height);
-        s.lastStripMenuArea = {};
-        EXPECT_FALSE (s.menuKey.keyPressed (juce::KeyPress (juce::KeyPress::F10Key), nullptr));
-        EXPECT_FALSE (s.menuKey.keyPressed (juce::KeyPress ('m', juce::ModifierKeys::shiftModifier, 'M'), nullptr));
-        EXPECT_TRUE (s.lastStripMenuArea.isEmpty());
-        EXPECT_TRUE (s.menuKey.keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0), nullptr));
-        EXPECT_EQ (s.lastStripMenuArea, c.band) << c.height;
+        s.stripMenu.lastStripMenuArea = {};
+        EXPECT_FALSE (s.stripMenu.keyPressed (juce::KeyPress (juce::KeyPress::F10Key), nullptr));
+        EXPECT_FALSE (s.stripMenu.keyPressed (juce::KeyPress ('m', juce::ModifierKeys::shiftModifier, 'M'), nullptr));
+        EXPECT_TRUE (s.stripMenu.lastStripMenuArea.isEmpty());
+        EXPECT_TRUE (s.stripMenu.keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0), nullptr));
+        EXPECT_EQ (s.stripMenu.lastStripMenuArea, c.band) << c.height;
         juce::PopupMenu::dismissAllActiveMenus();
         testkit::pumpFor (10);
     }
     // The screen reader's show-menu action uses the same band.
     auto handler = row[1]->createAccessibilityHandler();
     handler->getActions().invoke (juce::AccessibilityActionType::showMenu);
-    EXPECT_EQ (row[1]->lastStripMenuArea, (juce::Rectangle<int> { 100, 776, 100, 24 }));
+    EXPECT_EQ (row[1]->stripMenu.lastStripMenuArea, (juce::Rectangle<int> { 100, 776, 100, 24 }));
 }
 
 TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
@@ -279,11 +279,11 @@ TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
     auto& b = *row[1];
     auto& c = *row[2];
     s.setIcon (cymbal);
-    s.handleIconMenuResult (1);
+    s.areaMenus.handleIconMenuResult (1);
     b.setSelected (true);
     c.setSelected (true);
     c.setChannelName ("Overheads");
-    b.handleIconMenuResult (2);
+    b.areaMenus.handleIconMenuResult (2);
     EXPECT_EQ (b.iconId(), cymbal);
     EXPECT_EQ (c.iconId(), cymbal);
     EXPECT_EQ (b.name(), channelIconName (cymbal));

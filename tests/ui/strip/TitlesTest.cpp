@@ -61,7 +61,7 @@ TEST_F (Titles, eachSectionMenuKeyIsNamedAfterTheMenuItOpens)
     auto& s = vocals();
     for (int k = 0; k < 7; ++k)
     {
-        const auto header = dumpMenu (s.buildSectionMenu (k))[0].fromFirstOccurrenceOf ("# ", false, false);
+        const auto header = dumpMenu (s.areaMenus.buildSectionMenu (k))[0].fromFirstOccurrenceOf ("# ", false, false);
         EXPECT_EQ (s.sectionProxies[(size_t) k]->getTitle(), header + " menu, Vocals") << k;
         EXPECT_TRUE (s.sectionProxies[(size_t) k]->getDescription().startsWith ("Press to open the menu"));
     }

@@ -288,7 +288,7 @@ TEST_F (Row, aSlotChosenByTheUserGoesToTheLinkedStripsThatOfferIt)
 {
     for (auto* s : row)
     {
-        s->refreshInsertSlotMenu (1); // the effect menus as the slots show them
+        s->insertMenus.refreshInsertSlotMenu (1); // the effect menus as the slots show them
         s->setSelected (true);
     }
     row[2]->insertBoxes[1].changeItemText (2, "Delay"); // does not hold that item
@@ -347,6 +347,6 @@ TEST_F (Row, resetsAndFineStepsStayWithinTheFaderAndLinkedBusesKeepTheirPhaseAnd
 
     // The learn menu of "S" offers Solo Safe, ticked while it is on; that of "M" does not.
     a.safeButton.setToggleState (true, juce::dontSendNotification);
-    EXPECT_TRUE (dumpMenuLines (a.learnMenu ("solo")).contains ("Solo Safe ticked|# MIDI"));
-    EXPECT_FALSE (dumpMenuLines (a.learnMenu ("mute")).contains ("Solo Safe"));
+    EXPECT_TRUE (dumpMenuLines (a.learnMenus.learnMenu ("solo")).contains ("Solo Safe ticked|# MIDI"));
+    EXPECT_FALSE (dumpMenuLines (a.learnMenus.learnMenu ("mute")).contains ("Solo Safe"));
 }

@@ -1,13 +1,13 @@
-// The strip's own context menu (channel commands, the view sub-menu and the
-// stack, folder and VCA commands), the Shift+F10 key that opens it at the
-// strip's bottom band, the icon naming rule and the strip an icon is dropped
-// on. The menu is built from the strip's state (tests read its items), shown
-// without blocking, and its result runs only while the strip exists; the
-// mixer-wide commands go out through the main window's hooks. Message thread.
+// StripContextMenu: the strip's own context menu (channel commands, the view
+// sub-menu and the stack, folder and VCA commands) and the Shift+F10 key that
+// opens it at the strip's bottom band. The menu is built from the strip's
+// state (tests read its items), shown without blocking, and its result runs
+// only while the strip exists; the mixer-wide commands go out through the
+// main window's hooks. Message thread.
 
+#include "ui/strip/StripContextMenu.h"
 #include "control/KeyCommandTable.h"
 #include "control/LearnActions.h"
-#include "ui/look/ChannelIcons.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -64,15 +64,15 @@ void call (const std::function<void()>& hook)
 }
 } // namespace
 
-bool ChannelStrip::MenuKey::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool StripContextMenu::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (key.getKeyCode() != juce::KeyPress::F10Key || ! key.getModifiers().isShiftDown() || owner == nullptr)
+    if (key.getKeyCode() != juce::KeyPress::F10Key || ! key.getModifiers().isShiftDown())
         return false;
-    owner->showStripMenu (owner->colourCallOutArea());
+    showStripMenu (strip.colourCallOutArea());
     return true;
 }
 
-juce::PopupMenu ChannelStrip::buildStripMenu() const
+juce::PopupMenu StripContextMenu::buildStripMenu() const
 {
     juce::PopupMenu menu;
     menu.addItem (StripMenuIds::resetSectionSizes, tr ("Reset All Section Sizes"), anySectionSizeSet());
@@ -81,35 +81,35 @@ juce::PopupMenu ChannelStrip::buildStripMenu() const
     menu.addItem (commandItem (StripMenuIds::deleteChannel, tr ("Delete"), "edit.delete"));
     menu.addItem (StripMenuIds::duplicate, tr ("Duplicate"));
     menu.addItem (StripMenuIds::copy, tr ("Copy"));
-    menu.addItem (commandItem (StripMenuIds::paste, tr ("Paste"), "edit.paste", clipboardHoldsChannel));
+    menu.addItem (commandItem (StripMenuIds::paste, tr ("Paste"), "edit.paste", ChannelStrip::clipboardHoldsChannel));
     menu.addSeparator();
     menu.addItem (StripMenuIds::rename, tr ("Rename"));
     menu.addItem (StripMenuIds::colour, tr ("Color"));
-    fillViewMenu (menu, viewItemsBase);
+    ChannelStrip::fillViewMenu (menu, viewItemsBase);
 
     // Stacks, folders and VCAs: what this strip can make, and what it heads or follows.
     menu.addSeparator();
-    if (canJoinStack (type()))
+    if (canJoinStack (strip.type()))
         menu.addItem (StripMenuIds::sumToStack, tr ("Sum Selected Channels (Stack)"));
-    if (stackHead())
+    if (strip.stackHead())
     {
-        menu.addItem (StripMenuIds::toggleStack, stackCollapsed() ? tr ("Expand Stack") : tr ("Collapse Stack"));
+        menu.addItem (StripMenuIds::toggleStack, strip.stackCollapsed() ? tr ("Expand Stack") : tr ("Collapse Stack"));
         menu.addItem (StripMenuIds::removeStack, tr ("Remove Stack"));
     }
-    if (type() != Master)
+    if (strip.type() != ChannelStrip::Master)
     {
         menu.addItem (StripMenuIds::makeFolder, tr ("Put in Folder"));
         menu.addItem (StripMenuIds::makeVca, tr ("Put Under a VCA"));
     }
-    const auto masters = collectVcaMasters();
+    const auto masters = strip.collectVcaMasters();
     if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
                      { return m->vcaFolder(); }))
         menu.addItem (StripMenuIds::leaveFolder, tr ("Remove from Folder"));
-    if (vcaHead())
+    if (strip.vcaHead())
     {
-        menu.addItem (StripMenuIds::toggleVca, vcaFolder() ? (vcaCollapsed() ? tr ("Expand Folder") : tr ("Collapse Folder"))
-                                                           : (vcaCollapsed() ? tr ("Expand VCA") : tr ("Collapse VCA")));
-        menu.addItem (StripMenuIds::removeVca, vcaFolder() ? tr ("Remove Folder") : tr ("Remove VCA"));
+        menu.addItem (StripMenuIds::toggleVca, strip.vcaFolder() ? (strip.vcaCollapsed() ? tr ("Expand Folder") : tr ("Collapse Folder"))
+                                                                 : (strip.vcaCollapsed() ? tr ("Expand VCA") : tr ("Collapse VCA")));
+        menu.addItem (StripMenuIds::removeVca, strip.vcaFolder() ? tr ("Remove Folder") : tr ("Remove VCA"));
     }
     else if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
                           { return ! m->vcaFolder(); }))
@@ -122,42 +122,42 @@ juce::PopupMenu ChannelStrip::buildStripMenu() const
     return menu;
 }
 
-void ChannelStrip::showStripMenu (juce::Rectangle<int> screenArea)
+void StripContextMenu::showStripMenu (juce::Rectangle<int> screenArea)
 {
-    if (! selected)
+    if (! strip.selected)
     {
-        clearSelection();
-        setSelected (true);
-        selectionAnchor = this;
+        ChannelStrip::clearSelection();
+        strip.setSelected (true);
+        ChannelStrip::selectionAnchor = &strip;
     }
     if (screenArea.getWidth() <= 0 || screenArea.getHeight() <= 0)
     {
-        const auto p = elementMenuPoint();
+        const auto p = ChannelStrip::elementMenuPoint();
         screenArea = { p.x, p.y, 1, 1 };
     }
     lastStripMenuArea = screenArea;
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
-    const auto self = weakSelf;
+    const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
     buildStripMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (screenArea).withStandardItemHeight (30),
                                     [self] (int result)
                                     {
                                         if (auto* s = self.getComponent(); s != nullptr && result > 0)
-                                            s->handleStripMenuResult (result);
+                                            s->stripMenu.handleStripMenuResult (result);
                                     });
 }
 
-void ChannelStrip::handleStripMenuResult (int result)
+void StripContextMenu::handleStripMenuResult (int result)
 {
     if (result >= viewItemsBase && result <= viewItemsBase + 10)
     {
         const auto section = result - viewItemsBase;
-        setSectionShown (section, ! sectionShown[(size_t) section]);
+        ChannelStrip::setSectionShown (section, ! ChannelStrip::sectionShown[(size_t) section]);
         return;
     }
     // Editors and dialogs open once the menu has closed and its window has given the keyboard
     // focus back to the main window (the name editor, opened at once or on the next turn, lost
     // the focus to that hand-over and closed).
-    auto later = [self = weakSelf] (void (*open) (ChannelStrip&))
+    auto later = [self = juce::Component::SafePointer<ChannelStrip> (&strip)] (void (*open) (ChannelStrip&))
     {
         juce::Timer::callAfterDelay (editorAfterMenuMs, [self, open]
                                      {
@@ -169,26 +169,26 @@ void ChannelStrip::handleStripMenuResult (int result)
     switch (result)
     {
         case viewItemsBase + 11:
-            showAllSections();
+            ChannelStrip::showAllSections();
             break;
         case viewItemsBase + 12:
-            hideAllSections();
+            ChannelStrip::hideAllSections();
             break;
         case StripMenuIds::addChannel:
-            call (onAddChannel);
+            call (strip.onAddChannel);
             break;
         case StripMenuIds::deleteChannel:
-            call (onDeleteChannel);
+            call (strip.onDeleteChannel);
             break;
         case StripMenuIds::duplicate:
-            call (onDuplicateChannel);
+            call (strip.onDuplicateChannel);
             break;
         case StripMenuIds::copy:
             later ([] (ChannelStrip& s)
                    { s.showCopyPartsDialog(); });
             break;
         case StripMenuIds::paste:
-            pasteToSelection();
+            ChannelStrip::pasteToSelection();
             break;
         case StripMenuIds::rename:
             later ([] (ChannelStrip& s)
@@ -199,77 +199,37 @@ void ChannelStrip::handleStripMenuResult (int result)
                    { s.showColourPicker(); });
             break;
         case StripMenuIds::resetSectionSizes:
-            resetAllSectionSizes();
+            ChannelStrip::resetAllSectionSizes();
             break;
         case StripMenuIds::resetChannel:
-            resetChannelOrSelection();
+            strip.resetChannelOrSelection();
             break;
         case StripMenuIds::sumToStack:
-            call (onSumSelected);
+            call (strip.onSumSelected);
             break;
         case StripMenuIds::toggleStack:
-            call (onToggleStackCollapsed);
+            call (strip.onToggleStackCollapsed);
             break;
         case StripMenuIds::removeStack:
-            if (stackHead())
-                call (onDissolveStack);
+            if (strip.stackHead())
+                call (strip.onDissolveStack);
             break;
         case StripMenuIds::makeVca:
-            call (onPutSelectedUnderVca);
+            call (strip.onPutSelectedUnderVca);
             break;
         case StripMenuIds::leaveFolder:
-            call (onRemoveFromFolderOrVca);
+            call (strip.onRemoveFromFolderOrVca);
             break;
         case StripMenuIds::removeVca:
-            call (onRemoveFromVca);
+            call (strip.onRemoveFromVca);
             break;
         case StripMenuIds::toggleVca:
-            call (onToggleVcaCollapsed);
+            call (strip.onToggleVcaCollapsed);
             break;
         case StripMenuIds::makeFolder:
-            call (onPutSelectedInFolder);
+            call (strip.onPutSelectedInFolder);
             break;
         default:
             break;
     }
-}
-
-ChannelStrip* ChannelStrip::stripUnderMouse (juce::Point<int> screenPos) const
-{
-    auto* parent = getParentComponent();
-    if (parent == nullptr)
-        return nullptr;
-    for (auto* child : parent->getChildren())
-        if (auto* s = dynamic_cast<ChannelStrip*> (child);
-            s != nullptr && s != this && s->isShowing() && s->contains (s->getLocalPoint (nullptr, screenPos)))
-            return s;
-    return nullptr;
-}
-
-void ChannelStrip::setIcon (ChannelStrip* strip, int id)
-{
-    if (strip != nullptr)
-        strip->setIcon (id);
-}
-
-void ChannelStrip::setIcon (int id)
-{
-    const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
-    // A name the user has not chosen (the default one, or the current icon's name) follows the
-    // icon; without an icon it is the default name again.
-    const auto d = defaultName (type(), index());
-    const bool automatic = name() == d || (iconId() > 0 && name() == channelIconName (iconId()));
-    channel().setIdentityField (&ChannelModel::Identity::icon, newId);
-    if (automatic)
-    {
-        const auto followed = newId > 0 ? channelIconName (newId) : d;
-        if (followed != name())
-        {
-            channel().editIdentity ([&followed] (ChannelModel::Identity& id)
-                                    { id.name = followed; });
-            refreshAccessibleTitles();
-            repaint (nameArea);
-        }
-    }
-    repaint (iconArea);
 }

@@ -1,4 +1,4 @@
-// The strip's area menus: the meter source menu (this strip, the linked
+// StripAreaMenus: the strip's area menus: the meter source menu (this strip, the linked
 // strips, or with Option every strip beside it), the section settings menus
 // (reset, copy and paste of one section), the icon menu with its clipboard and
 // the fader menu with its value clipboard. Each is built from the strip's
@@ -6,6 +6,7 @@
 // menu point or the mouse, and its result runs only while the strip exists.
 // Message thread.
 
+#include "ui/strip/StripAreaMenus.h"
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/Mods.h"
@@ -44,41 +45,41 @@ juce::String meterSourceName (int src)
 }
 } // namespace
 
-ChannelStrip::MeterScope ChannelStrip::meterMenuScope() const
+StripAreaMenus::MeterScope StripAreaMenus::meterMenuScope() const
 {
     if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
         return MeterScope::allChannels;
-    return linkedStrips().empty() ? MeterScope::thisStrip : MeterScope::selectedChannels;
+    return strip.linkedStrips().empty() ? MeterScope::thisStrip : MeterScope::selectedChannels;
 }
 
-juce::PopupMenu ChannelStrip::buildMeterMenu (MeterScope scope) const
+juce::PopupMenu StripAreaMenus::buildMeterMenu (MeterScope scope) const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader (scope == MeterScope::allChannels        ? tr ("Meter Source (all channels)")
                            : scope == MeterScope::selectedChannels ? tr ("Meter Source (selected channels)")
                                                                    : tr ("Meter Source"));
     for (int src = 0; src < 3; ++src)
-        menu.addItem (src + 1, meterSourceName (src), true, meterSource() == src);
-    addChannelMenuItems (menu);
+        menu.addItem (src + 1, meterSourceName (src), true, strip.meterSource() == src);
+    ChannelStrip::addChannelMenuItems (menu);
     return menu;
 }
 
-void ChannelStrip::setMeterSource (int src, MeterScope scope)
+void StripAreaMenus::setMeterSource (int src, MeterScope scope)
 {
-    std::vector<ChannelStrip*> targets { this };
+    std::vector<ChannelStrip*> targets { &strip };
     if (scope == MeterScope::allChannels)
     {
         targets.clear();
-        if (auto* parent = getParentComponent())
+        if (auto* parent = strip.getParentComponent())
             for (auto* child : parent->getChildren())
                 if (auto* s = dynamic_cast<ChannelStrip*> (child))
                     targets.push_back (s);
         if (targets.empty())
-            targets.push_back (this);
+            targets.push_back (&strip);
     }
     else if (scope == MeterScope::selectedChannels)
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : strip.linkedStrips())
             targets.push_back (s);
     }
     for (auto* s : targets)
@@ -89,20 +90,20 @@ void ChannelStrip::setMeterSource (int src, MeterScope scope)
                                                                : juce::String()));
 }
 
-void ChannelStrip::showMeterMenu()
+void StripAreaMenus::showMeterMenu()
 {
     const auto scope = meterMenuScope();
-    const auto self = weakSelf;
+    const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
     showAtMenuPoint (buildMeterMenu (scope), [self, scope] (int result)
                      {
                          auto* s = self.getComponent();
                          if (s == nullptr || result <= 0 || s->performChannelCommand (result))
                              return;
                          if (result >= 1 && result <= 3)
-                             s->setMeterSource (result - 1, scope); });
+                             s->areaMenus.setMeterSource (result - 1, scope); });
 }
 
-juce::PopupMenu ChannelStrip::buildSectionMenu (int section) const
+juce::PopupMenu StripAreaMenus::buildSectionMenu (int section) const
 {
     juce::PopupMenu menu;
     if (section < 0 || section > 6)
@@ -113,78 +114,78 @@ juce::PopupMenu ChannelStrip::buildSectionMenu (int section) const
     menu.addItem (1, tr ("Reset {} Settings").replace ("{}", name));
     menu.addSeparator();
     menu.addItem (2, tr ("Copy {} Settings").replace ("{}", name));
-    menu.addItem (3, tr ("Paste {} Settings").replace ("{}", name), sectionClipboardSection == section && ! sectionClipboard.isVoid());
-    addSectionItems (menu, m.stripSection, sectionItemsBase);
-    addChannelMenuItems (menu);
+    menu.addItem (3, tr ("Paste {} Settings").replace ("{}", name), ChannelStrip::sectionClipboardSection == section && ! ChannelStrip::sectionClipboard.isVoid());
+    ChannelStrip::addSectionItems (menu, m.stripSection, sectionItemsBase);
+    ChannelStrip::addChannelMenuItems (menu);
     return menu;
 }
 
-void ChannelStrip::showSectionMenu (int section)
+void StripAreaMenus::showSectionMenu (int section)
 {
     if (section < 0 || section > 6)
         return;
-    if (! selected)
+    if (! strip.selected)
     {
-        clearSelection();
-        setSelected (true);
-        selectionAnchor = this;
+        ChannelStrip::clearSelection();
+        strip.setSelected (true);
+        ChannelStrip::selectionAnchor = &strip;
     }
-    const auto self = weakSelf;
+    const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
     showAtMenuPoint (buildSectionMenu (section), [self, section] (int result)
                      {
                          auto* s = self.getComponent();
                          if (s == nullptr || result <= 0 || s->performChannelCommand (result)
-                             || performViewCommand (result, menuSections[section].stripSection, sectionItemsBase))
+                             || ChannelStrip::performViewCommand (result, menuSections[section].stripSection, sectionItemsBase))
                              return;
                          if (result == 1)
-                             resetSectionSettings (*s, section);
+                             ChannelStrip::resetSectionSettings (*s, section);
                          else if (result == 2)
-                             copySectionSettings (*s, section);
+                             ChannelStrip::copySectionSettings (*s, section);
                          else if (result == 3)
-                             pasteSectionSettings (*s, section); });
+                             ChannelStrip::pasteSectionSettings (*s, section); });
 }
 
-juce::PopupMenu ChannelStrip::buildIconMenu() const
+juce::PopupMenu StripAreaMenus::buildIconMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (1, tr ("Copy Icon"), iconId() > 0);
+    menu.addItem (1, tr ("Copy Icon"), strip.iconId() > 0);
     menu.addItem (2, tr ("Paste Icon"), iconClipboard > 0);
-    menu.addItem (3, tr ("Delete Icon"), iconId() > 0);
-    addSectionItems (menu, 8, sectionItemsBase);
-    addChannelMenuItems (menu);
+    menu.addItem (3, tr ("Delete Icon"), strip.iconId() > 0);
+    ChannelStrip::addSectionItems (menu, 8, sectionItemsBase);
+    ChannelStrip::addChannelMenuItems (menu);
     return menu;
 }
 
-void ChannelStrip::handleIconMenuResult (int result)
+void StripAreaMenus::handleIconMenuResult (int result)
 {
     if (result == 1)
     {
-        iconClipboard = iconId();
+        iconClipboard = strip.iconId();
         A11y::announce (tr ("Icon copied"));
         return;
     }
     if (result != 2 && result != 3)
         return;
     const int id = result == 2 ? iconClipboard : 0;
-    const bool inSelection = selected && selectedStrips.size() > 1;
-    const auto targets = inSelection ? selectedStrips : std::vector<ChannelStrip*> { this };
+    const bool inSelection = strip.selected && ChannelStrip::selectedStrips.size() > 1;
+    const auto targets = inSelection ? ChannelStrip::selectedStrips : std::vector<ChannelStrip*> { &strip };
     for (auto* s : targets)
         s->setIcon (id);
     A11y::announce (result == 2 ? tr ("Icon pasted") : tr ("Icon deleted"));
 }
 
-void ChannelStrip::showIconMenu()
+void StripAreaMenus::showIconMenu()
 {
-    const auto self = weakSelf;
+    const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
     showAtMenuPoint (buildIconMenu(), [self] (int result)
                      {
                          auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || s->performChannelCommand (result) || performViewCommand (result, 8, sectionItemsBase))
+                         if (s == nullptr || result <= 0 || s->performChannelCommand (result) || ChannelStrip::performViewCommand (result, 8, sectionItemsBase))
                              return;
-                         s->handleIconMenuResult (result); });
+                         s->areaMenus.handleIconMenuResult (result); });
 }
 
-juce::PopupMenu ChannelStrip::buildFaderMenu() const
+juce::PopupMenu StripAreaMenus::buildFaderMenu() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader (tr ("Fader"));
@@ -193,18 +194,18 @@ juce::PopupMenu ChannelStrip::buildFaderMenu() const
     menu.addItem (2, tr ("Copy Value"));
     menu.addItem (3, tr ("Paste Value"), faderValueClipboard.has_value());
     menu.addSeparator();
-    FaderMidi::addLearnItems (menu, learnPath ("fader"), faderLearnBase);
-    addSectionItems (menu, 9, faderSectionItemsBase);
-    addChannelMenuItems (menu);
+    FaderMidi::addLearnItems (menu, strip.learnPath ("fader"), faderLearnBase);
+    ChannelStrip::addSectionItems (menu, 9, faderSectionItemsBase);
+    ChannelStrip::addChannelMenuItems (menu);
     return menu;
 }
 
-void ChannelStrip::handleFaderMenuResult (int result)
+void StripAreaMenus::handleFaderMenuResult (int result)
 {
     auto setAll = [this] (double db)
     {
-        auto targets = linkedStrips();
-        targets.push_back (this);
+        auto targets = strip.linkedStrips();
+        targets.push_back (&strip);
         for (auto* s : targets)
         {
             // Each fader is set here; its own change must not spread it a second time.
@@ -216,20 +217,20 @@ void ChannelStrip::handleFaderMenuResult (int result)
     if (result == 1)
         setAll (0.0);
     else if (result == 2)
-        faderValueClipboard = fader.getValue();
+        faderValueClipboard = strip.fader.getValue();
     else if (result == 3 && faderValueClipboard)
         setAll (*faderValueClipboard);
     else if (result > 3)
-        FaderMidi::handleMenuResult (learnPath ("fader"), result, faderLearnBase);
+        FaderMidi::handleMenuResult (strip.learnPath ("fader"), result, faderLearnBase);
 }
 
-void ChannelStrip::showFaderMenu()
+void StripAreaMenus::showFaderMenu()
 {
-    const auto self = weakSelf;
+    const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
     showAtMenuPoint (buildFaderMenu(), [self] (int result)
                      {
                          auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || s->performChannelCommand (result) || performViewCommand (result, 9, faderSectionItemsBase))
+                         if (s == nullptr || result <= 0 || s->performChannelCommand (result) || ChannelStrip::performViewCommand (result, 9, faderSectionItemsBase))
                              return;
-                         s->handleFaderMenuResult (result); });
+                         s->areaMenus.handleFaderMenuResult (result); });
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+// ui/strip: the menus of one channel strip's insert slots: the effect menu of
+// each slot's chooser (built when it first opens, rebuilt when its selection
+// or the known plug-ins change), the right-click menu of a used slot, the
+// effect menu an editor window opens for its slot, and the plug-in search
+// popup the search entries open. The strip holds one; it reaches back to the
+// strip it was made for (its slot choosers, effects and editor windows).
+// Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class ChannelStrip;
+namespace PluginSearch
+{
+struct Entry;
+}
+
+class StripInsertMenus
+{
+public:
+    explicit StripInsertMenus (ChannelStrip& owner) : strip (owner) {}
+
+    // ---- the effect menu of a slot's chooser (StripInsertMenus.cpp) ----------------------------
+    /** Rebuilds the effect menu of an insert slot (0..3); the least form marks it built. */
+    void refreshInsertSlotMenu (int slot);
+    /** Fills an emptied chooser of slot with the built-in and plug-in items. */
+    void buildInsertMenu (juce::ComboBox& box, int slot, int currentId);
+    /** Whether each insert slot's effect menu has been built, for which selected id, and how often. */
+    std::array<bool, 4> insertMenuBuilt {};
+    std::array<int, 4> insertMenuBuiltForId {};
+    std::array<int, 4> insertMenuBuilds {};
+
+    // ---- the plug-in search popup (StripInsertSearch.cpp) ----------------------------------------
+    /** Opens the plug-in search popup for slot k from a search entry of its menu. */
+    void openInsertSearch (int k, int command);
+    /** What the search popup of slot k offers. */
+    std::vector<PluginSearch::Entry> insertSearchEntries (int k) const;
+
+    // ---- the slot menu and the editor's effect menu (StripSlotMenu.cpp) --------------------------
+    /** The slot menu of a used insert slot (bypass, its learn, the channel items); false when empty. */
+    bool showInsertSlotMenu (int k);
+    juce::PopupMenu buildInsertSlotMenu (int k) const;
+    void handleInsertSlotMenuResult (int k, int result);
+    /** The effect menu of slot k, opened from its editor window's insert-menu button. */
+    void showInsertMenuFrom (int k, juce::Component* anchor);
+    /** A choice r in that menu (c: the slot's id when it opened). */
+    void handleInsertMenuFromResult (int k, int c, int r);
+    /** The last menu the slot menus built (tests and pictures look at it). */
+    std::optional<juce::PopupMenu> lastSlotMenu;
+
+private:
+    ChannelStrip& strip;
+
+    JUCE_DECLARE_NON_COPYABLE (StripInsertMenus)
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+// ui/strip: the routing pickers and menus of one channel strip and the
+// choices they make: outputs (up to eight, toggled, with the Output Router
+// submenus), inputs (a main input plus extra inputs and application entries),
+// captured applications ("APP"), send targets and the send slot menu, the
+// rename menu and dialog of ports and buses, and the mono/stereo switch of
+// the input. The strip holds one; it reaches back to the strip it was made
+// for (its choosers, its model's routing extras and its linked strips).
+// Message thread.
+
+#include "ui/strip/state/IoNames.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ChannelStrip;
+class OutputPickerHolder;
+struct OutputPickerEntry;
+
+class StripRoutingMenus
+{
+public:
+    explicit StripRoutingMenus (ChannelStrip& owner) : strip (owner) {}
+
+    using PickerEntries = std::vector<OutputPickerEntry>;
+
+    // ---- outputs ---------------------------------------------------------------------------------
+    /** The main output (unless none) and the used extra outputs, in slot order. */
+    std::vector<int> routedOutputIds() const;
+    PickerEntries outputMenuItems();
+    /** Adds, removes or replaces one output of this strip, then rebuilds its lists. */
+    void toggleOutput (int id);
+    /** Makes this strip and its linked Audio, Instrument and Aux strips use the sink or not. */
+    void applyRouterSinkUse (int sinkId, bool use);
+    bool showOutputMenu();
+
+    // ---- inputs ----------------------------------------------------------------------------------
+    PickerEntries inputMenuItems();
+    /** The main input, the extra application entries (as routing ids), the extra inputs. */
+    std::vector<int> inputIds() const;
+    /** What a click on an input row does (not the pads and media rows). */
+    void chooseInput (int id);
+    /** Adds or removes one application entry (a code, or the pads or media code). */
+    void setAppInput (int entry);
+    void toggleInputStereo();
+    /** The input box's change handler; option: Alt was held when the change was made. */
+    void inputBoxChanged (bool option);
+    bool showInputMenu();
+    /** Selects a main input, rebuilding the list first when it lacks the id (no notification). */
+    void setMainInput (int id);
+
+    // ---- captured applications -------------------------------------------------------------------
+    PickerEntries appCaptureMenuItems() const;
+    std::vector<int> appCaptureIds() const;
+    void chooseAppEntry (int id);
+    void showAppCaptureMenu();
+
+    // ---- sends -----------------------------------------------------------------------------------
+    PickerEntries sendMenuItems (int k);
+    bool showSendMenu (int k);
+    juce::PopupMenu sendSlotMenu (int k) const;
+    void handleSendSlotResult (int k, int result);
+    bool showSendSlotMenu (int k);
+
+    // ---- renaming ports and buses ----------------------------------------------------------------
+    static juce::PopupMenu ioRenameMenu (IoNames::Kind kind, int n);
+    void showIoRenameMenu (IoNames::Kind kind, int n, std::function<void()> done);
+    void showIoRenameDialog (IoNames::Kind kind, int n, std::function<void()> done);
+    void showRenameForPickerId (bool output, int id, std::function<void()> done);
+    /** The right-click on the input or output box: the rename menu of its current port or bus. */
+    bool showBoxRenameMenu (bool output);
+    /** done, after this strip's queued list rebuild has run now. */
+    std::function<void()> rebuildThen (std::function<void()> done);
+
+    /** The last picker and rename dialog this strip opened (tests and pictures look at them). */
+    std::weak_ptr<OutputPickerHolder> lastPicker;
+    juce::Component::SafePointer<juce::Component> lastDialog;
+
+private:
+    ChannelStrip& strip;
+
+    /** Opens the picker under the box and keeps it as the last picker. */
+    void launch (const std::shared_ptr<OutputPickerHolder>& picker, juce::Component& box);
+
+    JUCE_DECLARE_NON_COPYABLE (StripRoutingMenus)
+};
