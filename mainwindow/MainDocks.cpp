@@ -117,7 +117,7 @@ void MainComponent::writeSetting (const juce::String& key, const juce::var& valu
 
 void MainComponent::setupRightColumnDivider()
 {
-    // 2-3. The Meter Strip splitter.
+    // The Meter Strip splitter.
     addChildComponent (rightBarDivider);
     addChildComponent (meterSplitter);
     meterSplitter.setTitle (tr ("Meter Strip height"));
@@ -162,7 +162,7 @@ void MainComponent::setupRightColumnDivider()
     if (meterDockCollapsed)
         meterSplitter.setTitle (tr ("Meter Strip (folded)"));
 
-    // 4. The Channels list divider.
+    // The Channels list divider.
     addChildComponent (channelsDivider);
     channelsDivider.setTitle (tr ("Channels list width"));
     channelsDivider.setDescription (tr ("Left and Right arrow keys make the Channels list narrower or wider"));
@@ -183,7 +183,7 @@ void MainComponent::setupRightColumnDivider()
     channelsDivider.onToggleFold = [this]
     { updateChannelsDivider (! channelDockCollapsed); };
 
-    // 5. The right sidebar divider.
+    // The right sidebar divider.
     rightBarDivider.onDragStart = [this]
     { rightBarDragStartWidth = rightBarLiveWidth = rightBarCollapsed ? 0 : padDockWidth; };
     rightBarDivider.onDrag = [this] (int d)

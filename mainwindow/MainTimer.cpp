@@ -72,7 +72,7 @@ MainComponent::FrameClocks MainComponent::FrameClocks::system()
 //==================================================================================================
 void MainComponent::timerCallback()
 {
-    // 1-3: the transposer link, the strips' values into their engine records (strips off screen
+    // The transposer link, the strips' values into their engine records (strips off screen
     // and unselected every second tick), then the engine's order and delay compensation.
     syncTransposeLink();
     collectStripsToSync (tickCount % 2 == 1, tickStrips);
@@ -81,12 +81,12 @@ void MainComponent::timerCallback()
     engine.updateOrder();
     engine.updatePdc();
 
-    // 4-6: learned MIDI, a running learn, the maps saved.
+    // Learned MIDI, a running learn, the maps saved.
     const bool learning = FaderMidi::pendingLearn() != nullptr;
     runLearnedMidi();
     saveLearnedMaps();
 
-    // 7-12: the drag's edge scroll and the readouts.
+    // The drag's edge scroll and the readouts.
     edgeScrollDuringDrag();
     const float tempo = ProgramFlags::programTempo.load();
     const bool automatic = ProgramFlags::tempoSource.load() != ProgramFlags::tempoFromUser;
@@ -96,17 +96,17 @@ void MainComponent::timerCallback()
     updateWindowToggles();
     updateRecIndicators();
 
-    // 13: the web remote's state while someone listens, and its list of controls.
+    // The web remote's state while someone listens, and its list of controls.
     webRemoteControl.publishState (tickCount, clocks.msCounter);
 
-    // 14-15: the undo change check and the window title go through the document.
+    // The undo change check and the window title go through the document.
     document->timerTick();
 
-    // 17: the MIDI routes on their own phase.
+    // The MIDI routes on their own phase.
     if (tickCount % 15 == 7)
         rebuildMidiRoutes();
 
-    // 18: the MIDI label's text and activity colour, set when what they follow moved.
+    // The MIDI label's text and activity colour, set when what they follow moved.
     const auto lastMidi = midiRouter.lastMessageMs();
     const bool midiActive = lastMidi != 0 && clocks.msCounter() - lastMidi < (juce::uint32) midiActiveMs;
     const auto ccKey = (juce::uint64) topbarBg << 32 | (juce::uint64) (juce::uint32) uiLanguage.load() << 2 | (midiActive ? 2u : 0u) | (learning ? 1u : 0u);
@@ -121,17 +121,17 @@ void MainComponent::timerCallback()
     if (tickCount % railEveryTicks == 0)
         stripRail.poll();
 
-    // 19: retired pad samples freed.
+    // Retired pad samples freed.
     engine.pads.purgeRetiredSamples();
     storePadKitIfMarked();
 
     // The meters repaint themselves when their levels move (ChannelStrip::syncMeters).
 
-    // 20: the application captures follow the strips' inputs, twice a second.
+    // The application captures follow the strips' inputs, twice a second.
     if (tickCount % 15 == 3)
         startAppCapture();
 
-    // 21: the count moves; the status block runs twice a second.
+    // The count moves; the status block runs twice a second.
     ++tickCount;
     if (tickCount % 15 == 0)
     {

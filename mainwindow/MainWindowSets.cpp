@@ -337,7 +337,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     if (! ui.isObject() || s == nullptr)
         return;
 
-    // 1. The docks and pop-out panels come down first.
+    // The docks and pop-out panels come down first.
     closeChannelsList();
     panels[PanelNames::meterStripWindow].reset();
     removeMeterDock();
@@ -353,7 +353,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     }
     showPadDock (false);
 
-    // 2. The settings hold exactly the set's keys afterwards (written again at the end: the
+    // The settings hold exactly the set's keys afterwards (written again at the end: the
     // setters below store their own values).
     const auto mirrorIntoSettings = [&ui, s]
     {
@@ -367,7 +367,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     };
     mirrorIntoSettings();
 
-    // 3. Strip look and zoom.
+    // Strip look and zoom.
     setUiZoom (roundedNumber (ui, "uiZoom", 100), false);
     stripWidth = juce::jlimit (52, 180, roundedNumber (ui, "stripWidth", 100));
     ChannelStrip::setFadersAsKnobs (roundedNumber (ui, "stripFaderKnob", 0) != 0);
@@ -388,7 +388,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     ChannelStrip::relayoutAll();
     loadToolbarLayout();
 
-    // 4. Docks.
+    // Docks.
     channelsDocked = layoutFlag (ui, "channelsDocked");
     channelDockWidth = juce::jlimit (150, 600, roundedNumber (ui, "channelDockWidth", 220));
     channelDockCollapsed = layoutFlag (ui, "channelDockCollapsed");
@@ -408,12 +408,12 @@ void MainComponent::applyUiLayout (const juce::var& set)
     channelsDivider.repaint();
     rightBarDivider.repaint();
 
-    // 5, 6. The main window's place and the Channels list.
+    // The main window's place and the Channels list.
     placeMainWindow (set);
     if ((bool) set.getProperty ("chOpen", false))
         toggleSidebar();
 
-    // 7. The player.
+    // The player.
     if (layoutFlag (ui, "mediaPinned"))
     {
         playerPinned = rightBar.playerPinned = true;
@@ -432,7 +432,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
         setPlayerPinned (false);
     }
 
-    // 8. The pads.
+    // The pads.
     if (padsPinned)
     {
         if (panels[PanelNames::padWindow] != nullptr)
@@ -441,7 +441,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
             showPadDock (true);
     }
 
-    // 9, 10. The Visualiser, the rooms panel and the Meter Strip.
+    // The Visualiser, the rooms panel and the Meter Strip.
     if (visualiserPinnedFlag)
         setVisualiserPinned (true);
     if (layoutFlag (ui, "orvixDockShown") != orvixDockShown)

@@ -431,7 +431,7 @@ private:
 
     void syncInnerEffects()
     {
-        // 1. Order.
+        // Order.
         const auto wanted = stripStageOrder (getParam (pExpMode) > 0.5f, getParam (pEqPosition) > 0.5f);
         if (wanted != appliedOrder)
         {
@@ -439,7 +439,7 @@ private:
             appliedOrder = wanted;
         }
 
-        // 2. Bypasses.
+        // Bypasses.
         auto publishBypass = [this] (int kind, int inParam)
         { core.bypassed[(size_t) kind].store (getParam (inParam) < 0.5f, std::memory_order_relaxed); };
         publishBypass (kindVoiceDenoise, pDenoiseIn);
@@ -450,11 +450,11 @@ private:
         publishBypass (kindEq, pEqIn);
         publishBypass (kindLimiter, pLimiterIn);
 
-        // 3. Trims: the input trim is applied here, before the filters.
+        // Trims: the input trim is applied here, before the filters.
         core.inputTrimDb.store (0.0f, std::memory_order_relaxed);
         core.outputTrimDb.store (juce::jlimit (-24.0f, 24.0f, getParam (pOutTrim)), std::memory_order_relaxed);
 
-        // 4, 5. Expander and gate share the settings.
+        // Expander and gate share the settings.
         set (kindExpander, expander.threshold, getParam (pExpThresh));
         set (kindExpander, expander.range, getParam (pExpRange));
         set (kindExpander, expander.release, getParam (pExpRelease));
@@ -464,7 +464,7 @@ private:
         set (kindGate, gate.release, getParam (pExpRelease));
         set (kindGate, gate.attack, getParam (pExpAttack));
 
-        // 4. Compressor.
+        // Compressor.
         constexpr float ratios[3] = { 2.0f, 4.0f, 10.0f };
         const float ratioChoice = getParam (pCompRatio);
         const int choice = std::isfinite (ratioChoice) ? juce::jlimit (0, 2, (int) std::lround (ratioChoice)) : 1;
@@ -477,18 +477,18 @@ private:
         set (kindCompressor, comp.release, release);
         set (kindCompressor, comp.makeup, getParam (pCompMakeup));
 
-        // 5. Limiter.
+        // Limiter.
         set (kindLimiter, limCeiling, getParam (pLimCeiling));
         set (kindLimiter, limRelease, getParam (pLimRelease));
 
-        // 6. Voice Denoise.
+        // Voice Denoise.
         set (kindVoiceDenoise, dns.amount, getParam (pDnsAmount));
         set (kindVoiceDenoise, dns.range, getParam (pDnsRange));
         set (kindVoiceDenoise, dns.attack, getParam (pDnsAttack));
         set (kindVoiceDenoise, dns.release, getParam (pDnsRelease));
         set (kindVoiceDenoise, dns.latency, getParam (pDnsLatency));
 
-        // 7. Noise learning.
+        // Noise learning.
         if (auto* denoise = core.createdEffect (kindVoiceDenoise); denoise != nullptr && dns.learn >= 0)
         {
             const bool learnOn = getParam (pDnsLearn) > 0.5f;
@@ -519,14 +519,14 @@ private:
             }
         }
 
-        // 8. De-esser.
+        // De-esser.
         set (kindDeEsser, deEsser.frequency, getParam (pDesFreq));
         set (kindDeEsser, deEsser.threshold, getParam (pDesThresh));
         set (kindDeEsser, deEsser.range, getParam (pDesRange));
         set (kindDeEsser, deEsser.mode, getParam (pDesMode));
         set (kindDeEsser, deEsser.listen, getParam (pDesListen));
 
-        // 9. EQ bands 1..4 (On, Freq, Gain, Q, shape); bands 5, 6 and the pass filters off.
+        // EQ bands 1..4 (On, Freq, Gain, Q, shape); bands 5, 6 and the pass filters off.
         auto band = [this] (int b, float gainDb, float freqHz, float q, float shape)
         {
             auto& links = eqBands[(size_t) b];

@@ -447,7 +447,7 @@ public:
                     shifters[1].anchorWindow (m, fifthRatio);
             }
 
-            // 4: pre-delay, the chunk written first (the ring is longer than the longest
+            // Pre-delay, the chunk written first (the ring is longer than the longest
             // pre-delay by more than a chunk, so no read of the chunk is overwritten)
             preDelayChunk (left + c0, right + c0, m, pd, xLs.data(), xRs.data());
 
@@ -460,7 +460,7 @@ public:
             {
                 const float inL = left[c0 + k], inR = right[c0 + k];
 
-                // 1-3: envelopes and freeze
+                // Envelopes and freeze
                 const float level = std::max (std::abs (inR), std::abs (inL));
                 inputEnv += (level - inputEnv) * (level > inputEnv ? oneMinusEnvRise : oneMinusEnvFall);
                 const float bloomTarget = std::clamp (4.0f * inputEnv, 0.0f, 1.0f) * bloomAmount;
@@ -472,7 +472,7 @@ public:
                 }
                 const float xL = xLs[(size_t) k], xR = xRs[(size_t) k];
 
-                // 5: shimmer from the previous tank output
+                // Shimmer from the previous tank output
                 float eL = 0.0f, eR = 0.0f;
                 if (shimmerRuns)
                 {
@@ -492,7 +492,7 @@ public:
                     eR *= shimmerGain;
                 }
 
-                // 6: tank reads, the eight lines as two four-lane vectors (LinearTap's
+                // Tank reads, the eight lines as two four-lane vectors (LinearTap's
                 // arithmetic lane by lane; the reads themselves are scalar)
                 Float4 t[2];
                 for (size_t q = 0; q < 2; ++q)
@@ -530,13 +530,13 @@ public:
                         t[q] = (gains[q] + freezeAmount * (0.99995f - gains[q])) * (freezeAmount * y + (1.0f - freezeAmount) * damps[q]);
                 }
 
-                // 7: tank output, 0.35 (t0 - t2 + t4 - t6) and 0.35 (t1 - t3 + t5 - t7)
+                // Tank output, 0.35 (t0 - t2 + t4 - t6) and 0.35 (t1 - t3 + t5 - t7)
                 const Float4 sums = ((t[0] - __builtin_shufflevector (t[0], t[0], 2, 3, 0, 1)) + t[1]) - __builtin_shufflevector (t[1], t[1], 2, 3, 0, 1);
                 const float oL = 0.35f * sums[0];
                 const float oR = 0.35f * sums[1];
                 previousOut = { oL, oR };
 
-                // 8-9: injection and feedback
+                // Injection and feedback
                 const float mm = (xL + eL) * (1.0f - freezeSwitch) * 0.5f;
                 const float v = (xR + eR) * (1.0f - freezeSwitch) * 0.5f;
                 hadamard8 (t[0], t[1]);

@@ -281,7 +281,7 @@ void RightBar::layoutContent()
 {
     int x = contentArea.getX(), y = contentArea.getY(), cw = contentArea.getWidth(), ch = contentArea.getHeight();
 
-    // 1. The bottom area: the pinned video or Visualiser under its two tabs.
+    // The bottom area: the pinned video or Visualiser under its two tabs.
     const bool bottomShown = video != nullptr || visualiser != nullptr;
     videoTab.setVisible (bottomShown);
     visualiserTab.setVisible (bottomShown);
@@ -328,13 +328,13 @@ void RightBar::layoutContent()
         visualiserFold.setVisible (false);
     }
 
-    // 2. The shown panel's main component; the others are hidden.
+    // The shown panel's main component; the others are hidden.
     auto* main = mainComponent();
     for (juce::Component* c : { (juce::Component*) &player, padsPanel, linkPanel })
         if (c != nullptr)
             c->setVisible (c == main);
 
-    // 3. The meter panels placed in the shown panel, stacked.
+    // The meter panels placed in the shown panel, stacked.
     std::vector<MeterPanel*> stacked;
     int open = 0, folded = 0;
     for (auto& panel : meterPanels)
@@ -347,7 +347,7 @@ void RightBar::layoutContent()
         (panel->collapsed ? folded : open) += 1;
     }
 
-    // 4-5. The main component's height and the splitter under it.
+    // The main component's height and the splitter under it.
     const bool playerFolded = main == &player && player.folded;
     const bool splitterShown = ! playerFolded && main != nullptr && open > 0;
     splitter.setVisible (splitterShown);
@@ -392,7 +392,7 @@ void RightBar::layoutContent()
         }
     }
 
-    // 4. The meter panels share what is left; a folded one keeps its heading.
+    // The meter panels share what is left; a folded one keeps its heading.
     const int each = open > 0 ? (ch - foldedMeterNeed * folded) / open - gapBelowPanel : 0;
     for (auto* panel : stacked)
     {

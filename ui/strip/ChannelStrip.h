@@ -829,7 +829,7 @@ public:
     /** Whether anything the record's fields are made from moved since they were last written
         (then takes it as seen); the heads found are left in masters. */
     bool recordInputsMoved (bool removing, std::array<ChannelStrip*, maxVcaDepth>& masters, int& numMasters);
-    /** Steps 1-4 of a sync: the slots follow their choosers, failed plug-ins are switched off,
+    /** The slots' part of a sync: the slots follow their choosers, failed plug-ins are switched off,
         linked parameters are carried, the effects run their message-thread work, and whether
         the chain makes sound of its own is written. */
     void syncSlots (bool removing);

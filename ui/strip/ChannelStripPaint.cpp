@@ -72,7 +72,7 @@ void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& captio
         const auto halfGap = (tw + 8) / 2;
         const auto cx = room.getX() + room.getWidth() / 2, cy = band.getY() + band.getHeight() / 2;
         g.setColour (juce::Colour (sectionBorder).brighter (0.15f));
-        // 1-px rules on whole pixels, so they stay crisp.
+        // -px rules on whole pixels, so they stay crisp.
         if (cx - halfGap > band.getX() + 6)
             g.fillRect (band.getX() + 6, cy, cx - halfGap - band.getX() - 6, 1);
         if (cx + halfGap < band.getRight() - 6)
@@ -270,7 +270,7 @@ void ChannelStrip::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
 
-    // 1-3. Background, separator, selection frame.
+    // Background, separator, selection frame.
     auto bg = juce::Colour (stripAreaBg);
     if (selected)
         bg = perceivedBrightness (bg) < 0.07f ? bg.interpolatedWith (juce::Colour (::selection), 0.45f) : bg.brighter (0.4f);
@@ -283,7 +283,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.drawRect (0, 0, w, h, 2);
     }
 
-    // 4. VCA master panel.
+    // VCA master panel.
     if (vcaHead())
     {
         const auto y0 = present (iconArea)      ? iconArea.getY()
@@ -294,7 +294,7 @@ void ChannelStrip::paint (juce::Graphics& g)
             fillGlassPanel (g, Rect (4, 4, std::max (0, w - 8), y0 - 7), 3.0f);
     }
 
-    // 5. Icon.
+    // Icon.
     if (present (iconArea))
     {
         fillGlassPanel (g, iconArea, 3.0f);
@@ -334,7 +334,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         }
     }
 
-    // 6-7. Preset and input.
+    // Preset and input.
     sectionPanel (g, presetArea, sectionCaption (1), headingTitleRoom (1));
     if (presetModeStrip == this && present (presetArea))
     {
@@ -343,7 +343,7 @@ void ChannelStrip::paint (juce::Graphics& g)
     }
     sectionPanel (g, inputArea, shownInputCaption(), headingTitleRoom (0));
 
-    // 8. Group bus badge.
+    // Group bus badge.
     if (type() == Group && present (inputArea))
     {
         const auto x = inputArea.getX(), y = inputArea.getY(), iw = inputArea.getWidth(), ih = inputArea.getHeight();
@@ -361,7 +361,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.drawText (text, r, juce::Justification::centred, true);
     }
 
-    // 9. Mono/stereo input badge.
+    // Mono/stereo input badge.
     if (const auto badge = inputBadge(); badge != 0 && present (monoStereoArea))
     {
         g.setColour (juce::Colour (sectionBg));
@@ -374,14 +374,14 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.drawText (juce::String::charToString (badge), monoStereoArea, juce::Justification::centred, false);
     }
 
-    // 10-11. Filter, insert and sends, with the scroll hints.
+    // Filter, insert and sends, with the scroll hints.
     sectionPanel (g, filterArea, sectionCaption (2));
     sectionPanel (g, insertArea, sectionCaption (3));
     sectionPanel (g, sendsArea, sectionCaption (4));
     drawSectionScrollHint (g, insertArea, tr (sectionCaption (3)), scrollState (insertViewport));
     drawSectionScrollHint (g, sendsArea, tr (sectionCaption (4)), scrollState (sendViewport));
 
-    // 12. Output and its badge.
+    // Output and its badge.
     sectionPanel (g, outputArea, sectionCaption (6));
     if (present (outputArea))
         if (const auto badge = outputBadge(); badge != 0)
@@ -396,11 +396,11 @@ void ChannelStrip::paint (juce::Graphics& g)
             g.drawFittedText (juce::String::charToString (badge), r, juce::Justification::centred, 1);
         }
 
-    // 13. Pan and control.
+    // Pan and control.
     sectionPanel (g, panArea, sectionCaption (7));
     sectionPanel (g, controlArea, sectionCaption (10));
 
-    // 14. Filter captions.
+    // Filter captions.
     if (present (hpfTextArea) && present (lpfTextArea))
     {
         g.setFont (boldFont (9.0f));
@@ -419,7 +419,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         }
     }
 
-    // 15. Fader section.
+    // Fader section.
     if (present (faderArea))
     {
         const auto x = faderArea.getX(), y = faderArea.getY(), fw = faderArea.getWidth(), fh = faderArea.getHeight();
@@ -449,7 +449,7 @@ void ChannelStrip::paint (juce::Graphics& g)
             g.setFont (plainFont (8.0f));
             // The scale lies on the fader section's glass panel: each number reads on the band of
             // its shading where it sits (the top marks on the panel's lightest band). Numbers of
-            // 8 px show a good deal lighter than their colour (aimed half a step above the rule,
+            // Px show a good deal lighter than their colour (aimed half a step above the rule,
             // they showed at 4.41-4.49:1), so they aim a whole step above it.
             const auto scaleTextAt = [&] (Rect box, double aim)
             { return readableOnGlassIn (juce::Colour (textDim), aim, faderArea, box); };
@@ -484,7 +484,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.fillRect (mx + cw + 4, my + 4, cw, ch);
     }
 
-    // 16. Name bar.
+    // Name bar.
     if (! present (nameArea))
         return;
     {
@@ -507,7 +507,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.setFont (boldFont (12.0f));
         g.drawFittedText (name(), Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
 
-        // 17. Instrument-output badge.
+        // Instrument-output badge.
         if (type() == Aux && ((juce::uint32) inputBox.getSelectedId() >> 16) == 0x6000)
         {
             const Rect r (x + nw - 31, y - 7, 29, 12);
@@ -619,7 +619,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         return list;
     };
 
-    // 1. Lifted section.
+    // Lifted section.
     if (sectionLifted && pressedSection >= 0)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
@@ -645,7 +645,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         }
     }
 
-    // 2. Sidechain marks.
+    // Sidechain marks.
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = filterSc (f);
@@ -658,7 +658,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         }
     }
 
-    // 3-5. Stacks.
+    // Stacks.
     if (stackHead())
     {
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
@@ -688,7 +688,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     if (stackHead())
         chevron (stackCollapsed());
 
-    // 6. Instrument outputs.
+    // Instrument outputs.
     if (outsGroupRole > 0 && stackOf() <= 0)
     {
         auto c = juce::Colour (colour());
@@ -714,7 +714,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         }
     }
 
-    // 7-8. VCA marks.
+    // VCA marks.
     if (vcaOf() > 0 && vcaLevelDb < 999.0 && present (faderArea))
     {
         // The tag ends before the meter column: the meter bars are drawn over the strip.
@@ -737,7 +737,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.drawText (tr ("FOLDER"), r, juce::Justification::centred, false);
     }
 
-    // 9. VCA group.
+    // VCA group.
     if (vcaGroupRole > 0)
     {
         auto c = juce::Colour (colour());
@@ -765,7 +765,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         }
     }
 
-    // 10-11. Value bubbles.
+    // Value bubbles.
     auto bubble = [&] (Rect r, const juce::String& text)
     {
         if (r.getWidth() <= 0 || r.getHeight() <= 0)
@@ -791,7 +791,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     if (gainKnob.isVisible() && StripHost::current().knobShowsBubble (gainKnob))
         bubble (inputBox.getBounds().expanded (1, 0), gainBubbleText (gainKnob));
 
-    // 12-14. Drag highlights.
+    // Drag highlights.
     if (iconPressDragging && present (iconArea))
     {
         g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));

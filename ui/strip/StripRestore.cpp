@@ -49,7 +49,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     const bool inputCapable = type() == Audio || type() == Aux;
     const bool bulk = bulkApplyDepth > 0;
 
-    // 1-3. Routing.
+    // Routing.
     editIoExtras ([&s, inputCapable] (ChannelModel::IoExtras& x)
                   {
                       x.outputExtra = s.outputExtra;
@@ -69,12 +69,12 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     refreshRoutingChoices (in, out, bulk);
     refreshExtraApps();
 
-    // 4. Input gain.
+    // Input gain.
     const auto gain = (float) clampFinite (inputCapable ? s.inputGain : 0.0, gainKnob.getMinimum(), gainKnob.getMaximum(), 0.0);
     if (! juce::approximatelyEqual (gain, gainKnob.getLevel()))
         gainKnob.setLevel (gain);
 
-    // 5. MIDI input of an instrument, into the model (the choosers follow it); the port list is
+    // MIDI input of an instrument, into the model (the choosers follow it); the port list is
     // read again.
     if (type() == Instrument)
     {
@@ -82,7 +82,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
         refreshMidiPortMenu();
     }
 
-    // 6-7. Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
+    // Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
     invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
     hpfKnob.setValue (clampFinite (s.hpf, 20.0, 20000.0, 20.0), juce::dontSendNotification);
     lpfKnob.setValue (clampFinite (s.lpf, 20.0, 20000.0, 20000.0), juce::dontSendNotification);
@@ -91,7 +91,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     filterChanged (1);
     filterHandlersQuiet = applyingSettings = false;
 
-    // 8. Sidechain following, into the model, which clamps it (the source is kept as it is); the
+    // Sidechain following, into the model, which clamps it (the source is kept as it is); the
     // badges follow it and the engine hears on the next sync tick.
     {
         const auto hpfSidechain = s.hpfSc, lpfSidechain = s.lpfSc;
@@ -100,7 +100,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     }
     refreshFilterScLive();
 
-    // 9. Pan: no pan callback runs, so linked strips do not follow.
+    // Pan: no pan callback runs, so linked strips do not follow.
     const bool stereoPan = s.panMode > 0;
     if (stereoPan != panKnob.widthMode)
     {
@@ -122,21 +122,21 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
             panKnob.repaint();
         }
 
-    // 10. Fader, without notification: nothing spreads to linked strips.
+    // Fader, without notification: nothing spreads to linked strips.
     lastFaderDb = clampFinite (s.fader, -96.0, 6.0, fader.getValue());
     fader.setValue (lastFaderDb, juce::dontSendNotification);
     faderValueBox.repaint();
 
-    // 11. Meter source, into the model (the meter follows it).
+    // Meter source, into the model (the meter follows it).
     setMeterSource (s.meterSrc);
     repaint();
     meterOverlay.repaint();
 
-    // 12. Inserts.
+    // Inserts.
     for (int k = 0; k < ChannelSettings::numInserts; ++k)
         applyInsertSlot (k, s);
 
-    // 13. Sends.
+    // Sends.
     {
         int ids[4];
         for (int i = 0; i < 4; ++i)
@@ -168,7 +168,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
         }
     }
 
-    // 14. Rows and source lists, unless whoever raised bulkApplyDepth does them at the end.
+    // Rows and source lists, unless whoever raised bulkApplyDepth does them at the end.
     if (! bulk)
     {
         slotScrollSuppressed = true;
@@ -178,7 +178,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
         refreshSourceListsIfChanged (this);
     }
 
-    // 15. The restored values are the sync's new reference, not edits to spread.
+    // The restored values are the sync's new reference, not edits to spread.
     lastSeenInserts.fill (nullptr);
     writeControlsToModel();
     repaint();

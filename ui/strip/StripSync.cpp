@@ -176,20 +176,20 @@ void ChannelStrip::syncToEngine()
     int numMasters = 0;
     const bool moved = recordInputsMoved (removing, masters, numMasters);
 
-    // 1.-4. The slots and their effects, unless nothing moved since a tick that found every
+    // The slots and their effects, unless nothing moved since a tick that found every
     // slot empty and no effect has arrived since.
     if (moved || ! syncSeen.tick.slotsEmpty || std::any_of (channel().effects().begin(), channel().effects().end(), [] (const auto& e)
                                                             { return e != nullptr; }))
         syncSlots (removing);
 
-    // 5. The latency readout (the scroll hints follow their views as they move, syncScrollHints).
+    // The latency readout (the scroll hints follow their views as they move, syncScrollHints).
     syncLatencyReadout();
 
-    // 6.-17. The fields the strip's own state makes.
+    // The fields the strip's own state makes.
     if (moved)
         writeRecordFields (removing, masters, numMasters);
 
-    // 18.-19. The filters' live cutoffs (only while one follows a source, or after a change), the
+    // The filters' live cutoffs (only while one follows a source, or after a change), the
     // meters and readouts.
     if (moved || syncSeen.tick.filtersFollow)
         refreshFilterScLive();
@@ -201,7 +201,7 @@ void ChannelStrip::syncToEngine()
 void ChannelStrip::syncSlots (bool removing)
 {
     auto* engine = programEngine;
-    // 1. The insert slots follow their choosers (not while the strip fades out before removal).
+    // The insert slots follow their choosers (not while the strip fades out before removal).
     if (! removing)
     {
         for (int k = 0; k < EngineChannel::numInserts; ++k)
@@ -242,13 +242,13 @@ void ChannelStrip::syncSlots (bool removing)
         }
     }
 
-    // 2.-3. Linked parameters, then the effects' own message-thread work.
+    // Linked parameters, then the effects' own message-thread work.
     syncLinkedInsertParams();
     for (auto& effect : channel().effects())
         if (effect != nullptr)
             effect->messageThreadTick();
 
-    // 4. Whether the chain makes sound of its own (the engine then runs it without input).
+    // Whether the chain makes sound of its own (the engine then runs it without input).
     bool generates = false;
     if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel().effects()[0].get()); type() == Instrument && hosted != nullptr)
         generates = hosted->isInstrument;
