@@ -126,7 +126,7 @@ public:
     }
 
 private:
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-compact", "");
+    juce::File folder = uishot::makeShotHome ("uishot-compact");
     AudioEngine engine;
     std::unique_ptr<RecorderUi::Content> content;
     SideDocks::MediaCompact panel;

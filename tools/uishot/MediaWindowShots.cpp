@@ -238,7 +238,7 @@ private:
         writer->writeFromAudioSampleBuffer (buffer, 0, 480);
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-media", "");
+    juce::File folder = uishot::makeShotHome ("uishot-media");
     AudioEngine engine;
     std::unique_ptr<RecorderUi::Content> content;
 };

@@ -16,7 +16,7 @@ namespace
 /** A folder of count short silent WAVs named "Hit 1.wav" ... in the temporary folder. */
 juce::File sampleFolder (int count)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-pads", {}).getChildFile ("Drum Hits");
+    auto folder = uishot::makeShotHome ("uishot-pads").getChildFile ("Drum Hits");
     folder.createDirectory();
     juce::WavAudioFormat wav;
     juce::AudioBuffer<float> buffer (1, 64);
