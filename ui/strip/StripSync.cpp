@@ -37,6 +37,7 @@
 #include "plugins/PluginHost.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/state/PublishField.h"
 
 #include <algorithm>
 #include <bit>
@@ -51,17 +52,6 @@ namespace
 {
 /** A tick writes the record's fields at least this often, whether or not anything moved. */
 constexpr int rewriteEveryTicks = 30;
-
-/** Stores value unless the field already holds it (a NaN is always stored); the field is a
-    std::atomic or a TrackedAtomic. */
-template <typename Field, typename V>
-void publish (Field& field, V value)
-{
-    using T = decltype (field.load());
-    const auto v = (T) value;
-    if (! (field.load (std::memory_order_relaxed) == v))
-        field.store (v);
-}
 } // namespace
 
 void ChannelStrip::writePresetToModel()
@@ -256,7 +246,7 @@ void ChannelStrip::syncSlots (bool removing)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
             if (auto* effect = channel().effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertSlotBypassed (k))
                 generates = true;
-    publish (channel().engine().generatorActive, generates);
+    publishField (channel().engine().generatorActive, generates);
 
     bool empty = ! removing;
     for (int k = 0; empty && k < EngineChannel::numInserts; ++k)

@@ -10,6 +10,7 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/ProgramFlags.h"
 #include "ui/strip/state/PanMatrix.h"
+#include "ui/strip/state/PublishField.h"
 
 #include <cmath>
 
@@ -28,17 +29,6 @@ float sendGainOf (float levelDb, float minimumDb)
 {
     return levelDb > -100.0f && levelDb > minimumDb + 0.01f ? (float) dbToGainOrZero (levelDb) : 0.0f;
 }
-
-/** Stores value unless the field already holds it (a NaN is always stored); the field is a
-    std::atomic or a TrackedAtomic. */
-template <typename Field, typename V>
-void publish (Field& field, V value)
-{
-    using T = decltype (field.load());
-    const auto v = (T) value;
-    if (! (field.load (std::memory_order_relaxed) == v))
-        field.store (v);
-}
 } // namespace
 
 double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* const> heads)
@@ -49,23 +39,23 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
     const auto& held = model.settings();
     if (! removing)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
-            publish (rec.insertBypassed[(size_t) k], held.insertBypassed[(size_t) k]);
+            publishField (rec.insertBypassed[(size_t) k], held.insertBypassed[(size_t) k]);
 
     // Identity, routing, phase.
     const int type = model.identity().type;
     const int inputId = model.liveInt (Live::input);
-    publish (rec.type, type);
-    publish (rec.index, model.identity().index);
-    publish (rec.inputId, inputId);
-    publish (rec.outputId, model.liveInt (Live::output));
+    publishField (rec.type, type);
+    publishField (rec.index, model.identity().index);
+    publishField (rec.inputId, inputId);
+    publishField (rec.outputId, model.liveInt (Live::output));
     for (size_t i = 0; i < held.extraAppHashes.size(); ++i)
-        publish (rec.extraAppHashes[i], held.extraAppHashes[i]);
+        publishField (rec.extraAppHashes[i], held.extraAppHashes[i]);
     for (size_t i = 0; i < held.extraInputIds.size(); ++i)
-        publish (rec.extraInputs[i], held.extraInputIds[i]);
-    publish (rec.appMono, held.appMono);
+        publishField (rec.extraInputs[i], held.extraInputIds[i]);
+    publishField (rec.appMono, held.appMono);
     for (size_t i = 0; i < held.outputExtra.size(); ++i)
-        publish (rec.extraOutputs[i], held.outputExtra[i]);
-    publish (rec.phaseInvert, model.liveOn (Live::inv));
+        publishField (rec.extraOutputs[i], held.outputExtra[i]);
+    publishField (rec.phaseInvert, model.liveOn (Live::inv));
 
     // The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
     double vcaSum = 0.0;
@@ -84,10 +74,10 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
     }
 
     // Switches.
-    publish (rec.muted, model.liveOn (Live::mute) || anyMute);
-    publish (rec.masterMono, type == masterType && model.liveOn (Live::mono));
-    publish (rec.solo, model.liveOn (Live::solo) || anySolo);
-    publish (rec.soloSafe, model.liveOn (Live::safe));
+    publishField (rec.muted, model.liveOn (Live::mute) || anyMute);
+    publishField (rec.masterMono, type == masterType && model.liveOn (Live::mono));
+    publishField (rec.solo, model.liveOn (Live::solo) || anySolo);
+    publishField (rec.soloSafe, model.liveOn (Live::safe));
 
     // Sends, all eight from the model: rows 1-4 as their controls wrote them, 5-8 as stored.
     for (int s = 0; s < EngineChannel::numSends; ++s)
@@ -95,39 +85,39 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
         const auto i = (size_t) s;
         if (s < ChannelSettings::numShownSlots)
         {
-            publish (rec.sendTarget[i], model.liveInt (Live::sendId, (int) i));
-            publish (rec.sendLevel[i], sendGainOf ((float) model.live (Live::sendLevel, (int) i), (float) ChannelModel::sendMinDb));
-            publish (rec.sendPre[i], model.liveOn (Live::sendPre, (int) i));
-            publish (rec.sendMute[i], held.sendMuted[i]);
+            publishField (rec.sendTarget[i], model.liveInt (Live::sendId, (int) i));
+            publishField (rec.sendLevel[i], sendGainOf ((float) model.live (Live::sendLevel, (int) i), (float) ChannelModel::sendMinDb));
+            publishField (rec.sendPre[i], model.liveOn (Live::sendPre, (int) i));
+            publishField (rec.sendMute[i], held.sendMuted[i]);
         }
         else
         {
-            publish (rec.sendTarget[i], held.sendId[i]);
-            publish (rec.sendLevel[i], sendGainOf ((float) held.sendLevel[i], (float) ChannelModel::sendMinDb));
-            publish (rec.sendPre[i], held.sendPre[i]);
-            publish (rec.sendMute[i], held.sendMuted[i]);
+            publishField (rec.sendTarget[i], held.sendId[i]);
+            publishField (rec.sendLevel[i], sendGainOf ((float) held.sendLevel[i], (float) ChannelModel::sendMinDb));
+            publishField (rec.sendPre[i], held.sendPre[i]);
+            publishField (rec.sendMute[i], held.sendMuted[i]);
         }
     }
 
     // Input gain, filters and their followers.
-    publish (rec.inputGain, dbToGainOrZero (model.live (Live::inputGain)));
-    publish (rec.hpfFreq, model.live (Live::hpf));
-    publish (rec.lpfFreq, model.live (Live::lpf));
+    publishField (rec.inputGain, dbToGainOrZero (model.live (Live::inputGain)));
+    publishField (rec.hpfFreq, model.live (Live::hpf));
+    publishField (rec.lpfFreq, model.live (Live::lpf));
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = f == 0 ? held.hpfSc : held.lpfSc;
         auto& follower = f == 0 ? rec.hpfSc : rec.lpfSc;
-        publish (follower.amount, sc.amount / 100.0);
-        publish (follower.range, sc.range);
-        publish (follower.thresh, sc.thresh);
-        publish (follower.attack, sc.attack);
-        publish (follower.release, sc.release);
-        publish (follower.src, sc.src);
+        publishField (follower.amount, sc.amount / 100.0);
+        publishField (follower.range, sc.range);
+        publishField (follower.thresh, sc.thresh);
+        publishField (follower.attack, sc.attack);
+        publishField (follower.release, sc.release);
+        publishField (follower.src, sc.src);
     }
 
     // The fader gain with the VCA levels added.
     const double faderDb = model.live (Live::fader);
-    publish (rec.faderGain, faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
+    publishField (rec.faderGain, faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
 
     // The pan matrices: [1] while an insert is active, [0] otherwise.
     const std::array<double, 5> panInputs { model.liveOn (Live::panMode) ? 1.0 : 0.0, model.live (Live::pan), model.live (Live::panWidth),
@@ -146,9 +136,9 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
         panSeen.valid = true;
     }
     for (size_t i = 0; i < 4; ++i)
-        publish (rec.panMatrix[1][i], panSeen.withInserts[i]);
+        publishField (rec.panMatrix[1][i], panSeen.withInserts[i]);
     for (size_t i = 0; i < 4; ++i)
-        publish (rec.panMatrix[0][i], panSeen.direct[i]);
+        publishField (rec.panMatrix[0][i], panSeen.direct[i]);
 
     if (! rec.ready.load (std::memory_order_relaxed))
         rec.ready.store (true, std::memory_order_release);
