@@ -196,8 +196,23 @@ TEST (EffectVisualHelpers, aStaticDisplayRepaintsOnlyWhenAParameterChanges)
     visual->setVisible (true);
     auto* peer = visual->getPeer();
     ASSERT_NE (peer, nullptr);
-    const auto settle = []
-    { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); };
+    // Paints asked for before a tick (a show, the last tick's) come first: the display is taken
+    // as settled once no paint came for 100 ms (at most 3 s on a loaded machine).
+    const auto settle = [&]
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto quietSince = start;
+        auto seen = probe.paints;
+        for (auto now = start; now - start < 3000.0 && now - quietSince < 100.0; now = juce::Time::getMillisecondCounterHiRes())
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            if (probe.paints != seen)
+            {
+                seen = probe.paints;
+                quietSince = juce::Time::getMillisecondCounterHiRes();
+            }
+        }
+    };
     // A paint that should come is waited for up to 2 s (a loaded machine paints late); one that
     // should not is looked for over 100 ms.
     const auto tick = [&] (bool expected = false)

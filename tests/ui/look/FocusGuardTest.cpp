@@ -23,8 +23,16 @@ struct FocusGuardTest : ::testing::Test
                                          { return window.getPeer() != nullptr && window.getPeer()->isFocused(); }));
         a.grabKeyboardFocus();
         ASSERT_TRUE (a.hasKeyboardFocus (false));
-        // The X server's own focus-in for the new window comes after it reports the focus.
-        testkit::pumpFor (500);
+        // The X server's own focus-in for the new window comes after it reports the focus, on a
+        // loaded machine seconds later, where it would stand for the window's focus coming back
+        // in the middle of a test. With the focus taken from A here, that focus-in hands it back:
+        // a test starts once it came (when it came before, the hand-back is made here).
+        menuTakesTheWindowFocus();
+        if (! testkit::pumpUntil ([this]
+                                  { return a.hasKeyboardFocus (false); },
+                                  2000))
+            windowFocusComesBack();
+        testkit::pumpFor (30);
         ASSERT_TRUE (a.hasKeyboardFocus (false));
     }
 
@@ -45,6 +53,16 @@ struct FocusGuardTest : ::testing::Test
 
     juce::Component window;
     juce::TextEditor a, b;
+};
+/** Counts the times the framework hands the focus back to a component. */
+struct HandBacks : private juce::FocusChangeListener
+{
+    explicit HandBacks (juce::Component& c) : component (c) { juce::Desktop::getInstance().addFocusChangeListener (this); }
+    ~HandBacks() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+    void globalFocusChanged (juce::Component* focused) override { count += focused == &component ? 1 : 0; }
+
+    juce::Component& component;
+    int count = 0;
 };
 } // namespace
 
@@ -101,10 +119,16 @@ TEST_F (FocusGuardTest, aWindowFocusComingBackLateStillLeavesTheFocusWithTheFiel
     // On a loaded machine the message thread may not run for a while after the field took the
     // focus: the window's focus-in then comes after the guard's watch time.
     menuTakesTheWindowFocus();
+    HandBacks handBacks (a);
     FocusGuard::grab (b);
     ASSERT_TRUE (testkit::pumpPastTimers (FocusGuard::watchMs + 500));
-    windowFocusComesBack();
-    EXPECT_TRUE (b.hasKeyboardFocus (false));
+    if (handBacks.count == 0)
+        windowFocusComesBack();
+    // else the X server's own focus-in came late, during the wait, and was the one answered. The
+    // framework's hand-back to A and the guard's answer both come by posted messages.
+    EXPECT_TRUE (testkit::pumpUntil ([this]
+                                     { return b.hasKeyboardFocus (false); },
+                                     2000));
 
     // Once answered, the watch ends a moment later: the focus then goes where it is sent.
     ASSERT_TRUE (testkit::pumpPastTimers (FocusGuard::watchMs + 500));
