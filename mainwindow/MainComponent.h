@@ -57,6 +57,7 @@
 #include "mainwindow/TransposeLink.h"
 #include "mainwindow/keys/MainKeysHost.h"
 #include "mainwindow/online/OnlineController.h"
+#include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
 #include "mainwindow/update/UpdateController.h"
@@ -500,7 +501,6 @@ public:
     void showKeyCommands() { keysControl.showKeyCommands(); }
     /** The factories of the panels' entries (MainPanels.cpp): each builds its panel, wired to
         this window, without placing it. */
-    std::unique_ptr<PadWindow> makePadWindow();
     std::unique_ptr<juce::DocumentWindow> makeMediaWindow();
     std::unique_ptr<ChannelSidebarUi::Panel> makeChannelsDock();
     std::unique_ptr<juce::Component> makeMeterStripDock();
@@ -508,7 +508,6 @@ public:
     std::unique_ptr<juce::DocumentWindow> makeMeterStripWindow();
     std::unique_ptr<juce::DocumentWindow> makeVisualiserWindow();
     std::unique_ptr<juce::Component> makeVisualiserPanel();
-    std::unique_ptr<PadDock> makePadDock();
 
     // Window sets and the player's and pads' places (MainWindowSets.cpp).
     void showPads();
@@ -780,16 +779,6 @@ public:
     bool moveScene (int from, int to);
     void ensureSamplePadsChannel();
     void ensureMediaChannel();
-    void showPadDock (bool show);
-    void showPadEditorWindow();
-    /** Where takes recorded into a pad go, and in which sample format ("rec32Float"). */
-    static PadRecording::TakeFiles padTakeFiles();
-    void setPadsPinned (bool pinned);
-    std::vector<KeyOption> padRecordSources() const;
-    /** The kit from the setting "samplePads" (start-up), and back into it once onChange or an
-        applied mixer state marked it (main timer). */
-    void restorePadKit();
-    void storePadKitIfMarked();
     // Where the panels of later subsystems live (MainPlacement.cpp): docked into the main
     // window or as windows of their own.
     void showRecorder (bool show);
@@ -1048,10 +1037,9 @@ public:
     double themeRefreshDueMs = 0.0;
     /** Theme refreshes run (for tests). */
     int themeRefreshCount = 0;
-    bool padDockShown = false, padsPinned = false;
-    /** The kit changed since it was last written into the settings. */
-    bool padKitMarked = false;
-    float padWinScale = 1.0f;
+    /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
+    MainPadsHost padsHost { *this };
+    PadsController padsControl { padsHost, engine.pads, panels, rightBar, strips };
     bool meterStripDocked = false, orvixDockShown = false;
 
 private:
@@ -1059,6 +1047,7 @@ private:
     friend class MainHardwareHost;
     friend class MainSetupHost;
     friend class MainKeysHost;
+    friend class MainPadsHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);

@@ -557,10 +557,10 @@ void MainComponent::openFile (const juce::File& file)
 
 void MainComponent::finishStartup()
 {
-    restorePadKit();
+    padsControl.restorePadKit();
     engine.pads.onChange = [this]
     {
-        padKitMarked = true;
+        padsControl.padKitMarked = true;
         if (auto* s = settings())
             s->setNeedsToBeSaved (true);
     };

@@ -103,10 +103,10 @@ void MainComponent::setupToolbar()
     padsButton.onClick = [this]
     {
         ensureSamplePadsChannel();
-        if (padsPinned)
-            showPadDock (true);
+        if (padsControl.padsPinned)
+            padsControl.showPadDock (true);
         else
-            showPadEditorWindow();
+            padsControl.showPadEditorWindow();
     };
     mediaButton.onClick = [this]
     {
@@ -925,8 +925,8 @@ juce::PopupMenu MainComponent::addSceneMenuItems (int idOffset) const
 void MainComponent::restoreToolbarSettings()
 {
     auto* s = settings();
-    padsPinned = startup.padsPinned;
-    padWinScale = startup.padWinScale;
+    padsControl.padsPinned = startup.padsPinned;
+    padsControl.padWinScale = startup.padWinScale;
     loadToolbarLayout();
     if (s != nullptr)
         focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));

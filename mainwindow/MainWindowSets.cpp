@@ -96,10 +96,10 @@ void applyFolds (SideDocks::RightBar& bar, const juce::var& folds)
 //==================================================================================================
 void MainComponent::showPads()
 {
-    if (padsPinned)
-        showPadDock (true);
+    if (padsControl.padsPinned)
+        padsControl.showPadDock (true);
     else
-        showPadEditorWindow();
+        padsControl.showPadEditorWindow();
 }
 
 void MainComponent::setPlayerPinned (bool pinned)
@@ -151,10 +151,10 @@ juce::var MainComponent::captureUiLayout()
     live ("meterDocked", meterStripDocked);
     live ("meterDockShown", meterDock != nullptr);
     live ("meterDockHeight", meterDockHeight);
-    live ("padsPinned", padsPinned);
-    live ("padDockShown", padDockShown);
+    live ("padsPinned", padsControl.padsPinned);
+    live ("padDockShown", padsControl.padDockShown);
     live ("padDockWidth", padDockWidth);
-    live ("padWinScale", (double) padWinScale);
+    live ("padWinScale", (double) padsControl.padWinScale);
     live ("rightBarCollapsed", rightBarCollapsed);
     live ("rightBarPage", rightBar.requestedPanel);
     live ("rightBarSplit0", (double) rightBar.shares[0]);
@@ -185,7 +185,7 @@ juce::var MainComponent::captureWindowSet()
     set->setProperty ("chDock", channelsDocked);
     set->setProperty ("mDock", meterStripDocked);
     set->setProperty ("vPin", visualiserPinnedFlag);
-    set->setProperty ("pPin", padsPinned);
+    set->setProperty ("pPin", padsControl.padsPinned);
     panels.captureWindows (*set, savedWindowOrder);
     set->setProperty ("v", 2);
     set->setProperty ("ui", captureUiLayout());
@@ -265,8 +265,8 @@ void MainComponent::applyWindowSet (const juce::var& set)
             setMeterStripDocked (docked);
         if (const bool pinned = (bool) set.getProperty ("vPin", visualiserPinnedFlag); pinned != visualiserPinnedFlag)
             setVisualiserPinned (pinned);
-        if (const bool pinned = (bool) set.getProperty ("pPin", padsPinned); pinned != padsPinned)
-            setPadsPinned (pinned);
+        if (const bool pinned = (bool) set.getProperty ("pPin", padsControl.padsPinned); pinned != padsControl.padsPinned)
+            padsControl.setPadsPinned (pinned);
         placeMainWindow (set);
     }
 
@@ -351,7 +351,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
             rightBar.onLayoutChanged();
         panels[PanelNames::visualiserPanel].reset();
     }
-    showPadDock (false);
+    padsControl.showPadDock (false);
 
     // The settings hold exactly the set's keys afterwards (written again at the end: the
     // setters below store their own values).
@@ -392,7 +392,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     channelsDocked = layoutFlag (ui, "channelsDocked");
     channelDockWidth = juce::jlimit (150, 600, roundedNumber (ui, "channelDockWidth", 220));
     channelDockCollapsed = layoutFlag (ui, "channelDockCollapsed");
-    padsPinned = layoutFlag (ui, "padsPinned");
+    padsControl.padsPinned = layoutFlag (ui, "padsPinned");
     padDockWidth = rightBarLiveWidth = juce::jlimit (140, 520, roundedNumber (ui, "padDockWidth", 260));
     rightBarCollapsed = layoutFlag (ui, "rightBarCollapsed");
     for (int split = 0; split < 2; ++split)
@@ -433,12 +433,12 @@ void MainComponent::applyUiLayout (const juce::var& set)
     }
 
     // The pads.
-    if (padsPinned)
+    if (padsControl.padsPinned)
     {
         if (panels[PanelNames::padWindow] != nullptr)
             panels[PanelNames::padWindow]->setVisible (false);
         if (layoutFlag (ui, "padDockShown"))
-            showPadDock (true);
+            padsControl.showPadDock (true);
     }
 
     // The Visualiser, the rooms panel and the Meter Strip.

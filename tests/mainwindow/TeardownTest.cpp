@@ -65,7 +65,7 @@ void dockEverything (MainComponent& main)
     main.setVisualiserPinned (true);
     main.setPlayerPinned (true);
     main.setMeterStripDocked (true);
-    main.showPadDock (true);
+    main.padsControl.showPadDock (true);
     ASSERT_NE (main.rightBar.linkPanel, nullptr);
     ASSERT_NE (main.rightBar.visualiser, nullptr);
 }

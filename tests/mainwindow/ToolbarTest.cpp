@@ -426,7 +426,7 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
 
 TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
 {
-    main->showPadDock (false);
+    main->padsControl.showPadDock (false);
     EXPECT_EQ (main->panels[PanelNames::padDock], nullptr);
     EXPECT_FALSE (settings().getBoolValue ("padDockShown", true));
 
@@ -450,7 +450,7 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
 
     A11y::RecordingSink pinSink;
     auto* previousSink = A11y::setSink (&pinSink);
-    main->setPadsPinned (true);
+    main->padsControl.setPadsPinned (true);
     auto* dock = main->panels[PanelNames::padDock].get();
     ASSERT_NE (dock, nullptr);
     EXPECT_FALSE (main->panels[PanelNames::padWindow]->isVisible()) << "pinned, the window hides";
@@ -462,20 +462,20 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
     dock->pinButton.triggerClick();
     runMessages (20);
     EXPECT_TRUE (main->panels[PanelNames::padWindow]->isVisible());
-    EXPECT_FALSE (main->padDockShown);
+    EXPECT_FALSE (main->padsControl.padDockShown);
     EXPECT_FALSE (settings().getBoolValue ("padsPinned", true));
     EXPECT_EQ (pinSink.entries.back().text, "Sample Pads are a floating window again");
     A11y::setSink (previousSink);
-    main->setPadsPinned (true);
+    main->padsControl.setPadsPinned (true);
     ASSERT_EQ (main->panels[PanelNames::padDock].get(), dock);
-    main->showPadDock (true);
+    main->padsControl.showPadDock (true);
     EXPECT_EQ (main->panels[PanelNames::padDock].get(), dock);
-    EXPECT_TRUE (main->padDockShown);
+    EXPECT_TRUE (main->padsControl.padDockShown);
     EXPECT_EQ (main->rightBar.requestedPanel, 1);
     EXPECT_TRUE (settings().getBoolValue ("padDockShown"));
     dock->hideButton.triggerClick();
     runMessages (20);
-    EXPECT_FALSE (main->padDockShown);
+    EXPECT_FALSE (main->padsControl.padDockShown);
     EXPECT_EQ (main->panels[PanelNames::padDock].get(), dock);
 }
 

@@ -294,7 +294,7 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     main->showHardwareSetup();
     main->showKeyCommands();
     main->showRecorder (true);
-    main->showPadEditorWindow();
+    main->padsControl.showPadEditorWindow();
     const auto windows = [this]
     {
         return std::vector<juce::DocumentWindow*> { main->panels[PanelNames::channelsWindow].get(), main->panels[PanelNames::meterStripWindow].get(),

@@ -188,7 +188,7 @@ TEST_F (WindowSetWindow, theLayoutObjectCarriesTheSettingsAndApplyClampsThem)
     EXPECT_EQ (main->meterDockHeight, 2000);
     EXPECT_DOUBLE_EQ (settings().getDoubleValue ("rightBarSplit0"), 0.9);
     EXPECT_DOUBLE_EQ (settings().getDoubleValue ("rightBarSplit1"), 0.1);
-    EXPECT_TRUE (main->padsPinned);
+    EXPECT_TRUE (main->padsControl.padsPinned);
     EXPECT_EQ (ChannelStrip::insertSendsSplit, 0) << "no offset in the set";
     EXPECT_FALSE (settings().containsKey ("insertSendsSplit"));
     EXPECT_FALSE (settings().containsKey ("toolbarOrder"));
@@ -273,7 +273,7 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
     ASSERT_NE (main->cpuMeter.window, nullptr);
     main->rightBar.requestedPanel = 1;
     main->applyWindowSet (object ({ { "pPin", false }, { "pads", "40 50 360 280" }, { "cpu", "" } }));
-    EXPECT_FALSE (main->padsPinned);
+    EXPECT_FALSE (main->padsControl.padsPinned);
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     EXPECT_EQ (main->panels[PanelNames::padWindow]->getBounds(), juce::Rectangle<int> (40, 50, 360, 280));
     EXPECT_NE (main->cpuMeter.window, nullptr);
@@ -333,17 +333,17 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     content->finishTakes();
     env.folder().deleteRecursively();
 
-    main->showPadEditorWindow();
+    main->padsControl.showPadEditorWindow();
     auto* padWindow = main->panels[PanelNames::padWindow].get();
     main->showPads();
     EXPECT_EQ (main->panels[PanelNames::padWindow].get(), padWindow) << "one pad window";
-    main->setPadsPinned (true);
+    main->padsControl.setPadsPinned (true);
     EXPECT_FALSE (padWindow->isVisible());
-    EXPECT_TRUE (main->padDockShown);
-    main->setPadsPinned (false);
+    EXPECT_TRUE (main->padsControl.padDockShown);
+    main->padsControl.setPadsPinned (false);
     EXPECT_EQ (main->panels[PanelNames::padWindow].get(), padWindow);
     EXPECT_TRUE (padWindow->isVisible());
-    EXPECT_FALSE (main->padDockShown);
+    EXPECT_FALSE (main->padsControl.padDockShown);
 }
 
 TEST_F (WindowSetWindow, theMenuNamesTheKeyCommandsOfTheFirstEightAndTheDialogProposesTheNextName)

@@ -96,7 +96,7 @@ TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStay
     showInFront();
     WebRemote remote;
 
-    main->showPadEditorWindow();
+    main->padsControl.showPadEditorWindow();
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     auto& pads = *main->panels[PanelNames::padWindow];
     main->showRecorder (true);
@@ -186,7 +186,7 @@ TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStay
     };
     const OnTop onTopWindows[] = {
         { "Sample Pads", pads, [&]
-          { main->showPadEditorWindow(); } },
+          { main->padsControl.showPadEditorWindow(); } },
         { "Media, ON TOP lit", media, [&]
           {
               if (! content.onTopKey.getToggleState())

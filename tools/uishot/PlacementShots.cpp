@@ -24,8 +24,8 @@ public:
         main.showMeterStrip();
         main.setPlayerPinned (true);
         main.rightBar.player.toggleFold();
-        main.padsPinned = true;
-        main.showPadDock (true);
+        main.padsControl.padsPinned = true;
+        main.padsControl.showPadDock (true);
         main.setOrvixDock (true, false);
         main.setVisualiserPinned (true);
     }
