@@ -56,6 +56,7 @@
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
 #include "mainwindow/keys/MainKeysHost.h"
+#include "mainwindow/media/MainMediaHost.h"
 #include "mainwindow/online/OnlineController.h"
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
@@ -501,7 +502,6 @@ public:
     void showKeyCommands() { keysControl.showKeyCommands(); }
     /** The factories of the panels' entries (MainPanels.cpp): each builds its panel, wired to
         this window, without placing it. */
-    std::unique_ptr<juce::DocumentWindow> makeMediaWindow();
     std::unique_ptr<ChannelSidebarUi::Panel> makeChannelsDock();
     std::unique_ptr<juce::Component> makeMeterStripDock();
     std::unique_ptr<ChannelSidebarUi::Window> makeChannelsWindow();
@@ -576,8 +576,6 @@ public:
     /** Makes sure a strip takes the Media input, adding an Audio strip named "Media" when none
         does; with select, selects it alone and scrolls it into view. */
     ChannelStrip* ensureMediaChannel (bool select);
-    /** Runs player action 0..8 of the media window; the media window fills it. */
-    void runMediaAction (int index);
     /** Set while ensureMediaChannel adds the Media channel: addChannel then places it at the end. */
     bool addingMediaChannel = false;
     void setTempoBpm (double bpm, bool save);
@@ -781,19 +779,6 @@ public:
     void ensureMediaChannel();
     // Where the panels of later subsystems live (MainPlacement.cpp): docked into the main
     // window or as windows of their own.
-    void showRecorder (bool show);
-    /** The Media window's record of engine pointers and callbacks (MainMedia.cpp). */
-    RecorderUi::Host makeRecorderHost();
-    /** Puts the pinned video's body into the right column; null takes it out. */
-    void pinVideoBody (juce::Component* body);
-    /** The player-output menu at anchor: only through a channel, or the direct outputs ticked. */
-    /** The media player's direct outputs, the current ones ticked (items 700..854). */
-    juce::PopupMenu fillPlayerOutMenu();
-    /** Applies one item of that menu to the engine's eight media outputs and "playerOutIds". */
-    void togglePlayerOut (int item);
-    void showPlayerOutputsMenu (juce::Component* anchor);
-    /** The Media window's content, null while there is no Media window. */
-    RecorderUi::Content* recorderContent() const;
     void showMeterStrip();
     void setMeterStripDocked (bool docked);
     void removeMeterDock();
@@ -1040,6 +1025,9 @@ public:
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     MainPadsHost padsHost { *this };
     PadsController padsControl { padsHost, engine.pads, panels, rightBar, strips };
+    /** The Media window, its host record, the pinned video and the player's direct outputs. */
+    MainMediaHost mediaHost { *this };
+    MediaController mediaControl { mediaHost, engine, panels, rightBar, strips };
     bool meterStripDocked = false, orvixDockShown = false;
 
 private:
@@ -1048,6 +1036,7 @@ private:
     friend class MainSetupHost;
     friend class MainKeysHost;
     friend class MainPadsHost;
+    friend class MainMediaHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);

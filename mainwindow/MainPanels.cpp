@@ -172,9 +172,9 @@ void MainComponent::registerPanels()
         e.setKey = "media";
         e.commands = { "window.recorder" };
         e.factory = [this]
-        { return makeMediaWindow(); };
+        { return mediaControl.makeMediaWindow(); };
         e.open = [this]
-        { showRecorder (true); };
+        { mediaControl.showRecorder (true); };
         add (std::move (e));
     }
 

@@ -111,7 +111,7 @@ void MainComponent::setupToolbar()
     mediaButton.onClick = [this]
     {
         ensureMediaChannel();
-        showRecorder (true);
+        mediaControl.showRecorder (true);
     };
     channelsButton.onClick = [this]
     { toggleSidebar(); };
@@ -423,7 +423,7 @@ void MainComponent::applyLearnedValue (const juce::String& target, int value, bo
                 if (rest == mediaActions[k])
                 {
                     ensureMediaChannel (false);
-                    runMediaAction (k);
+                    mediaControl.runMediaAction (k);
                     break;
                 }
         return;
@@ -782,8 +782,8 @@ void MainComponent::retroSaveDone (const juce::String& error, const juce::File& 
         retroBox (true, tr ("Retrospective Record"), error);
         return;
     }
-    showRecorder (true);
-    if (auto* content = recorderContent())
+    mediaControl.showRecorder (true);
+    if (auto* content = mediaControl.recorderContent())
         content->recorder.addRecording (file);
 }
 

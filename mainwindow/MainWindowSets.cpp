@@ -114,14 +114,14 @@ void MainComponent::setPlayerPinned (bool pinned)
         // Right after start the saved state is being restored: its channels come with it.
         if (juce::Time::getMillisecondCounter() - createdAtMs >= mediaChannelAfterMs)
             ensureMediaChannel();
-        showRecorder (false);
+        mediaControl.showRecorder (false);
     }
-    else if (panels[PanelNames::mediaWindow] != nullptr && ! panels[PanelNames::mediaWindow]->isVisible() && ! recorderContent()->recorder.isRecordingTakes())
+    else if (panels[PanelNames::mediaWindow] != nullptr && ! panels[PanelNames::mediaWindow]->isVisible() && ! mediaControl.recorderContent()->recorder.isRecordingTakes())
     {
         // A hidden Media window is built afresh next time, unless it is recording takes.
         panels[PanelNames::mediaWindow].reset();
     }
-    if (auto* content = recorderContent())
+    if (auto* content = mediaControl.recorderContent())
         content->pinKey.setToggleState (pinned, juce::dontSendNotification);
 
     playerPinned = pinned;
@@ -199,7 +199,7 @@ juce::var MainComponent::captureWindowSet()
         meters.add (panel->collapsed);
     folds->setProperty ("meters", meters);
     set->setProperty ("folds", juce::var (folds));
-    if (auto* content = recorderContent())
+    if (auto* content = mediaControl.recorderContent())
     {
         auto* video = new juce::DynamicObject();
         const auto* window = content->video.videoWindow.get();
@@ -275,7 +275,7 @@ void MainComponent::applyWindowSet (const juce::var& set)
     if (! hasUi)
         return;
 
-    if (auto* content = recorderContent())
+    if (auto* content = mediaControl.recorderContent())
         applyVideoEntry (*content, set.getProperty ("video", {}));
 
     // The CPU detail window reopens at its place with its own size.
@@ -418,8 +418,8 @@ void MainComponent::applyUiLayout (const juce::var& set)
     {
         playerPinned = rightBar.playerPinned = true;
         s->setValue ("mediaPinned", true);
-        showRecorder (false);
-        if (auto* content = recorderContent())
+        mediaControl.showRecorder (false);
+        if (auto* content = mediaControl.recorderContent())
             content->pinKey.setToggleState (true, juce::dontSendNotification);
         rightBar.resized();
         if (rightBar.onLayoutChanged != nullptr)
@@ -427,8 +427,8 @@ void MainComponent::applyUiLayout (const juce::var& set)
     }
     else if (playerPinned)
     {
-        if (auto* content = recorderContent(); content != nullptr && content->recorder.isRecordingTakes())
-            showRecorder (true);
+        if (auto* content = mediaControl.recorderContent(); content != nullptr && content->recorder.isRecordingTakes())
+            mediaControl.showRecorder (true);
         setPlayerPinned (false);
     }
 

@@ -277,7 +277,7 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     EXPECT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("\n");
     const auto saved = main->setupControl.retroFolder().findChildFiles (juce::File::findFiles, false, "Recording *.wav");
     ASSERT_EQ (saved.size(), 1);
-    EXPECT_EQ (main->recorderContent()->selectedSong, saved[0].getFullPathName());
+    EXPECT_EQ (main->mediaControl.recorderContent()->selectedSong, saved[0].getFullPathName());
 
     // With "retroRecord" on, the recorder is armed again once the file is written; a second save
     // in the same second takes the next name.
@@ -585,7 +585,7 @@ TEST_F (Toolbar, aTakeLeavesTheRecordingTheUserStartedRunningAndStopsOnlyTheOneI
 {
     auto& engine = main->engine;
     main->deviceManager.removeAudioCallback (&engine);
-    auto host = main->makeRecorderHost();
+    auto host = main->mediaControl.makeRecorderHost();
     ASSERT_TRUE (host.holdRetroRing != nullptr && host.releaseRetroRing != nullptr);
 
     // Record pressed on the toolbar: a take held and released leaves it on.

@@ -311,13 +311,13 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     main->createdAtMs -= 21000;
     main->setPlayerPinned (true);
     EXPECT_EQ (mediaChannels(), 1);
-    ASSERT_NE (main->recorderContent(), nullptr);
+    ASSERT_NE (main->mediaControl.recorderContent(), nullptr);
     // A take of a ring of its own: the window records without a running device.
     static RetroRecorder ring;
     ring.sampleRate.store (48000.0);
     ring.enabled.store (true);
     ring.rebuild();
-    auto* content = main->recorderContent();
+    auto* content = main->mediaControl.recorderContent();
     Recording::TakeRecorder::Env env;
     env.retro = &ring;
     env.folder = []

@@ -66,7 +66,7 @@ TEST_F (PinnedPlayer, pinnedItTakesTheColumnAndPlaysASongThroughTheEngine)
                                   &panel, &panel, now, at.toFloat(), now, 1, false);
     panel.mouseDown (click);
     panel.mouseUp (click.withNewPosition (at.toFloat()));
-    ASSERT_EQ (main->recorderContent()->player.currentSong, playerFolder().getChildFile ("Tone.wav").getFullPathName());
+    ASSERT_EQ (main->mediaControl.recorderContent()->player.currentSong, playerFolder().getChildFile ("Tone.wav").getFullPathName());
     EXPECT_FALSE (engine.mediaPlaying.load());
     panel.transportKeys[3]->triggerClick();
     testkit::pumpPostedCalls();
@@ -112,7 +112,7 @@ TEST_F (PinnedPlayer, closingAndReopeningTheMediaWindowLeavesThePanelWorking)
     panel.tick();
     EXPECT_EQ (panel.rowCount, 2);
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
-    EXPECT_EQ (main->recorderContent()->table.getNumSelectedRows(), 1);
+    EXPECT_EQ (main->mediaControl.recorderContent()->table.getNumSelectedRows(), 1);
 }
 
 TEST_F (PinnedPlayer, aWindowSetRestoresTheFolds)
