@@ -511,7 +511,6 @@ public:
 
     // Window sets and the player's and pads' places (MainWindowSets.cpp).
     void showPads();
-    void setPlayerPinned (bool pinned);
     juce::var captureUiLayout();
     juce::var captureWindowSet();
     /** Stores the present arrangement under a name (the Save Window Set dialog's result). */
@@ -914,7 +913,7 @@ public:
     juce::TextButton channelsButton { "Channels" };
     SideDocks::StripRail stripRail;
     SideDocks::RightBar rightBar;
-    bool playerPinned = false, visualiserPinnedFlag = false;
+    bool visualiserPinnedFlag = false;
     ScrollAnim scrollAnim { this };
     /** Waits for the window manager's frame around the main window (keepWindowInWorkAreaWhenFramed). */
     WindowFrame::Watch frameWatch;

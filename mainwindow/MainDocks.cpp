@@ -58,7 +58,7 @@ void MainComponent::setupDockCallbacks()
     rightBar.player.onOpenMediaWindow = [this]
     { mediaControl.showRecorder (true); };
     rightBar.player.onUnpin = [this]
-    { setPlayerPinned (false); };
+    { mediaControl.setPlayerPinned (false); };
     CompactPlayer::keyCommandLookup() = &MainComponent::commandForKey;
     rightBar.onPanelChanged = [this] (int page)
     {

@@ -153,7 +153,7 @@ void MainComponent::restoreStartupSettings()
         juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
                                          {
                                              if (safe != nullptr)
-                                                 safe->setPlayerPinned (true); });
+                                                 safe->mediaControl.setPlayerPinned (true); });
 
     // The retrospective recorder starts from a fresh ring.
     if (engine.retro.enabled.exchange (false))

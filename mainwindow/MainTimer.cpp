@@ -330,7 +330,7 @@ void MainComponent::updateWindowToggles()
     const auto shown = [] (const auto& w)
     { return w != nullptr && w->isVisible(); };
     // A panel docked or pinned into the main window is shown as much as its window would be.
-    mediaButton.setToggleState (shown (panels[PanelNames::mediaWindow]) || playerPinned, juce::dontSendNotification);
+    mediaButton.setToggleState (shown (panels[PanelNames::mediaWindow]) || mediaControl.playerPinned, juce::dontSendNotification);
     channelsButton.setToggleState (shown (panels[PanelNames::channelsWindow]) || panels[PanelNames::channelsDock] != nullptr, juce::dontSendNotification);
     metersButton.setToggleState (shown (panels[PanelNames::meterStripWindow]) || meterDock != nullptr, juce::dontSendNotification);
     visualiserButton.setToggleState (shown (panels[PanelNames::visualiserWindow]) || rightBar.visualiser != nullptr, juce::dontSendNotification);

@@ -17,8 +17,6 @@
 
 namespace
 {
-constexpr juce::uint32 mediaChannelAfterMs = 20000;
-
 /** The order of the pop-out windows' bounds in a saved set, and the order a set opens them in
     (the last opened comes to the front); panels with a key not named here follow them. */
 const juce::StringArray savedWindowOrder { "channels", "meters", "media", "pads", "vis", "keys", "hw" };
@@ -102,38 +100,6 @@ void MainComponent::showPads()
         padsControl.showPadEditorWindow();
 }
 
-void MainComponent::setPlayerPinned (bool pinned)
-{
-    if (auto* s = settings())
-    {
-        s->setValue ("mediaPinned", pinned);
-        s->saveIfNeeded();
-    }
-    if (pinned)
-    {
-        // Right after start the saved state is being restored: its channels come with it.
-        if (juce::Time::getMillisecondCounter() - createdAtMs >= mediaChannelAfterMs)
-            ensureMediaChannel();
-        mediaControl.showRecorder (false);
-    }
-    else if (panels[PanelNames::mediaWindow] != nullptr && ! panels[PanelNames::mediaWindow]->isVisible() && ! mediaControl.recorderContent()->recorder.isRecordingTakes())
-    {
-        // A hidden Media window is built afresh next time, unless it is recording takes.
-        panels[PanelNames::mediaWindow].reset();
-    }
-    if (auto* content = mediaControl.recorderContent())
-        content->pinKey.setToggleState (pinned, juce::dontSendNotification);
-
-    playerPinned = pinned;
-    rightBar.playerPinned = pinned;
-    rightBar.resized();
-    if (rightBar.onLayoutChanged != nullptr)
-        rightBar.onLayoutChanged();
-    if (pinned)
-        rightBar.showPanel (0);
-    A11y::announce (pinned ? tr ("Player pinned to the sidebar") : tr ("Player unpinned"));
-}
-
 //==================================================================================================
 juce::var MainComponent::captureUiLayout()
 {
@@ -160,7 +126,7 @@ juce::var MainComponent::captureUiLayout()
     live ("rightBarSplit0", (double) rightBar.shares[0]);
     live ("rightBarSplit1", (double) rightBar.shares[1]);
     live ("rightBottomTab", rightBar.bottomTab);
-    live ("mediaPinned", playerPinned);
+    live ("mediaPinned", mediaControl.playerPinned);
     live ("visPinned", visualiserPinnedFlag);
     live ("orvixDockShown", orvixDockShown);
     live ("stripWidth", stripWidth);
@@ -416,7 +382,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     // The player.
     if (layoutFlag (ui, "mediaPinned"))
     {
-        playerPinned = rightBar.playerPinned = true;
+        mediaControl.playerPinned = rightBar.playerPinned = true;
         s->setValue ("mediaPinned", true);
         mediaControl.showRecorder (false);
         if (auto* content = mediaControl.recorderContent())
@@ -425,11 +391,11 @@ void MainComponent::applyUiLayout (const juce::var& set)
         if (rightBar.onLayoutChanged != nullptr)
             rightBar.onLayoutChanged();
     }
-    else if (playerPinned)
+    else if (mediaControl.playerPinned)
     {
         if (auto* content = mediaControl.recorderContent(); content != nullptr && content->recorder.isRecordingTakes())
             mediaControl.showRecorder (true);
-        setPlayerPinned (false);
+        mediaControl.setPlayerPinned (false);
     }
 
     // The pads.

@@ -24,6 +24,6 @@ void MainMediaHost::saveRetroLast() { main.retroSaveLast(); }
 
 void MainMediaHost::updateRecIndicators() { main.updateRecIndicators(); }
 
-bool MainMediaHost::playerPinned() { return main.playerPinned; }
+juce::uint32 MainMediaHost::windowCreatedMs() { return main.createdAtMs; }
 
-void MainMediaHost::setPlayerPinned (bool pinned) { main.setPlayerPinned (pinned); }
+void MainMediaHost::ensureMediaChannel() { main.ensureMediaChannel(); }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window as its media controller sees it: MediaController::Host over
-// MainComponent's settings file, recording setup, retrospective recorder and
-// player pinning. MainComponent holds it beside its media controller. Message
+// MainComponent's settings file, recording setup, retrospective recorder,
+// start time and Media channel. MainComponent holds it beside its media controller. Message
 // thread.
 
 #include "mainwindow/media/MediaController.h"
@@ -23,8 +23,8 @@ public:
     void setRetroRecord (bool on) override;
     void saveRetroLast() override;
     void updateRecIndicators() override;
-    bool playerPinned() override;
-    void setPlayerPinned (bool pinned) override;
+    juce::uint32 windowCreatedMs() override;
+    void ensureMediaChannel() override;
 
 private:
     MainComponent& main;

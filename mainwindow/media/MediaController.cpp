@@ -8,6 +8,7 @@
 #include "hardware/routing/PlayerOutItems.h"
 #include "mainwindow/MainPanels.h"
 #include "media/ui/RecorderWindow.h"
+#include "platform/A11y.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -20,6 +21,7 @@
 namespace
 {
 constexpr int onlyThroughChannelItem = PlayerOutItems::onlyThroughChannel;
+constexpr juce::uint32 mediaChannelAfterMs = 20000;
 } // namespace
 
 MediaController::MediaController (Host& h, AudioEngine& e, PanelRegistry& r, SideDocks::RightBar& bar,
@@ -48,7 +50,7 @@ std::unique_ptr<juce::DocumentWindow> MediaController::makeMediaWindow()
                                          {
                                              if (safe == nullptr || safe->panels[PanelNames::mediaWindow] == nullptr)
                                                  return;
-                                             if (safe->main.playerPinned())
+                                             if (safe->playerPinned)
                                              {
                                                  safe->panels[PanelNames::mediaWindow]->setVisible (false);
                                                  return;
@@ -173,11 +175,11 @@ RecorderUi::Host MediaController::makeRecorderHost()
         return s == nullptr || s->getBoolValue ("recMultitrack", true);
     };
     host.playerPinned = [safe]
-    { return safe != nullptr && safe->main.playerPinned(); };
+    { return safe != nullptr && safe->playerPinned; };
     host.setPlayerPinned = [safe] (bool pinned)
     {
         if (safe != nullptr)
-            safe->main.setPlayerPinned (pinned);
+            safe->setPlayerPinned (pinned);
     };
     host.pinVideo = [safe] (juce::Component* body)
     {
@@ -273,4 +275,36 @@ void MediaController::togglePlayerOut (int item)
     for (size_t i = 0; i < engine.playerOutIds.size(); ++i)
         engine.playerOutIds[i].store (i < list.size() ? list[i] : 0);
     main.writeSetting ("playerOutIds", PlayerOutItems::format (list), true);
+}
+
+void MediaController::setPlayerPinned (bool pinned)
+{
+    if (auto* s = main.settings())
+    {
+        s->setValue ("mediaPinned", pinned);
+        s->saveIfNeeded();
+    }
+    if (pinned)
+    {
+        // Right after start the saved state is being restored: its channels come with it.
+        if (juce::Time::getMillisecondCounter() - main.windowCreatedMs() >= mediaChannelAfterMs)
+            main.ensureMediaChannel();
+        showRecorder (false);
+    }
+    else if (panels[PanelNames::mediaWindow] != nullptr && ! panels[PanelNames::mediaWindow]->isVisible() && ! recorderContent()->recorder.isRecordingTakes())
+    {
+        // A hidden Media window is built afresh next time, unless it is recording takes.
+        panels[PanelNames::mediaWindow].reset();
+    }
+    if (auto* content = recorderContent())
+        content->pinKey.setToggleState (pinned, juce::dontSendNotification);
+
+    playerPinned = pinned;
+    rightBar.playerPinned = pinned;
+    rightBar.resized();
+    if (rightBar.onLayoutChanged != nullptr)
+        rightBar.onLayoutChanged();
+    if (pinned)
+        rightBar.showPanel (0);
+    A11y::announce (pinned ? tr ("Player pinned to the sidebar") : tr ("Player unpinned"));
 }

@@ -45,9 +45,10 @@ public:
         virtual void saveRetroLast() = 0;
         /** The toolbar's record indicators follow the recorder. */
         virtual void updateRecIndicators() = 0;
-        /** The player is pinned into the right column. */
-        virtual bool playerPinned() = 0;
-        virtual void setPlayerPinned (bool pinned) = 0;
+        /** When the window was made: pinning the player in its first 20 s adds no Media channel. */
+        virtual juce::uint32 windowCreatedMs() = 0;
+        /** Makes sure a strip takes the Media input, adding one when none does. */
+        virtual void ensureMediaChannel() = 0;
     };
 
     /** The host, the engine the window plays and records through, the registry holding the
@@ -73,6 +74,11 @@ public:
     void togglePlayerOut (int item);
     /** The player-output menu at anchor: only through a channel, or the direct outputs ticked. */
     void showPlayerOutputsMenu (juce::Component* anchor);
+    /** Pins the player into the right column ("mediaPinned"), or takes it out; a hidden Media
+        window that records no takes goes when unpinned. */
+    void setPlayerPinned (bool pinned);
+
+    bool playerPinned = false;
 
 private:
     Host& main;

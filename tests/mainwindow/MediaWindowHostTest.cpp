@@ -81,13 +81,13 @@ TEST_F (MediaHostWindow, showRaisesOneWindowClosingHidesItWhilePinnedAndDeletesI
     main->mediaControl.showRecorder (true);
     EXPECT_EQ (main->panels[PanelNames::mediaWindow].get(), first) << "a second open raises the same window";
 
-    main->playerPinned = true;
+    main->mediaControl.playerPinned = true;
     first->closeButtonPressed();
     ASSERT_TRUE (testkit::pumpPostedCalls());
     ASSERT_EQ (main->panels[PanelNames::mediaWindow].get(), first);
     EXPECT_FALSE (first->isVisible()) << "pinned: only hidden";
 
-    main->playerPinned = false;
+    main->mediaControl.playerPinned = false;
     first->closeButtonPressed();
     first->closeButtonPressed();
     ASSERT_TRUE (testkit::pumpPostedCalls());

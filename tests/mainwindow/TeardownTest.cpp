@@ -63,7 +63,7 @@ void dockEverything (MainComponent& main)
 {
     main.setOrvixDock (true, false);
     main.setVisualiserPinned (true);
-    main.setPlayerPinned (true);
+    main.mediaControl.setPlayerPinned (true);
     main.setMeterStripDocked (true);
     main.padsControl.showPadDock (true);
     ASSERT_NE (main.rightBar.linkPanel, nullptr);

@@ -297,7 +297,7 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
                             { return s->name() == "Media"; }); };
 
     main->rightBar.requestedPanel = 1;
-    main->setPlayerPinned (true);
+    main->mediaControl.setPlayerPinned (true);
     EXPECT_EQ (mediaChannels(), 0) << "within 20 s of start";
     EXPECT_EQ (main->rightBar.requestedPanel, 0) << "the sidebar shows the player";
     EXPECT_EQ (settings().getIntValue ("rightBarPage", -1), 0);
@@ -305,11 +305,11 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     EXPECT_FALSE (main->panels[PanelNames::mediaWindow]->isVisible());
     EXPECT_TRUE (settings().getBoolValue ("mediaPinned"));
-    main->setPlayerPinned (false);
+    main->mediaControl.setPlayerPinned (false);
     EXPECT_EQ (main->panels[PanelNames::mediaWindow], nullptr) << "a hidden Media window is built afresh";
 
     main->createdAtMs -= 21000;
-    main->setPlayerPinned (true);
+    main->mediaControl.setPlayerPinned (true);
     EXPECT_EQ (mediaChannels(), 1);
     ASSERT_NE (main->mediaControl.recorderContent(), nullptr);
     // A take of a ring of its own: the window records without a running device.
@@ -327,7 +327,7 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     content->recorder.takes = std::make_unique<Recording::TakeRecorder> (env, content->recorder);
     content->recorder.takes->start();
     ASSERT_TRUE (content->recorder.isRecordingTakes());
-    main->setPlayerPinned (false);
+    main->mediaControl.setPlayerPinned (false);
     EXPECT_NE (main->panels[PanelNames::mediaWindow], nullptr) << "a window recording takes stays";
     EXPECT_EQ (sink.entries.back().text, "Player unpinned");
     content->finishTakes();
@@ -449,9 +449,9 @@ TEST_F (MainFixture, aPinnedPlayerGoesBackIntoTheSidebarAtStart)
         settings->saveIfNeeded();
     }
     main = std::make_unique<MainComponent>();
-    EXPECT_FALSE (main->playerPinned) << "posted, not during construction";
+    EXPECT_FALSE (main->mediaControl.playerPinned) << "posted, not during construction";
     runMessages (30);
-    EXPECT_TRUE (main->playerPinned);
+    EXPECT_TRUE (main->mediaControl.playerPinned);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     EXPECT_FALSE (main->panels[PanelNames::mediaWindow]->isVisible());
     for (auto* strip : main->strips)

@@ -22,7 +22,7 @@ public:
         main.toggleSidebar();
         main.meterStripDocked = true;
         main.showMeterStrip();
-        main.setPlayerPinned (true);
+        main.mediaControl.setPlayerPinned (true);
         main.rightBar.player.toggleFold();
         main.padsControl.padsPinned = true;
         main.padsControl.showPadDock (true);

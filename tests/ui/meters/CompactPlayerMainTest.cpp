@@ -49,7 +49,7 @@ TEST_F (PinnedPlayer, pinnedItTakesTheColumnAndPlaysASongThroughTheEngine)
 {
     writeSong ("Tone.wav", 3.0);
     auto& panel = main->rightBar.player;
-    main->setPlayerPinned (true);
+    main->mediaControl.setPlayerPinned (true);
     main->rightBar.showPanel (0);
     EXPECT_TRUE (panel.isVisible());
     EXPECT_EQ (panel.getParentComponent(), &main->rightBar);
@@ -84,7 +84,7 @@ TEST_F (PinnedPlayer, pinnedItTakesTheColumnAndPlaysASongThroughTheEngine)
 
     panel.unpinButton.triggerClick();
     testkit::pumpPostedCalls();
-    EXPECT_FALSE (main->playerPinned);
+    EXPECT_FALSE (main->mediaControl.playerPinned);
     EXPECT_FALSE (panel.isVisible()) << "unpinned, the column no longer shows the panel";
 }
 
@@ -93,7 +93,7 @@ TEST_F (PinnedPlayer, closingAndReopeningTheMediaWindowLeavesThePanelWorking)
     writeSong ("Tone.wav", 1.0);
     writeSong ("Other.wav", 1.0);
     auto& panel = main->rightBar.player;
-    main->setPlayerPinned (true);
+    main->mediaControl.setPlayerPinned (true);
     panel.tick();
     ASSERT_EQ (panel.rowCount, 2);
 
@@ -118,7 +118,7 @@ TEST_F (PinnedPlayer, closingAndReopeningTheMediaWindowLeavesThePanelWorking)
 TEST_F (PinnedPlayer, aWindowSetRestoresTheFolds)
 {
     auto& panel = main->rightBar.player;
-    main->setPlayerPinned (true);
+    main->mediaControl.setPlayerPinned (true);
     const auto open = main->captureWindowSet();
     panel.toggleFold();
     panel.toggleList();
