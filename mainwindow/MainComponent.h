@@ -3,8 +3,9 @@
 // mainwindow: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the strips
 // in their viewport, the toolbar, the docks, the menu bar model and the
-// controllers of its setup (mainwindow/setup), its keys (mainwindow/keys) and
-// the web remote (mainwindow/remote), each over a small host interface or the
+// controllers of its setup (mainwindow/setup), its keys (mainwindow/keys), the
+// web remote (mainwindow/remote), the Sample Pads (mainwindow/pads) and the
+// Media window (mainwindow/media), each over a small host interface or the
 // few references it needs; its constructor builds them in a fixed order,
 // installs its answers to the libraries below as their host interfaces (the
 // strip host, the routing lists' name source, the learn host, the window host,
