@@ -64,10 +64,10 @@ public:
     void tapTempo() override { window.tapTempo(); }
     void recallScene (int index) override { window.recallScene (index); }
     void storeCurrentScene() override { window.storeCurrentScene(); }
-    void showRecorder (bool raise) override { window.showRecorder (raise); }
+    void showRecorder (bool raise) override { window.mediaControl.showRecorder (raise); }
     void setRetroRecord (bool on) override { window.setupControl.setRetroRecord (on); }
     void retroSaveLast() override { window.retroSaveLast(); }
-    void runMediaAction (int action) override { window.runMediaAction (action); }
+    void runMediaAction (int action) override { window.mediaControl.runMediaAction (action); }
     void groupSelectedChannels (bool ungroup) override { window.groupSelectedChannels (ungroup); }
     void toggleGroupsEnabled (const std::vector<ChannelStrip*>& list) override { ChannelStrip::toggleGroupsEnabled (list); }
     bool runPanelCommand (const juce::String& id) override { return window.panels.perform (id); }

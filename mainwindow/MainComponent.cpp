@@ -246,8 +246,8 @@ MainComponent::MainComponent()
 
     applyDeveloperInput();
     stripRail.rebuild (true);
-    if (padsPinned && settings() != nullptr && settings()->getBoolValue ("padDockShown", false))
-        showPadDock (true);
+    if (padsControl.padsPinned && settings() != nullptr && settings()->getBoolValue ("padDockShown", false))
+        padsControl.showPadDock (true);
     restorePlacements();
 }
 

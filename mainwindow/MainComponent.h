@@ -3,8 +3,9 @@
 // mainwindow: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the strips
 // in their viewport, the toolbar, the docks, the menu bar model and the
-// controllers of its setup (mainwindow/setup), its keys (mainwindow/keys) and
-// the web remote (mainwindow/remote), each over a small host interface or the
+// controllers of its setup (mainwindow/setup), its keys (mainwindow/keys), the
+// web remote (mainwindow/remote), the Sample Pads (mainwindow/pads) and the
+// Media window (mainwindow/media), each over a small host interface or the
 // few references it needs; its constructor builds them in a fixed order,
 // installs its answers to the libraries below as their host interfaces (the
 // strip host, the routing lists' name source, the learn host, the window host,
@@ -56,7 +57,9 @@
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
 #include "mainwindow/keys/MainKeysHost.h"
+#include "mainwindow/media/MainMediaHost.h"
 #include "mainwindow/online/OnlineController.h"
+#include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
 #include "mainwindow/update/UpdateController.h"
@@ -500,19 +503,15 @@ public:
     void showKeyCommands() { keysControl.showKeyCommands(); }
     /** The factories of the panels' entries (MainPanels.cpp): each builds its panel, wired to
         this window, without placing it. */
-    std::unique_ptr<PadWindow> makePadWindow();
-    std::unique_ptr<juce::DocumentWindow> makeMediaWindow();
     std::unique_ptr<ChannelSidebarUi::Panel> makeChannelsDock();
     std::unique_ptr<juce::Component> makeMeterStripDock();
     std::unique_ptr<ChannelSidebarUi::Window> makeChannelsWindow();
     std::unique_ptr<juce::DocumentWindow> makeMeterStripWindow();
     std::unique_ptr<juce::DocumentWindow> makeVisualiserWindow();
     std::unique_ptr<juce::Component> makeVisualiserPanel();
-    std::unique_ptr<PadDock> makePadDock();
 
     // Window sets and the player's and pads' places (MainWindowSets.cpp).
     void showPads();
-    void setPlayerPinned (bool pinned);
     juce::var captureUiLayout();
     juce::var captureWindowSet();
     /** Stores the present arrangement under a name (the Save Window Set dialog's result). */
@@ -577,8 +576,6 @@ public:
     /** Makes sure a strip takes the Media input, adding an Audio strip named "Media" when none
         does; with select, selects it alone and scrolls it into view. */
     ChannelStrip* ensureMediaChannel (bool select);
-    /** Runs player action 0..8 of the media window; the media window fills it. */
-    void runMediaAction (int index);
     /** Set while ensureMediaChannel adds the Media channel: addChannel then places it at the end. */
     bool addingMediaChannel = false;
     void setTempoBpm (double bpm, bool save);
@@ -780,31 +777,8 @@ public:
     bool moveScene (int from, int to);
     void ensureSamplePadsChannel();
     void ensureMediaChannel();
-    void showPadDock (bool show);
-    void showPadEditorWindow();
-    /** Where takes recorded into a pad go, and in which sample format ("rec32Float"). */
-    static PadRecording::TakeFiles padTakeFiles();
-    void setPadsPinned (bool pinned);
-    std::vector<KeyOption> padRecordSources() const;
-    /** The kit from the setting "samplePads" (start-up), and back into it once onChange or an
-        applied mixer state marked it (main timer). */
-    void restorePadKit();
-    void storePadKitIfMarked();
     // Where the panels of later subsystems live (MainPlacement.cpp): docked into the main
     // window or as windows of their own.
-    void showRecorder (bool show);
-    /** The Media window's record of engine pointers and callbacks (MainMedia.cpp). */
-    RecorderUi::Host makeRecorderHost();
-    /** Puts the pinned video's body into the right column; null takes it out. */
-    void pinVideoBody (juce::Component* body);
-    /** The player-output menu at anchor: only through a channel, or the direct outputs ticked. */
-    /** The media player's direct outputs, the current ones ticked (items 700..854). */
-    juce::PopupMenu fillPlayerOutMenu();
-    /** Applies one item of that menu to the engine's eight media outputs and "playerOutIds". */
-    void togglePlayerOut (int item);
-    void showPlayerOutputsMenu (juce::Component* anchor);
-    /** The Media window's content, null while there is no Media window. */
-    RecorderUi::Content* recorderContent() const;
     void showMeterStrip();
     void setMeterStripDocked (bool docked);
     void removeMeterDock();
@@ -940,7 +914,7 @@ public:
     juce::TextButton channelsButton { "Channels" };
     SideDocks::StripRail stripRail;
     SideDocks::RightBar rightBar;
-    bool playerPinned = false, visualiserPinnedFlag = false;
+    bool visualiserPinnedFlag = false;
     ScrollAnim scrollAnim { this };
     /** Waits for the window manager's frame around the main window (keepWindowInWorkAreaWhenFramed). */
     WindowFrame::Watch frameWatch;
@@ -1048,10 +1022,12 @@ public:
     double themeRefreshDueMs = 0.0;
     /** Theme refreshes run (for tests). */
     int themeRefreshCount = 0;
-    bool padDockShown = false, padsPinned = false;
-    /** The kit changed since it was last written into the settings. */
-    bool padKitMarked = false;
-    float padWinScale = 1.0f;
+    /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
+    MainPadsHost padsHost { *this };
+    PadsController padsControl { padsHost, engine.pads, panels, rightBar, strips };
+    /** The Media window, its host record, the pinned video and the player's direct outputs. */
+    MainMediaHost mediaHost { *this };
+    MediaController mediaControl { mediaHost, engine, panels, rightBar, strips };
     bool meterStripDocked = false, orvixDockShown = false;
 
 private:
@@ -1059,6 +1035,8 @@ private:
     friend class MainHardwareHost;
     friend class MainSetupHost;
     friend class MainKeysHost;
+    friend class MainPadsHost;
+    friend class MainMediaHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);

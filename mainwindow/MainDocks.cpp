@@ -54,11 +54,11 @@ void MainComponent::setupDockCallbacks()
     };
     // The compact player reaches the Media window's content afresh on every use.
     rightBar.player.getContent = [this]
-    { return recorderContent(); };
+    { return mediaControl.recorderContent(); };
     rightBar.player.onOpenMediaWindow = [this]
-    { showRecorder (true); };
+    { mediaControl.showRecorder (true); };
     rightBar.player.onUnpin = [this]
-    { setPlayerPinned (false); };
+    { mediaControl.setPlayerPinned (false); };
     CompactPlayer::keyCommandLookup() = &MainComponent::commandForKey;
     rightBar.onPanelChanged = [this] (int page)
     {

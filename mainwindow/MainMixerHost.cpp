@@ -460,5 +460,5 @@ void MainMixerHost::setSamplePads (const juce::var& kit)
     if (! namesKit)
         return;
     samplePadsFromVar (main.engine.pads, kit);
-    main.padKitMarked = true;
+    main.padsControl.padKitMarked = true;
 }

@@ -172,9 +172,9 @@ void MainComponent::registerPanels()
         e.setKey = "media";
         e.commands = { "window.recorder" };
         e.factory = [this]
-        { return makeMediaWindow(); };
+        { return mediaControl.makeMediaWindow(); };
         e.open = [this]
-        { showRecorder (true); };
+        { mediaControl.showRecorder (true); };
         add (std::move (e));
     }
 
@@ -191,16 +191,16 @@ void MainComponent::registerPanels()
         e.setKey = "pads";
         e.commands = { "window.pads" };
         e.factory = [this]
-        { return makePadWindow(); };
+        { return padsControl.makePadWindow(); };
         e.onCommand = [this]
         {
             ensureSamplePadsChannel();
             showPads();
         };
         e.open = [this]
-        { showPadEditorWindow(); };
+        { padsControl.showPadEditorWindow(); };
         e.inWindowSet = [this]
-        { return ! padsPinned; };
+        { return ! padsControl.padsPinned; };
         add (std::move (e));
     }
     {
@@ -216,7 +216,7 @@ void MainComponent::registerPanels()
     {
         auto e = entry (PanelNames::padDock, Place::rail, Teardown::windows);
         e.factory = [this]
-        { return makePadDock(); };
+        { return padsControl.makePadDock(); };
         add (std::move (e));
     }
     add (entry (PanelNames::aboutBox, Place::floating, Teardown::windows));

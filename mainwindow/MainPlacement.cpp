@@ -2,7 +2,8 @@
 // or as its window), the Meter Strip (docked under the strips or as its
 // window, with the host record its body reads the mixer through), the
 // Visualiser (pinned into the right sidebar or as its window, with its host
-// record), the rooms panel of the sidebar and the Media window. A window
+// record) and the rooms panel of the sidebar; the Media window is the media
+// controller's (mainwindow/media/MediaController.h). A window
 // opens at the bounds its owner keeps as it moves (moved onto a display), and
 // its close button hides it; the Channels, Meter Strip and Visualiser windows
 // go when they are closed. The rooms panel is a stand-in until its subsystem
@@ -15,7 +16,6 @@
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
 #include "mainwindow/WindowSets.h"
-#include "media/ui/RecorderWindow.h"
 #include "platform/A11y.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/look/WindowFront.h"
@@ -56,44 +56,6 @@ std::function<void (bool)> meterDockRequest (juce::Component::SafePointer<MainCo
     };
 }
 } // namespace
-
-//==================================================================================================
-void MainComponent::showRecorder (bool show)
-{
-    // Without show the window is made hidden when there is none; an existing one stays as it is.
-    if (show)
-        panels.place (PanelNames::mediaWindow);
-    else
-        panels.make (PanelNames::mediaWindow);
-}
-
-std::unique_ptr<juce::DocumentWindow> MainComponent::makeMediaWindow()
-{
-    auto window = std::make_unique<RecorderUi::Window> (makeRecorderHost());
-    const auto area = getScreenBounds();
-    window->setTopLeftPosition (RecorderUi::Window::centredOn (area));
-    window->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
-    {
-        juce::MessageManager::callAsync ([safe]
-                                         {
-                                             if (safe == nullptr || safe->panels[PanelNames::mediaWindow] == nullptr)
-                                                 return;
-                                             if (safe->playerPinned)
-                                             {
-                                                 safe->panels[PanelNames::mediaWindow]->setVisible (false);
-                                                 return;
-                                             }
-                                             // The pointer is cleared before the window goes, so nothing reaches a window being deleted.
-                                             auto closing = safe->panels[PanelNames::mediaWindow].take();
-                                             closing.reset(); });
-    };
-    return window;
-}
-
-RecorderUi::Content* MainComponent::recorderContent() const
-{
-    return panels[PanelNames::mediaWindow] != nullptr ? dynamic_cast<RecorderUi::Content*> (panels[PanelNames::mediaWindow]->getContentComponent()) : nullptr;
-}
 
 //==================================================================================================
 void MainComponent::toggleSidebar()

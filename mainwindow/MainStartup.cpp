@@ -153,7 +153,7 @@ void MainComponent::restoreStartupSettings()
         juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
                                          {
                                              if (safe != nullptr)
-                                                 safe->setPlayerPinned (true); });
+                                                 safe->mediaControl.setPlayerPinned (true); });
 
     // The retrospective recorder starts from a fresh ring.
     if (engine.retro.enabled.exchange (false))
@@ -557,10 +557,10 @@ void MainComponent::openFile (const juce::File& file)
 
 void MainComponent::finishStartup()
 {
-    restorePadKit();
+    padsControl.restorePadKit();
     engine.pads.onChange = [this]
     {
-        padKitMarked = true;
+        padsControl.padKitMarked = true;
         if (auto* s = settings())
             s->setNeedsToBeSaved (true);
     };

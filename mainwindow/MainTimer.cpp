@@ -123,7 +123,7 @@ void MainComponent::timerCallback()
 
     // Retired pad samples freed.
     engine.pads.purgeRetiredSamples();
-    storePadKitIfMarked();
+    padsControl.storePadKitIfMarked();
 
     // The meters repaint themselves when their levels move (ChannelStrip::syncMeters).
 
@@ -330,11 +330,11 @@ void MainComponent::updateWindowToggles()
     const auto shown = [] (const auto& w)
     { return w != nullptr && w->isVisible(); };
     // A panel docked or pinned into the main window is shown as much as its window would be.
-    mediaButton.setToggleState (shown (panels[PanelNames::mediaWindow]) || playerPinned, juce::dontSendNotification);
+    mediaButton.setToggleState (shown (panels[PanelNames::mediaWindow]) || mediaControl.playerPinned, juce::dontSendNotification);
     channelsButton.setToggleState (shown (panels[PanelNames::channelsWindow]) || panels[PanelNames::channelsDock] != nullptr, juce::dontSendNotification);
     metersButton.setToggleState (shown (panels[PanelNames::meterStripWindow]) || meterDock != nullptr, juce::dontSendNotification);
     visualiserButton.setToggleState (shown (panels[PanelNames::visualiserWindow]) || rightBar.visualiser != nullptr, juce::dontSendNotification);
-    padsButton.setToggleState (shown (panels[PanelNames::padWindow]) || padDockShown, juce::dontSendNotification);
+    padsButton.setToggleState (shown (panels[PanelNames::padWindow]) || padsControl.padDockShown, juce::dontSendNotification);
 }
 
 void MainComponent::updateStatusBlock()

@@ -103,15 +103,15 @@ void MainComponent::setupToolbar()
     padsButton.onClick = [this]
     {
         ensureSamplePadsChannel();
-        if (padsPinned)
-            showPadDock (true);
+        if (padsControl.padsPinned)
+            padsControl.showPadDock (true);
         else
-            showPadEditorWindow();
+            padsControl.showPadEditorWindow();
     };
     mediaButton.onClick = [this]
     {
         ensureMediaChannel();
-        showRecorder (true);
+        mediaControl.showRecorder (true);
     };
     channelsButton.onClick = [this]
     { toggleSidebar(); };
@@ -423,7 +423,7 @@ void MainComponent::applyLearnedValue (const juce::String& target, int value, bo
                 if (rest == mediaActions[k])
                 {
                     ensureMediaChannel (false);
-                    runMediaAction (k);
+                    mediaControl.runMediaAction (k);
                     break;
                 }
         return;
@@ -782,8 +782,8 @@ void MainComponent::retroSaveDone (const juce::String& error, const juce::File& 
         retroBox (true, tr ("Retrospective Record"), error);
         return;
     }
-    showRecorder (true);
-    if (auto* content = recorderContent())
+    mediaControl.showRecorder (true);
+    if (auto* content = mediaControl.recorderContent())
         content->recorder.addRecording (file);
 }
 
@@ -925,8 +925,8 @@ juce::PopupMenu MainComponent::addSceneMenuItems (int idOffset) const
 void MainComponent::restoreToolbarSettings()
 {
     auto* s = settings();
-    padsPinned = startup.padsPinned;
-    padWinScale = startup.padWinScale;
+    padsControl.padsPinned = startup.padsPinned;
+    padsControl.padWinScale = startup.padWinScale;
     loadToolbarLayout();
     if (s != nullptr)
         focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));

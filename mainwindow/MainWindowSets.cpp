@@ -17,8 +17,6 @@
 
 namespace
 {
-constexpr juce::uint32 mediaChannelAfterMs = 20000;
-
 /** The order of the pop-out windows' bounds in a saved set, and the order a set opens them in
     (the last opened comes to the front); panels with a key not named here follow them. */
 const juce::StringArray savedWindowOrder { "channels", "meters", "media", "pads", "vis", "keys", "hw" };
@@ -96,42 +94,10 @@ void applyFolds (SideDocks::RightBar& bar, const juce::var& folds)
 //==================================================================================================
 void MainComponent::showPads()
 {
-    if (padsPinned)
-        showPadDock (true);
+    if (padsControl.padsPinned)
+        padsControl.showPadDock (true);
     else
-        showPadEditorWindow();
-}
-
-void MainComponent::setPlayerPinned (bool pinned)
-{
-    if (auto* s = settings())
-    {
-        s->setValue ("mediaPinned", pinned);
-        s->saveIfNeeded();
-    }
-    if (pinned)
-    {
-        // Right after start the saved state is being restored: its channels come with it.
-        if (juce::Time::getMillisecondCounter() - createdAtMs >= mediaChannelAfterMs)
-            ensureMediaChannel();
-        showRecorder (false);
-    }
-    else if (panels[PanelNames::mediaWindow] != nullptr && ! panels[PanelNames::mediaWindow]->isVisible() && ! recorderContent()->recorder.isRecordingTakes())
-    {
-        // A hidden Media window is built afresh next time, unless it is recording takes.
-        panels[PanelNames::mediaWindow].reset();
-    }
-    if (auto* content = recorderContent())
-        content->pinKey.setToggleState (pinned, juce::dontSendNotification);
-
-    playerPinned = pinned;
-    rightBar.playerPinned = pinned;
-    rightBar.resized();
-    if (rightBar.onLayoutChanged != nullptr)
-        rightBar.onLayoutChanged();
-    if (pinned)
-        rightBar.showPanel (0);
-    A11y::announce (pinned ? tr ("Player pinned to the sidebar") : tr ("Player unpinned"));
+        padsControl.showPadEditorWindow();
 }
 
 //==================================================================================================
@@ -151,16 +117,16 @@ juce::var MainComponent::captureUiLayout()
     live ("meterDocked", meterStripDocked);
     live ("meterDockShown", meterDock != nullptr);
     live ("meterDockHeight", meterDockHeight);
-    live ("padsPinned", padsPinned);
-    live ("padDockShown", padDockShown);
+    live ("padsPinned", padsControl.padsPinned);
+    live ("padDockShown", padsControl.padDockShown);
     live ("padDockWidth", padDockWidth);
-    live ("padWinScale", (double) padWinScale);
+    live ("padWinScale", (double) padsControl.padWinScale);
     live ("rightBarCollapsed", rightBarCollapsed);
     live ("rightBarPage", rightBar.requestedPanel);
     live ("rightBarSplit0", (double) rightBar.shares[0]);
     live ("rightBarSplit1", (double) rightBar.shares[1]);
     live ("rightBottomTab", rightBar.bottomTab);
-    live ("mediaPinned", playerPinned);
+    live ("mediaPinned", mediaControl.playerPinned);
     live ("visPinned", visualiserPinnedFlag);
     live ("orvixDockShown", orvixDockShown);
     live ("stripWidth", stripWidth);
@@ -185,7 +151,7 @@ juce::var MainComponent::captureWindowSet()
     set->setProperty ("chDock", channelsDocked);
     set->setProperty ("mDock", meterStripDocked);
     set->setProperty ("vPin", visualiserPinnedFlag);
-    set->setProperty ("pPin", padsPinned);
+    set->setProperty ("pPin", padsControl.padsPinned);
     panels.captureWindows (*set, savedWindowOrder);
     set->setProperty ("v", 2);
     set->setProperty ("ui", captureUiLayout());
@@ -199,7 +165,7 @@ juce::var MainComponent::captureWindowSet()
         meters.add (panel->collapsed);
     folds->setProperty ("meters", meters);
     set->setProperty ("folds", juce::var (folds));
-    if (auto* content = recorderContent())
+    if (auto* content = mediaControl.recorderContent())
     {
         auto* video = new juce::DynamicObject();
         const auto* window = content->video.videoWindow.get();
@@ -265,8 +231,8 @@ void MainComponent::applyWindowSet (const juce::var& set)
             setMeterStripDocked (docked);
         if (const bool pinned = (bool) set.getProperty ("vPin", visualiserPinnedFlag); pinned != visualiserPinnedFlag)
             setVisualiserPinned (pinned);
-        if (const bool pinned = (bool) set.getProperty ("pPin", padsPinned); pinned != padsPinned)
-            setPadsPinned (pinned);
+        if (const bool pinned = (bool) set.getProperty ("pPin", padsControl.padsPinned); pinned != padsControl.padsPinned)
+            padsControl.setPadsPinned (pinned);
         placeMainWindow (set);
     }
 
@@ -275,7 +241,7 @@ void MainComponent::applyWindowSet (const juce::var& set)
     if (! hasUi)
         return;
 
-    if (auto* content = recorderContent())
+    if (auto* content = mediaControl.recorderContent())
         applyVideoEntry (*content, set.getProperty ("video", {}));
 
     // The CPU detail window reopens at its place with its own size.
@@ -351,7 +317,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
             rightBar.onLayoutChanged();
         panels[PanelNames::visualiserPanel].reset();
     }
-    showPadDock (false);
+    padsControl.showPadDock (false);
 
     // The settings hold exactly the set's keys afterwards (written again at the end: the
     // setters below store their own values).
@@ -392,7 +358,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     channelsDocked = layoutFlag (ui, "channelsDocked");
     channelDockWidth = juce::jlimit (150, 600, roundedNumber (ui, "channelDockWidth", 220));
     channelDockCollapsed = layoutFlag (ui, "channelDockCollapsed");
-    padsPinned = layoutFlag (ui, "padsPinned");
+    padsControl.padsPinned = layoutFlag (ui, "padsPinned");
     padDockWidth = rightBarLiveWidth = juce::jlimit (140, 520, roundedNumber (ui, "padDockWidth", 260));
     rightBarCollapsed = layoutFlag (ui, "rightBarCollapsed");
     for (int split = 0; split < 2; ++split)
@@ -416,29 +382,29 @@ void MainComponent::applyUiLayout (const juce::var& set)
     // The player.
     if (layoutFlag (ui, "mediaPinned"))
     {
-        playerPinned = rightBar.playerPinned = true;
+        mediaControl.playerPinned = rightBar.playerPinned = true;
         s->setValue ("mediaPinned", true);
-        showRecorder (false);
-        if (auto* content = recorderContent())
+        mediaControl.showRecorder (false);
+        if (auto* content = mediaControl.recorderContent())
             content->pinKey.setToggleState (true, juce::dontSendNotification);
         rightBar.resized();
         if (rightBar.onLayoutChanged != nullptr)
             rightBar.onLayoutChanged();
     }
-    else if (playerPinned)
+    else if (mediaControl.playerPinned)
     {
-        if (auto* content = recorderContent(); content != nullptr && content->recorder.isRecordingTakes())
-            showRecorder (true);
-        setPlayerPinned (false);
+        if (auto* content = mediaControl.recorderContent(); content != nullptr && content->recorder.isRecordingTakes())
+            mediaControl.showRecorder (true);
+        mediaControl.setPlayerPinned (false);
     }
 
     // The pads.
-    if (padsPinned)
+    if (padsControl.padsPinned)
     {
         if (panels[PanelNames::padWindow] != nullptr)
             panels[PanelNames::padWindow]->setVisible (false);
         if (layoutFlag (ui, "padDockShown"))
-            showPadDock (true);
+            padsControl.showPadDock (true);
     }
 
     // The Visualiser, the rooms panel and the Meter Strip.

@@ -55,6 +55,6 @@ void MainSetupHost::setRetroSource (int code) { main.setRetroSource (code); }
 
 void MainSetupHost::updateRecIndicators() { main.updateRecIndicators(); }
 
-juce::PopupMenu MainSetupHost::playerOutMenu() { return main.fillPlayerOutMenu(); }
+juce::PopupMenu MainSetupHost::playerOutMenu() { return main.mediaControl.fillPlayerOutMenu(); }
 
-void MainSetupHost::togglePlayerOut (int item) { main.togglePlayerOut (item); }
+void MainSetupHost::togglePlayerOut (int item) { main.mediaControl.togglePlayerOut (item); }

@@ -299,8 +299,8 @@ TEST_F (DockDividers, theKeyCommandHookAnswersWithTheUsersKeys)
 TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
 {
     main->setSize (1600, 900);
-    main->setPadsPinned (true);
-    main->showPadDock (true);
+    main->padsControl.setPadsPinned (true);
+    main->padsControl.showPadDock (true);
     at (0).setChannelName ("LEAD VOCAL");
     // The slot's chooser makes the suite, as the insert menu does.
     constexpr int meterSuiteCode = 115;

@@ -140,11 +140,11 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
     main = std::make_unique<MainComponent>();
     MainFrame frame (*main);
     ASSERT_TRUE (bringToFocus (frame));
-    main->showRecorder (true);
+    main->mediaControl.showRecorder (true);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     auto& media = *main->panels[PanelNames::mediaWindow];
     media.setTopLeftPosition (600, 300);
-    auto& content = *main->recorderContent();
+    auto& content = *main->mediaControl.recorderContent();
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return holdsTheFocus (media); },
                                      20000));
@@ -229,11 +229,11 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
     ASSERT_NE (strip, nullptr);
     strip->armButton.triggerClick();
     ASSERT_TRUE (testkit::pumpPostedCalls());
-    main->showRecorder (true);
+    main->mediaControl.showRecorder (true);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     auto& media = *main->panels[PanelNames::mediaWindow];
     media.setTopLeftPosition (600, 300);
-    auto& content = *main->recorderContent();
+    auto& content = *main->mediaControl.recorderContent();
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return holdsTheFocus (media); },
                                      20000));
@@ -286,11 +286,11 @@ TEST_F (FirstClickMenus, escapeAfterAMenuAnotherProgramClosedLeavesTheMediaWindo
     ASSERT_TRUE (openbox.isRunning());
     main = std::make_unique<MainComponent>();
     MainFrame frame (*main);
-    main->showRecorder (true);
+    main->mediaControl.showRecorder (true);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     auto& media = *main->panels[PanelNames::mediaWindow];
     media.setTopLeftPosition (600, 300);
-    auto& content = *main->recorderContent();
+    auto& content = *main->mediaControl.recorderContent();
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return holdsTheFocus (media); },
                                      20000));
@@ -394,13 +394,13 @@ TEST_F (FirstClickMenus, escapeAfterAMenuAnotherProgramClosedLeavesTheMediaWindo
     }
     {
         SCOPED_TRACE ("a click after the menu another program closed");
-        main->showRecorder (true);
+        main->mediaControl.showRecorder (true);
         ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
         auto& again = *main->panels[PanelNames::mediaWindow];
         again.setTopLeftPosition (600, 300);
         ASSERT_TRUE (focus (again));
         ASSERT_TRUE (heldStill (again));
-        auto& againContent = *main->recorderContent();
+        auto& againContent = *main->mediaControl.recorderContent();
         ASSERT_TRUE (menuClosedByAnotherProgram (again, againContent.recKey));
         // The user's next step: the Escape after it is for the window again.
         ASSERT_TRUE (clickOn (againContent.statusLabel, 1));

@@ -150,8 +150,8 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
           } },
         { "Media window", [&]() -> juce::Component*
           {
-              main->showRecorder (true);
-              auto* content = main->recorderContent();
+              main->mediaControl.showRecorder (true);
+              auto* content = main->mediaControl.recorderContent();
               return content != nullptr ? content->getTopLevelComponent() : nullptr;
           } },
     };

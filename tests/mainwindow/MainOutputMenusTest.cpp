@@ -134,30 +134,30 @@ TEST_F (OutputMenus, playerOutputsTickToggleAndStore)
     const auto ticked = [this]
     {
         juce::StringArray ids;
-        for (const auto& line : dumpMenu (main->fillPlayerOutMenu()))
+        for (const auto& line : dumpMenu (main->mediaControl.fillPlayerOutMenu()))
             if (line.endsWith ("|ticked"))
                 ids.add (line.upToFirstOccurrenceOf ("|", false, false));
         return ids.joinIntoString (",");
     };
     EXPECT_EQ (ticked(), "700");
-    const auto lines = dumpMenu (main->fillPlayerOutMenu());
+    const auto lines = dumpMenu (main->mediaControl.fillPlayerOutMenu());
     for (const char* id : { "751|", "753|", "791|", "796|" })
         EXPECT_TRUE (lines.joinIntoString ("\n").contains ("\n" + juce::String (id))) << id;
     for (const char* id : { "754|", "797|" })
         EXPECT_FALSE (lines.joinIntoString ("\n").contains ("\n" + juce::String (id))) << id;
 
-    main->togglePlayerOut (701);
-    main->togglePlayerOut (751);
+    main->mediaControl.togglePlayerOut (701);
+    main->mediaControl.togglePlayerOut (751);
     EXPECT_EQ (openMainSettings()->getValue ("playerOutIds"), "1,10");
     EXPECT_EQ (ticked(), "701,751");
     EXPECT_EQ (main->engine.playerOutIds[1].load(), 10);
-    main->togglePlayerOut (701);
+    main->mediaControl.togglePlayerOut (701);
     EXPECT_EQ (openMainSettings()->getValue ("playerOutIds"), "10");
     EXPECT_EQ (main->engine.playerOutIds[0].load(), 10);
     EXPECT_EQ (main->engine.playerOutIds[1].load(), 0);
-    main->togglePlayerOut (860);
+    main->mediaControl.togglePlayerOut (860);
     EXPECT_EQ (openMainSettings()->getValue ("playerOutIds"), "10");
-    main->togglePlayerOut (700);
+    main->mediaControl.togglePlayerOut (700);
     EXPECT_EQ (openMainSettings()->getValue ("playerOutIds", "unset"), "");
     EXPECT_EQ (ticked(), "700");
 }

@@ -91,7 +91,7 @@ TEST_F (MainPadKit, thePadEditorShowsThePanelAndItsEditsAreUndoneThroughTheWindo
     const auto kick = writeHit (home->root().getChildFile ("Hit.wav"));
     main = std::make_unique<MainComponent>();
     auto& pads = main->engine.pads;
-    main->showPadEditorWindow();
+    main->padsControl.showPadEditorWindow();
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     auto* panel = main->panels[PanelNames::padWindow]->panel();
     ASSERT_NE (panel, nullptr);
@@ -140,7 +140,7 @@ TEST_F (MainPadKit, aMoveInTheDockedListingIsOneUndoStep)
     const auto snare = writeHit (home->root().getChildFile ("Snare.wav"));
     main = std::make_unique<MainComponent>();
     auto& pads = main->engine.pads;
-    main->setPadsPinned (true);
+    main->padsControl.setPadsPinned (true);
     ASSERT_NE (main->panels[PanelNames::padDock], nullptr);
     auto& dock = *main->panels[PanelNames::padDock];
     dock.loadFiles (2, { kick, snare });
@@ -165,16 +165,16 @@ TEST_F (MainPadKit, aMoveInTheDockedListingIsOneUndoStep)
 TEST_F (MainPadKit, pinnedPadsComeBackDockedAndTheWindowRemembersItsScale)
 {
     main = std::make_unique<MainComponent>();
-    main->setPadsPinned (true);
-    ASSERT_TRUE (main->padDockShown);
+    main->padsControl.setPadsPinned (true);
+    ASSERT_TRUE (main->padsControl.padDockShown);
     main.reset();
 
     main = std::make_unique<MainComponent>();
     ASSERT_NE (main->panels[PanelNames::padDock], nullptr) << "\"padDockShown\" brings the dock back";
-    EXPECT_TRUE (main->padDockShown);
+    EXPECT_TRUE (main->padsControl.padDockShown);
     EXPECT_EQ (main->panels[PanelNames::padWindow], nullptr) << "the window is made on first use";
 
-    main->setPadsPinned (false);
+    main->padsControl.setPadsPinned (false);
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     EXPECT_FALSE (main->panels[PanelNames::padDock]->isVisible()) << "the dock is kept, hidden";
     main->panels[PanelNames::padWindow]->setScale (1.5f);
@@ -197,7 +197,7 @@ TEST_F (MainPadKit, aLearnedPadKeyPlaysItsPadFromTheMixerWindowButNotIntoATextFi
     const auto hit = writeHit (home->root().getChildFile ("Hit.wav"));
     main = std::make_unique<MainComponent>();
     auto& pad = main->engine.pads.pads[2];
-    main->showPadEditorWindow();
+    main->padsControl.showPadEditorWindow();
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     main->panels[PanelNames::padWindow]->panel()->cells[2]->filesDropped ({ hit.getFullPathName() }, 0, 0);
     ASSERT_NE (pad.sample.load(), nullptr);

@@ -42,7 +42,7 @@ struct MediaHostWindow : MainFixture
 
 TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoDelayWhileNothingPlays)
 {
-    auto host = main->makeRecorderHost();
+    auto host = main->mediaControl.makeRecorderHost();
     for (auto& id : main->engine.playerOutIds)
         id.store (0);
     EXPECT_EQ (host.outputsSummary(), "Channel only");
@@ -72,28 +72,28 @@ TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoD
 
 TEST_F (MediaHostWindow, showRaisesOneWindowClosingHidesItWhilePinnedAndDeletesItOtherwise)
 {
-    main->showRecorder (true);
+    main->mediaControl.showRecorder (true);
     auto* first = main->panels[PanelNames::mediaWindow].get();
     ASSERT_NE (first, nullptr);
     EXPECT_TRUE (first->isVisible());
     EXPECT_NE (dynamic_cast<RecorderUi::Window*> (first), nullptr);
     EXPECT_EQ (first->getWidth(), RecorderUi::Window::firstWidth);
-    main->showRecorder (true);
+    main->mediaControl.showRecorder (true);
     EXPECT_EQ (main->panels[PanelNames::mediaWindow].get(), first) << "a second open raises the same window";
 
-    main->playerPinned = true;
+    main->mediaControl.playerPinned = true;
     first->closeButtonPressed();
     ASSERT_TRUE (testkit::pumpPostedCalls());
     ASSERT_EQ (main->panels[PanelNames::mediaWindow].get(), first);
     EXPECT_FALSE (first->isVisible()) << "pinned: only hidden";
 
-    main->playerPinned = false;
+    main->mediaControl.playerPinned = false;
     first->closeButtonPressed();
     first->closeButtonPressed();
     ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (main->panels[PanelNames::mediaWindow], nullptr) << "closed twice before the posted step ran: deleted once";
 
-    main->showRecorder (true);
+    main->mediaControl.showRecorder (true);
     EXPECT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     EXPECT_TRUE (main->panels[PanelNames::mediaWindow]->isVisible());
 }
@@ -102,10 +102,10 @@ TEST_F (MediaHostWindow, aLearnedPlayBuildsTheWindowHiddenAndADoubleClickedSongP
 {
     writeSong ("Tone.wav", 3.0);
     ASSERT_EQ (main->panels[PanelNames::mediaWindow], nullptr);
-    main->runMediaAction (1);
+    main->mediaControl.runMediaAction (1);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr) << "a learned action builds the window";
     EXPECT_FALSE (main->panels[PanelNames::mediaWindow]->isVisible());
-    auto& content = *main->recorderContent();
+    auto& content = *main->mediaControl.recorderContent();
     ASSERT_EQ (content.media.rows.size(), 1u);
 
     main->mediaButton.triggerClick();
@@ -122,7 +122,7 @@ TEST_F (MediaHostWindow, aLearnedPlayBuildsTheWindowHiddenAndADoubleClickedSongP
     content.stopKey.triggerClick();
     ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_FALSE (engine.mediaPlaying.load()) << "Stop pauses";
-    main->runMediaAction (5);
+    main->mediaControl.runMediaAction (5);
     EXPECT_TRUE (content.media.library.loop) << "the learned Loop switches loop playback";
     EXPECT_TRUE (content.loopKey.getToggleState());
 }

@@ -63,9 +63,9 @@ void dockEverything (MainComponent& main)
 {
     main.setOrvixDock (true, false);
     main.setVisualiserPinned (true);
-    main.setPlayerPinned (true);
+    main.mediaControl.setPlayerPinned (true);
     main.setMeterStripDocked (true);
-    main.showPadDock (true);
+    main.padsControl.showPadDock (true);
     ASSERT_NE (main.rightBar.linkPanel, nullptr);
     ASSERT_NE (main.rightBar.visualiser, nullptr);
 }

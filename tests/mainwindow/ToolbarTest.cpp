@@ -277,7 +277,7 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     EXPECT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("\n");
     const auto saved = main->setupControl.retroFolder().findChildFiles (juce::File::findFiles, false, "Recording *.wav");
     ASSERT_EQ (saved.size(), 1);
-    EXPECT_EQ (main->recorderContent()->selectedSong, saved[0].getFullPathName());
+    EXPECT_EQ (main->mediaControl.recorderContent()->selectedSong, saved[0].getFullPathName());
 
     // With "retroRecord" on, the recorder is armed again once the file is written; a second save
     // in the same second takes the next name.
@@ -426,7 +426,7 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
 
 TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
 {
-    main->showPadDock (false);
+    main->padsControl.showPadDock (false);
     EXPECT_EQ (main->panels[PanelNames::padDock], nullptr);
     EXPECT_FALSE (settings().getBoolValue ("padDockShown", true));
 
@@ -450,7 +450,7 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
 
     A11y::RecordingSink pinSink;
     auto* previousSink = A11y::setSink (&pinSink);
-    main->setPadsPinned (true);
+    main->padsControl.setPadsPinned (true);
     auto* dock = main->panels[PanelNames::padDock].get();
     ASSERT_NE (dock, nullptr);
     EXPECT_FALSE (main->panels[PanelNames::padWindow]->isVisible()) << "pinned, the window hides";
@@ -462,20 +462,20 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
     dock->pinButton.triggerClick();
     runMessages (20);
     EXPECT_TRUE (main->panels[PanelNames::padWindow]->isVisible());
-    EXPECT_FALSE (main->padDockShown);
+    EXPECT_FALSE (main->padsControl.padDockShown);
     EXPECT_FALSE (settings().getBoolValue ("padsPinned", true));
     EXPECT_EQ (pinSink.entries.back().text, "Sample Pads are a floating window again");
     A11y::setSink (previousSink);
-    main->setPadsPinned (true);
+    main->padsControl.setPadsPinned (true);
     ASSERT_EQ (main->panels[PanelNames::padDock].get(), dock);
-    main->showPadDock (true);
+    main->padsControl.showPadDock (true);
     EXPECT_EQ (main->panels[PanelNames::padDock].get(), dock);
-    EXPECT_TRUE (main->padDockShown);
+    EXPECT_TRUE (main->padsControl.padDockShown);
     EXPECT_EQ (main->rightBar.requestedPanel, 1);
     EXPECT_TRUE (settings().getBoolValue ("padDockShown"));
     dock->hideButton.triggerClick();
     runMessages (20);
-    EXPECT_FALSE (main->padDockShown);
+    EXPECT_FALSE (main->padsControl.padDockShown);
     EXPECT_EQ (main->panels[PanelNames::padDock].get(), dock);
 }
 
@@ -585,7 +585,7 @@ TEST_F (Toolbar, aTakeLeavesTheRecordingTheUserStartedRunningAndStopsOnlyTheOneI
 {
     auto& engine = main->engine;
     main->deviceManager.removeAudioCallback (&engine);
-    auto host = main->makeRecorderHost();
+    auto host = main->mediaControl.makeRecorderHost();
     ASSERT_TRUE (host.holdRetroRing != nullptr && host.releaseRetroRing != nullptr);
 
     // Record pressed on the toolbar: a take held and released leaves it on.

@@ -29,8 +29,8 @@ TEST_F (MainFixture, aVideoSongShowsItsMovingPictureWhileTheToneIsHeardAndPinsIn
     folder.createDirectory();
     ASSERT_TRUE (makeClip (folder.getChildFile ("Clip.mp4")));
 
-    main->showRecorder (true);
-    auto& content = *main->recorderContent();
+    main->mediaControl.showRecorder (true);
+    auto& content = *main->mediaControl.recorderContent();
     ASSERT_TRUE (testkit::pumpUntil ([&content]
                                      { return content.media.rows.size() == 1; },
                                      10000));

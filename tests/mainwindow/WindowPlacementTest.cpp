@@ -249,8 +249,8 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     EXPECT_EQ (juce::JSON::toString (folds, true), R"({"media": true, "list": false, "vis": false, "meters": [false, true]})");
 
     // Video: opened only for a loaded video song, placed, pinned (hidden), closed.
-    main->showRecorder (true);
-    auto& media = *main->recorderContent();
+    main->mediaControl.showRecorder (true);
+    auto& media = *main->mediaControl.recorderContent();
     const auto video = [&set] (juce::var v)
     {
         auto withVideo = set.clone();
@@ -293,8 +293,8 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     main->showVisualiser();
     main->showHardwareSetup();
     main->showKeyCommands();
-    main->showRecorder (true);
-    main->showPadEditorWindow();
+    main->mediaControl.showRecorder (true);
+    main->padsControl.showPadEditorWindow();
     const auto windows = [this]
     {
         return std::vector<juce::DocumentWindow*> { main->panels[PanelNames::channelsWindow].get(), main->panels[PanelNames::meterStripWindow].get(),

@@ -188,7 +188,7 @@ TEST_F (WindowSetWindow, theLayoutObjectCarriesTheSettingsAndApplyClampsThem)
     EXPECT_EQ (main->meterDockHeight, 2000);
     EXPECT_DOUBLE_EQ (settings().getDoubleValue ("rightBarSplit0"), 0.9);
     EXPECT_DOUBLE_EQ (settings().getDoubleValue ("rightBarSplit1"), 0.1);
-    EXPECT_TRUE (main->padsPinned);
+    EXPECT_TRUE (main->padsControl.padsPinned);
     EXPECT_EQ (ChannelStrip::insertSendsSplit, 0) << "no offset in the set";
     EXPECT_FALSE (settings().containsKey ("insertSendsSplit"));
     EXPECT_FALSE (settings().containsKey ("toolbarOrder"));
@@ -273,7 +273,7 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
     ASSERT_NE (main->cpuMeter.window, nullptr);
     main->rightBar.requestedPanel = 1;
     main->applyWindowSet (object ({ { "pPin", false }, { "pads", "40 50 360 280" }, { "cpu", "" } }));
-    EXPECT_FALSE (main->padsPinned);
+    EXPECT_FALSE (main->padsControl.padsPinned);
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     EXPECT_EQ (main->panels[PanelNames::padWindow]->getBounds(), juce::Rectangle<int> (40, 50, 360, 280));
     EXPECT_NE (main->cpuMeter.window, nullptr);
@@ -297,7 +297,7 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
                             { return s->name() == "Media"; }); };
 
     main->rightBar.requestedPanel = 1;
-    main->setPlayerPinned (true);
+    main->mediaControl.setPlayerPinned (true);
     EXPECT_EQ (mediaChannels(), 0) << "within 20 s of start";
     EXPECT_EQ (main->rightBar.requestedPanel, 0) << "the sidebar shows the player";
     EXPECT_EQ (settings().getIntValue ("rightBarPage", -1), 0);
@@ -305,19 +305,19 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     EXPECT_FALSE (main->panels[PanelNames::mediaWindow]->isVisible());
     EXPECT_TRUE (settings().getBoolValue ("mediaPinned"));
-    main->setPlayerPinned (false);
+    main->mediaControl.setPlayerPinned (false);
     EXPECT_EQ (main->panels[PanelNames::mediaWindow], nullptr) << "a hidden Media window is built afresh";
 
     main->createdAtMs -= 21000;
-    main->setPlayerPinned (true);
+    main->mediaControl.setPlayerPinned (true);
     EXPECT_EQ (mediaChannels(), 1);
-    ASSERT_NE (main->recorderContent(), nullptr);
+    ASSERT_NE (main->mediaControl.recorderContent(), nullptr);
     // A take of a ring of its own: the window records without a running device.
     static RetroRecorder ring;
     ring.sampleRate.store (48000.0);
     ring.enabled.store (true);
     ring.rebuild();
-    auto* content = main->recorderContent();
+    auto* content = main->mediaControl.recorderContent();
     Recording::TakeRecorder::Env env;
     env.retro = &ring;
     env.folder = []
@@ -327,23 +327,23 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     content->recorder.takes = std::make_unique<Recording::TakeRecorder> (env, content->recorder);
     content->recorder.takes->start();
     ASSERT_TRUE (content->recorder.isRecordingTakes());
-    main->setPlayerPinned (false);
+    main->mediaControl.setPlayerPinned (false);
     EXPECT_NE (main->panels[PanelNames::mediaWindow], nullptr) << "a window recording takes stays";
     EXPECT_EQ (sink.entries.back().text, "Player unpinned");
     content->finishTakes();
     env.folder().deleteRecursively();
 
-    main->showPadEditorWindow();
+    main->padsControl.showPadEditorWindow();
     auto* padWindow = main->panels[PanelNames::padWindow].get();
     main->showPads();
     EXPECT_EQ (main->panels[PanelNames::padWindow].get(), padWindow) << "one pad window";
-    main->setPadsPinned (true);
+    main->padsControl.setPadsPinned (true);
     EXPECT_FALSE (padWindow->isVisible());
-    EXPECT_TRUE (main->padDockShown);
-    main->setPadsPinned (false);
+    EXPECT_TRUE (main->padsControl.padDockShown);
+    main->padsControl.setPadsPinned (false);
     EXPECT_EQ (main->panels[PanelNames::padWindow].get(), padWindow);
     EXPECT_TRUE (padWindow->isVisible());
-    EXPECT_FALSE (main->padDockShown);
+    EXPECT_FALSE (main->padsControl.padDockShown);
 }
 
 TEST_F (WindowSetWindow, theMenuNamesTheKeyCommandsOfTheFirstEightAndTheDialogProposesTheNextName)
@@ -449,9 +449,9 @@ TEST_F (MainFixture, aPinnedPlayerGoesBackIntoTheSidebarAtStart)
         settings->saveIfNeeded();
     }
     main = std::make_unique<MainComponent>();
-    EXPECT_FALSE (main->playerPinned) << "posted, not during construction";
+    EXPECT_FALSE (main->mediaControl.playerPinned) << "posted, not during construction";
     runMessages (30);
-    EXPECT_TRUE (main->playerPinned);
+    EXPECT_TRUE (main->mediaControl.playerPinned);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     EXPECT_FALSE (main->panels[PanelNames::mediaWindow]->isVisible());
     for (auto* strip : main->strips)

@@ -96,13 +96,13 @@ TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStay
     showInFront();
     WebRemote remote;
 
-    main->showPadEditorWindow();
+    main->padsControl.showPadEditorWindow();
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     auto& pads = *main->panels[PanelNames::padWindow];
-    main->showRecorder (true);
+    main->mediaControl.showRecorder (true);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     auto& media = *main->panels[PanelNames::mediaWindow];
-    auto& content = *main->recorderContent();
+    auto& content = *main->mediaControl.recorderContent();
     ASSERT_TRUE (testkit::pumpUntil ([&content]
                                      { return content.media.rows.size() == 1; },
                                      20000));
@@ -186,12 +186,12 @@ TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStay
     };
     const OnTop onTopWindows[] = {
         { "Sample Pads", pads, [&]
-          { main->showPadEditorWindow(); } },
+          { main->padsControl.showPadEditorWindow(); } },
         { "Media, ON TOP lit", media, [&]
           {
               if (! content.onTopKey.getToggleState())
                   content.onTopKey.triggerClick();
-              main->showRecorder (true); } },
+              main->mediaControl.showRecorder (true); } },
     };
     for (const auto& below : onTopWindows)
     {
@@ -294,10 +294,10 @@ TEST_F (WindowStacking, theVideoWindowOpensOverTheMediaWindowEveryTime)
 
     main = std::make_unique<MainComponent>();
     showInFront();
-    main->showRecorder (true);
+    main->mediaControl.showRecorder (true);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     auto& media = *main->panels[PanelNames::mediaWindow];
-    auto& content = *main->recorderContent();
+    auto& content = *main->mediaControl.recorderContent();
     ASSERT_TRUE (testkit::pumpUntil ([&content]
                                      { return content.media.rows.size() == 1; },
                                      20000));

@@ -22,10 +22,10 @@ public:
         main.toggleSidebar();
         main.meterStripDocked = true;
         main.showMeterStrip();
-        main.setPlayerPinned (true);
+        main.mediaControl.setPlayerPinned (true);
         main.rightBar.player.toggleFold();
-        main.padsPinned = true;
-        main.showPadDock (true);
+        main.padsControl.padsPinned = true;
+        main.padsControl.showPadDock (true);
         main.setOrvixDock (true, false);
         main.setVisualiserPinned (true);
     }

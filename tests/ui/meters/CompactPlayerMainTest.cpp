@@ -49,7 +49,7 @@ TEST_F (PinnedPlayer, pinnedItTakesTheColumnAndPlaysASongThroughTheEngine)
 {
     writeSong ("Tone.wav", 3.0);
     auto& panel = main->rightBar.player;
-    main->setPlayerPinned (true);
+    main->mediaControl.setPlayerPinned (true);
     main->rightBar.showPanel (0);
     EXPECT_TRUE (panel.isVisible());
     EXPECT_EQ (panel.getParentComponent(), &main->rightBar);
@@ -66,7 +66,7 @@ TEST_F (PinnedPlayer, pinnedItTakesTheColumnAndPlaysASongThroughTheEngine)
                                   &panel, &panel, now, at.toFloat(), now, 1, false);
     panel.mouseDown (click);
     panel.mouseUp (click.withNewPosition (at.toFloat()));
-    ASSERT_EQ (main->recorderContent()->player.currentSong, playerFolder().getChildFile ("Tone.wav").getFullPathName());
+    ASSERT_EQ (main->mediaControl.recorderContent()->player.currentSong, playerFolder().getChildFile ("Tone.wav").getFullPathName());
     EXPECT_FALSE (engine.mediaPlaying.load());
     panel.transportKeys[3]->triggerClick();
     testkit::pumpPostedCalls();
@@ -84,7 +84,7 @@ TEST_F (PinnedPlayer, pinnedItTakesTheColumnAndPlaysASongThroughTheEngine)
 
     panel.unpinButton.triggerClick();
     testkit::pumpPostedCalls();
-    EXPECT_FALSE (main->playerPinned);
+    EXPECT_FALSE (main->mediaControl.playerPinned);
     EXPECT_FALSE (panel.isVisible()) << "unpinned, the column no longer shows the panel";
 }
 
@@ -93,7 +93,7 @@ TEST_F (PinnedPlayer, closingAndReopeningTheMediaWindowLeavesThePanelWorking)
     writeSong ("Tone.wav", 1.0);
     writeSong ("Other.wav", 1.0);
     auto& panel = main->rightBar.player;
-    main->setPlayerPinned (true);
+    main->mediaControl.setPlayerPinned (true);
     panel.tick();
     ASSERT_EQ (panel.rowCount, 2);
 
@@ -112,13 +112,13 @@ TEST_F (PinnedPlayer, closingAndReopeningTheMediaWindowLeavesThePanelWorking)
     panel.tick();
     EXPECT_EQ (panel.rowCount, 2);
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
-    EXPECT_EQ (main->recorderContent()->table.getNumSelectedRows(), 1);
+    EXPECT_EQ (main->mediaControl.recorderContent()->table.getNumSelectedRows(), 1);
 }
 
 TEST_F (PinnedPlayer, aWindowSetRestoresTheFolds)
 {
     auto& panel = main->rightBar.player;
-    main->setPlayerPinned (true);
+    main->mediaControl.setPlayerPinned (true);
     const auto open = main->captureWindowSet();
     panel.toggleFold();
     panel.toggleList();

@@ -1,26 +1,75 @@
-// The main window's side of the Media window: the host record it hands the
-// window, the player-output menu and the learned media actions.
+// The main window's Media window (MediaController.h): its factory and the
+// host record it is handed, the video body pinned into the right column, the
+// learned media actions and the media player's direct outputs.
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/media/MediaController.h"
 
-#include "common/base/DataFolders.h"
 #include "engine/media/RecordSourceCodes.h"
 #include "hardware/routing/PlayerOutItems.h"
+#include "mainwindow/MainPanels.h"
 #include "media/ui/RecorderWindow.h"
+#include "platform/A11y.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/ChannelStrip.h"
 #include "ui/strip/state/RouteNames.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace
 {
 constexpr int onlyThroughChannelItem = PlayerOutItems::onlyThroughChannel;
+constexpr juce::uint32 mediaChannelAfterMs = 20000;
 } // namespace
 
-RecorderUi::Host MainComponent::makeRecorderHost()
+MediaController::MediaController (Host& h, AudioEngine& e, PanelRegistry& r, SideDocks::RightBar& bar,
+                                  const juce::OwnedArray<ChannelStrip>& s)
+    : main (h), engine (e), panels (r), rightBar (bar), strips (s)
 {
-    using Safe = juce::Component::SafePointer<MainComponent>;
+}
+
+void MediaController::showRecorder (bool show)
+{
+    // Without show the window is made hidden when there is none; an existing one stays as it is.
+    if (show)
+        panels.place (PanelNames::mediaWindow);
+    else
+        panels.make (PanelNames::mediaWindow);
+}
+
+std::unique_ptr<juce::DocumentWindow> MediaController::makeMediaWindow()
+{
+    auto window = std::make_unique<RecorderUi::Window> (makeRecorderHost());
+    const auto area = main.window().getScreenBounds();
+    window->setTopLeftPosition (RecorderUi::Window::centredOn (area));
+    window->onClose = [safe = juce::WeakReference<MediaController> (this)]
+    {
+        juce::MessageManager::callAsync ([safe]
+                                         {
+                                             if (safe == nullptr || safe->panels[PanelNames::mediaWindow] == nullptr)
+                                                 return;
+                                             if (safe->playerPinned)
+                                             {
+                                                 safe->panels[PanelNames::mediaWindow]->setVisible (false);
+                                                 return;
+                                             }
+                                             // The pointer is cleared before the window goes, so nothing reaches a window being deleted.
+                                             auto closing = safe->panels[PanelNames::mediaWindow].take();
+                                             closing.reset(); });
+    };
+    return window;
+}
+
+RecorderUi::Content* MediaController::recorderContent() const
+{
+    return panels[PanelNames::mediaWindow] != nullptr ? dynamic_cast<RecorderUi::Content*> (panels[PanelNames::mediaWindow]->getContentComponent()) : nullptr;
+}
+
+RecorderUi::Host MediaController::makeRecorderHost()
+{
+    using Safe = juce::WeakReference<MediaController>;
     const Safe safe (this);
     RecorderUi::Host host;
     host.retroRecorder = &engine;
@@ -30,13 +79,13 @@ RecorderUi::Host MainComponent::makeRecorderHost()
     {
         if (safe == nullptr)
             return juce::File();
-        return safe->setupControl.retroFolder();
+        return safe->main.retroFolder();
     };
     host.retroSources = [safe]
     {
         std::vector<RecorderUi::SourceOption> list { { tr ("Master"), 0 } };
         if (safe != nullptr)
-            for (const auto& [code, name] : safe->retroSourceItems())
+            for (const auto& [code, name] : safe->main.retroSourceItems())
                 list.push_back ({ name, code });
         return list;
     };
@@ -45,7 +94,7 @@ RecorderUi::Host MainComponent::makeRecorderHost()
     host.setRetroSource = [safe] (int code)
     {
         if (safe != nullptr)
-            safe->setRetroSource (code);
+            safe->main.setRetroSource (code);
     };
     host.showOutputsMenu = [safe] (juce::Component* anchor)
     {
@@ -54,7 +103,7 @@ RecorderUi::Host MainComponent::makeRecorderHost()
     };
     host.maxRecordSeconds = [safe]
     {
-        auto* s = safe != nullptr ? safe->settings() : nullptr;
+        auto* s = safe != nullptr ? safe->main.settings() : nullptr;
         const double minutes = s != nullptr ? s->getDoubleValue ("recorderMaxMinutes", 0.0) : 0.0;
         return std::isfinite (minutes) && minutes > 0.0 ? minutes * 60.0 : 0.0;
     };
@@ -86,7 +135,7 @@ RecorderUi::Host MainComponent::makeRecorderHost()
     };
     host.releaseRetroRing = [safe, ringHeldByTake]
     {
-        auto* s = safe != nullptr ? safe->settings() : nullptr;
+        auto* s = safe != nullptr ? safe->main.settings() : nullptr;
         const bool heldByTake = std::exchange (*ringHeldByTake, false);
         if (safe != nullptr && heldByTake && safe->engine.retro.enabled.load() && (s == nullptr || ! s->getBoolValue ("retroRecord", false)))
         {
@@ -94,19 +143,19 @@ RecorderUi::Host MainComponent::makeRecorderHost()
             safe->engine.retro.rebuild();
         }
         if (safe != nullptr)
-            safe->updateRecIndicators();
+            safe->main.updateRecIndicators();
     };
     host.setRetroRecord = [safe] (bool on)
     {
         if (safe != nullptr)
-            safe->setupControl.setRetroRecord (on);
+            safe->main.setRetroRecord (on);
     };
     host.retroRecordOn = [safe]
     { return safe != nullptr && safe->engine.retro.enabled.load(); };
     host.saveRetroLast = [safe]
     {
         if (safe != nullptr)
-            safe->retroSaveLast();
+            safe->main.saveRetroLast();
     };
     host.armedChannels = [safe]
     {
@@ -122,7 +171,7 @@ RecorderUi::Host MainComponent::makeRecorderHost()
     };
     host.recordMultitrack = [safe]
     {
-        auto* s = safe != nullptr ? safe->settings() : nullptr;
+        auto* s = safe != nullptr ? safe->main.settings() : nullptr;
         return s == nullptr || s->getBoolValue ("recMultitrack", true);
     };
     host.playerPinned = [safe]
@@ -150,13 +199,13 @@ RecorderUi::Host MainComponent::makeRecorderHost()
     host.savePlayerVolume = [safe] (double db)
     {
         if (safe != nullptr && std::isfinite (db))
-            if (auto* s = safe->settings())
+            if (auto* s = safe->main.settings())
                 s->setValue ("playerVolumeDb", db);
     };
     return host;
 }
 
-void MainComponent::pinVideoBody (juce::Component* body)
+void MediaController::pinVideoBody (juce::Component* body)
 {
     if (auto* old = rightBar.video; old != nullptr && old != body && old->getParentComponent() == &rightBar)
         rightBar.removeChildComponent (old);
@@ -171,19 +220,19 @@ void MainComponent::pinVideoBody (juce::Component* body)
         rightBar.onLayoutChanged();
 }
 
-void MainComponent::showPlayerOutputsMenu (juce::Component* anchor)
+void MediaController::showPlayerOutputsMenu (juce::Component* anchor)
 {
     auto menu = fillPlayerOutMenu();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     auto options = juce::PopupMenu::Options().withStandardItemHeight (30);
     options = anchor != nullptr ? options.withTargetComponent (anchor) : options.withMousePosition();
-    menu.showMenuAsync (options, [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
+    menu.showMenuAsync (options, [safe = juce::WeakReference<MediaController> (this)] (int result)
                         {
                             if (safe != nullptr && result != 0)
                                 safe->togglePlayerOut (result); });
 }
 
-void MainComponent::runMediaAction (int action)
+void MediaController::runMediaAction (int action)
 {
     // A learned action with no Media window builds it hidden: the player works without it shown.
     showRecorder (false);
@@ -192,7 +241,7 @@ void MainComponent::runMediaAction (int action)
 }
 
 //==================================================================================================
-juce::PopupMenu MainComponent::fillPlayerOutMenu()
+juce::PopupMenu MediaController::fillPlayerOutMenu()
 {
     std::vector<int> list;
     for (const auto& id : engine.playerOutIds)
@@ -216,7 +265,7 @@ juce::PopupMenu MainComponent::fillPlayerOutMenu()
     return menu;
 }
 
-void MainComponent::togglePlayerOut (int item)
+void MediaController::togglePlayerOut (int item)
 {
     std::vector<int> list;
     for (const auto& id : engine.playerOutIds)
@@ -225,5 +274,37 @@ void MainComponent::togglePlayerOut (int item)
     PlayerOutItems::toggle (list, item);
     for (size_t i = 0; i < engine.playerOutIds.size(); ++i)
         engine.playerOutIds[i].store (i < list.size() ? list[i] : 0);
-    writeSetting ("playerOutIds", PlayerOutItems::format (list), true);
+    main.writeSetting ("playerOutIds", PlayerOutItems::format (list), true);
+}
+
+void MediaController::setPlayerPinned (bool pinned)
+{
+    if (auto* s = main.settings())
+    {
+        s->setValue ("mediaPinned", pinned);
+        s->saveIfNeeded();
+    }
+    if (pinned)
+    {
+        // Right after start the saved state is being restored: its channels come with it.
+        if (juce::Time::getMillisecondCounter() - main.windowCreatedMs() >= mediaChannelAfterMs)
+            main.ensureMediaChannel();
+        showRecorder (false);
+    }
+    else if (panels[PanelNames::mediaWindow] != nullptr && ! panels[PanelNames::mediaWindow]->isVisible() && ! recorderContent()->recorder.isRecordingTakes())
+    {
+        // A hidden Media window is built afresh next time, unless it is recording takes.
+        panels[PanelNames::mediaWindow].reset();
+    }
+    if (auto* content = recorderContent())
+        content->pinKey.setToggleState (pinned, juce::dontSendNotification);
+
+    playerPinned = pinned;
+    rightBar.playerPinned = pinned;
+    rightBar.resized();
+    if (rightBar.onLayoutChanged != nullptr)
+        rightBar.onLayoutChanged();
+    if (pinned)
+        rightBar.showPanel (0);
+    A11y::announce (pinned ? tr ("Player pinned to the sidebar") : tr ("Player unpinned"));
 }

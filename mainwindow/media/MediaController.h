@@ -1,0 +1,91 @@
+#pragma once
+
+// The main window's Media window: the registry entry's factory and the host
+// record the window is handed (the recorders, the player's folder and
+// outputs, the armed channels), the video body pinned into the right column,
+// the learned media actions and the media player's direct outputs. It
+// reaches the window only through its Host; the Media window is held by the
+// panel registry. Message thread.
+
+#include "engine/core/AudioEngine.h"
+#include "mainwindow/PanelRegistry.h"
+#include "media/ui/RecorderContent.h"
+#include "ui/meters/SideDocks.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ChannelStrip;
+
+class MediaController
+{
+public:
+    /** What the Media window reaches of the main window. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The main window: the Media window opens centred on it. */
+        virtual juce::Component& window() = 0;
+        /** The main settings file, null without one. */
+        virtual juce::PropertiesFile* settings() = 0;
+        virtual void writeSetting (const juce::String& key, const juce::var& value, bool saveNow) = 0;
+        /** The folder the player opens first ("retroFolder", else the recording folder's "Player"). */
+        virtual juce::File retroFolder() = 0;
+        /** The retrospective recorder's sources (code, name) besides the Master. */
+        virtual std::vector<std::pair<int, juce::String>> retroSourceItems() = 0;
+        virtual void setRetroSource (int code) = 0;
+        /** Retrospective Record on or off ("retroRecord"). */
+        virtual void setRetroRecord (bool on) = 0;
+        /** Saves the retrospective ring's last minutes and shows the file in the Media window. */
+        virtual void saveRetroLast() = 0;
+        /** The toolbar's record indicators follow the recorder. */
+        virtual void updateRecIndicators() = 0;
+        /** When the window was made: pinning the player in its first 20 s adds no Media channel. */
+        virtual juce::uint32 windowCreatedMs() = 0;
+        /** Makes sure a strip takes the Media input, adding one when none does. */
+        virtual void ensureMediaChannel() = 0;
+    };
+
+    /** The host, the engine the window plays and records through, the registry holding the
+        window, the right column the video is pinned into and the strips. The references
+        outlive the controller. */
+    MediaController (Host& host, AudioEngine& engine, PanelRegistry& panels, SideDocks::RightBar& rightBar,
+                     const juce::OwnedArray<ChannelStrip>& strips);
+
+    /** The registry entry's factory: the Media window, wired to this controller, not placed. */
+    std::unique_ptr<juce::DocumentWindow> makeMediaWindow();
+    void showRecorder (bool show);
+    /** The Media window's record of engine pointers and callbacks. */
+    RecorderUi::Host makeRecorderHost();
+    /** The Media window's content, null while there is no Media window. */
+    RecorderUi::Content* recorderContent() const;
+    /** Runs player action 0..8 of the media window; the media window fills it. */
+    void runMediaAction (int index);
+    /** Puts the pinned video's body into the right column; null takes it out. */
+    void pinVideoBody (juce::Component* body);
+    /** The media player's direct outputs, the current ones ticked (items 700..854). */
+    juce::PopupMenu fillPlayerOutMenu();
+    /** Applies one item of that menu to the engine's eight media outputs and "playerOutIds". */
+    void togglePlayerOut (int item);
+    /** The player-output menu at anchor: only through a channel, or the direct outputs ticked. */
+    void showPlayerOutputsMenu (juce::Component* anchor);
+    /** Pins the player into the right column ("mediaPinned"), or takes it out; a hidden Media
+        window that records no takes goes when unpinned. */
+    void setPlayerPinned (bool pinned);
+
+    bool playerPinned = false;
+
+private:
+    Host& main;
+    AudioEngine& engine;
+    PanelRegistry& panels;
+    SideDocks::RightBar& rightBar;
+    const juce::OwnedArray<ChannelStrip>& strips;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MediaController)
+};

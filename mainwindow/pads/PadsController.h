@@ -1,0 +1,73 @@
+#pragma once
+
+// The main window's Sample Pads: their two places (the dock in the right
+// column and the floating Sample Pads window, built by the panel registry's
+// entries through this controller's factories), whether they are pinned, the
+// floating window's scale, and the kit kept in the settings. It reaches the
+// window only through its Host. Message thread.
+
+#include "mainwindow/PanelRegistry.h"
+#include "pads/ui/PadDock.h"
+#include "pads/ui/PadWindow.h"
+#include "ui/meters/SideDocks.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+class ChannelStrip;
+class SamplePads;
+
+class PadsController
+{
+public:
+    /** What the pads reach of the main window. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The main window: the floating Sample Pads window centres on it. */
+        virtual juce::Component& window() = 0;
+        /** The main settings file, null without one. */
+        virtual juce::PropertiesFile* settings() = 0;
+        /** The right column takes the pads dock's width again. */
+        virtual void restoreRightBarWidth() = 0;
+        /** Lays the main window out again. */
+        virtual void layOut() = 0;
+    };
+
+    /** The references outlive the controller. */
+    PadsController (Host& host, SamplePads& pads, PanelRegistry& panels, SideDocks::RightBar& rightBar,
+                    const juce::OwnedArray<ChannelStrip>& strips);
+
+    /** The panels' factories: each builds its panel, wired to this controller, without placing it. */
+    std::unique_ptr<PadDock> makePadDock();
+    std::unique_ptr<PadWindow> makePadWindow();
+
+    void showPadDock (bool show);
+    void showPadEditorWindow();
+    void setPadsPinned (bool pinned);
+    /** Where takes recorded into a pad go, and in which sample format ("rec32Float"). */
+    static PadRecording::TakeFiles padTakeFiles();
+    std::vector<KeyOption> padRecordSources() const;
+    /** The kit from the setting "samplePads" (start-up), and back into it once onChange or an
+        applied mixer state marked it (main timer). */
+    void restorePadKit();
+    void storePadKitIfMarked();
+
+    bool padDockShown = false, padsPinned = false;
+    /** The kit changed since it was last written into the settings. */
+    bool padKitMarked = false;
+    float padWinScale = 1.0f;
+
+private:
+    Host& host;
+    SamplePads& pads;
+    PanelRegistry& panels;
+    SideDocks::RightBar& rightBar;
+    const juce::OwnedArray<ChannelStrip>& strips;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PadsController)
+};

@@ -1,0 +1,78 @@
+// The media controller on its own, without a main window: the player's direct
+// outputs applied to the engine and stored in "playerOutIds", and the Media
+// window's host record answering from the engine and the settings.
+
+#include "mainwindow/media/MediaController.h"
+
+#include "tests/support/TempDataFolder.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A host over a settings file of its own; everything else answers nothing. */
+struct FileOnlyHost : MediaController::Host
+{
+    explicit FileOnlyHost (const juce::File& path)
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        file = std::make_unique<juce::PropertiesFile> (path, options);
+    }
+
+    juce::Component& window() override { return windowComponent; }
+    juce::PropertiesFile* settings() override { return file.get(); }
+    void writeSetting (const juce::String& key, const juce::var& value, bool) override { file->setValue (key, value); }
+    juce::File retroFolder() override { return {}; }
+    std::vector<std::pair<int, juce::String>> retroSourceItems() override { return {}; }
+    void setRetroSource (int) override {}
+    void setRetroRecord (bool) override {}
+    void saveRetroLast() override {}
+    void updateRecIndicators() override {}
+    juce::uint32 windowCreatedMs() override { return 0; }
+    void ensureMediaChannel() override {}
+
+    juce::Component windowComponent;
+    std::unique_ptr<juce::PropertiesFile> file;
+};
+
+struct MediaAlone : ::testing::Test
+{
+    testkit::TempDataFolder home;
+    FileOnlyHost host { home.root().getChildFile ("media.settings") };
+    AudioEngine engine;
+    PanelRegistry panels;
+    SideDocks::RightBar rightBar;
+    juce::OwnedArray<ChannelStrip> strips;
+    MediaController media { host, engine, panels, rightBar, strips };
+};
+} // namespace
+
+TEST_F (MediaAlone, the_player_outputs_reach_the_engine_and_the_settings_and_the_record_reads_them)
+{
+    deviceOutputCount = 6;
+    auto record = media.makeRecorderHost();
+    EXPECT_EQ (record.outputsSummary(), "Channel only");
+
+    media.togglePlayerOut (701);
+    media.togglePlayerOut (751);
+    EXPECT_EQ (host.file->getValue ("playerOutIds"), "1,10");
+    EXPECT_EQ (engine.playerOutIds[0].load(), 1);
+    EXPECT_EQ (engine.playerOutIds[1].load(), 10);
+    EXPECT_EQ (record.outputsSummary(), "2 outputs");
+
+    media.togglePlayerOut (700); // only through a channel again
+    EXPECT_EQ (host.file->getValue ("playerOutIds", "unset"), "");
+    EXPECT_EQ (engine.playerOutIds[0].load(), 0);
+    EXPECT_EQ (record.outputsSummary(), "Channel only");
+
+    // The longest take: minutes from the settings, anything not a positive number no limit.
+    for (const auto& [text, seconds] : { std::pair<const char*, double> { "2", 120.0 }, { "-4", 0.0 }, { "nan", 0.0 }, { "inf", 0.0 } })
+    {
+        host.file->setValue ("recorderMaxMinutes", text);
+        EXPECT_EQ (record.maxRecordSeconds(), seconds) << text;
+    }
+    EXPECT_FALSE (record.playerPinned());
+    EXPECT_EQ (media.recorderContent(), nullptr) << "no Media window was made";
+}

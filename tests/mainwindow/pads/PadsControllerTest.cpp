@@ -1,0 +1,69 @@
+// The pads controller on its own, without a main window: the kit kept in the
+// setting "samplePads", written only once it was marked, and a setting that
+// is not a kit leaving the live kit alone.
+
+#include "mainwindow/pads/PadsController.h"
+
+#include "engine/core/AudioEngine.h"
+#include "tests/support/TempDataFolder.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A host over a settings file of its own; the layout steps are counted. */
+struct FileOnlyHost : PadsController::Host
+{
+    explicit FileOnlyHost (const juce::File& path)
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        file = std::make_unique<juce::PropertiesFile> (path, options);
+    }
+
+    juce::Component& window() override { return windowComponent; }
+    juce::PropertiesFile* settings() override { return file.get(); }
+    void restoreRightBarWidth() override {}
+    void layOut() override { ++layouts; }
+
+    juce::Component windowComponent;
+    std::unique_ptr<juce::PropertiesFile> file;
+    int layouts = 0;
+};
+
+struct PadsAlone : ::testing::Test
+{
+    testkit::TempDataFolder home;
+    FileOnlyHost host { home.root().getChildFile ("pads.settings") };
+    AudioEngine engine;
+    PanelRegistry panels;
+    SideDocks::RightBar rightBar;
+    juce::OwnedArray<ChannelStrip> strips;
+    PadsController pads { host, engine.pads, panels, rightBar, strips };
+};
+} // namespace
+
+TEST_F (PadsAlone, the_kit_is_written_once_marked_and_read_back_unless_the_setting_is_no_kit)
+{
+    engine.pads.masterGain = -3.0f;
+    pads.storePadKitIfMarked();
+    EXPECT_FALSE (host.file->containsKey ("samplePads")) << "nothing marked, nothing written";
+
+    pads.padKitMarked = true;
+    pads.storePadKitIfMarked();
+    EXPECT_FALSE (pads.padKitMarked);
+    ASSERT_TRUE (host.file->containsKey ("samplePads"));
+
+    engine.pads.masterGain = -12.0f;
+    pads.restorePadKit();
+    EXPECT_EQ (engine.pads.masterGain, -3.0f);
+
+    for (const char* text : { "{ \"masterGain\": -6", "not a kit", "17" })
+    {
+        engine.pads.masterGain = -12.0f;
+        host.file->setValue ("samplePads", text);
+        pads.restorePadKit();
+        EXPECT_EQ (engine.pads.masterGain, -12.0f) << text;
+    }
+}
