@@ -83,8 +83,3 @@ bool MainComponent::performCommand (const juce::String& id)
     WindowCommandHost host (*this);
     return Commands::perform (host, id);
 }
-
-juce::String MainComponent::commandForKey (const juce::KeyPress& key)
-{
-    return KeyCommands::commandForKey (key);
-}

@@ -533,19 +533,26 @@ void MainComponent::requestRestart() { sceneDocument->requestRestart(); }
 
 void MainComponent::confirmUnsaved (std::function<void()> continuation) { sceneDocument->confirmUnsaved (std::move (continuation)); }
 
-void MainComponent::showAbout()
+std::unique_ptr<juce::Component> MainComponent::makeAboutBox()
 {
-    if (panels[PanelNames::aboutBox] != nullptr || aboutBoxMaker() == nullptr)
-        return;
+    if (aboutBoxMaker() == nullptr)
+        return nullptr;
     juce::Component::SafePointer<MainComponent> safe (this);
-    panels[PanelNames::aboutBox] = aboutBoxMaker() (getTopLevelComponent(), [safe]
-                                                    {
+    return aboutBoxMaker() (getTopLevelComponent(), [safe]
+                            {
                                     if (safe != nullptr)
                                         juce::MessageManager::callAsync ([safe]
                                                                          {
                                                                              if (safe != nullptr)
                                                                                  safe->panels[PanelNames::aboutBox].reset();
                                                                          }); });
+}
+
+void MainComponent::showAbout()
+{
+    // The box shows itself over its parent.
+    if (panels[PanelNames::aboutBox] == nullptr)
+        panels.make (PanelNames::aboutBox);
 }
 
 //==================================================================================================

@@ -171,6 +171,9 @@ public:
     void importChannels (const std::vector<ChannelImport::Item>& items, const std::vector<int>& order, const juce::Array<int>& ticked);
     /** Opens the About box; ignored while one is open. */
     void showAbout();
+    /** The About box's registry entry's factory: the box over this window's top level, made by
+        aboutBoxMaker (none without a maker); it is freed on a later turn once it closes. */
+    std::unique_ptr<juce::Component> makeAboutBox();
     void saveAudioDeviceState();
     /** Runs the continuation when nothing is unsaved. */
     void confirmUnsaved (std::function<void()> continuation);
@@ -285,7 +288,6 @@ public:
     void changeLanguage (int language);
     /** The toolbar buttons' texts in the interface language (set up, and again on a language change). */
     void applyToolbarTexts();
-    void showHardwareSetup() { setupControl.showHardwareSetup(); }
     /** The Audio Hardware window and the setup windows of the Setup menu go here among the
         members, after the engine: the registry holds them, the setup controller makes and
         shows them. */
@@ -496,8 +498,6 @@ public:
     void updateMeterStripDivider (bool folded);
     void updateChannelsDivider (bool folded);
     void updateRightBarDivider (bool folded);
-    /** Opens the Key Commands window, or brings it to the front. */
-    void showKeyCommands() { keysControl.showKeyCommands(); }
     /** The factories of the panels' entries (MainPanels.cpp): each builds its panel, wired to
         this window, without placing it. */
     std::unique_ptr<PadWindow> makePadWindow();
@@ -530,8 +530,6 @@ public:
     static constexpr int windowSetSaveId = 5000, windowSetRecallId = 5001, windowSetDeleteId = 5101, maxWindowSetItems = 40;
     /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
-    /** The command whose key equals the key press ("pad." ids first), empty when none. */
-    static juce::String commandForKey (const juce::KeyPress& key);
     // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
 
     /** Opens the learn menu of its target on a popup click on its button. */

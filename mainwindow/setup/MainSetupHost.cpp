@@ -25,7 +25,7 @@ void MainSetupHost::chooseProcessing (bool use64) { main.chooseProcessing (use64
 
 void MainSetupHost::checkForUpdates() { main.update.checkForUpdates (true); }
 
-void MainSetupHost::showKeyCommands() { main.showKeyCommands(); }
+void MainSetupHost::showKeyCommands() { main.keysControl.showKeyCommands(); }
 
 AppCaptureManager* MainSetupHost::appCapture() { return main.appCaptureManager.get(); }
 
