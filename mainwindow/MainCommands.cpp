@@ -36,7 +36,7 @@ public:
     void openFileDialog() override { window.sceneDocument->openFileDialog(); }
     void saveFile() override { window.sceneDocument->saveFile(); }
     void saveFileAs() override { window.sceneDocument->saveFileAs(); }
-    void requestQuit() override { window.requestQuit(); }
+    void requestQuit() override { window.sceneDocument->requestQuit(); }
     void stepUiZoom (int dir) override { window.stepUiZoom (dir); }
     void setUiZoom (int percent, bool announce) override { window.setUiZoom (percent, announce); }
     void recallWindowSet (int index) override { window.recallWindowSet (index); }

@@ -523,10 +523,6 @@ std::vector<int> MainComponent::stripWidths() const
 }
 
 //==================================================================================================
-void MainComponent::requestQuit() { sceneDocument->requestQuit(); }
-
-void MainComponent::requestRestart() { sceneDocument->requestRestart(); }
-
 std::unique_ptr<juce::Component> MainComponent::makeAboutBox()
 {
     if (aboutBoxMaker() == nullptr)

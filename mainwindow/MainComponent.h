@@ -152,14 +152,9 @@ public:
     //==============================================================================================
     // The shell's calls.
 
-    /** Saves the device state, then quits unless the user keeps unsaved changes (refused while
-        remote help runs). */
-    void requestQuit();
     /** Runs a command id of the command table (keys, menus and the web remote come here); true
         when it was known and acted on (MainCommands.cpp). */
     bool performCommand (const juce::String& id);
-    /** The same, setting restartRequested before the quit. */
-    void requestRestart();
     /** Offers the channels of another scene as a tick list and brings the ticked ones into the
         mixer with their routing repaired; the source scene is never changed. */
     void importChannelsFromScene (int sourceScene);
