@@ -312,7 +312,7 @@ void ZantuMixApplication::systemRequestedQuit()
     if (mainWindow != nullptr)
         if (auto* content = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
         {
-            content->requestQuit();
+            content->sceneDocument->requestQuit();
             return;
         }
     quit();

@@ -15,7 +15,7 @@ void MainComponent::importChannelsFromScene (int source)
 {
     if (source < 0 || source >= (int) scenes.size() || source == activeScene)
         return;
-    pushUndoIfChanged();
+    document->pushUndoIfChanged();
     const auto& scene = scenes[(size_t) source];
     auto items = std::make_shared<std::vector<ChannelImport::Item>> (ChannelImport::collect (scene.state));
     const ChannelImport::Translate translate = [] (const juce::String& text)
@@ -124,5 +124,5 @@ void MainComponent::importChannels (const std::vector<ChannelImport::Item>& item
             strip->setSelected (true);
     layoutStrips (true);
     document->unsavedChanges = true;
-    updateWindowTitle();
+    document->updateWindowTitle();
 }

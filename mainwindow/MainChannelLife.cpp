@@ -195,7 +195,7 @@ void MainComponent::confirmDeleteChannels (const std::vector<juce::Component::Sa
             present.add (strip);
     if (present.isEmpty())
         return;
-    pushUndoIfChanged();
+    document->pushUndoIfChanged();
     repairBeforeDeleting (present);
     fadeOutThenRemove (present, [safe = juce::Component::SafePointer<MainComponent> (this)]
                        {
@@ -279,7 +279,7 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
     auto* firstMaster = candidates.front()->vcaMaster.getComponent();
     const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->vcaHead() && firstMaster->vcaFolder())) ? v : 0;
 
-    pushUndoIfChanged();
+    document->pushUndoIfChanged();
     int highest = 0, sameKind = 0;
     for (auto* s : list)
         if (s->vcaHead())

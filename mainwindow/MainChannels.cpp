@@ -203,7 +203,7 @@ void MainComponent::layoutStrips (bool full)
 //==================================================================================================
 void MainComponent::removeVca (ChannelStrip* s)
 {
-    pushUndoIfChanged();
+    document->pushUndoIfChanged();
     if (s->vcaHead())
     {
         for (auto* other : strips)
@@ -224,7 +224,7 @@ void MainComponent::removeVca (ChannelStrip* s)
 
 void MainComponent::removeFromFolder (ChannelStrip* s)
 {
-    pushUndoIfChanged();
+    document->pushUndoIfChanged();
     juce::String text;
     auto* direct = s->vcaMaster.getComponent();
     if (direct != nullptr && direct->vcaHead() && direct->vcaFolder())
@@ -327,7 +327,7 @@ void MainComponent::duplicateSelected()
             originals.push_back (s);
     if (originals.empty())
         return;
-    pushUndoIfChanged();
+    document->pushUndoIfChanged();
     std::vector<ChannelStrip*> copies;
     for (auto* original : originals)
     {
@@ -517,7 +517,7 @@ void MainComponent::removeStack (ChannelStrip* head)
 {
     if (! head->stackHead())
         return;
-    pushUndoIfChanged();
+    document->pushUndoIfChanged();
     const auto name = head->name();
     dissolveStack (head, {});
     retireStrip (head);

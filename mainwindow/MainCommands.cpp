@@ -32,17 +32,17 @@ public:
     bool retroRecordOn() override { return window.engine.retro.enabled.load(); }
 
     void selectAdjacentPreset (ChannelStrip& strip, int delta) override { strip.selectAdjacentPreset (delta); }
-    void newFile() override { window.newFile(); }
-    void openFileDialog() override { window.openFileDialog(); }
-    void saveFile() override { window.saveFile(); }
-    void saveFileAs() override { window.saveFileAs(); }
-    void requestQuit() override { window.requestQuit(); }
+    void newFile() override { window.sceneDocument->newFile(); }
+    void openFileDialog() override { window.sceneDocument->openFileDialog(); }
+    void saveFile() override { window.sceneDocument->saveFile(); }
+    void saveFileAs() override { window.sceneDocument->saveFileAs(); }
+    void requestQuit() override { window.sceneDocument->requestQuit(); }
     void stepUiZoom (int dir) override { window.stepUiZoom (dir); }
     void setUiZoom (int percent, bool announce) override { window.setUiZoom (percent, announce); }
     void recallWindowSet (int index) override { window.recallWindowSet (index); }
-    void undo() override { window.undo(); }
-    void redo() override { window.redo(); }
-    void selectAllChannels() override { window.selectAllChannels(); }
+    void undo() override { window.document->undo(); }
+    void redo() override { window.document->redo(); }
+    void selectAllChannels() override { window.document->selectAllChannels(); }
     void pasteToSelection() override { ChannelStrip::pasteToSelection(); }
     void copyToClipboard (ChannelStrip& strip, unsigned partsMask) override { strip.copyToClipboard (partsMask); }
     void deleteSelectedChannel() override { window.deleteSelectedChannel(); }
@@ -62,13 +62,13 @@ public:
         return ChannelStrip::applyKeyCommand (targets, word);
     }
     void tapTempo() override { window.tapTempo(); }
-    void recallScene (int index) override { window.recallScene (index); }
-    void storeCurrentScene() override { window.storeCurrentScene(); }
+    void recallScene (int index) override { window.sceneDocument->recallScene (index); }
+    void storeCurrentScene() override { window.sceneDocument->storeCurrentScene(); }
     void showRecorder (bool raise) override { window.mediaControl.showRecorder (raise); }
     void setRetroRecord (bool on) override { window.setupControl.setRetroRecord (on); }
     void retroSaveLast() override { window.retroSaveLast(); }
     void runMediaAction (int action) override { window.mediaControl.runMediaAction (action); }
-    void groupSelectedChannels (bool ungroup) override { window.groupSelectedChannels (ungroup); }
+    void groupSelectedChannels (bool ungroup) override { window.document->groupSelectedChannels (ungroup); }
     void toggleGroupsEnabled (const std::vector<ChannelStrip*>& list) override { ChannelStrip::toggleGroupsEnabled (list); }
     bool runPanelCommand (const juce::String& id) override { return window.panels.perform (id); }
 
@@ -82,9 +82,4 @@ bool MainComponent::performCommand (const juce::String& id)
 {
     WindowCommandHost host (*this);
     return Commands::perform (host, id);
-}
-
-juce::String MainComponent::commandForKey (const juce::KeyPress& key)
-{
-    return KeyCommands::commandForKey (key);
 }

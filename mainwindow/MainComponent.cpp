@@ -129,9 +129,9 @@ MainComponent::MainComponent()
     for (auto* b : { &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
         addAndMakeVisible (b);
     undoButton.onClick = [this]
-    { undo(); };
+    { document->undo(); };
     redoButton.onClick = [this]
-    { redo(); };
+    { document->redo(); };
     addAndMakeVisible (undoButton);
     addAndMakeVisible (redoButton);
     sceneBox.setTitle (tr ("Scene"));
@@ -176,8 +176,8 @@ MainComponent::MainComponent()
     setupStripViewport();
     addDefaultChannels();
     sceneDocument->startWithInitScene();
-    refreshSceneList();
-    resetUndoHistory();
+    sceneDocument->refreshSceneList();
+    document->resetUndoHistory();
 
     // The menu actions of the toolbar.
     fileButton.onClick = [this]
@@ -344,14 +344,10 @@ void MainComponent::openAudioDevice()
     if (! plan.setup.devices.empty() && deviceManager.getCurrentAudioDevice() != nullptr)
     {
         hardware.currentHardware = plan.setup;
-        refreshHardwarePorts();
+        hardware.refreshHardwarePorts();
     }
-    syncHardwareSetupWithDevice();
+    hardware.syncHardwareSetupWithDevice();
 }
-
-void MainComponent::syncHardwareSetupWithDevice() { hardware.syncHardwareSetupWithDevice(); }
-
-void MainComponent::refreshHardwarePorts() { hardware.refreshHardwarePorts(); }
 
 HardwareWindowHost MainComponent::makeHardwareWindowHost()
 {
@@ -376,7 +372,7 @@ HardwareWindowHost MainComponent::makeHardwareWindowHost()
         juce::MessageManager::callAsync ([safe, setup]
                                          {
                                              if (safe != nullptr)
-                                                 safe->applyHardwareSetup (setup, true); });
+                                                 safe->hardware.applyHardwareSetup (setup, true); });
     };
     return host;
 }
@@ -430,7 +426,7 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &deviceManager)
     {
-        syncHardwareSetupWithDevice();
+        hardware.syncHardwareSetupWithDevice();
         if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentSampleRate() > 0.0)
             setVirtualCableSampleRate (hardwareHost.hardwareLayer(), device->getCurrentSampleRate());
         refreshAudioStatus();
@@ -527,25 +523,26 @@ std::vector<int> MainComponent::stripWidths() const
 }
 
 //==================================================================================================
-void MainComponent::requestQuit() { sceneDocument->requestQuit(); }
-
-void MainComponent::requestRestart() { sceneDocument->requestRestart(); }
-
-void MainComponent::confirmUnsaved (std::function<void()> continuation) { sceneDocument->confirmUnsaved (std::move (continuation)); }
-
-void MainComponent::showAbout()
+std::unique_ptr<juce::Component> MainComponent::makeAboutBox()
 {
-    if (panels[PanelNames::aboutBox] != nullptr || aboutBoxMaker() == nullptr)
-        return;
+    if (aboutBoxMaker() == nullptr)
+        return nullptr;
     juce::Component::SafePointer<MainComponent> safe (this);
-    panels[PanelNames::aboutBox] = aboutBoxMaker() (getTopLevelComponent(), [safe]
-                                                    {
+    return aboutBoxMaker() (getTopLevelComponent(), [safe]
+                            {
                                     if (safe != nullptr)
                                         juce::MessageManager::callAsync ([safe]
                                                                          {
                                                                              if (safe != nullptr)
                                                                                  safe->panels[PanelNames::aboutBox].reset();
                                                                          }); });
+}
+
+void MainComponent::showAbout()
+{
+    // The box shows itself over its parent.
+    if (panels[PanelNames::aboutBox] == nullptr)
+        panels.make (PanelNames::aboutBox);
 }
 
 //==================================================================================================

@@ -155,18 +155,9 @@ public:
     //==============================================================================================
     // The shell's calls.
 
-    /** Saves the device state, then quits unless the user keeps unsaved changes (refused while
-        remote help runs). */
-    void requestQuit();
     /** Runs a command id of the command table (keys, menus and the web remote come here); true
         when it was known and acted on (MainCommands.cpp). */
     bool performCommand (const juce::String& id);
-    /** The same, setting restartRequested before the quit. */
-    void requestRestart();
-    /** Switches the processing precision from the next start (64-bit when true), offering a
-        restart. */
-    void chooseProcessing (bool use64) { sceneDocument->chooseProcessing (use64); }
-    void saveSceneAsTemplate() { sceneDocument->saveSceneAsTemplate(); }
     /** Offers the channels of another scene as a tick list and brings the ticked ones into the
         mixer with their routing repaired; the source scene is never changed. */
     void importChannelsFromScene (int sourceScene);
@@ -174,9 +165,10 @@ public:
     void importChannels (const std::vector<ChannelImport::Item>& items, const std::vector<int>& order, const juce::Array<int>& ticked);
     /** Opens the About box; ignored while one is open. */
     void showAbout();
+    /** The About box's registry entry's factory: the box over this window's top level, made by
+        aboutBoxMaker (none without a maker); it is freed on a later turn once it closes. */
+    std::unique_ptr<juce::Component> makeAboutBox();
     void saveAudioDeviceState();
-    /** Runs the continuation when nothing is unsaved. */
-    void confirmUnsaved (std::function<void()> continuation);
     /** The widths of the strips in order. */
     std::vector<int> stripWidths() const;
     juce::Component* getAboutBox() const noexcept { return panels[PanelNames::aboutBox].get(); }
@@ -198,30 +190,10 @@ public:
         a list holding Master 1 is refused. */
     void deleteSelectedChannel();
     // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
-    juce::var captureMixerState (bool forScene) const { return document->captureMixerState (forScene); }
-    void applyMixerState (const juce::var& state) { document->applyMixerState (state); }
     bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
-    void resetUndoHistory() { document->resetUndoHistory(); }
-    void pushUndoIfChanged() { document->pushUndoIfChanged(); }
-    void undo() { document->undo(); }
-    void redo() { document->redo(); }
-    bool canRedo() { return document->canRedo(); }
-    void updateWindowTitle() { document->updateWindowTitle(); }
-    void selectAllChannels() { document->selectAllChannels(); }
-    void groupSelectedChannels (bool ungroup) { document->groupSelectedChannels (ungroup); }
     // The scene list and the project file (document/SceneDocument.h).
-    void storeCurrentScene() { sceneDocument->storeCurrentScene(); }
-    void showRenameSceneDialog (int index) { sceneDocument->showRenameSceneDialog (index); }
-    void confirmDeleteScene (int index) { sceneDocument->confirmDeleteScene (index); }
-    void handleSceneMenu (int id) { sceneDocument->handleSceneMenu (id); }
     /** The scene menu, every id raised by idOffset. */
     juce::PopupMenu addSceneMenuItems (int idOffset = 0) const;
-    void saveFile() { sceneDocument->saveFile(); }
-    void saveFileAs() { sceneDocument->saveFileAs(); }
-    void openFileDialog() { sceneDocument->openFileDialog(); }
-    void newFile() { sceneDocument->newFile(); }
-    /** The New button and "New Scene": the new-scene wizard, then the scene it asks for. */
-    void newScene() { sceneDocument->newScene(); }
     bool unsavedChanges() const { return document->unsavedChanges; }
     juce::File currentFile() const { return document->currentFile; }
 
@@ -288,7 +260,6 @@ public:
     void changeLanguage (int language);
     /** The toolbar buttons' texts in the interface language (set up, and again on a language change). */
     void applyToolbarTexts();
-    void showHardwareSetup() { setupControl.showHardwareSetup(); }
     /** The Audio Hardware window and the setup windows of the Setup menu go here among the
         members, after the engine: the registry holds them, the setup controller makes and
         shows them. */
@@ -308,15 +279,6 @@ public:
     bool followServerBufferSize();
     /** Hands the open device's active channels and their names to the strips' routing lists. */
     void refreshDeviceChannels();
-    void refreshHardwarePorts();
-    void syncHardwareSetupWithDevice();
-    /** The hardware operations (hardware/HardwareSession.h): open a setup, apply a chosen one
-        with undo and the port remap, name the known devices that are missing. */
-    bool openHardware (const HardwareSetup& setup) { return hardware.openHardware (setup); }
-    void applyHardwareSetup (const HardwareSetup& setup, bool remapPorts) { hardware.applyHardwareSetup (setup, remapPorts); }
-    void reportNotConnectedDevices (const juce::StringArray& missing) { hardware.reportNotConnectedDevices (missing); }
-    void rememberKnownDevices (const HardwareSetup& setup) { hardware.rememberKnownDevices (setup); }
-    juce::StringArray loadKnownDevices() { return hardware.loadKnownDevices(); }
     /** The setup in use. */
     const HardwareSetup& currentHardware() const { return hardware.currentHardware; }
     /** The record the Audio Hardware window is handed: this window's device manager and
@@ -499,8 +461,6 @@ public:
     void updateMeterStripDivider (bool folded);
     void updateChannelsDivider (bool folded);
     void updateRightBarDivider (bool folded);
-    /** Opens the Key Commands window, or brings it to the front. */
-    void showKeyCommands() { keysControl.showKeyCommands(); }
     /** The factories of the panels' entries (MainPanels.cpp): each builds its panel, wired to
         this window, without placing it. */
     std::unique_ptr<ChannelSidebarUi::Panel> makeChannelsDock();
@@ -529,8 +489,6 @@ public:
     static constexpr int windowSetSaveId = 5000, windowSetRecallId = 5001, windowSetDeleteId = 5101, maxWindowSetItems = 40;
     /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
-    /** The command whose key equals the key press ("pad." ids first), empty when none. */
-    static juce::String commandForKey (const juce::KeyPress& key);
     // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
 
     /** Opens the learn menu of its target on a popup click on its button. */
@@ -720,7 +678,7 @@ public:
     UpdateController update { *this, updateNoticeLabel, appProperties, [this] (std::function<void()> continuation)
                               {
                                   saveAudioDeviceState();
-                                  confirmUnsaved (std::move (continuation));
+                                  sceneDocument->confirmUnsaved (std::move (continuation));
                               } };
     void showBufferMenu();
     void handleBufferMenuResult (int chosen, int previous);
@@ -763,12 +721,8 @@ public:
     void recolourForTheme();
     static constexpr int themeRefreshDelayMs = 70;
     void scheduleThemeRefresh (int delayMs);
-    void refreshSceneList();
-    void recallScene (int index);
-    void storeSceneAt (int index, const juce::String& name);
     /** The store flow of a typed name: empty stores nothing, a known name asks first. */
     void confirmAndStoreScene (const juce::String& name);
-    void showStoreSceneDialog();
     /** The name the Store dialog proposes. */
     juce::String proposedSceneName() const;
     void handleSceneBoxChange();

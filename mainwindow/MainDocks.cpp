@@ -8,6 +8,7 @@
 // width and the floors (150 and 140 px) lie above the fold threshold, so only a
 // drag folds a side dock.
 
+#include "mainwindow/KeyBindings.h"
 #include "mainwindow/MainComponent.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
@@ -59,7 +60,7 @@ void MainComponent::setupDockCallbacks()
     { mediaControl.showRecorder (true); };
     rightBar.player.onUnpin = [this]
     { mediaControl.setPlayerPinned (false); };
-    CompactPlayer::keyCommandLookup() = &MainComponent::commandForKey;
+    CompactPlayer::keyCommandLookup() = &KeyCommands::commandForKey;
     rightBar.onPanelChanged = [this] (int page)
     {
         if (auto* s = settings())

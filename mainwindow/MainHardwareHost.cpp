@@ -57,7 +57,7 @@ void MainHardwareHost::showNotConnected (const juce::StringArray& names)
                                          nullptr);
 }
 
-void MainHardwareHost::pushUndoIfChanged() { main.pushUndoIfChanged(); }
+void MainHardwareHost::pushUndoIfChanged() { main.document->pushUndoIfChanged(); }
 
 void MainHardwareHost::remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames)
 {
@@ -67,7 +67,7 @@ void MainHardwareHost::remapPortsToSetup (const HardwareSetup& from, const Hardw
 void MainHardwareHost::markUnsaved()
 {
     main.document->unsavedChanges = true;
-    main.updateWindowTitle();
+    main.document->updateWindowTitle();
 }
 
 void MainHardwareHost::queuePortListRebuild()

@@ -29,8 +29,8 @@ void MainComponent::applyHelpSettings (bool save)
 {
     if (! helpBalloonsEnabled)
         panels[PanelNames::helpBalloons].reset();
-    else if (panels[PanelNames::helpBalloons] == nullptr)
-        panels[PanelNames::helpBalloons] = std::make_unique<EffectUi::FallbackTooltipWindow>();
+    else
+        panels.make (PanelNames::helpBalloons);
 
     helpBalloonsButton.setColour (juce::TextButton::textColourOffId, juce::Colour (helpBalloonsEnabled ? accentBlue : textDim));
     helpBalloonsButton.repaint();

@@ -23,7 +23,7 @@ juce::String MainLearnHost::commandForKeyHook (const LearnKeyPress& pressed)
 {
     const auto key = toKeyPress (pressed);
     main.keysControl.loadKeyCommands();
-    return main.commandForKey (key);
+    return KeyCommands::commandForKey (key);
 }
 
 juce::String MainLearnHost::nameResolver (const juce::String& path)

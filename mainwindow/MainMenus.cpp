@@ -78,14 +78,14 @@ void MainComponent::handleFileMenu (int id, const juce::StringArray& recent)
 {
     if (id > SceneDocument::fileMenuSceneOffset)
     {
-        handleSceneMenu (id - SceneDocument::fileMenuSceneOffset);
+        sceneDocument->handleSceneMenu (id - SceneDocument::fileMenuSceneOffset);
         return;
     }
     if (id >= recentFileBase && id < recentFileBase + recent.size())
     {
         const auto path = recent[id - recentFileBase];
-        confirmUnsaved ([safe = juce::Component::SafePointer<MainComponent> (this), path]
-                        {
+        sceneDocument->confirmUnsaved ([safe = juce::Component::SafePointer<MainComponent> (this), path]
+                                       {
             if (safe != nullptr)
                 safe->openFile (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File()); });
         return;
@@ -118,7 +118,7 @@ void MainComponent::showEditMenu()
     const bool selection = ! ChannelStrip::selectedStrips.empty();
     juce::PopupMenu menu;
     menu.addItem (item (1, tr ("Undo"), "Ctrl+Z").setEnabled (document->canUndo()));
-    menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (canRedo()));
+    menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (document->canRedo()));
     menu.addSeparator();
     menu.addItem (item (3, tr ("Copy Channel"), "Ctrl+C").setEnabled (selection));
     menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V").setEnabled (selection && ChannelStrip::clipboardHoldsChannel));
@@ -147,7 +147,7 @@ void MainComponent::handleEditMenu (int id)
             performCommand ("edit.undo");
             break;
         case 2:
-            if (canRedo())
+            if (document->canRedo())
                 performCommand ("edit.redo");
             break;
         case 3:

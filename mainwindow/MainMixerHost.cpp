@@ -314,13 +314,13 @@ void MainMixerHost::initialiseDevice (const juce::XmlElement& settings)
     main.deviceManager.initialise (512, 512, &settings, true, {}, nullptr);
 }
 
-void MainMixerHost::syncHardwareSetupWithDevice() { main.syncHardwareSetupWithDevice(); }
+void MainMixerHost::syncHardwareSetupWithDevice() { main.hardware.syncHardwareSetupWithDevice(); }
 
 HardwareSetup MainMixerHost::hardwareSetup() { return main.currentHardware(); }
 
 HardwareLayer& MainMixerHost::hardwareLayer() { return systemHardwareLayer(); }
 
-void MainMixerHost::openHardware (const HardwareSetup& setup) { main.openHardware (setup); }
+void MainMixerHost::openHardware (const HardwareSetup& setup) { main.hardware.openHardware (setup); }
 
 void MainMixerHost::remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames)
 {
@@ -347,7 +347,7 @@ juce::String MainMixerHost::defaultMasterOutputName() { return outputDisplayName
 
 void MainMixerHost::reportNotConnectedDevices (const juce::StringArray& names)
 {
-    main.reportNotConnectedDevices (names);
+    main.hardware.reportNotConnectedDevices (names);
 }
 
 //==================================================================================================
@@ -426,7 +426,7 @@ bool MainMixerHost::setWindowTitle (const juce::String& title)
     return true;
 }
 
-void MainMixerHost::refreshSceneList() { main.refreshSceneList(); }
+void MainMixerHost::refreshSceneList() { main.sceneDocument->refreshSceneList(); }
 
 void MainMixerHost::setUndoRedoEnabled (bool undo, bool redo)
 {

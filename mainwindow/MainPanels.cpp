@@ -20,7 +20,10 @@
 // builds and places it with panels.place (its factory and the placers set
 // here: a dock joins the content, a window comes to the front) and shows it
 // with panels.show. A panel of the right column is made with panels.make and
-// put in by its own code, as each takes a place of its own in the column.
+// put in by its own code, as each takes a place of its own in the column; so
+// are the invitation banner (a hidden child until an invitation waits), the
+// About box (it shows itself over the window) and the help balloons' tooltip
+// window.
 
 #include "mainwindow/MainComponent.h"
 
@@ -77,8 +80,21 @@ void MainComponent::registerPanels()
         add (std::move (e));
     }
 
-    add (entry (PanelNames::stillHerePrompt, Place::dock, Teardown::beforeClient));
-    add (entry (PanelNames::invitationBanner, Place::dock, Teardown::beforeClient));
+    {
+        // Over the whole window while it is shown.
+        auto e = entry (PanelNames::stillHerePrompt, Place::dock, Teardown::beforeClient);
+        e.factory = [this]
+        { return online.makeStillHerePrompt(); };
+        add (std::move (e));
+    }
+    {
+        // A hidden child of the window, made again for each new client: the online controller
+        // makes it and adds it, and the banner shows itself while an invitation waits.
+        auto e = entry (PanelNames::invitationBanner, Place::dock, Teardown::beforeClient);
+        e.factory = [this]
+        { return online.makeInvitationBanner(); };
+        add (std::move (e));
+    }
     {
         auto e = entry (PanelNames::roomsPanel, Place::rail, Teardown::rooms);
         // The panel acts through the client: it is made only while there is one.
@@ -96,7 +112,14 @@ void MainComponent::registerPanels()
         };
         add (std::move (e));
     }
-    add (entry (PanelNames::supportWindow, Place::floating, Teardown::remoteHelp));
+    {
+        auto e = entry (PanelNames::supportWindow, Place::floating, Teardown::remoteHelp);
+        e.factory = [this]
+        { return online.makeSupportWindow(); };
+        e.open = [this]
+        { online.showSupportWindow(); };
+        add (std::move (e));
+    }
 
     {
         // The column gives up each panel before anything it shows goes.
@@ -182,8 +205,10 @@ void MainComponent::registerPanels()
         auto e = entry (PanelNames::hardwareWindow, Place::floating, Teardown::windows);
         e.setKey = "hw";
         e.commands = { "window.hardware" };
+        e.factory = [this]
+        { return setupControl.makeHardwareWindow(); };
         e.open = [this]
-        { showHardwareSetup(); };
+        { setupControl.showHardwareSetup(); };
         add (std::move (e));
     }
     {
@@ -210,7 +235,7 @@ void MainComponent::registerPanels()
         e.factory = [this]
         { return keysControl.makeKeyCommandsWindow(); };
         e.open = [this]
-        { showKeyCommands(); };
+        { keysControl.showKeyCommands(); };
         add (std::move (e));
     }
     {
@@ -219,9 +244,36 @@ void MainComponent::registerPanels()
         { return padsControl.makePadDock(); };
         add (std::move (e));
     }
-    add (entry (PanelNames::aboutBox, Place::floating, Teardown::windows));
-    add (entry (PanelNames::helpBalloons, Place::floating, Teardown::windows));
+    {
+        auto e = entry (PanelNames::aboutBox, Place::floating, Teardown::windows);
+        e.factory = [this]
+        { return makeAboutBox(); };
+        e.open = [this]
+        { showAbout(); };
+        add (std::move (e));
+    }
+    {
+        // The tooltip window exists exactly while the help balloons are on (applyHelpSettings).
+        auto e = entry (PanelNames::helpBalloons, Place::floating, Teardown::windows);
+        e.factory = []
+        { return std::make_unique<EffectUi::FallbackTooltipWindow>(); };
+        add (std::move (e));
+    }
 
-    add (entry (PanelNames::recordingWindow, Place::floating, Teardown::members));
-    add (entry (PanelNames::resetWindow, Place::floating, Teardown::members));
+    {
+        auto e = entry (PanelNames::recordingWindow, Place::floating, Teardown::members);
+        e.factory = [this]
+        { return setupControl.makeRecordingWindow(); };
+        e.open = [this]
+        { setupControl.showRecordingSetup(); };
+        add (std::move (e));
+    }
+    {
+        auto e = entry (PanelNames::resetWindow, Place::floating, Teardown::members);
+        e.factory = [this]
+        { return setupControl.makeResetWindow(); };
+        e.open = [this]
+        { setupControl.showResetWindow(); };
+        add (std::move (e));
+    }
 }

@@ -475,9 +475,9 @@ void MainComponent::handleMonitorUndo (bool redoRequested)
                 return;
             }
     if (redoRequested)
-        redo();
+        document->redo();
     else
-        undo();
+        document->undo();
 }
 
 void MainComponent::installKeyMonitor()

@@ -210,13 +210,13 @@ void MainComponent::setupToolbar()
     newSceneButton.setTooltip (tr ("Create a new scene from the current mixer, after the active one"));
     sceneBox.getProperties().set ("centredBig", true);
     storeSceneButton.onClick = [this]
-    { showStoreSceneDialog(); };
+    { sceneDocument->showStoreSceneDialog(); };
     scenePrevButton.onClick = [this]
-    { recallScene (activeScene - 1); };
+    { sceneDocument->recallScene (activeScene - 1); };
     sceneNextButton.onClick = [this]
-    { recallScene (activeScene + 1); };
+    { sceneDocument->recallScene (activeScene + 1); };
     newSceneButton.onClick = [this]
-    { newScene(); };
+    { sceneDocument->newScene(); };
     sceneBox.onChange = [this]
     { handleSceneBoxChange(); };
     sceneDeleteTest = [this] (const juce::String& name)
@@ -397,16 +397,16 @@ void MainComponent::applyLearnedValue (const juce::String& target, int value, bo
             return;
         static const char* const mediaActions[] = { "mediaPrev", "mediaPlay", "mediaStop", "mediaRec", "mediaNext", "mediaLoop", "mediaShuffle" };
         if (rest == "scenePrev")
-            recallScene (activeScene - 1);
+            sceneDocument->recallScene (activeScene - 1);
         else if (rest == "sceneNext")
-            recallScene (activeScene + 1);
+            sceneDocument->recallScene (activeScene + 1);
         else if (rest.startsWith ("scene"))
         {
             // Digits only, and few enough that the number cannot overflow.
             const auto digits = rest.substring (5);
             if (digits.isNotEmpty() && digits.length() <= 6 && digits.containsOnly ("0123456789"))
                 if (const int n = digits.getIntValue(); n >= 1 && n <= (int) scenes.size())
-                    recallScene (n - 1);
+                    sceneDocument->recallScene (n - 1);
         }
         else if (rest == "tapTempo")
             tapTempo();
@@ -835,12 +835,6 @@ void MainComponent::showUiZoomMenu()
 }
 
 //==================================================================================================
-void MainComponent::refreshSceneList() { sceneDocument->refreshSceneList(); }
-
-void MainComponent::recallScene (int index) { sceneDocument->recallScene (index); }
-
-void MainComponent::storeSceneAt (int index, const juce::String& name) { sceneDocument->storeSceneAt (index, name); }
-
 void MainComponent::confirmAndStoreScene (const juce::String& typed)
 {
     if (const auto name = typed.trim(); name.isNotEmpty())
@@ -853,8 +847,6 @@ juce::String MainComponent::proposedSceneName() const
         return scenes[(size_t) activeScene].name;
     return "Scene 1";
 }
-
-void MainComponent::showStoreSceneDialog() { sceneDocument->showStoreSceneDialog(); }
 
 void MainComponent::handleSceneBoxChange() { sceneDocument->sceneBoxChanged (sceneBox.getSelectedId()); }
 
@@ -899,7 +891,7 @@ void MainComponent::showSceneBoxMenu()
     addSceneMenuItems().showMenuAsync (menuOptions (sceneBox), [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
                                        {
                                            if (safe != nullptr && result > 0)
-                                               safe->handleSceneMenu (result); });
+                                               safe->sceneDocument->handleSceneMenu (result); });
 }
 
 juce::PopupMenu MainComponent::addSceneMenuItems (int idOffset) const

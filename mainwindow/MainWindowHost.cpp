@@ -47,9 +47,9 @@ bool MainWindowHost::isOwnWindowHook (void* native)
 void MainWindowHost::mixerUndoHook (bool redoRequested)
 {
     if (redoRequested)
-        main.redo();
+        main.document->redo();
     else
-        main.undo();
+        main.document->undo();
 }
 
 void MainWindowHost::statusNoticeHook (const juce::String& text) { main.stripHost.showStatusNotice (text); }

@@ -188,7 +188,7 @@ void MainComponent::dropStrips (ChannelStrip* source, juce::Point<int> screen)
     const int position = slot < (int) shown.size() ? strips.indexOf (shown[(size_t) slot]) : strips.size();
     const int q = insertionFor (position, stripDragIndices, strips.size());
 
-    pushUndoIfChanged();
+    document->pushUndoIfChanged();
     const auto before = stripList();
     std::vector<ChannelStrip*> moved;
     for (auto& s : stripDragList)

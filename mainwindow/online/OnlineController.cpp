@@ -14,7 +14,6 @@
 #include "online/OrvixLinkLog.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "platform/A11y.h"
-#include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
 #include "update/Ota.h"
 
@@ -238,18 +237,28 @@ bool OnlineController::orvixBellSetting() const
     return settings() == nullptr || settings()->getBoolValue ("orvixBellOn", true);
 }
 
+std::unique_ptr<OrvixLinkBanner> OnlineController::makeInvitationBanner()
+{
+    if (orvixClient == nullptr)
+        return nullptr;
+    auto banner = std::make_unique<OrvixLinkBanner> (*orvixClient);
+    banner->onVisibilityChanged = [safe = juce::Component::SafePointer<juce::Component> (&component)]
+    {
+        if (safe != nullptr)
+            safe->resized();
+    };
+    return banner;
+}
+
 void OnlineController::attachOrvixBanner()
 {
     orvixBellEnabled.store (orvixBellSetting());
     if (orvixBanner != nullptr)
         component.removeChildComponent (orvixBanner.get());
-    orvixBanner = std::make_unique<OrvixLinkBanner> (*orvixClient);
-    orvixBanner->onVisibilityChanged = [safe = juce::Component::SafePointer<juce::Component> (&component)]
-    {
-        if (safe != nullptr)
-            safe->resized();
-    };
-    component.addChildComponent (*orvixBanner);
+    orvixBanner.reset();
+    // A hidden child until an invitation waits: the banner shows itself.
+    if (auto* banner = window.panels.make (PanelNames::invitationBanner))
+        component.addChildComponent (*banner);
 }
 
 int OnlineController::orvixBannerHeight (int heightLeft) const
@@ -274,22 +283,31 @@ void OnlineController::toggleOrvixBell()
     A11y::announce (wasOn ? tr ("Orvix Link notification sound off") : tr ("Orvix Link notification sound on"));
 }
 
-void OnlineController::orvixStillHere()
+std::unique_ptr<OrvixLinkUi::StillHere> OnlineController::makeStillHerePrompt()
 {
-    if (orvixClient == nullptr || stillHerePrompt != nullptr || orvixClient->state().stillHereDeadline == 0)
-        return;
+    if (orvixClient == nullptr)
+        return nullptr;
     auto prompt = std::make_unique<OrvixLinkUi::StillHere> (*orvixClient);
     prompt->onClose = [safe = juce::WeakReference<OnlineController> (this)]
     {
         if (safe != nullptr)
             safe->stillHerePrompt.reset();
     };
-    component.addAndMakeVisible (*prompt);
+    return prompt;
+}
+
+void OnlineController::orvixStillHere()
+{
+    if (orvixClient == nullptr || stillHerePrompt != nullptr || orvixClient->state().stillHereDeadline == 0)
+        return;
+    // Placed as a child of the window, over all of it.
+    auto* prompt = window.panels.place (PanelNames::stillHerePrompt);
+    if (prompt == nullptr)
+        return;
     prompt->setBounds (component.getLocalBounds());
     prompt->toFront (true);
     prompt->grabKeyboardFocus();
     A11y::announce (tr ("Still here?") + " " + tr ("You have been in this room for 5 hours. Press Continue to stay."));
-    stillHerePrompt = std::move (prompt);
     if (auto* top = component.getTopLevelComponent(); top != nullptr && top != &component)
         top->toFront (true);
 }
@@ -424,10 +442,13 @@ void OnlineController::showSupportWindow()
     JUCE_ASSERT_MESSAGE_THREAD
     if (orvixClient == nullptr)
         return;
-    if (supportWindow == nullptr)
-    {
-        OrvixLinkSupport::Actions& actions = *orvixClient;
-        supportWindow = std::make_unique<OrvixLinkSupport::Window> (actions);
-    }
-    WindowFront::bringForward (*supportWindow);
+    window.panels.place (PanelNames::supportWindow);
+}
+
+std::unique_ptr<OrvixLinkSupport::Window> OnlineController::makeSupportWindow()
+{
+    if (orvixClient == nullptr)
+        return nullptr;
+    OrvixLinkSupport::Actions& actions = *orvixClient;
+    return std::make_unique<OrvixLinkSupport::Window> (actions);
 }

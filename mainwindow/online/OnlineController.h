@@ -9,9 +9,10 @@
 //
 // The window owns it and hands it what it reaches: itself (the parent of the
 // banner, the prompt and the chip, and the boxes' owner), the settings file,
-// the panel slots of the banner, the prompt and the supporter window, the
-// account button, and a few calls back (the channels' input lists, the rooms
-// dock, storing a setting). The window's teardown gives up the panels, the
+// the registry that holds the banner, the prompt and the supporter window
+// (built by the controller's factories for their entries), the account
+// button, and a few calls back (the channels' input lists, the rooms dock,
+// storing a setting). The window's teardown gives up the panels, the
 // remote session, the client and the session in its own order, through the
 // members and releaseSession. Message thread; callbacks hold weak references.
 
@@ -88,6 +89,10 @@ public:
     int layoutOrvixBanner (juce::Rectangle<int>& area);
     /** The banner's height in an area of that height, without placing it. */
     int orvixBannerHeight (int heightLeft) const;
+    /** The factories of the banner's and the prompt's registry entries: each is made for the
+        client there is now (none without one), not yet placed. */
+    std::unique_ptr<OrvixLinkBanner> makeInvitationBanner();
+    std::unique_ptr<OrvixLinkUi::StillHere> makeStillHerePrompt();
 
     //==============================================================================================
     // The account button's answers.
@@ -121,6 +126,8 @@ public:
     void openRemoteSupport();
     /** Makes the supporter window once, shows it and brings it to the front with the focus. */
     void showSupportWindow();
+    /** The factory of the supporter window's registry entry, for the client there is now. */
+    std::unique_ptr<OrvixLinkSupport::Window> makeSupportWindow();
 
 private:
     juce::PropertiesFile* settings() const { return window.settingsFile.get(); }

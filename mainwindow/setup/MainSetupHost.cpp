@@ -21,11 +21,11 @@ void MainSetupHost::showAbout() { main.showAbout(); }
 
 void MainSetupHost::changeLanguage (int language) { main.changeLanguage (language); }
 
-void MainSetupHost::chooseProcessing (bool use64) { main.chooseProcessing (use64); }
+void MainSetupHost::chooseProcessing (bool use64) { main.sceneDocument->chooseProcessing (use64); }
 
 void MainSetupHost::checkForUpdates() { main.update.checkForUpdates (true); }
 
-void MainSetupHost::showKeyCommands() { main.showKeyCommands(); }
+void MainSetupHost::showKeyCommands() { main.keysControl.showKeyCommands(); }
 
 AppCaptureManager* MainSetupHost::appCapture() { return main.appCaptureManager.get(); }
 
@@ -47,7 +47,7 @@ void MainSetupHost::saveDisabledPorts() { main.learnHost.saveDisabledHook(); }
 
 void MainSetupHost::saveAudioDeviceState() { main.saveAudioDeviceState(); }
 
-void MainSetupHost::confirmUnsaved (std::function<void()> continuation) { main.confirmUnsaved (std::move (continuation)); }
+void MainSetupHost::confirmUnsaved (std::function<void()> continuation) { main.sceneDocument->confirmUnsaved (std::move (continuation)); }
 
 std::vector<std::pair<int, juce::String>> MainSetupHost::retroSourceItems() { return main.retroSourceItems(); }
 

@@ -97,8 +97,8 @@ juce::PopupMenu::Item setupItem (int id, const juce::String& text, bool ticked =
 } // namespace
 
 SetupController::SetupController (Host& hostIn, AudioEngine& engineIn, juce::AudioDeviceManager& deviceManagerIn,
-                                  const PanelRegistry& panels)
-    : host (hostIn), engine (engineIn), deviceManager (deviceManagerIn), hardwareWindow (panels[PanelNames::hardwareWindow]),
+                                  PanelRegistry& panelsIn)
+    : host (hostIn), engine (engineIn), deviceManager (deviceManagerIn), panels (panelsIn), hardwareWindow (panels[PanelNames::hardwareWindow]),
       resetWindow (panels[PanelNames::resetWindow]), recordingWindow (panels[PanelNames::recordingWindow])
 {
 }
@@ -334,6 +334,27 @@ void SetupController::handleSetupMenu (int id)
     }
 }
 
+std::unique_ptr<HardwareSetupWindow> SetupController::makeHardwareWindow()
+{
+    HardwareUi::MidiPortSource midi;
+    const juce::WeakReference<SetupController> safe (this);
+    // The router's own lister, looked up at each rebuild of the pages.
+    midi.inputs = [safe]
+    {
+        auto* ports = safe != nullptr ? safe->host.midiPorts() : nullptr;
+        return ports != nullptr ? ports->availableDevices() : juce::Array<juce::MidiDeviceInfo>();
+    };
+    midi.disabled = &MidiPorts::disabledPorts();
+    midi.portsChanged = [safe]
+    {
+        if (safe != nullptr)
+            safe->host.saveDisabledPorts();
+    };
+    auto window = std::make_unique<HardwareSetupWindow> (host.makeHardwareWindowHost(), std::move (midi));
+    window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+    return window;
+}
+
 void SetupController::showHardwareSetup()
 {
     if (hardwareWindow != nullptr)
@@ -341,28 +362,13 @@ void SetupController::showHardwareSetup()
         // The pages show the devices connected now.
         hardwareWindow->getImpl().build();
     }
-    else
-    {
-        HardwareUi::MidiPortSource midi;
-        const juce::WeakReference<SetupController> safe (this);
-        // The router's own lister, looked up at each rebuild of the pages.
-        midi.inputs = [safe]
-        {
-            auto* ports = safe != nullptr ? safe->host.midiPorts() : nullptr;
-            return ports != nullptr ? ports->availableDevices() : juce::Array<juce::MidiDeviceInfo>();
-        };
-        midi.disabled = &MidiPorts::disabledPorts();
-        midi.portsChanged = [safe]
-        {
-            if (safe != nullptr)
-                safe->host.saveDisabledPorts();
-        };
-        hardwareWindow = std::make_unique<HardwareSetupWindow> (host.makeHardwareWindowHost(), std::move (midi));
-        hardwareWindow->centreAroundComponent (&host.window(), hardwareWindow->getWidth(), hardwareWindow->getHeight());
-    }
+    // Built by its entry on first use.
+    auto* window = panels.make (PanelNames::hardwareWindow);
+    if (window == nullptr)
+        return;
     // Always up on its first page.
-    hardwareWindow->getTabs().getTabbedButtonBar().setCurrentTabIndex (0, true);
-    WindowFront::bringForward (*hardwareWindow);
+    window->getTabs().getTabbedButtonBar().setCurrentTabIndex (0, true);
+    panels.place (PanelNames::hardwareWindow);
 }
 
 void SetupController::rebuildHardwareWindowSoon()
@@ -433,21 +439,27 @@ juce::String SetupController::audioDiagnosticsText()
 //==================================================================================================
 // Factory reset
 
+std::unique_ptr<ResetWindow> SetupController::makeResetWindow()
+{
+    const juce::WeakReference<SetupController> safe (this);
+    auto window = std::make_unique<ResetWindow> ([safe] (int mask)
+                                                 {
+                                                     if (safe != nullptr)
+                                                         safe->requestReset (mask); });
+    window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+    return window;
+}
+
 void SetupController::showResetWindow()
 {
-    if (resetWindow == nullptr)
-    {
-        const juce::WeakReference<SetupController> safe (this);
-        resetWindow = std::make_unique<ResetWindow> ([safe] (int mask)
-                                                     {
-                                                         if (safe != nullptr)
-                                                             safe->requestReset (mask); });
-        resetWindow->centreAroundComponent (&host.window(), resetWindow->getWidth(), resetWindow->getHeight());
-    }
+    auto* window = panels.make (PanelNames::resetWindow);
+    if (window == nullptr)
+        return;
     // Over the always-on-top Audio Hardware window it may be opened from, not under it.
     if (hardwareWindow != nullptr && hardwareWindow->isVisible() && hardwareWindow->isAlwaysOnTop())
-        resetWindow->setAlwaysOnTop (true);
-    WindowFront::bringForward (*resetWindow, resetWindow->getResetContent());
+        window->setAlwaysOnTop (true);
+    // To the front with the focus on its page, not on the window.
+    WindowFront::bringForward (*window, window->getResetContent());
 }
 
 void SetupController::requestReset (int mask)
@@ -625,6 +637,13 @@ RecordingSetupHost SetupController::makeRecordingSetupHost()
     return h;
 }
 
+std::unique_ptr<RecordingSetupWindow> SetupController::makeRecordingWindow()
+{
+    auto window = std::make_unique<RecordingSetupWindow> (makeRecordingSetupHost());
+    window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+    return window;
+}
+
 void SetupController::showRecordingSetup()
 {
     if (recordingWindow != nullptr)
@@ -632,10 +651,5 @@ void SetupController::showRecordingSetup()
         if (auto* content = recordingWindow->getSetupContent())
             content->refresh();
     }
-    else
-    {
-        recordingWindow = std::make_unique<RecordingSetupWindow> (makeRecordingSetupHost());
-        recordingWindow->centreAroundComponent (&host.window(), recordingWindow->getWidth(), recordingWindow->getHeight());
-    }
-    WindowFront::bringForward (*recordingWindow);
+    panels.place (PanelNames::recordingWindow);
 }

@@ -5,8 +5,8 @@
 // on first use and hidden, not destroyed, when closed), the recording
 // settings behind the Recording setup window and the Media window's Recorder,
 // and the audio glitch log. It reaches the window only through its Host;
-// the setup windows are held by the panel registry, through the slots it is
-// given. Message thread.
+// the setup windows are held by the panel registry, which builds each with
+// the controller's factory for it and shows it. Message thread.
 
 #include "document/SceneHost.h"
 #include "engine/core/AudioEngine.h"
@@ -83,10 +83,10 @@ public:
         virtual void togglePlayerOut (int item) = 0;
     };
 
-    /** The host, the engine and device whose figures the glitch log reports, and the registry's
-        slots of the three setup windows. The references outlive the controller. */
+    /** The host, the engine and device whose figures the glitch log reports, and the registry
+        that holds the three setup windows. The references outlive the controller. */
     SetupController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager,
-                     const PanelRegistry& panels);
+                     PanelRegistry& panels);
 
     //==============================================================================================
     // The Help and Setup menus' choices.
@@ -112,6 +112,11 @@ public:
     // The setup windows of the Setup menu, created on first use and hidden, not destroyed, when
     // closed.
 
+    /** The factories of the three windows, for their registry entries: each window is centred
+        over the main window and not yet shown. */
+    std::unique_ptr<HardwareSetupWindow> makeHardwareWindow();
+    std::unique_ptr<ResetWindow> makeResetWindow();
+    std::unique_ptr<RecordingSetupWindow> makeRecordingWindow();
     /** The Audio Hardware window on its first page, made on first use with fresh pages. */
     void showHardwareSetup();
     /** Rebuilds the hardware window's pages on a later turn when it is shown (after a hardware
@@ -170,6 +175,7 @@ private:
     Host& host;
     AudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;
+    PanelRegistry& panels;
     PanelRegistry::Slot<HardwareSetupWindow> hardwareWindow;
     PanelRegistry::Slot<ResetWindow> resetWindow;
     PanelRegistry::Slot<RecordingSetupWindow> recordingWindow;

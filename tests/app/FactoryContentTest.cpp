@@ -140,9 +140,9 @@ TEST_F (FactoryContent, theDefaultProjectOpensAtStartAndItsScenesGiveDifferentMi
     const auto defaultNames = names();
     ASSERT_EQ (main->strips.size(), 8);
 
-    main->recallScene (1);
+    main->sceneDocument->recallScene (1);
     const auto talk = faders();
-    main->recallScene (2);
+    main->sceneDocument->recallScene (2);
     const auto music = faders();
     ASSERT_EQ (talk.size(), 8u);
     ASSERT_EQ (music.size(), 8u);
@@ -150,6 +150,6 @@ TEST_F (FactoryContent, theDefaultProjectOpensAtStartAndItsScenesGiveDifferentMi
     EXPECT_LT (talk[2], music[2]) << "the music is up in Music";
     EXPECT_EQ (names(), defaultNames) << "a recall keeps the default channels";
 
-    main->recallScene (0);
+    main->sceneDocument->recallScene (0);
     EXPECT_EQ (faders(), std::vector<double> (8, 0.0)) << "Scene 1 is the flat mix";
 }

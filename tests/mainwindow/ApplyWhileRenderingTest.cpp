@@ -60,7 +60,7 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
     auto& engine = main->engine;
     ASSERT_TRUE (testkit::waitForBlocks (engine, 4)) << "the offline device renders the window's engine";
 
-    const auto base = main->captureMixerState (false);
+    const auto base = main->document->captureMixerState (false);
     juce::StringArray names;
     for (auto* s : main->strips)
         names.add (s->name());
@@ -91,9 +91,9 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
     for (int round = 0; round < rounds; ++round)
     {
         if (round % 3 == 2)
-            main->recallScene (1 + (round / 3) % 2);
+            main->sceneDocument->recallScene (1 + (round / 3) % 2);
         else
-            main->applyMixerState (documents[(size_t) round % documents.size()]);
+            main->document->applyMixerState (documents[(size_t) round % documents.size()]);
         if (main->strips[0]->channel().engine().loadGainTarget.load() == 0.0f)
             ++fadedRounds;
         // Sometimes the next apply comes before the 80 ms fade-up, sometimes after it; the
@@ -101,8 +101,8 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
         runMessages (round % 2 == 0 ? 10 : 120);
         ASSERT_TRUE (testkit::waitForBlocks (engine, 1)) << "round " << round;
     }
-    main->recallScene (0);
-    main->applyMixerState (base);
+    main->sceneDocument->recallScene (0);
+    main->document->applyMixerState (base);
     runMessages (250);
 
     EXPECT_GT (fadedRounds, 0) << "some applies swapped inserts under the fade";
@@ -111,7 +111,7 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
     for (auto* s : main->strips)
         after.add (s->name());
     EXPECT_EQ (after, names);
-    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (base));
+    EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), MixerDocument::toJson (base));
     EXPECT_EQ (engine.channels.size(), (size_t) main->strips.size());
     for (auto* strip : main->strips)
     {
@@ -219,19 +219,19 @@ TEST_F (MixerDocumentThreads, aChannelTakenAwayByUndoFadesOutWithoutAStepAndRedo
 {
     main = std::make_unique<MainComponent>();
     ManualRender render (*main);
-    main->resetUndoHistory();
+    main->document->resetUndoHistory();
     auto* added = render.addPlayingChannel();
     ASSERT_NE (added, nullptr);
     const int number = added->index();
     juce::Component::SafePointer<ChannelStrip> strip (added);
 
     render.run (60);
-    main->pushUndoIfChanged(); // the new channel is an undo step of its own
+    main->document->pushUndoIfChanged(); // the new channel is an undo step of its own
     const size_t undoneAt = render.recorded.size();
     ASSERT_GT (render.peak (undoneAt - 9600, undoneAt), 0.05f) << "the new channel is heard before the undo";
     const float ownSlope = render.largestStep (undoneAt - 9600, undoneAt);
 
-    main->undo();
+    main->document->undo();
     ASSERT_NE (strip, nullptr) << "the strip stays while it fades out";
     EXPECT_FALSE (strip->isVisible());
     ASSERT_TRUE (render.runUntilGone (strip)) << "the strip goes once it has faded out";
@@ -243,8 +243,8 @@ TEST_F (MixerDocumentThreads, aChannelTakenAwayByUndoFadesOutWithoutAStepAndRedo
     EXPECT_EQ (main->engine.nonFiniteOutputCount.load(), 0);
 
     // The state the undo left is the one without the strip: redo is still offered and brings it back.
-    EXPECT_TRUE (main->canRedo());
-    main->redo();
+    EXPECT_TRUE (main->document->canRedo());
+    main->document->redo();
     EXPECT_NE (findStrip (*main, ChannelStrip::Audio, number), nullptr);
 }
 
@@ -264,8 +264,8 @@ TEST_F (MixerDocumentThreads, theReverbOfARemovedChannelRingsOnWithoutAGapOrASte
                                                                             : "scene recalled");
         main = std::make_unique<MainComponent>();
         ManualRender render (*main);
-        main->resetUndoHistory();
-        main->scenes.push_back ({ "Without", main->captureMixerState (false), false });
+        main->document->resetUndoHistory();
+        main->scenes.push_back ({ "Without", main->document->captureMixerState (false), false });
         auto* added = render.addPlayingChannel();
         ASSERT_NE (added, nullptr);
         // A Reverb in the first slot, chosen the way its menu does (without opening its window).
@@ -275,7 +275,7 @@ TEST_F (MixerDocumentThreads, theReverbOfARemovedChannelRingsOnWithoutAGapOrASte
 
         render.run (200);
         ASSERT_NE (added->channel().effects()[0], nullptr);
-        main->pushUndoIfChanged();
+        main->document->pushUndoIfChanged();
         const size_t removedAt = render.recorded.size();
         ASSERT_GT (render.peak (removedAt - 9600, removedAt), 0.02f) << "the channel is heard before its removal";
         const float ownSlope = render.largestStep (removedAt - 9600, removedAt);
@@ -283,9 +283,9 @@ TEST_F (MixerDocumentThreads, theReverbOfARemovedChannelRingsOnWithoutAGapOrASte
         if (road == Road::remove)
             main->confirmDeleteChannels ({ strip });
         else if (road == Road::undo)
-            main->undo();
+            main->document->undo();
         else
-            main->recallScene ((int) main->scenes.size() - 1);
+            main->sceneDocument->recallScene ((int) main->scenes.size() - 1);
         ASSERT_TRUE (render.runUntilGone (strip));
         const size_t goneAt = render.recorded.size();
         render.run (40);
@@ -305,8 +305,8 @@ TEST_F (MixerDocumentThreads, aStripTakenBackDuringItsRemovalStaysAndPlays)
 {
     main = std::make_unique<MainComponent>();
     ManualRender render (*main);
-    main->resetUndoHistory();
-    const auto all = main->captureMixerState (false);
+    main->document->resetUndoHistory();
+    const auto all = main->document->captureMixerState (false);
     auto* aux = findStrip (*main, ChannelStrip::Aux, 1);
     ASSERT_NE (aux, nullptr);
     juce::Component::SafePointer<ChannelStrip> kept (aux);
@@ -318,16 +318,16 @@ TEST_F (MixerDocumentThreads, aStripTakenBackDuringItsRemovalStaysAndPlays)
             entries.getArray()->remove (k);
     without.getDynamicObject()->setProperty ("strips", entries);
 
-    main->applyMixerState (without);
+    main->document->applyMixerState (without);
     ASSERT_NE (kept, nullptr);
     EXPECT_TRUE (kept->channel().engine().removing.load());
-    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (without))
+    EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), MixerDocument::toJson (without))
         << "a strip on its way out is in no capture";
 
-    main->applyMixerState (all); // before the removal's first step
+    main->document->applyMixerState (all); // before the removal's first step
     render.run (60);
     ASSERT_NE (kept, nullptr) << "the removal left the strip it gave back alone";
     EXPECT_TRUE (kept->isVisible());
     EXPECT_FALSE (kept->channel().engine().removing.load());
-    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (all));
+    EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), MixerDocument::toJson (all));
 }

@@ -45,7 +45,7 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
 
     // The saved project: the window's mixer with names, colours, levels, switches and filters a
     // user sets, as its file holds them.
-    auto project = main->captureMixerState (false).clone();
+    auto project = main->document->captureMixerState (false).clone();
     auto* entries = project["strips"].getArray();
     ASSERT_NE (entries, nullptr);
     auto edit = [entries] (int type, int index, const std::function<void (juce::DynamicObject&, juce::DynamicObject&)>& change)
@@ -79,22 +79,22 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
 
     // The window opens the project, then the web remote, two learned controls and the document
     // change it.
-    main->applyMixerState (juce::JSON::parse (savedProject));
+    main->document->applyMixerState (juce::JSON::parse (savedProject));
     main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"fader","t":0,"i":1,"db":-12.34})"));
     main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"pan","t":0,"i":2,"v":49.5})"));
     main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"set","t":0,"i":2,"p":"mute","v":1})"));
     main->applyLearnedValue ("0:1/gain", 40, false);
     main->applyLearnedValue ("0:2/inv", 127, true);
     main->applyLearnedValue ("0:3/send0", 77, false);
-    auto document = main->captureMixerState (false).clone();
+    auto document = main->document->captureMixerState (false).clone();
     {
         auto changed = document["strips"][2].clone();
         changed.getDynamicObject()->setProperty ("name", "Keys");
         changed.getDynamicObject()->setProperty ("icon", 7);
         document["strips"].getArray()->set (2, changed);
     }
-    main->applyMixerState (document);
-    const auto saved = main->captureMixerState (false);
+    main->document->applyMixerState (document);
+    const auto saved = main->document->captureMixerState (false);
 
     // The same project and changes on channels with no component.
     auto channels = channelsOf (juce::JSON::parse (savedProject));

@@ -508,7 +508,7 @@ struct EditMenu : ChannelsFixture
 TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
 {
     ChannelStrip::clipboardHoldsChannel = false;
-    main->resetUndoHistory();
+    main->document->resetUndoHistory();
     EXPECT_EQ (captured().joinIntoString ("|"),
                "(1 Undo)|(2 Redo)|(3 Copy Channel)|(4 Paste Channel)|(8 Cut Channel)|(5 Delete Channel)|6 Select All Channels|(7 Deselect)");
 

@@ -113,7 +113,7 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
     main->setBounds (0, 0, 1400, 800);
     if (main->currentHardware() != HardwareSetup { { { "system", 2, 2 } }, "system" })
     {
-        main->applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
+        main->hardware.applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
         ASSERT_TRUE (testkit::pumpPostedCalls());
     }
     ASSERT_EQ (main->currentHardware().deviceNames(), juce::StringArray ("system"));
@@ -173,7 +173,7 @@ TEST_F (HardwareWindowJack, the_status_bar_shows_the_servers_round_trip_and_foll
     main = std::make_unique<MainComponent>();
     if (main->currentHardware() != HardwareSetup { { { "system", 2, 2 } }, "system" })
     {
-        main->applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
+        main->hardware.applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
         ASSERT_TRUE (testkit::pumpPostedCalls());
     }
     // jackd's dummy ports at 256 frames: capture 256 + playback 512 = 768 frames = 16.0 ms.
@@ -290,7 +290,7 @@ TEST_F (HardwareWindowJack, a_larger_buffer_size_set_at_the_server_is_followed_a
     unsetenv ("ZANTU_DEV_INPUT");
     if (main->currentHardware() != HardwareSetup { { { "system", 2, 2 } }, "system" })
     {
-        main->applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
+        main->hardware.applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
         ASSERT_TRUE (testkit::pumpPostedCalls());
     }
     ASSERT_TRUE (testkit::pumpUntil ([&]

@@ -36,7 +36,7 @@ using HardwareWindow = MainFixture;
 TEST_F (HardwareWindow, opening_makes_one_window_and_always_shows_the_hardware_page)
 {
     main = std::make_unique<MainComponent>();
-    main->showHardwareSetup();
+    main->setupControl.showHardwareSetup();
     ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);
     auto* window = main->panels[PanelNames::hardwareWindow].get();
     EXPECT_TRUE (window->isVisible());
@@ -48,7 +48,7 @@ TEST_F (HardwareWindow, opening_makes_one_window_and_always_shows_the_hardware_p
 
     window->getTabs().setCurrentTabIndex (2);
     juce::Component::SafePointer<juce::Component> oldPage (window->getHardwareTab());
-    main->showHardwareSetup();
+    main->setupControl.showHardwareSetup();
     EXPECT_EQ (main->panels[PanelNames::hardwareWindow].get(), window) << "the same window";
     EXPECT_EQ (hardwareWindowsOnDesktop(), 1);
     EXPECT_EQ (window->getTabs().getCurrentTabIndex(), 0) << "back on Hardware";
@@ -56,7 +56,7 @@ TEST_F (HardwareWindow, opening_makes_one_window_and_always_shows_the_hardware_p
 
     window->closeButtonPressed();
     EXPECT_FALSE (window->isVisible());
-    main->showHardwareSetup();
+    main->setupControl.showHardwareSetup();
     EXPECT_TRUE (window->isVisible());
 
     main.reset();
@@ -66,7 +66,7 @@ TEST_F (HardwareWindow, opening_makes_one_window_and_always_shows_the_hardware_p
 TEST_F (HardwareWindow, a_hardware_open_rebuilds_the_shown_window_on_the_page_it_showed)
 {
     main = std::make_unique<MainComponent>();
-    main->showHardwareSetup();
+    main->setupControl.showHardwareSetup();
     auto* window = main->panels[PanelNames::hardwareWindow].get();
     window->getTabs().setCurrentTabIndex (1);
     juce::Component::SafePointer<juce::Component> oldNames (window->getTabs().getTabContentComponent (1));
@@ -97,7 +97,7 @@ TEST_F (HardwareWindow, a_midi_input_switched_off_is_saved_and_stays_closed)
     main = std::make_unique<MainComponent>();
     main->midiPorts = std::make_unique<FakeInputs>();
     MidiPorts::disabledPorts().clear();
-    main->showHardwareSetup();
+    main->setupControl.showHardwareSetup();
     auto* midiTab = dynamic_cast<HardwareUi::MidiTab*> (main->panels[PanelNames::hardwareWindow]->getTabs().getTabContentComponent (2));
     ASSERT_NE (midiTab, nullptr);
     ASSERT_EQ (midiTab->getPanel().numInputs(), 2);
@@ -115,7 +115,7 @@ TEST_F (HardwareWindow, a_midi_input_switched_off_is_saved_and_stays_closed)
 TEST_F (HardwareWindow, apply_in_the_devices_panel_reaches_the_hardware_operations)
 {
     main = std::make_unique<MainComponent>();
-    main->showHardwareSetup();
+    main->setupControl.showHardwareSetup();
     auto* devices = main->panels[PanelNames::hardwareWindow]->getHardwareTab()->getDevices();
     auto& rows = devices->getRows().rows;
     ASSERT_EQ (rows.size(), 1u);

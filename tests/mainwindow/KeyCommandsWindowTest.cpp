@@ -322,13 +322,13 @@ TEST_F (KeyCommandsContent, aKeyNoSetterTakesIsNotAnnouncedAsSet)
 TEST_F (MainFixture, theKeyCommandsWindowOpensOnceSavesAndCloses)
 {
     main = std::make_unique<MainComponent>();
-    main->showKeyCommands();
+    main->keysControl.showKeyCommands();
     ASSERT_NE (main->panels[PanelNames::keyCommandsWindow], nullptr);
     auto* window = dynamic_cast<KeyCommandsUi::Window*> (main->panels[PanelNames::keyCommandsWindow].get());
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Key Commands");
     window->content->search.setText ("zoom", true);
-    main->showKeyCommands();
+    main->keysControl.showKeyCommands();
     EXPECT_EQ (main->panels[PanelNames::keyCommandsWindow].get(), window) << "raised, not rebuilt";
     EXPECT_EQ (window->content->search.getText(), "zoom");
 

@@ -145,7 +145,7 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
           } },
         { "Key Commands window", [&]() -> juce::Component*
           {
-              main->showKeyCommands();
+              main->keysControl.showKeyCommands();
               return main->panels[PanelNames::keyCommandsWindow].get();
           } },
         { "Media window", [&]() -> juce::Component*

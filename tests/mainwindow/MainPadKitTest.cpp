@@ -64,23 +64,23 @@ TEST_F (MainPadKit, anAppliedMixerStateLoadsItsKit)
     main = std::make_unique<MainComponent>();
     auto& pads = main->engine.pads;
     ASSERT_TRUE (loadPadSample (pads, 2, kick));
-    const auto withKick = main->captureMixerState (false).clone();
+    const auto withKick = main->document->captureMixerState (false).clone();
     ASSERT_TRUE (withKick["samplePads"]["pads"].isArray());
 
     // A state from before the kit had its JSON form names no kit: the live one stays.
     auto old = withKick.clone();
     old.getDynamicObject()->setProperty ("samplePads", juce::var (new juce::DynamicObject()));
-    main->applyMixerState (old);
+    main->document->applyMixerState (old);
     runMessages (200);
     EXPECT_NE (pads.pads[2].sample.load(), nullptr);
 
     auto empty = withKick.clone();
     empty.getDynamicObject()->setProperty ("samplePads", juce::JSON::parse (R"({"pads": []})"));
-    main->applyMixerState (empty);
+    main->document->applyMixerState (empty);
     runMessages (200);
     EXPECT_EQ (pads.pads[2].sample.load(), nullptr);
 
-    main->applyMixerState (withKick);
+    main->document->applyMixerState (withKick);
     runMessages (200);
     ASSERT_NE (pads.pads[2].sample.load(), nullptr);
     EXPECT_EQ (pads.pads[2].path, kick.getFullPathName());
@@ -106,13 +106,13 @@ TEST_F (MainPadKit, thePadEditorShowsThePanelAndItsEditsAreUndoneThroughTheWindo
     // lasts a second).
     const float pending = pads.pads[2].trigger.exchange (0.0f);
     EXPECT_TRUE (pending == 1.0f || pads.pads[2].playing.load() != 0) << "trigger " << pending;
-    main->pushUndoIfChanged();
+    main->document->pushUndoIfChanged();
 
     // Auto trim from the pad's menu, then Ctrl+Z in the panel.
     panel->cells[2]->handleMenuResult (PadMenuIds::autoTrim);
     const float trimmed = pads.pads[2].end.load();
     ASSERT_LT (trimmed, 1.0f);
-    main->pushUndoIfChanged();
+    main->document->pushUndoIfChanged();
     EXPECT_TRUE (panel->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
     runMessages (200);
     EXPECT_FLOAT_EQ (pads.pads[2].end.load(), 1.0f);
@@ -122,7 +122,7 @@ TEST_F (MainPadKit, thePadEditorShowsThePanelAndItsEditsAreUndoneThroughTheWindo
     panel->clearButton.triggerClick();
     runMessages (50);
     ASSERT_EQ (pads.pads[2].sample.load(), nullptr);
-    main->pushUndoIfChanged();
+    main->document->pushUndoIfChanged();
     panel->undoButton.triggerClick();
     runMessages (200);
     ASSERT_NE (pads.pads[2].sample.load(), nullptr);
@@ -145,7 +145,7 @@ TEST_F (MainPadKit, aMoveInTheDockedListingIsOneUndoStep)
     auto& dock = *main->panels[PanelNames::padDock];
     dock.loadFiles (2, { kick, snare });
     ASSERT_EQ (pads.pads[3].name, "Snare");
-    main->pushUndoIfChanged();
+    main->document->pushUndoIfChanged();
 
     dock.selectOnly (2);
     dock.selectPad (3, juce::ModifierKeys::shiftModifier);
@@ -153,9 +153,9 @@ TEST_F (MainPadKit, aMoveInTheDockedListingIsOneUndoStep)
     dock.finishMove();
     ASSERT_EQ (pads.pads[0].name, "Hit");
     ASSERT_EQ (pads.pads[1].name, "Snare");
-    main->pushUndoIfChanged();
+    main->document->pushUndoIfChanged();
 
-    main->undo();
+    main->document->undo();
     runMessages (50);
     EXPECT_EQ (pads.pads[2].name, "Hit") << "one undo brings both pads back";
     EXPECT_EQ (pads.pads[3].name, "Snare");

@@ -32,7 +32,7 @@ juce::StringArray stripNames (MainComponent& main)
 /** A state of the window with strip k's settings edited. */
 juce::var withSettings (MainComponent& main, int k, const std::function<void (ChannelSettings&)>& edit)
 {
-    auto state = main.captureMixerState (true).clone();
+    auto state = main.document->captureMixerState (true).clone();
     auto entry = state["strips"][k].clone();
     auto settings = main.strips[k]->captureSettings();
     edit (settings);
@@ -96,7 +96,7 @@ using MainDocument = MainFixture;
 TEST_F (MainDocument, theWindowWritesBothFormsInTableOrder)
 {
     main = std::make_unique<MainComponent>();
-    const auto scene = main->captureMixerState (true);
+    const auto scene = main->document->captureMixerState (true);
     juce::String expected = "strips trackGroups tempo ";
     if (main->deviceManager.createStateXml() != nullptr)
         expected << "audioDevice ";
@@ -106,29 +106,29 @@ TEST_F (MainDocument, theWindowWritesBothFormsInTableOrder)
     EXPECT_EQ ((double) scene["playerVolumeDb"], 0.0);
     EXPECT_EQ (scene["hardware"]["devices"][0]["name"].toString(), "Offline Device");
 
-    const auto working = main->captureMixerState (false);
+    const auto working = main->document->captureMixerState (false);
     EXPECT_EQ (keysOf (working).joinIntoString (" "), "strips trackGroups tempo samplePads");
-    EXPECT_EQ (MixerDocument::toJson (working), MixerDocument::toJson (main->captureMixerState (false)));
+    EXPECT_EQ (MixerDocument::toJson (working), MixerDocument::toJson (main->document->captureMixerState (false)));
 }
 
 TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
 {
     main = std::make_unique<MainComponent>();
-    const auto before = main->captureMixerState (false);
+    const auto before = main->document->captureMixerState (false);
     const auto names = stripNames (*main);
 
     main->strips[0]->setChannelName ("Renamed");
     main->strips.remove (5); // Aux 1
     main->addChannel (ChannelStrip::Instrument);
     main->strips.move (0, 3);
-    main->applyMixerState (before);
+    main->document->applyMixerState (before);
 
     // At once the captured state; the strip taken away goes once it has faded out.
-    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (before));
+    EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), MixerDocument::toJson (before));
     EXPECT_TRUE (testkit::pumpUntil ([this, &names]
                                      { return stripNames (*main) == names; }));
     EXPECT_EQ (stripNames (*main), names);
-    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (before));
+    EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), MixerDocument::toJson (before));
     for (auto* strip : main->strips)
     {
         EXPECT_TRUE (registered (*main, *strip)) << strip->name();
@@ -138,7 +138,7 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     EXPECT_FALSE (main->isApplyingMixerState());
 
     ProgramFlags::tempoSource.store (2);
-    main->applyMixerState (juce::JSON::parse (R"({"strips": [{"type": 4, "index": 1, "name": "Master"}], "tempo": 999})"));
+    main->document->applyMixerState (juce::JSON::parse (R"({"strips": [{"type": 4, "index": 1, "name": "Master"}], "tempo": 999})"));
     EXPECT_EQ (main->currentTempoBpm, 300.0);
     EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
     EXPECT_EQ (ProgramFlags::tempoSource.load(), 0);
@@ -153,17 +153,17 @@ TEST_F (MainDocument, undoAndTitleRunThroughTheWindow)
     juce::DocumentWindow window ("", juce::Colours::black, juce::DocumentWindow::allButtons);
     window.setContentNonOwned (main.get(), true);
 
-    main->updateWindowTitle();
+    main->document->updateWindowTitle();
     EXPECT_EQ (window.getName(), "Zantu Mix Duvu - Untitled");
 
     main->strips[1]->setChannelName ("Bass");
-    main->pushUndoIfChanged();
+    main->document->pushUndoIfChanged();
     EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
-    main->undo();
+    main->document->undo();
     EXPECT_EQ (main->strips[1]->name(), "Audio 2");
-    EXPECT_TRUE (main->canRedo());
+    EXPECT_TRUE (main->document->canRedo());
     EXPECT_EQ (window.getName(), "Zantu Mix Duvu - Untitled *");
-    main->redo();
+    main->document->redo();
     EXPECT_EQ (main->strips[1]->name(), "Bass");
 
     window.clearContentComponent();
@@ -183,11 +183,11 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
     ASSERT_TRUE (undo->isVisible() && redo->isVisible()) << "a used slot shows its Undo and Redo";
 
     main->strips[1]->setChannelName ("Bass");
-    main->pushUndoIfChanged();
+    main->document->pushUndoIfChanged();
     undo->triggerClick();
     runMessages (20);
     EXPECT_EQ (main->strips[1]->name(), "Audio 2") << "the slot panel's Undo took the rename back";
-    EXPECT_TRUE (main->canRedo());
+    EXPECT_TRUE (main->document->canRedo());
     redo->triggerClick();
     runMessages (20);
     EXPECT_EQ (main->strips[1]->name(), "Bass") << "and its Redo made it again";
@@ -195,7 +195,7 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
     // A fader move through the document is one step the slot panel takes back too.
     auto* strip = main->strips[2];
     strip->fader.setValue (-12.0, juce::sendNotificationSync);
-    main->pushUndoIfChanged();
+    main->document->pushUndoIfChanged();
     undo->triggerClick();
     runMessages (20);
     EXPECT_EQ (strip->captureSettings().fader, 0.0);
@@ -209,15 +209,15 @@ TEST_F (MainDocument, faderChangeIsOneUndoStepAndRestoresWithoutFade)
     main = std::make_unique<MainComponent>();
     auto* strip = main->strips[2];
     const bool fullBefore = capturePluginStateInFull;
-    const auto before = main->captureMixerState (false);
+    const auto before = main->document->captureMixerState (false);
     strip->fader.setValue (-12.0, juce::sendNotificationSync);
     ASSERT_EQ (strip->captureSettings().fader, -12.0);
-    main->pushUndoIfChanged();
+    main->document->pushUndoIfChanged();
     EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
 
-    main->undo();
+    main->document->undo();
     EXPECT_EQ (strip->captureSettings().fader, 0.0);
-    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (before));
+    EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), MixerDocument::toJson (before));
     EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << "a fader change swaps no insert";
     EXPECT_EQ (main->document->pendingFadeIns.size(), 0u);
     EXPECT_EQ (capturePluginStateInFull, fullBefore) << "the capture and the apply put the flag back";
@@ -230,13 +230,13 @@ TEST_F (MainDocument, swappedInsertsFadeTheStripDownAndUpAfter80ms)
     for (int slot : { 1, 5 })
     {
         auto* strip = main->strips[0];
-        main->applyMixerState (withSettings (*main, 0, [slot] (ChannelSettings& s)
-                                             { s.insertId[(size_t) slot] = compressorCode; }));
+        main->document->applyMixerState (withSettings (*main, 0, [slot] (ChannelSettings& s)
+                                                       { s.insertId[(size_t) slot] = compressorCode; }));
         runMessages (200);
         ASSERT_EQ (insertCode (*strip, slot), compressorCode) << slot;
 
-        main->applyMixerState (withSettings (*main, 0, [slot] (ChannelSettings& s)
-                                             { s.insertId[(size_t) slot] = delayCode; }));
+        main->document->applyMixerState (withSettings (*main, 0, [slot] (ChannelSettings& s)
+                                                       { s.insertId[(size_t) slot] = delayCode; }));
         EXPECT_EQ (insertCode (*strip, slot), delayCode) << slot;
         EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 0.0f) << slot;
         EXPECT_EQ (main->strips[1]->channel().engine().loadGainTarget.load(), 1.0f) << "unchanged strips are not faded";
@@ -244,8 +244,8 @@ TEST_F (MainDocument, swappedInsertsFadeTheStripDownAndUpAfter80ms)
         EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << slot;
     }
 
-    main->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
-                                         { s.fader = -4.0; }));
+    main->document->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
+                                                   { s.fader = -4.0; }));
     EXPECT_EQ (main->strips[0]->channel().engine().loadGainTarget.load(), 1.0f) << "a fader change is not faded";
     EXPECT_EQ (main->strips[0]->captureSettings().fader, -4.0);
 }
@@ -253,34 +253,34 @@ TEST_F (MainDocument, swappedInsertsFadeTheStripDownAndUpAfter80ms)
 TEST_F (MainDocument, aSceneStateRebuildsTheMixerInAFreshWindow)
 {
     main = std::make_unique<MainComponent>();
-    main->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
-                                         {
+    main->document->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
+                                                   {
         s.insertId[0] = compressorCode;
         s.insertId[5] = eqCode;
         s.fader = -3.5;
         s.panValue = -40.0; }));
-    main->applyMixerState (withSettings (*main, 1, [] (ChannelSettings& s)
-                                         {
+    main->document->applyMixerState (withSettings (*main, 1, [] (ChannelSettings& s)
+                                                   {
         s.outputId = 2; // Group 1
         s.insertId[0] = delayCode; }));
-    main->applyMixerState (withSettings (*main, 7, [] (ChannelSettings& s)
-                                         { s.insertId[0] = limiterCode; }));
-    main->applyMixerState ([this]
-                           {
-        auto state = main->captureMixerState (true).clone();
+    main->document->applyMixerState (withSettings (*main, 7, [] (ChannelSettings& s)
+                                                   { s.insertId[0] = limiterCode; }));
+    main->document->applyMixerState ([this]
+                                     {
+        auto state = main->document->captureMixerState (true).clone();
         state.getDynamicObject()->setProperty ("tempo", 97.0);
         return state; }());
     runMessages (200);
-    const auto scene = MixerDocument::toJson (main->captureMixerState (true));
-    const auto working = MixerDocument::toJson (main->captureMixerState (false));
+    const auto scene = MixerDocument::toJson (main->document->captureMixerState (true));
+    const auto working = MixerDocument::toJson (main->document->captureMixerState (false));
     main.reset();
 
     main = std::make_unique<MainComponent>();
-    const auto fresh = MixerDocument::toJson (main->captureMixerState (false));
+    const auto fresh = MixerDocument::toJson (main->document->captureMixerState (false));
     ASSERT_NE (fresh, working);
-    main->applyMixerState (juce::JSON::parse (scene));
+    main->document->applyMixerState (juce::JSON::parse (scene));
     runMessages (200);
-    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), working);
+    EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), working);
     EXPECT_EQ (insertCode (*main->strips[0], 5), eqCode);
     EXPECT_EQ (insertCode (*main->strips[7], 0), limiterCode);
     EXPECT_EQ (main->currentTempoBpm, 97.0);
@@ -290,7 +290,7 @@ TEST_F (MainDocument, selectAllAnchorsTheFirstStrip)
 {
     main = std::make_unique<MainComponent>();
     main->strips[4]->setSelected (true);
-    main->selectAllChannels();
+    main->document->selectAllChannels();
     ASSERT_EQ (ChannelStrip::selectedStrips.size(), (size_t) main->strips.size());
     for (int i = 0; i < main->strips.size(); ++i)
         EXPECT_EQ (ChannelStrip::selectedStrips[(size_t) i], main->strips[i]);
@@ -317,8 +317,8 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     EXPECT_EQ (main->sceneBox.getText(), "Init Scene");
 
     // A second scene with Audio 1 at -9 dB, stored through the window; untitled, so Save As.
-    main->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
-                                         { s.fader = -9.0; }));
+    main->document->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
+                                                   { s.fader = -9.0; }));
     chooseNext = home->root().getChildFile ("Gig.txt");
     main->confirmAndStoreScene ("Loud");
     ASSERT_EQ (choosers.size(), 1u);
@@ -349,7 +349,7 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     handler (SceneDocument::fileMenuSceneOffset + SceneDocument::sceneMenuBase);
     EXPECT_EQ (main->activeScene, 0);
     EXPECT_EQ (main->strips[0]->captureSettings().fader, 0.0);
-    main->saveFile();
+    main->sceneDocument->saveFile();
     main.reset();
 
     // A fresh window opens the last project at start-up, on the scene that was active.
@@ -357,7 +357,7 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     ASSERT_EQ (main->scenes.size(), 2u);
     EXPECT_EQ (main->scenes[1].name, "Loud");
     EXPECT_EQ (main->currentFile(), project);
-    main->recallScene (1);
+    main->sceneDocument->recallScene (1);
     EXPECT_EQ (main->strips[0]->captureSettings().fader, -9.0);
 
     // New: one "Init Scene", untitled; the unsaved mixer asks first.
@@ -366,12 +366,12 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
         auto s = main->strips[0]->captureSettings();
         s.fader = -1.0;
         return s; }());
-    main->newFile();
+    main->sceneDocument->newFile();
     EXPECT_EQ (shown.joinIntoString ("|"), "Unsaved Changes") << "the sink answers Cancel: nothing happens";
     EXPECT_EQ (main->scenes.size(), 2u);
-    main->sceneDocument->scenes[main->activeScene].state = main->captureMixerState (true);
-    main->saveFile();
-    main->newFile();
+    main->sceneDocument->scenes[main->activeScene].state = main->document->captureMixerState (true);
+    main->sceneDocument->saveFile();
+    main->sceneDocument->newFile();
     ASSERT_EQ (main->scenes.size(), 1u);
     EXPECT_EQ (main->currentFile(), juce::File());
     EXPECT_EQ (main->strips.size(), 8);
@@ -440,16 +440,16 @@ TEST_F (MainDocument, fileNewGivesTheMasterItsOutputAtOnceAndNothingSettlesLater
     // start-up, or by a rebuild of its lists after File > New): the untouched mixer counted as
     // changed, so New asked to save it, and a click after New marked the new project changed.
     main = std::make_unique<MainComponent>();
-    main->newFile();
+    main->sceneDocument->newFile();
     EXPECT_FALSE (main->unsavedChanges()) << "New asked to save an untouched mixer";
     ASSERT_EQ (main->strips.size(), 8);
     ASSERT_EQ (main->scenes.size(), 1u);
     auto* master = findStrip (*main, ChannelStrip::Master, 1);
     ASSERT_NE (master, nullptr);
     EXPECT_EQ (master->outputIds()[0], main->startup.defaultMasterOut);
-    const auto fresh = juce::JSON::toString (main->captureMixerState (false));
+    const auto fresh = juce::JSON::toString (main->document->captureMixerState (false));
     runMessages (1500);
-    EXPECT_EQ (juce::JSON::toString (main->captureMixerState (false)), fresh);
+    EXPECT_EQ (juce::JSON::toString (main->document->captureMixerState (false)), fresh);
     EXPECT_FALSE (main->unsavedChanges());
 }
 
@@ -472,7 +472,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     const auto groupsBefore = ChannelStrip::groupList;
     ChannelStrip::groupList.push_back ({ 41, "Drums", 0xff336699, false });
     strip.channel().setIdentityField (&ChannelModel::Identity::group, 41);
-    main->pushUndoIfChanged();
+    main->document->pushUndoIfChanged();
     checkUntilRested (document);
 
     const auto stamp = [this]

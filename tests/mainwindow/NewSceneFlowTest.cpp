@@ -68,7 +68,7 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
         int count = 0;
     };
     auto nameChanges = std::make_unique<NameChanges>();
-    main->handleSceneMenu (1);
+    main->sceneDocument->handleSceneMenu (1);
     ASSERT_TRUE (testkit::pumpUntil ([]
                                      { return openWizard() != nullptr; }));
     wizard = openWizard();
@@ -103,8 +103,8 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
 TEST_F (NewSceneFlow, fileAndSceneCommandsReachTheSceneList)
 {
     main = std::make_unique<MainComponent>();
-    main->scenes.push_back ({ "Second", main->captureMixerState (true), false });
-    main->refreshSceneList();
+    main->scenes.push_back ({ "Second", main->document->captureMixerState (true), false });
+    main->sceneDocument->refreshSceneList();
 
     EXPECT_TRUE (main->performCommand ("scene.next"));
     EXPECT_EQ (main->activeScene, 1);
@@ -116,7 +116,7 @@ TEST_F (NewSceneFlow, fileAndSceneCommandsReachTheSceneList)
     EXPECT_EQ (main->scenes[0].state["strips"][0]["name"].toString(), "Lead");
 
     // With nothing unsaved, "file.new" starts over with the default strips and one scene.
-    main->pushUndoIfChanged();
+    main->document->pushUndoIfChanged();
     main->document->unsavedChanges = false;
     EXPECT_TRUE (main->performCommand ("file.new"));
     testkit::pumpUntil ([this]

@@ -42,7 +42,7 @@ TEST_F (PortRemapWindow, aTemplateSavedBehindAnotherDeviceLandsOnThisDevicesChan
     settings.outputExtra = { 3005, 6 }; // this device's 1; the desk's 1
     settings.sendId = { 11, 8005, 2, 1, 8006, 1, 1, 1 }; // the desk's 3-4; this device's 5-6; bus 1; send 5 on 7-8
     settings.sendLevel[4] = -6.0;
-    auto state = main->captureMixerState (true);
+    auto state = main->document->captureMixerState (true);
     for (auto& entry : *state["strips"].getArray())
         if ((int) entry["type"] == ChannelStrip::Audio && (int) entry["index"] == 1)
             entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));

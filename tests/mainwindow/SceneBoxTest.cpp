@@ -120,7 +120,7 @@ TEST_F (SceneBox, theNameDialogsOpenWithTheKeyboardInTheirNameField)
     {
         SCOPED_TRACE (rename ? "Rename Scene" : "Store Scene");
         if (rename)
-            main->showRenameSceneDialog (1);
+            main->sceneDocument->showRenameSceneDialog (1);
         else
             main->storeSceneButton.triggerClick();
         // The dialog's window gets the system focus a little later; the field keeps the keys.

@@ -61,7 +61,7 @@ TEST_F (StripCallbacks, removeFromFolderLeavesThePlainVcaAndKeepsTheNearestFolde
     at (2).channel().setLink (&ChannelModel::Links::vcaOf, 2);
     at (3).channel().setLink (&ChannelModel::Links::vcaOf, 9); // follows a VCA that does not exist
     main->relinkVcas();
-    main->resetUndoHistory();
+    main->document->resetUndoHistory();
     const auto before = main->document->undoSnapshots.size();
 
     at (0).onRemoveFromFolderOrVca();

@@ -120,7 +120,7 @@ TEST_F (StripMenuWindow, aStackIsMadeFoldedRemovedAndBroughtBackFromTheStripMenu
         EXPECT_EQ (m->stackOf(), 0);
     }
 
-    main->undo();
+    main->document->undo();
     runMessages (20);
     head = find ("Sum 1");
     ASSERT_NE (head, nullptr) << "the removed stack comes back";
@@ -171,7 +171,7 @@ TEST_F (StripMenuWindow, foldersAndVcasAreMadeNestedLeftAndRemovedFromTheStripMe
     EXPECT_EQ (find ("Folder 1"), nullptr);
     EXPECT_EQ (c->vcaOf(), 0);
 
-    main->undo();
+    main->document->undo();
     runMessages (20);
     folder = find ("Folder 1");
     ASSERT_NE (folder, nullptr) << "the removed folder comes back";

@@ -350,7 +350,7 @@ TEST_F (Toolbar, scenesStoreMoveAndImport)
     EXPECT_EQ (std::get<0> (import[0]), 100);
     EXPECT_EQ (std::get<1> (import[1]), "Verse");
 
-    main->recallScene (1);
+    main->sceneDocument->recallScene (1);
     EXPECT_TRUE (main->moveScene (1, 3));
     EXPECT_EQ (main->activeScene, 0);
     EXPECT_EQ (main->scenes[2].name, "Init Scene");

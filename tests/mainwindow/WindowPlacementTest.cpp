@@ -181,7 +181,7 @@ TEST_F (PlacementWindow, theMeterStripAndTheVisualiserLiveInTheirTwoPlaces)
 TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
 {
     // The Hardware window, the rooms panel and the Plug-In Manager are captured and placed.
-    main->showHardwareSetup();
+    main->setupControl.showHardwareSetup();
     ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);
     main->panels[PanelNames::hardwareWindow]->setTopLeftPosition (300, 200);
     const auto hardwareBounds = main->panels[PanelNames::hardwareWindow]->getBounds();
@@ -291,8 +291,8 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     main->toggleSidebar();
     main->showMeterStrip();
     main->showVisualiser();
-    main->showHardwareSetup();
-    main->showKeyCommands();
+    main->setupControl.showHardwareSetup();
+    main->keysControl.showKeyCommands();
     main->mediaControl.showRecorder (true);
     main->padsControl.showPadEditorWindow();
     const auto windows = [this]

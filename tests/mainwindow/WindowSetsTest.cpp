@@ -213,7 +213,7 @@ TEST_F (WindowSetWindow, savedSetsAreRecalledOnALaterTurn)
     main->saveWindowSet ("  ");
     EXPECT_TRUE (sink.entries.empty()) << "an empty name stores and says nothing";
 
-    main->showKeyCommands();
+    main->keysControl.showKeyCommands();
     ASSERT_NE (main->panels[PanelNames::keyCommandsWindow], nullptr);
     main->panels[PanelNames::keyCommandsWindow]->setBounds (120, 110, 700, 540);
     main->saveWindowSet ("Show");

@@ -144,13 +144,13 @@ TEST_F (WindowStacking, everyWindowOpenedFromTheMixerOpensOverTheWindowsThatStay
           { main->panels[PanelNames::recordingWindow]->closeButtonPressed(); } },
         { "Hardware", [&]
           {
-              main->showHardwareSetup();
+              main->setupControl.showHardwareSetup();
               return (juce::Component*) main->panels[PanelNames::hardwareWindow].get(); },
           [&]
           { main->panels[PanelNames::hardwareWindow]->closeButtonPressed(); } },
         { "Key Commands", [&]
           {
-              main->showKeyCommands();
+              main->keysControl.showKeyCommands();
               return (juce::Component*) main->panels[PanelNames::keyCommandsWindow].get(); },
           [&]
           { main->panels[PanelNames::keyCommandsWindow]->setVisible (false); } },
@@ -248,7 +248,7 @@ TEST_F (WindowStacking, theResetWindowOpensOverTheHardwareWindowEveryTime)
     {
         SCOPED_TRACE ("round " + juce::String (round));
         // The user has the hardware window in front, then opens Reset.
-        main->showHardwareSetup();
+        main->setupControl.showHardwareSetup();
         ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);
         auto& hardware = *main->panels[PanelNames::hardwareWindow];
         EXPECT_TRUE (testkit::pumpUntil ([&]

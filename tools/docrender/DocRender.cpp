@@ -56,13 +56,13 @@ int fail (const juce::String& message)
 /** Applies the window's scene-form state with strip k's settings edited. */
 void editStrip (MainComponent& main, int k, const std::function<void (ChannelSettings&)>& edit)
 {
-    auto state = main.captureMixerState (true).clone();
+    auto state = main.document->captureMixerState (true).clone();
     auto entry = state["strips"][k].clone();
     auto settings = main.strips[k]->captureSettings();
     edit (settings);
     entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
     state["strips"].getArray()->set (k, entry);
-    main.applyMixerState (state);
+    main.document->applyMixerState (state);
 }
 
 int stripPosition (MainComponent& main, int type, int index)
@@ -100,13 +100,13 @@ void buildDemo (MainComponent& main)
                { s.inputId = sumBusOneInput; });
     editStrip (main, stripPosition (main, 4, 1), [] (ChannelSettings& s)
                { s.insertId[0] = limiterCode; });
-    auto state = main.captureMixerState (true).clone();
+    auto state = main.document->captureMixerState (true).clone();
     state.getDynamicObject()->setProperty ("tempo", 97.0);
-    main.applyMixerState (state);
+    main.document->applyMixerState (state);
 
-    main.storeCurrentScene();
+    main.sceneDocument->storeCurrentScene();
     main.scenes.push_back ({ "Locked copy", main.scenes.front().state, true });
-    main.refreshSceneList();
+    main.sceneDocument->refreshSceneList();
 }
 
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
@@ -242,7 +242,7 @@ int run (const juce::StringArray& args)
                 buildDemo (*main);
             else if (action == "--state-out" && hasValue)
             {
-                if (! platform::writeTextFile (file (args[++i]), MixerDocument::toJson (main->captureMixerState (true))))
+                if (! platform::writeTextFile (file (args[++i]), MixerDocument::toJson (main->document->captureMixerState (true))))
                     result = fail ("cannot write " + args[i]);
             }
             else if (action == "--state-in" && hasValue)
@@ -252,7 +252,7 @@ int run (const juce::StringArray& args)
                 if (! state.isObject())
                     result = fail ("no mixer state in " + args[i]);
                 else
-                    main->applyMixerState (state);
+                    main->document->applyMixerState (state);
             }
             else if (action == "--nudge")
                 editStrip (*main, stripPosition (*main, 0, 1), [] (ChannelSettings& s)
@@ -264,7 +264,7 @@ int run (const juce::StringArray& args)
                 if (action == "--save")
                 {
                     main->document->currentFile = target;
-                    main->saveFile();
+                    main->sceneDocument->saveFile();
                 }
                 else
                     main->openFile (target);
