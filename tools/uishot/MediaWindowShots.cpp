@@ -37,8 +37,6 @@ std::vector<int8_t> songPeaks (int pairs)
     return peaks;
 }
 
-/** A Player folder of twelve short generated songs, their tags in the library, and the fourth one
-    loaded into the engine's media input at 1:20 of 3:45, playing. */
 /** Waits (at most 20 s) until the content's waveform maker has no song left to make. */
 void waitForWaveforms (RecorderUi::Content& content)
 {
@@ -47,6 +45,8 @@ void waitForWaveforms (RecorderUi::Content& content)
         juce::Thread::sleep (10);
 }
 
+/** A Player folder of twelve short generated songs, their tags in the library, and the fourth one
+    loaded into the engine's media input at 1:20 of 3:45, playing. */
 class MediaWindowShot : public juce::Component
 {
 public:
