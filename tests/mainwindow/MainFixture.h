@@ -57,6 +57,10 @@ struct MainFixture : ::testing::Test
     {
         // A test that showed the Visualiser loaded the OpenGL driver: it stays until the end.
         testkit::keepGlDriversLoaded();
+        // A test that stopped half-way can leave a notice or a menu open: it would take the
+        // next test's keys, and one still open when the program ends outlives the timers.
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runMessages (10);
         main.reset();
         // A learn a test started and left waiting is program-wide: it would take the next
         // test's keys.
