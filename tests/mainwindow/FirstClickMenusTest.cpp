@@ -236,7 +236,7 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
     auto& content = *main->mediaControl.recorderContent();
     // The takes are refused while the disk holds less than 20 GB free: the test's disk is not
     // the user's.
-    content.takeFreeBytes = [] (const juce::File&)
+    content.recorder.takeFreeBytes = [] (const juce::File&)
     { return (int64_t) 100 << 30; };
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return holdsTheFocus (media); },
