@@ -411,6 +411,9 @@ TEST (PlayerStream, aWavWhoseHeaderLiesAboutItsSizesPlaysToTheEndOfItsData)
         EXPECT_EQ (rig.stream()->length.load(), 3 * 44100);
         EXPECT_TRUE (rig.stream()->lengthSettled.load());
         EXPECT_EQ (rig.plays, 1);
+        // The whole song decoded first: a block the decoder left short on a slow machine is
+        // dropped from what is kept, with the frames it did play.
+        ASSERT_TRUE (rig.waitFilled());
         std::vector<float> left;
         left.reserve (200000);
         rig.playToEnd (&left, nullptr, 2000);
