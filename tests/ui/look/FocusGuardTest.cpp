@@ -141,7 +141,15 @@ TEST_F (FocusGuardTest, theWatchEndsSoonWhenTheWindowKeptItsFocusOrTheUserMovesO
 {
     // Nothing is to come back: the guard is gone after its watch.
     FocusGuard::grab (b);
+    HandBacks answers (b);
     ASSERT_TRUE (testkit::pumpPastTimers (FocusGuard::watchMs + 500));
+    // The X server's own focus-in for the window can still come this late (it waits in the
+    // framework's queue until more comes from the server): the guard answered it, and watches on
+    // for its watch time from that answer.
+    if (answers.count > 0)
+    {
+        ASSERT_TRUE (testkit::pumpPastTimers (FocusGuard::watchMs + 500));
+    }
     a.grabKeyboardFocus();
     testkit::pumpFor (30);
     EXPECT_TRUE (a.hasKeyboardFocus (false));
