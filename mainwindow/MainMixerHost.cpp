@@ -95,7 +95,7 @@ MixerHost::StripKey MainMixerHost::createStrip (int type, int index)
 void MainMixerHost::reclaimStrip (StripKey key)
 {
     if (auto* strip = findStrip (main, key))
-        main.takeBackStrip (*strip);
+        main.mixer.takeBackStrip (*strip);
 }
 
 bool MainMixerHost::stripLeaving (StripKey key)
@@ -112,7 +112,7 @@ void MainMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
             present.add (strip);
     if (ChannelStrip::selectionAnchor != nullptr && present.contains (ChannelStrip::selectionAnchor))
         ChannelStrip::selectionAnchor = nullptr;
-    main.fadeOutThenRemove (present, [window = juce::Component::SafePointer<MainComponent> (&main)]
+    main.mixer.fadeOutThenRemove (present, [window = juce::Component::SafePointer<MainComponent> (&main)]
                             {
                                 if (window != nullptr)
                                     window->layoutStrips (true); });
@@ -324,7 +324,7 @@ void MainMixerHost::openHardware (const HardwareSetup& setup) { main.hardware.op
 
 void MainMixerHost::remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames)
 {
-    main.remapPortsToSetup (from, to, remapNames);
+    main.mixer.remapPortsToSetup (from, to, remapNames);
 }
 
 DeviceFormats MainMixerHost::openDeviceFormats()
