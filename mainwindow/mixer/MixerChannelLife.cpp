@@ -101,7 +101,7 @@ std::function<int (const InsertEffect&)>& MixerController::extraOutputPairsQuery
 ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
 {
     const auto before = stripList();
-    auto* strip = new ChannelStrip (type, StripLayout::nextNumber (before, type));
+    auto* strip = new ChannelStrip (newChannel (type, StripLayout::nextNumber (before, type)));
     // The Media channel comes with the Media window, not where the user asked for a channel: a
     // strip selected by a click on one of its keys must not decide where it stands.
     insertStrip (strip, addingMediaChannel ? StripLayout::placementAtEnd (before) : StripLayout::placementFor (before, type));

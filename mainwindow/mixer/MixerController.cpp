@@ -99,11 +99,30 @@ std::vector<ChannelStrip*> MixerController::stripList() const
     return { strips.begin(), strips.end() };
 }
 
+std::shared_ptr<Channel> MixerController::newChannel (int type, int index)
+{
+    auto channel = std::make_shared<Channel> (type, index);
+    channel->editIdentity ([] (ChannelModel::Identity& id)
+                           {
+                               const auto kind = id.type;
+                               id.name = ChannelStrip::defaultName (kind, id.index);
+                               id.colour = kind >= ChannelStrip::Audio && kind <= ChannelStrip::Group ? ChannelStrip::defaultColour (kind) : 0xff4a4a50;
+                               id.icon = ChannelStrip::defaultIcon (kind); });
+    return channel;
+}
+
+ChannelStrip* MixerController::appendChannel (int type, int index)
+{
+    auto* strip = strips.add (new ChannelStrip (newChannel (type, index)));
+    host.showStrip (*strip);
+    return strip;
+}
+
 void MixerController::addDefaultChannels (int defaultMasterOut)
 {
     for (auto [type, number] : defaultChannels)
     {
-        auto* strip = strips.add (new ChannelStrip (type, number));
+        auto* strip = strips.add (new ChannelStrip (newChannel (type, number)));
         strip->setVisible (true);
         host.showStrip (*strip);
         // The Master takes its output now, as an added one does: left to the next rebuild of its
@@ -266,7 +285,7 @@ void MixerController::createAuxForSumBus (int bus)
         if (strips[i]->type() == ChannelStrip::Master)
             lastMaster = i;
     }
-    auto* strip = new ChannelStrip (ChannelStrip::Aux, highest + 1);
+    auto* strip = new ChannelStrip (newChannel (ChannelStrip::Aux, highest + 1));
     insertStrip (strip, lastMaster >= 0 ? lastMaster : strips.size());
     const auto userName = IoNames::names()["b:" + juce::String (bus)];
     strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Aux ") + juce::String (bus));
@@ -287,7 +306,7 @@ void MixerController::createGroupForBus (int g)
         if (firstMaster < 0 && strips[i]->type() == ChannelStrip::Master)
             firstMaster = i;
     }
-    auto* strip = new ChannelStrip (ChannelStrip::Group, g);
+    auto* strip = new ChannelStrip (newChannel (ChannelStrip::Group, g));
     insertStrip (strip, firstMaster >= 0 ? firstMaster : strips.size());
     const auto userName = IoNames::names()["g:" + juce::String (g)];
     strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Group ") + juce::String (g));

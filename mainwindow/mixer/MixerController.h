@@ -72,6 +72,11 @@ public:
     /** Appends Audio 1-4, Instrument 1, Aux 1, Group 1, Master 1; the Master takes
         defaultMasterOut. */
     void addDefaultChannels (int defaultMasterOut);
+    /** A new channel of the type and number, named, coloured and iconed as its type is by
+        default: the channel every strip of the list is made for. */
+    static std::shared_ptr<Channel> newChannel (int type, int index);
+    /** Makes a channel and its strip at the end of the list, shown in the container and wired. */
+    ChannelStrip* appendChannel (int type, int index);
     /** Puts a new strip into the list at the position, shows it in the container and wires it. */
     void insertStrip (ChannelStrip* strip, int position);
     /** Takes a strip out of the list and hides it; it is deleted on a later message-loop turn, so
