@@ -26,7 +26,6 @@
 // look and feel, and only then lets the members go.
 
 #include "control/MidiRouter.h"
-#include "document/ChannelImport.h"
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
 #include "effects/metering/CableOut.h"
@@ -50,7 +49,6 @@
 #include "mainwindow/MainStripHost.h"
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/MidiRoutes.h"
-#include "mainwindow/NewTrack.h"
 #include "mainwindow/PadDockDivider.h"
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/ToolbarGroups.h"
