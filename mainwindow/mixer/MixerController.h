@@ -30,11 +30,6 @@ class SceneDocument;
 class SmoothViewport;
 struct HardwareSetup;
 
-/** The input id of Sum bus 1..999 (13-16 for buses 1-4). */
-int sumBusInputId (int bus);
-/** The output id of Group 1..16. */
-int groupOutputId (int g);
-
 class MixerController
 {
 public:
