@@ -6,7 +6,8 @@
 // main window. The main window implements it; the tests implement it with a
 // fake mixer. Message thread only, like every caller of it.
 //
-// Strips are named by StripKey, the strip object's address. The document only
+// Strips are named by StripKey, an address the host gives each strip (the main
+// window's names the strip's channel). The document only
 // compares keys and hands them back; it never dereferences one, and it keeps
 // one across an asynchronous step only through a WeakStrip, which answers
 // nullptr once the strip has gone.

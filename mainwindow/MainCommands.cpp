@@ -45,7 +45,7 @@ public:
     void selectAllChannels() override { window.document->selectAllChannels(); }
     void pasteToSelection() override { ChannelStrip::pasteToSelection(); }
     void copyToClipboard (ChannelStrip& strip, unsigned partsMask) override { strip.copyToClipboard (partsMask); }
-    void deleteSelectedChannel() override { window.deleteSelectedChannel(); }
+    void deleteSelectedChannel() override { window.mixer.deleteSelectedChannel(); }
     void clearSelection() override { ChannelStrip::clearSelection(); }
     void selectAdjacentChannel (int dir, bool extend) override { window.selectAdjacentChannel (dir, extend); }
     void stepStripWidth (int dir) override { window.stepStripWidth (dir); }

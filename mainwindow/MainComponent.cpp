@@ -28,18 +28,6 @@ namespace
 {
 /** How long a notice of a followed buffer size stands in for the status bar's readout. */
 constexpr int statusNoticeMs = 6000;
-
-/** The default set of a new mixer, in order. */
-constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
-    { ChannelStrip::Audio, 1 },
-    { ChannelStrip::Audio, 2 },
-    { ChannelStrip::Audio, 3 },
-    { ChannelStrip::Audio, 4 },
-    { ChannelStrip::Instrument, 1 },
-    { ChannelStrip::Aux, 1 },
-    { ChannelStrip::Group, 1 },
-    { ChannelStrip::Master, 1 },
-};
 } // namespace
 
 std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<void()>)>& MainComponent::aboutBoxMaker()
@@ -166,15 +154,15 @@ MainComponent::MainComponent()
     // there pile up over it.
     helpBalloonsButton.toFront (false);
     addChannelButton.onClick = [this]
-    { showNewTrackWizard(); };
+    { mixer.showNewTrackWizard(); };
     deleteChannelButton.onClick = [this]
-    { deleteSelectedChannel(); };
+    { mixer.deleteSelectedChannel(); };
 
     setupToolbar();
 
     // The strips in their viewport, the first scene and the undo history.
     setupStripViewport();
-    addDefaultChannels();
+    mixer.addDefaultChannels (startup.defaultMasterOut);
     sceneDocument->startWithInitScene();
     sceneDocument->refreshSceneList();
     document->resetUndoHistory();
@@ -498,22 +486,6 @@ void MainComponent::applyDeveloperInput()
 }
 
 //==================================================================================================
-void MainComponent::addDefaultChannels()
-{
-    for (auto [type, number] : defaultChannels)
-    {
-        auto* strip = strips.add (new ChannelStrip (type, number));
-        strip->setVisible (true);
-        stripContainer.addAndMakeVisible (strip);
-        setupStripCallbacks (strip);
-        // The Master takes its output now, as an added one does: left to the next rebuild of its
-        // lists, the choice would arrive as a change after File > New had reset the history.
-        if (type == ChannelStrip::Master)
-            strip->setOutputId (startup.defaultMasterOut);
-    }
-    layoutStrips (false);
-}
-
 std::vector<int> MainComponent::stripWidths() const
 {
     std::vector<int> widths;

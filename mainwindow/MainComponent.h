@@ -1,7 +1,8 @@
 #pragma once
 
 // mainwindow: the main window's content, MainComponent, the hub of the program.
-// It owns the settings file, the audio device manager, the engine, the strips
+// It owns the settings file, the audio device manager, the engine, the mixer
+// controller (mainwindow/mixer: the channels and their life) over the strips
 // in their viewport, the toolbar, the docks, the menu bar model and the
 // controllers of its setup (mainwindow/setup), its keys (mainwindow/keys), the
 // web remote (mainwindow/remote), the Sample Pads (mainwindow/pads) and the
@@ -25,7 +26,6 @@
 // look and feel, and only then lets the members go.
 
 #include "control/MidiRouter.h"
-#include "document/ChannelImport.h"
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
 #include "effects/metering/CableOut.h"
@@ -42,7 +42,6 @@
 #include "mainwindow/FrameZoom.h"
 #include "mainwindow/MainHardwareHost.h"
 #include "mainwindow/MainLearnHost.h"
-#include "mainwindow/MainMixerHost.h"
 #include "mainwindow/MainPanels.h"
 #include "mainwindow/MainRouteNames.h"
 #include "mainwindow/MainSceneHost.h"
@@ -50,7 +49,6 @@
 #include "mainwindow/MainStripHost.h"
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/MidiRoutes.h"
-#include "mainwindow/NewTrack.h"
 #include "mainwindow/PadDockDivider.h"
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/ToolbarGroups.h"
@@ -58,6 +56,8 @@
 #include "mainwindow/TransposeLink.h"
 #include "mainwindow/keys/MainKeysHost.h"
 #include "mainwindow/media/MainMediaHost.h"
+#include "mainwindow/mixer/MainMixerControllerHost.h"
+#include "mainwindow/mixer/MainMixerHost.h"
 #include "mainwindow/online/OnlineController.h"
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
@@ -158,11 +158,6 @@ public:
     /** Runs a command id of the command table (keys, menus and the web remote come here); true
         when it was known and acted on (MainCommands.cpp). */
     bool performCommand (const juce::String& id);
-    /** Offers the channels of another scene as a tick list and brings the ticked ones into the
-        mixer with their routing repaired; the source scene is never changed. */
-    void importChannelsFromScene (int sourceScene);
-    /** The import of the ticked rows of the panel (the dialog's Import). */
-    void importChannels (const std::vector<ChannelImport::Item>& items, const std::vector<int>& order, const juce::Array<int>& ticked);
     /** Opens the About box; ignored while one is open. */
     void showAbout();
     /** The About box's registry entry's factory: the box over this window's top level, made by
@@ -180,15 +175,7 @@ public:
     //==============================================================================================
     // Channels and the mixer document.
 
-    /** Appends Audio 1-4, Instrument 1, Aux 1, Group 1, Master 1. */
-    void addDefaultChannels();
-    /** Makes a strip of the type numbered after the highest of its type: a Master at the end,
-        another type after the last selected strip or before a trailing Master. */
-    ChannelStrip* addChannel (ChannelStrip::ChannelType type);
     void setupStripCallbacks (ChannelStrip* strip);
-    /** Asks, then removes the selected channels (and the Aux strips of selected instruments);
-        a list holding Master 1 is refused. */
-    void deleteSelectedChannel();
     // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
     bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
     // The scene list and the project file (document/SceneDocument.h).
@@ -284,9 +271,6 @@ public:
     /** The record the Audio Hardware window is handed: this window's device manager and
         callbacks that check the window still exists (applySetup is posted). */
     HardwareWindowHost makeHardwareWindowHost();
-    /** Carries every strip's hardware ports from from's channel numbering to to's, and with
-        remapNames the user's port names too (MainPortRemap.cpp). */
-    void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames);
     void applyHelpSettings (bool save);
     /** Shares the content area out between the docks, their dividers and the strip viewport. */
     void layoutContent();
@@ -346,85 +330,10 @@ public:
     /** The Output Router outputs, installed in the engine while the window lives. */
     CableOut::Router outputRouter;
 
-    // Channels, the strip area and the docks (MainChannels.cpp, StripDrag.cpp, StripArea.cpp,
-    // MainDocks.cpp, MainNewTrack.cpp).
+    // The strip area and the docks (MainChannels.cpp, StripDrag.cpp, StripArea.cpp,
+    // MainDocks.cpp).
 
     using PadDockDivider = ::PadDockDivider;
-
-    /** Puts a new strip into the list at the position, shows it in the container and wires it. */
-    void insertStrip (ChannelStrip* strip, int position);
-    /** Takes a strip out of the list and hides it; it is deleted on a later message-loop turn, so
-        a strip's own callback may retire it. */
-    void retireStrip (ChannelStrip* strip);
-    /** Links each strip with vcaOf above 0 to the VCA head with that vcaNum. */
-    void relinkVcas();
-    /** True when the strip lies in the head's stack, directly or through nested stacks. */
-    bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) const;
-    /** The number of stacks enclosing a strip, at most 384. */
-    int stackDepth (const ChannelStrip* strip) const;
-    /** Gives the head's members their output from before they joined (else the head's output)
-        and takes them out of the stack; heads among `removed` are skipped. */
-    void dissolveStack (ChannelStrip* head, const juce::Array<ChannelStrip*>& removed);
-    /** The strip's VCA masters that are not folders. */
-    std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) const;
-    /** (folder number, head name) of every stack head in display order. */
-    std::vector<std::pair<int, juce::String>> folderList() const;
-    /** Whether any strip uses the Sum bus as input, output, extra output or send. */
-    bool sumBusInUse (int bus) const;
-
-    void removeVca (ChannelStrip* strip);
-    void removeFromFolder (ChannelStrip* strip);
-    void toggleVcaFold (ChannelStrip* strip);
-    void toggleInstrumentFold (ChannelStrip* strip);
-    void toggleStackFold (ChannelStrip* strip);
-    /** Makes a new folder (true) or VCA (false) head for the selected channels
-        (MainChannelLife.cpp). */
-    void putSelectedInFolderOrVca (bool folder);
-
-    // Adding and removing channels, instrument outputs (MainChannelLife.cpp).
-
-    /** Hands the strips' ringing effect tails to the engine, hides them, and deletes them over
-        later message-loop turns (30 ms first, then slices of at most 10 ms, 1 ms apart); then
-        runs once at the end. Strips removed elsewhere, taken back (takeBackStrip) or handed to a
-        later removal meanwhile are passed over. */
-    void fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, std::function<void()> then);
-    /** Takes a strip back from a removal under way: shown and playing again, and the removal
-        leaves it alone. Its ringing effects stay with the engine. */
-    void takeBackStrip (ChannelStrip& strip);
-    /** The Delete answer: the repairs of repairBeforeDeleting on the strips still present,
-        their removal and a layout. */
-    void confirmDeleteChannels (const std::vector<juce::Component::SafePointer<ChannelStrip>>& list);
-    /** The strips a Delete takes: the selection and the Aux strips of selected instruments. */
-    juce::Array<ChannelStrip*> deletionCandidates() const;
-    static juce::String deleteQuestion (const juce::Array<ChannelStrip*>& list);
-    /** The Aux strip fed by the instrument's output (or pair), made when needed; null when the
-        output is out of range or taken. */
-    ChannelStrip* createAuxForVstiOutputs (ChannelStrip* instrument, int output, bool stereo);
-    bool hasAuxForVstiOutput (int instrumentIndex, int output) const;
-    void showVstiOutsMenu (ChannelStrip* strip);
-    juce::PopupMenu buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const;
-    void handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int result);
-    /** The extra stereo output pairs an instrument's effect offers (the effect's own answer; tests replace it). */
-    static std::function<int (const InsertEffect&)>& extraOutputPairsQuery();
-    /** Strip peak holds and the engine's dropout counters back to zero. */
-    void resetPeaksAndXruns();
-    /** Each removal step reports how many strips it deleted (tests); and the clock it uses. */
-    static std::function<void (int)> removalStepHook;
-    static std::function<double()> removalClock;
-    /** An Aux channel reading Sum bus 1..256 when none reads it. */
-    void createAuxForSumBus (int bus);
-    /** Group channel g (1..16) when there is none. */
-    void createGroupForBus (int g);
-    void duplicateSelected();
-    /** Copies the insert effects of all eight slots into the empty slots of the copy. */
-    void copyInsertEffects (const ChannelStrip& from, ChannelStrip& to);
-    /** Sums the selected channels into a new stack on the first free Sum bus 257..384. */
-    void makeStack();
-    /** Removes the stack the head heads (nothing for a strip that heads none). */
-    void removeStack (ChannelStrip* head);
-    /** What deleting the channels of the list leaves behind: stacks headed in it dissolve
-        (deepest first), members of its VCA folders move up, outputs to its Groups are rerouted. */
-    void repairBeforeDeleting (const juce::Array<ChannelStrip*>& list);
 
     // The strip drag.
     void beginStripDrag (ChannelStrip* source);
@@ -446,13 +355,6 @@ public:
     juce::PopupMenu buildEmptyAreaMenu() const;
     void showEmptyAreaMenu();
     void handleEmptyAreaMenu (int result);
-
-    // The new-track flow.
-    void showNewTrackWizard();
-    /** Makes the requested channels, at most 8 per message-loop turn; then selects them. */
-    void createNewChannels (const std::vector<NewTrackRequest>& requests);
-    int channelCapacity (int type) const;
-    int nextChannelNumber (int type) const;
 
     // The docks.
     void setupDockCallbacks();
@@ -534,8 +436,6 @@ public:
     /** Makes sure a strip takes the Media input, adding an Audio strip named "Media" when none
         does; with select, selects it alone and scrolls it into view. */
     ChannelStrip* ensureMediaChannel (bool select);
-    /** Set while ensureMediaChannel adds the Media channel: addChannel then places it at the end. */
-    bool addingMediaChannel = false;
     void setTempoBpm (double bpm, bool save);
     void setSyncSource (const juce::String& choice, bool save);
     /** The sync menu of these MIDI inputs (built and answered without showing, for tests too). */
@@ -799,7 +699,7 @@ public:
     /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
         user's command keys with their window. */
     MainKeysHost keysHost { *this };
-    KeysController keysControl { keysHost, strips, engine.pads, panels };
+    KeysController keysControl { keysHost, mixer.strips, engine.pads, panels };
     /** Edit menu choices that reached the mixer's handler. */
     int editCommandsRun = 0;
 
@@ -939,13 +839,16 @@ public:
     PluginListWatcher pluginListWatcher { this };
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
-    WebRemoteController webRemoteControl { strips, *sceneDocument, engine.pads, undoButton, redoButton, [this] (const juce::String& id)
+    WebRemoteController webRemoteControl { mixer.strips, *sceneDocument, engine.pads, undoButton, redoButton, [this] (const juce::String& id)
                                            { return performCommand (id); } };
     SmoothViewport stripViewport;
     StripContainer stripContainer;
-    juce::OwnedArray<ChannelStrip> strips;
-    /** Strips taken out of the list, deleted on the next message-loop turn. */
-    juce::OwnedArray<ChannelStrip> retiredStrips;
+    /** The mixer's channels in order and their life (mainwindow/mixer), over this window's
+        strip area; the teardown clears its strips at the strips step. */
+    MainMixerControllerHost mixerControllerHost { *this };
+    MixerController mixer { mixerControllerHost, engine, stripViewport, *document, *sceneDocument };
+    /** The mixer's strips, as the strip area, the docks and the readouts of this window read them. */
+    juce::OwnedArray<ChannelStrip>& strips = mixer.strips;
 
     // The strip drag: the grabbed strip, the strips that move and where they were.
     juce::Component::SafePointer<ChannelStrip> stripDragSource;
@@ -991,6 +894,7 @@ private:
     friend class MainKeysHost;
     friend class MainPadsHost;
     friend class MainMediaHost;
+    friend class MainMixerControllerHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);
@@ -1012,8 +916,6 @@ private:
         went away is cancelled first. */
     bool isRunningStripDragFrom (ChannelStrip* source);
     void updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved);
-    struct NewTrackRun;
-    static void newTrackStep (juce::Component::SafePointer<MainComponent> safe, std::shared_ptr<NewTrackRun> run);
     void resizeChannelsDock (int width);
     void resizeRightBar (int width);
     void layoutDocks();

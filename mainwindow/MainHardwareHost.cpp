@@ -61,7 +61,7 @@ void MainHardwareHost::pushUndoIfChanged() { main.document->pushUndoIfChanged();
 
 void MainHardwareHost::remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames)
 {
-    main.remapPortsToSetup (from, to, remapNames);
+    main.mixer.remapPortsToSetup (from, to, remapNames);
 }
 
 void MainHardwareHost::markUnsaved()

@@ -274,7 +274,7 @@ void MainComponent::handleViewMenu (int id)
     else if (id == 4)
         showPads();
     else if (id == 5)
-        resetPeaksAndXruns();
+        mixer.resetPeaksAndXruns();
     else if (id == 7)
         showVisualiser();
 }

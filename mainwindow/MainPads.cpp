@@ -25,7 +25,7 @@ void MainComponent::ensureSamplePadsChannel()
         }
     if (pads == nullptr)
     {
-        pads = addChannel (ChannelStrip::Audio);
+        pads = mixer.addChannel (ChannelStrip::Audio);
         pads->channel().setLink (&ChannelModel::Links::padsChannel, true);
         listInputSources (*pads, RoutingIds::padsInput, 0, 0); // the chooser, which the sync writes
         pads->setChannelName (tr ("Sample Pad"));
@@ -44,9 +44,9 @@ void MainComponent::ensureMediaChannel()
     for (auto* strip : strips)
         if (RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind == RoutingIds::InputKind::media)
             return;
-    addingMediaChannel = true;
-    auto* strip = addChannel (ChannelStrip::Audio);
-    addingMediaChannel = false;
+    mixer.addingMediaChannel = true;
+    auto* strip = mixer.addChannel (ChannelStrip::Audio);
+    mixer.addingMediaChannel = false;
     strip->setChannelName ("Media");
     listInputSources (*strip, RoutingIds::mediaInput, 0, 0); // the chooser, which the sync writes
     engine.requestOrderUpdate();

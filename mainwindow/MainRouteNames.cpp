@@ -38,9 +38,9 @@ juce::String MainRouteNames::auxNameHook (int n) { return auxChannelName (main.s
 
 juce::String MainRouteNames::masterNameHook (int n) { return masterChannelName (main.stripList(), n); }
 
-std::vector<std::pair<int, juce::String>> MainRouteNames::folderListHook() { return main.folderList(); }
+std::vector<std::pair<int, juce::String>> MainRouteNames::folderListHook() { return main.mixer.folderList(); }
 
-std::vector<std::pair<int, juce::String>> MainRouteNames::busOwnerListHook() { return main.folderList(); }
+std::vector<std::pair<int, juce::String>> MainRouteNames::busOwnerListHook() { return main.mixer.folderList(); }
 
 juce::String MainRouteNames::deviceChannelOwnerHook (int channel, bool isInput)
 {

@@ -196,14 +196,14 @@ void removeEveryStrip (MainComponent& main)
 void MainSceneHost::replaceWithDefaultChannels()
 {
     removeEveryStrip (main);
-    main.addDefaultChannels();
+    main.mixer.addDefaultChannels (main.startup.defaultMasterOut);
     main.layoutStrips (true);
 }
 
 void MainSceneHost::replaceWithMasterChannel()
 {
     removeEveryStrip (main);
-    main.addChannel (ChannelStrip::Master);
+    main.mixer.addChannel (ChannelStrip::Master);
     deselectAll();
     main.layoutStrips (true);
 }

@@ -176,8 +176,8 @@ MainComponent::~MainComponent()
     // The strips leave the engine while it is still the program's engine.
     step ("strips");
     cancelStripDrag();
-    strips.clear();
-    retiredStrips.clear();
+    mixer.strips.clear();
+    mixer.retiredStrips.clear();
     if (programEngine == &engine)
         programEngine = nullptr;
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)

@@ -249,7 +249,7 @@ void MainComponent::setupToolbar()
     sceneDocument->onChooseSceneToImportFrom = [this]
     { chooseSceneToImportFrom(); };
     sceneDocument->onImportChannelsFromScene = [this] (int source)
-    { importChannelsFromScene (source); };
+    { mixer.importChannelsFromScene (source); };
 
     // Tap, the typed tempo, Add and Del, the status readout.
     tapButton.setTooltip (tr ("Tap tempo (shortcut: /). Right-click = MIDI / Key Learn: a MIDI note, a CC or a key of the computer taps too."));
@@ -265,7 +265,7 @@ void MainComponent::setupToolbar()
     tempoLabel.onTextChange = [this]
     { typedTempo(); };
     addChannelButton.onClick = [this]
-    { showNewTrackWizard(); };
+    { mixer.showNewTrackWizard(); };
     for (auto* b : { &themePrevButton, &themeButton, &themeNextButton, &uiZoomButton, &scenePrevButton, &sceneNextButton,
                      &storeSceneButton, &newSceneButton, &tapButton, &addChannelButton, &deleteChannelButton })
         b->getProperties().set ("menuFont", true);
@@ -472,9 +472,9 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
     }
     if (media == nullptr)
     {
-        addingMediaChannel = true;
-        media = addChannel (ChannelStrip::Audio);
-        addingMediaChannel = false;
+        mixer.addingMediaChannel = true;
+        media = mixer.addChannel (ChannelStrip::Audio);
+        mixer.addingMediaChannel = false;
         if (media == nullptr)
             return nullptr;
         media->channel().setLink (&ChannelModel::Links::mediaChannel, true);
@@ -870,7 +870,7 @@ void MainComponent::chooseSceneToImportFrom()
                                               [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
                                               {
                                                   if (safe != nullptr && result >= importSceneIdBase)
-                                                      safe->importChannelsFromScene (result - importSceneIdBase); });
+                                                      safe->mixer.importChannelsFromScene (result - importSceneIdBase); });
         return;
     }
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, tr ("Import from other scene"),

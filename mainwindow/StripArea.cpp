@@ -55,12 +55,12 @@ void MainComponent::handleEmptyAreaMenu (int result)
         if (! ChannelStrip::clipboardHoldsChannel)
             return;
         ChannelStrip::clearSelection();
-        auto* strip = addChannel ((ChannelStrip::ChannelType) juce::jlimit (0, 4, ChannelStrip::channelClipboardType));
+        auto* strip = mixer.addChannel ((ChannelStrip::ChannelType) juce::jlimit (0, 4, ChannelStrip::channelClipboardType));
         strip->pasteFromClipboard();
     }
     else if (result == addChannelId)
     {
-        showNewTrackWizard();
+        mixer.showNewTrackWizard();
     }
 }
 

@@ -115,7 +115,7 @@ void MainComponent::beginStripDrag (ChannelStrip* source)
         bool keep = holds (set, x);
         if (! keep && (x->stackHead() ? x->stackParent() : x->stackOf()) > 0)
             for (auto* h : set)
-                keep = keep || (h->stackHead() && isInStack (x, h));
+                keep = keep || (h->stackHead() && mixer.isInStack (x, h));
         if (! keep)
             for (auto* m : x->collectVcaMasters())
                 keep = keep || (m->vcaHead() && m->vcaFolder() && holds (set, m));
@@ -209,7 +209,7 @@ void MainComponent::dropStrips (ChannelStrip* source, juce::Point<int> screen)
 
 void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved)
 {
-    relinkVcas();
+    mixer.relinkVcas();
     const int first = strips.indexOf (moved.front());
     ChannelStrip* prev = first > 0 ? strips[first - 1] : nullptr;
     const int after = first + (int) moved.size();
@@ -234,7 +234,7 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
 
     auto linkedSet = [this] (const ChannelStrip* s)
     {
-        const auto list = collectLinkedStrips (s);
+        const auto list = mixer.collectLinkedStrips (s);
         return std::set<const ChannelStrip*> (list.begin(), list.end());
     };
 
@@ -285,7 +285,7 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
         m->channel().setLink (&ChannelModel::Links::vcaOf, plain);
         message = m->name() + tr (" moved out of ") + c->name();
     }
-    relinkVcas();
+    mixer.relinkVcas();
     if (message.isNotEmpty())
         A11y::announce (message);
 }

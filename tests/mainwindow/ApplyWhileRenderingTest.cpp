@@ -166,7 +166,7 @@ struct ManualRender
     /** A new Audio channel on device input 1, as its input menu (or ZANTU_DEV_INPUT) gives it. */
     ChannelStrip* addPlayingChannel()
     {
-        auto* strip = main.addChannel (ChannelStrip::Audio);
+        auto* strip = main.mixer.addChannel (ChannelStrip::Audio);
         if (strip == nullptr)
             return nullptr;
         if (strip->inputBox.indexOfItemId (1) < 0)
@@ -281,7 +281,7 @@ TEST_F (MixerDocumentThreads, theReverbOfARemovedChannelRingsOnWithoutAGapOrASte
         const float ownSlope = render.largestStep (removedAt - 9600, removedAt);
 
         if (road == Road::remove)
-            main->confirmDeleteChannels ({ strip });
+            main->mixer.confirmDeleteChannels ({ strip });
         else if (road == Road::undo)
             main->document->undo();
         else

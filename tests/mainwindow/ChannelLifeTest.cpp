@@ -64,19 +64,19 @@ TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
     at (3).channel().editIdentity ([] (ChannelModel::Identity& id)
                                    { id.index = 5; }); // Audio 1, 2, 3 and 5
     ChannelStrip::clearSelection();
-    auto* audio = main->addChannel (ChannelStrip::Audio);
+    auto* audio = main->mixer.addChannel (ChannelStrip::Audio);
     EXPECT_EQ (audio->index(), 6);
     EXPECT_EQ (positionOf (*audio), 7) << "nothing selected: before the last Master";
     EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { audio });
 
     selectOnly ({ &at (8) }); // Master 1 selected: right before it
-    auto* aux = main->addChannel (ChannelStrip::Aux);
+    auto* aux = main->mixer.addChannel (ChannelStrip::Aux);
     EXPECT_EQ (positionOf (*aux), 8);
     EXPECT_EQ (at (9).type(), ChannelStrip::Master);
 
     // Each Master strip takes its own output; the first kept its name.
     EXPECT_EQ (find ("Master")->outputIds()[0], 10);
-    auto* second = main->addChannel (ChannelStrip::Master);
+    auto* second = main->mixer.addChannel (ChannelStrip::Master);
     EXPECT_EQ (second->name(), "Master 2");
     EXPECT_EQ (second->outputIds()[0], 11);
     EXPECT_EQ (positionOf (*second), main->strips.size() - 1);
@@ -128,17 +128,17 @@ TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
 {
     auto& inst = at (4);
     inst.setInsertEffect (0, effectOf (5));
-    const auto askTheEffect = MainComponent::extraOutputPairsQuery();
-    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
+    const auto askTheEffect = MixerController::extraOutputPairsQuery();
+    MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 3; };
-    ASSERT_NE (main->createAuxForVstiOutputs (&inst, 3, true), nullptr);
-    ASSERT_NE (main->createAuxForVstiOutputs (&inst, 6, false), nullptr);
+    ASSERT_NE (main->mixer.createAuxForVstiOutputs (&inst, 3, true), nullptr);
+    ASSERT_NE (main->mixer.createAuxForVstiOutputs (&inst, 6, false), nullptr);
     selectOnly ({ &inst });
-    const auto list = main->deletionCandidates();
+    const auto list = main->mixer.deletionCandidates();
     EXPECT_EQ (list.size(), 3);
-    EXPECT_EQ (MainComponent::deleteQuestion (list), "Delete 3 channels?");
+    EXPECT_EQ (MixerController::deleteQuestion (list), "Delete 3 channels?");
 
-    main->deleteSelectedChannel();
+    main->mixer.deleteSelectedChannel();
     ASSERT_NE (modalBox(), nullptr);
     EXPECT_EQ (modalBox()->getName(), "Delete Channel");
     modalBox()->exitModalState (1);
@@ -146,7 +146,7 @@ TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
                         { return main->strips.size() <= 7; },
                         10000);
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Audio 2", "Audio 3", "Audio 4", "Aux 1", "Group 1", "Master" }));
-    MainComponent::extraOutputPairsQuery() = askTheEffect;
+    MixerController::extraOutputPairsQuery() = askTheEffect;
 }
 
 TEST_F (ChannelLife, onlyRingingEffectsInActiveSlotsReachTheEngine)
@@ -165,7 +165,7 @@ TEST_F (ChannelLife, onlyRingingEffectsInActiveSlotsReachTheEngine)
     }();
     const auto queuedBefore = deletion.fadeQueueSize();
     juce::Component::SafePointer<ChannelStrip> gone (&s);
-    main->fadeOutThenRemove ({ &s }, {});
+    main->mixer.fadeOutThenRemove ({ &s }, {});
     EXPECT_NE (s.channel().effects()[1], nullptr) << "while the strip fades out its effects ring on in it";
     EXPECT_EQ (s.removalCount.load(), 1);
     EXPECT_FALSE (s.isVisible());
@@ -180,7 +180,7 @@ TEST_F (ChannelLife, onlyRingingEffectsInActiveSlotsReachTheEngine)
 TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
 {
     for (int i = 0; i < 200; ++i)
-        main->addChannel (ChannelStrip::Audio);
+        main->mixer.addChannel (ChannelStrip::Audio);
     juce::Array<ChannelStrip*> list;
     for (auto* s : main->strips)
         if (s->type() == ChannelStrip::Audio && s->index() > 4)
@@ -189,22 +189,22 @@ TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
 
     // A clock that moves 1 ms each time it is read: a slice deletes at most about ten strips.
     double now = 0.0;
-    MainComponent::removalClock = [&now]
+    MixerController::removalClock = [&now]
     { return now += 1.0; };
     std::vector<int> slices;
-    MainComponent::removalStepHook = [&slices] (int removed)
+    MixerController::removalStepHook = [&slices] (int removed)
     { slices.push_back (removed); };
     int completions = 0;
-    main->fadeOutThenRemove (list, [&completions]
-                             { ++completions; });
+    main->mixer.fadeOutThenRemove (list, [&completions]
+                                   { ++completions; });
     // Another removal takes one of them meanwhile: it is passed over.
     main->strips.removeObject (list[150]);
     testkit::pumpUntil ([&completions]
                         { return completions != 0; },
                         20000);
-    MainComponent::removalClock = []
+    MixerController::removalClock = []
     { return juce::Time::getMillisecondCounterHiRes(); };
-    MainComponent::removalStepHook = nullptr;
+    MixerController::removalStepHook = nullptr;
 
     EXPECT_EQ (completions, 1);
     EXPECT_EQ (main->strips.size(), 8);
@@ -216,8 +216,8 @@ TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
 
 TEST_F (ChannelLife, aWindowClosedMidRemovalIsNeverTouchedAgain)
 {
-    main->fadeOutThenRemove ({ &at (0), &at (1) }, []
-                             { FAIL() << "no completion once the window has gone"; });
+    main->mixer.fadeOutThenRemove ({ &at (0), &at (1) }, []
+                                   { FAIL() << "no completion once the window has gone"; });
     main.reset();
     runMessages (60);
 }
@@ -227,7 +227,7 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
 {
     // One VCA and no folder: the new folder is Folder 1 with VCA number 2.
     selectOnly ({ &at (0), &at (1) });
-    main->putSelectedInFolderOrVca (false);
+    main->mixer.putSelectedInFolderOrVca (false);
     auto* vca = find ("VCA 1");
     ASSERT_NE (vca, nullptr);
     EXPECT_EQ (vca->vcaNum(), 1);
@@ -236,7 +236,7 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
 
     // The VCA head selected with one of its followers: the followers go along with the head.
     selectOnly ({ vca, find ("Audio 1") });
-    main->putSelectedInFolderOrVca (true);
+    main->mixer.putSelectedInFolderOrVca (true);
     auto* folder = find ("Folder 1");
     ASSERT_NE (folder, nullptr);
     EXPECT_EQ (folder->vcaNum(), 2);
@@ -248,7 +248,7 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
 
     // A VCA made from strips that all sit in that folder nests in it.
     selectOnly ({ vca });
-    main->putSelectedInFolderOrVca (false);
+    main->mixer.putSelectedInFolderOrVca (false);
     auto* inner = find ("VCA 2");
     ASSERT_NE (inner, nullptr);
     EXPECT_EQ (inner->vcaOf(), 2);
@@ -257,8 +257,8 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
     const auto steps = main->document->undoSnapshots.size();
     selectOnly ({ find ("Audio 1"), find ("Inst 1") });
     find ("Inst 1")->channel().setLink (&ChannelModel::Links::vcaOf, inner->vcaNum());
-    main->relinkVcas();
-    main->putSelectedInFolderOrVca (true);
+    main->mixer.relinkVcas();
+    main->mixer.putSelectedInFolderOrVca (true);
     ASSERT_NE (modalBox(), nullptr);
     EXPECT_EQ (modalBox()->getName(), "Put in Folder");
     modalBox()->exitModalState (0);
@@ -272,26 +272,26 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
     auto& inst = at (4);
     inst.setChannelName ("Keys");
     inst.setInsertEffect (0, effectOf (5));
-    const auto askTheEffect = MainComponent::extraOutputPairsQuery();
-    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
+    const auto askTheEffect = MixerController::extraOutputPairsQuery();
+    MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 3; };
 
-    auto* mono6 = main->createAuxForVstiOutputs (&inst, 6, false);
+    auto* mono6 = main->mixer.createAuxForVstiOutputs (&inst, 6, false);
     ASSERT_NE (mono6, nullptr);
     EXPECT_EQ (mono6->name(), "Keys 6");
-    EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 5, true), nullptr) << "6 is taken";
-    EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 6, false), mono6) << "the exact Aux comes back";
-    EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 33, false), nullptr);
-    EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 2, false), nullptr);
-    auto* pair3 = main->createAuxForVstiOutputs (&inst, 3, true);
+    EXPECT_EQ (main->mixer.createAuxForVstiOutputs (&inst, 5, true), nullptr) << "6 is taken";
+    EXPECT_EQ (main->mixer.createAuxForVstiOutputs (&inst, 6, false), mono6) << "the exact Aux comes back";
+    EXPECT_EQ (main->mixer.createAuxForVstiOutputs (&inst, 33, false), nullptr);
+    EXPECT_EQ (main->mixer.createAuxForVstiOutputs (&inst, 2, false), nullptr);
+    auto* pair3 = main->mixer.createAuxForVstiOutputs (&inst, 3, true);
     ASSERT_NE (pair3, nullptr);
     EXPECT_EQ (pair3->name(), "Keys 3-4");
-    EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 4, false), nullptr) << "4 is in the pair 3/4";
+    EXPECT_EQ (main->mixer.createAuxForVstiOutputs (&inst, 4, false), nullptr) << "4 is in the pair 3/4";
     EXPECT_EQ (positionOf (*mono6), positionOf (inst) + 1);
     EXPECT_EQ (positionOf (*pair3), positionOf (inst) + 2) << "after the instrument's Aux run";
 
     // The menu: headers, the two create-all items, the submenus and the select and delete items.
-    const auto menu = main->buildVstiOutsMenu (inst, 3);
+    const auto menu = main->mixer.buildVstiOutsMenu (inst, 3);
     juce::StringArray rows;
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
     {
@@ -314,16 +314,16 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
                                           "4006 Out 6 (mono)  -  Aux \"Keys 6\"",
                                           "9000 Delete the Aux made from this instrument" }));
 
-    main->handleVstiOutsMenu (inst, 3, 1); // every free pair: 7/8
+    main->mixer.handleVstiOutsMenu (inst, 3, 1); // every free pair: 7/8
     EXPECT_NE (StripLayout::findAuxForVstiOutput ({ main->strips.begin(), main->strips.end() }, inst.index(), 7, true), nullptr);
     EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { &inst });
 
-    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
+    MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 0; };
-    main->showVstiOutsMenu (&inst);
+    main->mixer.showVstiOutsMenu (&inst);
     EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false) << "no pairs, no menu";
-    MainComponent::extraOutputPairsQuery() = askTheEffect;
-    main->showVstiOutsMenu (&inst);
+    MixerController::extraOutputPairsQuery() = askTheEffect;
+    main->mixer.showVstiOutsMenu (&inst);
     EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false) << "the Reverb has no further outputs";
 }
 
@@ -338,9 +338,9 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     inst.setInsertEffect (0, std::move (effect));
 
     // The menu opens on the effect's own answer; creating all stereo Aux strips makes two.
-    main->showVstiOutsMenu (&inst);
+    main->mixer.showVstiOutsMenu (&inst);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "two further pairs: the menu opens";
-    main->handleVstiOutsMenu (inst, MainComponent::extraOutputPairsQuery() (*inst.channel().effects()[0]), 1);
+    main->mixer.handleVstiOutsMenu (inst, MixerController::extraOutputPairsQuery() (*inst.channel().effects()[0]), 1);
     auto* pair34 = find ("Keys 3-4");
     auto* pair56 = find ("Keys 5-6");
     ASSERT_NE (pair34, nullptr);
@@ -364,9 +364,9 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
 //==================================================================================================
 TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
 {
-    main->createAuxForSumBus (7);
-    main->createGroupForBus (6);
-    auto* added = main->addChannel (ChannelStrip::Audio);
+    main->mixer.createAuxForSumBus (7);
+    main->mixer.createGroupForBus (6);
+    auto* added = main->mixer.addChannel (ChannelStrip::Audio);
     for (auto* s : { find ("Aux 7"), find ("Group 6"), added })
     {
         ASSERT_NE (s, nullptr);
@@ -379,7 +379,7 @@ TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
     }
     main->engine.overrunCount.store (7);
     at (0).peakHold = -3.0f;
-    main->resetPeaksAndXruns();
+    main->mixer.resetPeaksAndXruns();
     EXPECT_EQ (main->engine.overrunCount.load(), 0);
     EXPECT_LT (at (0).peakHold, -90.0f);
 }

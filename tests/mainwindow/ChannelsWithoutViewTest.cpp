@@ -2,11 +2,13 @@
 // made below the views, changed through the web remote's and learned
 // controls' entry points and through the document, then saved again, writes
 // every channel as the window writes it for the same project and changes, and
-// each channel writes its engine record as the window's strips do.
+// each channel writes its engine record as the window's strips do; a mixer
+// document over those channels saves the whole file the window saves.
 
 #include "MainFixture.h"
 
 #include "document/MixerDocument.h"
+#include "tests/document/FakeMixerHost.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/state/Channel.h"
 
@@ -26,6 +28,91 @@ std::vector<std::unique_ptr<Channel>> channelsOf (const juce::var& project)
     }
     return channels;
 }
+
+/** A mixer of channels with no component behind the mixer document: each key names a channel,
+    whose model writes and restores its entry and holds its insert slots; the program-wide
+    values (groups, tempo, pads) and the clock are the fake mixer's, which keeps what it is given. */
+class ChannelMixer : public FakeMixerHost
+{
+public:
+    std::vector<std::unique_ptr<Channel>> channels;
+
+    Channel& channel (StripKey key)
+    {
+        for (auto& c : channels)
+            if (c.get() == key)
+                return *c;
+        ADD_FAILURE() << "a key of no channel";
+        return *channels.front();
+    }
+
+    std::vector<StripKey> strips() override
+    {
+        std::vector<StripKey> keys;
+        for (auto& c : channels)
+            keys.push_back (c.get());
+        return keys;
+    }
+    WeakStrip weakRef (StripKey key) override
+    {
+        return [this, key]() -> StripKey
+        {
+            for (auto& c : channels)
+                if (c.get() == key)
+                    return key;
+            return nullptr;
+        };
+    }
+    int stripType (StripKey key) override { return channel (key).model().identity().type; }
+    int stripIndex (StripKey key) override { return channel (key).model().identity().index; }
+    int stripGroup (StripKey key) override { return channel (key).model().identity().group; }
+    juce::var writeIdentity (StripKey key) override { return channel (key).model().writeDocument(); }
+    StripKey createStrip (int type, int index) override
+    {
+        channels.push_back (std::make_unique<Channel> (type, index));
+        return channels.back().get();
+    }
+    void reclaimStrip (StripKey) override {}
+    bool stripLeaving (StripKey) override { return false; }
+    void fadeOutThenRemove (const std::vector<StripKey>& list) override
+    {
+        std::erase_if (channels, [&list] (const std::unique_ptr<Channel>& c)
+                       { return std::find (list.begin(), list.end(), c.get()) != list.end(); });
+    }
+    void moveStrip (int from, int to) override
+    {
+        auto moved = std::move (channels[(size_t) from]);
+        channels.erase (channels.begin() + from);
+        channels.insert (channels.begin() + to, std::move (moved));
+    }
+    std::vector<InsertSlotState> insertsOf (StripKey key, const juce::var& settings) override
+    {
+        return slotsOf (channel (key).readSettingsOverCapture (settings));
+    }
+    std::vector<InsertSlotState> currentInserts (StripKey key) override { return slotsOf (channel (key).model().capture()); }
+    std::optional<juce::String> runningPluginState (StripKey, int) override { return std::nullopt; }
+    void restoreState (StripKey key, const juce::var& entry) override { channel (key).model().restoreDocument (entry, numChannelIcons); }
+    void setFadeTarget (StripKey key, float target) override { channel (key).engine().loadGainTarget.store (target); }
+    int stripInput (StripKey key) override { return channel (key).model().settings().inputId; }
+    int stripOutput (StripKey key) override { return channel (key).model().settings().outputId; }
+    void setStripRouting (StripKey, int, int) override { ADD_FAILURE() << "the project's routing is the channels' own"; }
+    void setSelected (StripKey, bool) override {}
+    void assignGroup (const std::vector<StripKey>&, int) override {}
+
+private:
+    static std::vector<InsertSlotState> slotsOf (const ChannelSettings& settings)
+    {
+        std::vector<InsertSlotState> slots (ChannelSettings::numInserts);
+        for (size_t k = 0; k < slots.size(); ++k)
+        {
+            slots[k].typeCode = settings.insertId[k];
+            slots[k].bypassed = settings.insertBypassed[k];
+            slots[k].paramValues = settings.insertParams[k];
+            slots[k].stateText = settings.insertPluginState[k];
+        }
+        return slots;
+    }
+};
 
 ChannelModel& modelOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
 {
@@ -87,6 +174,7 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     main->applyLearnedValue ("0:2/inv", 127, true);
     main->applyLearnedValue ("0:3/send0", 77, false);
     auto document = main->document->captureMixerState (false).clone();
+    const auto savedAfterEntryPoints = MixerDocument::toJson (document);
     {
         auto changed = document["strips"][2].clone();
         changed.getDynamicObject()->setProperty ("name", "Keys");
@@ -147,4 +235,22 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
                 EXPECT_EQ (a.panMatrix[m][i].load(), w.panMatrix[m][i].load()) << m << " " << i;
         EXPECT_TRUE (a.ready.load());
     }
+
+    // The whole file: the mixer document applies the project to channels it makes with no
+    // component, the entry points change them, the document applies its change, and the file it
+    // saves after each is the window's (the document's apply would restore a channel the entry
+    // points left apart, so the file is compared before it too).
+    ChannelMixer mixer;
+    MixerDocument alone (mixer);
+    alone.applyMixerState (juce::JSON::parse (savedProject));
+    ASSERT_EQ (mixer.channels.size(), channels.size());
+    modelOf (mixer.channels, 0, 1).setFaderFromRemote (-12.34);
+    modelOf (mixer.channels, 0, 2).setPanFromRemote (49.5);
+    modelOf (mixer.channels, 0, 2).setToggleFromRemote ("mute", true);
+    modelOf (mixer.channels, 0, 1).applyLearnTarget ("gain", 40, false);
+    modelOf (mixer.channels, 0, 2).applyLearnTarget ("inv", 127, true);
+    modelOf (mixer.channels, 0, 3).applyLearnTarget ("send0", 77, false);
+    EXPECT_EQ (MixerDocument::toJson (alone.captureMixerState (false)), savedAfterEntryPoints);
+    alone.applyMixerState (document);
+    EXPECT_EQ (MixerDocument::toJson (alone.captureMixerState (false)), MixerDocument::toJson (saved));
 }

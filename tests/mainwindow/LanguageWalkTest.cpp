@@ -100,7 +100,7 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
     constexpr int eq = 3, compressor = 4, fxChain = 37;
     auto wizardOn = [this] (int type) -> juce::Component*
     {
-        main->showNewTrackWizard();
+        main->mixer.showNewTrackWizard();
         auto* dialog = dynamic_cast<juce::DialogWindow*> (modalInFront());
         auto* wizard = dialog != nullptr ? dynamic_cast<NewTrackWizard*> (dialog->getContentComponent()) : nullptr;
         if (wizard == nullptr)

@@ -387,7 +387,7 @@ TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
 TEST_F (MainTimer, anIdleMixersTicksMoveNoChannelFieldAndReadNoChannelRecord)
 {
     while (main->strips.size() < 12)
-        if (main->addChannel (ChannelStrip::Audio) == nullptr)
+        if (main->mixer.addChannel (ChannelStrip::Audio) == nullptr)
             break;
     runMessages (50);
     // Past each strip's first rewrite (spread over thirty ticks) and a regular one.

@@ -52,9 +52,9 @@ TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoD
     main->engine.playerOutIds[5].store (3);
     EXPECT_EQ (host.outputsSummary(), "3 outputs");
 
-    auto* plain = main->addChannel (ChannelStrip::Audio);
-    auto* head = main->addChannel (ChannelStrip::Audio);
-    auto* unarmed = main->addChannel (ChannelStrip::Audio);
+    auto* plain = main->mixer.addChannel (ChannelStrip::Audio);
+    auto* head = main->mixer.addChannel (ChannelStrip::Audio);
+    auto* unarmed = main->mixer.addChannel (ChannelStrip::Audio);
     ASSERT_TRUE (plain != nullptr && head != nullptr && unarmed != nullptr);
     plain->armButton.setToggleState (true, juce::dontSendNotification);
     head->armButton.setToggleState (true, juce::dontSendNotification);
@@ -168,7 +168,7 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
 
         ChannelStrip::clearSelection();
         first->setSelected (true);
-        auto* added = main->addChannel (ChannelStrip::Audio);
+        auto* added = main->mixer.addChannel (ChannelStrip::Audio);
         ASSERT_NE (added, nullptr);
         EXPECT_EQ (main->strips.indexOf (added), main->strips.indexOf (first) + 1) << "a channel the user adds follows the selection";
         main->panels[PanelNames::mediaWindow].reset();

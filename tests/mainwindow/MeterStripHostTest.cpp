@@ -55,7 +55,7 @@ ChannelStrip* lastOfType (MainComponent& main, int type)
 
 TEST_F (MeterStripMain, theHostInstallsOneMonitorSuiteAndPicksItsChannel)
 {
-    main->addChannel (ChannelStrip::Master);
+    main->mixer.addChannel (ChannelStrip::Master);
     auto host = main->makeMeterHost();
     EXPECT_EQ (host.zoom, 74);
     EXPECT_TRUE (host.getLargeShown());

@@ -119,7 +119,7 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
 
     main->strips[0]->setChannelName ("Renamed");
     main->strips.remove (5); // Aux 1
-    main->addChannel (ChannelStrip::Instrument);
+    main->mixer.addChannel (ChannelStrip::Instrument);
     main->strips.move (0, 3);
     main->document->applyMixerState (before);
 
@@ -419,7 +419,7 @@ TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
 
     // Audio 1 with the Instrument and its Aux, without the Group.
     const int stripsBefore = main->strips.size();
-    main->importChannels (items, rows.order, { 0, 1, 2 });
+    main->mixer.importChannels (items, rows.order, { 0, 1, 2 });
     ASSERT_EQ (main->strips.size(), stripsBefore + 3);
     ASSERT_EQ (ChannelStrip::selectedStrips.size(), 3u);
     auto* audio = ChannelStrip::selectedStrips[0];

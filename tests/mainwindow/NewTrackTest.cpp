@@ -64,7 +64,7 @@ TEST_F (NewTrackFlow, twentyChannelsArriveEightAtATimeAndEndSelected)
 {
     main->setBounds (0, 0, 1400, 800);
     at (0).setSelected (true);
-    main->createNewChannels ({ NewTrackRequest { 0, 20, 1, 1, true, false } });
+    main->mixer.createNewChannels ({ NewTrackRequest { 0, 20, 1, 1, true, false } });
     EXPECT_EQ (main->strips.size(), 16) << "the first step runs at once and makes eight";
     std::set<int> seen;
     testkit::pumpUntil (
@@ -94,8 +94,8 @@ TEST_F (NewTrackFlow, twentyChannelsArriveEightAtATimeAndEndSelected)
 
 TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuses)
 {
-    main->createNewChannels ({ NewTrackRequest { 2, 10, 3, 1, false, false } });
-    main->createNewChannels ({ NewTrackRequest { 2, 10, 14, 1, false, false }, NewTrackRequest { 0, 3, 17, 24, false, true } });
+    main->mixer.createNewChannels ({ NewTrackRequest { 2, 10, 3, 1, false, false } });
+    main->mixer.createNewChannels ({ NewTrackRequest { 2, 10, 14, 1, false, false }, NewTrackRequest { 0, 3, 17, 24, false, true } });
     testkit::pumpUntil ([this]
                         { return main->strips.size() >= 31; },
                         10000);
@@ -121,7 +121,7 @@ TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuse
 
 TEST_F (NewTrackFlow, closingTheWindowMidRunEndsTheRun)
 {
-    main->createNewChannels ({ NewTrackRequest { 0, 40, 17, 1, false, false } });
+    main->mixer.createNewChannels ({ NewTrackRequest { 0, 40, 17, 1, false, false } });
     ASSERT_LT (main->strips.size(), 44) << "the run is still under way";
     main.reset();
     ASSERT_TRUE (ChannelStrip::allStrips.empty());
@@ -165,15 +165,15 @@ TEST_F (NewTrackFlow, theWizardGivesOneRequestOfTheChosenTypeWithinItsCapacity)
     EXPECT_EQ (got[0].output, 1);
 
     // Cancel gives nothing; the window's own wizard knows the mixer's capacities.
-    main->showNewTrackWizard();
+    main->mixer.showNewTrackWizard();
     wizard = openWizard();
     ASSERT_NE (wizard, nullptr);
     EXPECT_TRUE (wizard->typeCards.isAvailable (4));
-    EXPECT_EQ (main->channelCapacity (3), 15);
-    EXPECT_EQ (main->channelCapacity (4), 31);
+    EXPECT_EQ (main->mixer.channelCapacity (3), 15);
+    EXPECT_EQ (main->mixer.channelCapacity (4), 31);
     for (int type : { 0, 1, 2 })
-        EXPECT_EQ (main->channelCapacity (type), 128) << "Audio, Instrument and Aux: 128 at a time";
-    EXPECT_EQ (main->nextChannelNumber (0), 5);
+        EXPECT_EQ (main->mixer.channelCapacity (type), 128) << "Audio, Instrument and Aux: 128 at a time";
+    EXPECT_EQ (main->mixer.nextChannelNumber (0), 5);
     wizard->cancelButton.triggerClick();
     runMessages (20);
     EXPECT_EQ (calls, 1);

@@ -100,13 +100,13 @@ TEST_F (PortRemapWindow, portNamesMoveWithOneChangeCallAndTheSameSetupChangesNot
     } listener;
     const int& changes = listener.count;
 
-    main->remapPortsToSetup (before, before, true);
+    main->mixer.remapPortsToSetup (before, before, true);
     EXPECT_EQ (changes, 0);
     EXPECT_EQ (IoNames::get (IoNames::InMono, 5), "Vocal");
 
     auto* routeNames = &RouteNameSource::current();
     auto* windowHost = &WindowHost::current();
-    main->remapPortsToSetup (before, now, true);
+    main->mixer.remapPortsToSetup (before, now, true);
     EXPECT_EQ (changes, 1);
     // The window's other hosts (Aux and Master names, the context-menu key) stay installed.
     EXPECT_EQ (&RouteNameSource::current(), routeNames);
@@ -120,7 +120,7 @@ TEST_F (PortRemapWindow, portNamesMoveWithOneChangeCallAndTheSameSetupChangesNot
     EXPECT_EQ (changes, 2);
 
     // Without the names flag the names stay where they are.
-    main->remapPortsToSetup (now, before, false);
+    main->mixer.remapPortsToSetup (now, before, false);
     EXPECT_EQ (changes, 2);
     EXPECT_EQ (IoNames::get (IoNames::InMono, 1), "Vocal");
 

@@ -54,7 +54,7 @@ struct RemoteState : MainFixture
     void emptyMixer()
     {
         while (! main->strips.isEmpty())
-            main->retireStrip (main->strips.getLast());
+            main->mixer.retireStrip (main->strips.getLast());
         main->scenes.clear();
         runMessages (20);
     }
@@ -63,7 +63,7 @@ struct RemoteState : MainFixture
     {
         // Audio strips are numbered from 1.
         for (int added = 0; added < 12 && findStrip (*main, ChannelStrip::Audio, index) == nullptr; ++added)
-            main->addChannel (ChannelStrip::Audio);
+            main->mixer.addChannel (ChannelStrip::Audio);
         auto* s = findStrip (*main, ChannelStrip::Audio, index);
         EXPECT_NE (s, nullptr);
         return *s;
@@ -201,7 +201,7 @@ TEST_F (RemoteState, theWatchedInsertListsItsParametersOrOnlyWhereItIs)
     s.setInsertEffect (3, fakeWith (90));
     EXPECT_EQ (state()["fxw"]["ps"].size(), 90);
 
-    main->retireStrip (&s);
+    main->mixer.retireStrip (&s);
     EXPECT_FALSE (state().hasProperty ("fxw")) << "a deleted strip drops the watch from the state";
     send ("{\"c\":\"watchfx\",\"t\":-1,\"i\":-1,\"s\":-1}");
     EXPECT_FALSE (state().hasProperty ("fxw"));

@@ -33,7 +33,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
         EXPECT_EQ (m->stackPrevOut(), RoutingIds::masterOneOutput);
         EXPECT_EQ (m->outputIds()[0], 7257);
         EXPECT_EQ (m->outputIds()[1], 0) << "extra outputs are cleared";
-        EXPECT_TRUE (main->isInStack (m, &head));
+        EXPECT_TRUE (main->mixer.isInStack (m, &head));
     }
     EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { &head });
     EXPECT_TRUE (heard ("Stack Sum 1 made with 2 channels"));
@@ -48,8 +48,8 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
     EXPECT_EQ (inner.outputIds()[0], 7257);
     EXPECT_EQ (a.stackOf(), 258);
     EXPECT_EQ (a.stackPrevOut(), 7257);
-    EXPECT_EQ (main->stackDepth (&inner), 1);
-    EXPECT_TRUE (main->isInStack (&a, &head)) << "through the nested stack";
+    EXPECT_EQ (main->mixer.stackDepth (&inner), 1);
+    EXPECT_TRUE (main->mixer.isInStack (&a, &head)) << "through the nested stack";
     EXPECT_TRUE (heard ("Stack Sum 2 made with 2 channels, inside stack Sum 1"));
 
     // Folding the outer stack hides the inner one and its members.
@@ -73,7 +73,7 @@ TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
     int bus = 257;
     while (bus <= 384)
     {
-        auto* s = main->addChannel (ChannelStrip::Audio);
+        auto* s = main->mixer.addChannel (ChannelStrip::Audio);
         std::array<int, 7> extra {};
         for (auto& id : extra)
             if (bus <= 384)
@@ -140,7 +140,7 @@ TEST_F (Stacks, deletionRepairsStacksFoldersAndGroupOutputs)
     folder (*find ("Audio 4"), 5, 4);
     find ("Audio 3")->channel().setLink (&ChannelModel::Links::vcaOf, 5);
 
-    main->repairBeforeDeleting ({ group3, find ("Audio 4"), find ("Inst 1") });
+    main->mixer.repairBeforeDeleting ({ group3, find ("Audio 4"), find ("Inst 1") });
 
     EXPECT_EQ (at (0).outputIds()[0], 9302);
     EXPECT_EQ (at (0).outputIds()[1], 6);
@@ -163,7 +163,7 @@ TEST_F (Stacks, aDeletedStackInsideAnotherDeletedOneDissolvesFirst)
 
     // Outer first in the list: the inner one must still be dissolved first, so its members
     // go back to the outer stack and from there to the outer head's output.
-    main->repairBeforeDeleting ({ outer, inner });
+    main->mixer.repairBeforeDeleting ({ outer, inner });
     for (auto* m : { &a, &b })
     {
         EXPECT_EQ (m->outputIds()[0], RoutingIds::masterOneOutput);
@@ -176,7 +176,7 @@ TEST_F (Stacks, deleteAsksRefusesTheFirstMasterAndRemovesTheRestLater)
     auto modalBox = []
     { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); };
     selectOnly ({ &at (0), &at (7) });
-    main->deleteSelectedChannel();
+    main->mixer.deleteSelectedChannel();
     ASSERT_NE (modalBox(), nullptr);
     EXPECT_EQ (modalBox()->getName(), "Cannot Delete");
     modalBox()->exitModalState (0);
@@ -186,8 +186,8 @@ TEST_F (Stacks, deleteAsksRefusesTheFirstMasterAndRemovesTheRestLater)
     // One strip: its name in the question; Cancel leaves everything as it was.
     juce::Component::SafePointer<ChannelStrip> gone (&at (0));
     selectOnly ({ &at (0) });
-    EXPECT_EQ (MainComponent::deleteQuestion (main->deletionCandidates()), "Delete channel \"Audio 1\"?");
-    main->deleteSelectedChannel();
+    EXPECT_EQ (MixerController::deleteQuestion (main->mixer.deletionCandidates()), "Delete channel \"Audio 1\"?");
+    main->mixer.deleteSelectedChannel();
     ASSERT_NE (modalBox(), nullptr);
     modalBox()->exitModalState (0);
     runMessages (10);
@@ -211,7 +211,7 @@ TEST_F (Stacks, deleteAsksRefusesTheFirstMasterAndRemovesTheRestLater)
         }
     } order;
     gone->addComponentListener (&order);
-    main->deleteSelectedChannel();
+    main->mixer.deleteSelectedChannel();
     ASSERT_NE (modalBox(), nullptr);
     modalBox()->exitModalState (1);
     const bool deleted = testkit::pumpUntil ([&]

@@ -25,7 +25,7 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
         at (1).channel().setLink (&ChannelModel::Links::vcaOf, 5);
         at (2).channel().setLink (&ChannelModel::Links::vcaOf, 5);
         at (3).channel().setLink (&ChannelModel::Links::vcaOf, 3);
-        main->relinkVcas();
+        main->mixer.relinkVcas();
         at (4).setChannelName ("Keys"); // an unrecorded edit: the undo step must hold it
         juce::Component::SafePointer<ChannelStrip> removed (&head);
 
@@ -60,7 +60,7 @@ TEST_F (StripCallbacks, removeFromFolderLeavesThePlainVcaAndKeepsTheNearestFolde
     at (0).channel().setLink (&ChannelModel::Links::vcaOf, 4);
     at (2).channel().setLink (&ChannelModel::Links::vcaOf, 2);
     at (3).channel().setLink (&ChannelModel::Links::vcaOf, 9); // follows a VCA that does not exist
-    main->relinkVcas();
+    main->mixer.relinkVcas();
     main->document->resetUndoHistory();
     const auto before = main->document->undoSnapshots.size();
 
@@ -104,7 +104,7 @@ TEST_F (StripCallbacks, foldingAFolderHidesItsMembersAndAnnouncesTheState)
 
 TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
 {
-    main->addChannel (ChannelStrip::Master); // Masters 1 and 2 end the list
+    main->mixer.addChannel (ChannelStrip::Master); // Masters 1 and 2 end the list
     IoNames::names()["b:7"] = "Drums";
     const struct
     {
@@ -134,7 +134,7 @@ TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
 
 TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster)
 {
-    main->addChannel (ChannelStrip::Master);
+    main->mixer.addChannel (ChannelStrip::Master);
     at (0).onCreateGroup (6);
     ASSERT_EQ (main->strips.size(), 10);
     EXPECT_EQ (at (7).type(), ChannelStrip::Group);

@@ -92,7 +92,7 @@ TEST_F (StripDrag, aDragCarriesStackMembersAndAnInstrumentsOutputAuxChannels)
     auto& head = at (5);
     stack (head, 300, { &at (3) });
     ChannelStrip::clearSelection();
-    auto* outputAux = main->addChannel (ChannelStrip::Aux);
+    auto* outputAux = main->mixer.addChannel (ChannelStrip::Aux);
     listInputSources (*outputAux, 0x60000000 + 128 + 3, -1, 0);
     main->layoutStrips (true);
     ASSERT_EQ (outputAux->outsGroupOwner, 1);

@@ -101,7 +101,7 @@ TEST_F (StripMenuWindow, aStackIsMadeFoldedRemovedAndBroughtBackFromTheStripMenu
     for (auto* m : { a, b })
     {
         EXPECT_EQ (m->outputIds()[0], 7000 + head->stackOf());
-        EXPECT_TRUE (main->isInStack (m, head));
+        EXPECT_TRUE (main->mixer.isInStack (m, head));
     }
     EXPECT_TRUE (heard ("Stack Sum 1 made with 2 channels"));
 
@@ -184,12 +184,12 @@ TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
     std::unique_ptr<InsertEffect> synth;
     createInsertEffect (synth, 5);
     inst.setInsertEffect (0, std::move (synth));
-    const auto askTheEffect = MainComponent::extraOutputPairsQuery();
-    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
+    const auto askTheEffect = MixerController::extraOutputPairsQuery();
+    MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 2; };
-    auto* first = main->createAuxForVstiOutputs (&inst, 3, true);
-    auto* second = main->createAuxForVstiOutputs (&inst, 5, true);
-    MainComponent::extraOutputPairsQuery() = askTheEffect;
+    auto* first = main->mixer.createAuxForVstiOutputs (&inst, 3, true);
+    auto* second = main->mixer.createAuxForVstiOutputs (&inst, 5, true);
+    MixerController::extraOutputPairsQuery() = askTheEffect;
     ASSERT_TRUE (first != nullptr && second != nullptr);
     main->setSize (1200, 700);
     main->layoutStrips (true);
@@ -213,7 +213,7 @@ TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
 
 TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
 {
-    auto* second = main->addChannel (ChannelStrip::Master);
+    auto* second = main->mixer.addChannel (ChannelStrip::Master);
     ASSERT_NE (second, nullptr);
     std::vector<ChannelStrip*> masters;
     for (auto* s : main->strips)

@@ -117,8 +117,8 @@ struct ThemeContrast : MainFixture
 TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextReadable)
 {
     main = std::make_unique<MainComponent>();
-    auto* audio = main->addChannel (ChannelStrip::Audio);
-    auto* group = main->addChannel (ChannelStrip::Group);
+    auto* audio = main->mixer.addChannel (ChannelStrip::Audio);
+    auto* group = main->mixer.addChannel (ChannelStrip::Group);
     ChannelStrip* master = nullptr;
     for (auto* s : main->strips)
         if (s->type() == ChannelStrip::Master)

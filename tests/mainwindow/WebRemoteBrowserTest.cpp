@@ -132,7 +132,7 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderFollowsTheMixerAndSaysWhyItIsCut
     ASSERT_TRUE (remote.start());
     remote.port = remote.listeningPort();
     if (main->strips.isEmpty())
-        main->addChannel (ChannelStrip::Audio);
+        main->mixer.addChannel (ChannelStrip::Audio);
     auto* first = main->strips.getFirst();
     first->setChannelName (odd);
     const int firstType = (int) first->type(), firstIndex = first->index();

@@ -421,7 +421,7 @@ int main (int argc, char** argv)
         else
         {
             if (main->strips.isEmpty())
-                main->addChannel (ChannelStrip::Audio);
+                main->mixer.addChannel (ChannelStrip::Audio);
             const int type = (int) main->strips.getFirst()->type(), index = main->strips.getFirst()->index();
 
             // Counts every command the main window runs, and how long it took to get there.

@@ -62,7 +62,7 @@ private:
         for (auto* s : strips)
             if (s->type() == ChannelStrip::Group)
                 s->setSelected (true);
-        main->putSelectedInFolderOrVca (true);
+        main->mixer.putSelectedInFolderOrVca (true);
         ChannelStrip::clearSelection();
         strips[0]->setSelected (true);
         main->layoutStrips (true);
@@ -132,26 +132,26 @@ private:
         prepared = true;
         stripWidth = 72;
         selectOnly ({ "Audio 1", "Audio 2" });
-        main->makeStack();
+        main->mixer.makeStack();
         selectOnly ({ "Sum 1", "Audio 3" });
-        main->makeStack();
+        main->mixer.makeStack();
         selectOnly ({ "Audio 4" });
-        main->putSelectedInFolderOrVca (false);
+        main->mixer.putSelectedInFolderOrVca (false);
         selectOnly ({ "VCA 1" });
-        main->putSelectedInFolderOrVca (true);
+        main->mixer.putSelectedInFolderOrVca (true);
         if (auto* inst = named ("Inst 1"))
         {
             std::unique_ptr<InsertEffect> instrument;
             createInsertEffect (instrument, 5);
             inst->setInsertEffect (0, std::move (instrument));
-            main->createAuxForVstiOutputs (inst, 3, true);
-            main->createAuxForVstiOutputs (inst, 5, true);
+            main->mixer.createAuxForVstiOutputs (inst, 3, true);
+            main->mixer.createAuxForVstiOutputs (inst, 5, true);
             if (folded)
-                main->toggleInstrumentFold (inst);
+                main->mixer.toggleInstrumentFold (inst);
         }
         if (folded)
             if (auto* outer = named ("Sum 2"))
-                main->toggleStackFold (outer);
+                main->mixer.toggleStackFold (outer);
         selectOnly ({ "Audio 3" });
         main->layoutStrips (true);
     }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The main window as the mixer document sees it: MixerHost over MainComponent's
-// strips and their channel state, the engine, device manager, hardware setup,
+// The main window as the mixer document sees it: MixerHost over the mixer
+// controller's channels (each key names a channel; its strip is looked up
+// again for each call), the engine, device manager, hardware setup,
 // toolbar (tempo, ducking and the transposer key), the pad kit and window.
 // Where the group list and the Media window do not exist yet, the host keeps
 // the least stand-in (a group list), so the document runs unchanged when they

@@ -2,14 +2,15 @@
 // hardware setup's channel numbering to another's (hardware/PortRemap.h holds
 // the rules). Message thread.
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/mixer/MixerController.h"
 
+#include "hardware/HardwareSetup.h"
 #include "hardware/PortRemap.h"
 #include "ui/strip/state/IoNames.h"
 
 #include <utility>
 
-void MainComponent::remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames)
+void MixerController::remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (from == to || from.devices.empty() || to.devices.empty())

@@ -1,13 +1,15 @@
 // The new-track flow: the wizard's callbacks and the creation run that turns
 // its requests into strips, at most 8 per message-loop turn (1 ms apart), so
 // that the engine lock is held briefly and the interface keeps drawing. A run
-// holds the main window by weak reference and its strips by SafePointer; it
-// ends on its own when the window goes.
+// holds the mixer by weak reference and its strips by SafePointer; it ends on
+// its own when the mixer goes with its window.
 
-#include "mainwindow/MainComponent.h"
-#include "mainwindow/NewTrack.h"
+#include "mainwindow/mixer/MixerController.h"
 
 #include "document/ui/NewTrackModel.h"
+#include "engine/core/RoutingIds.h"
+#include "mainwindow/NewTrack.h"
+#include "ui/strip/SmoothViewport.h"
 #include "ui/strip/state/RouteNames.h"
 
 namespace
@@ -18,7 +20,7 @@ constexpr int stepGapMs = 1;
 constexpr int perRequest = 128;
 } // namespace
 
-struct MainComponent::NewTrackRun
+struct MixerController::NewTrackRun
 {
     std::vector<NewTrackRequest> requests;
     size_t request = 0;
@@ -26,7 +28,7 @@ struct MainComponent::NewTrackRun
     std::vector<juce::Component::SafePointer<ChannelStrip>> created;
 };
 
-int MainComponent::channelCapacity (int type) const
+int MixerController::channelCapacity (int type) const
 {
     int count = 0;
     for (auto* s : strips)
@@ -39,7 +41,7 @@ int MainComponent::channelCapacity (int type) const
     return perRequest;
 }
 
-int MainComponent::nextChannelNumber (int type) const
+int MixerController::nextChannelNumber (int type) const
 {
     int highest = 0;
     for (auto* s : strips)
@@ -48,11 +50,11 @@ int MainComponent::nextChannelNumber (int type) const
     return highest + 1;
 }
 
-void MainComponent::showNewTrackWizard()
+void MixerController::showNewTrackWizard()
 {
-    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::WeakReference<MixerController> safe (this);
     openNewTrackWizard (
-        this, [this] (int type)
+        &host.window(), [this] (int type)
         { return channelCapacity (type); },
         [this] (int type)
         { return nextChannelNumber (type); },
@@ -63,16 +65,16 @@ void MainComponent::showNewTrackWizard()
         });
 }
 
-void MainComponent::createNewChannels (const std::vector<NewTrackRequest>& requests)
+void MixerController::createNewChannels (const std::vector<NewTrackRequest>& requests)
 {
     auto run = std::make_shared<NewTrackRun>();
     run->requests = requests;
     newTrackStep (this, run);
 }
 
-void MainComponent::newTrackStep (juce::Component::SafePointer<MainComponent> safe, std::shared_ptr<NewTrackRun> run)
+void MixerController::newTrackStep (juce::WeakReference<MixerController> safe, std::shared_ptr<NewTrackRun> run)
 {
-    auto* self = safe.getComponent();
+    auto* self = safe.get();
     if (self == nullptr)
         return;
     // The port counts the wizard's preview used.
@@ -117,7 +119,7 @@ void MainComponent::newTrackStep (juce::Component::SafePointer<MainComponent> sa
         ++run->made;
         ++step;
     }
-    self->layoutStrips (false);
+    self->host.layoutStrips (false);
 
     skipDone();
     if (run->request < run->requests.size())

@@ -7,12 +7,16 @@
 // timer steps and acts only on strips still in the list: a scene recall, an
 // undo, the web remote or a second Delete may remove them meanwhile.
 
+#include "mainwindow/mixer/MixerController.h"
+
+#include "document/MixerDocument.h"
 #include "effects/core/InsertEffect.h"
-#include "mainwindow/MainComponent.h"
+#include "engine/core/AudioEngine.h"
 #include "mainwindow/StripLayout.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/SmoothViewport.h"
 
 #include <memory>
 
@@ -49,31 +53,31 @@ struct RemovalJob
     std::function<void()> then;
 };
 
-void runRemovalStep (juce::Component::SafePointer<MainComponent> window, std::shared_ptr<RemovalJob> job)
+void runRemovalStep (juce::WeakReference<MixerController> mixer, std::shared_ptr<RemovalJob> job)
 {
-    auto* main = window.getComponent();
-    if (main == nullptr)
-        return; // the strips left go with the window
-    const double start = MainComponent::removalClock();
+    auto* self = mixer.get();
+    if (self == nullptr)
+        return; // the strips left go with the mixer
+    const double start = MixerController::removalClock();
     int removed = 0;
-    while (job->next < job->strips.size() && MainComponent::removalClock() - start < sliceMs)
+    while (job->next < job->strips.size() && MixerController::removalClock() - start < sliceMs)
     {
         const auto at = job->next++;
         auto* s = job->strips[at].getComponent();
-        if (s == nullptr || ! main->strips.contains (s) || ! s->channel().engine().removing.load() || s->removalCount.load() != job->counts[at])
+        if (s == nullptr || ! self->strips.contains (s) || ! s->channel().engine().removing.load() || s->removalCount.load() != job->counts[at])
             continue;
         if (ChannelStrip::selectionAnchor == s)
             ChannelStrip::selectionAnchor = nullptr;
         handOverTail (s->channel());
-        main->strips.removeObject (s, true);
+        self->strips.removeObject (s, true);
         ++removed;
     }
-    if (MainComponent::removalStepHook != nullptr)
-        MainComponent::removalStepHook (removed);
+    if (MixerController::removalStepHook != nullptr)
+        MixerController::removalStepHook (removed);
     if (job->next < job->strips.size())
     {
-        juce::Timer::callAfterDelay (nextStepDelayMs, [window, job]
-                                     { runRemovalStep (window, job); });
+        juce::Timer::callAfterDelay (nextStepDelayMs, [mixer, job]
+                                     { runRemovalStep (mixer, job); });
         return;
     }
     if (auto then = std::exchange (job->then, {}))
@@ -81,11 +85,11 @@ void runRemovalStep (juce::Component::SafePointer<MainComponent> window, std::sh
 }
 } // namespace
 
-std::function<void (int)> MainComponent::removalStepHook;
-std::function<double()> MainComponent::removalClock = []
+std::function<void (int)> MixerController::removalStepHook;
+std::function<double()> MixerController::removalClock = []
 { return juce::Time::getMillisecondCounterHiRes(); };
 
-std::function<int (const InsertEffect&)>& MainComponent::extraOutputPairsQuery()
+std::function<int (const InsertEffect&)>& MixerController::extraOutputPairsQuery()
 {
     // The engine carries each extra output the effect reports to the Aux channel that takes it.
     static std::function<int (const InsertEffect&)> query = [] (const InsertEffect& effect)
@@ -94,10 +98,10 @@ std::function<int (const InsertEffect&)>& MainComponent::extraOutputPairsQuery()
 }
 
 //==================================================================================================
-ChannelStrip* MainComponent::addChannel (ChannelStrip::ChannelType type)
+ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
 {
     const auto before = stripList();
-    auto* strip = new ChannelStrip (type, StripLayout::nextNumber (before, type));
+    auto* strip = new ChannelStrip (newChannel (type, StripLayout::nextNumber (before, type)));
     // The Media channel comes with the Media window, not where the user asked for a channel: a
     // strip selected by a click on one of its keys must not decide where it stands.
     insertStrip (strip, addingMediaChannel ? StripLayout::placementAtEnd (before) : StripLayout::placementFor (before, type));
@@ -128,13 +132,13 @@ ChannelStrip* MainComponent::addChannel (ChannelStrip::ChannelType type)
     for (auto it = selection.rbegin(); it != selection.rend(); ++it)
         (*it)->setSelected (false);
     strip->setSelected (true);
-    layoutStrips (true);
+    host.layoutStrips (true);
     stripViewport.setViewPosition (strip->getX(), stripViewport.getViewPositionY());
     return strip;
 }
 
 //==================================================================================================
-juce::Array<ChannelStrip*> MainComponent::deletionCandidates() const
+juce::Array<ChannelStrip*> MixerController::deletionCandidates() const
 {
     juce::Array<ChannelStrip*> list;
     for (auto* s : ChannelStrip::selectedStrips)
@@ -148,14 +152,14 @@ juce::Array<ChannelStrip*> MainComponent::deletionCandidates() const
     return list;
 }
 
-juce::String MainComponent::deleteQuestion (const juce::Array<ChannelStrip*>& list)
+juce::String MixerController::deleteQuestion (const juce::Array<ChannelStrip*>& list)
 {
     if (list.size() == 1)
         return tr ("Delete channel \"") + list.getFirst()->name() + "\"?";
     return tr ("Delete ") + juce::String (list.size()) + tr (" channels?");
 }
 
-void MainComponent::deleteSelectedChannel()
+void MixerController::deleteSelectedChannel()
 {
     const auto list = deletionCandidates();
     if (list.isEmpty())
@@ -168,7 +172,7 @@ void MainComponent::deleteSelectedChannel()
                                                      .withTitle (tr ("Cannot Delete"))
                                                      .withMessage (tr ("The first Master channel cannot be deleted."))
                                                      .withButton (tr ("OK"))
-                                                     .withAssociatedComponent (this),
+                                                     .withAssociatedComponent (&host.window()),
                                                  nullptr);
             return;
         }
@@ -179,15 +183,15 @@ void MainComponent::deleteSelectedChannel()
                                              .withMessage (deleteQuestion (list))
                                              .withButton (tr ("Delete"))
                                              .withButton (tr ("Cancel"))
-                                             .withAssociatedComponent (this),
-                                         [safe = juce::Component::SafePointer<MainComponent> (this), kept] (int result)
+                                             .withAssociatedComponent (&host.window()),
+                                         [safe = juce::WeakReference<MixerController> (this), kept] (int result)
                                          {
                                              if (safe != nullptr && result == 1)
                                                  safe->confirmDeleteChannels (kept);
                                          });
 }
 
-void MainComponent::confirmDeleteChannels (const std::vector<juce::Component::SafePointer<ChannelStrip>>& list)
+void MixerController::confirmDeleteChannels (const std::vector<juce::Component::SafePointer<ChannelStrip>>& list)
 {
     juce::Array<ChannelStrip*> present;
     for (auto& s : list)
@@ -195,16 +199,16 @@ void MainComponent::confirmDeleteChannels (const std::vector<juce::Component::Sa
             present.add (strip);
     if (present.isEmpty())
         return;
-    document->pushUndoIfChanged();
+    document.pushUndoIfChanged();
     repairBeforeDeleting (present);
-    fadeOutThenRemove (present, [safe = juce::Component::SafePointer<MainComponent> (this)]
+    fadeOutThenRemove (present, [safe = juce::WeakReference<MixerController> (this)]
                        {
                            if (safe != nullptr)
-                               safe->layoutStrips (true); });
-    layoutStrips (true);
+                               safe->host.layoutStrips (true); });
+    host.layoutStrips (true);
 }
 
-void MainComponent::fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, std::function<void()> then)
+void MixerController::fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, std::function<void()> then)
 {
     if (list.isEmpty())
     {
@@ -224,11 +228,11 @@ void MainComponent::fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, s
         s->setVisible (false);
         job->strips.emplace_back (s);
     }
-    juce::Timer::callAfterDelay (firstStepDelayMs, [window = juce::Component::SafePointer<MainComponent> (this), job]
-                                 { runRemovalStep (window, job); });
+    juce::Timer::callAfterDelay (firstStepDelayMs, [mixer = juce::WeakReference<MixerController> (this), job]
+                                 { runRemovalStep (mixer, job); });
 }
 
-void MainComponent::takeBackStrip (ChannelStrip& strip)
+void MixerController::takeBackStrip (ChannelStrip& strip)
 {
     if (strip.channel().engine().removing.load())
     {
@@ -239,7 +243,7 @@ void MainComponent::takeBackStrip (ChannelStrip& strip)
 }
 
 //==================================================================================================
-void MainComponent::putSelectedInFolderOrVca (bool folder)
+void MixerController::putSelectedInFolderOrVca (bool folder)
 {
     const auto list = stripList();
     std::vector<ChannelStrip*> candidates;
@@ -271,7 +275,7 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
                                                      .withTitle (tr ("Put in Folder"))
                                                      .withMessage (tr ("These channels follow different VCAs. Put the VCA heads in the folder, or make one folder for each VCA."))
                                                      .withButton ("OK")
-                                                     .withAssociatedComponent (this),
+                                                     .withAssociatedComponent (&host.window()),
                                                  nullptr);
             return;
         }
@@ -279,7 +283,7 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
     auto* firstMaster = candidates.front()->vcaMaster.getComponent();
     const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->vcaHead() && firstMaster->vcaFolder())) ? v : 0;
 
-    document->pushUndoIfChanged();
+    document.pushUndoIfChanged();
     int highest = 0, sameKind = 0;
     for (auto* s : list)
         if (s->vcaHead())
@@ -323,19 +327,19 @@ void MainComponent::putSelectedInFolderOrVca (bool folder)
     relinkVcas();
     ChannelStrip::clearSelection();
     head->setSelected (true);
-    layoutStrips (true);
+    host.layoutStrips (true);
     stripViewport.setViewPosition (scroll);
-    repaint();
+    host.window().repaint();
     A11y::announce (head->name() + tr (" made with ") + juce::String ((int) candidates.size()) + tr (" channels"));
 }
 
 //==================================================================================================
-bool MainComponent::hasAuxForVstiOutput (int instrumentIndex, int output) const
+bool MixerController::hasAuxForVstiOutput (int instrumentIndex, int output) const
 {
     return StripLayout::hasAuxForVstiOutput (stripList(), instrumentIndex, output);
 }
 
-ChannelStrip* MainComponent::createAuxForVstiOutputs (ChannelStrip* instrument, int output, bool stereo)
+ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument, int output, bool stereo)
 {
     if (instrument == nullptr || output < StripLayout::firstExtraOutput || output > StripLayout::lastExtraOutput)
         return nullptr;
@@ -362,11 +366,11 @@ ChannelStrip* MainComponent::createAuxForVstiOutputs (ChannelStrip* instrument, 
         ++at;
     const int from = strips.indexOf (aux);
     strips.move (from, from < at ? at - 1 : at);
-    layoutStrips (true);
+    host.layoutStrips (true);
     return aux;
 }
 
-juce::PopupMenu MainComponent::buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const
+juce::PopupMenu MixerController::buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const
 {
     const auto list = stripList();
     const int index = instrument.index(), last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
@@ -408,25 +412,25 @@ juce::PopupMenu MainComponent::buildVstiOutsMenu (const ChannelStrip& instrument
     return menu;
 }
 
-void MainComponent::showVstiOutsMenu (ChannelStrip* strip)
+void MixerController::showVstiOutsMenu (ChannelStrip* strip)
 {
     if (strip == nullptr || strip->channel().effects()[0] == nullptr)
         return;
     const int pairs = juce::jmax (0, extraOutputPairsQuery() (*strip->channel().effects()[0]));
     if (pairs == 0)
         return;
-    lookAndFeel.beginBigMenu();
+    host.beginBigMenu();
     const auto at = ChannelStrip::elementMenuPoint();
     buildVstiOutsMenu (*strip, pairs)
         .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (menuItemHeight),
-                        [safe = juce::Component::SafePointer<MainComponent> (this), instrument = SafeStrip (strip), pairs] (int result)
+                        [safe = juce::WeakReference<MixerController> (this), instrument = SafeStrip (strip), pairs] (int result)
                         {
                             if (safe != nullptr && instrument != nullptr && result != 0)
                                 safe->handleVstiOutsMenu (*instrument, pairs, result);
                         });
 }
 
-void MainComponent::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int result)
+void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int result)
 {
     const SafeStrip safeInstrument (&instrument);
     const int index = instrument.index(), last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
@@ -479,7 +483,7 @@ void MainComponent::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int
 }
 
 //==================================================================================================
-void MainComponent::resetPeaksAndXruns()
+void MixerController::resetPeaksAndXruns()
 {
     for (auto* s : strips)
         s->resetPeakHold();

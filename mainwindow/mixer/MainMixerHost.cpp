@@ -1,4 +1,4 @@
-#include "mainwindow/MainMixerHost.h"
+#include "mainwindow/mixer/MainMixerHost.h"
 
 #include "engine/core/ProgramFlags.h"
 #include "mainwindow/LearnedKeys.h"
@@ -18,11 +18,15 @@
 
 namespace
 {
-/** The strip behind a key, looked up again in the strip list (nullptr once it has gone). */
+/** The key of a strip's channel. */
+MixerHost::StripKey keyOf (const ChannelStrip& strip) { return &strip.channel(); }
+
+/** The strip of the channel a key names, looked up again in the mixer's list (nullptr once it
+    has gone). */
 ChannelStrip* findStrip (MainComponent& main, MixerHost::StripKey key)
 {
-    for (auto* strip : main.strips)
-        if (strip == key)
+    for (auto* strip : main.mixer.strips)
+        if (keyOf (*strip) == key)
             return strip;
     return nullptr;
 }
@@ -48,8 +52,8 @@ MainMixerHost::MainMixerHost (MainComponent& m) : main (m) {}
 std::vector<MixerHost::StripKey> MainMixerHost::strips()
 {
     std::vector<StripKey> keys;
-    for (auto* strip : main.strips)
-        keys.push_back (strip);
+    for (auto* strip : main.mixer.strips)
+        keys.push_back (keyOf (*strip));
     return keys;
 }
 
@@ -57,7 +61,7 @@ MixerHost::WeakStrip MainMixerHost::weakRef (StripKey key)
 {
     juce::Component::SafePointer<ChannelStrip> safe (findStrip (main, key));
     return [safe]() -> StripKey
-    { return safe.getComponent(); };
+    { return safe != nullptr ? keyOf (*safe) : nullptr; };
 }
 
 int MainMixerHost::stripType (StripKey key)
@@ -86,16 +90,13 @@ juce::var MainMixerHost::writeIdentity (StripKey key)
 
 MixerHost::StripKey MainMixerHost::createStrip (int type, int index)
 {
-    auto* strip = main.strips.add (new ChannelStrip ((ChannelStrip::ChannelType) type, index));
-    main.stripContainer.addAndMakeVisible (strip);
-    main.setupStripCallbacks (strip);
-    return strip;
+    return keyOf (*main.mixer.appendChannel (type, index));
 }
 
 void MainMixerHost::reclaimStrip (StripKey key)
 {
     if (auto* strip = findStrip (main, key))
-        main.takeBackStrip (*strip);
+        main.mixer.takeBackStrip (*strip);
 }
 
 bool MainMixerHost::stripLeaving (StripKey key)
@@ -112,13 +113,13 @@ void MainMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
             present.add (strip);
     if (ChannelStrip::selectionAnchor != nullptr && present.contains (ChannelStrip::selectionAnchor))
         ChannelStrip::selectionAnchor = nullptr;
-    main.fadeOutThenRemove (present, [window = juce::Component::SafePointer<MainComponent> (&main)]
-                            {
+    main.mixer.fadeOutThenRemove (present, [window = juce::Component::SafePointer<MainComponent> (&main)]
+                                  {
                                 if (window != nullptr)
                                     window->layoutStrips (true); });
 }
 
-void MainMixerHost::moveStrip (int from, int to) { main.strips.move (from, to); }
+void MainMixerHost::moveStrip (int from, int to) { main.mixer.strips.move (from, to); }
 
 void MainMixerHost::layoutStrips (bool dropGoneLinks) { main.layoutStrips (dropGoneLinks); }
 
@@ -210,8 +211,8 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
     const auto add = [&stamp] (std::uint64_t word)
     { stamp.add (word); };
 
-    add ((std::uint64_t) main.strips.size());
-    for (auto* strip : main.strips)
+    add ((std::uint64_t) main.mixer.strips.size());
+    for (auto* strip : main.mixer.strips)
     {
         add (strip->stripSerial);
         add (strip->channel().engine().removing.load() ? 1u : 0u);
@@ -237,7 +238,10 @@ void MainMixerHost::setFadeTarget (StripKey key, float target)
 //==================================================================================================
 std::vector<MixerHost::StripKey> MainMixerHost::selectedStrips()
 {
-    return { ChannelStrip::selectedStrips.begin(), ChannelStrip::selectedStrips.end() };
+    std::vector<StripKey> keys;
+    for (auto* strip : ChannelStrip::selectedStrips)
+        keys.push_back (keyOf (*strip));
+    return keys;
 }
 
 void MainMixerHost::setSelected (StripKey key, bool selected)
@@ -324,7 +328,7 @@ void MainMixerHost::openHardware (const HardwareSetup& setup) { main.hardware.op
 
 void MainMixerHost::remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames)
 {
-    main.remapPortsToSetup (from, to, remapNames);
+    main.mixer.remapPortsToSetup (from, to, remapNames);
 }
 
 DeviceFormats MainMixerHost::openDeviceFormats()

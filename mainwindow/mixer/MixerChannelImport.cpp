@@ -3,26 +3,28 @@
 // their routing and key sources rewritten onto the strips that came along
 // (the rules are ChannelImport's).
 
-#include "mainwindow/ImportChannelsPanel.h"
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/mixer/MixerController.h"
 
+#include "document/MixerDocument.h"
+#include "document/SceneDocument.h"
+#include "mainwindow/ImportChannelsPanel.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
 
-void MainComponent::importChannelsFromScene (int source)
+void MixerController::importChannelsFromScene (int source)
 {
-    if (source < 0 || source >= (int) scenes.size() || source == activeScene)
+    if (source < 0 || source >= (int) sceneDocument.scenes.size() || source == sceneDocument.activeScene)
         return;
-    document->pushUndoIfChanged();
-    const auto& scene = scenes[(size_t) source];
+    document.pushUndoIfChanged();
+    const auto& scene = sceneDocument.scenes[(size_t) source];
     auto items = std::make_shared<std::vector<ChannelImport::Item>> (ChannelImport::collect (scene.state));
     const ChannelImport::Translate translate = [] (const juce::String& text)
     { return tr (text); };
     if (items->empty())
     {
-        sceneHost.tell (SceneQuestion::info, tr ("Import from other scene"), "\"" + scene.name + tr ("\" has no channels to import."));
+        host.tellInfo (tr ("Import from other scene"), "\"" + scene.name + tr ("\" has no channels to import."));
         return;
     }
     const auto rows = ChannelImport::buildRows (*items, translate);
@@ -32,13 +34,13 @@ void MainComponent::importChannelsFromScene (int source)
 
     auto* window = new juce::AlertWindow (tr ("Import from other scene"),
                                           tr ("Tick the channels to import from \"") + scene.name + tr ("\" into this scene:"),
-                                          juce::MessageBoxIconType::NoIcon, this);
+                                          juce::MessageBoxIconType::NoIcon, &host.window());
     window->addCustomComponent (panel.get());
     window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     window->addButton (tr ("Import"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     DialogUtil::placeNearMouseSoon (*window);
     window->enterModalState (true,
-                             juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this), panel, items, order] (int result)
+                             juce::ModalCallbackFunction::create ([safe = juce::WeakReference<MixerController> (this), panel, items, order] (int result)
                                                                   {
                                                                       if (safe != nullptr && result == 1)
                                                                           safe->importChannels (*items, order, panel->tickedRows()); }),
@@ -46,7 +48,7 @@ void MainComponent::importChannelsFromScene (int source)
     DialogUtil::focusDefaultButton (*window);
 }
 
-void MainComponent::importChannels (const std::vector<ChannelImport::Item>& items, const std::vector<int>& order, const juce::Array<int>& ticked)
+void MixerController::importChannels (const std::vector<ChannelImport::Item>& items, const std::vector<int>& order, const juce::Array<int>& ticked)
 {
     std::vector<std::pair<juce::Component::SafePointer<ChannelStrip>, const ChannelImport::Item*>> made;
     ChannelImport::IndexMap map;
@@ -122,7 +124,7 @@ void MainComponent::importChannels (const std::vector<ChannelImport::Item>& item
     for (auto& [safeStrip, item] : made)
         if (auto* strip = safeStrip.getComponent())
             strip->setSelected (true);
-    layoutStrips (true);
-    document->unsavedChanges = true;
-    document->updateWindowTitle();
+    host.layoutStrips (true);
+    document.unsavedChanges = true;
+    document.updateWindowTitle();
 }

@@ -1,0 +1,578 @@
+// The mixer's list and what keeps it whole (MixerController.h): the default
+// mixer, the strips put in and retired, the stack, VCA and folder relations,
+// the channels made from a strip (Aux for a Sum bus, Group for a Group bus,
+// duplicates), stacks, and the repairs made before channels are deleted.
+//
+// Commands that change the mixer follow one order: record an undo step,
+// change, relink the VCA links, lay the strips out, repaint, announce. A
+// callback never deletes the strip it runs on: the strip leaves the list, is
+// hidden and is deleted on a later message-loop turn (retireStrip).
+
+#include "mainwindow/mixer/MixerController.h"
+
+#include "document/MixerDocument.h"
+#include "effects/registry/EffectRegistry.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/RoutingIds.h"
+#include "mainwindow/StripLayout.h"
+#include "platform/A11y.h"
+#include "ui/look/DialogUtil.h"
+#include "ui/look/text/Translation.h"
+#include "ui/strip/SmoothViewport.h"
+#include "ui/strip/state/IoNames.h"
+
+#include <algorithm>
+
+namespace
+{
+/** The default set of a new mixer, in order. */
+constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
+    { ChannelStrip::Audio, 1 },
+    { ChannelStrip::Audio, 2 },
+    { ChannelStrip::Audio, 3 },
+    { ChannelStrip::Audio, 4 },
+    { ChannelStrip::Instrument, 1 },
+    { ChannelStrip::Aux, 1 },
+    { ChannelStrip::Group, 1 },
+    { ChannelStrip::Master, 1 },
+};
+
+constexpr int firstStackBus = 257;
+constexpr int lastStackBus = 384;
+constexpr int userBusLimit = 256;
+
+using StripLayout::setStackNumber;
+using StripLayout::stackNumberOf;
+
+/** The Sum bus a send choice id stands for, 0 for none. */
+int sendChoiceBus (int id)
+{
+    if (id >= 2 && id <= 9)
+        return id - 1;
+    if (id >= 6009 && id <= 6999)
+        return id - 6000;
+    return 0;
+}
+
+/** The Sum bus an output id names, 0 for none. */
+int outputBus (int id)
+{
+    return id > 7000 && id <= 7000 + lastStackBus ? id - 7000 : 0;
+}
+
+bool listHolds (const juce::Array<ChannelStrip*>& list, const ChannelStrip* s)
+{
+    return list.contains (const_cast<ChannelStrip*> (s));
+}
+
+/** The refusals of the stack command reach the screen reader and, near the mouse, everyone else. */
+void refuse (juce::Component* owner, const juce::String& text)
+{
+    A11y::announce (text);
+    DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
+                                             .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                             .withTitle (tr ("Stack"))
+                                             .withMessage (text)
+                                             .withButton ("OK")
+                                             .withAssociatedComponent (owner),
+                                         nullptr);
+}
+} // namespace
+
+int sumBusInputId (int bus)
+{
+    return bus < 5 ? 12 + bus : 5000 + bus;
+}
+
+int groupOutputId (int g)
+{
+    return g <= 4 ? g + 1 : g + 9;
+}
+
+MixerController::MixerController (Host& h, AudioEngine& e, SmoothViewport& viewport, MixerDocument& d, SceneDocument& s)
+    : host (h), engine (e), stripViewport (viewport), document (d), sceneDocument (s)
+{
+}
+
+std::vector<ChannelStrip*> MixerController::stripList() const
+{
+    return { strips.begin(), strips.end() };
+}
+
+std::shared_ptr<Channel> MixerController::newChannel (int type, int index)
+{
+    auto channel = std::make_shared<Channel> (type, index);
+    channel->editIdentity ([] (ChannelModel::Identity& id)
+                           {
+                               const auto kind = id.type;
+                               id.name = ChannelStrip::defaultName (kind, id.index);
+                               id.colour = kind >= ChannelStrip::Audio && kind <= ChannelStrip::Group ? ChannelStrip::defaultColour (kind) : 0xff4a4a50;
+                               id.icon = ChannelStrip::defaultIcon (kind); });
+    return channel;
+}
+
+ChannelStrip* MixerController::appendChannel (int type, int index)
+{
+    auto* strip = strips.add (new ChannelStrip (newChannel (type, index)));
+    host.showStrip (*strip);
+    return strip;
+}
+
+void MixerController::addDefaultChannels (int defaultMasterOut)
+{
+    for (auto [type, number] : defaultChannels)
+    {
+        auto* strip = strips.add (new ChannelStrip (newChannel (type, number)));
+        strip->setVisible (true);
+        host.showStrip (*strip);
+        // The Master takes its output now, as an added one does: left to the next rebuild of its
+        // lists, the choice would arrive as a change after File > New had reset the history.
+        if (type == ChannelStrip::Master)
+            strip->setOutputId (defaultMasterOut);
+    }
+    host.layoutStrips (false);
+}
+
+//==================================================================================================
+void MixerController::insertStrip (ChannelStrip* strip, int position)
+{
+    strips.insert (position, strip);
+    strip->setVisible (true);
+    host.showStrip (*strip);
+}
+
+void MixerController::retireStrip (ChannelStrip* strip)
+{
+    strip->setSelected (false);
+    if (ChannelStrip::selectionAnchor == strip)
+        ChannelStrip::selectionAnchor = nullptr;
+    strips.removeObject (strip, false);
+    strip->setVisible (false);
+    retiredStrips.add (strip);
+    juce::MessageManager::callAsync ([safe = juce::WeakReference<MixerController> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->retiredStrips.clear(); });
+}
+
+//==================================================================================================
+void MixerController::relinkVcas()
+{
+    StripLayout::relinkVcas (stripList());
+}
+
+bool MixerController::isInStack (const ChannelStrip* strip, const ChannelStrip* head) const
+{
+    return StripLayout::isInStack (stripList(), strip, head);
+}
+
+int MixerController::stackDepth (const ChannelStrip* strip) const
+{
+    return StripLayout::stackDepth (stripList(), strip);
+}
+
+void MixerController::dissolveStack (ChannelStrip* head, const juce::Array<ChannelStrip*>& removed)
+{
+    StripLayout::dissolveStack (stripList(), head, { removed.begin(), removed.end() });
+}
+
+std::vector<ChannelStrip*> MixerController::collectLinkedStrips (const ChannelStrip* strip) const
+{
+    std::vector<ChannelStrip*> plain;
+    if (strip != nullptr)
+        for (auto* m : strip->collectVcaMasters())
+            if (! m->vcaFolder())
+                plain.push_back (m);
+    return plain;
+}
+
+std::vector<std::pair<int, juce::String>> MixerController::folderList() const
+{
+    std::vector<std::pair<int, juce::String>> list;
+    for (auto* s : strips)
+        if (s->stackHead() && s->stackOf() > 0)
+            list.emplace_back (s->stackOf(), s->name());
+    return list;
+}
+
+//==================================================================================================
+void MixerController::removeVca (ChannelStrip* s)
+{
+    document.pushUndoIfChanged();
+    if (s->vcaHead())
+    {
+        for (auto* other : strips)
+            if (other != s && other->vcaOf() == s->vcaNum())
+                other->channel().setLink (&ChannelModel::Links::vcaOf, s->vcaOf());
+        const auto name = s->name();
+        retireStrip (s);
+        relinkVcas();
+        host.layoutStrips (true);
+        A11y::announce (name + tr (" removed"));
+        return;
+    }
+    s->channel().setLink (&ChannelModel::Links::vcaOf, 0);
+    relinkVcas();
+    host.layoutStrips (true);
+    A11y::announce (tr ("Removed from the VCA"));
+}
+
+void MixerController::removeFromFolder (ChannelStrip* s)
+{
+    document.pushUndoIfChanged();
+    juce::String text;
+    auto* direct = s->vcaMaster.getComponent();
+    if (direct != nullptr && direct->vcaHead() && direct->vcaFolder())
+    {
+        s->channel().setLink (&ChannelModel::Links::vcaOf, direct->vcaOf());
+        text = tr ("Removed from the folder");
+    }
+    else
+    {
+        int target = 0;
+        for (auto* m : s->collectVcaMasters())
+            if (m->vcaFolder())
+            {
+                target = m->vcaNum();
+                break;
+            }
+        s->channel().setLink (&ChannelModel::Links::vcaOf, target);
+        text = tr ("Removed from the VCA");
+    }
+    relinkVcas();
+    host.layoutStrips (true);
+    A11y::announce (text);
+}
+
+void MixerController::toggleVcaFold (ChannelStrip* s)
+{
+    if (! s->vcaHead())
+        return;
+    s->channel().setLink (&ChannelModel::Links::vcaCollapsed, ! s->vcaCollapsed());
+    host.layoutStrips (true);
+    A11y::announce (s->name() + (s->vcaCollapsed() ? tr (", collapsed") : tr (", expanded")));
+}
+
+void MixerController::toggleInstrumentFold (ChannelStrip* s)
+{
+    s->channel().setLink (&ChannelModel::Links::vstiCollapsed, ! s->vstiCollapsed());
+    host.layoutStrips (true);
+}
+
+void MixerController::toggleStackFold (ChannelStrip* s)
+{
+    if (! s->stackHead())
+        return;
+    s->channel().setLink (&ChannelModel::Links::stackCollapsed, ! s->stackCollapsed());
+    host.layoutStrips (true);
+    A11y::announce (tr ("Stack ") + s->name() + (s->stackCollapsed() ? tr (" collapsed") : tr (" expanded")));
+}
+
+//==================================================================================================
+void MixerController::createAuxForSumBus (int bus)
+{
+    if (bus < 1 || bus > userBusLimit)
+        return;
+    const int input = sumBusInputId (bus);
+    for (auto* s : strips)
+        if (s->channel().engine().inputId.load() == input)
+            return;
+    int highest = 0, lastMaster = -1;
+    for (int i = 0; i < strips.size(); ++i)
+    {
+        if (strips[i]->type() == ChannelStrip::Aux)
+            highest = juce::jmax (highest, strips[i]->index());
+        if (strips[i]->type() == ChannelStrip::Master)
+            lastMaster = i;
+    }
+    auto* strip = new ChannelStrip (newChannel (ChannelStrip::Aux, highest + 1));
+    insertStrip (strip, lastMaster >= 0 ? lastMaster : strips.size());
+    const auto userName = IoNames::names()["b:" + juce::String (bus)];
+    strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Aux ") + juce::String (bus));
+    listInputSources (*strip, input, -1, 0);
+    strip->repaint();
+    host.layoutStrips (true);
+}
+
+void MixerController::createGroupForBus (int g)
+{
+    if (g < 1 || g > RoutingIds::numGroups)
+        return;
+    int firstMaster = -1;
+    for (int i = 0; i < strips.size(); ++i)
+    {
+        if (strips[i]->type() == ChannelStrip::Group && strips[i]->index() == g)
+            return;
+        if (firstMaster < 0 && strips[i]->type() == ChannelStrip::Master)
+            firstMaster = i;
+    }
+    auto* strip = new ChannelStrip (newChannel (ChannelStrip::Group, g));
+    insertStrip (strip, firstMaster >= 0 ? firstMaster : strips.size());
+    const auto userName = IoNames::names()["g:" + juce::String (g)];
+    strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Group ") + juce::String (g));
+    host.layoutStrips (true);
+    A11y::announce (tr ("Group ") + juce::String (g) + tr (" channel made"));
+}
+
+void MixerController::duplicateSelected()
+{
+    std::vector<ChannelStrip*> originals;
+    for (auto* s : strips)
+        if (s->selected)
+            originals.push_back (s);
+    if (originals.empty())
+        return;
+    document.pushUndoIfChanged();
+    std::vector<ChannelStrip*> copies;
+    for (auto* original : originals)
+    {
+        auto* copy = addChannel ((ChannelStrip::ChannelType) original->type());
+        juce::var state;
+        {
+            const ScopedPluginCaptureMode full (true);
+            state = original->writeIdentity();
+        }
+        if (auto* o = state.getDynamicObject())
+        {
+            o->setProperty ("group", 0);
+            o->setProperty ("solo", false);
+            o->setProperty ("name", original->name() + " copy");
+            o->removeProperty ("padsChannel");
+            o->removeProperty ("mediaChannel");
+        }
+        const int createdOutput = copy->outputIds()[0];
+        copy->restoreState (state);
+        copyInsertEffects (*original, *copy);
+        if (copy->type() == ChannelStrip::Master)
+        {
+            listInputSources (*copy, -1, createdOutput, 0);
+            copy->setChannelName (tr ("Master ") + juce::String (copy->index()));
+        }
+        // Right after the original (the new strip may stand before or after it).
+        const int from = strips.indexOf (copy), after = strips.indexOf (original) + 1;
+        strips.move (from, from < after ? after - 1 : after);
+        copies.push_back (copy);
+    }
+    host.layoutStrips (true);
+    ChannelStrip::clearSelection();
+    for (auto* c : copies)
+        c->setSelected (true);
+    ChannelStrip::selectionAnchor = copies.front();
+    stripViewport.scrollSmoothlyTo (copies.front()->getBounds());
+}
+
+void MixerController::copyInsertEffects (const ChannelStrip& from, ChannelStrip& to)
+{
+    const double rate = engine.sampleRate > 0.0 ? engine.sampleRate : 48000.0;
+    for (size_t k = 0; k < (size_t) EngineChannel::numInserts; ++k)
+    {
+        const auto& source = from.channel().effects()[k];
+        if (source == nullptr || to.channel().effects()[k] != nullptr)
+            continue;
+        std::unique_ptr<InsertEffect> effect;
+        createInsertEffect (effect, source->typeCode());
+        if (effect == nullptr)
+            continue;
+        for (int p = 0; p < juce::jmin (source->numParams(), effect->numParams()); ++p)
+            effect->setParamClamped (p, source->getParam (p));
+        for (int v = 0; v < juce::jmin (source->stateValueCount(), effect->stateValueCount()); ++v)
+            effect->setStateValue (v, source->stateValue (v));
+        effect->prepare (rate, 4096);
+        to.channel().engine().setInsert ((int) k, effect.get());
+        to.channel().effects()[k] = std::move (effect);
+    }
+}
+
+//==================================================================================================
+bool MixerController::sumBusInUse (int bus) const
+{
+    const int input = sumBusInputId (bus);
+    for (auto* s : strips)
+    {
+        if (s->channel().engine().inputId.load() == input)
+            return true;
+        for (auto id : s->outputIds())
+            if (id == 7000 + bus)
+                return true;
+        for (auto& box : s->sendBoxes)
+            if (sendChoiceBus (box.getSelectedId()) == bus)
+                return true;
+        for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
+            if (sendChoiceBus (s->channelSend (k).target) == bus)
+                return true;
+    }
+    return false;
+}
+
+void MixerController::makeStack()
+{
+    const auto scroll = stripViewport.getViewPosition();
+    std::vector<ChannelStrip*> candidates;
+    for (auto* s : strips)
+        if (s->selected && (s->type() == ChannelStrip::Audio || s->type() == ChannelStrip::Instrument || s->type() == ChannelStrip::Aux))
+            candidates.push_back (s);
+    std::vector<ChannelStrip*> members;
+    for (auto* c : candidates)
+    {
+        bool inner = false;
+        for (auto* other : candidates)
+            if (other != c && other->stackHead() && isInStack (c, other))
+                inner = true;
+        if (! inner)
+            members.push_back (c);
+    }
+    if (members.size() < 2)
+    {
+        refuse (&host.window(), tr ("Select at least two channels to sum"));
+        return;
+    }
+
+    ChannelStrip* parent = nullptr;
+    const int v = stackNumberOf (*members.front());
+    bool same = v > 0;
+    for (auto* m : members)
+        same = same && stackNumberOf (*m) == v;
+    if (same)
+        for (auto* s : strips)
+            if (s->type() == ChannelStrip::Aux && s->stackHead() && s->stackOf() == v && s->channel().engine().inputId.load() == sumBusInputId (v))
+                parent = s;
+
+    int bus = 0;
+    for (int b = firstStackBus; b <= lastStackBus && bus == 0; ++b)
+        if (! sumBusInUse (b))
+            bus = b;
+    if (bus == 0)
+    {
+        refuse (&host.window(), tr ("No free Sum bus left"));
+        return;
+    }
+
+    int ordinal = 1;
+    for (auto* s : strips)
+        if (s->stackHead())
+            ++ordinal;
+
+    std::vector<ChannelStrip*> block;
+    for (auto* s : strips)
+    {
+        bool take = std::find (members.begin(), members.end(), s) != members.end();
+        for (auto* m : members)
+            take = take || (m->stackHead() && isInStack (s, m));
+        if (take)
+            block.push_back (s);
+    }
+
+    auto* head = addChannel (ChannelStrip::Aux);
+    listInputSources (*head, sumBusInputId (bus), -1, 0);
+    head->setChannelName (tr ("Sum ") + juce::String (ordinal));
+    head->channel().setLink (&ChannelModel::Links::stackHead, true);
+    head->channel().setLink (&ChannelModel::Links::stackOf, bus);
+
+    if (parent == nullptr)
+    {
+        const int out = members.front()->outputIds()[0];
+        const bool mayTake = out > 0 && out != RoutingIds::noOutput && (outputBus (out) == 0 || outputBus (out) <= userBusLimit);
+        if (mayTake)
+            head->setOutputId (out);
+    }
+    else
+    {
+        head->channel().setLink (&ChannelModel::Links::stackParent, v);
+        head->channel().setLink (&ChannelModel::Links::stackPrevOut, 0);
+        head->setOutputId (7000 + v);
+    }
+    for (auto* m : members)
+    {
+        m->channel().setLink (&ChannelModel::Links::stackPrevOut, m->outputIds()[0]);
+        m->setExtraOutputs ({});
+        m->setOutputId (7000 + bus);
+        setStackNumber (*m, bus);
+    }
+    head->updateVisibleInsertRowsFromSlots();
+    head->updateVisibleSendRowsFromSlots();
+
+    int first = strips.size();
+    for (auto* s : block)
+        first = juce::jmin (first, strips.indexOf (s));
+    strips.move (strips.indexOf (head), first);
+    for (size_t i = 0; i < block.size(); ++i)
+        strips.move (strips.indexOf (block[i]), first + 1 + (int) i);
+
+    ChannelStrip::clearSelection();
+    head->setSelected (true);
+    host.layoutStrips (true);
+    stripViewport.setViewPosition (scroll);
+    auto text = tr ("Stack ") + head->name() + tr (" made with ") + juce::String ((int) members.size()) + tr (" channels");
+    if (parent != nullptr)
+        text += tr (", inside stack ") + parent->name();
+    A11y::announce (text);
+}
+
+void MixerController::removeStack (ChannelStrip* head)
+{
+    if (! head->stackHead())
+        return;
+    document.pushUndoIfChanged();
+    const auto name = head->name();
+    dissolveStack (head, {});
+    retireStrip (head);
+    host.layoutStrips (true);
+    A11y::announce (tr ("Stack ") + name + tr (" removed"));
+}
+
+//==================================================================================================
+void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& list)
+{
+    // Stack heads, deepest first (a stable order among equal depths).
+    std::vector<ChannelStrip*> heads;
+    for (auto* s : list)
+        if (s->stackHead())
+            heads.push_back (s);
+    std::stable_sort (heads.begin(), heads.end(), [this] (ChannelStrip* a, ChannelStrip* b)
+                      { return stackDepth (a) > stackDepth (b); });
+    for (auto* h : heads)
+        dissolveStack (h, list);
+
+    // Members of a deleted VCA folder move up to the VCA that folder followed.
+    for (auto* s : strips)
+    {
+        if (listHolds (list, s) || s->vcaOf() <= 0)
+            continue;
+        for (int step = 0; step < 8 && s->vcaOf() > 0; ++step)
+        {
+            ChannelStrip* folder = nullptr;
+            for (auto* d : list)
+                if (d->vcaHead() && d->vcaFolder() && d->vcaNum() == s->vcaOf())
+                    folder = d;
+            if (folder == nullptr)
+                break;
+            s->channel().setLink (&ChannelModel::Links::vcaOf, folder->vcaOf());
+        }
+    }
+
+    // Outputs to a deleted Group go; the rest move up, Master 1 when none is left.
+    for (auto* g : list)
+    {
+        if (g->type() != ChannelStrip::Group)
+            continue;
+        const int groupId = groupOutputId (g->index());
+        for (auto* s : strips)
+        {
+            if (listHolds (list, s))
+                continue;
+            const auto ids = s->outputIds();
+            if (std::find (ids.begin(), ids.end(), groupId) == ids.end())
+                continue;
+            std::vector<int> rest;
+            for (auto id : ids)
+                if (id > 0 && id != groupId)
+                    rest.push_back (id);
+            std::array<int, 7> extra {};
+            for (size_t k = 1; k < rest.size() && k <= extra.size(); ++k)
+                extra[k - 1] = rest[k];
+            listInputSources (*s, -1, rest.empty() ? RoutingIds::masterOneOutput : rest.front(), 0);
+            s->setExtraOutputs (extra);
+            s->repaint();
+        }
+    }
+}

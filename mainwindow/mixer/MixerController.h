@@ -1,0 +1,195 @@
+#pragma once
+
+// mainwindow/mixer: the mixer's channels in their order and the life of each
+// channel. MixerController owns the list of channel strips (each made for its
+// channel and holding it) and is the one road a channel comes by and goes by:
+// the default mixer, a channel added by type, the Aux channels of Sum buses and
+// instrument outputs, Group channels, duplicates, stacks, folders and VCAs,
+// channels imported from another scene, the new-track flow, the removal that
+// hands effect tails to the engine, the repairs made before channels are
+// deleted and the carrying of hardware ports to another setup. The strip
+// area's view (placement, drag, zoom) stays with the main window, which it
+// reaches only through its Host. Message thread; delayed steps hold the
+// controller by weak reference and its strips by SafePointer.
+
+#include "document/ChannelImport.h"
+#include "document/ui/NewTrackRequest.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class AudioEngine;
+class InsertEffect;
+class MixerDocument;
+class SceneDocument;
+class SmoothViewport;
+struct HardwareSetup;
+
+class MixerController
+{
+public:
+    /** What the channels reach of the main window. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The main window: dialogs and menus of the channel commands belong to it. */
+        virtual juce::Component& window() = 0;
+        /** Shows a strip new to the list in the strip area and gives it the window's callbacks. */
+        virtual void showStrip (ChannelStrip& strip) = 0;
+        /** Lays the strip area out again (the main window's layoutStrips). */
+        virtual void layoutStrips (bool full) = 0;
+        /** The next menu is a big one (the look and feel's taller items). */
+        virtual void beginBigMenu() = 0;
+        /** An information box of the scene list (an import with nothing to import). */
+        virtual void tellInfo (const juce::String& title, const juce::String& message) = 0;
+    };
+
+    /** The references outlive the controller. */
+    MixerController (Host& host, AudioEngine& engine, SmoothViewport& stripViewport, MixerDocument& document, SceneDocument& scenes);
+
+    //==============================================================================================
+    // The list.
+
+    /** The channels' strips in display order. */
+    juce::OwnedArray<ChannelStrip> strips;
+    /** Strips taken out of the list, deleted on the next message-loop turn. */
+    juce::OwnedArray<ChannelStrip> retiredStrips;
+    /** The strips in order, as the layout functions take them. */
+    std::vector<ChannelStrip*> stripList() const;
+
+    /** Appends Audio 1-4, Instrument 1, Aux 1, Group 1, Master 1; the Master takes
+        defaultMasterOut. */
+    void addDefaultChannels (int defaultMasterOut);
+    /** A new channel of the type and number, named, coloured and iconed as its type is by
+        default: the channel every strip of the list is made for. */
+    static std::shared_ptr<Channel> newChannel (int type, int index);
+    /** Makes a channel and its strip at the end of the list, shown in the container and wired. */
+    ChannelStrip* appendChannel (int type, int index);
+    /** Puts a new strip into the list at the position, shows it in the container and wires it. */
+    void insertStrip (ChannelStrip* strip, int position);
+    /** Takes a strip out of the list and hides it; it is deleted on a later message-loop turn, so
+        a strip's own callback may retire it. */
+    void retireStrip (ChannelStrip* strip);
+
+    //==============================================================================================
+    // Stacks, VCA links and folders.
+
+    /** Links each strip with vcaOf above 0 to the VCA head with that vcaNum. */
+    void relinkVcas();
+    /** True when the strip lies in the head's stack, directly or through nested stacks. */
+    bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) const;
+    /** The number of stacks enclosing a strip, at most 384. */
+    int stackDepth (const ChannelStrip* strip) const;
+    /** Gives the head's members their output from before they joined (else the head's output)
+        and takes them out of the stack; heads among `removed` are skipped. */
+    void dissolveStack (ChannelStrip* head, const juce::Array<ChannelStrip*>& removed);
+    /** The strip's VCA masters that are not folders. */
+    std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) const;
+    /** (folder number, head name) of every stack head in display order. */
+    std::vector<std::pair<int, juce::String>> folderList() const;
+    /** Whether any strip uses the Sum bus as input, output, extra output or send. */
+    bool sumBusInUse (int bus) const;
+
+    void removeVca (ChannelStrip* strip);
+    void removeFromFolder (ChannelStrip* strip);
+    void toggleVcaFold (ChannelStrip* strip);
+    void toggleInstrumentFold (ChannelStrip* strip);
+    void toggleStackFold (ChannelStrip* strip);
+    /** Makes a new folder (true) or VCA (false) head for the selected channels. */
+    void putSelectedInFolderOrVca (bool folder);
+    /** Sums the selected channels into a new stack on the first free Sum bus 257..384. */
+    void makeStack();
+    /** Removes the stack the head heads (nothing for a strip that heads none). */
+    void removeStack (ChannelStrip* head);
+
+    //==============================================================================================
+    // Adding and removing channels, instrument outputs.
+
+    /** Makes a strip of the type numbered after the highest of its type: a Master at the end,
+        another type after the last selected strip or before a trailing Master. */
+    ChannelStrip* addChannel (ChannelStrip::ChannelType type);
+    /** Set while the Media channel is added: addChannel then places it at the end. */
+    bool addingMediaChannel = false;
+    /** An Aux channel reading Sum bus 1..256 when none reads it. */
+    void createAuxForSumBus (int bus);
+    /** Group channel g (1..16) when there is none. */
+    void createGroupForBus (int g);
+    void duplicateSelected();
+    /** Copies the insert effects of all eight slots into the empty slots of the copy. */
+    void copyInsertEffects (const ChannelStrip& from, ChannelStrip& to);
+
+    /** Asks, then removes the selected channels (and the Aux strips of selected instruments);
+        a list holding Master 1 is refused. */
+    void deleteSelectedChannel();
+    /** The Delete answer: the repairs of repairBeforeDeleting on the strips still present,
+        their removal and a layout. */
+    void confirmDeleteChannels (const std::vector<juce::Component::SafePointer<ChannelStrip>>& list);
+    /** The strips a Delete takes: the selection and the Aux strips of selected instruments. */
+    juce::Array<ChannelStrip*> deletionCandidates() const;
+    static juce::String deleteQuestion (const juce::Array<ChannelStrip*>& list);
+    /** What deleting the channels of the list leaves behind: stacks headed in it dissolve
+        (deepest first), members of its VCA folders move up, outputs to its Groups are rerouted. */
+    void repairBeforeDeleting (const juce::Array<ChannelStrip*>& list);
+    /** Hands the strips' ringing effect tails to the engine, hides them, and deletes them over
+        later message-loop turns (30 ms first, then slices of at most 10 ms, 1 ms apart); then
+        runs once at the end. Strips removed elsewhere, taken back (takeBackStrip) or handed to a
+        later removal meanwhile are passed over. */
+    void fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, std::function<void()> then);
+    /** Takes a strip back from a removal under way: shown and playing again, and the removal
+        leaves it alone. Its ringing effects stay with the engine. */
+    void takeBackStrip (ChannelStrip& strip);
+    /** Each removal step reports how many strips it deleted (tests); and the clock it uses. */
+    static std::function<void (int)> removalStepHook;
+    static std::function<double()> removalClock;
+
+    /** The Aux strip fed by the instrument's output (or pair), made when needed; null when the
+        output is out of range or taken. */
+    ChannelStrip* createAuxForVstiOutputs (ChannelStrip* instrument, int output, bool stereo);
+    bool hasAuxForVstiOutput (int instrumentIndex, int output) const;
+    void showVstiOutsMenu (ChannelStrip* strip);
+    juce::PopupMenu buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const;
+    void handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int result);
+    /** The extra stereo output pairs an instrument's effect offers (the effect's own answer; tests replace it). */
+    static std::function<int (const InsertEffect&)>& extraOutputPairsQuery();
+    /** Strip peak holds and the engine's dropout counters back to zero. */
+    void resetPeaksAndXruns();
+
+    //==============================================================================================
+    // Channels from elsewhere.
+
+    /** Offers the channels of another scene as a tick list and brings the ticked ones into the
+        mixer with their routing repaired; the source scene is never changed. */
+    void importChannelsFromScene (int sourceScene);
+    /** The import of the ticked rows of the panel (the dialog's Import). */
+    void importChannels (const std::vector<ChannelImport::Item>& items, const std::vector<int>& order, const juce::Array<int>& ticked);
+
+    /** The new-track wizard over this mixer. */
+    void showNewTrackWizard();
+    /** Makes the requested channels, at most 8 per message-loop turn; then selects them. */
+    void createNewChannels (const std::vector<NewTrackRequest>& requests);
+    int channelCapacity (int type) const;
+    int nextChannelNumber (int type) const;
+
+    /** Carries every strip's hardware ports from from's channel numbering to to's, and with
+        remapNames the user's port names too. */
+    void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames);
+
+private:
+    struct NewTrackRun;
+    static void newTrackStep (juce::WeakReference<MixerController> safe, std::shared_ptr<NewTrackRun> run);
+
+    Host& host;
+    AudioEngine& engine;
+    SmoothViewport& stripViewport;
+    MixerDocument& document;
+    SceneDocument& sceneDocument;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MixerController)
+};

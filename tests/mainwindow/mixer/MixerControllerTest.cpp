@@ -1,0 +1,123 @@
+// The mixer controller on its own, without a main window: the default mixer
+// made for channels of its own, each strip shown and wired once; a removal
+// under way that passes over a strip taken back; and the delayed steps of a
+// removal and of a new-track run doing nothing once the mixer has gone.
+
+#include "mainwindow/mixer/MixerController.h"
+
+#include "document/MixerDocument.h"
+#include "document/SceneDocument.h"
+#include "engine/core/AudioEngine.h"
+#include "tests/document/FakeMixerHost.h"
+#include "tests/document/FakeSceneHost.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TempDataFolder.h"
+#include "ui/strip/SmoothViewport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace
+{
+/** A strip area of its own: the strips shown are counted, the layouts too. */
+struct StripAreaHost : MixerController::Host
+{
+    juce::Component& window() override { return windowComponent; }
+    void showStrip (ChannelStrip& strip) override
+    {
+        container.addAndMakeVisible (strip);
+        ++shown[&strip];
+    }
+    void layoutStrips (bool full) override { ++(full ? fullLayouts : quickLayouts); }
+    void beginBigMenu() override {}
+    void tellInfo (const juce::String& title, const juce::String& message) override { told.add (title + ": " + message); }
+
+    juce::Component windowComponent, container;
+    std::map<const ChannelStrip*, int> shown;
+    int fullLayouts = 0, quickLayouts = 0;
+    juce::StringArray told;
+};
+
+struct MixerAlone : ::testing::Test
+{
+    testkit::TempDataFolder home;
+    StripAreaHost host;
+    AudioEngine engine;
+    SmoothViewport viewport;
+    FakeMixerHost documentHost;
+    MixerDocument document { documentHost };
+    FakeSceneHost sceneHost;
+    SceneDocument scenes { document, documentHost, sceneHost };
+    std::unique_ptr<MixerController> mixer = std::make_unique<MixerController> (host, engine, viewport, document, scenes);
+
+    ~MixerAlone() override
+    {
+        if (mixer != nullptr)
+            mixer->strips.clear();
+    }
+};
+} // namespace
+
+TEST_F (MixerAlone, theDefaultMixerIsMadeForChannelsOfItsOwnEachStripShownOnceTheMasterOnItsOutput)
+{
+    mixer->addDefaultChannels (10);
+
+    const std::vector<std::pair<int, int>> expected { { 0, 1 }, { 0, 2 }, { 0, 3 }, { 0, 4 }, { 1, 1 }, { 2, 1 }, { 3, 1 }, { 4, 1 } };
+    ASSERT_EQ (mixer->strips.size(), (int) expected.size());
+    std::set<const Channel*> channels;
+    for (int k = 0; k < mixer->strips.size(); ++k)
+    {
+        const auto* strip = mixer->strips[k];
+        SCOPED_TRACE (k);
+        EXPECT_EQ (strip->type(), expected[(size_t) k].first);
+        EXPECT_EQ (strip->index(), expected[(size_t) k].second);
+        EXPECT_EQ (strip->name(), ChannelStrip::defaultName (strip->type(), strip->index()));
+        EXPECT_EQ (host.shown[strip], 1) << "shown and wired once";
+        EXPECT_TRUE (strip->isVisible());
+        channels.insert (&strip->channel());
+    }
+    EXPECT_EQ (channels.size(), expected.size()) << "a channel for each strip";
+    EXPECT_EQ (mixer->strips.getLast()->outputIds()[0], 10);
+    EXPECT_EQ (host.quickLayouts, 1);
+
+    // A channel added later is numbered after its type's highest and shown once.
+    auto* audio = mixer->addChannel (ChannelStrip::Audio);
+    ASSERT_NE (audio, nullptr);
+    EXPECT_EQ (audio->index(), 5);
+    EXPECT_EQ (host.shown[audio], 1);
+    EXPECT_TRUE (mixer->strips.contains (audio));
+}
+
+TEST_F (MixerAlone, aRemovalPassesOverAStripTakenBackAndItsDelayedStepsDoNothingOnceTheMixerHasGone)
+{
+    mixer->addDefaultChannels (10);
+    auto* first = mixer->strips[0];
+    auto* second = mixer->strips[1];
+    int ends = 0;
+    mixer->fadeOutThenRemove ({ first, second }, [&ends]
+                              { ++ends; });
+    EXPECT_FALSE (first->isVisible());
+    EXPECT_TRUE (first->channel().engine().removing.load());
+    mixer->takeBackStrip (*second);
+    ASSERT_TRUE (testkit::pumpUntil ([&ends]
+                                     { return ends > 0; }));
+    EXPECT_EQ (ends, 1);
+    EXPECT_FALSE (mixer->strips.contains (first));
+    ASSERT_TRUE (mixer->strips.contains (second));
+    EXPECT_TRUE (second->isVisible());
+    EXPECT_FALSE (second->channel().engine().removing.load());
+
+    // A removal and a new-track run still under way when the mixer goes: their next steps find
+    // no mixer and stop.
+    mixer->fadeOutThenRemove ({ mixer->strips[0] }, [&ends]
+                              { ++ends; });
+    const int before = mixer->strips.size();
+    mixer->createNewChannels ({ NewTrackRequest { 0, 20 } });
+    EXPECT_EQ (mixer->strips.size(), before + 8) << "8 strips in the first turn";
+    mixer->strips.clear();
+    mixer.reset();
+    EXPECT_TRUE (testkit::pumpPastTimers (60));
+    EXPECT_EQ (ends, 1);
+}
