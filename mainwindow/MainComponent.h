@@ -338,8 +338,8 @@ public:
     /** The Output Router outputs, installed in the engine while the window lives. */
     CableOut::Router outputRouter;
 
-    // Channels, the strip area and the docks (MainChannels.cpp, StripDrag.cpp, StripArea.cpp,
-    // MainDocks.cpp, MainNewTrack.cpp).
+    // Channels and the strip area (MainChannels.cpp, StripDrag.cpp, StripArea.cpp,
+    // MainNewTrack.cpp).
 
     using PadDockDivider = ::PadDockDivider;
 
