@@ -98,11 +98,10 @@ public:
     int channelDockWidth = 220;
     /** The docked Meter Strip (not owned here), null while not docked. */
     juce::Component* meterDock = nullptr;
-    int channelDragStartWidth = 220, channelLiveWidth = 0;
     bool channelDockCollapsed = false;
-    int padDockWidth = 260, rightBarLiveWidth = 260, rightBarDragStartWidth = 260;
+    int padDockWidth = 260, rightBarLiveWidth = 260;
     bool rightBarCollapsed = false;
-    int meterDockHeight = 300, meterDragStartHeight = 300;
+    int meterDockHeight = 300;
     bool meterDockCollapsed = false;
     bool visualiserPinnedFlag = false;
     bool meterStripDocked = false;
@@ -123,14 +122,8 @@ public:
 
     void showMeterStrip();
     void setMeterStripDocked (bool docked);
-    void removeMeterDock();
     /** The Meter Strip body's host record: the strips, the settings it keeps and the monitor. */
     MeterStripUi::Host makeMeterHost();
-    /** The engine's monitor Meter Suite, installed on the first call, with its channel chosen
-        from `meterSuiteSource` (else the last Master) while none is. */
-    MeterSuiteEffect* monitorMeterSuite();
-    /** A strip's `meterSuiteSource` text: its type code, a colon and its index. */
-    static juce::String meterSourceKey (const ChannelStrip& strip);
     /** The Visualiser body's host record: the Meter Strip's monitor callbacks, the monitor
         tempo and the Visualiser's settings. */
     VisualiserUi::Host makeVisHost();
@@ -139,21 +132,10 @@ public:
     /** Opens the Channels list (docked or as its window, by the docked flag) or closes it. */
     void toggleSidebar();
     void setChannelsDocked (bool docked);
-    /** Deletes the open Channels list, docked or floating, and lays the content out again. */
-    void closeChannelsList();
     /** The Channels list's record of the strips and the settings it keeps (a new one per opening). */
     ChannelSidebarUi::Host makeSidebarHost();
-    /** Shows or hides channels in the mixer, keeping the strip view where it is. */
-    void setChannelsShown (const std::vector<ChannelStrip*>& list, bool shown);
-    /** Makes the strip the whole selection, the anchor and the current channel; scrolls to it
-        when it is visible (always with scrollHidden). */
-    void selectOnlyChannel (ChannelStrip* strip, bool scrollHidden);
     /** The Find Channel popup over the channels shown or hidden by the user (folded ones left out). */
     void showFindChannel();
-    /** The strip is one of the window's strips (not deleted, not retired). */
-    bool isLiveStrip (const ChannelStrip* strip) const;
-    /** Moves the open Channels list docked or floating on a later turn (from its PIN button). */
-    void postChannelsPlace (bool docked);
     /** The placements kept from the last run: docks, the pinned Visualiser and the rooms panel. */
     void restorePlacements (const StartupSettings& startup);
 
@@ -169,15 +151,32 @@ public:
     void recallWindowSet (int index);
     void applyWindowSet (const juce::var& set);
     void applyUiLayout (const juce::var& set);
-    void placeMainWindow (const juce::var& set);
     /** The View menu's "Window Sets" submenu (save, recall, delete) and its results. */
     void addWindowSetItems (juce::PopupMenu& menu);
     bool handleWindowSetMenu (int id);
     void showSaveWindowSetDialog();
-    void windowSetDialogFinished (int result, juce::AlertWindow& dialog);
     static constexpr int windowSetSaveId = 5000, windowSetRecallId = 5001, windowSetDeleteId = 5101, maxWindowSetItems = 40;
 
 private:
+    /** The engine's monitor Meter Suite, installed on the first call, with its channel chosen
+        from `meterSuiteSource` (else the last Master) while none is. */
+    MeterSuiteEffect* monitorMeterSuite();
+    /** A strip's `meterSuiteSource` text: its type code, a colon and its index. */
+    static juce::String meterSourceKey (const ChannelStrip& strip);
+    void removeMeterDock();
+    /** Deletes the open Channels list, docked or floating, and lays the content out again. */
+    void closeChannelsList();
+    /** Shows or hides channels in the mixer, keeping the strip view where it is. */
+    void setChannelsShown (const std::vector<ChannelStrip*>& list, bool shown);
+    /** Makes the strip the whole selection, the anchor and the current channel; scrolls to it
+        when it is visible (always with scrollHidden). */
+    void selectOnlyChannel (ChannelStrip* strip, bool scrollHidden);
+    /** The strip is one of the window's strips (not deleted, not retired). */
+    bool isLiveStrip (const ChannelStrip* strip) const;
+    /** Moves the open Channels list docked or floating on a later turn (from its PIN button). */
+    void postChannelsPlace (bool docked);
+    void placeMainWindow (const juce::var& set);
+    void windowSetDialogFinished (int result, juce::AlertWindow& dialog);
     void setupDockCallbacks();
     void setupRightColumnDivider();
     void resizeChannelsDock (int width);
@@ -197,6 +196,9 @@ private:
     SideDocks::StripRail& stripRail;
     juce::Viewport& stripViewport;
     const juce::OwnedArray<ChannelStrip>& strips;
+    /** Where a divider drag started, and the Channels list's width as the drag or its key steps
+        have it (below the floor while a drag folds). */
+    int channelDragStartWidth = 220, channelLiveWidth = 0, rightBarDragStartWidth = 260, meterDragStartHeight = 300;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DocksController)
 };

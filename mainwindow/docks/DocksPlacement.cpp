@@ -178,7 +178,8 @@ void DocksController::setChannelsDocked (bool docked)
 //==================================================================================================
 ChannelSidebarUi::Host DocksController::makeSidebarHost()
 {
-    // The panel never outlives this window: the window owns it, directly or through its window.
+    // The panel never outlives this controller: the window's registry holds it, directly or
+    // through its window, and gives it up in the teardown before the controller goes.
     ChannelSidebarUi::Host host;
     host.getChannels = [this]
     { return stripList(); };
