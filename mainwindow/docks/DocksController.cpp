@@ -41,6 +41,14 @@ void DocksController::setUp()
     setupRightColumnDivider();
 }
 
+void DocksController::releaseRightColumn()
+{
+    rightBar.onLayoutChanged = nullptr;
+    rightBar.player.getContent = nullptr;
+    rightBar.player.onOpenMediaWindow = rightBar.player.onUnpin = nullptr;
+    rightBar.onBottomTabChanged = nullptr;
+}
+
 std::vector<ChannelStrip*> DocksController::stripList() const
 {
     return { strips.begin(), strips.end() };

@@ -83,6 +83,9 @@ public:
 
     /** Wires the strip rail and the right column, and adds the dividers to the window. */
     void setUp();
+    /** Empties the right column's calls into the mixer, the Media window and the Visualiser
+        (the teardown, with the hooks). */
+    void releaseRightColumn();
     void restoreDockSettings();
     void updateMeterStripDivider (bool folded);
     void updateChannelsDivider (bool folded);
