@@ -107,8 +107,8 @@ TEST_F (PlacementWindow, theChannelsListOpensWhereItIsDockedAndClosesAgain)
     for (const bool open : { true, false })
     {
         main->docks.applyWindowSet (object ({ { "ui", object ({ { "channelsDocked", 1 } }) },
-                                        { "chOpen", open },
-                                        { "channels", "10 10 300 300" } }));
+                                              { "chOpen", open },
+                                              { "channels", "10 10 300 300" } }));
         runMessages (20);
         EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr) << open;
         EXPECT_EQ (main->panels[PanelNames::channelsDock] != nullptr, open);

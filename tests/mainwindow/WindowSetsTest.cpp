@@ -262,8 +262,8 @@ TEST_F (WindowSetWindow, savedSetsAreRecalledOnALaterTurn)
 TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWindows)
 {
     main->docks.applyWindowSet (object ({ { "ui", object ({ { "padsPinned", 1 }, { "channelsDocked", 1 } }) },
-                                    { "pads", "10 10 300 300" },
-                                    { "channels", "10 10 300 300" } }));
+                                          { "pads", "10 10 300 300" },
+                                          { "channels", "10 10 300 300" } }));
     EXPECT_EQ (main->panels[PanelNames::padWindow], nullptr) << "pinned pads never show their window";
     EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
 
