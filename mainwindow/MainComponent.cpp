@@ -110,8 +110,7 @@ MainComponent::MainComponent()
     // The toolbar and its widgets.
     addAndMakeVisible (stripRail);
     addChildComponent (rightBar);
-    setupDockCallbacks();
-    setupRightColumnDivider();
+    docks.setUp();
     for (auto* b : toolbarButtons())
         addAndMakeVisible (b);
     for (auto* b : { &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
@@ -177,7 +176,7 @@ MainComponent::MainComponent()
 
     // The settings restored at start-up (with the update check 10 s later).
     restoreStartupSettings();
-    restoreDockSettings();
+    docks.restoreDockSettings();
     restoreToolbarSettings();
 
     // The audio device.
@@ -236,7 +235,7 @@ MainComponent::MainComponent()
     stripRail.rebuild (true);
     if (padsControl.padsPinned && settings() != nullptr && settings()->getBoolValue ("padDockShown", false))
         padsControl.showPadDock (true);
-    restorePlacements();
+    docks.restorePlacements (startup);
 }
 
 //==================================================================================================
@@ -272,6 +271,16 @@ void MainComponent::emptyHooks()
     Theme::removeListener (&themeWatcher);
 }
 
+void MainComponent::writeSetting (const juce::String& key, const juce::var& value, bool saveNow)
+{
+    if (auto* s = settings())
+    {
+        s->setValue (key, value);
+        if (saveNow)
+            s->saveIfNeeded();
+    }
+}
+
 std::vector<ChannelStrip*> MainComponent::stripList() const
 {
     return { strips.begin(), strips.end() };
@@ -303,7 +312,7 @@ void MainComponent::setupAccountButton()
     host.updateText = [this]
     { return update.updateLine(); };
     host.signIn = host.openRooms = host.openDevices = [this]
-    { setOrvixDock (true, false); };
+    { online.setOrvixDock (true, false); };
     host.checkUpdates = [this]
     { update.checkForUpdates (true); };
     accountButton.onLabelChange = [this]
@@ -526,6 +535,6 @@ void MainComponent::paint (juce::Graphics& g)
 void MainComponent::resized()
 {
     layoutFrame();
-    layoutContent();
+    docks.layoutContent();
     layoutStrips (true);
 }

@@ -3,10 +3,11 @@
 // mainwindow: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the mixer
 // controller (mainwindow/mixer: the channels and their life) over the strips
-// in their viewport, the toolbar, the docks, the menu bar model and the
-// controllers of its setup (mainwindow/setup), its keys (mainwindow/keys), the
-// web remote (mainwindow/remote), the Sample Pads (mainwindow/pads) and the
-// Media window (mainwindow/media), each over a small host interface or the
+// in their viewport, the toolbar, the menu bar model and the controllers of
+// its docks and windows (mainwindow/docks), its setup (mainwindow/setup), its
+// keys (mainwindow/keys), the web remote (mainwindow/remote), the Sample Pads
+// (mainwindow/pads), the Media window (mainwindow/media) and the online side
+// (mainwindow/online), each over a small host interface or the
 // few references it needs; its constructor builds them in a fixed order,
 // installs its answers to the libraries below as their host interfaces (the
 // strip host, the routing lists' name source, the learn host, the window host,
@@ -54,6 +55,7 @@
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
+#include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/keys/MainKeysHost.h"
 #include "mainwindow/media/MainMediaHost.h"
 #include "mainwindow/mixer/MainMixerControllerHost.h"
@@ -224,20 +226,12 @@ public:
                                     for (auto* strip : strips)
                                         strip->refreshRoutingChoices (-1, -1, ChannelStrip::bulkApplyDepth > 0);
                                 },
+                                rightBar, [this]
+                                { docks.unfoldRightBar(); },
                                 [this]
-                                { return orvixDockShown; },
-                                [this]
-                                { setOrvixDock (true, true); },
+                                { docks.layoutContentIfShown(); },
                                 [this] (const juce::String& key, const juce::var& value)
                                 { writeSetting (key, value, true); } } };
-
-    // The rooms dock and the account button's host (MainPlacement.cpp, MainComponent.cpp).
-    /** Builds the rooms panel on the client, its attention callback set. */
-    std::unique_ptr<OrvixLinkUi::Panel> makeRoomsPanel (OrvixLinkModel::Actions& actions);
-    /** The panel's attention callback: marks the dock's rooms tab while something waits. */
-    void orvixAttention (bool waiting);
-    /** How often the rooms tab's marker changed and the dock was repainted for it (tests). */
-    int dockMarkRepaints = 0;
 
     // The Help and Setup menus at their buttons, the language and the toolbar's texts
     // (MainHelp.cpp, MainSetup.cpp); the menus' choices are the setup controller's.
@@ -272,8 +266,6 @@ public:
         callbacks that check the window still exists (applySetup is posted). */
     HardwareWindowHost makeHardwareWindowHost();
     void applyHelpSettings (bool save);
-    /** Shares the content area out between the docks, their dividers and the strip viewport. */
-    void layoutContent();
     /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
         channels, folds and describes the stacks; then sizes the container and places the
         visible strips side by side (StripLayout). */
@@ -330,8 +322,7 @@ public:
     /** The Output Router outputs, installed in the engine while the window lives. */
     CableOut::Router outputRouter;
 
-    // The strip area and the docks (MainChannels.cpp, StripDrag.cpp, StripArea.cpp,
-    // MainDocks.cpp).
+    // The strip area (MainChannels.cpp, StripDrag.cpp, StripArea.cpp).
 
     using PadDockDivider = ::PadDockDivider;
 
@@ -356,39 +347,16 @@ public:
     void showEmptyAreaMenu();
     void handleEmptyAreaMenu (int result);
 
-    // The docks.
-    void setupDockCallbacks();
-    void setupRightColumnDivider();
-    void restoreDockSettings();
-    void updateMeterStripDivider (bool folded);
-    void updateChannelsDivider (bool folded);
-    void updateRightBarDivider (bool folded);
-    /** The factories of the panels' entries (MainPanels.cpp): each builds its panel, wired to
-        this window, without placing it. */
-    std::unique_ptr<ChannelSidebarUi::Panel> makeChannelsDock();
-    std::unique_ptr<juce::Component> makeMeterStripDock();
-    std::unique_ptr<ChannelSidebarUi::Window> makeChannelsWindow();
-    std::unique_ptr<juce::DocumentWindow> makeMeterStripWindow();
-    std::unique_ptr<juce::DocumentWindow> makeVisualiserWindow();
-    std::unique_ptr<juce::Component> makeVisualiserPanel();
-
-    // Window sets and the player's and pads' places (MainWindowSets.cpp).
-    void showPads();
-    juce::var captureUiLayout();
-    juce::var captureWindowSet();
-    /** Stores the present arrangement under a name (the Save Window Set dialog's result). */
-    void saveWindowSet (const juce::String& name);
-    /** Applies saved set index on the next turn of the message loop; nothing for no such set. */
-    void recallWindowSet (int index);
-    void applyWindowSet (const juce::var& set);
-    void applyUiLayout (const juce::var& set);
-    void placeMainWindow (const juce::var& set);
-    /** The View menu's "Window Sets" submenu (save, recall, delete) and its results. */
-    void addWindowSetItems (juce::PopupMenu& menu);
-    bool handleWindowSetMenu (int id);
-    void showSaveWindowSetDialog();
-    void windowSetDialogFinished (int result, juce::AlertWindow& dialog);
-    static constexpr int windowSetSaveId = 5000, windowSetRecallId = 5001, windowSetDeleteId = 5101, maxWindowSetItems = 40;
+    // Window sets, the pads' places and the panels' places are the docks controller's
+    // (docks/DocksController.h); the menus and the commands reach them here.
+    void showPads() { docks.showPads(); }
+    void recallWindowSet (int index) { docks.recallWindowSet (index); }
+    void addWindowSetItems (juce::PopupMenu& menu) { docks.addWindowSetItems (menu); }
+    bool handleWindowSetMenu (int id) { return docks.handleWindowSetMenu (id); }
+    void toggleSidebar() { docks.toggleSidebar(); }
+    void showMeterStrip() { docks.showMeterStrip(); }
+    void showVisualiser() { docks.showVisualiser(); }
+    void showFindChannel() { docks.showFindChannel(); }
     /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
     // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
@@ -631,48 +599,6 @@ public:
     bool moveScene (int from, int to);
     void ensureSamplePadsChannel();
     void ensureMediaChannel();
-    // Where the panels of later subsystems live (MainPlacement.cpp): docked into the main
-    // window or as windows of their own.
-    void showMeterStrip();
-    void setMeterStripDocked (bool docked);
-    void removeMeterDock();
-    /** The Meter Strip body's host record: the strips, the settings it keeps and the monitor. */
-    MeterStripUi::Host makeMeterHost();
-    /** The engine's monitor Meter Suite, installed on the first call, with its channel chosen
-        from `meterSuiteSource` (else the last Master) while none is. */
-    MeterSuiteEffect* monitorMeterSuite();
-    /** A strip's `meterSuiteSource` text: its type code, a colon and its index. */
-    static juce::String meterSourceKey (const ChannelStrip& strip);
-    /** The Visualiser body's host record: the Meter Strip's monitor callbacks, the monitor
-        tempo and the Visualiser's settings. */
-    VisualiserUi::Host makeVisHost();
-    void showVisualiser();
-    void setVisualiserPinned (bool pinned);
-    /** Opens the Channels list (docked or as its window, by the docked flag) or closes it. */
-    void toggleSidebar();
-    void setChannelsDocked (bool docked);
-    /** Deletes the open Channels list, docked or floating, and lays the content out again. */
-    void closeChannelsList();
-    /** The Channels list's record of the strips and the settings it keeps (a new one per opening). */
-    ChannelSidebarUi::Host makeSidebarHost();
-    /** Shows or hides channels in the mixer, keeping the strip view where it is. */
-    void setChannelsShown (const std::vector<ChannelStrip*>& list, bool shown);
-    /** Makes the strip the whole selection, the anchor and the current channel; scrolls to it
-        when it is visible (always with scrollHidden). */
-    void selectOnlyChannel (ChannelStrip* strip, bool scrollHidden);
-    /** The Find Channel popup over the channels shown or hidden by the user (folded ones left out). */
-    void showFindChannel();
-    /** The strip is one of this window's strips (not deleted, not retired). */
-    bool isLiveStrip (const ChannelStrip* strip) const;
-    /** Moves the open Channels list docked or floating on a later turn (from its PIN button). */
-    void postChannelsPlace (bool docked);
-    /** Docks the rooms panel (show, making the online client first) or takes it out and
-        destroys it. Unless quiet, showing brings its tab to the front and unfolds the right
-        column, and both ways are announced. */
-    void setOrvixDock (bool show, bool quiet);
-    /** The placements kept from the last run: docks, the pinned Visualiser and the rooms panel. */
-    void restorePlacements();
-
     /** The scene list popup's row callbacks. */
     std::function<bool (const juce::String&)> sceneDeleteTest;
     std::function<void (const juce::String&)> sceneDelete, sceneLockToggle, sceneRename;
@@ -754,21 +680,14 @@ public:
         double startX = 0.0, startMs = 0.0;
     };
 
-    bool channelsDocked = false;
-    int channelDockWidth = 220;
-    /** The docked Meter Strip (not owned here), null while not docked. */
-    juce::Component* meterDock = nullptr;
-    int channelDragStartWidth = 220, channelLiveWidth = 0;
-    bool channelDockCollapsed = false;
-    int padDockWidth = 260, rightBarLiveWidth = 260, rightBarDragStartWidth = 260;
-    bool rightBarCollapsed = false;
-    int meterDockHeight = 300, meterDragStartHeight = 300;
-    bool meterDockCollapsed = false;
+    /** The docks around the mixer, the panels' places and the window sets, over the right
+        column, the strip rail and the strip viewport. */
+    MainDocksHost docksHost { *this };
+    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, strips };
     PresetModeWatcher presetModeWatcher;
     juce::TextButton channelsButton { "Channels" };
     SideDocks::StripRail stripRail;
     SideDocks::RightBar rightBar;
-    bool visualiserPinnedFlag = false;
     ScrollAnim scrollAnim { this };
     /** Waits for the window manager's frame around the main window (keepWindowInWorkAreaWhenFramed). */
     WindowFrame::Watch frameWatch;
@@ -805,7 +724,6 @@ public:
     std::vector<Scene>& scenes = sceneDocument->scenes;
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
         retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
-    SideDocks::HSplitter meterSplitter;
     std::unique_ptr<MacMenuBar> menuBarModel;
     /** While the menu bar builds a menu: where the builders put it and its handler. */
     juce::PopupMenu* captureMenu = nullptr;
@@ -826,7 +744,6 @@ public:
     AudioEngine engine;
     MainHardwareHost hardwareHost { *this };
     HardwareSession hardware { hardwareHost };
-    PadDockDivider rightBarDivider, channelsDivider;
     juce::TextButton aboutButton;
     juce::TextButton padsButton { "Pads" }, mediaButton { "Media" }, metersButton { "Meters" },
         visualiserButton { "Visualiser" }, duckingButton { "Ducking" };
@@ -885,7 +802,6 @@ public:
     /** The Media window, its host record, the pinned video and the player's direct outputs. */
     MainMediaHost mediaHost { *this };
     MediaController mediaControl { mediaHost, engine, panels, rightBar, strips };
-    bool meterStripDocked = false, orvixDockShown = false;
 
 private:
     friend class MainRouteNames;
@@ -895,6 +811,7 @@ private:
     friend class MainPadsHost;
     friend class MainMediaHost;
     friend class MainMixerControllerHost;
+    friend class MainDocksHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);
@@ -916,10 +833,6 @@ private:
         went away is cancelled first. */
     bool isRunningStripDragFrom (ChannelStrip* source);
     void updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved);
-    void resizeChannelsDock (int width);
-    void resizeRightBar (int width);
-    void layoutDocks();
-    juce::Rectangle<int> contentArea() const;
     void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
     void handleEditMenu (int id);
     /** A View menu result: window sets, strip widths, strip sections, the width and zoom

@@ -64,19 +64,19 @@ void MainComponent::registerPanels()
     {
         auto e = entry (PanelNames::channelsWindow, Place::floating, Teardown::beforeHooksEmptied);
         e.factory = [this]
-        { return makeChannelsWindow(); };
+        { return docks.makeChannelsWindow(); };
         e.setKey = "channels";
         e.commands = { "view.channels" };
         e.open = [this]
-        { toggleSidebar(); };
+        { docks.toggleSidebar(); };
         e.inWindowSet = [this]
-        { return ! channelsDocked; };
+        { return ! docks.channelsDocked; };
         add (std::move (e));
     }
     {
         auto e = entry (PanelNames::channelsDock, Place::dock, Teardown::beforeHooksEmptied);
         e.factory = [this]
-        { return makeChannelsDock(); };
+        { return docks.makeChannelsDock(); };
         add (std::move (e));
     }
 
@@ -102,7 +102,7 @@ void MainComponent::registerPanels()
         {
             if (online.orvixClient == nullptr)
                 return nullptr;
-            return makeRoomsPanel (*online.orvixClient);
+            return online.makeRoomsPanel (*online.orvixClient);
         };
         e.giveUp = [this]
         {
@@ -135,32 +135,32 @@ void MainComponent::registerPanels()
         auto e = entry (PanelNames::meterStripDock, Place::dock, Teardown::docks);
         e.commands = { "window.meterPin" };
         e.factory = [this]
-        { return makeMeterStripDock(); };
+        { return docks.makeMeterStripDock(); };
         e.onCommand = [this]
-        { setMeterStripDocked (! meterStripDocked); };
+        { docks.setMeterStripDocked (! docks.meterStripDocked); };
         e.giveUp = [this]
         {
             takeOutOf (*this, panels[PanelNames::meterStripDock].get());
-            meterDock = nullptr;
+            docks.meterDock = nullptr;
         };
         add (std::move (e));
     }
     {
         auto e = entry (PanelNames::visualiserWindow, Place::floating, Teardown::docks);
         e.factory = [this]
-        { return makeVisualiserWindow(); };
+        { return docks.makeVisualiserWindow(); };
         e.setKey = "vis";
         e.commands = { "window.visualiser" };
         e.open = [this]
-        { showVisualiser(); };
+        { docks.showVisualiser(); };
         e.inWindowSet = [this]
-        { return ! visualiserPinnedFlag; };
+        { return ! docks.visualiserPinnedFlag; };
         add (std::move (e));
     }
     {
         auto e = entry (PanelNames::visualiserPanel, Place::rail, Teardown::docks);
         e.factory = [this]
-        { return makeVisualiserPanel(); };
+        { return docks.makeVisualiserPanel(); };
         e.giveUp = [this]
         {
             takeOutOf (rightBar, panels[PanelNames::visualiserPanel].get());
@@ -181,13 +181,13 @@ void MainComponent::registerPanels()
     {
         auto e = entry (PanelNames::meterStripWindow, Place::floating, Teardown::docks);
         e.factory = [this]
-        { return makeMeterStripWindow(); };
+        { return docks.makeMeterStripWindow(); };
         e.setKey = "meters";
         e.commands = { "window.meters" };
         e.open = [this]
-        { showMeterStrip(); };
+        { docks.showMeterStrip(); };
         e.inWindowSet = [this]
-        { return ! meterStripDocked; };
+        { return ! docks.meterStripDocked; };
         add (std::move (e));
     }
     {
@@ -220,7 +220,7 @@ void MainComponent::registerPanels()
         e.onCommand = [this]
         {
             ensureSamplePadsChannel();
-            showPads();
+            docks.showPads();
         };
         e.open = [this]
         { padsControl.showPadEditorWindow(); };

@@ -145,8 +145,8 @@ void MainComponent::restoreStartupSettings()
 
     setMenuStyle (startup.menuStyle);
     lookAndFeel.installColours();
-    channelsDocked = startup.channelsDocked;
-    channelDockWidth = startup.channelDockWidth;
+    docks.channelsDocked = startup.channelsDocked;
+    docks.channelDockWidth = startup.channelDockWidth;
     // The player goes back into the sidebar once the window is built (within the first 20 s, so
     // no Media channel is added: the restored channels bring theirs).
     if (startup.mediaPinned)

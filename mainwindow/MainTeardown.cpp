@@ -99,10 +99,7 @@ MainComponent::~MainComponent()
     emptyStartupHooks();
     LearnHost::uninstall (&learnHost);
     WindowHost::uninstall (&windowHost);
-    rightBar.onLayoutChanged = nullptr;
-    rightBar.player.getContent = nullptr;
-    rightBar.player.onOpenMediaWindow = rightBar.player.onUnpin = nullptr;
-    rightBar.onBottomTabChanged = nullptr;
+    docks.releaseRightColumn();
 
     step ("still-here prompt and banner");
     // They hold the client's actions: they go before it.

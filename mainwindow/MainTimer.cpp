@@ -332,7 +332,7 @@ void MainComponent::updateWindowToggles()
     // A panel docked or pinned into the main window is shown as much as its window would be.
     mediaButton.setToggleState (shown (panels[PanelNames::mediaWindow]) || mediaControl.playerPinned, juce::dontSendNotification);
     channelsButton.setToggleState (shown (panels[PanelNames::channelsWindow]) || panels[PanelNames::channelsDock] != nullptr, juce::dontSendNotification);
-    metersButton.setToggleState (shown (panels[PanelNames::meterStripWindow]) || meterDock != nullptr, juce::dontSendNotification);
+    metersButton.setToggleState (shown (panels[PanelNames::meterStripWindow]) || docks.meterDock != nullptr, juce::dontSendNotification);
     visualiserButton.setToggleState (shown (panels[PanelNames::visualiserWindow]) || rightBar.visualiser != nullptr, juce::dontSendNotification);
     padsButton.setToggleState (shown (panels[PanelNames::padWindow]) || padsControl.padDockShown, juce::dontSendNotification);
 }

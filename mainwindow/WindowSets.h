@@ -7,7 +7,8 @@
 // not shown) and a "ui" object: a copy of the layout settings (dock sizes,
 // sidebar, strip look), booleans as 0/1. The list lives only in the settings
 // file: every operation reads it afresh and saves it at once. The main
-// window's side (capture, recall, apply) is in MainWindowSets.cpp.
+// window's side (capture, recall, apply) is the docks controller's
+// (mainwindow/docks/DocksWindowSets.cpp).
 // Message thread only.
 
 #include <juce_data_structures/juce_data_structures.h>

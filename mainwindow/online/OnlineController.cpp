@@ -1,7 +1,8 @@
 // The main window's online side: the sign-in session, the client's creation
 // with the library's configuration, the room audio bridge and the change
 // callback that turns the room's members into channel inputs; the invitation
-// banner, the bell and the still-here prompt; the account button's answers;
+// banner, the bell and the still-here prompt; the rooms dock in the right
+// column and its tab's attention mark; the account button's answers;
 // remote help, the customer's session with its three hooks, Get Help, the
 // mirror callback and the chip's place in the toolbar, and the supporter's one
 // window, kept and reused. Message thread.
@@ -97,7 +98,7 @@ private:
 } // namespace
 
 OnlineController::OnlineController (Window windowIn)
-    : window (std::move (windowIn)), component (window.component), orvixBanner (window.panels[PanelNames::invitationBanner]),
+    : window (std::move (windowIn)), component (window.component), panels (window.panels), rightBar (window.rightBar), orvixBanner (window.panels[PanelNames::invitationBanner]),
       stillHerePrompt (window.panels[PanelNames::stillHerePrompt]), supportWindow (window.panels[PanelNames::supportWindow])
 {
 }
@@ -211,8 +212,8 @@ void OnlineController::startOnline()
     const auto& session = ensureOrvixSession();
     if (settings() != nullptr && settings()->getBoolValue ("orvixDockShown", false))
     {
-        if (! window.roomsDockShown())
-            window.showRoomsDockQuietly();
+        if (! orvixDockShown)
+            setOrvixDock (true, true);
         return;
     }
     if (session.signedIn())
@@ -232,6 +233,81 @@ void OnlineController::releaseSession()
 }
 
 //==================================================================================================
+//==================================================================================================
+// The rooms dock.
+
+std::unique_ptr<OrvixLinkUi::Panel> OnlineController::makeRoomsPanel (OrvixLinkModel::Actions& actions)
+{
+    auto panel = std::make_unique<OrvixLinkUi::Panel> (actions);
+    panel->onAttention = [safe = juce::WeakReference<OnlineController> (this)] (bool waiting)
+    {
+        if (safe != nullptr)
+            safe->orvixAttention (waiting);
+    };
+    return panel;
+}
+
+void OnlineController::setOrvixDock (bool show, bool quiet)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto relayOutDock = [this]
+    {
+        rightBar.resized();
+        if (rightBar.onLayoutChanged != nullptr)
+            rightBar.onLayoutChanged();
+    };
+    if (show)
+    {
+        if (! ensureOrvixClient (quiet))
+            return;
+        panels.make (PanelNames::roomsPanel);
+        orvixDockShown = true;
+        if (auto* old = rightBar.linkPanel; old != nullptr && old != panels[PanelNames::roomsPanel].get() && old->getParentComponent() == &rightBar)
+            rightBar.removeChildComponent (old);
+        rightBar.linkPanel = panels[PanelNames::roomsPanel].get();
+        if (panels[PanelNames::roomsPanel]->getParentComponent() != &rightBar)
+            rightBar.addAndMakeVisible (*panels[PanelNames::roomsPanel]);
+        relayOutDock();
+        if (! quiet)
+        {
+            if (rightBar.requestedPanel != 2)
+            {
+                rightBar.requestedPanel = 2;
+                rightBar.resized();
+                if (rightBar.onPanelChanged != nullptr)
+                    rightBar.onPanelChanged (2);
+            }
+            window.unfoldRightBar();
+        }
+    }
+    else
+    {
+        orvixDockShown = false;
+        if (rightBar.linkBadge)
+        {
+            rightBar.setLinkAttention (false, {});
+            ++dockMarkRepaints;
+        }
+        if (auto* old = rightBar.linkPanel; old != nullptr && old->getParentComponent() == &rightBar)
+            rightBar.removeChildComponent (old);
+        rightBar.linkPanel = nullptr;
+        relayOutDock();
+        panels[PanelNames::roomsPanel].reset();
+    }
+    window.storeSetting ("orvixDockShown", orvixDockShown);
+    window.layOutContent();
+    if (! quiet)
+        A11y::announce (show ? tr ("Orvix Link tab shown") : tr ("Orvix Link tab hidden"));
+}
+
+void OnlineController::orvixAttention (bool waiting)
+{
+    if (waiting == rightBar.linkBadge)
+        return;
+    rightBar.setLinkAttention (waiting, waiting ? tr ("An invitation or a friend request is waiting") : juce::String());
+    ++dockMarkRepaints;
+}
+
 bool OnlineController::orvixBellSetting() const
 {
     return settings() == nullptr || settings()->getBoolValue ("orvixBellOn", true);

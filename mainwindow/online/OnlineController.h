@@ -4,15 +4,18 @@
 // session and the online client (made with the library's configuration, the
 // room audio bridge pointed at it), turns the room's members into channel
 // inputs, shows the invitation banner, the bell flag and the still-here
-// prompt, answers the account button's questions, and runs remote help: the
-// customer's session with its connection chip, and the supporter's window.
+// prompt, docks the rooms panel in the right column and marks its tab while
+// something waits, answers the account button's questions, and runs remote
+// help: the customer's session with its connection chip, and the supporter's
+// window.
 //
 // The window owns it and hands it what it reaches: itself (the parent of the
 // banner, the prompt and the chip, and the boxes' owner), the settings file,
-// the registry that holds the banner, the prompt and the supporter window
-// (built by the controller's factories for their entries), the account
-// button, and a few calls back (the channels' input lists, the rooms dock,
-// storing a setting). The window's teardown gives up the panels, the
+// the registry that holds the banner, the prompt, the rooms panel and the
+// supporter window (built by the controller's factories for their entries),
+// the account button, the right column, and a few calls back (the channels'
+// input lists, the right column's fold and the content's layout, storing a
+// setting). The window's teardown gives up the panels, the
 // remote session, the client and the session in its own order, through the
 // members and releaseSession. Message thread; callbacks hold weak references.
 
@@ -22,7 +25,9 @@
 #include "online/ui/help/RemoteSession.h"
 #include "online/ui/rooms/AccountUi.h"
 #include "online/ui/rooms/OrvixLinkBanner.h"
+#include "online/ui/rooms/OrvixLinkPanel.h"
 #include "online/ui/rooms/OrvixLinkStillHere.h"
+#include "ui/meters/SideDocks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,9 +47,12 @@ public:
         AccountUi::Button& accountButton;
         /** The room's members or the in-room flag changed: the channels' input lists are rebuilt. */
         std::function<void()> roomMembersChanged;
-        /** Whether the rooms dock is open, and opening it quietly (which makes the client). */
-        std::function<bool()> roomsDockShown;
-        std::function<void()> showRoomsDockQuietly;
+        /** The right column the rooms panel is docked in. */
+        SideDocks::RightBar& rightBar;
+        /** Opens the right column again when it is folded (quietly, its setting stored). */
+        std::function<void()> unfoldRightBar;
+        /** Lays the content area and the strips out again, while the window has one. */
+        std::function<void()> layOutContent;
         /** Stores a setting and saves the settings at once. */
         std::function<void (const juce::String& key, const juce::var& value)> storeSetting;
     };
@@ -93,6 +101,21 @@ public:
         client there is now (none without one), not yet placed. */
     std::unique_ptr<OrvixLinkBanner> makeInvitationBanner();
     std::unique_ptr<OrvixLinkUi::StillHere> makeStillHerePrompt();
+
+    //==============================================================================================
+    // The rooms dock.
+
+    /** Docks the rooms panel (show, making the online client first) or takes it out and
+        destroys it. Unless quiet, showing brings its tab to the front and unfolds the right
+        column, and both ways are announced. */
+    void setOrvixDock (bool show, bool quiet);
+    /** Builds the rooms panel on the client, its attention callback set. */
+    std::unique_ptr<OrvixLinkUi::Panel> makeRoomsPanel (OrvixLinkModel::Actions& actions);
+    /** The panel's attention callback: marks the dock's rooms tab while something waits. */
+    void orvixAttention (bool waiting);
+    bool orvixDockShown = false;
+    /** How often the rooms tab's marker changed and the dock was repainted for it (tests). */
+    int dockMarkRepaints = 0;
 
     //==============================================================================================
     // The account button's answers.
@@ -146,6 +169,8 @@ private:
     bool roomPeersInRoom = false;
     Window window;
     juce::Component& component;
+    PanelRegistry& panels;
+    SideDocks::RightBar& rightBar;
     PanelRegistry::Slot<OrvixLinkBanner> orvixBanner;
     PanelRegistry::Slot<OrvixLinkUi::StillHere> stillHerePrompt;
     PanelRegistry::Slot<OrvixLinkSupport::Window> supportWindow;

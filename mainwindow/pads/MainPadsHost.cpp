@@ -10,6 +10,6 @@ juce::Component& MainPadsHost::window() { return main; }
 
 juce::PropertiesFile* MainPadsHost::settings() { return main.settings(); }
 
-void MainPadsHost::restoreRightBarWidth() { main.rightBarLiveWidth = main.padDockWidth; }
+void MainPadsHost::restoreRightBarWidth() { main.docks.rightBarLiveWidth = main.docks.padDockWidth; }
 
 void MainPadsHost::layOut() { main.resized(); }

@@ -29,9 +29,9 @@ void MainSetupHost::showKeyCommands() { main.keysControl.showKeyCommands(); }
 
 AppCaptureManager* MainSetupHost::appCapture() { return main.appCaptureManager.get(); }
 
-bool MainSetupHost::roomsDockShown() { return main.orvixDockShown; }
+bool MainSetupHost::roomsDockShown() { return main.online.orvixDockShown; }
 
-void MainSetupHost::setRoomsDock (bool show) { main.setOrvixDock (show, false); }
+void MainSetupHost::setRoomsDock (bool show) { main.online.setOrvixDock (show, false); }
 
 void MainSetupHost::toggleOrvixBell() { main.online.toggleOrvixBell(); }
 

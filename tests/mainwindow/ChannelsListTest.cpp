@@ -46,13 +46,13 @@ TEST_F (ChannelsList, toggleOpensAndClosesInEachPlace)
 {
     for (const bool docked : { false, true })
     {
-        main->setChannelsDocked (docked);
-        main->toggleSidebar();
+        main->docks.setChannelsDocked (docked);
+        main->docks.toggleSidebar();
         EXPECT_EQ (said(), "Channels window open") << docked;
         EXPECT_TRUE (settings().getBoolValue ("channelSidebar"));
         EXPECT_EQ (main->panels[PanelNames::channelsWindow] != nullptr, ! docked);
         EXPECT_EQ (main->panels[PanelNames::channelsDock] != nullptr, docked);
-        EXPECT_EQ (main->channelsDivider.isVisible(), docked);
+        EXPECT_EQ (main->docks.channelsDivider.isVisible(), docked);
         if (docked)
         {
             EXPECT_EQ (main->panels[PanelNames::channelsDock]->getParentComponent(), main.get());
@@ -64,20 +64,20 @@ TEST_F (ChannelsList, toggleOpensAndClosesInEachPlace)
             EXPECT_TRUE (main->panels[PanelNames::channelsWindow]->panel->onTopButton.isVisible());
             EXPECT_FALSE (main->panels[PanelNames::channelsWindow]->panel->pinButton.getToggleState());
         }
-        main->toggleSidebar();
+        main->docks.toggleSidebar();
         EXPECT_EQ (said(), "Channels window closed") << docked;
         EXPECT_FALSE (settings().getBoolValue ("channelSidebar"));
         EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
         EXPECT_EQ (main->panels[PanelNames::channelsDock], nullptr);
-        EXPECT_FALSE (main->channelsDivider.isVisible());
+        EXPECT_FALSE (main->docks.channelsDivider.isVisible());
     }
 }
 
 TEST_F (ChannelsList, pinAndTheCloseButtonActAfterTheirClick)
 {
     settings().setValue ("channelDockCollapsed", true);
-    main->channelDockCollapsed = true;
-    main->toggleSidebar();
+    main->docks.channelDockCollapsed = true;
+    main->docks.toggleSidebar();
     ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
 
     // PIN in the window: the window and its panel stay until the click has returned.
@@ -88,8 +88,8 @@ TEST_F (ChannelsList, pinAndTheCloseButtonActAfterTheirClick)
     runMessages (30);
     EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
     ASSERT_NE (main->panels[PanelNames::channelsDock], nullptr);
-    EXPECT_TRUE (main->channelsDocked);
-    EXPECT_FALSE (main->channelDockCollapsed) << "docked unfolded";
+    EXPECT_TRUE (main->docks.channelsDocked);
+    EXPECT_FALSE (main->docks.channelDockCollapsed) << "docked unfolded";
     EXPECT_FALSE (settings().getBoolValue ("channelDockCollapsed"));
 
     // And back: PIN off on the dock.
@@ -111,17 +111,17 @@ TEST_F (ChannelsList, pinAndTheCloseButtonActAfterTheirClick)
 
 TEST_F (ChannelsList, theWindowOpensAtItsStoredBoundsOrCentred)
 {
-    main->toggleSidebar();
+    main->docks.toggleSidebar();
     ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
     auto* content = main->panels[PanelNames::channelsWindow]->getContentComponent();
     EXPECT_EQ (content->getWidth(), 260);
     EXPECT_EQ (content->getHeight(), 560);
     const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_NEAR (main->panels[PanelNames::channelsWindow]->getBounds().getCentreX(), display.getCentreX(), 2);
-    main->toggleSidebar();
+    main->docks.toggleSidebar();
 
     settings().setValue ("channelsWindowBounds", "100,120;300 500");
-    main->toggleSidebar();
+    main->docks.toggleSidebar();
     ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
     EXPECT_EQ (main->panels[PanelNames::channelsWindow]->getBounds(), juce::Rectangle<int> (100, 120, 300, 500));
     main->panels[PanelNames::channelsWindow]->setBounds (150, 160, 300, 500);
@@ -137,16 +137,16 @@ TEST_F (ChannelsList, theWindowOpensAtItsStoredBoundsOrCentred)
     onTop.onClick();
     EXPECT_TRUE (main->panels[PanelNames::channelsWindow]->isAlwaysOnTop());
     EXPECT_EQ (said(), "Channels window stays on top");
-    main->toggleSidebar();
-    main->toggleSidebar();
+    main->docks.toggleSidebar();
+    main->docks.toggleSidebar();
     ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
     EXPECT_TRUE (main->panels[PanelNames::channelsWindow]->isAlwaysOnTop());
     EXPECT_TRUE (main->panels[PanelNames::channelsWindow]->panel->onTopButton.getToggleState());
 
     // A damaged text with huge numbers still gives a window on a display.
-    main->toggleSidebar();
+    main->docks.toggleSidebar();
     settings().setValue ("channelsWindowBounds", "99999999999 -99999999999 400 400");
-    main->toggleSidebar();
+    main->docks.toggleSidebar();
     ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
     EXPECT_TRUE (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).intersects (main->panels[PanelNames::channelsWindow]->getBounds()));
 }
@@ -156,7 +156,7 @@ TEST_F (ChannelsList, theHostShowsHidesAndSelectsThroughTheStrips)
     auto* a = main->mixer.addChannel (ChannelStrip::Audio);
     auto* b = main->mixer.addChannel (ChannelStrip::Audio);
     main->layoutStrips (true);
-    auto host = main->makeSidebarHost();
+    auto host = main->docks.makeSidebarHost();
     const auto all = host.getChannels();
     ASSERT_EQ (all.size(), (size_t) main->strips.size());
 
@@ -201,13 +201,13 @@ TEST_F (ChannelsList, findChannelChoosesAndShowsAHiddenChannel)
     // Folded away without being hidden (as in a folded stack): never offered.
     for (auto* s : main->strips)
         s->setVisible (false);
-    main->showFindChannel();
+    main->docks.showFindChannel();
     EXPECT_EQ (GlassPopup::current(), nullptr) << "no channel to offer: no popup";
 
     a->setVisible (true);
     b->channel().setIdentityField (&ChannelModel::Identity::hidden, true);
     a->setSelected (true);
-    main->showFindChannel();
+    main->docks.showFindChannel();
     runMessages (30);
     auto* popup = GlassPopup::current();
     ASSERT_NE (popup, nullptr);

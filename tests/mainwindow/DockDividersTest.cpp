@@ -131,7 +131,7 @@ using DockDividers = ChannelsFixture;
 TEST_F (DockDividers, theChannelsListFoldsOnlyBelow110AndOpensAtItsFloor)
 {
     auto* s = main->appProperties.get();
-    auto& d = main->channelsDivider;
+    auto& d = main->docks.channelsDivider;
     const struct
     {
         bool foldedBefore;
@@ -149,15 +149,15 @@ TEST_F (DockDividers, theChannelsListFoldsOnlyBelow110AndOpensAtItsFloor)
     };
     for (auto& row : rows)
     {
-        main->channelDockWidth = 220;
-        main->updateChannelsDivider (row.foldedBefore);
+        main->docks.channelDockWidth = 220;
+        main->docks.updateChannelsDivider (row.foldedBefore);
         sink.entries.clear();
         d.onDragStart();
         d.onDrag (row.drag);
         d.onDragEnd();
-        EXPECT_EQ (main->channelDockCollapsed, row.folded) << row.drag;
+        EXPECT_EQ (main->docks.channelDockCollapsed, row.folded) << row.drag;
         EXPECT_EQ (d.folded, row.folded) << row.drag;
-        EXPECT_EQ (main->channelDockWidth, row.width) << row.drag;
+        EXPECT_EQ (main->docks.channelDockWidth, row.width) << row.drag;
         EXPECT_EQ (s->getIntValue ("channelDockWidth"), row.width) << row.drag;
         EXPECT_EQ (s->getBoolValue ("channelDockCollapsed"), row.folded) << row.drag;
         if (row.folded != row.foldedBefore)
@@ -168,64 +168,64 @@ TEST_F (DockDividers, theChannelsListFoldsOnlyBelow110AndOpensAtItsFloor)
     EXPECT_EQ (d.getTitle(), "Channels list width");
 
     // Key steps never fold and are announced with the width.
-    main->channelDockWidth = 150;
+    main->docks.channelDockWidth = 150;
     d.keyPressed (juce::KeyPress (juce::KeyPress::leftKey));
-    EXPECT_FALSE (main->channelDockCollapsed);
-    EXPECT_EQ (main->channelDockWidth, 150);
+    EXPECT_FALSE (main->docks.channelDockCollapsed);
+    EXPECT_EQ (main->docks.channelDockWidth, 150);
     d.keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-    EXPECT_EQ (main->channelDockWidth, 170);
+    EXPECT_EQ (main->docks.channelDockWidth, 170);
     EXPECT_TRUE (heard ("Channels list width 170"));
 
     // The same state again changes nothing at all.
     sink.entries.clear();
-    main->updateChannelsDivider (false);
+    main->docks.updateChannelsDivider (false);
     EXPECT_TRUE (sink.entries.empty());
 }
 
 TEST_F (DockDividers, theRightSidebarStopsAtHalfTheWindowAndKeysNeverFoldIt)
 {
     auto* s = main->appProperties.get();
-    auto& d = main->rightBarDivider;
+    auto& d = main->docks.rightBarDivider;
     main->setSize (1000, 800);
     d.onDragStart();
     d.onDrag (900);
-    EXPECT_EQ (main->padDockWidth, 500);
+    EXPECT_EQ (main->docks.padDockWidth, 500);
     d.onDrag (-200); // 260 - 200 = 60: folds
-    EXPECT_TRUE (main->rightBarCollapsed);
-    EXPECT_EQ (main->padDockWidth, 500);
+    EXPECT_TRUE (main->docks.rightBarCollapsed);
+    EXPECT_EQ (main->docks.padDockWidth, 500);
     EXPECT_EQ (d.getTitle(), "Right sidebar (folded)");
-    main->updateRightBarDivider (false);
+    main->docks.updateRightBarDivider (false);
 
     main->setSize (250, 800);
     d.onDragStart();
     d.onDrag (900);
-    EXPECT_EQ (main->padDockWidth, 140) << "below 280 px the limit is 140";
+    EXPECT_EQ (main->docks.padDockWidth, 140) << "below 280 px the limit is 140";
 
     main->setSize (1000, 800);
-    main->padDockWidth = 140;
+    main->docks.padDockWidth = 140;
     d.keyPressed (juce::KeyPress (juce::KeyPress::leftKey));
-    EXPECT_EQ (main->padDockWidth, 160);
-    main->padDockWidth = 140;
+    EXPECT_EQ (main->docks.padDockWidth, 160);
+    main->docks.padDockWidth = 140;
     s->removeValue ("padDockWidth");
     d.keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-    EXPECT_EQ (main->padDockWidth, 140);
-    EXPECT_FALSE (main->rightBarCollapsed);
+    EXPECT_EQ (main->docks.padDockWidth, 140);
+    EXPECT_FALSE (main->docks.rightBarCollapsed);
     EXPECT_EQ (s->getIntValue ("padDockWidth"), 140);
 }
 
 TEST_F (DockDividers, theMeterStripSplitterKeepsItsRangeAndIgnoresKeysWhileFolded)
 {
     auto* s = main->appProperties.get();
-    auto& m = main->meterSplitter;
+    auto& m = main->docks.meterSplitter;
     m.onDragStart();
     m.onDrag (-5000); // up
-    EXPECT_EQ (main->meterDockHeight, 2000);
+    EXPECT_EQ (main->docks.meterDockHeight, 2000);
     m.onDrag (5000);
-    EXPECT_EQ (main->meterDockHeight, 160);
+    EXPECT_EQ (main->docks.meterDockHeight, 160);
     m.onDragEnd();
     EXPECT_EQ (s->getIntValue ("meterDockHeight"), 160);
 
-    main->updateMeterStripDivider (true);
+    main->docks.updateMeterStripDivider (true);
     EXPECT_EQ (m.getTitle(), "Meter Strip (folded)");
     EXPECT_TRUE (heard ("Meter Strip folded"));
     s->removeValue ("meterDockHeight");
@@ -233,14 +233,14 @@ TEST_F (DockDividers, theMeterStripSplitterKeepsItsRangeAndIgnoresKeysWhileFolde
     EXPECT_FALSE (s->containsKey ("meterDockHeight"));
     m.onDragStart();
     m.onDrag (4); // down does nothing while folded
-    EXPECT_TRUE (main->meterDockCollapsed);
+    EXPECT_TRUE (main->docks.meterDockCollapsed);
     m.onDrag (-4);
-    EXPECT_FALSE (main->meterDockCollapsed);
-    EXPECT_EQ (main->meterDockHeight, 160);
+    EXPECT_FALSE (main->docks.meterDockCollapsed);
+    EXPECT_EQ (main->docks.meterDockHeight, 160);
     EXPECT_EQ (m.getTitle(), "Meter Strip height");
 
     sink.entries.clear();
-    main->updateMeterStripDivider (false); // the same state still announces
+    main->docks.updateMeterStripDivider (false); // the same state still announces
     EXPECT_TRUE (heard ("Meter Strip open"));
 }
 
@@ -251,12 +251,12 @@ TEST_F (DockDividers, savedSizesAreClampedWhenRestored)
     s->setValue ("padDockWidth", 50);
     s->setValue ("meterDockHeight", 3000);
     s->setValue ("channelDockCollapsed", true);
-    main->restoreDockSettings();
-    EXPECT_EQ (main->channelDockWidth, 600);
-    EXPECT_EQ (main->padDockWidth, 140);
-    EXPECT_EQ (main->meterDockHeight, 2000);
-    EXPECT_TRUE (main->channelsDivider.folded);
-    EXPECT_EQ (main->channelsDivider.getTitle(), "Channels list (folded)");
+    main->docks.restoreDockSettings();
+    EXPECT_EQ (main->docks.channelDockWidth, 600);
+    EXPECT_EQ (main->docks.padDockWidth, 140);
+    EXPECT_EQ (main->docks.meterDockHeight, 2000);
+    EXPECT_TRUE (main->docks.channelsDivider.folded);
+    EXPECT_EQ (main->docks.channelsDivider.getTitle(), "Channels list (folded)");
 }
 
 TEST_F (DockDividers, theRailAndRightColumnCallbacksReadTheMixerAndStoreTheirLayout)
@@ -335,12 +335,12 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
     // The saved UI layout brings back the shares, the bottom tab and the bar's fold.
     main->rightBar.shares[1] = 0.3f;
     main->stripRail.setCollapsed (true);
-    const auto layout = main->captureUiLayout();
+    const auto layout = main->docks.captureUiLayout();
     main->rightBar.shares[1] = 0.5f;
     main->stripRail.setCollapsed (false);
     auto* set = new juce::DynamicObject();
     set->setProperty ("ui", layout);
-    main->applyUiLayout (juce::var (set));
+    main->docks.applyUiLayout (juce::var (set));
     EXPECT_FLOAT_EQ (main->rightBar.shares[1], 0.3f);
     EXPECT_TRUE (main->stripRail.collapsed);
     EXPECT_EQ ((int) layout["rightBottomTab"], 1);

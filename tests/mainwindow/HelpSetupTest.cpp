@@ -492,10 +492,10 @@ TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
     main->setupControl.fileOpener = [] (const juce::StringArray&)
     { return true; };
 
-    EXPECT_FALSE (main->orvixDockShown);
+    EXPECT_FALSE (main->online.orvixDockShown);
     EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("59 Orvix Link"));
     handler (59);
-    EXPECT_TRUE (main->orvixDockShown);
+    EXPECT_TRUE (main->online.orvixDockShown);
     EXPECT_EQ (main->rightBar.linkPanel, main->panels[PanelNames::roomsPanel].get());
     EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("59 Orvix Link *"));
     handler (59);

@@ -140,7 +140,7 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
           { return wizardOn (3); } },
         { "window sets dialog", [&]() -> juce::Component*
           {
-              main->showSaveWindowSetDialog();
+              main->docks.showSaveWindowSetDialog();
               return modalInFront();
           } },
         { "Key Commands window", [&]() -> juce::Component*

@@ -440,12 +440,12 @@ TEST_F (MainFrame, docksTakeTheirShareOfTheContentArea)
     auto& channels = *main->panels[PanelNames::channelsDock];
     main->addChildComponent (channels);
     main->addChildComponent (meters);
-    main->meterDock = &meters;
-    main->channelDockCollapsed = main->meterDockCollapsed = false;
+    main->docks.meterDock = &meters;
+    main->docks.channelDockCollapsed = main->docks.meterDockCollapsed = false;
 
     main->setSize (600, 400);
-    main->meterDockHeight = 300;
-    main->layoutContent();
+    main->docks.meterDockHeight = 300;
+    main->docks.layoutContent();
     EXPECT_EQ (meters.getHeight(), 160) << "max (340, 400) - 240";
     EXPECT_EQ (meters.getBottom(), 372);
 
@@ -453,13 +453,13 @@ TEST_F (MainFrame, docksTakeTheirShareOfTheContentArea)
     const std::pair<int, int> widths[] = { { 100, 150 }, { 900, 600 }, { 300, 300 } };
     for (auto [stored, shown] : widths)
     {
-        main->channelDockWidth = stored;
-        main->layoutContent();
+        main->docks.channelDockWidth = stored;
+        main->docks.layoutContent();
         EXPECT_EQ (channels.getWidth(), shown) << stored;
         EXPECT_EQ (channels.getY(), 32);
     }
     main->panels[PanelNames::channelsDock].reset();
-    main->meterDock = nullptr;
-    main->layoutContent();
+    main->docks.meterDock = nullptr;
+    main->docks.layoutContent();
 }
 } // namespace

@@ -266,34 +266,34 @@ TEST_F (MainOnline, the_supporter_window_opens_once_for_a_client_and_never_while
 
 TEST_F (MainDock, quiet_docking_changes_no_tab_no_fold_and_the_loud_one_brings_it_forward)
 {
-    main->updateRightBarDivider (true);
+    main->docks.updateRightBarDivider (true);
     main->rightBar.requestedPanel = 1;
     sink.entries.clear();
 
-    main->setOrvixDock (true, true);
+    main->online.setOrvixDock (true, true);
     ASSERT_NE (main->online.orvixClient, nullptr) << "the panel is built on a client";
     ASSERT_NE (main->panels[PanelNames::roomsPanel], nullptr);
     auto* panel = main->panels[PanelNames::roomsPanel].get();
     EXPECT_EQ (main->rightBar.linkPanel, panel);
     EXPECT_EQ (panel->getParentComponent(), &main->rightBar);
     EXPECT_EQ (main->rightBar.requestedPanel, 1);
-    EXPECT_TRUE (main->rightBarCollapsed);
+    EXPECT_TRUE (main->docks.rightBarCollapsed);
     EXPECT_TRUE (said().isEmpty());
     EXPECT_TRUE (main->appProperties->getBoolValue ("orvixDockShown", false));
 
-    main->setOrvixDock (true, false);
+    main->online.setOrvixDock (true, false);
     EXPECT_EQ (main->panels[PanelNames::roomsPanel].get(), panel) << "an open dock keeps its panel";
     EXPECT_EQ (main->rightBar.requestedPanel, 2);
-    EXPECT_FALSE (main->rightBarCollapsed);
-    EXPECT_FALSE (main->rightBarDivider.folded);
-    EXPECT_EQ (main->rightBarDivider.getTitle(), "Sample Pads panel width");
+    EXPECT_FALSE (main->docks.rightBarCollapsed);
+    EXPECT_FALSE (main->docks.rightBarDivider.folded);
+    EXPECT_EQ (main->docks.rightBarDivider.getTitle(), "Sample Pads panel width");
     EXPECT_FALSE (main->appProperties->getBoolValue ("rightBarCollapsed", true));
     EXPECT_EQ (said(), juce::StringArray ({ "Orvix Link tab shown" }));
 }
 
 TEST_F (MainDock, the_marker_follows_attention_changes_only_and_hiding_destroys_the_panel)
 {
-    main->setOrvixDock (true, false);
+    main->online.setOrvixDock (true, false);
     ASSERT_NE (main->panels[PanelNames::roomsPanel], nullptr);
     auto& bar = main->rightBar;
     auto attention = main->panels[PanelNames::roomsPanel]->onAttention;
@@ -301,13 +301,13 @@ TEST_F (MainDock, the_marker_follows_attention_changes_only_and_hiding_destroys_
 
     for (int i = 0; i < 10; ++i)
         attention (true);
-    EXPECT_EQ (main->dockMarkRepaints, 1);
+    EXPECT_EQ (main->online.dockMarkRepaints, 1);
     EXPECT_TRUE (bar.linkBadge);
     EXPECT_EQ (bar.linkBadgeText, "An invitation or a friend request is waiting");
     EXPECT_EQ (bar.linkTab.getDescription(), bar.linkBadgeText);
     for (int i = 0; i < 10; ++i)
         attention (false);
-    EXPECT_EQ (main->dockMarkRepaints, 2);
+    EXPECT_EQ (main->online.dockMarkRepaints, 2);
     EXPECT_FALSE (bar.linkBadge);
     EXPECT_TRUE (bar.linkBadgeText.isEmpty());
 
@@ -315,14 +315,14 @@ TEST_F (MainDock, the_marker_follows_attention_changes_only_and_hiding_destroys_
     sink.entries.clear();
     juce::Component::SafePointer<juce::Component> panel (main->panels[PanelNames::roomsPanel].get());
     auto* client = main->online.orvixClient.get();
-    main->setOrvixDock (false, false);
+    main->online.setOrvixDock (false, false);
     EXPECT_EQ (panel, nullptr);
     EXPECT_EQ (bar.linkPanel, nullptr);
     EXPECT_FALSE (bar.linkBadge) << "the marker goes with the panel";
     EXPECT_EQ (main->online.orvixClient.get(), client) << "the client stays";
     EXPECT_FALSE (main->appProperties->getBoolValue ("orvixDockShown", true));
     EXPECT_EQ (said(), juce::StringArray ({ "Orvix Link tab hidden" }));
-    main->setOrvixDock (true, true);
+    main->online.setOrvixDock (true, true);
     EXPECT_NE (main->panels[PanelNames::roomsPanel].get(), nullptr) << "showing again builds a new panel on the same client";
     EXPECT_EQ (main->online.orvixClient.get(), client);
 }
@@ -331,7 +331,7 @@ TEST_F (MainDock, start_up_reopens_an_open_dock_quietly)
 {
     main->appProperties->setValue ("orvixDockShown", true);
     main->online.startOnline();
-    EXPECT_TRUE (main->orvixDockShown);
+    EXPECT_TRUE (main->online.orvixDockShown);
     ASSERT_NE (main->panels[PanelNames::roomsPanel], nullptr);
     EXPECT_NE (main->online.orvixClient, nullptr) << "the dock makes the client even without a sign-in";
     EXPECT_NE (main->rightBar.requestedPanel, 2);
@@ -397,5 +397,5 @@ TEST_F (MainDock, the_account_host_reads_the_session_the_client_and_the_updates)
     EXPECT_EQ (main->rightBar.linkPanel, main->panels[PanelNames::roomsPanel].get());
     EXPECT_EQ (main->rightBar.requestedPanel, 2);
     EXPECT_EQ (said(), juce::StringArray ({ "Orvix Link tab shown" }));
-    main->setOrvixDock (false, true);
+    main->online.setOrvixDock (false, true);
 }

@@ -182,7 +182,7 @@ TEST_F (MainPadKit, pinnedPadsComeBackDockedAndTheWindowRemembersItsScale)
 
     main = std::make_unique<MainComponent>();
     EXPECT_EQ (main->panels[PanelNames::padDock], nullptr);
-    main->showPads();
+    main->docks.showPads();
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     EXPECT_NEAR (main->panels[PanelNames::padWindow]->scale, 1.5f, 0.01f);
 }

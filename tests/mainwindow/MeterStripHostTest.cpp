@@ -31,7 +31,7 @@ struct MeterStripMain : MainFixture
     juce::PropertiesFile& settings() { return *main->appProperties; }
     static void runMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
     MeterStripUi::Window* window() const { return dynamic_cast<MeterStripUi::Window*> (main->panels[PanelNames::meterStripWindow].get()); }
-    MeterStripUi::Content* dock() const { return dynamic_cast<MeterStripUi::Content*> (main->meterDock); }
+    MeterStripUi::Content* dock() const { return dynamic_cast<MeterStripUi::Content*> (main->docks.meterDock); }
     bool heard (const juce::String& text) const
     {
         return std::any_of (sink.entries.begin(), sink.entries.end(), [&] (auto& e)
@@ -56,7 +56,7 @@ ChannelStrip* lastOfType (MainComponent& main, int type)
 TEST_F (MeterStripMain, theHostInstallsOneMonitorSuiteAndPicksItsChannel)
 {
     main->mixer.addChannel (ChannelStrip::Master);
-    auto host = main->makeMeterHost();
+    auto host = main->docks.makeMeterHost();
     EXPECT_EQ (host.zoom, 74);
     EXPECT_TRUE (host.getLargeShown());
     EXPECT_EQ (host.getSizes(), "");
@@ -96,7 +96,7 @@ TEST_F (MeterStripMain, theHostInstallsOneMonitorSuiteAndPicksItsChannel)
 TEST_F (MeterStripMain, withoutASettingsFileTheReadersGiveTheirDefaults)
 {
     main->appProperties.reset();
-    auto host = main->makeMeterHost();
+    auto host = main->docks.makeMeterHost();
     EXPECT_EQ (host.zoom, 74);
     EXPECT_TRUE (host.getLargeShown());
     EXPECT_EQ (host.getSizes(), "");
@@ -123,8 +123,8 @@ TEST_F (MeterStripMain, theCommandsOpenTheMeterStripAndMoveIt)
 
 TEST_F (MeterStripMain, theDockTogglesAndTheWindowOnlyRaises)
 {
-    main->setMeterStripDocked (true);
-    main->showMeterStrip();
+    main->docks.setMeterStripDocked (true);
+    main->docks.showMeterStrip();
     ASSERT_NE (dock(), nullptr);
     EXPECT_TRUE (dock()->docked);
     EXPECT_TRUE (dock()->pinButton.getToggleState());
@@ -132,23 +132,23 @@ TEST_F (MeterStripMain, theDockTogglesAndTheWindowOnlyRaises)
     EXPECT_EQ (dock()->columns.size(), main->visibleStrips().size());
     EXPECT_TRUE (settings().getBoolValue ("meterDockShown"));
 
-    main->showMeterStrip();
-    EXPECT_EQ (main->meterDock, nullptr);
+    main->docks.showMeterStrip();
+    EXPECT_EQ (main->docks.meterDock, nullptr);
     EXPECT_FALSE (settings().getBoolValue ("meterDockShown"));
-    main->showMeterStrip();
+    main->docks.showMeterStrip();
     EXPECT_NE (dock(), nullptr) << "pressed again it shows a fresh dock";
 
     // Docked to window: the dock goes, the window comes and a second call only raises it.
-    main->setMeterStripDocked (false);
-    EXPECT_EQ (main->meterDock, nullptr);
+    main->docks.setMeterStripDocked (false);
+    EXPECT_EQ (main->docks.meterDock, nullptr);
     ASSERT_NE (window(), nullptr);
     EXPECT_TRUE (heard ("Meter Strip is a window again"));
     auto* first = window();
-    main->showMeterStrip();
+    main->docks.showMeterStrip();
     EXPECT_EQ (window(), first);
 
     // Window to docked: the window closes, the setting is written and the switch announced.
-    main->setMeterStripDocked (true);
+    main->docks.setMeterStripDocked (true);
     EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
     EXPECT_NE (dock(), nullptr);
     EXPECT_TRUE (settings().getBoolValue ("meterDocked"));
@@ -157,24 +157,24 @@ TEST_F (MeterStripMain, theDockTogglesAndTheWindowOnlyRaises)
 
 TEST_F (MeterStripMain, pinBottomSwitchesAfterItsHandlerReturned)
 {
-    main->showMeterStrip();
+    main->docks.showMeterStrip();
     ASSERT_NE (window(), nullptr);
     window()->content()->pinButton.triggerClick();
     runMessages (50);
     // The button's click is itself posted; the switch runs on a later turn and destroys the body.
     testkit::pumpUntil ([this]
-                        { return main->meterDock != nullptr; },
+                        { return main->docks.meterDock != nullptr; },
                         2000);
     EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
     ASSERT_NE (dock(), nullptr);
-    EXPECT_TRUE (main->meterStripDocked);
+    EXPECT_TRUE (main->docks.meterStripDocked);
 
     dock()->pinButton.triggerClick();
     testkit::pumpUntil ([this]
                         { return main->panels[PanelNames::meterStripWindow] != nullptr; },
                         2000);
-    EXPECT_EQ (main->meterDock, nullptr);
-    EXPECT_FALSE (main->meterStripDocked);
+    EXPECT_EQ (main->docks.meterDock, nullptr);
+    EXPECT_FALSE (main->docks.meterStripDocked);
 
     // The close button ends the window on a later turn, leaving the placement.
     window()->closeButtonPressed();
@@ -183,7 +183,7 @@ TEST_F (MeterStripMain, pinBottomSwitchesAfterItsHandlerReturned)
                         { return main->panels[PanelNames::meterStripWindow] == nullptr; },
                         2000);
     EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
-    EXPECT_FALSE (main->meterStripDocked);
+    EXPECT_FALSE (main->docks.meterStripDocked);
 }
 
 TEST_F (MeterStripMain, theWindowKeepsItsBoundsAndLimits)
@@ -191,7 +191,7 @@ TEST_F (MeterStripMain, theWindowKeepsItsBoundsAndLimits)
     // The compact body first: the Large view raises the minimum height and shows the picker.
     settings().setValue ("meterStripLarge", false);
     settings().setValue ("meterStripBounds", "120 80 800 500");
-    main->showMeterStrip();
+    main->docks.showMeterStrip();
     ASSERT_NE (window(), nullptr);
     EXPECT_EQ (window()->getBounds(), juce::Rectangle<int> (120, 80, 800, 500));
     window()->setBounds (130, 90, 810, 510);
@@ -225,7 +225,7 @@ TEST_F (MeterStripMain, theWindowKeepsItsBoundsAndLimits)
     main->panels[PanelNames::meterStripWindow].reset();
     settings().setValue ("meterStripBounds", "");
     main->setBounds (0, 0, 1200, 800);
-    main->showMeterStrip();
+    main->docks.showMeterStrip();
     ASSERT_NE (window(), nullptr);
     // The body's first size is 300 high and as wide as its columns; the frame may add to it.
     EXPECT_GE (window()->getContentComponent()->getHeight(), 300);

@@ -253,7 +253,7 @@ TEST_F (MainFixture, theMainWindowsPanelsKeepTheirTeardownOrderAndTheSavedSetIts
         EXPECT_EQ (main->panels.teardownOrder (step).joinIntoString ("|"), names) << "step " << (int) step;
 
     // A set's keys in the order the files of today have them.
-    const auto set = main->captureWindowSet();
+    const auto set = main->docks.captureWindowSet();
     juce::StringArray keys;
     for (const auto& property : set.getDynamicObject()->getProperties())
         keys.add (property.name.toString());
@@ -289,11 +289,11 @@ TEST_F (MainFixture, aPanelAddedToTheListIsShownByItsCommandKeptInWindowSetsAndG
     auto* shown = main->panels.get<TracedWindow> ("test panel");
     ASSERT_NE (shown, nullptr);
 
-    const auto set = main->captureWindowSet();
+    const auto set = main->docks.captureWindowSet();
     EXPECT_EQ (set["testPanel"].toString(), "60 70 320 240");
     shown->setBounds (0, 0, 100, 100);
     shown->setVisible (false);
-    main->applyWindowSet (set);
+    main->docks.applyWindowSet (set);
     ASSERT_EQ (main->panels.get<TracedWindow> ("test panel"), shown);
     EXPECT_TRUE (shown->isVisible());
     EXPECT_EQ (shown->getBounds(), juce::Rectangle<int> (60, 70, 320, 240));
@@ -323,10 +323,10 @@ TEST_F (MainFixture, aWindowSetOpensThePopOutWindowsInTheirOrderOfToday)
         };
         main->panels.add (std::move (entry));
     }
-    auto set = main->captureWindowSet();
+    auto set = main->docks.captureWindowSet();
     for (const char* key : { "channels", "meters", "media", "pads", "vis", "keys", "hw" })
         set.getDynamicObject()->setProperty (key, "100 100 400 300");
-    main->applyWindowSet (set);
+    main->docks.applyWindowSet (set);
     EXPECT_EQ (opened.joinIntoString (","), "channels,meters,vis,pads,media,keys,hw");
 }
 

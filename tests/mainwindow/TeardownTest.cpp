@@ -61,10 +61,10 @@ struct SpyClient : OrvixLinkClient
     shown in the right column. */
 void dockEverything (MainComponent& main)
 {
-    main.setOrvixDock (true, false);
-    main.setVisualiserPinned (true);
+    main.online.setOrvixDock (true, false);
+    main.docks.setVisualiserPinned (true);
     main.mediaControl.setPlayerPinned (true);
-    main.setMeterStripDocked (true);
+    main.docks.setMeterStripDocked (true);
     main.padsControl.showPadDock (true);
     ASSERT_NE (main.rightBar.linkPanel, nullptr);
     ASSERT_NE (main.rightBar.visualiser, nullptr);

@@ -65,7 +65,7 @@ TEST_F (VisualiserMain, theHostReadsDamagedSettingsAsTheBodyShowsThem)
     settings().setValue ("visIntensity", "nan");
     settings().setValue ("visAutoEvery", "7");
     settings().setValue ("visTempoSource", "x");
-    auto host = main->makeVisHost();
+    auto host = main->docks.makeVisHost();
     EXPECT_EQ (host.getMode(), 20);
     EXPECT_EQ (host.getIntensity(), 1.0f);
     EXPECT_EQ (host.getTempoSource(), 0);
@@ -75,7 +75,7 @@ TEST_F (VisualiserMain, theHostReadsDamagedSettingsAsTheBodyShowsThem)
     EXPECT_EQ (body.intensitySlider.getValue(), 1.0);
 
     settings().setValue ("visIntensity", "3.5");
-    EXPECT_EQ (VisualiserUi::Content (main->makeVisHost()).intensitySlider.getValue(), 2.0);
+    EXPECT_EQ (VisualiserUi::Content (main->docks.makeVisHost()).intensitySlider.getValue(), 2.0);
 
     host.setMode (4);
     host.setAutoEvery (3);
@@ -103,7 +103,7 @@ TEST_F (VisualiserMain, theHostReadsDamagedSettingsAsTheBodyShowsThem)
 TEST_F (VisualiserMain, withoutASettingsFileTheGettersGiveTheirDefaults)
 {
     main->appProperties.reset();
-    auto host = main->makeVisHost();
+    auto host = main->docks.makeVisHost();
     EXPECT_EQ (host.getMode(), 0);
     EXPECT_FALSE (host.getFollowBpm());
     EXPECT_EQ (host.getIntensity(), 1.0f);
@@ -111,7 +111,7 @@ TEST_F (VisualiserMain, withoutASettingsFileTheGettersGiveTheirDefaults)
     EXPECT_EQ (host.getAutoEvery(), 1);
     host.setMode (3);
     EXPECT_EQ (host.getMode(), 0);
-    main->showVisualiser();
+    main->docks.showVisualiser();
     ASSERT_NE (window(), nullptr);
     EXPECT_EQ (window()->getWidth(), VisualiserUi::defaultWindowWidth);
     EXPECT_EQ (window()->getHeight(), VisualiserUi::defaultWindowHeight);
@@ -119,11 +119,11 @@ TEST_F (VisualiserMain, withoutASettingsFileTheGettersGiveTheirDefaults)
 
 TEST_F (VisualiserMain, theWindowOpensOncePinsIntoTheSidebarAndComesBack)
 {
-    main->showVisualiser();
+    main->docks.showVisualiser();
     auto* first = window();
     ASSERT_NE (first, nullptr);
     EXPECT_TRUE (first->isVisible());
-    main->showVisualiser();
+    main->docks.showVisualiser();
     EXPECT_EQ (window(), first) << "a second call raises the same window";
 
     first->setBounds (140, 90, 700, 450);
@@ -156,7 +156,7 @@ TEST_F (VisualiserMain, theWindowOpensOncePinsIntoTheSidebarAndComesBack)
 
     // showVisualiser while pinned keeps it pinned.
     sink.entries.clear();
-    main->showVisualiser();
+    main->docks.showVisualiser();
     EXPECT_EQ (main->panels[PanelNames::visualiserWindow], nullptr);
     EXPECT_TRUE (heard ("Visualiser pinned to the sidebar"));
 
@@ -178,9 +178,9 @@ TEST_F (VisualiserMain, theWindowOpensOncePinsIntoTheSidebarAndComesBack)
 
 TEST_F (VisualiserMain, theTitleFollowsTheChosenChannelAndTheMeterStripPicker)
 {
-    main->showVisualiser();
+    main->docks.showVisualiser();
     auto* body = window()->content();
-    auto host = main->makeVisHost();
+    auto host = main->docks.makeVisHost();
     host.setMonitorStrip (nullptr);
     window()->updateTitle();
     EXPECT_EQ (window()->getName(), "No input - Visualiser");
@@ -228,7 +228,7 @@ TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIs
     ASSERT_TRUE (clickReaches (false)) << "a click on M reaches the engine without the Visualiser";
 
     // The largest picture: full screen, on the dearest mode, and drawing.
-    main->showVisualiser();
+    main->docks.showVisualiser();
     ASSERT_NE (window(), nullptr);
     auto* body = window()->content();
     body->selectMode (13);

@@ -74,7 +74,7 @@ TEST_F (PlacementWindow, theChannelsListOpensWhereItIsDockedAndClosesAgain)
 {
     // As a window: at its kept bounds; its close button ends it on the next turn, keeping them.
     settings().setValue ("channelsWindowBounds", "200 150 320 480");
-    main->toggleSidebar();
+    main->docks.toggleSidebar();
     ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
     EXPECT_TRUE (main->panels[PanelNames::channelsWindow]->isVisible());
     EXPECT_EQ (main->panels[PanelNames::channelsWindow]->getBounds(), bounds ("200 150 320 480"));
@@ -87,37 +87,37 @@ TEST_F (PlacementWindow, theChannelsListOpensWhereItIsDockedAndClosesAgain)
     EXPECT_FALSE (settings().getBoolValue ("channelSidebar"));
 
     // Docked: a panel at the left of the strips and never a window; docking an open list moves it.
-    main->toggleSidebar();
-    main->setChannelsDocked (true);
+    main->docks.toggleSidebar();
+    main->docks.setChannelsDocked (true);
     EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
     ASSERT_NE (main->panels[PanelNames::channelsDock], nullptr);
     EXPECT_EQ (main->panels[PanelNames::channelsDock]->getParentComponent(), main.get());
     EXPECT_TRUE (settings().getBoolValue ("channelsDocked"));
-    EXPECT_EQ (main->panels[PanelNames::channelsDock]->getX(), main->channelsDivider.getX() - main->panels[PanelNames::channelsDock]->getWidth()) << "the divider follows it";
-    main->toggleSidebar();
+    EXPECT_EQ (main->panels[PanelNames::channelsDock]->getX(), main->docks.channelsDivider.getX() - main->panels[PanelNames::channelsDock]->getWidth()) << "the divider follows it";
+    main->docks.toggleSidebar();
     EXPECT_EQ (main->panels[PanelNames::channelsDock], nullptr);
     EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
 
     // Undocking a closed list leaves it closed; a set that docks the list never opens the window,
     // whatever its bounds say, and closes one that is open.
-    main->setChannelsDocked (false);
+    main->docks.setChannelsDocked (false);
     EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
-    main->toggleSidebar();
+    main->docks.toggleSidebar();
     ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
     for (const bool open : { true, false })
     {
-        main->applyWindowSet (object ({ { "ui", object ({ { "channelsDocked", 1 } }) },
-                                        { "chOpen", open },
-                                        { "channels", "10 10 300 300" } }));
+        main->docks.applyWindowSet (object ({ { "ui", object ({ { "channelsDocked", 1 } }) },
+                                              { "chOpen", open },
+                                              { "channels", "10 10 300 300" } }));
         runMessages (20);
         EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr) << open;
         EXPECT_EQ (main->panels[PanelNames::channelsDock] != nullptr, open);
     }
 
     // An older set docks and undocks through the setter, moving an open list with it.
-    main->applyWindowSet (object ({ { "ui", object ({ { "channelsDocked", 1 } }) }, { "chOpen", true } }));
-    main->applyWindowSet (object ({ { "chDock", false }, { "channels", "30 40 300 400" } }));
-    EXPECT_FALSE (main->channelsDocked);
+    main->docks.applyWindowSet (object ({ { "ui", object ({ { "channelsDocked", 1 } }) }, { "chOpen", true } }));
+    main->docks.applyWindowSet (object ({ { "chDock", false }, { "channels", "30 40 300 400" } }));
+    EXPECT_FALSE (main->docks.channelsDocked);
     EXPECT_EQ (main->panels[PanelNames::channelsDock], nullptr);
     ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr);
     EXPECT_EQ (main->panels[PanelNames::channelsWindow]->getBounds(), bounds ("30 40 300 400"));
@@ -126,35 +126,35 @@ TEST_F (PlacementWindow, theChannelsListOpensWhereItIsDockedAndClosesAgain)
 TEST_F (PlacementWindow, theMeterStripAndTheVisualiserLiveInTheirTwoPlaces)
 {
     // The Meter Strip's docked flag and its dock being shown are two things.
-    main->setMeterStripDocked (true);
+    main->docks.setMeterStripDocked (true);
     EXPECT_EQ (lastAnnouncement(), "Meter Strip pinned to the bottom of the mixer");
-    EXPECT_EQ (main->meterDock, nullptr) << "a closed Meter Strip stays closed";
-    auto ui = main->captureUiLayout();
+    EXPECT_EQ (main->docks.meterDock, nullptr) << "a closed Meter Strip stays closed";
+    auto ui = main->docks.captureUiLayout();
     EXPECT_EQ ((int) ui["meterDocked"], 1);
     EXPECT_EQ ((int) ui["meterDockShown"], 0);
-    EXPECT_TRUE ((bool) main->captureWindowSet()["mDock"]);
-    main->showMeterStrip();
-    ASSERT_NE (main->meterDock, nullptr);
+    EXPECT_TRUE ((bool) main->docks.captureWindowSet()["mDock"]);
+    main->docks.showMeterStrip();
+    ASSERT_NE (main->docks.meterDock, nullptr);
     EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
     EXPECT_TRUE (settings().getBoolValue ("meterDockShown"));
-    main->setMeterStripDocked (false);
-    EXPECT_EQ (main->meterDock, nullptr);
+    main->docks.setMeterStripDocked (false);
+    EXPECT_EQ (main->docks.meterDock, nullptr);
     ASSERT_NE (main->panels[PanelNames::meterStripWindow], nullptr) << "an open Meter Strip moves into its window";
     EXPECT_TRUE (main->panels[PanelNames::meterStripWindow]->isVisible());
     EXPECT_FALSE (settings().getBoolValue ("meterDockShown"));
 
     // A set with the Meter Strip docked and shown: the dock, and its window's bounds unused.
-    main->applyWindowSet (object ({ { "ui", object ({ { "meterDocked", 1 }, { "meterDockShown", 1 } }) }, { "meters", "5 5 400 200" } }));
-    EXPECT_TRUE (main->meterStripDocked);
-    EXPECT_NE (main->meterDock, nullptr);
+    main->docks.applyWindowSet (object ({ { "ui", object ({ { "meterDocked", 1 }, { "meterDockShown", 1 } }) }, { "meters", "5 5 400 200" } }));
+    EXPECT_TRUE (main->docks.meterStripDocked);
+    EXPECT_NE (main->docks.meterDock, nullptr);
     EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
-    main->applyWindowSet (object ({ { "ui", object ({ { "meterDocked", 1 } }) } }));
-    EXPECT_EQ (main->meterDock, nullptr) << "docked but not shown";
+    main->docks.applyWindowSet (object ({ { "ui", object ({ { "meterDocked", 1 } }) } }));
+    EXPECT_EQ (main->docks.meterDock, nullptr) << "docked but not shown";
 
     // The Visualiser pinned into the sidebar: its content there, no window; back again.
-    main->showVisualiser();
+    main->docks.showVisualiser();
     main->panels[PanelNames::visualiserWindow]->setBounds (100, 120, 500, 300);
-    main->setVisualiserPinned (true);
+    main->docks.setVisualiserPinned (true);
     EXPECT_EQ (lastAnnouncement(), "Visualiser pinned to the sidebar");
     EXPECT_EQ (main->panels[PanelNames::visualiserWindow], nullptr);
     ASSERT_NE (main->panels[PanelNames::visualiserPanel], nullptr);
@@ -164,15 +164,15 @@ TEST_F (PlacementWindow, theMeterStripAndTheVisualiserLiveInTheirTwoPlaces)
     EXPECT_GT (main->panels[PanelNames::visualiserPanel]->getHeight(), 0);
     main->updateWindowToggles();
     EXPECT_TRUE (main->visualiserButton.getToggleState()) << "the toolbar's button is lit for the pinned Visualiser";
-    main->setVisualiserPinned (false);
+    main->docks.setVisualiserPinned (false);
     EXPECT_EQ (main->rightBar.visualiser, nullptr);
     ASSERT_NE (main->panels[PanelNames::visualiserWindow], nullptr);
     EXPECT_EQ (main->panels[PanelNames::visualiserWindow]->getBounds(), bounds ("100 120 500 300")) << "the window comes back where it was";
 
-    main->applyWindowSet (object ({ { "ui", object ({ { "visPinned", 1 } }) }, { "vis", "10 10 300 300" } }));
+    main->docks.applyWindowSet (object ({ { "ui", object ({ { "visPinned", 1 } }) }, { "vis", "10 10 300 300" } }));
     EXPECT_EQ (main->panels[PanelNames::visualiserWindow], nullptr);
     EXPECT_NE (main->rightBar.visualiser, nullptr);
-    main->applyWindowSet (object ({ { "ui", object ({}) }, { "vis", "40 60 520 320" } }));
+    main->docks.applyWindowSet (object ({ { "ui", object ({}) }, { "vis", "40 60 520 320" } }));
     EXPECT_EQ (main->rightBar.visualiser, nullptr);
     ASSERT_NE (main->panels[PanelNames::visualiserWindow], nullptr);
     EXPECT_EQ (main->panels[PanelNames::visualiserWindow]->getBounds(), bounds ("40 60 520 320"));
@@ -186,32 +186,32 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     main->panels[PanelNames::hardwareWindow]->setTopLeftPosition (300, 200);
     const auto hardwareBounds = main->panels[PanelNames::hardwareWindow]->getBounds();
     main->setupControl.handleSetupMenu (59); // "Orvix Link"
-    EXPECT_TRUE (main->orvixDockShown);
+    EXPECT_TRUE (main->online.orvixDockShown);
     EXPECT_EQ (lastAnnouncement(), "Orvix Link tab shown") << "the Setup menu's form is not quiet";
     EXPECT_EQ (main->rightBar.linkPanel, main->panels[PanelNames::roomsPanel].get());
     PluginHost::instance().showManager (main.get());
     auto* manager = PluginHost::instance().managerWindow.getComponent();
     ASSERT_NE (manager, nullptr);
     manager->setBounds (80, 90, 700, 420);
-    const auto set = main->captureWindowSet();
+    const auto set = main->docks.captureWindowSet();
     EXPECT_EQ (set["hw"].toString(), WindowSets::boundsText (hardwareBounds));
     EXPECT_EQ (set["plugins"].toString(), "80 90 700 420");
     EXPECT_EQ ((int) set["ui"]["orvixDockShown"], 1);
 
     auto noWindows = object ({ { "ui", object ({}) } });
-    main->applyWindowSet (noWindows);
+    main->docks.applyWindowSet (noWindows);
     EXPECT_TRUE (main->panels[PanelNames::hardwareWindow] == nullptr || ! main->panels[PanelNames::hardwareWindow]->isVisible());
     EXPECT_FALSE (manager->isVisible());
-    EXPECT_FALSE (main->orvixDockShown);
+    EXPECT_FALSE (main->online.orvixDockShown);
     EXPECT_EQ (main->rightBar.linkPanel, nullptr);
     EXPECT_EQ (lastAnnouncement(), "Orvix Link tab shown") << "a window set docks and undocks quietly";
-    main->applyWindowSet (set);
+    main->docks.applyWindowSet (set);
     ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);
     EXPECT_TRUE (main->panels[PanelNames::hardwareWindow]->isVisible());
     EXPECT_EQ (main->panels[PanelNames::hardwareWindow]->getBounds(), hardwareBounds);
     EXPECT_TRUE (manager->isVisible());
     EXPECT_EQ (manager->getBounds(), bounds ("80 90 700 420"));
-    EXPECT_TRUE (main->orvixDockShown);
+    EXPECT_TRUE (main->online.orvixDockShown);
 
     // Folds: the player and its song list through their toggles, the Visualiser panel directly,
     // and as many Meter Suite panels as both the set and the sidebar have.
@@ -237,7 +237,7 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     {
         auto withFolds = set.clone();
         withFolds.getDynamicObject()->setProperty ("folds", c.folds);
-        main->applyWindowSet (withFolds);
+        main->docks.applyWindowSet (withFolds);
         const auto what = juce::JSON::toString (c.folds, true);
         EXPECT_EQ (bar.player.folded, c.media) << what;
         EXPECT_EQ (SideDocks::MediaCompact::playlistCollapsed, c.list) << what;
@@ -245,7 +245,7 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
         EXPECT_EQ (bar.meterPanels[0]->collapsed, c.meter0) << what;
         EXPECT_EQ (bar.meterPanels[1]->collapsed, c.meter1) << what;
     }
-    const auto folds = main->captureWindowSet()["folds"];
+    const auto folds = main->docks.captureWindowSet()["folds"];
     EXPECT_EQ (juce::JSON::toString (folds, true), R"({"media": true, "list": false, "vis": false, "meters": [false, true]})");
 
     // Video: opened only for a loaded video song, placed, pinned (hidden), closed.
@@ -257,23 +257,23 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
         withVideo.getDynamicObject()->setProperty ("video", v);
         return withVideo;
     };
-    main->applyWindowSet (video (object ({ { "shown", true }, { "bounds", "50 60 640 360" } })));
+    main->docks.applyWindowSet (video (object ({ { "shown", true }, { "bounds", "50 60 640 360" } })));
     EXPECT_EQ (media.video.videoWindow, nullptr) << "no song loaded";
     const auto song = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("song.mp3");
     media.player.startStream (song.getFullPathName(), false);
-    main->applyWindowSet (video (object ({ { "shown", true } })));
+    main->docks.applyWindowSet (video (object ({ { "shown", true } })));
     EXPECT_EQ (media.video.videoWindow, nullptr) << "not a video file";
     media.player.startStream (song.withFileExtension ("mov").getFullPathName(), false);
-    main->applyWindowSet (video (object ({ { "shown", true }, { "bounds", "50 60 640 360" } })));
+    main->docks.applyWindowSet (video (object ({ { "shown", true }, { "bounds", "50 60 640 360" } })));
     ASSERT_NE (media.video.videoWindow, nullptr);
     EXPECT_TRUE (media.video.videoWindow->isVisible());
     EXPECT_EQ (media.video.videoWindow->getBounds(), bounds ("50 60 640 360"));
-    EXPECT_EQ (main->captureWindowSet()["video"]["bounds"].toString(), "50 60 640 360");
-    main->applyWindowSet (video (object ({ { "shown", true }, { "pinned", true }, { "bounds", "1 1 100 100" } })));
+    EXPECT_EQ (main->docks.captureWindowSet()["video"]["bounds"].toString(), "50 60 640 360");
+    main->docks.applyWindowSet (video (object ({ { "shown", true }, { "pinned", true }, { "bounds", "1 1 100 100" } })));
     EXPECT_TRUE (media.video.videoWindow->pinned && media.media.library.videoPinned);
     EXPECT_FALSE (media.video.videoWindow->isVisible());
-    EXPECT_FALSE (main->captureWindowSet()["video"].hasProperty ("bounds")) << "a pinned video has no window bounds";
-    main->applyWindowSet (video (object ({})));
+    EXPECT_FALSE (main->docks.captureWindowSet()["video"].hasProperty ("bounds")) << "a pinned video has no window bounds";
+    main->docks.applyWindowSet (video (object ({})));
     EXPECT_EQ (media.video.videoWindow, nullptr);
     EXPECT_FALSE (media.media.library.videoPinned);
     // The stream the second song replaced is freed by its timer; let it fire before the test ends.
@@ -288,9 +288,9 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     showInWindow();
     holder->setBounds (90, 70, 1000, 640);
     settings().setValue ("channelsDocked", false);
-    main->toggleSidebar();
-    main->showMeterStrip();
-    main->showVisualiser();
+    main->docks.toggleSidebar();
+    main->docks.showMeterStrip();
+    main->docks.showVisualiser();
     main->setupControl.showHardwareSetup();
     main->keysControl.showKeyCommands();
     main->mediaControl.showRecorder (true);
@@ -312,10 +312,10 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
         window->setBounds (bounds (places[i]));
         placed.push_back (window->getBounds());
     }
-    main->setOrvixDock (true, false);
-    main->saveWindowSet ("Gig");
-    main->setMeterStripDocked (true);
-    main->setVisualiserPinned (true);
+    main->online.setOrvixDock (true, false);
+    main->docks.saveWindowSet ("Gig");
+    main->docks.setMeterStripDocked (true);
+    main->docks.setVisualiserPinned (true);
     main->panels[PanelNames::channelsWindow]->setBounds (500, 400, 310, 450);
     juce::Component::SafePointer<juce::DocumentWindow> hardware (main->panels[PanelNames::hardwareWindow].get());
     holder->clearContentComponent();
@@ -328,18 +328,18 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     main = std::make_unique<MainComponent>();
     showInWindow();
     runMessages (50);
-    EXPECT_TRUE (main->meterStripDocked);
-    EXPECT_NE (main->meterDock, nullptr);
+    EXPECT_TRUE (main->docks.meterStripDocked);
+    EXPECT_NE (main->docks.meterDock, nullptr);
     EXPECT_NE (main->rightBar.visualiser, nullptr);
-    EXPECT_TRUE (main->orvixDockShown);
+    EXPECT_TRUE (main->online.orvixDockShown);
     ASSERT_NE (main->panels[PanelNames::channelsWindow], nullptr) << "the Channels list was open at quit";
     EXPECT_EQ (main->panels[PanelNames::channelsWindow]->getBounds(), bounds ("500 400 310 450"));
-    main->recallWindowSet (0);
+    main->docks.recallWindowSet (0);
     EXPECT_EQ (lastAnnouncement(), "Window Set Gig");
     runMessages (80);
     EXPECT_EQ (holder->getBounds(), bounds ("90 70 1000 640"));
-    EXPECT_FALSE (main->meterStripDocked);
-    EXPECT_EQ (main->meterDock, nullptr);
+    EXPECT_FALSE (main->docks.meterStripDocked);
+    EXPECT_EQ (main->docks.meterDock, nullptr);
     EXPECT_EQ (main->rightBar.visualiser, nullptr);
     for (size_t i = 0; i < windows().size(); ++i)
     {
@@ -348,5 +348,5 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
         EXPECT_TRUE (window->isVisible()) << places[i];
         EXPECT_EQ (window->getBounds(), placed[i]) << places[i];
     }
-    EXPECT_TRUE (main->orvixDockShown);
+    EXPECT_TRUE (main->online.orvixDockShown);
 }

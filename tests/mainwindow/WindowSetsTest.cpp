@@ -151,7 +151,7 @@ TEST_F (WindowSetWindow, theLayoutObjectCarriesTheSettingsAndApplyClampsThem)
 {
     settings().setValue ("toolbarOrder", "scenes,tempo");
     settings().setValue ("stripWidth", "90");
-    const auto ui = main->captureUiLayout();
+    const auto ui = main->docks.captureUiLayout();
     const auto& properties = ui.getDynamicObject()->getProperties();
     ASSERT_GE (properties.size(), 3);
     EXPECT_EQ (properties.getName (0).toString(), "stripWidth") << "settings-held keys first, in list order";
@@ -181,11 +181,11 @@ TEST_F (WindowSetWindow, theLayoutObjectCarriesTheSettingsAndApplyClampsThem)
                                                      { "rightBarSplit0", 0.95 },
                                                      { "rightBarSplit1", 0.01 },
                                                      { "padsPinned", true } }) } });
-        main->applyWindowSet (set);
+        main->docks.applyWindowSet (set);
         EXPECT_EQ (stripWidth, w.expected) << w.stripWidth;
     }
-    EXPECT_EQ (main->channelDockWidth, 150);
-    EXPECT_EQ (main->meterDockHeight, 2000);
+    EXPECT_EQ (main->docks.channelDockWidth, 150);
+    EXPECT_EQ (main->docks.meterDockHeight, 2000);
     EXPECT_DOUBLE_EQ (settings().getDoubleValue ("rightBarSplit0"), 0.9);
     EXPECT_DOUBLE_EQ (settings().getDoubleValue ("rightBarSplit1"), 0.1);
     EXPECT_TRUE (main->padsControl.padsPinned);
@@ -201,22 +201,22 @@ TEST_F (WindowSetWindow, theLayoutObjectCarriesTheSettingsAndApplyClampsThem)
         EXPECT_EQ (settings().containsKey (key), kept.contains (key)) << key << " = " << settings().getValue (key);
 
     // Folded docks take their dividers' folded titles.
-    EXPECT_EQ (main->rightBarDivider.getTitle(), "Sample Pads panel width");
-    main->applyWindowSet (object ({ { "ui", object ({ { "rightBarCollapsed", 1 }, { "channelDockCollapsed", "1" } }) } }));
-    EXPECT_TRUE (main->rightBarCollapsed && main->channelDockCollapsed);
-    EXPECT_EQ (main->rightBarDivider.getTitle(), "Right sidebar (folded)");
-    EXPECT_EQ (main->channelsDivider.getTitle(), "Channels list (folded)");
+    EXPECT_EQ (main->docks.rightBarDivider.getTitle(), "Sample Pads panel width");
+    main->docks.applyWindowSet (object ({ { "ui", object ({ { "rightBarCollapsed", 1 }, { "channelDockCollapsed", "1" } }) } }));
+    EXPECT_TRUE (main->docks.rightBarCollapsed && main->docks.channelDockCollapsed);
+    EXPECT_EQ (main->docks.rightBarDivider.getTitle(), "Right sidebar (folded)");
+    EXPECT_EQ (main->docks.channelsDivider.getTitle(), "Channels list (folded)");
 }
 
 TEST_F (WindowSetWindow, savedSetsAreRecalledOnALaterTurn)
 {
-    main->saveWindowSet ("  ");
+    main->docks.saveWindowSet ("  ");
     EXPECT_TRUE (sink.entries.empty()) << "an empty name stores and says nothing";
 
     main->keysControl.showKeyCommands();
     ASSERT_NE (main->panels[PanelNames::keyCommandsWindow], nullptr);
     main->panels[PanelNames::keyCommandsWindow]->setBounds (120, 110, 700, 540);
-    main->saveWindowSet ("Show");
+    main->docks.saveWindowSet ("Show");
     ASSERT_FALSE (sink.entries.empty());
     EXPECT_EQ (sink.entries.back().text, "Window Set saved: Show");
     const auto saved = WindowSets::load (main->appProperties.get());
@@ -227,18 +227,18 @@ TEST_F (WindowSetWindow, savedSetsAreRecalledOnALaterTurn)
     // Without settings nothing is saved and nothing is announced.
     auto kept = std::move (main->appProperties);
     sink.entries.clear();
-    main->saveWindowSet ("Other");
+    main->docks.saveWindowSet ("Other");
     EXPECT_TRUE (sink.entries.empty());
     main->appProperties = std::move (kept);
 
     main->panels[PanelNames::keyCommandsWindow].reset();
     for (int index : { -1, 1, 5 })
-        main->recallWindowSet (index);
+        main->docks.recallWindowSet (index);
     runMessages (30);
     EXPECT_TRUE (sink.entries.empty()) << "a set that is not there is silent";
     EXPECT_EQ (main->panels[PanelNames::keyCommandsWindow], nullptr);
 
-    main->recallWindowSet (0);
+    main->docks.recallWindowSet (0);
     EXPECT_EQ (sink.entries.back().text, "Window Set Show");
     EXPECT_EQ (main->panels[PanelNames::keyCommandsWindow], nullptr) << "applied on a later turn";
     runMessages (50);
@@ -249,21 +249,21 @@ TEST_F (WindowSetWindow, savedSetsAreRecalledOnALaterTurn)
     auto set = saved[0]["set"];
     set.getDynamicObject()->setProperty ("keys", "");
     set["ui"].getDynamicObject()->setProperty ("rightBarPage", 7);
-    main->applyWindowSet (set);
+    main->docks.applyWindowSet (set);
     EXPECT_EQ (main->rightBar.requestedPanel, 2);
     EXPECT_EQ (settings().getIntValue ("rightBarPage"), 2);
     runMessages (50);
     EXPECT_EQ (main->panels[PanelNames::keyCommandsWindow], nullptr);
     set["ui"].getDynamicObject()->setProperty ("rightBarPage", -1);
-    main->applyWindowSet (set);
+    main->docks.applyWindowSet (set);
     EXPECT_EQ (main->rightBar.requestedPanel, 0);
 }
 
 TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWindows)
 {
-    main->applyWindowSet (object ({ { "ui", object ({ { "padsPinned", 1 }, { "channelsDocked", 1 } }) },
-                                    { "pads", "10 10 300 300" },
-                                    { "channels", "10 10 300 300" } }));
+    main->docks.applyWindowSet (object ({ { "ui", object ({ { "padsPinned", 1 }, { "channelsDocked", 1 } }) },
+                                          { "pads", "10 10 300 300" },
+                                          { "channels", "10 10 300 300" } }));
     EXPECT_EQ (main->panels[PanelNames::padWindow], nullptr) << "pinned pads never show their window";
     EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
 
@@ -272,7 +272,7 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
     main->cpuMeter.openPanel();
     ASSERT_NE (main->cpuMeter.window, nullptr);
     main->rightBar.requestedPanel = 1;
-    main->applyWindowSet (object ({ { "pPin", false }, { "pads", "40 50 360 280" }, { "cpu", "" } }));
+    main->docks.applyWindowSet (object ({ { "pPin", false }, { "pads", "40 50 360 280" }, { "cpu", "" } }));
     EXPECT_FALSE (main->padsControl.padsPinned);
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     EXPECT_EQ (main->panels[PanelNames::padWindow]->getBounds(), juce::Rectangle<int> (40, 50, 360, 280));
@@ -283,7 +283,7 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
     holder = std::make_unique<juce::DocumentWindow> ("holder", juce::Colours::black, 0);
     holder->setContentNonOwned (main.get(), true);
     holder->setBounds (0, 0, 800, 600);
-    main->applyWindowSet (object ({ { "main", "-9000 -9000 700 500" } }));
+    main->docks.applyWindowSet (object ({ { "main", "-9000 -9000 700 500" } }));
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE (display, nullptr);
     EXPECT_TRUE (display->userArea.contains (holder->getBounds())) << holder->getBounds().toString();
@@ -335,7 +335,7 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
 
     main->padsControl.showPadEditorWindow();
     auto* padWindow = main->panels[PanelNames::padWindow].get();
-    main->showPads();
+    main->docks.showPads();
     EXPECT_EQ (main->panels[PanelNames::padWindow].get(), padWindow) << "one pad window";
     main->padsControl.setPadsPinned (true);
     EXPECT_FALSE (padWindow->isVisible());
@@ -351,7 +351,7 @@ TEST_F (WindowSetWindow, theMenuNamesTheKeyCommandsOfTheFirstEightAndTheDialogPr
     const auto menuTexts = [this]
     {
         juce::PopupMenu view;
-        main->addWindowSetItems (view);
+        main->docks.addWindowSetItems (view);
         juce::StringArray texts;
         for (juce::PopupMenu::MenuItemIterator it (view); it.next();)
             if (auto* sub = it.getItem().subMenu.get())
@@ -373,7 +373,7 @@ TEST_F (WindowSetWindow, theMenuNamesTheKeyCommandsOfTheFirstEightAndTheDialogPr
     EXPECT_EQ (texts[12], "Delete Window Set");
 
     // With ten stored, the dialog proposes the eleventh; Cancel comes first and Return saves.
-    EXPECT_TRUE (main->handleWindowSetMenu (MainComponent::windowSetSaveId));
+    EXPECT_TRUE (main->docks.handleWindowSetMenu (DocksController::windowSetSaveId));
     runMessages (20);
     auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (dialog, nullptr);
@@ -395,7 +395,7 @@ TEST_F (WindowSetWindow, theViewMenuSavesRecallsAndDeletesSets)
 {
     const auto dialogAnswer = [this] (const char* typed, const char* button)
     {
-        EXPECT_TRUE (main->handleWindowSetMenu (MainComponent::windowSetSaveId));
+        EXPECT_TRUE (main->docks.handleWindowSetMenu (DocksController::windowSetSaveId));
         runMessages (20);
         juce::AlertWindow* dialog = nullptr;
         for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
@@ -420,7 +420,7 @@ TEST_F (WindowSetWindow, theViewMenuSavesRecallsAndDeletesSets)
     EXPECT_EQ (sink.entries.back().text, "Window Set saved: Rehearsal");
 
     juce::PopupMenu view;
-    main->addWindowSetItems (view);
+    main->docks.addWindowSetItems (view);
     juce::StringArray texts;
     for (juce::PopupMenu::MenuItemIterator it (view, true); it.next();)
         texts.add (it.getItem().text);
@@ -432,11 +432,11 @@ TEST_F (WindowSetWindow, theViewMenuSavesRecallsAndDeletesSets)
     EXPECT_EQ (sink.entries.back().text, "Window Set Rehearsal");
     KeyCommands::keyOverrides.clear();
 
-    EXPECT_TRUE (main->handleWindowSetMenu (MainComponent::windowSetDeleteId));
+    EXPECT_TRUE (main->docks.handleWindowSetMenu (DocksController::windowSetDeleteId));
     const auto left = WindowSets::load (main->appProperties.get());
     ASSERT_EQ (left.size(), 1);
     EXPECT_EQ (left[0]["name"].toString(), "Rehearsal");
-    EXPECT_TRUE (main->handleWindowSetMenu (MainComponent::windowSetRecallId));
+    EXPECT_TRUE (main->docks.handleWindowSetMenu (DocksController::windowSetRecallId));
     EXPECT_EQ (sink.entries.back().text, "Window Set Rehearsal");
     runMessages (30);
 }

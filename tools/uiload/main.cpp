@@ -148,7 +148,7 @@ juce::File makeHome()
 /** What the second run really showed, read back from the window. */
 juce::String shownText (const MainComponent& m)
 {
-    const auto* strip = dynamic_cast<const MeterStripUi::Content*> (m.meterDock);
+    const auto* strip = dynamic_cast<const MeterStripUi::Content*> (m.docks.meterDock);
     if (strip == nullptr)
         return "the Meter Strip did not open";
     juce::String text ("Meter Strip docked");
@@ -182,8 +182,8 @@ int run (int channels, double seconds)
         pump (settleMs);
         print (measure (seconds), count + " channels, no meters");
 
-        m.meterStripDocked = true;
-        m.showMeterStrip();
+        m.docks.meterStripDocked = true;
+        m.docks.showMeterStrip();
         m.cpuMeter.openPanel();
         if (! m.strips.isEmpty())
         {

@@ -152,8 +152,8 @@ public:
     DockedListShot()
     {
         addAndMakeVisible (shot);
-        shot.main->channelsDocked = true;
-        shot.main->toggleSidebar();
+        shot.main->docks.channelsDocked = true;
+        shot.main->docks.toggleSidebar();
     }
     void resized() override { shot.setBounds (getLocalBounds()); }
 

@@ -18,16 +18,16 @@ public:
     {
         addAndMakeVisible (shot);
         auto& main = *shot.main;
-        main.channelsDocked = true;
-        main.toggleSidebar();
-        main.meterStripDocked = true;
-        main.showMeterStrip();
+        main.docks.channelsDocked = true;
+        main.docks.toggleSidebar();
+        main.docks.meterStripDocked = true;
+        main.docks.showMeterStrip();
         main.mediaControl.setPlayerPinned (true);
         main.rightBar.player.toggleFold();
         main.padsControl.padsPinned = true;
         main.padsControl.showPadDock (true);
-        main.setOrvixDock (true, false);
-        main.setVisualiserPinned (true);
+        main.online.setOrvixDock (true, false);
+        main.docks.setVisualiserPinned (true);
     }
     void resized() override { shot.setBounds (getLocalBounds()); }
 

@@ -119,18 +119,18 @@ TEST_F (PinnedPlayer, aWindowSetRestoresTheFolds)
 {
     auto& panel = main->rightBar.player;
     main->mediaControl.setPlayerPinned (true);
-    const auto open = main->captureWindowSet();
+    const auto open = main->docks.captureWindowSet();
     panel.toggleFold();
     panel.toggleList();
-    const auto folded = main->captureWindowSet();
+    const auto folded = main->docks.captureWindowSet();
     EXPECT_TRUE ((bool) folded.getProperty ("folds", {}).getProperty ("media", false));
     EXPECT_TRUE ((bool) folded.getProperty ("folds", {}).getProperty ("list", false));
 
-    main->applyWindowSet (open);
+    main->docks.applyWindowSet (open);
     EXPECT_FALSE (panel.folded);
     EXPECT_FALSE (SideDocks::MediaCompact::playlistCollapsed);
     EXPECT_EQ (panel.heading.caption, "Hide Media") << "folding goes through the heading's path";
-    main->applyWindowSet (folded);
+    main->docks.applyWindowSet (folded);
     EXPECT_TRUE (panel.folded);
     EXPECT_TRUE (SideDocks::MediaCompact::playlistCollapsed);
     EXPECT_EQ (panel.heading.caption, "Show Media");

@@ -1,17 +1,21 @@
-// The docks around the mixer: the callbacks of the strip sections bar and the
-// right column, the three dividers between the mixer and the Channels list,
-// the right sidebar and the Meter Strip, their fold operations, and the layout
-// of the content area that shares it out.
+// The docks around the mixer (DocksController.h): the callbacks of the strip
+// sections bar and the right column, the three dividers between the mixer and
+// the Channels list, the right sidebar and the Meter Strip, their fold
+// operations, and the layout of the content area that shares it out.
 //
 // Sizes are clamped before they are stored, so a drag far beyond the window
 // yields a limit, never a negative size. A key step starts from the current
 // width and the floors (150 and 140 px) lie above the fold threshold, so only a
 // drag folds a side dock.
 
+#include "mainwindow/docks/DocksController.h"
+
 #include "mainwindow/KeyBindings.h"
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/MainPanels.h"
+#include "mainwindow/media/MediaController.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/ChannelStrip.h"
 
 namespace
 {
@@ -25,8 +29,33 @@ constexpr int mixerKeepsHeight = 240;
 constexpr int railGap = 2;
 } // namespace
 
+DocksController::DocksController (Host& h, PanelRegistry& r, AudioEngine& e, SideDocks::RightBar& bar, SideDocks::StripRail& rail,
+                                  juce::Viewport& viewport, const juce::OwnedArray<ChannelStrip>& s)
+    : host (h), panels (r), engine (e), rightBar (bar), stripRail (rail), stripViewport (viewport), strips (s)
+{
+}
+
+void DocksController::setUp()
+{
+    setupDockCallbacks();
+    setupRightColumnDivider();
+}
+
+void DocksController::releaseRightColumn()
+{
+    rightBar.onLayoutChanged = nullptr;
+    rightBar.player.getContent = nullptr;
+    rightBar.player.onOpenMediaWindow = rightBar.player.onUnpin = nullptr;
+    rightBar.onBottomTabChanged = nullptr;
+}
+
+std::vector<ChannelStrip*> DocksController::stripList() const
+{
+    return { strips.begin(), strips.end() };
+}
+
 //==================================================================================================
-void MainComponent::setupDockCallbacks()
+void DocksController::setupDockCallbacks()
 {
     // The rail follows the strips on the main tick, not on a timer of its own.
     stripRail.stopOwnPoll();
@@ -55,11 +84,11 @@ void MainComponent::setupDockCallbacks()
     };
     // The compact player reaches the Media window's content afresh on every use.
     rightBar.player.getContent = [this]
-    { return mediaControl.recorderContent(); };
+    { return host.media().recorderContent(); };
     rightBar.player.onOpenMediaWindow = [this]
-    { mediaControl.showRecorder (true); };
+    { host.media().showRecorder (true); };
     rightBar.player.onUnpin = [this]
-    { mediaControl.setPlayerPinned (false); };
+    { host.media().setPlayerPinned (false); };
     CompactPlayer::keyCommandLookup() = &KeyCommands::commandForKey;
     rightBar.onPanelChanged = [this] (int page)
     {
@@ -76,7 +105,7 @@ void MainComponent::setupDockCallbacks()
         if (auto* s = settings())
             s->setValue ("rightBottomTab", tab);
         if (tab == 1 && rightBar.visualiser == nullptr)
-            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
+            juce::MessageManager::callAsync ([safe = juce::WeakReference<DocksController> (this)]
                                              {
                                                  if (safe != nullptr && safe->rightBar.visualiser == nullptr)
                                                      safe->setVisualiserPinned (true); });
@@ -84,7 +113,7 @@ void MainComponent::setupDockCallbacks()
 }
 
 //==================================================================================================
-void MainComponent::restoreDockSettings()
+void DocksController::restoreDockSettings()
 {
     if (auto* s = settings())
     {
@@ -106,7 +135,7 @@ void MainComponent::restoreDockSettings()
         meterSplitter.setTitle (tr ("Meter Strip (folded)"));
 }
 
-void MainComponent::writeSetting (const juce::String& key, const juce::var& value, bool saveNow)
+void DocksController::writeSetting (const juce::String& key, const juce::var& value, bool saveNow)
 {
     if (auto* s = settings())
     {
@@ -116,11 +145,11 @@ void MainComponent::writeSetting (const juce::String& key, const juce::var& valu
     }
 }
 
-void MainComponent::setupRightColumnDivider()
+void DocksController::setupRightColumnDivider()
 {
     // The Meter Strip splitter.
-    addChildComponent (rightBarDivider);
-    addChildComponent (meterSplitter);
+    host.window().addChildComponent (rightBarDivider);
+    host.window().addChildComponent (meterSplitter);
     meterSplitter.setTitle (tr ("Meter Strip height"));
     meterSplitter.setDescription (
         tr ("Drag up or down, or use the Up and Down arrow keys, to share the height between the mixer and the pinned Meter Strip"));
@@ -164,7 +193,7 @@ void MainComponent::setupRightColumnDivider()
         meterSplitter.setTitle (tr ("Meter Strip (folded)"));
 
     // The Channels list divider.
-    addChildComponent (channelsDivider);
+    host.window().addChildComponent (channelsDivider);
     channelsDivider.setTitle (tr ("Channels list width"));
     channelsDivider.setDescription (tr ("Left and Right arrow keys make the Channels list narrower or wider"));
     channelsDivider.panelOnLeft = true;
@@ -200,7 +229,7 @@ void MainComponent::setupRightColumnDivider()
     { updateRightBarDivider (! rightBarCollapsed); };
 }
 
-void MainComponent::resizeChannelsDock (int w)
+void DocksController::resizeChannelsDock (int w)
 {
     channelLiveWidth = juce::jlimit (0, channelDockMax, w);
     if (w < foldBelowWidth)
@@ -218,9 +247,9 @@ void MainComponent::resizeChannelsDock (int w)
         layoutDocks();
 }
 
-void MainComponent::resizeRightBar (int w)
+void DocksController::resizeRightBar (int w)
 {
-    const int limit = juce::jmax (getWidth() / 2, rightBarMin);
+    const int limit = juce::jmax (host.window().getWidth() / 2, rightBarMin);
     rightBarLiveWidth = w < 0 ? 0 : juce::jmin (w, limit);
     if (rightBarLiveWidth < foldBelowWidth)
     {
@@ -237,13 +266,13 @@ void MainComponent::resizeRightBar (int w)
         layoutDocks();
 }
 
-void MainComponent::layoutDocks()
+void DocksController::layoutDocks()
 {
     layoutContent();
     layoutStrips (false);
 }
 
-void MainComponent::updateMeterStripDivider (bool folded)
+void DocksController::updateMeterStripDivider (bool folded)
 {
     meterDockCollapsed = folded;
     meterSplitter.folded = folded;
@@ -256,7 +285,7 @@ void MainComponent::updateMeterStripDivider (bool folded)
     A11y::announce (folded ? tr ("Meter Strip folded") : tr ("Meter Strip open"));
 }
 
-void MainComponent::updateChannelsDivider (bool folded)
+void DocksController::updateChannelsDivider (bool folded)
 {
     if (folded == channelDockCollapsed)
         return;
@@ -269,7 +298,7 @@ void MainComponent::updateChannelsDivider (bool folded)
     A11y::announce (folded ? tr ("Channels list folded") : tr ("Channels list open"));
 }
 
-void MainComponent::updateRightBarDivider (bool folded)
+void DocksController::updateRightBarDivider (bool folded)
 {
     if (folded == rightBarCollapsed)
         return;
@@ -282,13 +311,29 @@ void MainComponent::updateRightBarDivider (bool folded)
     A11y::announce (folded ? tr ("Right sidebar folded") : tr ("Right sidebar open"));
 }
 
-//==================================================================================================
-juce::Rectangle<int> MainComponent::contentArea() const
+void DocksController::unfoldRightBar()
 {
-    return frameContentArea();
+    if (rightBarCollapsed)
+    {
+        rightBarCollapsed = false;
+        rightBarDivider.folded = false;
+        rightBarDivider.setTitle (tr ("Sample Pads panel width"));
+        rightBarDivider.repaint();
+        writeSetting ("rightBarCollapsed", false, false);
+    }
 }
 
-void MainComponent::layoutContent()
+//==================================================================================================
+void DocksController::layoutContentIfShown()
+{
+    if (contentArea().getWidth() > 0)
+    {
+        layoutContent();
+        layoutStrips (false);
+    }
+}
+
+void DocksController::layoutContent()
 {
     auto r = contentArea();
     const int W = r.getWidth(), H = r.getHeight();

@@ -1,21 +1,24 @@
-// Where the panels live: the Channels list (docked at the left of the strips
-// or as its window), the Meter Strip (docked under the strips or as its
-// window, with the host record its body reads the mixer through), the
-// Visualiser (pinned into the right sidebar or as its window, with its host
-// record) and the rooms panel of the sidebar; the Media window is the media
-// controller's (mainwindow/media/MediaController.h). A window
-// opens at the bounds its owner keeps as it moves (moved onto a display), and
-// its close button hides it; the Channels, Meter Strip and Visualiser windows
-// go when they are closed. The rooms panel is a stand-in until its subsystem
-// brings the content; the places and the settings are final. Find Channel's
-// popup lives here too, beside the Channels list it shares the host's
-// selection and visibility steps with.
+// Where the panels live (DocksController.h): the Channels list (docked at
+// the left of the strips or as its window), the Meter Strip (docked under the
+// strips or as its window, with the host record its body reads the mixer
+// through) and the Visualiser (pinned into the right sidebar or as its
+// window, with its host record); the rooms panel of the sidebar is the online
+// controller's (mainwindow/online/OnlineController.h), the Media window the
+// media controller's (mainwindow/media/MediaController.h). A window opens at
+// the bounds its owner keeps as it moves (moved onto a display), and its
+// close button hides it; the Channels, Meter Strip and Visualiser windows go
+// when they are closed. Find Channel's popup lives here too, beside the
+// Channels list it shares the selection and visibility steps with.
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/docks/DocksController.h"
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
+#include "engine/core/AudioEngine.h"
+#include "mainwindow/MainPanels.h"
+#include "mainwindow/MainSettings.h"
 #include "mainwindow/WindowSets.h"
+#include "mainwindow/online/OnlineController.h"
 #include "platform/A11y.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/look/WindowFront.h"
@@ -23,6 +26,7 @@
 #include "ui/meters/FindChannel.h"
 #include "ui/meters/MeterStripWindow.h"
 #include "ui/meters/VisualiserWindow.h"
+#include "ui/strip/ChannelStrip.h"
 
 namespace
 {
@@ -45,7 +49,7 @@ bool shown (const PanelRegistry::Slot<juce::DocumentWindow>& window)
 
 /** A Meter Strip body's dock request: the body that asks is destroyed by the switch, so the
     switch runs on a later turn. */
-std::function<void (bool)> meterDockRequest (juce::Component::SafePointer<MainComponent> safe)
+std::function<void (bool)> meterDockRequest (juce::WeakReference<DocksController> safe)
 {
     return [safe] (bool docked)
     {
@@ -58,7 +62,7 @@ std::function<void (bool)> meterDockRequest (juce::Component::SafePointer<MainCo
 } // namespace
 
 //==================================================================================================
-void MainComponent::toggleSidebar()
+void DocksController::toggleSidebar()
 {
     if (panels[PanelNames::channelsWindow] != nullptr || panels[PanelNames::channelsDock] != nullptr)
     {
@@ -78,7 +82,7 @@ void MainComponent::toggleSidebar()
     writeSetting ("channelSidebar", open, true);
     resized();
     channelsDivider.setVisible (panels[PanelNames::channelsDock] != nullptr);
-    if (frameContentArea().getWidth() > 0)
+    if (contentArea().getWidth() > 0)
     {
         layoutContent();
         layoutStrips (false);
@@ -86,7 +90,7 @@ void MainComponent::toggleSidebar()
     A11y::announce (open ? tr ("Channels window open") : tr ("Channels window closed"));
 }
 
-std::unique_ptr<ChannelSidebarUi::Window> MainComponent::makeChannelsWindow()
+std::unique_ptr<ChannelSidebarUi::Window> DocksController::makeChannelsWindow()
 {
     auto host = makeSidebarHost();
     const auto* s = settings();
@@ -108,7 +112,7 @@ std::unique_ptr<ChannelSidebarUi::Window> MainComponent::makeChannelsWindow()
     panel.onPinChanged = [this] (bool pinned)
     { postChannelsPlace (pinned); };
     // The close button never deletes the window inside its own click.
-    window->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    window->onClose = [safe = juce::WeakReference<DocksController> (this)]
     {
         juce::MessageManager::callAsync ([safe]
                                          {
@@ -118,7 +122,7 @@ std::unique_ptr<ChannelSidebarUi::Window> MainComponent::makeChannelsWindow()
     return window;
 }
 
-std::unique_ptr<ChannelSidebarUi::Panel> MainComponent::makeChannelsDock()
+std::unique_ptr<ChannelSidebarUi::Panel> DocksController::makeChannelsDock()
 {
     auto panel = std::make_unique<ChannelSidebarUi::Panel> (makeSidebarHost());
     panel->pinButton.setToggleState (true, juce::dontSendNotification);
@@ -129,16 +133,16 @@ std::unique_ptr<ChannelSidebarUi::Panel> MainComponent::makeChannelsDock()
     return panel;
 }
 
-void MainComponent::postChannelsPlace (bool docked)
+void DocksController::postChannelsPlace (bool docked)
 {
     // The PIN button's panel goes with the move: the work runs on a later turn.
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this), docked]
+    juce::MessageManager::callAsync ([safe = juce::WeakReference<DocksController> (this), docked]
                                      {
                                          if (safe != nullptr)
                                              safe->setChannelsDocked (docked); });
 }
 
-void MainComponent::closeChannelsList()
+void DocksController::closeChannelsList()
 {
     const bool wasOpen = panels[PanelNames::channelsWindow] != nullptr || panels[PanelNames::channelsDock] != nullptr;
     panels[PanelNames::channelsWindow].reset();
@@ -150,7 +154,7 @@ void MainComponent::closeChannelsList()
     }
 }
 
-void MainComponent::setChannelsDocked (bool docked)
+void DocksController::setChannelsDocked (bool docked)
 {
     channelsDocked = docked;
     channelDockCollapsed = false;
@@ -172,9 +176,10 @@ void MainComponent::setChannelsDocked (bool docked)
 }
 
 //==================================================================================================
-ChannelSidebarUi::Host MainComponent::makeSidebarHost()
+ChannelSidebarUi::Host DocksController::makeSidebarHost()
 {
-    // The panel never outlives this window: the window owns it, directly or through its window.
+    // The panel never outlives this controller: the window's registry holds it, directly or
+    // through its window, and gives it up in the teardown before the controller goes.
     ChannelSidebarUi::Host host;
     host.getChannels = [this]
     { return stripList(); };
@@ -196,9 +201,7 @@ ChannelSidebarUi::Host MainComponent::makeSidebarHost()
         if (isLiveStrip (focus))
         {
             ChannelStrip::selectionAnchor = focus;
-            keyboardCursor = focus;
-            if (focus->isVisible())
-                scrollAnim.start (focus);
+            this->host.focusStrip (*focus, focus->isVisible());
         }
     };
     const auto load = [this] (const char* key)
@@ -225,12 +228,12 @@ ChannelSidebarUi::Host MainComponent::makeSidebarHost()
     return host;
 }
 
-bool MainComponent::isLiveStrip (const ChannelStrip* strip) const
+bool DocksController::isLiveStrip (const ChannelStrip* strip) const
 {
     return strip != nullptr && strips.contains (const_cast<ChannelStrip*> (strip));
 }
 
-void MainComponent::setChannelsShown (const std::vector<ChannelStrip*>& list, bool shown)
+void DocksController::setChannelsShown (const std::vector<ChannelStrip*>& list, bool shown)
 {
     const auto view = stripViewport.getViewPosition();
     for (auto* s : list)
@@ -239,20 +242,18 @@ void MainComponent::setChannelsShown (const std::vector<ChannelStrip*>& list, bo
     layoutStrips (true);
     if (stripViewport.getViewedComponent() != nullptr)
         stripViewport.setViewPosition (view);
-    repaint();
+    host.window().repaint();
 }
 
-void MainComponent::selectOnlyChannel (ChannelStrip* strip, bool scrollHidden)
+void DocksController::selectOnlyChannel (ChannelStrip* strip, bool scrollHidden)
 {
     ChannelStrip::clearSelection();
     strip->setSelected (true);
     ChannelStrip::selectionAnchor = strip;
-    keyboardCursor = strip;
-    if (scrollHidden || strip->isVisible())
-        scrollAnim.start (strip);
+    host.focusStrip (*strip, scrollHidden || strip->isVisible());
 }
 
-void MainComponent::showFindChannel()
+void DocksController::showFindChannel()
 {
     std::vector<ChannelStrip*> candidates;
     for (auto* s : stripList())
@@ -260,7 +261,7 @@ void MainComponent::showFindChannel()
             candidates.push_back (s);
     if (candidates.empty())
         return;
-    auto choose = [safe = juce::Component::SafePointer<MainComponent> (this)] (ChannelStrip* strip)
+    auto choose = [safe = juce::WeakReference<DocksController> (this)] (ChannelStrip* strip)
     {
         if (safe == nullptr || ! safe->isLiveStrip (strip))
             return;
@@ -272,15 +273,15 @@ void MainComponent::showFindChannel()
     auto panel = std::make_unique<FindChannelUi::Panel> (std::move (candidates), std::move (choose));
     panel->setSize (FindChannelUi::Panel::width, FindChannelUi::Panel::height);
     panel->installFieldKeys();
-    const auto area = getScreenBounds();
+    const auto area = host.window().getScreenBounds();
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     GlassPopup::launch (std::move (panel), { x + (w - 2) / 2, y + (h - 2) / 2 - h / 4, 2, 2 });
 }
 
 //==================================================================================================
-MeterStripUi::Host MainComponent::makeMeterHost()
+MeterStripUi::Host DocksController::makeMeterHost()
 {
-    const juce::Component::SafePointer<MainComponent> safe (this);
+    const juce::WeakReference<DocksController> safe (this);
     const auto setting = [safe] (const char* key, const juce::var& value)
     {
         if (safe != nullptr)
@@ -339,7 +340,7 @@ MeterStripUi::Host MainComponent::makeMeterHost()
     return host;
 }
 
-MeterSuiteEffect* MainComponent::monitorMeterSuite()
+MeterSuiteEffect* DocksController::monitorMeterSuite()
 {
     if (engine.monitorEffectLive.load() == nullptr)
     {
@@ -368,12 +369,12 @@ MeterSuiteEffect* MainComponent::monitorMeterSuite()
     return dynamic_cast<MeterSuiteEffect*> (engine.monitorEffectLive.load());
 }
 
-juce::String MainComponent::meterSourceKey (const ChannelStrip& strip)
+juce::String DocksController::meterSourceKey (const ChannelStrip& strip)
 {
     return juce::String (strip.type()) + ":" + juce::String (strip.index());
 }
 
-void MainComponent::showMeterStrip()
+void DocksController::showMeterStrip()
 {
     if (meterStripDocked)
     {
@@ -398,13 +399,13 @@ void MainComponent::showMeterStrip()
     panels.make (PanelNames::meterStripWindow);
 }
 
-std::unique_ptr<juce::DocumentWindow> MainComponent::makeMeterStripWindow()
+std::unique_ptr<juce::DocumentWindow> DocksController::makeMeterStripWindow()
 {
-    const juce::Component::SafePointer<MainComponent> safe (this);
+    const juce::WeakReference<DocksController> safe (this);
     const auto saved = settings() != nullptr ? settings()->getValue ("meterStripBounds") : juce::String();
     auto window = std::make_unique<MeterStripUi::Window> (makeMeterHost(), saved);
     if (saved.isEmpty())
-        window->centreAroundComponent (this, window->getWidth(), window->getHeight());
+        window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
     const bool onTop = settings() != nullptr && settings()->getBoolValue ("meterStripOnTop", false);
     window->setAlwaysOnTop (onTop);
     auto* body = window->content();
@@ -425,7 +426,7 @@ std::unique_ptr<juce::DocumentWindow> MainComponent::makeMeterStripWindow()
     return window;
 }
 
-std::unique_ptr<juce::Component> MainComponent::makeMeterStripDock()
+std::unique_ptr<juce::Component> DocksController::makeMeterStripDock()
 {
     auto body = std::make_unique<MeterStripUi::Content> (makeMeterHost());
     body->docked = true;
@@ -437,11 +438,11 @@ std::unique_ptr<juce::Component> MainComponent::makeMeterStripDock()
     return body;
 }
 
-void MainComponent::removeMeterDock()
+void DocksController::removeMeterDock()
 {
     if (panels[PanelNames::meterStripDock] != nullptr)
     {
-        removeChildComponent (panels[PanelNames::meterStripDock].get());
+        host.window().removeChildComponent (panels[PanelNames::meterStripDock].get());
         meterDock = nullptr;
         panels[PanelNames::meterStripDock].reset();
         layoutContent();
@@ -450,7 +451,7 @@ void MainComponent::removeMeterDock()
     writeSetting ("meterDockShown", false, true);
 }
 
-void MainComponent::setMeterStripDocked (bool docked)
+void DocksController::setMeterStripDocked (bool docked)
 {
     const bool wasOpen = shown (panels[PanelNames::meterStripWindow]) || meterDock != nullptr;
     meterStripDocked = docked;
@@ -464,9 +465,9 @@ void MainComponent::setMeterStripDocked (bool docked)
 }
 
 //==================================================================================================
-VisualiserUi::Host MainComponent::makeVisHost()
+VisualiserUi::Host DocksController::makeVisHost()
 {
-    const juce::Component::SafePointer<MainComponent> safe (this);
+    const juce::WeakReference<DocksController> safe (this);
     const auto setting = [safe] (const char* key, const juce::var& value)
     {
         if (safe != nullptr && safe->settings() != nullptr)
@@ -546,7 +547,7 @@ VisualiserUi::Host MainComponent::makeVisHost()
     return host;
 }
 
-void MainComponent::showVisualiser()
+void DocksController::showVisualiser()
 {
     if (visualiserPinnedFlag)
     {
@@ -561,7 +562,7 @@ void MainComponent::showVisualiser()
     raise (*panels.make (PanelNames::visualiserWindow));
 }
 
-std::unique_ptr<juce::DocumentWindow> MainComponent::makeVisualiserWindow()
+std::unique_ptr<juce::DocumentWindow> DocksController::makeVisualiserWindow()
 {
     auto window = std::make_unique<VisualiserUi::Window> (makeVisHost(), tr ("Visualiser"));
     // Stored bounds are kept on a display (the one they were saved on may be gone).
@@ -571,9 +572,9 @@ std::unique_ptr<juce::DocumentWindow> MainComponent::makeVisualiserWindow()
     else
     {
         window->setSize (VisualiserUi::defaultWindowWidth, VisualiserUi::defaultWindowHeight);
-        window->centreAroundComponent (this, window->getWidth(), window->getHeight());
+        window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
     }
-    const juce::Component::SafePointer<MainComponent> safe (this);
+    const juce::WeakReference<DocksController> safe (this);
     if (auto* body = window->content())
     {
         body->pinButton.setToggleState (false, juce::dontSendNotification);
@@ -596,7 +597,7 @@ std::unique_ptr<juce::DocumentWindow> MainComponent::makeVisualiserWindow()
     return window;
 }
 
-void MainComponent::setVisualiserPinned (bool pinned)
+void DocksController::setVisualiserPinned (bool pinned)
 {
     visualiserPinnedFlag = pinned;
     if (settings() != nullptr)
@@ -641,12 +642,12 @@ void MainComponent::setVisualiserPinned (bool pinned)
     A11y::announce (tr ("Visualiser back in its window"));
 }
 
-std::unique_ptr<juce::Component> MainComponent::makeVisualiserPanel()
+std::unique_ptr<juce::Component> DocksController::makeVisualiserPanel()
 {
     auto body = std::make_unique<VisualiserUi::Content> (makeVisHost());
     body->pinButton.setToggleState (true, juce::dontSendNotification);
     body->resized();
-    body->onPinChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (bool state)
+    body->onPinChanged = [safe = juce::WeakReference<DocksController> (this)] (bool state)
     {
         juce::MessageManager::callAsync ([safe, state]
                                          {
@@ -657,91 +658,7 @@ std::unique_ptr<juce::Component> MainComponent::makeVisualiserPanel()
 }
 
 //==================================================================================================
-std::unique_ptr<OrvixLinkUi::Panel> MainComponent::makeRoomsPanel (OrvixLinkModel::Actions& actions)
-{
-    auto panel = std::make_unique<OrvixLinkUi::Panel> (actions);
-    panel->onAttention = [safe = juce::Component::SafePointer<MainComponent> (this)] (bool waiting)
-    {
-        if (safe != nullptr)
-            safe->orvixAttention (waiting);
-    };
-    return panel;
-}
-
-void MainComponent::setOrvixDock (bool show, bool quiet)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    auto relayOutDock = [this]
-    {
-        rightBar.resized();
-        if (rightBar.onLayoutChanged != nullptr)
-            rightBar.onLayoutChanged();
-    };
-    if (show)
-    {
-        if (! online.ensureOrvixClient (quiet))
-            return;
-        panels.make (PanelNames::roomsPanel);
-        orvixDockShown = true;
-        if (auto* old = rightBar.linkPanel; old != nullptr && old != panels[PanelNames::roomsPanel].get() && old->getParentComponent() == &rightBar)
-            rightBar.removeChildComponent (old);
-        rightBar.linkPanel = panels[PanelNames::roomsPanel].get();
-        if (panels[PanelNames::roomsPanel]->getParentComponent() != &rightBar)
-            rightBar.addAndMakeVisible (*panels[PanelNames::roomsPanel]);
-        relayOutDock();
-        if (! quiet)
-        {
-            if (rightBar.requestedPanel != 2)
-            {
-                rightBar.requestedPanel = 2;
-                rightBar.resized();
-                if (rightBar.onPanelChanged != nullptr)
-                    rightBar.onPanelChanged (2);
-            }
-            if (rightBarCollapsed)
-            {
-                rightBarCollapsed = false;
-                rightBarDivider.folded = false;
-                rightBarDivider.setTitle (tr ("Sample Pads panel width"));
-                rightBarDivider.repaint();
-                writeSetting ("rightBarCollapsed", false, false);
-            }
-        }
-    }
-    else
-    {
-        orvixDockShown = false;
-        if (rightBar.linkBadge)
-        {
-            rightBar.setLinkAttention (false, {});
-            ++dockMarkRepaints;
-        }
-        if (auto* old = rightBar.linkPanel; old != nullptr && old->getParentComponent() == &rightBar)
-            rightBar.removeChildComponent (old);
-        rightBar.linkPanel = nullptr;
-        relayOutDock();
-        panels[PanelNames::roomsPanel].reset();
-    }
-    writeSetting ("orvixDockShown", orvixDockShown, true);
-    if (contentArea().getWidth() > 0)
-    {
-        layoutContent();
-        layoutStrips (false);
-    }
-    if (! quiet)
-        A11y::announce (show ? tr ("Orvix Link tab shown") : tr ("Orvix Link tab hidden"));
-}
-
-void MainComponent::orvixAttention (bool waiting)
-{
-    if (waiting == rightBar.linkBadge)
-        return;
-    rightBar.setLinkAttention (waiting, waiting ? tr ("An invitation or a friend request is waiting") : juce::String());
-    ++dockMarkRepaints;
-}
-
-//==================================================================================================
-void MainComponent::restorePlacements()
+void DocksController::restorePlacements (const StartupSettings& startup)
 {
     meterStripDocked = startup.meterDocked;
     visualiserPinnedFlag = startup.visPinned;
@@ -755,7 +672,7 @@ void MainComponent::restorePlacements()
 
     // The panels that were open at quit come back on the next turn, each unless another path
     // already brought it.
-    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::WeakReference<DocksController> safe (this);
     const bool channelsOpen = s->getBoolValue ("channelSidebar", false);
     const bool meterShown = startup.meterDocked && s->getBoolValue ("meterDockShown", false);
     const bool roomsShown = s->getBoolValue ("orvixDockShown", false);
@@ -769,6 +686,6 @@ void MainComponent::restorePlacements()
                                              safe->setVisualiserPinned (true);
                                          if (meterShown && safe->meterStripDocked && safe->meterDock == nullptr)
                                              safe->showMeterStrip();
-                                         if (roomsShown && ! safe->orvixDockShown)
-                                             safe->setOrvixDock (true, true); });
+                                         if (roomsShown && ! safe->host.online().orvixDockShown)
+                                             safe->host.online().setOrvixDock (true, true); });
 }

@@ -1,13 +1,21 @@
-// The main window's side of window sets and of the player's and pads' places:
-// capture of a set from the live windows, saving under a name, recall on a
-// later turn of the message loop and the application of a set (the "ui" layout
-// object first, then the pop-out windows).
+// Window sets (DocksController.h) and the pads' places: capture of a set from
+// the live windows, saving under a name, recall on a later turn of the message
+// loop and the application of a set (the "ui" layout object first, then the
+// pop-out windows).
+
+#include "mainwindow/docks/DocksController.h"
 
 #include "mainwindow/KeyBindings.h"
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/MainPanels.h"
 #include "mainwindow/WindowSets.h"
+#include "mainwindow/media/MediaController.h"
+#include "mainwindow/online/OnlineController.h"
+#include "mainwindow/pads/PadsController.h"
+#include "media/ui/RecorderContent.h"
 #include "ui/look/DialogUtil.h"
+#include "ui/meters/CpuMeter.h"
 #include "ui/meters/CpuPanel.h"
+#include "ui/strip/ChannelStrip.h"
 
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"
@@ -92,16 +100,16 @@ void applyFolds (SideDocks::RightBar& bar, const juce::var& folds)
 } // namespace
 
 //==================================================================================================
-void MainComponent::showPads()
+void DocksController::showPads()
 {
-    if (padsControl.padsPinned)
-        padsControl.showPadDock (true);
+    if (host.pads().padsPinned)
+        host.pads().showPadDock (true);
     else
-        padsControl.showPadEditorWindow();
+        host.pads().showPadEditorWindow();
 }
 
 //==================================================================================================
-juce::var MainComponent::captureUiLayout()
+juce::var DocksController::captureUiLayout()
 {
     auto* ui = new juce::DynamicObject();
     if (auto* s = settings())
@@ -117,26 +125,26 @@ juce::var MainComponent::captureUiLayout()
     live ("meterDocked", meterStripDocked);
     live ("meterDockShown", meterDock != nullptr);
     live ("meterDockHeight", meterDockHeight);
-    live ("padsPinned", padsControl.padsPinned);
-    live ("padDockShown", padsControl.padDockShown);
+    live ("padsPinned", host.pads().padsPinned);
+    live ("padDockShown", host.pads().padDockShown);
     live ("padDockWidth", padDockWidth);
-    live ("padWinScale", (double) padsControl.padWinScale);
+    live ("padWinScale", (double) host.pads().padWinScale);
     live ("rightBarCollapsed", rightBarCollapsed);
     live ("rightBarPage", rightBar.requestedPanel);
     live ("rightBarSplit0", (double) rightBar.shares[0]);
     live ("rightBarSplit1", (double) rightBar.shares[1]);
     live ("rightBottomTab", rightBar.bottomTab);
-    live ("mediaPinned", mediaControl.playerPinned);
+    live ("mediaPinned", host.media().playerPinned);
     live ("visPinned", visualiserPinnedFlag);
-    live ("orvixDockShown", orvixDockShown);
+    live ("orvixDockShown", host.online().orvixDockShown);
     live ("stripWidth", stripWidth);
     live ("stripFaderKnob", ChannelStrip::fadersAsKnobs);
     live ("stripRailFolded", stripRail.collapsed);
     live ("stripSectionOrder4", ChannelStrip::sectionOrderText());
     live ("insertSendsSplit", ChannelStrip::insertSendsSplit);
-    live ("uiZoom", uiZoomPercent);
-    live ("focusZoomWidth", focusZoomWidth);
-    live ("cpuDetails", cpuMeter.detailsShown);
+    live ("uiZoom", host.uiZoomPercent());
+    live ("focusZoomWidth", host.focusZoomWidth());
+    live ("cpuDetails", host.cpuMeter().detailsShown);
     for (int section = 0; section < 11; ++section)
         live (ChannelStrip::sectionSettingKey (section), ChannelStrip::sectionShown[(size_t) section]);
     for (int slot = 0; slot < 6; ++slot)
@@ -144,14 +152,14 @@ juce::var MainComponent::captureUiLayout()
     return juce::var (ui);
 }
 
-juce::var MainComponent::captureWindowSet()
+juce::var DocksController::captureWindowSet()
 {
     auto* set = new juce::DynamicObject();
-    set->setProperty ("main", WindowSets::boundsText (getTopLevelComponent()->getBounds()));
+    set->setProperty ("main", WindowSets::boundsText (host.window().getTopLevelComponent()->getBounds()));
     set->setProperty ("chDock", channelsDocked);
     set->setProperty ("mDock", meterStripDocked);
     set->setProperty ("vPin", visualiserPinnedFlag);
-    set->setProperty ("pPin", padsControl.padsPinned);
+    set->setProperty ("pPin", host.pads().padsPinned);
     panels.captureWindows (*set, savedWindowOrder);
     set->setProperty ("v", 2);
     set->setProperty ("ui", captureUiLayout());
@@ -165,7 +173,7 @@ juce::var MainComponent::captureWindowSet()
         meters.add (panel->collapsed);
     folds->setProperty ("meters", meters);
     set->setProperty ("folds", juce::var (folds));
-    if (auto* content = mediaControl.recorderContent())
+    if (auto* content = host.media().recorderContent())
     {
         auto* video = new juce::DynamicObject();
         const auto* window = content->video.videoWindow.get();
@@ -175,27 +183,27 @@ juce::var MainComponent::captureWindowSet()
             video->setProperty ("bounds", WindowSets::boundsText (window->getBounds()));
         set->setProperty ("video", juce::var (video));
     }
-    if (cpuMeter.window != nullptr)
-        set->setProperty ("cpu", WindowSets::boundsText (cpuMeter.window->getBounds()));
+    if (host.cpuMeter().window != nullptr)
+        set->setProperty ("cpu", WindowSets::boundsText (host.cpuMeter().window->getBounds()));
     if (auto* manager = PluginHost::instance().managerWindow.getComponent(); manager != nullptr && manager->isVisible())
         set->setProperty ("plugins", WindowSets::boundsText (manager->getBounds()));
     return juce::var (set);
 }
 
-void MainComponent::saveWindowSet (const juce::String& name)
+void DocksController::saveWindowSet (const juce::String& name)
 {
     // Nothing is announced when nothing was stored (no settings, or no name).
     if (WindowSets::store (settings(), name, captureWindowSet()))
         A11y::announce (tr ("Window Set saved: ") + name.trim());
 }
 
-void MainComponent::recallWindowSet (int index)
+void DocksController::recallWindowSet (int index)
 {
     const auto list = WindowSets::load (settings());
     if (index < 0 || index >= list.size())
         return;
     const auto entry = list[index];
-    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::WeakReference<DocksController> safe (this);
     juce::MessageManager::callAsync ([safe, set = entry.getProperty ("set", {})]
                                      {
                                          if (safe != nullptr)
@@ -203,9 +211,9 @@ void MainComponent::recallWindowSet (int index)
     A11y::announce (tr ("Window Set ") + entry.getProperty ("name", {}).toString());
 }
 
-void MainComponent::placeMainWindow (const juce::var& set)
+void DocksController::placeMainWindow (const juce::var& set)
 {
-    auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent());
+    auto* window = dynamic_cast<juce::DocumentWindow*> (host.window().getTopLevelComponent());
     if (window == nullptr || window->isFullScreen())
         return;
     const auto bounds = WindowSets::parseBounds (set.getProperty ("main", juce::String()).toString());
@@ -213,7 +221,7 @@ void MainComponent::placeMainWindow (const juce::var& set)
         window->setBounds (WindowSets::keepOnDisplay (bounds));
 }
 
-void MainComponent::applyWindowSet (const juce::var& set)
+void DocksController::applyWindowSet (const juce::var& set)
 {
     if (! set.isObject())
         return;
@@ -231,8 +239,8 @@ void MainComponent::applyWindowSet (const juce::var& set)
             setMeterStripDocked (docked);
         if (const bool pinned = (bool) set.getProperty ("vPin", visualiserPinnedFlag); pinned != visualiserPinnedFlag)
             setVisualiserPinned (pinned);
-        if (const bool pinned = (bool) set.getProperty ("pPin", padsControl.padsPinned); pinned != padsControl.padsPinned)
-            padsControl.setPadsPinned (pinned);
+        if (const bool pinned = (bool) set.getProperty ("pPin", host.pads().padsPinned); pinned != host.pads().padsPinned)
+            host.pads().setPadsPinned (pinned);
         placeMainWindow (set);
     }
 
@@ -241,30 +249,30 @@ void MainComponent::applyWindowSet (const juce::var& set)
     if (! hasUi)
         return;
 
-    if (auto* content = mediaControl.recorderContent())
+    if (auto* content = host.media().recorderContent())
         applyVideoEntry (*content, set.getProperty ("video", {}));
 
     // The CPU detail window reopens at its place with its own size.
     const auto cpu = boundsUnder (set, "cpu");
-    cpuMeter.window.reset();
+    host.cpuMeter().window.reset();
     if (hasSize (cpu))
     {
-        cpuMeter.openPanel();
-        if (auto* window = cpuMeter.window.get())
+        host.cpuMeter().openPanel();
+        if (auto* window = host.cpuMeter().window.get())
             window->setTopLeftPosition (WindowSets::keepOnDisplay (window->getBounds().withPosition (cpu.getPosition())).getPosition());
     }
 
     // The Plug-In Manager: closed through its own close button, or opened and placed.
-    auto& host = PluginHost::instance();
+    auto& pluginHost = PluginHost::instance();
     if (const auto plugins = boundsUnder (set, "plugins"); ! hasSize (plugins))
     {
-        if (auto* manager = host.managerWindow.getComponent(); manager != nullptr && manager->isVisible())
+        if (auto* manager = pluginHost.managerWindow.getComponent(); manager != nullptr && manager->isVisible())
             manager->closeButtonPressed();
     }
     else
     {
-        host.showManager (this);
-        if (auto* manager = host.managerWindow.getComponent())
+        pluginHost.showManager (&host.window());
+        if (auto* manager = pluginHost.managerWindow.getComponent())
             manager->setBounds (WindowSets::keepOnDisplay (plugins));
     }
 
@@ -296,7 +304,7 @@ void MainComponent::applyWindowSet (const juce::var& set)
     resized();
 }
 
-void MainComponent::applyUiLayout (const juce::var& set)
+void DocksController::applyUiLayout (const juce::var& set)
 {
     const auto ui = set.getProperty ("ui", {});
     auto* s = settings();
@@ -317,7 +325,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
             rightBar.onLayoutChanged();
         panels[PanelNames::visualiserPanel].reset();
     }
-    padsControl.showPadDock (false);
+    host.pads().showPadDock (false);
 
     // The settings hold exactly the set's keys afterwards (written again at the end: the
     // setters below store their own values).
@@ -334,7 +342,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     mirrorIntoSettings();
 
     // Strip look and zoom.
-    setUiZoom (roundedNumber (ui, "uiZoom", 100), false);
+    host.setUiZoom (roundedNumber (ui, "uiZoom", 100));
     stripWidth = juce::jlimit (52, 180, roundedNumber (ui, "stripWidth", 100));
     ChannelStrip::setFadersAsKnobs (roundedNumber (ui, "stripFaderKnob", 0) != 0);
     for (int section = 0; section < 11; ++section)
@@ -349,16 +357,16 @@ void MainComponent::applyUiLayout (const juce::var& set)
         }
     ChannelStrip::setInsertSendsSplit (roundedNumber (ui, "insertSendsSplit", 0));
     stripRail.setCollapsed (layoutFlag (ui, "stripRailFolded"));
-    focusZoomWidth = roundedNumber (ui, "focusZoomWidth", 0);
-    cpuMeter.detailsShown = layoutFlag (ui, "cpuDetails");
+    host.setFocusZoomWidth (roundedNumber (ui, "focusZoomWidth", 0));
+    host.cpuMeter().detailsShown = layoutFlag (ui, "cpuDetails");
     ChannelStrip::relayoutAll();
-    loadToolbarLayout();
+    host.loadToolbarLayout();
 
     // Docks.
     channelsDocked = layoutFlag (ui, "channelsDocked");
     channelDockWidth = juce::jlimit (150, 600, roundedNumber (ui, "channelDockWidth", 220));
     channelDockCollapsed = layoutFlag (ui, "channelDockCollapsed");
-    padsControl.padsPinned = layoutFlag (ui, "padsPinned");
+    host.pads().padsPinned = layoutFlag (ui, "padsPinned");
     padDockWidth = rightBarLiveWidth = juce::jlimit (140, 520, roundedNumber (ui, "padDockWidth", 260));
     rightBarCollapsed = layoutFlag (ui, "rightBarCollapsed");
     for (int split = 0; split < 2; ++split)
@@ -382,36 +390,36 @@ void MainComponent::applyUiLayout (const juce::var& set)
     // The player.
     if (layoutFlag (ui, "mediaPinned"))
     {
-        mediaControl.playerPinned = rightBar.playerPinned = true;
+        host.media().playerPinned = rightBar.playerPinned = true;
         s->setValue ("mediaPinned", true);
-        mediaControl.showRecorder (false);
-        if (auto* content = mediaControl.recorderContent())
+        host.media().showRecorder (false);
+        if (auto* content = host.media().recorderContent())
             content->pinKey.setToggleState (true, juce::dontSendNotification);
         rightBar.resized();
         if (rightBar.onLayoutChanged != nullptr)
             rightBar.onLayoutChanged();
     }
-    else if (mediaControl.playerPinned)
+    else if (host.media().playerPinned)
     {
-        if (auto* content = mediaControl.recorderContent(); content != nullptr && content->recorder.isRecordingTakes())
-            mediaControl.showRecorder (true);
-        mediaControl.setPlayerPinned (false);
+        if (auto* content = host.media().recorderContent(); content != nullptr && content->recorder.isRecordingTakes())
+            host.media().showRecorder (true);
+        host.media().setPlayerPinned (false);
     }
 
     // The pads.
-    if (padsControl.padsPinned)
+    if (host.pads().padsPinned)
     {
         if (panels[PanelNames::padWindow] != nullptr)
             panels[PanelNames::padWindow]->setVisible (false);
         if (layoutFlag (ui, "padDockShown"))
-            padsControl.showPadDock (true);
+            host.pads().showPadDock (true);
     }
 
     // The Visualiser, the rooms panel and the Meter Strip.
     if (visualiserPinnedFlag)
         setVisualiserPinned (true);
-    if (layoutFlag (ui, "orvixDockShown") != orvixDockShown)
-        setOrvixDock (! orvixDockShown, true);
+    if (auto& online = host.online(); layoutFlag (ui, "orvixDockShown") != online.orvixDockShown)
+        online.setOrvixDock (! online.orvixDockShown, true);
     if (meterStripDocked && layoutFlag (ui, "meterDockShown"))
         showMeterStrip();
 
@@ -422,7 +430,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
 }
 
 //==================================================================================================
-void MainComponent::addWindowSetItems (juce::PopupMenu& menu)
+void DocksController::addWindowSetItems (juce::PopupMenu& menu)
 {
     juce::PopupMenu sets, deletions;
     sets.addItem (windowSetSaveId, tr ("Save Current Window Set"));
@@ -442,7 +450,7 @@ void MainComponent::addWindowSetItems (juce::PopupMenu& menu)
     menu.addSubMenu (tr ("Window Sets"), sets);
 }
 
-bool MainComponent::handleWindowSetMenu (int id)
+bool DocksController::handleWindowSetMenu (int id)
 {
     if (id == windowSetSaveId)
     {
@@ -466,12 +474,12 @@ bool MainComponent::handleWindowSetMenu (int id)
     return false;
 }
 
-void MainComponent::showSaveWindowSetDialog()
+void DocksController::showSaveWindowSetDialog()
 {
-    auto dialog = WindowSets::makeSaveDialog (WindowSets::load (settings()).size() + 1, this);
+    auto dialog = WindowSets::makeSaveDialog (WindowSets::load (settings()).size() + 1, &host.window());
     DialogUtil::placeNearMouseSoon (*dialog);
     auto* shown = dialog.release();
-    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::WeakReference<DocksController> safe (this);
     shown->enterModalState (true, juce::ModalCallbackFunction::create ([safe, shown] (int result)
                                                                        {
                                                                            if (safe != nullptr)
@@ -481,7 +489,7 @@ void MainComponent::showSaveWindowSetDialog()
     DialogUtil::focusTextField (*shown, "name");
 }
 
-void MainComponent::windowSetDialogFinished (int result, juce::AlertWindow& dialog)
+void DocksController::windowSetDialogFinished (int result, juce::AlertWindow& dialog)
 {
     const auto* field = dialog.getTextEditor ("name");
     const auto name = field != nullptr ? field->getText().trim() : juce::String();

@@ -1,0 +1,42 @@
+// The docks controller's host over MainComponent (MainDocksHost.h).
+
+#include "mainwindow/docks/MainDocksHost.h"
+
+#include "mainwindow/MainComponent.h"
+
+MainDocksHost::MainDocksHost (MainComponent& m) : main (m) {}
+
+juce::Component& MainDocksHost::window() { return main; }
+
+juce::PropertiesFile* MainDocksHost::settings() { return main.settings(); }
+
+juce::Rectangle<int> MainDocksHost::contentArea() { return main.frameContentArea(); }
+
+void MainDocksHost::layOut() { main.resized(); }
+
+void MainDocksHost::layOutStrips (bool full) { main.layoutStrips (full); }
+
+void MainDocksHost::focusStrip (ChannelStrip& strip, bool scroll)
+{
+    main.keyboardCursor = &strip;
+    if (scroll)
+        main.scrollAnim.start (&strip);
+}
+
+MediaController& MainDocksHost::media() { return main.mediaControl; }
+
+PadsController& MainDocksHost::pads() { return main.padsControl; }
+
+OnlineController& MainDocksHost::online() { return main.online; }
+
+CpuMeter& MainDocksHost::cpuMeter() { return main.cpuMeter; }
+
+int MainDocksHost::uiZoomPercent() { return main.uiZoomPercent; }
+
+void MainDocksHost::setUiZoom (int percent) { main.setUiZoom (percent, false); }
+
+int MainDocksHost::focusZoomWidth() { return main.focusZoomWidth; }
+
+void MainDocksHost::setFocusZoomWidth (int width) { main.focusZoomWidth = width; }
+
+void MainDocksHost::loadToolbarLayout() { main.loadToolbarLayout(); }
