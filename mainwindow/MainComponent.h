@@ -683,7 +683,7 @@ public:
     /** The docks around the mixer, the panels' places and the window sets, over the right
         column, the strip rail and the strip viewport. */
     MainDocksHost docksHost { *this };
-    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, strips };
+    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, mixer.strips };
     PresetModeWatcher presetModeWatcher;
     juce::TextButton channelsButton { "Channels" };
     SideDocks::StripRail stripRail;
