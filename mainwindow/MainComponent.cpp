@@ -108,16 +108,13 @@ MainComponent::MainComponent()
     setupMenuButton (helpButton, "Help");
     setupMenuButton (aboutButton, "About");
     setupButton.onClick = [this]
-    { showSetupMenu(); };
+    { commandsControl.showSetupMenu(); };
     helpButton.onClick = [this]
-    { showHelpMenu(); };
+    { commandsControl.showHelpMenu(); };
     aboutButton.onClick = [this]
     { showAbout(); };
     for (auto* b : { &fileButton, &editButton, &viewButton, &setupButton, &helpButton, &aboutButton })
         b->setVisible (false);
-
-    // The menu bar model (the shell's window shows it above this component).
-    menuBarModel = std::make_unique<MacMenuBar> (this);
 
     // The toolbar and its widgets.
     addAndMakeVisible (stripRail);
@@ -181,11 +178,11 @@ MainComponent::MainComponent()
 
     // The menu actions of the toolbar.
     fileButton.onClick = [this]
-    { showFileMenu(); };
+    { commandsControl.showFileMenu(); };
     editButton.onClick = [this]
-    { showEditMenu(); };
+    { commandsControl.showEditMenu(); };
     viewButton.onClick = [this]
-    { showViewMenu(); };
+    { commandsControl.showViewMenu(); };
 
     // The settings restored at start-up (with the update check 10 s later).
     restoreStartupSettings();

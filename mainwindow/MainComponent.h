@@ -2,17 +2,19 @@
 
 // mainwindow: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the strips
-// in their viewport, the toolbar, the docks, the menu bar model and the
-// controllers of its setup (mainwindow/setup), its keys (mainwindow/keys), the
-// web remote (mainwindow/remote), the Sample Pads (mainwindow/pads) and the
-// Media window (mainwindow/media), each over a small host interface or the
-// few references it needs; its constructor builds them in a fixed order,
-// installs its answers to the libraries below as their host interfaces (the
-// strip host, the routing lists' name source, the learn host, the window host,
-// each one member adapter), opens the audio device, makes the engine the
-// device's audio callback and starts the 30 Hz main timer. Main layer: it may
-// link every library but the shell (app/); nothing below calls it except
-// through those interfaces. Message thread; delayed work holds SafePointers.
+// in their viewport, the toolbar's widgets, the docks and the controllers of
+// its commands and menus (mainwindow/commands), its toolbar's arrangement
+// (mainwindow/toolbar), its setup (mainwindow/setup), its keys
+// (mainwindow/keys), the web remote (mainwindow/remote), the Sample Pads
+// (mainwindow/pads) and the Media window (mainwindow/media), each over a small
+// host interface or the few references it needs; its constructor builds them
+// in a fixed order, installs its answers to the libraries below as their host
+// interfaces (the strip host, the routing lists' name source, the learn host,
+// the window host, each one member adapter), opens the audio device, makes the
+// engine the device's audio callback and starts the 30 Hz main timer. Main
+// layer: it may link every library but the shell (app/); nothing below calls
+// it except through those interfaces. Message thread; delayed work holds
+// SafePointers.
 //
 // Design note
 // -----------
@@ -56,12 +58,15 @@
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
+#include "mainwindow/commands/MainCommandsHost.h"
 #include "mainwindow/keys/MainKeysHost.h"
 #include "mainwindow/media/MainMediaHost.h"
 #include "mainwindow/online/OnlineController.h"
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
+#include "mainwindow/toolbar/LearnClickers.h"
+#include "mainwindow/toolbar/MainToolbarHost.h"
 #include "mainwindow/update/UpdateController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
@@ -121,43 +126,9 @@ public:
     /** A scene: a name, the captured mixer, a lock (document/SceneDocument.h). */
     using Scene = ::Scene;
 
-    /** The menu bar model: the same five menus as the menu builders, with key equivalents for
-        items whose shortcut names Cmd, and Edit items acting on a focused text field. */
-    class MacMenuBar : public juce::MenuBarModel
-    {
-    public:
-        explicit MacMenuBar (MainComponent* ownerIn) : owner (ownerIn) {}
-
-        juce::StringArray getMenuBarNames() override;
-        juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
-        void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
-
-        /** "Cmd+Shift+s" and "Shift+Cmd+S" give Command+Shift+S; none for no key or several
-            characters ("Cmd+Up"). */
-        static std::optional<juce::KeyPress> parseShortcut (const juce::String& text);
-
-        /** The command manager of a menu, made on first need. */
-        juce::ApplicationCommandManager& commandManagerFor (int index);
-        /** Copies the selection to the clipboard (not from a password field), then deletes it. */
-        static void cutToClipboard (juce::TextEditor& editor);
-
-        MainComponent* owner;
-        std::array<std::function<void (int)>, 5> resultHandlers;
-        std::array<std::unique_ptr<juce::ApplicationCommandManager>, 5> commandManagers;
-
-        /** The captured menu with key equivalents for the items whose shortcut names Cmd. */
-        juce::PopupMenu convert (const juce::PopupMenu& menu, int index);
-        /** Edit item id on a text field: true when the field took it (Delete Channel and
-            Deselect never do). */
-        static bool editText (juce::TextEditor& editor, int id);
-    };
-
     //==============================================================================================
     // The shell's calls.
 
-    /** Runs a command id of the command table (keys, menus and the web remote come here); true
-        when it was known and acted on (MainCommands.cpp). */
-    bool performCommand (const juce::String& id);
     /** Offers the channels of another scene as a tick list and brings the ticked ones into the
         mixer with their routing repaired; the source scene is never changed. */
     void importChannelsFromScene (int sourceScene);
@@ -196,16 +167,6 @@ public:
     juce::PopupMenu addSceneMenuItems (int idOffset = 0) const;
     bool unsavedChanges() const { return document->unsavedChanges; }
     juce::File currentFile() const { return document->currentFile; }
-
-    //==============================================================================================
-    // Menus: with the capture target set they hand over the menu and its handler.
-
-    void showFileMenu();
-    void showEditMenu();
-    void showViewMenu();
-    void showSetupMenu();
-    void showHelpMenu();
-    juce::MenuBarModel* getMenuBarModel() const noexcept { return menuBarModel.get(); }
 
     //==============================================================================================
     // The panels (MainPanels.cpp): every docked and floating panel is an entry of the registry,
@@ -252,8 +213,7 @@ public:
     /** How often the rooms tab's marker changed and the dock was repainted for it (tests). */
     int dockMarkRepaints = 0;
 
-    // The Help and Setup menus at their buttons, the language and the toolbar's texts
-    // (MainHelp.cpp, MainSetup.cpp); the menus' choices are the setup controller's.
+    // The language and the toolbar's texts (MainHelp.cpp, MainSetup.cpp).
     void installToolbarTooltips();
     /** Switches the interface language (1 Indonesian), re-applies and stores the help settings
         and, when it changed, tells that the open windows keep theirs until the next start. */
@@ -491,27 +451,6 @@ public:
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
     // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
 
-    /** Opens the learn menu of its target on a popup click on its button. */
-    class SingleButtonLearnClicker : public juce::MouseListener
-    {
-    public:
-        SingleButtonLearnClicker (juce::Button& b, juce::String t) : button (b), target (std::move (t)) {}
-        void mouseDown (const juce::MouseEvent& e) override;
-        /** True once after a popup press: the button's click that follows it is not a click. */
-        bool takePopupPress() { return std::exchange (popupPress, false); }
-        juce::Button& button;
-        juce::String target;
-        bool popupPress = false;
-    };
-    /** The Tap button's learn menu ("app/tapTempo") on a popup click. */
-    class TapLearn : public juce::MouseListener
-    {
-    public:
-        void mouseDown (const juce::MouseEvent& e) override;
-        bool takePopupPress() { return std::exchange (popupPress, false); }
-        bool popupPress = false;
-    };
-
     void setupToolbar();
     /** The pads and the toolbar layout from the start-up values, the theme listener, then the
         saved sync source. */
@@ -545,40 +484,12 @@ public:
     void updateTempoDisplay (bool automatic, double bpm);
     void tapTempo();
     void typedTempo();
-    void loadToolbarLayout();
     void applyToolbarVisibility();
     std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id);
 
-    // The frame: toolbar rows, content area, painting, toolbar menu and drag (MainFrame.cpp).
+    // The frame: toolbar rows, content area and painting (MainFrame.cpp); the groups' arrangement,
+    // the toolbar menu and the drag are the toolbar controller's.
 
-    /** Moves a toolbar group to another place with Command (Ctrl) held, the right button up. */
-    struct ToolbarDragger : juce::MouseListener
-    {
-        explicit ToolbarDragger (MainComponent& o) : owner (o) {}
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent& e) override;
-
-        MainComponent& owner;
-        juce::String dragGroupId;
-        int dragX = -1;
-        /** 0 none, 1 the top row, 2 the bottom row. */
-        int dropRow = 0;
-        bool dragging = false;
-    };
-    ToolbarGroups::Row toolbarRowOf (const juce::String& id) const;
-    /** The union of the group's visible components, empty when none shows. */
-    juce::Rectangle<int> toolbarGroupBounds (const juce::String& id);
-    /** Places a group's components from the left of row, consuming it. */
-    void layoutToolbarGroup (const juce::String& id, juce::Rectangle<int>& row, int rowHeight);
-    void moveToolbarGroup (const juce::String& id, int newIndex);
-    /** Row 0 hides the group, 1 puts it in the top row, 2 in the bottom row; saves. */
-    void placeToolbarGroup (const juce::String& id, int row);
-    void saveToolbarLists();
-    void addToolbarMenuItems (juce::PopupMenu& menu);
-    /** True when the id was a toolbar item. */
-    bool handleToolbarMenuResult (int result);
-    void showToolbarMenu (juce::Point<int> at);
     /** The scene menu at the scene box (its popup click). */
     void showSceneBoxMenu();
     /** What lies between the two toolbar rows. */
@@ -586,7 +497,6 @@ public:
     /** The rows and the fixed widgets of the frame. */
     void layoutFrame();
     void paintFrame (juce::Graphics& g);
-    void paintToolbarDropMarker (juce::Graphics& g);
 
     // The heartbeat (MainTimer.cpp).
 
@@ -800,8 +710,6 @@ public:
         user's command keys with their window. */
     MainKeysHost keysHost { *this };
     KeysController keysControl { keysHost, strips, engine.pads, panels };
-    /** Edit menu choices that reached the mixer's handler. */
-    int editCommandsRun = 0;
 
     //==============================================================================================
     // Members, in construction order.
@@ -906,10 +814,10 @@ public:
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
         retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
     SideDocks::HSplitter meterSplitter;
-    std::unique_ptr<MacMenuBar> menuBarModel;
-    /** While the menu bar builds a menu: where the builders put it and its handler. */
-    juce::PopupMenu* captureMenu = nullptr;
-    std::function<void (int)>* captureHandler = nullptr;
+    /** The command run, the five menus and the menu bar model (the shell's window shows it above
+        this component); the teardown frees the model once the bar has let go of it. */
+    MainCommandsHost commandsHost { *this };
+    CommandsController commandsControl { commandsHost, commandsHost };
     juce::TextButton addChannelButton { "Add" }, deleteChannelButton { "Del" };
     juce::Label statusLabel;
     /** The buffer size the status bar shows; a sound server's change is looked for twice a second. */
@@ -940,7 +848,7 @@ public:
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
     WebRemoteController webRemoteControl { strips, *sceneDocument, engine.pads, undoButton, redoButton, [this] (const juce::String& id)
-                                           { return performCommand (id); } };
+                                           { return commandsControl.performCommand (id); } };
     SmoothViewport stripViewport;
     StripContainer stripContainer;
     juce::OwnedArray<ChannelStrip> strips;
@@ -965,11 +873,9 @@ public:
         keyUpLearn { keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
     Toolbar::TapTempo tapTimes;
-    juce::StringArray toolbarOrder, toolbarHidden, toolbarBottom;
-    /** Groups the last layout found no room for in either row: hidden, so that neither the
-        keyboard nor a screen reader reaches them, and shown again once they have a place. */
-    juce::StringArray toolbarNoRoom;
-    ToolbarDragger toolbarDragger { *this };
+    /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group. */
+    MainToolbarHost toolbarHost { *this };
+    ToolbarController toolbarControl { toolbarHost };
     ThemeWatcher themeWatcher { *this };
     WaveColourWatcher waveColourWatcher { *this };
     bool themeRefreshPending = false;
@@ -991,9 +897,9 @@ private:
     friend class MainKeysHost;
     friend class MainPadsHost;
     friend class MainMediaHost;
+    friend class MainCommandsHost;
+    friend class MainToolbarHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
-    /** Shows the menu at its toolbar button, or hands it to the capture target. */
-    void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);
     void setupMenuButton (juce::TextButton& button, const juce::String& text);
     void setupAccountButton();
     void fillHooks();
@@ -1019,14 +925,6 @@ private:
     void layoutDocks();
     juce::Rectangle<int> contentArea() const;
     void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
-    void handleEditMenu (int id);
-    /** A View menu result: window sets, strip widths, strip sections, the width and zoom
-        commands, the toolbar, UI zoom percentages, peak hold and the top-level items. */
-    void handleViewMenu (int id);
-    static constexpr int viewStripWidthBase = 100, viewSectionBase = 700, viewPeakHoldBase = 600, viewUiZoomBase = 8000,
-                         viewThemeBase = 6000, maxViewThemes = 1000;
-    /** A File menu result; recent is the list the menu showed. */
-    void handleFileMenu (int id, const juce::StringArray& recent);
 
     std::vector<juce::TextButton*> toolbarButtons();
 };

@@ -1,6 +1,6 @@
 // The main window's toolbar: the indicators and buttons, the transposer
-// link, tempo and sync, the toolbar layout, the retrospective transport, the
-// UI zoom and the scene group.
+// link, tempo and sync, the groups' widgets and which of them show, the
+// retrospective transport, the UI zoom and the scene group.
 
 #include "mainwindow/MainComponent.h"
 
@@ -12,9 +12,7 @@
 #include "media/recording/TakeFormat.h"
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
-#include "ui/controls/FaderMidi.h"
 #include "ui/controls/HelpText.h"
-#include "ui/controls/Mods.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/KeyFill.h"
 #include "ui/look/LookVariables.h"
@@ -35,21 +33,6 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
     return juce::PopupMenu::Options().withTargetComponent (&target).withStandardItemHeight (menuItemHeight);
 }
 } // namespace
-
-//==================================================================================================
-void MainComponent::SingleButtonLearnClicker::mouseDown (const juce::MouseEvent& e)
-{
-    popupPress = e.eventComponent == &button && Mods::popupClick (e);
-    if (popupPress)
-        FaderMidi::showMenuAtMouse (target);
-}
-
-void MainComponent::TapLearn::mouseDown (const juce::MouseEvent& e)
-{
-    popupPress = Mods::popupClick (e);
-    if (popupPress)
-        FaderMidi::showMenuAtMouse ("app/tapTempo", tr ("Tap Tempo"));
-}
 
 //==================================================================================================
 void MainComponent::applyToolbarTexts()
@@ -618,21 +601,6 @@ void MainComponent::typedTempo()
 }
 
 //==================================================================================================
-void MainComponent::loadToolbarLayout()
-{
-    auto layout = Toolbar::readLayout (settings());
-    toolbarOrder = layout.order;
-    toolbarHidden = layout.hidden;
-    toolbarBottom = layout.bottom;
-    for (const auto& group : ToolbarGroups::table())
-        for (auto* c : toolbarGroupComponents (group.id))
-        {
-            c->removeMouseListener (&toolbarDragger);
-            c->addMouseListener (&toolbarDragger, true);
-        }
-    applyToolbarVisibility();
-}
-
 std::vector<juce::Component*> MainComponent::toolbarGroupComponents (const juce::String& id)
 {
     if (id == "undo")
@@ -668,7 +636,7 @@ void MainComponent::applyToolbarVisibility()
 {
     for (const auto* id : { "undo", "channels", "scenes", "pads", "meters", "visualiser", "ducking", "transpose", "cpu", "panic", "theme", "status", "tempo" })
         for (auto* c : toolbarGroupComponents (id))
-            c->setVisible (juce::String (id) != "panic" && ! toolbarHidden.contains (id));
+            c->setVisible (juce::String (id) != "panic" && ! toolbarControl.toolbarHidden.contains (id));
     // Panic answers its learned control and the transport its commands; neither shows.
     for (auto* b : { &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
         b->setVisible (false);
@@ -919,7 +887,7 @@ void MainComponent::restoreToolbarSettings()
     auto* s = settings();
     padsControl.padsPinned = startup.padsPinned;
     padsControl.padWinScale = startup.padWinScale;
-    loadToolbarLayout();
+    toolbarControl.loadToolbarLayout();
     if (s != nullptr)
         focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));
 

@@ -352,7 +352,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     focusZoomWidth = roundedNumber (ui, "focusZoomWidth", 0);
     cpuMeter.detailsShown = layoutFlag (ui, "cpuDetails");
     ChannelStrip::relayoutAll();
-    loadToolbarLayout();
+    toolbarControl.loadToolbarLayout();
 
     // Docks.
     channelsDocked = layoutFlag (ui, "channelsDocked");

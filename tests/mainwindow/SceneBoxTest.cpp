@@ -168,7 +168,7 @@ TEST_F (PlainMain, aFailedOpenBeforeTheWindowShowsWaitsForItAndIsThenInFront)
 TEST_F (PlainMain, aLanguageChangeRetitlesTheMenuBar)
 {
     main = std::make_unique<MainComponent>();
-    auto* model = main->getMenuBarModel();
+    auto* model = main->commandsControl.getMenuBarModel();
     ASSERT_NE (model, nullptr);
     struct Titles : juce::MenuBarModel::Listener
     {

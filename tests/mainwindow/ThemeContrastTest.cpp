@@ -130,7 +130,7 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
     // The window as the program makes it: the content under a menu bar of its model.
     juce::DocumentWindow window ("Zantu Mix", juce::Colour (bodyBg), 0);
     window.setContentNonOwned (main.get(), false);
-    window.setMenuBar (main->getMenuBarModel(), MainComponent::menuBarHeight);
+    window.setMenuBar (main->commandsControl.getMenuBarModel(), MainComponent::menuBarHeight);
     window.setBounds (0, 0, 1400, 824);
     window.addToDesktop (0);
     window.setVisible (true);

@@ -502,7 +502,7 @@ TEST_F (Toolbar, aNarrowWindowMovesTheGroupsTheTopRowCannotHoldWholeAndOverlapsN
                 EXPECT_FALSE (placed[i].second.intersects (placed[j].second))
                     << width << ": " << placed[i].first << " over " << placed[j].first;
         }
-        const auto cpu = main->toolbarGroupBounds ("cpu");
+        const auto cpu = main->toolbarControl.toolbarGroupBounds ("cpu");
         EXPECT_FALSE (cpu.isEmpty()) << width << ": the CPU readout has room in one of the rows";
         EXPECT_TRUE (cpu.isEmpty() || ! main->accountButton.getBounds().intersects (cpu)) << width;
         if (width == 1400)
@@ -520,11 +520,11 @@ TEST_F (Toolbar, widgetsCarryTheirTextsAndLayout)
     EXPECT_EQ (main->deleteChannelButton.getButtonText(), "Del");
     EXPECT_TRUE ((bool) main->themeButton.getProperties()["dropArrow"]);
     EXPECT_TRUE ((bool) main->sceneBox.getProperties()["centredBig"]);
-    EXPECT_EQ (main->toolbarBottom.joinIntoString (","), "transpose,status,tempo");
-    EXPECT_EQ (main->toolbarOrder.size(), 12);
+    EXPECT_EQ (main->toolbarControl.toolbarBottom.joinIntoString (","), "transpose,status,tempo");
+    EXPECT_EQ (main->toolbarControl.toolbarOrder.size(), 12);
 
     settings().setValue ("toolbarHidden", "ducking,theme");
-    main->loadToolbarLayout();
+    main->toolbarControl.loadToolbarLayout();
     EXPECT_FALSE (main->duckingButton.isVisible());
     EXPECT_FALSE (main->themeButton.isVisible());
     EXPECT_TRUE (main->metersButton.isVisible());

@@ -1,0 +1,13 @@
+#include "mainwindow/toolbar/MainToolbarHost.h"
+
+#include "mainwindow/MainComponent.h"
+
+MainToolbarHost::MainToolbarHost (MainComponent& mainWindow) : main (mainWindow) {}
+
+juce::Component& MainToolbarHost::frame() { return main; }
+
+juce::PropertiesFile* MainToolbarHost::settings() { return main.settings(); }
+
+std::vector<juce::Component*> MainToolbarHost::toolbarGroupComponents (const juce::String& id) { return main.toolbarGroupComponents (id); }
+
+void MainToolbarHost::applyToolbarVisibility() { main.applyToolbarVisibility(); }
