@@ -278,7 +278,7 @@ void MainComponent::emptyHooks()
     StripHost::uninstall (&stripHost);
     engine.pads.onChange = nullptr;
     engine.pads.listRecordSources = nullptr;
-    Theme::removeListener (&themeWatcher);
+    Theme::removeListener (&themesControl.themeWatcher);
 }
 
 std::vector<ChannelStrip*> MainComponent::stripList() const
@@ -545,7 +545,7 @@ void MainComponent::showAbout()
 //==================================================================================================
 void MainComponent::paint (juce::Graphics& g)
 {
-    paintFrame (g);
+    toolbarControl.paintFrame (g);
 }
 
 void MainComponent::resized()

@@ -487,8 +487,8 @@ public:
     void applyToolbarVisibility();
     std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id);
 
-    // The frame: toolbar rows, content area and painting (MainFrame.cpp); the groups' arrangement,
-    // the toolbar menu and the drag are the toolbar controller's.
+    // The frame: toolbar rows and content area (MainFrame.cpp); the groups' arrangement, the
+    // toolbar menu, the drag and the frame's painting are the toolbar controller's.
 
     /** The scene menu at the scene box (its popup click). */
     void showSceneBoxMenu();
@@ -496,7 +496,6 @@ public:
     juce::Rectangle<int> frameContentArea() const;
     /** The rows and the fixed widgets of the frame. */
     void layoutFrame();
-    void paintFrame (juce::Graphics& g);
 
     // The heartbeat (MainTimer.cpp).
 
@@ -619,18 +618,10 @@ public:
     juce::PopupMenu buildUiZoomMenu() const;
     void setUiZoom (int percent, bool announce);
     void uiZoomLabel();
-    void stepTheme (int delta);
-    void showThemeMenu();
-    std::vector<ScenePicker::Row> themeMenuRows() const;
-    void chooseTheme (int id);
-    void refreshThemeButtonLabel();
-    /** The delayed theme refresh (70 ms after the first of a burst of changes). */
-    void refreshThemeColours();
     /** Gives the window, its strips and every desktop window the colours of the look in use
-        (refreshThemeColours without storing the look; also run once the start-up look is restored). */
+        (the themes controller's refresh without storing the look; also run once the start-up
+        look is restored). */
     void recolourForTheme();
-    static constexpr int themeRefreshDelayMs = 70;
-    void scheduleThemeRefresh (int delayMs);
     /** The store flow of a typed name: empty stores nothing, a known name asks first. */
     void confirmAndStoreScene (const juce::String& name);
     /** The name the Store dialog proposes. */
@@ -737,15 +728,6 @@ public:
     public:
         explicit WaveColourWatcher (MainComponent& o) : owner (o) {}
         void waveColourChanged (juce::Colour colour) override;
-        MainComponent& owner;
-    };
-    /** Schedules the delayed theme refresh when the look variables change (a theme listener
-        from the toolbar's settings at start-up until the hooks are emptied). */
-    class ThemeWatcher : public Theme::Listener
-    {
-    public:
-        explicit ThemeWatcher (MainComponent& o) : owner (o) {}
-        void themeChanged() override;
         MainComponent& owner;
     };
     /** Animates the strip viewport's scroll position. */
@@ -873,15 +855,13 @@ public:
         keyUpLearn { keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
     Toolbar::TapTempo tapTimes;
-    /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group. */
+    /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group; its
+        host serves the themes controller too. */
     MainToolbarHost toolbarHost { *this };
     ToolbarController toolbarControl { toolbarHost };
-    ThemeWatcher themeWatcher { *this };
+    /** The theme trio and picker and the coalesced refresh, with its theme listener. */
+    ThemesController themesControl { toolbarHost, themeButton };
     WaveColourWatcher waveColourWatcher { *this };
-    bool themeRefreshPending = false;
-    double themeRefreshDueMs = 0.0;
-    /** Theme refreshes run (for tests). */
-    int themeRefreshCount = 0;
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     MainPadsHost padsHost { *this };
     PadsController padsControl { padsHost, engine.pads, panels, rightBar, strips };

@@ -1,7 +1,6 @@
 // The main window's frame: the two toolbar rows with the groups in the
 // arrangement the toolbar controller keeps, the content area between them, the
-// background painting, the buffer menu at the audio status and the frame's
-// clicks.
+// buffer menu at the audio status and the frame's clicks.
 
 #include "mainwindow/MainComponent.h"
 
@@ -135,26 +134,6 @@ void MainComponent::layoutFrame()
                                                              &retroRewindButton, &retroForwardButton })
         c->setBounds ({});
     juce::ignoreUnused (W);
-}
-
-void MainComponent::paintFrame (juce::Graphics& g)
-{
-    using namespace ToolbarGroups;
-    const int W = getWidth(), H = getHeight();
-    g.fillAll (juce::Colour (bodyBg));
-    g.setColour (juce::Colour (topbarBg));
-    g.fillRect (0, 0, W, juce::jmin (topBarHeight, H));
-    g.setColour (juce::Colour (separator).withAlpha ((juce::uint8) 0x99));
-    g.fillRect (0, 0, W, 1);
-    g.setColour (juce::Colour (separator));
-    g.fillRect (0, topBarHeight, W, 1);
-    g.setColour (juce::Colour (statusBg));
-    g.fillRect (0, topBarHeight, W, juce::jmax (H - topBarHeight - bottomRowHeight, 0));
-    const int band = juce::jmin (bottomRowHeight, H);
-    g.setColour (juce::Colour (topbarBg));
-    g.fillRect (0, H - band, W, band);
-    g.setColour (juce::Colour (separator));
-    g.fillRect (0, H - band, W, 1);
 }
 
 //==================================================================================================

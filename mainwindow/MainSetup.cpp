@@ -27,7 +27,7 @@ void MainComponent::changeLanguage (int language)
         }
     // Texts the window and its strips keep are made again in the new language.
     applyToolbarTexts();
-    refreshThemeButtonLabel();
+    themesControl.refreshThemeButtonLabel();
     for (auto* strip : strips)
     {
         strip->refreshAccessibleTitles();

@@ -176,17 +176,17 @@ void MainComponent::setupToolbar()
     themeButton.setTooltip (tr ("Theme: choose a colour theme (View > Theme, Setup > Theme to edit)"));
     themeButton.getProperties().set ("dropArrow", true);
     themePrevButton.onClick = [this]
-    { stepTheme (-1); };
+    { themesControl.stepTheme (-1); };
     themeNextButton.onClick = [this]
-    { stepTheme (1); };
+    { themesControl.stepTheme (1); };
     themeButton.onClick = [this]
-    { showThemeMenu(); };
+    { themesControl.showThemeMenu(); };
     uiZoomButton.setTitle (tr ("UI Zoom"));
     uiZoomButton.setTooltip (tr ("UI Zoom: the size of the whole app. Click for the sizes; Cmd + Shift + = bigger, Cmd + Shift + - smaller (Key Commands)."));
     uiZoomButton.onClick = [this]
     { showUiZoomMenu(); };
     uiZoomLabel();
-    refreshThemeButtonLabel();
+    themesControl.refreshThemeButtonLabel();
 
     // The scene group.
     storeSceneButton.setTooltip (tr ("Store current mixer into this scene and save the file (Cmd+S)"));
@@ -892,31 +892,7 @@ void MainComponent::restoreToolbarSettings()
         focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));
 
     // Added after the start-up look was applied, so restoring it never writes it back.
-    Theme::addListener (&themeWatcher);
+    Theme::addListener (&themesControl.themeWatcher);
 
     setSyncSource (s != nullptr ? s->getValue ("clockPort") : juce::String(), false);
-}
-
-void MainComponent::ThemeWatcher::themeChanged()
-{
-    if (owner.themeRefreshPending)
-        return;
-    owner.themeRefreshPending = true;
-    owner.themeRefreshDueMs = juce::Time::getMillisecondCounterHiRes() + themeRefreshDelayMs;
-    owner.scheduleThemeRefresh (themeRefreshDelayMs);
-}
-
-void MainComponent::scheduleThemeRefresh (int delayMs)
-{
-    juce::Timer::callAfterDelay (delayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
-                                 {
-                                     if (safe == nullptr)
-                                         return;
-                                     // The framework's timer may fire a delayed call early; the refresh
-                                     // waits for the whole window, so a burst of changes costs one.
-                                     const double left = safe->themeRefreshDueMs - juce::Time::getMillisecondCounterHiRes();
-                                     if (left >= 1.0)
-                                         safe->scheduleThemeRefresh ((int) std::ceil (left));
-                                     else
-                                         safe->refreshThemeColours(); });
 }

@@ -129,9 +129,9 @@ void MainCommandsHost::addToolbarMenuItems (juce::PopupMenu& menu) { window.tool
 
 bool MainCommandsHost::handleToolbarMenuResult (int result) { return window.toolbarControl.handleToolbarMenuResult (result); }
 
-std::vector<ScenePicker::Row> MainCommandsHost::themeMenuRows() { return window.themeMenuRows(); }
+std::vector<ScenePicker::Row> MainCommandsHost::themeMenuRows() { return window.themesControl.themeMenuRows(); }
 
-void MainCommandsHost::chooseTheme (int id) { window.chooseTheme (id); }
+void MainCommandsHost::chooseTheme (int id) { window.themesControl.chooseTheme (id); }
 
 void MainCommandsHost::addWindowSetItems (juce::PopupMenu& menu) { window.addWindowSetItems (menu); }
 

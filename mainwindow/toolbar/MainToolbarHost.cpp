@@ -11,3 +11,5 @@ juce::PropertiesFile* MainToolbarHost::settings() { return main.settings(); }
 std::vector<juce::Component*> MainToolbarHost::toolbarGroupComponents (const juce::String& id) { return main.toolbarGroupComponents (id); }
 
 void MainToolbarHost::applyToolbarVisibility() { main.applyToolbarVisibility(); }
+
+void MainToolbarHost::recolourForTheme() { main.recolourForTheme(); }

@@ -73,6 +73,26 @@ void ToolbarController::paintToolbarDropMarker (juce::Graphics& g)
     g.fillRect (toolbarDragger.dragX - 1, area.getY() - 2, 2, area.getHeight() + 4);
 }
 
+void ToolbarController::paintFrame (juce::Graphics& g)
+{
+    using namespace ToolbarGroups;
+    const int W = host.frame().getWidth(), H = host.frame().getHeight();
+    g.fillAll (juce::Colour (bodyBg));
+    g.setColour (juce::Colour (topbarBg));
+    g.fillRect (0, 0, W, juce::jmin (topBarHeight, H));
+    g.setColour (juce::Colour (separator).withAlpha ((juce::uint8) 0x99));
+    g.fillRect (0, 0, W, 1);
+    g.setColour (juce::Colour (separator));
+    g.fillRect (0, topBarHeight, W, 1);
+    g.setColour (juce::Colour (statusBg));
+    g.fillRect (0, topBarHeight, W, juce::jmax (H - topBarHeight - bottomRowHeight, 0));
+    const int band = juce::jmin (bottomRowHeight, H);
+    g.setColour (juce::Colour (topbarBg));
+    g.fillRect (0, H - band, W, band);
+    g.setColour (juce::Colour (separator));
+    g.fillRect (0, H - band, W, 1);
+}
+
 //==================================================================================================
 void ToolbarController::moveToolbarGroup (const juce::String& id, int newIndex)
 {

@@ -2,7 +2,8 @@
 
 // The main window's toolbar arrangement: which row each group stands in and
 // in what order, the groups laid into a row, the toolbar menu that places and
-// moves them, and the Command-drag that moves a group with its drop marker.
+// moves them, the Command-drag that moves a group with its drop marker, and
+// the frame's background behind the two rows.
 //
 // The arrangement is three lists (toolbarOrder, toolbarHidden, toolbarBottom),
 // each written to the settings file as soon as it changes; readers of the order
@@ -56,6 +57,8 @@ public:
     void showToolbarMenu (juce::Point<int> at);
     /** Reads the arrangement from the settings and lets the drag hear every group's presses. */
     void loadToolbarLayout();
+    /** The frame's background: the two toolbar bands, their separators and the content area. */
+    void paintFrame (juce::Graphics& g);
     void paintToolbarDropMarker (juce::Graphics& g);
 
     /** Moves a toolbar group to another place with Command (Ctrl) held, the right button up. */

@@ -852,7 +852,7 @@ TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_o
 
 TEST_F (Menus, the_theme_submenu_ticks_the_chosen_theme)
 {
-    const auto rows = main->themeMenuRows();
+    const auto rows = main->themesControl.themeMenuRows();
     ASSERT_GE (rows.size(), 2u);
     auto items = captureView();
     for (size_t i = 0; i < rows.size(); ++i)

@@ -176,7 +176,7 @@ TEST_F (MainFrame, rowsAndContentAreaAtAnySize)
     juce::Image image (juce::Image::ARGB, 600, 400, true);
     {
         juce::Graphics g (image);
-        main->paintFrame (g);
+        main->toolbarControl.paintFrame (g);
     }
     EXPECT_EQ (image.getPixelAt (300, 10).getARGB(), topbarBg);
     EXPECT_EQ (image.getPixelAt (300, 200).getARGB(), statusBg);
@@ -343,10 +343,10 @@ TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
     const auto themes = buildThemeList();
     const int n = (int) themes.size();
     ASSERT_GE (n, 3);
-    main->chooseTheme (n);
-    main->stepTheme (1);
+    main->themesControl.chooseTheme (n);
+    main->themesControl.stepTheme (1);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[0].name);
-    main->stepTheme (-1);
+    main->themesControl.stepTheme (-1);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[(size_t) n - 1].name);
 
     // A look changed by hand matches no theme: forward goes to the first, back to the last.
@@ -358,10 +358,10 @@ TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
         ASSERT_LT (currentThemeIndex (themes), 0);
     };
     handMade();
-    main->stepTheme (1);
+    main->themesControl.stepTheme (1);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[0].name);
     handMade();
-    main->stepTheme (-1);
+    main->themesControl.stepTheme (-1);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[(size_t) n - 1].name);
     runMessages (120);
     saved.restore();
@@ -371,7 +371,7 @@ TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
 TEST_F (MainFrame, aFirstStartNamesItsThemeInTheBoxAndTheViewMenuTicksIt)
 {
     // The window of a first start (no stored theme) shows the look of a new installation.
-    const auto rows = main->themeMenuRows();
+    const auto rows = main->themesControl.themeMenuRows();
     const auto current = std::find_if (rows.begin(), rows.end(), [] (const ScenePicker::Row& r)
                                        { return r.current; });
     ASSERT_NE (current, rows.end()) << "one theme is ticked";
@@ -389,10 +389,10 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
                                      { return t.name == "Light"; });
     ASSERT_NE (light, themes.end());
     // The readouts are recoloured by the window's refresh a moment after the change: wait for it.
-    const int refreshes = main->themeRefreshCount;
-    main->chooseTheme ((int) (light - themes.begin()) + 1);
+    const int refreshes = main->themesControl.themeRefreshCount;
+    main->themesControl.chooseTheme ((int) (light - themes.begin()) + 1);
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->themeRefreshCount > refreshes; },
+                                     { return main->themesControl.themeRefreshCount > refreshes; },
                                      10000));
     ASSERT_TRUE (isLightTheme());
     const auto expectLightReadouts = [this] (const char* when)
@@ -415,7 +415,7 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
     expectLightReadouts ("restored at start");
     saved.restore();
     lastChosenThemeName() = {};
-    main->refreshThemeColours();
+    main->themesControl.refreshThemeColours();
     EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), ChannelStrip::latencyTextColour());
 }
 

@@ -157,10 +157,10 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
     ASSERT_GE (themes.size(), 8u);
     for (int t = 0; t < 8; ++t)
     {
-        const auto refreshes = main->themeRefreshCount;
-        main->chooseTheme (t + 1);
+        const auto refreshes = main->themesControl.themeRefreshCount;
+        main->themesControl.chooseTheme (t + 1);
         ASSERT_TRUE (testkit::pumpUntil ([&]
-                                         { return main->themeRefreshCount > refreshes; },
+                                         { return main->themesControl.themeRefreshCount > refreshes; },
                                          10000))
             << "theme " << t + 1 << " was not applied";
         runMessages (20);

@@ -383,12 +383,12 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
     runMessages (10);
     applyThemeLook (themes[3].values);
     notifyThemeChanged();
-    EXPECT_EQ (main->themeRefreshCount, 0);
-    while (main->themeRefreshCount == 0 && juce::Time::getMillisecondCounterHiRes() - first < 1000.0)
+    EXPECT_EQ (main->themesControl.themeRefreshCount, 0);
+    while (main->themesControl.themeRefreshCount == 0 && juce::Time::getMillisecondCounterHiRes() - first < 1000.0)
         runMessages (5);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - first, 69.0);
     runMessages (150);
-    EXPECT_EQ (main->themeRefreshCount, 1);
+    EXPECT_EQ (main->themesControl.themeRefreshCount, 1);
     ThemeValues stored;
     readThemeLook (stored, settings().getValue ("theme"));
     auto expected = captureCurrentLook();
@@ -407,21 +407,21 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
                                                     { return true; });
     click (main->themeNextButton);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[4].name);
-    const auto rows = main->themeMenuRows();
+    const auto rows = main->themesControl.themeMenuRows();
     ASSERT_EQ (rows.size(), themes.size());
     EXPECT_TRUE (rows[4].current);
     EXPECT_EQ (rows[4].id, 5);
     click (main->themePrevButton);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[3].name);
-    main->chooseTheme (0);
-    main->chooseTheme ((int) themes.size() + 1);
+    main->themesControl.chooseTheme (0);
+    main->themesControl.chooseTheme ((int) themes.size() + 1);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[3].name);
     A11y::setSink (previous);
     A11y::setForegroundQuery (previousQuery);
     ASSERT_FALSE (sink.entries.empty());
     EXPECT_EQ (sink.entries.back().text, "Theme: " + themes[3].name);
     runMessages (120);
-    EXPECT_EQ (main->themeRefreshCount, 2);
+    EXPECT_EQ (main->themesControl.themeRefreshCount, 2);
 }
 
 TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
