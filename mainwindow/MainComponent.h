@@ -163,8 +163,6 @@ public:
     // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
     bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
     // The scene list and the project file (document/SceneDocument.h).
-    /** The scene menu, every id raised by idOffset. */
-    juce::PopupMenu addSceneMenuItems (int idOffset = 0) const;
     bool unsavedChanges() const { return document->unsavedChanges; }
     juce::File currentFile() const { return document->currentFile; }
 
@@ -490,8 +488,6 @@ public:
     // The frame: toolbar rows and content area (MainFrame.cpp); the groups' arrangement, the
     // toolbar menu, the drag and the frame's painting are the toolbar controller's.
 
-    /** The scene menu at the scene box (its popup click). */
-    void showSceneBoxMenu();
     /** What lies between the two toolbar rows. */
     juce::Rectangle<int> frameContentArea() const;
     /** The rows and the fixed widgets of the frame. */
@@ -622,14 +618,6 @@ public:
         (the themes controller's refresh without storing the look; also run once the start-up
         look is restored). */
     void recolourForTheme();
-    /** The store flow of a typed name: empty stores nothing, a known name asks first. */
-    void confirmAndStoreScene (const juce::String& name);
-    /** The name the Store dialog proposes. */
-    juce::String proposedSceneName() const;
-    void handleSceneBoxChange();
-    void chooseSceneToImportFrom();
-    juce::PopupMenu buildImportSceneMenu() const;
-    bool moveScene (int from, int to);
     void ensureSamplePadsChannel();
     void ensureMediaChannel();
     // Where the panels of later subsystems live (MainPlacement.cpp): docked into the main
@@ -673,12 +661,6 @@ public:
     void setOrvixDock (bool show, bool quiet);
     /** The placements kept from the last run: docks, the pinned Visualiser and the rooms panel. */
     void restorePlacements();
-
-    /** The scene list popup's row callbacks. */
-    std::function<bool (const juce::String&)> sceneDeleteTest;
-    std::function<void (const juce::String&)> sceneDelete, sceneLockToggle, sceneRename;
-    std::function<bool (const juce::String&)> sceneLockQuery;
-    std::function<void (int, int)> sceneMove;
 
     //==============================================================================================
     void paint (juce::Graphics& g) override;
@@ -856,11 +838,14 @@ public:
     TapLearn tapLearn;
     Toolbar::TapTempo tapTimes;
     /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group; its
-        host serves the themes controller too. */
+        host serves the themes and scene box controllers too. */
     MainToolbarHost toolbarHost { *this };
     ToolbarController toolbarControl { toolbarHost };
     /** The theme trio and picker and the coalesced refresh, with its theme listener. */
     ThemesController themesControl { toolbarHost, themeButton };
+    /** The scene group: the box with its picker rows, the arrows, Store and New, its menus and
+        the import choice. */
+    SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { sceneBox, scenePrevButton, sceneNextButton, storeSceneButton, newSceneButton } };
     WaveColourWatcher waveColourWatcher { *this };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     MainPadsHost padsHost { *this };

@@ -196,7 +196,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
     else if (e.eventComponent == this && popup && e.getPosition().y <= ToolbarGroups::topBarHeight - 1)
         toolbarControl.showToolbarMenu (e.getPosition());
     else if (popup && (e.eventComponent == &sceneBox || sceneBox.isParentOf (e.eventComponent)))
-        showSceneBoxMenu();
+        sceneBoxControl.showSceneBoxMenu();
 }
 
 //==================================================================================================

@@ -1,6 +1,7 @@
 // The main window's toolbar: the indicators and buttons, the transposer
 // link, tempo and sync, the groups' widgets and which of them show, the
-// retrospective transport, the UI zoom and the scene group.
+// retrospective transport and the UI zoom (the scene group's actions are the
+// scene box controller's).
 
 #include "mainwindow/MainComponent.h"
 
@@ -24,7 +25,6 @@ namespace
 constexpr int menuItemHeight = 30;
 constexpr int firstRetroSourceId = 300, maxRetroSources = 99;
 constexpr int syncInternalId = 1, syncAnyClockId = 2, syncFirstClockPortId = 3, syncAnyMtcId = 500, syncFirstMtcPortId = 501;
-constexpr int importSceneIdBase = 100;
 constexpr int uiZoomSizes[] = { 80, 90, 100, 110, 125, 150 };
 
 juce::PopupMenu::Options menuOptions (juce::Component& target)
@@ -189,50 +189,7 @@ void MainComponent::setupToolbar()
     themesControl.refreshThemeButtonLabel();
 
     // The scene group.
-    storeSceneButton.setTooltip (tr ("Store current mixer into this scene and save the file (Cmd+S)"));
-    newSceneButton.setTooltip (tr ("Create a new scene from the current mixer, after the active one"));
-    sceneBox.getProperties().set ("centredBig", true);
-    storeSceneButton.onClick = [this]
-    { sceneDocument->showStoreSceneDialog(); };
-    scenePrevButton.onClick = [this]
-    { sceneDocument->recallScene (activeScene - 1); };
-    sceneNextButton.onClick = [this]
-    { sceneDocument->recallScene (activeScene + 1); };
-    newSceneButton.onClick = [this]
-    { sceneDocument->newScene(); };
-    sceneBox.onChange = [this]
-    { handleSceneBoxChange(); };
-    sceneDeleteTest = [this] (const juce::String& name)
-    { return sceneDocument->canDeleteSceneItem (name); };
-    sceneDelete = [this] (const juce::String& name)
-    { sceneDocument->deleteSceneItem (name); };
-    sceneMove = [this] (int from, int to)
-    { moveScene (from, to); };
-    sceneLockToggle = [this] (const juce::String& name)
-    { sceneDocument->toggleSceneLock (name); };
-    sceneLockQuery = [this] (const juce::String& name)
-    { return sceneDocument->isSceneLocked (name); };
-    sceneRename = [this] (const juce::String& name)
-    { sceneDocument->renameSceneItem (name); };
-    // The box's own popup is the scene picker, whose rows edit the list through these.
-    sceneBox.isStored = [this] (const juce::String& name)
-    { return sceneDeleteTest (name); };
-    sceneBox.onDelete = [this] (const juce::String& name)
-    { sceneDelete (name); };
-    sceneBox.onMove = [this] (int from, int to)
-    { sceneMove (from, to); };
-    sceneBox.onToggleLock = [this] (const juce::String& name)
-    { sceneLockToggle (name); };
-    sceneBox.isLocked = [this] (const juce::String& name)
-    { return sceneLockQuery (name); };
-    sceneBox.onRename = [this] (const juce::String& name)
-    { sceneRename (name); };
-    // A popup click on the box (or its text) shows the scene menu there.
-    sceneBox.addMouseListener (this, true);
-    sceneDocument->onChooseSceneToImportFrom = [this]
-    { chooseSceneToImportFrom(); };
-    sceneDocument->onImportChannelsFromScene = [this] (int source)
-    { importChannelsFromScene (source); };
+    sceneBoxControl.setUp();
 
     // Tap, the typed tempo, Add and Del, the status readout.
     tapButton.setTooltip (tr ("Tap tempo (shortcut: /). Right-click = MIDI / Key Learn: a MIDI note, a CC or a key of the computer taps too."));
@@ -803,84 +760,6 @@ void MainComponent::showUiZoomMenu()
 }
 
 //==================================================================================================
-void MainComponent::confirmAndStoreScene (const juce::String& typed)
-{
-    if (const auto name = typed.trim(); name.isNotEmpty())
-        sceneDocument->confirmAndStoreScene (name);
-}
-
-juce::String MainComponent::proposedSceneName() const
-{
-    if (activeScene >= 0 && activeScene < (int) scenes.size())
-        return scenes[(size_t) activeScene].name;
-    return "Scene 1";
-}
-
-void MainComponent::handleSceneBoxChange() { sceneDocument->sceneBoxChanged (sceneBox.getSelectedId()); }
-
-juce::PopupMenu MainComponent::buildImportSceneMenu() const
-{
-    juce::PopupMenu menu;
-    menu.addSectionHeader (tr ("Import from scene:"));
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if ((int) i != activeScene)
-            menu.addItem ((int) i + importSceneIdBase, scenes[i].name);
-    return menu;
-}
-
-void MainComponent::chooseSceneToImportFrom()
-{
-    if (blockedByRemoteHelp())
-        return;
-    if (scenes.size() > 1)
-    {
-        buildImportSceneMenu().showMenuAsync (menuOptions (sceneBox).withMinimumWidth (sceneBox.getWidth()),
-                                              [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
-                                              {
-                                                  if (safe != nullptr && result >= importSceneIdBase)
-                                                      safe->importChannelsFromScene (result - importSceneIdBase); });
-        return;
-    }
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, tr ("Import from other scene"),
-                                            tr ("There is no other scene in this project to import from."), "OK", this);
-}
-
-bool MainComponent::moveScene (int from, int to)
-{
-    const int count = (int) scenes.size();
-    if (from == to || from < 1 || to < 1 || from > count || to > count)
-        return false;
-    sceneDocument->moveScene (from, to);
-    return true;
-}
-
-void MainComponent::showSceneBoxMenu()
-{
-    addSceneMenuItems().showMenuAsync (menuOptions (sceneBox), [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
-                                       {
-                                           if (safe != nullptr && result > 0)
-                                               safe->sceneDocument->handleSceneMenu (result); });
-}
-
-juce::PopupMenu MainComponent::addSceneMenuItems (int idOffset) const
-{
-    std::function<juce::PopupMenu (const std::vector<SceneMenuItem>&)> build = [&build] (const std::vector<SceneMenuItem>& items)
-    {
-        juce::PopupMenu menu;
-        for (const auto& item : items)
-        {
-            if (item.id == 0 && item.submenu.empty())
-                menu.addSeparator();
-            else if (! item.submenu.empty() || item.submenuName.isNotEmpty())
-                menu.addSubMenu (item.submenuName, build (item.submenu), item.enabled);
-            else
-                menu.addItem (item.id, item.text, item.enabled, item.ticked);
-        }
-        return menu;
-    };
-    return build (sceneDocument->sceneMenuItems (idOffset));
-}
-
 //==================================================================================================
 void MainComponent::restoreToolbarSettings()
 {

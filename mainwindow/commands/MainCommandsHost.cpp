@@ -115,7 +115,7 @@ bool MainCommandsHost::canRedo() { return window.document->canRedo(); }
 
 juce::StringArray MainCommandsHost::recentFiles() { return window.sceneDocument->recentFiles; }
 
-juce::PopupMenu MainCommandsHost::addSceneMenuItems (int idOffset) { return window.addSceneMenuItems (idOffset); }
+juce::PopupMenu MainCommandsHost::addSceneMenuItems (int idOffset) { return window.sceneBoxControl.addSceneMenuItems (idOffset); }
 
 void MainCommandsHost::handleSceneMenu (int id) { window.sceneDocument->handleSceneMenu (id); }
 

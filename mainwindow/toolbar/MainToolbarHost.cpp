@@ -13,3 +13,5 @@ std::vector<juce::Component*> MainToolbarHost::toolbarGroupComponents (const juc
 void MainToolbarHost::applyToolbarVisibility() { main.applyToolbarVisibility(); }
 
 void MainToolbarHost::recolourForTheme() { main.recolourForTheme(); }
+
+void MainToolbarHost::importChannelsFromScene (int sourceScene) { main.importChannelsFromScene (sourceScene); }

@@ -320,7 +320,7 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     main->document->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
                                                    { s.fader = -9.0; }));
     chooseNext = home->root().getChildFile ("Gig.txt");
-    main->confirmAndStoreScene ("Loud");
+    main->sceneBoxControl.confirmAndStoreScene ("Loud");
     ASSERT_EQ (choosers.size(), 1u);
     EXPECT_TRUE (choosers[0].save);
     const auto project = home->root().getChildFile ("Gig.zantulite");

@@ -329,45 +329,45 @@ TEST_F (Toolbar, scenesStoreMoveAndImport)
     // A store saves the project: the Save As chooser of this untitled one is cancelled.
     MainSceneHost::chooserLauncher() = [] (const SceneFileRequest&, std::function<void (const juce::File&)> done)
     { done ({}); };
-    EXPECT_EQ (main->proposedSceneName(), "Init Scene");
-    main->confirmAndStoreScene ("   ");
+    EXPECT_EQ (main->sceneBoxControl.proposedSceneName(), "Init Scene");
+    main->sceneBoxControl.confirmAndStoreScene ("   ");
     EXPECT_EQ (main->scenes.size(), 1u);
-    main->chooseSceneToImportFrom();
+    main->sceneBoxControl.chooseSceneToImportFrom();
     EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     runMessages (20);
 
-    main->confirmAndStoreScene ("  Verse ");
-    main->confirmAndStoreScene ("Chorus");
+    main->sceneBoxControl.confirmAndStoreScene ("  Verse ");
+    main->sceneBoxControl.confirmAndStoreScene ("Chorus");
     ASSERT_EQ (main->scenes.size(), 3u);
     EXPECT_EQ (main->scenes[1].name, "Verse");
     EXPECT_EQ (main->activeScene, 2);
     EXPECT_EQ (main->sceneBox.getSelectedId(), 3);
     EXPECT_EQ (main->sceneBox.getItemId (0), 9001);
 
-    const auto import = items (main->buildImportSceneMenu());
+    const auto import = items (main->sceneBoxControl.buildImportSceneMenu());
     ASSERT_EQ (import.size(), 2u);
     EXPECT_EQ (std::get<0> (import[0]), 100);
     EXPECT_EQ (std::get<1> (import[1]), "Verse");
 
     main->sceneDocument->recallScene (1);
-    EXPECT_TRUE (main->moveScene (1, 3));
+    EXPECT_TRUE (main->sceneBoxControl.moveScene (1, 3));
     EXPECT_EQ (main->activeScene, 0);
     EXPECT_EQ (main->scenes[2].name, "Init Scene");
     EXPECT_EQ (main->sceneBox.getText(), "Verse");
-    EXPECT_FALSE (main->moveScene (2, 2));
-    EXPECT_FALSE (main->moveScene (1, 4));
+    EXPECT_FALSE (main->sceneBoxControl.moveScene (2, 2));
+    EXPECT_FALSE (main->sceneBoxControl.moveScene (1, 4));
 
     // Choosing another scene in the box recalls it; the import item keeps the active one shown.
     main->sceneBox.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (main->activeScene, 1);
     main->sceneBox.setSelectedId (9001, juce::sendNotificationSync);
     EXPECT_EQ (main->sceneBox.getSelectedId(), 2);
-    EXPECT_TRUE (main->sceneLockQuery != nullptr);
-    main->sceneLockToggle ("Chorus");
-    EXPECT_TRUE (main->sceneLockQuery ("Chorus"));
-    EXPECT_FALSE (main->sceneDeleteTest ("Import from other scene"));
-    EXPECT_TRUE (main->sceneDeleteTest ("Chorus"));
+    EXPECT_TRUE (main->sceneBoxControl.sceneLockQuery != nullptr);
+    main->sceneBoxControl.sceneLockToggle ("Chorus");
+    EXPECT_TRUE (main->sceneBoxControl.sceneLockQuery ("Chorus"));
+    EXPECT_FALSE (main->sceneBoxControl.sceneDeleteTest ("Import from other scene"));
+    EXPECT_TRUE (main->sceneBoxControl.sceneDeleteTest ("Chorus"));
     runMessages (50);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     MainSceneHost::chooserLauncher() = nullptr;
