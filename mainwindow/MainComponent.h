@@ -590,26 +590,6 @@ public:
     /** The frame's clicks: the audio status opens the buffer menu, a right-click on the top
         row's background the toolbar menu. */
     void mouseDown (const juce::MouseEvent& e) override;
-    void retroRecord();
-    void retroPlay();
-    void retroStop();
-    void retroStep (double seconds);
-    std::vector<std::pair<int, juce::String>> retroSourceItems() const;
-    juce::PopupMenu buildRetroSourceMenu() const;
-    void handleRetroSourceResult (int result, const std::vector<std::pair<int, juce::String>>& items);
-    void setRetroSource (int code);
-    /** Saves the retrospective ring's last five minutes into the recording folder and shows the
-        file in the Media window; the recorder is off while the file is written. */
-    void retroSaveLast();
-    /** The save's end: re-arms with "retroRecord", then the error box or the Media window. */
-    void retroSaveDone (const juce::String& error, const juce::File& file);
-    void retroBox (bool warning, const juce::String& title, const juce::String& text);
-    /** Seams for tests: the free bytes of the recording folder's volume, and the boxes. */
-    std::function<int64_t (const juce::File&)> retroFreeBytes;
-    std::function<void (bool warning, const juce::String& title, const juce::String& text)> retroBoxHook;
-    juce::String checkRecordingDiskSpace (int64_t freeBytes) const;
-    void showRecordingDiskWarning (const juce::String& text);
-    void updateRecIndicators();
     void showUiZoomMenu();
     juce::PopupMenu buildUiZoomMenu() const;
     void setUiZoom (int percent, bool announce);
@@ -838,7 +818,7 @@ public:
     TapLearn tapLearn;
     Toolbar::TapTempo tapTimes;
     /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group; its
-        host serves the themes and scene box controllers too. */
+        host serves the themes, scene box and retrospective transport controllers too. */
     MainToolbarHost toolbarHost { *this };
     ToolbarController toolbarControl { toolbarHost };
     /** The theme trio and picker and the coalesced refresh, with its theme listener. */
@@ -846,6 +826,8 @@ public:
     /** The scene group: the box with its picker rows, the arrows, Store and New, its menus and
         the import choice. */
     SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { sceneBox, scenePrevButton, sceneNextButton, storeSceneButton, newSceneButton } };
+    /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
+    RetroTransportController retroControl { toolbarHost, engine, strips, { retroRecordButton, retroPlayButton, retroStopButton, retroRewindButton, retroForwardButton } };
     WaveColourWatcher waveColourWatcher { *this };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     MainPadsHost padsHost { *this };

@@ -1,20 +1,15 @@
 // The main window's toolbar: the indicators and buttons, the transposer
-// link, tempo and sync, the groups' widgets and which of them show, the
-// retrospective transport and the UI zoom (the scene group's actions are the
-// scene box controller's).
+// link, tempo and sync, the groups' widgets and which of them show and the UI
+// zoom (the scene group's and the retrospective transport's actions are their
+// controllers').
 
 #include "mainwindow/MainComponent.h"
 
 #include "engine/core/ProgramFlags.h"
-#include "engine/media/RecordSourceCodes.h"
 #include "mainwindow/LearnedKeys.h"
-#include "media/RecordFlags.h"
-#include "media/recording/RetroSave.h"
-#include "media/recording/TakeFormat.h"
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/controls/HelpText.h"
-#include "ui/look/DialogUtil.h"
 #include "ui/look/KeyFill.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
@@ -23,7 +18,6 @@
 namespace
 {
 constexpr int menuItemHeight = 30;
-constexpr int firstRetroSourceId = 300, maxRetroSources = 99;
 constexpr int syncInternalId = 1, syncAnyClockId = 2, syncFirstClockPortId = 3, syncAnyMtcId = 500, syncFirstMtcPortId = 501;
 constexpr int uiZoomSizes[] = { 80, 90, 100, 110, 125, 150 };
 
@@ -54,7 +48,6 @@ void MainComponent::applyToolbarTexts()
 void MainComponent::setupToolbar()
 {
     applyToolbarTexts();
-    using SafeMain = juce::Component::SafePointer<MainComponent>;
 
     // Indicators and the first row of buttons.
     syncIndicator.setTooltip (tr ("Sync: INT = internal clock, EXT = MIDI Clock from a DAW or drum machine. Click to choose the port."));
@@ -136,30 +129,7 @@ void MainComponent::setupToolbar()
     updateTransposeDisplay();
 
     // The retrospective transport.
-    retroRecordButton.setTooltip (tr ("Record: while it is lit, the last 5 minutes of the chosen source (Master unless you chose another) are kept in memory. Right-click = choose the source. Stop shows what was recorded."));
-    retroPlayButton.setTooltip (tr ("Play the recording through the INPUT \"Media\" of a channel."));
-    retroStopButton.setTooltip (tr ("Stop: stops the playback. When nothing plays, it stops recording and shows the recording."));
-    retroRewindButton.setTooltip (tr ("Rewind 5 seconds"));
-    retroForwardButton.setTooltip (tr ("Forward 5 seconds"));
-    retroRecordButton.onClick = [this]
-    { retroRecord(); };
-    retroRecordButton.onPopupMenu = [this]
-    {
-        const auto items = retroSourceItems();
-        buildRetroSourceMenu().showMenuAsync (menuOptions (retroRecordButton), [safe = SafeMain (this), items] (int result)
-                                              {
-                                                  if (safe != nullptr)
-                                                      safe->handleRetroSourceResult (result, items); });
-    };
-    retroPlayButton.onClick = [this]
-    { retroPlay(); };
-    retroStopButton.onClick = [this]
-    { retroStop(); };
-    retroRewindButton.onClick = [this]
-    { retroStep (-5.0); };
-    retroForwardButton.onClick = [this]
-    { retroStep (5.0); };
-    updateRecIndicators();
+    retroControl.setUp();
 
     // Undo and redo.
     undoButton.setTooltip (tr ("Undo (Cmd+Z)"));
@@ -601,147 +571,6 @@ void MainComponent::applyToolbarVisibility()
 }
 
 //==================================================================================================
-void MainComponent::retroRecord()
-{
-    if (! engine.retro.enabled.load())
-    {
-        engine.retro.enabled.exchange (true);
-        engine.retro.rebuild();
-    }
-    updateRecIndicators();
-}
-
-void MainComponent::retroPlay()
-{
-    if (! Toolbar::loadedTake (engine))
-        return;
-    Toolbar::retroPlay (engine);
-    updateRecIndicators();
-}
-
-void MainComponent::retroStop()
-{
-    if (Toolbar::retroStopPlayback (engine))
-        updateRecIndicators();
-    else
-        retroSaveLast();
-}
-
-void MainComponent::retroStep (double seconds)
-{
-    Toolbar::retroStep (engine, seconds);
-}
-
-std::vector<std::pair<int, juce::String>> MainComponent::retroSourceItems() const
-{
-    std::vector<std::pair<int, juce::String>> items;
-    for (auto* strip : strips)
-        if ((unsigned) strip->type() <= 3u)
-            if (const int code = RecordSourceCodes::encodeChannel (strip->type(), strip->index()); code != 0)
-                items.emplace_back (code, strip->name());
-    for (int bus = 1; bus <= 4; ++bus)
-        items.emplace_back (RecordSourceCodes::encodeSumBus (bus), "Bus " + juce::String (bus));
-    return items;
-}
-
-juce::PopupMenu MainComponent::buildRetroSourceMenu() const
-{
-    const int current = engine.retro.source.load();
-    juce::PopupMenu menu;
-    menu.addSectionHeader (tr ("Recording source"));
-    menu.addItem (firstRetroSourceId, tr ("Master"), true, current == 0);
-    const auto items = retroSourceItems();
-    for (size_t j = 0; j < items.size() && (int) j < maxRetroSources; ++j)
-        menu.addItem (firstRetroSourceId + 1 + (int) j, items[j].second, true, current == items[j].first);
-    return menu;
-}
-
-void MainComponent::handleRetroSourceResult (int result, const std::vector<std::pair<int, juce::String>>& items)
-{
-    if (result == firstRetroSourceId)
-        setRetroSource (0);
-    else if (result > firstRetroSourceId && result - firstRetroSourceId - 1 < (int) items.size())
-        setRetroSource (items[(size_t) (result - firstRetroSourceId - 1)].first);
-}
-
-void MainComponent::setRetroSource (int code)
-{
-    if (engine.retro.source.exchange (code) != code)
-        engine.retro.rebuild();
-    writeSetting ("retroSource", code, true);
-}
-
-void MainComponent::retroSaveLast()
-{
-    Recording::RetroSaveRequest request;
-    request.recorder = &engine.retro;
-    request.folder = setupControl.retroFolder();
-    request.aif = setupControl.retroFormatIsAif();
-    request.float32 = RecordFlags::float32Files.load();
-    request.folder.createDirectory();
-    request.freeBytes = retroFreeBytes != nullptr ? retroFreeBytes (request.folder) : Recording::bytesFreeFor (request.folder);
-    const juce::Component::SafePointer<MainComponent> safe (this);
-    const auto start = Recording::startRetroSave (request, [safe] (const juce::String& error, const juce::File& file)
-                                                  {
-                                                      if (safe != nullptr)
-                                                          safe->retroSaveDone (error, file); });
-    using Outcome = Recording::RetroSaveStart::Outcome;
-    if (start.outcome == Outcome::nothingRecorded)
-        retroBox (false, tr ("Retrospective Record"), start.message);
-    else if (start.outcome == Outcome::diskLow)
-        showRecordingDiskWarning (start.message);
-    updateRecIndicators();
-}
-
-void MainComponent::retroSaveDone (const juce::String& error, const juce::File& file)
-{
-    auto* s = settings();
-    if (s != nullptr && s->getBoolValue ("retroRecord", false) && ! engine.retro.enabled.load())
-    {
-        engine.retro.enabled.store (true);
-        engine.retro.rebuild();
-    }
-    updateRecIndicators();
-    if (error.isNotEmpty())
-    {
-        retroBox (true, tr ("Retrospective Record"), error);
-        return;
-    }
-    mediaControl.showRecorder (true);
-    if (auto* content = mediaControl.recorderContent())
-        content->recorder.addRecording (file);
-}
-
-void MainComponent::retroBox (bool warning, const juce::String& title, const juce::String& text)
-{
-    if (retroBoxHook != nullptr)
-    {
-        retroBoxHook (warning, title, text);
-        return;
-    }
-    DialogUtil::showNoticeNearMouse (warning, title, text, this);
-}
-
-juce::String MainComponent::checkRecordingDiskSpace (int64_t freeBytes) const
-{
-    return Recording::diskSpaceText (freeBytes);
-}
-
-void MainComponent::showRecordingDiskWarning (const juce::String& text)
-{
-    retroBox (true, tr ("Recording disk"), text);
-}
-
-void MainComponent::updateRecIndicators()
-{
-    const bool hasMedia = engine.takeHolder != nullptr || engine.streamHolder != nullptr;
-    retroRecordButton.setActive (engine.retro.enabled.load());
-    retroPlayButton.setActive (engine.mediaPlaying.load() && hasMedia);
-    for (auto* b : { &retroPlayButton, &retroRewindButton, &retroForwardButton })
-        if (b->isEnabled() != hasMedia)
-            b->setEnabled (hasMedia);
-}
-
 //==================================================================================================
 juce::PopupMenu MainComponent::buildUiZoomMenu() const
 {

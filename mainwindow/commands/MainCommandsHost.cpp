@@ -89,7 +89,7 @@ void MainCommandsHost::showRecorder (bool raise) { window.mediaControl.showRecor
 
 void MainCommandsHost::setRetroRecord (bool on) { window.setupControl.setRetroRecord (on); }
 
-void MainCommandsHost::retroSaveLast() { window.retroSaveLast(); }
+void MainCommandsHost::retroSaveLast() { window.retroControl.retroSaveLast(); }
 
 void MainCommandsHost::runMediaAction (int action) { window.mediaControl.runMediaAction (action); }
 

@@ -15,3 +15,16 @@ void MainToolbarHost::applyToolbarVisibility() { main.applyToolbarVisibility(); 
 void MainToolbarHost::recolourForTheme() { main.recolourForTheme(); }
 
 void MainToolbarHost::importChannelsFromScene (int sourceScene) { main.importChannelsFromScene (sourceScene); }
+
+void MainToolbarHost::writeSetting (const juce::String& key, const juce::var& value, bool saveNow) { main.writeSetting (key, value, saveNow); }
+
+juce::File MainToolbarHost::retroFolder() { return main.setupControl.retroFolder(); }
+
+bool MainToolbarHost::retroFormatIsAif() { return main.setupControl.retroFormatIsAif(); }
+
+void MainToolbarHost::showRecording (const juce::File& file)
+{
+    main.mediaControl.showRecorder (true);
+    if (auto* content = main.mediaControl.recorderContent())
+        content->recorder.addRecording (file);
+}

@@ -1,10 +1,12 @@
 #pragma once
 
-// The main window as its toolbar, themes and scene box controllers see it:
-// their hosts over MainComponent itself, its settings file, its toolbar's
-// widgets, its recolouring and its import of another scene's channels.
+// The main window as its toolbar, themes, scene box and retrospective
+// transport controllers see it: their hosts over MainComponent itself, its
+// settings file, its toolbar's widgets, its recolouring, its import of another
+// scene's channels, the recording folder and the Media window.
 // MainComponent holds it beside its toolbar controller. Message thread.
 
+#include "mainwindow/toolbar/RetroTransportController.h"
 #include "mainwindow/toolbar/SceneBoxController.h"
 #include "mainwindow/toolbar/ThemesController.h"
 #include "mainwindow/toolbar/ToolbarController.h"
@@ -13,7 +15,8 @@ class MainComponent;
 
 class MainToolbarHost : public ToolbarController::Host,
                         public ThemesController::Host,
-                        public SceneBoxController::Host
+                        public SceneBoxController::Host,
+                        public RetroTransportController::Host
 {
 public:
     explicit MainToolbarHost (MainComponent& main);
@@ -24,6 +27,10 @@ public:
     void applyToolbarVisibility() override;
     void recolourForTheme() override;
     void importChannelsFromScene (int sourceScene) override;
+    void writeSetting (const juce::String& key, const juce::var& value, bool saveNow) override;
+    juce::File retroFolder() override;
+    bool retroFormatIsAif() override;
+    void showRecording (const juce::File& file) override;
 
 private:
     MainComponent& main;

@@ -226,8 +226,8 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     main->deviceManager.removeAudioCallback (&engine);
     click (main->retroRecordButton);
     ASSERT_TRUE (engine.retro.enabled.load());
-    main->retroStep (5.0);
-    main->retroPlay();
+    main->retroControl.retroStep (5.0);
+    main->retroControl.retroPlay();
     EXPECT_FALSE (engine.mediaPlaying.load());
 
     auto take = std::make_shared<RetroRecorder::Take>();
@@ -237,7 +237,7 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     engine.takeSource.store (take.get());
     // The main timer enables the transport keys once something is loaded.
     EXPECT_FALSE (main->retroRewindButton.isEnabled());
-    main->updateRecIndicators();
+    main->retroControl.updateRecIndicators();
     EXPECT_TRUE (main->retroRewindButton.isEnabled());
     engine.mediaPosition.store (3000);
     click (main->retroRewindButton);
@@ -263,10 +263,10 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     }
     std::vector<float> second (48000, 0.125f);
     engine.retro.writeBlock (second.data(), second.data(), 48000);
-    main->retroFreeBytes = [] (const juce::File&)
+    main->retroControl.retroFreeBytes = [] (const juce::File&)
     { return (int64_t) 0; };
     juce::StringArray boxes;
-    main->retroBoxHook = [&boxes] (bool, const juce::String& title, const juce::String& text)
+    main->retroControl.retroBoxHook = [&boxes] (bool, const juce::String& title, const juce::String& text)
     { boxes.add (title + ": " + text); };
     click (main->retroStopButton);
     EXPECT_FALSE (engine.retro.enabled.load());
@@ -285,8 +285,8 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     engine.retro.enabled.store (true);
     engine.retro.rebuild();
     engine.retro.writeBlock (second.data(), second.data(), 48000);
-    main->retroSaveLast();
-    main->retroSaveLast();
+    main->retroControl.retroSaveLast();
+    main->retroControl.retroSaveLast();
     EXPECT_FALSE (engine.retro.enabled.load());
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return engine.retro.enabled.load(); },
@@ -295,15 +295,15 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     settings().setValue ("retroRecord", false);
     engine.retro.enabled.store (false);
     engine.retro.rebuild();
-    main->updateRecIndicators();
+    main->retroControl.updateRecIndicators();
     click (main->retroRecordButton);
     EXPECT_TRUE (engine.retro.enabled.load());
     EXPECT_TRUE (main->retroRecordButton.isActive());
 
-    const auto menu = items (main->buildRetroSourceMenu());
+    const auto menu = items (main->retroControl.buildRetroSourceMenu());
     EXPECT_EQ (menu.front(), std::make_tuple (300, juce::String ("Master"), true));
     EXPECT_EQ (std::get<1> (menu[1]), "Audio 1");
-    main->handleRetroSourceResult (302, main->retroSourceItems());
+    main->retroControl.handleRetroSourceResult (302, main->retroControl.retroSourceItems());
     EXPECT_EQ (engine.retro.source.load(), 3); // Audio 2
     EXPECT_EQ (settings().getIntValue ("retroSource"), 3);
 }
