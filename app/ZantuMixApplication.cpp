@@ -274,7 +274,7 @@ void ZantuMixApplication::createMainWindow()
     auto* content = new MainComponent();
     window->setContentOwned (content, true);
     // The menus of the content's menu bar model, in a bar above the content.
-    SettledMenuBar::install (*window, content->getMenuBarModel(), MainComponent::menuBarHeight);
+    SettledMenuBar::install (*window, content->commandsControl.getMenuBarModel(), MainComponent::menuBarHeight);
     DialogUtil::anchorWindow = window.get();
     window->addKeyListener (content);
     window->setResizeLimits (600, 400, 8000, 4000);

@@ -96,16 +96,13 @@ MainComponent::MainComponent()
     setupMenuButton (helpButton, "Help");
     setupMenuButton (aboutButton, "About");
     setupButton.onClick = [this]
-    { showSetupMenu(); };
+    { commandsControl.showSetupMenu(); };
     helpButton.onClick = [this]
-    { showHelpMenu(); };
+    { commandsControl.showHelpMenu(); };
     aboutButton.onClick = [this]
     { showAbout(); };
     for (auto* b : { &fileButton, &editButton, &viewButton, &setupButton, &helpButton, &aboutButton })
         b->setVisible (false);
-
-    // The menu bar model (the shell's window shows it above this component).
-    menuBarModel = std::make_unique<MacMenuBar> (this);
 
     // The toolbar and its widgets.
     addAndMakeVisible (stripRail);
@@ -168,11 +165,11 @@ MainComponent::MainComponent()
 
     // The menu actions of the toolbar.
     fileButton.onClick = [this]
-    { showFileMenu(); };
+    { commandsControl.showFileMenu(); };
     editButton.onClick = [this]
-    { showEditMenu(); };
+    { commandsControl.showEditMenu(); };
     viewButton.onClick = [this]
-    { showViewMenu(); };
+    { commandsControl.showViewMenu(); };
 
     // The settings restored at start-up (with the update check 10 s later).
     restoreStartupSettings();
@@ -268,7 +265,7 @@ void MainComponent::emptyHooks()
     StripHost::uninstall (&stripHost);
     engine.pads.onChange = nullptr;
     engine.pads.listRecordSources = nullptr;
-    Theme::removeListener (&themeWatcher);
+    Theme::removeListener (&themesControl.themeWatcher);
 }
 
 void MainComponent::writeSetting (const juce::String& key, const juce::var& value, bool saveNow)
@@ -529,7 +526,7 @@ void MainComponent::showAbout()
 //==================================================================================================
 void MainComponent::paint (juce::Graphics& g)
 {
-    paintFrame (g);
+    toolbarControl.paintFrame (g);
 }
 
 void MainComponent::resized()

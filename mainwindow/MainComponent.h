@@ -3,18 +3,20 @@
 // mainwindow: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the mixer
 // controller (mainwindow/mixer: the channels and their life) over the strips
-// in their viewport, the toolbar, the menu bar model and the controllers of
-// its docks and windows (mainwindow/docks), its setup (mainwindow/setup), its
-// keys (mainwindow/keys), the web remote (mainwindow/remote), the Sample Pads
-// (mainwindow/pads), the Media window (mainwindow/media) and the online side
-// (mainwindow/online), each over a small host interface or the
-// few references it needs; its constructor builds them in a fixed order,
-// installs its answers to the libraries below as their host interfaces (the
-// strip host, the routing lists' name source, the learn host, the window host,
-// each one member adapter), opens the audio device, makes the engine the
-// device's audio callback and starts the 30 Hz main timer. Main layer: it may
-// link every library but the shell (app/); nothing below calls it except
-// through those interfaces. Message thread; delayed work holds SafePointers.
+// in their viewport, the toolbar's widgets and the controllers of its
+// commands and menus (mainwindow/commands), its toolbar's arrangement
+// (mainwindow/toolbar), its docks and windows (mainwindow/docks), its setup
+// (mainwindow/setup), its keys (mainwindow/keys), the web remote
+// (mainwindow/remote), the Sample Pads (mainwindow/pads), the Media window
+// (mainwindow/media) and the online side (mainwindow/online), each over a
+// small host interface or the few references it needs; its constructor builds
+// them in a fixed order, installs its answers to the libraries below as their
+// host interfaces (the strip host, the routing lists' name source, the learn
+// host, the window host, each one member adapter), opens the audio device,
+// makes the engine the device's audio callback and starts the 30 Hz main
+// timer. Main layer: it may link every library but the shell (app/); nothing
+// below calls it except through those interfaces. Message thread; delayed
+// work holds SafePointers.
 //
 // Design note
 // -----------
@@ -56,6 +58,7 @@
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
 #include "mainwindow/docks/MainDocksHost.h"
+#include "mainwindow/commands/MainCommandsHost.h"
 #include "mainwindow/keys/MainKeysHost.h"
 #include "mainwindow/media/MainMediaHost.h"
 #include "mainwindow/mixer/MainMixerControllerHost.h"
@@ -64,6 +67,8 @@
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
+#include "mainwindow/toolbar/LearnClickers.h"
+#include "mainwindow/toolbar/MainToolbarHost.h"
 #include "mainwindow/update/UpdateController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
@@ -123,43 +128,9 @@ public:
     /** A scene: a name, the captured mixer, a lock (document/SceneDocument.h). */
     using Scene = ::Scene;
 
-    /** The menu bar model: the same five menus as the menu builders, with key equivalents for
-        items whose shortcut names Cmd, and Edit items acting on a focused text field. */
-    class MacMenuBar : public juce::MenuBarModel
-    {
-    public:
-        explicit MacMenuBar (MainComponent* ownerIn) : owner (ownerIn) {}
-
-        juce::StringArray getMenuBarNames() override;
-        juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
-        void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
-
-        /** "Cmd+Shift+s" and "Shift+Cmd+S" give Command+Shift+S; none for no key or several
-            characters ("Cmd+Up"). */
-        static std::optional<juce::KeyPress> parseShortcut (const juce::String& text);
-
-        /** The command manager of a menu, made on first need. */
-        juce::ApplicationCommandManager& commandManagerFor (int index);
-        /** Copies the selection to the clipboard (not from a password field), then deletes it. */
-        static void cutToClipboard (juce::TextEditor& editor);
-
-        MainComponent* owner;
-        std::array<std::function<void (int)>, 5> resultHandlers;
-        std::array<std::unique_ptr<juce::ApplicationCommandManager>, 5> commandManagers;
-
-        /** The captured menu with key equivalents for the items whose shortcut names Cmd. */
-        juce::PopupMenu convert (const juce::PopupMenu& menu, int index);
-        /** Edit item id on a text field: true when the field took it (Delete Channel and
-            Deselect never do). */
-        static bool editText (juce::TextEditor& editor, int id);
-    };
-
     //==============================================================================================
     // The shell's calls.
 
-    /** Runs a command id of the command table (keys, menus and the web remote come here); true
-        when it was known and acted on (MainCommands.cpp). */
-    bool performCommand (const juce::String& id);
     /** Opens the About box; ignored while one is open. */
     void showAbout();
     /** The About box's registry entry's factory: the box over this window's top level, made by
@@ -181,20 +152,8 @@ public:
     // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
     bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
     // The scene list and the project file (document/SceneDocument.h).
-    /** The scene menu, every id raised by idOffset. */
-    juce::PopupMenu addSceneMenuItems (int idOffset = 0) const;
     bool unsavedChanges() const { return document->unsavedChanges; }
     juce::File currentFile() const { return document->currentFile; }
-
-    //==============================================================================================
-    // Menus: with the capture target set they hand over the menu and its handler.
-
-    void showFileMenu();
-    void showEditMenu();
-    void showViewMenu();
-    void showSetupMenu();
-    void showHelpMenu();
-    juce::MenuBarModel* getMenuBarModel() const noexcept { return menuBarModel.get(); }
 
     //==============================================================================================
     // The panels (MainPanels.cpp): every docked and floating panel is an entry of the registry,
@@ -233,8 +192,7 @@ public:
                                 [this] (const juce::String& key, const juce::var& value)
                                 { writeSetting (key, value, true); } } };
 
-    // The Help and Setup menus at their buttons, the language and the toolbar's texts
-    // (MainHelp.cpp, MainSetup.cpp); the menus' choices are the setup controller's.
+    // The language and the toolbar's texts (MainHelp.cpp, MainSetup.cpp).
     void installToolbarTooltips();
     /** Switches the interface language (1 Indonesian), re-applies and stores the help settings
         and, when it changed, tells that the open windows keep theirs until the next start. */
@@ -361,27 +319,6 @@ public:
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
     // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
 
-    /** Opens the learn menu of its target on a popup click on its button. */
-    class SingleButtonLearnClicker : public juce::MouseListener
-    {
-    public:
-        SingleButtonLearnClicker (juce::Button& b, juce::String t) : button (b), target (std::move (t)) {}
-        void mouseDown (const juce::MouseEvent& e) override;
-        /** True once after a popup press: the button's click that follows it is not a click. */
-        bool takePopupPress() { return std::exchange (popupPress, false); }
-        juce::Button& button;
-        juce::String target;
-        bool popupPress = false;
-    };
-    /** The Tap button's learn menu ("app/tapTempo") on a popup click. */
-    class TapLearn : public juce::MouseListener
-    {
-    public:
-        void mouseDown (const juce::MouseEvent& e) override;
-        bool takePopupPress() { return std::exchange (popupPress, false); }
-        bool popupPress = false;
-    };
-
     void setupToolbar();
     /** The pads and the toolbar layout from the start-up values, the theme listener, then the
         saved sync source. */
@@ -413,48 +350,16 @@ public:
     void updateTempoDisplay (bool automatic, double bpm);
     void tapTempo();
     void typedTempo();
-    void loadToolbarLayout();
     void applyToolbarVisibility();
     std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id);
 
-    // The frame: toolbar rows, content area, painting, toolbar menu and drag (MainFrame.cpp).
+    // The frame: toolbar rows and content area (MainFrame.cpp); the groups' arrangement, the
+    // toolbar menu, the drag and the frame's painting are the toolbar controller's.
 
-    /** Moves a toolbar group to another place with Command (Ctrl) held, the right button up. */
-    struct ToolbarDragger : juce::MouseListener
-    {
-        explicit ToolbarDragger (MainComponent& o) : owner (o) {}
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent& e) override;
-
-        MainComponent& owner;
-        juce::String dragGroupId;
-        int dragX = -1;
-        /** 0 none, 1 the top row, 2 the bottom row. */
-        int dropRow = 0;
-        bool dragging = false;
-    };
-    ToolbarGroups::Row toolbarRowOf (const juce::String& id) const;
-    /** The union of the group's visible components, empty when none shows. */
-    juce::Rectangle<int> toolbarGroupBounds (const juce::String& id);
-    /** Places a group's components from the left of row, consuming it. */
-    void layoutToolbarGroup (const juce::String& id, juce::Rectangle<int>& row, int rowHeight);
-    void moveToolbarGroup (const juce::String& id, int newIndex);
-    /** Row 0 hides the group, 1 puts it in the top row, 2 in the bottom row; saves. */
-    void placeToolbarGroup (const juce::String& id, int row);
-    void saveToolbarLists();
-    void addToolbarMenuItems (juce::PopupMenu& menu);
-    /** True when the id was a toolbar item. */
-    bool handleToolbarMenuResult (int result);
-    void showToolbarMenu (juce::Point<int> at);
-    /** The scene menu at the scene box (its popup click). */
-    void showSceneBoxMenu();
     /** What lies between the two toolbar rows. */
     juce::Rectangle<int> frameContentArea() const;
     /** The rows and the fixed widgets of the frame. */
     void layoutFrame();
-    void paintFrame (juce::Graphics& g);
-    void paintToolbarDropMarker (juce::Graphics& g);
 
     // The heartbeat (MainTimer.cpp).
 
@@ -553,57 +458,16 @@ public:
     /** The frame's clicks: the audio status opens the buffer menu, a right-click on the top
         row's background the toolbar menu. */
     void mouseDown (const juce::MouseEvent& e) override;
-    void retroRecord();
-    void retroPlay();
-    void retroStop();
-    void retroStep (double seconds);
-    std::vector<std::pair<int, juce::String>> retroSourceItems() const;
-    juce::PopupMenu buildRetroSourceMenu() const;
-    void handleRetroSourceResult (int result, const std::vector<std::pair<int, juce::String>>& items);
-    void setRetroSource (int code);
-    /** Saves the retrospective ring's last five minutes into the recording folder and shows the
-        file in the Media window; the recorder is off while the file is written. */
-    void retroSaveLast();
-    /** The save's end: re-arms with "retroRecord", then the error box or the Media window. */
-    void retroSaveDone (const juce::String& error, const juce::File& file);
-    void retroBox (bool warning, const juce::String& title, const juce::String& text);
-    /** Seams for tests: the free bytes of the recording folder's volume, and the boxes. */
-    std::function<int64_t (const juce::File&)> retroFreeBytes;
-    std::function<void (bool warning, const juce::String& title, const juce::String& text)> retroBoxHook;
-    juce::String checkRecordingDiskSpace (int64_t freeBytes) const;
-    void showRecordingDiskWarning (const juce::String& text);
-    void updateRecIndicators();
     void showUiZoomMenu();
     juce::PopupMenu buildUiZoomMenu() const;
     void setUiZoom (int percent, bool announce);
     void uiZoomLabel();
-    void stepTheme (int delta);
-    void showThemeMenu();
-    std::vector<ScenePicker::Row> themeMenuRows() const;
-    void chooseTheme (int id);
-    void refreshThemeButtonLabel();
-    /** The delayed theme refresh (70 ms after the first of a burst of changes). */
-    void refreshThemeColours();
     /** Gives the window, its strips and every desktop window the colours of the look in use
-        (refreshThemeColours without storing the look; also run once the start-up look is restored). */
+        (the themes controller's refresh without storing the look; also run once the start-up
+        look is restored). */
     void recolourForTheme();
-    static constexpr int themeRefreshDelayMs = 70;
-    void scheduleThemeRefresh (int delayMs);
-    /** The store flow of a typed name: empty stores nothing, a known name asks first. */
-    void confirmAndStoreScene (const juce::String& name);
-    /** The name the Store dialog proposes. */
-    juce::String proposedSceneName() const;
-    void handleSceneBoxChange();
-    void chooseSceneToImportFrom();
-    juce::PopupMenu buildImportSceneMenu() const;
-    bool moveScene (int from, int to);
     void ensureSamplePadsChannel();
     void ensureMediaChannel();
-    /** The scene list popup's row callbacks. */
-    std::function<bool (const juce::String&)> sceneDeleteTest;
-    std::function<void (const juce::String&)> sceneDelete, sceneLockToggle, sceneRename;
-    std::function<bool (const juce::String&)> sceneLockQuery;
-    std::function<void (int, int)> sceneMove;
 
     //==============================================================================================
     void paint (juce::Graphics& g) override;
@@ -626,8 +490,6 @@ public:
         user's command keys with their window. */
     MainKeysHost keysHost { *this };
     KeysController keysControl { keysHost, mixer.strips, engine.pads, panels };
-    /** Edit menu choices that reached the mixer's handler. */
-    int editCommandsRun = 0;
 
     //==============================================================================================
     // Members, in construction order.
@@ -655,15 +517,6 @@ public:
     public:
         explicit WaveColourWatcher (MainComponent& o) : owner (o) {}
         void waveColourChanged (juce::Colour colour) override;
-        MainComponent& owner;
-    };
-    /** Schedules the delayed theme refresh when the look variables change (a theme listener
-        from the toolbar's settings at start-up until the hooks are emptied). */
-    class ThemeWatcher : public Theme::Listener
-    {
-    public:
-        explicit ThemeWatcher (MainComponent& o) : owner (o) {}
-        void themeChanged() override;
         MainComponent& owner;
     };
     /** Animates the strip viewport's scroll position. */
@@ -724,10 +577,10 @@ public:
     std::vector<Scene>& scenes = sceneDocument->scenes;
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
         retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
-    std::unique_ptr<MacMenuBar> menuBarModel;
-    /** While the menu bar builds a menu: where the builders put it and its handler. */
-    juce::PopupMenu* captureMenu = nullptr;
-    std::function<void (int)>* captureHandler = nullptr;
+    /** The command run, the five menus and the menu bar model (the shell's window shows it above
+        this component); the teardown frees the model once the bar has let go of it. */
+    MainCommandsHost commandsHost { *this };
+    CommandsController commandsControl { commandsHost, commandsHost };
     juce::TextButton addChannelButton { "Add" }, deleteChannelButton { "Del" };
     juce::Label statusLabel;
     /** The buffer size the status bar shows; a sound server's change is looked for twice a second. */
@@ -757,7 +610,7 @@ public:
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
     WebRemoteController webRemoteControl { mixer.strips, *sceneDocument, engine.pads, undoButton, redoButton, [this] (const juce::String& id)
-                                           { return performCommand (id); } };
+                                           { return commandsControl.performCommand (id); } };
     SmoothViewport stripViewport;
     StripContainer stripContainer;
     /** The mixer's channels in order and their life (mainwindow/mixer), over this window's
@@ -785,17 +638,18 @@ public:
         keyUpLearn { keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
     Toolbar::TapTempo tapTimes;
-    juce::StringArray toolbarOrder, toolbarHidden, toolbarBottom;
-    /** Groups the last layout found no room for in either row: hidden, so that neither the
-        keyboard nor a screen reader reaches them, and shown again once they have a place. */
-    juce::StringArray toolbarNoRoom;
-    ToolbarDragger toolbarDragger { *this };
-    ThemeWatcher themeWatcher { *this };
+    /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group; its
+        host serves the themes, scene box and retrospective transport controllers too. */
+    MainToolbarHost toolbarHost { *this };
+    ToolbarController toolbarControl { toolbarHost };
+    /** The theme trio and picker and the coalesced refresh, with its theme listener. */
+    ThemesController themesControl { toolbarHost, themeButton };
+    /** The scene group: the box with its picker rows, the arrows, Store and New, its menus and
+        the import choice. */
+    SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { sceneBox, scenePrevButton, sceneNextButton, storeSceneButton, newSceneButton } };
+    /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
+    RetroTransportController retroControl { toolbarHost, engine, strips, { retroRecordButton, retroPlayButton, retroStopButton, retroRewindButton, retroForwardButton } };
     WaveColourWatcher waveColourWatcher { *this };
-    bool themeRefreshPending = false;
-    double themeRefreshDueMs = 0.0;
-    /** Theme refreshes run (for tests). */
-    int themeRefreshCount = 0;
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     MainPadsHost padsHost { *this };
     PadsController padsControl { padsHost, engine.pads, panels, rightBar, strips };
@@ -812,9 +666,9 @@ private:
     friend class MainMediaHost;
     friend class MainMixerControllerHost;
     friend class MainDocksHost;
+    friend class MainCommandsHost;
+    friend class MainToolbarHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
-    /** Shows the menu at its toolbar button, or hands it to the capture target. */
-    void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);
     void setupMenuButton (juce::TextButton& button, const juce::String& text);
     void setupAccountButton();
     void fillHooks();
@@ -834,14 +688,6 @@ private:
     bool isRunningStripDragFrom (ChannelStrip* source);
     void updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved);
     void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
-    void handleEditMenu (int id);
-    /** A View menu result: window sets, strip widths, strip sections, the width and zoom
-        commands, the toolbar, UI zoom percentages, peak hold and the top-level items. */
-    void handleViewMenu (int id);
-    static constexpr int viewStripWidthBase = 100, viewSectionBase = 700, viewPeakHoldBase = 600, viewUiZoomBase = 8000,
-                         viewThemeBase = 6000, maxViewThemes = 1000;
-    /** A File menu result; recent is the list the menu showed. */
-    void handleFileMenu (int id, const juce::StringArray& recent);
 
     std::vector<juce::TextButton*> toolbarButtons();
 };

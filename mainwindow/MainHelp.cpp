@@ -1,5 +1,4 @@
-// The main window's Help menu at its button (its choices are the setup
-// controller's) and the help settings: help balloons (the tooltip window), the
+// The main window's help settings: help balloons (the tooltip window), the
 // help language, the toolbar's tooltips and accessible titles.
 
 #include "mainwindow/MainComponent.h"
@@ -12,19 +11,6 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
-void MainComponent::showHelpMenu()
-{
-    A11y::announce (tr ("Help menu"));
-    juce::Component::SafePointer<MainComponent> safe (this);
-    finishMenu (
-        setupControl.buildHelpMenu(), [safe] (int id)
-        {
-            if (safe != nullptr)
-                safe->setupControl.handleHelpMenu (id); },
-        helpButton);
-}
-
-//==================================================================================================
 void MainComponent::applyHelpSettings (bool save)
 {
     if (! helpBalloonsEnabled)

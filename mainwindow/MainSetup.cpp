@@ -1,6 +1,5 @@
-// The main window's Setup menu at its button (its items and choices are the
-// setup controller's) and the switch of the interface language, which
-// reaches the whole window: the menu bar, the toolbar and every strip.
+// The main window's switch of the interface language, which reaches the whole
+// window: the menu bar, the toolbar and every strip.
 
 #include "mainwindow/MainComponent.h"
 
@@ -9,26 +8,13 @@
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 
-void MainComponent::showSetupMenu()
-{
-    A11y::announce (tr ("Setup menu"));
-    juce::Component::SafePointer<MainComponent> safe (this);
-    finishMenu (
-        setupControl.buildSetupMenu(), [safe] (int id)
-        {
-            if (safe != nullptr)
-                safe->setupControl.handleSetupMenu (id); },
-        setupButton);
-}
-
 void MainComponent::changeLanguage (int language)
 {
     const int before = uiLanguage.load();
     uiLanguage.store (language);
     installJuceTranslations();
     // The menu bar reads its titles again; it kept the old language's until a menu opened.
-    if (menuBarModel != nullptr)
-        menuBarModel->menuItemsChanged();
+    commandsControl.menuItemsChanged();
     applyHelpSettings (true);
     // Start-up reads the language file first: it gets the choice too, so the
     // next start builds every window in one language.
@@ -41,7 +27,7 @@ void MainComponent::changeLanguage (int language)
         }
     // Texts the window and its strips keep are made again in the new language.
     applyToolbarTexts();
-    refreshThemeButtonLabel();
+    themesControl.refreshThemeButtonLabel();
     for (auto* strip : strips)
     {
         strip->refreshAccessibleTitles();
@@ -61,8 +47,7 @@ void MainComponent::changeLanguage (int language)
     }
     resized();
     // The window's menu bar keeps the names it was given until its model says they changed.
-    if (menuBarModel != nullptr)
-        menuBarModel->menuItemsChanged();
+    commandsControl.menuItemsChanged();
     if (language != before)
         sceneHost.tell (SceneQuestion::info, tr ("Language changed"),
                         tr ("Menus, dialogs and tooltips use the new language now. Close Zantu Mix and open it again to change the rest of the windows."));

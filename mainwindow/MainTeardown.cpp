@@ -128,7 +128,7 @@ MainComponent::~MainComponent()
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
         if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (window->getMenuBarComponent()))
             bar->setModel (nullptr);
-    menuBarModel.reset();
+    commandsControl.releaseMenuBar();
 
     step ("lyrics");
     Karaoke::Engine::instance().shutdown (lyricsStopBoundMs);

@@ -94,7 +94,7 @@ void MainComponent::timerCallback()
         updateTempoDisplay (automatic, tempo);
     updateSyncIndicator();
     updateWindowToggles();
-    updateRecIndicators();
+    retroControl.updateRecIndicators();
 
     // The web remote's state while someone listens, and its list of controls.
     webRemoteControl.publishState (tickCount, clocks.msCounter);

@@ -1,21 +1,15 @@
 // The main window's toolbar: the indicators and buttons, the transposer
-// link, tempo and sync, the toolbar layout, the retrospective transport, the
-// UI zoom and the scene group.
+// link, tempo and sync, the groups' widgets and which of them show and the UI
+// zoom (the scene group's and the retrospective transport's actions are their
+// controllers').
 
 #include "mainwindow/MainComponent.h"
 
 #include "engine/core/ProgramFlags.h"
-#include "engine/media/RecordSourceCodes.h"
 #include "mainwindow/LearnedKeys.h"
-#include "media/RecordFlags.h"
-#include "media/recording/RetroSave.h"
-#include "media/recording/TakeFormat.h"
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
-#include "ui/controls/FaderMidi.h"
 #include "ui/controls/HelpText.h"
-#include "ui/controls/Mods.h"
-#include "ui/look/DialogUtil.h"
 #include "ui/look/KeyFill.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
@@ -24,9 +18,7 @@
 namespace
 {
 constexpr int menuItemHeight = 30;
-constexpr int firstRetroSourceId = 300, maxRetroSources = 99;
 constexpr int syncInternalId = 1, syncAnyClockId = 2, syncFirstClockPortId = 3, syncAnyMtcId = 500, syncFirstMtcPortId = 501;
-constexpr int importSceneIdBase = 100;
 constexpr int uiZoomSizes[] = { 80, 90, 100, 110, 125, 150 };
 
 juce::PopupMenu::Options menuOptions (juce::Component& target)
@@ -35,21 +27,6 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
     return juce::PopupMenu::Options().withTargetComponent (&target).withStandardItemHeight (menuItemHeight);
 }
 } // namespace
-
-//==================================================================================================
-void MainComponent::SingleButtonLearnClicker::mouseDown (const juce::MouseEvent& e)
-{
-    popupPress = e.eventComponent == &button && Mods::popupClick (e);
-    if (popupPress)
-        FaderMidi::showMenuAtMouse (target);
-}
-
-void MainComponent::TapLearn::mouseDown (const juce::MouseEvent& e)
-{
-    popupPress = Mods::popupClick (e);
-    if (popupPress)
-        FaderMidi::showMenuAtMouse ("app/tapTempo", tr ("Tap Tempo"));
-}
 
 //==================================================================================================
 void MainComponent::applyToolbarTexts()
@@ -71,7 +48,6 @@ void MainComponent::applyToolbarTexts()
 void MainComponent::setupToolbar()
 {
     applyToolbarTexts();
-    using SafeMain = juce::Component::SafePointer<MainComponent>;
 
     // Indicators and the first row of buttons.
     syncIndicator.setTooltip (tr ("Sync: INT = internal clock, EXT = MIDI Clock from a DAW or drum machine. Click to choose the port."));
@@ -153,30 +129,7 @@ void MainComponent::setupToolbar()
     updateTransposeDisplay();
 
     // The retrospective transport.
-    retroRecordButton.setTooltip (tr ("Record: while it is lit, the last 5 minutes of the chosen source (Master unless you chose another) are kept in memory. Right-click = choose the source. Stop shows what was recorded."));
-    retroPlayButton.setTooltip (tr ("Play the recording through the INPUT \"Media\" of a channel."));
-    retroStopButton.setTooltip (tr ("Stop: stops the playback. When nothing plays, it stops recording and shows the recording."));
-    retroRewindButton.setTooltip (tr ("Rewind 5 seconds"));
-    retroForwardButton.setTooltip (tr ("Forward 5 seconds"));
-    retroRecordButton.onClick = [this]
-    { retroRecord(); };
-    retroRecordButton.onPopupMenu = [this]
-    {
-        const auto items = retroSourceItems();
-        buildRetroSourceMenu().showMenuAsync (menuOptions (retroRecordButton), [safe = SafeMain (this), items] (int result)
-                                              {
-                                                  if (safe != nullptr)
-                                                      safe->handleRetroSourceResult (result, items); });
-    };
-    retroPlayButton.onClick = [this]
-    { retroPlay(); };
-    retroStopButton.onClick = [this]
-    { retroStop(); };
-    retroRewindButton.onClick = [this]
-    { retroStep (-5.0); };
-    retroForwardButton.onClick = [this]
-    { retroStep (5.0); };
-    updateRecIndicators();
+    retroControl.setUp();
 
     // Undo and redo.
     undoButton.setTooltip (tr ("Undo (Cmd+Z)"));
@@ -193,63 +146,20 @@ void MainComponent::setupToolbar()
     themeButton.setTooltip (tr ("Theme: choose a colour theme (View > Theme, Setup > Theme to edit)"));
     themeButton.getProperties().set ("dropArrow", true);
     themePrevButton.onClick = [this]
-    { stepTheme (-1); };
+    { themesControl.stepTheme (-1); };
     themeNextButton.onClick = [this]
-    { stepTheme (1); };
+    { themesControl.stepTheme (1); };
     themeButton.onClick = [this]
-    { showThemeMenu(); };
+    { themesControl.showThemeMenu(); };
     uiZoomButton.setTitle (tr ("UI Zoom"));
     uiZoomButton.setTooltip (tr ("UI Zoom: the size of the whole app. Click for the sizes; Cmd + Shift + = bigger, Cmd + Shift + - smaller (Key Commands)."));
     uiZoomButton.onClick = [this]
     { showUiZoomMenu(); };
     uiZoomLabel();
-    refreshThemeButtonLabel();
+    themesControl.refreshThemeButtonLabel();
 
     // The scene group.
-    storeSceneButton.setTooltip (tr ("Store current mixer into this scene and save the file (Cmd+S)"));
-    newSceneButton.setTooltip (tr ("Create a new scene from the current mixer, after the active one"));
-    sceneBox.getProperties().set ("centredBig", true);
-    storeSceneButton.onClick = [this]
-    { sceneDocument->showStoreSceneDialog(); };
-    scenePrevButton.onClick = [this]
-    { sceneDocument->recallScene (activeScene - 1); };
-    sceneNextButton.onClick = [this]
-    { sceneDocument->recallScene (activeScene + 1); };
-    newSceneButton.onClick = [this]
-    { sceneDocument->newScene(); };
-    sceneBox.onChange = [this]
-    { handleSceneBoxChange(); };
-    sceneDeleteTest = [this] (const juce::String& name)
-    { return sceneDocument->canDeleteSceneItem (name); };
-    sceneDelete = [this] (const juce::String& name)
-    { sceneDocument->deleteSceneItem (name); };
-    sceneMove = [this] (int from, int to)
-    { moveScene (from, to); };
-    sceneLockToggle = [this] (const juce::String& name)
-    { sceneDocument->toggleSceneLock (name); };
-    sceneLockQuery = [this] (const juce::String& name)
-    { return sceneDocument->isSceneLocked (name); };
-    sceneRename = [this] (const juce::String& name)
-    { sceneDocument->renameSceneItem (name); };
-    // The box's own popup is the scene picker, whose rows edit the list through these.
-    sceneBox.isStored = [this] (const juce::String& name)
-    { return sceneDeleteTest (name); };
-    sceneBox.onDelete = [this] (const juce::String& name)
-    { sceneDelete (name); };
-    sceneBox.onMove = [this] (int from, int to)
-    { sceneMove (from, to); };
-    sceneBox.onToggleLock = [this] (const juce::String& name)
-    { sceneLockToggle (name); };
-    sceneBox.isLocked = [this] (const juce::String& name)
-    { return sceneLockQuery (name); };
-    sceneBox.onRename = [this] (const juce::String& name)
-    { sceneRename (name); };
-    // A popup click on the box (or its text) shows the scene menu there.
-    sceneBox.addMouseListener (this, true);
-    sceneDocument->onChooseSceneToImportFrom = [this]
-    { chooseSceneToImportFrom(); };
-    sceneDocument->onImportChannelsFromScene = [this] (int source)
-    { mixer.importChannelsFromScene (source); };
+    sceneBoxControl.setUp();
 
     // Tap, the typed tempo, Add and Del, the status readout.
     tapButton.setTooltip (tr ("Tap tempo (shortcut: /). Right-click = MIDI / Key Learn: a MIDI note, a CC or a key of the computer taps too."));
@@ -618,21 +528,6 @@ void MainComponent::typedTempo()
 }
 
 //==================================================================================================
-void MainComponent::loadToolbarLayout()
-{
-    auto layout = Toolbar::readLayout (settings());
-    toolbarOrder = layout.order;
-    toolbarHidden = layout.hidden;
-    toolbarBottom = layout.bottom;
-    for (const auto& group : ToolbarGroups::table())
-        for (auto* c : toolbarGroupComponents (group.id))
-        {
-            c->removeMouseListener (&toolbarDragger);
-            c->addMouseListener (&toolbarDragger, true);
-        }
-    applyToolbarVisibility();
-}
-
 std::vector<juce::Component*> MainComponent::toolbarGroupComponents (const juce::String& id)
 {
     if (id == "undo")
@@ -668,7 +563,7 @@ void MainComponent::applyToolbarVisibility()
 {
     for (const auto* id : { "undo", "channels", "scenes", "pads", "meters", "visualiser", "ducking", "transpose", "cpu", "panic", "theme", "status", "tempo" })
         for (auto* c : toolbarGroupComponents (id))
-            c->setVisible (juce::String (id) != "panic" && ! toolbarHidden.contains (id));
+            c->setVisible (juce::String (id) != "panic" && ! toolbarControl.toolbarHidden.contains (id));
     // Panic answers its learned control and the transport its commands; neither shows.
     for (auto* b : { &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
         b->setVisible (false);
@@ -676,147 +571,6 @@ void MainComponent::applyToolbarVisibility()
 }
 
 //==================================================================================================
-void MainComponent::retroRecord()
-{
-    if (! engine.retro.enabled.load())
-    {
-        engine.retro.enabled.exchange (true);
-        engine.retro.rebuild();
-    }
-    updateRecIndicators();
-}
-
-void MainComponent::retroPlay()
-{
-    if (! Toolbar::loadedTake (engine))
-        return;
-    Toolbar::retroPlay (engine);
-    updateRecIndicators();
-}
-
-void MainComponent::retroStop()
-{
-    if (Toolbar::retroStopPlayback (engine))
-        updateRecIndicators();
-    else
-        retroSaveLast();
-}
-
-void MainComponent::retroStep (double seconds)
-{
-    Toolbar::retroStep (engine, seconds);
-}
-
-std::vector<std::pair<int, juce::String>> MainComponent::retroSourceItems() const
-{
-    std::vector<std::pair<int, juce::String>> items;
-    for (auto* strip : strips)
-        if ((unsigned) strip->type() <= 3u)
-            if (const int code = RecordSourceCodes::encodeChannel (strip->type(), strip->index()); code != 0)
-                items.emplace_back (code, strip->name());
-    for (int bus = 1; bus <= 4; ++bus)
-        items.emplace_back (RecordSourceCodes::encodeSumBus (bus), "Bus " + juce::String (bus));
-    return items;
-}
-
-juce::PopupMenu MainComponent::buildRetroSourceMenu() const
-{
-    const int current = engine.retro.source.load();
-    juce::PopupMenu menu;
-    menu.addSectionHeader (tr ("Recording source"));
-    menu.addItem (firstRetroSourceId, tr ("Master"), true, current == 0);
-    const auto items = retroSourceItems();
-    for (size_t j = 0; j < items.size() && (int) j < maxRetroSources; ++j)
-        menu.addItem (firstRetroSourceId + 1 + (int) j, items[j].second, true, current == items[j].first);
-    return menu;
-}
-
-void MainComponent::handleRetroSourceResult (int result, const std::vector<std::pair<int, juce::String>>& items)
-{
-    if (result == firstRetroSourceId)
-        setRetroSource (0);
-    else if (result > firstRetroSourceId && result - firstRetroSourceId - 1 < (int) items.size())
-        setRetroSource (items[(size_t) (result - firstRetroSourceId - 1)].first);
-}
-
-void MainComponent::setRetroSource (int code)
-{
-    if (engine.retro.source.exchange (code) != code)
-        engine.retro.rebuild();
-    writeSetting ("retroSource", code, true);
-}
-
-void MainComponent::retroSaveLast()
-{
-    Recording::RetroSaveRequest request;
-    request.recorder = &engine.retro;
-    request.folder = setupControl.retroFolder();
-    request.aif = setupControl.retroFormatIsAif();
-    request.float32 = RecordFlags::float32Files.load();
-    request.folder.createDirectory();
-    request.freeBytes = retroFreeBytes != nullptr ? retroFreeBytes (request.folder) : Recording::bytesFreeFor (request.folder);
-    const juce::Component::SafePointer<MainComponent> safe (this);
-    const auto start = Recording::startRetroSave (request, [safe] (const juce::String& error, const juce::File& file)
-                                                  {
-                                                      if (safe != nullptr)
-                                                          safe->retroSaveDone (error, file); });
-    using Outcome = Recording::RetroSaveStart::Outcome;
-    if (start.outcome == Outcome::nothingRecorded)
-        retroBox (false, tr ("Retrospective Record"), start.message);
-    else if (start.outcome == Outcome::diskLow)
-        showRecordingDiskWarning (start.message);
-    updateRecIndicators();
-}
-
-void MainComponent::retroSaveDone (const juce::String& error, const juce::File& file)
-{
-    auto* s = settings();
-    if (s != nullptr && s->getBoolValue ("retroRecord", false) && ! engine.retro.enabled.load())
-    {
-        engine.retro.enabled.store (true);
-        engine.retro.rebuild();
-    }
-    updateRecIndicators();
-    if (error.isNotEmpty())
-    {
-        retroBox (true, tr ("Retrospective Record"), error);
-        return;
-    }
-    mediaControl.showRecorder (true);
-    if (auto* content = mediaControl.recorderContent())
-        content->recorder.addRecording (file);
-}
-
-void MainComponent::retroBox (bool warning, const juce::String& title, const juce::String& text)
-{
-    if (retroBoxHook != nullptr)
-    {
-        retroBoxHook (warning, title, text);
-        return;
-    }
-    DialogUtil::showNoticeNearMouse (warning, title, text, this);
-}
-
-juce::String MainComponent::checkRecordingDiskSpace (int64_t freeBytes) const
-{
-    return Recording::diskSpaceText (freeBytes);
-}
-
-void MainComponent::showRecordingDiskWarning (const juce::String& text)
-{
-    retroBox (true, tr ("Recording disk"), text);
-}
-
-void MainComponent::updateRecIndicators()
-{
-    const bool hasMedia = engine.takeHolder != nullptr || engine.streamHolder != nullptr;
-    retroRecordButton.setActive (engine.retro.enabled.load());
-    retroPlayButton.setActive (engine.mediaPlaying.load() && hasMedia);
-    for (auto* b : { &retroPlayButton, &retroRewindButton, &retroForwardButton })
-        if (b->isEnabled() != hasMedia)
-            b->setEnabled (hasMedia);
-}
-
 //==================================================================================================
 juce::PopupMenu MainComponent::buildUiZoomMenu() const
 {
@@ -835,120 +589,18 @@ void MainComponent::showUiZoomMenu()
 }
 
 //==================================================================================================
-void MainComponent::confirmAndStoreScene (const juce::String& typed)
-{
-    if (const auto name = typed.trim(); name.isNotEmpty())
-        sceneDocument->confirmAndStoreScene (name);
-}
-
-juce::String MainComponent::proposedSceneName() const
-{
-    if (activeScene >= 0 && activeScene < (int) scenes.size())
-        return scenes[(size_t) activeScene].name;
-    return "Scene 1";
-}
-
-void MainComponent::handleSceneBoxChange() { sceneDocument->sceneBoxChanged (sceneBox.getSelectedId()); }
-
-juce::PopupMenu MainComponent::buildImportSceneMenu() const
-{
-    juce::PopupMenu menu;
-    menu.addSectionHeader (tr ("Import from scene:"));
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if ((int) i != activeScene)
-            menu.addItem ((int) i + importSceneIdBase, scenes[i].name);
-    return menu;
-}
-
-void MainComponent::chooseSceneToImportFrom()
-{
-    if (blockedByRemoteHelp())
-        return;
-    if (scenes.size() > 1)
-    {
-        buildImportSceneMenu().showMenuAsync (menuOptions (sceneBox).withMinimumWidth (sceneBox.getWidth()),
-                                              [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
-                                              {
-                                                  if (safe != nullptr && result >= importSceneIdBase)
-                                                      safe->mixer.importChannelsFromScene (result - importSceneIdBase); });
-        return;
-    }
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, tr ("Import from other scene"),
-                                            tr ("There is no other scene in this project to import from."), "OK", this);
-}
-
-bool MainComponent::moveScene (int from, int to)
-{
-    const int count = (int) scenes.size();
-    if (from == to || from < 1 || to < 1 || from > count || to > count)
-        return false;
-    sceneDocument->moveScene (from, to);
-    return true;
-}
-
-void MainComponent::showSceneBoxMenu()
-{
-    addSceneMenuItems().showMenuAsync (menuOptions (sceneBox), [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
-                                       {
-                                           if (safe != nullptr && result > 0)
-                                               safe->sceneDocument->handleSceneMenu (result); });
-}
-
-juce::PopupMenu MainComponent::addSceneMenuItems (int idOffset) const
-{
-    std::function<juce::PopupMenu (const std::vector<SceneMenuItem>&)> build = [&build] (const std::vector<SceneMenuItem>& items)
-    {
-        juce::PopupMenu menu;
-        for (const auto& item : items)
-        {
-            if (item.id == 0 && item.submenu.empty())
-                menu.addSeparator();
-            else if (! item.submenu.empty() || item.submenuName.isNotEmpty())
-                menu.addSubMenu (item.submenuName, build (item.submenu), item.enabled);
-            else
-                menu.addItem (item.id, item.text, item.enabled, item.ticked);
-        }
-        return menu;
-    };
-    return build (sceneDocument->sceneMenuItems (idOffset));
-}
-
 //==================================================================================================
 void MainComponent::restoreToolbarSettings()
 {
     auto* s = settings();
     padsControl.padsPinned = startup.padsPinned;
     padsControl.padWinScale = startup.padWinScale;
-    loadToolbarLayout();
+    toolbarControl.loadToolbarLayout();
     if (s != nullptr)
         focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));
 
     // Added after the start-up look was applied, so restoring it never writes it back.
-    Theme::addListener (&themeWatcher);
+    Theme::addListener (&themesControl.themeWatcher);
 
     setSyncSource (s != nullptr ? s->getValue ("clockPort") : juce::String(), false);
-}
-
-void MainComponent::ThemeWatcher::themeChanged()
-{
-    if (owner.themeRefreshPending)
-        return;
-    owner.themeRefreshPending = true;
-    owner.themeRefreshDueMs = juce::Time::getMillisecondCounterHiRes() + themeRefreshDelayMs;
-    owner.scheduleThemeRefresh (themeRefreshDelayMs);
-}
-
-void MainComponent::scheduleThemeRefresh (int delayMs)
-{
-    juce::Timer::callAfterDelay (delayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
-                                 {
-                                     if (safe == nullptr)
-                                         return;
-                                     // The framework's timer may fire a delayed call early; the refresh
-                                     // waits for the whole window, so a burst of changes costs one.
-                                     const double left = safe->themeRefreshDueMs - juce::Time::getMillisecondCounterHiRes();
-                                     if (left >= 1.0)
-                                         safe->scheduleThemeRefresh ((int) std::ceil (left));
-                                     else
-                                         safe->refreshThemeColours(); });
 }

@@ -292,7 +292,7 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
 
 void MainComponent::paintOverChildren (juce::Graphics& g)
 {
-    paintToolbarDropMarker (g);
+    toolbarControl.paintToolbarDropMarker (g);
     if (stripDragSource == nullptr || stripDropSlot < 0)
         return;
     const auto view = stripViewport.getBounds();

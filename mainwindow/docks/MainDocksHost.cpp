@@ -39,4 +39,4 @@ int MainDocksHost::focusZoomWidth() { return main.focusZoomWidth; }
 
 void MainDocksHost::setFocusZoomWidth (int width) { main.focusZoomWidth = width; }
 
-void MainDocksHost::loadToolbarLayout() { main.loadToolbarLayout(); }
+void MainDocksHost::loadToolbarLayout() { main.toolbarControl.loadToolbarLayout(); }

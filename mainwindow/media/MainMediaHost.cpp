@@ -14,15 +14,15 @@ void MainMediaHost::writeSetting (const juce::String& key, const juce::var& valu
 
 juce::File MainMediaHost::retroFolder() { return main.setupControl.retroFolder(); }
 
-std::vector<std::pair<int, juce::String>> MainMediaHost::retroSourceItems() { return main.retroSourceItems(); }
+std::vector<std::pair<int, juce::String>> MainMediaHost::retroSourceItems() { return main.retroControl.retroSourceItems(); }
 
-void MainMediaHost::setRetroSource (int code) { main.setRetroSource (code); }
+void MainMediaHost::setRetroSource (int code) { main.retroControl.setRetroSource (code); }
 
 void MainMediaHost::setRetroRecord (bool on) { main.setupControl.setRetroRecord (on); }
 
-void MainMediaHost::saveRetroLast() { main.retroSaveLast(); }
+void MainMediaHost::saveRetroLast() { main.retroControl.retroSaveLast(); }
 
-void MainMediaHost::updateRecIndicators() { main.updateRecIndicators(); }
+void MainMediaHost::updateRecIndicators() { main.retroControl.updateRecIndicators(); }
 
 juce::uint32 MainMediaHost::windowCreatedMs() { return main.createdAtMs; }
 

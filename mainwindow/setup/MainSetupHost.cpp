@@ -49,11 +49,11 @@ void MainSetupHost::saveAudioDeviceState() { main.saveAudioDeviceState(); }
 
 void MainSetupHost::confirmUnsaved (std::function<void()> continuation) { main.sceneDocument->confirmUnsaved (std::move (continuation)); }
 
-std::vector<std::pair<int, juce::String>> MainSetupHost::retroSourceItems() { return main.retroSourceItems(); }
+std::vector<std::pair<int, juce::String>> MainSetupHost::retroSourceItems() { return main.retroControl.retroSourceItems(); }
 
-void MainSetupHost::setRetroSource (int code) { main.setRetroSource (code); }
+void MainSetupHost::setRetroSource (int code) { main.retroControl.setRetroSource (code); }
 
-void MainSetupHost::updateRecIndicators() { main.updateRecIndicators(); }
+void MainSetupHost::updateRecIndicators() { main.retroControl.updateRecIndicators(); }
 
 juce::PopupMenu MainSetupHost::playerOutMenu() { return main.mediaControl.fillPlayerOutMenu(); }
 

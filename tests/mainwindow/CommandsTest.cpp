@@ -1,13 +1,15 @@
 // The command dispatcher over a recording host: every row of the command table
 // with the call it makes and its result, the selection rules, slot transfers to
-// the neighbour strip and the strip commands' targets. Then the window's key
-// handling order.
+// the neighbour strip and the strip commands' targets; the menus' choices on a
+// commands controller with no window. Then the window's key handling order.
 
 #include "ChannelsFixture.h"
 
+#include "document/SceneDocument.h"
 #include "mainwindow/CommandDispatch.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mainwindow/commands/CommandsController.h"
 #include "tests/ui/controls/FakeEffect.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +259,129 @@ TEST_F (CommandsTest, slot_transfers_go_to_the_next_visible_strip_or_the_left_on
     expectRows ({ { "channel.copyInserts", "", false } });
 }
 
+namespace
+{
+/** The menus' host of a controller made without a window: records its calls in the same list
+    as the dispatcher's host. */
+class RecordingMenusHost final : public CommandsController::Host
+{
+public:
+    explicit RecordingMenusHost (RecordingHost& h) : calls (h.calls) {}
+
+    juce::StringArray& calls;
+    juce::Component button;
+    juce::StringArray recent { "/music/First.zmix", "/music/Second.zmix" };
+    bool redoable = false;
+
+    juce::Component& menuButton (int) override { return button; }
+    void beginBigMenu() override {}
+    juce::PropertiesFile* settings() override { return nullptr; }
+    bool canUndo() override { return true; }
+    bool canRedo() override { return redoable; }
+    juce::StringArray recentFiles() override { return recent; }
+    juce::PopupMenu addSceneMenuItems (int) override { return {}; }
+    void handleSceneMenu (int id) override { calls.add ("sceneMenu " + juce::String (id)); }
+    void confirmUnsaved (std::function<void()> continuation) override
+    {
+        calls.add ("confirmUnsaved");
+        continuation();
+    }
+    void openFile (const juce::File& file) override { calls.add ("openFile " + file.getFileName()); }
+    juce::PopupMenu buildSetupMenu() override { return {}; }
+    void handleSetupMenu (int id) override { calls.add ("setup " + juce::String (id)); }
+    juce::PopupMenu buildHelpMenu() override { return {}; }
+    void handleHelpMenu (int id) override { calls.add ("help " + juce::String (id)); }
+    int uiZoomPercent() override { return 110; }
+    void addToolbarMenuItems (juce::PopupMenu&) override {}
+    bool handleToolbarMenuResult (int result) override { return result == 1997 && (calls.add ("toolbar"), true); }
+    std::vector<ScenePicker::Row> themeMenuRows() override { return { { "Plovi", 1, false }, { "Light", 2, true } }; }
+    void chooseTheme (int id) override { calls.add ("theme " + juce::String (id)); }
+    void addWindowSetItems (juce::PopupMenu&) override {}
+    bool handleWindowSetMenu (int id) override { return id == 5000 && (calls.add ("windowSet"), true); }
+    void fitWindowToScreen() override { calls.add ("fit"); }
+    void showPads() override { calls.add ("pads"); }
+    void showVisualiser() override { calls.add ("visualiser"); }
+    void resetPeaksAndXruns() override { calls.add ("resetPeaks"); }
+};
+} // namespace
+
+TEST_F (CommandsTest, the_menus_choices_reach_their_commands_without_a_window)
+{
+    RecordingMenusHost menusHost (host);
+    CommandsController commands (host, menusHost);
+    const auto capture = [&] (void (CommandsController::*builder)())
+    {
+        juce::PopupMenu menu;
+        std::function<void (int)> handler;
+        commands.captureMenu = &menu;
+        commands.captureHandler = &handler;
+        (commands.*builder)();
+        commands.captureMenu = nullptr;
+        commands.captureHandler = nullptr;
+        return std::make_pair (std::move (menu), handler);
+    };
+
+    // The View menu shows the host's themes and UI zoom.
+    auto [view, viewHandler] = capture (&CommandsController::showViewMenu);
+    std::map<int, std::pair<juce::String, bool>> items;
+    for (juce::PopupMenu::MenuItemIterator it (view, true); it.next();)
+        items[it.getItem().itemID] = { it.getItem().text, it.getItem().isTicked };
+    EXPECT_EQ (items[6001], std::make_pair (juce::String ("Light"), true));
+    EXPECT_FALSE (items[6000].second);
+    EXPECT_TRUE (items[8110].second) << "UI zoom 110 %";
+
+    const struct
+    {
+        void (CommandsController::*builder)();
+        int id;
+        const char* calls;
+    } rows[] = {
+        { &CommandsController::showFileMenu, 1, "newFile" },
+        { &CommandsController::showFileMenu, 4, "saveFileAs" },
+        { &CommandsController::showFileMenu, 9, "requestQuit" },
+        { &CommandsController::showFileMenu, 1001, "confirmUnsaved|openFile Second.zmix" },
+        { &CommandsController::showFileMenu, 1002, "" },
+        { &CommandsController::showFileMenu, SceneDocument::fileMenuSceneOffset + 3, "sceneMenu 3" },
+        { &CommandsController::showEditMenu, 1, "undo" },
+        { &CommandsController::showEditMenu, 2, "" }, // nothing to redo by the time it is chosen
+        { &CommandsController::showEditMenu, 3, "" }, // no selection to copy
+        { &CommandsController::showEditMenu, 5, "" }, // the delete finds no selection
+        { &CommandsController::showEditMenu, 6, "selectAll" },
+        { &CommandsController::showViewMenu, 5000, "windowSet" },
+        { &CommandsController::showViewMenu, 152, "setStripWidth 52" },
+        { &CommandsController::showViewMenu, 10, "stepStripWidth +1" },
+        { &CommandsController::showViewMenu, 8991, "stepUiZoom +1" },
+        { &CommandsController::showViewMenu, 8125, "setUiZoom 125 announce" },
+        { &CommandsController::showViewMenu, 6001, "theme 2" },
+        { &CommandsController::showViewMenu, 1997, "toolbar" },
+        { &CommandsController::showViewMenu, 1, "fit" },
+        { &CommandsController::showViewMenu, 4, "pads" },
+        { &CommandsController::showViewMenu, 5, "resetPeaks" },
+        { &CommandsController::showViewMenu, 7, "visualiser" },
+        { &CommandsController::showSetupMenu, 42, "setup 42" },
+        { &CommandsController::showHelpMenu, 7, "help 7" },
+    };
+    for (const auto& row : rows)
+    {
+        auto [menu, handler] = capture (row.builder);
+        host.calls.clear();
+        ASSERT_NE (handler, nullptr);
+        handler (row.id);
+        EXPECT_EQ (host.calls.joinIntoString ("|"), juce::String (row.calls)) << row.id;
+    }
+    EXPECT_EQ (commands.editCommandsRun, 5);
+
+    // The menu bar shows the same menus, through the capture target.
+    auto* bar = commands.getMenuBarModel();
+    ASSERT_NE (bar, nullptr);
+    (void) bar->getMenuForIndex (0, "File");
+    host.calls.clear();
+    bar->menuItemSelected (3, 0);
+    EXPECT_EQ (host.calls.joinIntoString ("|"), "saveFile");
+    commands.releaseMenuBar();
+    EXPECT_EQ (commands.getMenuBarModel(), nullptr);
+}
+
 //==================================================================================================
 namespace
 {
@@ -485,11 +610,11 @@ struct EditMenu : ChannelsFixture
     {
         juce::PopupMenu menu;
         std::function<void (int)> handler;
-        main->captureMenu = &menu;
-        main->captureHandler = &handler;
-        main->showEditMenu();
-        main->captureMenu = nullptr;
-        main->captureHandler = nullptr;
+        main->commandsControl.captureMenu = &menu;
+        main->commandsControl.captureHandler = &handler;
+        main->commandsControl.showEditMenu();
+        main->commandsControl.captureMenu = nullptr;
+        main->commandsControl.captureHandler = nullptr;
         this->handler = handler;
         juce::StringArray rows;
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -547,11 +672,11 @@ struct Menus : ChannelsFixture
     std::map<int, std::pair<juce::String, bool>> captureView()
     {
         juce::PopupMenu menu;
-        main->captureMenu = &menu;
-        main->captureHandler = &handler;
-        main->showViewMenu();
-        main->captureMenu = nullptr;
-        main->captureHandler = nullptr;
+        main->commandsControl.captureMenu = &menu;
+        main->commandsControl.captureHandler = &handler;
+        main->commandsControl.showViewMenu();
+        main->commandsControl.captureMenu = nullptr;
+        main->commandsControl.captureHandler = nullptr;
         std::map<int, std::pair<juce::String, bool>> items;
         for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
             if (it.getItem().itemID != 0)
@@ -608,11 +733,11 @@ TEST_F (Menus, open_recent_lists_the_files_still_there_under_their_places)
     const auto openRecent = [this]
     {
         juce::PopupMenu menu;
-        main->captureMenu = &menu;
-        main->captureHandler = &handler;
-        main->showFileMenu();
-        main->captureMenu = nullptr;
-        main->captureHandler = nullptr;
+        main->commandsControl.captureMenu = &menu;
+        main->commandsControl.captureHandler = &handler;
+        main->commandsControl.showFileMenu();
+        main->commandsControl.captureMenu = nullptr;
+        main->commandsControl.captureHandler = nullptr;
         juce::StringArray rows;
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().text == "Open Recent")
@@ -727,7 +852,7 @@ TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_o
 
 TEST_F (Menus, the_theme_submenu_ticks_the_chosen_theme)
 {
-    const auto rows = main->themeMenuRows();
+    const auto rows = main->themesControl.themeMenuRows();
     ASSERT_GE (rows.size(), 2u);
     auto items = captureView();
     for (size_t i = 0; i < rows.size(); ++i)
@@ -748,7 +873,7 @@ TEST_F (KeyOrder, tab_from_the_windows_content_reaches_its_first_control)
     // window's key listener. Tab stayed on the content (first in the window's own order).
     juce::DocumentWindow window ("Zantu Mix", juce::Colours::black, 0);
     window.setContentNonOwned (main.get(), false);
-    window.setMenuBar (main->getMenuBarModel(), MainComponent::menuBarHeight);
+    window.setMenuBar (main->commandsControl.getMenuBarModel(), MainComponent::menuBarHeight);
     window.addKeyListener (main.get());
     window.setBounds (0, 0, 1472, 800);
     window.setVisible (true);

@@ -42,7 +42,7 @@ struct MainFrame : juce::DocumentWindow
     {
         setUsingNativeTitleBar (true);
         setContentNonOwned (&main, false);
-        SettledMenuBar::install (*this, main.getMenuBarModel(), MainComponent::menuBarHeight);
+        SettledMenuBar::install (*this, main.commandsControl.getMenuBarModel(), MainComponent::menuBarHeight);
         TitleDragWatch::install();
         setBounds (0, 40, 1000, 760);
         setVisible (true);

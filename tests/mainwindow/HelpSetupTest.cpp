@@ -52,14 +52,14 @@ struct HelpSetup : ChannelsFixture
 
     /** The menu a builder hands over: "id text", ticked items with "*", disabled in brackets,
         submenus walked (their own rows prefixed "> "). */
-    juce::StringArray capture (void (MainComponent::*builder)())
+    juce::StringArray capture (void (CommandsController::*builder)())
     {
         juce::PopupMenu menu;
-        main->captureMenu = &menu;
-        main->captureHandler = &handler;
-        (main.get()->*builder)();
-        main->captureMenu = nullptr;
-        main->captureHandler = nullptr;
+        main->commandsControl.captureMenu = &menu;
+        main->commandsControl.captureHandler = &handler;
+        (main->commandsControl.*builder)();
+        main->commandsControl.captureMenu = nullptr;
+        main->commandsControl.captureHandler = nullptr;
         juce::StringArray rows;
         walk (menu, rows, {});
         return rows;
@@ -79,7 +79,7 @@ struct HelpSetup : ChannelsFixture
         }
     }
 
-    juce::StringArray rowsWith (void (MainComponent::*builder)(), const juce::String& part)
+    juce::StringArray rowsWith (void (CommandsController::*builder)(), const juce::String& part)
     {
         juce::StringArray found;
         for (auto& row : capture (builder))
@@ -98,7 +98,7 @@ struct HelpSetup : ChannelsFixture
 
 TEST_F (HelpSetup, the_help_menu_and_its_settings)
 {
-    EXPECT_EQ (capture (&MainComponent::showHelpMenu).joinIntoString ("|"),
+    EXPECT_EQ (capture (&CommandsController::showHelpMenu).joinIntoString ("|"),
                "5 Manual (PDF)|1 " + helpText ("menu.helpBalloons") + " *|4 Third-Party Licenses|6 About Zantu Mix Duvu");
     EXPECT_TRUE (heard ("Help menu"));
 
@@ -254,11 +254,11 @@ TEST_F (HelpSetup, licences_list_what_the_build_links)
 
 TEST_F (HelpSetup, the_notification_sound_item_flips_the_bell_and_stores_it)
 {
-    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("61 Orvix Link notification sound *"));
+    EXPECT_TRUE (capture (&CommandsController::showSetupMenu).contains ("61 Orvix Link notification sound *"));
     handler (61);
     EXPECT_FALSE (orvixBellEnabled.load());
     EXPECT_FALSE (file().getBoolValue ("orvixBellOn", true));
-    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("61 Orvix Link notification sound"));
+    EXPECT_TRUE (capture (&CommandsController::showSetupMenu).contains ("61 Orvix Link notification sound"));
     handler (61);
     EXPECT_TRUE (orvixBellEnabled.load());
     EXPECT_TRUE (file().getBoolValue ("orvixBellOn", false));
@@ -272,14 +272,14 @@ TEST_F (HelpSetup, the_notification_sound_item_flips_the_bell_and_stores_it)
     handler (61);
     rebuild();
     EXPECT_FALSE (orvixBellEnabled.load());
-    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("61 Orvix Link notification sound"));
+    EXPECT_TRUE (capture (&CommandsController::showSetupMenu).contains ("61 Orvix Link notification sound"));
     orvixBellEnabled.store (true);
 }
 
 TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
 {
     main->appCaptureManager.reset();
-    const auto rows = capture (&MainComponent::showSetupMenu);
+    const auto rows = capture (&CommandsController::showSetupMenu);
     EXPECT_TRUE (heard ("Setup menu"));
     EXPECT_TRUE (rows.contains ("(45 Mute applications while Zantu Mix captures them)")) << "no capture object: disabled, unticked";
     EXPECT_TRUE (rows.contains ("> 90 English *"));
@@ -296,7 +296,7 @@ TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
     handler (21);
     EXPECT_EQ (plugins.formatFilter, 1);
     EXPECT_EQ (plugins.prefer, 1);
-    const auto formats = capture (&MainComponent::showSetupMenu);
+    const auto formats = capture (&CommandsController::showSetupMenu);
     EXPECT_TRUE (formats.contains ("> 10 LV2 and VST3")) << formats.joinIntoString ("\n");
     EXPECT_TRUE (formats.contains ("> 11 LV2 only *"));
     EXPECT_TRUE (formats.contains ("> 21 Prefer LV2 *"));
@@ -307,7 +307,7 @@ TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
     handler (103);
     EXPECT_EQ (ProgramFlags::panLawDb.load(), -4.5f);
     EXPECT_EQ (file().getDoubleValue ("panLawDb"), -4.5);
-    EXPECT_EQ (rowsWith (&MainComponent::showSetupMenu, " dB *").joinIntoString ("|"), "> 103 -4.5 dB *");
+    EXPECT_EQ (rowsWith (&CommandsController::showSetupMenu, " dB *").joinIntoString ("|"), "> 103 -4.5 dB *");
 
     // Switches store their new value at once.
     const bool live = ProgramFlags::liveMode.load();
@@ -323,7 +323,7 @@ TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
     handler (81);
     EXPECT_FALSE (file().getBoolValue ("updateAuto", true));
     EXPECT_TRUE (rows.contains ("81 " + helpText ("menu.autoUpdate") + " *"));
-    EXPECT_FALSE (capture (&MainComponent::showSetupMenu).contains ("81 " + helpText ("menu.autoUpdate") + " *"));
+    EXPECT_FALSE (capture (&CommandsController::showSetupMenu).contains ("81 " + helpText ("menu.autoUpdate") + " *"));
 
     // With Alt or Shift held the menu is the maintenance menu alone (Shift for window managers
     // that take Alt+click); Ctrl alone leaves the usual menu.
@@ -342,14 +342,14 @@ TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
     {
         main->setupControl.setupMenuModifiers = [m = h.mods]
         { return m; };
-        EXPECT_EQ (capture (&MainComponent::showSetupMenu) == maintenance, h.maintenance) << h.mods.getRawFlags();
+        EXPECT_EQ (capture (&CommandsController::showSetupMenu) == maintenance, h.maintenance) << h.mods.getRawFlags();
     }
 }
 
 TEST_F (HelpSetup, setup_windows_open_from_their_items)
 {
     // The glitch log: the report is written, then its folder goes to xdg-open as one argument.
-    capture (&MainComponent::showSetupMenu); // the menu's result handler
+    capture (&CommandsController::showSetupMenu); // the menu's result handler
     const auto report = SetupController::audioDiagnosticsFile();
     report.deleteFile();
     main->engine.insertResetCount.store (7);
@@ -424,7 +424,7 @@ TEST_F (HelpSetup, a_pending_precision_shows_until_the_running_one_is_chosen_aga
 {
     ProgramFlags::processing64.store (true);
     const auto processing = [this]
-    { return rowsWith (&MainComponent::showSetupMenu, "-bit").joinIntoString ("|"); };
+    { return rowsWith (&CommandsController::showSetupMenu, "-bit").joinIntoString ("|"); };
     EXPECT_EQ (processing(), "> 42 64-bit (best quality) *|> 43 32-bit (light CPU)");
 
     handler (43); // asks first; the test's message sink answers Cancel: nothing stored
@@ -444,7 +444,7 @@ TEST_F (HelpSetup, a_pending_precision_shows_until_the_running_one_is_chosen_aga
 
 TEST_F (HelpSetup, the_language_in_use_shows_no_box_and_another_one_is_stored)
 {
-    capture (&MainComponent::showSetupMenu);
+    capture (&CommandsController::showSetupMenu);
     file().clear();
     handler (90);
     EXPECT_TRUE (boxes.isEmpty());
@@ -465,7 +465,7 @@ TEST_F (HelpSetup, the_language_in_use_shows_no_box_and_another_one_is_stored)
     ASSERT_EQ (boxes.size(), 1);
     EXPECT_TRUE (boxes[0].startsWith (tr ("Language changed")));
     EXPECT_EQ (main->padsButton.getTooltip(), helpText ("h.tb.pads"));
-    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("> 91 " + tr ("Bahasa Indonesia") + " *"));
+    EXPECT_TRUE (capture (&CommandsController::showSetupMenu).contains ("> 91 " + tr ("Bahasa Indonesia") + " *"));
 }
 
 TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
@@ -478,7 +478,7 @@ TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
                 count += dialog->getName() == tr ("Hardware") ? 1 : 0;
         return count;
     };
-    capture (&MainComponent::showSetupMenu);
+    capture (&CommandsController::showSetupMenu);
     handler (1);
     handler (1);
     runMessages (20);
@@ -493,11 +493,11 @@ TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
     { return true; };
 
     EXPECT_FALSE (main->online.orvixDockShown);
-    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("59 Orvix Link"));
+    EXPECT_TRUE (capture (&CommandsController::showSetupMenu).contains ("59 Orvix Link"));
     handler (59);
     EXPECT_TRUE (main->online.orvixDockShown);
     EXPECT_EQ (main->rightBar.linkPanel, main->panels[PanelNames::roomsPanel].get());
-    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("59 Orvix Link *"));
+    EXPECT_TRUE (capture (&CommandsController::showSetupMenu).contains ("59 Orvix Link *"));
     handler (59);
     EXPECT_EQ (main->rightBar.linkPanel, nullptr);
 }
@@ -538,7 +538,7 @@ TEST_F (HelpSetup, the_web_remote_window_turns_the_remote_on_and_shows_a_pairing
     main->webRemoteControl.localAddressesHook = [] (int port)
     { return juce::StringArray ({ "http://192.168.0.7:" + juce::String (port) + "/" }); };
 
-    capture (&MainComponent::showSetupMenu);
+    capture (&CommandsController::showSetupMenu);
     handler (54);
     ASSERT_TRUE (testkit::pumpUntil ([]
                                      { return webRemoteBox() != nullptr; },

@@ -267,10 +267,10 @@ TEST_F (MainWindow, theSlotTransferCommandsReachTheStrips)
     ChannelStrip::clearSelection();
     first.setSelected (true);
 
-    EXPECT_TRUE (main->performCommand ("channel.copyInserts"));
+    EXPECT_TRUE (main->commandsControl.performCommand ("channel.copyInserts"));
     EXPECT_EQ (second.insertBoxes[0].getSelectedId(), 3);
     EXPECT_EQ (first.insertBoxes[0].getSelectedId(), 3);
-    EXPECT_TRUE (main->performCommand ("channel.moveInserts"));
+    EXPECT_TRUE (main->commandsControl.performCommand ("channel.moveInserts"));
     EXPECT_EQ (first.insertBoxes[0].getSelectedId(), 1);
     EXPECT_EQ (second.insertBoxes[1].getSelectedId(), 3); // the moved one went on top of the copy
     main.reset();

@@ -112,8 +112,8 @@ struct MainFrame : MainFixture
     juce::StringArray rowIds (Row row) const
     {
         juce::StringArray ids;
-        for (const auto& id : normaliseToolbarOrder (main->toolbarOrder))
-            if (main->toolbarRowOf (id) == row)
+        for (const auto& id : normaliseToolbarOrder (main->toolbarControl.toolbarOrder))
+            if (main->toolbarControl.toolbarRowOf (id) == row)
                 ids.add (id);
         return ids;
     }
@@ -138,7 +138,7 @@ struct MainFrame : MainFixture
 
     void drag (juce::Component& c, juce::Point<int> from, std::initializer_list<juce::Point<int>> path)
     {
-        auto& dragger = main->toolbarDragger;
+        auto& dragger = main->toolbarControl.toolbarDragger;
         dragger.mouseDown (event (c, from, from));
         for (auto p : path)
             dragger.mouseDrag (event (c, p, from));
@@ -165,9 +165,9 @@ TEST_F (MainFrame, rowsAndContentAreaAtAnySize)
     EXPECT_FALSE (main->retroPlayButton.isVisible());
 
     // With every group hidden both rows stay; only the fixed widgets keep a place.
-    main->handleToolbarMenuResult (1997);
+    main->toolbarControl.handleToolbarMenuResult (1997);
     EXPECT_EQ (main->frameContentArea(), juce::Rectangle<int> (0, 32, 600, 340));
-    EXPECT_TRUE (main->toolbarGroupBounds ("undo").isEmpty());
+    EXPECT_TRUE (main->toolbarControl.toolbarGroupBounds ("undo").isEmpty());
     EXPECT_FALSE (main->accountButton.getBounds().isEmpty());
     EXPECT_EQ (main->stripViewport.getBottom(), 372);
     EXPECT_EQ (main->stripViewport.getY(), 32);
@@ -176,7 +176,7 @@ TEST_F (MainFrame, rowsAndContentAreaAtAnySize)
     juce::Image image (juce::Image::ARGB, 600, 400, true);
     {
         juce::Graphics g (image);
-        main->paintFrame (g);
+        main->toolbarControl.paintFrame (g);
     }
     EXPECT_EQ (image.getPixelAt (300, 10).getARGB(), topbarBg);
     EXPECT_EQ (image.getPixelAt (300, 200).getARGB(), statusBg);
@@ -194,24 +194,24 @@ TEST_F (MainFrame, menuPlacesMovesAndResetsGroupsAndTheyLastAcrossStarts)
                                                     { return true; });
 
     // Move Left on the leftmost group moves nothing and says where it stands.
-    const auto before = main->toolbarOrder;
-    EXPECT_TRUE (main->handleToolbarMenuResult (2900));
-    EXPECT_EQ (normaliseToolbarOrder (main->toolbarOrder), normaliseToolbarOrder (before));
+    const auto before = main->toolbarControl.toolbarOrder;
+    EXPECT_TRUE (main->toolbarControl.handleToolbarMenuResult (2900));
+    EXPECT_EQ (normaliseToolbarOrder (main->toolbarControl.toolbarOrder), normaliseToolbarOrder (before));
     ASSERT_FALSE (sink.entries.empty());
     EXPECT_EQ (sink.entries.back().text, "Undo / Redo, 1 of 9, Top bar");
     // Move Right on undo passes channels.
-    main->handleToolbarMenuResult (2901);
+    main->toolbarControl.handleToolbarMenuResult (2901);
     EXPECT_EQ (rowIds (Row::top)[1], "undo");
     EXPECT_EQ (sink.entries.back().text, "Undo / Redo, 2 of 9, Top bar");
     EXPECT_EQ (settings().getValue ("toolbarOrder").upToFirstOccurrenceOf (",", false, false), "channels");
 
     // Hiding the bottom row's groups stores "none" and stays so after a restart.
     for (int i : { 7, 9, 10 })
-        main->handleToolbarMenuResult (2001 + 4 * i); // transpose, status, tempo to the top row
+        main->toolbarControl.handleToolbarMenuResult (2001 + 4 * i); // transpose, status, tempo to the top row
     EXPECT_EQ (settings().getValue ("toolbarBottom"), "none");
-    EXPECT_FALSE (main->handleToolbarMenuResult (2048));
-    EXPECT_FALSE (main->handleToolbarMenuResult (1996));
-    main->handleToolbarMenuResult (2000 + 4 * 6); // ducking hidden
+    EXPECT_FALSE (main->toolbarControl.handleToolbarMenuResult (2048));
+    EXPECT_FALSE (main->toolbarControl.handleToolbarMenuResult (1996));
+    main->toolbarControl.handleToolbarMenuResult (2000 + 4 * 6); // ducking hidden
     restart();
     EXPECT_TRUE (rowIds (Row::bottom).isEmpty());
     EXPECT_EQ (rowIds (Row::top)[0], "channels");
@@ -219,7 +219,7 @@ TEST_F (MainFrame, menuPlacesMovesAndResetsGroupsAndTheyLastAcrossStarts)
 
     // The menu ticks each group's row.
     juce::PopupMenu menu;
-    main->addToolbarMenuItems (menu);
+    main->toolbarControl.addToolbarMenuItems (menu);
     int submenus = 0;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         if (auto* sub = it.getItem().subMenu.get())
@@ -242,16 +242,16 @@ TEST_F (MainFrame, menuPlacesMovesAndResetsGroupsAndTheyLastAcrossStarts)
     EXPECT_EQ (submenus, 12);
 
     // Reset writes the default arrangement.
-    main->handleToolbarMenuResult (1999);
+    main->toolbarControl.handleToolbarMenuResult (1999);
     EXPECT_EQ (settings().getValue ("toolbarOrder"), "undo,channels,scenes,pads,meters,visualiser,ducking,theme,cpu,transpose,status,tempo");
     EXPECT_EQ (settings().getValue ("toolbarHidden"), "none");
     EXPECT_EQ (settings().getValue ("toolbarBottom"), "transpose,status,tempo");
     EXPECT_TRUE (main->duckingButton.isVisible());
 
     // Enable All keeps what is not a group; the panic group never shows.
-    main->toolbarHidden = juce::StringArray { "none", "xyz", "undo" };
-    main->handleToolbarMenuResult (1998);
-    EXPECT_EQ (main->toolbarHidden.joinIntoString (","), "none,xyz");
+    main->toolbarControl.toolbarHidden = juce::StringArray { "none", "xyz", "undo" };
+    main->toolbarControl.handleToolbarMenuResult (1998);
+    EXPECT_EQ (main->toolbarControl.toolbarHidden.joinIntoString (","), "none,xyz");
     EXPECT_FALSE (main->panicButton.isVisible());
 
     A11y::setSink (previous);
@@ -266,17 +266,17 @@ TEST_F (MainFrame, aCommandDragMovesAGroupBetweenRowsAndAlongThem)
     const auto start = tap.getBounds().getCentre();
 
     // Under 7 pixels nothing moves; without Command nothing starts.
-    const auto order = normaliseToolbarOrder (main->toolbarOrder);
+    const auto order = normaliseToolbarOrder (main->toolbarControl.toolbarOrder);
     drag (tap, start, { start.translated (4, -4) });
-    EXPECT_EQ (normaliseToolbarOrder (main->toolbarOrder), order);
-    auto& dragger = main->toolbarDragger;
+    EXPECT_EQ (normaliseToolbarOrder (main->toolbarControl.toolbarOrder), order);
+    auto& dragger = main->toolbarControl.toolbarDragger;
     dragger.mouseDown (event (tap, start, start, false));
     EXPECT_TRUE (dragger.dragGroupId.isEmpty());
 
     // Released near the top, the bottom group joins the top row, before the group it is left of.
-    const auto scenes = main->toolbarGroupBounds ("scenes");
+    const auto scenes = main->toolbarControl.toolbarGroupBounds ("scenes");
     drag (tap, start, { start.translated (10, 0), { scenes.getCentreX() - 10, 20 } });
-    EXPECT_EQ (main->toolbarRowOf ("tempo"), Row::top);
+    EXPECT_EQ (main->toolbarControl.toolbarRowOf ("tempo"), Row::top);
     const auto top = rowIds (Row::top);
     EXPECT_EQ (top.indexOf ("tempo") + 1, top.indexOf ("scenes"));
     EXPECT_FALSE (dragger.dragging);
@@ -284,17 +284,17 @@ TEST_F (MainFrame, aCommandDragMovesAGroupBetweenRowsAndAlongThem)
     // Right of every group it goes last.
     const auto from = main->tapButton.getBounds().getCentre();
     drag (main->tapButton, from, { from.translated (0, 10), { 1390, 12 } });
-    EXPECT_EQ (normaliseToolbarOrder (main->toolbarOrder)[11], "tempo");
+    EXPECT_EQ (normaliseToolbarOrder (main->toolbarControl.toolbarOrder)[11], "tempo");
     restart();
-    EXPECT_EQ (normaliseToolbarOrder (main->toolbarOrder)[11], "tempo");
-    EXPECT_EQ (main->toolbarRowOf ("tempo"), Row::top);
+    EXPECT_EQ (normaliseToolbarOrder (main->toolbarControl.toolbarOrder)[11], "tempo");
+    EXPECT_EQ (main->toolbarControl.toolbarRowOf ("tempo"), Row::top);
 }
 
 TEST_F (MainFrame, theDropMarkerStandsWhereTheGroupWouldGo)
 {
     auto& tap = main->tapButton;
     const auto start = tap.getBounds().getCentre();
-    auto& dragger = main->toolbarDragger;
+    auto& dragger = main->toolbarControl.toolbarDragger;
     dragger.mouseDown (event (tap, start, start));
     dragger.mouseDrag (event (tap, { 700, 12 }, start));
     ASSERT_TRUE (dragger.dragging);
@@ -304,7 +304,7 @@ TEST_F (MainFrame, theDropMarkerStandsWhereTheGroupWouldGo)
     juce::Image image (juce::Image::ARGB, 1400, 800, true);
     {
         juce::Graphics g (image);
-        main->paintToolbarDropMarker (g);
+        main->toolbarControl.paintToolbarDropMarker (g);
     }
     const auto c = juce::Colour (selection);
     const auto lift = [] (int v)
@@ -343,10 +343,10 @@ TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
     const auto themes = buildThemeList();
     const int n = (int) themes.size();
     ASSERT_GE (n, 3);
-    main->chooseTheme (n);
-    main->stepTheme (1);
+    main->themesControl.chooseTheme (n);
+    main->themesControl.stepTheme (1);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[0].name);
-    main->stepTheme (-1);
+    main->themesControl.stepTheme (-1);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[(size_t) n - 1].name);
 
     // A look changed by hand matches no theme: forward goes to the first, back to the last.
@@ -358,10 +358,10 @@ TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
         ASSERT_LT (currentThemeIndex (themes), 0);
     };
     handMade();
-    main->stepTheme (1);
+    main->themesControl.stepTheme (1);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[0].name);
     handMade();
-    main->stepTheme (-1);
+    main->themesControl.stepTheme (-1);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[(size_t) n - 1].name);
     runMessages (120);
     saved.restore();
@@ -371,7 +371,7 @@ TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
 TEST_F (MainFrame, aFirstStartNamesItsThemeInTheBoxAndTheViewMenuTicksIt)
 {
     // The window of a first start (no stored theme) shows the look of a new installation.
-    const auto rows = main->themeMenuRows();
+    const auto rows = main->themesControl.themeMenuRows();
     const auto current = std::find_if (rows.begin(), rows.end(), [] (const ScenePicker::Row& r)
                                        { return r.current; });
     ASSERT_NE (current, rows.end()) << "one theme is ticked";
@@ -389,10 +389,10 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
                                      { return t.name == "Light"; });
     ASSERT_NE (light, themes.end());
     // The readouts are recoloured by the window's refresh a moment after the change: wait for it.
-    const int refreshes = main->themeRefreshCount;
-    main->chooseTheme ((int) (light - themes.begin()) + 1);
+    const int refreshes = main->themesControl.themeRefreshCount;
+    main->themesControl.chooseTheme ((int) (light - themes.begin()) + 1);
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->themeRefreshCount > refreshes; },
+                                     { return main->themesControl.themeRefreshCount > refreshes; },
                                      10000));
     ASSERT_TRUE (isLightTheme());
     const auto expectLightReadouts = [this] (const char* when)
@@ -415,7 +415,7 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
     expectLightReadouts ("restored at start");
     saved.restore();
     lastChosenThemeName() = {};
-    main->refreshThemeColours();
+    main->themesControl.refreshThemeColours();
     EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), ChannelStrip::latencyTextColour());
 }
 

@@ -2,6 +2,7 @@
 // registered once, and the Edit items on a text field.
 
 #include "MainFixture.h"
+#include "mainwindow/commands/MacMenuBar.h"
 #include "tests/support/MessagePump.h"
 #include "ui/look/text/Translation.h"
 
@@ -28,7 +29,7 @@ TEST (MenuBarShortcuts, parsedFromTheBuildersTexts)
     };
     for (const auto& c : cases)
     {
-        const auto key = MainComponent::MacMenuBar::parseShortcut (c.text);
+        const auto key = MacMenuBar::parseShortcut (c.text);
         if (c.key == 0)
         {
             EXPECT_FALSE (key.has_value()) << c.text;
@@ -43,19 +44,19 @@ TEST (MenuBarShortcuts, parsedFromTheBuildersTexts)
 TEST_F (MenuBar, menusComeFromTheBuildersAndTheCaptureTargetIsRestored)
 {
     main = std::make_unique<MainComponent>();
-    auto& bar = *static_cast<MainComponent::MacMenuBar*> (main->getMenuBarModel());
+    auto& bar = *static_cast<MacMenuBar*> (main->commandsControl.getMenuBarModel());
     EXPECT_EQ (bar.getMenuBarNames(), juce::StringArray ({ "File", "Edit", "View", "Setup", "Help" }));
 
     juce::PopupMenu outer;
     std::function<void (int)> outerHandler;
-    main->captureMenu = &outer;
-    main->captureHandler = &outerHandler;
+    main->commandsControl.captureMenu = &outer;
+    main->commandsControl.captureHandler = &outerHandler;
     const auto edit = bar.getMenuForIndex (1, "Edit");
-    EXPECT_EQ (main->captureMenu, &outer);
-    EXPECT_EQ (main->captureHandler, &outerHandler);
+    EXPECT_EQ (main->commandsControl.captureMenu, &outer);
+    EXPECT_EQ (main->commandsControl.captureHandler, &outerHandler);
     EXPECT_EQ (outer.getNumItems(), 0);
-    main->captureMenu = nullptr;
-    main->captureHandler = nullptr;
+    main->commandsControl.captureMenu = nullptr;
+    main->commandsControl.captureHandler = nullptr;
 
     std::vector<std::pair<int, juce::String>> items;
     for (juce::PopupMenu::MenuItemIterator it (edit); it.next();)
@@ -75,7 +76,7 @@ TEST_F (MenuBar, menusComeFromTheBuildersAndTheCaptureTargetIsRestored)
     // With no text field focused, Delete Channel reaches the mixer's handler.
     main->strips[0]->setSelected (true);
     bar.menuItemSelected (5, 1);
-    EXPECT_EQ (main->editCommandsRun, 1);
+    EXPECT_EQ (main->commandsControl.editCommandsRun, 1);
     auto* question = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (question, nullptr) << "the delete asks first";
     question->exitModalState (1);
@@ -85,13 +86,13 @@ TEST_F (MenuBar, menusComeFromTheBuildersAndTheCaptureTargetIsRestored)
     EXPECT_EQ (main->strips.size(), 7);
     bar.menuItemSelected (0, 1);
     bar.menuItemSelected (5, 7);
-    EXPECT_EQ (main->editCommandsRun, 1);
+    EXPECT_EQ (main->commandsControl.editCommandsRun, 1);
 }
 
 TEST_F (MenuBar, reopeningRegistersEachCommandOnceWithItsLatestKey)
 {
     main = std::make_unique<MainComponent>();
-    auto& bar = *static_cast<MainComponent::MacMenuBar*> (main->getMenuBarModel());
+    auto& bar = *static_cast<MacMenuBar*> (main->commandsControl.getMenuBarModel());
     for (const char* shortcut : { "Cmd+S", "Cmd+S", "Shift+Cmd+D" })
     {
         juce::PopupMenu menu;
@@ -123,26 +124,26 @@ TEST_F (MenuBar, editItemsOnATextField)
 
     juce::SystemClipboard::copyTextToClipboard ("before");
     field.setHighlightedRegion ({ 0, 5 });
-    EXPECT_TRUE (MainComponent::MacMenuBar::editText (field, 8));
+    EXPECT_TRUE (MacMenuBar::editText (field, 8));
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "hello");
     EXPECT_EQ (field.getText(), " world");
 
     juce::SystemClipboard::copyTextToClipboard ("before");
     password.setHighlightedRegion ({ 0, 5 });
-    EXPECT_TRUE (MainComponent::MacMenuBar::editText (password, 3));
+    EXPECT_TRUE (MacMenuBar::editText (password, 3));
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "before");
-    EXPECT_TRUE (MainComponent::MacMenuBar::editText (password, 8));
+    EXPECT_TRUE (MacMenuBar::editText (password, 8));
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "before");
     EXPECT_EQ (password.getText(), " world");
 
     // Delete Channel and Deselect are never taken by the field.
-    EXPECT_FALSE (MainComponent::MacMenuBar::editText (field, 5));
-    EXPECT_FALSE (MainComponent::MacMenuBar::editText (field, 7));
+    EXPECT_FALSE (MacMenuBar::editText (field, 5));
+    EXPECT_FALSE (MacMenuBar::editText (field, 7));
 
     // A read-only field keeps its text.
     field.setReadOnly (true);
     field.setHighlightedRegion ({ 0, 3 });
-    EXPECT_TRUE (MainComponent::MacMenuBar::editText (field, 8));
+    EXPECT_TRUE (MacMenuBar::editText (field, 8));
     EXPECT_EQ (field.getText(), " world");
 }
 
@@ -150,7 +151,7 @@ TEST_F (MenuBar, aMenuOpenedFromTheBarHasTheBigRowsOfTheToolbarsMenus)
 {
     // The bar shows its menus with no row height of its own; they came up with 14-pixel rows.
     main = std::make_unique<MainComponent>();
-    juce::MenuBarComponent bar (main->getMenuBarModel());
+    juce::MenuBarComponent bar (main->commandsControl.getMenuBarModel());
     bar.setBounds (0, 0, 400, MainComponent::menuBarHeight);
     bar.addToDesktop (0);
     bar.setVisible (true);
@@ -183,7 +184,7 @@ TEST_F (MenuBar, aMenuOpenedFromTheBarHasTheBigRowsOfTheToolbarsMenus)
 TEST_F (MenuBar, theBarsNamesFollowALanguageChange)
 {
     main = std::make_unique<MainComponent>();
-    juce::MenuBarComponent bar (main->getMenuBarModel());
+    juce::MenuBarComponent bar (main->commandsControl.getMenuBarModel());
     bar.setBounds (0, 0, 400, MainComponent::menuBarHeight);
     bar.addToDesktop (0); // the items answer a screen reader only on the screen
     bar.setVisible (true);

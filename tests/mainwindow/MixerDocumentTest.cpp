@@ -320,7 +320,7 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     main->document->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
                                                    { s.fader = -9.0; }));
     chooseNext = home->root().getChildFile ("Gig.txt");
-    main->confirmAndStoreScene ("Loud");
+    main->sceneBoxControl.confirmAndStoreScene ("Loud");
     ASSERT_EQ (choosers.size(), 1u);
     EXPECT_TRUE (choosers[0].save);
     const auto project = home->root().getChildFile ("Gig.zantulite");
@@ -333,11 +333,11 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     // The File menu: recent files from 1000, the scene submenu in its own range.
     juce::PopupMenu fileMenu;
     std::function<void (int)> handler;
-    main->captureMenu = &fileMenu;
-    main->captureHandler = &handler;
-    main->showFileMenu();
-    main->captureMenu = nullptr;
-    main->captureHandler = nullptr;
+    main->commandsControl.captureMenu = &fileMenu;
+    main->commandsControl.captureHandler = &handler;
+    main->commandsControl.showFileMenu();
+    main->commandsControl.captureMenu = nullptr;
+    main->commandsControl.captureHandler = nullptr;
     std::vector<int> ids;
     for (juce::PopupMenu::MenuItemIterator it (fileMenu, true); it.next();)
         if (it.getItem().itemID != 0)

@@ -106,19 +106,19 @@ TEST_F (NewSceneFlow, fileAndSceneCommandsReachTheSceneList)
     main->scenes.push_back ({ "Second", main->document->captureMixerState (true), false });
     main->sceneDocument->refreshSceneList();
 
-    EXPECT_TRUE (main->performCommand ("scene.next"));
+    EXPECT_TRUE (main->commandsControl.performCommand ("scene.next"));
     EXPECT_EQ (main->activeScene, 1);
-    EXPECT_TRUE (main->performCommand ("scene.prev"));
+    EXPECT_TRUE (main->commandsControl.performCommand ("scene.prev"));
     EXPECT_EQ (main->activeScene, 0);
 
     main->strips[0]->setChannelName ("Lead");
-    EXPECT_TRUE (main->performCommand ("scene.store"));
+    EXPECT_TRUE (main->commandsControl.performCommand ("scene.store"));
     EXPECT_EQ (main->scenes[0].state["strips"][0]["name"].toString(), "Lead");
 
     // With nothing unsaved, "file.new" starts over with the default strips and one scene.
     main->document->pushUndoIfChanged();
     main->document->unsavedChanges = false;
-    EXPECT_TRUE (main->performCommand ("file.new"));
+    EXPECT_TRUE (main->commandsControl.performCommand ("file.new"));
     testkit::pumpUntil ([this]
                         { return main->scenes.size() == 1; },
                         5000);

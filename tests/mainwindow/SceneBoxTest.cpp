@@ -19,8 +19,8 @@ struct SceneBox : MainFixture
         // A store saves the project: the Save As chooser of this untitled one is cancelled.
         MainSceneHost::chooserLauncher() = [] (const SceneFileRequest&, std::function<void (const juce::File&)> done)
         { done ({}); };
-        main->confirmAndStoreScene ("Verse");
-        main->confirmAndStoreScene ("Chorus");
+        main->sceneBoxControl.confirmAndStoreScene ("Verse");
+        main->sceneBoxControl.confirmAndStoreScene ("Chorus");
         main->setSize (1400, 800);
         showInFront();
     }
@@ -168,7 +168,7 @@ TEST_F (PlainMain, aFailedOpenBeforeTheWindowShowsWaitsForItAndIsThenInFront)
 TEST_F (PlainMain, aLanguageChangeRetitlesTheMenuBar)
 {
     main = std::make_unique<MainComponent>();
-    auto* model = main->getMenuBarModel();
+    auto* model = main->commandsControl.getMenuBarModel();
     ASSERT_NE (model, nullptr);
     struct Titles : juce::MenuBarModel::Listener
     {

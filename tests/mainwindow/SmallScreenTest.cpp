@@ -42,7 +42,7 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
     juce::DocumentWindow window ("Zantu Mix", juce::Colours::black, 0);
     window.setUsingNativeTitleBar (true);
     window.setContentNonOwned (main.get(), false);
-    window.setMenuBar (main->getMenuBarModel(), MainComponent::menuBarHeight);
+    window.setMenuBar (main->commandsControl.getMenuBarModel(), MainComponent::menuBarHeight);
     window.setVisible (true);
 
     for (const int zoom : { 100, 125 })

@@ -224,22 +224,22 @@ TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
     masters[1]->fader.setValue (-10.0, juce::sendNotificationSync);
     selectOnly ({ find ("Audio 1") });
 
-    EXPECT_TRUE (main->performCommand ("master.faderUp"));
+    EXPECT_TRUE (main->commandsControl.performCommand ("master.faderUp"));
     EXPECT_EQ (masters[0]->fader.getValue(), -2.0);
     EXPECT_EQ (masters[1]->fader.getValue(), -9.0);
     EXPECT_EQ (find ("Audio 1")->fader.getValue(), 0.0) << "the selection is not a Master";
-    EXPECT_TRUE (main->performCommand ("master.faderZero"));
+    EXPECT_TRUE (main->commandsControl.performCommand ("master.faderZero"));
     for (auto* m : masters)
         EXPECT_EQ (m->fader.getValue(), 0.0);
-    EXPECT_TRUE (main->performCommand ("master.mute"));
+    EXPECT_TRUE (main->commandsControl.performCommand ("master.mute"));
     EXPECT_TRUE (masters[0]->muteButton.getToggleState() && masters[1]->muteButton.getToggleState());
 
     // The default key M mutes the selected channel; a slot the lead does not use is not handled.
     EXPECT_TRUE (main->keyPressed (juce::KeyPress::createFromDescription ("M"), nullptr));
     EXPECT_TRUE (find ("Audio 1")->muteButton.getToggleState());
     EXPECT_FALSE (find ("Audio 2")->muteButton.getToggleState());
-    EXPECT_FALSE (main->performCommand ("channel.bypass1"));
-    EXPECT_TRUE (main->performCommand ("channel.panRight"));
+    EXPECT_FALSE (main->commandsControl.performCommand ("channel.bypass1"));
+    EXPECT_TRUE (main->commandsControl.performCommand ("channel.panRight"));
     EXPECT_EQ (find ("Audio 1")->panKnob.pan, 5.0f);
 }
 

@@ -187,11 +187,11 @@ TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
 TEST_F (Teardown, the_windows_menu_bar_lets_go_of_the_menus)
 {
     juce::DocumentWindow window ("Zantu Mix Duvu", juce::Colours::black, 0);
-    window.setMenuBar (main->getMenuBarModel(), MainComponent::menuBarHeight);
+    window.setMenuBar (main->commandsControl.getMenuBarModel(), MainComponent::menuBarHeight);
     window.setContentNonOwned (main.get(), false);
     auto* bar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
     ASSERT_NE (bar, nullptr);
-    ASSERT_EQ (bar->getModel(), main->getMenuBarModel());
+    ASSERT_EQ (bar->getModel(), main->commandsControl.getMenuBarModel());
     main.reset();
     EXPECT_EQ (bar->getModel(), nullptr) << "the bar would read a deleted model";
 }

@@ -130,7 +130,7 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
     // The window as the program makes it: the content under a menu bar of its model.
     juce::DocumentWindow window ("Zantu Mix", juce::Colour (bodyBg), 0);
     window.setContentNonOwned (main.get(), false);
-    window.setMenuBar (main->getMenuBarModel(), MainComponent::menuBarHeight);
+    window.setMenuBar (main->commandsControl.getMenuBarModel(), MainComponent::menuBarHeight);
     window.setBounds (0, 0, 1400, 824);
     window.addToDesktop (0);
     window.setVisible (true);
@@ -157,10 +157,10 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
     ASSERT_GE (themes.size(), 8u);
     for (int t = 0; t < 8; ++t)
     {
-        const auto refreshes = main->themeRefreshCount;
-        main->chooseTheme (t + 1);
+        const auto refreshes = main->themesControl.themeRefreshCount;
+        main->themesControl.chooseTheme (t + 1);
         ASSERT_TRUE (testkit::pumpUntil ([&]
-                                         { return main->themeRefreshCount > refreshes; },
+                                         { return main->themesControl.themeRefreshCount > refreshes; },
                                          10000))
             << "theme " << t + 1 << " was not applied";
         runMessages (20);

@@ -226,8 +226,8 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     main->deviceManager.removeAudioCallback (&engine);
     click (main->retroRecordButton);
     ASSERT_TRUE (engine.retro.enabled.load());
-    main->retroStep (5.0);
-    main->retroPlay();
+    main->retroControl.retroStep (5.0);
+    main->retroControl.retroPlay();
     EXPECT_FALSE (engine.mediaPlaying.load());
 
     auto take = std::make_shared<RetroRecorder::Take>();
@@ -237,7 +237,7 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     engine.takeSource.store (take.get());
     // The main timer enables the transport keys once something is loaded.
     EXPECT_FALSE (main->retroRewindButton.isEnabled());
-    main->updateRecIndicators();
+    main->retroControl.updateRecIndicators();
     EXPECT_TRUE (main->retroRewindButton.isEnabled());
     engine.mediaPosition.store (3000);
     click (main->retroRewindButton);
@@ -263,10 +263,10 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     }
     std::vector<float> second (48000, 0.125f);
     engine.retro.writeBlock (second.data(), second.data(), 48000);
-    main->retroFreeBytes = [] (const juce::File&)
+    main->retroControl.retroFreeBytes = [] (const juce::File&)
     { return (int64_t) 0; };
     juce::StringArray boxes;
-    main->retroBoxHook = [&boxes] (bool, const juce::String& title, const juce::String& text)
+    main->retroControl.retroBoxHook = [&boxes] (bool, const juce::String& title, const juce::String& text)
     { boxes.add (title + ": " + text); };
     click (main->retroStopButton);
     EXPECT_FALSE (engine.retro.enabled.load());
@@ -285,8 +285,8 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     engine.retro.enabled.store (true);
     engine.retro.rebuild();
     engine.retro.writeBlock (second.data(), second.data(), 48000);
-    main->retroSaveLast();
-    main->retroSaveLast();
+    main->retroControl.retroSaveLast();
+    main->retroControl.retroSaveLast();
     EXPECT_FALSE (engine.retro.enabled.load());
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return engine.retro.enabled.load(); },
@@ -295,15 +295,15 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     settings().setValue ("retroRecord", false);
     engine.retro.enabled.store (false);
     engine.retro.rebuild();
-    main->updateRecIndicators();
+    main->retroControl.updateRecIndicators();
     click (main->retroRecordButton);
     EXPECT_TRUE (engine.retro.enabled.load());
     EXPECT_TRUE (main->retroRecordButton.isActive());
 
-    const auto menu = items (main->buildRetroSourceMenu());
+    const auto menu = items (main->retroControl.buildRetroSourceMenu());
     EXPECT_EQ (menu.front(), std::make_tuple (300, juce::String ("Master"), true));
     EXPECT_EQ (std::get<1> (menu[1]), "Audio 1");
-    main->handleRetroSourceResult (302, main->retroSourceItems());
+    main->retroControl.handleRetroSourceResult (302, main->retroControl.retroSourceItems());
     EXPECT_EQ (engine.retro.source.load(), 3); // Audio 2
     EXPECT_EQ (settings().getIntValue ("retroSource"), 3);
 }
@@ -329,45 +329,45 @@ TEST_F (Toolbar, scenesStoreMoveAndImport)
     // A store saves the project: the Save As chooser of this untitled one is cancelled.
     MainSceneHost::chooserLauncher() = [] (const SceneFileRequest&, std::function<void (const juce::File&)> done)
     { done ({}); };
-    EXPECT_EQ (main->proposedSceneName(), "Init Scene");
-    main->confirmAndStoreScene ("   ");
+    EXPECT_EQ (main->sceneBoxControl.proposedSceneName(), "Init Scene");
+    main->sceneBoxControl.confirmAndStoreScene ("   ");
     EXPECT_EQ (main->scenes.size(), 1u);
-    main->chooseSceneToImportFrom();
+    main->sceneBoxControl.chooseSceneToImportFrom();
     EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     runMessages (20);
 
-    main->confirmAndStoreScene ("  Verse ");
-    main->confirmAndStoreScene ("Chorus");
+    main->sceneBoxControl.confirmAndStoreScene ("  Verse ");
+    main->sceneBoxControl.confirmAndStoreScene ("Chorus");
     ASSERT_EQ (main->scenes.size(), 3u);
     EXPECT_EQ (main->scenes[1].name, "Verse");
     EXPECT_EQ (main->activeScene, 2);
     EXPECT_EQ (main->sceneBox.getSelectedId(), 3);
     EXPECT_EQ (main->sceneBox.getItemId (0), 9001);
 
-    const auto import = items (main->buildImportSceneMenu());
+    const auto import = items (main->sceneBoxControl.buildImportSceneMenu());
     ASSERT_EQ (import.size(), 2u);
     EXPECT_EQ (std::get<0> (import[0]), 100);
     EXPECT_EQ (std::get<1> (import[1]), "Verse");
 
     main->sceneDocument->recallScene (1);
-    EXPECT_TRUE (main->moveScene (1, 3));
+    EXPECT_TRUE (main->sceneBoxControl.moveScene (1, 3));
     EXPECT_EQ (main->activeScene, 0);
     EXPECT_EQ (main->scenes[2].name, "Init Scene");
     EXPECT_EQ (main->sceneBox.getText(), "Verse");
-    EXPECT_FALSE (main->moveScene (2, 2));
-    EXPECT_FALSE (main->moveScene (1, 4));
+    EXPECT_FALSE (main->sceneBoxControl.moveScene (2, 2));
+    EXPECT_FALSE (main->sceneBoxControl.moveScene (1, 4));
 
     // Choosing another scene in the box recalls it; the import item keeps the active one shown.
     main->sceneBox.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (main->activeScene, 1);
     main->sceneBox.setSelectedId (9001, juce::sendNotificationSync);
     EXPECT_EQ (main->sceneBox.getSelectedId(), 2);
-    EXPECT_TRUE (main->sceneLockQuery != nullptr);
-    main->sceneLockToggle ("Chorus");
-    EXPECT_TRUE (main->sceneLockQuery ("Chorus"));
-    EXPECT_FALSE (main->sceneDeleteTest ("Import from other scene"));
-    EXPECT_TRUE (main->sceneDeleteTest ("Chorus"));
+    EXPECT_TRUE (main->sceneBoxControl.sceneLockQuery != nullptr);
+    main->sceneBoxControl.sceneLockToggle ("Chorus");
+    EXPECT_TRUE (main->sceneBoxControl.sceneLockQuery ("Chorus"));
+    EXPECT_FALSE (main->sceneBoxControl.sceneDeleteTest ("Import from other scene"));
+    EXPECT_TRUE (main->sceneBoxControl.sceneDeleteTest ("Chorus"));
     runMessages (50);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     MainSceneHost::chooserLauncher() = nullptr;
@@ -383,12 +383,12 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
     runMessages (10);
     applyThemeLook (themes[3].values);
     notifyThemeChanged();
-    EXPECT_EQ (main->themeRefreshCount, 0);
-    while (main->themeRefreshCount == 0 && juce::Time::getMillisecondCounterHiRes() - first < 1000.0)
+    EXPECT_EQ (main->themesControl.themeRefreshCount, 0);
+    while (main->themesControl.themeRefreshCount == 0 && juce::Time::getMillisecondCounterHiRes() - first < 1000.0)
         runMessages (5);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - first, 69.0);
     runMessages (150);
-    EXPECT_EQ (main->themeRefreshCount, 1);
+    EXPECT_EQ (main->themesControl.themeRefreshCount, 1);
     ThemeValues stored;
     readThemeLook (stored, settings().getValue ("theme"));
     auto expected = captureCurrentLook();
@@ -407,21 +407,21 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
                                                     { return true; });
     click (main->themeNextButton);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[4].name);
-    const auto rows = main->themeMenuRows();
+    const auto rows = main->themesControl.themeMenuRows();
     ASSERT_EQ (rows.size(), themes.size());
     EXPECT_TRUE (rows[4].current);
     EXPECT_EQ (rows[4].id, 5);
     click (main->themePrevButton);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[3].name);
-    main->chooseTheme (0);
-    main->chooseTheme ((int) themes.size() + 1);
+    main->themesControl.chooseTheme (0);
+    main->themesControl.chooseTheme ((int) themes.size() + 1);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[3].name);
     A11y::setSink (previous);
     A11y::setForegroundQuery (previousQuery);
     ASSERT_FALSE (sink.entries.empty());
     EXPECT_EQ (sink.entries.back().text, "Theme: " + themes[3].name);
     runMessages (120);
-    EXPECT_EQ (main->themeRefreshCount, 2);
+    EXPECT_EQ (main->themesControl.themeRefreshCount, 2);
 }
 
 TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
@@ -502,7 +502,7 @@ TEST_F (Toolbar, aNarrowWindowMovesTheGroupsTheTopRowCannotHoldWholeAndOverlapsN
                 EXPECT_FALSE (placed[i].second.intersects (placed[j].second))
                     << width << ": " << placed[i].first << " over " << placed[j].first;
         }
-        const auto cpu = main->toolbarGroupBounds ("cpu");
+        const auto cpu = main->toolbarControl.toolbarGroupBounds ("cpu");
         EXPECT_FALSE (cpu.isEmpty()) << width << ": the CPU readout has room in one of the rows";
         EXPECT_TRUE (cpu.isEmpty() || ! main->accountButton.getBounds().intersects (cpu)) << width;
         if (width == 1400)
@@ -520,11 +520,11 @@ TEST_F (Toolbar, widgetsCarryTheirTextsAndLayout)
     EXPECT_EQ (main->deleteChannelButton.getButtonText(), "Del");
     EXPECT_TRUE ((bool) main->themeButton.getProperties()["dropArrow"]);
     EXPECT_TRUE ((bool) main->sceneBox.getProperties()["centredBig"]);
-    EXPECT_EQ (main->toolbarBottom.joinIntoString (","), "transpose,status,tempo");
-    EXPECT_EQ (main->toolbarOrder.size(), 12);
+    EXPECT_EQ (main->toolbarControl.toolbarBottom.joinIntoString (","), "transpose,status,tempo");
+    EXPECT_EQ (main->toolbarControl.toolbarOrder.size(), 12);
 
     settings().setValue ("toolbarHidden", "ducking,theme");
-    main->loadToolbarLayout();
+    main->toolbarControl.loadToolbarLayout();
     EXPECT_FALSE (main->duckingButton.isVisible());
     EXPECT_FALSE (main->themeButton.isVisible());
     EXPECT_TRUE (main->metersButton.isVisible());

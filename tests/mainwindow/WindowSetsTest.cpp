@@ -162,8 +162,8 @@ TEST_F (WindowSetWindow, theLayoutObjectCarriesTheSettingsAndApplyClampsThem)
     EXPECT_EQ (ui["toolbarOrder"].toString(), "scenes,tempo");
 
     settings().removeValue ("toolbarOrder");
-    main->loadToolbarLayout();
-    const auto defaultOrder = main->toolbarOrder;
+    main->toolbarControl.loadToolbarLayout();
+    const auto defaultOrder = main->toolbarControl.toolbarOrder;
     settings().setValue ("toolbarOrder", "scenes,tempo");
     settings().setValue ("insertSendsSplit", 30);
     ChannelStrip::setInsertSendsSplit (30);
@@ -192,7 +192,7 @@ TEST_F (WindowSetWindow, theLayoutObjectCarriesTheSettingsAndApplyClampsThem)
     EXPECT_EQ (ChannelStrip::insertSendsSplit, 0) << "no offset in the set";
     EXPECT_FALSE (settings().containsKey ("insertSendsSplit"));
     EXPECT_FALSE (settings().containsKey ("toolbarOrder"));
-    EXPECT_EQ (main->toolbarOrder, defaultOrder) << "the default order is back";
+    EXPECT_EQ (main->toolbarControl.toolbarOrder, defaultOrder) << "the default order is back";
 
     // The settings hold exactly the set's keys, and the sidebar page and tab now in force.
     const juce::StringArray kept { "stripWidth", "channelDockWidth", "meterDockHeight", "rightBarSplit0", "rightBarSplit1", "padsPinned",

@@ -22,12 +22,12 @@ public:
     {
         addAndMakeVisible (shot);
         auto& main = *shot.main;
-        main.placeToolbarGroup ("scenes", 2);
-        main.placeToolbarGroup ("tempo", 1);
-        main.placeToolbarGroup ("visualiser", 0);
-        main.placeToolbarGroup ("cpu", 0);
-        main.moveToolbarGroup ("tempo", 1);
-        main.moveToolbarGroup ("theme", 0);
+        main.toolbarControl.placeToolbarGroup ("scenes", 2);
+        main.toolbarControl.placeToolbarGroup ("tempo", 1);
+        main.toolbarControl.placeToolbarGroup ("visualiser", 0);
+        main.toolbarControl.placeToolbarGroup ("cpu", 0);
+        main.toolbarControl.moveToolbarGroup ("tempo", 1);
+        main.toolbarControl.moveToolbarGroup ("theme", 0);
     }
     void resized() override { shot.setBounds (getLocalBounds()); }
 
@@ -53,9 +53,9 @@ public:
                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &tap, &tap, now,
                                      tap.getLocalPoint (&main, from).toFloat(), now, 1, false);
         };
-        main.toolbarDragger.mouseDown (at (from));
-        const auto ducking = main.toolbarGroupBounds ("ducking");
-        main.toolbarDragger.mouseDrag (at ({ ducking.getX() - 4, 14 }));
+        main.toolbarControl.toolbarDragger.mouseDown (at (from));
+        const auto ducking = main.toolbarControl.toolbarGroupBounds ("ducking");
+        main.toolbarControl.toolbarDragger.mouseDrag (at ({ ducking.getX() - 4, 14 }));
     }
 };
 
@@ -116,10 +116,10 @@ class ToolbarMenuShot : public juce::Component
 public:
     ToolbarMenuShot()
     {
-        shot.main->placeToolbarGroup ("visualiser", 0);
+        shot.main->toolbarControl.placeToolbarGroup ("visualiser", 0);
         juce::PopupMenu menu;
         menu.addSectionHeader (tr ("Toolbar"));
-        shot.main->addToolbarMenuItems (menu);
+        shot.main->toolbarControl.addToolbarMenuItems (menu);
         top = std::make_unique<MenuPicture> (menu, 260);
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().text == tr ("Ducking") && it.getItem().subMenu != nullptr)

@@ -13,7 +13,7 @@ using uishot::pictureOf;
 using uishot::Placement;
 
 /** Shows the menu a builder hands over and takes the picture of its window. */
-std::unique_ptr<juce::Component> menuShot (void (MainComponent::*builder)())
+std::unique_ptr<juce::Component> menuShot (void (CommandsController::*builder)())
 {
     uishot::MainWindowShot window (false);
     window.setSize (1200, 700);
@@ -21,11 +21,11 @@ std::unique_ptr<juce::Component> menuShot (void (MainComponent::*builder)())
     window.main->strips[1]->setSelected (true);
     juce::PopupMenu menu;
     std::function<void (int)> handler;
-    window.main->captureMenu = &menu;
-    window.main->captureHandler = &handler;
-    (window.main.get()->*builder)();
-    window.main->captureMenu = nullptr;
-    window.main->captureHandler = nullptr;
+    window.main->commandsControl.captureMenu = &menu;
+    window.main->commandsControl.captureHandler = &handler;
+    (window.main->commandsControl.*builder)();
+    window.main->commandsControl.captureMenu = nullptr;
+    window.main->commandsControl.captureHandler = nullptr;
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
@@ -37,15 +37,15 @@ std::unique_ptr<juce::Component> menuShot (void (MainComponent::*builder)())
 }
 
 const uishot::Registration fileMenu ({ "menu-file", { 720, 480 }, Placement::window, []
-                                       { return menuShot (&MainComponent::showFileMenu); } });
+                                       { return menuShot (&CommandsController::showFileMenu); } });
 const uishot::Registration editMenu ({ "menu-edit", { 720, 480 }, Placement::window, []
-                                       { return menuShot (&MainComponent::showEditMenu); } });
+                                       { return menuShot (&CommandsController::showEditMenu); } });
 const uishot::Registration viewMenu ({ "menu-view", { 720, 480 }, Placement::window, []
-                                       { return menuShot (&MainComponent::showViewMenu); } });
+                                       { return menuShot (&CommandsController::showViewMenu); } });
 const uishot::Registration setupMenu ({ "menu-setup", { 720, 480 }, Placement::window, []
-                                        { return menuShot (&MainComponent::showSetupMenu); } });
+                                        { return menuShot (&CommandsController::showSetupMenu); } });
 const uishot::Registration helpMenu ({ "menu-help", { 720, 480 }, Placement::window, []
-                                       { return menuShot (&MainComponent::showHelpMenu); } });
+                                       { return menuShot (&CommandsController::showHelpMenu); } });
 const uishot::Registration licences ({ "licences", { 720, 480 }, Placement::fill, []
                                        { return std::unique_ptr<juce::Component> (Licences::makeEditor()); } });
 } // namespace

@@ -50,7 +50,7 @@ public:
         addAndMakeVisible (shot);
         ScenePicker::Host host;
         host.getRows = [this]
-        { return shot.main->themeMenuRows(); };
+        { return shot.main->themesControl.themeMenuRows(); };
         host.onPick = [] (int) {};
         holder = ScenePicker::makePresetPicker (shot.main->themeButton, std::move (host));
         addAndMakeVisible (*holder);

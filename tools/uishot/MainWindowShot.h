@@ -41,7 +41,7 @@ public:
         main = std::make_unique<MainComponent>();
         if (withMenuBar)
         {
-            menuBar = std::make_unique<juce::MenuBarComponent> (main->getMenuBarModel());
+            menuBar = std::make_unique<juce::MenuBarComponent> (main->commandsControl.getMenuBarModel());
             addAndMakeVisible (*menuBar);
         }
         addAndMakeVisible (*main);

@@ -1,15 +1,15 @@
-// The main window's menu builders and the menu bar model that shows them in
-// the window's menu bar. Each builder ends in finishMenu: with the capture
-// target set it hands the menu and its result handler to the menu bar,
-// otherwise it shows the menu at its toolbar button. The builders write
-// "Ctrl+" for the keys, so the menu bar shows the texts and the window's key
-// handling acts on the keys.
+// The commands controller: the command run, the menu builders and their
+// results. The builders write "Ctrl+" for the keys, so the menu bar shows the
+// texts and the window's key handling acts on the keys.
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/commands/CommandsController.h"
 
+#include "document/SceneDocument.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mainwindow/commands/MacMenuBar.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/ChannelStrip.h"
 
 #include <map>
 
@@ -27,7 +27,26 @@ juce::PopupMenu::Item item (int id, const juce::String& text, const juce::String
 }
 } // namespace
 
-void MainComponent::finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor)
+CommandsController::CommandsController (CommandHost& commandHostIn, Host& hostIn)
+    : commandHost (commandHostIn), host (hostIn), menuBarModel (std::make_unique<MacMenuBar> (this))
+{
+}
+
+CommandsController::~CommandsController() = default;
+
+bool CommandsController::performCommand (const juce::String& id) { return Commands::perform (commandHost, id); }
+
+juce::MenuBarModel* CommandsController::getMenuBarModel() const noexcept { return menuBarModel.get(); }
+
+void CommandsController::menuItemsChanged()
+{
+    if (menuBarModel != nullptr)
+        menuBarModel->menuItemsChanged();
+}
+
+void CommandsController::releaseMenuBar() { menuBarModel.reset(); }
+
+void CommandsController::finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor)
 {
     if (captureMenu != nullptr && captureHandler != nullptr)
     {
@@ -35,8 +54,8 @@ void MainComponent::finishMenu (juce::PopupMenu menu, std::function<void (int)> 
         *captureHandler = std::move (handler);
         return;
     }
-    lookAndFeel.beginBigMenu();
-    juce::Component::SafePointer<MainComponent> safe (this);
+    host.beginBigMenu();
+    juce::WeakReference<CommandsController> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor).withStandardItemHeight (menuItemHeight),
                         [safe, handler] (int result)
                         {
@@ -45,14 +64,14 @@ void MainComponent::finishMenu (juce::PopupMenu menu, std::function<void (int)> 
                         });
 }
 
-void MainComponent::showFileMenu()
+void CommandsController::showFileMenu()
 {
     A11y::announce (tr ("File menu"));
     juce::PopupMenu menu;
     menu.addItem (item (1, tr ("New"), "Ctrl+N"));
     menu.addItem (item (2, tr ("Open"), "Ctrl+O"));
     // Files gone since leave gaps in the ids, so an id still names its place in the list.
-    const auto recent = sceneDocument->recentFiles;
+    const auto recent = host.recentFiles();
     juce::PopupMenu recentMenu;
     for (int i = 0; i < recent.size(); ++i)
         if (juce::File::isAbsolutePath (recent[i]) && juce::File (recent[i]).existsAsFile())
@@ -62,32 +81,32 @@ void MainComponent::showFileMenu()
     menu.addItem (item (3, tr ("Save"), "Ctrl+S"));
     menu.addItem (item (4, tr ("Save As"), "Shift+Ctrl+S"));
     menu.addSeparator();
-    menu.addSubMenu (tr ("Scene"), addSceneMenuItems (SceneDocument::fileMenuSceneOffset));
+    menu.addSubMenu (tr ("Scene"), host.addSceneMenuItems (SceneDocument::fileMenuSceneOffset));
     menu.addSeparator();
     menu.addItem (item (9, tr ("Quit"), "Ctrl+Q"));
-    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::WeakReference<CommandsController> safe (this);
     finishMenu (
         std::move (menu), [safe, recent] (int id)
         {
             if (safe != nullptr)
                 safe->handleFileMenu (id, recent); },
-        fileButton);
+        host.menuButton (0));
 }
 
-void MainComponent::handleFileMenu (int id, const juce::StringArray& recent)
+void CommandsController::handleFileMenu (int id, const juce::StringArray& recent)
 {
     if (id > SceneDocument::fileMenuSceneOffset)
     {
-        sceneDocument->handleSceneMenu (id - SceneDocument::fileMenuSceneOffset);
+        host.handleSceneMenu (id - SceneDocument::fileMenuSceneOffset);
         return;
     }
     if (id >= recentFileBase && id < recentFileBase + recent.size())
     {
         const auto path = recent[id - recentFileBase];
-        sceneDocument->confirmUnsaved ([safe = juce::Component::SafePointer<MainComponent> (this), path]
-                                       {
+        host.confirmUnsaved ([safe = juce::WeakReference<CommandsController> (this), path]
+                             {
             if (safe != nullptr)
-                safe->openFile (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File()); });
+                safe->host.openFile (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File()); });
         return;
     }
     switch (id)
@@ -112,13 +131,13 @@ void MainComponent::handleFileMenu (int id, const juce::StringArray& recent)
     }
 }
 
-void MainComponent::showEditMenu()
+void CommandsController::showEditMenu()
 {
     A11y::announce (tr ("Edit menu"));
     const bool selection = ! ChannelStrip::selectedStrips.empty();
     juce::PopupMenu menu;
-    menu.addItem (item (1, tr ("Undo"), "Ctrl+Z").setEnabled (document->canUndo()));
-    menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (document->canRedo()));
+    menu.addItem (item (1, tr ("Undo"), "Ctrl+Z").setEnabled (host.canUndo()));
+    menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (host.canRedo()));
     menu.addSeparator();
     menu.addItem (item (3, tr ("Copy Channel"), "Ctrl+C").setEnabled (selection));
     menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V").setEnabled (selection && ChannelStrip::clipboardHoldsChannel));
@@ -127,16 +146,16 @@ void MainComponent::showEditMenu()
     menu.addSeparator();
     menu.addItem (item (6, tr ("Select All Channels"), "Ctrl+A"));
     menu.addItem (item (7, tr ("Deselect"), "Esc").setEnabled (selection));
-    juce::Component::SafePointer<MainComponent> safe (this);
+    juce::WeakReference<CommandsController> safe (this);
     finishMenu (
         std::move (menu), [safe] (int id)
         {
                     if (safe != nullptr)
                         safe->handleEditMenu (id); },
-        editButton);
+        host.menuButton (1));
 }
 
-void MainComponent::handleEditMenu (int id)
+void CommandsController::handleEditMenu (int id)
 {
     // The menu may have been open a while: each choice acts only while its condition holds.
     ++editCommandsRun;
@@ -147,7 +166,7 @@ void MainComponent::handleEditMenu (int id)
             performCommand ("edit.undo");
             break;
         case 2:
-            if (document->canRedo())
+            if (host.canRedo())
                 performCommand ("edit.redo");
             break;
         case 3:
@@ -176,7 +195,7 @@ void MainComponent::handleEditMenu (int id)
     }
 }
 
-void MainComponent::showViewMenu()
+void CommandsController::showViewMenu()
 {
     A11y::announce (tr ("View menu"));
     juce::PopupMenu menu;
@@ -211,36 +230,36 @@ void MainComponent::showViewMenu()
     zoom.addItem (item (viewUiZoomBase + 990, "100 %", "Shift+Ctrl+0"));
     zoom.addSeparator();
     for (const int percent : { 80, 90, 100, 110, 125, 150 })
-        zoom.addItem (item (viewUiZoomBase + percent, juce::String (percent) + " %").setTicked (uiZoomPercent == percent));
+        zoom.addItem (item (viewUiZoomBase + percent, juce::String (percent) + " %").setTicked (host.uiZoomPercent() == percent));
     menu.addSubMenu (tr ("UI Zoom"), zoom);
 
     juce::PopupMenu sections;
     ChannelStrip::fillViewMenu (sections, viewSectionBase);
     menu.addSubMenu (tr ("Channel Strip View"), sections);
     juce::PopupMenu toolbar;
-    addToolbarMenuItems (toolbar);
+    host.addToolbarMenuItems (toolbar);
     menu.addSubMenu (tr ("Toolbar"), toolbar);
     juce::PopupMenu themes;
-    for (const auto& row : themeMenuRows())
+    for (const auto& row : host.themeMenuRows())
         themes.addItem (item (viewThemeBase + row.id - 1, row.name).setTicked (row.current));
     menu.addSubMenu (tr ("Theme"), themes);
-    addWindowSetItems (menu);
-    juce::Component::SafePointer<MainComponent> safe (this);
+    host.addWindowSetItems (menu);
+    juce::WeakReference<CommandsController> safe (this);
     finishMenu (
         std::move (menu), [safe] (int id)
         {
             if (safe != nullptr)
                 safe->handleViewMenu (id); },
-        viewButton);
+        host.menuButton (2));
 }
 
-void MainComponent::handleViewMenu (int id)
+void CommandsController::handleViewMenu (int id)
 {
-    if (handleWindowSetMenu (id))
+    if (host.handleWindowSetMenu (id))
         return;
     if (id >= viewStripWidthBase + 52 && id <= viewStripWidthBase + 180)
     {
-        setStripWidth (id - viewStripWidthBase);
+        commandHost.setStripWidth (id - viewStripWidthBase);
         return;
     }
     if (ChannelStrip::performViewCommand (id, -1, viewSectionBase))
@@ -253,194 +272,52 @@ void MainComponent::handleViewMenu (int id)
     }
     if (id >= viewThemeBase && id < viewThemeBase + maxViewThemes)
     {
-        chooseTheme (id - viewThemeBase + 1);
+        host.chooseTheme (id - viewThemeBase + 1);
         return;
     }
-    if (handleToolbarMenuResult (id))
+    if (host.handleToolbarMenuResult (id))
         return;
     if (id >= viewUiZoomBase + 50 && id <= viewUiZoomBase + 200)
-        setUiZoom (id - viewUiZoomBase, true);
+        commandHost.setUiZoom (id - viewUiZoomBase, true);
     else if (id >= viewPeakHoldBase && id <= viewPeakHoldBase + 60)
     {
         ChannelStrip::peakHoldSec = id - viewPeakHoldBase;
-        if (auto* s = settings())
+        if (auto* s = host.settings())
         {
             s->setValue ("peakHoldSec", ChannelStrip::peakHoldSec);
             s->saveIfNeeded();
         }
     }
     else if (id == 1)
-        fitWindowToScreen();
+        host.fitWindowToScreen();
     else if (id == 4)
-        showPads();
+        host.showPads();
     else if (id == 5)
-        mixer.resetPeaksAndXruns();
+        host.resetPeaksAndXruns();
     else if (id == 7)
-        showVisualiser();
+        host.showVisualiser();
 }
 
-//==================================================================================================
-juce::StringArray MainComponent::MacMenuBar::getMenuBarNames()
+void CommandsController::showSetupMenu()
 {
-    return { tr ("File"), tr ("Edit"), tr ("View"), tr ("Setup"), tr ("Help") };
-}
-
-juce::PopupMenu MainComponent::MacMenuBar::getMenuForIndex (int index, const juce::String&)
-{
-    if (index < 0 || index >= 5 || owner == nullptr)
-        return {};
-    // The bar shows the menu at once, with no row height of its own: as a big menu it has the
-    // rows and text of the same menu opened from its toolbar button.
-    owner->lookAndFeel.beginBigMenu();
-    juce::PopupMenu captured;
-    // The capture target is put back whatever the builder does.
-    struct Restore
-    {
-        MainComponent& o;
-        juce::PopupMenu* menu;
-        std::function<void (int)>* handler;
-        ~Restore()
+    A11y::announce (tr ("Setup menu"));
+    juce::WeakReference<CommandsController> safe (this);
+    finishMenu (
+        host.buildSetupMenu(), [safe] (int id)
         {
-            o.captureMenu = menu;
-            o.captureHandler = handler;
-        }
-    } restore { *owner, owner->captureMenu, owner->captureHandler };
-    owner->captureMenu = &captured;
-    owner->captureHandler = &resultHandlers[(size_t) index];
-    switch (index)
-    {
-        case 0:
-            owner->showFileMenu();
-            break;
-        case 1:
-            owner->showEditMenu();
-            break;
-        case 2:
-            owner->showViewMenu();
-            break;
-        case 3:
-            owner->showSetupMenu();
-            break;
-        default:
-            owner->showHelpMenu();
-            break;
-    }
-    return convert (captured, index);
+            if (safe != nullptr)
+                safe->host.handleSetupMenu (id); },
+        host.menuButton (3));
 }
 
-juce::ApplicationCommandManager& MainComponent::MacMenuBar::commandManagerFor (int index)
+void CommandsController::showHelpMenu()
 {
-    auto& manager = commandManagers[(size_t) index];
-    if (manager == nullptr)
-        manager = std::make_unique<juce::ApplicationCommandManager>();
-    return *manager;
-}
-
-std::optional<juce::KeyPress> MainComponent::MacMenuBar::parseShortcut (const juce::String& text)
-{
-    auto rest = text;
-    int mods = 0;
-    for (bool found = true; found;)
-    {
-        found = false;
-        const std::pair<const char*, int> prefixes[] = { { "Cmd+", juce::ModifierKeys::commandModifier },
-                                                         { "Shift+", juce::ModifierKeys::shiftModifier },
-                                                         { "Option+", juce::ModifierKeys::altModifier },
-                                                         { "Opt+", juce::ModifierKeys::altModifier },
-                                                         { "Ctrl+", juce::ModifierKeys::ctrlModifier } };
-        for (auto [prefix, flag] : prefixes)
-            if (rest.startsWith (prefix))
-            {
-                rest = rest.substring ((int) std::strlen (prefix));
-                mods |= flag;
-                found = true;
-            }
-    }
-    if (rest.length() != 1)
-        return std::nullopt;
-    const auto c = juce::CharacterFunctions::toUpperCase (rest[0]);
-    return juce::KeyPress ((int) c, juce::ModifierKeys (mods), 0);
-}
-
-juce::PopupMenu MainComponent::MacMenuBar::convert (const juce::PopupMenu& menu, int index)
-{
-    juce::PopupMenu result;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        auto copy = it.getItem();
-        if (copy.subMenu != nullptr)
-            copy.subMenu = std::make_unique<juce::PopupMenu> (convert (*copy.subMenu, index));
-        if (copy.itemID != 0 && copy.shortcutKeyDescription.contains ("Cmd"))
-            if (auto key = parseShortcut (copy.shortcutKeyDescription))
-            {
-                auto& manager = commandManagerFor (index);
-                const auto id = (juce::CommandID) copy.itemID;
-                if (manager.getCommandForID (id) == nullptr)
-                {
-                    juce::ApplicationCommandInfo info (id);
-                    info.setInfo (copy.text, copy.text, "Menu", 0);
-                    manager.registerCommand (info);
-                }
-                manager.getKeyMappings()->clearAllKeyPresses (id);
-                manager.getKeyMappings()->addKeyPress (id, *key);
-                copy.commandManager = &manager;
-            }
-        result.addItem (std::move (copy));
-    }
-    return result;
-}
-
-void MainComponent::MacMenuBar::cutToClipboard (juce::TextEditor& editor)
-{
-    // The framework's cut only deletes; the text would be lost. copy() leaves the clipboard alone
-    // for a password field, so there Cut only deletes.
-    editor.copy();
-    editor.cut();
-}
-
-bool MainComponent::MacMenuBar::editText (juce::TextEditor& textEditor, int id)
-{
-    auto* editor = &textEditor;
-    const bool editable = ! editor->isReadOnly() && editor->isEnabled();
-    switch (id)
-    {
-        case 1:
-            if (editable)
-                editor->undo();
-            return true;
-        case 2:
-            if (editable)
-                editor->redo();
-            return true;
-        case 3:
-            // copy() leaves the clipboard alone for a password field.
-            editor->copy();
-            return true;
-        case 4:
-            if (editable && juce::SystemClipboard::getTextFromClipboard().isNotEmpty())
-                editor->paste();
-            return true;
-        case 6:
-            editor->selectAll();
-            return true;
-        case 8:
-            if (editable)
-                cutToClipboard (*editor);
-            return true;
-        default:
-            return false; // Delete Channel and Deselect still reach the mixer
-    }
-}
-
-void MainComponent::MacMenuBar::menuItemSelected (int id, int index)
-{
-    if (index == 1)
-        if (auto* editor = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()))
-            if (editText (*editor, id))
-                return;
-    if (id != 0 && index >= 0 && index < 5 && resultHandlers[(size_t) index] != nullptr)
-    {
-        auto handler = resultHandlers[(size_t) index];
-        handler (id);
-    }
+    A11y::announce (tr ("Help menu"));
+    juce::WeakReference<CommandsController> safe (this);
+    finishMenu (
+        host.buildHelpMenu(), [safe] (int id)
+        {
+            if (safe != nullptr)
+                safe->host.handleHelpMenu (id); },
+        host.menuButton (4));
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+// The main window as its toolbar, themes, scene box and retrospective
+// transport controllers see it: their hosts over MainComponent itself, its
+// settings file, its toolbar's widgets, its recolouring, its import of another
+// scene's channels, the recording folder and the Media window.
+// MainComponent holds it beside its toolbar controller. Message thread.
+
+#include "mainwindow/toolbar/RetroTransportController.h"
+#include "mainwindow/toolbar/SceneBoxController.h"
+#include "mainwindow/toolbar/ThemesController.h"
+#include "mainwindow/toolbar/ToolbarController.h"
+
+class MainComponent;
+
+class MainToolbarHost : public ToolbarController::Host,
+                        public ThemesController::Host,
+                        public SceneBoxController::Host,
+                        public RetroTransportController::Host
+{
+public:
+    explicit MainToolbarHost (MainComponent& main);
+
+    juce::Component& frame() override;
+    juce::PropertiesFile* settings() override;
+    std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id) override;
+    void applyToolbarVisibility() override;
+    void recolourForTheme() override;
+    void importChannelsFromScene (int sourceScene) override;
+    void writeSetting (const juce::String& key, const juce::var& value, bool saveNow) override;
+    juce::File retroFolder() override;
+    bool retroFormatIsAif() override;
+    void showRecording (const juce::File& file) override;
+
+private:
+    MainComponent& main;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+// The toolbar's scene group: the scene box with its picker rows, the arrows,
+// Store and New, the scene menu at the box and the choice of a scene to
+// import channels from, all over the scene list (document/SceneDocument.h).
+// The group's widgets are the window's; it reaches the window only through
+// its Host. Message thread.
+
+#include "document/SceneDocument.h"
+#include "ui/strip/StripParts.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class SceneBoxController
+{
+public:
+    /** What the scene group reaches of the main window. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The window: it hears the box's popup clicks and its boxes stand over it. */
+        virtual juce::Component& frame() = 0;
+        /** Offers the channels of another scene as a tick list and brings the ticked ones in. */
+        virtual void importChannelsFromScene (int sourceScene) = 0;
+    };
+
+    /** The scene group's widgets, in the window. */
+    struct Widgets
+    {
+        PresetComboBox& sceneBox;
+        juce::TextButton &scenePrevButton, &sceneNextButton, &storeSceneButton, &newSceneButton;
+    };
+
+    /** The host, the scene list and the widgets outlive the controller. */
+    SceneBoxController (Host& host, SceneDocument& sceneDocument, Widgets widgets);
+
+    /** Gives the group's buttons, box and picker rows their actions on the scene list. */
+    void setUp();
+
+    /** The scene menu, every id raised by idOffset. */
+    juce::PopupMenu addSceneMenuItems (int idOffset = 0) const;
+    /** The scene menu at the scene box (its popup click). */
+    void showSceneBoxMenu();
+    /** The store flow of a typed name: empty stores nothing, a known name asks first. */
+    void confirmAndStoreScene (const juce::String& name);
+    /** The name the Store dialog proposes. */
+    juce::String proposedSceneName() const;
+    void handleSceneBoxChange();
+    void chooseSceneToImportFrom();
+    juce::PopupMenu buildImportSceneMenu() const;
+    bool moveScene (int from, int to);
+
+    /** The scene list popup's row callbacks. */
+    std::function<bool (const juce::String&)> sceneDeleteTest;
+    std::function<void (const juce::String&)> sceneDelete, sceneLockToggle, sceneRename;
+    std::function<bool (const juce::String&)> sceneLockQuery;
+    std::function<void (int, int)> sceneMove;
+
+private:
+    Host& host;
+    SceneDocument& sceneDocument;
+    PresetComboBox& sceneBox;
+    juce::TextButton &scenePrevButton, &sceneNextButton, &storeSceneButton, &newSceneButton;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SceneBoxController)
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+// The main window's toolbar arrangement: which row each group stands in and
+// in what order, the groups laid into a row, the toolbar menu that places and
+// moves them, the Command-drag that moves a group with its drop marker, and
+// the frame's background behind the two rows.
+//
+// The arrangement is three lists (toolbarOrder, toolbarHidden, toolbarBottom),
+// each written to the settings file as soon as it changes; readers of the order
+// always go through normaliseToolbarOrder, so a saved list with unknown or
+// missing ids still names every group once. The group's components are the
+// window's; it reaches them and the window only through its Host. Message
+// thread.
+
+#include "mainwindow/ToolbarGroups.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+class ToolbarController
+{
+public:
+    /** What the toolbar arrangement reaches of the main window. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The window whose rows hold the groups: drags are measured in it, and it is laid out
+            and repainted when the arrangement changes. */
+        virtual juce::Component& frame() = 0;
+        /** The main settings file, null without one. */
+        virtual juce::PropertiesFile* settings() = 0;
+        /** The components of a toolbar group, in their order; none for an unknown id. */
+        virtual std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id) = 0;
+        /** Shows the groups that are not hidden and lays the window out again. */
+        virtual void applyToolbarVisibility() = 0;
+    };
+
+    /** The host outlives the controller. */
+    explicit ToolbarController (Host& host);
+
+    ToolbarGroups::Row toolbarRowOf (const juce::String& id) const;
+    /** The union of the group's visible components, empty when none shows. */
+    juce::Rectangle<int> toolbarGroupBounds (const juce::String& id);
+    /** Places a group's components from the left of row, consuming it. */
+    void layoutToolbarGroup (const juce::String& id, juce::Rectangle<int>& row, int rowHeight);
+    void moveToolbarGroup (const juce::String& id, int newIndex);
+    /** Row 0 hides the group, 1 puts it in the top row, 2 in the bottom row; saves. */
+    void placeToolbarGroup (const juce::String& id, int row);
+    void saveToolbarLists();
+    void addToolbarMenuItems (juce::PopupMenu& menu);
+    /** True when the id was a toolbar item. */
+    bool handleToolbarMenuResult (int result);
+    void showToolbarMenu (juce::Point<int> at);
+    /** Reads the arrangement from the settings and lets the drag hear every group's presses. */
+    void loadToolbarLayout();
+    /** The frame's background: the two toolbar bands, their separators and the content area. */
+    void paintFrame (juce::Graphics& g);
+    void paintToolbarDropMarker (juce::Graphics& g);
+
+    /** Moves a toolbar group to another place with Command (Ctrl) held, the right button up. */
+    struct ToolbarDragger : juce::MouseListener
+    {
+        explicit ToolbarDragger (ToolbarController& o) : owner (o) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+        ToolbarController& owner;
+        juce::String dragGroupId;
+        int dragX = -1;
+        /** 0 none, 1 the top row, 2 the bottom row. */
+        int dropRow = 0;
+        bool dragging = false;
+    };
+
+    juce::StringArray toolbarOrder, toolbarHidden, toolbarBottom;
+    /** Groups the last layout found no room for in either row: hidden, so that neither the
+        keyboard nor a screen reader reaches them, and shown again once they have a place. */
+    juce::StringArray toolbarNoRoom;
+    ToolbarDragger toolbarDragger { *this };
+
+private:
+    Host& host;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ToolbarController)
+};
