@@ -3,8 +3,9 @@
 // mainwindow: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the strips
 // in their viewport, the toolbar, the menu bar model and the controllers of
-// its docks and windows (mainwindow/docks), its setup (mainwindow/setup), its
-// keys (mainwindow/keys), the web remote (mainwindow/remote), the Sample Pads
+// its docks and windows (mainwindow/docks), the strip area's view
+// (mainwindow/strips), its setup (mainwindow/setup), its keys
+// (mainwindow/keys), the web remote (mainwindow/remote), the Sample Pads
 // (mainwindow/pads), the Media window (mainwindow/media) and the online side
 // (mainwindow/online), each over a small host interface or the
 // few references it needs; its constructor builds them in a fixed order,
@@ -64,6 +65,7 @@
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
+#include "mainwindow/strips/MainStripAreaHost.h"
 #include "mainwindow/update/UpdateController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
@@ -338,7 +340,7 @@ public:
     /** The Output Router outputs, installed in the engine while the window lives. */
     CableOut::Router outputRouter;
 
-    // Channels and the strip area (MainChannels.cpp, StripDrag.cpp, StripArea.cpp,
+    // Channels and the strip area (MainChannels.cpp, strips/StripsController.h,
     // MainNewTrack.cpp).
 
     using PadDockDivider = ::PadDockDivider;
@@ -418,26 +420,20 @@ public:
         (deepest first), members of its VCA folders move up, outputs to its Groups are rerouted. */
     void repairBeforeDeleting (const juce::Array<ChannelStrip*>& list);
 
-    // The strip drag.
-    void beginStripDrag (ChannelStrip* source);
-    void updateStripDrag (ChannelStrip* source, juce::Point<int> screen);
-    void dropStrips (ChannelStrip* source, juce::Point<int> screen);
-    void cancelStripDrag();
-    /** The drop slot among the visible strips for a screen position. */
-    int dropSlotAt (juce::Point<int> screen) const;
-    /** The slot of x among strips of the given widths: the first whose running sum exceeds x. */
-    static int slotForX (const std::vector<int>& visibleWidths, int x);
-    /** Where the dragged block lands for a list position: the position less the dragged strips
-        before it, kept inside the list. */
-    static int insertionFor (int listPosition, const std::vector<int>& dragIndices, int listLength);
-    std::vector<ChannelStrip*> visibleStrips() const;
+    // The strip drag, the strip width, the focused zoom and selection stepping are the strips
+    // controller's (strips/StripsController.h); the strips' callbacks, the menus and the commands
+    // reach them here.
+    void beginStripDrag (ChannelStrip* source) { stripsControl.beginStripDrag (source); }
+    void updateStripDrag (ChannelStrip* source, juce::Point<int> screen) { stripsControl.updateStripDrag (source, screen); }
+    void dropStrips (ChannelStrip* source, juce::Point<int> screen) { stripsControl.dropStrips (source, screen); }
+    std::vector<ChannelStrip*> visibleStrips() const { return stripsControl.visibleStrips(); }
+    void setStripWidth (int width) { stripsControl.setStripWidth (width); }
+    void stepStripWidth (int dir) { stripsControl.stepStripWidth (dir); }
+    bool toggleFocusZoom() { return stripsControl.toggleFocusZoom(); }
+    bool stepFocusZoomWidth (int dir) { return stripsControl.stepFocusZoomWidth (dir); }
+    void selectAdjacentChannel (int dir, bool extend) { stripsControl.selectAdjacentChannel (dir, extend); }
+    /** The toolbar's drop marker, then the strip drag's marker and picture (strips/MainStripAreaHost.cpp). */
     void paintOverChildren (juce::Graphics& g) override;
-
-    // The strip area.
-    void setupStripViewport();
-    juce::PopupMenu buildEmptyAreaMenu() const;
-    void showEmptyAreaMenu();
-    void handleEmptyAreaMenu (int result);
 
     // The new-track flow.
     void showNewTrackWizard();
@@ -607,27 +603,11 @@ public:
     void updateStatusBlock();
     static juce::String cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc);
 
-    // Strip width, focused zoom, selection stepping and UI zoom (MainZoom.cpp).
+    // UI zoom and the window fitted to the strips (MainZoom.cpp).
 
     /** The displays zoom and fit place the window on; tests put their own in. */
     std::function<std::vector<FrameZoom::Display>()> displaySource = &MainComponent::systemDisplays;
     static std::vector<FrameZoom::Display> systemDisplays();
-    bool focusZoomOn = false, focusZoomUpdatePending = false, pendingFocusScroll = false;
-    /** The focused strip's width (setting "focusZoomWidth"); 0 or less is automatic. */
-    int focusZoomWidth = 0;
-    /** Strip layouts the focus update ran (tests). */
-    int focusLayouts = 0;
-    juce::Component::SafePointer<ChannelStrip> keyboardCursor;
-    void setStripWidth (int width);
-    void stepStripWidth (int dir);
-    /** The last selected strip while focus zoom is on. */
-    ChannelStrip* focusedStrip() const;
-    bool toggleFocusZoom();
-    bool stepFocusZoomWidth (int dir);
-    void updateFocusZoom (bool scroll);
-    /** One focus update for all the selection changes of a message-loop pass. */
-    void selectionChangedForFocus();
-    void selectAdjacentChannel (int dir, bool extend);
     void stepUiZoom (int dir);
     void fitWindowToScreen();
     /** Keeps the top-level window, with the frame a window manager put around it, inside the
@@ -740,14 +720,6 @@ public:
     public:
         void mouseDown (const juce::MouseEvent& e) override;
     };
-    /** Rebuilds the strips' lists when the known plug-ins change. */
-    class PluginListWatcher : public juce::ChangeListener
-    {
-    public:
-        explicit PluginListWatcher (MainComponent* o) : owner (o) {}
-        MainComponent* owner;
-        void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    };
     /** Stores the waveform colour the user chose and repaints the right column (a listener from
         the strip settings at start-up, when there is a settings file, until the hooks are
         emptied). */
@@ -767,20 +739,6 @@ public:
         void themeChanged() override;
         MainComponent& owner;
     };
-    /** Animates the strip viewport's scroll position. */
-    /** Eases the strip viewport over 260 ms until the strip stands in its middle. */
-    struct ScrollAnim : juce::Timer
-    {
-        explicit ScrollAnim (MainComponent* o) : owner (*o) {}
-        /** Starts, or retargets a running scroll from where the view is now. */
-        void start (ChannelStrip* strip);
-        void timerCallback() override;
-
-        MainComponent& owner;
-        juce::Component::SafePointer<ChannelStrip> target;
-        double startX = 0.0, startMs = 0.0;
-    };
-
     /** The docks around the mixer, the panels' places and the window sets, over the right
         column, the strip rail and the strip viewport. */
     MainDocksHost docksHost { *this };
@@ -789,7 +747,6 @@ public:
     juce::TextButton channelsButton { "Channels" };
     SideDocks::StripRail stripRail;
     SideDocks::RightBar rightBar;
-    ScrollAnim scrollAnim { this };
     /** Waits for the window manager's frame around the main window (keepWindowInWorkAreaWhenFramed). */
     WindowFrame::Watch frameWatch;
     juce::Label titleLabel;
@@ -854,7 +811,6 @@ public:
     juce::TextButton panicButton { "Panic" };
     SyncIndicator syncIndicator;
     SampleRateIndicator rateIndicator;
-    PluginListWatcher pluginListWatcher { this };
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
     WebRemoteController webRemoteControl { strips, *sceneDocument, engine.pads, undoButton, redoButton, [this] (const juce::String& id)
@@ -865,16 +821,10 @@ public:
     /** Strips taken out of the list, deleted on the next message-loop turn. */
     juce::OwnedArray<ChannelStrip> retiredStrips;
 
-    // The strip drag: the grabbed strip, the strips that move and where they were.
-    juce::Component::SafePointer<ChannelStrip> stripDragSource;
-    std::vector<juce::Component::SafePointer<ChannelStrip>> stripDragList;
-    std::vector<int> stripDragIndices;
-    int stripDropSlot = -1;
-    /** The dragged strips' picture, taken at stripDragScale (the display's scale) and drawn at
-        the strips' size. */
-    juce::Image stripDragImage;
-    float stripDragScale = 1.0f;
-    int stripDragGrabX = 0, stripDragPointerX = 0;
+    /** The strip area's view: the viewport's set-up and empty area menu, the strip drag, the
+        strip width, the focused zoom, selection stepping and the eased scroll. */
+    MainStripAreaHost stripAreaHost { *this };
+    StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, strips };
     ZantuMixLookAndFeel lookAndFeel;
 
     // Toolbar, themes and pads.
@@ -909,6 +859,7 @@ private:
     friend class MainPadsHost;
     friend class MainMediaHost;
     friend class MainDocksHost;
+    friend class MainStripAreaHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);
@@ -925,11 +876,6 @@ private:
     void openAudioDevice();
     void applyDeveloperInput();
     std::vector<ChannelStrip*> stripList() const;
-    bool stripDragIntact() const;
-    /** Whether a move or drop from source belongs to the running strip drag; a drag whose strips
-        went away is cancelled first. */
-    bool isRunningStripDragFrom (ChannelStrip* source);
-    void updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved);
     struct NewTrackRun;
     static void newTrackStep (juce::Component::SafePointer<MainComponent> safe, std::shared_ptr<NewTrackRun> run);
     void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);

@@ -278,7 +278,7 @@ void MainComponent::saveLearnedMaps()
 
 void MainComponent::edgeScrollDuringDrag()
 {
-    if (stripDragSource == nullptr)
+    if (stripsControl.stripDragSource == nullptr)
         return;
     const auto pointer = clocks.pointerScreen();
     const auto view = stripViewport.getScreenBounds();
@@ -296,7 +296,7 @@ void MainComponent::edgeScrollDuringDrag()
     if (x == position.x)
         return;
     stripViewport.setViewPosition (x, position.y);
-    updateStripDrag (stripDragSource.getComponent(), pointer);
+    updateStripDrag (stripsControl.stripDragSource.getComponent(), pointer);
     repaint();
 }
 

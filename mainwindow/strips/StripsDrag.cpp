@@ -9,7 +9,8 @@
 // and a strip deleted meanwhile cancels the drag instead of leaving a dangling
 // pointer behind.
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/strips/StripsController.h"
+
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
@@ -35,7 +36,7 @@ bool holds (const std::vector<ChannelStrip*>& list, const ChannelStrip* s)
 }
 } // namespace
 
-int MainComponent::slotForX (const std::vector<int>& visibleWidths, int x)
+int StripsController::slotForX (const std::vector<int>& visibleWidths, int x)
 {
     int sum = 0;
     for (size_t i = 0; i < visibleWidths.size(); ++i)
@@ -47,14 +48,14 @@ int MainComponent::slotForX (const std::vector<int>& visibleWidths, int x)
     return (int) visibleWidths.size();
 }
 
-int MainComponent::insertionFor (int listPosition, const std::vector<int>& dragIndices, int listLength)
+int StripsController::insertionFor (int listPosition, const std::vector<int>& dragIndices, int listLength)
 {
     const int below = (int) std::count_if (dragIndices.begin(), dragIndices.end(), [listPosition] (int i)
                                            { return i < listPosition; });
     return juce::jlimit (0, juce::jmax (0, listLength - (int) dragIndices.size()), listPosition - below);
 }
 
-std::vector<ChannelStrip*> MainComponent::visibleStrips() const
+std::vector<ChannelStrip*> StripsController::visibleStrips() const
 {
     std::vector<ChannelStrip*> shown;
     for (auto* s : strips)
@@ -63,7 +64,7 @@ std::vector<ChannelStrip*> MainComponent::visibleStrips() const
     return shown;
 }
 
-int MainComponent::dropSlotAt (juce::Point<int> screen) const
+int StripsController::dropSlotAt (juce::Point<int> screen) const
 {
     const int x = stripContainer.getLocalPoint (nullptr, screen).x;
     std::vector<int> widths;
@@ -72,7 +73,7 @@ int MainComponent::dropSlotAt (juce::Point<int> screen) const
     return slotForX (widths, x);
 }
 
-bool MainComponent::stripDragIntact() const
+bool StripsController::stripDragIntact() const
 {
     if (stripDragSource == nullptr || ! strips.contains (stripDragSource.getComponent()))
         return false;
@@ -82,7 +83,7 @@ bool MainComponent::stripDragIntact() const
     return true;
 }
 
-void MainComponent::cancelStripDrag()
+void StripsController::cancelStripDrag()
 {
     stripDragSource = nullptr;
     stripDragList.clear();
@@ -92,7 +93,7 @@ void MainComponent::cancelStripDrag()
     repaint();
 }
 
-void MainComponent::beginStripDrag (ChannelStrip* source)
+void StripsController::beginStripDrag (ChannelStrip* source)
 {
     cancelStripDrag();
     stripDragSource = source;
@@ -140,7 +141,7 @@ void MainComponent::beginStripDrag (ChannelStrip* source)
         }
     if (width >= 1 && width <= maxPictureWidth && height > 0)
     {
-        stripDragScale = ChannelStrip::pictureScaleOf (*this);
+        stripDragScale = ChannelStrip::pictureScaleOf (host.window());
         stripDragImage = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) width * stripDragScale),
                                       juce::roundToInt ((float) height * stripDragScale), true);
         juce::Graphics g (stripDragImage);
@@ -153,11 +154,11 @@ void MainComponent::beginStripDrag (ChannelStrip* source)
         }
         stripDragGrabX = juce::Desktop::getMousePosition().x - shown.front()->getScreenX();
     }
-    stripDragPointerX = getLocalPoint (nullptr, juce::Desktop::getMousePosition()).x;
+    stripDragPointerX = host.window().getLocalPoint (nullptr, juce::Desktop::getMousePosition()).x;
     repaint();
 }
 
-bool MainComponent::isRunningStripDragFrom (ChannelStrip* source)
+bool StripsController::isRunningStripDragFrom (ChannelStrip* source)
 {
     if (stripDragSource == nullptr && stripDragList.empty())
         return false;
@@ -169,16 +170,16 @@ bool MainComponent::isRunningStripDragFrom (ChannelStrip* source)
     return source == stripDragSource.getComponent();
 }
 
-void MainComponent::updateStripDrag (ChannelStrip* source, juce::Point<int> screen)
+void StripsController::updateStripDrag (ChannelStrip* source, juce::Point<int> screen)
 {
     if (! isRunningStripDragFrom (source))
         return;
     stripDropSlot = dropSlotAt (screen);
-    stripDragPointerX = getLocalPoint (nullptr, screen).x;
+    stripDragPointerX = host.window().getLocalPoint (nullptr, screen).x;
     repaint();
 }
 
-void MainComponent::dropStrips (ChannelStrip* source, juce::Point<int> screen)
+void StripsController::dropStrips (ChannelStrip* source, juce::Point<int> screen)
 {
     if (! isRunningStripDragFrom (source))
         return;
@@ -188,7 +189,7 @@ void MainComponent::dropStrips (ChannelStrip* source, juce::Point<int> screen)
     const int position = slot < (int) shown.size() ? strips.indexOf (shown[(size_t) slot]) : strips.size();
     const int q = insertionFor (position, stripDragIndices, strips.size());
 
-    document->pushUndoIfChanged();
+    host.pushUndoIfChanged();
     const auto before = stripList();
     std::vector<ChannelStrip*> moved;
     for (auto& s : stripDragList)
@@ -207,7 +208,7 @@ void MainComponent::dropStrips (ChannelStrip* source, juce::Point<int> screen)
     A11y::announce (tr ("Channel moved to position ") + juce::String (strips.indexOf (moved.front()) + 1));
 }
 
-void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved)
+void StripsController::updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved)
 {
     relinkVcas();
     const int first = strips.indexOf (moved.front());
@@ -290,9 +291,8 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
         A11y::announce (message);
 }
 
-void MainComponent::paintOverChildren (juce::Graphics& g)
+void StripsController::paintDrag (juce::Graphics& g)
 {
-    paintToolbarDropMarker (g);
     if (stripDragSource == nullptr || stripDropSlot < 0)
         return;
     const auto view = stripViewport.getBounds();
@@ -300,7 +300,7 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
     int x = 0;
     for (int i = 0; i < stripDropSlot && i < (int) shown.size(); ++i)
         x += widthOf (*shown[(size_t) i]);
-    const int markerX = juce::jlimit (view.getX(), view.getRight(), getLocalPoint (&stripContainer, juce::Point<int> (x, 0)).x) - 2;
+    const int markerX = juce::jlimit (view.getX(), view.getRight(), host.window().getLocalPoint (&stripContainer, juce::Point<int> (x, 0)).x) - 2;
     g.setColour (juce::Colour (accentBlue));
     g.fillRect (markerX, view.getY(), markerWidth, view.getHeight());
 
@@ -310,7 +310,7 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
         if (s != nullptr && s->isVisible())
         {
             g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
-            g.fillRect (getLocalArea (s.getComponent(), s->getLocalBounds()).getIntersection (view));
+            g.fillRect (host.window().getLocalArea (s.getComponent(), s->getLocalBounds()).getIntersection (view));
         }
     const juce::Rectangle<int> picture (stripDragPointerX - stripDragGrabX, view.getY() + pictureTopGap,
                                         juce::roundToInt ((float) stripDragImage.getWidth() / stripDragScale),

@@ -1,0 +1,37 @@
+// The strips controller's host over MainComponent (MainStripAreaHost.h), and
+// the window's painting over its children, which the strip drag draws into.
+
+#include "mainwindow/strips/MainStripAreaHost.h"
+
+#include "mainwindow/MainComponent.h"
+
+MainStripAreaHost::MainStripAreaHost (MainComponent& m) : main (m) {}
+
+juce::Component& MainStripAreaHost::window() { return main; }
+
+juce::PropertiesFile* MainStripAreaHost::settings() { return main.settings(); }
+
+void MainStripAreaHost::layOutStrips (bool full) { main.layoutStrips (full); }
+
+double MainStripAreaHost::hiResMs() { return main.clocks.hiResMs(); }
+
+void MainStripAreaHost::pushUndoIfChanged() { main.document->pushUndoIfChanged(); }
+
+void MainStripAreaHost::relinkVcas() { main.relinkVcas(); }
+
+bool MainStripAreaHost::isInStack (const ChannelStrip* strip, const ChannelStrip* head) { return main.isInStack (strip, head); }
+
+std::vector<ChannelStrip*> MainStripAreaHost::collectLinkedStrips (const ChannelStrip* strip) { return main.collectLinkedStrips (strip); }
+
+void MainStripAreaHost::beginBigMenu() { main.lookAndFeel.beginBigMenu(); }
+
+ChannelStrip* MainStripAreaHost::addChannel (ChannelStrip::ChannelType type) { return main.addChannel (type); }
+
+void MainStripAreaHost::showNewTrackWizard() { main.showNewTrackWizard(); }
+
+//==================================================================================================
+void MainComponent::paintOverChildren (juce::Graphics& g)
+{
+    paintToolbarDropMarker (g);
+    stripsControl.paintDrag (g);
+}
