@@ -594,8 +594,6 @@ public:
     void runLearnedMidi();
     void copySeenLearnTable();
     void saveLearnedMaps();
-    /** Scrolls the strips while a strip drag nears the viewport's left or right edge. */
-    void edgeScrollDuringDrag();
     /** 0 no external sync, 1 no clock within the timeout, 2 clock arriving, 3 and running (or MTC). */
     int syncStateNow() const;
     void updateSyncIndicator();

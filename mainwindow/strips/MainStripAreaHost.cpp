@@ -15,6 +15,8 @@ void MainStripAreaHost::layOutStrips (bool full) { main.layoutStrips (full); }
 
 double MainStripAreaHost::hiResMs() { return main.clocks.hiResMs(); }
 
+juce::Point<int> MainStripAreaHost::pointerScreen() { return main.clocks.pointerScreen(); }
+
 void MainStripAreaHost::pushUndoIfChanged() { main.document->pushUndoIfChanged(); }
 
 void MainStripAreaHost::relinkVcas() { main.relinkVcas(); }

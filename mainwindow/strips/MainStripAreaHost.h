@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window as its strips controller sees it: StripsController::Host
-// over MainComponent's settings file, strip layout, clock, undo, channel
+// over MainComponent's settings file, strip layout, clocks, undo, channel
 // links, menu look and the Add and Paste of the empty area. MainComponent
 // holds it beside its strips controller. Message thread.
 
@@ -18,6 +18,7 @@ public:
     juce::PropertiesFile* settings() override;
     void layOutStrips (bool full) override;
     double hiResMs() override;
+    juce::Point<int> pointerScreen() override;
     void pushUndoIfChanged() override;
     void relinkVcas() override;
     bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) override;

@@ -4,11 +4,11 @@
 // in and the menu of its empty area, the watcher that rebuilds the insert
 // menus already built when the known plug-ins change (StripsController.cpp);
 // reordering strips by dragging one sideways, with the picture of the dragged
-// strips and the drop marker drawn over the window (StripsDrag.cpp); and the
-// common strip width, the focused strip's zoom, stepping the selection and
-// the eased scroll to a strip (StripsZoom.cpp). The strips themselves, their
-// list and their layout are the window's: this controller reads and reorders
-// the list it is given.
+// strips and the drop marker drawn over the window and the scroll at the
+// viewport's edges (StripsDrag.cpp); and the common strip width, the focused
+// strip's zoom, stepping the selection and the eased scroll to a strip
+// (StripsZoom.cpp). The strips themselves, their list and their layout are
+// the window's: this controller reads and reorders the list it is given.
 //
 // It reaches the window only through its Host and the few references it is
 // given, which outlive it. Message thread; delayed work holds weak references.
@@ -36,8 +36,10 @@ public:
         virtual juce::PropertiesFile* settings() = 0;
         /** Lays the strips out again; in full also relinks and folds them (MainComponent::layoutStrips). */
         virtual void layOutStrips (bool full) = 0;
-        /** The high-resolution clock the scroll eases by (tests put their own in). */
+        /** The high-resolution clock the scroll eases by and the pointer the drag's edge scroll
+            follows (tests put their own in). */
         virtual double hiResMs() = 0;
+        virtual juce::Point<int> pointerScreen() = 0;
         /** Records an undo step of the mixer when it changed since the last one. */
         virtual void pushUndoIfChanged() = 0;
         // The channel links a drag reads and repairs (MainChannels.cpp).
@@ -90,6 +92,9 @@ public:
         before it, kept inside the list. */
     static int insertionFor (int listPosition, const std::vector<int>& dragIndices, int listLength);
     std::vector<ChannelStrip*> visibleStrips() const;
+    /** Scrolls the strips while a strip drag nears the viewport's left or right edge (each tick
+        of the main timer). */
+    void edgeScrollDuringDrag();
     /** The drop marker and the dragged strips' picture, over the window's children. */
     void paintDrag (juce::Graphics& g);
 

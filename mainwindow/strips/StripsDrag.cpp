@@ -2,8 +2,9 @@
 // selected strips, the contents of a dragged stack or folder and the Aux
 // channels fed by a dragged instrument. While it runs the main window draws a
 // picture of the dragged strips under the pointer and a marker at the drop
-// slot; the drop moves them as one block, lets folder membership follow the
-// new neighbours, records an undo step and announces the new position.
+// slot, and the strips scroll while the pointer nears the viewport's edges;
+// the drop moves them as one block, lets folder membership follow the new
+// neighbours, records an undo step and announces the new position.
 //
 // The drag holds its strips by SafePointer: a drag may never see its mouse-up,
 // and a strip deleted meanwhile cancels the drag instead of leaving a dangling
@@ -24,6 +25,7 @@ constexpr int maxPictureWidth = 3999;
 constexpr int markerWidth = 4;
 constexpr int pictureTopGap = 6;
 constexpr float pictureOpacity = 0.85f;
+constexpr int edgeZonePx = 56, edgeStepMin = 4, edgeStepMaxExtra = 36;
 
 int widthOf (const ChannelStrip& s)
 {
@@ -206,6 +208,30 @@ void StripsController::dropStrips (ChannelStrip* source, juce::Point<int> screen
     layoutStrips (true);
     repaint();
     A11y::announce (tr ("Channel moved to position ") + juce::String (strips.indexOf (moved.front()) + 1));
+}
+
+void StripsController::edgeScrollDuringDrag()
+{
+    if (stripDragSource == nullptr)
+        return;
+    const auto pointer = host.pointerScreen();
+    const auto view = stripViewport.getScreenBounds();
+    const int left = view.getX(), width = view.getWidth();
+    int step = 0;
+    if (pointer.x < left + edgeZonePx)
+        step = -(edgeStepMin + juce::jmin (edgeStepMaxExtra, (left + edgeZonePx - pointer.x) / 2));
+    else if (pointer.x > left + width - edgeZonePx)
+        step = edgeStepMin + juce::jmin (edgeStepMaxExtra, (pointer.x - (left + width - edgeZonePx)) / 2);
+    else
+        return;
+    const auto position = stripViewport.getViewPosition();
+    const int maxX = juce::jmax (0, stripContainer.getWidth() - stripViewport.getViewWidth());
+    const int x = juce::jlimit (0, maxX, position.x + step);
+    if (x == position.x)
+        return;
+    stripViewport.setViewPosition (x, position.y);
+    updateStripDrag (stripDragSource.getComponent(), pointer);
+    repaint();
 }
 
 void StripsController::updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved)

@@ -28,6 +28,7 @@ struct AloneHost : StripsController::Host
     juce::PropertiesFile* settings() override { return file.get(); }
     void layOutStrips (bool) override { ++stripLayouts; }
     double hiResMs() override { return 0.0; }
+    juce::Point<int> pointerScreen() override { return {}; }
     void pushUndoIfChanged() override { ++undoSteps; }
     void relinkVcas() override {}
     bool isInStack (const ChannelStrip*, const ChannelStrip*) override { return false; }
