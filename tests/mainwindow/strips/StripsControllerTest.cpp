@@ -1,7 +1,8 @@
 // The strips controller on its own, without a main window: a strip dragged
-// past the others lands as one block with one undo step and a layout, the
-// empty area's Add opens the new-track flow, and the focused zoom widens the
-// last selected strip and keeps its width in the settings.
+// past the others lands as one block with one undo step and a layout, a drag
+// scrolls the strips at the viewport's edges, the empty area's Add opens the
+// new-track flow, and the focused zoom widens the last selected strip and
+// keeps its width in the settings.
 
 #include "mainwindow/strips/StripsController.h"
 
@@ -28,7 +29,7 @@ struct AloneHost : StripsController::Host
     juce::PropertiesFile* settings() override { return file.get(); }
     void layOutStrips (bool) override { ++stripLayouts; }
     double hiResMs() override { return 0.0; }
-    juce::Point<int> pointerScreen() override { return {}; }
+    juce::Point<int> pointerScreen() override { return pointer; }
     void pushUndoIfChanged() override { ++undoSteps; }
     void relinkVcas() override {}
     bool isInStack (const ChannelStrip*, const ChannelStrip*) override { return false; }
@@ -39,6 +40,7 @@ struct AloneHost : StripsController::Host
 
     juce::Component windowComponent;
     std::unique_ptr<juce::PropertiesFile> file;
+    juce::Point<int> pointer;
     int stripLayouts = 0, undoSteps = 0, wizardsOpened = 0;
 };
 
@@ -91,6 +93,28 @@ TEST_F (StripsAlone, aDroppedStripLandsAsOneBlockWithOneUndoStepAndALayout)
     control.dropStrips (strips[1], overStrips (0));
     EXPECT_EQ (strips.indexOf (first), 2);
     EXPECT_EQ (host.stripLayouts, layouts);
+}
+
+TEST_F (StripsAlone, aDragNearTheViewportsEdgesScrollsTheStrips)
+{
+    stripContainer.setSize (3000, 600);
+    const auto view = stripViewport.getScreenBounds();
+    host.pointer = { view.getRight() - 1, view.getY() + 100 };
+    control.edgeScrollDuringDrag();
+    EXPECT_EQ (stripViewport.getViewPositionX(), 0) << "no drag, no scroll";
+
+    control.beginStripDrag (strips[0]);
+    // 55 px into the 56 px zone at the right: 4 px and half the depth.
+    control.edgeScrollDuringDrag();
+    EXPECT_EQ (stripViewport.getViewPositionX(), 4 + 55 / 2);
+    EXPECT_EQ (control.stripDropSlot, 3) << "the drop slot follows the scrolled strips";
+    // In the middle nothing moves; at the left edge it scrolls back, stopping at the start.
+    host.pointer = view.getCentre();
+    control.edgeScrollDuringDrag();
+    EXPECT_EQ (stripViewport.getViewPositionX(), 4 + 55 / 2);
+    host.pointer = { view.getX(), view.getY() + 100 };
+    control.edgeScrollDuringDrag();
+    EXPECT_EQ (stripViewport.getViewPositionX(), 0);
 }
 
 TEST_F (StripsAlone, theEmptyAreaMenuOpensTheNewTrackFlowAndPastesNothingWithoutAChannel)
