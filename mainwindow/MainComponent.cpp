@@ -75,7 +75,7 @@ MainComponent::MainComponent()
     meterSuiteInRail = true;
 
     // A change of the known plug-in list rebuilds the insert menus already built.
-    PluginHost::instance().knownList.addChangeListener (&pluginListWatcher);
+    PluginHost::instance().knownList.addChangeListener (&stripsControl.pluginListWatcher);
 
     // The title and the account button.
     titleLabel.setText ("Zantu Mix Duvu", juce::dontSendNotification);
@@ -157,7 +157,7 @@ MainComponent::MainComponent()
     setupToolbar();
 
     // The strips in their viewport, the first scene and the undo history.
-    setupStripViewport();
+    stripsControl.setupStripViewport();
     mixer.addDefaultChannels (startup.defaultMasterOut);
     sceneDocument->startWithInitScene();
     sceneDocument->refreshSceneList();

@@ -2,21 +2,21 @@
 
 // mainwindow: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the mixer
-// controller (mainwindow/mixer: the channels and their life) over the strips
-// in their viewport, the toolbar's widgets and the controllers of its
-// commands and menus (mainwindow/commands), its toolbar's arrangement
-// (mainwindow/toolbar), its docks and windows (mainwindow/docks), its setup
-// (mainwindow/setup), its keys (mainwindow/keys), the web remote
-// (mainwindow/remote), the Sample Pads (mainwindow/pads), the Media window
-// (mainwindow/media) and the online side (mainwindow/online), each over a
-// small host interface or the few references it needs; its constructor builds
-// them in a fixed order, installs its answers to the libraries below as their
-// host interfaces (the strip host, the routing lists' name source, the learn
-// host, the window host, each one member adapter), opens the audio device,
-// makes the engine the device's audio callback and starts the 30 Hz main
-// timer. Main layer: it may link every library but the shell (app/); nothing
-// below calls it except through those interfaces. Message thread; delayed
-// work holds SafePointers.
+// controller (mainwindow/mixer: the channels and their life) over the strips in
+// their viewport, the toolbar's widgets and the controllers of its commands and
+// menus (mainwindow/commands), its toolbar's arrangement (mainwindow/toolbar),
+// its docks and windows (mainwindow/docks), the strip area's view
+// (mainwindow/strips), its setup (mainwindow/setup), its keys
+// (mainwindow/keys), the web remote (mainwindow/remote), the Sample Pads
+// (mainwindow/pads), the Media window (mainwindow/media) and the online side
+// (mainwindow/online), each over a small host interface or the few references
+// it needs; its constructor builds them in a fixed order, installs its answers
+// to the libraries below as their host interfaces (the strip host, the routing
+// lists' name source, the learn host, the window host, each one member
+// adapter), opens the audio device, makes the engine the device's audio
+// callback and starts the 30 Hz main timer. Main layer: it may link every
+// library but the shell (app/); nothing below calls it except through those
+// interfaces. Message thread; delayed work holds SafePointers.
 //
 // Design note
 // -----------
@@ -69,6 +69,7 @@
 #include "mainwindow/setup/MainSetupHost.h"
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/MainToolbarHost.h"
+#include "mainwindow/strips/MainStripAreaHost.h"
 #include "mainwindow/update/UpdateController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
@@ -280,30 +281,24 @@ public:
     /** The Output Router outputs, installed in the engine while the window lives. */
     CableOut::Router outputRouter;
 
-    // The strip area (MainChannels.cpp, StripDrag.cpp, StripArea.cpp).
+    // The strip area (MainChannels.cpp, strips/StripsController.h).
 
     using PadDockDivider = ::PadDockDivider;
 
-    // The strip drag.
-    void beginStripDrag (ChannelStrip* source);
-    void updateStripDrag (ChannelStrip* source, juce::Point<int> screen);
-    void dropStrips (ChannelStrip* source, juce::Point<int> screen);
-    void cancelStripDrag();
-    /** The drop slot among the visible strips for a screen position. */
-    int dropSlotAt (juce::Point<int> screen) const;
-    /** The slot of x among strips of the given widths: the first whose running sum exceeds x. */
-    static int slotForX (const std::vector<int>& visibleWidths, int x);
-    /** Where the dragged block lands for a list position: the position less the dragged strips
-        before it, kept inside the list. */
-    static int insertionFor (int listPosition, const std::vector<int>& dragIndices, int listLength);
-    std::vector<ChannelStrip*> visibleStrips() const;
+    // The strip drag, the strip width, the focused zoom and selection stepping are the strips
+    // controller's (strips/StripsController.h); the strips' callbacks, the menus and the commands
+    // reach them here.
+    void beginStripDrag (ChannelStrip* source) { stripsControl.beginStripDrag (source); }
+    void updateStripDrag (ChannelStrip* source, juce::Point<int> screen) { stripsControl.updateStripDrag (source, screen); }
+    void dropStrips (ChannelStrip* source, juce::Point<int> screen) { stripsControl.dropStrips (source, screen); }
+    std::vector<ChannelStrip*> visibleStrips() const { return stripsControl.visibleStrips(); }
+    void setStripWidth (int width) { stripsControl.setStripWidth (width); }
+    void stepStripWidth (int dir) { stripsControl.stepStripWidth (dir); }
+    bool toggleFocusZoom() { return stripsControl.toggleFocusZoom(); }
+    bool stepFocusZoomWidth (int dir) { return stripsControl.stepFocusZoomWidth (dir); }
+    void selectAdjacentChannel (int dir, bool extend) { stripsControl.selectAdjacentChannel (dir, extend); }
+    /** The toolbar's drop marker, then the strip drag's marker and picture (strips/MainStripAreaHost.cpp). */
     void paintOverChildren (juce::Graphics& g) override;
-
-    // The strip area.
-    void setupStripViewport();
-    juce::PopupMenu buildEmptyAreaMenu() const;
-    void showEmptyAreaMenu();
-    void handleEmptyAreaMenu (int result);
 
     // Window sets, the pads' places and the panels' places are the docks controller's
     // (docks/DocksController.h); the menus and the commands reach them here.
@@ -402,8 +397,6 @@ public:
     void runLearnedMidi();
     void copySeenLearnTable();
     void saveLearnedMaps();
-    /** Scrolls the strips while a strip drag nears the viewport's left or right edge. */
-    void edgeScrollDuringDrag();
     /** 0 no external sync, 1 no clock within the timeout, 2 clock arriving, 3 and running (or MTC). */
     int syncStateNow() const;
     void updateSyncIndicator();
@@ -411,27 +404,11 @@ public:
     void updateStatusBlock();
     static juce::String cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc);
 
-    // Strip width, focused zoom, selection stepping and UI zoom (MainZoom.cpp).
+    // UI zoom and the window fitted to the strips (MainZoom.cpp).
 
     /** The displays zoom and fit place the window on; tests put their own in. */
     std::function<std::vector<FrameZoom::Display>()> displaySource = &MainComponent::systemDisplays;
     static std::vector<FrameZoom::Display> systemDisplays();
-    bool focusZoomOn = false, focusZoomUpdatePending = false, pendingFocusScroll = false;
-    /** The focused strip's width (setting "focusZoomWidth"); 0 or less is automatic. */
-    int focusZoomWidth = 0;
-    /** Strip layouts the focus update ran (tests). */
-    int focusLayouts = 0;
-    juce::Component::SafePointer<ChannelStrip> keyboardCursor;
-    void setStripWidth (int width);
-    void stepStripWidth (int dir);
-    /** The last selected strip while focus zoom is on. */
-    ChannelStrip* focusedStrip() const;
-    bool toggleFocusZoom();
-    bool stepFocusZoomWidth (int dir);
-    void updateFocusZoom (bool scroll);
-    /** One focus update for all the selection changes of a message-loop pass. */
-    void selectionChangedForFocus();
-    void selectAdjacentChannel (int dir, bool extend);
     void stepUiZoom (int dir);
     void fitWindowToScreen();
     /** Keeps the top-level window, with the frame a window manager put around it, inside the
@@ -501,14 +478,6 @@ public:
     public:
         void mouseDown (const juce::MouseEvent& e) override;
     };
-    /** Rebuilds the strips' lists when the known plug-ins change. */
-    class PluginListWatcher : public juce::ChangeListener
-    {
-    public:
-        explicit PluginListWatcher (MainComponent* o) : owner (o) {}
-        MainComponent* owner;
-        void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    };
     /** Stores the waveform colour the user chose and repaints the right column (a listener from
         the strip settings at start-up, when there is a settings file, until the hooks are
         emptied). */
@@ -519,20 +488,6 @@ public:
         void waveColourChanged (juce::Colour colour) override;
         MainComponent& owner;
     };
-    /** Animates the strip viewport's scroll position. */
-    /** Eases the strip viewport over 260 ms until the strip stands in its middle. */
-    struct ScrollAnim : juce::Timer
-    {
-        explicit ScrollAnim (MainComponent* o) : owner (*o) {}
-        /** Starts, or retargets a running scroll from where the view is now. */
-        void start (ChannelStrip* strip);
-        void timerCallback() override;
-
-        MainComponent& owner;
-        juce::Component::SafePointer<ChannelStrip> target;
-        double startX = 0.0, startMs = 0.0;
-    };
-
     /** The docks around the mixer, the panels' places and the window sets, over the right
         column, the strip rail and the strip viewport. */
     MainDocksHost docksHost { *this };
@@ -541,7 +496,6 @@ public:
     juce::TextButton channelsButton { "Channels" };
     SideDocks::StripRail stripRail;
     SideDocks::RightBar rightBar;
-    ScrollAnim scrollAnim { this };
     /** Waits for the window manager's frame around the main window (keepWindowInWorkAreaWhenFramed). */
     WindowFrame::Watch frameWatch;
     juce::Label titleLabel;
@@ -606,7 +560,6 @@ public:
     juce::TextButton panicButton { "Panic" };
     SyncIndicator syncIndicator;
     SampleRateIndicator rateIndicator;
-    PluginListWatcher pluginListWatcher { this };
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
     WebRemoteController webRemoteControl { mixer.strips, *sceneDocument, engine.pads, undoButton, redoButton, [this] (const juce::String& id)
@@ -620,16 +573,10 @@ public:
     /** The mixer's strips, as the strip area, the docks and the readouts of this window read them. */
     juce::OwnedArray<ChannelStrip>& strips = mixer.strips;
 
-    // The strip drag: the grabbed strip, the strips that move and where they were.
-    juce::Component::SafePointer<ChannelStrip> stripDragSource;
-    std::vector<juce::Component::SafePointer<ChannelStrip>> stripDragList;
-    std::vector<int> stripDragIndices;
-    int stripDropSlot = -1;
-    /** The dragged strips' picture, taken at stripDragScale (the display's scale) and drawn at
-        the strips' size. */
-    juce::Image stripDragImage;
-    float stripDragScale = 1.0f;
-    int stripDragGrabX = 0, stripDragPointerX = 0;
+    /** The strip area's view: the viewport's set-up and empty area menu, the strip drag, the
+        strip width, the focused zoom, selection stepping and the eased scroll. */
+    MainStripAreaHost stripAreaHost { *this };
+    StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, strips };
     ZantuMixLookAndFeel lookAndFeel;
 
     // Toolbar, themes and pads.
@@ -668,6 +615,7 @@ private:
     friend class MainDocksHost;
     friend class MainCommandsHost;
     friend class MainToolbarHost;
+    friend class MainStripAreaHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     void setupMenuButton (juce::TextButton& button, const juce::String& text);
     void setupAccountButton();
@@ -682,11 +630,6 @@ private:
     void openAudioDevice();
     void applyDeveloperInput();
     std::vector<ChannelStrip*> stripList() const;
-    bool stripDragIntact() const;
-    /** Whether a move or drop from source belongs to the running strip drag; a drag whose strips
-        went away is cancelled first. */
-    bool isRunningStripDragFrom (ChannelStrip* source);
-    void updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved);
     void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
 
     std::vector<juce::TextButton*> toolbarButtons();

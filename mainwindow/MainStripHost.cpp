@@ -82,7 +82,7 @@ void MainStripHost::panStyleHook()
 void MainStripHost::onSelectionChanged()
 {
     main.deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty());
-    main.selectionChangedForFocus();
+    main.stripsControl.selectionChangedForFocus();
 }
 
 juce::PopupMenu MainStripHost::routerSinkMenuHook (int n, int used) { return main.buildDeviceOutMenu (n, used); }

@@ -164,7 +164,7 @@ MainComponent::~MainComponent()
     LearnActions::mainWindowReady = false;
     juce::Desktop::getInstance().removeFocusChangeListener (&clearableTextInstaller);
     juce::Desktop::getInstance().removeGlobalMouseListener (&presetModeWatcher);
-    PluginHost::instance().knownList.removeChangeListener (&pluginListWatcher);
+    PluginHost::instance().knownList.removeChangeListener (&stripsControl.pluginListWatcher);
     removeKeyListener (this);
 
     step ("windows");
@@ -172,7 +172,7 @@ MainComponent::~MainComponent()
 
     // The strips leave the engine while it is still the program's engine.
     step ("strips");
-    cancelStripDrag();
+    stripsControl.cancelStripDrag();
     mixer.strips.clear();
     mixer.retiredStrips.clear();
     if (programEngine == &engine)

@@ -31,7 +31,6 @@ constexpr juce::uint32 midiActiveColour = 0xff40c040, midiIdleColour = 0xff90909
 constexpr int midiActiveMs = 150;
 constexpr double mtcTimeoutMs = 250.0, clockTimeoutMs = 500.0;
 constexpr int learnedPriority = 90;
-constexpr int edgeZonePx = 56, edgeStepMin = 4, edgeStepMaxExtra = 36;
 /** The strip sections bar's poll rate out of the thirty ticks a second. */
 constexpr int railEveryTicks = 1000 / MainComponent::timerIntervalMs / SideDocks::StripRail::pollHz;
 static_assert (railEveryTicks == 3);
@@ -87,7 +86,7 @@ void MainComponent::timerCallback()
     saveLearnedMaps();
 
     // The drag's edge scroll and the readouts.
-    edgeScrollDuringDrag();
+    stripsControl.edgeScrollDuringDrag();
     const float tempo = ProgramFlags::programTempo.load();
     const bool automatic = ProgramFlags::tempoSource.load() != ProgramFlags::tempoFromUser;
     if (std::isfinite (tempo) && (std::abs (tempo - shownBpm) > 0.049f || shownBpmAuto != automatic))
@@ -274,30 +273,6 @@ void MainComponent::saveLearnedMaps()
         s->setValue ("faderKeyMap", keyMapJson (FaderMidi::keyMap()));
         s->saveIfNeeded();
     }
-}
-
-void MainComponent::edgeScrollDuringDrag()
-{
-    if (stripDragSource == nullptr)
-        return;
-    const auto pointer = clocks.pointerScreen();
-    const auto view = stripViewport.getScreenBounds();
-    const int left = view.getX(), width = view.getWidth();
-    int step = 0;
-    if (pointer.x < left + edgeZonePx)
-        step = -(edgeStepMin + juce::jmin (edgeStepMaxExtra, (left + edgeZonePx - pointer.x) / 2));
-    else if (pointer.x > left + width - edgeZonePx)
-        step = edgeStepMin + juce::jmin (edgeStepMaxExtra, (pointer.x - (left + width - edgeZonePx)) / 2);
-    else
-        return;
-    const auto position = stripViewport.getViewPosition();
-    const int maxX = juce::jmax (0, stripContainer.getWidth() - stripViewport.getViewWidth());
-    const int x = juce::jlimit (0, maxX, position.x + step);
-    if (x == position.x)
-        return;
-    stripViewport.setViewPosition (x, position.y);
-    updateStripDrag (stripDragSource.getComponent(), pointer);
-    repaint();
 }
 
 int MainComponent::syncStateNow() const

@@ -597,7 +597,7 @@ void MainComponent::restoreToolbarSettings()
     padsControl.padWinScale = startup.padWinScale;
     toolbarControl.loadToolbarLayout();
     if (s != nullptr)
-        focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));
+        stripsControl.focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));
 
     // Added after the start-up look was applied, so restoring it never writes it back.
     Theme::addListener (&themesControl.themeWatcher);

@@ -16,12 +16,7 @@ void MainDocksHost::layOut() { main.resized(); }
 
 void MainDocksHost::layOutStrips (bool full) { main.layoutStrips (full); }
 
-void MainDocksHost::focusStrip (ChannelStrip& strip, bool scroll)
-{
-    main.keyboardCursor = &strip;
-    if (scroll)
-        main.scrollAnim.start (&strip);
-}
+void MainDocksHost::focusStrip (ChannelStrip& strip, bool scroll) { main.stripsControl.focusStrip (strip, scroll); }
 
 MediaController& MainDocksHost::media() { return main.mediaControl; }
 
@@ -35,8 +30,8 @@ int MainDocksHost::uiZoomPercent() { return main.uiZoomPercent; }
 
 void MainDocksHost::setUiZoom (int percent) { main.setUiZoom (percent, false); }
 
-int MainDocksHost::focusZoomWidth() { return main.focusZoomWidth; }
+int MainDocksHost::focusZoomWidth() { return main.stripsControl.focusZoomWidth; }
 
-void MainDocksHost::setFocusZoomWidth (int width) { main.focusZoomWidth = width; }
+void MainDocksHost::setFocusZoomWidth (int width) { main.stripsControl.focusZoomWidth = width; }
 
 void MainDocksHost::loadToolbarLayout() { main.toolbarControl.loadToolbarLayout(); }

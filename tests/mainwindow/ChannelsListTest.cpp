@@ -176,8 +176,8 @@ TEST_F (ChannelsList, theHostShowsHidesAndSelectsThroughTheStrips)
     EXPECT_TRUE (b->selected);
     EXPECT_FALSE (a->selected);
     EXPECT_EQ (ChannelStrip::selectionAnchor, b);
-    EXPECT_EQ (main->keyboardCursor.getComponent(), b);
-    EXPECT_FALSE (main->scrollAnim.isTimerRunning()) << "no scroll to a hidden channel";
+    EXPECT_EQ (main->stripsControl.keyboardCursor.getComponent(), b);
+    EXPECT_FALSE (main->stripsControl.scrollAnim.isTimerRunning()) << "no scroll to a hidden channel";
     EXPECT_EQ (said(), b->name() + ", selected");
 
     // The stored texts: an unchanged one leaves the file as it was.
@@ -225,7 +225,7 @@ TEST_F (ChannelsList, findChannelChoosesAndShowsAHiddenChannel)
     EXPECT_TRUE (b->selected);
     EXPECT_FALSE (a->selected) << "selected alone";
     EXPECT_EQ (ChannelStrip::selectionAnchor, b);
-    EXPECT_EQ (main->keyboardCursor.getComponent(), b);
+    EXPECT_EQ (main->stripsControl.keyboardCursor.getComponent(), b);
     EXPECT_EQ (said(), b->name() + ", selected");
     EXPECT_EQ (GlassPopup::current(), nullptr) << "the popup closed";
 }

@@ -90,22 +90,22 @@ TEST_F (MainZoom, stripWidthStepsAndTheFocusedStrip)
     EXPECT_EQ (widthOf (2), 200);
     for (int i = 0; i < 20; ++i)
         main->stepFocusZoomWidth (1);
-    EXPECT_EQ (main->focusZoomWidth, 400);
+    EXPECT_EQ (main->stripsControl.focusZoomWidth, 400);
     for (int i = 0; i < 20; ++i)
         main->stepFocusZoomWidth (-1);
-    EXPECT_EQ (main->focusZoomWidth, 100);
-    main->focusZoomWidth = 0;
+    EXPECT_EQ (main->stripsControl.focusZoomWidth, 100);
+    main->stripsControl.focusZoomWidth = 0;
     main->setStripWidth (180);
     main->stepFocusZoomWidth (1);
-    EXPECT_EQ (main->focusZoomWidth, 280);
+    EXPECT_EQ (main->stripsControl.focusZoomWidth, 280);
 
     // Several selection changes in one pass lay out once, for the last selected strip.
-    const int layouts = main->focusLayouts;
+    const int layouts = main->stripsControl.focusLayouts;
     main->strips[3]->setSelected (true);
     main->strips[4]->setSelected (true);
     main->strips[5]->setSelected (true);
     runMessages (30);
-    EXPECT_EQ (main->focusLayouts, layouts + 1);
+    EXPECT_EQ (main->stripsControl.focusLayouts, layouts + 1);
     EXPECT_EQ (widthOf (5), 280);
     EXPECT_EQ (widthOf (2), 180);
     EXPECT_TRUE (main->toggleFocusZoom());
@@ -120,14 +120,14 @@ TEST_F (MainZoom, selectionStepsAndScrollsEased)
     ASSERT_EQ (ChannelStrip::selectedStrips.size(), 1u);
     EXPECT_EQ (ChannelStrip::selectedStrips[0], main->strips[0]);
     ChannelStrip::clearSelection();
-    main->keyboardCursor = nullptr;
+    main->stripsControl.keyboardCursor = nullptr;
     main->selectAdjacentChannel (-1, false);
     EXPECT_EQ (ChannelStrip::selectedStrips[0], main->strips[n - 1]);
     main->selectAdjacentChannel (1, false);
     EXPECT_EQ (ChannelStrip::selectedStrips[0], main->strips[n - 1]) << "the last strip stays";
 
     ChannelStrip::clearSelection();
-    main->keyboardCursor = nullptr;
+    main->stripsControl.keyboardCursor = nullptr;
     main->selectAdjacentChannel (1, false);
     main->selectAdjacentChannel (1, true);
     main->selectAdjacentChannel (1, true);
@@ -136,21 +136,21 @@ TEST_F (MainZoom, selectionStepsAndScrollsEased)
 
     // The scroll eases toward the strip in the middle of the view and ends after 260 ms.
     auto& view = main->stripViewport;
-    main->scrollAnim.stopTimer();
+    main->stripsControl.scrollAnim.stopTimer();
     view.setViewPosition (0, 0);
     auto* last = main->strips[n - 1];
-    main->scrollAnim.start (last);
+    main->stripsControl.scrollAnim.start (last);
     const int maxX = juce::jmax (0, main->stripContainer.getWidth() - view.getViewWidth());
     ASSERT_GT (maxX, 0);
     const int target = juce::jlimit (0, maxX, last->getX() + last->getWidth() / 2 - view.getViewWidth() / 2);
     nowMs += 130.0;
-    main->scrollAnim.timerCallback();
+    main->stripsControl.scrollAnim.timerCallback();
     EXPECT_EQ (view.getViewPositionX(), (int) std::lround (0.875 * target));
-    EXPECT_TRUE (main->scrollAnim.isTimerRunning());
+    EXPECT_TRUE (main->stripsControl.scrollAnim.isTimerRunning());
     nowMs += 130.0;
-    main->scrollAnim.timerCallback();
+    main->stripsControl.scrollAnim.timerCallback();
     EXPECT_EQ (view.getViewPositionX(), target);
-    EXPECT_FALSE (main->scrollAnim.isTimerRunning());
+    EXPECT_FALSE (main->stripsControl.scrollAnim.isTimerRunning());
 }
 
 TEST_F (MainZoom, uiZoomStepsAnnouncesAndKeepsTheWindowOnItsDisplay)

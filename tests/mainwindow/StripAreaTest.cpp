@@ -53,20 +53,20 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     EXPECT_EQ (opened, 1);
 
     ChannelStrip::clipboardHoldsChannel = false;
-    const auto empty = main->buildEmptyAreaMenu();
+    const auto empty = main->stripsControl.buildEmptyAreaMenu();
     juce::PopupMenu::MenuItemIterator items (empty);
     juce::StringArray texts;
     while (items.next())
         texts.add (juce::String (items.getItem().itemID) + (items.getItem().isEnabled ? " " : " (off) ") + items.getItem().text);
     EXPECT_EQ (texts, juce::StringArray ({ "0 Channel", "6 (off) Paste Channel", "1 Add Channel" }));
-    main->handleEmptyAreaMenu (6);
+    main->stripsControl.handleEmptyAreaMenu (6);
     EXPECT_EQ (main->strips.size(), 8);
 
     auto& aux = at (5);
     aux.fader.setValue (-20.0, juce::dontSendNotification);
     aux.copyToClipboard (63);
     selectOnly ({ &at (0) });
-    main->handleEmptyAreaMenu (6);
+    main->stripsControl.handleEmptyAreaMenu (6);
     ASSERT_EQ (main->strips.size(), 9);
     auto& pasted = at (7);
     EXPECT_EQ (pasted.type(), ChannelStrip::Aux);
@@ -81,7 +81,7 @@ TEST_F (StripArea, aPluginScanRebuildsOnlyTheInsertMenusAlreadyBuilt)
 {
     at (0).insertMenus.insertMenuBuilt[1] = true;
     at (3).insertMenus.insertMenuBuilt[0] = true;
-    main->pluginListWatcher.changeListenerCallback (nullptr);
+    main->stripsControl.pluginListWatcher.changeListenerCallback (nullptr);
     for (int i = 0; i < main->strips.size(); ++i)
         for (int slot = 0; slot < 4; ++slot)
         {

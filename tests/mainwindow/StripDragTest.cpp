@@ -24,8 +24,8 @@ TEST (StripDragMaths, theSlotIsTheFirstStripWhoseRunningWidthPassesX)
         int x, slot;
     } rows[] = { { -30, 0 }, { 0, 0 }, { 51, 0 }, { 52, 1 }, { 151, 1 }, { 152, 2 }, { 331, 2 }, { 332, 3 }, { 5000, 3 } };
     for (auto& row : rows)
-        EXPECT_EQ (MainComponent::slotForX (widths, row.x), row.slot) << row.x;
-    EXPECT_EQ (MainComponent::slotForX ({}, 10), 0);
+        EXPECT_EQ (StripsController::slotForX (widths, row.x), row.slot) << row.x;
+    EXPECT_EQ (StripsController::slotForX ({}, 10), 0);
 }
 
 TEST (StripDragMaths, theBlockLandsAtThePositionLessTheDraggedStripsBeforeIt)
@@ -44,7 +44,7 @@ TEST (StripDragMaths, theBlockLandsAtThePositionLessTheDraggedStripsBeforeIt)
         { 9, { 0 }, 8, 7 }, // beyond the list is kept inside
     };
     for (auto& row : rows)
-        EXPECT_EQ (MainComponent::insertionFor (row.position, row.dragged, row.length), row.q) << row.position;
+        EXPECT_EQ (StripsController::insertionFor (row.position, row.dragged, row.length), row.q) << row.position;
 }
 
 TEST_F (StripDrag, theSlotOnScreenSkipsFoldedStripsAndUsesEachWidth)
@@ -61,7 +61,7 @@ TEST_F (StripDrag, theSlotOnScreenSkipsFoldedStripsAndUsesEachWidth)
         int x, slot;
     } rows[] = { { 99, 0 }, { 100, 1 }, { 151, 1 }, { 152, 2 }, { 331, 2 }, { 332, 3 } };
     for (auto& row : rows)
-        EXPECT_EQ (main->dropSlotAt (overStrips (*main, row.x)), row.slot) << row.x;
+        EXPECT_EQ (main->stripsControl.dropSlotAt (overStrips (*main, row.x)), row.slot) << row.x;
 }
 
 TEST_F (StripDrag, aDropOnItsOwnPlaceKeepsTheOrderAndAnnouncesThePosition)
@@ -69,14 +69,14 @@ TEST_F (StripDrag, aDropOnItsOwnPlaceKeepsTheOrderAndAnnouncesThePosition)
     auto& s = at (2);
     s.onStripDragStart (&s);
     s.onStripDragMove (&s, overStrips (*main, 250));
-    EXPECT_EQ (main->stripDropSlot, 2);
+    EXPECT_EQ (main->stripsControl.stripDropSlot, 2);
     at (4).onStripDrop (&at (4), overStrips (*main, 650)); // not the dragged strip: ignored
-    EXPECT_EQ (main->stripDropSlot, 2);
+    EXPECT_EQ (main->stripsControl.stripDropSlot, 2);
     s.onStripDrop (&s, overStrips (*main, 250));
     EXPECT_EQ (names()[2], "Audio 3");
     EXPECT_TRUE (heard ("Channel moved to position 3"));
-    EXPECT_EQ (main->stripDragSource, nullptr);
-    EXPECT_EQ (main->stripDropSlot, -1);
+    EXPECT_EQ (main->stripsControl.stripDragSource, nullptr);
+    EXPECT_EQ (main->stripsControl.stripDropSlot, -1);
 
     // Dropped right of all strips, the selected pair moves to the end as one block.
     selectOnly ({ &at (0), &at (1) });
@@ -100,7 +100,7 @@ TEST_F (StripDrag, aDragCarriesStackMembersAndAnInstrumentsOutputAuxChannels)
 
     selectOnly ({ &at (0) }); // another strip is selected: the grabbed one moves alone
     head.onStripDragStart (&head);
-    ASSERT_EQ (main->stripDragList.size(), 2u);
+    ASSERT_EQ (main->stripsControl.stripDragList.size(), 2u);
     head.onStripDrop (&head, overStrips (*main, 10));
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 4", "Aux 1", "Audio 1", "Audio 2", "Audio 3", "Inst 1", "Group 1", "Aux 2", "Master" }));
 
@@ -155,7 +155,7 @@ TEST_F (StripDrag, aDraggedStripDeletedMidDragCancelsTheDrag)
     auto& s = at (1);
     s.onStripDragStart (&s);
     s.onStripDragMove (&s, overStrips (*main, 650));
-    ASSERT_EQ (main->stripDragList.size(), 2u);
+    ASSERT_EQ (main->stripsControl.stripDragList.size(), 2u);
     juce::Image picture (juce::Image::ARGB, 200, 200, true);
     {
         juce::Graphics g (picture);
@@ -168,8 +168,8 @@ TEST_F (StripDrag, aDraggedStripDeletedMidDragCancelsTheDrag)
         main->paintOverChildren (g);
     }
     s.onStripDragMove (&s, overStrips (*main, 700));
-    EXPECT_EQ (main->stripDragSource, nullptr);
-    EXPECT_TRUE (main->stripDragList.empty());
+    EXPECT_EQ (main->stripsControl.stripDragSource, nullptr);
+    EXPECT_TRUE (main->stripsControl.stripDragList.empty());
     const auto before = names();
     s.onStripDrop (&s, overStrips (*main, 700));
     EXPECT_EQ (names(), before);
@@ -181,11 +181,11 @@ TEST_F (StripDrag, theMarkerStandsAtTheDropSlotOverTheViewport)
     auto& s = at (0);
     s.onStripDragStart (&s);
     s.onStripDragMove (&s, overStrips (*main, 350)); // slot 3, at x 300 of the content
-    ASSERT_EQ (main->stripDropSlot, 3);
+    ASSERT_EQ (main->stripsControl.stripDropSlot, 3);
     // The grab point comes from wherever the display's pointer happened to be at the start; the
     // strip is taken as grabbed at its left edge, so its picture hangs right of the pointer and
     // clear of the marker.
-    main->stripDragGrabX = 0;
+    main->stripsControl.stripDragGrabX = 0;
     juce::Image image (juce::Image::RGB, main->getWidth(), main->getHeight(), true);
     {
         juce::Graphics g (image);
@@ -209,20 +209,20 @@ TEST_F (StripDrag, atAUiZoomThePictureIsTakenAtTheZoomsScaleAndDrawnAtTheStripsS
     s.onStripDragStart (&s);
     s.onStripDragMove (&s, overStrips (*main, 350));
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-    ASSERT_TRUE (main->stripDragImage.isValid());
-    EXPECT_FLOAT_EQ (main->stripDragScale, 1.25f);
-    EXPECT_EQ (main->stripDragImage.getHeight(), juce::roundToInt ((float) s.getHeight() * 1.25f));
+    ASSERT_TRUE (main->stripsControl.stripDragImage.isValid());
+    EXPECT_FLOAT_EQ (main->stripsControl.stripDragScale, 1.25f);
+    EXPECT_EQ (main->stripsControl.stripDragImage.getHeight(), juce::roundToInt ((float) s.getHeight() * 1.25f));
 
     // Drawn at the strips' size: the picture (white here) ends at the strip's height.
-    main->stripDragGrabX = 0;
-    main->stripDragImage.clear (main->stripDragImage.getBounds(), juce::Colours::white);
+    main->stripsControl.stripDragGrabX = 0;
+    main->stripsControl.stripDragImage.clear (main->stripsControl.stripDragImage.getBounds(), juce::Colours::white);
     juce::Image image (juce::Image::RGB, main->getWidth(), main->getHeight() + 400, true);
     {
         juce::Graphics g (image);
         main->paintOverChildren (g);
     }
     const auto top = main->stripViewport.getY() + 6;
-    const auto x = main->stripDragPointerX + 10;
+    const auto x = main->stripsControl.stripDragPointerX + 10;
     EXPECT_GT (image.getPixelAt (x, top + s.getHeight() - 4).getBrightness(), 0.7f);
     EXPECT_LT (image.getPixelAt (x, top + s.getHeight() + 30).getBrightness(), 0.7f);
 }

@@ -71,7 +71,7 @@ private:
         auto* grabbed = strips[0];
         grabbed->onStripDragStart (grabbed);
         grabbed->onStripDragMove (grabbed, main->stripContainer.localPointToGlobal (juce::Point<int> (470, 200)));
-        main->stripDragGrabX = 40;
+        main->stripsControl.stripDragGrabX = 40;
     }
 
     bool drag, prepared = false;

@@ -2,14 +2,16 @@
 // selected strips, the contents of a dragged stack or folder and the Aux
 // channels fed by a dragged instrument. While it runs the main window draws a
 // picture of the dragged strips under the pointer and a marker at the drop
-// slot; the drop moves them as one block, lets folder membership follow the
-// new neighbours, records an undo step and announces the new position.
+// slot, and the strips scroll while the pointer nears the viewport's edges;
+// the drop moves them as one block, lets folder membership follow the new
+// neighbours, records an undo step and announces the new position.
 //
 // The drag holds its strips by SafePointer: a drag may never see its mouse-up,
 // and a strip deleted meanwhile cancels the drag instead of leaving a dangling
 // pointer behind.
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/strips/StripsController.h"
+
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
@@ -23,6 +25,7 @@ constexpr int maxPictureWidth = 3999;
 constexpr int markerWidth = 4;
 constexpr int pictureTopGap = 6;
 constexpr float pictureOpacity = 0.85f;
+constexpr int edgeZonePx = 56, edgeStepMin = 4, edgeStepMaxExtra = 36;
 
 int widthOf (const ChannelStrip& s)
 {
@@ -35,7 +38,7 @@ bool holds (const std::vector<ChannelStrip*>& list, const ChannelStrip* s)
 }
 } // namespace
 
-int MainComponent::slotForX (const std::vector<int>& visibleWidths, int x)
+int StripsController::slotForX (const std::vector<int>& visibleWidths, int x)
 {
     int sum = 0;
     for (size_t i = 0; i < visibleWidths.size(); ++i)
@@ -47,14 +50,14 @@ int MainComponent::slotForX (const std::vector<int>& visibleWidths, int x)
     return (int) visibleWidths.size();
 }
 
-int MainComponent::insertionFor (int listPosition, const std::vector<int>& dragIndices, int listLength)
+int StripsController::insertionFor (int listPosition, const std::vector<int>& dragIndices, int listLength)
 {
     const int below = (int) std::count_if (dragIndices.begin(), dragIndices.end(), [listPosition] (int i)
                                            { return i < listPosition; });
     return juce::jlimit (0, juce::jmax (0, listLength - (int) dragIndices.size()), listPosition - below);
 }
 
-std::vector<ChannelStrip*> MainComponent::visibleStrips() const
+std::vector<ChannelStrip*> StripsController::visibleStrips() const
 {
     std::vector<ChannelStrip*> shown;
     for (auto* s : strips)
@@ -63,7 +66,7 @@ std::vector<ChannelStrip*> MainComponent::visibleStrips() const
     return shown;
 }
 
-int MainComponent::dropSlotAt (juce::Point<int> screen) const
+int StripsController::dropSlotAt (juce::Point<int> screen) const
 {
     const int x = stripContainer.getLocalPoint (nullptr, screen).x;
     std::vector<int> widths;
@@ -72,7 +75,7 @@ int MainComponent::dropSlotAt (juce::Point<int> screen) const
     return slotForX (widths, x);
 }
 
-bool MainComponent::stripDragIntact() const
+bool StripsController::stripDragIntact() const
 {
     if (stripDragSource == nullptr || ! strips.contains (stripDragSource.getComponent()))
         return false;
@@ -82,7 +85,7 @@ bool MainComponent::stripDragIntact() const
     return true;
 }
 
-void MainComponent::cancelStripDrag()
+void StripsController::cancelStripDrag()
 {
     stripDragSource = nullptr;
     stripDragList.clear();
@@ -92,7 +95,7 @@ void MainComponent::cancelStripDrag()
     repaint();
 }
 
-void MainComponent::beginStripDrag (ChannelStrip* source)
+void StripsController::beginStripDrag (ChannelStrip* source)
 {
     cancelStripDrag();
     stripDragSource = source;
@@ -115,7 +118,7 @@ void MainComponent::beginStripDrag (ChannelStrip* source)
         bool keep = holds (set, x);
         if (! keep && (x->stackHead() ? x->stackParent() : x->stackOf()) > 0)
             for (auto* h : set)
-                keep = keep || (h->stackHead() && mixer.isInStack (x, h));
+                keep = keep || (h->stackHead() && host.isInStack (x, h));
         if (! keep)
             for (auto* m : x->collectVcaMasters())
                 keep = keep || (m->vcaHead() && m->vcaFolder() && holds (set, m));
@@ -140,7 +143,7 @@ void MainComponent::beginStripDrag (ChannelStrip* source)
         }
     if (width >= 1 && width <= maxPictureWidth && height > 0)
     {
-        stripDragScale = ChannelStrip::pictureScaleOf (*this);
+        stripDragScale = ChannelStrip::pictureScaleOf (host.window());
         stripDragImage = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) width * stripDragScale),
                                       juce::roundToInt ((float) height * stripDragScale), true);
         juce::Graphics g (stripDragImage);
@@ -153,11 +156,11 @@ void MainComponent::beginStripDrag (ChannelStrip* source)
         }
         stripDragGrabX = juce::Desktop::getMousePosition().x - shown.front()->getScreenX();
     }
-    stripDragPointerX = getLocalPoint (nullptr, juce::Desktop::getMousePosition()).x;
+    stripDragPointerX = host.window().getLocalPoint (nullptr, juce::Desktop::getMousePosition()).x;
     repaint();
 }
 
-bool MainComponent::isRunningStripDragFrom (ChannelStrip* source)
+bool StripsController::isRunningStripDragFrom (ChannelStrip* source)
 {
     if (stripDragSource == nullptr && stripDragList.empty())
         return false;
@@ -169,16 +172,16 @@ bool MainComponent::isRunningStripDragFrom (ChannelStrip* source)
     return source == stripDragSource.getComponent();
 }
 
-void MainComponent::updateStripDrag (ChannelStrip* source, juce::Point<int> screen)
+void StripsController::updateStripDrag (ChannelStrip* source, juce::Point<int> screen)
 {
     if (! isRunningStripDragFrom (source))
         return;
     stripDropSlot = dropSlotAt (screen);
-    stripDragPointerX = getLocalPoint (nullptr, screen).x;
+    stripDragPointerX = host.window().getLocalPoint (nullptr, screen).x;
     repaint();
 }
 
-void MainComponent::dropStrips (ChannelStrip* source, juce::Point<int> screen)
+void StripsController::dropStrips (ChannelStrip* source, juce::Point<int> screen)
 {
     if (! isRunningStripDragFrom (source))
         return;
@@ -188,7 +191,7 @@ void MainComponent::dropStrips (ChannelStrip* source, juce::Point<int> screen)
     const int position = slot < (int) shown.size() ? strips.indexOf (shown[(size_t) slot]) : strips.size();
     const int q = insertionFor (position, stripDragIndices, strips.size());
 
-    document->pushUndoIfChanged();
+    host.pushUndoIfChanged();
     const auto before = stripList();
     std::vector<ChannelStrip*> moved;
     for (auto& s : stripDragList)
@@ -207,9 +210,33 @@ void MainComponent::dropStrips (ChannelStrip* source, juce::Point<int> screen)
     A11y::announce (tr ("Channel moved to position ") + juce::String (strips.indexOf (moved.front()) + 1));
 }
 
-void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved)
+void StripsController::edgeScrollDuringDrag()
 {
-    mixer.relinkVcas();
+    if (stripDragSource == nullptr)
+        return;
+    const auto pointer = host.pointerScreen();
+    const auto view = stripViewport.getScreenBounds();
+    const int left = view.getX(), width = view.getWidth();
+    int step = 0;
+    if (pointer.x < left + edgeZonePx)
+        step = -(edgeStepMin + juce::jmin (edgeStepMaxExtra, (left + edgeZonePx - pointer.x) / 2));
+    else if (pointer.x > left + width - edgeZonePx)
+        step = edgeStepMin + juce::jmin (edgeStepMaxExtra, (pointer.x - (left + width - edgeZonePx)) / 2);
+    else
+        return;
+    const auto position = stripViewport.getViewPosition();
+    const int maxX = juce::jmax (0, stripContainer.getWidth() - stripViewport.getViewWidth());
+    const int x = juce::jlimit (0, maxX, position.x + step);
+    if (x == position.x)
+        return;
+    stripViewport.setViewPosition (x, position.y);
+    updateStripDrag (stripDragSource.getComponent(), pointer);
+    repaint();
+}
+
+void StripsController::updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved)
+{
+    host.relinkVcas();
     const int first = strips.indexOf (moved.front());
     ChannelStrip* prev = first > 0 ? strips[first - 1] : nullptr;
     const int after = first + (int) moved.size();
@@ -234,7 +261,7 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
 
     auto linkedSet = [this] (const ChannelStrip* s)
     {
-        const auto list = mixer.collectLinkedStrips (s);
+        const auto list = host.collectLinkedStrips (s);
         return std::set<const ChannelStrip*> (list.begin(), list.end());
     };
 
@@ -285,14 +312,13 @@ void MainComponent::updateFolderMembershipAfterMove (const std::vector<ChannelSt
         m->channel().setLink (&ChannelModel::Links::vcaOf, plain);
         message = m->name() + tr (" moved out of ") + c->name();
     }
-    mixer.relinkVcas();
+    host.relinkVcas();
     if (message.isNotEmpty())
         A11y::announce (message);
 }
 
-void MainComponent::paintOverChildren (juce::Graphics& g)
+void StripsController::paintDrag (juce::Graphics& g)
 {
-    toolbarControl.paintToolbarDropMarker (g);
     if (stripDragSource == nullptr || stripDropSlot < 0)
         return;
     const auto view = stripViewport.getBounds();
@@ -300,7 +326,7 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
     int x = 0;
     for (int i = 0; i < stripDropSlot && i < (int) shown.size(); ++i)
         x += widthOf (*shown[(size_t) i]);
-    const int markerX = juce::jlimit (view.getX(), view.getRight(), getLocalPoint (&stripContainer, juce::Point<int> (x, 0)).x) - 2;
+    const int markerX = juce::jlimit (view.getX(), view.getRight(), host.window().getLocalPoint (&stripContainer, juce::Point<int> (x, 0)).x) - 2;
     g.setColour (juce::Colour (accentBlue));
     g.fillRect (markerX, view.getY(), markerWidth, view.getHeight());
 
@@ -310,7 +336,7 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
         if (s != nullptr && s->isVisible())
         {
             g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
-            g.fillRect (getLocalArea (s.getComponent(), s->getLocalBounds()).getIntersection (view));
+            g.fillRect (host.window().getLocalArea (s.getComponent(), s->getLocalBounds()).getIntersection (view));
         }
     const juce::Rectangle<int> picture (stripDragPointerX - stripDragGrabX, view.getY() + pictureTopGap,
                                         juce::roundToInt ((float) stripDragImage.getWidth() / stripDragScale),

@@ -2,7 +2,8 @@
 // menu of the empty area between and after the strips, and the watcher that
 // rebuilds the insert menus already built when the known plug-ins change.
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/strips/StripsController.h"
+
 #include "ui/look/text/Translation.h"
 
 namespace
@@ -13,9 +14,19 @@ constexpr int pasteChannelId = 6;
 constexpr int addChannelId = 1;
 } // namespace
 
-void MainComponent::setupStripViewport()
+StripsController::StripsController (Host& h, SmoothViewport& viewport, StripContainer& container, juce::OwnedArray<ChannelStrip>& list)
+    : host (h), stripViewport (viewport), stripContainer (container), strips (list)
 {
-    addAndMakeVisible (stripViewport);
+}
+
+std::vector<ChannelStrip*> StripsController::stripList() const
+{
+    return { strips.begin(), strips.end() };
+}
+
+void StripsController::setupStripViewport()
+{
+    host.window().addAndMakeVisible (stripViewport);
     stripViewport.setViewedComponent (&stripContainer, false);
     stripViewport.allowHorizontalWithoutScrollbar = true;
     stripViewport.allowVerticalWithoutScrollbar = true;
@@ -25,7 +36,7 @@ void MainComponent::setupStripViewport()
     { showEmptyAreaMenu(); };
 }
 
-juce::PopupMenu MainComponent::buildEmptyAreaMenu() const
+juce::PopupMenu StripsController::buildEmptyAreaMenu() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader (tr ("Channel"));
@@ -34,37 +45,37 @@ juce::PopupMenu MainComponent::buildEmptyAreaMenu() const
     return menu;
 }
 
-void MainComponent::showEmptyAreaMenu()
+void StripsController::showEmptyAreaMenu()
 {
-    lookAndFeel.beginBigMenu();
+    host.beginBigMenu();
     const auto at = ChannelStrip::elementMenuPoint();
     buildEmptyAreaMenu().showMenuAsync (juce::PopupMenu::Options()
                                             .withTargetScreenArea ({ at.x, at.y, 1, 1 })
                                             .withStandardItemHeight (menuItemHeight),
-                                        [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
+                                        [safe = juce::WeakReference<StripsController> (this)] (int result)
                                         {
                                             if (safe != nullptr && result != 0)
                                                 safe->handleEmptyAreaMenu (result);
                                         });
 }
 
-void MainComponent::handleEmptyAreaMenu (int result)
+void StripsController::handleEmptyAreaMenu (int result)
 {
     if (result == pasteChannelId)
     {
         if (! ChannelStrip::clipboardHoldsChannel)
             return;
         ChannelStrip::clearSelection();
-        auto* strip = mixer.addChannel ((ChannelStrip::ChannelType) juce::jlimit (0, 4, ChannelStrip::channelClipboardType));
+        auto* strip = host.addChannel ((ChannelStrip::ChannelType) juce::jlimit (0, 4, ChannelStrip::channelClipboardType));
         strip->pasteFromClipboard();
     }
     else if (result == addChannelId)
     {
-        mixer.showNewTrackWizard();
+        host.showNewTrackWizard();
     }
 }
 
-void MainComponent::PluginListWatcher::changeListenerCallback (juce::ChangeBroadcaster*)
+void StripsController::PluginListWatcher::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     for (auto* strip : owner->strips)
         for (int slot = 0; slot < 4; ++slot)

@@ -1,0 +1,169 @@
+#pragma once
+
+// The strip area of the main window as a view: the viewport the strips scroll
+// in and the menu of its empty area, the watcher that rebuilds the insert
+// menus already built when the known plug-ins change (StripsController.cpp);
+// reordering strips by dragging one sideways, with the picture of the dragged
+// strips and the drop marker drawn over the window and the scroll at the
+// viewport's edges (StripsDrag.cpp); and the common strip width, the focused
+// strip's zoom, stepping the selection and the eased scroll to a strip
+// (StripsZoom.cpp). The strips themselves, their list and their layout are
+// the window's: this controller reads and reorders the list it is given.
+//
+// It reaches the window only through its Host and the few references it is
+// given, which outlive it. Message thread; delayed work holds weak references.
+
+#include "mainwindow/StripContainer.h"
+#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/SmoothViewport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+class StripsController
+{
+public:
+    /** What the strip area reaches of the main window. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The main window: the viewport's parent, the drag's picture and marker are drawn over it. */
+        virtual juce::Component& window() = 0;
+        /** The main settings file, null without one. */
+        virtual juce::PropertiesFile* settings() = 0;
+        /** Lays the strips out again; in full also relinks and folds them (MainComponent::layoutStrips). */
+        virtual void layOutStrips (bool full) = 0;
+        /** The high-resolution clock the scroll eases by and the pointer the drag's edge scroll
+            follows (tests put their own in). */
+        virtual double hiResMs() = 0;
+        virtual juce::Point<int> pointerScreen() = 0;
+        /** Records an undo step of the mixer when it changed since the last one. */
+        virtual void pushUndoIfChanged() = 0;
+        // The channel links a drag reads and repairs (MainChannels.cpp).
+        virtual void relinkVcas() = 0;
+        virtual bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) = 0;
+        virtual std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) = 0;
+        // The empty area menu's items.
+        /** Gives the next popup menu the big menu look. */
+        virtual void beginBigMenu() = 0;
+        virtual ChannelStrip* addChannel (ChannelStrip::ChannelType type) = 0;
+        virtual void showNewTrackWizard() = 0;
+    };
+
+    /** The references outlive the controller; none is used before setupStripViewport. */
+    StripsController (Host& host, SmoothViewport& stripViewport, StripContainer& stripContainer,
+                      juce::OwnedArray<ChannelStrip>& strips);
+
+    //==============================================================================================
+    // The strip area (StripsController.cpp).
+
+    /** Adds the viewport to the window over the strip container and opens the empty area's menu
+        on its popup click. */
+    void setupStripViewport();
+    juce::PopupMenu buildEmptyAreaMenu() const;
+    void showEmptyAreaMenu();
+    void handleEmptyAreaMenu (int result);
+
+    /** Rebuilds the strips' lists when the known plug-ins change. */
+    class PluginListWatcher : public juce::ChangeListener
+    {
+    public:
+        explicit PluginListWatcher (StripsController* o) : owner (o) {}
+        StripsController* owner;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    };
+    PluginListWatcher pluginListWatcher { this };
+
+    //==============================================================================================
+    // The strip drag (StripsDrag.cpp).
+
+    void beginStripDrag (ChannelStrip* source);
+    void updateStripDrag (ChannelStrip* source, juce::Point<int> screen);
+    void dropStrips (ChannelStrip* source, juce::Point<int> screen);
+    void cancelStripDrag();
+    /** The drop slot among the visible strips for a screen position. */
+    int dropSlotAt (juce::Point<int> screen) const;
+    /** The slot of x among strips of the given widths: the first whose running sum exceeds x. */
+    static int slotForX (const std::vector<int>& visibleWidths, int x);
+    /** Where the dragged block lands for a list position: the position less the dragged strips
+        before it, kept inside the list. */
+    static int insertionFor (int listPosition, const std::vector<int>& dragIndices, int listLength);
+    std::vector<ChannelStrip*> visibleStrips() const;
+    /** Scrolls the strips while a strip drag nears the viewport's left or right edge (each tick
+        of the main timer). */
+    void edgeScrollDuringDrag();
+    /** The drop marker and the dragged strips' picture, over the window's children. */
+    void paintDrag (juce::Graphics& g);
+
+    // The strip drag: the grabbed strip, the strips that move and where they were.
+    juce::Component::SafePointer<ChannelStrip> stripDragSource;
+    std::vector<juce::Component::SafePointer<ChannelStrip>> stripDragList;
+    std::vector<int> stripDragIndices;
+    int stripDropSlot = -1;
+    /** The dragged strips' picture, taken at stripDragScale (the display's scale) and drawn at
+        the strips' size. */
+    juce::Image stripDragImage;
+    float stripDragScale = 1.0f;
+    int stripDragGrabX = 0, stripDragPointerX = 0;
+
+    //==============================================================================================
+    // Strip width, focused zoom and selection stepping (StripsZoom.cpp).
+
+    void setStripWidth (int width);
+    void stepStripWidth (int dir);
+    /** The last selected strip while focus zoom is on. */
+    ChannelStrip* focusedStrip() const;
+    bool toggleFocusZoom();
+    bool stepFocusZoomWidth (int dir);
+    void updateFocusZoom (bool scroll);
+    /** One focus update for all the selection changes of a message-loop pass. */
+    void selectionChangedForFocus();
+    void selectAdjacentChannel (int dir, bool extend);
+    /** Makes the strip the keyboard cursor and, with scroll, eases the strip view to it. */
+    void focusStrip (ChannelStrip& strip, bool scroll);
+
+    bool focusZoomOn = false, focusZoomUpdatePending = false, pendingFocusScroll = false;
+    /** The focused strip's width (setting "focusZoomWidth"); 0 or less is automatic. */
+    int focusZoomWidth = 0;
+    /** Strip layouts the focus update ran (tests). */
+    int focusLayouts = 0;
+    juce::Component::SafePointer<ChannelStrip> keyboardCursor;
+
+    /** Eases the strip viewport over 260 ms until the strip stands in its middle. */
+    struct ScrollAnim : juce::Timer
+    {
+        explicit ScrollAnim (StripsController* o) : owner (*o) {}
+        /** Starts, or retargets a running scroll from where the view is now. */
+        void start (ChannelStrip* strip);
+        void timerCallback() override;
+
+        StripsController& owner;
+        juce::Component::SafePointer<ChannelStrip> target;
+        double startX = 0.0, startMs = 0.0;
+    };
+    ScrollAnim scrollAnim { this };
+
+private:
+    bool stripDragIntact() const;
+    /** Whether a move or drop from source belongs to the running strip drag; a drag whose strips
+        went away is cancelled first. */
+    bool isRunningStripDragFrom (ChannelStrip* source);
+    void updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved);
+    std::vector<ChannelStrip*> stripList() const;
+    juce::PropertiesFile* settings() const { return host.settings(); }
+    void layoutStrips (bool full) { host.layOutStrips (full); }
+    void repaint() { host.window().repaint(); }
+    void relinkVcas() { host.relinkVcas(); }
+    bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) const { return host.isInStack (strip, head); }
+    std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) const { return host.collectLinkedStrips (strip); }
+
+    Host& host;
+    SmoothViewport& stripViewport;
+    StripContainer& stripContainer;
+    juce::OwnedArray<ChannelStrip>& strips;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (StripsController)
+};

@@ -1,0 +1,146 @@
+// The strips controller on its own, without a main window: a strip dragged
+// past the others lands as one block with one undo step and a layout, a drag
+// scrolls the strips at the viewport's edges, the empty area's Add opens the
+// new-track flow, and the focused zoom widens the last selected strip and
+// keeps its width in the settings.
+
+#include "mainwindow/strips/StripsController.h"
+
+#include "mainwindow/FrameZoom.h"
+#include "tests/support/TempDataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A host over a settings file and a plain window of its own, counting what the controller
+    asks of it; no channel is stacked or linked. */
+struct AloneHost : StripsController::Host
+{
+    explicit AloneHost (const juce::File& path)
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        file = std::make_unique<juce::PropertiesFile> (path, options);
+        windowComponent.setSize (1000, 700);
+    }
+
+    juce::Component& window() override { return windowComponent; }
+    juce::PropertiesFile* settings() override { return file.get(); }
+    void layOutStrips (bool) override { ++stripLayouts; }
+    double hiResMs() override { return 0.0; }
+    juce::Point<int> pointerScreen() override { return pointer; }
+    void pushUndoIfChanged() override { ++undoSteps; }
+    void relinkVcas() override {}
+    bool isInStack (const ChannelStrip*, const ChannelStrip*) override { return false; }
+    std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip*) override { return {}; }
+    void beginBigMenu() override {}
+    ChannelStrip* addChannel (ChannelStrip::ChannelType) override { return nullptr; }
+    void showNewTrackWizard() override { ++wizardsOpened; }
+
+    juce::Component windowComponent;
+    std::unique_ptr<juce::PropertiesFile> file;
+    juce::Point<int> pointer;
+    int stripLayouts = 0, undoSteps = 0, wizardsOpened = 0;
+};
+
+struct StripsAlone : ::testing::Test
+{
+    testkit::TempDataFolder home;
+    AloneHost host { home.root().getChildFile ("strips.settings") };
+    SmoothViewport stripViewport;
+    StripContainer stripContainer;
+    juce::OwnedArray<ChannelStrip> strips;
+    StripsController control { host, stripViewport, stripContainer, strips };
+
+    void SetUp() override
+    {
+        control.setupStripViewport();
+        stripViewport.setBounds (0, 40, 1000, 620);
+        stripContainer.setSize (3 * 100, 600);
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* s = strips.add (new ChannelStrip (ChannelStrip::Audio, i + 1));
+            stripContainer.addAndMakeVisible (s);
+            s->setBounds (i * 100, 0, 100, 600);
+        }
+    }
+
+    void TearDown() override { ChannelStrip::clearSelection(); }
+
+    juce::Point<int> overStrips (int x) const { return stripContainer.localPointToGlobal (juce::Point<int> (x, 20)); }
+};
+} // namespace
+
+TEST_F (StripsAlone, aDroppedStripLandsAsOneBlockWithOneUndoStepAndALayout)
+{
+    auto* first = strips[0];
+    control.beginStripDrag (first);
+    ASSERT_EQ (control.stripDragList.size(), 1u);
+
+    control.updateStripDrag (first, overStrips (290));
+    EXPECT_EQ (control.stripDropSlot, 2);
+    control.dropStrips (first, overStrips (299 + 50)); // past the last strip: the end of the list
+
+    EXPECT_EQ (strips.indexOf (first), 2);
+    EXPECT_EQ (strips[0]->index(), 2);
+    EXPECT_EQ (host.undoSteps, 1);
+    EXPECT_GE (host.stripLayouts, 1);
+    EXPECT_EQ (control.stripDragSource, nullptr) << "the drop ends the drag";
+
+    // A move from a strip the drag did not start from changes nothing.
+    const int layouts = host.stripLayouts;
+    control.dropStrips (strips[1], overStrips (0));
+    EXPECT_EQ (strips.indexOf (first), 2);
+    EXPECT_EQ (host.stripLayouts, layouts);
+}
+
+TEST_F (StripsAlone, aDragNearTheViewportsEdgesScrollsTheStrips)
+{
+    stripContainer.setSize (3000, 600);
+    const auto view = stripViewport.getScreenBounds();
+    host.pointer = { view.getRight() - 1, view.getY() + 100 };
+    control.edgeScrollDuringDrag();
+    EXPECT_EQ (stripViewport.getViewPositionX(), 0) << "no drag, no scroll";
+
+    control.beginStripDrag (strips[0]);
+    // 55 px into the 56 px zone at the right: 4 px and half the depth.
+    control.edgeScrollDuringDrag();
+    EXPECT_EQ (stripViewport.getViewPositionX(), 4 + 55 / 2);
+    EXPECT_EQ (control.stripDropSlot, 3) << "the drop slot follows the scrolled strips";
+    // In the middle nothing moves; at the left edge it scrolls back, stopping at the start.
+    host.pointer = view.getCentre();
+    control.edgeScrollDuringDrag();
+    EXPECT_EQ (stripViewport.getViewPositionX(), 4 + 55 / 2);
+    host.pointer = { view.getX(), view.getY() + 100 };
+    control.edgeScrollDuringDrag();
+    EXPECT_EQ (stripViewport.getViewPositionX(), 0);
+}
+
+TEST_F (StripsAlone, theEmptyAreaMenuOpensTheNewTrackFlowAndPastesNothingWithoutAChannel)
+{
+    ASSERT_NE (stripContainer.onEmptyAreaMenu, nullptr) << "the viewport's set-up wires the menu";
+    ChannelStrip::clipboardHoldsChannel = false;
+    control.handleEmptyAreaMenu (6); // Paste Channel with nothing copied
+    EXPECT_EQ (strips.size(), 3);
+    control.handleEmptyAreaMenu (1); // Add Channel
+    EXPECT_EQ (host.wizardsOpened, 1);
+}
+
+TEST_F (StripsAlone, theFocusedZoomWidensTheLastSelectedStripAndKeepsItsWidth)
+{
+    EXPECT_FALSE (control.toggleFocusZoom()) << "no zoom without a selection";
+    strips[1]->setSelected (true);
+    ASSERT_TRUE (control.toggleFocusZoom());
+    const int automatic = juce::jlimit (FrameZoom::minStripWidth, FrameZoom::maxFocusWidth, FrameZoom::automaticFocusWidth (stripWidth));
+    EXPECT_EQ (strips[1]->focusWidth, automatic);
+    EXPECT_EQ (strips[0]->focusWidth, 0);
+    EXPECT_EQ (control.focusLayouts, 1);
+
+    ASSERT_TRUE (control.stepFocusZoomWidth (1));
+    EXPECT_EQ (host.file->getIntValue ("focusZoomWidth", 0), control.focusZoomWidth);
+    EXPECT_EQ (strips[1]->focusWidth, control.focusZoomWidth);
+
+    ASSERT_TRUE (control.toggleFocusZoom());
+    EXPECT_EQ (strips[1]->focusWidth, 0) << "off, every strip has the common width again";
+}
