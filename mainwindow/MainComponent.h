@@ -492,7 +492,7 @@ public:
 
     /** Thirty ticks a second from the open device on; stopped when the window's inputs stop. */
     MainHeartbeatHost heartbeatHost { *this };
-    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, mixer.strips, stripViewport, webRemoteControl, midiRouter, ccLabel, syncIndicator, cpuMeter };
+    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, mixer.strips, stripViewport, midiRouter, ccLabel, syncIndicator, cpuMeter };
     /** The clocks and the pointer the tick reads; tests put their own in. */
     HeartbeatController::FrameClocks& clocks = heartbeat.clocks;
     /** Told of every learned target the tick runs (the web remote's echo; tests). */

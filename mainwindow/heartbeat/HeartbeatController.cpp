@@ -19,7 +19,6 @@
 #include "hardware/capture/AppRegistry.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
-#include "mainwindow/remote/WebRemoteController.h"
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/HelpText.h"
@@ -75,9 +74,9 @@ HeartbeatController::FrameClocks HeartbeatController::FrameClocks::system()
 }
 
 HeartbeatController::HeartbeatController (Host& h, AudioEngine& e, juce::AudioDeviceManager& devices, const juce::OwnedArray<ChannelStrip>& s,
-                                          juce::Viewport& viewport, WebRemoteController& webRemote, MidiRouter& router, juce::Label& midiLabel,
+                                          juce::Viewport& viewport, MidiRouter& router, juce::Label& midiLabel,
                                           SyncIndicator& sync, CpuMeter& cpu)
-    : host (h), engine (e), deviceManager (devices), strips (s), stripViewport (viewport), webRemoteControl (webRemote), midiRouter (router),
+    : host (h), engine (e), deviceManager (devices), strips (s), stripViewport (viewport), midiRouter (router),
       ccLabel (midiLabel), syncIndicator (sync), cpuMeter (cpu)
 {
 }
@@ -110,7 +109,7 @@ void HeartbeatController::timerCallback()
     host.updateRecIndicators();
 
     // The web remote's state while someone listens, and its list of controls.
-    webRemoteControl.publishState (tickCount, clocks.msCounter);
+    host.publishRemoteState (tickCount, clocks.msCounter);
 
     // The undo change check and the window title go through the document.
     host.tickDocument();

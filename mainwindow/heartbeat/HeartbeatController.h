@@ -27,7 +27,6 @@
 class AppCaptureManager;
 class ChannelStrip;
 class MidiRouter;
-class WebRemoteController;
 
 class HeartbeatController : public juce::Timer
 {
@@ -52,6 +51,8 @@ public:
         virtual void updateWindowToggles() = 0;
         virtual void updateRecIndicators() = 0;
         virtual void updateTransposeDisplay() = 0;
+        /** The web remote's state while someone listens, and its list of controls. */
+        virtual void publishRemoteState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter) = 0;
         /** The undo change check and the window title. */
         virtual void tickDocument() = 0;
         virtual void rebuildMidiRoutes() = 0;
@@ -83,7 +84,7 @@ public:
 
     /** The references outlive the controller; none is used before the timer starts. */
     HeartbeatController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const juce::OwnedArray<ChannelStrip>& strips,
-                         juce::Viewport& stripViewport, WebRemoteController& webRemote, MidiRouter& midiRouter, juce::Label& ccLabel,
+                         juce::Viewport& stripViewport, MidiRouter& midiRouter, juce::Label& ccLabel,
                          SyncIndicator& syncIndicator, CpuMeter& cpuMeter);
 
     void timerCallback() override;
@@ -108,7 +109,6 @@ private:
     juce::AudioDeviceManager& deviceManager;
     const juce::OwnedArray<ChannelStrip>& strips;
     juce::Viewport& stripViewport;
-    WebRemoteController& webRemoteControl;
     MidiRouter& midiRouter;
     juce::Label& ccLabel;
     SyncIndicator& syncIndicator;

@@ -28,6 +28,11 @@ void MainHeartbeatHost::updateRecIndicators() { main.updateRecIndicators(); }
 
 void MainHeartbeatHost::updateTransposeDisplay() { main.updateTransposeDisplay(); }
 
+void MainHeartbeatHost::publishRemoteState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter)
+{
+    main.webRemoteControl.publishState (tickCount, msCounter);
+}
+
 void MainHeartbeatHost::tickDocument() { main.document->timerTick(); }
 
 void MainHeartbeatHost::rebuildMidiRoutes() { main.rebuildMidiRoutes(); }

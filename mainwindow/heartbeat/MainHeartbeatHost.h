@@ -21,6 +21,7 @@ public:
     void updateWindowToggles() override;
     void updateRecIndicators() override;
     void updateTransposeDisplay() override;
+    void publishRemoteState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter) override;
     void tickDocument() override;
     void rebuildMidiRoutes() override;
     void pollStripRail() override;
