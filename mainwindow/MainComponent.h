@@ -181,8 +181,6 @@ public:
     // The scene list and the project file (document/SceneDocument.h).
     /** The scene menu, every id raised by idOffset. */
     juce::PopupMenu addSceneMenuItems (int idOffset = 0) const;
-    bool unsavedChanges() const { return document->unsavedChanges; }
-    juce::File currentFile() const { return document->currentFile; }
 
     //==============================================================================================
     // Menus: with the capture target set they hand over the menu and its handler.
