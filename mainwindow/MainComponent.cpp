@@ -199,7 +199,7 @@ MainComponent::MainComponent()
     refreshDeviceChannels();
 
     // The main timer: the strips' sync to the engine, learned MIDI and the readouts.
-    startTimer (timerIntervalMs);
+    heartbeat.startTimer (HeartbeatController::timerIntervalMs);
 
     if (settingsLock->heldElsewhere())
         sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Saved"),

@@ -8,15 +8,16 @@
 // its docks and windows (mainwindow/docks), the strip area's view
 // (mainwindow/strips), its setup (mainwindow/setup), its keys
 // (mainwindow/keys), the web remote (mainwindow/remote), the Sample Pads
-// (mainwindow/pads), the Media window (mainwindow/media) and the online side
-// (mainwindow/online), each over a small host interface or the few references
-// it needs; its constructor builds them in a fixed order, installs its answers
-// to the libraries below as their host interfaces (the strip host, the routing
-// lists' name source, the learn host, the window host, each one member
-// adapter), opens the audio device, makes the engine the device's audio
-// callback and starts the 30 Hz main timer. Main layer: it may link every
-// library but the shell (app/); nothing below calls it except through those
-// interfaces. Message thread; delayed work holds SafePointers.
+// (mainwindow/pads), the Media window (mainwindow/media), the online side
+// (mainwindow/online) and the heartbeat (mainwindow/heartbeat), each over a
+// small host interface or the few references it needs; its constructor builds
+// them in a fixed order, installs its answers to the libraries below as their
+// host interfaces (the strip host, the routing lists' name source, the learn
+// host, the window host, each one member adapter), opens the audio device,
+// makes the engine the device's audio callback and starts the 30 Hz heartbeat.
+// Main layer: it may link every library but the shell (app/); nothing below
+// calls it except through those interfaces. Message thread; delayed work holds
+// SafePointers.
 //
 // Design note
 // -----------
@@ -59,6 +60,7 @@
 #include "mainwindow/TransposeLink.h"
 #include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/commands/MainCommandsHost.h"
+#include "mainwindow/heartbeat/MainHeartbeatHost.h"
 #include "mainwindow/keys/MainKeysHost.h"
 #include "mainwindow/media/MainMediaHost.h"
 #include "mainwindow/mixer/MainMixerControllerHost.h"
@@ -111,11 +113,9 @@
 
 class MainComponent : public juce::Component,
                       public juce::KeyListener,
-                      public juce::ChangeListener,
-                      public juce::Timer
+                      public juce::ChangeListener
 {
 public:
-    static constexpr int timerIntervalMs = 33;
     static constexpr int accountTaskDelayMs = 2000;
     /** When the automatic update check runs after start-up (tests shorten it). */
     static inline int updateCheckDelayMs = 10000;
@@ -153,8 +153,6 @@ public:
     // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
     bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
     // The scene list and the project file (document/SceneDocument.h).
-    bool unsavedChanges() const { return document->unsavedChanges; }
-    juce::File currentFile() const { return document->currentFile; }
 
     //==============================================================================================
     // The panels (MainPanels.cpp): every docked and floating panel is an entry of the registry,
@@ -356,53 +354,19 @@ public:
     /** The rows and the fixed widgets of the frame. */
     void layoutFrame();
 
-    // The heartbeat (MainTimer.cpp).
+    // The heartbeat (mainwindow/heartbeat): the tick, its clocks and what only the tick keeps.
 
+    /** Thirty ticks a second from the open device on; stopped when the window's inputs stop. */
+    MainHeartbeatHost heartbeatHost { *this };
+    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, mixer.strips, stripViewport, midiRouter, ccLabel, syncIndicator, cpuMeter };
     /** The clocks and the pointer the tick reads; tests put their own in. */
-    struct FrameClocks
-    {
-        std::function<juce::uint32()> msCounter;
-        std::function<double()> hiResMs;
-        std::function<juce::int64()> wallMs;
-        /** Wall-clock time of the main pointer's last button press. */
-        std::function<juce::int64()> lastPressWallMs;
-        std::function<juce::Point<int>()> pointerScreen;
-        static FrameClocks system();
-    };
-    FrameClocks clocks = FrameClocks::system();
+    HeartbeatController::FrameClocks& clocks = heartbeat.clocks;
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
-    /** The ticks so far; unsigned, so the phases of the tick's steps stay whole when it wraps. */
-    juce::uint32 tickCount = 0;
-    /** What the MIDI activity label was last given (learning, language, activity, top bar
-        colour), so an idle tick sets nothing; 0 before the first tick. */
-    juce::uint64 ccLabelShownKey = 0;
-    /** The lists a tick fills (the strips it syncs, the insert slots the transposer link reads),
-        kept so that their storage is reused. */
-    std::vector<ChannelStrip*> tickStrips;
+    /** The insert slots the transposer link reads each tick, kept so that their storage is reused. */
     std::vector<InsertEffect*> tickTransposeSlots;
-    std::array<int, 256> seenLearnCounters {}, seenLearnValues {};
     float shownBpm = -1.0f;
     bool shownBpmAuto = false;
-    static constexpr int nearViewMarginPx = 240;
-    /** The capture pass: one capture per application a strip wants and that plays; saves
-        "appInputs" and rebuilds the strips' lists when the application list changed. */
-    void startAppCapture();
-    /** The strips whose values go to the engine this tick: all on even ticks; on odd ticks the
-        selected ones and those within 240 px of the strip view. */
-    std::vector<ChannelStrip*> stripsToSync (bool oddTick) const;
-    /** The same into a list given (emptied first). */
-    void collectStripsToSync (bool oddTick, std::vector<ChannelStrip*>& due) const;
-    /** Learned controls run their targets; a waiting learn takes the first control that moves. */
-    void runLearnedMidi();
-    void copySeenLearnTable();
-    void saveLearnedMaps();
-    /** 0 no external sync, 1 no clock within the timeout, 2 clock arriving, 3 and running (or MTC). */
-    int syncStateNow() const;
-    void updateSyncIndicator();
-    void updateWindowToggles();
-    void updateStatusBlock();
-    static juce::String cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc);
 
     // UI zoom and the window fitted to the strips (MainZoom.cpp).
 
@@ -458,7 +422,6 @@ public:
         return false;
     }
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void timerCallback() override;
 
     /** Delayed start-up tasks that ran (the account task, the update check); they never run for
         a window that is gone. */
@@ -616,16 +579,12 @@ private:
     friend class MainCommandsHost;
     friend class MainToolbarHost;
     friend class MainStripAreaHost;
+    friend class MainHeartbeatHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     void setupMenuButton (juce::TextButton& button, const juce::String& text);
     void setupAccountButton();
     void fillHooks();
     void removeLeftoverTemporaries();
-    void checkSettingsSaved();
-    /** Since when the settings have waited to be saved; said once when they cannot be. */
-    std::optional<juce::uint32> settingsUnsavedSince;
-    bool settingsUnsavedSaid = false;
-    static constexpr int settingsSaveGraceMs = 6000;
     void emptyHooks();
     void openAudioDevice();
     void applyDeveloperInput();

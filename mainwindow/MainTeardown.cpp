@@ -84,7 +84,7 @@ MainComponent::~MainComponent()
     // into the engine's pads and sync fields), the hooks and the listeners registered with
     // longer-lived owners go first.
     step ("stop inputs");
-    stopTimer();
+    heartbeat.stopTimer();
     // The glitch log's last word: the newest report, written before the writer stops.
     setupControl.finishAudioDiagnostics();
     delayedCalls.clear();

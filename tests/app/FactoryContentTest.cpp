@@ -118,7 +118,7 @@ TEST_F (FactoryContent, theDefaultProjectOpensAtStartAndItsScenesGiveDifferentMi
 {
     ASSERT_TRUE (defaultProjectFile.existsAsFile());
     main = std::make_unique<MainComponent>();
-    EXPECT_EQ (main->currentFile(), defaultProjectFile) << "a first start opens the default project";
+    EXPECT_EQ (main->document->currentFile, defaultProjectFile) << "a first start opens the default project";
     ASSERT_EQ (main->scenes.size(), 3u);
     EXPECT_EQ (main->scenes[1].name, "Talk");
     EXPECT_EQ (main->scenes[2].name, "Music");

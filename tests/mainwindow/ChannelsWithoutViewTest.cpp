@@ -207,7 +207,7 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     EXPECT_EQ (channels[2]->model().identity().name, "Keys");
 
     // Each channel writes the engine record its window strip writes on a tick.
-    main->timerCallback();
+    main->heartbeat.timerCallback();
     for (size_t k = 0; k < channels.size(); ++k)
     {
         auto& alone = *channels[k];

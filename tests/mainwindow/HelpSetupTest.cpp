@@ -367,7 +367,7 @@ TEST_F (HelpSetup, setup_windows_open_from_their_items)
     report.deleteFile();
     main->engine.dropoutCount.store (main->engine.dropoutCount.load() + 1);
     for (int i = 0; i < 30; ++i)
-        main->timerCallback();
+        main->heartbeat.timerCallback();
     for (int i = 0; i < 300 && ! report.existsAsFile(); ++i)
         juce::Thread::sleep (10);
     EXPECT_TRUE (report.existsAsFile());

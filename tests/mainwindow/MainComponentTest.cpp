@@ -39,8 +39,8 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     EXPECT_EQ (main->document->undoSnapshots.size(), 1u);
     EXPECT_EQ (main->getWidth(), 1400);
     EXPECT_EQ (main->getHeight(), 800);
-    EXPECT_TRUE (main->isTimerRunning());
-    EXPECT_EQ (main->getTimerInterval(), 33);
+    EXPECT_TRUE (main->heartbeat.isTimerRunning());
+    EXPECT_EQ (main->heartbeat.getTimerInterval(), 33);
     EXPECT_EQ (main->getTitle(), "Mixer");
     EXPECT_EQ (main->currentTempoBpm, 120.0);
     EXPECT_EQ (programEngine, &main->engine);

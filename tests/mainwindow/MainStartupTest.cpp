@@ -341,7 +341,7 @@ TEST_F (StartupWindow, captureErrorsShowOneApplicationAudioBox)
     ASSERT_NE (main->appCaptureManager, nullptr);
     // Without a PipeWire server nothing plays, so the pass captures nothing and shows nothing.
     EXPECT_FALSE (main->appCaptureManager->isSupported());
-    main->startAppCapture();
+    main->heartbeat.startAppCapture();
     runMessages (50);
     EXPECT_EQ (findAlert ("Application audio"), nullptr);
     EXPECT_TRUE (main->appCaptureManager->running().empty());

@@ -22,7 +22,7 @@ struct MainTimer : MainFixture
     {
         MainFixture::SetUp();
         main = std::make_unique<MainComponent>();
-        main->stopTimer();
+        main->heartbeat.stopTimer();
         main->clocks.hiResMs = [this]
         { return nowMs; };
         main->clocks.msCounter = [this]
@@ -33,7 +33,7 @@ struct MainTimer : MainFixture
         main->engine.setTickSource ([]() noexcept
                                     { return engineNs; });
         FaderMidi::ccMap().clear();
-        main->copySeenLearnTable();
+        main->heartbeat.copySeenLearnTable();
     }
 
     void TearDown() override
@@ -44,7 +44,7 @@ struct MainTimer : MainFixture
         MainFixture::TearDown();
     }
 
-    void tick() { main->timerCallback(); }
+    void tick() { main->heartbeat.timerCallback(); }
     juce::PropertiesFile& settings() { return *main->appProperties; }
 };
 
@@ -82,14 +82,14 @@ TEST_F (MainTimer, oddTicksCarryOnlyTheStripsNearTheViewOrSelected)
     const auto view = main->stripViewport.getViewArea();
     ASSERT_LT (view.getRight() + 240, main->strips.getLast()->getX());
     main->strips.getLast()->setSelected (true);
-    const auto odd = main->stripsToSync (true);
+    const auto odd = main->heartbeat.stripsToSync (true);
     for (auto* strip : main->strips)
     {
         const bool near = strip->getX() < view.getRight() + 240;
         const bool carried = std::find (odd.begin(), odd.end(), strip) != odd.end();
         EXPECT_EQ (carried, near || strip == main->strips.getLast()) << strip->name();
     }
-    EXPECT_EQ (main->stripsToSync (false).size(), (size_t) main->strips.size());
+    EXPECT_EQ (main->heartbeat.stripsToSync (false).size(), (size_t) main->strips.size());
     ChannelStrip::clearSelection();
 }
 
@@ -110,7 +110,7 @@ TEST_F (MainTimer, eachPhaseRunsOnItsOwnTicks)
     std::vector<int> routeTicks, statusTicks;
     for (int t = 0; t < 120; ++t)
     {
-        ASSERT_EQ (main->tickCount, (juce::uint32) t);
+        ASSERT_EQ (main->heartbeat.tickCount, (juce::uint32) t);
         const int lists = ports->lists;
         main->cpuMeter.setTooltip ({});
         tick();
@@ -286,8 +286,8 @@ TEST_F (MainTimer, readoutsAndTheStatusText)
     EXPECT_EQ (main->tempoLabel.getText(), "97.0 BPM");
     EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId).getARGB(), accentBlue);
 
-    EXPECT_EQ (MainComponent::cpuStatusText (3, 7, true, true, true), "XR 3  MC8  64  LIVE  PDC");
-    EXPECT_EQ (MainComponent::cpuStatusText (0, 0, false, false, false), "XR 0  32");
+    EXPECT_EQ (HeartbeatController::cpuStatusText (3, 7, true, true, true), "XR 3  MC8  64  LIVE  PDC");
+    EXPECT_EQ (HeartbeatController::cpuStatusText (0, 0, false, false, false), "XR 0  32");
     main->engine.overrunCount.store (2);
     main->engine.skippedBlockCount.store (1);
     for (int i = 0; i < 15; ++i)

@@ -325,8 +325,8 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     EXPECT_TRUE (choosers[0].save);
     const auto project = home->root().getChildFile ("Gig.zantulite");
     ASSERT_TRUE (project.existsAsFile());
-    EXPECT_EQ (main->currentFile(), project);
-    EXPECT_FALSE (main->unsavedChanges());
+    EXPECT_EQ (main->document->currentFile, project);
+    EXPECT_FALSE (main->document->unsavedChanges);
     EXPECT_EQ (main->storeSceneButton.getButtonText(), "Saved");
     EXPECT_EQ (main->sceneBox.getText(), "Loud");
 
@@ -356,7 +356,7 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     main = std::make_unique<MainComponent>();
     ASSERT_EQ (main->scenes.size(), 2u);
     EXPECT_EQ (main->scenes[1].name, "Loud");
-    EXPECT_EQ (main->currentFile(), project);
+    EXPECT_EQ (main->document->currentFile, project);
     main->sceneDocument->recallScene (1);
     EXPECT_EQ (main->strips[0]->captureSettings().fader, -9.0);
 
@@ -373,7 +373,7 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     main->sceneDocument->saveFile();
     main->sceneDocument->newFile();
     ASSERT_EQ (main->scenes.size(), 1u);
-    EXPECT_EQ (main->currentFile(), juce::File());
+    EXPECT_EQ (main->document->currentFile, juce::File());
     EXPECT_EQ (main->strips.size(), 8);
 
     // A damaged project: "Open Failed", the document as it was.
@@ -429,7 +429,7 @@ TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
     EXPECT_EQ (instrument->index(), 2);
     EXPECT_EQ (audio->captureSettings().outputId, 26) << "its Group did not come along";
     EXPECT_EQ (importedAux->captureSettings().inputId, 0x60000000 + 128 * instrument->index() + 2);
-    EXPECT_TRUE (main->unsavedChanges());
+    EXPECT_TRUE (main->document->unsavedChanges);
     EXPECT_EQ (MixerDocument::toJson (main->scenes[1].state), before) << "the source scene is never changed";
     ChannelStrip::clearSelection();
 }
@@ -441,7 +441,7 @@ TEST_F (MainDocument, fileNewGivesTheMasterItsOutputAtOnceAndNothingSettlesLater
     // changed, so New asked to save it, and a click after New marked the new project changed.
     main = std::make_unique<MainComponent>();
     main->sceneDocument->newFile();
-    EXPECT_FALSE (main->unsavedChanges()) << "New asked to save an untouched mixer";
+    EXPECT_FALSE (main->document->unsavedChanges) << "New asked to save an untouched mixer";
     ASSERT_EQ (main->strips.size(), 8);
     ASSERT_EQ (main->scenes.size(), 1u);
     auto* master = findStrip (*main, ChannelStrip::Master, 1);
@@ -450,7 +450,7 @@ TEST_F (MainDocument, fileNewGivesTheMasterItsOutputAtOnceAndNothingSettlesLater
     const auto fresh = juce::JSON::toString (main->document->captureMixerState (false));
     runMessages (1500);
     EXPECT_EQ (juce::JSON::toString (main->document->captureMixerState (false)), fresh);
-    EXPECT_FALSE (main->unsavedChanges());
+    EXPECT_FALSE (main->document->unsavedChanges);
 }
 
 TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptureNothing)

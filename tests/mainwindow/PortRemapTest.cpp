@@ -144,7 +144,7 @@ TEST_F (PortRemapWindow, theHardwareWindowsHostAppliesOnlyAChangedConnectedSetup
     host.applySetup ({ { { "Gone", 2, 2 } }, "Gone" });
     ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (main->document->undoSnapshots.size(), undoSteps);
-    EXPECT_FALSE (main->unsavedChanges());
+    EXPECT_FALSE (main->document->unsavedChanges);
     EXPECT_FALSE (openMainSettings()->containsKey ("hardwareSetup"));
 
     // A call posted while the window goes does nothing.

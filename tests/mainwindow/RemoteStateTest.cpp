@@ -22,7 +22,7 @@ struct RemoteState : MainFixture
     {
         MainFixture::SetUp();
         main = std::make_unique<MainComponent>();
-        main->stopTimer();
+        main->heartbeat.stopTimer();
         // The state carries the beat, which a running engine moves on every block: these tests
         // read a still mixer, so no device runs and the beat clock is stopped.
         main->deviceManager.closeAudioDevice();
@@ -34,7 +34,7 @@ struct RemoteState : MainFixture
         savedTempo = ProgramFlags::programTempo.load();
         FaderMidi::ccMap().clear();
         FaderMidi::keyMap().clear();
-        main->copySeenLearnTable();
+        main->heartbeat.copySeenLearnTable();
     }
 
     void TearDown() override
@@ -455,7 +455,7 @@ TEST_F (RemoteState, aLearnedSceneControllerFiresOncePerRiseThrough64)
     for (int value : { 70, 90, 127, 10, 64, 100, 63, 65 })
     {
         table.store (20, value);
-        main->timerCallback();
+        main->heartbeat.timerCallback();
     }
     EXPECT_EQ (main->activeScene, 3) << "rises at 70, 64 and 65";
 }
@@ -537,7 +537,7 @@ TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
     EXPECT_EQ (FaderMidi::ccMap().count ("app/ducking"), 0u);
 
     table.store (7, 30);
-    main->timerCallback();
+    main->heartbeat.timerCallback();
     EXPECT_EQ (FaderMidi::pendingLearn(), nullptr) << "the controller ends the learn on the next tick";
     EXPECT_EQ (FaderMidi::ccMap()[path], 7);
     EXPECT_EQ (sink.entries.back().text, "Keys - fader: CC 7");
@@ -545,7 +545,7 @@ TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
 
     const double before = s.fader.getValue();
     table.store (7, 64);
-    main->timerCallback();
+    main->heartbeat.timerCallback();
     EXPECT_NE (s.fader.getValue(), before);
     EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, s.fader.getValue()) << "the learned value reaches the channel model";
 

@@ -137,7 +137,7 @@ TEST_F (Toolbar, keyButtonsMoveLinkedTransposersAndTheReadout)
     EXPECT_EQ (main->keyButton.getDescription(), "Current key: -5 notes");
     // A knob turned to 5 reaches the readout at the next tick.
     slot->setParamClamped (0, 5.0f);
-    main->timerCallback();
+    main->heartbeat.timerCallback();
     EXPECT_EQ (main->keyButton.getButtonText(), "Key +5");
     click (main->keyButton);
     EXPECT_EQ (slot->getParam (0), 0.0f);

@@ -162,7 +162,7 @@ TEST_F (PlacementWindow, theMeterStripAndTheVisualiserLiveInTheirTwoPlaces)
     EXPECT_TRUE (main->rightBar.holdsPanel());
     EXPECT_TRUE (main->rightBar.isVisible());
     EXPECT_GT (main->panels[PanelNames::visualiserPanel]->getHeight(), 0);
-    main->updateWindowToggles();
+    main->heartbeatHost.updateWindowToggles();
     EXPECT_TRUE (main->visualiserButton.getToggleState()) << "the toolbar's button is lit for the pinned Visualiser";
     main->docks.setVisualiserPinned (false);
     EXPECT_EQ (main->rightBar.visualiser, nullptr);

@@ -1,4 +1,6 @@
-// The main window's heartbeat: thirty ticks a second on the message thread.
+// The heartbeat's tick (HeartbeatController.h): its steps in their order, the
+// strips' sync, learned MIDI, the readouts it keeps, the settings-save check
+// and the application capture pass.
 //
 // Each tick carries the transposer link, the engine order, learned MIDI and a
 // running MIDI learn, the saved maps, the drag's edge scroll, the readouts and
@@ -8,20 +10,23 @@
 // the strip sections bar is polled on every third.
 // The kit is saved with the settings when it changes.
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/heartbeat/HeartbeatController.h"
 
 #include "control/LearnHost.h"
 #include "control/MidiRouter.h"
 #include "engine/core/ProgramFlags.h"
-#include "hardware/RoundTrip.h"
+#include "hardware/capture/AppCaptureManager.h"
 #include "hardware/capture/AppRegistry.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
+#include "ui/controls/FaderMidi.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/DisplayRates.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
+#include "ui/meters/SideDocks.h"
+#include "ui/strip/ChannelStrip.h"
 
 #include <set>
 
@@ -32,7 +37,7 @@ constexpr int midiActiveMs = 150;
 constexpr double mtcTimeoutMs = 250.0, clockTimeoutMs = 500.0;
 constexpr int learnedPriority = 90;
 /** The strip sections bar's poll rate out of the thirty ticks a second. */
-constexpr int railEveryTicks = 1000 / MainComponent::timerIntervalMs / SideDocks::StripRail::pollHz;
+constexpr int railEveryTicks = 1000 / HeartbeatController::timerIntervalMs / SideDocks::StripRail::pollHz;
 static_assert (railEveryTicks == 3);
 
 juce::String learnedMapJson (const std::map<juce::String, int>& map)
@@ -52,7 +57,7 @@ juce::String keyMapJson (const std::map<juce::String, juce::String>& map)
 }
 } // namespace
 
-MainComponent::FrameClocks MainComponent::FrameClocks::system()
+HeartbeatController::FrameClocks HeartbeatController::FrameClocks::system()
 {
     FrameClocks c;
     c.msCounter = []
@@ -68,12 +73,20 @@ MainComponent::FrameClocks MainComponent::FrameClocks::system()
     return c;
 }
 
+HeartbeatController::HeartbeatController (Host& h, AudioEngine& e, juce::AudioDeviceManager& devices, const juce::OwnedArray<ChannelStrip>& s,
+                                          juce::Viewport& viewport, MidiRouter& router, juce::Label& midiLabel,
+                                          SyncIndicator& sync, CpuMeter& cpu)
+    : host (h), engine (e), deviceManager (devices), strips (s), stripViewport (viewport), midiRouter (router),
+      ccLabel (midiLabel), syncIndicator (sync), cpuMeter (cpu)
+{
+}
+
 //==================================================================================================
-void MainComponent::timerCallback()
+void HeartbeatController::timerCallback()
 {
     // The transposer link, the strips' values into their engine records (strips off screen
     // and unselected every second tick), then the engine's order and delay compensation.
-    syncTransposeLink();
+    host.syncTransposeLink();
     collectStripsToSync (tickCount % 2 == 1, tickStrips);
     for (auto* strip : tickStrips)
         strip->syncToEngine();
@@ -86,24 +99,24 @@ void MainComponent::timerCallback()
     saveLearnedMaps();
 
     // The drag's edge scroll and the readouts.
-    stripsControl.edgeScrollDuringDrag();
+    host.edgeScrollDuringDrag();
     const float tempo = ProgramFlags::programTempo.load();
     const bool automatic = ProgramFlags::tempoSource.load() != ProgramFlags::tempoFromUser;
-    if (std::isfinite (tempo) && (std::abs (tempo - shownBpm) > 0.049f || shownBpmAuto != automatic))
-        updateTempoDisplay (automatic, tempo);
+    if (std::isfinite (tempo))
+        host.followTempo (tempo, automatic);
     updateSyncIndicator();
-    updateWindowToggles();
-    retroControl.updateRecIndicators();
+    host.updateWindowToggles();
+    host.updateRecIndicators();
 
     // The web remote's state while someone listens, and its list of controls.
-    webRemoteControl.publishState (tickCount, clocks.msCounter);
+    host.publishRemoteState (tickCount, clocks.msCounter);
 
     // The undo change check and the window title go through the document.
-    document->timerTick();
+    host.tickDocument();
 
     // The MIDI routes on their own phase.
     if (tickCount % 15 == 7)
-        rebuildMidiRoutes();
+        host.rebuildMidiRoutes();
 
     // The MIDI label's text and activity colour, set when what they follow moved.
     const auto lastMidi = midiRouter.lastMessageMs();
@@ -118,11 +131,10 @@ void MainComponent::timerCallback()
 
     // The strip sections bar follows the strips (scrolled, resized, sections shown).
     if (tickCount % railEveryTicks == 0)
-        stripRail.poll();
+        host.pollStripRail();
 
     // Retired pad samples freed.
-    engine.pads.purgeRetiredSamples();
-    padsControl.storePadKitIfMarked();
+    host.tidyPads();
 
     // The meters repaint themselves when their levels move (ChannelStrip::syncMeters).
 
@@ -135,23 +147,22 @@ void MainComponent::timerCallback()
     if (tickCount % 15 == 0)
     {
         // A sound server's buffer size changed outside tells the device manager nothing.
-        if (auto* device = deviceManager.getCurrentAudioDevice())
-            if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != statusBufferSize && ! followServerBufferSize())
-                refreshAudioStatus();
+        host.followServerBuffer();
         updateStatusBlock();
         checkSettingsSaved();
         // A display list rebuilt by the framework (a changed scale or font resolution) loses
         // the refresh rates given to displays without one.
         DisplayRates::fillMissingOnDesktop();
-        setupControl.offerAudioDiagnostics();
+        host.offerAudioDiagnostics();
     }
 }
 
-void MainComponent::checkSettingsSaved()
+void HeartbeatController::checkSettingsSaved()
 {
     // The settings save themselves 3 s after a change. Still unsaved well after that, they could
     // not be written (a read-only or full folder): tried once more, then said once.
-    if (appProperties == nullptr || appProperties->getFile() == juce::File() || settingsLock->heldElsewhere() || settingsUnsavedSaid)
+    auto* appProperties = host.settings();
+    if (appProperties == nullptr || appProperties->getFile() == juce::File() || host.settingsHeldElsewhere() || settingsUnsavedSaid)
         return;
     if (! appProperties->needsToBeSaved())
     {
@@ -164,13 +175,14 @@ void MainComponent::checkSettingsSaved()
     if (now - *settingsUnsavedSince < (juce::uint32) settingsSaveGraceMs || appProperties->saveIfNeeded())
         return;
     settingsUnsavedSaid = true;
-    sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
-                    tr ("The settings could not be saved in \"") + appProperties->getFile().getParentDirectory().getFullPathName()
-                        + tr ("\". Changes made from now on are lost when the program quits."));
+    host.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
+               tr ("The settings could not be saved in \"") + appProperties->getFile().getParentDirectory().getFullPathName()
+                   + tr ("\". Changes made from now on are lost when the program quits."));
 }
 
-void MainComponent::startAppCapture()
+void HeartbeatController::startAppCapture()
 {
+    auto* appCaptureManager = host.appCapture();
     if (appCaptureManager == nullptr)
         return;
     std::set<int> wanted;
@@ -184,7 +196,7 @@ void MainComponent::startAppCapture()
     }
     if (! appCaptureManager->synchronise (wanted))
         return;
-    if (auto* s = settings())
+    if (auto* s = host.settings())
     {
         s->setValue ("appInputs", AppRegistry::storedText());
         s->saveIfNeeded();
@@ -193,14 +205,14 @@ void MainComponent::startAppCapture()
         ChannelStrip::queueListRebuild (strip, false);
 }
 
-std::vector<ChannelStrip*> MainComponent::stripsToSync (bool oddTick) const
+std::vector<ChannelStrip*> HeartbeatController::stripsToSync (bool oddTick) const
 {
     std::vector<ChannelStrip*> due;
     collectStripsToSync (oddTick, due);
     return due;
 }
 
-void MainComponent::collectStripsToSync (bool oddTick, std::vector<ChannelStrip*>& due) const
+void HeartbeatController::collectStripsToSync (bool oddTick, std::vector<ChannelStrip*>& due) const
 {
     due.clear();
     // On odd ticks only what the user sees or works on: the view widened by 240 px each side.
@@ -211,7 +223,7 @@ void MainComponent::collectStripsToSync (bool oddTick, std::vector<ChannelStrip*
             due.push_back (strip);
 }
 
-void MainComponent::runLearnedMidi()
+void HeartbeatController::runLearnedMidi()
 {
     auto& table = MidiLearnTable::instance();
     auto& learn = FaderMidi::pendingLearn();
@@ -231,7 +243,7 @@ void MainComponent::runLearnedMidi()
             const int value = table.value[(size_t) entry].load();
             const int before = seenLearnValues[(size_t) entry];
             const bool press = entry < 128 ? (value >= 64 && before < 64) : (value >= 1 && before == 0);
-            applyLearnedValue (target, value, press);
+            host.applyLearnedValue (target, value, press);
         }
         copySeenLearnTable();
         return;
@@ -253,7 +265,7 @@ void MainComponent::runLearnedMidi()
     copySeenLearnTable();
 }
 
-void MainComponent::copySeenLearnTable()
+void HeartbeatController::copySeenLearnTable()
 {
     auto& table = MidiLearnTable::instance();
     for (size_t i = 0; i < (size_t) MidiLearnTable::numKeys; ++i)
@@ -263,11 +275,11 @@ void MainComponent::copySeenLearnTable()
     }
 }
 
-void MainComponent::saveLearnedMaps()
+void HeartbeatController::saveLearnedMaps()
 {
     if (! FaderMidi::mapsChanged().exchange (false))
         return;
-    if (auto* s = settings())
+    if (auto* s = host.settings())
     {
         s->setValue ("faderCcMap", learnedMapJson (FaderMidi::ccMap()));
         s->setValue ("faderKeyMap", keyMapJson (FaderMidi::keyMap()));
@@ -275,7 +287,7 @@ void MainComponent::saveLearnedMaps()
     }
 }
 
-int MainComponent::syncStateNow() const
+int HeartbeatController::syncStateNow() const
 {
     if (! engine.externalSync.load())
         return 0;
@@ -288,7 +300,7 @@ int MainComponent::syncStateNow() const
     return mtc || engine.clockRunning.load() ? 3 : 2;
 }
 
-void MainComponent::updateSyncIndicator()
+void HeartbeatController::updateSyncIndicator()
 {
     const bool mtc = engine.externalSync.load() && engine.mtcMode.load();
     const int state = syncStateNow();
@@ -300,19 +312,7 @@ void MainComponent::updateSyncIndicator()
     }
 }
 
-void MainComponent::updateWindowToggles()
-{
-    const auto shown = [] (const auto& w)
-    { return w != nullptr && w->isVisible(); };
-    // A panel docked or pinned into the main window is shown as much as its window would be.
-    mediaButton.setToggleState (shown (panels[PanelNames::mediaWindow]) || mediaControl.playerPinned, juce::dontSendNotification);
-    channelsButton.setToggleState (shown (panels[PanelNames::channelsWindow]) || panels[PanelNames::channelsDock] != nullptr, juce::dontSendNotification);
-    metersButton.setToggleState (shown (panels[PanelNames::meterStripWindow]) || docks.meterDock != nullptr, juce::dontSendNotification);
-    visualiserButton.setToggleState (shown (panels[PanelNames::visualiserWindow]) || rightBar.visualiser != nullptr, juce::dontSendNotification);
-    padsButton.setToggleState (shown (panels[PanelNames::padWindow]) || padsControl.padDockShown, juce::dontSendNotification);
-}
-
-void MainComponent::updateStatusBlock()
+void HeartbeatController::updateStatusBlock()
 {
     const auto* device = deviceManager.getCurrentAudioDevice();
     const float load = device != nullptr ? (float) juce::jlimit (0.0, 1.0, deviceManager.getCpuUsage()) : 0.0f;
@@ -326,7 +326,7 @@ void MainComponent::updateStatusBlock()
         cpuMeter.setDescription (juce::String (juce::roundToInt (load * 100.0f)) + tr (" percent") + (xr > 0 ? ", " + juce::String (xr) + tr (" dropouts") : juce::String()));
         cpuMeter.repaint();
     }
-    updateTransposeDisplay();
+    host.updateTransposeDisplay();
 
     const int workers = engine.workerCount;
     cpuMeter.statusText = cpuStatusText (xr, workers, ProgramFlags::processing64.load(), ProgramFlags::liveMode.load(), ProgramFlags::pdcEnabled.load());
@@ -338,7 +338,7 @@ void MainComponent::updateStatusBlock()
     cpuMeter.setTooltip (tip);
 }
 
-juce::String MainComponent::cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc)
+juce::String HeartbeatController::cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc)
 {
     juce::String text = "XR " + juce::String (xr);
     if (workers >= 1)

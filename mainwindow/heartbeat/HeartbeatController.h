@@ -1,0 +1,139 @@
+#pragma once
+
+// The main window's heartbeat: thirty ticks a second on the message thread.
+// Each tick carries, in a fixed order, the transposer link, the strips' values
+// into their engine records, the engine order, learned MIDI and a running MIDI
+// learn, the saved maps, the readouts, the web remote's state and the undo
+// check; heavier steps run on their own phase of the tick count. It owns the
+// tick's clocks and its count, the learned controls seen, the MIDI label's,
+// sync indicator's and CPU readout's last shown state, the settings-save check
+// and the application capture pass, and reaches the rest of the window only
+// through its Host. The window starts it once the device is open and stops it
+// when its inputs stop. Message thread.
+
+#include "document/SceneHost.h"
+#include "engine/core/AudioEngine.h"
+#include "ui/meters/CpuMeter.h"
+#include "ui/meters/StatusBadges.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppCaptureManager;
+class ChannelStrip;
+class MidiRouter;
+
+class HeartbeatController : public juce::Timer
+{
+public:
+    static constexpr int timerIntervalMs = 33;
+
+    /** What the tick reaches of the main window. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The transposer link follows the strips' insert slots. */
+        virtual void syncTransposeLink() = 0;
+        /** Carries out one learned value (0..127; pressed on an on edge). */
+        virtual void applyLearnedValue (const juce::String& target, int value, bool pressed) = 0;
+        /** Scrolls the strips while a strip drag nears the strip view's left or right edge. */
+        virtual void edgeScrollDuringDrag() = 0;
+        /** The tempo readout shows the program's tempo once it moved from what it shows. */
+        virtual void followTempo (float tempo, bool automatic) = 0;
+        /** The toolbar's window buttons show which windows are open. */
+        virtual void updateWindowToggles() = 0;
+        virtual void updateRecIndicators() = 0;
+        virtual void updateTransposeDisplay() = 0;
+        /** The web remote's state while someone listens, and its list of controls. */
+        virtual void publishRemoteState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter) = 0;
+        /** The undo change check and the window title. */
+        virtual void tickDocument() = 0;
+        virtual void rebuildMidiRoutes() = 0;
+        /** The strip sections bar follows the strips. */
+        virtual void pollStripRail() = 0;
+        /** Retired pad samples freed and the kit stored once it changed. */
+        virtual void tidyPads() = 0;
+        /** A sound server's buffer size changed outside is followed. */
+        virtual void followServerBuffer() = 0;
+        virtual void offerAudioDiagnostics() = 0;
+        /** The main settings file, null without one; whether another copy of the program holds it. */
+        virtual juce::PropertiesFile* settings() = 0;
+        virtual bool settingsHeldElsewhere() = 0;
+        virtual AppCaptureManager* appCapture() = 0;
+        virtual void tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& text) = 0;
+    };
+
+    /** The clocks and the pointer the tick reads; tests put their own in. */
+    struct FrameClocks
+    {
+        std::function<juce::uint32()> msCounter;
+        std::function<double()> hiResMs;
+        std::function<juce::int64()> wallMs;
+        /** Wall-clock time of the main pointer's last button press. */
+        std::function<juce::int64()> lastPressWallMs;
+        std::function<juce::Point<int>()> pointerScreen;
+        static FrameClocks system();
+    };
+
+    /** The references outlive the controller; none is used before the timer starts. */
+    HeartbeatController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const juce::OwnedArray<ChannelStrip>& strips,
+                         juce::Viewport& stripViewport, MidiRouter& midiRouter, juce::Label& ccLabel,
+                         SyncIndicator& syncIndicator, CpuMeter& cpuMeter);
+
+    void timerCallback() override;
+
+    FrameClocks clocks = FrameClocks::system();
+    /** The ticks so far; unsigned, so the phases of the tick's steps stay whole when it wraps. */
+    juce::uint32 tickCount = 0;
+
+    /** The capture pass: one capture per application a strip wants and that plays; saves
+        "appInputs" and rebuilds the strips' lists when the application list changed. */
+    void startAppCapture();
+    /** The strips whose values go to the engine this tick: all on even ticks; on odd ticks the
+        selected ones and those within 240 px of the strip view. */
+    std::vector<ChannelStrip*> stripsToSync (bool oddTick) const;
+    /** Takes the learned controls' present counts as seen: what they did so far triggers nothing. */
+    void copySeenLearnTable();
+    static juce::String cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc);
+
+private:
+    Host& host;
+    AudioEngine& engine;
+    juce::AudioDeviceManager& deviceManager;
+    const juce::OwnedArray<ChannelStrip>& strips;
+    juce::Viewport& stripViewport;
+    MidiRouter& midiRouter;
+    juce::Label& ccLabel;
+    SyncIndicator& syncIndicator;
+    CpuMeter& cpuMeter;
+
+    /** What the MIDI activity label was last given (learning, language, activity, top bar
+        colour), so an idle tick sets nothing; 0 before the first tick. */
+    juce::uint64 ccLabelShownKey = 0;
+    /** The strips a tick syncs, kept so that the list's storage is reused. */
+    std::vector<ChannelStrip*> tickStrips;
+    std::array<int, 256> seenLearnCounters {}, seenLearnValues {};
+    static constexpr int nearViewMarginPx = 240;
+    /** Since when the settings have waited to be saved; said once when they cannot be. */
+    std::optional<juce::uint32> settingsUnsavedSince;
+    bool settingsUnsavedSaid = false;
+    static constexpr int settingsSaveGraceMs = 6000;
+
+    void checkSettingsSaved();
+    /** The same as stripsToSync into a list given (emptied first). */
+    void collectStripsToSync (bool oddTick, std::vector<ChannelStrip*>& due) const;
+    /** Learned controls run their targets; a waiting learn takes the first control that moves. */
+    void runLearnedMidi();
+    void saveLearnedMaps();
+    /** 0 no external sync, 1 no clock within the timeout, 2 clock arriving, 3 and running (or MTC). */
+    int syncStateNow() const;
+    void updateSyncIndicator();
+    void updateStatusBlock();
+};

@@ -1,0 +1,77 @@
+// The heartbeat's host over MainComponent (MainHeartbeatHost.h), with the two
+// steps of the tick that work on the window itself: the strip drag's edge
+// scroll and the window buttons' toggles.
+
+#include "mainwindow/heartbeat/MainHeartbeatHost.h"
+
+#include "hardware/RoundTrip.h"
+#include "mainwindow/MainComponent.h"
+
+namespace
+{
+constexpr int edgeZonePx = 56, edgeStepMin = 4, edgeStepMaxExtra = 36;
+} // namespace
+
+MainHeartbeatHost::MainHeartbeatHost (MainComponent& m) : main (m) {}
+
+void MainHeartbeatHost::syncTransposeLink() { main.syncTransposeLink(); }
+
+void MainHeartbeatHost::applyLearnedValue (const juce::String& target, int value, bool pressed) { main.applyLearnedValue (target, value, pressed); }
+
+void MainHeartbeatHost::followTempo (float tempo, bool automatic)
+{
+    if (std::abs (tempo - main.shownBpm) > 0.049f || main.shownBpmAuto != automatic)
+        main.updateTempoDisplay (automatic, tempo);
+}
+
+void MainHeartbeatHost::updateRecIndicators() { main.retroControl.updateRecIndicators(); }
+
+void MainHeartbeatHost::updateTransposeDisplay() { main.updateTransposeDisplay(); }
+
+void MainHeartbeatHost::publishRemoteState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter)
+{
+    main.webRemoteControl.publishState (tickCount, msCounter);
+}
+
+void MainHeartbeatHost::tickDocument() { main.document->timerTick(); }
+
+void MainHeartbeatHost::rebuildMidiRoutes() { main.rebuildMidiRoutes(); }
+
+void MainHeartbeatHost::pollStripRail() { main.stripRail.poll(); }
+
+void MainHeartbeatHost::tidyPads()
+{
+    main.engine.pads.purgeRetiredSamples();
+    main.padsControl.storePadKitIfMarked();
+}
+
+void MainHeartbeatHost::followServerBuffer()
+{
+    if (auto* device = main.deviceManager.getCurrentAudioDevice())
+        if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != main.statusBufferSize && ! main.followServerBufferSize())
+            main.refreshAudioStatus();
+}
+
+void MainHeartbeatHost::offerAudioDiagnostics() { main.setupControl.offerAudioDiagnostics(); }
+
+juce::PropertiesFile* MainHeartbeatHost::settings() { return main.settings(); }
+
+bool MainHeartbeatHost::settingsHeldElsewhere() { return main.settingsLock->heldElsewhere(); }
+
+AppCaptureManager* MainHeartbeatHost::appCapture() { return main.appCaptureManager.get(); }
+
+void MainHeartbeatHost::tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& text) { main.sceneHost.tell (icon, title, text); }
+
+void MainHeartbeatHost::edgeScrollDuringDrag() { main.stripsControl.edgeScrollDuringDrag(); }
+
+void MainHeartbeatHost::updateWindowToggles()
+{
+    const auto shown = [] (const auto& w)
+    { return w != nullptr && w->isVisible(); };
+    // A panel docked or pinned into the main window is shown as much as its window would be.
+    main.mediaButton.setToggleState (shown (main.panels[PanelNames::mediaWindow]) || main.mediaControl.playerPinned, juce::dontSendNotification);
+    main.channelsButton.setToggleState (shown (main.panels[PanelNames::channelsWindow]) || main.panels[PanelNames::channelsDock] != nullptr, juce::dontSendNotification);
+    main.metersButton.setToggleState (shown (main.panels[PanelNames::meterStripWindow]) || main.docks.meterDock != nullptr, juce::dontSendNotification);
+    main.visualiserButton.setToggleState (shown (main.panels[PanelNames::visualiserWindow]) || main.rightBar.visualiser != nullptr, juce::dontSendNotification);
+    main.padsButton.setToggleState (shown (main.panels[PanelNames::padWindow]) || main.padsControl.padDockShown, juce::dontSendNotification);
+}

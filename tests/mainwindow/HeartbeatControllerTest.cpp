@@ -1,0 +1,112 @@
+// The heartbeat without a main window: over a host that records what it is
+// asked, a tick runs the window's steps in their fixed order and each heavier
+// step on its own phase of the tick count, and a tempo that is not a number
+// reaches no readout.
+
+#include "mainwindow/heartbeat/HeartbeatController.h"
+#include "control/MidiRouter.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/ProgramFlags.h"
+#include "ui/controls/FaderMidi.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RecordingHost : HeartbeatController::Host
+{
+    std::vector<juce::String> steps;
+
+    void syncTransposeLink() override { steps.push_back ("transpose"); }
+    void applyLearnedValue (const juce::String&, int, bool) override { steps.push_back ("learned"); }
+    void edgeScrollDuringDrag() override { steps.push_back ("edgeScroll"); }
+    void followTempo (float, bool) override { steps.push_back ("tempo"); }
+    void updateWindowToggles() override { steps.push_back ("toggles"); }
+    void updateRecIndicators() override { steps.push_back ("rec"); }
+    void updateTransposeDisplay() override { steps.push_back ("key"); }
+    void publishRemoteState (juce::uint32, const std::function<juce::uint32()>&) override { steps.push_back ("remote"); }
+    void tickDocument() override { steps.push_back ("document"); }
+    void rebuildMidiRoutes() override { steps.push_back ("routes"); }
+    void pollStripRail() override { steps.push_back ("rail"); }
+    void tidyPads() override { steps.push_back ("pads"); }
+    void followServerBuffer() override { steps.push_back ("buffer"); }
+    void offerAudioDiagnostics() override { steps.push_back ("diagnostics"); }
+    juce::PropertiesFile* settings() override { return nullptr; }
+    bool settingsHeldElsewhere() override { return false; }
+    AppCaptureManager* appCapture() override
+    {
+        steps.push_back ("capture");
+        return nullptr;
+    }
+    void tell (SceneQuestion::Icon, const juce::String&, const juce::String&) override { steps.push_back ("tell"); }
+};
+
+struct Heartbeat : ::testing::Test
+{
+    RecordingHost host;
+    AudioEngine engine;
+    juce::AudioDeviceManager devices;
+    juce::OwnedArray<ChannelStrip> strips;
+    juce::Viewport viewport;
+    MidiRouter router;
+    juce::Label midiLabel;
+    SyncIndicator sync;
+    CpuMeter cpu;
+    HeartbeatController heartbeat { host, engine, devices, strips, viewport, router, midiLabel, sync, cpu };
+
+    void SetUp() override
+    {
+        heartbeat.clocks.msCounter = []
+        { return (juce::uint32) 100000; };
+        FaderMidi::ccMap().clear();
+        FaderMidi::mapsChanged() = false;
+        heartbeat.copySeenLearnTable();
+    }
+};
+
+TEST_F (Heartbeat, aTickRunsTheWindowsStepsInOrderAndEachHeavierStepOnItsOwnPhase)
+{
+    EXPECT_FALSE (heartbeat.isTimerRunning()) << "the window starts it once its device is open";
+    const std::vector<juce::String> every { "transpose", "edgeScroll", "tempo", "toggles", "rec", "remote", "document" };
+    const auto with = [&every] (std::vector<juce::String> middle, std::vector<juce::String> end)
+    {
+        auto steps = every;
+        steps.insert (steps.end(), middle.begin(), middle.end());
+        steps.push_back ("pads");
+        steps.insert (steps.end(), end.begin(), end.end());
+        return steps;
+    };
+    // The status block runs on the tick that takes the count to a multiple of 15.
+    const std::vector<juce::String> status { "buffer", "key", "diagnostics" };
+    const std::map<int, std::vector<juce::String>> expected {
+        { 0, with ({ "rail" }, {}) },
+        { 1, with ({}, {}) },
+        { 3, with ({ "rail" }, { "capture" }) },
+        { 7, with ({ "routes" }, {}) },
+        { 14, with ({}, status) },
+        { 15, with ({ "rail" }, {}) },
+        { 22, with ({ "routes" }, {}) },
+        { 29, with ({}, status) },
+    };
+    for (int t = 0; t < 30; ++t)
+    {
+        ASSERT_EQ (heartbeat.tickCount, (juce::uint32) t);
+        host.steps.clear();
+        heartbeat.timerCallback();
+        if (const auto it = expected.find (t); it != expected.end())
+        {
+            EXPECT_EQ (host.steps, it->second) << "tick " << t;
+        }
+    }
+}
+
+TEST_F (Heartbeat, aTempoThatIsNotANumberReachesNoReadout)
+{
+    const float before = ProgramFlags::programTempo.load();
+    ProgramFlags::programTempo.store (std::numeric_limits<float>::quiet_NaN());
+    heartbeat.timerCallback();
+    ProgramFlags::programTempo.store (before);
+    EXPECT_EQ (std::count (host.steps.begin(), host.steps.end(), "tempo"), 0);
+}
+} // namespace
