@@ -7,11 +7,6 @@
 #include "hardware/RoundTrip.h"
 #include "mainwindow/MainComponent.h"
 
-namespace
-{
-constexpr int edgeZonePx = 56, edgeStepMin = 4, edgeStepMaxExtra = 36;
-} // namespace
-
 MainHeartbeatHost::MainHeartbeatHost (MainComponent& m) : main (m) {}
 
 void MainHeartbeatHost::syncTransposeLink() { main.syncTransposeLink(); }
