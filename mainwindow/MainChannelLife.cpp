@@ -482,6 +482,6 @@ void MainComponent::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int
 void MainComponent::resetPeaksAndXruns()
 {
     for (auto* s : strips)
-        s->resetPeakHold();
+        s->faderSection.resetPeakHold();
     engine.resetPeaksAndXruns();
 }

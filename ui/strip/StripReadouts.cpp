@@ -164,11 +164,11 @@ void ChannelStrip::syncSoloSafeMark()
     if (syncSeen.safeMark == (safe ? 1 : 0))
         return;
     syncSeen.safeMark = safe ? 1 : 0;
-    if ((bool) soloButton.getProperties().getWithDefault (safeMarkKey, false) == safe)
+    if ((bool) faderSection.soloButton.getProperties().getWithDefault (safeMarkKey, false) == safe)
         return;
-    soloButton.getProperties().set (safeMarkKey, safe);
-    soloButton.setDescription (safe ? tr ("Solo Safe is on.") : juce::String());
-    soloButton.repaint();
+    faderSection.soloButton.getProperties().set (safeMarkKey, safe);
+    faderSection.soloButton.setDescription (safe ? tr ("Solo Safe is on.") : juce::String());
+    faderSection.soloButton.repaint();
 }
 
 void ChannelStrip::syncSendRowMarks (int slot)
@@ -218,12 +218,12 @@ void ChannelStrip::syncMeters()
         for (auto* s : allStrips)
             if (s != this && s->vcaMaster.getComponent() == this)
             {
-                db[0] = std::max (db[0], s->meterLevelL);
-                db[1] = std::max (db[1], s->meterLevelR);
+                db[0] = std::max (db[0], s->faderSection.meterLevelL);
+                db[1] = std::max (db[1], s->faderSection.meterLevelR);
             }
-    const float oldL = meterLevelL, oldR = meterLevelR;
-    meterLevelL = std::max (meterLevelL - meterFallDb, db[0]);
-    meterLevelR = std::max (meterLevelR - meterFallDb, db[1]);
+    const float oldL = faderSection.meterLevelL, oldR = faderSection.meterLevelR;
+    faderSection.meterLevelL = std::max (faderSection.meterLevelL - meterFallDb, db[0]);
+    faderSection.meterLevelR = std::max (faderSection.meterLevelR - meterFallDb, db[1]);
     for (int t = 0; t < 3; ++t)
         if (t != tap)
         {
@@ -232,51 +232,51 @@ void ChannelStrip::syncMeters()
         }
 
     const float m = std::max (db[0], db[1]);
-    if (m > peakHold)
+    if (m > faderSection.peakHold)
     {
-        peakHold = m;
-        peakHoldTicks = 0;
+        faderSection.peakHold = m;
+        faderSection.peakHoldTicks = 0;
     }
     else if (peakHoldSec > 0)
     {
-        if (peakHoldTicks >= peakHoldSec * ticksPerSecond)
+        if (faderSection.peakHoldTicks >= peakHoldSec * ticksPerSecond)
         {
-            peakHold = m;
-            peakHoldTicks = 0;
+            faderSection.peakHold = m;
+            faderSection.peakHoldTicks = 0;
         }
         else
         {
-            ++peakHoldTicks;
+            ++faderSection.peakHoldTicks;
         }
     }
 
     // The texts are built only when the value they show moved by a shown step.
-    bool meterChanged = std::abs (meterLevelL - oldL) > 0.01f || std::abs (meterLevelR - oldR) > 0.01f;
-    const auto peakKey = peakHold <= -96.0f || ! std::isfinite (peakHold) ? juce::int64 (-1000000) : (juce::int64) std::llround (peakHold * 100.0f);
+    bool meterChanged = std::abs (faderSection.meterLevelL - oldL) > 0.01f || std::abs (faderSection.meterLevelR - oldR) > 0.01f;
+    const auto peakKey = faderSection.peakHold <= -96.0f || ! std::isfinite (faderSection.peakHold) ? juce::int64 (-1000000) : (juce::int64) std::llround (faderSection.peakHold * 100.0f);
     if (peakKey != readoutKeys.peak)
     {
         readoutKeys.peak = peakKey;
-        const auto peakText = peakKey == -1000000 ? juce::String ("-inf") : oneDecimal (peakHold);
-        if (peakText != peakLabel.getText())
+        const auto peakText = peakKey == -1000000 ? juce::String ("-inf") : oneDecimal (faderSection.peakHold);
+        if (peakText != faderSection.peakLabel.getText())
         {
-            peakLabel.setText (peakText, juce::dontSendNotification);
+            faderSection.peakLabel.setText (peakText, juce::dontSendNotification);
             meterChanged = true;
         }
     }
 
     const double faderDb = channel().model().live (ChannelModel::Live::fader);
-    const auto faderKey = faderValueBox.learnWaiting  ? juce::int64 (-2000000)
-                          : ! std::isfinite (faderDb) ? juce::int64 (-3000000)
-                                                      : (juce::int64) std::llround (faderDb * 100.0);
+    const auto faderKey = faderSection.faderValueBox.learnWaiting ? juce::int64 (-2000000)
+                          : ! std::isfinite (faderDb)             ? juce::int64 (-3000000)
+                                                                  : (juce::int64) std::llround (faderDb * 100.0);
     if (faderKey != readoutKeys.fader)
     {
         readoutKeys.fader = faderKey;
-        if (const auto shown = faderValueBox.displayText(); shown != faderValueBox.shownText)
+        if (const auto shown = faderSection.faderValueBox.displayText(); shown != faderSection.faderValueBox.shownText)
         {
-            faderValueBox.shownText = shown;
-            faderValueBox.repaint();
+            faderSection.faderValueBox.shownText = shown;
+            faderSection.faderValueBox.repaint();
         }
     }
     if (meterChanged)
-        meterOverlay.repaint();
+        faderSection.meterOverlay.repaint();
 }
