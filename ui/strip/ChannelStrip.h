@@ -672,7 +672,7 @@ public:
         its key changes, so unchanged ticks allocate nothing. */
     struct ReadoutKeys
     {
-        juce::int64 peak = -1, fader = -1, latency = -1;
+        juce::int64 latency = -1;
         std::array<juce::int64, 2> filterLive { -1, -1 };
     } readoutKeys;
     /** What the engine sync derived on its last tick, so that a tick whose inputs did not move

@@ -1,8 +1,9 @@
 // What a sync tick brings back to the strip: insert parameter changes carried
 // to the same effect in the linked strips, the latency readout, the solo-safe
 // mark, the bypass and mute marks of the slots, and the meters with the peak
-// hold; and the scroll hints of the slot lists, which their viewports renew
-// whenever the view moves or a size changes. Every readout builds its value
+// hold (the taps are read here, the fader section follows the levels); and the
+// scroll hints of the slot lists, which their viewports renew whenever the view
+// moves or a size changes. Every readout builds its value
 // first and sets a text, property or tooltip, and repaints, only on a change.
 // The engine's peak taps are the only engine fields touched: each is taken
 // with one exchange against 0 (after a read finds it raised), so no peak
@@ -26,8 +27,6 @@ namespace
 /** Only this many parameters of an effect are compared and carried over. */
 constexpr int maxLinkedParams = 1500;
 constexpr int scrollHintHeight = 14;
-/** The displayed level falls this far per tick (45 dB a second at 30 Hz). */
-constexpr float meterFallDb = 1.5f;
 constexpr int ticksPerSecond = 30;
 
 juce::String oneDecimal (double v)
@@ -221,62 +220,12 @@ void ChannelStrip::syncMeters()
                 db[0] = std::max (db[0], s->faderSection.meterLevelL);
                 db[1] = std::max (db[1], s->faderSection.meterLevelR);
             }
-    const float oldL = faderSection.meterLevelL, oldR = faderSection.meterLevelR;
-    faderSection.meterLevelL = std::max (faderSection.meterLevelL - meterFallDb, db[0]);
-    faderSection.meterLevelR = std::max (faderSection.meterLevelR - meterFallDb, db[1]);
     for (int t = 0; t < 3; ++t)
         if (t != tap)
         {
             takePeak (*taps[t][0]);
             takePeak (*taps[t][1]);
         }
-
-    const float m = std::max (db[0], db[1]);
-    if (m > faderSection.peakHold)
-    {
-        faderSection.peakHold = m;
-        faderSection.peakHoldTicks = 0;
-    }
-    else if (peakHoldSec > 0)
-    {
-        if (faderSection.peakHoldTicks >= peakHoldSec * ticksPerSecond)
-        {
-            faderSection.peakHold = m;
-            faderSection.peakHoldTicks = 0;
-        }
-        else
-        {
-            ++faderSection.peakHoldTicks;
-        }
-    }
-
-    // The texts are built only when the value they show moved by a shown step.
-    bool meterChanged = std::abs (faderSection.meterLevelL - oldL) > 0.01f || std::abs (faderSection.meterLevelR - oldR) > 0.01f;
-    const auto peakKey = faderSection.peakHold <= -96.0f || ! std::isfinite (faderSection.peakHold) ? juce::int64 (-1000000) : (juce::int64) std::llround (faderSection.peakHold * 100.0f);
-    if (peakKey != readoutKeys.peak)
-    {
-        readoutKeys.peak = peakKey;
-        const auto peakText = peakKey == -1000000 ? juce::String ("-inf") : oneDecimal (faderSection.peakHold);
-        if (peakText != faderSection.peakLabel.getText())
-        {
-            faderSection.peakLabel.setText (peakText, juce::dontSendNotification);
-            meterChanged = true;
-        }
-    }
-
-    const double faderDb = channel().model().live (ChannelModel::Live::fader);
-    const auto faderKey = faderSection.faderValueBox.learnWaiting ? juce::int64 (-2000000)
-                          : ! std::isfinite (faderDb)             ? juce::int64 (-3000000)
-                                                                  : (juce::int64) std::llround (faderDb * 100.0);
-    if (faderKey != readoutKeys.fader)
-    {
-        readoutKeys.fader = faderKey;
-        if (const auto shown = faderSection.faderValueBox.displayText(); shown != faderSection.faderValueBox.shownText)
-        {
-            faderSection.faderValueBox.shownText = shown;
-            faderSection.faderValueBox.repaint();
-        }
-    }
-    if (meterChanged)
-        faderSection.meterOverlay.repaint();
+    faderSection.followLevels (db[0], db[1], peakHoldSec > 0 ? peakHoldSec * ticksPerSecond : 0,
+                               channel().model().live (ChannelModel::Live::fader));
 }

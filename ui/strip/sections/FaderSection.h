@@ -161,6 +161,11 @@ public:
         meter column's dark well. */
     void paintScaleAndMeterWell (juce::Graphics& g, juce::Rectangle<int> faderBand, bool knobs, bool folder) const;
 
+    /** One engine sync tick's levels (dB): the bars fall at most 1.5 dB a tick towards dbL and
+        dbR, the held peak rises with the louder of them and, with holdTicks above 0, drops to it
+        once held that many ticks; the peak text, the value box (showing faderDb) and the meter
+        are renewed only when what they show moved, so an unchanged tick allocates nothing. */
+    void followLevels (float dbL, float dbR, int holdTicks, double faderDb);
     /** Drops the held peak back to "-inf". */
     void resetPeakHold();
     /** Moves the fader by delta dB in 0.1 dB steps, through its change handler, and announces
@@ -181,6 +186,8 @@ public:
     float meterLevelL = -100.0f, meterLevelR = -100.0f;
     float peakHold = -100.0f;
     int peakHoldTicks = 0;
+    /** What the peak text and the value box were last built from (-1 none yet). */
+    juce::int64 shownPeakKey = -1, shownFaderKey = -1;
     MeterOverlay meterOverlay { *this };
     /** The fader band, the meter column and the peak readout's band of the last layout, in the
         strip's coordinates. */
