@@ -2,8 +2,8 @@
 // with a caption per section, icon, routing badges, filter captions, the fader
 // section's scale and meter slot (FaderSection paints them), name bar (paint);
 // and on top of the children the lifted section, sidechain marks, group
-// brackets, VCA marks, value bubbles and drag highlights (paintOverChildren).
-// Both only read state.
+// brackets, the fader section's VCA marks (FaderSection's too), value bubbles
+// and drag highlights (paintOverChildren). Both only read state.
 
 #include "ui/strip/ChannelStrip.h"
 
@@ -661,27 +661,8 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     }
 
     // VCA marks.
-    if (vcaOf() > 0 && vcaLevelDb < 999.0 && present (faderArea))
-    {
-        // The tag ends before the meter column: the meter bars are drawn over the strip.
-        const auto meter = FaderSection::meterColumn (faderArea);
-        const auto right = meter.getWidth() > 0 ? meter.getX() - 2 : faderArea.getRight() - 4;
-        const Rect r (faderArea.getX() + 4, faderArea.getBottom() - 34, std::max (0, right - faderArea.getX() - 4), 13);
-        g.setColour (markBg);
-        g.fillRoundedRectangle (r.toFloat(), 3.0f);
-        g.setColour (juce::Colour (0xffe0c040));
-        g.setFont (boldFont (9.0f));
-        g.drawText ("VCA " + juce::String (vcaLevelDb, 1), r, juce::Justification::centred, false);
-    }
-    if (vcaHead() && vcaFolder() && present (faderArea))
-    {
-        const Rect r (faderArea.getX() + 6, faderArea.getBottom() - 21, faderArea.getWidth() - 12, 15);
-        g.setColour (markBg);
-        g.fillRoundedRectangle (r.toFloat(), 3.0f);
-        g.setColour (onMark);
-        g.setFont (boldFont (9.5f));
-        g.drawText (tr ("FOLDER"), r, juce::Justification::centred, false);
-    }
+    faderSection.paintVcaMarks (g, faderArea, vcaOf() > 0 && vcaLevelDb < 999.0 ? std::optional<double> (vcaLevelDb) : std::nullopt,
+                                vcaHead() && vcaFolder(), markBg, onMark);
 
     // VCA group.
     if (vcaGroupRole > 0)

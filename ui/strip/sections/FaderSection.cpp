@@ -1,7 +1,7 @@
 // The fader section's controls (their own classes: the round switches, the fader and its
 // value box, the step buttons and the meter overlay), how they are made and added to the strip,
-// where they go in the section's bands, and the fader band's scale and meter well; the fader's
-// gestures are FaderSlider.cpp's.
+// where they go in the section's bands, and the fader band's scale, meter well and VCA tags; the
+// fader's gestures are FaderSlider.cpp's.
 
 #include "ui/strip/sections/FaderSection.h"
 
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,11 @@ bool present (const Rect& a)
 Rect box (int x, int y, int w, int h)
 {
     return { x, y, std::max (w, 0), std::max (h, 0) };
+}
+
+juce::Font boldFont (float height)
+{
+    return juce::Font (juce::FontOptions (height, juce::Font::bold));
 }
 
 juce::Font plainFont (float height)
@@ -391,6 +397,32 @@ void FaderSection::paintScaleAndMeterWell (juce::Graphics& g, juce::Rectangle<in
     g.setColour (juce::Colour (meterDark));
     g.fillRect (mx + 2, my + 4, cw, ch);
     g.fillRect (mx + cw + 4, my + 4, cw, ch);
+}
+
+void FaderSection::paintVcaMarks (juce::Graphics& g, juce::Rectangle<int> faderBand, std::optional<double> memberLevelDb, bool folderHead,
+                                  juce::Colour tagColour, juce::Colour tagText) const
+{
+    if (memberLevelDb.has_value() && present (faderBand))
+    {
+        // The tag ends before the meter column: the meter bars are drawn over the strip.
+        const auto meter = meterColumn (faderBand);
+        const auto right = meter.getWidth() > 0 ? meter.getX() - 2 : faderBand.getRight() - 4;
+        const Rect r (faderBand.getX() + 4, faderBand.getBottom() - 34, std::max (0, right - faderBand.getX() - 4), 13);
+        g.setColour (tagColour);
+        g.fillRoundedRectangle (r.toFloat(), 3.0f);
+        g.setColour (juce::Colour (0xffe0c040));
+        g.setFont (boldFont (9.0f));
+        g.drawText ("VCA " + juce::String (*memberLevelDb, 1), r, juce::Justification::centred, false);
+    }
+    if (folderHead && present (faderBand))
+    {
+        const Rect r (faderBand.getX() + 6, faderBand.getBottom() - 21, faderBand.getWidth() - 12, 15);
+        g.setColour (tagColour);
+        g.fillRoundedRectangle (r.toFloat(), 3.0f);
+        g.setColour (tagText);
+        g.setFont (boldFont (9.5f));
+        g.drawText (tr ("FOLDER"), r, juce::Justification::centred, false);
+    }
 }
 
 juce::Rectangle<double> FaderSection::faderCapSize (int stripW, int faderH)

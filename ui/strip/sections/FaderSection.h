@@ -7,8 +7,8 @@
 // bands the strip's section layout gives them. It knows nothing of the strip. The controls
 // stay the strip's children, so that the strip's presses on the painted surface, its focus
 // order and what assistive technology sees of it are the strip's own; the strip paints the
-// bands' glass panels and captions (the fader band's scale and meter well are painted here) and
-// wires the controls' gestures to the channel and the linked strips.
+// bands' glass panels and captions (the fader band's scale, meter well and VCA tags are painted
+// here) and wires the controls' gestures to the channel and the linked strips.
 // Message thread.
 
 #include "ui/strip/PanKnob.h"
@@ -160,6 +160,12 @@ public:
         strip's): the dB scale beside the fader (not for a knob or a VCA folder head) and the
         meter column's dark well. */
     void paintScaleAndMeterWell (juce::Graphics& g, juce::Rectangle<int> faderBand, bool knobs, bool folder) const;
+
+    /** Paints the fader band's VCA tags over the controls, on tagColour: a member's "VCA" level
+        (when given) above the band's foot, left of the meter column, and a VCA folder head's
+        "FOLDER" in tagText at the foot. */
+    void paintVcaMarks (juce::Graphics& g, juce::Rectangle<int> faderBand, std::optional<double> memberLevelDb, bool folderHead,
+                        juce::Colour tagColour, juce::Colour tagText) const;
 
     /** One engine sync tick's levels (dB): the bars fall at most 1.5 dB a tick towards dbL and
         dbR, the held peak rises with the louder of them and, with holdTicks above 0, drops to it
