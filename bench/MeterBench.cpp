@@ -156,8 +156,8 @@ void runMeterStripTicks (benchmark::State& state, const PaintArea& paintArea)
         level = level > -10.0f ? -40.0f : level + 0.37f;
         for (auto& s : f.strips)
         {
-            s->meterLevelL = level;
-            s->meterLevelR = level - 1.0f;
+            s->faderSection.meterLevelL = level;
+            s->faderSection.meterLevelR = level - 1.0f;
         }
         f.content->timerCallback();
         for (auto* column : f.content->columns)

@@ -23,9 +23,9 @@ void MainComponent::recolourForTheme()
     setOpaque (juce::Colour (bodyBg).isOpaque());
     for (auto* strip : strips)
     {
-        strip->meterOverlay.repaint();
-        const std::pair<ChannelStrip::RoundToggle*, juce::uint32> toggles[] = {
-            { &strip->muteButton, muteRed }, { &strip->soloButton, soloYellow }, { &strip->safeButton, safeBlue }, { &strip->armButton, armColour }
+        strip->faderSection.meterOverlay.repaint();
+        const std::pair<FaderSection::RoundToggle*, juce::uint32> toggles[] = {
+            { &strip->faderSection.muteButton, muteRed }, { &strip->faderSection.soloButton, soloYellow }, { &strip->faderSection.safeButton, safeBlue }, { &strip->faderSection.armButton, armColour }
         };
         for (auto [toggle, colour] : toggles)
         {

@@ -200,7 +200,7 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
 
     if (rest == "fader")
     {
-        const double now = std::clamp (strip->fader.getValue(), -96.0, 6.0);
+        const double now = std::clamp (strip->faderSection.fader.getValue(), -96.0, 6.0);
         double next = 0.0;
         if (dir != 0)
         {
@@ -209,12 +209,12 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
         }
         // The key moves this fader alone, not the faders that move with it.
         strip->linkGuard = true;
-        strip->fader.setValue (next, juce::sendNotificationSync);
+        strip->faderSection.fader.setValue (next, juce::sendNotificationSync);
         strip->linkGuard = false;
     }
     else if (rest == "pan")
     {
-        auto& knob = strip->panKnob;
+        auto& knob = strip->faderSection.panKnob;
         const float old = knob.pan;
         const float next = (float) bipolarKeyStep (old, dir);
         if (next != old)

@@ -486,6 +486,6 @@ void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, i
 void MixerController::resetPeaksAndXruns()
 {
     for (auto* s : strips)
-        s->resetPeakHold();
+        s->faderSection.resetPeakHold();
     engine.resetPeaksAndXruns();
 }

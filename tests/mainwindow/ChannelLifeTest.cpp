@@ -355,10 +355,10 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     { return 20.0f * std::log10 (x); };
     const auto showsPairs = [&]
     {
-        return pair34->meterLevelL > -40.0f && std::abs (pair34->meterLevelR - pair34->meterLevelL - (db (0.4f) - db (0.3f))) < 0.1f
-               && std::abs (pair56->meterLevelL - pair34->meterLevelL - (db (0.5f) - db (0.3f))) < 0.1f;
+        return pair34->faderSection.meterLevelL > -40.0f && std::abs (pair34->faderSection.meterLevelR - pair34->faderSection.meterLevelL - (db (0.4f) - db (0.3f))) < 0.1f
+               && std::abs (pair56->faderSection.meterLevelL - pair34->faderSection.meterLevelL - (db (0.5f) - db (0.3f))) < 0.1f;
     };
-    EXPECT_TRUE (testkit::pumpUntil (showsPairs, 10000)) << pair34->meterLevelL << " " << pair34->meterLevelR << " " << pair56->meterLevelL;
+    EXPECT_TRUE (testkit::pumpUntil (showsPairs, 10000)) << pair34->faderSection.meterLevelL << " " << pair34->faderSection.meterLevelR << " " << pair56->faderSection.meterLevelL;
 }
 
 //==================================================================================================
@@ -378,10 +378,10 @@ TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
                      && s->onToggleInstrumentOutputs);
     }
     main->engine.overrunCount.store (7);
-    at (0).peakHold = -3.0f;
+    at (0).faderSection.peakHold = -3.0f;
     main->mixer.resetPeaksAndXruns();
     EXPECT_EQ (main->engine.overrunCount.load(), 0);
-    EXPECT_LT (at (0).peakHold, -90.0f);
+    EXPECT_LT (at (0).faderSection.peakHold, -90.0f);
 }
 
 TEST_F (ChannelLife, aboutOpensOnceAndAgainAfterItClosed)

@@ -551,32 +551,32 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
     for (const auto& row : { FaderRow { -96.0, k, -84.8 }, FaderRow { 0.0, k, 0.6 }, FaderRow { 6.0, k, 6.0 }, FaderRow { 0.0, shiftK, -0.6 },
                              FaderRow { -96.0, shiftK, -96.0 }, FaderRow { -20.0, altK, 0.0 } })
     {
-        strip.fader.setValue (row.fromDb, juce::sendNotificationSync);
+        strip.faderSection.fader.setValue (row.fromDb, juce::sendNotificationSync);
         EXPECT_TRUE (press (row.key));
-        EXPECT_NEAR (strip.fader.getValue(), row.toDb, 1.0e-9) << "from " << row.fromDb << " with " << row.key.getTextDescription();
+        EXPECT_NEAR (strip.faderSection.fader.getValue(), row.toDb, 1.0e-9) << "from " << row.fromDb << " with " << row.key.getTextDescription();
     }
 
     // Selected together the two faders move as one; the key moves its own fader alone.
     selectOnly ({ &strip, &at (1) });
-    at (1).fader.setValue (-10.0, juce::sendNotificationSync);
-    strip.fader.setValue (0.0, juce::sendNotificationSync);
-    ASSERT_NEAR (at (1).fader.getValue(), 0.0, 1.0e-9) << "the selection moves together";
+    at (1).faderSection.fader.setValue (-10.0, juce::sendNotificationSync);
+    strip.faderSection.fader.setValue (0.0, juce::sendNotificationSync);
+    ASSERT_NEAR (at (1).faderSection.fader.getValue(), 0.0, 1.0e-9) << "the selection moves together";
     EXPECT_TRUE (press (k));
-    EXPECT_NEAR (strip.fader.getValue(), 0.6, 1.0e-9);
-    EXPECT_NEAR (at (1).fader.getValue(), 0.0, 1.0e-9) << "the other selected fader stays";
+    EXPECT_NEAR (strip.faderSection.fader.getValue(), 0.6, 1.0e-9);
+    EXPECT_NEAR (at (1).faderSection.fader.getValue(), 0.0, 1.0e-9) << "the other selected fader stays";
     ChannelStrip::clearSelection();
 
     FaderMidi::keyMap().clear();
     FaderMidi::keyMap()[path ("pan")] = "K";
-    strip.panKnob.setPan (98.0f);
+    strip.faderSection.panKnob.setPan (98.0f);
     EXPECT_TRUE (press (k));
-    EXPECT_EQ (strip.panKnob.pan, 100.0f);
+    EXPECT_EQ (strip.faderSection.panKnob.pan, 100.0f);
     EXPECT_TRUE (press (k));
-    EXPECT_EQ (strip.panKnob.pan, 100.0f) << "stays at the end";
+    EXPECT_EQ (strip.faderSection.panKnob.pan, 100.0f) << "stays at the end";
     EXPECT_TRUE (press (shiftK));
-    EXPECT_EQ (strip.panKnob.pan, 96.0f);
+    EXPECT_EQ (strip.faderSection.panKnob.pan, 96.0f);
     EXPECT_TRUE (press (altK));
-    EXPECT_EQ (strip.panKnob.pan, 0.0f);
+    EXPECT_EQ (strip.faderSection.panKnob.pan, 0.0f);
 
     FaderMidi::keyMap().clear();
     FaderMidi::keyMap()[path ("gain")] = "K";
@@ -647,7 +647,7 @@ TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
     EXPECT_TRUE (captured().contains ("4 Paste Channel"));
 
     // Undo is offered at the first snapshot once the mixer differs from it.
-    at (2).fader.setValue (-12.0, juce::sendNotificationSync);
+    at (2).faderSection.fader.setValue (-12.0, juce::sendNotificationSync);
     EXPECT_TRUE (captured().contains ("1 Undo"));
 
     // Deselect from a menu opened earlier, then Copy with the selection gone: nothing copied.

@@ -170,8 +170,8 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
         { "the Setup menu", setupItem, 1, media },
         { "REC's menu", content.recKey, 3, frame },
         // Menus shown at once on the press, before the window manager answered it.
-        { "a strip's pan knob", strip->panKnob, 3, media },
-        { "a strip's fader", strip->fader, 3, media },
+        { "a strip's pan knob", strip->faderSection.panKnob, 3, media },
+        { "a strip's fader", strip->faderSection.fader, 3, media },
     };
     // Three rounds with the window manager answering at once, three with it held for a moment
     // around the click, as a loaded machine keeps it (the press reaches the program first, the
@@ -227,7 +227,7 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
     ASSERT_TRUE (bringToFocus (frame));
     auto* strip = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (strip, nullptr);
-    strip->armButton.triggerClick();
+    strip->faderSection.armButton.triggerClick();
     ASSERT_TRUE (testkit::pumpPostedCalls());
     main->mediaControl.showRecorder (true);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);

@@ -402,8 +402,8 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
         EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId), main->shownBpmAuto ? juce::Colour (accentBlue) : text) << when;
         ASSERT_FALSE (main->strips.isEmpty());
         EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), text) << when;
-        EXPECT_EQ (main->strips[0]->faderValueBox.findColour (juce::Label::textColourId), text) << when;
-        EXPECT_EQ (main->strips[0]->faderValueBox.findColour (juce::Label::backgroundColourId), juce::Colour (topbarBg)) << when;
+        EXPECT_EQ (main->strips[0]->faderSection.faderValueBox.findColour (juce::Label::textColourId), text) << when;
+        EXPECT_EQ (main->strips[0]->faderSection.faderValueBox.findColour (juce::Label::backgroundColourId), juce::Colour (topbarBg)) << when;
     };
     expectLightReadouts ("chosen while running");
 

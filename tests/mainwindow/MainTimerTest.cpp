@@ -354,11 +354,11 @@ TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
     main->addToDesktop (0);
     main->setVisible (true);
     auto& strip = *main->strips[0];
-    auto* column = strip.meterOverlay.getParentComponent();
+    auto* column = strip.faderSection.meterOverlay.getParentComponent();
     ASSERT_NE (column, nullptr);
-    ASSERT_FALSE (strip.meterOverlay.getBounds().isEmpty());
+    ASSERT_FALSE (strip.faderSection.meterOverlay.getBounds().isEmpty());
     column->addAndMakeVisible (counter);
-    counter.setBounds (strip.meterOverlay.getBounds());
+    counter.setBounds (strip.faderSection.meterOverlay.getBounds());
     const auto paintsOverTicks = [&] (int ticks, float level)
     {
         counter.paints = 0;
@@ -403,13 +403,13 @@ TEST_F (MainTimer, anIdleMixersTicksMoveNoChannelFieldAndReadNoChannelRecord)
     EXPECT_EQ (engine.pdcChannelReadings, pdcReadings);
 
     auto& strip = *main->strips[1];
-    strip.muteButton.setToggleState (true, juce::sendNotification);
+    strip.faderSection.muteButton.setToggleState (true, juce::sendNotification);
     tick();
     tick();
     EXPECT_TRUE (strip.channel().engine().muted.load());
     EXPECT_EQ (engine.pdcChannelReadings, pdcReadings + 1);
     EXPECT_EQ (engine.orderRoutingReadings, orderReadings + 1);
-    strip.muteButton.setToggleState (false, juce::sendNotification);
+    strip.faderSection.muteButton.setToggleState (false, juce::sendNotification);
     tick();
     tick();
 }

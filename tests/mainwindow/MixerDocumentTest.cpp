@@ -194,7 +194,7 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
 
     // A fader move through the document is one step the slot panel takes back too.
     auto* strip = main->strips[2];
-    strip->fader.setValue (-12.0, juce::sendNotificationSync);
+    strip->faderSection.fader.setValue (-12.0, juce::sendNotificationSync);
     main->document->pushUndoIfChanged();
     undo->triggerClick();
     runMessages (20);
@@ -210,7 +210,7 @@ TEST_F (MainDocument, faderChangeIsOneUndoStepAndRestoresWithoutFade)
     auto* strip = main->strips[2];
     const bool fullBefore = capturePluginStateInFull;
     const auto before = main->document->captureMixerState (false);
-    strip->fader.setValue (-12.0, juce::sendNotificationSync);
+    strip->faderSection.fader.setValue (-12.0, juce::sendNotificationSync);
     ASSERT_EQ (strip->captureSettings().fader, -12.0);
     main->document->pushUndoIfChanged();
     EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
@@ -508,13 +508,13 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     };
     const Case cases[] = {
         { "a fader gesture", [&]
-          { strip.fader.setValue (-12.0, juce::sendNotificationSync); } },
+          { strip.faderSection.fader.setValue (-12.0, juce::sendNotificationSync); } },
         { "the web remote", [&]
           { main->webRemoteControl.handleCommand (juce::JSON::parse ("{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":-30}")); } },
         { "a learned control", [&]
           { main->applyLearnedValue (learned ("pan"), 20, false); } },
         { "the arm switch", [&]
-          { strip.armButton.setToggleState (true, juce::sendNotificationSync); } },
+          { strip.faderSection.armButton.setToggleState (true, juce::sendNotificationSync); } },
         { "a rename", [&]
           { strip.setChannelName ("Bass"); } },
         { "an editor window's size", [&]

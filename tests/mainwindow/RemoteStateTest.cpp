@@ -256,7 +256,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     for (const auto& [db, expected] : faders)
     {
         send (juce::String ("{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":") + db + "}");
-        EXPECT_NEAR (second.fader.getValue(), expected, 1e-9) << db;
+        EXPECT_NEAR (second.faderSection.fader.getValue(), expected, 1e-9) << db;
         EXPECT_NEAR (second.channel().model().settings().fader, expected, 1e-9) << db << ": the command reaches the channel model";
     }
 
@@ -268,10 +268,10 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
 
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":1}");
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":1}");
-    EXPECT_TRUE (first.muteButton.getToggleState()) << "set is not a toggle";
+    EXPECT_TRUE (first.faderSection.muteButton.getToggleState()) << "set is not a toggle";
     EXPECT_TRUE (first.channel().model().switches().mute);
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":0}");
-    EXPECT_FALSE (first.muteButton.getToggleState());
+    EXPECT_FALSE (first.faderSection.muteButton.getToggleState());
     const auto before = main->webRemoteControl.buildState();
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"arm\",\"v\":1}");
     EXPECT_EQ (main->webRemoteControl.buildState(), before) << "arm is not a remote switch";
@@ -279,7 +279,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     for (const auto& [v, pan] : { std::pair { "49.5", 50.0f }, std::pair { "-49.5", -50.0f } })
     {
         send (juce::String ("{\"c\":\"pan\",\"t\":0,\"i\":2,\"v\":") + v + "}");
-        EXPECT_FLOAT_EQ (first.panKnob.pan, pan) << v;
+        EXPECT_FLOAT_EQ (first.faderSection.panKnob.pan, pan) << v;
         EXPECT_DOUBLE_EQ (first.channel().model().settings().panValue, (double) pan) << v;
     }
 }
@@ -349,7 +349,7 @@ TEST_F (RemoteState, badNumbersChangeNothing)
     auto& s = audio (1);
     audio (2).refreshSendChoices (nullptr, false);
     audio (2).sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
-    s.fader.setValue (-20.0, juce::dontSendNotification);
+    s.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
     const char* const commands[] = {
         "{\"c\":\"fader\",\"t\":1e12,\"i\":1,\"db\":-3}",
         "{\"c\":\"fader\",\"t\":0,\"i\":-1e300,\"db\":-3}",
@@ -439,9 +439,9 @@ TEST_F (RemoteState, learnedApplicationValues)
 
     // A channel path reaches its strip's control.
     auto& strip = audio (2);
-    strip.muteButton.setToggleState (false, juce::sendNotificationSync);
+    strip.faderSection.muteButton.setToggleState (false, juce::sendNotificationSync);
     main->applyLearnedValue (strip.channelKey() + "/mute", 127, true);
-    EXPECT_TRUE (strip.muteButton.getToggleState());
+    EXPECT_TRUE (strip.faderSection.muteButton.getToggleState());
 }
 
 TEST_F (RemoteState, aLearnedSceneControllerFiresOncePerRiseThrough64)
@@ -543,11 +543,11 @@ TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
     EXPECT_EQ (sink.entries.back().text, "Keys - fader: CC 7");
     EXPECT_EQ (sink.entries.back().priority, 90);
 
-    const double before = s.fader.getValue();
+    const double before = s.faderSection.fader.getValue();
     table.store (7, 64);
     main->heartbeat.timerCallback();
-    EXPECT_NE (s.fader.getValue(), before);
-    EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, s.fader.getValue()) << "the learned value reaches the channel model";
+    EXPECT_NE (s.faderSection.fader.getValue(), before);
+    EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, s.faderSection.fader.getValue()) << "the learned value reaches the channel model";
 
     // Escape ends a running learn, announced.
     s.areaMenus.handleFaderMenuResult (10);

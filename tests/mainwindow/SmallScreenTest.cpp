@@ -71,9 +71,9 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
             if (! s->isVisible())
                 continue;
             const auto name = s->localAreaToGlobal (s->nameArea);
-            const auto box = s->faderValueBox.getScreenBounds();
+            const auto box = s->faderSection.faderValueBox.getScreenBounds();
             EXPECT_FALSE (s->nameArea.isEmpty()) << s->name();
-            EXPECT_TRUE (s->faderValueBox.isVisible()) << s->name();
+            EXPECT_TRUE (s->faderSection.faderValueBox.isVisible()) << s->name();
             for (const auto& [what, area] : { std::pair { "name", name }, std::pair { "fader box", box } })
             {
                 EXPECT_TRUE (work.contains (area)) << zoom << " %, " << s->name() << " " << what << " " << area.toString() << " outside " << work.toString();

@@ -63,7 +63,7 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     EXPECT_EQ (main->strips.size(), 8);
 
     auto& aux = at (5);
-    aux.fader.setValue (-20.0, juce::dontSendNotification);
+    aux.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
     aux.copyToClipboard (63);
     selectOnly ({ &at (0) });
     main->stripsControl.handleEmptyAreaMenu (6);
@@ -71,7 +71,7 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     auto& pasted = at (7);
     EXPECT_EQ (pasted.type(), ChannelStrip::Aux);
     EXPECT_EQ (pasted.name(), "Aux 2");
-    EXPECT_DOUBLE_EQ (pasted.fader.getValue(), -20.0);
+    EXPECT_DOUBLE_EQ (pasted.faderSection.fader.getValue(), -20.0);
     EXPECT_EQ (at (8).type(), ChannelStrip::Master);
     EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { &pasted }) << "a new channel is selected";
     ChannelStrip::clipboardHoldsChannel = false;
@@ -111,8 +111,8 @@ TEST_F (StripArea, atLaptopWindowHeightsTheFaderKeepsAUsableTrack)
         main->setSize (size.x, size.y);
         main->layoutStrips (false);
         auto& s = at (0);
-        const auto track = s.fader.getHeight() - 12;
+        const auto track = s.faderSection.fader.getHeight() - 12;
         EXPECT_GE (track, 160) << size.y;
-        EXPECT_LE ((double) s.fader.getProperties()["faderHandleH"] * 5.0, (double) track) << size.y;
+        EXPECT_LE ((double) s.faderSection.fader.getProperties()["faderHandleH"] * 5.0, (double) track) << size.y;
     }
 }

@@ -153,8 +153,8 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     auto& original = at (1);
     original.channel().setIdentityField (&ChannelModel::Identity::group, 3);
     original.channel().setLink (&ChannelModel::Links::padsChannel, true);
-    original.soloButton.setToggleState (true, juce::dontSendNotification);
-    original.fader.setValue (-12.0, juce::dontSendNotification);
+    original.faderSection.soloButton.setToggleState (true, juce::dontSendNotification);
+    original.faderSection.fader.setValue (-12.0, juce::dontSendNotification);
     original.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
     original.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
     at (4).setChannelName ("Piano");
@@ -166,9 +166,9 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     auto& copy = at (2);
     EXPECT_EQ (copy.index(), 5);
     EXPECT_EQ (copy.group(), 0);
-    EXPECT_FALSE (copy.soloButton.getToggleState());
+    EXPECT_FALSE (copy.faderSection.soloButton.getToggleState());
     EXPECT_FALSE (copy.padsChannel());
-    EXPECT_DOUBLE_EQ (copy.fader.getValue(), -12.0);
+    EXPECT_DOUBLE_EQ (copy.faderSection.fader.getValue(), -12.0);
     EXPECT_EQ (copy.channelSend (6).target, 6012);
     EXPECT_DOUBLE_EQ (copy.channelSend (6).levelDb, -6.0);
     EXPECT_TRUE (copy.channelSend (6).pre);

@@ -396,8 +396,8 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
     EXPECT_EQ (main->themeButton.getButtonText(), themes[3].name);
     for (auto* strip : main->strips)
     {
-        EXPECT_EQ (strip->armButton.onColour, 0xffe5352bu);
-        EXPECT_EQ (strip->muteButton.onColour, muteRed);
+        EXPECT_EQ (strip->faderSection.armButton.onColour, 0xffe5352bu);
+        EXPECT_EQ (strip->faderSection.muteButton.onColour, muteRed);
     }
 
     // The arrows step through the list; the picker's rows tick the current theme.

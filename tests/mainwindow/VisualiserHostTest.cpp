@@ -210,14 +210,14 @@ TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIs
     showInFront();
     ASSERT_FALSE (main->strips.isEmpty());
     auto* strip = main->strips[0];
-    ASSERT_TRUE (strip->muteButton.isShowing());
+    ASSERT_TRUE (strip->faderSection.muteButton.isShowing());
     const auto pointerWas = juce::Desktop::getMousePosition();
     struct PointerBack
     {
         juce::Point<int> at;
         ~PointerBack() { xdesktop::movePointer (at.x, at.y); }
     } pointerBack { pointerWas };
-    const auto centre = strip->muteButton.getScreenBounds().getCentre();
+    const auto centre = strip->faderSection.muteButton.getScreenBounds().getCentre();
     const auto clickReaches = [&] (bool before)
     {
         // Away first: xdotool's synchronous move waits long for a pointer already at its target.
@@ -256,7 +256,7 @@ TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIs
         const bool before = strip->channel().engine().muted.load();
         const int framesBefore = canvas.framesDrawn.load();
         ASSERT_TRUE (clickReaches (before)) << "click " << click + 1 << " did not reach the engine";
-        EXPECT_EQ (strip->muteButton.getToggleState(), ! before);
+        EXPECT_EQ (strip->faderSection.muteButton.getToggleState(), ! before);
         EXPECT_TRUE (testkit::pumpUntil ([&]
                                          { return canvas.framesDrawn.load() > framesBefore; },
                                          10000))

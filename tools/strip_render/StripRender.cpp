@@ -213,7 +213,7 @@ public:
             container.addAndMakeVisible (*head);
             head->channel().setLink (&ChannelModel::Links::vcaHead, true);
             head->channel().setLink (&ChannelModel::Links::vcaNum, 1);
-            head->fader.setValue (*o.vcaDb, juce::sendNotificationSync);
+            head->faderSection.fader.setValue (*o.vcaDb, juce::sendNotificationSync);
             audio->channel().setLink (&ChannelModel::Links::vcaOf, 1);
             audio->vcaMaster = head.get();
         }
@@ -300,15 +300,15 @@ private:
     {
         auto& s = *audio;
         if (options.faderDb)
-            s.fader.setValue (*options.faderDb, juce::sendNotificationSync);
+            s.faderSection.fader.setValue (*options.faderDb, juce::sendNotificationSync);
         if (options.stereoPan)
-            s.panKnob.handleMenuResult (2);
+            s.faderSection.panKnob.handleMenuResult (2);
         if (options.pan)
-            s.panKnob.setPan ((float) *options.pan);
+            s.faderSection.panKnob.setPan ((float) *options.pan);
         if (options.width)
-            s.panKnob.width = (float) *options.width;
+            s.faderSection.panKnob.width = (float) *options.width;
         if (options.mute)
-            s.muteButton.setToggleState (true, juce::dontSendNotification);
+            s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
         s.refreshSendChoices (nullptr, false);
         for (const auto& send : options.sends)
         {

@@ -78,8 +78,8 @@ public:
             {
                 const float base = -4.0f - 3.1f * (float) ((i * 7) % 11);
                 const float now = t < 8 ? base : base - 9.0f - (float) (i % 4) * 3.0f;
-                strips[i]->meterLevelL = now;
-                strips[i]->meterLevelR = now - 1.5f - (float) (i % 3);
+                strips[i]->faderSection.meterLevelL = now;
+                strips[i]->faderSection.meterLevelR = now - 1.5f - (float) (i % 3);
             }
             content->timerCallback();
         }

@@ -70,9 +70,9 @@ public:
     }
 
 private:
-    ChannelStrip::FaderSlider fader, knob;
-    ChannelStrip::FaderValueBox box { fader }, knobBox { knob }, learning { knob };
-    ChannelStrip::GlyphButton down { juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) }, up { "+" };
+    FaderSection::FaderSlider fader, knob;
+    FaderSection::FaderValueBox box { fader }, knobBox { knob }, learning { knob };
+    FaderSection::GlyphButton down { juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) }, up { "+" };
 };
 
 /** The pan control drawn in both views: "Pan as Slider" is program-wide, so each control is drawn

@@ -50,8 +50,8 @@ public:
         s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
         s.sendKnobs[0].setLevel (-10.0f);
         s.sendKnobs[0].dimmed = true;
-        s.safeButton.setToggleState (true, juce::dontSendNotification);
-        s.fader.setValue (-3.0, juce::dontSendNotification);
+        s.faderSection.safeButton.setToggleState (true, juce::dontSendNotification);
+        s.faderSection.fader.setValue (-3.0, juce::dontSendNotification);
         ChannelStrip::updateVisibleInsertSlots (&s);
         ChannelStrip::updateVisibleSendSlots (&s);
 

@@ -77,12 +77,12 @@ void inUse (ChannelStrip& s, float levelDb)
     s.hpfKnob.setValue (80.0, juce::sendNotificationSync);
     s.filterHoldUntilMs = {};
     s.isLiveFeedbackDue();
-    s.fader.setValue (-4.5, juce::dontSendNotification);
-    s.panKnob.pan = -20.0f;
-    s.meterLevelL = levelDb;
-    s.meterLevelR = levelDb - 3.0f;
-    s.peakHold = levelDb + 2.0f;
-    s.peakLabel.setText (juce::String (s.peakHold, 1), juce::dontSendNotification);
+    s.faderSection.fader.setValue (-4.5, juce::dontSendNotification);
+    s.faderSection.panKnob.pan = -20.0f;
+    s.faderSection.meterLevelL = levelDb;
+    s.faderSection.meterLevelR = levelDb - 3.0f;
+    s.faderSection.peakHold = levelDb + 2.0f;
+    s.faderSection.peakLabel.setText (juce::String (s.faderSection.peakHold, 1), juce::dontSendNotification);
 }
 
 std::unique_ptr<juce::Component> single (ChannelStrip::ChannelType type, int index, const juce::String& name, int width = 100)
@@ -94,9 +94,9 @@ std::unique_ptr<juce::Component> single (ChannelStrip::ChannelType type, int ind
     if (type == ChannelStrip::Master)
         s.monoButton.setToggleState (false, juce::dontSendNotification);
     if (type == ChannelStrip::Aux)
-        s.muteButton.setToggleState (true, juce::dontSendNotification);
+        s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
     if (type == ChannelStrip::Group)
-        s.soloButton.setToggleState (true, juce::dontSendNotification);
+        s.faderSection.soloButton.setToggleState (true, juce::dontSendNotification);
     return row;
 }
 
@@ -145,7 +145,7 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       vca.vcaGroupRole = 1;
                                       vca.vcaMemberCount = 2;
                                       vca.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff3f7fbf);
-                                      vca.fader.setValue (-3.5, juce::dontSendNotification);
+                                      vca.faderSection.fader.setValue (-3.5, juce::dontSendNotification);
                                       head.channel().setLink (&ChannelModel::Links::stackHead, true);
                                       head.channel().setLink (&ChannelModel::Links::stackOf, 7);
                                       head.stackLevels = { { 7, true, false } };
@@ -153,8 +153,8 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       lead.stackLevels = { { 7, false, true } };
                                       lead.sendKnobs[0].setLevel (6.0f);
                                       r->showBubbleOf (lead.sendKnobs[0]);
-                                      mix.peakHold = 0.0f;
-                                      mix.peakLabel.setText ("0.0", juce::dontSendNotification);
+                                      mix.faderSection.peakHold = 0.0f;
+                                      mix.faderSection.peakLabel.setText ("0.0", juce::dontSendNotification);
                                       return r;
                                   } });
 } // namespace

@@ -24,8 +24,8 @@ public:
         strip->restoreState (juce::JSON::parse (file.loadFileAsString()));
         strip->channel().engine().hpfSc.liveCutoff.store (260.0f);
         strip->refreshFilterScLive();
-        strip->meterLevelL = -14.0f;
-        strip->meterLevelR = -16.0f;
+        strip->faderSection.meterLevelL = -14.0f;
+        strip->faderSection.meterLevelR = -16.0f;
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }

@@ -29,7 +29,6 @@ AudioEngine* programEngine = nullptr;
 
 namespace
 {
-constexpr juce::uint32 armColour = 0xffe5352b;
 constexpr juce::uint32 toggledButtonBg = 0xff1a1a1e;
 constexpr double filterHoldMs = 1500.0;
 
@@ -119,8 +118,7 @@ int ChannelStrip::defaultIcon (int type)
 ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn) : ChannelStrip (newChannel ((int) typeIn, indexIn)) {}
 
 ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
-    : channelHolder (std::move (channelIn)), muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue),
-      armButton ("R", armColour)
+    : channelHolder (std::move (channelIn))
 {
     JUCE_ASSERT_MESSAGE_THREAD
     jassert (channelHolder != nullptr);
@@ -128,7 +126,6 @@ ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
     if (channel().inserts().hostedStates == nullptr)
         channel().inserts().hostedStates = &pluginHostStates();
     setBufferedToImage (true);
-    meterOverlay.setInterceptsMouseClicks (false, false);
 
     installListRebuildHooks();
     buildChildren();
@@ -237,7 +234,7 @@ void ChannelStrip::buildChildren()
         { s.showGroupMenu(); });
     makeActionProxy (
         peakProxy, [] (ChannelStrip& s)
-        { s.resetPeakHold(); },
+        { s.faderSection.resetPeakHold(); },
         nullptr);
     makeActionProxy (
         monoProxy, [] (ChannelStrip& s)
@@ -491,48 +488,14 @@ void ChannelStrip::buildChildren()
     outputBox.getProperties().set ("recessed", true);
     addAndMakeVisible (outputBox);
 
-    // The pan knob.
-    addAndMakeVisible (panKnob);
-
-    // The fader (a knob when faders show as knobs) and its value box.
-    fader.knobMode = fadersAsKnobs;
-    fader.setSliderStyle (fadersAsKnobs ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
-    fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    fader.setValue (0.0, juce::dontSendNotification);
-    addAndMakeVisible (fader);
-    addAndMakeVisible (faderValueBox);
-
-    // The fader's 0.1 dB down and up buttons, repeating while held.
-    faderDownButton.setRepeatSpeed (400, 60, -1);
-    faderUpButton.setRepeatSpeed (400, 60, -1);
-    for (auto* b : { &faderDownButton, &faderUpButton })
-    {
-        b->setWantsKeyboardFocus (true);
-        b->setMouseClickGrabsKeyboardFocus (false);
-    }
-    faderDownButton.setTitle (tr ("Fader down 0.1 dB"));
-    faderDownButton.setTooltip (tr ("Fader down 0.1 dB"));
-    faderUpButton.setTitle (tr ("Fader up 0.1 dB"));
-    faderUpButton.setTooltip (tr ("Fader up 0.1 dB"));
-    addAndMakeVisible (faderDownButton);
-    addAndMakeVisible (faderUpButton);
-
-    // The peak readout and the mute, solo, safe and record-arm buttons.
-    peakLabel.setJustificationType (juce::Justification::centred);
-    peakLabel.setFont (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)));
-    peakLabel.setColour (juce::Label::textColourId, juce::Colour (0xffd0d0d0));
-    peakLabel.setText ("-inf", juce::dontSendNotification);
-    addAndMakeVisible (peakLabel);
-    addAndMakeVisible (muteButton);
-    addAndMakeVisible (soloButton);
-    addChildComponent (safeButton);
-    addAndMakeVisible (armButton);
+    // The pan knob, the fader and its value box and steps, the peak readout and the switches.
+    faderSection.addControlsTo (*this, fadersAsKnobs);
 
     // The learn names of the buttons and filters (never translated).
-    registerLearnable (muteButton, "mute");
-    registerLearnable (soloButton, "solo");
-    registerLearnable (safeButton, "safe");
-    registerLearnable (armButton, "arm");
+    registerLearnable (faderSection.muteButton, "mute");
+    registerLearnable (faderSection.soloButton, "solo");
+    registerLearnable (faderSection.safeButton, "safe");
+    registerLearnable (faderSection.armButton, "arm");
     registerLearnable (invButton, "inv");
     registerLearnable (hpfKnob, "hpf");
     registerLearnable (lpfKnob, "lpf");
@@ -580,14 +543,6 @@ juce::File ChannelStrip::presetFolder (bool instrument)
 juce::File ChannelStrip::presetFolder() const
 {
     return presetFolder (type() == Instrument);
-}
-
-void ChannelStrip::resetPeakHold()
-{
-    peakHold = -100.0f;
-    peakHoldTicks = 0;
-    peakLabel.setText ("-inf", juce::dontSendNotification);
-    meterOverlay.repaint();
 }
 
 void ChannelStrip::updateVisibleInsertRowsFromSlots()
@@ -658,22 +613,22 @@ void ChannelStrip::isLiveFeedbackDue()
 //==================================================================================================
 // Toggles.
 
-void ChannelStrip::copyToggleToLinked (RoundToggle ChannelStrip::*toggle)
+void ChannelStrip::copyToggleToLinked (FaderSection::RoundToggle FaderSection::*toggle)
 {
-    const auto state = (this->*toggle).getToggleState();
+    const auto state = (faderSection.*toggle).getToggleState();
     for (auto* s : linkedStrips())
-        (s->*toggle).setToggleState (state, juce::dontSendNotification);
+        (s->faderSection.*toggle).setToggleState (state, juce::dontSendNotification);
 }
 
-bool ChannelStrip::exclusiveToggle (RoundToggle ChannelStrip::*toggle, const juce::MouseEvent& e, const juce::String& title)
+bool ChannelStrip::exclusiveToggle (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title)
 {
     const bool option = Mods::option (e.mods);
     for (auto* s : allStrips)
     {
         const bool state = (s != this) != option;
-        if ((s->*toggle).getToggleState() != state)
+        if ((s->faderSection.*toggle).getToggleState() != state)
         {
-            (s->*toggle).setToggleState (state, juce::dontSendNotification);
+            (s->faderSection.*toggle).setToggleState (state, juce::dontSendNotification);
             s->repaint();
         }
     }
@@ -681,7 +636,7 @@ bool ChannelStrip::exclusiveToggle (RoundToggle ChannelStrip::*toggle, const juc
     return true;
 }
 
-void ChannelStrip::applyToggleToStripsUnder (ChannelStrip& strip, RoundToggle ChannelStrip::*toggle, juce::Point<int> position,
+void ChannelStrip::applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, juce::Point<int> position,
                                              juce::Component* relativeTo, bool target)
 {
     const auto x = relativeTo != nullptr ? relativeTo->localPointToGlobal (position).x : position.x;
@@ -694,11 +649,11 @@ void ChannelStrip::applyToggleToStripsUnder (ChannelStrip& strip, RoundToggle Ch
         if (other == nullptr || other == &strip || ! other->isShowing())
             continue;
         const auto bounds = other->getScreenBounds();
-        if (x >= bounds.getX() && x < bounds.getRight() && (other->*toggle).getToggleState() != target)
+        if (x >= bounds.getX() && x < bounds.getRight() && (other->faderSection.*toggle).getToggleState() != target)
         {
-            (other->*toggle).setToggleState (target, juce::dontSendNotification);
-            if ((other->*toggle).onClick != nullptr)
-                (other->*toggle).onClick();
+            (other->faderSection.*toggle).setToggleState (target, juce::dontSendNotification);
+            if ((other->faderSection.*toggle).onClick != nullptr)
+                (other->faderSection.*toggle).onClick();
         }
     }
 }
@@ -780,13 +735,6 @@ void ChannelStrip::insertSlotChanged (int slot)
     if (changed > 0)
         A11y::announce ((id <= 1 ? tr ("Slot also cleared in ") : tr ("Plug-in also put in ")) + juce::String (changed)
                         + (changed == 1 ? tr (" other channel") : tr (" other channels")));
-}
-
-void ChannelStrip::stepFader (double delta)
-{
-    const auto v = std::clamp (std::round ((fader.getValue() + delta) * 10.0) / 10.0, -96.0, 6.0);
-    fader.setValue (v, juce::sendNotificationSync);
-    A11y::announce (faderValueBox.displayText() + " dB");
 }
 
 //==================================================================================================
@@ -1071,37 +1019,37 @@ void ChannelStrip::wireCallbacks()
         if (onShowInstrumentOutputs != nullptr)
             onShowInstrumentOutputs (this);
     };
-    panKnob.onPanDelta = [this] (float d)
+    faderSection.panKnob.onPanDelta = [this] (float d)
     {
         for (auto* s : linkedStrips())
         {
-            const auto v = std::clamp ((float) std::round (s->panKnob.pan + d), -100.0f, 100.0f);
-            if (v == s->panKnob.pan)
+            const auto v = std::clamp ((float) std::round (s->faderSection.panKnob.pan + d), -100.0f, 100.0f);
+            if (v == s->faderSection.panKnob.pan)
                 continue;
-            s->panKnob.pan = v;
-            s->panKnob.repaint();
-            if (s->panKnob.onPanChange != nullptr)
-                s->panKnob.onPanChange();
+            s->faderSection.panKnob.pan = v;
+            s->faderSection.panKnob.repaint();
+            if (s->faderSection.panKnob.onPanChange != nullptr)
+                s->faderSection.panKnob.onPanChange();
         }
     };
-    panKnob.onWidthDelta = [this] (float d)
+    faderSection.panKnob.onWidthDelta = [this] (float d)
     {
         for (auto* s : linkedStrips())
         {
-            const auto v = std::clamp ((float) std::round (s->panKnob.width + d), 0.0f, 100.0f);
-            if (v == s->panKnob.width)
+            const auto v = std::clamp ((float) std::round (s->faderSection.panKnob.width + d), 0.0f, 100.0f);
+            if (v == s->faderSection.panKnob.width)
                 continue;
-            s->panKnob.width = v;
-            s->panKnob.repaint();
-            if (s->panKnob.onWidthChange != nullptr)
-                s->panKnob.onWidthChange();
+            s->faderSection.panKnob.width = v;
+            s->faderSection.panKnob.repaint();
+            if (s->faderSection.panKnob.onWidthChange != nullptr)
+                s->faderSection.panKnob.onWidthChange();
         }
     };
-    panKnob.onReset = [this] (bool withWidth)
+    faderSection.panKnob.onReset = [this] (bool withWidth)
     {
         for (auto* s : linkedStrips())
         {
-            auto& k = s->panKnob;
+            auto& k = s->faderSection.panKnob;
             if (k.pan != 0.0f)
             {
                 k.pan = 0.0f;
@@ -1117,11 +1065,11 @@ void ChannelStrip::wireCallbacks()
             k.repaint();
         }
     };
-    panKnob.onModeOperation = [this] (int operation)
+    faderSection.panKnob.onModeOperation = [this] (int operation)
     {
         for (auto* s : linkedStrips())
         {
-            auto& k = s->panKnob;
+            auto& k = s->faderSection.panKnob;
             std::function<void()>* changed = nullptr;
             if (operation == 1 && k.widthMode)
             {
@@ -1151,52 +1099,52 @@ void ChannelStrip::wireCallbacks()
                 (*changed)();
         }
     };
-    fader.onValueChange = [this]
+    faderSection.fader.onValueChange = [this]
     {
-        const auto v = fader.getValue();
-        const auto delta = v - lastFaderDb;
-        lastFaderDb = v;
-        faderValueBox.repaint();
+        const auto v = faderSection.fader.getValue();
+        const auto delta = v - faderSection.lastFaderDb;
+        faderSection.lastFaderDb = v;
+        faderSection.faderValueBox.repaint();
         if (linkGuard)
             return;
         for (auto* s : linkedStrips())
         {
-            const auto nv = std::clamp (s->fader.getValue() + delta, -96.0, 6.0);
-            s->fader.setValue (nv, juce::dontSendNotification);
-            s->lastFaderDb = s->fader.getValue();
-            s->faderValueBox.repaint();
+            const auto nv = std::clamp (s->faderSection.fader.getValue() + delta, -96.0, 6.0);
+            s->faderSection.fader.setValue (nv, juce::dontSendNotification);
+            s->faderSection.lastFaderDb = s->faderSection.fader.getValue();
+            s->faderSection.faderValueBox.repaint();
         }
     };
-    fader.onMenu = [this]
+    faderSection.fader.onMenu = [this]
     { areaMenus.showFaderMenu(); };
-    fader.onOptionClick = [this] (const juce::MouseEvent&)
+    faderSection.fader.onOptionClick = [this] (const juce::MouseEvent&)
     {
         auto targets = linkedStrips();
         targets.push_back (this);
         for (auto* s : targets)
         {
             s->linkGuard = true;
-            s->fader.setValue (0.0, juce::sendNotificationSync);
+            s->faderSection.fader.setValue (0.0, juce::sendNotificationSync);
             s->linkGuard = false;
         }
     };
-    fader.onDoubleClick = [this]
-    { faderValueBox.startEdit(); };
-    faderDownButton.onClick = [this]
-    { stepFader (-0.1); };
-    faderUpButton.onClick = [this]
-    { stepFader (0.1); };
+    faderSection.fader.onDoubleClick = [this]
+    { faderSection.faderValueBox.startEdit(); };
+    faderSection.faderDownButton.onClick = [this]
+    { faderSection.stepFader (-0.1); };
+    faderSection.faderUpButton.onClick = [this]
+    { faderSection.stepFader (0.1); };
 
     // Toggles.
     struct ToggleInfo
     {
-        RoundToggle ChannelStrip::*member;
+        FaderSection::RoundToggle FaderSection::*member;
         const char* title;
     };
-    for (const auto& t : { ToggleInfo { &ChannelStrip::muteButton, "Mute" }, ToggleInfo { &ChannelStrip::soloButton, "Solo" },
-                           ToggleInfo { &ChannelStrip::safeButton, nullptr }, ToggleInfo { &ChannelStrip::armButton, "Record arm" } })
+    for (const auto& t : { ToggleInfo { &FaderSection::muteButton, "Mute" }, ToggleInfo { &FaderSection::soloButton, "Solo" },
+                           ToggleInfo { &FaderSection::safeButton, nullptr }, ToggleInfo { &FaderSection::armButton, "Record arm" } })
     {
-        auto& toggle = this->*(t.member);
+        auto& toggle = faderSection.*(t.member);
         const auto member = t.member;
         toggle.onClick = [this, member]
         { copyToggleToLinked (member); };

@@ -19,8 +19,8 @@
 // rectangle in two passes (heights, then the section order), then places the
 // children inside their sections. paint (ChannelStripPaint.cpp) and
 // paintOverChildren draw only from those rectangles. The meter bars are a
-// separate component (MeterOverlay) in the strip's parent so that the 30 Hz
-// level updates repaint only the meter column.
+// separate component (the fader section's MeterOverlay) in the strip's parent
+// so that the 30 Hz level updates repaint only the meter column.
 //
 // The program-wide view state (ChannelStripView.cpp) and the selection
 // (ChannelStripSelection.cpp) are static members: every strip shares them and
@@ -34,6 +34,10 @@
 // reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
 // StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
 // StripContextMenu (with its Shift+F10 key) and StripPresetDialogs.
+// The controls of the pan, fader and control sections (pan, fader, value box,
+// meters, mute, solo, safe, arm), their levels and their placing in those
+// sections are FaderSection's (ui/strip/sections); they stay the strip's
+// children, and the strip paints the sections' panels beneath them.
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
@@ -53,6 +57,7 @@
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
 #include "ui/strip/StripScPanel.h"
+#include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
@@ -88,29 +93,6 @@ public:
     //==============================================================================================
     // Child classes.
 
-    /** A circular lit toggle (M, S, SAFE, R) whose state can be painted across
-        neighbouring strips by a sideways drag. */
-    class RoundToggle : public juce::Button
-    {
-    public:
-        RoundToggle (const juce::String& text, juce::uint32 onColour);
-
-        std::function<void (const juce::MouseEvent&, bool target)> onPaintDrag;
-        std::function<bool (const juce::MouseEvent&)> onModifiedClick;
-        juce::uint32 onColour;
-        bool paintTarget = false;
-        bool paintDragActive = false;
-
-        /** The sideways distance that starts a paint-drag. */
-        static constexpr int paintDragThreshold = 7;
-
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent& e) override;
-        void clicked() override;
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-    };
-
     /** The pre/post switch of a send, or (muteStyle) its mute button. */
     class PrePostButton : public juce::Button
     {
@@ -118,65 +100,6 @@ public:
         explicit PrePostButton (const juce::String& text) : juce::Button (text) {}
         bool muteStyle = false;
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-    };
-
-    /** The channel fader, -96..+6 dB on the fader law of faderLawTable. */
-    class FaderSlider : public juce::Slider
-    {
-    public:
-        FaderSlider();
-        /** Drawn as a knob (the strip's copy of ChannelStrip::fadersAsKnobs). */
-        bool knobMode = false;
-        std::function<void()> onMenu;
-        std::function<void (const juce::MouseEvent&)> onOptionClick;
-        std::function<void()> onDoubleClick;
-
-        // Gestures (FaderSlider.cpp): the right button opens the menu, Option resets, a
-        // plain press drags only within 23 px of the handle, Command drags a quarter as
-        // fast, Shift + wheel steps 1 dB (0.1 with Command) and a plain wheel scrolls on.
-        bool dragAccepted = false;
-        bool fineDragActive = false;
-        float fineAnchorY = 0.0f;
-        double fineAnchorProportion = 0.0;
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent& e) override;
-        void mouseDoubleClick (const juce::MouseEvent& e) override;
-        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-        /** The level a typed text asks for ("-inf", "inf", "-3 dB"), clamped; nothing for text
-            without a number or a reading that is not finite. */
-        static std::optional<double> parseTyped (const juce::String& text);
-    };
-
-    /** The readout under the fader. */
-    class FaderValueBox : public juce::Label
-    {
-    public:
-        explicit FaderValueBox (FaderSlider& f);
-        FaderSlider& fader;
-        bool learnWaiting = false;
-        /** The text the last sync tick found shown (it repaints on a change). */
-        juce::String shownText;
-        std::function<void()> onStartEdit, onCommit, onCancel;
-        /** "CC?" while learning, "-inf" at or below -95.95 dB, else one decimal. */
-        juce::String displayText() const;
-        /** The entry's starting text. */
-        juce::String editText() const;
-        void startEdit();
-        void refresh();
-        /** Draws displayText, so the readout follows the fader without a notification. */
-        void paint (juce::Graphics& g) override;
-        /** Takes the colours of the theme in use (a theme change reaches it as a look change). */
-        void lookAndFeelChanged() override;
-
-        // Gestures (FaderSlider.cpp): Option-click sets 0 dB through the normal change (linked
-        // strips follow by the difference), a double-click types a level, the wheel goes to
-        // the fader; the typed text is applied on Return or focus loss, Escape keeps the level.
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDoubleClick (const juce::MouseEvent& e) override;
-        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-        void editorShown (juce::TextEditor* editor) override;
-        void textWasEdited() override;
     };
 
     /** The small "SC" chip of a filter; orange while the filter's sidechain is on. */
@@ -257,14 +180,6 @@ public:
         }
     };
 
-    /** A text-less button ("−", "+") that draws its name as one large glyph. */
-    class GlyphButton : public juce::Button
-    {
-    public:
-        explicit GlyphButton (const juce::String& text) : juce::Button (text) {}
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-    };
-
     class ChildClickSelect : public juce::MouseListener
     {
     public:
@@ -300,16 +215,6 @@ public:
         static juce::uint32 now();
 
         void timerCallback() override;
-    };
-
-    /** The level bars and the held peak number, laid over the meter column in
-        the strip's parent. */
-    class MeterOverlay : public juce::Component
-    {
-    public:
-        explicit MeterOverlay (ChannelStrip* s);
-        ChannelStrip* owner;
-        void paint (juce::Graphics& g) override;
     };
 
     using FilterScSettings = ChannelSettings::FilterSc;
@@ -388,7 +293,6 @@ public:
     /** Whether the last layout kept room for the input badge (a box without one is wider). */
     bool inputBadgeRoom = true;
     std::array<juce::Rectangle<int>, 4> insertSlotAreas;
-    juce::Rectangle<int> peakArea, meterArea;
 
     // ---- the channel model ----------------------------------------------------------------------
     /** The channel this strip is a view over: its model (the channel's state without the view)
@@ -505,14 +409,10 @@ public:
     std::array<PrePostButton, 4> sendMuteButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
                                                    PrePostButton ("PrePost"), PrePostButton ("PrePost") };
     ArrowSafeComboBox outputBox;
-    PanKnob panKnob;
-    FaderSlider fader;
-    FaderValueBox faderValueBox { fader };
-    GlyphButton faderDownButton { juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) }, faderUpButton { "+" };
+    /** The pan, fader and control bands' controls and their levels (the meters, the held peak). */
+    FaderSection faderSection;
     /** Learn names of the strip's learnable controls, and their right-click learn menus. */
     StripLearnMenus learnMenus { *this };
-    juce::Label peakLabel;
-    RoundToggle muteButton, soloButton, safeButton, armButton;
     juce::Label latencyLabel;
     /** The latency readout's text colour in the theme in use (set again when the theme changes). */
     static juce::Colour latencyTextColour (bool onSelectedStrip = false);
@@ -522,11 +422,7 @@ public:
     /** The strip's own context menu and its Shift+F10 key. */
     StripContextMenu stripMenu { *this };
     ChildClickSelect childClickSelect { this };
-    double lastFaderDb = 0.0;
     bool linkGuard = false;
-    float meterLevelL = -100.0f, meterLevelR = -100.0f;
-    float peakHold = -100.0f;
-    MeterOverlay meterOverlay { this };
     int presetPartsMask = 63;
     int presetCount = 0, presetSelectedId = 1;
     std::unique_ptr<juce::TextEditor> nameEditor;
@@ -641,7 +537,6 @@ public:
     void isLiveFeedbackDue();
     juce::File presetFolder() const;
     static juce::File presetFolder (bool instrument);
-    void resetPeakHold();
     void applySettings (const ChannelSettings& settings);
     std::vector<ChannelStrip*> linkedStrips() const;
     /** The strips in this strip's container in their order; just this strip while it has no parent. */
@@ -751,13 +646,13 @@ public:
 
     /** Sets the toggle member of every other showing strip of the parent under
         the pointer's screen x to target. */
-    static void applyToggleToStripsUnder (ChannelStrip& strip, RoundToggle ChannelStrip::*toggle, juce::Point<int> position,
+    static void applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, juce::Point<int> position,
                                           juce::Component* relativeTo, bool target);
 
     /** Applies a toggle's state to its linked strips (the toggles' click callback). */
-    void copyToggleToLinked (RoundToggle ChannelStrip::*toggle);
+    void copyToggleToLinked (FaderSection::RoundToggle FaderSection::*toggle);
     /** Command: on everywhere else and off here; Option: on here only. */
-    bool exclusiveToggle (RoundToggle ChannelStrip::*toggle, const juce::MouseEvent& e, const juce::String& title);
+    bool exclusiveToggle (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title);
 
     //==============================================================================================
     // Strip to engine (StripSync.cpp) and the readouts of each tick (StripReadouts.cpp).
@@ -773,12 +668,11 @@ public:
     std::array<std::vector<float>, 4> insertParamCache;
     /** Bit 0: rows hidden above, bit 1: rows hidden below. */
     int insertScrollHint = 0, sendScrollHint = 0;
-    int peakHoldTicks = 0;
     /** What the tick's texts were last built from: a text is built, compared and set only when
         its key changes, so unchanged ticks allocate nothing. */
     struct ReadoutKeys
     {
-        juce::int64 peak = -1, fader = -1, latency = -1;
+        juce::int64 latency = -1;
         std::array<juce::int64, 2> filterLive { -1, -1 };
     } readoutKeys;
     /** What the engine sync derived on its last tick, so that a tick whose inputs did not move
@@ -1257,11 +1151,8 @@ public:
     void resized() override;
     void layoutLowerBlock (int extra);
     void layoutInsertSlots();
-    void placeMeterOverlay();
     /** Places the latency readout clear of the fold chevron; run again when a strip gains or loses its chevron. */
     void placeLatencyReadout();
-    /** The meter bars' column in the fader section, in the strip's coordinates (empty when none shows). */
-    juce::Rectangle<int> meterColumn() const;
     juce::Rectangle<int> sectionArea (int section) const;
     /** Where a section's heading title may be drawn: its heading band less the buttons and the
         count badge that share the band (empty when the section has no heading). */
@@ -1292,9 +1183,9 @@ public:
 
     //==============================================================================================
     // Component overrides.
-    void visibilityChanged() override { placeMeterOverlay(); }
+    void visibilityChanged() override { faderSection.placeMeterOverlay (*this, faderArea); }
     void parentHierarchyChanged() override;
-    void moved() override { placeMeterOverlay(); }
+    void moved() override { faderSection.placeMeterOverlay (*this, faderArea); }
     /** The help of the painted area under the mouse: mono/stereo switch, icon, name, group label
         or meter (the first that holds it); empty elsewhere, where the controls' own help shows. */
     juce::String getTooltip() override;
@@ -1308,13 +1199,6 @@ public:
     static int sectionOrderRevision;
     static std::array<bool, 11> sectionShown;
     static std::array<int, 6> sectionSizes;
-    /** The fader cap's width and height for a strip this wide and a fader this tall: the cap
-        is never longer than a fifth of the fader's track. */
-    static juce::Rectangle<double> faderCapSize (int stripW, int faderH);
-    /** Which fader scale labels are drawn, given their centres from the top in the order
-        shown (the "-inf" label last): a label that would touch one already kept is left out,
-        the 0 dB and "-inf" labels are kept first. */
-    static std::vector<bool> scaleLabelsShown (const std::vector<float>& centres, int zeroIndex, float labelHeight);
     static int insertSendsSplit;
     static bool fadersAsKnobs;
     static juce::Component::SafePointer<ChannelStrip> presetModeStrip;
@@ -1383,7 +1267,6 @@ private:
                                   std::function<void (ChannelStrip&)> menu);
     void filterChanged (int filter);
     void setFilterLabel (int filter);
-    void stepFader (double delta);
     void insertSlotChanged (int slot);
     void layoutChildren();
     juce::Rectangle<int> layoutRect (juce::Rectangle<int>& r, int n, bool fromTop);

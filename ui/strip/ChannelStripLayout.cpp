@@ -429,45 +429,6 @@ void ChannelStrip::resized()
     layoutChildren();
 }
 
-juce::Rectangle<double> ChannelStrip::faderCapSize (int stripW, int faderH)
-{
-    const auto w = stripW < 58 ? 14.0 : stripW < 72 ? 20.0
-                                                    : 30.0;
-    const auto h = stripW < 58 ? 22.0 : stripW < 72 ? 30.0
-                                                    : 46.0;
-    // The track is the fader's height less 12; a cap longer than a fifth of it hides the scale.
-    const auto track = std::max (faderH - 12, 0);
-    return { 0.0, 0.0, w, std::clamp ((double) (track / 5), 6.0, h) };
-}
-
-std::vector<bool> ChannelStrip::scaleLabelsShown (const std::vector<float>& centres, int zeroIndex, float labelHeight)
-{
-    std::vector<bool> shown (centres.size(), false);
-    if (centres.empty())
-        return shown;
-    std::vector<size_t> order;
-    order.push_back (centres.size() - 1); // "-inf"
-    if (zeroIndex >= 0 && (size_t) zeroIndex + 1 < centres.size())
-        order.push_back ((size_t) zeroIndex);
-    for (size_t k = 0; k + 1 < centres.size(); ++k)
-        if ((int) k != zeroIndex)
-            order.push_back (k);
-    std::vector<float> kept;
-    for (auto k : order)
-    {
-        const auto y = centres[k];
-        if (! std::isfinite (y))
-            continue;
-        const bool touches = std::any_of (kept.begin(), kept.end(), [y, labelHeight] (float other)
-                                          { return std::abs (other - y) < labelHeight; });
-        if (touches)
-            continue;
-        kept.push_back (y);
-        shown[k] = true;
-    }
-    return shown;
-}
-
 void ChannelStrip::layoutInsertSlots()
 {
     const auto x = insertArea.getX(), y = insertArea.getY(), h = insertArea.getHeight();
@@ -775,137 +736,15 @@ void ChannelStrip::layoutChildren()
         outputBox.setVisible (present (outputArea));
     }
 
-    // 9. Pan.
-    {
-        const auto x = panArea.getX(), y = panArea.getY(), h = panArea.getHeight();
-        const auto iw = innerWidth (panArea);
-        const auto pw = std::max (std::min (iw, 100) - 4, 0);
-        const auto px = x + 4 + (iw - pw) / 2;
-        int areaHeight = 0, knobTop = 0;
-        if (panSlider2)
-        {
-            const auto rest = std::max (h - 4, 0) - captionOf (panArea);
-            const auto ph = std::max (rest, 32) - 2;
-            panKnob.setBounds (px, y + captionOf (panArea) + 2 + (rest - ph) / 2, pw, ph);
-        }
-        else
-        {
-            const auto cap = std::min (h, 14);
-            const auto ph = std::max (h - cap, 31);
-            panKnob.setBounds (px, y + cap, pw, ph);
-            areaHeight = ph - 17;
-            knobTop = 5;
-        }
-        if (panKnob.knobAreaHeight != areaHeight || panKnob.knobTop != knobTop)
-        {
-            panKnob.knobAreaHeight = areaHeight;
-            panKnob.knobTop = knobTop;
-            panKnob.repaint();
-        }
-        panKnob.setVisible (present (panArea));
-    }
-
-    // 10. Fader.
-    {
-        const bool folder = vcaHead() && vcaFolder();
-        if (! present (faderArea))
-        {
-            meterArea = peakArea = {};
-            for (juce::Component* c : { (juce::Component*) &faderDownButton, (juce::Component*) &faderUpButton,
-                                        (juce::Component*) &fader, (juce::Component*) &faderValueBox })
-                c->setVisible (false);
-        }
-        else
-        {
-            const auto x = faderArea.getX(), y = faderArea.getY(), w = faderArea.getWidth(), h = faderArea.getHeight();
-            const auto iw = std::max (w - 8, 0);
-            const auto ih = std::max (h - 8, 0);
-            const auto cap = std::min (ih, 12);
-            const auto fh = ih - cap - std::min (ih - cap, 18);
-            const auto ft = y + 4 + cap;
-            const auto bw = std::min (iw, 44);
-            const Rect valueBox (x + 4 + (iw - bw) / 2, y + cap + fh + 4 + (std::min (ih - cap, 18) - 16) / 2, bw, 16);
-            faderValueBox.setBounds (valueBox);
-            const bool steps = iw - bw >= 28 && ! folder;
-            faderDownButton.setVisible (steps);
-            faderUpButton.setVisible (steps);
-            if (steps)
-            {
-                const auto b = std::min ((iw - 44) / 2, 20);
-                faderDownButton.setBounds (box (valueBox.getX() - b, valueBox.getY(), b - 2, 16));
-                faderUpButton.setBounds (box (valueBox.getX() + 44 + 2, valueBox.getY(), b - 2, 16));
-            }
-            auto f = [] (int v)
-            { return v < 22 ? 16 : std::min (v, 30) - 6; };
-            int margin = 0, meterW = 14, faderW = 12;
-            if (w >= 84)
-            {
-                margin = 24;
-                meterW = 26;
-                faderW = f (iw - 50);
-            }
-            else if (w >= 62)
-            {
-                margin = 18;
-                meterW = 20;
-                faderW = f (iw - 38);
-            }
-            else if (w >= 50)
-            {
-                margin = 10;
-                meterW = 16;
-                faderW = 16;
-            }
-            margin = std::min (margin, iw);
-            meterW = std::min (meterW, iw - margin);
-            meterArea = box (x + 4 + iw - meterW, ft, meterW, fh);
-            peakArea = box (x + 4 + iw - meterW, ft, meterW, std::min (fh, 14));
-            if (! folder)
-            {
-                if (fadersAsKnobs)
-                {
-                    auto room = iw - margin - meterW > 0 && fh > 0 ? iw - meterW : margin;
-                    room = std::max (room - 4, 0);
-                    const auto side = std::clamp (std::min (std::max (fh, 0), room), 16, 72);
-                    fader.setBounds (x + 4 + (room - side) / 2 + 2, ft + (fh - side) / 2, side, side);
-                }
-                else
-                {
-                    const auto cap = faderCapSize (getWidth(), fh);
-                    fader.getProperties().set ("faderHandleW", cap.getWidth());
-                    fader.getProperties().set ("faderHandleH", cap.getHeight());
-                    fader.setBounds (box (x + 4 + margin + (iw - margin - meterW - faderW) / 2, ft, faderW, fh));
-                }
-            }
-            fader.setVisible (! folder);
-            faderValueBox.setVisible (! folder);
-        }
-    }
-
-    // 11. Control.
-    safeButton.setVisible (false);
-    if (! present (controlArea))
-    {
-        muteButton.setVisible (false);
-        soloButton.setVisible (false);
-        armButton.setVisible (false);
-    }
-    else
-    {
-        const auto x = controlArea.getX(), y = controlArea.getY(), h = controlArea.getHeight();
-        const auto iw = innerWidth (controlArea);
-        const auto n = W >= 72 && type() >= 0 && type() <= 4 && ! (vcaHead() && vcaFolder()) ? 3 : 2;
-        const auto cap = std::min (h, 16);
-        const auto s = std::max (0, std::min ({ h - cap - std::min (h - cap, 4), (iw - 6 * n + 6) / n, 26 }));
-        const auto fx = x + 4 + (iw - n * (s + 6) + 6) / 2;
-        muteButton.setBounds (fx, y + cap, s, s);
-        soloButton.setBounds (fx + s + 6, y + cap, s, s);
-        muteButton.setVisible (true);
-        soloButton.setVisible (true);
-        armButton.setVisible (n == 3);
-        if (n == 3)
-            armButton.setBounds (fx + 2 * s + 12, y + cap, s, s);
-    }
+    // Pan, fader and control: the fader section's controls.
+    faderSection.layout ({ .pan = panArea,
+                           .fader = faderArea,
+                           .control = controlArea,
+                           .stripWidth = W,
+                           .channelType = type(),
+                           .folder = vcaHead() && vcaFolder(),
+                           .panSlider = panSlider2,
+                           .knobs = fadersAsKnobs });
 
     // 12. Input visibility.
     if (shown (0) && ! vcaHead())
@@ -942,7 +781,7 @@ void ChannelStrip::layoutChildren()
     groupProxy->setVisible (present (groupArea));
     monoProxy->setBounds (monoStereoArea);
     monoProxy->setVisible (present (monoStereoArea) && type() != Instrument && type() != Group && type() != Master);
-    peakProxy->setBounds (peakArea);
+    peakProxy->setBounds (faderSection.peakArea);
     stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),
                            latencyArea.getWidth() - latencyArea.getWidth() / 2, latencyArea.getHeight());
     {
@@ -962,44 +801,11 @@ void ChannelStrip::layoutChildren()
     }
 
     // The meter overlay, a sibling in the parent, follows the fader's meter column.
-    placeMeterOverlay();
-}
-
-juce::Rectangle<int> ChannelStrip::meterColumn() const
-{
-    Rect column;
-    const auto x = faderArea.getX(), y = faderArea.getY(), w = faderArea.getWidth(), h = faderArea.getHeight();
-    if (w > 0 && h > 0)
-    {
-        const auto innerW = w >= 9 ? w - 8 : 0;
-        const auto innerH = std::max (0, h - 8);
-        const auto headH = std::min (innerH, 12);
-        const auto rest = innerH - headH - std::min (innerH - headH, 18);
-        const auto a = std::min (w < 50 ? 14 : w < 62 ? 16
-                                           : w < 84   ? 20
-                                                      : 26,
-                                 innerW);
-        column = Rect (x + std::max (w, 8) - 4 - a, y + 4 + headH, a, rest);
-    }
-    return column;
-}
-
-void ChannelStrip::placeMeterOverlay()
-{
-    const auto column = meterColumn();
-    meterOverlay.setBounds (column + getPosition());
-    meterOverlay.setVisible (isVisible() && column.getWidth() > 0 && column.getHeight() > 0 && meterOverlay.getParentComponent() != nullptr);
+    faderSection.placeMeterOverlay (*this, faderArea);
 }
 
 void ChannelStrip::parentHierarchyChanged()
 {
-    auto* parent = getParentComponent();
-    if (meterOverlay.getParentComponent() != parent)
-    {
-        if (auto* old = meterOverlay.getParentComponent())
-            old->removeChildComponent (&meterOverlay);
-        if (parent != nullptr)
-            parent->addChildComponent (meterOverlay, -1);
-    }
-    placeMeterOverlay();
+    faderSection.followStripParent (getParentComponent());
+    faderSection.placeMeterOverlay (*this, faderArea);
 }

@@ -1,7 +1,8 @@
 // Painting of a strip: the background and selection frame, one glass panel
-// with a caption per section, icon, routing badges, filter captions, fader
-// scale and meter slot, name bar (paint); and on top of the children the
-// lifted section, sidechain marks, group brackets, VCA marks, value bubbles
+// with a caption per section, icon, routing badges, filter captions, the fader
+// section's scale and meter slot (FaderSection paints them), name bar (paint);
+// and on top of the children the lifted section, sidechain marks, group
+// brackets, the fader section's VCA marks (FaderSection's too), value bubbles
 // and drag highlights (paintOverChildren). Both only read state.
 
 #include "ui/strip/ChannelStrip.h"
@@ -426,62 +427,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         fillGlassPanel (g, faderArea, 2.0f);
         const auto innerW = std::max (0, fw - 8), innerH = std::max (0, fh - 8), headH = std::min (innerH, 12);
         drawSectionHeader (g, Rect (x + 4, y + 4, innerW, headH), sectionCaption (9));
-        const auto rest = innerH - headH - std::min (innerH - headH, 18);
-        const auto peakH = std::min (rest, 14);
-        const auto b = innerW < 42 ? 0 : innerW < 54 ? 10
-                                     : innerW < 76   ? 18
-                                                     : 24;
-        const auto a = innerW < 42 ? 14 : innerW < 54 ? 16
-                                      : innerW < 76   ? 20
-                                                      : 26;
-        const auto bp = std::min (b, innerW);
-        const auto ap = std::min (innerW - bp, a);
-        if (bp >= 8 && ! fadersAsKnobs && ! (vcaHead() && vcaFolder()))
-        {
-            static const std::pair<double, const char*> marks[] = { { 6.0, "6" }, { 3.0, "3" }, { 0.0, "0" }, { -3.0, "-3" }, { -6.0, "-6" }, { -10.0, "-10" }, { -15.0, "-15" }, { -20.0, "-20" }, { -30.0, "-30" }, { -40.0, "-40" } };
-            constexpr int zeroMark = 2;
-            std::vector<float> centres;
-            for (const auto& mark : marks)
-                centres.push_back ((float) fader.getY() + (float) fader.getPositionOfValue (mark.first));
-            const auto yInf = (float) fader.getY() + (float) fader.getPositionOfValue (-96.0);
-            centres.push_back (yInf);
-            const auto shown = scaleLabelsShown (centres, zeroMark, 10.0f);
-            g.setFont (plainFont (8.0f));
-            // The scale lies on the fader section's glass panel: each number reads on the band of
-            // its shading where it sits (the top marks on the panel's lightest band). Numbers of
-            // Px show a good deal lighter than their colour (aimed half a step above the rule,
-            // they showed at 4.41-4.49:1), so they aim a whole step above it.
-            const auto scaleTextAt = [&] (Rect box, double aim)
-            { return readableOnGlassIn (juce::Colour (textDim), aim, faderArea, box); };
-            for (size_t k = 0; k < std::size (marks); ++k)
-            {
-                const auto ym = centres[k];
-                if (shown[k])
-                {
-                    const Rect box (x + 4, (int) ym - 5, bp - 4, 10);
-                    g.setColour (scaleTextAt (box, bodyTextContrast + 1.0));
-                    g.drawText (marks[k].second, box, juce::Justification::centredRight, true);
-                }
-                g.setColour (juce::Colour (textDim).withAlpha ((juce::uint8) 0x80));
-                g.drawLine ((float) (x + 4 + bp - 3), ym, (float) (x + 4 + bp), ym, 1.0f);
-            }
-            g.setFont (plainFont (9.0f));
-            const Rect infBox (x + 4, (int) yInf - 5, bp - 4, 10);
-            // The foot of the scale has the darkest band of the glass below it, and a VCA
-            // member's dark tag just under it: "-inf" aims higher still (it showed at 3.7-3.9:1).
-            g.setColour (scaleTextAt (infBox, bodyTextContrast + 2.5));
-            g.drawText (tr ("-inf"), infBox, juce::Justification::centredRight, true);
-        }
-        const auto mx = x + 4 + innerW - ap, my = y + 4 + headH + peakH, mh = rest - peakH;
-        g.setColour (juce::Colour (meterBg));
-        g.fillRoundedRectangle ((float) mx, (float) my, (float) ap, (float) std::max (mh, 0), 2.0f);
-        g.setColour (juce::Colour (sectionBorder));
-        strokeOutline (g, Rect (mx, my, ap, std::max (mh, 0)), 2.0f, 1.0f);
-        const auto cw = (std::max (0, ap - 4) - 2) / 2;
-        const auto ch = std::max (0, mh - 8);
-        g.setColour (juce::Colour (meterDark));
-        g.fillRect (mx + 2, my + 4, cw, ch);
-        g.fillRect (mx + cw + 4, my + 4, cw, ch);
+        faderSection.paintScaleAndMeterWell (g, faderArea, fadersAsKnobs, vcaHead() && vcaFolder());
     }
 
     // Name bar.
@@ -528,7 +474,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     // light theme's background; there it takes the theme's text colour.
     const juce::Colour orange (0xffe8963a), markBg (0xff1a1a1e), onMark (0xffe6e6ea);
     const auto light = isLightTheme() ? juce::Colour (textNormal) : onMark;
-    const auto yb = muteButton.getY() + muteButton.getHeight() + 4;
+    const auto yb = faderSection.muteButton.getY() + faderSection.muteButton.getHeight() + 4;
 
     auto groupLines = [&] (int d)
     {
@@ -715,27 +661,8 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     }
 
     // VCA marks.
-    if (vcaOf() > 0 && vcaLevelDb < 999.0 && present (faderArea))
-    {
-        // The tag ends before the meter column: the meter bars are drawn over the strip.
-        const auto meter = meterColumn();
-        const auto right = meter.getWidth() > 0 ? meter.getX() - 2 : faderArea.getRight() - 4;
-        const Rect r (faderArea.getX() + 4, faderArea.getBottom() - 34, std::max (0, right - faderArea.getX() - 4), 13);
-        g.setColour (markBg);
-        g.fillRoundedRectangle (r.toFloat(), 3.0f);
-        g.setColour (juce::Colour (0xffe0c040));
-        g.setFont (boldFont (9.0f));
-        g.drawText ("VCA " + juce::String (vcaLevelDb, 1), r, juce::Justification::centred, false);
-    }
-    if (vcaHead() && vcaFolder() && present (faderArea))
-    {
-        const Rect r (faderArea.getX() + 6, faderArea.getBottom() - 21, faderArea.getWidth() - 12, 15);
-        g.setColour (markBg);
-        g.fillRoundedRectangle (r.toFloat(), 3.0f);
-        g.setColour (onMark);
-        g.setFont (boldFont (9.5f));
-        g.drawText (tr ("FOLDER"), r, juce::Justification::centred, false);
-    }
+    faderSection.paintVcaMarks (g, faderArea, vcaOf() > 0 && vcaLevelDb < 999.0 ? std::optional<double> (vcaLevelDb) : std::nullopt,
+                                vcaHead() && vcaFolder(), markBg, onMark);
 
     // VCA group.
     if (vcaGroupRole > 0)

@@ -25,7 +25,7 @@ juce::Component::SafePointer<ChannelStrip> ChannelStrip::presetModeStrip;
 namespace
 {
 constexpr int numSections = 11;
-constexpr int faderSection = 9;
+constexpr int faderSectionId = 9;
 
 const char* const displayNames[numSections] = { "Input", "Preset", "Filter", "Insert", "Sends", "Latency",
                                                 "Output", "Pan", "Icon", "Fader", "Control" };
@@ -181,14 +181,14 @@ void ChannelStrip::moveSection (int section, int how)
     else
     {
         const auto it = std::find (order.begin(), order.end(), section);
-        if (it == order.end() || section == faderSection)
+        if (it == order.end() || section == faderSectionId)
             return;
         const auto i = (int) (it - order.begin());
         if (how == 2)
         {
-            const auto f = (int) (std::find (order.begin(), order.end(), faderSection) - order.begin());
+            const auto f = (int) (std::find (order.begin(), order.end(), faderSectionId) - order.begin());
             order.erase (order.begin() + i);
-            const auto fIt = std::find (order.begin(), order.end(), faderSection);
+            const auto fIt = std::find (order.begin(), order.end(), faderSectionId);
             if (fIt == order.end())
                 order.push_back (section);
             else
@@ -315,11 +315,11 @@ void ChannelStrip::setFadersAsKnobs (bool knobs)
     fadersAsKnobs = knobs;
     for (auto* s : allStrips)
     {
-        s->fader.knobMode = knobs;
-        s->fader.setSliderStyle (knobs ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
+        s->faderSection.fader.knobMode = knobs;
+        s->faderSection.fader.setSliderStyle (knobs ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
         const auto help = helpText (knobs ? "h.s.faderKnob" : "h.s.fader");
-        s->fader.setTooltip (help);
-        s->fader.setDescription (help);
+        s->faderSection.fader.setTooltip (help);
+        s->faderSection.fader.setDescription (help);
         s->resized();
         s->repaint();
     }
@@ -345,10 +345,10 @@ void ChannelStrip::fillSectionPositionMenu (juce::PopupMenu& menu, int section, 
 {
     const auto& order = sectionOrder();
     const auto it = std::find (order.begin(), order.end(), section);
-    if (section == faderSection || it == order.end())
+    if (section == faderSectionId || it == order.end())
         return;
     const auto i = (int) (it - order.begin());
-    const auto f = (int) (std::find (order.begin(), order.end(), faderSection) - order.begin());
+    const auto f = (int) (std::find (order.begin(), order.end(), faderSectionId) - order.begin());
     juce::PopupMenu sub;
     sub.addItem (base, tr ("Move Up"), i > 0);
     sub.addItem (base + 1, tr ("Move Down"), i < (int) order.size() - 1);
@@ -372,7 +372,7 @@ void ChannelStrip::addSectionItems (juce::PopupMenu& menu, int section, int base
         resettable = insertSendsSplit != 0;
     menu.addItem (base + 1, tr ("Reset Section Size"), resettable);
     menu.addItem (base + 4, tr ("Reset All Section Sizes"), anySizeSet());
-    if (section == faderSection)
+    if (section == faderSectionId)
     {
         menu.addSeparator();
         menu.addItem (base + 2, tr ("Show Fader as Slider"), true, ! fadersAsKnobs);

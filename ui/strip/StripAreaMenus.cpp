@@ -210,14 +210,14 @@ void StripAreaMenus::handleFaderMenuResult (int result)
         {
             // Each fader is set here; its own change must not spread it a second time.
             s->linkGuard = true;
-            s->fader.setValue (db, juce::sendNotificationSync);
+            s->faderSection.fader.setValue (db, juce::sendNotificationSync);
             s->linkGuard = false;
         }
     };
     if (result == 1)
         setAll (0.0);
     else if (result == 2)
-        faderValueClipboard = strip.fader.getValue();
+        faderValueClipboard = strip.faderSection.fader.getValue();
     else if (result == 3 && faderValueClipboard)
         setAll (*faderValueClipboard);
     else if (result > 3)

@@ -20,13 +20,13 @@ constexpr float panStep = 5.0f, panLimit = 100.0f;
 juce::Button* switchOf (ChannelStrip& s, const juce::String& word)
 {
     if (word == "mute")
-        return &s.muteButton;
+        return &s.faderSection.muteButton;
     if (word == "solo")
-        return &s.soloButton;
+        return &s.faderSection.soloButton;
     if (word == "safe")
-        return &s.safeButton;
+        return &s.faderSection.safeButton;
     if (word == "arm")
-        return &s.armButton;
+        return &s.faderSection.armButton;
     if (word == "phase")
         return &s.invButton;
     return nullptr;
@@ -53,18 +53,18 @@ void stepFaderByKey (ChannelStrip& s, const juce::String& word)
 {
     double x = 0.0;
     if (word != "faderZero")
-        x = std::round ((s.fader.getValue() + (word == "faderUp" ? 1.0 : -1.0)) * 10.0) / 10.0;
+        x = std::round ((s.faderSection.fader.getValue() + (word == "faderUp" ? 1.0 : -1.0)) * 10.0) / 10.0;
     x = std::min (x, faderMaxDb);
     if (x < faderMinDb)
         x = faderMinDb;
     s.linkGuard = true;
-    s.fader.setValue (x, juce::sendNotificationSync);
+    s.faderSection.fader.setValue (x, juce::sendNotificationSync);
     s.linkGuard = false;
 }
 
 void stepPanByKey (ChannelStrip& s, const juce::String& word)
 {
-    auto& knob = s.panKnob;
+    auto& knob = s.faderSection.panKnob;
     const float p = knob.pan;
     float c = word == "panCentre" ? 0.0f : p + (word == "panRight" ? panStep : -panStep);
     c = std::clamp (std::round (std::clamp (c, -panLimit, panLimit)), -panLimit, panLimit);

@@ -120,7 +120,7 @@ void StripLearnMenus::handleLearnResult (const juce::String& key, int id)
 {
     if (id == soloSafeItem && key == "solo")
     {
-        strip.safeButton.setToggleState (! strip.channel().model().switches().safe, juce::sendNotificationSync);
+        strip.faderSection.safeButton.setToggleState (! strip.channel().model().switches().safe, juce::sendNotificationSync);
         A11y::announce (tr ("Solo Safe") + (strip.channel().model().switches().safe ? tr (" on") : tr (" off")));
         return;
     }

@@ -36,7 +36,7 @@ ChannelStrip::PopupTarget ChannelStrip::popupTargetAt (juce::Point<int> p) const
         return { K::stripMenu };
     if (groupArea.contains (p))
         return { K::groupMenu };
-    if (meterArea.contains (p))
+    if (faderSection.meterArea.contains (p))
         return { K::meterMenu };
     if (faderHead.contains (p))
         return { K::sectionMenu, 0 };
@@ -109,18 +109,18 @@ void ChannelStrip::openPopupTarget (PopupTarget target)
 bool ChannelStrip::pressOnPaintedControl (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
-    if (peakArea.contains (p))
+    if (faderSection.peakArea.contains (p))
     {
         auto* parent = getParentComponent();
         if (Mods::option (e.mods) && parent != nullptr)
         {
             for (auto* child : parent->getChildren())
                 if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                    s->resetPeakHold();
+                    s->faderSection.resetPeakHold();
         }
         else
         {
-            resetPeakHold();
+            faderSection.resetPeakHold();
         }
         return true;
     }

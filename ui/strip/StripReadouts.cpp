@@ -1,8 +1,9 @@
 // What a sync tick brings back to the strip: insert parameter changes carried
 // to the same effect in the linked strips, the latency readout, the solo-safe
 // mark, the bypass and mute marks of the slots, and the meters with the peak
-// hold; and the scroll hints of the slot lists, which their viewports renew
-// whenever the view moves or a size changes. Every readout builds its value
+// hold (the taps are read here, the fader section follows the levels); and the
+// scroll hints of the slot lists, which their viewports renew whenever the view
+// moves or a size changes. Every readout builds its value
 // first and sets a text, property or tooltip, and repaints, only on a change.
 // The engine's peak taps are the only engine fields touched: each is taken
 // with one exchange against 0 (after a read finds it raised), so no peak
@@ -26,8 +27,6 @@ namespace
 /** Only this many parameters of an effect are compared and carried over. */
 constexpr int maxLinkedParams = 1500;
 constexpr int scrollHintHeight = 14;
-/** The displayed level falls this far per tick (45 dB a second at 30 Hz). */
-constexpr float meterFallDb = 1.5f;
 constexpr int ticksPerSecond = 30;
 
 juce::String oneDecimal (double v)
@@ -164,11 +163,11 @@ void ChannelStrip::syncSoloSafeMark()
     if (syncSeen.safeMark == (safe ? 1 : 0))
         return;
     syncSeen.safeMark = safe ? 1 : 0;
-    if ((bool) soloButton.getProperties().getWithDefault (safeMarkKey, false) == safe)
+    if ((bool) faderSection.soloButton.getProperties().getWithDefault (safeMarkKey, false) == safe)
         return;
-    soloButton.getProperties().set (safeMarkKey, safe);
-    soloButton.setDescription (safe ? tr ("Solo Safe is on.") : juce::String());
-    soloButton.repaint();
+    faderSection.soloButton.getProperties().set (safeMarkKey, safe);
+    faderSection.soloButton.setDescription (safe ? tr ("Solo Safe is on.") : juce::String());
+    faderSection.soloButton.repaint();
 }
 
 void ChannelStrip::syncSendRowMarks (int slot)
@@ -218,65 +217,15 @@ void ChannelStrip::syncMeters()
         for (auto* s : allStrips)
             if (s != this && s->vcaMaster.getComponent() == this)
             {
-                db[0] = std::max (db[0], s->meterLevelL);
-                db[1] = std::max (db[1], s->meterLevelR);
+                db[0] = std::max (db[0], s->faderSection.meterLevelL);
+                db[1] = std::max (db[1], s->faderSection.meterLevelR);
             }
-    const float oldL = meterLevelL, oldR = meterLevelR;
-    meterLevelL = std::max (meterLevelL - meterFallDb, db[0]);
-    meterLevelR = std::max (meterLevelR - meterFallDb, db[1]);
     for (int t = 0; t < 3; ++t)
         if (t != tap)
         {
             takePeak (*taps[t][0]);
             takePeak (*taps[t][1]);
         }
-
-    const float m = std::max (db[0], db[1]);
-    if (m > peakHold)
-    {
-        peakHold = m;
-        peakHoldTicks = 0;
-    }
-    else if (peakHoldSec > 0)
-    {
-        if (peakHoldTicks >= peakHoldSec * ticksPerSecond)
-        {
-            peakHold = m;
-            peakHoldTicks = 0;
-        }
-        else
-        {
-            ++peakHoldTicks;
-        }
-    }
-
-    // The texts are built only when the value they show moved by a shown step.
-    bool meterChanged = std::abs (meterLevelL - oldL) > 0.01f || std::abs (meterLevelR - oldR) > 0.01f;
-    const auto peakKey = peakHold <= -96.0f || ! std::isfinite (peakHold) ? juce::int64 (-1000000) : (juce::int64) std::llround (peakHold * 100.0f);
-    if (peakKey != readoutKeys.peak)
-    {
-        readoutKeys.peak = peakKey;
-        const auto peakText = peakKey == -1000000 ? juce::String ("-inf") : oneDecimal (peakHold);
-        if (peakText != peakLabel.getText())
-        {
-            peakLabel.setText (peakText, juce::dontSendNotification);
-            meterChanged = true;
-        }
-    }
-
-    const double faderDb = channel().model().live (ChannelModel::Live::fader);
-    const auto faderKey = faderValueBox.learnWaiting  ? juce::int64 (-2000000)
-                          : ! std::isfinite (faderDb) ? juce::int64 (-3000000)
-                                                      : (juce::int64) std::llround (faderDb * 100.0);
-    if (faderKey != readoutKeys.fader)
-    {
-        readoutKeys.fader = faderKey;
-        if (const auto shown = faderValueBox.displayText(); shown != faderValueBox.shownText)
-        {
-            faderValueBox.shownText = shown;
-            faderValueBox.repaint();
-        }
-    }
-    if (meterChanged)
-        meterOverlay.repaint();
+    faderSection.followLevels (db[0], db[1], peakHoldSec > 0 ? peakHoldSec * ticksPerSecond : 0,
+                               channel().model().live (ChannelModel::Live::fader));
 }

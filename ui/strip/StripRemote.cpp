@@ -52,8 +52,8 @@ juce::var ChannelStrip::writeRemoteState() const
     o->setProperty ("gn", toTenthEven (channel().model().live (ChannelModel::Live::inputGain)));
     o->setProperty ("sf", channel().model().liveOn (ChannelModel::Live::safe));
     o->setProperty ("ph", channel().model().liveOn (ChannelModel::Live::inv));
-    o->setProperty ("m0", toTenthEven (meterLevelL));
-    o->setProperty ("m1", toTenthEven (meterLevelR));
+    o->setProperty ("m0", toTenthEven (faderSection.meterLevelL));
+    o->setProperty ("m1", toTenthEven (faderSection.meterLevelR));
 
     juce::Array<juce::var> ins, sends;
     for (int k = 0; k < 4; ++k)
@@ -151,7 +151,7 @@ void ChannelStrip::showModelSettings()
     {
         shownMeterSource = s.meterSrc;
         repaint();
-        meterOverlay.repaint();
+        faderSection.meterOverlay.repaint();
     }
     // The shown slots' bypass and sends, unless a change the strip handed to its model moves them
     // through their handlers (followModel) or a restore sets them itself.
@@ -185,10 +185,10 @@ void ChannelStrip::followModel (const ModelWriteInFlight& before)
     {
         // A learned control moves this fader alone: its change handler does not spread it.
         const juce::ScopedValueSetter<bool> alone (linkGuard, linkGuard || before.how == ModelWrite::learned);
-        fader.setValue (s.fader, juce::sendNotificationSync);
+        faderSection.fader.setValue (s.fader, juce::sendNotificationSync);
     }
     if (s.panValue != b.panValue)
-        panKnob.setPan ((float) s.panValue);
+        faderSection.panKnob.setPan ((float) s.panValue);
     if (s.inputGain != b.inputGain)
         gainKnob.setLevel ((float) s.inputGain);
     // The knobs' handlers keep low-pass at or above high-pass.
@@ -218,10 +218,10 @@ void ChannelStrip::followModel (const ModelWriteInFlight& before)
             toggleFromLearn (true, toggle);
     };
     flip (s.phase, b.phase, invButton);
-    flip (sw.mute, before.switches.mute, muteButton);
-    flip (sw.solo, before.switches.solo, soloButton);
-    flip (sw.safe, before.switches.safe, safeButton);
-    flip (sw.arm, before.switches.arm, armButton);
+    flip (sw.mute, before.switches.mute, faderSection.muteButton);
+    flip (sw.solo, before.switches.solo, faderSection.soloButton);
+    flip (sw.safe, before.switches.safe, faderSection.safeButton);
+    flip (sw.arm, before.switches.arm, faderSection.armButton);
     for (int k = 0; k < 4; ++k)
         flip (s.insertBypassed[(size_t) k], b.insertBypassed[(size_t) k], bypassButtons[(size_t) k]);
 }

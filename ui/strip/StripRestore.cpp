@@ -102,35 +102,35 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
 
     // Pan: no pan callback runs, so linked strips do not follow.
     const bool stereoPan = s.panMode > 0;
-    if (stereoPan != panKnob.widthMode)
+    if (stereoPan != faderSection.panKnob.widthMode)
     {
-        panKnob.widthMode = stereoPan;
+        faderSection.panKnob.widthMode = stereoPan;
         if (stereoPan)
-            panKnob.width = 100.0f;
-        panKnob.repaint();
+            faderSection.panKnob.width = 100.0f;
+        faderSection.panKnob.repaint();
     }
     if (std::isfinite (s.panValue))
-        if (const auto pan = (float) juce::jlimit (-100.0, 100.0, roundHalfAway (s.panValue)); pan != panKnob.pan)
+        if (const auto pan = (float) juce::jlimit (-100.0, 100.0, roundHalfAway (s.panValue)); pan != faderSection.panKnob.pan)
         {
-            panKnob.pan = pan;
-            panKnob.repaint();
+            faderSection.panKnob.pan = pan;
+            faderSection.panKnob.repaint();
         }
     if (std::isfinite (s.panWidth))
-        if (const auto width = (float) juce::jlimit (0.0, 100.0, roundHalfAway (s.panWidth)); width != panKnob.width)
+        if (const auto width = (float) juce::jlimit (0.0, 100.0, roundHalfAway (s.panWidth)); width != faderSection.panKnob.width)
         {
-            panKnob.width = width;
-            panKnob.repaint();
+            faderSection.panKnob.width = width;
+            faderSection.panKnob.repaint();
         }
 
     // Fader, without notification: nothing spreads to linked strips.
-    lastFaderDb = clampFinite (s.fader, -96.0, 6.0, fader.getValue());
-    fader.setValue (lastFaderDb, juce::dontSendNotification);
-    faderValueBox.repaint();
+    faderSection.lastFaderDb = clampFinite (s.fader, -96.0, 6.0, faderSection.fader.getValue());
+    faderSection.fader.setValue (faderSection.lastFaderDb, juce::dontSendNotification);
+    faderSection.faderValueBox.repaint();
 
     // Meter source, into the model (the meter follows it).
     setMeterSource (s.meterSrc);
     repaint();
-    meterOverlay.repaint();
+    faderSection.meterOverlay.repaint();
 
     // Inserts.
     for (int k = 0; k < ChannelSettings::numInserts; ++k)
@@ -325,10 +325,10 @@ void ChannelStrip::restoreState (const juce::var& doc)
     if (restored.switches)
     {
         const auto& sw = channel().model().switches();
-        muteButton.setToggleState (sw.mute, juce::dontSendNotification);
-        soloButton.setToggleState (sw.solo, juce::dontSendNotification);
-        safeButton.setToggleState (sw.safe, juce::dontSendNotification);
-        armButton.setToggleState (sw.arm, juce::dontSendNotification);
+        faderSection.muteButton.setToggleState (sw.mute, juce::dontSendNotification);
+        faderSection.soloButton.setToggleState (sw.solo, juce::dontSendNotification);
+        faderSection.safeButton.setToggleState (sw.safe, juce::dontSendNotification);
+        faderSection.armButton.setToggleState (sw.arm, juce::dontSendNotification);
     }
     repaint();
 

@@ -64,17 +64,17 @@ void ChannelStrip::attachSyncedControls()
     JUCE_ASSERT_MESSAGE_THREAD
     using Live = ChannelModel::Live;
     auto& c = synced;
-    c.fader = MirroredValue::attach (fader.getValueObject(), channel().model(), Live::fader);
+    c.fader = MirroredValue::attach (faderSection.fader.getValueObject(), channel().model(), Live::fader);
     c.hpf = MirroredValue::attach (hpfKnob.getValueObject(), channel().model(), Live::hpf);
     c.lpf = MirroredValue::attach (lpfKnob.getValueObject(), channel().model(), Live::lpf);
-    c.mute = MirroredValue::attach (muteButton.getToggleStateValue(), channel().model(), Live::mute);
-    c.solo = MirroredValue::attach (soloButton.getToggleStateValue(), channel().model(), Live::solo);
-    c.safe = MirroredValue::attach (safeButton.getToggleStateValue(), channel().model(), Live::safe);
+    c.mute = MirroredValue::attach (faderSection.muteButton.getToggleStateValue(), channel().model(), Live::mute);
+    c.solo = MirroredValue::attach (faderSection.soloButton.getToggleStateValue(), channel().model(), Live::solo);
+    c.safe = MirroredValue::attach (faderSection.safeButton.getToggleStateValue(), channel().model(), Live::safe);
     c.mono = MirroredValue::attach (monoButton.getToggleStateValue(), channel().model(), Live::mono);
     c.inv = MirroredValue::attach (invButton.getToggleStateValue(), channel().model(), Live::inv);
     c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue(), channel().model(), Live::input);
     c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue(), channel().model(), Live::output);
-    c.arm = MirroredValue::attach (armButton.getToggleStateValue(), [this] (double on)
+    c.arm = MirroredValue::attach (faderSection.armButton.getToggleStateValue(), [this] (double on)
                                    { channel().model().setArm (on != 0.0); });
     // The chooser's text is the chosen item's by the time its id is written.
     c.preset = MirroredValue::attach (presetBox.getSelectedIdAsValue(), [this] (double)
@@ -89,14 +89,14 @@ void ChannelStrip::attachSyncedControls()
     };
     mirrorLevel (gainKnob, Live::inputGain, 0);
     // The pan control's values tell of every write, whoever writes them.
-    channel().model().setLive (Live::pan, 0, panKnob.pan);
-    channel().model().setLive (Live::panWidth, 0, panKnob.width);
-    channel().model().setLive (Live::panMode, 0, panKnob.widthMode ? 1.0 : 0.0);
-    panKnob.pan.onWrite = [this] (float v)
+    channel().model().setLive (Live::pan, 0, faderSection.panKnob.pan);
+    channel().model().setLive (Live::panWidth, 0, faderSection.panKnob.width);
+    channel().model().setLive (Live::panMode, 0, faderSection.panKnob.widthMode ? 1.0 : 0.0);
+    faderSection.panKnob.pan.onWrite = [this] (float v)
     { channel().model().setLive (Live::pan, 0, v); };
-    panKnob.width.onWrite = [this] (float v)
+    faderSection.panKnob.width.onWrite = [this] (float v)
     { channel().model().setLive (Live::panWidth, 0, v); };
-    panKnob.widthMode.onWrite = [this] (bool on)
+    faderSection.panKnob.widthMode.onWrite = [this] (bool on)
     { channel().model().setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
     for (int k = 0; k < 4; ++k)
     {

@@ -48,12 +48,12 @@ void ChannelStrip::refreshAccessibleTitles()
             key->setTitle (tr (sectionMenuNames[k]) + tr (" menu, ") + n);
             key->setDescription (tr ("Press to open the menu: Reset, Copy and Paste of this section. It acts on the selected channels."));
         }
-    fader.setTitle (n + tr (" fader"));
-    panKnob.setTitle (n + tr (" pan"));
-    muteButton.setTitle (tr ("Mute ") + n);
-    soloButton.setTitle (tr ("Solo ") + n);
-    safeButton.setTitle (tr ("Solo Safe ") + n);
-    armButton.setTitle (tr ("Record arm ") + n);
+    faderSection.fader.setTitle (n + tr (" fader"));
+    faderSection.panKnob.setTitle (n + tr (" pan"));
+    faderSection.muteButton.setTitle (tr ("Mute ") + n);
+    faderSection.soloButton.setTitle (tr ("Solo ") + n);
+    faderSection.safeButton.setTitle (tr ("Solo Safe ") + n);
+    faderSection.armButton.setTitle (tr ("Record arm ") + n);
     presetBox.setTitle (n + tr (" preset"));
     presetPrevButton.setTitle (tr ("Previous preset ") + n);
     presetNextButton.setTitle (tr ("Next preset ") + n);
@@ -75,14 +75,14 @@ void ChannelStrip::refreshAccessibleTitles()
         sendKnobs[(size_t) i].setTitle (n + tr (" send ") + number + tr (" level"));
         sendMuteButtons[(size_t) i].setTitle (tr ("Mute send ") + number + " " + n);
     }
-    if (fader.getTextValueSuffix() != " dB")
+    if (faderSection.fader.getTextValueSuffix() != " dB")
     {
-        fader.setTextValueSuffix (" dB");
-        fader.updateText();
+        faderSection.fader.setTextValueSuffix (" dB");
+        faderSection.fader.updateText();
     }
     outputBox.setTitle (n + tr (" output"));
-    faderValueBox.setTitle (n + tr (" fader value"));
-    peakLabel.setTitle (n + tr (" peak level"));
+    faderSection.faderValueBox.setTitle (n + tr (" fader value"));
+    faderSection.peakLabel.setTitle (n + tr (" peak level"));
     latencyLabel.setTitle (n + tr (" latency"));
 
     struct ProxyText
@@ -104,7 +104,7 @@ void ChannelStrip::refreshAccessibleTitles()
         }
 
     // Keys reach the fader and the filter knobs; a click leaves the focus where it was.
-    for (juce::Component* c : { (juce::Component*) &fader, (juce::Component*) &hpfKnob, (juce::Component*) &lpfKnob })
+    for (juce::Component* c : { (juce::Component*) &faderSection.fader, (juce::Component*) &hpfKnob, (juce::Component*) &lpfKnob })
     {
         c->setWantsKeyboardFocus (true);
         c->setMouseClickGrabsKeyboardFocus (false);
@@ -138,14 +138,14 @@ void ChannelStrip::refreshHelpTexts()
     }
     outsButton.setTooltip (helpText ("h.s.outs"));
     setBoxTooltip (outputBox, helpText ("h.s.output"));
-    panKnob.setTooltip (helpText ("h.s.pan"));
-    fader.setTooltip (helpText (fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
-    faderValueBox.setTooltip (helpText ("h.s.faderValue"));
-    peakLabel.setTooltip (helpText ("h.s.meter"));
-    muteButton.setTooltip (helpText ("h.s.mute"));
-    soloButton.setTooltip (helpText ("h.s.solo"));
-    safeButton.setTooltip (helpText ("h.s.safe"));
-    armButton.setTooltip (helpText ("h.s.recArm"));
+    faderSection.panKnob.setTooltip (helpText ("h.s.pan"));
+    faderSection.fader.setTooltip (helpText (fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
+    faderSection.faderValueBox.setTooltip (helpText ("h.s.faderValue"));
+    faderSection.peakLabel.setTooltip (helpText ("h.s.meter"));
+    faderSection.muteButton.setTooltip (helpText ("h.s.mute"));
+    faderSection.soloButton.setTooltip (helpText ("h.s.solo"));
+    faderSection.safeButton.setTooltip (helpText ("h.s.safe"));
+    faderSection.armButton.setTooltip (helpText ("h.s.recArm"));
     latencyLabel.setTooltip (helpText ("h.s.latency"));
     readoutKeys.latency = -1; // the next tick adds the latency figures again
 
@@ -157,13 +157,13 @@ void ChannelStrip::refreshHelpTexts()
     describeByTooltip (gainKnob);
     describeByTooltip (invButton);
     describeByTooltip (outputBox);
-    describeByTooltip (panKnob);
-    describeByTooltip (fader);
-    describeByTooltip (faderValueBox);
-    describeByTooltip (peakLabel);
-    describeByTooltip (muteButton);
-    describeByTooltip (soloButton);
-    describeByTooltip (safeButton);
+    describeByTooltip (faderSection.panKnob);
+    describeByTooltip (faderSection.fader);
+    describeByTooltip (faderSection.faderValueBox);
+    describeByTooltip (faderSection.peakLabel);
+    describeByTooltip (faderSection.muteButton);
+    describeByTooltip (faderSection.soloButton);
+    describeByTooltip (faderSection.safeButton);
     describeByTooltip (latencyLabel);
     describeByTooltip (hpfKnob);
     describeByTooltip (lpfKnob);
@@ -190,7 +190,7 @@ juce::String ChannelStrip::tooltipAt (juce::Point<int> p) const
         return helpText ("h.s.name");
     if (! groupArea.isEmpty() && groupArea.contains (p))
         return helpText ("h.s.group");
-    if (meterArea.contains (p))
+    if (faderSection.meterArea.contains (p))
         return helpText ("h.s.meter");
     return {};
 }

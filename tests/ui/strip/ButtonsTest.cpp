@@ -29,14 +29,14 @@ using Buttons = StripFixture;
 TEST_F (Buttons, roundTogglesLightInTheirOwnColour)
 {
     auto& s = make();
-    auto& mute = s.muteButton;
+    auto& mute = s.faderSection.muteButton;
     mute.setSize (26, 26);
     EXPECT_EQ (centre (mute), divided (buttonBg, 1.15f)); // off: buttonBg darkened
     mute.setToggleState (true, juce::dontSendNotification);
     EXPECT_EQ (centre (mute).getARGB(), muteRed);
-    s.armButton.setSize (26, 26);
-    s.armButton.setToggleState (true, juce::dontSendNotification);
-    EXPECT_EQ (centre (s.armButton).getARGB(), 0xffe5352bu);
+    s.faderSection.armButton.setSize (26, 26);
+    s.faderSection.armButton.setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (centre (s.faderSection.armButton).getARGB(), 0xffe5352bu);
 
     // A safe channel's mute button carries a blue ring.
     mute.getProperties().set ("safeMark", true);
@@ -60,8 +60,8 @@ TEST_F (Buttons, sendButtonsShowMuteAndPrePost)
 TEST_F (Buttons, aPlainClickAnnouncesTheNewState)
 {
     auto& s = make();
-    s.muteButton.setToggleState (false, juce::dontSendNotification);
-    s.muteButton.triggerClick();
+    s.faderSection.muteButton.setToggleState (false, juce::dontSendNotification);
+    s.faderSection.muteButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_FALSE (announced().empty());
     EXPECT_EQ (announced().back(), "Mute Audio 1 on"); // the title names the channel
@@ -166,7 +166,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
 TEST_F (Buttons, theNudgeGlyphsShowAtSeventyNinetyFiveAndFullOpacityWithoutABackground)
 {
     auto& s = make();
-    for (auto* button : { &s.faderDownButton, &s.faderUpButton })
+    for (auto* button : { &s.faderSection.faderDownButton, &s.faderSection.faderUpButton })
     {
         button->setSize (20, 20);
         struct Case
@@ -188,5 +188,5 @@ TEST_F (Buttons, theNudgeGlyphsShowAtSeventyNinetyFiveAndFullOpacityWithoutABack
             EXPECT_EQ (image.getPixelAt (19, 19).getAlpha(), 0);
         }
     }
-    EXPECT_EQ (s.faderDownButton.getName(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
+    EXPECT_EQ (s.faderSection.faderDownButton.getName(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
 }

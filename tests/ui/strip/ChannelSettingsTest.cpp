@@ -234,10 +234,10 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     strip.lpfKnob.setValue (9000.0, juce::dontSendNotification);
     strip.setFilterScSettings (0, { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 });
     strip.setFilterScSettings (1, { 102, -30.0, 1.5, -40.0, 5.0, 800.0 });
-    strip.panKnob.widthMode = true;
-    strip.panKnob.pan = -25.0f;
-    strip.panKnob.width = 60.0f;
-    strip.fader.setValue (-7.3, juce::dontSendNotification);
+    strip.faderSection.panKnob.widthMode = true;
+    strip.faderSection.panKnob.pan = -25.0f;
+    strip.faderSection.panKnob.width = 60.0f;
+    strip.faderSection.fader.setValue (-7.3, juce::dontSendNotification);
     strip.setMeterSource (1);
     strip.editIoExtras ([] (ChannelModel::IoExtras& x)
                         {
@@ -290,8 +290,8 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
 TEST_F (SettingsStrip, aPartialObjectIsReadOverTheStripsOwnSettings)
 {
     auto& strip = make();
-    strip.fader.setValue (-3.0, juce::dontSendNotification);
-    strip.panKnob.pan = 30.0f;
+    strip.faderSection.fader.setValue (-3.0, juce::dontSendNotification);
+    strip.faderSection.panKnob.pan = 30.0f;
     auto s = strip.channel().readSettingsOverCapture (parse (R"({"partial": true, "fader": -60})"));
     EXPECT_EQ (s.fader, -60.0); // the strip's own object brings "faderMin": no migration
     EXPECT_EQ (s.panValue, 30.0);

@@ -40,7 +40,7 @@ TEST_F (ClicksTest, theLearnClickerFindsTheRegisteredControlByWalkingUp)
     s.hpfKnob.addAndMakeVisible (inside);
     EXPECT_EQ (s.learnMenus.nameFor (&inside), "hpf");
     EXPECT_EQ (s.learnMenus.nameFor (&s.lpfKnob), "lpf");
-    EXPECT_EQ (s.learnMenus.nameFor (&s.soloButton), "solo");
+    EXPECT_EQ (s.learnMenus.nameFor (&s.faderSection.soloButton), "solo");
     juce::Component loose;
     s.addAndMakeVisible (loose);
     EXPECT_EQ (s.learnMenus.nameFor (&loose), "");
@@ -65,7 +65,7 @@ TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloS
     EXPECT_EQ (dumpMenu (s.learnMenus.learnMenu ("mute")).joinIntoString ("/"), "# MIDI/1|MIDI / Key Learn|on|") << "a switch: no key hint";
 
     s.learnMenus.handleLearnResult ("solo", 900);
-    EXPECT_TRUE (s.safeButton.getToggleState());
+    EXPECT_TRUE (s.faderSection.safeButton.getToggleState());
     EXPECT_EQ (announced().back(), "Solo Safe on");
     EXPECT_EQ (dumpMenu (s.learnMenus.learnMenu ("solo"))[0], "900|Solo Safe|on|ticked");
     // Pins the default only Alt + click reached: the knobs' menus set it too.
@@ -78,7 +78,7 @@ TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloS
     s.learnMenus.handleFilterScResult (0, 950);
     EXPECT_EQ (s.hpfKnob.getValue(), 20.0);
     s.learnMenus.handleLearnResult ("mute", 900); // not an item of that menu
-    EXPECT_TRUE (s.safeButton.getToggleState());
+    EXPECT_TRUE (s.faderSection.safeButton.getToggleState());
 }
 
 TEST_F (ClicksTest, aPlainClickOnAChildSelectsTheStripAloneAndModifiedClicksChangeNothing)
@@ -97,14 +97,14 @@ TEST_F (ClicksTest, aPlainClickOnAChildSelectsTheStripAloneAndModifiedClicksChan
                            Case { right, { false, true, true } },
                            Case { left, { true, false, false } } })
     {
-        click (row[0]->fader, c.mods, row[0]->childClickSelect);
+        click (row[0]->faderSection.fader, c.mods, row[0]->childClickSelect);
         EXPECT_EQ (selection(), c.selected) << c.mods.getRawFlags();
     }
     EXPECT_EQ (ChannelStrip::selectionAnchor, row[0]);
 
     // A click on an already selected strip keeps the others.
     row[1]->setSelected (true);
-    click (row[0]->fader, left, row[0]->childClickSelect);
+    click (row[0]->faderSection.fader, left, row[0]->childClickSelect);
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));
     // The strip's own press is not this listener's.
     row[0]->setSelected (false);
@@ -115,12 +115,12 @@ TEST_F (ClicksTest, aPlainClickOnAChildSelectsTheStripAloneAndModifiedClicksChan
 TEST_F (ClicksTest, theUpButtonStopsAtSixDecibelsAndAnnouncesTheLevel)
 {
     auto& s = *row[0];
-    s.fader.setValue (5.9, juce::dontSendNotification);
-    s.faderUpButton.onClick();
-    EXPECT_DOUBLE_EQ (s.fader.getValue(), 6.0);
+    s.faderSection.fader.setValue (5.9, juce::dontSendNotification);
+    s.faderSection.faderUpButton.onClick();
+    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 6.0);
     EXPECT_EQ (announced().back(), "6.0 dB");
-    s.faderUpButton.onClick();
-    EXPECT_DOUBLE_EQ (s.fader.getValue(), 6.0);
+    s.faderSection.faderUpButton.onClick();
+    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 6.0);
 }
 
 namespace

@@ -54,8 +54,8 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     EXPECT_EQ (s.inputBox.getSelectedId(), 17);
     for (auto& box : s.insertBoxes)
         EXPECT_EQ (box.getText(), "- Empty -");
-    EXPECT_EQ (s.fader.getValue(), 0.0);
-    EXPECT_EQ (s.faderValueBox.displayText(), "0.0");
+    EXPECT_EQ (s.faderSection.fader.getValue(), 0.0);
+    EXPECT_EQ (s.faderSection.faderValueBox.displayText(), "0.0");
     EXPECT_EQ (s.gainKnob.getLevel(), 0.0f);
     for (auto& knob : s.sendKnobs)
         EXPECT_EQ (knob.getLevel(), -96.0f);
@@ -64,7 +64,7 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     EXPECT_EQ (s.hpfLabel.getText(), tr ("off"));
     EXPECT_EQ (s.lpfLabel.getText(), tr ("off"));
     EXPECT_NEAR (s.hpfKnob.valueToProportionOfLength (1000.0), 0.5, 1e-6); // skew puts 1 kHz at mid travel
-    EXPECT_EQ (s.peakLabel.getText(), "-inf");
+    EXPECT_EQ (s.faderSection.peakLabel.getText(), "-inf");
     EXPECT_EQ (s.latencyLabel.getText(), "0.0 ms");
     EXPECT_EQ (s.presetPartsMask, 63);
     EXPECT_EQ (s.vcaLevelDb, 1000.0);
@@ -83,7 +83,7 @@ TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
     EXPECT_FALSE (s.monoButton.isVisible());
-    EXPECT_FALSE (s.safeButton.isVisible());
+    EXPECT_FALSE (s.faderSection.safeButton.isVisible());
     EXPECT_FALSE (s.outsButton.isVisible());
     for (auto& h : s.sectionSplitHandles)
         EXPECT_FALSE (h->isVisible() && h->getBounds().isEmpty());
@@ -139,8 +139,8 @@ TEST_F (Construction, learnNamesAreTheSameInBothLanguages)
             list.add (s.learnNameOf (b));
         for (auto& b : s.sendMuteButtons)
             list.add (s.learnNameOf (b));
-        for (juce::Component* c : { (juce::Component*) &s.muteButton, (juce::Component*) &s.soloButton, (juce::Component*) &s.safeButton,
-                                    (juce::Component*) &s.armButton, (juce::Component*) &s.invButton, (juce::Component*) &s.hpfKnob,
+        for (juce::Component* c : { (juce::Component*) &s.faderSection.muteButton, (juce::Component*) &s.faderSection.soloButton, (juce::Component*) &s.faderSection.safeButton,
+                                    (juce::Component*) &s.faderSection.armButton, (juce::Component*) &s.invButton, (juce::Component*) &s.hpfKnob,
                                     (juce::Component*) &s.lpfKnob, (juce::Component*) &s.gainKnob })
             list.add (s.learnNameOf (*c));
         return list;

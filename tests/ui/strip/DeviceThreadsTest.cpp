@@ -141,13 +141,13 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
                 s.bypassButtons[random() % 4].setToggleState (random() % 2 == 0, juce::dontSendNotification);
                 break;
             case 3:
-                s.fader.setValue (-(double) (random() % 60), juce::dontSendNotification);
+                s.faderSection.fader.setValue (-(double) (random() % 60), juce::dontSendNotification);
                 break;
             case 4:
                 ProgramFlags::pdcEnabled.store (random() % 2 == 0);
                 break;
             default:
-                s.muteButton.setToggleState (random() % 4 == 0, juce::dontSendNotification);
+                s.faderSection.muteButton.setToggleState (random() % 4 == 0, juce::dontSendNotification);
                 break;
         }
         tickAll();
@@ -155,10 +155,10 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
         // The per-tick readers on the message thread.
         for (auto& strip : strips)
         {
-            EXPECT_TRUE (std::isfinite (strip->meterLevelL) && strip->meterLevelL >= -100.0f) << "tick " << tick;
+            EXPECT_TRUE (std::isfinite (strip->faderSection.meterLevelL) && strip->faderSection.meterLevelL >= -100.0f) << "tick " << tick;
             EXPECT_TRUE (strip->latencyLabel.getText().endsWith ("ms")) << "tick " << tick;
         }
-        loudest = std::max (loudest, tone->meterLevelL);
+        loudest = std::max (loudest, tone->faderSection.meterLevelL);
         ASSERT_TRUE (testkit::waitForBlocks (engine, 1)) << "tick " << tick;
     }
 
@@ -230,8 +230,8 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     {
         tickAll(); // the strips take their peak taps (exchange against 0)
         // The shown levels fall 1.5 dB on a tick that met no new block: the loudest shown counts.
-        toneMeterDb = std::max (toneMeterDb, tone->meterLevelL);
-        masterMeterDb = std::max (masterMeterDb, master.meterLevelL);
+        toneMeterDb = std::max (toneMeterDb, tone->faderSection.meterLevelL);
+        masterMeterDb = std::max (masterMeterDb, master.faderSection.meterLevelL);
 
         // The effects' meters, readouts and level histories (editor and meter-window readers).
         toneOutPeak = std::max (toneOutPeak, toneEffect->outPeakL.exchange (0.0f));

@@ -92,9 +92,9 @@ TEST_F (EditorsTest, renameChosenWithTheMouseKeepsTheFocusWhenTheWindowGetsItBac
     parent.toFront (true);
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return parent.getPeer()->isFocused(); }));
-    s.fader.setWantsKeyboardFocus (true);
-    s.fader.grabKeyboardFocus();
-    ASSERT_TRUE (s.fader.hasKeyboardFocus (false));
+    s.faderSection.fader.setWantsKeyboardFocus (true);
+    s.faderSection.fader.grabKeyboardFocus();
+    ASSERT_TRUE (s.faderSection.fader.hasKeyboardFocus (false));
     parent.getPeer()->handleFocusLoss();
 
     s.stripMenu.handleStripMenuResult (StripContextMenu::StripMenuIds::rename);

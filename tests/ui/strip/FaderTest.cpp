@@ -33,7 +33,7 @@ struct FaderTest : ::testing::Test
     double proportion() { return fader.valueToProportionOfLength (fader.getValue()); }
 
     Scroller parent;
-    ChannelStrip::FaderSlider fader;
+    FaderSection::FaderSlider fader;
 };
 } // namespace
 
@@ -75,7 +75,7 @@ TEST_F (FaderTest, typedLevelsAreReadOrIgnored)
         { "-1e999", std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (ChannelStrip::FaderSlider::parseTyped (c.text), c.db) << '"' << c.text << '"';
+        EXPECT_EQ (FaderSection::FaderSlider::parseTyped (c.text), c.db) << '"' << c.text << '"';
 }
 
 TEST_F (FaderTest, onlyAPressOnTheHandleDragsAndTheHandleComesUnderThePointer)
@@ -177,31 +177,31 @@ TEST_F (FaderStrips, optionClickOnTheReadoutMovesLinkedStripsByTheDifference)
 {
     for (auto* s : row)
         s->setSelected (true);
-    row[0]->fader.setValue (-6.0, juce::dontSendNotification);
-    row[0]->lastFaderDb = -6.0;
-    row[1]->fader.setValue (-10.0, juce::dontSendNotification);
-    row[2]->fader.setValue (2.0, juce::dontSendNotification);
+    row[0]->faderSection.fader.setValue (-6.0, juce::dontSendNotification);
+    row[0]->faderSection.lastFaderDb = -6.0;
+    row[1]->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+    row[2]->faderSection.fader.setValue (2.0, juce::dontSendNotification);
 
-    auto& box = row[0]->faderValueBox;
+    auto& box = row[0]->faderSection.faderValueBox;
     box.mouseDown (mouseAt (box, { 5.0f, 5.0f }, leftOption));
-    EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), 0.0);
-    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), -4.0);
-    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -4.0);
+    EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), 6.0);
     EXPECT_EQ (announced().back(), "0.0 dB");
 
     // Option-click on the fader itself sets all three to 0 dB.
-    row[1]->fader.setValue (-10.0, juce::dontSendNotification);
-    row[2]->fader.setValue (2.0, juce::dontSendNotification);
-    row[0]->fader.setValue (-6.0, juce::dontSendNotification);
-    row[0]->fader.mouseDown (mouseAt (row[0]->fader, { 5.0f, 5.0f }, leftOption));
+    row[1]->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+    row[2]->faderSection.fader.setValue (2.0, juce::dontSendNotification);
+    row[0]->faderSection.fader.setValue (-6.0, juce::dontSendNotification);
+    row[0]->faderSection.fader.mouseDown (mouseAt (row[0]->faderSection.fader, { 5.0f, 5.0f }, leftOption));
     for (auto* s : row)
-        EXPECT_DOUBLE_EQ (s->fader.getValue(), 0.0);
+        EXPECT_DOUBLE_EQ (s->faderSection.fader.getValue(), 0.0);
 }
 
 TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
 {
     auto& s = *row[0];
-    auto& box = s.faderValueBox;
+    auto& box = s.faderSection.faderValueBox;
     struct Case
     {
         const char* text;
@@ -211,7 +211,7 @@ TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
     for (const auto& c : { Case { "-3 dB", false, -3.0 }, Case { "abc", false, -3.0 }, Case { "nan5", false, -3.0 },
                            Case { "-inf", false, -96.0 }, Case { "12", true, -96.0 }, Case { "1e-1", false, 0.1 } })
     {
-        s.fader.mouseDoubleClick (mouseAt (s.fader, { 5.0f, 5.0f }, left, 2));
+        s.faderSection.fader.mouseDoubleClick (mouseAt (s.faderSection.fader, { 5.0f, 5.0f }, left, 2));
         auto* editor = box.getCurrentTextEditor();
         ASSERT_NE (editor, nullptr) << c.text;
         EXPECT_EQ (editor->getText(), box.editText());
@@ -219,18 +219,18 @@ TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
         editor->keyPressed (juce::KeyPress (c.escape ? juce::KeyPress::escapeKey : juce::KeyPress::returnKey));
         testkit::pumpUntil ([&]
                             { return box.getCurrentTextEditor() == nullptr; });
-        EXPECT_DOUBLE_EQ (s.fader.getValue(), c.expected) << c.text;
+        EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), c.expected) << c.text;
     }
     EXPECT_EQ (box.displayText(), "0.1");
 
     // Double-click with Option does not open the entry.
-    s.fader.mouseDoubleClick (mouseAt (s.fader, { 5.0f, 5.0f }, leftOption, 2));
+    s.faderSection.fader.mouseDoubleClick (mouseAt (s.faderSection.fader, { 5.0f, 5.0f }, leftOption, 2));
     EXPECT_EQ (box.getCurrentTextEditor(), nullptr);
 }
 
 TEST_F (FaderTest, theValueBoxIsARoundedBoxOutlinedInTheThemesDimText)
 {
-    ChannelStrip::FaderValueBox box (fader);
+    FaderSection::FaderValueBox box (fader);
     box.setSize (60, 16);
     juce::Image image (juce::Image::ARGB, 60, 16, true);
     {

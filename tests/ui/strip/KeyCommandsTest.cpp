@@ -32,11 +32,11 @@ struct KeyCommands : StripFixture
 TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
 {
     auto& [a, b, c] = row;
-    a->muteButton.setToggleState (true, juce::dontSendNotification);
-    c->muteButton.setToggleState (true, juce::dontSendNotification);
+    a->faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
+    c->faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
     EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "mute"));
     for (auto* s : row)
-        EXPECT_FALSE (s->muteButton.getToggleState());
+        EXPECT_FALSE (s->faderSection.muteButton.getToggleState());
     EXPECT_EQ (announced(), (std::vector<juce::String> { "mute off" }));
 
     struct Case
@@ -45,13 +45,13 @@ TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
         juce::Button& (*button) (ChannelStrip&);
     };
     const Case cases[] = { { "mute", [] (ChannelStrip& s) -> juce::Button&
-                             { return s.muteButton; } },
+                             { return s.faderSection.muteButton; } },
                            { "solo", [] (ChannelStrip& s) -> juce::Button&
-                             { return s.soloButton; } },
+                             { return s.faderSection.soloButton; } },
                            { "safe", [] (ChannelStrip& s) -> juce::Button&
-                             { return s.safeButton; } },
+                             { return s.faderSection.safeButton; } },
                            { "arm", [] (ChannelStrip& s) -> juce::Button&
-                             { return s.armButton; } },
+                             { return s.faderSection.armButton; } },
                            { "phase", [] (ChannelStrip& s) -> juce::Button&
                              { return s.invButton; } } };
     for (const auto& k : cases)
@@ -68,8 +68,8 @@ TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
     for (auto* s : { a, b })
         s->setSelected (true);
     ChannelStrip::applyKeyCommand ({ a }, "solo");
-    EXPECT_TRUE (a->soloButton.getToggleState());
-    EXPECT_TRUE (b->soloButton.getToggleState());
+    EXPECT_TRUE (a->faderSection.soloButton.getToggleState());
+    EXPECT_TRUE (b->faderSection.soloButton.getToggleState());
 }
 
 TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimits)
@@ -87,13 +87,13 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
     for (const auto& c : { FaderCase { 5.5, "faderUp", 6.0 }, FaderCase { -96.0, "faderDown", -96.0 }, FaderCase { -3.0, "faderDown", -4.0 },
                            FaderCase { -94.9, "faderUp", -93.9 }, FaderCase { -12.0, "faderZero", 0.0 } })
     {
-        s.fader.setValue (c.from, juce::dontSendNotification);
-        s.lastFaderDb = c.from;
-        linked.fader.setValue (-20.0, juce::dontSendNotification);
+        s.faderSection.fader.setValue (c.from, juce::dontSendNotification);
+        s.faderSection.lastFaderDb = c.from;
+        linked.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
         EXPECT_TRUE (ChannelStrip::applyKeyCommand ({ &s }, c.word));
-        EXPECT_NEAR (s.fader.getValue(), c.to, 1.0e-9) << c.from << " " << c.word;
-        EXPECT_EQ (s.lastFaderDb, s.fader.getValue()) << "the change handler ran";
-        EXPECT_EQ (linked.fader.getValue(), -20.0) << "not passed on to a linked strip";
+        EXPECT_NEAR (s.faderSection.fader.getValue(), c.to, 1.0e-9) << c.from << " " << c.word;
+        EXPECT_EQ (s.faderSection.lastFaderDb, s.faderSection.fader.getValue()) << "the change handler ran";
+        EXPECT_EQ (linked.faderSection.fader.getValue(), -20.0) << "not passed on to a linked strip";
     }
 
     struct PanCase
@@ -104,16 +104,16 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
         bool called;
     };
     int calls = 0;
-    s.panKnob.onPanChange = [&calls]
+    s.faderSection.panKnob.onPanChange = [&calls]
     { ++calls; };
     for (const auto& c : { PanCase { -98.0f, "panLeft", -100.0f, true }, PanCase { -100.0f, "panLeft", -100.0f, false },
                            PanCase { 3.0f, "panRight", 8.0f, true }, PanCase { 97.5f, "panRight", 100.0f, true },
                            PanCase { 40.0f, "panCentre", 0.0f, true }, PanCase { 0.0f, "panCentre", 0.0f, false } })
     {
-        s.panKnob.pan = c.from;
+        s.faderSection.panKnob.pan = c.from;
         calls = 0;
         EXPECT_TRUE (ChannelStrip::applyKeyCommand ({ &s }, c.word));
-        EXPECT_EQ (s.panKnob.pan, c.to) << c.from << " " << c.word;
+        EXPECT_EQ (s.faderSection.panKnob.pan, c.to) << c.from << " " << c.word;
         EXPECT_EQ (calls, c.called ? 1 : 0) << c.from << " " << c.word;
     }
 

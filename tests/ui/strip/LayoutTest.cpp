@@ -62,11 +62,11 @@ juce::String describe (ChannelStrip& s)
     add ("hpfText", s.hpfTextArea);
     add ("lpfText", s.lpfTextArea);
     add ("monoStereo", s.monoStereoArea);
-    add ("meter", s.meterArea);
-    add ("peak", s.peakArea);
+    add ("meter", s.faderSection.meterArea);
+    add ("peak", s.faderSection.peakArea);
     for (int i = 0; i < 4; ++i)
         parts.add ("slot" + juce::String (i) + "=" + rectText (s.insertSlotAreas[(size_t) i]));
-    add ("faderKnob", s.fader.getBounds());
+    add ("faderKnob", s.faderSection.fader.getBounds());
     parts.add ("spare=" + juce::String (s.spareHeight));
     return parts.joinIntoString (" ");
 }
@@ -154,9 +154,9 @@ TEST_F (LayoutFixture, fadersAsKnobsGiveANinetySixPixelSection)
         // 96 px from the heights pass, plus the 3 px set aside for the (empty)
         // group row, which the placement pass hands to the fader.
         EXPECT_EQ (s.faderArea.getHeight(), 96 + 3) << h;
-        EXPECT_EQ (s.fader.getWidth(), s.fader.getHeight());
-        EXPECT_GE (s.fader.getWidth(), 16);
-        EXPECT_LE (s.fader.getWidth(), 72);
+        EXPECT_EQ (s.faderSection.fader.getWidth(), s.faderSection.fader.getHeight());
+        EXPECT_GE (s.faderSection.fader.getWidth(), 16);
+        EXPECT_LE (s.faderSection.fader.getWidth(), 72);
         EXPECT_FALSE (s.sectionSplitHandles[2]->isVisible());
     }
 }
@@ -235,9 +235,9 @@ TEST_F (LayoutFixture, faderThumbSizeFollowsTheWidthStepsAndIsNeverLongerThanAFi
         for (const int height : { 560, 800, 1000 })
         {
             auto& s = laidOut (settings[0], c.width, height);
-            const auto track = s.fader.getHeight() - 12;
-            const auto capH = (double) s.fader.getProperties()["faderHandleH"];
-            EXPECT_EQ ((double) s.fader.getProperties()["faderHandleW"], c.w) << c.width;
+            const auto track = s.faderSection.fader.getHeight() - 12;
+            const auto capH = (double) s.faderSection.fader.getProperties()["faderHandleH"];
+            EXPECT_EQ ((double) s.faderSection.fader.getProperties()["faderHandleW"], c.w) << c.width;
             EXPECT_EQ (capH, std::min (c.h, (double) (track / 5))) << c.width << "x" << height;
             EXPECT_LE (capH * 5.0, (double) track) << c.width << "x" << height;
         }
@@ -252,10 +252,10 @@ TEST (FaderScale, labelsThatWouldTouchAreLeftOutKeepingZeroAndMinusInfinity)
         roomy.push_back (20.0f + 12.0f * (float) k);
         squeezed.push_back (20.0f + 4.0f * (float) k);
     }
-    const auto all = ChannelStrip::scaleLabelsShown (roomy, 2, 10.0f);
+    const auto all = FaderSection::scaleLabelsShown (roomy, 2, 10.0f);
     EXPECT_EQ (std::count (all.begin(), all.end(), true), 11);
 
-    const auto thin = ChannelStrip::scaleLabelsShown (squeezed, 2, 10.0f);
+    const auto thin = FaderSection::scaleLabelsShown (squeezed, 2, 10.0f);
     EXPECT_TRUE (thin[2]) << "0 dB";
     EXPECT_TRUE (thin[10]) << "-inf";
     std::vector<float> kept;
@@ -269,7 +269,7 @@ TEST (FaderScale, labelsThatWouldTouchAreLeftOutKeepingZeroAndMinusInfinity)
     // A position that is not a number is never drawn.
     auto broken = roomy;
     broken[4] = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_FALSE (ChannelStrip::scaleLabelsShown (broken, 2, 10.0f)[4]);
+    EXPECT_FALSE (FaderSection::scaleLabelsShown (broken, 2, 10.0f)[4]);
 }
 
 TEST_F (LayoutFixture, rowCountsComeFromEachStripsOwnSlots)
@@ -305,8 +305,8 @@ TEST_F (LayoutFixture, atSeventyTwoPixelsTheInputTakesOneRowAndRecordArmAppears)
     EXPECT_EQ (wide.inputArea.getHeight(), 40);
     EXPECT_GT (narrow.gainKnob.getY(), narrow.inputBox.getBottom()); // second row
     EXPECT_EQ (wide.gainKnob.getY(), wide.inputBox.getY() - 1); // same row
-    EXPECT_FALSE (narrow.armButton.isVisible());
-    EXPECT_TRUE (wide.armButton.isVisible());
+    EXPECT_FALSE (narrow.faderSection.armButton.isVisible());
+    EXPECT_TRUE (wide.faderSection.armButton.isVisible());
     EXPECT_EQ (narrow.sendKnobs[0].getWidth(), 16);
     EXPECT_EQ (wide.sendKnobs[0].getWidth(), 20);
     EXPECT_EQ (narrow.presetPrevButton.getWidth(), 12);

@@ -84,17 +84,17 @@ TEST_F (Menus, theIconAndFaderClipboardsEnableTheirPasteItemsOnceFilled)
 
     // "Paste Value" waits for a copy; the copied level reaches the linked strips once.
     EXPECT_EQ (item (b.areaMenus.buildFaderMenu(), 3), "3|Paste Value|off|"); // no copy yet in this run
-    a.fader.setValue (-12.5, juce::dontSendNotification);
+    a.faderSection.fader.setValue (-12.5, juce::dontSendNotification);
     a.areaMenus.handleFaderMenuResult (2);
     EXPECT_EQ (item (b.areaMenus.buildFaderMenu(), 3), "3|Paste Value|on|");
     b.setSelected (true);
     row[2]->setSelected (true);
-    row[2]->fader.setValue (-3.0, juce::dontSendNotification);
+    row[2]->faderSection.fader.setValue (-3.0, juce::dontSendNotification);
     b.areaMenus.handleFaderMenuResult (3);
-    EXPECT_DOUBLE_EQ (b.fader.getValue(), -12.5);
-    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), -12.5);
+    EXPECT_DOUBLE_EQ (b.faderSection.fader.getValue(), -12.5);
+    EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), -12.5);
     b.areaMenus.handleFaderMenuResult (1);
-    EXPECT_DOUBLE_EQ (b.fader.getValue(), 0.0);
-    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), 0.0);
-    EXPECT_DOUBLE_EQ (a.fader.getValue(), -12.5);
+    EXPECT_DOUBLE_EQ (b.faderSection.fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (a.faderSection.fader.getValue(), -12.5);
 }

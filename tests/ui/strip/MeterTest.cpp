@@ -25,10 +25,10 @@ TEST (MeterLaw, mapsLevelsOntoTheFaderBreakpointsScaledToZeroDecibels)
 TEST_F (Meter, theFaderScaleFollowsTheFaderLaw)
 {
     auto& s = make();
-    EXPECT_NEAR (s.fader.valueToProportionOfLength (-40.0), 0.1, 1e-9);
-    EXPECT_NEAR (s.fader.valueToProportionOfLength (0.0), 0.8, 1e-9);
-    EXPECT_NEAR (s.fader.proportionOfLengthToValue (0.35), -17.5, 1e-9);
-    EXPECT_LT (s.fader.getPositionOfValue (0.0), s.fader.getPositionOfValue (-40.0)); // higher on screen
+    EXPECT_NEAR (s.faderSection.fader.valueToProportionOfLength (-40.0), 0.1, 1e-9);
+    EXPECT_NEAR (s.faderSection.fader.valueToProportionOfLength (0.0), 0.8, 1e-9);
+    EXPECT_NEAR (s.faderSection.fader.proportionOfLengthToValue (0.35), -17.5, 1e-9);
+    EXPECT_LT (s.faderSection.fader.getPositionOfValue (0.0), s.faderSection.fader.getPositionOfValue (-40.0)); // higher on screen
 }
 
 TEST_F (Meter, theOverlayColumnFollowsTheFaderAreaWidth)
@@ -44,9 +44,9 @@ TEST_F (Meter, theOverlayColumnFollowsTheFaderAreaWidth)
         auto& s = make (ChannelStrip::Audio, 1, c.faderWidth + 8, 800);
         parent.addAndMakeVisible (s);
         ASSERT_EQ (s.faderArea.getWidth(), c.faderWidth);
-        EXPECT_EQ (s.meterOverlay.getWidth(), c.column) << c.faderWidth;
-        EXPECT_EQ (s.meterOverlay.getRight(), s.getX() + s.faderArea.getRight() - 4);
-        EXPECT_EQ (s.meterArea.getWidth(), c.column);
+        EXPECT_EQ (s.faderSection.meterOverlay.getWidth(), c.column) << c.faderWidth;
+        EXPECT_EQ (s.faderSection.meterOverlay.getRight(), s.getX() + s.faderArea.getRight() - 4);
+        EXPECT_EQ (s.faderSection.meterArea.getWidth(), c.column);
         parent.removeChildComponent (&s);
     }
 }
@@ -54,37 +54,37 @@ TEST_F (Meter, theOverlayColumnFollowsTheFaderAreaWidth)
 TEST_F (Meter, theOverlayShowsOnlyForAVisibleStripWithAFaderInAParent)
 {
     auto& s = make();
-    EXPECT_FALSE (s.meterOverlay.isVisible()); // no parent
+    EXPECT_FALSE (s.faderSection.meterOverlay.isVisible()); // no parent
     juce::Component parent;
     parent.setSize (400, 900);
     parent.addAndMakeVisible (s);
-    EXPECT_EQ (s.meterOverlay.getParentComponent(), &parent);
-    EXPECT_TRUE (s.meterOverlay.isVisible());
-    const auto before = s.meterOverlay.getPosition();
+    EXPECT_EQ (s.faderSection.meterOverlay.getParentComponent(), &parent);
+    EXPECT_TRUE (s.faderSection.meterOverlay.isVisible());
+    const auto before = s.faderSection.meterOverlay.getPosition();
     s.setTopLeftPosition (120, 10);
-    EXPECT_EQ (s.meterOverlay.getPosition(), before + juce::Point<int> (120, 10));
-    EXPECT_EQ (parent.getIndexOfChildComponent (&s.meterOverlay), parent.getNumChildComponents() - 1);
+    EXPECT_EQ (s.faderSection.meterOverlay.getPosition(), before + juce::Point<int> (120, 10));
+    EXPECT_EQ (parent.getIndexOfChildComponent (&s.faderSection.meterOverlay), parent.getNumChildComponents() - 1);
     s.setVisible (false);
-    EXPECT_FALSE (s.meterOverlay.isVisible());
+    EXPECT_FALSE (s.faderSection.meterOverlay.isVisible());
     s.setVisible (true);
     ChannelStrip::setSectionShown (9, false);
-    EXPECT_FALSE (s.meterOverlay.isVisible());
+    EXPECT_FALSE (s.faderSection.meterOverlay.isVisible());
     ChannelStrip::setSectionShown (9, true);
-    EXPECT_TRUE (s.meterOverlay.isVisible());
+    EXPECT_TRUE (s.faderSection.meterOverlay.isVisible());
     bool self = true, children = true;
-    s.meterOverlay.getInterceptsMouseClicks (self, children);
+    s.faderSection.meterOverlay.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
 
     juce::Component other;
     other.addAndMakeVisible (s);
-    EXPECT_EQ (s.meterOverlay.getParentComponent(), &other);
-    EXPECT_EQ (parent.getIndexOfChildComponent (&s.meterOverlay), -1);
+    EXPECT_EQ (s.faderSection.meterOverlay.getParentComponent(), &other);
+    EXPECT_EQ (parent.getIndexOfChildComponent (&s.faderSection.meterOverlay), -1);
 }
 
 TEST_F (Meter, aHoldAtZeroDecibelsIsRedAndJustBelowItIsWhite)
 {
     auto& s = make();
-    s.meterOverlay.setSize (26, 180);
+    s.faderSection.meterOverlay.setSize (26, 180);
     auto countColour = [] (const juce::Image& image, auto&& matches)
     {
         int n = 0;
@@ -107,9 +107,9 @@ TEST_F (Meter, aHoldAtZeroDecibelsIsRedAndJustBelowItIsWhite)
     } cases[] = { { 0.0f, "0.0", true }, { -0.1f, "-0.1", false }, { 3.0f, "3.0", true } };
     for (const auto& c : cases)
     {
-        s.peakHold = c.hold;
-        s.peakLabel.setText (c.text, juce::dontSendNotification);
-        const auto image = render (s.meterOverlay);
+        s.faderSection.peakHold = c.hold;
+        s.faderSection.peakLabel.setText (c.text, juce::dontSendNotification);
+        const auto image = render (s.faderSection.meterOverlay);
         EXPECT_EQ (countColour (image, red) > 0, c.isRed) << c.hold;
         EXPECT_EQ (countColour (image, white) > 0, ! c.isRed) << c.hold;
     }
@@ -118,10 +118,10 @@ TEST_F (Meter, aHoldAtZeroDecibelsIsRedAndJustBelowItIsWhite)
 TEST_F (Meter, barsFillTheirShareOfTheColumn)
 {
     auto& s = make();
-    s.meterOverlay.setSize (26, 114); // peak 14, bars from 18 to 110: mh = 92
-    s.meterLevelL = 0.0f;
-    s.meterLevelR = -15.0f;
-    const auto image = render (s.meterOverlay);
+    s.faderSection.meterOverlay.setSize (26, 114); // peak 14, bars from 18 to 110: mh = 92
+    s.faderSection.meterLevelL = 0.0f;
+    s.faderSection.meterLevelR = -15.0f;
+    const auto image = render (s.faderSection.meterOverlay);
     auto lit = [&] (int x, int y)
     { return image.getPixelAt (x, y).getAlpha() > 0; };
     EXPECT_TRUE (lit (4, 19)); // left full
@@ -137,7 +137,7 @@ TEST_F (Meter, barsFillTheirShareOfTheColumn)
 TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
 {
     auto& s = make();
-    const auto column = s.meterColumn();
+    const auto column = FaderSection::meterColumn (s.faderArea);
     std::vector<Theme> themes;
     addBuiltInThemes (themes);
     for (const auto& theme : themes)
@@ -145,14 +145,14 @@ TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
         applyThemeLook (theme.values);
         const auto drawn = [&] (const juce::String& peak)
         {
-            s.peakHold = 0.0f;
-            s.peakLabel.setText (peak, juce::dontSendNotification);
-            s.meterOverlay.setBounds (column);
+            s.faderSection.peakHold = 0.0f;
+            s.faderSection.peakLabel.setText (peak, juce::dontSendNotification);
+            s.faderSection.meterOverlay.setBounds (column);
             juce::Image image (juce::Image::ARGB, s.getWidth(), s.getHeight(), true);
             juce::Graphics g (image);
             s.paintEntireComponent (g, false);
             g.setOrigin (column.getPosition());
-            s.meterOverlay.paintEntireComponent (g, false);
+            s.faderSection.meterOverlay.paintEntireComponent (g, false);
             return image.getClippedImage (column.withHeight (14));
         };
         EXPECT_GE (LookFixture::weakestUnderText (drawn ("0.0"), drawn ({})), 3.0) << theme.name << ", the held peak";
@@ -166,7 +166,7 @@ TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
             juce::Graphics g (image);
             g.addTransform (juce::AffineTransform::scale ((float) zoom));
             s.paintEntireComponent (g, false);
-            const auto top = s.fader.getY() + (int) s.fader.getPositionOfValue (6.0) - 5, bottom = s.fader.getY() + (int) s.fader.getPositionOfValue (3.0) + 5;
+            const auto top = s.faderSection.fader.getY() + (int) s.faderSection.fader.getPositionOfValue (6.0) - 5, bottom = s.faderSection.fader.getY() + (int) s.faderSection.fader.getPositionOfValue (3.0) + 5;
             return image.getClippedImage (juce::Rectangle<int> (s.faderArea.getX() + 4, top, 21, bottom - top) * zoom);
         };
         const auto withScale = scale();

@@ -39,9 +39,9 @@ TEST_F (ModelView, theControlsTheSyncReadsWriteThroughToTheModel)
     auto& s = make();
     const auto before = s.channel().model().changeCount();
 
-    s.fader.setValue (-12.5, juce::dontSendNotification);
+    s.faderSection.fader.setValue (-12.5, juce::dontSendNotification);
     s.hpfKnob.setValue (150.0, juce::dontSendNotification);
-    s.muteButton.setToggleState (true, juce::dontSendNotification);
+    s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
     s.invButton.setToggleState (true, juce::sendNotificationSync);
     s.sendPrePostButtons[2].setToggleState (true, juce::dontSendNotification);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::fader), -12.5);
@@ -54,8 +54,8 @@ TEST_F (ModelView, theControlsTheSyncReadsWriteThroughToTheModel)
     EXPECT_EQ (after - before, 5u);
 
     // Setting a control to the value it has changes nothing in the model.
-    s.fader.setValue (-12.5, juce::sendNotificationSync);
-    s.muteButton.setToggleState (true, juce::sendNotificationSync);
+    s.faderSection.fader.setValue (-12.5, juce::sendNotificationSync);
+    s.faderSection.muteButton.setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (s.channel().model().changeCount(), after);
 
     // The sync carries the model's values to the engine record.
@@ -158,12 +158,12 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
     };
     const std::vector<Case> cases {
         { "set", [&]
-          { s.panKnob.setPan (30.0f); },
+          { s.faderSection.panKnob.setPan (30.0f); },
           30.0,
           {},
           0.0 },
         { "key", [&]
-          { s.panKnob.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)); },
+          { s.faderSection.panKnob.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)); },
           {},
           {},
           {} },
@@ -178,7 +178,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
           {},
           {} },
         { "stereo pan", [&]
-          { s.panKnob.handleMenuResult (2); },
+          { s.faderSection.panKnob.handleMenuResult (2); },
           {},
           100.0,
           1.0 },
@@ -186,7 +186,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
           { s.applySettings (applied); },
           -25.0, 60.0, 1.0 },
         { "reset", [&]
-          { s.panKnob.handleMenuResult (3); },
+          { s.faderSection.panKnob.handleMenuResult (3); },
           0.0,
           {},
           {} },
@@ -215,20 +215,20 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
         }
         for (auto* strip : { &s, &linked })
         {
-            EXPECT_EQ (strip->channel().model().live (Live::pan), strip->panKnob.pan) << c.what;
-            EXPECT_EQ (strip->channel().model().live (Live::panWidth), strip->panKnob.width) << c.what;
-            EXPECT_EQ (strip->channel().model().liveOn (Live::panMode), strip->panKnob.widthMode) << c.what;
+            EXPECT_EQ (strip->channel().model().live (Live::pan), strip->faderSection.panKnob.pan) << c.what;
+            EXPECT_EQ (strip->channel().model().live (Live::panWidth), strip->faderSection.panKnob.width) << c.what;
+            EXPECT_EQ (strip->channel().model().liveOn (Live::panMode), strip->faderSection.panKnob.widthMode) << c.what;
         }
     }
 
     // A write from outside the control (as a linked strip's gesture makes) reaches the model too.
-    linked.panKnob.pan = 55.0f;
+    linked.faderSection.panKnob.pan = 55.0f;
     EXPECT_DOUBLE_EQ (linked.channel().model().live (Live::pan), 55.0);
 
     // The sync computes the pan matrices from the model's values, not the control's.
     s.channel().model().setLive (Live::pan, 0, 100.0);
     s.syncToEngine();
-    const auto expected = PanMatrix::compute (false, 100.0, s.panKnob.width,
+    const auto expected = PanMatrix::compute (false, 100.0, s.faderSection.panKnob.width,
                                               PanMatrix::isMonoSource (s.type(), s.channel().model().liveInt (Live::input), false),
                                               ProgramFlags::panLawDb.load());
     for (size_t i = 0; i < 4; ++i)
@@ -320,8 +320,8 @@ TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls
         c.onStrip (s);
         c.onModel (m);
         EXPECT_EQ (m.settings(), s.captureSettings()) << c.what;
-        EXPECT_EQ (m.switches(), (ChannelModel::Switches { s.muteButton.getToggleState(), s.soloButton.getToggleState(),
-                                                           s.safeButton.getToggleState(), s.armButton.getToggleState() }))
+        EXPECT_EQ (m.switches(), (ChannelModel::Switches { s.faderSection.muteButton.getToggleState(), s.faderSection.soloButton.getToggleState(),
+                                                           s.faderSection.safeButton.getToggleState(), s.faderSection.armButton.getToggleState() }))
             << c.what;
     }
     // Where the table left the channel (so that no row was a no-op on both sides).
@@ -332,8 +332,8 @@ TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls
     EXPECT_NEAR (end.sendLevel[0], 3.3, 1e-6);
     EXPECT_TRUE (end.sendMuted[0]);
     EXPECT_TRUE (end.phase);
-    EXPECT_FALSE (s.muteButton.getToggleState());
-    EXPECT_TRUE (s.safeButton.getToggleState());
+    EXPECT_FALSE (s.faderSection.muteButton.getToggleState());
+    EXPECT_TRUE (s.faderSection.safeButton.getToggleState());
 }
 
 TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
@@ -369,24 +369,24 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           [] (const ChannelModel& model)
           { return model.settings().fader; },
           [&s]
-          { return s.fader.getValue(); },
+          { return s.faderSection.fader.getValue(); },
           -7.3 },
         { "learned fader", learn ("fader", 127, false), [] (const ChannelModel& model)
           { return model.settings().fader; },
           [&s]
-          { return s.fader.getValue(); },
+          { return s.faderSection.fader.getValue(); },
           6.0 },
         { "remote pan", [&s]
           { s.setPanFromRemote (33.5); },
           [] (const ChannelModel& model)
           { return model.settings().panValue; },
           [&s]
-          { return (double) s.panKnob.pan; },
+          { return (double) s.faderSection.panKnob.pan; },
           34.0 },
         { "learned pan", learn ("pan", 0, false), [] (const ChannelModel& model)
           { return model.settings().panValue; },
           [&s]
-          { return (double) s.panKnob.pan; },
+          { return (double) s.faderSection.panKnob.pan; },
           -100.0 },
         { "remote gain", [&s]
           { s.setInputGainFromRemote (-3.33); },
@@ -431,19 +431,19 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
         { "learned mute", learn ("mute", 127, true), [on] (const ChannelModel& model)
           { return on (model.switches().mute); },
           [&s, on]
-          { return on (s.muteButton.getToggleState()); },
+          { return on (s.faderSection.muteButton.getToggleState()); },
           1.0 },
         { "remote solo", [&s]
           { s.setToggleFromRemote ("solo", true); },
           [on] (const ChannelModel& model)
           { return on (model.switches().solo); },
           [&s, on]
-          { return on (s.soloButton.getToggleState()); },
+          { return on (s.faderSection.soloButton.getToggleState()); },
           1.0 },
         { "learned arm", learn ("arm", 127, true), [on] (const ChannelModel& model)
           { return on (model.switches().arm); },
           [&s, on]
-          { return on (s.armButton.getToggleState()); },
+          { return on (s.faderSection.armButton.getToggleState()); },
           1.0 },
         { "remote phase", [&s]
           { s.setToggleFromRemote ("inv", true); },
@@ -482,7 +482,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
     s.channel().setLink (&ChannelModel::Links::vcaHead, true);
     s.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     s.setFaderFromRemote (-20.0);
-    EXPECT_DOUBLE_EQ (s.fader.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 6.0);
     EXPECT_DOUBLE_EQ (m.settings().fader, 6.0);
 }
 
@@ -495,22 +495,22 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsAndALearnedFaderOrAResto
     row[1]->setSelected (true);
 
     row[0]->setFaderFromRemote (-6.0);
-    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), -6.0);
-    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -6.0);
+    EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), 0.0);
     row[0]->applyLearnTarget ("fader", 127, false);
-    EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), 6.0);
-    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), -6.0);
+    EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -6.0);
     row[0]->setToggleFromRemote ("mute", true);
-    EXPECT_TRUE (row[1]->muteButton.getToggleState());
+    EXPECT_TRUE (row[1]->faderSection.muteButton.getToggleState());
 
     // A restore sets the strip's own controls without their handlers: nothing spreads.
     auto doc = row[0]->writeIdentity();
     doc.getProperty ("settings", {}).getDynamicObject()->setProperty ("fader", -30.0);
     doc.getDynamicObject()->setProperty ("mute", false);
     row[0]->restoreState (doc);
-    EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), -30.0);
-    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), -6.0);
-    EXPECT_TRUE (row[1]->muteButton.getToggleState());
+    EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), -30.0);
+    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -6.0);
+    EXPECT_TRUE (row[1]->faderSection.muteButton.getToggleState());
 }
 
 TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
@@ -800,12 +800,12 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
     const std::vector<Case> cases {
         { "controls", [&]
           {
-              s.fader.setValue (-12.34, juce::sendNotificationSync);
+              s.faderSection.fader.setValue (-12.34, juce::sendNotificationSync);
               s.hpfKnob.setValue (150.0, juce::sendNotificationSync);
               s.lpfKnob.setValue (9000.0, juce::sendNotificationSync);
-              s.panKnob.setPan (12.6f);
-              s.panKnob.widthMode = true;
-              s.panKnob.width = 70.0f;
+              s.faderSection.panKnob.setPan (12.6f);
+              s.faderSection.panKnob.widthMode = true;
+              s.faderSection.panKnob.width = 70.0f;
               s.gainKnob.setLevelFromUser (-6.5f);
               s.invButton.setToggleState (true, juce::sendNotificationSync);
               s.outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::sendNotificationSync);
@@ -859,10 +859,10 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
             { "phase", captured.phase, held.phase, s.invButton.getToggleState() },
             { "hpf", captured.hpf, held.hpf, s.hpfKnob.getValue() },
             { "lpf", captured.lpf, held.lpf, s.lpfKnob.getValue() },
-            { "pan", captured.panValue, held.panValue, s.panKnob.pan },
-            { "width", captured.panWidth, held.panWidth, s.panKnob.width },
-            { "mode", captured.panMode, held.panMode, s.panKnob.widthMode ? 1 : 0 },
-            { "fader", captured.fader, held.fader, s.fader.getValue() },
+            { "pan", captured.panValue, held.panValue, s.faderSection.panKnob.pan },
+            { "width", captured.panWidth, held.panWidth, s.faderSection.panKnob.width },
+            { "mode", captured.panMode, held.panMode, s.faderSection.panKnob.widthMode ? 1 : 0 },
+            { "fader", captured.fader, held.fader, s.faderSection.fader.getValue() },
             { "effect parameter", captured.insertParams[0][(size_t) param], captured.insertParams[0][(size_t) param],
               effect->getParam (param) },
         };
@@ -902,7 +902,7 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
     };
     const std::vector<Case> cases {
         { "mute clicked", [] (ChannelStrip& strip)
-          { strip.muteButton.setToggleState (true, juce::sendNotificationSync); },
+          { strip.faderSection.muteButton.setToggleState (true, juce::sendNotificationSync); },
           [] (const ChannelModel& m)
           { return m.switches().mute; },
           "mute", true },
@@ -912,12 +912,12 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
           { return m.switches().solo; },
           "solo", true },
         { "safe set quietly", [] (ChannelStrip& strip)
-          { strip.safeButton.setToggleState (true, juce::dontSendNotification); },
+          { strip.faderSection.safeButton.setToggleState (true, juce::dontSendNotification); },
           [] (const ChannelModel& m)
           { return m.switches().safe; },
           "safe", true },
         { "arm set quietly", [] (ChannelStrip& strip)
-          { strip.armButton.setToggleState (true, juce::dontSendNotification); },
+          { strip.faderSection.armButton.setToggleState (true, juce::dontSendNotification); },
           [] (const ChannelModel& m)
           { return m.switches().arm; },
           "arm", true },
@@ -961,8 +961,8 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
         doc.getDynamicObject()->setProperty (key, false);
     s.restoreState (doc);
     EXPECT_EQ (s.channel().model().switches(), ChannelModel::Switches {});
-    EXPECT_FALSE (s.muteButton.getToggleState() || s.soloButton.getToggleState() || s.safeButton.getToggleState()
-                  || s.armButton.getToggleState());
+    EXPECT_FALSE (s.faderSection.muteButton.getToggleState() || s.faderSection.soloButton.getToggleState() || s.faderSection.safeButton.getToggleState()
+                  || s.faderSection.armButton.getToggleState());
     EXPECT_FALSE (s.channel().model().liveOn (Live::mute) || s.channel().model().liveOn (Live::solo) || s.channel().model().liveOn (Live::safe));
 }
 

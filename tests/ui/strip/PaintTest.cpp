@@ -201,7 +201,7 @@ TEST_F (Paint, nestedStacksPastTheThirdLevelShareDepthTwelve)
     EXPECT_EQ (px (image, 50, 5), grey);
     for (auto y : { 9, 13 })
         EXPECT_NE (px (image, 50, y), grey) << y;
-    const auto yb = s.muteButton.getBottom() + 4;
+    const auto yb = s.faderSection.muteButton.getBottom() + 4;
     EXPECT_EQ (px (image, 50, yb - 12 - 1), grey);
     EXPECT_NE (px (image, 50, yb - 16 - 1), grey);
 }
@@ -286,7 +286,7 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
     EXPECT_EQ (px (image, vcaProbe.x, vcaProbe.y), juce::Colour (0xff1a1a1e));
     // Its text ends before the meter column, which the meter bars are drawn over (the tag's
     // "-3.5" lay under them).
-    const auto meter = s.meterOverlay.getBounds(); // the strip lies at its parent's origin
+    const auto meter = s.faderSection.meterOverlay.getBounds(); // the strip lies at its parent's origin
     ASSERT_GT (meter.getWidth(), 0);
     int tagInk = 0, inkUnderMeter = 0;
     for (int y = s.faderArea.getBottom() - 34; y < s.faderArea.getBottom() - 21; ++y)

@@ -157,12 +157,12 @@ TEST_F (PresetPopup, aPressOnAMarkOpensOnlyItsDialogAndElsewhereTheRowLoadsIntoT
     auto& a = placed (ChannelStrip::Audio);
     auto& b = placed (ChannelStrip::Audio);
     auto& instrument = placed (ChannelStrip::Instrument);
-    a.fader.setValue (-10.0, juce::sendNotificationSync);
+    a.faderSection.fader.setValue (-10.0, juce::sendNotificationSync);
     ASSERT_TRUE (a.savePresetFile ("Warm"));
     for (auto* s : { &a, &b, &instrument })
     {
         s->refreshPresetList ({});
-        s->fader.setValue (0.0, juce::sendNotificationSync);
+        s->faderSection.fader.setValue (0.0, juce::sendNotificationSync);
         s->setSelected (true);
     }
 
@@ -182,14 +182,14 @@ TEST_F (PresetPopup, aPressOnAMarkOpensOnlyItsDialogAndElsewhereTheRowLoadsIntoT
         pressRow (a, "Warm", c.x);
         EXPECT_EQ (modalName(), juce::String (c.dialog)) << c.x;
         EXPECT_FALSE (a.presetBox.isPopupActive()) << c.x;
-        EXPECT_EQ (a.fader.getValue(), c.loads ? -10.0 : 0.0) << c.x;
-        EXPECT_EQ (b.fader.getValue(), c.loads ? -10.0 : 0.0) << c.x;
+        EXPECT_EQ (a.faderSection.fader.getValue(), c.loads ? -10.0 : 0.0) << c.x;
+        EXPECT_EQ (b.faderSection.fader.getValue(), c.loads ? -10.0 : 0.0) << c.x;
         EXPECT_EQ (a.presetBox.getText(), c.loads ? "Warm" : "Default") << c.x;
         EXPECT_EQ (b.presetBox.getText(), c.loads ? "Warm" : "Default") << c.x;
         closeModals();
     }
     // The Instrument strip has no such preset in its folder: it keeps its settings and its name.
-    EXPECT_EQ (instrument.fader.getValue(), 0.0);
+    EXPECT_EQ (instrument.faderSection.fader.getValue(), 0.0);
     EXPECT_EQ (instrument.presetBox.getText(), "Default");
     EXPECT_TRUE (ChannelStrip::presetFolder (false).getChildFile ("Warm.plist").existsAsFile());
 }

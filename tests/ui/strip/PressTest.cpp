@@ -72,7 +72,7 @@ TEST_F (Press, aPopupPressOpensTheMenuOfTheAreaItLandsIn)
         { "Master input", &master, master.inputArea.getTopLeft() + juce::Point<int> (3, 2), { K::elementMenu, 0 } },
         { "fader head", &s, s.faderArea.getTopLeft() + juce::Point<int> (6, 6), { K::sectionMenu, 0 } },
         { "name", &s, s.nameArea.getCentre(), { K::stripMenu } },
-        { "meter", &s, s.meterArea.getCentre(), { K::meterMenu } },
+        { "meter", &s, s.faderSection.meterArea.getCentre(), { K::meterMenu } },
         { "control", &s, s.controlArea.getTopLeft() + juce::Point<int> (2, 2), { K::elementMenu, 10 } },
     };
     for (const auto& c : cases)

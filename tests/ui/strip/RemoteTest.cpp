@@ -42,8 +42,8 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
         s.setFaderFromRemote (c.in);
         s.setPanFromRemote (c.in);
         s.setInputGainFromRemote (c.in);
-        EXPECT_DOUBLE_EQ (s.fader.getValue(), c.fader) << c.in;
-        EXPECT_FLOAT_EQ (s.panKnob.pan, (float) c.pan) << c.in;
+        EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), c.fader) << c.in;
+        EXPECT_FLOAT_EQ (s.faderSection.panKnob.pan, (float) c.pan) << c.in;
         EXPECT_FLOAT_EQ (s.gainKnob.getLevel(), (float) c.gain) << c.in;
     }
 
@@ -52,7 +52,7 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
     s.channel().setLink (&ChannelModel::Links::vcaHead, true);
     s.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     s.setFaderFromRemote (-10.0);
-    EXPECT_DOUBLE_EQ (s.fader.getValue(), 1.3);
+    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 1.3);
     s.setSendLevelFromRemote (0, -10.0);
     EXPECT_NE (s.sendKnobs[0].getLevel(), -10.0f);
     s.refreshSendChoices (nullptr, false);
@@ -74,10 +74,10 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
 {
     auto& s = make();
     s.setChannelName ("Lead");
-    s.fader.setValue (-3.3, juce::dontSendNotification);
-    s.panKnob.pan = 2.5f;
+    s.faderSection.fader.setValue (-3.3, juce::dontSendNotification);
+    s.faderSection.panKnob.pan = 2.5f;
     s.gainKnob.setLevel (1.25f);
-    s.meterLevelL = -12.35f;
+    s.faderSection.meterLevelL = -12.35f;
     auto& fx = compressorIn (s, 2);
     s.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
     s.refreshSendChoices (nullptr, false);
@@ -92,7 +92,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
         keys.add (p.name.toString());
     EXPECT_EQ (keys.joinIntoString (","), "t,i,n,mute,solo,fader,pan,gn,sf,ph,m0,m1,ins,sd");
     EXPECT_EQ (state["n"].toString(), "Lead");
-    EXPECT_DOUBLE_EQ ((double) state["fader"], s.fader.getValue());
+    EXPECT_DOUBLE_EQ ((double) state["fader"], s.faderSection.fader.getValue());
     EXPECT_EQ ((int) state["pan"], 2);
     EXPECT_DOUBLE_EQ ((double) state["gn"], 1.2);
     EXPECT_NEAR ((double) state["m0"], -12.4, 1e-9); // -12.35 as a float lies just below
@@ -119,9 +119,9 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
     auto read = [&s] (const juce::String& path) -> double
     {
         if (path == "fader")
-            return s.fader.getValue();
+            return s.faderSection.fader.getValue();
         if (path == "pan")
-            return s.panKnob.pan;
+            return s.faderSection.panKnob.pan;
         if (path == "hpfsc")
             return s.filterSc (0).amount;
         if (path == "lpf")
@@ -146,8 +146,8 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
     row[0]->setSelected (true);
     row[1]->setSelected (true);
     row[0]->applyLearnTarget ("fader", 127, false);
-    EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), 6.0);
-    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), 0.0);
 }
 
 TEST_F (Remote, learnedEffectParametersStepOrFlipOnAPress)
@@ -204,7 +204,7 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     for (auto& b : s.bypassButtons)
         EXPECT_FALSE (b.getToggleState());
     EXPECT_FLOAT_EQ (fx0.getParam (mix), 100.0f);
-    EXPECT_DOUBLE_EQ (s.fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 0.0);
 
     // A word without digits is slot 0.
     s.setToggleFromRemote ("bypass", true);
@@ -215,15 +215,15 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     EXPECT_FLOAT_EQ (s.channel().effects()[3]->getParam (mix), 0.0f);
 
     // A toggle already in the asked state is left alone.
-    s.muteButton.setToggleState (true, juce::dontSendNotification);
+    s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
     int clicks = 0;
-    s.muteButton.onClick = [&clicks]
+    s.faderSection.muteButton.onClick = [&clicks]
     { ++clicks; };
     s.setToggleFromRemote ("mute", true);
     EXPECT_EQ (clicks, 0);
     s.setToggleFromRemote ("mute", false);
     EXPECT_EQ (clicks, 1);
-    EXPECT_FALSE (s.muteButton.getToggleState());
+    EXPECT_FALSE (s.faderSection.muteButton.getToggleState());
 }
 
 TEST_F (Remote, aFilterKeyMovesTwoPercentOfTheTravelAndAtLeastOneHertz)

@@ -155,17 +155,17 @@ TEST (ChannelDocument, applyMaskKeepsAllCopiesPartsOrKeepsOnlyKeysOfNoPart)
 TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
 {
     auto& s = make();
-    s.muteButton.setToggleState (true, juce::dontSendNotification);
+    s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
     s.channel().model().setEditorSize (1, { 400, 300 });
     s.restoreState (parse (R"({"partial": true, "settings": {"partial": true, "fader": -5.0}})"));
-    EXPECT_TRUE (s.muteButton.getToggleState());
+    EXPECT_TRUE (s.faderSection.muteButton.getToggleState());
     EXPECT_EQ (s.insertEditorSize (1), std::make_pair (400, 300));
-    EXPECT_EQ (s.fader.getValue(), -5.0);
+    EXPECT_EQ (s.faderSection.fader.getValue(), -5.0);
 
     s.restoreState (parse (R"({"partial": true, "mute": false, "solo": true})"));
-    EXPECT_FALSE (s.muteButton.getToggleState());
-    EXPECT_TRUE (s.soloButton.getToggleState());
-    EXPECT_FALSE (s.armButton.getToggleState());
+    EXPECT_FALSE (s.faderSection.muteButton.getToggleState());
+    EXPECT_TRUE (s.faderSection.soloButton.getToggleState());
+    EXPECT_FALSE (s.faderSection.armButton.getToggleState());
 
     // Not partial: fxWin of three elements sets slot 0 only; no fxWin clears every size.
     for (int k = 0; k < 4; ++k)
@@ -320,9 +320,9 @@ TEST_F (Restore, aGroupFromAudioSettingsTakesNoInput)
     pan.panWidth = 40.0;
     pan.panValue = -12.5;
     g.applySettings (pan);
-    EXPECT_TRUE (g.panKnob.widthMode);
-    EXPECT_EQ (g.panKnob.width, 40.0f);
-    EXPECT_EQ (g.panKnob.pan, -13.0f);
+    EXPECT_TRUE (g.faderSection.panKnob.widthMode);
+    EXPECT_EQ (g.faderSection.panKnob.width, 40.0f);
+    EXPECT_EQ (g.faderSection.panKnob.pan, -13.0f);
 }
 
 TEST_F (Restore, anEightSlotDocumentRoundTripsAndItsFifthInsertRunsInEngineSlotFour)

@@ -68,45 +68,45 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
     juce::Component parent;
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     auto& source = make (ChannelStrip::Audio, 9);
-    source.fader.setValue (-10.0, juce::dontSendNotification);
-    source.panKnob.pan = 40.0f;
+    source.faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+    source.faderSection.panKnob.pan = 40.0f;
     ChannelStrip::copySectionSettings (source, 0);
     EXPECT_EQ (announced().back(), "Fader copied");
 
-    row[1]->panKnob.pan = -20.0f;
+    row[1]->faderSection.panKnob.pan = -20.0f;
     row[1]->setSelected (true);
     row[2]->setSelected (true);
     ChannelStrip::pasteSectionSettings (*row[1], 0);
-    EXPECT_EQ (row[1]->fader.getValue(), -10.0);
-    EXPECT_EQ (row[2]->fader.getValue(), -10.0);
-    EXPECT_EQ (row[0]->fader.getValue(), 0.0);
-    EXPECT_EQ (row[1]->panKnob.pan, -20.0f);
+    EXPECT_EQ (row[1]->faderSection.fader.getValue(), -10.0);
+    EXPECT_EQ (row[2]->faderSection.fader.getValue(), -10.0);
+    EXPECT_EQ (row[0]->faderSection.fader.getValue(), 0.0);
+    EXPECT_EQ (row[1]->faderSection.panKnob.pan, -20.0f);
     EXPECT_EQ (ChannelStrip::bulkApplyDepth, 0);
     EXPECT_EQ (announced().back(), "Fader pasted");
 
     // Opened on a strip outside the selection: that strip alone.
     ChannelStrip::pasteSectionSettings (*row[0], 0);
-    EXPECT_EQ (row[0]->fader.getValue(), -10.0);
+    EXPECT_EQ (row[0]->faderSection.fader.getValue(), -10.0);
 
     // Sends copied, pasted into the Insert section: nothing at all.
     ChannelStrip::copySectionSettings (source, 3);
     const auto said = announced().size();
-    row[0]->fader.setValue (-1.0, juce::dontSendNotification);
+    row[0]->faderSection.fader.setValue (-1.0, juce::dontSendNotification);
     ChannelStrip::pasteSectionSettings (*row[0], 4);
-    EXPECT_EQ (row[0]->fader.getValue(), -1.0);
+    EXPECT_EQ (row[0]->faderSection.fader.getValue(), -1.0);
     EXPECT_EQ (announced().size(), said);
 }
 
 TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
 {
     auto& s = make();
-    s.panKnob.widthMode = true;
-    s.panKnob.pan = -40.0f;
-    s.panKnob.width = 30.0f;
+    s.faderSection.panKnob.widthMode = true;
+    s.faderSection.panKnob.pan = -40.0f;
+    s.faderSection.panKnob.width = 30.0f;
     ChannelStrip::resetSectionSettings (s, 1);
-    EXPECT_TRUE (s.panKnob.widthMode);
-    EXPECT_EQ (s.panKnob.pan, 0.0f);
-    EXPECT_EQ (s.panKnob.width, 100.0f);
+    EXPECT_TRUE (s.faderSection.panKnob.widthMode);
+    EXPECT_EQ (s.faderSection.panKnob.pan, 0.0f);
+    EXPECT_EQ (s.faderSection.panKnob.width, 100.0f);
     EXPECT_EQ (announced().back(), "Pan reset");
 
     auto& master = make (ChannelStrip::Master, 1);
@@ -153,7 +153,7 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     auto& source = make (ChannelStrip::Audio, 1);
     source.setChannelName ("Lead");
     source.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff336699);
-    source.fader.setValue (-12.0, juce::dontSendNotification);
+    source.faderSection.fader.setValue (-12.0, juce::dontSendNotification);
     source.channel().setLink (&ChannelModel::Links::stackOf, 3);
     source.copyToClipboard (63);
     EXPECT_TRUE (ChannelStrip::clipboardHoldsChannel);
@@ -169,7 +169,7 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     EXPECT_EQ (vca.vcaNum(), 2);
     EXPECT_EQ (vca.group(), 5);
     EXPECT_EQ (vca.stackOf(), 0);
-    EXPECT_EQ (vca.fader.getValue(), -12.0);
+    EXPECT_EQ (vca.faderSection.fader.getValue(), -12.0);
     EXPECT_EQ (vca.colour(), 0xff336699u);
 
     // A copy without the name part keeps the target's colour too.
@@ -178,7 +178,7 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     other.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff010203);
     ChannelStrip::pasteChannel (other);
     EXPECT_EQ (other.colour(), 0xff010203u);
-    EXPECT_EQ (other.fader.getValue(), -12.0);
+    EXPECT_EQ (other.faderSection.fader.getValue(), -12.0);
 }
 
 //==================================================================================================
@@ -211,7 +211,7 @@ TEST_F (Sections, thePresetListSortsByteWiseAfterDefault)
     EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default", "Z", "a", "b" }));
     EXPECT_EQ (audio.presetBox.getItemId (0), 1);
     audio.loadPresetFile ("Default");
-    EXPECT_EQ (audio.fader.getValue(), -20.0);
+    EXPECT_EQ (audio.faderSection.fader.getValue(), -20.0);
 
     // Stepping wraps both ways.
     audio.refreshPresetList ("b");
@@ -224,11 +224,11 @@ TEST_F (Sections, thePresetListSortsByteWiseAfterDefault)
 TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
 {
     auto& s = make();
-    s.fader.setValue (-6.0, juce::dontSendNotification);
+    s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
     ChannelSettings inserts;
     inserts.insertId[0] = 4;
     s.applySettings (inserts);
-    s.fader.setValue (-6.0, juce::dontSendNotification);
+    s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
     s.presetPartsMask = 1 << 3;
     ASSERT_TRUE (s.savePresetFile ("Comp/Only?"));
     EXPECT_EQ (s.presetPartsMask, 63);
@@ -242,13 +242,13 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
     EXPECT_EQ (s.presetBox.getText(), file.getFileNameWithoutExtension());
 
     auto& target = make (ChannelStrip::Audio, 2);
-    target.fader.setValue (-30.0, juce::dontSendNotification);
-    target.panKnob.pan = 25.0f;
+    target.faderSection.fader.setValue (-30.0, juce::dontSendNotification);
+    target.faderSection.panKnob.pan = 25.0f;
     target.loadPresetFile (file.getFileNameWithoutExtension());
     EXPECT_EQ (target.insertBoxes[0].getSelectedId(), 4);
     EXPECT_NE (target.channel().effects()[0], nullptr);
-    EXPECT_EQ (target.fader.getValue(), -30.0);
-    EXPECT_EQ (target.panKnob.pan, 25.0f);
+    EXPECT_EQ (target.faderSection.fader.getValue(), -30.0);
+    EXPECT_EQ (target.faderSection.panKnob.pan, 25.0f);
 
     // Python's plistlib reads the saved file with the settings object's types.
     s.presetPartsMask = 63;
@@ -273,15 +273,15 @@ TEST_F (Sections, aBadPresetFileChangesNothingAndAFailedSaveSaysSo)
     folder.getChildFile ("Broken.plist").replaceWithText ("<plist><dict><key>fader</key><real>-50");
     folder.getChildFile ("Nan.plist").replaceWithText ("<plist><dict><key>fader</key><real>nan</real><key>faderMin</key><real>-96</real>"
                                                        "<key>panValue</key><real>inf</real></dict></plist>");
-    s.fader.setValue (-2.0, juce::dontSendNotification);
-    s.panKnob.pan = 10.0f;
+    s.faderSection.fader.setValue (-2.0, juce::dontSendNotification);
+    s.faderSection.panKnob.pan = 10.0f;
     s.loadPresetFile ("Broken");
-    EXPECT_EQ (s.fader.getValue(), -2.0);
+    EXPECT_EQ (s.faderSection.fader.getValue(), -2.0);
     s.loadPresetFile ("Nan");
-    EXPECT_EQ (s.fader.getValue(), 0.0); // a complete preset: the number that is not finite reads as the default
-    EXPECT_EQ (s.panKnob.pan, 0.0f);
+    EXPECT_EQ (s.faderSection.fader.getValue(), 0.0); // a complete preset: the number that is not finite reads as the default
+    EXPECT_EQ (s.faderSection.panKnob.pan, 0.0f);
     s.loadPresetFile ("Missing");
-    EXPECT_EQ (s.fader.getValue(), 0.0);
+    EXPECT_EQ (s.faderSection.fader.getValue(), 0.0);
 
     // Regression: a failed save looked like a success.
     s.refreshPresetList ({});

@@ -44,26 +44,26 @@ TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
     for (auto& p : s)
     {
         p = &make();
-        p->fader.setValue (-10.0, juce::dontSendNotification);
+        p->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
     }
     for (int i = 0; i < 3; ++i)
         s[(size_t) i]->setSelected (true);
 
     EXPECT_TRUE (s[3]->performChannelCommand (9906));
-    EXPECT_EQ (s[3]->fader.getValue(), 0.0);
+    EXPECT_EQ (s[3]->faderSection.fader.getValue(), 0.0);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (s[(size_t) i]->fader.getValue(), -10.0);
+        EXPECT_EQ (s[(size_t) i]->faderSection.fader.getValue(), -10.0);
     EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { s[3] }));
     EXPECT_EQ (ChannelStrip::selectionAnchor, s[3]);
 
-    s[3]->fader.setValue (-10.0, juce::dontSendNotification);
+    s[3]->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
     ChannelStrip::clearSelection();
     for (int i = 0; i < 3; ++i)
         s[(size_t) i]->setSelected (true);
     EXPECT_TRUE (s[1]->performChannelCommand (9906));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (s[(size_t) i]->fader.getValue(), 0.0);
-    EXPECT_EQ (s[3]->fader.getValue(), -10.0);
+        EXPECT_EQ (s[(size_t) i]->faderSection.fader.getValue(), 0.0);
+    EXPECT_EQ (s[3]->faderSection.fader.getValue(), -10.0);
     EXPECT_EQ (ChannelStrip::selectedStrips.size(), 3u);
     EXPECT_EQ (s[0]->inputBox.getSelectedId(), 1); // an Audio channel resets to input 1
 
@@ -78,10 +78,10 @@ TEST_F (Selection, pasteChannelNeedsAClipboard)
     EXPECT_TRUE (dumpMenu ([]
                            { juce::PopupMenu m; ChannelStrip::addChannelMenuItems (m); return m; }())
                      .contains ("9905|Paste Channel|off|"));
-    a.fader.setValue (-6.0, juce::dontSendNotification);
-    b.fader.setValue (-20.0, juce::dontSendNotification);
+    a.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
+    b.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
     EXPECT_TRUE (b.performChannelCommand (9905)); // nothing to paste
-    EXPECT_EQ (b.fader.getValue(), -20.0);
+    EXPECT_EQ (b.faderSection.fader.getValue(), -20.0);
     a.copyToClipboard (63);
     juce::PopupMenu menu;
     ChannelStrip::addChannelMenuItems (menu);
@@ -89,7 +89,7 @@ TEST_F (Selection, pasteChannelNeedsAClipboard)
                                                                            "9904|Copy Channel|on|", "9905|Paste Channel|on|", "-", "9906|Reset Channel|on|" })
                                                           .joinIntoString ("\n"));
     EXPECT_TRUE (b.performChannelCommand (9905));
-    EXPECT_EQ (b.fader.getValue(), -6.0);
+    EXPECT_EQ (b.faderSection.fader.getValue(), -6.0);
 
     int added = 0;
     b.onAddChannel = [&]

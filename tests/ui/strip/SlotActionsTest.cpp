@@ -117,14 +117,14 @@ TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutThei
 {
     int otherClicks = 0;
     for (auto* s : { row[1], row[2] })
-        s->muteButton.onClick = [&otherClicks]
+        s->faderSection.muteButton.onClick = [&otherClicks]
         { ++otherClicks; };
     for (auto* s : row)
         s->setSelected (true);
-    row[0]->muteButton.triggerClick();
+    row[0]->faderSection.muteButton.triggerClick();
     testkit::pumpFor (10);
     for (auto* s : row)
-        EXPECT_TRUE (s->muteButton.getToggleState());
+        EXPECT_TRUE (s->faderSection.muteButton.getToggleState());
     EXPECT_EQ (otherClicks, 0);
 
     // A group links while it is enabled, not once disabled.
@@ -132,15 +132,15 @@ TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutThei
     ChannelStrip::groupList = { { 3, "Vox", 0, false } };
     row[0]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
     row[2]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
-    row[0]->soloButton.triggerClick();
+    row[0]->faderSection.soloButton.triggerClick();
     testkit::pumpFor (10);
-    EXPECT_TRUE (row[2]->soloButton.getToggleState());
-    EXPECT_FALSE (row[1]->soloButton.getToggleState());
+    EXPECT_TRUE (row[2]->faderSection.soloButton.getToggleState());
+    EXPECT_FALSE (row[1]->faderSection.soloButton.getToggleState());
     ChannelStrip::groupList[0].disabled = true;
-    row[0]->soloButton.triggerClick();
+    row[0]->faderSection.soloButton.triggerClick();
     testkit::pumpFor (10);
-    EXPECT_FALSE (row[0]->soloButton.getToggleState());
-    EXPECT_TRUE (row[2]->soloButton.getToggleState());
+    EXPECT_FALSE (row[0]->faderSection.soloButton.getToggleState());
+    EXPECT_TRUE (row[2]->faderSection.soloButton.getToggleState());
     ChannelStrip::groupList.clear();
 }
 

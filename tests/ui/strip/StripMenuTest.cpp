@@ -193,26 +193,26 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
 {
     auto& [a, b, c] = row;
     for (auto* s : row)
-        s->fader.setValue (-10.0, juce::dontSendNotification);
+        s->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
     b->setSelected (true);
     c->setSelected (true);
     a->stripMenu.showStripMenu ({});
     EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { a }));
     EXPECT_EQ (ChannelStrip::selectionAnchor, a);
     a->stripMenu.handleStripMenuResult (15);
-    EXPECT_EQ (a->fader.getValue(), 0.0);
-    EXPECT_EQ (b->fader.getValue(), -10.0);
+    EXPECT_EQ (a->faderSection.fader.getValue(), 0.0);
+    EXPECT_EQ (b->faderSection.fader.getValue(), -10.0);
     juce::PopupMenu::dismissAllActiveMenus();
 
-    b->fader.setValue (-10.0, juce::dontSendNotification);
-    a->fader.setValue (-10.0, juce::dontSendNotification);
+    b->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+    a->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
     b->setSelected (true);
     c->setSelected (true);
     a->stripMenu.showStripMenu ({});
     EXPECT_EQ (ChannelStrip::selectedStrips.size(), 3u);
     a->stripMenu.handleStripMenuResult (15);
     for (auto* s : row)
-        EXPECT_EQ (s->fader.getValue(), 0.0);
+        EXPECT_EQ (s->faderSection.fader.getValue(), 0.0);
 }
 
 TEST_F (StripMenu, shiftF10OpensTheMenuAtTheStripsBottomBand)

@@ -101,9 +101,9 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
         s.refreshRoutingChoices (c.input, 1, false);
         s.editIoExtras ([&] (ChannelModel::IoExtras& x)
                         { x.appMono = c.appMono; });
-        s.panKnob.widthMode = c.stereoPan;
-        s.panKnob.pan = c.pan;
-        s.panKnob.width = c.width;
+        s.faderSection.panKnob.widthMode = c.stereoPan;
+        s.faderSection.panKnob.pan = c.pan;
+        s.faderSection.panKnob.width = c.width;
         ProgramFlags::panLawDb.store (c.lawDb);
         s.syncToEngine();
         expectGains (matrix (s, 0), c.direct, c.what);
@@ -119,9 +119,9 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
             one.refreshRoutingChoices (c.input, 1, false);
             one.editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.appMono = c.appMono; });
-            one.panKnob.widthMode = c.stereoPan;
-            one.panKnob.pan = c.pan;
-            one.panKnob.width = c.width;
+            one.faderSection.panKnob.widthMode = c.stereoPan;
+            one.faderSection.panKnob.pan = c.pan;
+            one.faderSection.panKnob.width = c.width;
             ProgramFlags::panLawDb.store (c.lawDb);
             one.syncToEngine();
             one.syncToEngine();
@@ -139,10 +139,10 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 {
     auto& s = make();
     s.refreshRoutingChoices (3, 1, false);
-    s.fader.setValue (-6.0, juce::dontSendNotification);
+    s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
     s.gainKnob.setLevel (-12.0f);
     s.invButton.setToggleState (true, juce::dontSendNotification);
-    s.muteButton.setToggleState (true, juce::dontSendNotification);
+    s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
     s.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.outputExtra[2] = 11; });
     s.hpfKnob.setValue (120.0, juce::dontSendNotification);
@@ -161,7 +161,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     EXPECT_FLOAT_EQ (r.hpfFreq.load(), 120.0f);
 
     // At the fader's floor the gain is 0; a send at its floor, within 0.01 dB, sends nothing.
-    s.fader.setValue (-96.0, juce::dontSendNotification);
+    s.faderSection.fader.setValue (-96.0, juce::dontSendNotification);
     s.sendKnobs[0].setLevel (s.sendKnobs[0].getMinimum() + 0.01f);
     s.sendKnobs[1].setLevel (-6.0f);
     s.sendPrePostButtons[1].setToggleState (true, juce::dontSendNotification);
@@ -191,7 +191,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     auto& otherHead = make (ChannelStrip::Audio, 3);
     head.channel().setLink (&ChannelModel::Links::vcaHead, true);
     otherHead.channel().setLink (&ChannelModel::Links::vcaHead, true);
-    otherHead.fader.setValue (-20.0, juce::dontSendNotification);
+    otherHead.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
     s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     s.vcaMaster = &head;
     auto& donor = make();
@@ -208,11 +208,11 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     };
     const Case cases[] = {
         { "fader, silent set", [] (ChannelStrip& c, bool on)
-          { c.fader.setValue (on ? -6.0 : 0.0, juce::dontSendNotification); },
+          { c.faderSection.fader.setValue (on ? -6.0 : 0.0, juce::dontSendNotification); },
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.faderGain.load() - (on ? 0.5011872f : 1.0f)) < 1e-6f; } },
         { "fader, through its value", [] (ChannelStrip& c, bool on)
-          { c.fader.getValueObject() = on ? -6.0 : 0.0; },
+          { c.faderSection.fader.getValueObject() = on ? -6.0 : 0.0; },
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.faderGain.load() - (on ? 0.5011872f : 1.0f)) < 1e-6f; } },
         { "low cut, notified set", [] (ChannelStrip& c, bool on)
@@ -224,15 +224,15 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.lpfFreq.load() == (on ? 5000.0f : 20000.0f); } },
         { "mute, clicked", [] (ChannelStrip& c, bool on)
-          { c.muteButton.setToggleState (on, juce::sendNotificationSync); },
+          { c.faderSection.muteButton.setToggleState (on, juce::sendNotificationSync); },
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
         { "solo, through its value", [] (ChannelStrip& c, bool on)
-          { c.soloButton.getToggleStateValue() = on; },
+          { c.faderSection.soloButton.getToggleStateValue() = on; },
           [] (const EngineChannel& e, bool on)
           { return e.solo.load() == on; } },
         { "solo safe, silent set", [] (ChannelStrip& c, bool on)
-          { c.safeButton.setToggleState (on, juce::dontSendNotification); },
+          { c.faderSection.safeButton.setToggleState (on, juce::dontSendNotification); },
           [] (const EngineChannel& e, bool on)
           { return e.soloSafe.load() == on; } },
         { "phase, silent set", [] (ChannelStrip& c, bool on)
@@ -280,7 +280,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.sendTarget[5].load() == 3 && e.sendPre[5].load() == on; } },
         { "pan, through its control", [] (ChannelStrip& c, bool on)
-          { c.panKnob.pan = on ? -100.0f : 0.0f; },
+          { c.faderSection.panKnob.pan = on ? -100.0f : 0.0f; },
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.panMatrix[0][2].load() - (on ? 0.0f : c6)) < 2e-6f; } },
         { "fader, from the remote", [] (ChannelStrip& c, bool on)
@@ -304,7 +304,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           { return e.lpfFreq.load() == (on ? 8000.0f : 20000.0f); } },
         { "mute, a document restored", [&] (ChannelStrip& c, bool on)
           {
-              donor.muteButton.setToggleState (on, juce::dontSendNotification);
+              donor.faderSection.muteButton.setToggleState (on, juce::dontSendNotification);
               c.restoreState (donor.writeIdentity()); },
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
@@ -318,17 +318,17 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.index.load() == (on ? 5 : 1); } },
         { "the VCA head's mute", [&] (ChannelStrip&, bool on)
-          { head.muteButton.setToggleState (on, juce::dontSendNotification); },
+          { head.faderSection.muteButton.setToggleState (on, juce::dontSendNotification); },
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
         { "the VCA head made a folder", [&] (ChannelStrip&, bool on)
           {
-              head.fader.setValue (-10.0, juce::dontSendNotification);
+              head.faderSection.fader.setValue (-10.0, juce::dontSendNotification);
               head.channel().setLink (&ChannelModel::Links::vcaFolder, on); },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? 0.0 : -10.0); } },
         { "the VCA head's fader", [&] (ChannelStrip&, bool on)
-          { head.fader.setValue (on ? -4.0 : 0.0, juce::dontSendNotification); },
+          { head.faderSection.fader.setValue (on ? -4.0 : 0.0, juce::dontSendNotification); },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? -4.0 : 0.0); } },
         { "a generator chosen in slot 1", [] (ChannelStrip& c, bool on)
@@ -394,8 +394,8 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     auto& far = make (ChannelStrip::Audio, 3);
     near.channel().setLink (&ChannelModel::Links::vcaHead, true);
     far.channel().setLink (&ChannelModel::Links::vcaHead, true);
-    near.fader.setValue (-10.0, juce::dontSendNotification);
-    far.fader.setValue (3.0, juce::dontSendNotification);
+    near.faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+    far.faderSection.fader.setValue (3.0, juce::dontSendNotification);
     member.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     member.vcaMaster = &near;
     near.channel().setLink (&ChannelModel::Links::vcaOf, 2);
@@ -407,20 +407,20 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     EXPECT_NEAR (member.vcaLevelDb, -7.0, 1e-9);
 
     // A head at -96 silences its members although the sum alone would still give a gain.
-    far.fader.setValue (-96.0, juce::dontSendNotification);
+    far.faderSection.fader.setValue (-96.0, juce::dontSendNotification);
     member.syncToEngine();
     EXPECT_EQ (member.channel().engine().faderGain.load(), 0.0f);
 
     // A folder head passes on only its mute and solo.
-    far.fader.setValue (-20.0, juce::dontSendNotification);
+    far.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
     far.channel().setLink (&ChannelModel::Links::vcaFolder, true);
-    far.muteButton.setToggleState (true, juce::dontSendNotification);
-    far.soloButton.setToggleState (true, juce::dontSendNotification);
+    far.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
+    far.faderSection.soloButton.setToggleState (true, juce::dontSendNotification);
     member.syncToEngine();
     EXPECT_NEAR (member.channel().engine().faderGain.load(), (float) std::pow (10.0, -10.0 / 20.0), 1e-6f);
     EXPECT_TRUE (member.channel().engine().muted.load());
     EXPECT_TRUE (member.channel().engine().solo.load());
-    EXPECT_FALSE (member.muteButton.getToggleState());
+    EXPECT_FALSE (member.faderSection.muteButton.getToggleState());
 
     // Heads that point at each other, or back at the member, end the walk at the repeat.
     far.channel().setLink (&ChannelModel::Links::vcaOf, 1);
@@ -555,9 +555,9 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     s.channel().engine().peakR.store (0.5f);
     s.channel().engine().inputPeakL.store (0.9f);
     s.syncToEngine();
-    EXPECT_FLOAT_EQ (s.meterLevelL, 0.0f);
-    EXPECT_NEAR (s.meterLevelR, -6.0206f, 1e-3f);
-    EXPECT_EQ (s.peakLabel.getText(), "0.0");
+    EXPECT_FLOAT_EQ (s.faderSection.meterLevelL, 0.0f);
+    EXPECT_NEAR (s.faderSection.meterLevelR, -6.0206f, 1e-3f);
+    EXPECT_EQ (s.faderSection.peakLabel.getText(), "0.0");
     EXPECT_EQ (s.channel().engine().inputPeakL.load(), 0.0f); // the taps not shown are cleared too
 
     const float quiet = 0.1f; // -20 dB
@@ -567,13 +567,13 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
         s.syncToEngine();
         if (tick == 1)
         {
-            EXPECT_FLOAT_EQ (s.meterLevelL, -1.5f);
+            EXPECT_FLOAT_EQ (s.faderSection.meterLevelL, -1.5f);
         }
-        EXPECT_EQ (s.peakLabel.getText(), "0.0") << "tick " << tick;
+        EXPECT_EQ (s.faderSection.peakLabel.getText(), "0.0") << "tick " << tick;
     }
     s.channel().engine().peakL.store (quiet);
     s.syncToEngine();
-    EXPECT_EQ (s.peakLabel.getText(), "-20.0");
+    EXPECT_EQ (s.faderSection.peakLabel.getText(), "-20.0");
 
     // A VCA head meters the loudest of itself and its members.
     auto& head = make (ChannelStrip::Audio, 2);
@@ -581,14 +581,14 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     s.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     s.vcaMaster = &head;
     head.syncToEngine();
-    EXPECT_FLOAT_EQ (head.meterLevelL, s.meterLevelL);
+    EXPECT_FLOAT_EQ (head.faderSection.meterLevelL, s.faderSection.meterLevelL);
 
     // The hold shows "-inf" at -96 dB and below, tenths above.
     ChannelStrip::peakHoldSec = 0;
-    s.resetPeakHold();
+    s.faderSection.resetPeakHold();
     s.channel().engine().peakL.store (std::pow (10.0f, -95.9f / 20.0f));
     s.syncToEngine();
-    EXPECT_EQ (s.peakLabel.getText(), "-95.9");
+    EXPECT_EQ (s.faderSection.peakLabel.getText(), "-95.9");
 }
 
 TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
@@ -605,10 +605,10 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     s.syncToEngine();
     EXPECT_TRUE (s.latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
 
-    s.safeButton.setToggleState (true, juce::dontSendNotification);
+    s.faderSection.safeButton.setToggleState (true, juce::dontSendNotification);
     s.syncToEngine();
-    EXPECT_TRUE ((bool) s.soloButton.getProperties()["safeMark"]);
-    EXPECT_EQ (s.soloButton.getDescription(), "Solo Safe is on.");
+    EXPECT_TRUE ((bool) s.faderSection.soloButton.getProperties()["safeMark"]);
+    EXPECT_EQ (s.faderSection.soloButton.getDescription(), "Solo Safe is on.");
 
     // A muted send is marked only with a target.
     s.sendKnobs[0].dimmed = true;
@@ -623,12 +623,12 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     EXPECT_EQ (s.channel().engine().sendTarget[0].load(), 3);
 
     // The readout shows what the fader holds, "CC?" while it waits to learn.
-    s.fader.setValue (-95.95, juce::dontSendNotification);
+    s.faderSection.fader.setValue (-95.95, juce::dontSendNotification);
     s.syncToEngine();
-    EXPECT_EQ (s.faderValueBox.shownText, "-inf");
-    s.faderValueBox.learnWaiting = true;
+    EXPECT_EQ (s.faderSection.faderValueBox.shownText, "-inf");
+    s.faderSection.faderValueBox.learnWaiting = true;
     s.syncToEngine();
-    EXPECT_EQ (s.faderValueBox.shownText, "CC?");
+    EXPECT_EQ (s.faderSection.faderValueBox.shownText, "CC?");
 }
 
 TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)

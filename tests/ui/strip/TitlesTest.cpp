@@ -36,9 +36,9 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
         { &s.sendMuteButtons[3], "Mute send 4 Vocals" },
         { &s.insertBoxes[2], "Vocals insert 3" },
         { &s.bypassButtons[0], "Bypass insert 1 Vocals" },
-        { &s.fader, "Vocals fader" },
-        { &s.muteButton, "Mute Vocals" },
-        { &s.safeButton, "Solo Safe Vocals" },
+        { &s.faderSection.fader, "Vocals fader" },
+        { &s.faderSection.muteButton, "Mute Vocals" },
+        { &s.faderSection.safeButton, "Solo Safe Vocals" },
         { &s.invButton, "Invert phase Vocals" },
         { &s.gainKnob, "Vocals input gain" },
         { &s.lpfKnob, "Vocals low-pass filter" },
@@ -48,7 +48,7 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
     for (const auto& [control, title] : cases)
         EXPECT_EQ (control->getTitle(), title);
     EXPECT_EQ (s.iconProxy->getDescription(), "Press to choose another icon for this channel. Its menu: Copy, Paste or Delete Icon.");
-    EXPECT_EQ (s.fader.getTextFromValue (-3.0), "-3.0 dB");
+    EXPECT_EQ (s.faderSection.fader.getTextFromValue (-3.0), "-3.0 dB");
 
     s.setChannelName ("Lead");
     EXPECT_EQ (s.sendKnobs[1].getTitle(), "Lead send 2 level");
@@ -93,11 +93,11 @@ TEST_F (Titles, eachSectionMenuKeySitsOverTheSectionItNames)
 TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo)
 {
     auto& s = vocals();
-    EXPECT_EQ (s.fader.getTooltip(), helpText ("h.s.fader"));
+    EXPECT_EQ (s.faderSection.fader.getTooltip(), helpText ("h.s.fader"));
     ChannelStrip::fadersAsKnobs = true;
     s.refreshHelpTexts();
-    EXPECT_EQ (s.fader.getTooltip(), helpText ("h.s.faderKnob"));
-    EXPECT_EQ (s.fader.getDescription(), helpText ("h.s.faderKnob"));
+    EXPECT_EQ (s.faderSection.fader.getTooltip(), helpText ("h.s.faderKnob"));
+    EXPECT_EQ (s.faderSection.fader.getDescription(), helpText ("h.s.faderKnob"));
     ChannelStrip::fadersAsKnobs = false;
 
     s.channel().inserts().pluginLoadId[2] = 0x40000001;
@@ -106,15 +106,15 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
     EXPECT_EQ (s.insertBoxes[2].getTooltip(), "Loading Reverb...");
     for (int i : { 0, 1, 3 })
         EXPECT_EQ (s.insertBoxes[(size_t) i].getTooltip(), helpText ("h.s.insert")) << i;
-    s.fader.setDescription ({});
+    s.faderSection.fader.setDescription ({});
     s.refreshHelpTexts();
-    EXPECT_EQ (s.fader.getDescription(), helpText ("h.s.fader"));
+    EXPECT_EQ (s.faderSection.fader.getDescription(), helpText ("h.s.fader"));
 
-    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &s.sendKnobs[0], &s.sendMuteButtons[2], &s.panKnob, &s.peakLabel })
+    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &s.sendKnobs[0], &s.sendMuteButtons[2], &s.faderSection.panKnob, &s.faderSection.peakLabel })
         EXPECT_FALSE (c->getTooltip().isEmpty());
     EXPECT_EQ (s.midiChannelBox.getDescription(), helpText ("h.s.midiChannel"));
-    EXPECT_EQ (s.armButton.getTooltip(), helpText ("h.s.recArm"));
-    EXPECT_TRUE (s.armButton.getDescription().isEmpty()) << "Record arm keeps only its tooltip";
+    EXPECT_EQ (s.faderSection.armButton.getTooltip(), helpText ("h.s.recArm"));
+    EXPECT_TRUE (s.faderSection.armButton.getDescription().isEmpty()) << "Record arm keeps only its tooltip";
 }
 
 TEST_F (Titles, helpNamesThisPlatformsKeysInBothLanguages)
@@ -138,8 +138,8 @@ TEST_F (Titles, helpNamesThisPlatformsKeysInBothLanguages)
     {
         uiLanguage.store (c.language);
         s.refreshHelpTexts();
-        EXPECT_EQ (s.muteButton.getTooltip(), c.mute) << c.language;
-        EXPECT_EQ (s.muteButton.getDescription(), c.mute) << "the screen reader hears the same keys";
+        EXPECT_EQ (s.faderSection.muteButton.getTooltip(), c.mute) << c.language;
+        EXPECT_EQ (s.faderSection.muteButton.getDescription(), c.mute) << "the screen reader hears the same keys";
         EXPECT_EQ (s.tooltipAt ({ 5, 5 }), c.group) << c.language;
     }
 }
@@ -152,7 +152,7 @@ TEST_F (Titles, theStripsTooltipIsTheHelpOfTheFirstAreaUnderTheMouse)
     s.iconArea = { 10, 10, 30, 30 };
     s.nameArea = { 20, 20, 40, 40 };
     s.groupArea = {};
-    s.meterArea = { 70, 0, 10, 100 };
+    s.faderSection.meterArea = { 70, 0, 10, 100 };
     struct Case
     {
         juce::Point<int> at;

@@ -82,7 +82,7 @@ TEST_F (View, visibilityChangesAnnounceTheSectionAndSkipUnchangedValues)
     ChannelStrip::setSectionShown (7, false);
     EXPECT_EQ (announced().back(), "Pan hidden");
     EXPECT_TRUE (s.panArea.isEmpty());
-    EXPECT_FALSE (s.panKnob.isVisible());
+    EXPECT_FALSE (s.faderSection.panKnob.isVisible());
     ChannelStrip::setSectionShown (7, false);
     ChannelStrip::setSectionShown (11, false);
     EXPECT_EQ (changed, 1);
@@ -153,8 +153,8 @@ TEST_F (View, fadersAsKnobsRestyleEveryStrip)
     ChannelStrip::setFadersAsKnobs (true);
     for (auto* s : { &a, &b })
     {
-        EXPECT_TRUE (s->fader.knobMode);
-        EXPECT_EQ (s->fader.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_TRUE (s->faderSection.fader.knobMode);
+        EXPECT_EQ (s->faderSection.fader.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
     }
     EXPECT_EQ (host.knobModes, (std::vector<bool> { true }));
     EXPECT_EQ (announced().back(), "Faders shown as knobs");
@@ -162,7 +162,7 @@ TEST_F (View, fadersAsKnobsRestyleEveryStrip)
     ChannelStrip::setFadersAsKnobs (true);
     EXPECT_EQ (sink.entries.size(), count);
     auto& c = make();
-    EXPECT_EQ (c.fader.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (c.faderSection.fader.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
 }
 
 TEST_F (View, menusCarryTheirIdsAtEachBase)

@@ -38,7 +38,7 @@ struct Window : juce::Component
         return p;
     }
 
-    ChannelStrip::FaderSlider fader;
+    FaderSection::FaderSlider fader;
     EffectKnob knob { gain() };
 };
 

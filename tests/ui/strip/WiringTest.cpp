@@ -36,7 +36,7 @@ struct Row : StripFixture
         StripFixture::TearDown();
     }
 
-    void click (ChannelStrip::RoundToggle& b, juce::ModifierKeys mods)
+    void click (FaderSection::RoundToggle& b, juce::ModifierKeys mods)
     {
         const juce::Point<float> p (4.0f, 4.0f);
         b.mouseDown (mouseAt (b, p, mods, p));
@@ -74,29 +74,29 @@ void fillSlots (ChannelStrip& s)
 
 TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
 {
-    row[1]->fader.setValue (5.0, juce::dontSendNotification);
-    row[1]->lastFaderDb = 5.0;
-    row[2]->fader.setValue (-20.0, juce::dontSendNotification);
-    row[2]->lastFaderDb = -20.0;
+    row[1]->faderSection.fader.setValue (5.0, juce::dontSendNotification);
+    row[1]->faderSection.lastFaderDb = 5.0;
+    row[2]->faderSection.fader.setValue (-20.0, juce::dontSendNotification);
+    row[2]->faderSection.lastFaderDb = -20.0;
     for (auto* s : row)
         s->setSelected (true);
-    row[0]->fader.setValue (3.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), 6.0);
-    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), -17.0);
-    EXPECT_DOUBLE_EQ (row[2]->lastFaderDb, -17.0);
+    row[0]->faderSection.fader.setValue (3.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), -17.0);
+    EXPECT_DOUBLE_EQ (row[2]->faderSection.lastFaderDb, -17.0);
 
     row[2]->setSelected (false);
-    row[0]->fader.setValue (1.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), 4.0);
-    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), -17.0);
+    row[0]->faderSection.fader.setValue (1.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), 4.0);
+    EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), -17.0);
 
-    row[0]->faderUpButton.onClick();
-    EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), 1.1);
+    row[0]->faderSection.faderUpButton.onClick();
+    EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), 1.1);
     EXPECT_EQ (announced().back(), "1.1 dB");
-    row[0]->fader.setValue (-95.95, juce::dontSendNotification); // the readout needs no notification
-    EXPECT_EQ (row[0]->faderValueBox.displayText(), "-inf");
-    row[0]->faderValueBox.learnWaiting = true;
-    EXPECT_EQ (row[0]->faderValueBox.displayText(), "CC?");
+    row[0]->faderSection.fader.setValue (-95.95, juce::dontSendNotification); // the readout needs no notification
+    EXPECT_EQ (row[0]->faderSection.faderValueBox.displayText(), "-inf");
+    row[0]->faderSection.faderValueBox.learnWaiting = true;
+    EXPECT_EQ (row[0]->faderSection.faderValueBox.displayText(), "CC?");
 }
 
 TEST_F (Row, filtersKeepTheirOrderAndShowTheirFrequency)
@@ -129,41 +129,41 @@ TEST_F (Row, filtersKeepTheirOrderAndShowTheirFrequency)
 
 TEST_F (Row, ctrlAndAltClicksOnSoloAreExclusive)
 {
-    click (row[1]->soloButton, leftCtrl);
-    EXPECT_TRUE (row[0]->soloButton.getToggleState());
-    EXPECT_FALSE (row[1]->soloButton.getToggleState());
-    EXPECT_TRUE (row[2]->soloButton.getToggleState());
+    click (row[1]->faderSection.soloButton, leftCtrl);
+    EXPECT_TRUE (row[0]->faderSection.soloButton.getToggleState());
+    EXPECT_FALSE (row[1]->faderSection.soloButton.getToggleState());
+    EXPECT_TRUE (row[2]->faderSection.soloButton.getToggleState());
     EXPECT_EQ (announced().back(), "Solo on every channel except Audio 2");
 
-    click (row[1]->soloButton, leftAlt);
-    EXPECT_FALSE (row[0]->soloButton.getToggleState());
-    EXPECT_TRUE (row[1]->soloButton.getToggleState());
-    EXPECT_FALSE (row[2]->soloButton.getToggleState());
+    click (row[1]->faderSection.soloButton, leftAlt);
+    EXPECT_FALSE (row[0]->faderSection.soloButton.getToggleState());
+    EXPECT_TRUE (row[1]->faderSection.soloButton.getToggleState());
+    EXPECT_FALSE (row[2]->faderSection.soloButton.getToggleState());
     EXPECT_EQ (announced().back(), "Solo only on Audio 2");
 
-    click (row[1]->soloButton, left); // a plain click toggles
-    EXPECT_FALSE (row[1]->soloButton.getToggleState());
+    click (row[1]->faderSection.soloButton, left); // a plain click toggles
+    EXPECT_FALSE (row[1]->faderSection.soloButton.getToggleState());
     EXPECT_EQ (announced().back(), "Solo Audio 2 off");
-    click (row[0]->muteButton, rightCtrl); // the right button is never a modified click
-    EXPECT_FALSE (row[2]->muteButton.getToggleState());
+    click (row[0]->faderSection.muteButton, rightCtrl); // the right button is never a modified click
+    EXPECT_FALSE (row[2]->faderSection.muteButton.getToggleState());
 }
 
 TEST_F (Row, aSidewaysDragPaintsTheToggleAcrossTheStripsItPasses)
 {
-    auto& m = row[0]->muteButton;
+    auto& m = row[0]->faderSection.muteButton;
     const juce::Point<float> down (5.0f, 5.0f);
     m.mouseDown (mouseAt (m, down, left, down));
     m.mouseDrag (mouseAt (m, { 11.0f, 5.0f }, left, down));
     for (auto* s : row)
-        EXPECT_FALSE (s->muteButton.getToggleState());
+        EXPECT_FALSE (s->faderSection.muteButton.getToggleState());
     const auto toLocal = [&m] (int parentX)
     { return (float) (parentX - m.getScreenX() + m.getTopLevelComponent()->getScreenX()); };
     m.mouseDrag (mouseAt (m, { toLocal (150), 5.0f }, left, down));
     EXPECT_TRUE (m.getToggleState());
-    EXPECT_TRUE (row[1]->muteButton.getToggleState());
-    EXPECT_FALSE (row[2]->muteButton.getToggleState());
+    EXPECT_TRUE (row[1]->faderSection.muteButton.getToggleState());
+    EXPECT_FALSE (row[2]->faderSection.muteButton.getToggleState());
     m.mouseDrag (mouseAt (m, { toLocal (250), 5.0f }, left, down));
-    EXPECT_TRUE (row[2]->muteButton.getToggleState());
+    EXPECT_TRUE (row[2]->faderSection.muteButton.getToggleState());
     m.mouseUp (mouseAt (m, { toLocal (250), 5.0f }, left, down));
     EXPECT_TRUE (m.getToggleState()); // the release does not toggle it back
 }
@@ -231,12 +231,12 @@ TEST_F (Row, gainAndPanChangesReachTheLinkedStrips)
     row[0]->gainKnob.setLevelFromUser (2.0f);
     EXPECT_EQ (row[1]->gainKnob.getLevel(), 6.0f);
     EXPECT_EQ (row[2]->gainKnob.getLevel(), 2.0f);
-    row[0]->panKnob.onPanDelta (-30.4f);
-    EXPECT_EQ (row[1]->panKnob.pan, -30.0f);
-    row[0]->panKnob.onModeOperation (2);
-    EXPECT_TRUE (row[2]->panKnob.widthMode);
-    row[0]->panKnob.onReset (true);
-    EXPECT_EQ (row[1]->panKnob.pan, 0.0f);
+    row[0]->faderSection.panKnob.onPanDelta (-30.4f);
+    EXPECT_EQ (row[1]->faderSection.panKnob.pan, -30.0f);
+    row[0]->faderSection.panKnob.onModeOperation (2);
+    EXPECT_TRUE (row[2]->faderSection.panKnob.widthMode);
+    row[0]->faderSection.panKnob.onReset (true);
+    EXPECT_EQ (row[1]->faderSection.panKnob.pan, 0.0f);
 }
 
 TEST_F (Row, sendKnobsShareLevelMuteAndPositionWithTheLinkedStrips)
@@ -313,22 +313,22 @@ TEST_F (Row, resetsAndFineStepsStayWithinTheFaderAndLinkedBusesKeepTheirPhaseAnd
         s->setSelected (true);
 
     // Option-click: this strip and its linked strips to 0 dB, none moving the others again.
-    a.fader.setValue (-5.0, juce::sendNotificationSync); // b and the instrument follow by -5
-    c.fader.setValue (-20.0, juce::sendNotificationSync);
-    ASSERT_EQ (b.fader.getValue(), -5.0);
-    a.fader.onOptionClick (mouseAt (a.fader, { 5.0f, 5.0f }, leftAlt, { 5.0f, 5.0f }));
+    a.faderSection.fader.setValue (-5.0, juce::sendNotificationSync); // b and the instrument follow by -5
+    c.faderSection.fader.setValue (-20.0, juce::sendNotificationSync);
+    ASSERT_EQ (b.faderSection.fader.getValue(), -5.0);
+    a.faderSection.fader.onOptionClick (mouseAt (a.faderSection.fader, { 5.0f, 5.0f }, leftAlt, { 5.0f, 5.0f }));
     for (auto* s : { &a, &b, &instrument })
-        EXPECT_EQ (s->fader.getValue(), 0.0);
-    EXPECT_EQ (c.fader.getValue(), -20.0);
+        EXPECT_EQ (s->faderSection.fader.getValue(), 0.0);
+    EXPECT_EQ (c.faderSection.fader.getValue(), -20.0);
 
     // The fine steps stop at the ends and say the level.
-    c.fader.setValue (-96.0, juce::sendNotificationSync);
-    c.faderUpButton.onClick();
-    EXPECT_EQ (c.fader.getValue(), -95.9);
+    c.faderSection.fader.setValue (-96.0, juce::sendNotificationSync);
+    c.faderSection.faderUpButton.onClick();
+    EXPECT_EQ (c.faderSection.fader.getValue(), -95.9);
     EXPECT_EQ (announced().back(), "-95.9 dB");
-    c.fader.setValue (6.0, juce::sendNotificationSync);
-    c.faderUpButton.onClick();
-    EXPECT_EQ (c.fader.getValue(), 6.0);
+    c.faderSection.fader.setValue (6.0, juce::sendNotificationSync);
+    c.faderSection.faderUpButton.onClick();
+    EXPECT_EQ (c.faderSection.fader.getValue(), 6.0);
 
     // Phase and input gain carry to the linked Audio strips only.
     a.invButton.setToggleState (true, juce::sendNotificationSync);
@@ -340,13 +340,13 @@ TEST_F (Row, resetsAndFineStepsStayWithinTheFaderAndLinkedBusesKeepTheirPhaseAnd
     EXPECT_EQ (instrument.gainKnob.getLevel(), instrumentGain);
 
     // Command-click on "M" mutes every other strip, the Master too.
-    click (a.muteButton, leftCtrl);
+    click (a.faderSection.muteButton, leftCtrl);
     for (auto* s : { &b, &c, &instrument, &master })
-        EXPECT_TRUE (s->muteButton.getToggleState());
-    EXPECT_FALSE (a.muteButton.getToggleState());
+        EXPECT_TRUE (s->faderSection.muteButton.getToggleState());
+    EXPECT_FALSE (a.faderSection.muteButton.getToggleState());
 
     // The learn menu of "S" offers Solo Safe, ticked while it is on; that of "M" does not.
-    a.safeButton.setToggleState (true, juce::dontSendNotification);
+    a.faderSection.safeButton.setToggleState (true, juce::dontSendNotification);
     EXPECT_TRUE (dumpMenuLines (a.learnMenus.learnMenu ("solo")).contains ("Solo Safe ticked|# MIDI"));
     EXPECT_FALSE (dumpMenuLines (a.learnMenus.learnMenu ("mute")).contains ("Solo Safe"));
 }

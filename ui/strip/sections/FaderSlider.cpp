@@ -6,7 +6,7 @@
 #include "ui/controls/KnobFlags.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/LookVariables.h"
-#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/sections/FaderSection.h"
 
 #include <cmath>
 
@@ -17,7 +17,7 @@ constexpr double knobDragPx = 250.0;
 } // namespace
 
 //==================================================================================================
-std::optional<double> ChannelStrip::FaderSlider::parseTyped (const juce::String& typed)
+std::optional<double> FaderSection::FaderSlider::parseTyped (const juce::String& typed)
 {
     const auto text = typed.trim().toLowerCase();
     if (text.isEmpty())
@@ -34,7 +34,7 @@ std::optional<double> ChannelStrip::FaderSlider::parseTyped (const juce::String&
     return juce::jlimit (-96.0, 6.0, v);
 }
 
-void ChannelStrip::FaderSlider::mouseDown (const juce::MouseEvent& e)
+void FaderSection::FaderSlider::mouseDown (const juce::MouseEvent& e)
 {
     dragAccepted = false;
     if (Mods::popupClick (e) || Mods::control (e.mods))
@@ -61,7 +61,7 @@ void ChannelStrip::FaderSlider::mouseDown (const juce::MouseEvent& e)
     juce::Slider::mouseDown (e);
 }
 
-void ChannelStrip::FaderSlider::mouseDrag (const juce::MouseEvent& e)
+void FaderSection::FaderSlider::mouseDrag (const juce::MouseEvent& e)
 {
     if (! dragAccepted)
         return;
@@ -85,7 +85,7 @@ void ChannelStrip::FaderSlider::mouseDrag (const juce::MouseEvent& e)
         juce::Slider::mouseDrag (e);
 }
 
-void ChannelStrip::FaderSlider::mouseUp (const juce::MouseEvent& e)
+void FaderSection::FaderSlider::mouseUp (const juce::MouseEvent& e)
 {
     fineDragActive = false;
     if (dragAccepted)
@@ -93,7 +93,7 @@ void ChannelStrip::FaderSlider::mouseUp (const juce::MouseEvent& e)
     dragAccepted = false;
 }
 
-void ChannelStrip::FaderSlider::mouseDoubleClick (const juce::MouseEvent& e)
+void FaderSection::FaderSlider::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (Mods::popupClick (e) || Mods::control (e.mods) || Mods::option (e.mods))
         return;
@@ -101,7 +101,7 @@ void ChannelStrip::FaderSlider::mouseDoubleClick (const juce::MouseEvent& e)
         onDoubleClick();
 }
 
-void ChannelStrip::FaderSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+void FaderSection::FaderSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     if (! Mods::shift (e.mods))
     {
@@ -121,7 +121,7 @@ void ChannelStrip::FaderSlider::mouseWheelMove (const juce::MouseEvent& e, const
 }
 
 //==================================================================================================
-void ChannelStrip::FaderValueBox::mouseDown (const juce::MouseEvent& e)
+void FaderSection::FaderValueBox::mouseDown (const juce::MouseEvent& e)
 {
     if (Mods::option (e.mods) && ! Mods::popupClick (e) && ! Mods::control (e.mods))
     {
@@ -130,18 +130,18 @@ void ChannelStrip::FaderValueBox::mouseDown (const juce::MouseEvent& e)
     }
 }
 
-void ChannelStrip::FaderValueBox::mouseDoubleClick (const juce::MouseEvent& e)
+void FaderSection::FaderValueBox::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (! Mods::popupClick (e))
         startEdit();
 }
 
-void ChannelStrip::FaderValueBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+void FaderSection::FaderValueBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     fader.mouseWheelMove (e.getEventRelativeTo (&fader), wheel);
 }
 
-void ChannelStrip::FaderValueBox::editorShown (juce::TextEditor* editor)
+void FaderSection::FaderValueBox::editorShown (juce::TextEditor* editor)
 {
     if (editor == nullptr)
         return;
@@ -154,7 +154,7 @@ void ChannelStrip::FaderValueBox::editorShown (juce::TextEditor* editor)
     editor->selectAll();
 }
 
-void ChannelStrip::FaderValueBox::textWasEdited()
+void FaderSection::FaderValueBox::textWasEdited()
 {
     if (const auto typed = FaderSlider::parseTyped (getText()))
         fader.setValue (*typed, juce::sendNotificationSync);

@@ -1,0 +1,124 @@
+#include "ui/strip/sections/FaderSection.h"
+
+#include <gtest/gtest.h>
+
+// The fader section is laid out and placed here with no channel strip around it: a plain
+// component stands in for the strip, another for the mixer the strip sits in.
+
+namespace
+{
+struct Host
+{
+    explicit Host (int stripWidth)
+    {
+        mixer.setSize (600, 900);
+        mixer.addAndMakeVisible (strip);
+        strip.setBounds (30, 0, stripWidth, 800);
+        section.addControlsTo (strip, false);
+    }
+
+    /** The bands of a strip of that width: pan, control row and a fader band of faderHeight. */
+    FaderSection::Bands bands (int faderHeight) const
+    {
+        const auto w = strip.getWidth() - 8;
+        FaderSection::Bands b;
+        b.pan = { 4, 300, w, 65 };
+        b.control = { 4, 368, w, 46 };
+        b.fader = { 4, 417, w, faderHeight };
+        b.stripWidth = strip.getWidth();
+        b.channelType = 0;
+        b.panSlider = false;
+        return b;
+    }
+
+    juce::Component mixer, strip;
+    FaderSection section;
+};
+} // namespace
+
+TEST (FaderSection, theMeterOverlayLiesOverTheLaidOutMeterColumnInTheStripsParent)
+{
+    for (const int width : { 40, 49, 50, 61, 62, 83, 84, 120 })
+        for (const int faderHeight : { 60, 330 })
+        {
+            Host h (width);
+            const auto bands = h.bands (faderHeight);
+            h.section.layout (bands);
+            h.section.followStripParent (&h.mixer);
+            h.section.placeMeterOverlay (h.strip, bands.fader);
+            const auto where = "width " + std::to_string (width) + ", fader band " + std::to_string (faderHeight);
+            EXPECT_FALSE (h.section.meterArea.isEmpty()) << where;
+            EXPECT_EQ (FaderSection::meterColumn (bands.fader), h.section.meterArea) << where;
+            EXPECT_EQ (h.section.meterOverlay.getBounds(), h.section.meterArea + h.strip.getPosition()) << where;
+            EXPECT_EQ (h.section.meterOverlay.getParentComponent(), &h.mixer) << where;
+            EXPECT_TRUE (h.section.meterOverlay.isVisible()) << where;
+            EXPECT_EQ (h.section.peakArea.getY(), h.section.meterArea.getY()) << where;
+            EXPECT_EQ (h.section.peakArea.getHeight(), 14) << where;
+        }
+
+    // A hidden strip hides its meter; a strip taken out of the mixer takes its meter along.
+    Host h (100);
+    const auto bands = h.bands (330);
+    h.section.layout (bands);
+    h.section.followStripParent (&h.mixer);
+    h.strip.setVisible (false);
+    h.section.placeMeterOverlay (h.strip, bands.fader);
+    EXPECT_FALSE (h.section.meterOverlay.isVisible());
+    h.section.followStripParent (nullptr);
+    EXPECT_EQ (h.section.meterOverlay.getParentComponent(), nullptr);
+    EXPECT_EQ (h.mixer.getIndexOfChildComponent (&h.section.meterOverlay), -1);
+}
+
+TEST (FaderSection, whichControlsShowFollowsTheBandsTheWidthAndAVcaFolder)
+{
+    struct Case
+    {
+        const char* what;
+        int width;
+        bool folder, noFader, noControl, noPan;
+        bool fader, steps, arm, switches, pan;
+    };
+    const Case cases[] = {
+        { "wide channel", 100, false, false, false, false, true, true, true, true, true },
+        { "narrow channel", 60, false, false, false, false, true, false, false, true, true },
+        { "VCA folder head", 100, true, false, false, false, false, false, false, true, true },
+        { "fader section hidden", 100, false, true, false, false, false, false, true, true, true },
+        { "control section hidden", 100, false, false, true, false, true, true, false, false, true },
+        { "pan section hidden", 100, false, false, false, true, true, true, true, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        Host h (c.width);
+        auto bands = h.bands (330);
+        bands.folder = c.folder;
+        if (c.noFader)
+            bands.fader = {};
+        if (c.noControl)
+            bands.control = {};
+        if (c.noPan)
+            bands.pan = {};
+        auto& s = h.section;
+        s.layout (bands);
+        EXPECT_EQ (s.fader.isVisible(), c.fader) << c.what;
+        EXPECT_EQ (s.faderValueBox.isVisible(), c.fader) << c.what;
+        EXPECT_EQ (s.faderDownButton.isVisible(), c.steps) << c.what;
+        EXPECT_EQ (s.faderUpButton.isVisible(), c.steps) << c.what;
+        EXPECT_EQ (s.armButton.isVisible(), c.arm) << c.what;
+        EXPECT_EQ (s.muteButton.isVisible(), c.switches) << c.what;
+        EXPECT_EQ (s.soloButton.isVisible(), c.switches) << c.what;
+        EXPECT_FALSE (s.safeButton.isVisible()) << c.what;
+        EXPECT_EQ (s.panKnob.isVisible(), c.pan) << c.what;
+        EXPECT_EQ (s.meterArea.isEmpty(), c.noFader) << c.what;
+        if (c.switches)
+        {
+            EXPECT_TRUE (bands.control.contains (s.muteButton.getBounds())) << c.what;
+            EXPECT_EQ (s.soloButton.getY(), s.muteButton.getY()) << c.what;
+            EXPECT_GT (s.soloButton.getX(), s.muteButton.getRight()) << c.what;
+        }
+        if (c.fader)
+        {
+            EXPECT_TRUE (bands.fader.contains (s.fader.getBounds())) << c.what;
+            EXPECT_LE (s.fader.getRight(), s.meterArea.getX()) << c.what;
+        }
+    }
+}

@@ -1,0 +1,203 @@
+#pragma once
+
+// ui/strip/sections: the fader section of a channel strip, the controls of its pan, fader and
+// control bands: the pan control, the fader with its value box and 0.1 dB steps, the peak
+// readout and the meter bars (an overlay in the strip's parent), the mute, solo, safe and
+// record-arm switches; the meter and peak-hold levels they show; and where these go in the
+// bands the strip's section layout gives them. It knows nothing of the strip. The controls
+// stay the strip's children, so that the strip's presses on the painted surface, its focus
+// order and what assistive technology sees of it are the strip's own; the strip paints the
+// bands' glass panels and captions (the fader band's scale, meter well and VCA tags are painted
+// here) and wires the controls' gestures to the channel and the linked strips.
+// Message thread.
+
+#include "ui/strip/PanKnob.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class FaderSection
+{
+public:
+    /** A circular lit toggle (M, S, SAFE, R) whose state can be painted across
+        neighbouring strips by a sideways drag. */
+    class RoundToggle : public juce::Button
+    {
+    public:
+        RoundToggle (const juce::String& text, juce::uint32 onColour);
+
+        std::function<void (const juce::MouseEvent&, bool target)> onPaintDrag;
+        std::function<bool (const juce::MouseEvent&)> onModifiedClick;
+        juce::uint32 onColour;
+        bool paintTarget = false;
+        bool paintDragActive = false;
+
+        /** The sideways distance that starts a paint-drag. */
+        static constexpr int paintDragThreshold = 7;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void clicked() override;
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
+    /** The channel fader, -96..+6 dB on the fader law of faderLawTable. */
+    class FaderSlider : public juce::Slider
+    {
+    public:
+        FaderSlider();
+        /** Drawn as a knob (the strip's copy of ChannelStrip::fadersAsKnobs). */
+        bool knobMode = false;
+        std::function<void()> onMenu;
+        std::function<void (const juce::MouseEvent&)> onOptionClick;
+        std::function<void()> onDoubleClick;
+
+        // Gestures (FaderSlider.cpp): the right button opens the menu, Option resets, a
+        // plain press drags only within 23 px of the handle, Command drags a quarter as
+        // fast, Shift + wheel steps 1 dB (0.1 with Command) and a plain wheel scrolls on.
+        bool dragAccepted = false;
+        bool fineDragActive = false;
+        float fineAnchorY = 0.0f;
+        double fineAnchorProportion = 0.0;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+        /** The level a typed text asks for ("-inf", "inf", "-3 dB"), clamped; nothing for text
+            without a number or a reading that is not finite. */
+        static std::optional<double> parseTyped (const juce::String& text);
+    };
+
+    /** The readout under the fader. */
+    class FaderValueBox : public juce::Label
+    {
+    public:
+        explicit FaderValueBox (FaderSlider& f);
+        FaderSlider& fader;
+        bool learnWaiting = false;
+        /** The text the last sync tick found shown (it repaints on a change). */
+        juce::String shownText;
+        std::function<void()> onStartEdit, onCommit, onCancel;
+        /** "CC?" while learning, "-inf" at or below -95.95 dB, else one decimal. */
+        juce::String displayText() const;
+        /** The entry's starting text. */
+        juce::String editText() const;
+        void startEdit();
+        void refresh();
+        /** Draws displayText, so the readout follows the fader without a notification. */
+        void paint (juce::Graphics& g) override;
+        /** Takes the colours of the theme in use (a theme change reaches it as a look change). */
+        void lookAndFeelChanged() override;
+
+        // Gestures (FaderSlider.cpp): Option-click sets 0 dB through the normal change (linked
+        // strips follow by the difference), a double-click types a level, the wheel goes to
+        // the fader; the typed text is applied on Return or focus loss, Escape keeps the level.
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+        void editorShown (juce::TextEditor* editor) override;
+        void textWasEdited() override;
+    };
+
+    /** A text-less button ("−", "+") that draws its name as one large glyph. */
+    class GlyphButton : public juce::Button
+    {
+    public:
+        explicit GlyphButton (const juce::String& text) : juce::Button (text) {}
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
+    /** The level bars and the held peak number, laid over the meter column in
+        the strip's parent. */
+    class MeterOverlay : public juce::Component
+    {
+    public:
+        explicit MeterOverlay (const FaderSection& s);
+        const FaderSection& owner;
+        void paint (juce::Graphics& g) override;
+    };
+
+    //==============================================================================================
+    FaderSection();
+
+    /** Sets the controls up and adds them to the strip in the order they stack there (the fader
+        drawn as a knob when knobs is set). */
+    void addControlsTo (juce::Component& strip, bool knobs);
+
+    /** What the section's layout is given: its three bands in the strip's coordinates (empty
+        when not shown), the strip's width, the channel type (a ChannelStrip::ChannelType),
+        whether the strip is a VCA folder head (no fader, two switches), and the view settings
+        in use (the pan control as a slider, faders as knobs). */
+    struct Bands
+    {
+        juce::Rectangle<int> pan, fader, control;
+        int stripWidth = 0, channelType = 0;
+        bool folder = false, panSlider = true, knobs = false;
+    };
+    /** Places and shows the controls in their bands, and sets faderBand, meterArea and peakArea. */
+    void layout (const Bands& bands);
+    /** The meter bars' column in a fader band (empty when none shows). */
+    static juce::Rectangle<int> meterColumn (juce::Rectangle<int> faderBand);
+    /** Puts the meter overlay over the meter column of the strip's fader band, in the strip's
+        parent (hidden while the strip is, or has no parent). */
+    void placeMeterOverlay (const juce::Component& strip, juce::Rectangle<int> faderBand);
+    /** Moves the meter overlay into the strip's new parent (none: it leaves the old one). */
+    void followStripParent (juce::Component* parent);
+    /** The fader cap's width and height for a strip this wide and a fader this tall: the cap
+        is never longer than a fifth of the fader's track. */
+    static juce::Rectangle<double> faderCapSize (int stripW, int faderH);
+    /** Which fader scale labels are drawn, given their centres from the top in the order
+        shown (the "-inf" label last): a label that would touch one already kept is left out,
+        the 0 dB and "-inf" labels are kept first. */
+    static std::vector<bool> scaleLabelsShown (const std::vector<float>& centres, int zeroIndex, float labelHeight);
+
+    /** Paints what the fader band holds beneath its controls, on the band's glass panel (the
+        strip's): the dB scale beside the fader (not for a knob or a VCA folder head) and the
+        meter column's dark well. */
+    void paintScaleAndMeterWell (juce::Graphics& g, juce::Rectangle<int> faderBand, bool knobs, bool folder) const;
+
+    /** Paints the fader band's VCA tags over the controls, on tagColour: a member's "VCA" level
+        (when given) above the band's foot, left of the meter column, and a VCA folder head's
+        "FOLDER" in tagText at the foot. */
+    void paintVcaMarks (juce::Graphics& g, juce::Rectangle<int> faderBand, std::optional<double> memberLevelDb, bool folderHead,
+                        juce::Colour tagColour, juce::Colour tagText) const;
+
+    /** One engine sync tick's levels (dB): the bars fall at most 1.5 dB a tick towards dbL and
+        dbR, the held peak rises with the louder of them and, with holdTicks above 0, drops to it
+        once held that many ticks; the peak text, the value box (showing faderDb) and the meter
+        are renewed only when what they show moved, so an unchanged tick allocates nothing. */
+    void followLevels (float dbL, float dbR, int holdTicks, double faderDb);
+    /** Drops the held peak back to "-inf". */
+    void resetPeakHold();
+    /** Moves the fader by delta dB in 0.1 dB steps, through its change handler, and announces
+        the level. */
+    void stepFader (double delta);
+
+    //==============================================================================================
+    PanKnob panKnob;
+    FaderSlider fader;
+    FaderValueBox faderValueBox { fader };
+    GlyphButton faderDownButton { juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) }, faderUpButton { "+" };
+    juce::Label peakLabel;
+    RoundToggle muteButton, soloButton, safeButton, armButton;
+    /** The fader's level at its last change: the next change moves the linked strips' faders
+        by the difference. */
+    double lastFaderDb = 0.0;
+    /** The bars' shown levels and the held peak in dB, and the ticks the peak has been held. */
+    float meterLevelL = -100.0f, meterLevelR = -100.0f;
+    float peakHold = -100.0f;
+    int peakHoldTicks = 0;
+    /** What the peak text and the value box were last built from (-1 none yet). */
+    juce::int64 shownPeakKey = -1, shownFaderKey = -1;
+    MeterOverlay meterOverlay { *this };
+    /** The fader band, the meter column and the peak readout's band of the last layout, in the
+        strip's coordinates. */
+    juce::Rectangle<int> faderBand, peakArea, meterArea;
+
+    JUCE_DECLARE_NON_COPYABLE (FaderSection)
+};
