@@ -242,7 +242,7 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
     }
     else if (rest == "gain" || (rest.startsWith ("send") && ! rest.startsWith ("sendmute")))
     {
-        SendLevelKnob* knob = &strip->gainKnob;
+        SendLevelKnob* knob = &strip->inputSection.gainKnob;
         if (rest != "gain")
         {
             const auto digits = rest.substring (4);

@@ -456,13 +456,13 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
     FaderMidi::keyMap().clear();
     FaderMidi::keyMap()[path ("gain")] = "K";
     FaderMidi::keyMap()[path ("send1")] = "J";
-    strip.gainKnob.setLevel (5.5f);
+    strip.inputSection.gainKnob.setLevel (5.5f);
     EXPECT_TRUE (press (k));
-    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 6.0f);
+    EXPECT_FLOAT_EQ (strip.inputSection.gainKnob.getLevel(), 6.0f);
     EXPECT_TRUE (press (shiftK));
-    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 5.0f);
+    EXPECT_FLOAT_EQ (strip.inputSection.gainKnob.getLevel(), 5.0f);
     EXPECT_TRUE (press (altK));
-    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 0.0f);
+    EXPECT_FLOAT_EQ (strip.inputSection.gainKnob.getLevel(), 0.0f);
     strip.sendKnobs[1].setLevel (-10.0f);
     EXPECT_TRUE (press (juce::KeyPress ('j')));
     EXPECT_FLOAT_EQ (strip.sendKnobs[1].getLevel(), -9.0f);

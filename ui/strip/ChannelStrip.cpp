@@ -284,47 +284,19 @@ void ChannelStrip::buildChildren()
     presetBox.getProperties().set ("recessed", true);
     // The strip's choosers are narrow: each keeps its text close to its edges and sets a text
     // too wide for it a size smaller (the look's "compact" chooser).
-    for (juce::ComboBox* box : { (juce::ComboBox*) &presetBox, (juce::ComboBox*) &inputBox, (juce::ComboBox*) &midiPortBox, (juce::ComboBox*) &midiChannelBox, (juce::ComboBox*) &outputBox })
+    for (juce::ComboBox* box : { (juce::ComboBox*) &presetBox, (juce::ComboBox*) &outputBox })
         box->getProperties().set ("compact", true);
     addAndMakeVisible (presetBox);
     addAndMakeVisible (presetPrevButton);
     addAndMakeVisible (presetNextButton);
 
-    // The input row: the source, App Capture and the MIDI channel and port.
+    // The input band (its controls are its own children, the mono/stereo badge's proxy among
+    // them beneath the controls, so focus and the screen reader meet them in the same order).
+    addAndMakeVisible (inputSection);
+    inputSection.addChildComponent (*monoProxy, 0);
     listInputSources (*this, RoutingIds::noInputId, -1, 0);
-    inputBox.getProperties().set ("recessed", true);
-    addAndMakeVisible (inputBox);
-    appButton.setTooltip (tr ("App Capture: pick an application as this channel's input, or add more to sum them together."));
-    appButton.getProperties().set ("tinyText", true);
-    addAndMakeVisible (appButton);
     refreshExtraApps();
-    midiChannelBox.addItem (tr ("All"), 1);
-    for (int ch = 1; ch <= 16; ++ch)
-        midiChannelBox.addItem (juce::String (ch), ch + 1);
-    midiChannelBox.setSelectedId (1, juce::dontSendNotification);
-    midiChannelBox.setTooltip (helpText ("h.s.midiChannel"));
-    addAndMakeVisible (midiChannelBox);
-    addAndMakeVisible (midiPortBox);
     refreshMidiPortMenu();
-
-    // The gain knob, the phase invert button and the Master's mono monitor button.
-    gainKnob.wheelNeedsShift = true;
-    gainKnob.dragHorizontally = true;
-    gainKnob.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-    addAndMakeVisible (gainKnob);
-    invButton.setClickingTogglesState (true);
-    invButton.getProperties().set ("tinyText", true);
-    invButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (toggledButtonBg));
-    invButton.setColour (juce::TextButton::textColourOnId, juce::Colour (::muteRed));
-    addAndMakeVisible (invButton);
-    monoButton.setClickingTogglesState (true);
-    monoButton.getProperties().set ("pillFont", true);
-    monoButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (toggledButtonBg));
-    monoButton.setColour (juce::TextButton::textColourOnId, juce::Colour (::monoOrange));
-    monoButton.setColour (juce::TextButton::textColourOffId, juce::Colour (::accentBlue));
-    monoButton.setTitle (tr ("Monitor mono"));
-    monoButton.setTooltip (tr ("Click to monitor the Master in mono (L + R). Recordings stay stereo."));
-    addChildComponent (monoButton);
 
     // The high- and low-pass filter knobs and their labels.
     for (auto* knob : { &hpfKnob, &lpfKnob })
@@ -533,14 +505,14 @@ void ChannelStrip::buildChildren()
     registerLearnable (soloButton, "solo");
     registerLearnable (safeButton, "safe");
     registerLearnable (armButton, "arm");
-    registerLearnable (invButton, "inv");
+    registerLearnable (inputSection.invButton, "inv");
     registerLearnable (hpfKnob, "hpf");
     registerLearnable (lpfKnob, "lpf");
 
     // The filter knobs' hover listeners and the gain knob's learn name.
     hpfKnob.addMouseListener (&filterHoverListeners[0], true);
     lpfKnob.addMouseListener (&filterHoverListeners[1], true);
-    registerLearnable (gainKnob, "gain");
+    registerLearnable (inputSection.gainKnob, "gain");
 
     // The latency readout.
     latencyLabel.setText ("0.0 ms", juce::dontSendNotification);
@@ -855,48 +827,48 @@ void ChannelStrip::wireCallbacks()
     { stepPreset (1); };
 
     // Input row.
-    inputBox.onChange = [this]
+    inputSection.inputBox.onChange = [this]
     { routingMenus.inputBoxChanged (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
-    inputBox.openHook = [this]
+    inputSection.inputBox.openHook = [this]
     {
         routingMenus.showInputMenu();
         return true;
     };
-    inputBox.contextHook = [this] (const juce::MouseEvent&)
+    inputSection.inputBox.contextHook = [this] (const juce::MouseEvent&)
     { return routingMenus.showBoxRenameMenu (false); };
-    appButton.onClick = [this]
+    inputSection.appButton.onClick = [this]
     { routingMenus.showAppCaptureMenu(); };
-    midiChannelBox.onChange = [this]
+    inputSection.midiChannelBox.onChange = [this]
     { setMidiInputForSelection (false, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
-    midiPortBox.onChange = [this]
+    inputSection.midiPortBox.onChange = [this]
     {
-        const auto i = midiPortBox.getSelectedId();
-        if (i > 0 && midiPortNames.size() >= i)
+        const auto i = inputSection.midiPortBox.getSelectedId();
+        if (i > 0 && inputSection.midiPortNames.size() >= i)
             refreshMidiPortHelp();
         setMidiInputForSelection (true, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
     };
-    gainKnob.onInteraction = [this]
+    inputSection.gainKnob.onInteraction = [this]
     { repaint(); };
-    gainKnob.onResetToDefault = [this]
+    inputSection.gainKnob.onResetToDefault = [this]
     {
         for (auto* s : linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
-                s->gainKnob.setLevel (s->gainKnob.getDefault());
+                s->inputSection.gainKnob.setLevel (s->inputSection.gainKnob.getDefault());
     };
-    gainKnob.onUserDelta = [this] (float d)
+    inputSection.gainKnob.onUserDelta = [this] (float d)
     {
         for (auto* s : linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
-                s->gainKnob.setLevel (std::clamp (s->gainKnob.getLevel() + d, s->gainKnob.getMinimum(), s->gainKnob.getMaximum()));
+                s->inputSection.gainKnob.setLevel (std::clamp (s->inputSection.gainKnob.getLevel() + d, s->inputSection.gainKnob.getMinimum(), s->inputSection.gainKnob.getMaximum()));
     };
-    invButton.onClick = [this]
+    inputSection.invButton.onClick = [this]
     {
         for (auto* s : linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
-                s->invButton.setToggleState (invButton.getToggleState(), juce::dontSendNotification);
+                s->inputSection.invButton.setToggleState (inputSection.invButton.getToggleState(), juce::dontSendNotification);
     };
-    monoButton.onClick = [this]
-    { monoButton.setButtonText (monoButton.getToggleState() ? tr ("MONO") : tr ("STEREO")); };
+    inputSection.monoButton.onClick = [this]
+    { inputSection.monoButton.setButtonText (inputSection.monoButton.getToggleState() ? tr ("MONO") : tr ("STEREO")); };
 
     // Filters.
     hpfKnob.onValueChange = [this]

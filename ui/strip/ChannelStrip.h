@@ -18,7 +18,12 @@
 // section: resized (ChannelStripLayout.cpp) first computes every section's
 // rectangle in two passes (heights, then the section order), then places the
 // children inside their sections. paint (ChannelStripPaint.cpp) and
-// paintOverChildren draw only from those rectangles. The meter bars are a
+// paintOverChildren draw only from those rectangles. Some sections are views
+// of their own (ui/strip/sections: the input band, InputSection), children of
+// the strip over their band that hold that band's controls, lay them out and
+// paint the band; they take no presses themselves, so a press on their painted
+// surface is the strip's, and the strip's paintOverChildren draws over them
+// as over its other children. The meter bars are a
 // separate component (MeterOverlay) in the strip's parent so that the 30 Hz
 // level updates repaint only the meter column.
 //
@@ -53,6 +58,7 @@
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
 #include "ui/strip/StripScPanel.h"
+#include "ui/strip/sections/InputSection.h"
 #include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
@@ -73,7 +79,11 @@
 class InsertEffect;
 struct KeyOption;
 
-class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient, private ChannelModel::Listener
+class ChannelStrip : public ListRebuildTarget,
+                     public IconStripSide,
+                     public juce::TooltipClient,
+                     private ChannelModel::Listener,
+                     private InputSection::Host
 {
 public:
     enum ChannelType
@@ -385,8 +395,6 @@ public:
         sendsArea, outputArea, panArea, faderArea, controlArea, latencyArea, nameArea, groupArea;
     // iconArea and iconPreviewId (the icon under the mouse in the picker) are IconStripSide's.
     juce::Rectangle<int> monoStereoArea;
-    /** Whether the last layout kept room for the input badge (a box without one is wider). */
-    bool inputBadgeRoom = true;
     std::array<juce::Rectangle<int>, 4> insertSlotAreas;
     juce::Rectangle<int> peakArea, meterArea;
 
@@ -457,14 +465,8 @@ public:
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
-    ArrowSafeComboBox inputBox;
-    SendLevelKnob gainKnob { -24.0f, 6.0f, 0.0f };
-    juce::TextButton invButton { "INV" }, monoButton { "STEREO" }, appButton { "APP" };
-    /** The MIDI input's choosers: they show the model's port and channel and write the user's
-        choice to it. */
-    ArrowSafeComboBox midiPortBox, midiChannelBox;
-    /** The port identifier behind each item of midiPortBox (item id - 1). */
-    juce::StringArray midiPortNames;
+    /** The input band: its choosers, gain, phase and mono buttons, and its painting. */
+    InputSection inputSection { *this, channel().model() };
     std::array<FilterHoverListener, 2> filterHoverListeners;
     FilterKnob hpfKnob, lpfKnob;
     ScChip hpfScChip, lpfScChip;
@@ -1280,14 +1282,16 @@ public:
     juce::String sectionCaption (int section) const;
     /** The Input section's caption as drawn: sectionCaption (0), or the narrow strips' "IN" where
         the keys beside it leave no room for the word. */
-    juce::String shownInputCaption() const;
+    juce::String shownInputCaption() const override;
+    /** Where the Input section's caption may be drawn, and the mono/stereo badge's place. */
+    juce::Rectangle<int> inputTitleRoom() const override { return headingTitleRoom (0); }
+    juce::Rectangle<int> inputBadgeArea() const override { return monoStereoArea; }
     /** The text of a send knob's bubble, and of the gain knob's. */
     static juce::String sendBubbleText (const SendLevelKnob& knob);
     static juce::String gainBubbleText (const SendLevelKnob& knob);
     /** "1 channel", "2 channels": the member count of a VCA master. */
     static juce::String vcaMemberText (int count);
-    /** 'M', 'S' or 0 for the strip's input badge, and for its output badge. */
-    char inputBadge() const;
+    /** 'M', 'S' or 0 for the strip's output badge. */
     char outputBadge() const;
 
     //==============================================================================================

@@ -193,9 +193,9 @@ juce::Rectangle<int> ChannelStrip::headingTitleRoom (int section) const
         else
             right = std::min (right, obstacle.getX() - 2);
     };
-    for (const auto* c : { &appButton, &invButton })
+    for (const auto* c : { &inputSection.appButton, &inputSection.invButton })
         if (c->isVisible())
-            keepClear (c->getBounds());
+            keepClear (c->getBounds() + inputSection.getPosition());
     keepClear (countBadgeArea());
     return box (left, band.getY(), right - left, band.getHeight());
 }
@@ -521,65 +521,10 @@ void ChannelStrip::layoutChildren()
     }
 
     // 2. Input, laid out at its base height.
-    monoStereoArea = {};
-    {
-        const auto x = inputArea.getX(), y = inputArea.getY();
-        const auto iw = innerWidth (inputArea);
-        const auto base = stripWidth < 72 ? 62 : 40;
-        const auto cap = std::min (std::max (base - 4, 0), 14);
-        const auto top = y + cap + 2;
-        const auto row = std::min (base - 4 - cap, 20);
-        const bool instrument = type() == Instrument, groupOrMaster = type() == Group || type() == Master;
-        const bool audioLike = ! instrument && ! groupOrMaster;
-        inputBox.setVisible (audioLike);
-        gainKnob.setVisible (audioLike);
-        invButton.setVisible (audioLike);
-        midiPortBox.setVisible (instrument);
-        midiChannelBox.setVisible (instrument);
-        monoButton.setVisible (type() == Master);
-        if (audioLike)
-        {
-            invButton.setBounds (box (x + iw + 4 - std::min (iw, 20), y + 3, std::min (iw, 20), cap - 2));
-            appButton.setBounds (box (x + 4, y + 3, std::min (iw - 20, 22), cap - 2));
-            if (W <= 71)
-            {
-                inputBox.setBounds (box (x + 4, top + (row - 18) / 2, iw, 18));
-                auto left = (y + base - 2) - (top + row);
-                const auto gap = std::clamp (left, 0, 2);
-                left -= gap;
-                const auto row2 = std::clamp (left, 0, 20);
-                const auto y2 = top + row + gap - (20 - row2) / 2;
-                monoStereoArea = Rect (x + 4 + (std::min (iw, 26) - 20) / 2, y2, 20, 20);
-                const auto lastW = std::min (iw - std::min (iw, 26), 26);
-                gainKnob.setBounds (x + 4 + iw - lastW + (lastW - 20) / 2, y2, 20, 20);
-            }
-            else
-            {
-                // Without a mono/stereo badge the box takes the badge's room.
-                const auto ky = top - (20 - row) / 2;
-                gainKnob.setBounds (x + iw - 14, ky, 20, 20);
-                inputBadgeRoom = inputBadge() != 0;
-                if (inputBadgeRoom)
-                    monoStereoArea = Rect (x + iw - 34, ky, 20, 20);
-                inputBox.setBounds (box (x + 4, top + (row - 18) / 2, inputBadgeRoom ? iw - 41 : iw - 20, 18));
-            }
-        }
-        else if (instrument)
-        {
-            // The channel box is 38 px at every width: with the compact chooser's text room both
-            // boxes read whole in either language from the default width on.
-            const auto channelW = 38;
-            midiChannelBox.setBounds (box (x + iw + 4 - channelW, top + (row - 18) / 2, channelW, 18));
-            midiPortBox.setBounds (box (x + 4, top + (row - 18) / 2, iw - channelW - 2, 18));
-        }
-        else
-        {
-            monoButton.setBounds (box (x + 8, y + 16 + (std::max (base - 4, 14) - 36) / 2, iw - 8, 22));
-        }
-        refreshExtraApps();
-        if (! shown (0) || vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
-            monoStereoArea = {};
-    }
+    inputSection.layOut (inputArea, W, stripWidth, monoStereoArea);
+    refreshExtraApps();
+    if (! shown (0) || vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
+        monoStereoArea = {};
 
     // 3. Filter.
     {
@@ -914,8 +859,8 @@ void ChannelStrip::layoutChildren()
     }
     else
     {
-        for (juce::Component* c : { (juce::Component*) &inputBox, (juce::Component*) &gainKnob, (juce::Component*) &invButton,
-                                    (juce::Component*) &appButton, (juce::Component*) &midiPortBox, (juce::Component*) &midiChannelBox })
+        for (juce::Component* c : { (juce::Component*) &inputSection.inputBox, (juce::Component*) &inputSection.gainKnob, (juce::Component*) &inputSection.invButton,
+                                    (juce::Component*) &inputSection.appButton, (juce::Component*) &inputSection.midiPortBox, (juce::Component*) &inputSection.midiChannelBox })
             c->setVisible (false);
         monoStereoArea = {};
     }
@@ -928,7 +873,7 @@ void ChannelStrip::layoutChildren()
                 c->setVisible (false);
     };
     overflow (presetArea, { &presetPrevButton, &presetNextButton, &presetBox });
-    overflow (inputArea, { &inputBox, &gainKnob, &invButton, &appButton, &midiPortBox, &midiChannelBox, &monoButton });
+    overflow (inputSection.band(), { &inputSection.inputBox, &inputSection.gainKnob, &inputSection.invButton, &inputSection.appButton, &inputSection.midiPortBox, &inputSection.midiChannelBox, &inputSection.monoButton });
     overflow (filterArea, { &hpfKnob, &lpfKnob, &hpfLabel, &lpfLabel, &hpfScChip, &lpfScChip });
 
     // 14. The name editor while renaming.
@@ -940,7 +885,7 @@ void ChannelStrip::layoutChildren()
     iconProxy->setBounds (iconArea);
     groupProxy->setBounds (groupArea);
     groupProxy->setVisible (present (groupArea));
-    monoProxy->setBounds (monoStereoArea);
+    monoProxy->setBounds (present (monoStereoArea) ? monoStereoArea - inputSection.getPosition() : Rect());
     monoProxy->setVisible (present (monoStereoArea) && type() != Instrument && type() != Group && type() != Master);
     peakProxy->setBounds (peakArea);
     stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),

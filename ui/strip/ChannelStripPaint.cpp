@@ -1,6 +1,7 @@
 // Painting of a strip: the background and selection frame, one glass panel
-// with a caption per section, icon, routing badges, filter captions, fader
-// scale and meter slot, name bar (paint); and on top of the children the
+// with a caption per section (the input band's is its own view's,
+// InputSection), icon, output badge, filter captions, fader scale and meter
+// slot, name bar (paint); and on top of the children the
 // lifted section, sidechain marks, group brackets, VCA marks, value bubbles
 // and drag highlights (paintOverChildren). Both only read state.
 
@@ -15,6 +16,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/sections/SectionPaint.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -29,61 +31,12 @@ bool present (const Rect& a)
     return a.getWidth() > 0 && a.getHeight() > 0;
 }
 
-juce::Font boldFont (float height)
-{
-    return juce::Font (juce::FontOptions (height, juce::Font::bold));
-}
-
-juce::Font plainFont (float height)
-{
-    return juce::Font (juce::FontOptions (height));
-}
-
-/** The first of the heights (largest first) at which the text fits the width whole, else the
-    last: a narrow strip sets its own labels a size smaller rather than cut them. */
-juce::Font fittingFont (const juce::String& text, float width, std::initializer_list<float> heights, juce::Font (*make) (float))
-{
-    auto font = make (*heights.begin());
-    for (const auto height : heights)
-    {
-        font = make (height);
-        if (ZantuLook::textWidth (font, text) <= width)
-            break;
-    }
-    return font;
-}
-
-void strokeOutline (juce::Graphics& g, const Rect& r, float corner, float thickness)
-{
-    g.drawRoundedRectangle ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (0, r.getWidth() - 1),
-                            (float) std::max (0, r.getHeight() - 1), corner, thickness);
-}
-
-// The title is centred in `room` (the band less what shares it), cut with an ellipsis when it does not fit.
-void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& caption, std::optional<Rect> titleRoom = {})
-{
-    const auto room = titleRoom.value_or (band);
-    const auto title = readableTitle (caption);
-    const auto font = boldFont (9.0f);
-    g.setFont (font);
-    if (perceivedBrightness (juce::Colour (stripAreaBg)) >= 0.07f)
-    {
-        const auto tw = std::min ((int) std::ceil (textWidth (font, title)), room.getWidth());
-        const auto halfGap = (tw + 8) / 2;
-        const auto cx = room.getX() + room.getWidth() / 2, cy = band.getY() + band.getHeight() / 2;
-        g.setColour (juce::Colour (sectionBorder).brighter (0.15f));
-        // -px rules on whole pixels, so they stay crisp.
-        if (cx - halfGap > band.getX() + 6)
-            g.fillRect (band.getX() + 6, cy, cx - halfGap - band.getX() - 6, 1);
-        if (cx + halfGap < band.getRight() - 6)
-            g.fillRect (cx + halfGap, cy, band.getRight() - 6 - cx - halfGap, 1);
-    }
-    // Readable on the panel's light top edge and on its middle alike.
-    g.setColour (readableOn (readableOn (juce::Colour (textDim), glassPanelTopColour(), captionTextContrast), juce::Colour (sectionBg),
-                             captionTextContrast));
-    if (! room.isEmpty())
-        g.drawText (title, room, juce::Justification::centred, true);
-}
+using SectionPaint::boldFont;
+using SectionPaint::drawSectionHeader;
+using SectionPaint::fittingFont;
+using SectionPaint::plainFont;
+using SectionPaint::sectionPanel;
+using SectionPaint::strokeOutline;
 
 void drawSectionScrollHint (juce::Graphics& g, Rect area, const juce::String& caption, int state)
 {
@@ -127,14 +80,6 @@ int scrollState (const juce::Viewport& v)
         return 0;
     const auto offset = v.getViewPositionY();
     return (offset > 0 ? 1 : 0) | (v.getHeight() + offset < content->getHeight() - 1 ? 2 : 0);
-}
-
-void sectionPanel (juce::Graphics& g, const Rect& area, const juce::String& caption, std::optional<Rect> titleRoom = {})
-{
-    if (! present (area))
-        return;
-    fillGlassPanel (g, area, 3.0f);
-    drawSectionHeader (g, Rect (area.getX(), area.getY(), area.getWidth(), std::min (area.getHeight(), 14)), caption, titleRoom);
 }
 
 juce::Colour darkened (juce::Colour c)
@@ -208,30 +153,6 @@ juce::String ChannelStrip::sectionCaption (int section) const
         default:
             return {};
     }
-}
-
-char ChannelStrip::inputBadge() const
-{
-    if (type() != Audio && type() != Aux)
-        return 0;
-    const auto id = inputBox.getSelectedId();
-    if (id >= RoutingIds::roomParticipantBase && id <= RoutingIds::roomSumInput)
-        return 'S';
-    if (id >= 0x50000000 && id <= 0x5FFFFFFF)
-        return appMono() ? 'M' : 'S';
-    if (id >= 0x61000001 && id <= 0x6100FFFF)
-        return 'S';
-    if (id == RoutingIds::padsInput || id == RoutingIds::mediaInput)
-        return 'S';
-    if (id >= 1 && id <= 8)
-        return 'M';
-    if ((id >= 9 && id <= 16) || (id >= 5005 && id <= 5999))
-        return 'S';
-    if (id >= 1009 && id <= 1999)
-        return 'M';
-    if (id >= 2005 && id <= 2999)
-        return 'S';
-    return 0;
 }
 
 char ChannelStrip::outputBadge() const
@@ -341,39 +262,6 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.setColour (juce::Colour (::selection).brighter (0.6f));
         strokeOutline (g, presetArea, 3.0f, 2.0f);
     }
-    sectionPanel (g, inputArea, shownInputCaption(), headingTitleRoom (0));
-
-    // Group bus badge.
-    if (type() == Group && present (inputArea))
-    {
-        const auto x = inputArea.getX(), y = inputArea.getY(), iw = inputArea.getWidth(), ih = inputArea.getHeight();
-        const auto bx = x + 8 + (std::max (0, iw - 16) - (iw - 16)) / 2;
-        const auto by = y + 16 + (std::max (14, ih - 4) - 34) / 2;
-        const auto bw = iw - 16;
-        const Rect r (bx, by, std::max (bw, 0), 20);
-        g.setColour (juce::Colour (topbarBg));
-        g.fillRoundedRectangle (r.toFloat(), 4.0f);
-        g.setColour (juce::Colour (monoOrange).withAlpha ((juce::uint8) 0xb2));
-        g.drawRoundedRectangle ((float) bx + 0.5f, (float) by + 0.5f, (float) std::max (0, bw - 1), 19.0f, 4.0f, 1.0f);
-        g.setColour (readableOn (juce::Colour (monoOrange), juce::Colour (topbarBg), captionTextContrast + 0.3));
-        const auto text = tr ("GROUP BUS");
-        g.setFont (fittingFont (text, (float) r.getWidth() - 2.0f, { 10.0f, 9.0f, 8.0f }, boldFont));
-        g.drawText (text, r, juce::Justification::centred, true);
-    }
-
-    // Mono/stereo input badge.
-    if (const auto badge = inputBadge(); badge != 0 && present (monoStereoArea))
-    {
-        g.setColour (juce::Colour (sectionBg));
-        g.fillRoundedRectangle (monoStereoArea.toFloat(), 3.0f);
-        // Aims a little above the caption rule: the letter's colour is also its outline's, and
-        // what the picture shows of its strokes is lighter at their edges.
-        g.setColour (readableOn (juce::Colour (badge == 'M' ? monoOrange : accentBlue), juce::Colour (sectionBg), captionTextContrast + 0.5));
-        strokeOutline (g, monoStereoArea, 3.0f, 1.2f);
-        g.setFont (boldFont (12.0f));
-        g.drawText (juce::String::charToString (badge), monoStereoArea, juce::Justification::centred, false);
-    }
-
     // Filter, insert and sends, with the scroll hints.
     sectionPanel (g, filterArea, sectionCaption (2));
     sectionPanel (g, insertArea, sectionCaption (3));
@@ -508,7 +396,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.drawFittedText (name(), Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
 
         // Instrument-output badge.
-        if (type() == Aux && ((juce::uint32) inputBox.getSelectedId() >> 16) == 0x6000)
+        if (type() == Aux && ((juce::uint32) inputSection.inputBox.getSelectedId() >> 16) == 0x6000)
         {
             const Rect r (x + nw - 31, y - 7, 29, 12);
             g.setColour (juce::Colour (accentBlue));
@@ -788,8 +676,8 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
                            .getIntersection (sendViewport.getBounds());
         bubble (r, sendBubbleText (knob));
     }
-    if (gainKnob.isVisible() && StripHost::current().knobShowsBubble (gainKnob))
-        bubble (inputBox.getBounds().expanded (1, 0), gainBubbleText (gainKnob));
+    if (inputSection.gainKnob.isVisible() && StripHost::current().knobShowsBubble (inputSection.gainKnob))
+        bubble ((inputSection.inputBox.getBounds() + inputSection.getPosition()).expanded (1, 0), gainBubbleText (inputSection.gainKnob));
 
     // Drag highlights.
     if (iconPressDragging && present (iconArea))

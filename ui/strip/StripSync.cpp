@@ -70,9 +70,9 @@ void ChannelStrip::attachSyncedControls()
     c.mute = MirroredValue::attach (muteButton.getToggleStateValue(), channel().model(), Live::mute);
     c.solo = MirroredValue::attach (soloButton.getToggleStateValue(), channel().model(), Live::solo);
     c.safe = MirroredValue::attach (safeButton.getToggleStateValue(), channel().model(), Live::safe);
-    c.mono = MirroredValue::attach (monoButton.getToggleStateValue(), channel().model(), Live::mono);
-    c.inv = MirroredValue::attach (invButton.getToggleStateValue(), channel().model(), Live::inv);
-    c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue(), channel().model(), Live::input);
+    c.mono = MirroredValue::attach (inputSection.monoButton.getToggleStateValue(), channel().model(), Live::mono);
+    c.inv = MirroredValue::attach (inputSection.invButton.getToggleStateValue(), channel().model(), Live::inv);
+    c.input = MirroredValue::attach (inputSection.inputBox.getSelectedIdAsValue(), channel().model(), Live::input);
     c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue(), channel().model(), Live::output);
     c.arm = MirroredValue::attach (armButton.getToggleStateValue(), [this] (double on)
                                    { channel().model().setArm (on != 0.0); });
@@ -87,7 +87,7 @@ void ChannelStrip::attachSyncedControls()
         knob.onValueChange = [this, control, slot] (float levelDb)
         { channel().model().setLive (control, slot, levelDb); };
     };
-    mirrorLevel (gainKnob, Live::inputGain, 0);
+    mirrorLevel (inputSection.gainKnob, Live::inputGain, 0);
     // The pan control's values tell of every write, whoever writes them.
     channel().model().setLive (Live::pan, 0, panKnob.pan);
     channel().model().setLive (Live::panWidth, 0, panKnob.width);

@@ -57,12 +57,12 @@ void ChannelStrip::refreshAccessibleTitles()
     presetBox.setTitle (n + tr (" preset"));
     presetPrevButton.setTitle (tr ("Previous preset ") + n);
     presetNextButton.setTitle (tr ("Next preset ") + n);
-    inputBox.setTitle (n + tr (" input"));
-    gainKnob.setTitle (n + tr (" input gain"));
-    invButton.setTitle (tr ("Invert phase ") + n);
-    appButton.setTitle (tr ("Add application to input ") + n);
-    midiPortBox.setTitle (n + tr (" MIDI port"));
-    midiChannelBox.setTitle (n + tr (" MIDI channel"));
+    inputSection.inputBox.setTitle (n + tr (" input"));
+    inputSection.gainKnob.setTitle (n + tr (" input gain"));
+    inputSection.invButton.setTitle (tr ("Invert phase ") + n);
+    inputSection.appButton.setTitle (tr ("Add application to input ") + n);
+    inputSection.midiPortBox.setTitle (n + tr (" MIDI port"));
+    inputSection.midiChannelBox.setTitle (n + tr (" MIDI channel"));
     hpfKnob.setTitle (n + tr (" high-pass filter"));
     lpfKnob.setTitle (n + tr (" low-pass filter"));
     refreshFilterScLive();
@@ -118,10 +118,10 @@ void ChannelStrip::refreshHelpTexts()
     refreshMidiPortHelp();
     presetPrevButton.setTooltip (helpText ("h.s.presetPrev"));
     presetNextButton.setTooltip (helpText ("h.s.presetNext"));
-    setBoxTooltip (inputBox, helpText ("h.s.input"));
-    gainKnob.setTooltip (helpText ("h.s.gain"));
-    invButton.setTooltip (helpText ("h.s.inv"));
-    setBoxTooltip (midiChannelBox, helpText ("h.s.midiChannel"));
+    setBoxTooltip (inputSection.inputBox, helpText ("h.s.input"));
+    inputSection.gainKnob.setTooltip (helpText ("h.s.gain"));
+    inputSection.invButton.setTooltip (helpText ("h.s.inv"));
+    setBoxTooltip (inputSection.midiChannelBox, helpText ("h.s.midiChannel"));
     hpfKnob.setTooltip (helpText ("h.s.hpf"));
     hpfLabel.setTooltip (helpText ("h.s.hpf"));
     lpfKnob.setTooltip (helpText ("h.s.lpf"));
@@ -153,9 +153,9 @@ void ChannelStrip::refreshHelpTexts()
     // instrument outputs button keep only their tooltip.
     describeByTooltip (presetPrevButton);
     describeByTooltip (presetNextButton);
-    describeByTooltip (inputBox);
-    describeByTooltip (gainKnob);
-    describeByTooltip (invButton);
+    describeByTooltip (inputSection.inputBox);
+    describeByTooltip (inputSection.gainKnob);
+    describeByTooltip (inputSection.invButton);
     describeByTooltip (outputBox);
     describeByTooltip (panKnob);
     describeByTooltip (fader);
@@ -167,9 +167,9 @@ void ChannelStrip::refreshHelpTexts()
     describeByTooltip (latencyLabel);
     describeByTooltip (hpfKnob);
     describeByTooltip (lpfKnob);
-    midiPortBox.setDescription (labelTooltip (midiPortBox));
-    midiChannelBox.setDescription (labelTooltip (midiChannelBox));
-    describeByTooltip (appButton);
+    inputSection.midiPortBox.setDescription (labelTooltip (inputSection.midiPortBox));
+    inputSection.midiChannelBox.setDescription (labelTooltip (inputSection.midiChannelBox));
+    describeByTooltip (inputSection.appButton);
     for (int i = 0; i < 4; ++i)
     {
         describeByTooltip (insertBoxes[(size_t) i]);

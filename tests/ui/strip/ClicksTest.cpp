@@ -71,9 +71,9 @@ TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloS
     // Pins the default only Alt + click reached: the knobs' menus set it too.
     EXPECT_TRUE (dumpMenu (s.learnMenus.learnMenu ("gain")).contains ("950|Set to Default (Alt + click)|on|"));
     EXPECT_FALSE (dumpMenu (s.learnMenus.learnMenu ("mute")).joinIntoString ("/").contains ("Default")) << "a switch has none";
-    s.gainKnob.setLevel (-12.0f);
+    s.inputSection.gainKnob.setLevel (-12.0f);
     s.learnMenus.handleLearnResult ("gain", 950);
-    EXPECT_EQ (s.gainKnob.getLevel(), 0.0f);
+    EXPECT_EQ (s.inputSection.gainKnob.getLevel(), 0.0f);
     s.hpfKnob.setValue (300.0);
     s.learnMenus.handleFilterScResult (0, 950);
     EXPECT_EQ (s.hpfKnob.getValue(), 20.0);

@@ -50,13 +50,13 @@ TEST_F (Construction, identityDefaultsFollowTheType)
 TEST_F (Construction, aNewStripShowsItsDefaults)
 {
     auto& s = make();
-    EXPECT_EQ (s.inputBox.getText(), "None");
-    EXPECT_EQ (s.inputBox.getSelectedId(), 17);
+    EXPECT_EQ (s.inputSection.inputBox.getText(), "None");
+    EXPECT_EQ (s.inputSection.inputBox.getSelectedId(), 17);
     for (auto& box : s.insertBoxes)
         EXPECT_EQ (box.getText(), "- Empty -");
     EXPECT_EQ (s.fader.getValue(), 0.0);
     EXPECT_EQ (s.faderValueBox.displayText(), "0.0");
-    EXPECT_EQ (s.gainKnob.getLevel(), 0.0f);
+    EXPECT_EQ (s.inputSection.gainKnob.getLevel(), 0.0f);
     for (auto& knob : s.sendKnobs)
         EXPECT_EQ (knob.getLevel(), -96.0f);
     EXPECT_EQ (s.hpfKnob.getValue(), 20.0);
@@ -82,7 +82,7 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
 TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
-    EXPECT_FALSE (s.monoButton.isVisible());
+    EXPECT_FALSE (s.inputSection.monoButton.isVisible());
     EXPECT_FALSE (s.safeButton.isVisible());
     EXPECT_FALSE (s.outsButton.isVisible());
     for (auto& h : s.sectionSplitHandles)
@@ -140,8 +140,8 @@ TEST_F (Construction, learnNamesAreTheSameInBothLanguages)
         for (auto& b : s.sendMuteButtons)
             list.add (s.learnNameOf (b));
         for (juce::Component* c : { (juce::Component*) &s.muteButton, (juce::Component*) &s.soloButton, (juce::Component*) &s.safeButton,
-                                    (juce::Component*) &s.armButton, (juce::Component*) &s.invButton, (juce::Component*) &s.hpfKnob,
-                                    (juce::Component*) &s.lpfKnob, (juce::Component*) &s.gainKnob })
+                                    (juce::Component*) &s.armButton, (juce::Component*) &s.inputSection.invButton, (juce::Component*) &s.hpfKnob,
+                                    (juce::Component*) &s.lpfKnob, (juce::Component*) &s.inputSection.gainKnob })
             list.add (s.learnNameOf (*c));
         return list;
     };

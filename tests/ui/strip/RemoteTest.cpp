@@ -44,7 +44,7 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
         s.setInputGainFromRemote (c.in);
         EXPECT_DOUBLE_EQ (s.fader.getValue(), c.fader) << c.in;
         EXPECT_FLOAT_EQ (s.panKnob.pan, (float) c.pan) << c.in;
-        EXPECT_FLOAT_EQ (s.gainKnob.getLevel(), (float) c.gain) << c.in;
+        EXPECT_FLOAT_EQ (s.inputSection.gainKnob.getLevel(), (float) c.gain) << c.in;
     }
 
     // A folder VCA head ignores the fader; a send without a target and a hosted plug-in's
@@ -76,7 +76,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     s.setChannelName ("Lead");
     s.fader.setValue (-3.3, juce::dontSendNotification);
     s.panKnob.pan = 2.5f;
-    s.gainKnob.setLevel (1.25f);
+    s.inputSection.gainKnob.setLevel (1.25f);
     s.meterLevelL = -12.35f;
     auto& fx = compressorIn (s, 2);
     s.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
@@ -127,7 +127,7 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
         if (path == "lpf")
             return s.lpfKnob.getValue();
         if (path == "gain")
-            return s.gainKnob.getLevel();
+            return s.inputSection.gainKnob.getLevel();
         return s.sendKnobs[2].getLevel();
     };
     for (const auto& c : { Case { "fader", 0, -96.0 }, Case { "fader", 64, -9.8 }, Case { "fader", 127, 6.0 }, Case { "fader", 300, 6.0 },

@@ -140,8 +140,8 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     auto& s = make();
     s.refreshRoutingChoices (3, 1, false);
     s.fader.setValue (-6.0, juce::dontSendNotification);
-    s.gainKnob.setLevel (-12.0f);
-    s.invButton.setToggleState (true, juce::dontSendNotification);
+    s.inputSection.gainKnob.setLevel (-12.0f);
+    s.inputSection.invButton.setToggleState (true, juce::dontSendNotification);
     s.muteButton.setToggleState (true, juce::dontSendNotification);
     s.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.outputExtra[2] = 11; });
@@ -236,7 +236,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.soloSafe.load() == on; } },
         { "phase, silent set", [] (ChannelStrip& c, bool on)
-          { c.invButton.setToggleState (on, juce::dontSendNotification); },
+          { c.inputSection.invButton.setToggleState (on, juce::dontSendNotification); },
           [] (const EngineChannel& e, bool on)
           { return e.phaseInvert.load() == on; } },
         { "send 3 pre, silent set", [] (ChannelStrip& c, bool on)
@@ -372,7 +372,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
         s.syncToEngine();
     EXPECT_TRUE (r.muted.load() && r.hpfFreq.load() == 400.0f && r.extraInputs[9].load() == 7 && r.extraOutputs[4].load() == 13);
     EXPECT_EQ (r.panMatrix[0][0].load(), 0.25f);
-    s.gainKnob.setLevel (-3.0f);
+    s.inputSection.gainKnob.setLevel (-3.0f);
     s.syncToEngine();
     EXPECT_TRUE (putBack());
 

@@ -39,8 +39,8 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
         { &s.fader, "Vocals fader" },
         { &s.muteButton, "Mute Vocals" },
         { &s.safeButton, "Solo Safe Vocals" },
-        { &s.invButton, "Invert phase Vocals" },
-        { &s.gainKnob, "Vocals input gain" },
+        { &s.inputSection.invButton, "Invert phase Vocals" },
+        { &s.inputSection.gainKnob, "Vocals input gain" },
         { &s.lpfKnob, "Vocals low-pass filter" },
         { s.groupProxy.get(), "Vocals group" },
         { s.monoProxy.get(), "Vocals mono or stereo" },
@@ -112,7 +112,7 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
 
     for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &s.sendKnobs[0], &s.sendMuteButtons[2], &s.panKnob, &s.peakLabel })
         EXPECT_FALSE (c->getTooltip().isEmpty());
-    EXPECT_EQ (s.midiChannelBox.getDescription(), helpText ("h.s.midiChannel"));
+    EXPECT_EQ (s.inputSection.midiChannelBox.getDescription(), helpText ("h.s.midiChannel"));
     EXPECT_EQ (s.armButton.getTooltip(), helpText ("h.s.recArm"));
     EXPECT_TRUE (s.armButton.getDescription().isEmpty()) << "Record arm keeps only its tooltip";
 }

@@ -227,10 +227,10 @@ TEST_F (Row, gainAndPanChangesReachTheLinkedStrips)
 {
     for (auto* s : row)
         s->setSelected (true);
-    row[1]->gainKnob.setLevel (5.0f);
-    row[0]->gainKnob.setLevelFromUser (2.0f);
-    EXPECT_EQ (row[1]->gainKnob.getLevel(), 6.0f);
-    EXPECT_EQ (row[2]->gainKnob.getLevel(), 2.0f);
+    row[1]->inputSection.gainKnob.setLevel (5.0f);
+    row[0]->inputSection.gainKnob.setLevelFromUser (2.0f);
+    EXPECT_EQ (row[1]->inputSection.gainKnob.getLevel(), 6.0f);
+    EXPECT_EQ (row[2]->inputSection.gainKnob.getLevel(), 2.0f);
     row[0]->panKnob.onPanDelta (-30.4f);
     EXPECT_EQ (row[1]->panKnob.pan, -30.0f);
     row[0]->panKnob.onModeOperation (2);
@@ -331,13 +331,13 @@ TEST_F (Row, resetsAndFineStepsStayWithinTheFaderAndLinkedBusesKeepTheirPhaseAnd
     EXPECT_EQ (c.fader.getValue(), 6.0);
 
     // Phase and input gain carry to the linked Audio strips only.
-    a.invButton.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_TRUE (b.invButton.getToggleState());
-    EXPECT_FALSE (instrument.invButton.getToggleState());
-    const auto instrumentGain = instrument.gainKnob.getLevel();
-    a.gainKnob.setLevelFromUser (a.gainKnob.getLevel() + 3.0f);
-    EXPECT_EQ (b.gainKnob.getLevel(), a.gainKnob.getLevel());
-    EXPECT_EQ (instrument.gainKnob.getLevel(), instrumentGain);
+    a.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (b.inputSection.invButton.getToggleState());
+    EXPECT_FALSE (instrument.inputSection.invButton.getToggleState());
+    const auto instrumentGain = instrument.inputSection.gainKnob.getLevel();
+    a.inputSection.gainKnob.setLevelFromUser (a.inputSection.gainKnob.getLevel() + 3.0f);
+    EXPECT_EQ (b.inputSection.gainKnob.getLevel(), a.inputSection.gainKnob.getLevel());
+    EXPECT_EQ (instrument.inputSection.gainKnob.getLevel(), instrumentGain);
 
     // Command-click on "M" mutes every other strip, the Master too.
     click (a.muteButton, leftCtrl);
