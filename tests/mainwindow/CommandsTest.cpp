@@ -652,14 +652,14 @@ TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
     FaderMidi::keyMap().clear();
     auto& strip = at (0);
     FaderMidi::keyMap()[strip.channelKey() + "/hpf"] = "K";
-    strip.hpfKnob.setValue (strip.hpfKnob.getMinimum(), juce::sendNotificationSync);
+    strip.filterSection.hpfKnob.setValue (strip.filterSection.hpfKnob.getMinimum(), juce::sendNotificationSync);
     EXPECT_TRUE (press (k));
-    const double raised = strip.hpfKnob.getValue();
-    EXPECT_GT (raised, strip.hpfKnob.getMinimum());
+    const double raised = strip.filterSection.hpfKnob.getValue();
+    EXPECT_GT (raised, strip.filterSection.hpfKnob.getMinimum());
     EXPECT_TRUE (press (altK));
-    EXPECT_EQ (strip.hpfKnob.getValue(), raised) << "Alt leaves a filter where it is";
+    EXPECT_EQ (strip.filterSection.hpfKnob.getValue(), raised) << "Alt leaves a filter where it is";
     EXPECT_TRUE (press (shiftK));
-    EXPECT_EQ (strip.hpfKnob.getValue(), strip.hpfKnob.getMinimum());
+    EXPECT_EQ (strip.filterSection.hpfKnob.getValue(), strip.filterSection.hpfKnob.getMinimum());
 
     // Sidechain filter amounts step like the pan and reach the engine with the other fields
     // clamped; the other filter's record is published too.

@@ -74,9 +74,9 @@ void inUse (ChannelStrip& s, float levelDb)
     choose (s.sendBoxes[0], "Aux 1", 2);
     s.sendKnobs[0].setLevel (-8.0f);
     s.inputSection.gainKnob.setLevel (2.5f);
-    s.hpfKnob.setValue (80.0, juce::sendNotificationSync);
-    s.filterHoldUntilMs = {};
-    s.isLiveFeedbackDue();
+    s.filterSection.hpfKnob.setValue (80.0, juce::sendNotificationSync);
+    s.filterSection.filterHoldUntilMs = {};
+    s.filterSection.isLiveFeedbackDue();
     s.fader.setValue (-4.5, juce::dontSendNotification);
     s.panKnob.pan = -20.0f;
     s.meterLevelL = levelDb;

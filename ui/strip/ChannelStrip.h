@@ -58,6 +58,7 @@
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
 #include "ui/strip/StripScPanel.h"
+#include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
 #include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
@@ -83,7 +84,8 @@ class ChannelStrip : public ListRebuildTarget,
                      public IconStripSide,
                      public juce::TooltipClient,
                      private ChannelModel::Listener,
-                     private InputSection::Host
+                     private InputSection::Host,
+                     private FilterSection::Host
 {
 public:
     enum ChannelType
@@ -189,16 +191,7 @@ public:
         void textWasEdited() override;
     };
 
-    /** The small "SC" chip of a filter; orange while the filter's sidechain is on. */
-    class ScChip : public juce::Button
-    {
-    public:
-        ScChip() : juce::Button ("SC") {}
-        ~ScChip() override { isActive = nullptr; }
-        /** True while the filter has a key source (the chip lights). */
-        std::function<bool()> isActive;
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-    };
+    using ScChip = FilterSection::ScChip;
 
     /** The chooser of an insert or send slot (ChannelStripParts.cpp). It opens its menu on the release
         of a plain click, not on the press; a press that moves 5 px drags the slot's content
@@ -249,21 +242,6 @@ public:
         {
             if (callback != nullptr)
                 callback();
-        }
-    };
-
-    class FilterHoverListener : public juce::MouseListener
-    {
-    public:
-        std::function<void (bool inside)> callback;
-        void mouseEnter (const juce::MouseEvent&) override { call (true); }
-        void mouseExit (const juce::MouseEvent&) override { call (false); }
-
-    private:
-        void call (bool inside)
-        {
-            if (callback != nullptr)
-                callback (inside);
         }
     };
 
@@ -467,12 +445,8 @@ public:
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
     /** The input band: its choosers, gain, phase and mono buttons, and its painting. */
     InputSection inputSection { *this, channel().model() };
-    std::array<FilterHoverListener, 2> filterHoverListeners;
-    FilterKnob hpfKnob, lpfKnob;
-    ScChip hpfScChip, lpfScChip;
-    std::array<bool, 2> filterHovered {};
-    std::array<bool, 2> filterLive {};
-    juce::Label hpfLabel, lpfLabel;
+    /** The filter band: the knobs, their live labels and sidechain chips, and its painting. */
+    FilterSection filterSection { *this, channel().model(), hpfTextArea, lpfTextArea };
     std::array<InsertSlotBox, 4> insertBoxes;
     std::array<juce::TextButton, 4> bypassButtons;
     std::array<HoverRelay, 8> hoverRelays;
@@ -617,9 +591,6 @@ public:
     /** A press on the icon that has turned into a drag. */
     bool iconPressDragging = false;
     bool applyingSettings = false;
-    std::array<double, 2> filterHoldUntilMs {};
-    /** The millisecond clock of the filters' live labels; tests put a fake one here. */
-    static std::function<double()> filterClockMs;
 
     //==============================================================================================
     // Construction helpers, registration, stubs of the later subsystems.
@@ -640,7 +611,6 @@ public:
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { *this };
-    void isLiveFeedbackDue();
     juce::File presetFolder() const;
     static juce::File presetFolder (bool instrument);
     void resetPeakHold();
@@ -1231,8 +1201,6 @@ public:
         filters' followers to the engine record at once. */
     void setFilterScSettings (int filter, const FilterScSettings& settings);
     void refreshFilterScLive();
-    std::array<float, 2> filterLiveHz {};
-    std::array<juce::String, 2> filterBadgeText;
     bool filterHandlersQuiet = false;
 
     // ---- sections and channel paste (StripSections.cpp) ------------------------------------------
@@ -1278,7 +1246,6 @@ public:
     // Painting (ChannelStripPaint.cpp).
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
-    juce::String badgeText (int filter) const;
     juce::String sectionCaption (int section) const;
     /** The Input section's caption as drawn: sectionCaption (0), or the narrow strips' "IN" where
         the keys beside it leave no room for the word. */
@@ -1286,6 +1253,8 @@ public:
     /** Where the Input section's caption may be drawn, and the mono/stereo badge's place. */
     juce::Rectangle<int> inputTitleRoom() const override { return headingTitleRoom (0); }
     juce::Rectangle<int> inputBadgeArea() const override { return monoStereoArea; }
+    /** The Filter section's caption (sectionCaption (2)). */
+    juce::String filterCaption() const override { return sectionCaption (2); }
     /** The text of a send knob's bubble, and of the gain knob's. */
     static juce::String sendBubbleText (const SendLevelKnob& knob);
     static juce::String gainBubbleText (const SendLevelKnob& knob);
@@ -1386,7 +1355,6 @@ private:
     A11y::Proxy* makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
                                   std::function<void (ChannelStrip&)> menu);
     void filterChanged (int filter);
-    void setFilterLabel (int filter);
     void stepFader (double delta);
     void insertSlotChanged (int slot);
     void layoutChildren();

@@ -527,98 +527,7 @@ void ChannelStrip::layoutChildren()
         monoStereoArea = {};
 
     // 3. Filter.
-    {
-        const auto x = filterArea.getX(), y = filterArea.getY(), h = filterArea.getHeight();
-        const auto iw = innerWidth (filterArea);
-        const auto cap = captionOf (filterArea);
-        const auto below = std::max (h - 4, 0) - cap;
-        const bool wide = W >= 58 && iw >= 60;
-        int top = y + cap + 2, cellH = below;
-        Rect chipRow;
-        hpfTextArea = lpfTextArea = {};
-        if (below >= 24)
-        {
-            const auto m = std::max (iw, 4) - 4;
-            hpfTextArea = Rect (x + 6, y + cap + 2, m / 2, 10);
-            lpfTextArea = Rect (x + 6 + m / 2, y + cap + 2, m - m / 2, 10);
-            top = y + cap + 12;
-            if (below >= 43 && wide)
-            {
-                chipRow = Rect (x + 4, y + h - 17, iw, 15);
-                cellH = below - 25;
-            }
-            else
-            {
-                cellH = below - 10;
-            }
-        }
-        hpfCell = box (x + 4, top, iw / 2, cellH);
-        lpfCell = box (x + 4 + iw / 2, top, iw - iw / 2, cellH);
-        const Rect parked (x, y + h + 2, 10, 10);
-        hpfLabel.setBounds (present (hpfTextArea) ? hpfTextArea : parked);
-        lpfLabel.setBounds (present (lpfTextArea) ? lpfTextArea : parked);
-        for (auto* l : { &hpfLabel, &lpfLabel })
-        {
-            l->setInterceptsMouseClicks (false, false);
-            l->toFront (false);
-        }
-        std::array<Rect, 2> chipColumns;
-        if (below < 12)
-        {
-            hpfKnob.setBounds (parked);
-            lpfKnob.setBounds (parked);
-        }
-        else if (below < 43)
-        {
-            for (int f = 0; f < 2; ++f)
-            {
-                const auto& cell = f == 0 ? hpfCell : lpfCell;
-                auto& knob = f == 0 ? hpfKnob : lpfKnob;
-                const auto cw = cell.getWidth(), ch = cell.getHeight();
-                const auto side = std::min (cw - 4, ch);
-                int avail = cw - 4;
-                if (wide && cw - 4 - side >= 24)
-                {
-                    chipColumns[(size_t) f] = Rect (cell.getRight() - 26, top, 24, ch);
-                    avail = cw - 28;
-                }
-                const auto kw = std::min (avail, side);
-                knob.setBounds (box (cell.getX() + 2 + (avail - kw) / 2, top + (ch - side) / 2, kw, side));
-            }
-        }
-        else
-        {
-            hpfKnob.setBounds (box (hpfCell.getX() + 2, top, hpfCell.getWidth() - 4, hpfCell.getHeight()));
-            lpfKnob.setBounds (box (lpfCell.getX() + 2, top, lpfCell.getWidth() - 4, lpfCell.getHeight()));
-            if (wide)
-            {
-                chipColumns[0] = Rect (x + 4, chipRow.getY(), iw / 2, 15);
-                chipColumns[1] = Rect (x + 4 + iw / 2, chipRow.getY(), iw - iw / 2, 15);
-            }
-        }
-        const bool filterOn = shown (2) && ! vcaHead();
-        for (int f = 0; f < 2; ++f)
-        {
-            auto& chip = f == 0 ? hpfScChip : lpfScChip;
-            const auto& c = chipColumns[(size_t) f];
-            if (below < 12 || ! present (c))
-            {
-                chip.setBounds ({});
-                chip.setVisible (false);
-                continue;
-            }
-            const auto s = c.getWidth() < 32 ? c.getWidth() - 2 : 30;
-            chip.setBounds (box (c.getX() + (c.getWidth() - s) / 2, c.getY() + (c.getHeight() - 13) / 2, s, 13));
-            chip.setVisible (filterOn);
-            chip.toFront (false);
-        }
-        hpfKnob.setVisible (filterOn);
-        lpfKnob.setVisible (filterOn);
-        if (! filterOn || hpfTextArea.getBottom() > filterArea.getBottom())
-            hpfTextArea = lpfTextArea = {};
-        hpfLabel.setVisible (filterOn && filterLive[0] && present (hpfTextArea));
-        lpfLabel.setVisible (filterOn && filterLive[1] && present (lpfTextArea));
-    }
+    filterSection.layOut (filterArea, W, shown (2) && ! vcaHead(), hpfCell, lpfCell, hpfTextArea, lpfTextArea);
 
     // 4. Insert slots.
     layoutInsertSlots();
@@ -874,7 +783,7 @@ void ChannelStrip::layoutChildren()
     };
     overflow (presetArea, { &presetPrevButton, &presetNextButton, &presetBox });
     overflow (inputSection.band(), { &inputSection.inputBox, &inputSection.gainKnob, &inputSection.invButton, &inputSection.appButton, &inputSection.midiPortBox, &inputSection.midiChannelBox, &inputSection.monoButton });
-    overflow (filterArea, { &hpfKnob, &lpfKnob, &hpfLabel, &lpfLabel, &hpfScChip, &lpfScChip });
+    overflow (filterSection.band(), { &filterSection.hpfKnob, &filterSection.lpfKnob, &filterSection.hpfLabel, &filterSection.lpfLabel, &filterSection.hpfScChip, &filterSection.lpfScChip });
 
     // 14. The name editor while renaming.
     if (nameEditor != nullptr)

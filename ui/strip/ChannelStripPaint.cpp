@@ -90,27 +90,6 @@ juce::Colour darkened (juce::Colour c)
 } // namespace
 
 //==================================================================================================
-juce::String ChannelStrip::badgeText (int filter) const
-{
-    const auto& sc = filterSc (filter);
-    if (sc.src <= 0 || sc.amount == 0.0)
-        return {};
-    int kind = 0, n = 0;
-    if (sc.src <= 599)
-    {
-        kind = (sc.src - 1) / 100;
-        n = (sc.src - 1) % 100;
-    }
-    else
-    {
-        kind = (sc.src - 600) / 300;
-        n = (sc.src - 600) % 300 + 100;
-    }
-    const juce::String letter = kind == 1 ? "I" : kind == 2 ? "A"
-                                                            : "";
-    return "SC" + letter + juce::String (n);
-}
-
 juce::String ChannelStrip::shownInputCaption() const
 {
     // Between the APP and INV keys of a strip just wide enough for "INPUT" the word has no room:
@@ -263,7 +242,6 @@ void ChannelStrip::paint (juce::Graphics& g)
         strokeOutline (g, presetArea, 3.0f, 2.0f);
     }
     // Filter, insert and sends, with the scroll hints.
-    sectionPanel (g, filterArea, sectionCaption (2));
     sectionPanel (g, insertArea, sectionCaption (3));
     sectionPanel (g, sendsArea, sectionCaption (4));
     drawSectionScrollHint (g, insertArea, tr (sectionCaption (3)), scrollState (insertViewport));
@@ -287,25 +265,6 @@ void ChannelStrip::paint (juce::Graphics& g)
     // Pan and control.
     sectionPanel (g, panArea, sectionCaption (7));
     sectionPanel (g, controlArea, sectionCaption (10));
-
-    // Filter captions.
-    if (present (hpfTextArea) && present (lpfTextArea))
-    {
-        g.setFont (boldFont (9.0f));
-        for (int f = 0; f < 2; ++f)
-        {
-            if (filterLive[(size_t) f])
-                continue;
-            const auto badge = badgeText (f);
-            const auto& textArea = f == 0 ? hpfTextArea : lpfTextArea;
-            // A taken-over filter's orange is lifted where it does not read on the section's glass.
-            g.setColour (badge.isNotEmpty() ? readableOnGlassIn (juce::Colour (0xffff9f1c), captionTextContrast, filterArea, textArea)
-                                            : juce::Colour (textNormal));
-            const auto text = tr (f == 0 ? "HPF" : "LPF") + (badge.isNotEmpty() ? " " + badge : juce::String());
-            // One pixel kept free at each side, so the two captions of a narrow strip never touch.
-            g.drawFittedText (text, textArea.reduced (1, 0), juce::Justification::centred, 1);
-        }
-    }
 
     // Fader section.
     if (present (faderArea))
@@ -537,12 +496,13 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = filterSc (f);
-        const auto& chip = f == 0 ? hpfScChip : lpfScChip;
-        const auto& knob = f == 0 ? hpfKnob : lpfKnob;
+        const auto& chip = f == 0 ? filterSection.hpfScChip : filterSection.lpfScChip;
+        const auto& knob = f == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
         if (sc.src > 0 && ! chip.isVisible() && knob.isVisible() && knob.getWidth() > 0 && knob.getHeight() > 0)
         {
             g.setColour (orange);
-            g.fillEllipse ((float) (knob.getRight() - 6), (float) knob.getY(), 6.0f, 6.0f);
+            const auto k = knob.getBounds() + filterSection.getPosition();
+            g.fillEllipse ((float) (k.getRight() - 6), (float) k.getY(), 6.0f, 6.0f);
         }
     }
 

@@ -1,5 +1,5 @@
 // The strip's own child classes: round toggles, send buttons, the fader and
-// its readout, the slot boxes, the sidechain chip and the meter overlay.
+// its readout, the slot boxes and the meter overlay.
 
 #include "ui/strip/ChannelStrip.h"
 
@@ -249,28 +249,6 @@ void ChannelStrip::FaderValueBox::startEdit()
 }
 
 //==================================================================================================
-void ChannelStrip::ScChip::paintButton (juce::Graphics& g, bool highlighted, bool down)
-{
-    const bool on = isActive != nullptr && isActive();
-    const juce::Rectangle<float> r (0.5f, 0.5f, (float) std::max (0, getWidth() - 1), (float) std::max (0, getHeight() - 1));
-
-    const auto chipBase = juce::Colour (textBright);
-    g.setColour (on ? juce::Colour (down ? 0xf2e8963au : 0xd9e8963au)
-                    : chipBase.withAlpha ((juce::uint8) (down ? 0x33 : highlighted ? 0x24
-                                                                                   : 0x12)));
-    g.fillRoundedRectangle (r, 3.0f);
-    g.setColour (juce::Colour (on ? 0xffe8963au : 0xff5a5a64u));
-    g.drawRoundedRectangle (r, 3.0f, 1.0f);
-
-    // Off, the text keeps to the theme's secondary colour on a light panel; on a dark one a fixed
-    // light grey stays readable over the faint chip.
-    const auto lightPanel = perceivedBrightness (juce::Colour (sectionBg)) > 0.6f;
-    g.setColour (on ? juce::Colour (0xff201408u) : lightPanel ? juce::Colour (textDim)
-                                                              : juce::Colour (0xffb0b0b8u));
-    g.setFont (juce::Font (juce::FontOptions (10.0f, juce::Font::bold)));
-    g.drawText ("SC", getLocalBounds(), juce::Justification::centred, false);
-}
-
 void ChannelStrip::GlyphButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     // The glyph alone, one pixel higher than the bounds so that "+" and the minus sign sit on the

@@ -193,9 +193,9 @@ void ChannelStrip::followModel (const ModelWriteInFlight& before)
         inputSection.gainKnob.setLevel ((float) s.inputGain);
     // The knobs' handlers keep low-pass at or above high-pass.
     if (s.hpf != b.hpf)
-        hpfKnob.setValue (s.hpf, juce::sendNotificationSync);
+        filterSection.hpfKnob.setValue (s.hpf, juce::sendNotificationSync);
     if (s.lpf != b.lpf)
-        lpfKnob.setValue (s.lpf, juce::sendNotificationSync);
+        filterSection.lpfKnob.setValue (s.lpf, juce::sendNotificationSync);
     if (! (s.hpfSc == b.hpfSc))
         setFilterScSettings (0, s.hpfSc);
     if (! (s.lpfSc == b.lpfSc))

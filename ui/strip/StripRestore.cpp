@@ -84,8 +84,8 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
 
     // Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
     inputSection.invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
-    hpfKnob.setValue (clampFinite (s.hpf, 20.0, 20000.0, 20.0), juce::dontSendNotification);
-    lpfKnob.setValue (clampFinite (s.lpf, 20.0, 20000.0, 20000.0), juce::dontSendNotification);
+    filterSection.hpfKnob.setValue (clampFinite (s.hpf, 20.0, 20000.0, 20.0), juce::dontSendNotification);
+    filterSection.lpfKnob.setValue (clampFinite (s.lpf, 20.0, 20000.0, 20000.0), juce::dontSendNotification);
     filterHandlersQuiet = applyingSettings = true;
     filterChanged (0);
     filterChanged (1);

@@ -65,8 +65,8 @@ void ChannelStrip::attachSyncedControls()
     using Live = ChannelModel::Live;
     auto& c = synced;
     c.fader = MirroredValue::attach (fader.getValueObject(), channel().model(), Live::fader);
-    c.hpf = MirroredValue::attach (hpfKnob.getValueObject(), channel().model(), Live::hpf);
-    c.lpf = MirroredValue::attach (lpfKnob.getValueObject(), channel().model(), Live::lpf);
+    c.hpf = MirroredValue::attach (filterSection.hpfKnob.getValueObject(), channel().model(), Live::hpf);
+    c.lpf = MirroredValue::attach (filterSection.lpfKnob.getValueObject(), channel().model(), Live::lpf);
     c.mute = MirroredValue::attach (muteButton.getToggleStateValue(), channel().model(), Live::mute);
     c.solo = MirroredValue::attach (soloButton.getToggleStateValue(), channel().model(), Live::solo);
     c.safe = MirroredValue::attach (safeButton.getToggleStateValue(), channel().model(), Live::safe);
@@ -184,7 +184,7 @@ void ChannelStrip::syncToEngine()
     if (moved || syncSeen.tick.filtersFollow)
         refreshFilterScLive();
     else
-        isLiveFeedbackDue();
+        filterSection.isLiveFeedbackDue();
     syncMeters();
 }
 

@@ -63,8 +63,8 @@ void ChannelStrip::refreshAccessibleTitles()
     inputSection.appButton.setTitle (tr ("Add application to input ") + n);
     inputSection.midiPortBox.setTitle (n + tr (" MIDI port"));
     inputSection.midiChannelBox.setTitle (n + tr (" MIDI channel"));
-    hpfKnob.setTitle (n + tr (" high-pass filter"));
-    lpfKnob.setTitle (n + tr (" low-pass filter"));
+    filterSection.hpfKnob.setTitle (n + tr (" high-pass filter"));
+    filterSection.lpfKnob.setTitle (n + tr (" low-pass filter"));
     refreshFilterScLive();
     for (int i = 0; i < 4; ++i)
     {
@@ -104,7 +104,7 @@ void ChannelStrip::refreshAccessibleTitles()
         }
 
     // Keys reach the fader and the filter knobs; a click leaves the focus where it was.
-    for (juce::Component* c : { (juce::Component*) &fader, (juce::Component*) &hpfKnob, (juce::Component*) &lpfKnob })
+    for (juce::Component* c : { (juce::Component*) &fader, (juce::Component*) &filterSection.hpfKnob, (juce::Component*) &filterSection.lpfKnob })
     {
         c->setWantsKeyboardFocus (true);
         c->setMouseClickGrabsKeyboardFocus (false);
@@ -122,10 +122,10 @@ void ChannelStrip::refreshHelpTexts()
     inputSection.gainKnob.setTooltip (helpText ("h.s.gain"));
     inputSection.invButton.setTooltip (helpText ("h.s.inv"));
     setBoxTooltip (inputSection.midiChannelBox, helpText ("h.s.midiChannel"));
-    hpfKnob.setTooltip (helpText ("h.s.hpf"));
-    hpfLabel.setTooltip (helpText ("h.s.hpf"));
-    lpfKnob.setTooltip (helpText ("h.s.lpf"));
-    lpfLabel.setTooltip (helpText ("h.s.lpf"));
+    filterSection.hpfKnob.setTooltip (helpText ("h.s.hpf"));
+    filterSection.hpfLabel.setTooltip (helpText ("h.s.hpf"));
+    filterSection.lpfKnob.setTooltip (helpText ("h.s.lpf"));
+    filterSection.lpfLabel.setTooltip (helpText ("h.s.lpf"));
     for (int i = 0; i < 4; ++i)
     {
         // A slot whose plug-in is loading keeps its loading tooltip.
@@ -165,8 +165,8 @@ void ChannelStrip::refreshHelpTexts()
     describeByTooltip (soloButton);
     describeByTooltip (safeButton);
     describeByTooltip (latencyLabel);
-    describeByTooltip (hpfKnob);
-    describeByTooltip (lpfKnob);
+    describeByTooltip (filterSection.hpfKnob);
+    describeByTooltip (filterSection.lpfKnob);
     inputSection.midiPortBox.setDescription (labelTooltip (inputSection.midiPortBox));
     inputSection.midiChannelBox.setDescription (labelTooltip (inputSection.midiChannelBox));
     describeByTooltip (inputSection.appButton);

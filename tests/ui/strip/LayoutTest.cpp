@@ -324,8 +324,8 @@ TEST_F (LayoutFixture, childrenOutsideTheirSectionAreHidden)
     EXPECT_EQ (s.presetArea.getHeight(), 26);
     EXPECT_FALSE (s.presetBox.isVisible());
     EXPECT_EQ (s.filterArea.getHeight(), 16);
-    EXPECT_FALSE (s.hpfKnob.isVisible());
-    EXPECT_FALSE (s.hpfScChip.isVisible());
+    EXPECT_FALSE (s.filterSection.hpfKnob.isVisible());
+    EXPECT_FALSE (s.filterSection.hpfScChip.isVisible());
     EXPECT_TRUE (s.hpfTextArea.isEmpty());
 }
 

@@ -40,7 +40,7 @@ TEST_F (ModelView, theControlsTheSyncReadsWriteThroughToTheModel)
     const auto before = s.channel().model().changeCount();
 
     s.fader.setValue (-12.5, juce::dontSendNotification);
-    s.hpfKnob.setValue (150.0, juce::dontSendNotification);
+    s.filterSection.hpfKnob.setValue (150.0, juce::dontSendNotification);
     s.muteButton.setToggleState (true, juce::dontSendNotification);
     s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
     s.sendPrePostButtons[2].setToggleState (true, juce::dontSendNotification);
@@ -415,13 +415,13 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
         { "learned high-pass", learn ("hpf", 40, false), [] (const ChannelModel& model)
           { return model.settings().hpf; },
           [&s]
-          { return s.hpfKnob.getValue(); },
+          { return s.filterSection.hpfKnob.getValue(); },
           ChannelModel::learnedFilterHz (40) },
         // The low-pass handler pulls the high-pass down with it: the model keeps what it made.
         { "learned low-pass pulls the high-pass", learn ("lpf", 0, false), [] (const ChannelModel& model)
           { return model.settings().hpf; },
           [&s]
-          { return s.hpfKnob.getValue(); },
+          { return s.filterSection.hpfKnob.getValue(); },
           20.0 },
         { "learned key amount", learn ("hpfsc", 127, false), [] (const ChannelModel& model)
           { return model.settings().hpfSc.amount; },
@@ -582,7 +582,7 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     held ({ 3, 100.0, 2.0, -20.0, 10.0, 250.0 }, {});
     EXPECT_FLOAT_EQ (s.channel().engine().hpfSc.amount.load(), 1.0f);
     EXPECT_EQ (s.channel().engine().hpfSc.src.load(), 3);
-    EXPECT_TRUE (s.hpfScChip.isActive());
+    EXPECT_TRUE (s.filterSection.hpfScChip.isActive());
 
     // A record applied: the model takes it (clamped) and the chips follow; the sync publishes it.
     auto applied = s.captureSettings();
@@ -590,8 +590,8 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     applied.lpfSc = { 102, -30.0, 9.0, -40.0, 5.0, 800.0 };
     s.applySettings (applied);
     held ({}, { 102, -30.0, 6.0, -40.0, 5.0, 800.0 });
-    EXPECT_FALSE (s.hpfScChip.isActive());
-    EXPECT_TRUE (s.lpfScChip.isActive());
+    EXPECT_FALSE (s.filterSection.hpfScChip.isActive());
+    EXPECT_TRUE (s.filterSection.lpfScChip.isActive());
     s.syncToEngine();
     EXPECT_EQ (s.channel().engine().lpfSc.src.load(), 102);
     EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.range.load(), 6.0f);
@@ -801,8 +801,8 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
         { "controls", [&]
           {
               s.fader.setValue (-12.34, juce::sendNotificationSync);
-              s.hpfKnob.setValue (150.0, juce::sendNotificationSync);
-              s.lpfKnob.setValue (9000.0, juce::sendNotificationSync);
+              s.filterSection.hpfKnob.setValue (150.0, juce::sendNotificationSync);
+              s.filterSection.lpfKnob.setValue (9000.0, juce::sendNotificationSync);
               s.panKnob.setPan (12.6f);
               s.panKnob.widthMode = true;
               s.panKnob.width = 70.0f;
@@ -857,8 +857,8 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
             { "output", captured.outputId, held.outputId, s.outputBox.getSelectedId() },
             { "input gain", captured.inputGain, held.inputGain, s.inputSection.gainKnob.getLevel() },
             { "phase", captured.phase, held.phase, s.inputSection.invButton.getToggleState() },
-            { "hpf", captured.hpf, held.hpf, s.hpfKnob.getValue() },
-            { "lpf", captured.lpf, held.lpf, s.lpfKnob.getValue() },
+            { "hpf", captured.hpf, held.hpf, s.filterSection.hpfKnob.getValue() },
+            { "lpf", captured.lpf, held.lpf, s.filterSection.lpfKnob.getValue() },
             { "pan", captured.panValue, held.panValue, s.panKnob.pan },
             { "width", captured.panWidth, held.panWidth, s.panKnob.width },
             { "mode", captured.panMode, held.panMode, s.panKnob.widthMode ? 1 : 0 },

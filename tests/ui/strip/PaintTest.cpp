@@ -111,7 +111,7 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
             sc.amount = c.amount;
             s.setFilterScSettings (1, sc);
         }
-        EXPECT_EQ (s.badgeText (1), c.text) << c.src;
+        EXPECT_EQ (s.filterSection.badgeText (1), c.text) << c.src;
     }
 
     const struct
@@ -305,10 +305,10 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
         sc.src = 203;
         s.setFilterScSettings (0, sc);
     }
-    s.hpfScChip.setVisible (false);
+    s.filterSection.hpfScChip.setVisible (false);
     s.repaint();
     image = render (s);
-    const auto k = s.hpfKnob.getBounds();
+    const auto k = s.getLocalArea (&s.filterSection.hpfKnob, s.filterSection.hpfKnob.getLocalBounds());
     EXPECT_EQ (px (image, k.getRight() - 3, k.getY() + 3), juce::Colour (0xffe8963a));
 }
 

@@ -125,7 +125,7 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
         if (path == "hpfsc")
             return s.filterSc (0).amount;
         if (path == "lpf")
-            return s.lpfKnob.getValue();
+            return s.filterSection.lpfKnob.getValue();
         if (path == "gain")
             return s.inputSection.gainKnob.getLevel();
         return s.sendKnobs[2].getLevel();
@@ -229,7 +229,7 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
 TEST_F (Remote, aFilterKeyMovesTwoPercentOfTheTravelAndAtLeastOneHertz)
 {
     auto& s = make();
-    auto& knob = s.hpfKnob;
+    auto& knob = s.filterSection.hpfKnob;
     knob.setValue (20.0, juce::dontSendNotification);
     ChannelStrip::nudgeFilterKnob (1, knob, 20.0);
     EXPECT_DOUBLE_EQ (knob.getValue(), 21.0); // the next 2 % lands below 20.5 Hz

@@ -41,7 +41,7 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
         { &s.safeButton, "Solo Safe Vocals" },
         { &s.inputSection.invButton, "Invert phase Vocals" },
         { &s.inputSection.gainKnob, "Vocals input gain" },
-        { &s.lpfKnob, "Vocals low-pass filter" },
+        { &s.filterSection.lpfKnob, "Vocals low-pass filter" },
         { s.groupProxy.get(), "Vocals group" },
         { s.monoProxy.get(), "Vocals mono or stereo" },
     };

@@ -102,29 +102,29 @@ TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
 TEST_F (Row, filtersKeepTheirOrderAndShowTheirFrequency)
 {
     auto& s = *row[0];
-    s.lpfKnob.setValue (2000.0, juce::dontSendNotification);
-    s.hpfKnob.setValue (5000.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (s.lpfKnob.getValue(), 5000.0);
-    EXPECT_EQ (s.lpfLabel.getText(), formatFrequency (5000.0));
-    EXPECT_EQ (s.hpfLabel.getText(), formatFrequency (5000.0));
-    s.lpfKnob.setValue (300.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (s.hpfKnob.getValue(), 300.0);
-    s.hpfKnob.setValue (21.0, juce::sendNotificationSync);
-    EXPECT_EQ (s.hpfLabel.getText(), "21 Hz");
-    s.hpfKnob.setValue (20.0, juce::sendNotificationSync);
-    EXPECT_EQ (s.hpfLabel.getText(), tr ("off"));
-    EXPECT_TRUE (s.filterLive[0]); // a change keeps the value on show for a while
+    s.filterSection.lpfKnob.setValue (2000.0, juce::dontSendNotification);
+    s.filterSection.hpfKnob.setValue (5000.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (s.filterSection.lpfKnob.getValue(), 5000.0);
+    EXPECT_EQ (s.filterSection.lpfLabel.getText(), formatFrequency (5000.0));
+    EXPECT_EQ (s.filterSection.hpfLabel.getText(), formatFrequency (5000.0));
+    s.filterSection.lpfKnob.setValue (300.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (s.filterSection.hpfKnob.getValue(), 300.0);
+    s.filterSection.hpfKnob.setValue (21.0, juce::sendNotificationSync);
+    EXPECT_EQ (s.filterSection.hpfLabel.getText(), "21 Hz");
+    s.filterSection.hpfKnob.setValue (20.0, juce::sendNotificationSync);
+    EXPECT_EQ (s.filterSection.hpfLabel.getText(), tr ("off"));
+    EXPECT_TRUE (s.filterSection.filterLive[0]); // a change keeps the value on show for a while
 
     // A value set by code is not handed to the linked strips; a user gesture is.
     for (auto* r : row)
         r->setSelected (true);
-    s.hpfKnob.setValue (100.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (row[1]->hpfKnob.getValue(), 20.0);
-    s.hpfKnob.userGesture = true;
-    s.hpfKnob.setValue (120.0, juce::sendNotificationSync);
-    s.hpfKnob.userGesture = false;
-    EXPECT_DOUBLE_EQ (row[1]->hpfKnob.getValue(), 120.0);
-    EXPECT_DOUBLE_EQ (row[2]->hpfKnob.getValue(), 120.0);
+    s.filterSection.hpfKnob.setValue (100.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (row[1]->filterSection.hpfKnob.getValue(), 20.0);
+    s.filterSection.hpfKnob.userGesture = true;
+    s.filterSection.hpfKnob.setValue (120.0, juce::sendNotificationSync);
+    s.filterSection.hpfKnob.userGesture = false;
+    EXPECT_DOUBLE_EQ (row[1]->filterSection.hpfKnob.getValue(), 120.0);
+    EXPECT_DOUBLE_EQ (row[2]->filterSection.hpfKnob.getValue(), 120.0);
 }
 
 TEST_F (Row, ctrlAndAltClicksOnSoloAreExclusive)
