@@ -19,13 +19,13 @@
 // rectangle in two passes (heights, then the section order), then places the
 // children inside their sections. paint (ChannelStripPaint.cpp) and
 // paintOverChildren draw only from those rectangles. Some sections are views
-// of their own (ui/strip/sections: the input band, InputSection), children of
-// the strip over their band that hold that band's controls, lay them out and
-// paint the band; they take no presses themselves, so a press on their painted
-// surface is the strip's, and the strip's paintOverChildren draws over them
-// as over its other children. The meter bars are a
-// separate component (MeterOverlay) in the strip's parent so that the 30 Hz
-// level updates repaint only the meter column.
+// of their own (ui/strip/sections: the input band, InputSection, and the
+// filter band, FilterSection), children of the strip over their band that
+// hold that band's controls, lay them out and paint the band; they take no
+// presses themselves, so a press on their painted surface is the strip's, and
+// the strip's paintOverChildren draws over them as over its other children.
+// The meter bars are a separate component (MeterOverlay) in the strip's
+// parent so that the 30 Hz level updates repaint only the meter column.
 //
 // The program-wide view state (ChannelStripView.cpp) and the selection
 // (ChannelStripSelection.cpp) are static members: every strip shares them and
