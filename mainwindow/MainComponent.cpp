@@ -482,9 +482,9 @@ void MainComponent::applyDeveloperInput()
     for (auto* strip : strips)
         if (strip->type() == ChannelStrip::Audio)
         {
-            if (strip->inputBox.indexOfItemId (id) < 0)
-                strip->inputBox.addItem (juce::String (id), id);
-            strip->inputBox.setSelectedId (id, juce::dontSendNotification);
+            if (strip->inputSection.inputBox.indexOfItemId (id) < 0)
+                strip->inputSection.inputBox.addItem (juce::String (id), id);
+            strip->inputSection.inputBox.setSelectedId (id, juce::dontSendNotification);
             strip->channel().engine().inputId.store (id);
             engine.requestOrderUpdate();
             return;

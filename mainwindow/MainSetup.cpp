@@ -39,7 +39,7 @@ void MainComponent::changeLanguage (int language)
         strip->rebuildIoLists (-1, -1, nullptr);
         strip->refreshMidiPortMenu();
         // The box shows the chosen item's text only when the choice changes.
-        auto& channelBox = strip->midiChannelBox;
+        auto& channelBox = strip->inputSection.midiChannelBox;
         const int channel = channelBox.getSelectedId();
         channelBox.changeItemText (1, tr ("All"));
         channelBox.setSelectedId (0, juce::dontSendNotification);

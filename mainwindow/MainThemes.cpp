@@ -33,11 +33,11 @@ void MainComponent::recolourForTheme()
             toggle->repaint();
         }
         strip->latencyLabel.setColour (juce::Label::textColourId, ChannelStrip::latencyTextColour());
-        strip->invButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));
-        strip->invButton.setColour (juce::TextButton::textColourOnId, juce::Colour (monoOrange));
-        strip->invButton.setColour (juce::TextButton::textColourOffId, juce::Colour (accentBlue));
-        strip->monoButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));
-        strip->monoButton.setColour (juce::TextButton::textColourOnId, juce::Colour (muteRed));
+        strip->inputSection.invButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));
+        strip->inputSection.invButton.setColour (juce::TextButton::textColourOnId, juce::Colour (monoOrange));
+        strip->inputSection.invButton.setColour (juce::TextButton::textColourOffId, juce::Colour (accentBlue));
+        strip->inputSection.monoButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));
+        strip->inputSection.monoButton.setColour (juce::TextButton::textColourOnId, juce::Colour (muteRed));
         for (auto& b : strip->bypassButtons)
         {
             b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));

@@ -373,7 +373,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
     for (auto* strip : strips)
     {
         const auto& extras = strip->extraInputIds();
-        if (strip->mediaChannel() || currentIdOf (strip->inputBox) == mediaInputId
+        if (strip->mediaChannel() || currentIdOf (strip->inputSection.inputBox) == mediaInputId
             || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
         {
             media = strip;

@@ -44,7 +44,7 @@ void setOutput (ChannelStrip& s, int id)
 //==================================================================================================
 int inputIdOf (const ChannelStrip& s)
 {
-    const int id = s.inputBox.getSelectedId();
+    const int id = s.inputSection.inputBox.getSelectedId();
     return id > 0 ? id : s.channel().engine().inputId.load();
 }
 

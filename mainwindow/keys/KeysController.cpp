@@ -237,12 +237,12 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
     else if (rest == "hpf" || rest == "lpf")
     {
         // Alt leaves a filter where it is.
-        auto& knob = rest == "hpf" ? strip->hpfKnob : strip->lpfKnob;
+        auto& knob = rest == "hpf" ? strip->filterSection.hpfKnob : strip->filterSection.lpfKnob;
         ChannelStrip::nudgeFilterKnob (dir, knob, knob.getValue());
     }
     else if (rest == "gain" || (rest.startsWith ("send") && ! rest.startsWith ("sendmute")))
     {
-        SendLevelKnob* knob = &strip->gainKnob;
+        SendLevelKnob* knob = &strip->inputSection.gainKnob;
         if (rest != "gain")
         {
             const auto digits = rest.substring (4);

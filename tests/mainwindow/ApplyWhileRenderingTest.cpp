@@ -169,9 +169,9 @@ struct ManualRender
         auto* strip = main.mixer.addChannel (ChannelStrip::Audio);
         if (strip == nullptr)
             return nullptr;
-        if (strip->inputBox.indexOfItemId (1) < 0)
-            strip->inputBox.addItem ("1", 1);
-        strip->inputBox.setSelectedId (1, juce::dontSendNotification);
+        if (strip->inputSection.inputBox.indexOfItemId (1) < 0)
+            strip->inputSection.inputBox.addItem ("1", 1);
+        strip->inputSection.inputBox.setSelectedId (1, juce::dontSendNotification);
         strip->channel().engine().inputId.store (1);
         main.engine.requestOrderUpdate();
         // A user's doing, as the menu click would note it: without it, a change settling within

@@ -581,13 +581,13 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
     FaderMidi::keyMap().clear();
     FaderMidi::keyMap()[path ("gain")] = "K";
     FaderMidi::keyMap()[path ("send1")] = "J";
-    strip.gainKnob.setLevel (5.5f);
+    strip.inputSection.gainKnob.setLevel (5.5f);
     EXPECT_TRUE (press (k));
-    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 6.0f);
+    EXPECT_FLOAT_EQ (strip.inputSection.gainKnob.getLevel(), 6.0f);
     EXPECT_TRUE (press (shiftK));
-    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 5.0f);
+    EXPECT_FLOAT_EQ (strip.inputSection.gainKnob.getLevel(), 5.0f);
     EXPECT_TRUE (press (altK));
-    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 0.0f);
+    EXPECT_FLOAT_EQ (strip.inputSection.gainKnob.getLevel(), 0.0f);
     strip.sendKnobs[1].setLevel (-10.0f);
     EXPECT_TRUE (press (juce::KeyPress ('j')));
     EXPECT_FLOAT_EQ (strip.sendKnobs[1].getLevel(), -9.0f);
@@ -777,14 +777,14 @@ TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
     FaderMidi::keyMap().clear();
     auto& strip = at (0);
     FaderMidi::keyMap()[strip.channelKey() + "/hpf"] = "K";
-    strip.hpfKnob.setValue (strip.hpfKnob.getMinimum(), juce::sendNotificationSync);
+    strip.filterSection.hpfKnob.setValue (strip.filterSection.hpfKnob.getMinimum(), juce::sendNotificationSync);
     EXPECT_TRUE (press (k));
-    const double raised = strip.hpfKnob.getValue();
-    EXPECT_GT (raised, strip.hpfKnob.getMinimum());
+    const double raised = strip.filterSection.hpfKnob.getValue();
+    EXPECT_GT (raised, strip.filterSection.hpfKnob.getMinimum());
     EXPECT_TRUE (press (altK));
-    EXPECT_EQ (strip.hpfKnob.getValue(), raised) << "Alt leaves a filter where it is";
+    EXPECT_EQ (strip.filterSection.hpfKnob.getValue(), raised) << "Alt leaves a filter where it is";
     EXPECT_TRUE (press (shiftK));
-    EXPECT_EQ (strip.hpfKnob.getValue(), strip.hpfKnob.getMinimum());
+    EXPECT_EQ (strip.filterSection.hpfKnob.getValue(), strip.filterSection.hpfKnob.getMinimum());
 
     // Sidechain filter amounts step like the pan and reach the engine with the other fields
     // clamped; the other filter's record is published too.

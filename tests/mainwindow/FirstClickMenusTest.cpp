@@ -166,7 +166,7 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
         juce::TopLevelWindow& focusedBefore;
     };
     const Case cases[] = {
-        { "a strip's Input box", strip->inputBox, 1, media },
+        { "a strip's Input box", strip->inputSection.inputBox, 1, media },
         { "the Setup menu", setupItem, 1, media },
         { "REC's menu", content.recKey, 3, frame },
         // Menus shown at once on the press, before the window manager answered it.

@@ -121,7 +121,7 @@ TEST_F (MainOnline, room_members_become_inputs_when_the_room_changes)
     main->online.orvixClient = std::move (owned);
     auto* strip = main->strips[0];
     auto listed = [strip] (int id)
-    { return strip->inputBox.indexOfItemId (id) >= 0; };
+    { return strip->inputSection.inputBox.indexOfItemId (id) >= 0; };
 
     room->members = { { 2, "Ayu" } };
     room->mutableState().inRoom = true;

@@ -58,12 +58,12 @@ TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheir
     ASSERT_NE (a, nullptr);
     a->refreshRoutingChoices (-1, -1, false);
     auto textOf = [a] (int id)
-    { return a->inputBox.getItemText (a->inputBox.indexOfItemId (id)); };
-    ASSERT_GE (a->inputBox.indexOfItemId (0x58000000), 0);
+    { return a->inputSection.inputBox.getItemText (a->inputSection.inputBox.indexOfItemId (id)); };
+    ASSERT_GE (a->inputSection.inputBox.indexOfItemId (0x58000000), 0);
     EXPECT_EQ (textOf (0x58000000), "Orvix Link: Dewi");
-    ASSERT_GE (a->inputBox.indexOfItemId (0x58000001), 0);
+    ASSERT_GE (a->inputSection.inputBox.indexOfItemId (0x58000001), 0);
     EXPECT_EQ (textOf (0x58000001), "Orvix Link: Ayu");
-    EXPECT_LT (a->inputBox.indexOfItemId (0x58000002), 0) << "an empty slot is not listed";
+    EXPECT_LT (a->inputSection.inputBox.indexOfItemId (0x58000002), 0) << "an empty slot is not listed";
 
     // Dewi leaves: Ayu keeps her slot, and Dewi's old slot is listed only while it is the input.
     room->members = { { 1, "Ayu" } };
@@ -71,7 +71,7 @@ TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheir
     EXPECT_EQ (textOf (0x58000001), "Orvix Link: Ayu");
     EXPECT_EQ (textOf (0x58000000), "Orvix Link: person 1");
     a->refreshRoutingChoices (0x58000001, -1, false);
-    EXPECT_LT (a->inputBox.indexOfItemId (0x58000000), 0);
+    EXPECT_LT (a->inputSection.inputBox.indexOfItemId (0x58000000), 0);
 }
 
 TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
@@ -98,8 +98,8 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
     ASSERT_TRUE (testkit::pumpUntil ([]
                                      { return ListRebuildQueue::instance().queuedCount() == 0; }));
     EXPECT_EQ (a->outputBox.getText(), "Drums") << "a member's output, the head's bus";
-    ASSERT_GE (other->inputBox.indexOfItemId (5257), 0) << "the bus is offered as an input";
-    EXPECT_EQ (other->inputBox.getItemText (other->inputBox.indexOfItemId (5257)), "Drums");
+    ASSERT_GE (other->inputSection.inputBox.indexOfItemId (5257), 0) << "the bus is offered as an input";
+    EXPECT_EQ (other->inputSection.inputBox.getItemText (other->inputSection.inputBox.indexOfItemId (5257)), "Drums");
     ASSERT_GE (other->outputBox.indexOfItemId (7257), 0) << "and as an output of a strip outside the stack";
     EXPECT_EQ (other->outputBox.getItemText (other->outputBox.indexOfItemId (7257)), "Drums");
     ChannelStrip::clearSelection();

@@ -171,8 +171,8 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
             const auto image = bar->createComponentSnapshot (bar->getLocalBounds(), true, zoom);
             probes.push_back ({ "menu bar titles", textContrast (image, { 0, 3, 220, bar->getHeight() - 6 }), body });
         }
-        probes.push_back ({ "INV", componentContrast (audio->invButton, 2), body });
-        probes.push_back ({ "STEREO", componentContrast (master->monoButton), caption });
+        probes.push_back ({ "INV", componentContrast (audio->inputSection.invButton, 2), body });
+        probes.push_back ({ "STEREO", componentContrast (master->inputSection.monoButton), caption });
         probes.push_back ({ "Ducking", componentContrast (main->duckingButton), body });
         probes.push_back ({ "theme box", componentContrast (main->themeButton), body });
         {

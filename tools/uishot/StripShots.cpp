@@ -69,14 +69,14 @@ void choose (juce::ComboBox& box, const juce::String& text, int id)
 void inUse (ChannelStrip& s, float levelDb)
 {
     if (s.type() == ChannelStrip::Audio || s.type() == ChannelStrip::Aux)
-        choose (s.inputBox, "In 1 + 2", 9);
+        choose (s.inputSection.inputBox, "In 1 + 2", 9);
     choose (s.insertBoxes[0], "Compressor", 2);
     choose (s.sendBoxes[0], "Aux 1", 2);
     s.sendKnobs[0].setLevel (-8.0f);
-    s.gainKnob.setLevel (2.5f);
-    s.hpfKnob.setValue (80.0, juce::sendNotificationSync);
-    s.filterHoldUntilMs = {};
-    s.isLiveFeedbackDue();
+    s.inputSection.gainKnob.setLevel (2.5f);
+    s.filterSection.hpfKnob.setValue (80.0, juce::sendNotificationSync);
+    s.filterSection.filterHoldUntilMs = {};
+    s.filterSection.isLiveFeedbackDue();
     s.faderSection.fader.setValue (-4.5, juce::dontSendNotification);
     s.faderSection.panKnob.pan = -20.0f;
     s.faderSection.meterLevelL = levelDb;
@@ -92,7 +92,7 @@ std::unique_ptr<juce::Component> single (ChannelStrip::ChannelType type, int ind
     auto& s = row->add (type, index, name);
     inUse (s, -12.0f);
     if (type == ChannelStrip::Master)
-        s.monoButton.setToggleState (false, juce::dontSendNotification);
+        s.inputSection.monoButton.setToggleState (false, juce::dontSendNotification);
     if (type == ChannelStrip::Aux)
         s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
     if (type == ChannelStrip::Group)

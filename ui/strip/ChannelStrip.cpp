@@ -54,10 +54,6 @@ std::shared_ptr<Channel> newChannel (int type, int index)
     return channel;
 }
 
-double filterSkew()
-{
-    return std::log (0.5) / std::log ((1000.0 - 20.0) / (20000.0 - 20.0));
-}
 } // namespace
 
 //==================================================================================================
@@ -281,87 +277,22 @@ void ChannelStrip::buildChildren()
     presetBox.getProperties().set ("recessed", true);
     // The strip's choosers are narrow: each keeps its text close to its edges and sets a text
     // too wide for it a size smaller (the look's "compact" chooser).
-    for (juce::ComboBox* box : { (juce::ComboBox*) &presetBox, (juce::ComboBox*) &inputBox, (juce::ComboBox*) &midiPortBox, (juce::ComboBox*) &midiChannelBox, (juce::ComboBox*) &outputBox })
+    for (juce::ComboBox* box : { (juce::ComboBox*) &presetBox, (juce::ComboBox*) &outputBox })
         box->getProperties().set ("compact", true);
     addAndMakeVisible (presetBox);
     addAndMakeVisible (presetPrevButton);
     addAndMakeVisible (presetNextButton);
 
-    // The input row: the source, App Capture and the MIDI channel and port.
+    // The input band (its controls are its own children, the mono/stereo badge's proxy among
+    // them beneath the controls, so focus and the screen reader meet them in the same order).
+    addAndMakeVisible (inputSection);
+    inputSection.addChildComponent (*monoProxy, 0);
     listInputSources (*this, RoutingIds::noInputId, -1, 0);
-    inputBox.getProperties().set ("recessed", true);
-    addAndMakeVisible (inputBox);
-    appButton.setTooltip (tr ("App Capture: pick an application as this channel's input, or add more to sum them together."));
-    appButton.getProperties().set ("tinyText", true);
-    addAndMakeVisible (appButton);
     refreshExtraApps();
-    midiChannelBox.addItem (tr ("All"), 1);
-    for (int ch = 1; ch <= 16; ++ch)
-        midiChannelBox.addItem (juce::String (ch), ch + 1);
-    midiChannelBox.setSelectedId (1, juce::dontSendNotification);
-    midiChannelBox.setTooltip (helpText ("h.s.midiChannel"));
-    addAndMakeVisible (midiChannelBox);
-    addAndMakeVisible (midiPortBox);
     refreshMidiPortMenu();
 
-    // The gain knob, the phase invert button and the Master's mono monitor button.
-    gainKnob.wheelNeedsShift = true;
-    gainKnob.dragHorizontally = true;
-    gainKnob.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-    addAndMakeVisible (gainKnob);
-    invButton.setClickingTogglesState (true);
-    invButton.getProperties().set ("tinyText", true);
-    invButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (toggledButtonBg));
-    invButton.setColour (juce::TextButton::textColourOnId, juce::Colour (::muteRed));
-    addAndMakeVisible (invButton);
-    monoButton.setClickingTogglesState (true);
-    monoButton.getProperties().set ("pillFont", true);
-    monoButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (toggledButtonBg));
-    monoButton.setColour (juce::TextButton::textColourOnId, juce::Colour (::monoOrange));
-    monoButton.setColour (juce::TextButton::textColourOffId, juce::Colour (::accentBlue));
-    monoButton.setTitle (tr ("Monitor mono"));
-    monoButton.setTooltip (tr ("Click to monitor the Master in mono (L + R). Recordings stay stereo."));
-    addChildComponent (monoButton);
-
-    // The high- and low-pass filter knobs and their labels.
-    for (auto* knob : { &hpfKnob, &lpfKnob })
-    {
-        const bool high = knob == &hpfKnob;
-        knob->setSliderStyle (juce::Slider::RotaryHorizontalDrag);
-        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        knob->setRange (20.0, 20000.0, 0.0);
-        knob->setSkewFactor (filterSkew());
-        knob->setValue (high ? 20.0 : 20000.0, juce::dontSendNotification);
-        knob->setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
-        knob->setDoubleClickReturnValue (true, high ? 20.0 : 20000.0);
-        knob->textFromValueFunction = [high] (double hz)
-        { return FilterKnob::valueText (hz, ! high); };
-    }
-    lpfKnob.getProperties().set ("arcFromEnd", true);
-    for (auto* label : { &hpfLabel, &lpfLabel })
-    {
-        label->setJustificationType (juce::Justification::centred);
-        label->setFont (juce::Font (juce::FontOptions (9.0f)));
-        label->setColour (juce::Label::textColourId, juce::Colour (::textDim));
-    }
-    addAndMakeVisible (hpfKnob);
-    addAndMakeVisible (lpfKnob);
-
-    // The filters' sidechain chips.
-    for (int f = 0; f < 2; ++f)
-    {
-        auto& chip = f == 0 ? hpfScChip : lpfScChip;
-        const juce::String x = f == 0 ? "HPF" : "LPF";
-        chip.setTitle (tr (x) + tr (" sidechain"));
-        chip.setDescription (tr ("Opens the ") + tr (x) + tr (" sidechain panel: the cutoff follows the level of another channel"));
-        chip.setTooltip (tr (x)
-                         + tr (" sidechain: the cutoff follows the level of another channel (orange = on). Right-click the knob "
-                               "for the menu."));
-        chip.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        addAndMakeVisible (chip);
-    }
-    addAndMakeVisible (hpfLabel);
-    addAndMakeVisible (lpfLabel);
+    // The filter band.
+    addAndMakeVisible (filterSection);
 
     // The insert area: the instrument outputs button and four slots with their bypass buttons.
     insertViewport.setViewedComponent (&insertContent, false);
@@ -496,14 +427,14 @@ void ChannelStrip::buildChildren()
     registerLearnable (faderSection.soloButton, "solo");
     registerLearnable (faderSection.safeButton, "safe");
     registerLearnable (faderSection.armButton, "arm");
-    registerLearnable (invButton, "inv");
-    registerLearnable (hpfKnob, "hpf");
-    registerLearnable (lpfKnob, "lpf");
+    registerLearnable (inputSection.invButton, "inv");
+    registerLearnable (filterSection.hpfKnob, "hpf");
+    registerLearnable (filterSection.lpfKnob, "lpf");
 
     // The filter knobs' hover listeners and the gain knob's learn name.
-    hpfKnob.addMouseListener (&filterHoverListeners[0], true);
-    lpfKnob.addMouseListener (&filterHoverListeners[1], true);
-    registerLearnable (gainKnob, "gain");
+    filterSection.hpfKnob.addMouseListener (&filterSection.filterHoverListeners[0], true);
+    filterSection.lpfKnob.addMouseListener (&filterSection.filterHoverListeners[1], true);
+    registerLearnable (inputSection.gainKnob, "gain");
 
     // The latency readout.
     latencyLabel.setText ("0.0 ms", juce::dontSendNotification);
@@ -559,54 +490,21 @@ void ChannelStrip::updateVisibleSendRowsFromSlots()
 //==================================================================================================
 // Filters.
 
-void ChannelStrip::setFilterLabel (int filter)
-{
-    auto& knob = filter == 0 ? hpfKnob : lpfKnob;
-    auto& label = filter == 0 ? hpfLabel : lpfLabel;
-    const auto hz = knob.getValue();
-    const bool off = filter == 0 ? hz <= 20.5 : hz >= 19950.0;
-    label.setText (off ? tr ("off") : formatFrequency (hz), juce::dontSendNotification);
-}
-
 void ChannelStrip::filterChanged (int filter)
 {
-    auto& knob = filter == 0 ? hpfKnob : lpfKnob;
-    auto& other = filter == 0 ? lpfKnob : hpfKnob;
+    auto& knob = filter == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
+    auto& other = filter == 0 ? filterSection.lpfKnob : filterSection.hpfKnob;
     if (knob.userGesture)
         for (auto* s : linkedStrips())
-            (filter == 0 ? s->hpfKnob : s->lpfKnob).setValue (knob.getValue(), juce::sendNotificationSync);
-    setFilterLabel (filter);
+            (filter == 0 ? s->filterSection.hpfKnob : s->filterSection.lpfKnob).setValue (knob.getValue(), juce::sendNotificationSync);
+    filterSection.setFilterLabel (filter);
     if (! applyingSettings)
-        filterHoldUntilMs[(size_t) filter] = filterClockMs() + filterHoldMs;
-    isLiveFeedbackDue();
-    if (hpfKnob.getValue() > lpfKnob.getValue())
+        filterSection.filterHoldUntilMs[(size_t) filter] = FilterSection::filterClockMs() + filterHoldMs;
+    filterSection.isLiveFeedbackDue();
+    if (filterSection.hpfKnob.getValue() > filterSection.lpfKnob.getValue())
     {
         other.setValue (knob.getValue(), juce::dontSendNotification);
-        setFilterLabel (1 - filter);
-    }
-}
-
-std::function<double()> ChannelStrip::filterClockMs = []
-{ return juce::Time::getMillisecondCounterHiRes(); };
-
-void ChannelStrip::isLiveFeedbackDue()
-{
-    // The clock is read only while a hold runs; a hold that ran out is cleared, so an idle
-    // strip's tick reads no clock.
-    for (int f = 0; f < 2; ++f)
-    {
-        auto& knob = f == 0 ? hpfKnob : lpfKnob;
-        auto& label = f == 0 ? hpfLabel : lpfLabel;
-        const auto& area = f == 0 ? hpfTextArea : lpfTextArea;
-        auto& holdUntil = filterHoldUntilMs[(size_t) f];
-        if (holdUntil > 0.0 && ! (holdUntil > filterClockMs()))
-            holdUntil = 0.0;
-        const bool live = filterHovered[(size_t) f] || holdUntil > 0.0 || knob.isMouseButtonDown() || knob.hasKeyboardFocus (true);
-        if (live == filterLive[(size_t) f])
-            continue;
-        filterLive[(size_t) f] = live;
-        label.setVisible (live && ! area.isEmpty());
-        repaint (area);
+        filterSection.setFilterLabel (1 - filter);
     }
 }
 
@@ -803,72 +701,72 @@ void ChannelStrip::wireCallbacks()
     { stepPreset (1); };
 
     // Input row.
-    inputBox.onChange = [this]
+    inputSection.inputBox.onChange = [this]
     { routingMenus.inputBoxChanged (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
-    inputBox.openHook = [this]
+    inputSection.inputBox.openHook = [this]
     {
         routingMenus.showInputMenu();
         return true;
     };
-    inputBox.contextHook = [this] (const juce::MouseEvent&)
+    inputSection.inputBox.contextHook = [this] (const juce::MouseEvent&)
     { return routingMenus.showBoxRenameMenu (false); };
-    appButton.onClick = [this]
+    inputSection.appButton.onClick = [this]
     { routingMenus.showAppCaptureMenu(); };
-    midiChannelBox.onChange = [this]
+    inputSection.midiChannelBox.onChange = [this]
     { setMidiInputForSelection (false, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
-    midiPortBox.onChange = [this]
+    inputSection.midiPortBox.onChange = [this]
     {
-        const auto i = midiPortBox.getSelectedId();
-        if (i > 0 && midiPortNames.size() >= i)
+        const auto i = inputSection.midiPortBox.getSelectedId();
+        if (i > 0 && inputSection.midiPortNames.size() >= i)
             refreshMidiPortHelp();
         setMidiInputForSelection (true, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
     };
-    gainKnob.onInteraction = [this]
+    inputSection.gainKnob.onInteraction = [this]
     { repaint(); };
-    gainKnob.onResetToDefault = [this]
+    inputSection.gainKnob.onResetToDefault = [this]
     {
         for (auto* s : linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
-                s->gainKnob.setLevel (s->gainKnob.getDefault());
+                s->inputSection.gainKnob.setLevel (s->inputSection.gainKnob.getDefault());
     };
-    gainKnob.onUserDelta = [this] (float d)
+    inputSection.gainKnob.onUserDelta = [this] (float d)
     {
         for (auto* s : linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
-                s->gainKnob.setLevel (std::clamp (s->gainKnob.getLevel() + d, s->gainKnob.getMinimum(), s->gainKnob.getMaximum()));
+                s->inputSection.gainKnob.setLevel (std::clamp (s->inputSection.gainKnob.getLevel() + d, s->inputSection.gainKnob.getMinimum(), s->inputSection.gainKnob.getMaximum()));
     };
-    invButton.onClick = [this]
+    inputSection.invButton.onClick = [this]
     {
         for (auto* s : linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
-                s->invButton.setToggleState (invButton.getToggleState(), juce::dontSendNotification);
+                s->inputSection.invButton.setToggleState (inputSection.invButton.getToggleState(), juce::dontSendNotification);
     };
-    monoButton.onClick = [this]
-    { monoButton.setButtonText (monoButton.getToggleState() ? tr ("MONO") : tr ("STEREO")); };
+    inputSection.monoButton.onClick = [this]
+    { inputSection.monoButton.setButtonText (inputSection.monoButton.getToggleState() ? tr ("MONO") : tr ("STEREO")); };
 
     // Filters.
-    hpfKnob.onValueChange = [this]
+    filterSection.hpfKnob.onValueChange = [this]
     { filterChanged (0); };
-    lpfKnob.onValueChange = [this]
+    filterSection.lpfKnob.onValueChange = [this]
     { filterChanged (1); };
-    hpfScChip.isActive = [this]
+    filterSection.hpfScChip.isActive = [this]
     { return filterSc (0).src > 0; };
-    lpfScChip.isActive = [this]
+    filterSection.lpfScChip.isActive = [this]
     { return filterSc (1).src > 0; };
-    hpfScChip.onClick = [this]
+    filterSection.hpfScChip.onClick = [this]
     { scPanel.showFilterScPanel (0); };
-    lpfScChip.onClick = [this]
+    filterSection.lpfScChip.onClick = [this]
     { scPanel.showFilterScPanel (1); };
     for (int f = 0; f < 2; ++f)
-        filterHoverListeners[(size_t) f].callback = [this, f] (bool inside)
+        filterSection.filterHoverListeners[(size_t) f].callback = [this, f] (bool inside)
         {
-            filterHovered[(size_t) f] = inside;
-            isLiveFeedbackDue();
+            filterSection.filterHovered[(size_t) f] = inside;
+            filterSection.isLiveFeedbackDue();
         };
     filterChanged (0);
     filterChanged (1);
-    filterHoldUntilMs = {};
-    isLiveFeedbackDue();
+    filterSection.filterHoldUntilMs = {};
+    filterSection.isLiveFeedbackDue();
 
     // Insert slots.
     for (int i = 0; i < 4; ++i)

@@ -18,9 +18,15 @@
 // section: resized (ChannelStripLayout.cpp) first computes every section's
 // rectangle in two passes (heights, then the section order), then places the
 // children inside their sections. paint (ChannelStripPaint.cpp) and
-// paintOverChildren draw only from those rectangles. The meter bars are a
-// separate component (the fader section's MeterOverlay) in the strip's parent
-// so that the 30 Hz level updates repaint only the meter column.
+// paintOverChildren draw only from those rectangles. Some sections are views
+// of their own (ui/strip/sections: the input band, InputSection, and the
+// filter band, FilterSection), children of the strip over their band that
+// hold that band's controls, lay them out and paint the band; they take no
+// presses themselves, so a press on their painted surface is the strip's, and
+// the strip's paintOverChildren draws over them as over its other children.
+// The meter bars are a separate component (the fader section's MeterOverlay)
+// in the strip's parent so that the 30 Hz level updates repaint only the
+// meter column.
 //
 // The program-wide view state (ChannelStripView.cpp) and the selection
 // (ChannelStripSelection.cpp) are static members: every strip shares them and
@@ -58,6 +64,8 @@
 #include "ui/strip/StripRoutingMenus.h"
 #include "ui/strip/StripScPanel.h"
 #include "ui/strip/sections/FaderSection.h"
+#include "ui/strip/sections/FilterSection.h"
+#include "ui/strip/sections/InputSection.h"
 #include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
@@ -78,7 +86,12 @@
 class InsertEffect;
 struct KeyOption;
 
-class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient, private ChannelModel::Listener
+class ChannelStrip : public ListRebuildTarget,
+                     public IconStripSide,
+                     public juce::TooltipClient,
+                     private ChannelModel::Listener,
+                     private InputSection::Host,
+                     private FilterSection::Host
 {
 public:
     enum ChannelType
@@ -102,16 +115,7 @@ public:
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
     };
 
-    /** The small "SC" chip of a filter; orange while the filter's sidechain is on. */
-    class ScChip : public juce::Button
-    {
-    public:
-        ScChip() : juce::Button ("SC") {}
-        ~ScChip() override { isActive = nullptr; }
-        /** True while the filter has a key source (the chip lights). */
-        std::function<bool()> isActive;
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-    };
+    using ScChip = FilterSection::ScChip;
 
     /** The chooser of an insert or send slot (ChannelStripParts.cpp). It opens its menu on the release
         of a plain click, not on the press; a press that moves 5 px drags the slot's content
@@ -162,21 +166,6 @@ public:
         {
             if (callback != nullptr)
                 callback();
-        }
-    };
-
-    class FilterHoverListener : public juce::MouseListener
-    {
-    public:
-        std::function<void (bool inside)> callback;
-        void mouseEnter (const juce::MouseEvent&) override { call (true); }
-        void mouseExit (const juce::MouseEvent&) override { call (false); }
-
-    private:
-        void call (bool inside)
-        {
-            if (callback != nullptr)
-                callback (inside);
         }
     };
 
@@ -290,8 +279,6 @@ public:
         sendsArea, outputArea, panArea, faderArea, controlArea, latencyArea, nameArea, groupArea;
     // iconArea and iconPreviewId (the icon under the mouse in the picker) are IconStripSide's.
     juce::Rectangle<int> monoStereoArea;
-    /** Whether the last layout kept room for the input badge (a box without one is wider). */
-    bool inputBadgeRoom = true;
     std::array<juce::Rectangle<int>, 4> insertSlotAreas;
 
     // ---- the channel model ----------------------------------------------------------------------
@@ -361,20 +348,10 @@ public:
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
-    ArrowSafeComboBox inputBox;
-    SendLevelKnob gainKnob { -24.0f, 6.0f, 0.0f };
-    juce::TextButton invButton { "INV" }, monoButton { "STEREO" }, appButton { "APP" };
-    /** The MIDI input's choosers: they show the model's port and channel and write the user's
-        choice to it. */
-    ArrowSafeComboBox midiPortBox, midiChannelBox;
-    /** The port identifier behind each item of midiPortBox (item id - 1). */
-    juce::StringArray midiPortNames;
-    std::array<FilterHoverListener, 2> filterHoverListeners;
-    FilterKnob hpfKnob, lpfKnob;
-    ScChip hpfScChip, lpfScChip;
-    std::array<bool, 2> filterHovered {};
-    std::array<bool, 2> filterLive {};
-    juce::Label hpfLabel, lpfLabel;
+    /** The input band: its choosers, gain, phase and mono buttons, and its painting. */
+    InputSection inputSection { *this, channel().model() };
+    /** The filter band: the knobs, their live labels and sidechain chips, and its painting. */
+    FilterSection filterSection { *this, channel().model(), hpfTextArea, lpfTextArea };
     std::array<InsertSlotBox, 4> insertBoxes;
     std::array<juce::TextButton, 4> bypassButtons;
     std::array<HoverRelay, 8> hoverRelays;
@@ -511,9 +488,6 @@ public:
     /** A press on the icon that has turned into a drag. */
     bool iconPressDragging = false;
     bool applyingSettings = false;
-    std::array<double, 2> filterHoldUntilMs {};
-    /** The millisecond clock of the filters' live labels; tests put a fake one here. */
-    static std::function<double()> filterClockMs;
 
     //==============================================================================================
     // Construction helpers, registration, stubs of the later subsystems.
@@ -534,7 +508,6 @@ public:
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { *this };
-    void isLiveFeedbackDue();
     juce::File presetFolder() const;
     static juce::File presetFolder (bool instrument);
     void applySettings (const ChannelSettings& settings);
@@ -1123,8 +1096,6 @@ public:
         filters' followers to the engine record at once. */
     void setFilterScSettings (int filter, const FilterScSettings& settings);
     void refreshFilterScLive();
-    std::array<float, 2> filterLiveHz {};
-    std::array<juce::String, 2> filterBadgeText;
     bool filterHandlersQuiet = false;
 
     // ---- sections and channel paste (StripSections.cpp) ------------------------------------------
@@ -1167,18 +1138,21 @@ public:
     // Painting (ChannelStripPaint.cpp).
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
-    juce::String badgeText (int filter) const;
     juce::String sectionCaption (int section) const;
     /** The Input section's caption as drawn: sectionCaption (0), or the narrow strips' "IN" where
         the keys beside it leave no room for the word. */
-    juce::String shownInputCaption() const;
+    juce::String shownInputCaption() const override;
+    /** Where the Input section's caption may be drawn, and the mono/stereo badge's place. */
+    juce::Rectangle<int> inputTitleRoom() const override { return headingTitleRoom (0); }
+    juce::Rectangle<int> inputBadgeArea() const override { return monoStereoArea; }
+    /** The Filter section's caption (sectionCaption (2)). */
+    juce::String filterCaption() const override { return sectionCaption (2); }
     /** The text of a send knob's bubble, and of the gain knob's. */
     static juce::String sendBubbleText (const SendLevelKnob& knob);
     static juce::String gainBubbleText (const SendLevelKnob& knob);
     /** "1 channel", "2 channels": the member count of a VCA master. */
     static juce::String vcaMemberText (int count);
-    /** 'M', 'S' or 0 for the strip's input badge, and for its output badge. */
-    char inputBadge() const;
+    /** 'M', 'S' or 0 for the strip's output badge. */
     char outputBadge() const;
 
     //==============================================================================================
@@ -1266,7 +1240,6 @@ private:
     A11y::Proxy* makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
                                   std::function<void (ChannelStrip&)> menu);
     void filterChanged (int filter);
-    void setFilterLabel (int filter);
     void insertSlotChanged (int slot);
     void layoutChildren();
     juce::Rectangle<int> layoutRect (juce::Rectangle<int>& r, int n, bool fromTop);

@@ -193,9 +193,9 @@ juce::Rectangle<int> ChannelStrip::headingTitleRoom (int section) const
         else
             right = std::min (right, obstacle.getX() - 2);
     };
-    for (const auto* c : { &appButton, &invButton })
+    for (const auto* c : { &inputSection.appButton, &inputSection.invButton })
         if (c->isVisible())
-            keepClear (c->getBounds());
+            keepClear (c->getBounds() + inputSection.getPosition());
     keepClear (countBadgeArea());
     return box (left, band.getY(), right - left, band.getHeight());
 }
@@ -482,159 +482,13 @@ void ChannelStrip::layoutChildren()
     }
 
     // 2. Input, laid out at its base height.
-    monoStereoArea = {};
-    {
-        const auto x = inputArea.getX(), y = inputArea.getY();
-        const auto iw = innerWidth (inputArea);
-        const auto base = stripWidth < 72 ? 62 : 40;
-        const auto cap = std::min (std::max (base - 4, 0), 14);
-        const auto top = y + cap + 2;
-        const auto row = std::min (base - 4 - cap, 20);
-        const bool instrument = type() == Instrument, groupOrMaster = type() == Group || type() == Master;
-        const bool audioLike = ! instrument && ! groupOrMaster;
-        inputBox.setVisible (audioLike);
-        gainKnob.setVisible (audioLike);
-        invButton.setVisible (audioLike);
-        midiPortBox.setVisible (instrument);
-        midiChannelBox.setVisible (instrument);
-        monoButton.setVisible (type() == Master);
-        if (audioLike)
-        {
-            invButton.setBounds (box (x + iw + 4 - std::min (iw, 20), y + 3, std::min (iw, 20), cap - 2));
-            appButton.setBounds (box (x + 4, y + 3, std::min (iw - 20, 22), cap - 2));
-            if (W <= 71)
-            {
-                inputBox.setBounds (box (x + 4, top + (row - 18) / 2, iw, 18));
-                auto left = (y + base - 2) - (top + row);
-                const auto gap = std::clamp (left, 0, 2);
-                left -= gap;
-                const auto row2 = std::clamp (left, 0, 20);
-                const auto y2 = top + row + gap - (20 - row2) / 2;
-                monoStereoArea = Rect (x + 4 + (std::min (iw, 26) - 20) / 2, y2, 20, 20);
-                const auto lastW = std::min (iw - std::min (iw, 26), 26);
-                gainKnob.setBounds (x + 4 + iw - lastW + (lastW - 20) / 2, y2, 20, 20);
-            }
-            else
-            {
-                // Without a mono/stereo badge the box takes the badge's room.
-                const auto ky = top - (20 - row) / 2;
-                gainKnob.setBounds (x + iw - 14, ky, 20, 20);
-                inputBadgeRoom = inputBadge() != 0;
-                if (inputBadgeRoom)
-                    monoStereoArea = Rect (x + iw - 34, ky, 20, 20);
-                inputBox.setBounds (box (x + 4, top + (row - 18) / 2, inputBadgeRoom ? iw - 41 : iw - 20, 18));
-            }
-        }
-        else if (instrument)
-        {
-            // The channel box is 38 px at every width: with the compact chooser's text room both
-            // boxes read whole in either language from the default width on.
-            const auto channelW = 38;
-            midiChannelBox.setBounds (box (x + iw + 4 - channelW, top + (row - 18) / 2, channelW, 18));
-            midiPortBox.setBounds (box (x + 4, top + (row - 18) / 2, iw - channelW - 2, 18));
-        }
-        else
-        {
-            monoButton.setBounds (box (x + 8, y + 16 + (std::max (base - 4, 14) - 36) / 2, iw - 8, 22));
-        }
-        refreshExtraApps();
-        if (! shown (0) || vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
-            monoStereoArea = {};
-    }
+    inputSection.layOut (inputArea, W, stripWidth, monoStereoArea);
+    refreshExtraApps();
+    if (! shown (0) || vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
+        monoStereoArea = {};
 
     // 3. Filter.
-    {
-        const auto x = filterArea.getX(), y = filterArea.getY(), h = filterArea.getHeight();
-        const auto iw = innerWidth (filterArea);
-        const auto cap = captionOf (filterArea);
-        const auto below = std::max (h - 4, 0) - cap;
-        const bool wide = W >= 58 && iw >= 60;
-        int top = y + cap + 2, cellH = below;
-        Rect chipRow;
-        hpfTextArea = lpfTextArea = {};
-        if (below >= 24)
-        {
-            const auto m = std::max (iw, 4) - 4;
-            hpfTextArea = Rect (x + 6, y + cap + 2, m / 2, 10);
-            lpfTextArea = Rect (x + 6 + m / 2, y + cap + 2, m - m / 2, 10);
-            top = y + cap + 12;
-            if (below >= 43 && wide)
-            {
-                chipRow = Rect (x + 4, y + h - 17, iw, 15);
-                cellH = below - 25;
-            }
-            else
-            {
-                cellH = below - 10;
-            }
-        }
-        hpfCell = box (x + 4, top, iw / 2, cellH);
-        lpfCell = box (x + 4 + iw / 2, top, iw - iw / 2, cellH);
-        const Rect parked (x, y + h + 2, 10, 10);
-        hpfLabel.setBounds (present (hpfTextArea) ? hpfTextArea : parked);
-        lpfLabel.setBounds (present (lpfTextArea) ? lpfTextArea : parked);
-        for (auto* l : { &hpfLabel, &lpfLabel })
-        {
-            l->setInterceptsMouseClicks (false, false);
-            l->toFront (false);
-        }
-        std::array<Rect, 2> chipColumns;
-        if (below < 12)
-        {
-            hpfKnob.setBounds (parked);
-            lpfKnob.setBounds (parked);
-        }
-        else if (below < 43)
-        {
-            for (int f = 0; f < 2; ++f)
-            {
-                const auto& cell = f == 0 ? hpfCell : lpfCell;
-                auto& knob = f == 0 ? hpfKnob : lpfKnob;
-                const auto cw = cell.getWidth(), ch = cell.getHeight();
-                const auto side = std::min (cw - 4, ch);
-                int avail = cw - 4;
-                if (wide && cw - 4 - side >= 24)
-                {
-                    chipColumns[(size_t) f] = Rect (cell.getRight() - 26, top, 24, ch);
-                    avail = cw - 28;
-                }
-                const auto kw = std::min (avail, side);
-                knob.setBounds (box (cell.getX() + 2 + (avail - kw) / 2, top + (ch - side) / 2, kw, side));
-            }
-        }
-        else
-        {
-            hpfKnob.setBounds (box (hpfCell.getX() + 2, top, hpfCell.getWidth() - 4, hpfCell.getHeight()));
-            lpfKnob.setBounds (box (lpfCell.getX() + 2, top, lpfCell.getWidth() - 4, lpfCell.getHeight()));
-            if (wide)
-            {
-                chipColumns[0] = Rect (x + 4, chipRow.getY(), iw / 2, 15);
-                chipColumns[1] = Rect (x + 4 + iw / 2, chipRow.getY(), iw - iw / 2, 15);
-            }
-        }
-        const bool filterOn = shown (2) && ! vcaHead();
-        for (int f = 0; f < 2; ++f)
-        {
-            auto& chip = f == 0 ? hpfScChip : lpfScChip;
-            const auto& c = chipColumns[(size_t) f];
-            if (below < 12 || ! present (c))
-            {
-                chip.setBounds ({});
-                chip.setVisible (false);
-                continue;
-            }
-            const auto s = c.getWidth() < 32 ? c.getWidth() - 2 : 30;
-            chip.setBounds (box (c.getX() + (c.getWidth() - s) / 2, c.getY() + (c.getHeight() - 13) / 2, s, 13));
-            chip.setVisible (filterOn);
-            chip.toFront (false);
-        }
-        hpfKnob.setVisible (filterOn);
-        lpfKnob.setVisible (filterOn);
-        if (! filterOn || hpfTextArea.getBottom() > filterArea.getBottom())
-            hpfTextArea = lpfTextArea = {};
-        hpfLabel.setVisible (filterOn && filterLive[0] && present (hpfTextArea));
-        lpfLabel.setVisible (filterOn && filterLive[1] && present (lpfTextArea));
-    }
+    filterSection.layOut (filterArea, W, shown (2) && ! vcaHead(), hpfCell, lpfCell, hpfTextArea, lpfTextArea);
 
     // 4. Insert slots.
     layoutInsertSlots();
@@ -753,8 +607,8 @@ void ChannelStrip::layoutChildren()
     }
     else
     {
-        for (juce::Component* c : { (juce::Component*) &inputBox, (juce::Component*) &gainKnob, (juce::Component*) &invButton,
-                                    (juce::Component*) &appButton, (juce::Component*) &midiPortBox, (juce::Component*) &midiChannelBox })
+        for (juce::Component* c : { (juce::Component*) &inputSection.inputBox, (juce::Component*) &inputSection.gainKnob, (juce::Component*) &inputSection.invButton,
+                                    (juce::Component*) &inputSection.appButton, (juce::Component*) &inputSection.midiPortBox, (juce::Component*) &inputSection.midiChannelBox })
             c->setVisible (false);
         monoStereoArea = {};
     }
@@ -767,8 +621,8 @@ void ChannelStrip::layoutChildren()
                 c->setVisible (false);
     };
     overflow (presetArea, { &presetPrevButton, &presetNextButton, &presetBox });
-    overflow (inputArea, { &inputBox, &gainKnob, &invButton, &appButton, &midiPortBox, &midiChannelBox, &monoButton });
-    overflow (filterArea, { &hpfKnob, &lpfKnob, &hpfLabel, &lpfLabel, &hpfScChip, &lpfScChip });
+    overflow (inputSection.band(), { &inputSection.inputBox, &inputSection.gainKnob, &inputSection.invButton, &inputSection.appButton, &inputSection.midiPortBox, &inputSection.midiChannelBox, &inputSection.monoButton });
+    overflow (filterSection.band(), { &filterSection.hpfKnob, &filterSection.lpfKnob, &filterSection.hpfLabel, &filterSection.lpfLabel, &filterSection.hpfScChip, &filterSection.lpfScChip });
 
     // 14. The name editor while renaming.
     if (nameEditor != nullptr)
@@ -779,7 +633,7 @@ void ChannelStrip::layoutChildren()
     iconProxy->setBounds (iconArea);
     groupProxy->setBounds (groupArea);
     groupProxy->setVisible (present (groupArea));
-    monoProxy->setBounds (monoStereoArea);
+    monoProxy->setBounds (present (monoStereoArea) ? monoStereoArea - inputSection.getPosition() : Rect());
     monoProxy->setVisible (present (monoStereoArea) && type() != Instrument && type() != Group && type() != Master);
     peakProxy->setBounds (faderSection.peakArea);
     stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),

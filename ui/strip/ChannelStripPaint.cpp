@@ -1,8 +1,9 @@
 // Painting of a strip: the background and selection frame, one glass panel
-// with a caption per section, icon, routing badges, filter captions, the fader
-// section's scale and meter slot (FaderSection paints them), name bar (paint);
-// and on top of the children the lifted section, sidechain marks, group
-// brackets, the fader section's VCA marks (FaderSection's too), value bubbles
+// with a caption per section (the input band's is its own view's,
+// InputSection), icon, output badge, filter captions, the fader section's
+// scale and meter slot (FaderSection paints them), name bar (paint); and on
+// top of the children the lifted section, sidechain marks, group brackets, the
+// fader section's VCA marks (FaderSection's too), value bubbles
 // and drag highlights (paintOverChildren). Both only read state.
 
 #include "ui/strip/ChannelStrip.h"
@@ -16,6 +17,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/sections/SectionPaint.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -30,61 +32,12 @@ bool present (const Rect& a)
     return a.getWidth() > 0 && a.getHeight() > 0;
 }
 
-juce::Font boldFont (float height)
-{
-    return juce::Font (juce::FontOptions (height, juce::Font::bold));
-}
-
-juce::Font plainFont (float height)
-{
-    return juce::Font (juce::FontOptions (height));
-}
-
-/** The first of the heights (largest first) at which the text fits the width whole, else the
-    last: a narrow strip sets its own labels a size smaller rather than cut them. */
-juce::Font fittingFont (const juce::String& text, float width, std::initializer_list<float> heights, juce::Font (*make) (float))
-{
-    auto font = make (*heights.begin());
-    for (const auto height : heights)
-    {
-        font = make (height);
-        if (ZantuLook::textWidth (font, text) <= width)
-            break;
-    }
-    return font;
-}
-
-void strokeOutline (juce::Graphics& g, const Rect& r, float corner, float thickness)
-{
-    g.drawRoundedRectangle ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (0, r.getWidth() - 1),
-                            (float) std::max (0, r.getHeight() - 1), corner, thickness);
-}
-
-// The title is centred in `room` (the band less what shares it), cut with an ellipsis when it does not fit.
-void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& caption, std::optional<Rect> titleRoom = {})
-{
-    const auto room = titleRoom.value_or (band);
-    const auto title = readableTitle (caption);
-    const auto font = boldFont (9.0f);
-    g.setFont (font);
-    if (perceivedBrightness (juce::Colour (stripAreaBg)) >= 0.07f)
-    {
-        const auto tw = std::min ((int) std::ceil (textWidth (font, title)), room.getWidth());
-        const auto halfGap = (tw + 8) / 2;
-        const auto cx = room.getX() + room.getWidth() / 2, cy = band.getY() + band.getHeight() / 2;
-        g.setColour (juce::Colour (sectionBorder).brighter (0.15f));
-        // -px rules on whole pixels, so they stay crisp.
-        if (cx - halfGap > band.getX() + 6)
-            g.fillRect (band.getX() + 6, cy, cx - halfGap - band.getX() - 6, 1);
-        if (cx + halfGap < band.getRight() - 6)
-            g.fillRect (cx + halfGap, cy, band.getRight() - 6 - cx - halfGap, 1);
-    }
-    // Readable on the panel's light top edge and on its middle alike.
-    g.setColour (readableOn (readableOn (juce::Colour (textDim), glassPanelTopColour(), captionTextContrast), juce::Colour (sectionBg),
-                             captionTextContrast));
-    if (! room.isEmpty())
-        g.drawText (title, room, juce::Justification::centred, true);
-}
+using SectionPaint::boldFont;
+using SectionPaint::drawSectionHeader;
+using SectionPaint::fittingFont;
+using SectionPaint::plainFont;
+using SectionPaint::sectionPanel;
+using SectionPaint::strokeOutline;
 
 void drawSectionScrollHint (juce::Graphics& g, Rect area, const juce::String& caption, int state)
 {
@@ -130,14 +83,6 @@ int scrollState (const juce::Viewport& v)
     return (offset > 0 ? 1 : 0) | (v.getHeight() + offset < content->getHeight() - 1 ? 2 : 0);
 }
 
-void sectionPanel (juce::Graphics& g, const Rect& area, const juce::String& caption, std::optional<Rect> titleRoom = {})
-{
-    if (! present (area))
-        return;
-    fillGlassPanel (g, area, 3.0f);
-    drawSectionHeader (g, Rect (area.getX(), area.getY(), area.getWidth(), std::min (area.getHeight(), 14)), caption, titleRoom);
-}
-
 juce::Colour darkened (juce::Colour c)
 {
     return juce::Colour ((juce::uint8) (c.getRed() * 0.625f), (juce::uint8) (c.getGreen() * 0.625f), (juce::uint8) (c.getBlue() * 0.625f),
@@ -146,27 +91,6 @@ juce::Colour darkened (juce::Colour c)
 } // namespace
 
 //==================================================================================================
-juce::String ChannelStrip::badgeText (int filter) const
-{
-    const auto& sc = filterSc (filter);
-    if (sc.src <= 0 || sc.amount == 0.0)
-        return {};
-    int kind = 0, n = 0;
-    if (sc.src <= 599)
-    {
-        kind = (sc.src - 1) / 100;
-        n = (sc.src - 1) % 100;
-    }
-    else
-    {
-        kind = (sc.src - 600) / 300;
-        n = (sc.src - 600) % 300 + 100;
-    }
-    const juce::String letter = kind == 1 ? "I" : kind == 2 ? "A"
-                                                            : "";
-    return "SC" + letter + juce::String (n);
-}
-
 juce::String ChannelStrip::shownInputCaption() const
 {
     // Between the APP and INV keys of a strip just wide enough for "INPUT" the word has no room:
@@ -209,30 +133,6 @@ juce::String ChannelStrip::sectionCaption (int section) const
         default:
             return {};
     }
-}
-
-char ChannelStrip::inputBadge() const
-{
-    if (type() != Audio && type() != Aux)
-        return 0;
-    const auto id = inputBox.getSelectedId();
-    if (id >= RoutingIds::roomParticipantBase && id <= RoutingIds::roomSumInput)
-        return 'S';
-    if (id >= 0x50000000 && id <= 0x5FFFFFFF)
-        return appMono() ? 'M' : 'S';
-    if (id >= 0x61000001 && id <= 0x6100FFFF)
-        return 'S';
-    if (id == RoutingIds::padsInput || id == RoutingIds::mediaInput)
-        return 'S';
-    if (id >= 1 && id <= 8)
-        return 'M';
-    if ((id >= 9 && id <= 16) || (id >= 5005 && id <= 5999))
-        return 'S';
-    if (id >= 1009 && id <= 1999)
-        return 'M';
-    if (id >= 2005 && id <= 2999)
-        return 'S';
-    return 0;
 }
 
 char ChannelStrip::outputBadge() const
@@ -342,41 +242,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.setColour (juce::Colour (::selection).brighter (0.6f));
         strokeOutline (g, presetArea, 3.0f, 2.0f);
     }
-    sectionPanel (g, inputArea, shownInputCaption(), headingTitleRoom (0));
-
-    // Group bus badge.
-    if (type() == Group && present (inputArea))
-    {
-        const auto x = inputArea.getX(), y = inputArea.getY(), iw = inputArea.getWidth(), ih = inputArea.getHeight();
-        const auto bx = x + 8 + (std::max (0, iw - 16) - (iw - 16)) / 2;
-        const auto by = y + 16 + (std::max (14, ih - 4) - 34) / 2;
-        const auto bw = iw - 16;
-        const Rect r (bx, by, std::max (bw, 0), 20);
-        g.setColour (juce::Colour (topbarBg));
-        g.fillRoundedRectangle (r.toFloat(), 4.0f);
-        g.setColour (juce::Colour (monoOrange).withAlpha ((juce::uint8) 0xb2));
-        g.drawRoundedRectangle ((float) bx + 0.5f, (float) by + 0.5f, (float) std::max (0, bw - 1), 19.0f, 4.0f, 1.0f);
-        g.setColour (readableOn (juce::Colour (monoOrange), juce::Colour (topbarBg), captionTextContrast + 0.3));
-        const auto text = tr ("GROUP BUS");
-        g.setFont (fittingFont (text, (float) r.getWidth() - 2.0f, { 10.0f, 9.0f, 8.0f }, boldFont));
-        g.drawText (text, r, juce::Justification::centred, true);
-    }
-
-    // Mono/stereo input badge.
-    if (const auto badge = inputBadge(); badge != 0 && present (monoStereoArea))
-    {
-        g.setColour (juce::Colour (sectionBg));
-        g.fillRoundedRectangle (monoStereoArea.toFloat(), 3.0f);
-        // Aims a little above the caption rule: the letter's colour is also its outline's, and
-        // what the picture shows of its strokes is lighter at their edges.
-        g.setColour (readableOn (juce::Colour (badge == 'M' ? monoOrange : accentBlue), juce::Colour (sectionBg), captionTextContrast + 0.5));
-        strokeOutline (g, monoStereoArea, 3.0f, 1.2f);
-        g.setFont (boldFont (12.0f));
-        g.drawText (juce::String::charToString (badge), monoStereoArea, juce::Justification::centred, false);
-    }
-
     // Filter, insert and sends, with the scroll hints.
-    sectionPanel (g, filterArea, sectionCaption (2));
     sectionPanel (g, insertArea, sectionCaption (3));
     sectionPanel (g, sendsArea, sectionCaption (4));
     drawSectionScrollHint (g, insertArea, tr (sectionCaption (3)), scrollState (insertViewport));
@@ -400,25 +266,6 @@ void ChannelStrip::paint (juce::Graphics& g)
     // Pan and control.
     sectionPanel (g, panArea, sectionCaption (7));
     sectionPanel (g, controlArea, sectionCaption (10));
-
-    // Filter captions.
-    if (present (hpfTextArea) && present (lpfTextArea))
-    {
-        g.setFont (boldFont (9.0f));
-        for (int f = 0; f < 2; ++f)
-        {
-            if (filterLive[(size_t) f])
-                continue;
-            const auto badge = badgeText (f);
-            const auto& textArea = f == 0 ? hpfTextArea : lpfTextArea;
-            // A taken-over filter's orange is lifted where it does not read on the section's glass.
-            g.setColour (badge.isNotEmpty() ? readableOnGlassIn (juce::Colour (0xffff9f1c), captionTextContrast, filterArea, textArea)
-                                            : juce::Colour (textNormal));
-            const auto text = tr (f == 0 ? "HPF" : "LPF") + (badge.isNotEmpty() ? " " + badge : juce::String());
-            // One pixel kept free at each side, so the two captions of a narrow strip never touch.
-            g.drawFittedText (text, textArea.reduced (1, 0), juce::Justification::centred, 1);
-        }
-    }
 
     // Fader section.
     if (present (faderArea))
@@ -454,7 +301,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.drawFittedText (name(), Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
 
         // Instrument-output badge.
-        if (type() == Aux && ((juce::uint32) inputBox.getSelectedId() >> 16) == 0x6000)
+        if (type() == Aux && ((juce::uint32) inputSection.inputBox.getSelectedId() >> 16) == 0x6000)
         {
             const Rect r (x + nw - 31, y - 7, 29, 12);
             g.setColour (juce::Colour (accentBlue));
@@ -595,12 +442,13 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = filterSc (f);
-        const auto& chip = f == 0 ? hpfScChip : lpfScChip;
-        const auto& knob = f == 0 ? hpfKnob : lpfKnob;
+        const auto& chip = f == 0 ? filterSection.hpfScChip : filterSection.lpfScChip;
+        const auto& knob = f == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
         if (sc.src > 0 && ! chip.isVisible() && knob.isVisible() && knob.getWidth() > 0 && knob.getHeight() > 0)
         {
             g.setColour (orange);
-            g.fillEllipse ((float) (knob.getRight() - 6), (float) knob.getY(), 6.0f, 6.0f);
+            const auto k = knob.getBounds() + filterSection.getPosition();
+            g.fillEllipse ((float) (k.getRight() - 6), (float) k.getY(), 6.0f, 6.0f);
         }
     }
 
@@ -715,8 +563,8 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
                            .getIntersection (sendViewport.getBounds());
         bubble (r, sendBubbleText (knob));
     }
-    if (gainKnob.isVisible() && StripHost::current().knobShowsBubble (gainKnob))
-        bubble (inputBox.getBounds().expanded (1, 0), gainBubbleText (gainKnob));
+    if (inputSection.gainKnob.isVisible() && StripHost::current().knobShowsBubble (inputSection.gainKnob))
+        bubble ((inputSection.inputBox.getBounds() + inputSection.getPosition()).expanded (1, 0), gainBubbleText (inputSection.gainKnob));
 
     // Drag highlights.
     if (iconPressDragging && present (iconArea))

@@ -1,5 +1,6 @@
-// The strip's own child classes: the send buttons, the slot boxes and the
-// sidechain chip (the fader section's are ui/strip/sections/FaderSection.cpp's).
+// The strip's own child classes: the send buttons and the slot boxes (the
+// fader section's are ui/strip/sections/FaderSection.cpp's, the filters' SC
+// chip ui/strip/sections/FilterSection.cpp's).
 
 #include "ui/strip/ChannelStrip.h"
 
@@ -63,29 +64,6 @@ void ChannelStrip::PrePostButton::paintButton (juce::Graphics& g, bool highlight
         g.setColour (getToggleState() ? juce::Colour (accentBlue) : juce::Colour (textDim));
         g.drawText (getToggleState() ? tr ("Pre") : tr ("Post"), getLocalBounds(), juce::Justification::centred, true);
     }
-}
-
-//==================================================================================================
-void ChannelStrip::ScChip::paintButton (juce::Graphics& g, bool highlighted, bool down)
-{
-    const bool on = isActive != nullptr && isActive();
-    const juce::Rectangle<float> r (0.5f, 0.5f, (float) std::max (0, getWidth() - 1), (float) std::max (0, getHeight() - 1));
-
-    const auto chipBase = juce::Colour (textBright);
-    g.setColour (on ? juce::Colour (down ? 0xf2e8963au : 0xd9e8963au)
-                    : chipBase.withAlpha ((juce::uint8) (down ? 0x33 : highlighted ? 0x24
-                                                                                   : 0x12)));
-    g.fillRoundedRectangle (r, 3.0f);
-    g.setColour (juce::Colour (on ? 0xffe8963au : 0xff5a5a64u));
-    g.drawRoundedRectangle (r, 3.0f, 1.0f);
-
-    // Off, the text keeps to the theme's secondary colour on a light panel; on a dark one a fixed
-    // light grey stays readable over the faint chip.
-    const auto lightPanel = perceivedBrightness (juce::Colour (sectionBg)) > 0.6f;
-    g.setColour (on ? juce::Colour (0xff201408u) : lightPanel ? juce::Colour (textDim)
-                                                              : juce::Colour (0xffb0b0b8u));
-    g.setFont (juce::Font (juce::FontOptions (10.0f, juce::Font::bold)));
-    g.drawText ("SC", getLocalBounds(), juce::Justification::centred, false);
 }
 
 //==================================================================================================

@@ -58,10 +58,10 @@ void listInputSources (ChannelStrip& strip, int selectId, int outputId, int)
 {
     // The strip's full routing lists with the chosen input (and output); the selection also
     // reaches the engine at once.
-    const int keepInput = selectId >= 0 ? selectId : strip.inputBox.getSelectedId();
+    const int keepInput = selectId >= 0 ? selectId : strip.inputSection.inputBox.getSelectedId();
     const int input = keepInput > 0 ? keepInput : RoutingIds::noInputId;
     strip.refreshRoutingChoices (input, outputId > 0 ? outputId : -1, false);
-    strip.channel().engine().inputId.store (strip.inputBox.getSelectedId());
+    strip.channel().engine().inputId.store (strip.inputSection.inputBox.getSelectedId());
     if (outputId > 0)
         strip.setOutputId (outputId);
 }

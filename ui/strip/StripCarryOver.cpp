@@ -64,7 +64,7 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
     auto linked = linkedStrips();
     if (linked.empty())
         return;
-    const int f0 = kind == 0   ? inputBox.getSelectedId()
+    const int f0 = kind == 0   ? inputSection.inputBox.getSelectedId()
                    : kind == 1 ? outputBox.getSelectedId()
                                : sendBoxes[(size_t) juce::jlimit (0, 3, sendSlot)].getSelectedId();
     std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)
@@ -129,18 +129,18 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
 void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)
 {
     // The choosers' own choice first: the model holds the MIDI input, the choosers show it.
-    if (const int i = midiPortBox.getSelectedId(); port && i > 0 && midiPortNames.size() >= i)
-        setMidiInput (midiPortNames[i - 1], midiChannel());
-    else if (! port && midiChannelBox.getSelectedId() > 0)
-        setMidiInput (midiPort(), midiChannelBox.getSelectedId() - 1);
+    if (const int i = inputSection.midiPortBox.getSelectedId(); port && i > 0 && inputSection.midiPortNames.size() >= i)
+        setMidiInput (inputSection.midiPortNames[i - 1], midiChannel());
+    else if (! port && inputSection.midiChannelBox.getSelectedId() > 0)
+        setMidiInput (midiPort(), inputSection.midiChannelBox.getSelectedId() - 1);
 
     auto linked = linkedStrips();
     if (linked.empty())
         return;
     std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)
                       { return a->getX() < b->getX(); });
-    const int c = midiPortBox.getSelectedId();
-    const int h = midiChannelBox.getSelectedId();
+    const int c = inputSection.midiPortBox.getSelectedId();
+    const int h = inputSection.midiChannelBox.getSelectedId();
     const bool general = port ? c < 3 : h < 2;
 
     int j = 0;
@@ -152,11 +152,11 @@ void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)
         {
             if (port)
             {
-                if (c > 0 && q->midiPortNames.size() >= c)
+                if (c > 0 && q->inputSection.midiPortNames.size() >= c)
                 {
-                    q->midiPortBox.setSelectedId (c, juce::dontSendNotification);
+                    q->inputSection.midiPortBox.setSelectedId (c, juce::dontSendNotification);
                     q->refreshMidiPortHelp();
-                    q->setMidiInput (q->midiPortNames[c - 1], q->midiChannel());
+                    q->setMidiInput (q->inputSection.midiPortNames[c - 1], q->midiChannel());
                 }
             }
             else if (h > 0)
@@ -170,11 +170,11 @@ void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)
             continue;
         if (port)
         {
-            if (q->midiPortNames.size() > c + j && q->midiPortNames[c + j].isNotEmpty())
+            if (q->inputSection.midiPortNames.size() > c + j && q->inputSection.midiPortNames[c + j].isNotEmpty())
             {
-                q->midiPortBox.setSelectedId (c + j + 1, juce::dontSendNotification);
+                q->inputSection.midiPortBox.setSelectedId (c + j + 1, juce::dontSendNotification);
                 q->refreshMidiPortHelp();
-                q->setMidiInput (q->midiPortNames[c + j], q->midiChannel());
+                q->setMidiInput (q->inputSection.midiPortNames[c + j], q->midiChannel());
             }
         }
         else if (h + 1 + j <= 17)

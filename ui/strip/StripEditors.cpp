@@ -122,7 +122,7 @@ void ChannelStrip::closeNameEditor (bool commit)
     if (commit && type() == Instrument)
         if (auto* parent = getParentComponent())
             for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (currentIdOf (s->inputBox) >> 16) == 0x6000)
+                if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (currentIdOf (s->inputSection.inputBox) >> 16) == 0x6000)
                     queueListRebuild (s, false);
 }
 

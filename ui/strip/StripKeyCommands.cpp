@@ -28,7 +28,7 @@ juce::Button* switchOf (ChannelStrip& s, const juce::String& word)
     if (word == "arm")
         return &s.faderSection.armButton;
     if (word == "phase")
-        return &s.invButton;
+        return &s.inputSection.invButton;
     return nullptr;
 }
 
@@ -132,7 +132,7 @@ bool ChannelStrip::applyKeyCommand (const std::vector<ChannelStrip*>& targetList
     if (word == "gainUp" || word == "gainDown")
     {
         for (auto* s : targets)
-            s->gainKnob.setLevel (s->gainKnob.getLevel() + (word == "gainUp" ? 1.0f : -1.0f));
+            s->inputSection.gainKnob.setLevel (s->inputSection.gainKnob.getLevel() + (word == "gainUp" ? 1.0f : -1.0f));
         return true;
     }
 

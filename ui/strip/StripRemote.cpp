@@ -122,18 +122,18 @@ void ChannelStrip::channelModelChanged (ChannelModel& changed, int aspects)
 void ChannelStrip::showModelSettings()
 {
     const auto& s = channel().model().settings();
-    if (midiChannelBox.getSelectedId() != s.midiChannel + 1)
-        midiChannelBox.setSelectedId (s.midiChannel + 1, juce::dontSendNotification);
+    if (inputSection.midiChannelBox.getSelectedId() != s.midiChannel + 1)
+        inputSection.midiChannelBox.setSelectedId (s.midiChannel + 1, juce::dontSendNotification);
     if (s.midiPort != shownMidiPort)
     {
         shownMidiPort = s.midiPort;
-        const int shown = midiPortBox.getSelectedId();
-        if (shown < 1 || shown > midiPortNames.size() || midiPortNames[shown - 1] != s.midiPort)
+        const int shown = inputSection.midiPortBox.getSelectedId();
+        if (shown < 1 || shown > inputSection.midiPortNames.size() || inputSection.midiPortNames[shown - 1] != s.midiPort)
         {
             // A port the list lacks comes back as its missing-device item.
-            if (const int i = midiPortNames.indexOf (s.midiPort); i >= 0)
+            if (const int i = inputSection.midiPortNames.indexOf (s.midiPort); i >= 0)
             {
-                midiPortBox.setSelectedId (i + 1, juce::dontSendNotification);
+                inputSection.midiPortBox.setSelectedId (i + 1, juce::dontSendNotification);
                 refreshMidiPortHelp();
             }
             else
@@ -190,12 +190,12 @@ void ChannelStrip::followModel (const ModelWriteInFlight& before)
     if (s.panValue != b.panValue)
         faderSection.panKnob.setPan ((float) s.panValue);
     if (s.inputGain != b.inputGain)
-        gainKnob.setLevel ((float) s.inputGain);
+        inputSection.gainKnob.setLevel ((float) s.inputGain);
     // The knobs' handlers keep low-pass at or above high-pass.
     if (s.hpf != b.hpf)
-        hpfKnob.setValue (s.hpf, juce::sendNotificationSync);
+        filterSection.hpfKnob.setValue (s.hpf, juce::sendNotificationSync);
     if (s.lpf != b.lpf)
-        lpfKnob.setValue (s.lpf, juce::sendNotificationSync);
+        filterSection.lpfKnob.setValue (s.lpf, juce::sendNotificationSync);
     if (! (s.hpfSc == b.hpfSc))
         setFilterScSettings (0, s.hpfSc);
     if (! (s.lpfSc == b.lpfSc))
@@ -217,7 +217,7 @@ void ChannelStrip::followModel (const ModelWriteInFlight& before)
         if (wanted != was && wanted != toggle.getToggleState())
             toggleFromLearn (true, toggle);
     };
-    flip (s.phase, b.phase, invButton);
+    flip (s.phase, b.phase, inputSection.invButton);
     flip (sw.mute, before.switches.mute, faderSection.muteButton);
     flip (sw.solo, before.switches.solo, faderSection.soloButton);
     flip (sw.safe, before.switches.safe, faderSection.safeButton);

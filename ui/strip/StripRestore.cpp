@@ -70,9 +70,9 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     refreshExtraApps();
 
     // Input gain.
-    const auto gain = (float) clampFinite (inputCapable ? s.inputGain : 0.0, gainKnob.getMinimum(), gainKnob.getMaximum(), 0.0);
-    if (! juce::approximatelyEqual (gain, gainKnob.getLevel()))
-        gainKnob.setLevel (gain);
+    const auto gain = (float) clampFinite (inputCapable ? s.inputGain : 0.0, inputSection.gainKnob.getMinimum(), inputSection.gainKnob.getMaximum(), 0.0);
+    if (! juce::approximatelyEqual (gain, inputSection.gainKnob.getLevel()))
+        inputSection.gainKnob.setLevel (gain);
 
     // MIDI input of an instrument, into the model (the choosers follow it); the port list is
     // read again.
@@ -83,9 +83,9 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     }
 
     // Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
-    invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
-    hpfKnob.setValue (clampFinite (s.hpf, 20.0, 20000.0, 20.0), juce::dontSendNotification);
-    lpfKnob.setValue (clampFinite (s.lpf, 20.0, 20000.0, 20000.0), juce::dontSendNotification);
+    inputSection.invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
+    filterSection.hpfKnob.setValue (clampFinite (s.hpf, 20.0, 20000.0, 20.0), juce::dontSendNotification);
+    filterSection.lpfKnob.setValue (clampFinite (s.lpf, 20.0, 20000.0, 20000.0), juce::dontSendNotification);
     filterHandlersQuiet = applyingSettings = true;
     filterChanged (0);
     filterChanged (1);

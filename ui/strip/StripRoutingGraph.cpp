@@ -75,7 +75,7 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
     RoutingNode node;
     node.type = strip.type();
     node.index = strip.index();
-    const int in = strip.inputBox.getSelectedId();
+    const int in = strip.inputSection.inputBox.getSelectedId();
     const int out = strip.outputBox.getSelectedId();
     const bool group = strip.type() == ChannelStrip::Group;
     node.inBus = group ? 0 : inBusOf (in);

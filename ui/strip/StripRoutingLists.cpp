@@ -136,7 +136,7 @@ void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<j
         if (name.isNotEmpty())
             set.insert (name);
     };
-    if (const int ch = firstInputChannel (strip.inputBox.getSelectedId()); ch > 0)
+    if (const int ch = firstInputChannel (strip.inputSection.inputBox.getSelectedId()); ch > 0)
         insert (inputCables, cableNameOfChannel (true, ch));
 
     std::vector<int> outputs { strip.outputBox.getSelectedId() };
@@ -170,7 +170,7 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
     GraphScope graphScope (*this, ! quick);
 
     // The input, corrected for Aux strips (only a Sum bus or "None").
-    int in = inputId >= 1 ? inputId : inputBox.getSelectedId();
+    int in = inputId >= 1 ? inputId : inputSection.inputBox.getSelectedId();
     if (type() == Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
         in = noInput;
 
@@ -218,15 +218,15 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
 void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<ChannelStrip*>& strips)
 {
     RoutingListModel list;
-    strip.inputBox.setEnabled (true);
+    strip.inputSection.inputBox.setEnabled (true);
 
     if ((in >> 16) == 0x6000)
     {
         // An instrument's extra output feeding this Aux: shown, never changed here.
         list.add (inputDisplayName (in), in);
-        list.fill (strip.inputBox);
-        strip.inputBox.setSelectedId (in, juce::dontSendNotification);
-        strip.inputBox.setEnabled (false);
+        list.fill (strip.inputSection.inputBox);
+        strip.inputSection.inputBox.setSelectedId (in, juce::dontSendNotification);
+        strip.inputSection.inputBox.setEnabled (false);
         strip.refreshExtraApps();
         return;
     }
@@ -235,8 +235,8 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
     {
         const int id = in > 0 ? in : inPairId (1);
         list.add (inputDisplayName (id), id, true);
-        list.fill (strip.inputBox);
-        strip.inputBox.setSelectedId (id, juce::dontSendNotification);
+        list.fill (strip.inputSection.inputBox);
+        strip.inputSection.inputBox.setSelectedId (id, juce::dontSendNotification);
         strip.refreshExtraApps();
         return;
     }
@@ -350,8 +350,8 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
         if (auxBase + k != in && ((strip.type() == ChannelStrip::Aux && strip.index() == k) || strip.routingGraph.wouldCreateLoop (0, 0, -k)))
             list.disable (auxBase + k);
 
-    list.fill (strip.inputBox);
-    strip.inputBox.setSelectedId (in > 0 ? in : inPairId (1), juce::dontSendNotification);
+    list.fill (strip.inputSection.inputBox);
+    strip.inputSection.inputBox.setSelectedId (in > 0 ? in : inPairId (1), juce::dontSendNotification);
     strip.refreshExtraApps();
 }
 
@@ -477,7 +477,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
         for (auto n : buses)
             if (7000 + n != out && strip.routingGraph.wouldCreateLoop (1, 0, n))
                 list.disable (7000 + n);
-        bool roomInput = isRoom (strip.inputBox.getSelectedId());
+        bool roomInput = isRoom (strip.inputSection.inputBox.getSelectedId());
         for (auto e : strip.extraInputIds())
             roomInput = roomInput || isRoom (e);
         if (roomInput && out != roomSend)
@@ -531,9 +531,9 @@ void ChannelStrip::setDeviceChannels (int inputs, int outputs, const juce::Strin
 
 void ChannelStrip::refreshExtraApps()
 {
-    if (inputBox.isVisible() && getWidth() > 71 && (inputBadge() != 0) != inputBadgeRoom)
+    if (inputSection.inputBox.isVisible() && getWidth() > 71 && (inputSection.inputBadge() != 0) != inputSection.inputBadgeRoom)
         resized();
-    appButton.setVisible (inputBox.isVisible());
+    inputSection.appButton.setVisible (inputSection.inputBox.isVisible());
     int count = 0;
     for (auto h : extraAppHashes())
         if (h != -1)
@@ -541,52 +541,52 @@ void ChannelStrip::refreshExtraApps()
     for (auto id : extraInputIds())
         if (id != 0)
             ++count;
-    inputBox.getProperties().set ("extraCount", count);
+    inputSection.inputBox.getProperties().set ("extraCount", count);
 
-    const bool app = isApp (inputBox.getSelectedId());
+    const bool app = isApp (inputSection.inputBox.getSelectedId());
     if (app && count > 0)
-        appButton.setTooltip (tr ("Add more applications (") + juce::String (count)
-                              + tr (" added): their audio is summed into this channel's input."));
+        inputSection.appButton.setTooltip (tr ("Add more applications (") + juce::String (count)
+                                           + tr (" added): their audio is summed into this channel's input."));
     else if (app)
-        appButton.setTooltip (tr ("Add more applications: their audio is summed into this channel's input."));
+        inputSection.appButton.setTooltip (tr ("Add more applications: their audio is summed into this channel's input."));
     else
-        appButton.setTooltip (tr ("App Capture: pick an application as this channel's input."));
+        inputSection.appButton.setTooltip (tr ("App Capture: pick an application as this channel's input."));
 }
 
 void ChannelStrip::refreshMidiPortMenu()
 {
-    midiPortBox.clear (juce::dontSendNotification);
-    midiPortNames.clear();
-    midiPortNames.add ({});
-    midiPortBox.addItem (tr ("None"), 1);
-    midiPortNames.add ("*");
-    midiPortBox.addItem (tr ("All"), 2);
-    midiPortBox.addSeparator();
+    inputSection.midiPortBox.clear (juce::dontSendNotification);
+    inputSection.midiPortNames.clear();
+    inputSection.midiPortNames.add ({});
+    inputSection.midiPortBox.addItem (tr ("None"), 1);
+    inputSection.midiPortNames.add ("*");
+    inputSection.midiPortBox.addItem (tr ("All"), 2);
+    inputSection.midiPortBox.addSeparator();
     for (const auto& device : midiInputLister())
     {
-        midiPortNames.add (device.identifier);
-        midiPortBox.addItem (device.name.isNotEmpty() ? device.name : device.identifier, midiPortNames.size());
+        inputSection.midiPortNames.add (device.identifier);
+        inputSection.midiPortBox.addItem (device.name.isNotEmpty() ? device.name : device.identifier, inputSection.midiPortNames.size());
     }
     const auto& port = midiPort();
     shownMidiPort = port;
-    int chosen = midiPortNames.indexOf (port) + 1;
+    int chosen = inputSection.midiPortNames.indexOf (port) + 1;
     if (chosen < 1)
     {
-        midiPortBox.addSeparator();
-        midiPortNames.add (port);
-        midiPortBox.addItem (tr ("(missing device)"), midiPortNames.size());
-        chosen = midiPortNames.size();
+        inputSection.midiPortBox.addSeparator();
+        inputSection.midiPortNames.add (port);
+        inputSection.midiPortBox.addItem (tr ("(missing device)"), inputSection.midiPortNames.size());
+        chosen = inputSection.midiPortNames.size();
     }
-    midiPortBox.setSelectedId (chosen, juce::dontSendNotification);
+    inputSection.midiPortBox.setSelectedId (chosen, juce::dontSendNotification);
     refreshMidiPortHelp();
 }
 
 void ChannelStrip::refreshMidiPortHelp()
 {
-    const auto shown = midiPortBox.getText();
+    const auto shown = inputSection.midiPortBox.getText();
     const auto tip = (shown.isNotEmpty() ? shown + "\n" : juce::String()) + helpText ("h.s.midiPort");
-    midiPortBox.setTooltip (tip);
-    for (auto* child : midiPortBox.getChildren())
+    inputSection.midiPortBox.setTooltip (tip);
+    for (auto* child : inputSection.midiPortBox.getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child))
             label->setTooltip (tip);
 }

@@ -478,7 +478,7 @@ bool StripRoutingMenus::showOutputMenu()
 
 StripRoutingMenus::PickerEntries StripRoutingMenus::inputMenuItems()
 {
-    auto entries = boxEntries (strip.inputBox);
+    auto entries = boxEntries (strip.inputSection.inputBox);
     sortEntries (entries, inSortKey);
     return entries;
 }
@@ -486,7 +486,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::inputMenuItems()
 std::vector<int> StripRoutingMenus::inputIds() const
 {
     std::vector<int> ids;
-    if (const int main = strip.inputBox.getSelectedId(); main > 0)
+    if (const int main = strip.inputSection.inputBox.getSelectedId(); main > 0)
         ids.push_back (main);
     for (auto e : strip.extraAppHashes())
         if (e != -1)
@@ -499,9 +499,9 @@ std::vector<int> StripRoutingMenus::inputIds() const
 
 void StripRoutingMenus::setMainInput (int id)
 {
-    if (strip.inputBox.indexOfItemId (id) < 0)
+    if (strip.inputSection.inputBox.indexOfItemId (id) < 0)
         strip.refreshRoutingChoices (id, -1, false);
-    strip.inputBox.setSelectedId (id, juce::dontSendNotification);
+    strip.inputSection.inputBox.setSelectedId (id, juce::dontSendNotification);
 }
 
 void StripRoutingMenus::chooseInput (int id)
@@ -526,7 +526,7 @@ void StripRoutingMenus::chooseInput (int id)
     if (isApp (id))
     {
         const int c = id - appBase;
-        const int main = strip.inputBox.getSelectedId();
+        const int main = strip.inputSection.inputBox.getSelectedId();
         const int mainApp = isApp (main) ? main - appBase : -1;
         auto firstUsed = [] (auto& slots, auto unused)
         { return std::find_if (slots.begin(), slots.end(), [unused] (int v)
@@ -566,7 +566,7 @@ void StripRoutingMenus::chooseInput (int id)
         return;
     }
 
-    const int main = strip.inputBox.getSelectedId();
+    const int main = strip.inputSection.inputBox.getSelectedId();
     if (strip.selected && ChannelStrip::selectedStrips.size() > 1)
     {
         strip.editIoExtras ([] (ChannelModel::IoExtras& x)
@@ -579,9 +579,9 @@ void StripRoutingMenus::chooseInput (int id)
         }
         else
         {
-            if (strip.inputBox.indexOfItemId (id) < 0)
+            if (strip.inputSection.inputBox.indexOfItemId (id) < 0)
                 strip.refreshRoutingChoices (id, -1, false);
-            strip.inputBox.setSelectedId (id, juce::sendNotificationSync);
+            strip.inputSection.inputBox.setSelectedId (id, juce::sendNotificationSync);
             strip.refreshExtraApps();
         }
         return;
@@ -638,7 +638,7 @@ void StripRoutingMenus::chooseInput (int id)
 void StripRoutingMenus::setAppInput (int entry)
 {
     const int r = appEntryToInput (entry);
-    const int main = strip.inputBox.getSelectedId();
+    const int main = strip.inputSection.inputBox.getSelectedId();
     const auto& apps = strip.extraAppHashes();
     const auto setApp = [this, &apps] (auto it, int value)
     {
@@ -661,7 +661,7 @@ void StripRoutingMenus::setAppInput (int entry)
 
 void StripRoutingMenus::toggleInputStereo()
 {
-    const int main = strip.inputBox.getSelectedId();
+    const int main = strip.inputSection.inputBox.getSelectedId();
     if (isApp (main))
     {
         strip.editIoExtras ([] (ChannelModel::IoExtras& x)
@@ -675,14 +675,14 @@ void StripRoutingMenus::toggleInputStereo()
         target = inPairId ((n + 1) / 2);
     else if (const int p = inPairOf (main); p > 0)
         target = inMonoId (2 * p - 1);
-    if (target > 0 && strip.inputBox.indexOfItemId (target) >= 0)
-        strip.inputBox.setSelectedId (target, juce::sendNotificationSync);
+    if (target > 0 && strip.inputSection.inputBox.indexOfItemId (target) >= 0)
+        strip.inputSection.inputBox.setSelectedId (target, juce::sendNotificationSync);
 }
 
 void StripRoutingMenus::inputBoxChanged (bool option)
 {
     strip.repaint();
-    const int id = strip.inputBox.getSelectedId();
+    const int id = strip.inputSection.inputBox.getSelectedId();
     if (strip.appMono() && ! isApp (id))
     {
         strip.editIoExtras ([] (ChannelModel::IoExtras& x)
@@ -711,7 +711,7 @@ bool StripRoutingMenus::showInputMenu()
         { return s.routingMenus.inputMenuItems(); },
         [] (ChannelStrip& s)
         { return s.routingMenus.inputIds(); },
-        std::max (190, strip.inputBox.getWidth()));
+        std::max (190, strip.inputSection.inputBox.getWidth()));
     picker->groupOf = inGroup;
     picker->groupNames = { tr ("Hardware"), tr ("Bus"), tr ("Application"), tr ("Internal") };
     picker->sectionOf = [] (int id)
@@ -742,7 +742,7 @@ bool StripRoutingMenus::showInputMenu()
         refresh();
         juce::MessageManager::callAsync (refresh);
     };
-    launch (picker, strip.inputBox);
+    launch (picker, strip.inputSection.inputBox);
     return true;
 }
 
@@ -751,7 +751,7 @@ bool StripRoutingMenus::showInputMenu()
 
 StripRoutingMenus::PickerEntries StripRoutingMenus::appCaptureMenuItems() const
 {
-    const int main = strip.inputBox.getSelectedId();
+    const int main = strip.inputSection.inputBox.getSelectedId();
     const int mainApp = isApp (main) ? main - appBase : -1;
     int used = 0;
     const auto& apps = strip.extraAppHashes();
@@ -804,7 +804,7 @@ std::vector<int> StripRoutingMenus::appCaptureIds() const
     for (auto e : strip.extraAppHashes())
         if (e != -1)
             ids.push_back (e);
-    const int main = strip.inputBox.getSelectedId();
+    const int main = strip.inputSection.inputBox.getSelectedId();
     if (main == pads)
         ids.push_back (padsCode);
     if (main == media)
@@ -814,7 +814,7 @@ std::vector<int> StripRoutingMenus::appCaptureIds() const
 
 void StripRoutingMenus::chooseAppEntry (int id)
 {
-    const int main = strip.inputBox.getSelectedId();
+    const int main = strip.inputSection.inputBox.getSelectedId();
     if (id == -2)
     {
         strip.editIoExtras ([] (ChannelModel::IoExtras& x)
@@ -840,9 +840,9 @@ void StripRoutingMenus::chooseAppEntry (int id)
     else
     {
         const int routingId = appBase + (id & 0x0FFFFFFF);
-        if (strip.inputBox.indexOfItemId (routingId) < 0)
+        if (strip.inputSection.inputBox.indexOfItemId (routingId) < 0)
             strip.refreshRoutingChoices (routingId, -1, false);
-        strip.inputBox.setSelectedId (routingId, juce::sendNotificationSync);
+        strip.inputSection.inputBox.setSelectedId (routingId, juce::sendNotificationSync);
     }
     strip.refreshExtraApps();
     strip.repaint();
@@ -855,7 +855,7 @@ void StripRoutingMenus::showAppCaptureMenu()
         { return s.routingMenus.appCaptureMenuItems(); },
         [] (ChannelStrip& s)
         { return s.routingMenus.appCaptureIds(); },
-        std::max (220, strip.inputBox.getWidth()));
+        std::max (220, strip.inputSection.inputBox.getWidth()));
     picker->onChoose = [ctx, refresh] (int id)
     {
         auto* s = ctx->strip.getComponent();
@@ -864,7 +864,7 @@ void StripRoutingMenus::showAppCaptureMenu()
         s->routingMenus.chooseAppEntry (id);
         refresh();
     };
-    launch (picker, strip.inputBox);
+    launch (picker, strip.inputSection.inputBox);
 }
 
 //==================================================================================================
@@ -1075,7 +1075,7 @@ bool StripRoutingMenus::showBoxRenameMenu (bool output)
 {
     IoNames::Kind kind;
     int n = 0;
-    if (! renameKeyOf (output, (output ? strip.outputBox : strip.inputBox).getSelectedId(), kind, n))
+    if (! renameKeyOf (output, (output ? strip.outputBox : strip.inputSection.inputBox).getSelectedId(), kind, n))
         return false;
     showIoRenameMenu (kind, n, nullptr);
     return true;

@@ -94,7 +94,7 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
                 sources.push_back ({ code, s->name(), ! strip.routingGraph.wouldCreateLoop (0, -1, 0, 4, code) });
             }
     panel->setSourceOptions (std::move (sources));
-    panel->fallbackCutoff = (float) (which == 0 ? strip.hpfKnob : strip.lpfKnob).getValue();
+    panel->fallbackCutoff = (float) (which == 0 ? strip.filterSection.hpfKnob : strip.filterSection.lpfKnob).getValue();
 
     juce::Component::SafePointer<FilterScPanel> weakPanel (panel.get());
     panel->onRowMenu = [self, weakPanel, which] (int row)
@@ -134,6 +134,6 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
 
 void StripScPanel::showFilterScPanel (int which)
 {
-    auto& knob = which == 0 ? strip.hpfKnob : strip.lpfKnob;
+    auto& knob = which == 0 ? strip.filterSection.hpfKnob : strip.filterSection.lpfKnob;
     juce::CallOutBox::launchAsynchronously (makeFilterScPanel (which), knob.getScreenBounds(), nullptr);
 }

@@ -54,7 +54,7 @@ void ChannelStrip::refreshFilterScLive()
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = filterSc (f);
-        auto& knob = f == 0 ? hpfKnob : lpfKnob;
+        auto& knob = f == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
         const auto& follower = f == 0 ? channel().engine().hpfSc : channel().engine().lpfSc;
         float live = sc.src >= 1 && sc.amount != 0.0 ? follower.liveCutoff.load() : 0.0f;
         if (! std::isfinite (live))
@@ -89,9 +89,9 @@ void ChannelStrip::refreshFilterScLive()
             knob.setDescription (description);
 
         const float v = std::max (live, 0.0f);
-        if (std::abs (v - filterLiveHz[(size_t) f]) > 0.5f)
+        if (std::abs (v - filterSection.filterLiveHz[(size_t) f]) > 0.5f)
         {
-            filterLiveHz[(size_t) f] = v;
+            filterSection.filterLiveHz[(size_t) f] = v;
             if (live > 0.0f)
                 knob.getProperties().set ("liveProp", (double) (float) knob.valueToProportionOfLength (live));
             else
@@ -99,12 +99,12 @@ void ChannelStrip::refreshFilterScLive()
             knob.repaint();
         }
 
-        const auto badge = badgeText (f);
-        if (badge != filterBadgeText[(size_t) f])
+        const auto badge = filterSection.badgeText (f);
+        if (badge != filterSection.filterBadgeText[(size_t) f])
         {
-            filterBadgeText[(size_t) f] = badge;
+            filterSection.filterBadgeText[(size_t) f] = badge;
             repaint ((f == 0 ? hpfTextArea : lpfTextArea).getIntersection (getLocalBounds()));
         }
     }
-    isLiveFeedbackDue();
+    filterSection.isLiveFeedbackDue();
 }

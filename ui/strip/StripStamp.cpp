@@ -43,7 +43,7 @@ std::uint64_t ChannelStrip::documentStamp() const
     add (stripSerial);
     add (channel().model().changeCount());
 
-    add (invButton.getToggleState() ? 1u : 0u);
+    add (inputSection.invButton.getToggleState() ? 1u : 0u);
 
     for (size_t i = 0; i < channel().effects().size(); ++i)
     {

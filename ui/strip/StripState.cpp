@@ -67,7 +67,7 @@ void ChannelStrip::writeControlsToModel()
     mirrored (synced.inv, Live::inv);
     mirrored (synced.input, Live::input);
     mirrored (synced.output, Live::output);
-    channel().model().setLive (Live::inputGain, 0, gainKnob.getLevel());
+    channel().model().setLive (Live::inputGain, 0, inputSection.gainKnob.getLevel());
     channel().model().setLive (Live::pan, 0, faderSection.panKnob.pan);
     channel().model().setLive (Live::panWidth, 0, faderSection.panKnob.width);
     channel().model().setLive (Live::panMode, 0, faderSection.panKnob.widthMode ? 1.0 : 0.0);

@@ -64,15 +64,15 @@ void ChannelStrip::attachSyncedControls()
     JUCE_ASSERT_MESSAGE_THREAD
     using Live = ChannelModel::Live;
     auto& c = synced;
-    c.fader = MirroredValue::attach (faderSection.fader.getValueObject(), channel().model(), Live::fader);
-    c.hpf = MirroredValue::attach (hpfKnob.getValueObject(), channel().model(), Live::hpf);
-    c.lpf = MirroredValue::attach (lpfKnob.getValueObject(), channel().model(), Live::lpf);
+    c.faderSection.fader = MirroredValue::attach (faderSection.fader.getValueObject(), channel().model(), Live::fader);
+    c.hpf = MirroredValue::attach (filterSection.hpfKnob.getValueObject(), channel().model(), Live::hpf);
+    c.lpf = MirroredValue::attach (filterSection.lpfKnob.getValueObject(), channel().model(), Live::lpf);
     c.mute = MirroredValue::attach (faderSection.muteButton.getToggleStateValue(), channel().model(), Live::mute);
     c.solo = MirroredValue::attach (faderSection.soloButton.getToggleStateValue(), channel().model(), Live::solo);
     c.safe = MirroredValue::attach (faderSection.safeButton.getToggleStateValue(), channel().model(), Live::safe);
-    c.mono = MirroredValue::attach (monoButton.getToggleStateValue(), channel().model(), Live::mono);
-    c.inv = MirroredValue::attach (invButton.getToggleStateValue(), channel().model(), Live::inv);
-    c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue(), channel().model(), Live::input);
+    c.mono = MirroredValue::attach (inputSection.monoButton.getToggleStateValue(), channel().model(), Live::mono);
+    c.inv = MirroredValue::attach (inputSection.invButton.getToggleStateValue(), channel().model(), Live::inv);
+    c.input = MirroredValue::attach (inputSection.inputBox.getSelectedIdAsValue(), channel().model(), Live::input);
     c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue(), channel().model(), Live::output);
     c.arm = MirroredValue::attach (faderSection.armButton.getToggleStateValue(), [this] (double on)
                                    { channel().model().setArm (on != 0.0); });
@@ -87,7 +87,7 @@ void ChannelStrip::attachSyncedControls()
         knob.onValueChange = [this, control, slot] (float levelDb)
         { channel().model().setLive (control, slot, levelDb); };
     };
-    mirrorLevel (gainKnob, Live::inputGain, 0);
+    mirrorLevel (inputSection.gainKnob, Live::inputGain, 0);
     // The pan control's values tell of every write, whoever writes them.
     channel().model().setLive (Live::pan, 0, faderSection.panKnob.pan);
     channel().model().setLive (Live::panWidth, 0, faderSection.panKnob.width);
@@ -184,7 +184,7 @@ void ChannelStrip::syncToEngine()
     if (moved || syncSeen.tick.filtersFollow)
         refreshFilterScLive();
     else
-        isLiveFeedbackDue();
+        filterSection.isLiveFeedbackDue();
     syncMeters();
 }
 

@@ -57,14 +57,14 @@ void ChannelStrip::refreshAccessibleTitles()
     presetBox.setTitle (n + tr (" preset"));
     presetPrevButton.setTitle (tr ("Previous preset ") + n);
     presetNextButton.setTitle (tr ("Next preset ") + n);
-    inputBox.setTitle (n + tr (" input"));
-    gainKnob.setTitle (n + tr (" input gain"));
-    invButton.setTitle (tr ("Invert phase ") + n);
-    appButton.setTitle (tr ("Add application to input ") + n);
-    midiPortBox.setTitle (n + tr (" MIDI port"));
-    midiChannelBox.setTitle (n + tr (" MIDI channel"));
-    hpfKnob.setTitle (n + tr (" high-pass filter"));
-    lpfKnob.setTitle (n + tr (" low-pass filter"));
+    inputSection.inputBox.setTitle (n + tr (" input"));
+    inputSection.gainKnob.setTitle (n + tr (" input gain"));
+    inputSection.invButton.setTitle (tr ("Invert phase ") + n);
+    inputSection.appButton.setTitle (tr ("Add application to input ") + n);
+    inputSection.midiPortBox.setTitle (n + tr (" MIDI port"));
+    inputSection.midiChannelBox.setTitle (n + tr (" MIDI channel"));
+    filterSection.hpfKnob.setTitle (n + tr (" high-pass filter"));
+    filterSection.lpfKnob.setTitle (n + tr (" low-pass filter"));
     refreshFilterScLive();
     for (int i = 0; i < 4; ++i)
     {
@@ -104,7 +104,7 @@ void ChannelStrip::refreshAccessibleTitles()
         }
 
     // Keys reach the fader and the filter knobs; a click leaves the focus where it was.
-    for (juce::Component* c : { (juce::Component*) &faderSection.fader, (juce::Component*) &hpfKnob, (juce::Component*) &lpfKnob })
+    for (juce::Component* c : { (juce::Component*) &faderSection.fader, (juce::Component*) &filterSection.hpfKnob, (juce::Component*) &filterSection.lpfKnob })
     {
         c->setWantsKeyboardFocus (true);
         c->setMouseClickGrabsKeyboardFocus (false);
@@ -118,14 +118,14 @@ void ChannelStrip::refreshHelpTexts()
     refreshMidiPortHelp();
     presetPrevButton.setTooltip (helpText ("h.s.presetPrev"));
     presetNextButton.setTooltip (helpText ("h.s.presetNext"));
-    setBoxTooltip (inputBox, helpText ("h.s.input"));
-    gainKnob.setTooltip (helpText ("h.s.gain"));
-    invButton.setTooltip (helpText ("h.s.inv"));
-    setBoxTooltip (midiChannelBox, helpText ("h.s.midiChannel"));
-    hpfKnob.setTooltip (helpText ("h.s.hpf"));
-    hpfLabel.setTooltip (helpText ("h.s.hpf"));
-    lpfKnob.setTooltip (helpText ("h.s.lpf"));
-    lpfLabel.setTooltip (helpText ("h.s.lpf"));
+    setBoxTooltip (inputSection.inputBox, helpText ("h.s.input"));
+    inputSection.gainKnob.setTooltip (helpText ("h.s.gain"));
+    inputSection.invButton.setTooltip (helpText ("h.s.inv"));
+    setBoxTooltip (inputSection.midiChannelBox, helpText ("h.s.midiChannel"));
+    filterSection.hpfKnob.setTooltip (helpText ("h.s.hpf"));
+    filterSection.hpfLabel.setTooltip (helpText ("h.s.hpf"));
+    filterSection.lpfKnob.setTooltip (helpText ("h.s.lpf"));
+    filterSection.lpfLabel.setTooltip (helpText ("h.s.lpf"));
     for (int i = 0; i < 4; ++i)
     {
         // A slot whose plug-in is loading keeps its loading tooltip.
@@ -153,9 +153,9 @@ void ChannelStrip::refreshHelpTexts()
     // instrument outputs button keep only their tooltip.
     describeByTooltip (presetPrevButton);
     describeByTooltip (presetNextButton);
-    describeByTooltip (inputBox);
-    describeByTooltip (gainKnob);
-    describeByTooltip (invButton);
+    describeByTooltip (inputSection.inputBox);
+    describeByTooltip (inputSection.gainKnob);
+    describeByTooltip (inputSection.invButton);
     describeByTooltip (outputBox);
     describeByTooltip (faderSection.panKnob);
     describeByTooltip (faderSection.fader);
@@ -165,11 +165,11 @@ void ChannelStrip::refreshHelpTexts()
     describeByTooltip (faderSection.soloButton);
     describeByTooltip (faderSection.safeButton);
     describeByTooltip (latencyLabel);
-    describeByTooltip (hpfKnob);
-    describeByTooltip (lpfKnob);
-    midiPortBox.setDescription (labelTooltip (midiPortBox));
-    midiChannelBox.setDescription (labelTooltip (midiChannelBox));
-    describeByTooltip (appButton);
+    describeByTooltip (filterSection.hpfKnob);
+    describeByTooltip (filterSection.lpfKnob);
+    inputSection.midiPortBox.setDescription (labelTooltip (inputSection.midiPortBox));
+    inputSection.midiChannelBox.setDescription (labelTooltip (inputSection.midiChannelBox));
+    describeByTooltip (inputSection.appButton);
     for (int i = 0; i < 4; ++i)
     {
         describeByTooltip (insertBoxes[(size_t) i]);

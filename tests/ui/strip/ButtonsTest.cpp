@@ -103,7 +103,7 @@ bool holdsColour (const juce::Image& image, juce::Rectangle<int> area, juce::Col
 TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
 {
     auto& s = make();
-    auto& chip = s.hpfScChip;
+    auto& chip = s.filterSection.hpfScChip;
     chip.setSize (24, 14);
     const juce::Colour orange (0xffe8963a);
     const juce::Rectangle<int> text (6, 2, 12, 10);
@@ -149,7 +149,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     EXPECT_TRUE (holdsColour (paintedIn (chip, false, false), text, juce::Colour (textDim), 6));
 
     // The lower filter's chip reads its own settings.
-    s.lpfScChip.setSize (24, 14);
+    s.filterSection.lpfScChip.setSize (24, 14);
     {
         auto sc = s.filterSc (1);
         sc.src = 0;
@@ -160,7 +160,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
         sc.src = 2;
         s.setFilterScSettings (0, sc);
     }
-    EXPECT_EQ (paintedIn (s.lpfScChip, false, false).getPixelAt (0, 7).getARGB(), 0xff5a5a64u);
+    EXPECT_EQ (paintedIn (s.filterSection.lpfScChip, false, false).getPixelAt (0, 7).getARGB(), 0xff5a5a64u);
 }
 
 TEST_F (Buttons, theNudgeGlyphsShowAtSeventyNinetyFiveAndFullOpacityWithoutABackground)

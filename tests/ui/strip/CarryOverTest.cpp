@@ -38,7 +38,7 @@ TEST_F (CarryOver, anInputReachesAudioAndAuxStripsOnly)
     strips[0]->applyRoutingToSelection (0, 0, false);
     std::vector<int> inputs;
     for (auto* s : strips)
-        inputs.push_back (s->inputBox.getSelectedId());
+        inputs.push_back (s->inputSection.inputBox.getSelectedId());
     EXPECT_EQ (inputs, (std::vector<int> { 14, 17, 14, 17, 17, 14 }));
 }
 
@@ -54,9 +54,9 @@ TEST_F (CarryOver, withOptionEachStripToTheRightTakesTheNextInput)
     strips[0]->applyRoutingToSelection (0, 0, true);
     std::vector<int> inputs;
     for (auto* s : strips)
-        inputs.push_back (s->inputBox.getSelectedId());
+        inputs.push_back (s->inputSection.inputBox.getSelectedId());
     EXPECT_EQ (inputs, (std::vector<int> { 3, 4, 5, 17 })) << "the device has 5 inputs: the last keeps its own";
-    EXPECT_EQ (left.inputBox.getSelectedId(), 17) << "a strip to the left is not stepped";
+    EXPECT_EQ (left.inputSection.inputBox.getSelectedId(), 17) << "a strip to the left is not stepped";
 }
 
 TEST_F (CarryOver, groupOutputsStepToSixteenThenStop)
@@ -93,22 +93,22 @@ TEST_F (CarryOver, aSendBusIsReportedOncePerBus)
 TEST_F (CarryOver, midiChannelsFollowOrStep)
 {
     auto strips = row ({ ChannelStrip::Instrument, ChannelStrip::Instrument, ChannelStrip::Audio, ChannelStrip::Instrument });
-    strips[0]->midiChannelBox.setSelectedId (6, juce::dontSendNotification); // channel 5
+    strips[0]->inputSection.midiChannelBox.setSelectedId (6, juce::dontSendNotification); // channel 5
     strips[0]->setMidiInputForSelection (false, false);
-    EXPECT_EQ (strips[1]->midiChannelBox.getSelectedId(), 6);
-    EXPECT_EQ (strips[3]->midiChannelBox.getSelectedId(), 6);
+    EXPECT_EQ (strips[1]->inputSection.midiChannelBox.getSelectedId(), 6);
+    EXPECT_EQ (strips[3]->inputSection.midiChannelBox.getSelectedId(), 6);
     strips[0]->setMidiInputForSelection (false, true);
-    EXPECT_EQ (strips[1]->midiChannelBox.getSelectedId(), 7) << "channel 6";
-    EXPECT_EQ (strips[3]->midiChannelBox.getSelectedId(), 8);
+    EXPECT_EQ (strips[1]->inputSection.midiChannelBox.getSelectedId(), 7) << "channel 6";
+    EXPECT_EQ (strips[3]->inputSection.midiChannelBox.getSelectedId(), 8);
 
     ChannelStrip::midiInputLister = []
     { return std::vector<ChannelStrip::MidiPort> { { "A", "a" }, { "B", "b" } }; };
     for (auto* s : strips)
         s->refreshMidiPortMenu();
-    strips[0]->midiPortBox.setSelectedId (2, juce::dontSendNotification); // All
+    strips[0]->inputSection.midiPortBox.setSelectedId (2, juce::dontSendNotification); // All
     strips[0]->setMidiInputForSelection (true, true);
     EXPECT_EQ (strips[1]->midiPort(), "*") << "All is copied, not stepped";
-    strips[0]->midiPortBox.setSelectedId (3, juce::dontSendNotification);
+    strips[0]->inputSection.midiPortBox.setSelectedId (3, juce::dontSendNotification);
     strips[0]->setMidiInputForSelection (true, true);
     EXPECT_EQ (strips[1]->midiPort(), "b");
     EXPECT_EQ (strips[3]->midiPort(), "*") << "no third device: unchanged";

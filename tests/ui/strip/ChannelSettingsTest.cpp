@@ -228,10 +228,10 @@ struct SettingsStrip : StripFixture
 TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
 {
     auto& strip = make();
-    strip.gainKnob.setLevel (-4.5f);
-    strip.invButton.setToggleState (true, juce::dontSendNotification);
-    strip.hpfKnob.setValue (120.0, juce::dontSendNotification);
-    strip.lpfKnob.setValue (9000.0, juce::dontSendNotification);
+    strip.inputSection.gainKnob.setLevel (-4.5f);
+    strip.inputSection.invButton.setToggleState (true, juce::dontSendNotification);
+    strip.filterSection.hpfKnob.setValue (120.0, juce::dontSendNotification);
+    strip.filterSection.lpfKnob.setValue (9000.0, juce::dontSendNotification);
     strip.setFilterScSettings (0, { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 });
     strip.setFilterScSettings (1, { 102, -30.0, 1.5, -40.0, 5.0, 800.0 });
     strip.faderSection.panKnob.widthMode = true;

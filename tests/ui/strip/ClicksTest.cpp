@@ -37,9 +37,9 @@ TEST_F (ClicksTest, theLearnClickerFindsTheRegisteredControlByWalkingUp)
 {
     auto& s = *row[0];
     juce::Label inside;
-    s.hpfKnob.addAndMakeVisible (inside);
+    s.filterSection.hpfKnob.addAndMakeVisible (inside);
     EXPECT_EQ (s.learnMenus.nameFor (&inside), "hpf");
-    EXPECT_EQ (s.learnMenus.nameFor (&s.lpfKnob), "lpf");
+    EXPECT_EQ (s.learnMenus.nameFor (&s.filterSection.lpfKnob), "lpf");
     EXPECT_EQ (s.learnMenus.nameFor (&s.faderSection.soloButton), "solo");
     juce::Component loose;
     s.addAndMakeVisible (loose);
@@ -71,12 +71,12 @@ TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloS
     // Pins the default only Alt + click reached: the knobs' menus set it too.
     EXPECT_TRUE (dumpMenu (s.learnMenus.learnMenu ("gain")).contains ("950|Set to Default (Alt + click)|on|"));
     EXPECT_FALSE (dumpMenu (s.learnMenus.learnMenu ("mute")).joinIntoString ("/").contains ("Default")) << "a switch has none";
-    s.gainKnob.setLevel (-12.0f);
+    s.inputSection.gainKnob.setLevel (-12.0f);
     s.learnMenus.handleLearnResult ("gain", 950);
-    EXPECT_EQ (s.gainKnob.getLevel(), 0.0f);
-    s.hpfKnob.setValue (300.0);
+    EXPECT_EQ (s.inputSection.gainKnob.getLevel(), 0.0f);
+    s.filterSection.hpfKnob.setValue (300.0);
     s.learnMenus.handleFilterScResult (0, 950);
-    EXPECT_EQ (s.hpfKnob.getValue(), 20.0);
+    EXPECT_EQ (s.filterSection.hpfKnob.getValue(), 20.0);
     s.learnMenus.handleLearnResult ("mute", 900); // not an item of that menu
     EXPECT_TRUE (s.faderSection.safeButton.getToggleState());
 }

@@ -50,39 +50,39 @@ TEST_F (Construction, identityDefaultsFollowTheType)
 TEST_F (Construction, aNewStripShowsItsDefaults)
 {
     auto& s = make();
-    EXPECT_EQ (s.inputBox.getText(), "None");
-    EXPECT_EQ (s.inputBox.getSelectedId(), 17);
+    EXPECT_EQ (s.inputSection.inputBox.getText(), "None");
+    EXPECT_EQ (s.inputSection.inputBox.getSelectedId(), 17);
     for (auto& box : s.insertBoxes)
         EXPECT_EQ (box.getText(), "- Empty -");
     EXPECT_EQ (s.faderSection.fader.getValue(), 0.0);
     EXPECT_EQ (s.faderSection.faderValueBox.displayText(), "0.0");
-    EXPECT_EQ (s.gainKnob.getLevel(), 0.0f);
+    EXPECT_EQ (s.inputSection.gainKnob.getLevel(), 0.0f);
     for (auto& knob : s.sendKnobs)
         EXPECT_EQ (knob.getLevel(), -96.0f);
-    EXPECT_EQ (s.hpfKnob.getValue(), 20.0);
-    EXPECT_EQ (s.lpfKnob.getValue(), 20000.0);
-    EXPECT_EQ (s.hpfLabel.getText(), tr ("off"));
-    EXPECT_EQ (s.lpfLabel.getText(), tr ("off"));
-    EXPECT_NEAR (s.hpfKnob.valueToProportionOfLength (1000.0), 0.5, 1e-6); // skew puts 1 kHz at mid travel
+    EXPECT_EQ (s.filterSection.hpfKnob.getValue(), 20.0);
+    EXPECT_EQ (s.filterSection.lpfKnob.getValue(), 20000.0);
+    EXPECT_EQ (s.filterSection.hpfLabel.getText(), tr ("off"));
+    EXPECT_EQ (s.filterSection.lpfLabel.getText(), tr ("off"));
+    EXPECT_NEAR (s.filterSection.hpfKnob.valueToProportionOfLength (1000.0), 0.5, 1e-6); // skew puts 1 kHz at mid travel
     EXPECT_EQ (s.faderSection.peakLabel.getText(), "-inf");
     EXPECT_EQ (s.latencyLabel.getText(), "0.0 ms");
     EXPECT_EQ (s.presetPartsMask, 63);
     EXPECT_EQ (s.vcaLevelDb, 1000.0);
     EXPECT_EQ (s.meterSource(), 2);
     EXPECT_TRUE ((bool) s.getProperties()["channelStrip"]);
-    EXPECT_TRUE ((bool) s.lpfKnob.getProperties()["arcFromEnd"]);
+    EXPECT_TRUE ((bool) s.filterSection.lpfKnob.getProperties()["arcFromEnd"]);
     EXPECT_EQ (std::count (ChannelStrip::allStrips.begin(), ChannelStrip::allStrips.end(), &s), 1);
 
     uiLanguage.store (1);
     auto& id = make();
-    EXPECT_EQ (id.hpfLabel.getText(), tr ("off"));
+    EXPECT_EQ (id.filterSection.hpfLabel.getText(), tr ("off"));
     EXPECT_EQ (id.insertBoxes[0].getText(), tr ("- Empty -"));
 }
 
 TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
-    EXPECT_FALSE (s.monoButton.isVisible());
+    EXPECT_FALSE (s.inputSection.monoButton.isVisible());
     EXPECT_FALSE (s.faderSection.safeButton.isVisible());
     EXPECT_FALSE (s.outsButton.isVisible());
     for (auto& h : s.sectionSplitHandles)
@@ -140,8 +140,8 @@ TEST_F (Construction, learnNamesAreTheSameInBothLanguages)
         for (auto& b : s.sendMuteButtons)
             list.add (s.learnNameOf (b));
         for (juce::Component* c : { (juce::Component*) &s.faderSection.muteButton, (juce::Component*) &s.faderSection.soloButton, (juce::Component*) &s.faderSection.safeButton,
-                                    (juce::Component*) &s.faderSection.armButton, (juce::Component*) &s.invButton, (juce::Component*) &s.hpfKnob,
-                                    (juce::Component*) &s.lpfKnob, (juce::Component*) &s.gainKnob })
+                                    (juce::Component*) &s.faderSection.armButton, (juce::Component*) &s.inputSection.invButton, (juce::Component*) &s.filterSection.hpfKnob,
+                                    (juce::Component*) &s.filterSection.lpfKnob, (juce::Component*) &s.inputSection.gainKnob })
             list.add (s.learnNameOf (*c));
         return list;
     };

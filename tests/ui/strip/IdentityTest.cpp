@@ -45,12 +45,12 @@ TEST_F (Identity, listRebuildsKeepTheChoicesUnlessNewOnesAreGiven)
     s.refreshSendChoices (nullptr, false);
     s.sendBoxes[2].setSelectedId (10, juce::dontSendNotification);
     s.rebuildIoLists (0, 0, nullptr);
-    EXPECT_EQ (s.inputBox.getSelectedId(), 3);
+    EXPECT_EQ (s.inputSection.inputBox.getSelectedId(), 3);
     EXPECT_EQ (s.outputBox.getSelectedId(), 1);
     EXPECT_EQ (s.sendBoxes[2].getSelectedId(), 10);
     const int sends[4] = { 1, 11, 1, 1 };
     s.rebuildIoLists (5, 0, sends);
-    EXPECT_EQ (s.inputBox.getSelectedId(), 5);
+    EXPECT_EQ (s.inputSection.inputBox.getSelectedId(), 5);
     EXPECT_EQ (s.sendBoxes[1].getSelectedId(), 11);
 }
 
@@ -69,14 +69,14 @@ TEST_F (Identity, theFilterKnobsSpeakTheirValuesAndTheStripMenuOpensAtTheBottomB
     window.addAndMakeVisible (s);
     window.addToDesktop (0);
     window.setVisible (true);
-    s.hpfKnob.setValue (20.0, juce::dontSendNotification);
-    s.lpfKnob.setValue (123.456, juce::dontSendNotification);
-    auto* hpf = s.hpfKnob.getAccessibilityHandler();
-    auto* lpf = s.lpfKnob.getAccessibilityHandler();
+    s.filterSection.hpfKnob.setValue (20.0, juce::dontSendNotification);
+    s.filterSection.lpfKnob.setValue (123.456, juce::dontSendNotification);
+    auto* hpf = s.filterSection.hpfKnob.getAccessibilityHandler();
+    auto* lpf = s.filterSection.lpfKnob.getAccessibilityHandler();
     ASSERT_TRUE (hpf != nullptr && hpf->getValueInterface() != nullptr && lpf != nullptr && lpf->getValueInterface() != nullptr);
     EXPECT_EQ (hpf->getValueInterface()->getCurrentValueAsString(), "off");
     EXPECT_EQ (lpf->getValueInterface()->getCurrentValueAsString(), "123.46 hertz");
-    s.lpfKnob.setValue (20000.0, juce::dontSendNotification);
-    EXPECT_EQ (s.lpfKnob.getTextFromValue (s.lpfKnob.getValue()), "off");
+    s.filterSection.lpfKnob.setValue (20000.0, juce::dontSendNotification);
+    EXPECT_EQ (s.filterSection.lpfKnob.getTextFromValue (s.filterSection.lpfKnob.getValue()), "off");
     window.removeChildComponent (&s);
 }

@@ -53,7 +53,7 @@ TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
                            { "arm", [] (ChannelStrip& s) -> juce::Button&
                              { return s.faderSection.armButton; } },
                            { "phase", [] (ChannelStrip& s) -> juce::Button&
-                             { return s.invButton; } } };
+                             { return s.inputSection.invButton; } } };
     for (const auto& k : cases)
     {
         sink.entries.clear();
@@ -125,9 +125,9 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
     };
     for (const auto& c : { GainCase { 6.0f, "gainUp", 6.0f }, GainCase { 0.0f, "gainDown", -1.0f }, GainCase { -24.0f, "gainDown", -24.0f } })
     {
-        s.gainKnob.setLevel (c.from);
+        s.inputSection.gainKnob.setLevel (c.from);
         EXPECT_TRUE (ChannelStrip::applyKeyCommand ({ &s, &linked }, c.word));
-        EXPECT_EQ (s.gainKnob.getLevel(), c.to) << c.from << " " << c.word;
+        EXPECT_EQ (s.inputSection.gainKnob.getLevel(), c.to) << c.from << " " << c.word;
     }
     EXPECT_TRUE (announced().empty()) << "steps are not announced";
 }

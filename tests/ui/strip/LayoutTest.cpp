@@ -303,8 +303,8 @@ TEST_F (LayoutFixture, atSeventyTwoPixelsTheInputTakesOneRowAndRecordArmAppears)
     auto& wide = laidOut (settings[0], 72, 800);
     EXPECT_EQ (narrow.inputArea.getHeight(), 62);
     EXPECT_EQ (wide.inputArea.getHeight(), 40);
-    EXPECT_GT (narrow.gainKnob.getY(), narrow.inputBox.getBottom()); // second row
-    EXPECT_EQ (wide.gainKnob.getY(), wide.inputBox.getY() - 1); // same row
+    EXPECT_GT (narrow.inputSection.gainKnob.getY(), narrow.inputSection.inputBox.getBottom()); // second row
+    EXPECT_EQ (wide.inputSection.gainKnob.getY(), wide.inputSection.inputBox.getY() - 1); // same row
     EXPECT_FALSE (narrow.faderSection.armButton.isVisible());
     EXPECT_TRUE (wide.faderSection.armButton.isVisible());
     EXPECT_EQ (narrow.sendKnobs[0].getWidth(), 16);
@@ -324,8 +324,8 @@ TEST_F (LayoutFixture, childrenOutsideTheirSectionAreHidden)
     EXPECT_EQ (s.presetArea.getHeight(), 26);
     EXPECT_FALSE (s.presetBox.isVisible());
     EXPECT_EQ (s.filterArea.getHeight(), 16);
-    EXPECT_FALSE (s.hpfKnob.isVisible());
-    EXPECT_FALSE (s.hpfScChip.isVisible());
+    EXPECT_FALSE (s.filterSection.hpfKnob.isVisible());
+    EXPECT_FALSE (s.filterSection.hpfScChip.isVisible());
     EXPECT_TRUE (s.hpfTextArea.isEmpty());
 }
 
@@ -337,12 +337,12 @@ TEST_F (LayoutFixture, typesShowTheirInputControls)
     stripWidth = 100;
     auto& instrument = make (ChannelStrip::Instrument, 1, 100, 800);
     auto& master = make (ChannelStrip::Master, 1, 100, 800);
-    EXPECT_TRUE (instrument.midiPortBox.isVisible());
-    EXPECT_TRUE (instrument.midiChannelBox.isVisible());
-    EXPECT_FALSE (instrument.inputBox.isVisible());
-    EXPECT_FALSE (instrument.gainKnob.isVisible());
-    EXPECT_TRUE (master.monoButton.isVisible());
-    EXPECT_FALSE (master.inputBox.isVisible());
+    EXPECT_TRUE (instrument.inputSection.midiPortBox.isVisible());
+    EXPECT_TRUE (instrument.inputSection.midiChannelBox.isVisible());
+    EXPECT_FALSE (instrument.inputSection.inputBox.isVisible());
+    EXPECT_FALSE (instrument.inputSection.gainKnob.isVisible());
+    EXPECT_TRUE (master.inputSection.monoButton.isVisible());
+    EXPECT_FALSE (master.inputSection.inputBox.isVisible());
     EXPECT_TRUE (master.monoStereoArea.isEmpty());
 }
 
@@ -357,11 +357,11 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
         auto& audio = laidOut (settings[0], w, 800);
         const auto room = audio.headingTitleRoom (0);
         EXPECT_TRUE (room.isEmpty() || audio.inputArea.contains (room)); // left out where the buttons fill the band
-        for (auto* button : { &audio.appButton, &audio.invButton })
+        for (auto* button : { &audio.inputSection.appButton, &audio.inputSection.invButton })
         {
             if (button->isVisible())
             {
-                EXPECT_FALSE (room.intersects (button->getBounds())) << button->getButtonText();
+                EXPECT_FALSE (room.intersects (audio.getLocalArea (button, button->getLocalBounds()))) << button->getButtonText();
             }
         }
         if (w >= 100)

@@ -213,26 +213,26 @@ TEST_F (Lists, theFilterDescriptionAndMarkerFollowTheLiveCutoff)
     auto& s = make();
     const auto prefix = tr ("Right-click: MIDI Learn. The SC button under the knob opens the sidechain. Sidechain: ");
     s.setFilterScSettings (0, { 0, 50.0, 3.0, -34.0, 15.0, 400.0 });
-    EXPECT_EQ (s.hpfKnob.getDescription(), prefix + "off");
-    EXPECT_FALSE (s.hpfKnob.getProperties().contains ("liveProp"));
+    EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), prefix + "off");
+    EXPECT_FALSE (s.filterSection.hpfKnob.getProperties().contains ("liveProp"));
 
     s.setFilterScSettings (0, { 5003, 37.5, 3.0, -34.0, 15.0, 400.0 });
     s.channel().engine().hpfSc.liveCutoff.store (1234.5f);
     s.refreshFilterScLive();
-    EXPECT_EQ (s.hpfKnob.getDescription(), prefix + "Bus 3, amount 38 percent, cutoff now 1235 hertz");
-    EXPECT_TRUE (s.hpfKnob.getProperties().contains ("liveProp"));
+    EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), prefix + "Bus 3, amount 38 percent, cutoff now 1235 hertz");
+    EXPECT_TRUE (s.filterSection.hpfKnob.getProperties().contains ("liveProp"));
 
     s.channel().engine().hpfSc.liveCutoff.store (1000.0f);
     s.refreshFilterScLive();
-    const auto marker = (double) s.hpfKnob.getProperties()["liveProp"];
+    const auto marker = (double) s.filterSection.hpfKnob.getProperties()["liveProp"];
     s.channel().engine().hpfSc.liveCutoff.store (1000.4f);
     s.refreshFilterScLive();
-    EXPECT_EQ ((double) s.hpfKnob.getProperties()["liveProp"], marker);
+    EXPECT_EQ ((double) s.filterSection.hpfKnob.getProperties()["liveProp"], marker);
     s.channel().engine().hpfSc.liveCutoff.store (1000.6f);
     s.refreshFilterScLive();
-    EXPECT_NE ((double) s.hpfKnob.getProperties()["liveProp"], marker);
+    EXPECT_NE ((double) s.filterSection.hpfKnob.getProperties()["liveProp"], marker);
 
     s.setFilterScSettings (0, { 5003, 0.0, 3.0, -34.0, 15.0, 400.0 });
-    EXPECT_EQ (s.hpfKnob.getDescription(), prefix + "Bus 3, amount 0 percent");
-    EXPECT_FALSE (s.hpfKnob.getProperties().contains ("liveProp"));
+    EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), prefix + "Bus 3, amount 0 percent");
+    EXPECT_FALSE (s.filterSection.hpfKnob.getProperties().contains ("liveProp"));
 }

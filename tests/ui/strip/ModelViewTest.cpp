@@ -40,9 +40,9 @@ TEST_F (ModelView, theControlsTheSyncReadsWriteThroughToTheModel)
     const auto before = s.channel().model().changeCount();
 
     s.faderSection.fader.setValue (-12.5, juce::dontSendNotification);
-    s.hpfKnob.setValue (150.0, juce::dontSendNotification);
+    s.filterSection.hpfKnob.setValue (150.0, juce::dontSendNotification);
     s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
-    s.invButton.setToggleState (true, juce::sendNotificationSync);
+    s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
     s.sendPrePostButtons[2].setToggleState (true, juce::dontSendNotification);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::fader), -12.5);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::hpf), 150.0);
@@ -88,13 +88,13 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
     };
     const std::vector<Case> cases {
         { "set", [&]
-          { s.gainKnob.setLevel (-6.5f), s.sendKnobs[0].setLevel (-20.0f); },
+          { s.inputSection.gainKnob.setLevel (-6.5f), s.sendKnobs[0].setLevel (-20.0f); },
           -6.5, -20.0 },
         { "gesture", [&]
-          { s.gainKnob.setLevelFromUser (-5.5f), s.sendKnobs[0].setLevelFromUser (-18.0f); },
+          { s.inputSection.gainKnob.setLevelFromUser (-5.5f), s.sendKnobs[0].setLevelFromUser (-18.0f); },
           -5.5, -18.0 },
         { "typed", [&]
-          { s.gainKnob.applyTypedLevel (-2.04), s.sendKnobs[0].applyTypedLevel (7.77); },
+          { s.inputSection.gainKnob.applyTypedLevel (-2.04), s.sendKnobs[0].applyTypedLevel (7.77); },
           -2.0, 7.8 },
         { "remote", [&]
           { s.setInputGainFromRemote (2.0), s.setSendLevelFromRemote (0, -1.5); },
@@ -116,17 +116,17 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
         EXPECT_NEAR (s.channel().model().live (Live::sendLevel, 0), c.send0Db, 1e-6) << c.what;
         for (auto* strip : { &s, &linked })
         {
-            EXPECT_EQ (strip->channel().model().live (Live::inputGain), strip->gainKnob.getLevel()) << c.what;
+            EXPECT_EQ (strip->channel().model().live (Live::inputGain), strip->inputSection.gainKnob.getLevel()) << c.what;
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ (strip->channel().model().live (Live::sendLevel, k), strip->sendKnobs[(size_t) k].getLevel()) << c.what << " send " << k;
         }
     }
 
     // A gesture spreads to the linked strip, whose model follows too.
-    const auto linkedBefore = linked.gainKnob.getLevel();
-    s.gainKnob.setLevelFromUser (-5.5f);
-    EXPECT_NEAR (linked.gainKnob.getLevel(), linkedBefore - 2.0f, 1e-6);
-    EXPECT_EQ (linked.channel().model().live (Live::inputGain), linked.gainKnob.getLevel());
+    const auto linkedBefore = linked.inputSection.gainKnob.getLevel();
+    s.inputSection.gainKnob.setLevelFromUser (-5.5f);
+    EXPECT_NEAR (linked.inputSection.gainKnob.getLevel(), linkedBefore - 2.0f, 1e-6);
+    EXPECT_EQ (linked.channel().model().live (Live::inputGain), linked.inputSection.gainKnob.getLevel());
 
     // The sync carries the model's levels, not the knobs', to the engine record.
     s.channel().model().setLive (Live::inputGain, 0, -6.0);
@@ -393,12 +393,12 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           [] (const ChannelModel& model)
           { return model.settings().inputGain; },
           [&s]
-          { return (double) s.gainKnob.getLevel(); },
+          { return (double) s.inputSection.gainKnob.getLevel(); },
           -3.3 },
         { "learned gain", learn ("gain", 127, false), [] (const ChannelModel& model)
           { return model.settings().inputGain; },
           [&s]
-          { return (double) s.gainKnob.getLevel(); },
+          { return (double) s.inputSection.gainKnob.getLevel(); },
           6.0 },
         { "remote send", [&s]
           { s.setSendLevelFromRemote (0, -10.04); },
@@ -415,13 +415,13 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
         { "learned high-pass", learn ("hpf", 40, false), [] (const ChannelModel& model)
           { return model.settings().hpf; },
           [&s]
-          { return s.hpfKnob.getValue(); },
+          { return s.filterSection.hpfKnob.getValue(); },
           ChannelModel::learnedFilterHz (40) },
         // The low-pass handler pulls the high-pass down with it: the model keeps what it made.
         { "learned low-pass pulls the high-pass", learn ("lpf", 0, false), [] (const ChannelModel& model)
           { return model.settings().hpf; },
           [&s]
-          { return s.hpfKnob.getValue(); },
+          { return s.filterSection.hpfKnob.getValue(); },
           20.0 },
         { "learned key amount", learn ("hpfsc", 127, false), [] (const ChannelModel& model)
           { return model.settings().hpfSc.amount; },
@@ -450,7 +450,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           [on] (const ChannelModel& model)
           { return on (model.settings().phase); },
           [&s, on]
-          { return on (s.invButton.getToggleState()); },
+          { return on (s.inputSection.invButton.getToggleState()); },
           1.0 },
         { "learned send mute", learn ("sendmute0", 127, true), [on] (const ChannelModel& model)
           { return on (model.settings().sendMuted[0]); },
@@ -532,8 +532,8 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     };
 
     // The user's choice in the choosers and the meter menu.
-    keys.midiChannelBox.setSelectedId (4, juce::sendNotificationSync);
-    keys.midiPortBox.setSelectedId (4, juce::sendNotificationSync); // None, All, Keys, Pads
+    keys.inputSection.midiChannelBox.setSelectedId (4, juce::sendNotificationSync);
+    keys.inputSection.midiPortBox.setSelectedId (4, juce::sendNotificationSync); // None, All, Keys, Pads
     keys.areaMenus.setMeterSource (0, StripAreaMenus::MeterScope::thisStrip);
     held ("hw:2", 3, 0);
 
@@ -544,13 +544,13 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     applied.meterSrc = 1;
     keys.applySettings (applied);
     held ("hw:1", 16, 1);
-    EXPECT_EQ (keys.midiChannelBox.getSelectedId(), 17);
-    EXPECT_EQ (keys.midiPortBox.getText(), "Keys");
+    EXPECT_EQ (keys.inputSection.midiChannelBox.getSelectedId(), 17);
+    EXPECT_EQ (keys.inputSection.midiPortBox.getText(), "Keys");
 
     // The model changed on its own: the choosers follow, a port the list lacks as a missing device.
     keys.setMidiInput ("hw:9", 0);
-    EXPECT_EQ (keys.midiChannelBox.getSelectedId(), 1);
-    EXPECT_EQ (keys.midiPortBox.getText(), "(missing device)");
+    EXPECT_EQ (keys.inputSection.midiChannelBox.getSelectedId(), 1);
+    EXPECT_EQ (keys.inputSection.midiPortBox.getText(), "(missing device)");
 
     // Saved and restored into a fresh strip; an audio strip takes no MIDI input from a document.
     const auto saved = keys.writeIdentity();
@@ -582,7 +582,7 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     held ({ 3, 100.0, 2.0, -20.0, 10.0, 250.0 }, {});
     EXPECT_FLOAT_EQ (s.channel().engine().hpfSc.amount.load(), 1.0f);
     EXPECT_EQ (s.channel().engine().hpfSc.src.load(), 3);
-    EXPECT_TRUE (s.hpfScChip.isActive());
+    EXPECT_TRUE (s.filterSection.hpfScChip.isActive());
 
     // A record applied: the model takes it (clamped) and the chips follow; the sync publishes it.
     auto applied = s.captureSettings();
@@ -590,8 +590,8 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     applied.lpfSc = { 102, -30.0, 9.0, -40.0, 5.0, 800.0 };
     s.applySettings (applied);
     held ({}, { 102, -30.0, 6.0, -40.0, 5.0, 800.0 });
-    EXPECT_FALSE (s.hpfScChip.isActive());
-    EXPECT_TRUE (s.lpfScChip.isActive());
+    EXPECT_FALSE (s.filterSection.hpfScChip.isActive());
+    EXPECT_TRUE (s.filterSection.lpfScChip.isActive());
     s.syncToEngine();
     EXPECT_EQ (s.channel().engine().lpfSc.src.load(), 102);
     EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.range.load(), 6.0f);
@@ -801,13 +801,13 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
         { "controls", [&]
           {
               s.faderSection.fader.setValue (-12.34, juce::sendNotificationSync);
-              s.hpfKnob.setValue (150.0, juce::sendNotificationSync);
-              s.lpfKnob.setValue (9000.0, juce::sendNotificationSync);
+              s.filterSection.hpfKnob.setValue (150.0, juce::sendNotificationSync);
+              s.filterSection.lpfKnob.setValue (9000.0, juce::sendNotificationSync);
               s.faderSection.panKnob.setPan (12.6f);
               s.faderSection.panKnob.widthMode = true;
               s.faderSection.panKnob.width = 70.0f;
-              s.gainKnob.setLevelFromUser (-6.5f);
-              s.invButton.setToggleState (true, juce::sendNotificationSync);
+              s.inputSection.gainKnob.setLevelFromUser (-6.5f);
+              s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
               s.outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::sendNotificationSync);
               effect->setParamClamped (param, (float) info->max);
           },
@@ -853,12 +853,12 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
         EXPECT_DOUBLE_EQ (captured.panValue, c.pan) << c.what;
         // The capture is the model's, and gives the values the controls show, exactly.
         const std::vector<std::tuple<const char*, double, double, double>> fields {
-            { "input", captured.inputId, held.inputId, s.inputBox.getSelectedId() },
+            { "input", captured.inputId, held.inputId, s.inputSection.inputBox.getSelectedId() },
             { "output", captured.outputId, held.outputId, s.outputBox.getSelectedId() },
-            { "input gain", captured.inputGain, held.inputGain, s.gainKnob.getLevel() },
-            { "phase", captured.phase, held.phase, s.invButton.getToggleState() },
-            { "hpf", captured.hpf, held.hpf, s.hpfKnob.getValue() },
-            { "lpf", captured.lpf, held.lpf, s.lpfKnob.getValue() },
+            { "input gain", captured.inputGain, held.inputGain, s.inputSection.gainKnob.getLevel() },
+            { "phase", captured.phase, held.phase, s.inputSection.invButton.getToggleState() },
+            { "hpf", captured.hpf, held.hpf, s.filterSection.hpfKnob.getValue() },
+            { "lpf", captured.lpf, held.lpf, s.filterSection.lpfKnob.getValue() },
             { "pan", captured.panValue, held.panValue, s.faderSection.panKnob.pan },
             { "width", captured.panWidth, held.panWidth, s.faderSection.panKnob.width },
             { "mode", captured.panMode, held.panMode, s.faderSection.panKnob.widthMode ? 1 : 0 },

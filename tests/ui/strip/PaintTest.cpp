@@ -111,7 +111,7 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
             sc.amount = c.amount;
             s.setFilterScSettings (1, sc);
         }
-        EXPECT_EQ (s.badgeText (1), c.text) << c.src;
+        EXPECT_EQ (s.filterSection.badgeText (1), c.text) << c.src;
     }
 
     const struct
@@ -122,16 +122,16 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
     } inputs[] = { { 0x58000003, false, 'S' }, { 0x58000010, false, 'S' }, { 0x50001234, true, 'M' }, { 0x50001234, false, 'S' }, { 0x61000002, false, 'S' }, { 9001, false, 'S' }, { 9002, false, 'S' }, { 3, false, 'M' }, { 11, false, 'S' }, { 14, false, 'S' }, { 5100, false, 'S' }, { 1010, false, 'M' }, { 2100, false, 'S' }, { 17, false, 0 }, { 0x60000001, false, 0 }, { 4000, false, 0 } };
     for (const auto& c : inputs)
     {
-        s.inputBox.addItem ("x", c.id);
-        s.inputBox.setSelectedId (c.id, juce::dontSendNotification);
+        s.inputSection.inputBox.addItem ("x", c.id);
+        s.inputSection.inputBox.setSelectedId (c.id, juce::dontSendNotification);
         s.editIoExtras ([&] (ChannelModel::IoExtras& x)
                         { x.appMono = c.appMono; });
-        EXPECT_EQ (s.inputBadge(), c.badge) << juce::String::toHexString (c.id);
+        EXPECT_EQ (s.inputSection.inputBadge(), c.badge) << juce::String::toHexString (c.id);
     }
     auto& master = make (ChannelStrip::Master, 1);
-    master.inputBox.addItem ("x", 3);
-    master.inputBox.setSelectedId (3, juce::dontSendNotification);
-    EXPECT_EQ (master.inputBadge(), 0);
+    master.inputSection.inputBox.addItem ("x", 3);
+    master.inputSection.inputBox.setSelectedId (3, juce::dontSendNotification);
+    EXPECT_EQ (master.inputSection.inputBadge(), 0);
 
     const struct
     {
@@ -159,10 +159,10 @@ TEST_F (Paint, bubbleTextsAndVcaMarks)
         s.sendKnobs[0].setLevel (c.level);
         EXPECT_EQ (ChannelStrip::sendBubbleText (s.sendKnobs[0]), c.text) << c.level;
     }
-    s.gainKnob.setLevel (6.0f);
-    EXPECT_EQ (ChannelStrip::gainBubbleText (s.gainKnob), "+6.0 dB");
-    s.gainKnob.setLevel (0.0f);
-    EXPECT_EQ (ChannelStrip::gainBubbleText (s.gainKnob), "0.0 dB");
+    s.inputSection.gainKnob.setLevel (6.0f);
+    EXPECT_EQ (ChannelStrip::gainBubbleText (s.inputSection.gainKnob), "+6.0 dB");
+    s.inputSection.gainKnob.setLevel (0.0f);
+    EXPECT_EQ (ChannelStrip::gainBubbleText (s.inputSection.gainKnob), "0.0 dB");
     EXPECT_EQ (ChannelStrip::vcaMemberText (1), "1 channel");
     EXPECT_EQ (ChannelStrip::vcaMemberText (2), "2 channels");
     // Shown in the language of the moment (it was built in English in every language).
@@ -305,10 +305,10 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
         sc.src = 203;
         s.setFilterScSettings (0, sc);
     }
-    s.hpfScChip.setVisible (false);
+    s.filterSection.hpfScChip.setVisible (false);
     s.repaint();
     image = render (s);
-    const auto k = s.hpfKnob.getBounds();
+    const auto k = s.getLocalArea (&s.filterSection.hpfKnob, s.filterSection.hpfKnob.getLocalBounds());
     EXPECT_EQ (px (image, k.getRight() - 3, k.getY() + 3), juce::Colour (0xffe8963a));
 }
 

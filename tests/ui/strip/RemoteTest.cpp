@@ -42,9 +42,9 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
         s.setFaderFromRemote (c.in);
         s.setPanFromRemote (c.in);
         s.setInputGainFromRemote (c.in);
-        EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), c.fader) << c.in;
+        EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), c.faderSection.fader) << c.in;
         EXPECT_FLOAT_EQ (s.faderSection.panKnob.pan, (float) c.pan) << c.in;
-        EXPECT_FLOAT_EQ (s.gainKnob.getLevel(), (float) c.gain) << c.in;
+        EXPECT_FLOAT_EQ (s.inputSection.gainKnob.getLevel(), (float) c.gain) << c.in;
     }
 
     // A folder VCA head ignores the fader; a send without a target and a hosted plug-in's
@@ -76,7 +76,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     s.setChannelName ("Lead");
     s.faderSection.fader.setValue (-3.3, juce::dontSendNotification);
     s.faderSection.panKnob.pan = 2.5f;
-    s.gainKnob.setLevel (1.25f);
+    s.inputSection.gainKnob.setLevel (1.25f);
     s.faderSection.meterLevelL = -12.35f;
     auto& fx = compressorIn (s, 2);
     s.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
@@ -125,9 +125,9 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
         if (path == "hpfsc")
             return s.filterSc (0).amount;
         if (path == "lpf")
-            return s.lpfKnob.getValue();
+            return s.filterSection.lpfKnob.getValue();
         if (path == "gain")
-            return s.gainKnob.getLevel();
+            return s.inputSection.gainKnob.getLevel();
         return s.sendKnobs[2].getLevel();
     };
     for (const auto& c : { Case { "fader", 0, -96.0 }, Case { "fader", 64, -9.8 }, Case { "fader", 127, 6.0 }, Case { "fader", 300, 6.0 },
@@ -229,7 +229,7 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
 TEST_F (Remote, aFilterKeyMovesTwoPercentOfTheTravelAndAtLeastOneHertz)
 {
     auto& s = make();
-    auto& knob = s.hpfKnob;
+    auto& knob = s.filterSection.hpfKnob;
     knob.setValue (20.0, juce::dontSendNotification);
     ChannelStrip::nudgeFilterKnob (1, knob, 20.0);
     EXPECT_DOUBLE_EQ (knob.getValue(), 21.0); // the next 2 % lands below 20.5 Hz

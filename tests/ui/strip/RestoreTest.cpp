@@ -308,9 +308,9 @@ TEST_F (Restore, aGroupFromAudioSettingsTakesNoInput)
     audio.extraInputIds[4] = 3;
     auto& g = make (ChannelStrip::Group, 1);
     g.applySettings (audio);
-    EXPECT_EQ (g.inputBox.getSelectedId(), 17);
-    EXPECT_EQ (g.gainKnob.getLevel(), 0.0f);
-    EXPECT_FALSE (g.invButton.getToggleState());
+    EXPECT_EQ (g.inputSection.inputBox.getSelectedId(), 17);
+    EXPECT_EQ (g.inputSection.gainKnob.getLevel(), 0.0f);
+    EXPECT_FALSE (g.inputSection.invButton.getToggleState());
     EXPECT_EQ (g.extraAppHashes()[0], -1);
     EXPECT_EQ (g.extraInputIds()[4], 0);
 

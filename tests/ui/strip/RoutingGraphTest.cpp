@@ -92,7 +92,7 @@ TEST_F (RoutingGraphs, anExtraOutputToAGroupClosesALoopThroughIt)
     EXPECT_TRUE (a.routingGraph.wouldCreateLoop (0, 0, 5)) << "A through Group 1 into bus 5, bus 5 into A";
     EXPECT_FALSE (a.routingGraph.wouldCreateLoop (0, 0, 6));
     a.refreshRoutingChoices (-1, -1, false);
-    EXPECT_FALSE (a.inputBox.isItemEnabled (bus5In)) << "bus 5 is greyed out in A's inputs";
+    EXPECT_FALSE (a.inputSection.inputBox.isItemEnabled (bus5In)) << "bus 5 is greyed out in A's inputs";
 
     // Seen from the Group: with A listening to bus 5, the Group may not feed it.
     route (group, 17, master1);

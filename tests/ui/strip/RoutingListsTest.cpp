@@ -54,25 +54,25 @@ TEST_F (RoutingLists, inputListsFollowTheDeviceSize)
     deviceInputCount = 4;
     a.refreshRoutingChoices (17, -1, false);
     const std::vector<int> four { 17, 0, 1, 2, 3, 4, 0, 9, 10, 0, 13, 14, 15, 16, 0, 9001, 9002, 0, 999997, 0x58000010 };
-    EXPECT_EQ (idsOf (a.inputBox), four);
-    EXPECT_TRUE (rowsOf (a.inputBox)[18].heading);
-    EXPECT_FALSE (rowsOf (a.inputBox)[18].enabled);
+    EXPECT_EQ (idsOf (a.inputSection.inputBox), four);
+    EXPECT_TRUE (rowsOf (a.inputSection.inputBox)[18].heading);
+    EXPECT_FALSE (rowsOf (a.inputSection.inputBox)[18].enabled);
 
     deviceInputCount = 10;
     a.refreshRoutingChoices (17, -1, false);
     const std::vector<int> ten { 17, 0, 1, 2, 3, 4, 5, 6, 7, 8, 1009, 1010, 0, 9, 10, 11, 12, 2005, 0, 13, 14, 15, 16,
                                  0, 9001, 9002, 0, 999997, 0x58000010 };
-    EXPECT_EQ (idsOf (a.inputBox), ten);
+    EXPECT_EQ (idsOf (a.inputSection.inputBox), ten);
 
     // Bus 7 lists buses 5..7; an owned bus 300 gets its own section; an unknown input stays, marked.
     names.busOwners = { { 300, "Drums" } };
     a.refreshRoutingChoices (5007, -1, false);
-    EXPECT_TRUE (hasId (a.inputBox, 5005) && hasId (a.inputBox, 5007) && hasId (a.inputBox, 5300));
-    EXPECT_FALSE (hasId (a.inputBox, 5008));
-    EXPECT_EQ (a.inputBox.getSelectedId(), 5007);
+    EXPECT_TRUE (hasId (a.inputSection.inputBox, 5005) && hasId (a.inputSection.inputBox, 5007) && hasId (a.inputSection.inputBox, 5300));
+    EXPECT_FALSE (hasId (a.inputSection.inputBox, 5008));
+    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 5007);
     a.refreshRoutingChoices (1500, -1, false);
-    EXPECT_EQ (a.inputBox.getSelectedId(), 1500);
-    EXPECT_EQ (a.inputBox.getText(), "In 500 (n/a)");
+    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 1500);
+    EXPECT_EQ (a.inputSection.inputBox.getText(), "In 500 (n/a)");
 }
 
 TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
@@ -85,29 +85,29 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
     AppRegistry::refresh ({ { "b.app", "beta" }, { "a.app", "Alpha" } });
 
     aux.refreshRoutingChoices (3, -1, false);
-    EXPECT_EQ (aux.inputBox.getSelectedId(), 17) << "a device input is corrected to None";
+    EXPECT_EQ (aux.inputSection.inputBox.getSelectedId(), 17) << "a device input is corrected to None";
     const std::vector<int> auxIds { 17, 0, 13, 14, 15, 16 };
-    EXPECT_EQ (idsOf (aux.inputBox), auxIds) << "no device, Aux, pads, application or room section";
+    EXPECT_EQ (idsOf (aux.inputSection.inputBox), auxIds) << "no device, Aux, pads, application or room section";
 
     aux.setChannelName ("Verb");
     a.refreshRoutingChoices (17, -1, false);
-    const auto ids = idsOf (a.inputBox);
+    const auto ids = idsOf (a.inputSection.inputBox);
     auto at = [&ids] (int id)
     { return std::find (ids.begin(), ids.end(), id) - ids.begin(); };
-    ASSERT_TRUE (hasId (a.inputBox, 0x61000002));
-    EXPECT_EQ (a.inputBox.getItemText (a.inputBox.indexOfItemId (0x61000002)), "Verb");
+    ASSERT_TRUE (hasId (a.inputSection.inputBox, 0x61000002));
+    EXPECT_EQ (a.inputSection.inputBox.getItemText (a.inputSection.inputBox.indexOfItemId (0x61000002)), "Verb");
     EXPECT_LT (at (999998), at (0x61000002));
     EXPECT_LT (at (999999), at (0x50000000 + appKeyHash ("a.app")));
     EXPECT_LT (at (0x50000000 + appKeyHash ("a.app")), at (0x50000000 + appKeyHash ("b.app"))) << "by name, ignoring case";
-    EXPECT_TRUE (hasId (a.inputBox, 0x58000001));
-    EXPECT_FALSE (hasId (a.inputBox, 0x58000000));
+    EXPECT_TRUE (hasId (a.inputSection.inputBox, 0x58000001));
+    EXPECT_FALSE (hasId (a.inputSection.inputBox, 0x58000000));
 
     // An Aux whose name is empty is still the current input: it keeps its item and stays selected.
     aux.setChannelName ({});
     a.refreshRoutingChoices (0x61000002, -1, false);
-    EXPECT_EQ (a.inputBox.getSelectedId(), 0x61000002);
+    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 0x61000002);
     a.refreshRoutingChoices (-1, -1, false);
-    EXPECT_EQ (a.inputBox.getSelectedId(), 0x61000002) << "the next rebuild keeps it (not pair 1)";
+    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 0x61000002) << "the next rebuild keeps it (not pair 1)";
 }
 
 TEST_F (RoutingLists, outputCorrectionsByStripType)
@@ -197,10 +197,10 @@ TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
     b.refreshRoutingChoices (-1, 9, false);
     a.refreshRoutingChoices (-1, -1, false);
     b.refreshRoutingChoices (-1, -1, false);
-    EXPECT_TRUE (enabledId (a.inputBox, 3)) << "A's current input";
-    EXPECT_FALSE (enabledId (a.inputBox, 4));
-    EXPECT_FALSE (enabledId (b.inputBox, 3));
-    EXPECT_TRUE (enabledId (b.inputBox, 1));
+    EXPECT_TRUE (enabledId (a.inputSection.inputBox, 3)) << "A's current input";
+    EXPECT_FALSE (enabledId (a.inputSection.inputBox, 4));
+    EXPECT_FALSE (enabledId (b.inputSection.inputBox, 3));
+    EXPECT_TRUE (enabledId (b.inputSection.inputBox, 1));
 
     // The room's own audio never goes back into the room.
     a.refreshRoutingChoices (0x58000010, -1, false);
@@ -232,7 +232,7 @@ TEST_F (RoutingLists, quickListsHoldOnlyTheCurrentChoices)
 {
     auto& a = make();
     a.refreshRoutingChoices (-1, -1, true);
-    EXPECT_EQ (idsOf (a.inputBox), (std::vector<int> { 17 }));
+    EXPECT_EQ (idsOf (a.inputSection.inputBox), (std::vector<int> { 17 }));
     EXPECT_EQ (idsOf (a.outputBox), (std::vector<int> { 1 }));
     EXPECT_EQ (a.outputBox.getSelectedId(), 1);
 }
@@ -245,17 +245,17 @@ TEST_F (RoutingLists, theInputBadgeCountsExtraInputsAndApplications)
     a.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.extraInputIds[4] = 3; });
     a.refreshExtraApps();
-    EXPECT_EQ ((int) a.inputBox.getProperties()["extraCount"], 2);
+    EXPECT_EQ ((int) a.inputSection.inputBox.getProperties()["extraCount"], 2);
 
     ChannelStrip::midiInputLister = []
     { return std::vector<ChannelStrip::MidiPort> { { "Keys", "hw:1" } }; };
     a.setMidiInput ("hw:9", a.midiChannel());
     a.refreshMidiPortMenu();
-    EXPECT_EQ (a.midiPortBox.getText(), "(missing device)");
+    EXPECT_EQ (a.inputSection.midiPortBox.getText(), "(missing device)");
     a.setMidiInput ("*", a.midiChannel());
     a.refreshMidiPortMenu();
-    EXPECT_EQ (a.midiPortBox.getSelectedId(), 2);
+    EXPECT_EQ (a.inputSection.midiPortBox.getSelectedId(), 2);
     a.setMidiInput ("hw:1", a.midiChannel());
     a.refreshMidiPortMenu();
-    EXPECT_EQ (a.midiPortBox.getText(), "Keys");
+    EXPECT_EQ (a.inputSection.midiPortBox.getText(), "Keys");
 }

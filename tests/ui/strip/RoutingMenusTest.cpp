@@ -184,7 +184,7 @@ TEST_F (RoutingMenus, inputChoicesFollowTheMainAndExtraRules)
     // makes the pads bus the main input; unticking a main application falls back to an extra device input.
     const int appA = 0x50000000 + 0x123, appB = 0x50000000 + 0x456;
     p->onChoose (appA);
-    EXPECT_EQ (a.inputBox.getSelectedId(), appA);
+    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), appA);
     p->onChoose (9001);
     p->onChoose (appA);
     EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 9001 }));
@@ -208,7 +208,7 @@ TEST_F (RoutingMenus, theStereoSwitchStepsBetweenMonoAndPair)
     {
         a.refreshRoutingChoices (c.from, -1, false);
         a.routingMenus.toggleInputStereo();
-        EXPECT_EQ (a.inputBox.getSelectedId(), c.to) << c.from;
+        EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), c.to) << c.from;
     }
     a.refreshRoutingChoices (0x50000123, -1, false);
     a.routingMenus.toggleInputStereo();
@@ -227,7 +227,7 @@ TEST_F (RoutingMenus, applicationEntriesOfTheAppMenu)
     auto p = picker (a);
 
     p->onChoose (codeA);
-    EXPECT_EQ (a.inputBox.getSelectedId(), 0x50000000 + codeA);
+    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 0x50000000 + codeA);
     const auto items = a.routingMenus.appCaptureMenuItems();
     const auto mainEntry = std::find_if (items.begin(), items.end(), [codeA] (const auto& e)
                                          { return e.id == codeA; });

@@ -13,7 +13,7 @@ struct ScPanel : RoutingFixture
 {
     void TearDown() override
     {
-        ChannelStrip::filterClockMs = []
+        FilterSection::filterClockMs = []
         { return juce::Time::getMillisecondCounterHiRes(); };
         RoutingFixture::TearDown();
     }
@@ -66,10 +66,10 @@ TEST_F (ScPanel, aSourceThatWouldLoopOnALinkedStripLeavesItsSettings)
 TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
 {
     double now = 10000.0;
-    ChannelStrip::filterClockMs = [&now]
+    FilterSection::filterClockMs = [&now]
     { return now; };
     auto& a = make();
-    a.filterHoldUntilMs = {};
+    a.filterSection.filterHoldUntilMs = {};
 
     struct Case
     {
@@ -79,26 +79,26 @@ TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
     };
     for (const auto& c : std::vector<Case> { { 0, 20.5, "off" }, { 0, 21.0, "21 Hz" }, { 1, 19950.0, "off" }, { 0, 440.0, "440 Hz" } })
     {
-        (c.filter == 0 ? a.hpfKnob : a.lpfKnob).setValue (c.hz, juce::sendNotificationSync);
-        EXPECT_EQ ((c.filter == 0 ? a.hpfLabel : a.lpfLabel).getText(), c.text) << c.hz;
+        (c.filter == 0 ? a.filterSection.hpfKnob : a.filterSection.lpfKnob).setValue (c.hz, juce::sendNotificationSync);
+        EXPECT_EQ ((c.filter == 0 ? a.filterSection.hpfLabel : a.filterSection.lpfLabel).getText(), c.text) << c.hz;
     }
 
-    a.filterHoldUntilMs = {};
-    a.lpfKnob.setValue (1000.0, juce::dontSendNotification);
-    a.hpfKnob.setValue (2000.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (a.lpfKnob.getValue(), 2000.0) << "the low-pass is pushed up";
-    EXPECT_EQ (a.lpfLabel.getText(), formatFrequency (2000.0));
-    EXPECT_EQ (a.filterHoldUntilMs[1], 0.0) << "the knob moved by the rule gets no hold";
-    EXPECT_TRUE (a.hpfLabel.isVisible());
+    a.filterSection.filterHoldUntilMs = {};
+    a.filterSection.lpfKnob.setValue (1000.0, juce::dontSendNotification);
+    a.filterSection.hpfKnob.setValue (2000.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (a.filterSection.lpfKnob.getValue(), 2000.0) << "the low-pass is pushed up";
+    EXPECT_EQ (a.filterSection.lpfLabel.getText(), formatFrequency (2000.0));
+    EXPECT_EQ (a.filterSection.filterHoldUntilMs[1], 0.0) << "the knob moved by the rule gets no hold";
+    EXPECT_TRUE (a.filterSection.hpfLabel.isVisible());
     now += 1499.0;
-    a.isLiveFeedbackDue();
-    EXPECT_TRUE (a.hpfLabel.isVisible());
+    a.filterSection.isLiveFeedbackDue();
+    EXPECT_TRUE (a.filterSection.hpfLabel.isVisible());
     now += 2.0;
-    a.isLiveFeedbackDue();
-    EXPECT_FALSE (a.hpfLabel.isVisible()) << "1.5 s after the change";
+    a.filterSection.isLiveFeedbackDue();
+    EXPECT_FALSE (a.filterSection.hpfLabel.isVisible()) << "1.5 s after the change";
 
     auto settings = a.captureSettings();
     settings.hpf = 300.0;
     a.applySettings (settings);
-    EXPECT_FALSE (a.hpfLabel.isVisible()) << "a restore shows no label";
+    EXPECT_FALSE (a.filterSection.hpfLabel.isVisible()) << "a restore shows no label";
 }

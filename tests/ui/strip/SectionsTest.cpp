@@ -189,12 +189,12 @@ TEST_F (Sections, thePresetListSortsByteWiseAfterDefault)
     EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default" }));
     EXPECT_EQ (audio.presetBox.getSelectedId(), 1);
 
-    audio.gainKnob.setLevel (-3.0f);
+    audio.inputSection.gainKnob.setLevel (-3.0f);
     audio.loadPresetFile ("Default");
-    EXPECT_EQ (audio.inputBox.getSelectedId(), 1);
+    EXPECT_EQ (audio.inputSection.inputBox.getSelectedId(), 1);
     auto& aux = make (ChannelStrip::Aux, 1);
     aux.loadPresetFile ("Default");
-    EXPECT_EQ (aux.inputBox.getSelectedId(), 17);
+    EXPECT_EQ (aux.inputSection.inputBox.getSelectedId(), 17);
 
     const auto folder = ChannelStrip::presetFolder (false);
     for (auto* n : { "b", "Z", "a" })

@@ -65,7 +65,7 @@ TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
         EXPECT_EQ (s[(size_t) i]->faderSection.fader.getValue(), 0.0);
     EXPECT_EQ (s[3]->faderSection.fader.getValue(), -10.0);
     EXPECT_EQ (ChannelStrip::selectedStrips.size(), 3u);
-    EXPECT_EQ (s[0]->inputBox.getSelectedId(), 1); // an Audio channel resets to input 1
+    EXPECT_EQ (s[0]->inputSection.inputBox.getSelectedId(), 1); // an Audio channel resets to input 1
 
     EXPECT_FALSE (s[0]->performChannelCommand (9900));
     EXPECT_FALSE (s[0]->performChannelCommand (9907));

@@ -140,12 +140,12 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     auto& s = make();
     s.refreshRoutingChoices (3, 1, false);
     s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
-    s.gainKnob.setLevel (-12.0f);
-    s.invButton.setToggleState (true, juce::dontSendNotification);
+    s.inputSection.gainKnob.setLevel (-12.0f);
+    s.inputSection.invButton.setToggleState (true, juce::dontSendNotification);
     s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
     s.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.outputExtra[2] = 11; });
-    s.hpfKnob.setValue (120.0, juce::dontSendNotification);
+    s.filterSection.hpfKnob.setValue (120.0, juce::dontSendNotification);
     EXPECT_FALSE (s.channel().engine().ready.load());
 
     s.syncToEngine();
@@ -216,11 +216,11 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.faderGain.load() - (on ? 0.5011872f : 1.0f)) < 1e-6f; } },
         { "low cut, notified set", [] (ChannelStrip& c, bool on)
-          { c.hpfKnob.setValue (on ? 150.0 : 20.0, juce::sendNotificationSync); },
+          { c.filterSection.hpfKnob.setValue (on ? 150.0 : 20.0, juce::sendNotificationSync); },
           [] (const EngineChannel& e, bool on)
           { return e.hpfFreq.load() == (on ? 150.0f : 20.0f); } },
         { "high cut, silent set", [] (ChannelStrip& c, bool on)
-          { c.lpfKnob.setValue (on ? 5000.0 : 20000.0, juce::dontSendNotification); },
+          { c.filterSection.lpfKnob.setValue (on ? 5000.0 : 20000.0, juce::dontSendNotification); },
           [] (const EngineChannel& e, bool on)
           { return e.lpfFreq.load() == (on ? 5000.0f : 20000.0f); } },
         { "mute, clicked", [] (ChannelStrip& c, bool on)
@@ -236,7 +236,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.soloSafe.load() == on; } },
         { "phase, silent set", [] (ChannelStrip& c, bool on)
-          { c.invButton.setToggleState (on, juce::dontSendNotification); },
+          { c.inputSection.invButton.setToggleState (on, juce::dontSendNotification); },
           [] (const EngineChannel& e, bool on)
           { return e.phaseInvert.load() == on; } },
         { "send 3 pre, silent set", [] (ChannelStrip& c, bool on)
@@ -372,7 +372,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
         s.syncToEngine();
     EXPECT_TRUE (r.muted.load() && r.hpfFreq.load() == 400.0f && r.extraInputs[9].load() == 7 && r.extraOutputs[4].load() == 13);
     EXPECT_EQ (r.panMatrix[0][0].load(), 0.25f);
-    s.gainKnob.setLevel (-3.0f);
+    s.inputSection.gainKnob.setLevel (-3.0f);
     s.syncToEngine();
     EXPECT_TRUE (putBack());
 
@@ -449,7 +449,7 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     s.setFilterScSettings (0, sc);
     for (int i = 0; i < 3; ++i)
         s.syncToEngine();
-    EXPECT_TRUE (s.hpfKnob.getDescription().contains (row[1]->name()));
+    EXPECT_TRUE (s.filterSection.hpfKnob.getDescription().contains (row[1]->name()));
     EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
                                                            { s.syncToEngine(); }),
                0);
@@ -457,7 +457,7 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     // A renamed source is named on the next tick.
     row[1]->setChannelName ("Kick In");
     s.syncToEngine();
-    EXPECT_TRUE (s.hpfKnob.getDescription().contains ("Kick In"));
+    EXPECT_TRUE (s.filterSection.hpfKnob.getDescription().contains ("Kick In"));
 }
 
 TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypassed)

@@ -76,8 +76,8 @@ TEST_F (TextFitTest, inputAndSendTextsFitAtTheDefaultWidth)
         auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, stripWidth, 800);
         strip.refreshRoutingChoices (c.inputId, 1, false);
         strip.resized();
-        ASSERT_EQ (strip.inputBox.getText(), c.shown);
-        EXPECT_LE (overflow (strip.inputBox), 0.0f) << "box " << strip.inputBox.getWidth();
+        ASSERT_EQ (strip.inputSection.inputBox.getText(), c.shown);
+        EXPECT_LE (overflow (strip.inputSection.inputBox), 0.0f) << "box " << strip.inputSection.inputBox.getWidth();
         EXPECT_LE (overflow (strip.sendBoxes[0]), 0.0f) << strip.sendBoxes[0].getText();
     }
 }
@@ -88,17 +88,17 @@ TEST_F (TextFitTest, theInputBoxTakesTheBadgeRoomOnlyWhileNoBadgeShows)
     auto& strip = make();
     strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     strip.resized();
-    const auto badged = strip.inputBox.getWidth();
+    const auto badged = strip.inputSection.inputBox.getWidth();
     EXPECT_FALSE (strip.monoStereoArea.isEmpty());
-    EXPECT_LE (strip.inputBox.getRight(), strip.monoStereoArea.getX());
+    EXPECT_LE (strip.getLocalArea (&strip.inputSection.inputBox, strip.inputSection.inputBox.getLocalBounds()).getRight(), strip.monoStereoArea.getX());
 
     strip.refreshRoutingChoices (RouteIds::noInput, 1, false);
     EXPECT_TRUE (strip.monoStereoArea.isEmpty());
-    EXPECT_GT (strip.inputBox.getWidth(), badged);
-    EXPECT_LE (strip.inputBox.getRight(), strip.gainKnob.getX());
+    EXPECT_GT (strip.inputSection.inputBox.getWidth(), badged);
+    EXPECT_LE (strip.inputSection.inputBox.getRight(), strip.inputSection.gainKnob.getX());
 
     strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
-    EXPECT_EQ (strip.inputBox.getWidth(), badged);
+    EXPECT_EQ (strip.inputSection.inputBox.getWidth(), badged);
 }
 
 TEST_F (TextFitTest, aChooserTextTooLongForItsBoxIsCutAtAWordEnd)
@@ -160,10 +160,10 @@ TEST_F (TextFitTest, theMidiInRowReadsInBothLanguagesAtTheDefaultWidth)
         uiLanguage.store (c.language);
         auto& strip = make (ChannelStrip::Instrument, (int) strips.size() + 1, stripWidth, 800);
         strip.resized();
-        EXPECT_EQ (drawn (strip.midiPortBox), c.port);
-        EXPECT_EQ (drawn (strip.midiChannelBox), c.channel);
-        EXPECT_LT (strip.midiPortBox.getRight(), strip.midiChannelBox.getX());
-        EXPECT_LE (strip.midiChannelBox.getRight(), strip.getWidth() - 4);
+        EXPECT_EQ (drawn (strip.inputSection.midiPortBox), c.port);
+        EXPECT_EQ (drawn (strip.inputSection.midiChannelBox), c.channel);
+        EXPECT_LT (strip.inputSection.midiPortBox.getRight(), strip.inputSection.midiChannelBox.getX());
+        EXPECT_LE (strip.getLocalArea (&strip.inputSection.midiChannelBox, strip.inputSection.midiChannelBox.getLocalBounds()).getRight(), strip.getWidth() - 4);
     }
 }
 
@@ -175,11 +175,11 @@ TEST_F (TextFitTest, aJackPairBesideItsBadgeKeepsItsChannelNumbers)
     auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, stripWidth, 800);
     strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     strip.resized();
-    ASSERT_EQ (strip.inputBox.getText(), "capture_1-2");
+    ASSERT_EQ (strip.inputSection.inputBox.getText(), "capture_1-2");
     ASSERT_FALSE (strip.monoStereoArea.isEmpty());
-    auto* label = labelOf (strip.inputBox);
+    auto* label = labelOf (strip.inputSection.inputBox);
     ASSERT_NE (label, nullptr);
-    look.positionComboBoxText (strip.inputBox, *label);
+    look.positionComboBoxText (strip.inputSection.inputBox, *label);
     const auto font = look.getLabelFont (*label);
     const auto width = (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
     const auto shown = ZantuLook::fitAtWordEnd (label->getText(), font, width);
@@ -213,7 +213,7 @@ TEST_F (TextFitTest, theNarrowStripsChoosersSetATooWideTextASizeSmallerRatherTha
         strip.refreshRoutingChoices (c.input, c.output, false);
         strip.resized();
         auto& box = juce::String (c.box) == "preset"  ? (juce::ComboBox&) strip.presetBox
-                    : juce::String (c.box) == "input" ? (juce::ComboBox&) strip.inputBox
+                    : juce::String (c.box) == "input" ? (juce::ComboBox&) strip.inputSection.inputBox
                                                       : (juce::ComboBox&) strip.outputBox;
         ASSERT_EQ (box.getText(), c.shown);
         EXPECT_LE (overflow (box), 0.0f) << "box " << box.getWidth();

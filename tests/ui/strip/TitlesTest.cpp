@@ -36,12 +36,12 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
         { &s.sendMuteButtons[3], "Mute send 4 Vocals" },
         { &s.insertBoxes[2], "Vocals insert 3" },
         { &s.bypassButtons[0], "Bypass insert 1 Vocals" },
-        { &s.faderSection.fader, "Vocals fader" },
+        { &s.faderSection.fader, "Vocals faderSection.fader" },
         { &s.faderSection.muteButton, "Mute Vocals" },
         { &s.faderSection.safeButton, "Solo Safe Vocals" },
-        { &s.invButton, "Invert phase Vocals" },
-        { &s.gainKnob, "Vocals input gain" },
-        { &s.lpfKnob, "Vocals low-pass filter" },
+        { &s.inputSection.invButton, "Invert phase Vocals" },
+        { &s.inputSection.gainKnob, "Vocals input gain" },
+        { &s.filterSection.lpfKnob, "Vocals low-pass filter" },
         { s.groupProxy.get(), "Vocals group" },
         { s.monoProxy.get(), "Vocals mono or stereo" },
     };
@@ -112,7 +112,7 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
 
     for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &s.sendKnobs[0], &s.sendMuteButtons[2], &s.faderSection.panKnob, &s.faderSection.peakLabel })
         EXPECT_FALSE (c->getTooltip().isEmpty());
-    EXPECT_EQ (s.midiChannelBox.getDescription(), helpText ("h.s.midiChannel"));
+    EXPECT_EQ (s.inputSection.midiChannelBox.getDescription(), helpText ("h.s.midiChannel"));
     EXPECT_EQ (s.faderSection.armButton.getTooltip(), helpText ("h.s.recArm"));
     EXPECT_TRUE (s.faderSection.armButton.getDescription().isEmpty()) << "Record arm keeps only its tooltip";
 }

@@ -102,29 +102,29 @@ TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
 TEST_F (Row, filtersKeepTheirOrderAndShowTheirFrequency)
 {
     auto& s = *row[0];
-    s.lpfKnob.setValue (2000.0, juce::dontSendNotification);
-    s.hpfKnob.setValue (5000.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (s.lpfKnob.getValue(), 5000.0);
-    EXPECT_EQ (s.lpfLabel.getText(), formatFrequency (5000.0));
-    EXPECT_EQ (s.hpfLabel.getText(), formatFrequency (5000.0));
-    s.lpfKnob.setValue (300.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (s.hpfKnob.getValue(), 300.0);
-    s.hpfKnob.setValue (21.0, juce::sendNotificationSync);
-    EXPECT_EQ (s.hpfLabel.getText(), "21 Hz");
-    s.hpfKnob.setValue (20.0, juce::sendNotificationSync);
-    EXPECT_EQ (s.hpfLabel.getText(), tr ("off"));
-    EXPECT_TRUE (s.filterLive[0]); // a change keeps the value on show for a while
+    s.filterSection.lpfKnob.setValue (2000.0, juce::dontSendNotification);
+    s.filterSection.hpfKnob.setValue (5000.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (s.filterSection.lpfKnob.getValue(), 5000.0);
+    EXPECT_EQ (s.filterSection.lpfLabel.getText(), formatFrequency (5000.0));
+    EXPECT_EQ (s.filterSection.hpfLabel.getText(), formatFrequency (5000.0));
+    s.filterSection.lpfKnob.setValue (300.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (s.filterSection.hpfKnob.getValue(), 300.0);
+    s.filterSection.hpfKnob.setValue (21.0, juce::sendNotificationSync);
+    EXPECT_EQ (s.filterSection.hpfLabel.getText(), "21 Hz");
+    s.filterSection.hpfKnob.setValue (20.0, juce::sendNotificationSync);
+    EXPECT_EQ (s.filterSection.hpfLabel.getText(), tr ("off"));
+    EXPECT_TRUE (s.filterSection.filterLive[0]); // a change keeps the value on show for a while
 
     // A value set by code is not handed to the linked strips; a user gesture is.
     for (auto* r : row)
         r->setSelected (true);
-    s.hpfKnob.setValue (100.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (row[1]->hpfKnob.getValue(), 20.0);
-    s.hpfKnob.userGesture = true;
-    s.hpfKnob.setValue (120.0, juce::sendNotificationSync);
-    s.hpfKnob.userGesture = false;
-    EXPECT_DOUBLE_EQ (row[1]->hpfKnob.getValue(), 120.0);
-    EXPECT_DOUBLE_EQ (row[2]->hpfKnob.getValue(), 120.0);
+    s.filterSection.hpfKnob.setValue (100.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (row[1]->filterSection.hpfKnob.getValue(), 20.0);
+    s.filterSection.hpfKnob.userGesture = true;
+    s.filterSection.hpfKnob.setValue (120.0, juce::sendNotificationSync);
+    s.filterSection.hpfKnob.userGesture = false;
+    EXPECT_DOUBLE_EQ (row[1]->filterSection.hpfKnob.getValue(), 120.0);
+    EXPECT_DOUBLE_EQ (row[2]->filterSection.hpfKnob.getValue(), 120.0);
 }
 
 TEST_F (Row, ctrlAndAltClicksOnSoloAreExclusive)
@@ -227,10 +227,10 @@ TEST_F (Row, gainAndPanChangesReachTheLinkedStrips)
 {
     for (auto* s : row)
         s->setSelected (true);
-    row[1]->gainKnob.setLevel (5.0f);
-    row[0]->gainKnob.setLevelFromUser (2.0f);
-    EXPECT_EQ (row[1]->gainKnob.getLevel(), 6.0f);
-    EXPECT_EQ (row[2]->gainKnob.getLevel(), 2.0f);
+    row[1]->inputSection.gainKnob.setLevel (5.0f);
+    row[0]->inputSection.gainKnob.setLevelFromUser (2.0f);
+    EXPECT_EQ (row[1]->inputSection.gainKnob.getLevel(), 6.0f);
+    EXPECT_EQ (row[2]->inputSection.gainKnob.getLevel(), 2.0f);
     row[0]->faderSection.panKnob.onPanDelta (-30.4f);
     EXPECT_EQ (row[1]->faderSection.panKnob.pan, -30.0f);
     row[0]->faderSection.panKnob.onModeOperation (2);
@@ -331,13 +331,13 @@ TEST_F (Row, resetsAndFineStepsStayWithinTheFaderAndLinkedBusesKeepTheirPhaseAnd
     EXPECT_EQ (c.faderSection.fader.getValue(), 6.0);
 
     // Phase and input gain carry to the linked Audio strips only.
-    a.invButton.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_TRUE (b.invButton.getToggleState());
-    EXPECT_FALSE (instrument.invButton.getToggleState());
-    const auto instrumentGain = instrument.gainKnob.getLevel();
-    a.gainKnob.setLevelFromUser (a.gainKnob.getLevel() + 3.0f);
-    EXPECT_EQ (b.gainKnob.getLevel(), a.gainKnob.getLevel());
-    EXPECT_EQ (instrument.gainKnob.getLevel(), instrumentGain);
+    a.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (b.inputSection.invButton.getToggleState());
+    EXPECT_FALSE (instrument.inputSection.invButton.getToggleState());
+    const auto instrumentGain = instrument.inputSection.gainKnob.getLevel();
+    a.inputSection.gainKnob.setLevelFromUser (a.inputSection.gainKnob.getLevel() + 3.0f);
+    EXPECT_EQ (b.inputSection.gainKnob.getLevel(), a.inputSection.gainKnob.getLevel());
+    EXPECT_EQ (instrument.inputSection.gainKnob.getLevel(), instrumentGain);
 
     // Command-click on "M" mutes every other strip, the Master too.
     click (a.faderSection.muteButton, leftCtrl);

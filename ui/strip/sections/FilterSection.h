@@ -1,0 +1,101 @@
+#pragma once
+
+// The filter band of a channel strip: the high- and low-pass knobs with their live cutoff labels
+// (shown while a knob is hovered, held, focused or just moved, and for a moment after), the
+// sidechain chips under them, and the band's glass panel with the filters' captions and
+// sidechain badges. A child of the strip covering the band; it takes no presses itself, so a
+// press on its painted surface reaches the strip's own press handling, and it stays out of the
+// accessibility tree, where its controls sit directly under the strip. What a knob's change does
+// to the channel (its linked strips, the other filter) is the strip's. Message thread.
+
+#include "ui/strip/FilterKnob.h"
+#include "ui/strip/state/ChannelModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+class FilterSection : public juce::Component
+{
+public:
+    /** The small "SC" chip of a filter; orange while the filter's sidechain is on. */
+    class ScChip : public juce::Button
+    {
+    public:
+        ScChip() : juce::Button ("SC") {}
+        ~ScChip() override { isActive = nullptr; }
+        /** True while the filter has a key source (the chip lights). */
+        std::function<bool()> isActive;
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
+    class FilterHoverListener : public juce::MouseListener
+    {
+    public:
+        std::function<void (bool inside)> callback;
+        void mouseEnter (const juce::MouseEvent&) override { call (true); }
+        void mouseExit (const juce::MouseEvent&) override { call (false); }
+
+    private:
+        void call (bool inside)
+        {
+            if (callback != nullptr)
+                callback (inside);
+        }
+    };
+
+    /** What the band shows of its strip: its caption, which follows the strip's width. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        virtual juce::String filterCaption() const = 0;
+    };
+
+    /** hpfTextArea and lpfTextArea are the strip's places of the two captions (its layout's,
+        in its coordinates), where the live labels show too. */
+    FilterSection (Host& host, const ChannelModel& model, const juce::Rectangle<int>& hpfTextArea,
+                   const juce::Rectangle<int>& lpfTextArea);
+
+    std::array<FilterHoverListener, 2> filterHoverListeners;
+    FilterKnob hpfKnob, lpfKnob;
+    ScChip hpfScChip, lpfScChip;
+    std::array<bool, 2> filterHovered {};
+    std::array<bool, 2> filterLive {};
+    juce::Label hpfLabel, lpfLabel;
+    std::array<double, 2> filterHoldUntilMs {};
+    /** The millisecond clock of the filters' live labels; tests put a fake one here. */
+    static std::function<double()> filterClockMs;
+    /** The live cutoffs the knobs last marked, and the badges the captions last showed. */
+    std::array<float, 2> filterLiveHz {};
+    std::array<juce::String, 2> filterBadgeText;
+
+    /** The caption badge of the high-pass (0) or low-pass (1) filter's sidechain ("SCI3"); empty
+        while the filter follows nothing. */
+    juce::String badgeText (int filter) const;
+    /** Sets a filter's live label to its knob's cutoff ("off" at the knob's end). */
+    void setFilterLabel (int filter);
+    /** Shows each live label while its knob is hovered, pressed, focused or in its hold after a
+        change, and the caption otherwise. */
+    void isLiveFeedbackDue();
+
+    /** Takes area (the strip's filter band, and the strip's width to its right) and places the
+        knobs, chips and labels in it; filterOn: the band shows. Sets the cells and the caption
+        places, in the strip's coordinates. */
+    void layOut (juce::Rectangle<int> area, int stripW, bool filterOn, juce::Rectangle<int>& hpfCell,
+                 juce::Rectangle<int>& lpfCell, juce::Rectangle<int>& hpfTextArea, juce::Rectangle<int>& lpfTextArea);
+    /** The band in the section's own coordinates (the section reaches on to the strip's right edge). */
+    juce::Rectangle<int> band() const noexcept { return bandArea; }
+
+    void paint (juce::Graphics& g) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    Host& host;
+    const ChannelModel& model;
+    const juce::Rectangle<int>& hpfTextArea;
+    const juce::Rectangle<int>& lpfTextArea;
+    juce::Rectangle<int> bandArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterSection)
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+// The input band of a channel strip: the input chooser with App Capture, the input gain and the
+// phase invert of Audio and Aux channels, the MIDI port and channel choosers of an Instrument,
+// the Master's mono monitor button, and the band's glass panel with its caption, the Group's bus
+// badge and the mono/stereo badge. A child of the strip covering the band; it takes no presses
+// itself, so a press on its painted surface reaches the strip's own press handling, and it stays
+// out of the accessibility tree, where its controls sit directly under the strip. Message thread.
+
+#include "ui/controls/ArrowSafeComboBox.h"
+#include "ui/controls/SendLevelKnob.h"
+#include "ui/strip/state/ChannelModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class InputSection : public juce::Component
+{
+public:
+    /** What the band shows of its strip: its caption as drawn and where the caption may go, and
+        the mono/stereo badge's place (empty when none shows), in the strip's coordinates. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        virtual juce::String shownInputCaption() const = 0;
+        virtual juce::Rectangle<int> inputTitleRoom() const = 0;
+        virtual juce::Rectangle<int> inputBadgeArea() const = 0;
+    };
+
+    InputSection (Host& host, const ChannelModel& model);
+
+    ArrowSafeComboBox inputBox;
+    SendLevelKnob gainKnob { -24.0f, 6.0f, 0.0f };
+    juce::TextButton invButton { "INV" }, monoButton { "STEREO" }, appButton { "APP" };
+    /** The MIDI input's choosers: they show the model's port and channel and write the user's
+        choice to it. */
+    ArrowSafeComboBox midiPortBox, midiChannelBox;
+    /** The port identifier behind each item of midiPortBox (item id - 1). */
+    juce::StringArray midiPortNames;
+    /** Whether the last layout kept room for the input badge (a box without one is wider). */
+    bool inputBadgeRoom = true;
+
+    /** 'M', 'S' or 0: the mono/stereo badge the chosen input gives an Audio or Aux channel. */
+    char inputBadge() const;
+
+    /** Takes area (the strip's input band, and the strip's width to its right) and places the controls the channel's type shows in
+        it at its base height: stripW is the strip's own width, commonW the program-wide strip
+        width. Sets monoStereoArea, in the strip's coordinates, to the badge's place (empty
+        when there is none). */
+    void layOut (juce::Rectangle<int> area, int stripW, int commonW, juce::Rectangle<int>& monoStereoArea);
+
+    /** The band in the section's own coordinates (the section reaches on to the strip's right edge). */
+    juce::Rectangle<int> band() const noexcept { return bandArea; }
+
+    void paint (juce::Graphics& g) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    Host& host;
+    const ChannelModel& model;
+    juce::Rectangle<int> bandArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputSection)
+};

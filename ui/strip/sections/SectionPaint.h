@@ -1,0 +1,32 @@
+#pragma once
+
+// The drawing every section of a strip shares: its glass panel with a captioned heading band,
+// the rounded outlines and the caption fonts. The strip and its section views draw with these,
+// so a section looks the same whichever of them paints it. Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <initializer_list>
+#include <optional>
+
+namespace SectionPaint
+{
+juce::Font boldFont (float height);
+juce::Font plainFont (float height);
+
+/** The first of the heights (largest first) at which the text fits the width whole, else the
+    last: a narrow strip sets its own labels a size smaller rather than cut them. */
+juce::Font fittingFont (const juce::String& text, float width, std::initializer_list<float> heights, juce::Font (*make) (float));
+
+/** A rounded outline inside r, on the pixel centres of its edge. */
+void strokeOutline (juce::Graphics& g, const juce::Rectangle<int>& r, float corner, float thickness);
+
+/** A section's heading band: its caption in title case between two rules. The title is centred
+    in `titleRoom` (the band less what shares it), cut with an ellipsis when it does not fit. */
+void drawSectionHeader (juce::Graphics& g, juce::Rectangle<int> band, const juce::String& caption,
+                        std::optional<juce::Rectangle<int>> titleRoom = {});
+
+/** A section's glass panel over area with its heading band at the top; nothing for an empty area. */
+void sectionPanel (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& caption,
+                   std::optional<juce::Rectangle<int>> titleRoom = {});
+} // namespace SectionPaint
