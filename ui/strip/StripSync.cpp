@@ -64,7 +64,7 @@ void ChannelStrip::attachSyncedControls()
     JUCE_ASSERT_MESSAGE_THREAD
     using Live = ChannelModel::Live;
     auto& c = synced;
-    c.faderSection.fader = MirroredValue::attach (faderSection.fader.getValueObject(), channel().model(), Live::fader);
+    c.fader = MirroredValue::attach (faderSection.fader.getValueObject(), channel().model(), Live::fader);
     c.hpf = MirroredValue::attach (filterSection.hpfKnob.getValueObject(), channel().model(), Live::hpf);
     c.lpf = MirroredValue::attach (filterSection.lpfKnob.getValueObject(), channel().model(), Live::lpf);
     c.mute = MirroredValue::attach (faderSection.muteButton.getToggleStateValue(), channel().model(), Live::mute);

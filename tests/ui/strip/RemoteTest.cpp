@@ -42,7 +42,7 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
         s.setFaderFromRemote (c.in);
         s.setPanFromRemote (c.in);
         s.setInputGainFromRemote (c.in);
-        EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), c.faderSection.fader) << c.in;
+        EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), c.fader) << c.in;
         EXPECT_FLOAT_EQ (s.faderSection.panKnob.pan, (float) c.pan) << c.in;
         EXPECT_FLOAT_EQ (s.inputSection.gainKnob.getLevel(), (float) c.gain) << c.in;
     }
