@@ -36,7 +36,7 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
         { &s.sendMuteButtons[3], "Mute send 4 Vocals" },
         { &s.insertBoxes[2], "Vocals insert 3" },
         { &s.bypassButtons[0], "Bypass insert 1 Vocals" },
-        { &s.faderSection.fader, "Vocals faderSection.fader" },
+        { &s.faderSection.fader, "Vocals fader" },
         { &s.faderSection.muteButton, "Mute Vocals" },
         { &s.faderSection.safeButton, "Solo Safe Vocals" },
         { &s.inputSection.invButton, "Invert phase Vocals" },
