@@ -4,7 +4,8 @@
 // It owns the settings file, the audio device manager, the engine, the strips
 // in their viewport, the toolbar's widgets, the docks and the controllers of
 // its commands and menus (mainwindow/commands), its toolbar's arrangement
-// (mainwindow/toolbar), its setup (mainwindow/setup), its keys
+// (mainwindow/toolbar), its tempo, sync source and transposer link
+// (mainwindow/tempo), its setup (mainwindow/setup), its keys
 // (mainwindow/keys), the web remote (mainwindow/remote), the Sample Pads
 // (mainwindow/pads) and the Media window (mainwindow/media), each over a small
 // host interface or the few references it needs; its constructor builds them
@@ -57,7 +58,6 @@
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
-#include "mainwindow/TransposeLink.h"
 #include "mainwindow/commands/MainCommandsHost.h"
 #include "mainwindow/keys/MainKeysHost.h"
 #include "mainwindow/media/MainMediaHost.h"
@@ -65,6 +65,7 @@
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
+#include "mainwindow/tempo/MainTempoHost.h"
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/MainToolbarHost.h"
 #include "mainwindow/update/UpdateController.h"
@@ -460,11 +461,6 @@ public:
     void showSampleRateMenu();
     /** Items 1.. of the rates, the current one ticked. */
     static juce::PopupMenu buildSampleRateMenu (const juce::Array<double>& rates, double current);
-    /** The insert effects of every strip in display order, slots 0 to 3. */
-    std::vector<InsertEffect*> transposeSlots() const;
-    void syncTransposeLink();
-    void bumpTranspose (int delta);
-    void updateTransposeDisplay();
     /** Carries out one learned value (0..127; pressed on an on edge): "app/" actions on a
         press, "pads/gainN" at any value, else the strip whose channel key heads the path. */
     void applyLearnedValue (const juce::String& target, int value, bool pressed);
@@ -473,15 +469,6 @@ public:
     ChannelStrip* ensureMediaChannel (bool select);
     /** Set while ensureMediaChannel adds the Media channel: addChannel then places it at the end. */
     bool addingMediaChannel = false;
-    void setTempoBpm (double bpm, bool save);
-    void setSyncSource (const juce::String& choice, bool save);
-    /** The sync menu of these MIDI inputs (built and answered without showing, for tests too). */
-    juce::PopupMenu buildSyncMenu (const juce::Array<juce::MidiDeviceInfo>& inputs) const;
-    void handleSyncMenuResult (int result, const juce::Array<juce::MidiDeviceInfo>& inputs);
-    void showSyncMenu();
-    void updateTempoDisplay (bool automatic, double bpm);
-    void tapTempo();
-    void typedTempo();
     void applyToolbarVisibility();
     std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id);
 
@@ -519,8 +506,6 @@ public:
     std::vector<ChannelStrip*> tickStrips;
     std::vector<InsertEffect*> tickTransposeSlots;
     std::array<int, 256> seenLearnCounters {}, seenLearnValues {};
-    float shownBpm = -1.0f;
-    bool shownBpmAuto = false;
     static constexpr int nearViewMarginPx = 240;
     /** The capture pass: one capture per application a strip wants and that plays; saves
         "appInputs" and rebuilds the strips' lists when the application list changed. */
@@ -753,7 +738,6 @@ public:
     int& activeScene = sceneDocument->activeScene;
     /** This window as the strips see it (installed and uninstalled with the hooks). */
     MainStripHost stripHost { *this };
-    double currentTempoBpm = 120.0;
     std::vector<Scene>& scenes = sceneDocument->scenes;
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
         retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
@@ -812,11 +796,13 @@ public:
     ZantuMixLookAndFeel lookAndFeel;
 
     // Toolbar, themes and pads.
-    TransposeLink transposeLink;
+    /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
+        the sync indicator and the key buttons. */
+    MainTempoHost tempoHost { *this };
+    TempoController tempoControl { tempoHost, engine, strips, { tempoLabel, syncIndicator, keyDownButton, keyButton, keyUpButton } };
     SingleButtonLearnClicker duckingLearn { duckingButton, "app/ducking" }, keyDownLearn { keyDownButton, "app/transposeDown" },
         keyUpLearn { keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
-    Toolbar::TapTempo tapTimes;
     /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group; its
         host serves the themes, scene box and retrospective transport controllers too. */
     MainToolbarHost toolbarHost { *this };
@@ -846,6 +832,7 @@ private:
     friend class MainMediaHost;
     friend class MainCommandsHost;
     friend class MainToolbarHost;
+    friend class MainTempoHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     void setupMenuButton (juce::TextButton& button, const juce::String& text);
     void setupAccountButton();

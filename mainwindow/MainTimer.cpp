@@ -74,7 +74,7 @@ void MainComponent::timerCallback()
 {
     // The transposer link, the strips' values into their engine records (strips off screen
     // and unselected every second tick), then the engine's order and delay compensation.
-    syncTransposeLink();
+    tempoControl.syncTransposeLink (tickTransposeSlots);
     collectStripsToSync (tickCount % 2 == 1, tickStrips);
     for (auto* strip : tickStrips)
         strip->syncToEngine();
@@ -90,8 +90,8 @@ void MainComponent::timerCallback()
     edgeScrollDuringDrag();
     const float tempo = ProgramFlags::programTempo.load();
     const bool automatic = ProgramFlags::tempoSource.load() != ProgramFlags::tempoFromUser;
-    if (std::isfinite (tempo) && (std::abs (tempo - shownBpm) > 0.049f || shownBpmAuto != automatic))
-        updateTempoDisplay (automatic, tempo);
+    if (std::isfinite (tempo) && (std::abs (tempo - tempoControl.shownBpm) > 0.049f || tempoControl.shownBpmAuto != automatic))
+        tempoControl.updateTempoDisplay (automatic, tempo);
     updateSyncIndicator();
     updateWindowToggles();
     retroControl.updateRecIndicators();
@@ -351,7 +351,7 @@ void MainComponent::updateStatusBlock()
         cpuMeter.setDescription (juce::String (juce::roundToInt (load * 100.0f)) + tr (" percent") + (xr > 0 ? ", " + juce::String (xr) + tr (" dropouts") : juce::String()));
         cpuMeter.repaint();
     }
-    updateTransposeDisplay();
+    tempoControl.updateTransposeDisplay();
 
     const int workers = engine.workerCount;
     cpuMeter.statusText = cpuStatusText (xr, workers, ProgramFlags::processing64.load(), ProgramFlags::liveMode.load(), ProgramFlags::pdcEnabled.load());
