@@ -120,7 +120,7 @@ MainComponent::MainComponent()
     addAndMakeVisible (redoButton);
     sceneBox.setTitle (tr ("Scene"));
     addAndMakeVisible (sceneBox);
-    updateTempoDisplay (false, currentTempoBpm);
+    tempoControl.updateTempoDisplay (false, tempoControl.currentTempoBpm);
     tempoLabel.setEditable (false, true);
     addAndMakeVisible (tempoLabel);
     addAndMakeVisible (updateNoticeLabel);

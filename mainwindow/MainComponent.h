@@ -5,19 +5,19 @@
 // controller (mainwindow/mixer: the channels and their life) over the strips in
 // their viewport, the toolbar's widgets and the controllers of its commands and
 // menus (mainwindow/commands), its toolbar's arrangement (mainwindow/toolbar),
-// its docks and windows (mainwindow/docks), the strip area's view
-// (mainwindow/strips), its setup (mainwindow/setup), its keys
-// (mainwindow/keys), the web remote (mainwindow/remote), the Sample Pads
-// (mainwindow/pads), the Media window (mainwindow/media), the online side
-// (mainwindow/online) and the heartbeat (mainwindow/heartbeat), each over a
-// small host interface or the few references it needs; its constructor builds
-// them in a fixed order, installs its answers to the libraries below as their
-// host interfaces (the strip host, the routing lists' name source, the learn
-// host, the window host, each one member adapter), opens the audio device,
-// makes the engine the device's audio callback and starts the 30 Hz heartbeat.
-// Main layer: it may link every library but the shell (app/); nothing below
-// calls it except through those interfaces. Message thread; delayed work holds
-// SafePointers.
+// its tempo, sync source and transposer link (mainwindow/tempo), its docks and
+// windows (mainwindow/docks), the strip area's view (mainwindow/strips), its
+// setup (mainwindow/setup), its keys (mainwindow/keys), the web remote
+// (mainwindow/remote), the Sample Pads (mainwindow/pads), the Media window
+// (mainwindow/media), the online side (mainwindow/online) and the heartbeat
+// (mainwindow/heartbeat), each over a small host interface or the few
+// references it needs; its constructor builds them in a fixed order, installs
+// its answers to the libraries below as their host interfaces (the strip host,
+// the routing lists' name source, the learn host, the window host, each one
+// member adapter), opens the audio device, makes the engine the device's audio
+// callback and starts the 30 Hz heartbeat. Main layer: it may link every
+// library but the shell (app/); nothing below calls it except through those
+// interfaces. Message thread; delayed work holds SafePointers.
 //
 // Design note
 // -----------
@@ -57,7 +57,6 @@
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
-#include "mainwindow/TransposeLink.h"
 #include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/commands/MainCommandsHost.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
@@ -69,6 +68,7 @@
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
+#include "mainwindow/tempo/MainTempoHost.h"
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/MainToolbarHost.h"
 #include "mainwindow/strips/MainStripAreaHost.h"
@@ -323,26 +323,12 @@ public:
     void showSampleRateMenu();
     /** Items 1.. of the rates, the current one ticked. */
     static juce::PopupMenu buildSampleRateMenu (const juce::Array<double>& rates, double current);
-    /** The insert effects of every strip in display order, slots 0 to 3. */
-    std::vector<InsertEffect*> transposeSlots() const;
-    void syncTransposeLink();
-    void bumpTranspose (int delta);
-    void updateTransposeDisplay();
     /** Carries out one learned value (0..127; pressed on an on edge): "app/" actions on a
         press, "pads/gainN" at any value, else the strip whose channel key heads the path. */
     void applyLearnedValue (const juce::String& target, int value, bool pressed);
     /** Makes sure a strip takes the Media input, adding an Audio strip named "Media" when none
         does; with select, selects it alone and scrolls it into view. */
     ChannelStrip* ensureMediaChannel (bool select);
-    void setTempoBpm (double bpm, bool save);
-    void setSyncSource (const juce::String& choice, bool save);
-    /** The sync menu of these MIDI inputs (built and answered without showing, for tests too). */
-    juce::PopupMenu buildSyncMenu (const juce::Array<juce::MidiDeviceInfo>& inputs) const;
-    void handleSyncMenuResult (int result, const juce::Array<juce::MidiDeviceInfo>& inputs);
-    void showSyncMenu();
-    void updateTempoDisplay (bool automatic, double bpm);
-    void tapTempo();
-    void typedTempo();
     void applyToolbarVisibility();
     std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id);
 
@@ -365,8 +351,6 @@ public:
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
     /** The insert slots the transposer link reads each tick, kept so that their storage is reused. */
     std::vector<InsertEffect*> tickTransposeSlots;
-    float shownBpm = -1.0f;
-    bool shownBpmAuto = false;
 
     // UI zoom and the window fitted to the strips (MainZoom.cpp).
 
@@ -490,7 +474,6 @@ public:
     int& activeScene = sceneDocument->activeScene;
     /** This window as the strips see it (installed and uninstalled with the hooks). */
     MainStripHost stripHost { *this };
-    double currentTempoBpm = 120.0;
     std::vector<Scene>& scenes = sceneDocument->scenes;
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
         retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
@@ -543,11 +526,13 @@ public:
     ZantuMixLookAndFeel lookAndFeel;
 
     // Toolbar, themes and pads.
-    TransposeLink transposeLink;
+    /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
+        the sync indicator and the key buttons. */
+    MainTempoHost tempoHost { *this };
+    TempoController tempoControl { tempoHost, engine, strips, { tempoLabel, syncIndicator, keyDownButton, keyButton, keyUpButton } };
     SingleButtonLearnClicker duckingLearn { duckingButton, "app/ducking" }, keyDownLearn { keyDownButton, "app/transposeDown" },
         keyUpLearn { keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
-    Toolbar::TapTempo tapTimes;
     /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group; its
         host serves the themes, scene box and retrospective transport controllers too. */
     MainToolbarHost toolbarHost { *this };
@@ -580,6 +565,7 @@ private:
     friend class MainToolbarHost;
     friend class MainStripAreaHost;
     friend class MainHeartbeatHost;
+    friend class MainTempoHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     void setupMenuButton (juce::TextButton& button, const juce::String& text);
     void setupAccountButton();

@@ -37,7 +37,7 @@ void MainComponent::applyHelpSettings (bool save)
 void MainComponent::installToolbarTooltips()
 {
     const char* tempoKey = ProgramFlags::tempoSource.load() == ProgramFlags::tempoFromMidiClock ? "h.tb.bpmExt"
-                           : shownBpmAuto                                                       ? "h.tb.bpmAuto"
+                           : tempoControl.shownBpmAuto                                          ? "h.tb.bpmAuto"
                                                                                                 : "h.tb.bpm";
     struct Row
     {

@@ -159,7 +159,7 @@ void MainComponent::restoreStartupSettings()
     if (engine.retro.enabled.exchange (false))
         engine.retro.rebuild();
 
-    setTempoBpm (startup.tempoBpm, false);
+    tempoControl.setTempoBpm (startup.tempoBpm, false);
     ProgramFlags::liveMode.store (startup.liveMode);
     Karaoke::Engine::instance().setEnabled (startup.karaokeLyrics);
     ProgramFlags::processing64.store (startup.processing64);

@@ -49,7 +49,7 @@ void MainComponent::recolourForTheme()
     panicButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
     // The bottom row's readouts were coloured once, in the theme the window started with.
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
-    tempoLabel.setColour (juce::Label::textColourId, juce::Colour (shownBpmAuto ? accentBlue : textNormal));
+    tempoLabel.setColour (juce::Label::textColourId, juce::Colour (tempoControl.shownBpmAuto ? accentBlue : textNormal));
     updateDuckingButton();
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)

@@ -1,7 +1,7 @@
-// The main window's toolbar: the indicators and buttons, the transposer
-// link, tempo and sync, the groups' widgets and which of them show and the UI
-// zoom (the scene group's and the retrospective transport's actions are their
-// controllers').
+// The main window's toolbar: the indicators and buttons, the groups' widgets
+// and which of them show and the UI zoom (the tempo, sync and transposer
+// link's, the scene group's and the retrospective transport's actions are
+// their controllers').
 
 #include "mainwindow/MainComponent.h"
 
@@ -18,7 +18,6 @@
 namespace
 {
 constexpr int menuItemHeight = 30;
-constexpr int syncInternalId = 1, syncAnyClockId = 2, syncFirstClockPortId = 3, syncAnyMtcId = 500, syncFirstMtcPortId = 501;
 constexpr int uiZoomSizes[] = { 80, 90, 100, 110, 125, 150 };
 
 juce::PopupMenu::Options menuOptions (juce::Component& target)
@@ -42,7 +41,7 @@ void MainComponent::applyToolbarTexts()
     newSceneButton.setButtonText (tr ("New"));
     addChannelButton.setButtonText (uiLanguage.load() == 1 ? "Tbh" : "Add");
     deleteChannelButton.setButtonText (uiLanguage.load() == 1 ? "Hps" : "Del");
-    keyButton.setButtonText (TransposeLink::readout (transposeLink.getKey()));
+    keyButton.setButtonText (TransposeLink::readout (tempoControl.transposeLink.getKey()));
 }
 
 void MainComponent::setupToolbar()
@@ -68,7 +67,7 @@ void MainComponent::setupToolbar()
     updateNoticeLabel.addMouseListener (this, false);
 
     syncIndicator.onClick = [this]
-    { showSyncMenu(); };
+    { tempoControl.showSyncMenu(); };
     rateIndicator.onClick = [this]
     { showSampleRateMenu(); };
     helpBalloonsButton.onClick = [this]
@@ -115,18 +114,18 @@ void MainComponent::setupToolbar()
     keyDownButton.onClick = [this]
     {
         if (! keyDownLearn.takePopupPress())
-            bumpTranspose (-1);
+            tempoControl.bumpTranspose (-1);
     };
     keyUpButton.onClick = [this]
     {
         if (! keyUpLearn.takePopupPress())
-            bumpTranspose (1);
+            tempoControl.bumpTranspose (1);
     };
     keyButton.onClick = [this]
-    { bumpTranspose (0); };
+    { tempoControl.bumpTranspose (0); };
     keyDownButton.addMouseListener (&keyDownLearn, false);
     keyUpButton.addMouseListener (&keyUpLearn, false);
-    updateTransposeDisplay();
+    tempoControl.updateTransposeDisplay();
 
     // The retrospective transport.
     retroControl.setUp();
@@ -167,13 +166,13 @@ void MainComponent::setupToolbar()
     tapButton.onClick = [this]
     {
         if (! tapLearn.takePopupPress())
-            tapTempo();
+            tempoControl.tapTempo();
     };
     tempoLabel.setJustificationType (juce::Justification::centred);
     tempoLabel.setFont (ZantuLook::font (12.0f, "Regular"));
     tempoLabel.setEditable (false, true, false);
     tempoLabel.onTextChange = [this]
-    { typedTempo(); };
+    { tempoControl.typedTempo(); };
     addChannelButton.onClick = [this]
     { mixer.showNewTrackWizard(); };
     for (auto* b : { &themePrevButton, &themeButton, &themeNextButton, &uiZoomButton, &scenePrevButton, &sceneNextButton,
@@ -251,46 +250,6 @@ void MainComponent::showSampleRateMenu()
 }
 
 //==================================================================================================
-std::vector<InsertEffect*> MainComponent::transposeSlots() const
-{
-    std::vector<InsertEffect*> slots;
-    for (auto* strip : strips)
-        for (size_t k = 0; k < 4; ++k)
-            slots.push_back (strip->channel().effects()[k].get());
-    return slots;
-}
-
-void MainComponent::syncTransposeLink()
-{
-    // The tick's list is filled in place: its storage stays from one tick to the next.
-    tickTransposeSlots.clear();
-    for (auto* strip : strips)
-        for (size_t k = 0; k < 4; ++k)
-            tickTransposeSlots.push_back (strip->channel().effects()[k].get());
-    if (transposeLink.sync (tickTransposeSlots))
-        updateTransposeDisplay();
-}
-
-void MainComponent::bumpTranspose (int delta)
-{
-    transposeLink.bump (transposeSlots(), delta);
-    updateTransposeDisplay();
-}
-
-void MainComponent::updateTransposeDisplay()
-{
-    const int key = transposeLink.getKey();
-    const auto text = TransposeLink::readout (key);
-    if (keyButton.getButtonText() != text)
-    {
-        keyButton.setButtonText (text);
-        keyButton.setDescription (tr ("Current key: ") + juce::String (key) + tr (" notes"));
-        keyButton.repaint();
-    }
-    for (auto* b : { &keyDownButton, &keyButton, &keyUpButton })
-        b->setEnabled (true);
-}
-
 void MainComponent::applyLearnedValue (const juce::String& target, int value, bool pressed)
 {
     if (learnedActionHook != nullptr)
@@ -319,13 +278,13 @@ void MainComponent::applyLearnedValue (const juce::String& target, int value, bo
                     sceneDocument->recallScene (n - 1);
         }
         else if (rest == "tapTempo")
-            tapTempo();
+            tempoControl.tapTempo();
         else if (rest == "padStop")
             engine.pads.stopAll.exchange (true);
         else if (rest == "transposeUp")
-            bumpTranspose (1);
+            tempoControl.bumpTranspose (1);
         else if (rest == "transposeDown")
-            bumpTranspose (-1);
+            tempoControl.bumpTranspose (-1);
         else if (rest == "ducking")
             toggleDucking();
         else
@@ -399,132 +358,6 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
         stripViewport.setViewPosition (juce::jmax (0, media->getX()), stripViewport.getViewPositionY());
     }
     return media;
-}
-
-//==================================================================================================
-void MainComponent::setTempoBpm (double bpm, bool save)
-{
-    if (! std::isfinite (bpm))
-        return;
-    currentTempoBpm = juce::jlimit (Toolbar::minTempo, Toolbar::maxTempo, bpm);
-    ProgramFlags::programTempo.exchange ((float) currentTempoBpm);
-    ProgramFlags::tempoSource.exchange (ProgramFlags::tempoFromUser);
-    updateTempoDisplay (false, currentTempoBpm);
-    if (save)
-        if (auto* s = settings())
-        {
-            s->setValue ("tempoBpm", currentTempoBpm);
-            s->saveIfNeeded();
-        }
-}
-
-void MainComponent::setSyncSource (const juce::String& choice, bool save)
-{
-    engine.syncSource.store (std::make_shared<const juce::String> (choice));
-    const bool mtc = choice.startsWith ("mtc:");
-    engine.mtcMode.store (mtc);
-    const auto port = mtc ? choice.fromFirstOccurrenceOf ("mtc:", false, false) : choice;
-    engine.syncPort.store (std::make_shared<const juce::String> (port));
-    engine.externalSync.store (port.isNotEmpty());
-    engine.clockRunning.store (false);
-    engine.clockTicks.store (0);
-    engine.lastClockMs.store (0.0);
-    if (choice.isEmpty())
-    {
-        ProgramFlags::beatClockRunning.exchange (true);
-        currentTempoBpm = juce::jlimit (Toolbar::minTempo, Toolbar::maxTempo, currentTempoBpm);
-        ProgramFlags::programTempo.exchange ((float) currentTempoBpm);
-        ProgramFlags::tempoSource.exchange (ProgramFlags::tempoFromUser);
-        updateTempoDisplay (false, currentTempoBpm);
-    }
-    if (save)
-        if (auto* s = settings())
-        {
-            s->setValue ("clockPort", choice);
-            s->saveIfNeeded();
-        }
-}
-
-juce::PopupMenu MainComponent::buildSyncMenu (const juce::Array<juce::MidiDeviceInfo>& inputs) const
-{
-    const auto choice = *engine.syncSource.load();
-    juce::PopupMenu menu;
-    menu.addItem (syncInternalId, tr ("Internal clock (no sync)"), true, choice.isEmpty());
-    menu.addSeparator();
-    menu.addItem (syncAnyClockId, tr ("MIDI Clock: all ports"), true, choice == "*");
-    for (int k = 0; k < inputs.size(); ++k)
-        menu.addItem (syncFirstClockPortId + k, tr ("MIDI Clock: ") + inputs[k].name, true, choice == inputs[k].identifier);
-    menu.addSeparator();
-    menu.addItem (syncAnyMtcId, tr ("MTC: all ports"), true, choice == "mtc:*");
-    for (int k = 0; k < inputs.size(); ++k)
-        menu.addItem (syncFirstMtcPortId + k, tr ("MTC: ") + inputs[k].name, true, choice == "mtc:" + inputs[k].identifier);
-    return menu;
-}
-
-void MainComponent::handleSyncMenuResult (int result, const juce::Array<juce::MidiDeviceInfo>& inputs)
-{
-    // MIDI Clock ports take ids 3 up to below the MTC items; ids past the list are ignored.
-    if (result == syncInternalId)
-        setSyncSource ({}, true);
-    else if (result == syncAnyClockId)
-        setSyncSource ("*", true);
-    else if (result == syncAnyMtcId)
-        setSyncSource ("mtc:*", true);
-    else if (result >= syncFirstMtcPortId && result - syncFirstMtcPortId < inputs.size())
-        setSyncSource ("mtc:" + inputs[result - syncFirstMtcPortId].identifier, true);
-    else if (result >= syncFirstClockPortId && result < syncAnyMtcId && result - syncFirstClockPortId < inputs.size())
-        setSyncSource (inputs[result - syncFirstClockPortId].identifier, true);
-}
-
-void MainComponent::showSyncMenu()
-{
-    // Without the ALSA sequencer there is no port to list (and listing prints an error).
-    const auto inputs = juce::File ("/dev/snd/seq").exists() ? juce::MidiInput::getAvailableDevices() : juce::Array<juce::MidiDeviceInfo>();
-    buildSyncMenu (inputs).showMenuAsync (menuOptions (syncIndicator), [safe = juce::Component::SafePointer<MainComponent> (this), inputs] (int result)
-                                          {
-                                              if (safe != nullptr && result != 0)
-                                                  safe->handleSyncMenuResult (result, inputs); });
-}
-
-void MainComponent::updateTempoDisplay (bool automatic, double bpm)
-{
-    shownBpm = (float) bpm;
-    shownBpmAuto = automatic;
-    tempoLabel.setText (juce::String (bpm, 1) + tr (" BPM"), juce::dontSendNotification);
-    tempoLabel.setColour (juce::Label::textColourId, juce::Colour (automatic ? accentBlue : textNormal));
-    const auto key = ProgramFlags::tempoSource.load() == ProgramFlags::tempoFromMidiClock ? "h.tb.bpmExt"
-                     : automatic                                                          ? "h.tb.bpmAuto"
-                                                                                          : "h.tb.bpm";
-    tempoLabel.setTooltip (helpText (key));
-}
-
-void MainComponent::tapTempo()
-{
-    // An arriving MIDI Clock sets the tempo itself; under MTC, or after half a second without
-    // clock, taps count.
-    const double now = clocks.hiResMs();
-    // Clock messages are stamped with the engine's clock.
-    const double lastClock = engine.lastClockMs.load();
-    if (engine.externalSync.load() && ! engine.mtcMode.load() && lastClock > 0.0 && engine.clockNowMs() - lastClock < 500.0)
-        return;
-    if (auto bpm = tapTimes.tap (now))
-        setTempoBpm (*bpm, true);
-    ProgramFlags::beatResetRequest.store (true);
-}
-
-void MainComponent::typedTempo()
-{
-    if (auto bpm = Toolbar::parseTypedTempo (tempoLabel.getText()))
-    {
-        setTempoBpm (*bpm, true);
-        return;
-    }
-    const float shared = ProgramFlags::programTempo.load();
-    const double t = std::isfinite (shared) ? juce::jlimit (Toolbar::minTempo, Toolbar::maxTempo, (double) shared) : currentTempoBpm;
-    currentTempoBpm = t;
-    ProgramFlags::programTempo.exchange ((float) t);
-    ProgramFlags::tempoSource.exchange (ProgramFlags::tempoFromUser);
-    updateTempoDisplay (false, t);
 }
 
 //==================================================================================================
@@ -602,5 +435,5 @@ void MainComponent::restoreToolbarSettings()
     // Added after the start-up look was applied, so restoring it never writes it back.
     Theme::addListener (&themesControl.themeWatcher);
 
-    setSyncSource (s != nullptr ? s->getValue ("clockPort") : juce::String(), false);
+    tempoControl.setSyncSource (s != nullptr ? s->getValue ("clockPort") : juce::String(), false);
 }

@@ -79,7 +79,7 @@ bool MainCommandsHost::applyKeyCommand (const std::vector<ChannelStrip*>& target
     return ChannelStrip::applyKeyCommand (targets, word);
 }
 
-void MainCommandsHost::tapTempo() { window.tapTempo(); }
+void MainCommandsHost::tapTempo() { window.tempoControl.tapTempo(); }
 
 void MainCommandsHost::recallScene (int index) { window.sceneDocument->recallScene (index); }
 

@@ -224,7 +224,7 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
         add ((std::uint64_t) g.name.hashCode64());
         add (g.colour);
     }
-    add (ChangeStamp::bitsOf ((double) main.currentTempoBpm));
+    add (ChangeStamp::bitsOf ((double) main.tempoControl.currentTempoBpm));
     add (samplePadsStamp (main.engine.pads));
     return stamp.value;
 }
@@ -355,11 +355,11 @@ void MainMixerHost::reportNotConnectedDevices (const juce::StringArray& names)
 }
 
 //==================================================================================================
-double MainMixerHost::tempo() { return main.currentTempoBpm; }
+double MainMixerHost::tempo() { return main.tempoControl.currentTempoBpm; }
 
 void MainMixerHost::setTempo (double bpm)
 {
-    main.setTempoBpm (bpm, false);
+    main.tempoControl.setTempoBpm (bpm, false);
 }
 
 juce::String MainMixerHost::ioNamesJson() { return juce::JSON::toString (IoNames::toVar(), true); }
@@ -442,13 +442,13 @@ void MainMixerHost::setUndoRedoEnabled (bool undo, bool redo)
 
 int MainMixerHost::transposeKey()
 {
-    return main.transposeLink.getKey();
+    return main.tempoControl.transposeLink.getKey();
 }
 
 void MainMixerHost::setTransposeKey (int semitones)
 {
-    main.transposeLink.setKey (semitones);
-    main.updateTransposeDisplay();
+    main.tempoControl.transposeLink.setKey (semitones);
+    main.tempoControl.updateTransposeDisplay();
 }
 
 juce::var MainMixerHost::samplePads()

@@ -42,7 +42,7 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     EXPECT_TRUE (main->heartbeat.isTimerRunning());
     EXPECT_EQ (main->heartbeat.getTimerInterval(), 33);
     EXPECT_EQ (main->getTitle(), "Mixer");
-    EXPECT_EQ (main->currentTempoBpm, 120.0);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 120.0);
     EXPECT_EQ (programEngine, &main->engine);
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &main->lookAndFeel);
 

@@ -399,7 +399,7 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
     {
         const auto text = juce::Colour (textNormal);
         EXPECT_EQ (main->statusLabel.findColour (juce::Label::textColourId), text) << when;
-        EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId), main->shownBpmAuto ? juce::Colour (accentBlue) : text) << when;
+        EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId), main->tempoControl.shownBpmAuto ? juce::Colour (accentBlue) : text) << when;
         ASSERT_FALSE (main->strips.isEmpty());
         EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), text) << when;
         EXPECT_EQ (main->strips[0]->faderSection.faderValueBox.findColour (juce::Label::textColourId), text) << when;

@@ -67,7 +67,7 @@ TEST_F (StartupWindow, seededSettingsAreAppliedAndTheFileKeepsItsBytes)
     const auto before = file.loadFileAsString();
 
     main = std::make_unique<MainComponent>();
-    EXPECT_EQ (main->currentTempoBpm, 300.0);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 300.0);
     EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
     EXPECT_EQ (ProgramFlags::panLawDb.load(), -4.5f);
     EXPECT_EQ (stripWidth, 52);
@@ -602,7 +602,7 @@ TEST_F (StartupWindow, aDamagedSettingsFileIsKeptAsideAndTheUserToldOnce)
         ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
         EXPECT_TRUE (told[0].startsWith ("Settings Not Read: ")) << told[0];
         EXPECT_TRUE (told[0].contains (aside[0].getFullPathName())) << told[0];
-        EXPECT_EQ (main->currentTempoBpm, 120.0) << "the defaults are in force";
+        EXPECT_EQ (main->tempoControl.currentTempoBpm, 120.0) << "the defaults are in force";
         EXPECT_EQ (stripWidth, 100);
 
         // Quit: the user's file is still kept byte for byte, and the next start finds a whole
@@ -634,7 +634,7 @@ TEST_F (StartupWindow, aSecondProgramOnTheSameSettingsSaysSoAndSavesNothing)
         platform::FolderLock first (file.getParentDirectory());
         ASSERT_TRUE (first.held());
         main = std::make_unique<MainComponent>();
-        EXPECT_EQ (main->currentTempoBpm, 97.0) << "the settings are read";
+        EXPECT_EQ (main->tempoControl.currentTempoBpm, 97.0) << "the settings are read";
         EXPECT_EQ (told, juce::StringArray ("Settings Not Saved"));
         main->appProperties->setValue ("tempoBpm", "131");
         main.reset();

@@ -303,24 +303,24 @@ TEST_F (MainTimer, tapsSetTheTempoFromTheirMeanInterval)
     {
         for (int i = 0; i < n; ++i)
         {
-            main->tapTempo();
+            main->tempoControl.tapTempo();
             nowMs += apartMs;
         }
         nowMs += 3000.0;
     };
     taps (2, 500.0);
-    EXPECT_EQ (main->currentTempoBpm, 120.0);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 120.0);
     EXPECT_EQ (settings().getDoubleValue ("tempoBpm"), 120.0);
     EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId).getARGB(), textNormal);
     taps (10, 400.0);
-    EXPECT_EQ (main->currentTempoBpm, 150.0);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 150.0);
     taps (3, 100.0);
-    EXPECT_EQ (main->currentTempoBpm, 300.0);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 300.0);
 
     // A tap after a long gap starts afresh: the tempo stays, the beat restarts.
     ProgramFlags::beatResetRequest.store (false);
-    main->tapTempo();
-    EXPECT_EQ (main->currentTempoBpm, 300.0);
+    main->tempoControl.tapTempo();
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 300.0);
     EXPECT_TRUE (ProgramFlags::beatResetRequest.exchange (false));
 
     // An arriving MIDI Clock owns the tempo; MTC does not.
@@ -329,13 +329,13 @@ TEST_F (MainTimer, tapsSetTheTempoFromTheirMeanInterval)
     e.mtcMode.store (false);
     e.lastClockMs.store (e.clockNowMs() - 20.0);
     nowMs += 500.0;
-    main->tapTempo();
+    main->tempoControl.tapTempo();
     EXPECT_FALSE (ProgramFlags::beatResetRequest.load());
-    EXPECT_EQ (main->currentTempoBpm, 300.0);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 300.0);
     e.mtcMode.store (true);
-    main->tapTempo();
+    main->tempoControl.tapTempo();
     EXPECT_TRUE (ProgramFlags::beatResetRequest.exchange (false));
-    EXPECT_EQ (main->currentTempoBpm, 120.0);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 120.0);
     e.externalSync.store (false);
 }
 } // namespace

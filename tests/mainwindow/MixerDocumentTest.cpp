@@ -139,7 +139,7 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
 
     ProgramFlags::tempoSource.store (2);
     main->document->applyMixerState (juce::JSON::parse (R"({"strips": [{"type": 4, "index": 1, "name": "Master"}], "tempo": 999})"));
-    EXPECT_EQ (main->currentTempoBpm, 300.0);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 300.0);
     EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
     EXPECT_EQ (ProgramFlags::tempoSource.load(), 0);
     EXPECT_TRUE (testkit::pumpUntil ([this]
@@ -283,7 +283,7 @@ TEST_F (MainDocument, aSceneStateRebuildsTheMixerInAFreshWindow)
     EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), working);
     EXPECT_EQ (insertCode (*main->strips[0], 5), eqCode);
     EXPECT_EQ (insertCode (*main->strips[7], 0), limiterCode);
-    EXPECT_EQ (main->currentTempoBpm, 97.0);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 97.0);
 }
 
 TEST_F (MainDocument, selectAllAnchorsTheFirstStrip)

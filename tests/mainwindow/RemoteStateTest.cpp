@@ -473,22 +473,22 @@ TEST_F (RemoteState, transposersFollowTheToolbarKey)
     auto& s = audio (2);
     auto& a = place (s, 0, 32, transposer (0.0f));
     auto& b = place (s, 1, 32, transposer (0.0f));
-    main->syncTransposeLink();
+    main->tempoControl.syncTransposeLink (main->tickTransposeSlots);
     // Both known, both turned to 2 in their editors: the toolbar key follows.
     a.setParamClamped (0, 2.0f);
     b.setParamClamped (0, 2.0f);
-    main->syncTransposeLink();
-    EXPECT_EQ (main->transposeLink.getKey(), 2);
+    main->tempoControl.syncTransposeLink (main->tickTransposeSlots);
+    EXPECT_EQ (main->tempoControl.transposeLink.getKey(), 2);
     EXPECT_EQ (a.getParam (0), 2.0f);
     EXPECT_EQ (b.getParam (0), 2.0f);
     auto& c = place (s, 2, 32, transposer (5.0f));
-    main->syncTransposeLink();
+    main->tempoControl.syncTransposeLink (main->tickTransposeSlots);
     EXPECT_EQ (c.getParam (0), 2.0f) << "a newly linked transposer is pulled to the key";
 
     for (int k = 0; k < 15; ++k)
         main->applyLearnedValue ("app/transposeUp", 127, true);
     EXPECT_EQ (a.getParam (0), 12.0f) << "the key stops at 12";
-    main->bumpTranspose (0);
+    main->tempoControl.bumpTranspose (0);
     for (auto* e : { &a, &b, &c })
         EXPECT_EQ (e->getParam (0), 0.0f);
 }

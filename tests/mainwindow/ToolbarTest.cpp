@@ -146,37 +146,37 @@ TEST_F (Toolbar, keyButtonsMoveLinkedTransposersAndTheReadout)
 
 TEST_F (Toolbar, tempoIsClampedTypedTappedAndSaved)
 {
-    main->setTempoBpm (20.0, true);
-    EXPECT_EQ (main->currentTempoBpm, 30.0);
+    main->tempoControl.setTempoBpm (20.0, true);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 30.0);
     EXPECT_EQ (settings().getDoubleValue ("tempoBpm"), 30.0);
-    main->setTempoBpm (400.0, true);
+    main->tempoControl.setTempoBpm (400.0, true);
     EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
     EXPECT_EQ (settings().getDoubleValue ("tempoBpm"), 300.0);
 
     main->tempoLabel.setText ("120,5", juce::sendNotificationSync);
-    EXPECT_EQ (main->currentTempoBpm, 120.5);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 120.5);
     EXPECT_EQ (settings().getDoubleValue ("tempoBpm"), 120.5);
     EXPECT_EQ (main->tempoLabel.getText(), "120.5 BPM");
     main->tempoLabel.setText ("abc", juce::sendNotificationSync);
     EXPECT_EQ (main->tempoLabel.getText(), "120.5 BPM");
     main->tempoLabel.setText ("500", juce::sendNotificationSync);
-    EXPECT_EQ (main->currentTempoBpm, 300.0);
+    EXPECT_EQ (main->tempoControl.currentTempoBpm, 300.0);
 
     // The outside clock replaces the shared tempo; the internal clock puts it back.
-    main->setSyncSource ("mtc:*", true);
+    main->tempoControl.setSyncSource ("mtc:*", true);
     EXPECT_TRUE (main->engine.mtcMode.load());
     EXPECT_EQ (*main->engine.syncPort.load(), "*");
     EXPECT_EQ (*main->engine.syncSource.load(), "mtc:*");
     EXPECT_EQ (settings().getValue ("clockPort"), "mtc:*");
     ProgramFlags::programTempo.store (97.0f);
     ProgramFlags::tempoSource.store (ProgramFlags::tempoFromMidiClock);
-    main->setSyncSource ({}, true);
+    main->tempoControl.setSyncSource ({}, true);
     EXPECT_FALSE (main->engine.externalSync.load());
     EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
     EXPECT_EQ (ProgramFlags::tempoSource.load(), ProgramFlags::tempoFromUser);
     EXPECT_TRUE (ProgramFlags::beatClockRunning.load());
 
-    const auto sync = items (main->buildSyncMenu ({}));
+    const auto sync = items (main->tempoControl.buildSyncMenu ({}));
     ASSERT_EQ (sync.size(), 3u);
     EXPECT_EQ (std::get<0> (sync[0]), 1);
     EXPECT_TRUE (std::get<2> (sync[0]));
@@ -184,12 +184,12 @@ TEST_F (Toolbar, tempoIsClampedTypedTappedAndSaved)
     EXPECT_EQ (std::get<0> (sync[2]), 500);
     juce::Array<juce::MidiDeviceInfo> ports;
     ports.add (juce::MidiDeviceInfo ("Drum Machine", "hw:3"));
-    main->handleSyncMenuResult (3, ports);
+    main->tempoControl.handleSyncMenuResult (3, ports);
     EXPECT_EQ (*main->engine.syncSource.load(), "hw:3");
-    EXPECT_TRUE (std::get<2> (items (main->buildSyncMenu (ports))[2]));
-    main->handleSyncMenuResult (502, ports); // past the list
+    EXPECT_TRUE (std::get<2> (items (main->tempoControl.buildSyncMenu (ports))[2]));
+    main->tempoControl.handleSyncMenuResult (502, ports); // past the list
     EXPECT_EQ (*main->engine.syncSource.load(), "hw:3");
-    main->handleSyncMenuResult (501, ports);
+    main->tempoControl.handleSyncMenuResult (501, ports);
     EXPECT_EQ (*main->engine.syncSource.load(), "mtc:hw:3");
 }
 
@@ -576,7 +576,7 @@ TEST_F (Toolbar, clickedOnTheDesktopTheMenusAndDialogsOpen)
     tapNow += 500.0;
     click (main->tapButton);
     main->clocks.hiResMs = realClock;
-    EXPECT_NEAR (main->currentTempoBpm, 120.0, 6.0);
+    EXPECT_NEAR (main->tempoControl.currentTempoBpm, 120.0, 6.0);
     main->removeFromDesktop();
 }
 } // namespace

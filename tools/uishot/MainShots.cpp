@@ -30,9 +30,9 @@ public:
     ToolbarShot()
     {
         addAndMakeVisible (shot);
-        shot.main->bumpTranspose (3);
+        shot.main->tempoControl.bumpTranspose (3);
         shot.main->toggleDucking();
-        shot.main->setTempoBpm (128.0, false);
+        shot.main->tempoControl.setTempoBpm (128.0, false);
     }
     ~ToolbarShot() override { ProgramFlags::duckingEnabled.store (true); }
     void resized() override { shot.setBounds (getLocalBounds()); }
