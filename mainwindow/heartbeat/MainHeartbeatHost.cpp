@@ -9,19 +9,19 @@
 
 MainHeartbeatHost::MainHeartbeatHost (MainComponent& m) : main (m) {}
 
-void MainHeartbeatHost::syncTransposeLink() { main.syncTransposeLink(); }
+void MainHeartbeatHost::syncTransposeLink() { main.tempoControl.syncTransposeLink (main.tickTransposeSlots); }
 
 void MainHeartbeatHost::applyLearnedValue (const juce::String& target, int value, bool pressed) { main.applyLearnedValue (target, value, pressed); }
 
 void MainHeartbeatHost::followTempo (float tempo, bool automatic)
 {
-    if (std::abs (tempo - main.shownBpm) > 0.049f || main.shownBpmAuto != automatic)
-        main.updateTempoDisplay (automatic, tempo);
+    if (std::abs (tempo - main.tempoControl.shownBpm) > 0.049f || main.tempoControl.shownBpmAuto != automatic)
+        main.tempoControl.updateTempoDisplay (automatic, tempo);
 }
 
 void MainHeartbeatHost::updateRecIndicators() { main.retroControl.updateRecIndicators(); }
 
-void MainHeartbeatHost::updateTransposeDisplay() { main.updateTransposeDisplay(); }
+void MainHeartbeatHost::updateTransposeDisplay() { main.tempoControl.updateTransposeDisplay(); }
 
 void MainHeartbeatHost::publishRemoteState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter)
 {
