@@ -80,7 +80,7 @@ void ChannelStrip::refreshAccessibleTitles()
         fader.setTextValueSuffix (" dB");
         fader.updateText();
     }
-    outputBox.setTitle (n + tr (" output"));
+    outputSection.outputBox.setTitle (n + tr (" output"));
     faderValueBox.setTitle (n + tr (" fader value"));
     peakLabel.setTitle (n + tr (" peak level"));
     latencyLabel.setTitle (n + tr (" latency"));
@@ -137,7 +137,7 @@ void ChannelStrip::refreshHelpTexts()
         sendMuteButtons[(size_t) i].setTooltip (helpText ("h.s.sendMute"));
     }
     outsButton.setTooltip (helpText ("h.s.outs"));
-    setBoxTooltip (outputBox, helpText ("h.s.output"));
+    setBoxTooltip (outputSection.outputBox, helpText ("h.s.output"));
     panKnob.setTooltip (helpText ("h.s.pan"));
     fader.setTooltip (helpText (fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
     faderValueBox.setTooltip (helpText ("h.s.faderValue"));
@@ -156,7 +156,7 @@ void ChannelStrip::refreshHelpTexts()
     describeByTooltip (inputSection.inputBox);
     describeByTooltip (inputSection.gainKnob);
     describeByTooltip (inputSection.invButton);
-    describeByTooltip (outputBox);
+    describeByTooltip (outputSection.outputBox);
     describeByTooltip (panKnob);
     describeByTooltip (fader);
     describeByTooltip (faderValueBox);
