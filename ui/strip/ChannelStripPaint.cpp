@@ -1,7 +1,7 @@
 // Painting of a strip: the background and selection frame, one glass panel
-// with a caption per section (the input band's is its own view's,
-// InputSection), icon, output badge, filter captions, fader scale and meter
-// slot, name bar (paint); and on top of the children the
+// with a caption per section (the input, filter and output bands' are their
+// own views', InputSection, FilterSection and OutputSection), icon, fader
+// scale and meter slot, name bar (paint); and on top of the children the
 // lifted section, sidechain marks, group brackets, VCA marks, value bubbles
 // and drag highlights (paintOverChildren). Both only read state.
 
@@ -9,7 +9,6 @@
 
 #include "platform/JuceCompat.h"
 
-#include "engine/core/RoutingIds.h"
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
