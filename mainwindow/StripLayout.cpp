@@ -34,7 +34,7 @@ void setOutput (ChannelStrip& s, int id)
 {
     const int out = id < 2 ? 1 : id;
     s.refreshRoutingChoices (-1, out, ChannelStrip::bulkApplyDepth > 0);
-    if (s.outputBox.getSelectedId() != out)
+    if (s.outputSection.outputBox.getSelectedId() != out)
         s.setOutputId (out); // a bus the lists do not show yet
     s.channel().engine().outputId.store (s.outputIds()[0]);
     routingChanged (s);

@@ -118,7 +118,7 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
             strip->setChannelName (tr ("Master ") + juce::String (strip->index()));
         const bool batch = ChannelStrip::bulkApplyDepth > 0;
         strip->refreshRoutingChoices (-1, output, batch);
-        if (strip->outputBox.getSelectedId() != output)
+        if (strip->outputSection.outputBox.getSelectedId() != output)
             strip->setOutputId (output);
         strip->channel().engine().outputId.store (strip->outputIds()[0]);
         strip->repaint();

@@ -41,9 +41,9 @@ TEST_F (MainRouteNamesWindow, aChannelOfOurVirtualCableGreysTheCablesOutputsInTh
     a->refreshRoutingChoices (1 /* mono input 1, the cable's */, -1, false);
     b->refreshRoutingChoices (-1, -1, false);
     for (const int id : { 6, 7, 10 }) // mono outputs 1 and 2, pair 1
-        EXPECT_FALSE (b->outputBox.isItemEnabled (id)) << id << ": it would play back into the cable A records";
+        EXPECT_FALSE (b->outputSection.outputBox.isItemEnabled (id)) << id << ": it would play back into the cable A records";
     for (const int id : { 8, 11 }) // mono output 3, pair 2
-        EXPECT_TRUE (b->outputBox.isItemEnabled (id)) << id;
+        EXPECT_TRUE (b->outputSection.outputBox.isItemEnabled (id)) << id;
 }
 
 TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheirNames)
@@ -97,10 +97,10 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
     main->layoutStrips (true);
     ASSERT_TRUE (testkit::pumpUntil ([]
                                      { return ListRebuildQueue::instance().queuedCount() == 0; }));
-    EXPECT_EQ (a->outputBox.getText(), "Drums") << "a member's output, the head's bus";
+    EXPECT_EQ (a->outputSection.outputBox.getText(), "Drums") << "a member's output, the head's bus";
     ASSERT_GE (other->inputSection.inputBox.indexOfItemId (5257), 0) << "the bus is offered as an input";
     EXPECT_EQ (other->inputSection.inputBox.getItemText (other->inputSection.inputBox.indexOfItemId (5257)), "Drums");
-    ASSERT_GE (other->outputBox.indexOfItemId (7257), 0) << "and as an output of a strip outside the stack";
-    EXPECT_EQ (other->outputBox.getItemText (other->outputBox.indexOfItemId (7257)), "Drums");
+    ASSERT_GE (other->outputSection.outputBox.indexOfItemId (7257), 0) << "and as an output of a strip outside the stack";
+    EXPECT_EQ (other->outputSection.outputBox.getItemText (other->outputSection.outputBox.indexOfItemId (7257)), "Drums");
     ChannelStrip::clearSelection();
 }

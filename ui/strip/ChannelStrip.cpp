@@ -277,8 +277,7 @@ void ChannelStrip::buildChildren()
     presetBox.getProperties().set ("recessed", true);
     // The strip's choosers are narrow: each keeps its text close to its edges and sets a text
     // too wide for it a size smaller (the look's "compact" chooser).
-    for (juce::ComboBox* box : { (juce::ComboBox*) &presetBox, (juce::ComboBox*) &outputBox })
-        box->getProperties().set ("compact", true);
+    presetBox.getProperties().set ("compact", true);
     addAndMakeVisible (presetBox);
     addAndMakeVisible (presetPrevButton);
     addAndMakeVisible (presetNextButton);
@@ -414,10 +413,9 @@ void ChannelStrip::buildChildren()
     refreshSendChoices (nullptr, false);
 
     // The output, Master 1 until the channel is routed.
-    outputBox.addItem ("Master 1", RoutingIds::masterOneOutput);
-    outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::dontSendNotification);
-    outputBox.getProperties().set ("recessed", true);
-    addAndMakeVisible (outputBox);
+    outputSection.outputBox.addItem ("Master 1", RoutingIds::masterOneOutput);
+    outputSection.outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::dontSendNotification);
+    addAndMakeVisible (outputSection);
 
     // The pan knob, the fader and its value box and steps, the peak readout and the switches.
     faderSection.addControlsTo (*this, fadersAsKnobs);
@@ -898,19 +896,19 @@ void ChannelStrip::wireCallbacks()
     }
 
     // Output, pan and fader.
-    outputBox.onChange = [this, self]
+    outputSection.outputBox.onChange = [this, self]
     {
         repaint();
         const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
         post (self, [option] (ChannelStrip& s)
               { s.applyRoutingToSelection (1, 0, option); });
     };
-    outputBox.openHook = [this]
+    outputSection.outputBox.openHook = [this]
     {
         routingMenus.showOutputMenu();
         return true;
     };
-    outputBox.contextHook = [this] (const juce::MouseEvent&)
+    outputSection.outputBox.contextHook = [this] (const juce::MouseEvent&)
     { return routingMenus.showBoxRenameMenu (true); };
     outsButton.onClick = [this]
     {

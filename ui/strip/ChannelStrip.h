@@ -19,8 +19,8 @@
 // rectangle in two passes (heights, then the section order), then places the
 // children inside their sections. paint (ChannelStripPaint.cpp) and
 // paintOverChildren draw only from those rectangles. Some sections are views
-// of their own (ui/strip/sections: the input band, InputSection, and the
-// filter band, FilterSection), children of the strip over their band that
+// of their own (ui/strip/sections: the input band, InputSection, the filter
+// band, FilterSection, and the output band, OutputSection), children of the strip over their band that
 // hold that band's controls, lay them out and paint the band; they take no
 // presses themselves, so a press on their painted surface is the strip's, and
 // the strip's paintOverChildren draws over them as over its other children.
@@ -66,6 +66,7 @@
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
+#include "ui/strip/sections/OutputSection.h"
 #include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
@@ -91,7 +92,8 @@ class ChannelStrip : public ListRebuildTarget,
                      public juce::TooltipClient,
                      private ChannelModel::Listener,
                      private InputSection::Host,
-                     private FilterSection::Host
+                     private FilterSection::Host,
+                     private OutputSection::Host
 {
 public:
     enum ChannelType
@@ -385,7 +387,8 @@ public:
                                                       PrePostButton ("PrePost"), PrePostButton ("PrePost") };
     std::array<PrePostButton, 4> sendMuteButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
                                                    PrePostButton ("PrePost"), PrePostButton ("PrePost") };
-    ArrowSafeComboBox outputBox;
+    /** The output band: its chooser and its painting. */
+    OutputSection outputSection { *this };
     /** The pan, fader and control bands' controls and their levels (the meters, the held peak). */
     FaderSection faderSection;
     /** Learn names of the strip's learnable controls, and their right-click learn menus. */
@@ -1147,13 +1150,13 @@ public:
     juce::Rectangle<int> inputBadgeArea() const override { return monoStereoArea; }
     /** The Filter section's caption (sectionCaption (2)). */
     juce::String filterCaption() const override { return sectionCaption (2); }
+    /** The Output section's caption (sectionCaption (6)). */
+    juce::String outputCaption() const override { return sectionCaption (6); }
     /** The text of a send knob's bubble, and of the gain knob's. */
     static juce::String sendBubbleText (const SendLevelKnob& knob);
     static juce::String gainBubbleText (const SendLevelKnob& knob);
     /** "1 channel", "2 channels": the member count of a VCA master. */
     static juce::String vcaMemberText (int count);
-    /** 'M', 'S' or 0 for the strip's output badge. */
-    char outputBadge() const;
 
     //==============================================================================================
     // Component overrides.

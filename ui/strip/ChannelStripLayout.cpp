@@ -583,12 +583,7 @@ void ChannelStrip::layoutChildren()
     }
 
     // 8. Output.
-    {
-        const auto cap = captionOf (outputArea);
-        outputBox.setBounds (box (outputArea.getX() + 4, outputArea.getY() + cap + 2, innerWidth (outputArea),
-                                  std::min (std::max (outputArea.getHeight() - 4, 0) - cap, 20)));
-        outputBox.setVisible (present (outputArea));
-    }
+    outputSection.layOut (outputArea, W);
 
     // Pan, fader and control: the fader section's controls.
     faderSection.layout ({ .pan = panArea,

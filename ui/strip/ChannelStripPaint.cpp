@@ -1,16 +1,15 @@
 // Painting of a strip: the background and selection frame, one glass panel
-// with a caption per section (the input band's is its own view's,
-// InputSection), icon, output badge, filter captions, the fader section's
-// scale and meter slot (FaderSection paints them), name bar (paint); and on
-// top of the children the lifted section, sidechain marks, group brackets, the
-// fader section's VCA marks (FaderSection's too), value bubbles
+// with a caption per section (the input, filter and output bands' are their
+// own views', InputSection, FilterSection and OutputSection), icon, the fader
+// section's scale and meter slot (FaderSection paints them), name bar (paint);
+// and on top of the children the lifted section, sidechain marks, group
+// brackets, the fader section's VCA marks (FaderSection's too), value bubbles
 // and drag highlights (paintOverChildren). Both only read state.
 
 #include "ui/strip/ChannelStrip.h"
 
 #include "platform/JuceCompat.h"
 
-#include "engine/core/RoutingIds.h"
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
@@ -135,16 +134,6 @@ juce::String ChannelStrip::sectionCaption (int section) const
     }
 }
 
-char ChannelStrip::outputBadge() const
-{
-    const auto id = outputBox.getSelectedId();
-    if (id == RoutingIds::noOutput)
-        return 0;
-    if ((id >= 6 && id <= 9) || (id >= 3005 && id <= 3999))
-        return 'M';
-    return 'S';
-}
-
 juce::String ChannelStrip::sendBubbleText (const SendLevelKnob& knob)
 {
     const auto v = knob.getLevel();
@@ -247,21 +236,6 @@ void ChannelStrip::paint (juce::Graphics& g)
     sectionPanel (g, sendsArea, sectionCaption (4));
     drawSectionScrollHint (g, insertArea, tr (sectionCaption (3)), scrollState (insertViewport));
     drawSectionScrollHint (g, sendsArea, tr (sectionCaption (4)), scrollState (sendViewport));
-
-    // Output and its badge.
-    sectionPanel (g, outputArea, sectionCaption (6));
-    if (present (outputArea))
-        if (const auto badge = outputBadge(); badge != 0)
-        {
-            const Rect r (outputArea.getRight() - 15, outputArea.getY() + 1, 12, 12);
-            g.setColour (juce::Colour (sectionBg));
-            g.fillRoundedRectangle (r.toFloat(), 2.0f);
-            // An 8 px letter shows lighter than its colour (its strokes are mostly edge), so it
-            // aims a little above the caption rule on the badge's fill.
-            g.setColour (readableOn (juce::Colour (badge == 'M' ? monoOrange : accentBlue), juce::Colour (sectionBg), captionTextContrast + 0.5));
-            g.setFont (boldFont (8.0f));
-            g.drawFittedText (juce::String::charToString (badge), r, juce::Justification::centred, 1);
-        }
 
     // Pan and control.
     sectionPanel (g, panArea, sectionCaption (7));

@@ -69,7 +69,7 @@ void listInputSources (ChannelStrip& strip, int selectId, int outputId, int)
 std::array<int, 8> ChannelStrip::outputIds() const
 {
     std::array<int, 8> ids {};
-    ids[0] = outputBox.getSelectedId() > 0 ? outputBox.getSelectedId() : channel().engine().outputId.load();
+    ids[0] = outputSection.outputBox.getSelectedId() > 0 ? outputSection.outputBox.getSelectedId() : channel().engine().outputId.load();
     for (size_t k = 0; k < outputExtra().size(); ++k)
         ids[k + 1] = outputExtra()[k];
     return ids;
@@ -79,7 +79,7 @@ void ChannelStrip::setOutputId (int id)
 {
     if (id <= 0)
         return;
-    selectRouting (outputBox, id, true);
+    selectRouting (outputSection.outputBox, id, true);
     channel().engine().outputId.store (id);
     repaint();
 }
@@ -96,7 +96,7 @@ void ChannelStrip::setExtraOutputs (const std::array<int, 7>& ids)
     for (auto id : outputExtra())
         if (id > 0)
             ++count;
-    outputBox.getProperties().set ("extraCount", count);
+    outputSection.outputBox.getProperties().set ("extraCount", count);
     repaint();
 }
 

@@ -65,7 +65,7 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
     if (linked.empty())
         return;
     const int f0 = kind == 0   ? inputSection.inputBox.getSelectedId()
-                   : kind == 1 ? outputBox.getSelectedId()
+                   : kind == 1 ? outputSection.outputBox.getSelectedId()
                                : sendBoxes[(size_t) juce::jlimit (0, 3, sendSlot)].getSelectedId();
     std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)
                       { return a->getX() < b->getX(); });

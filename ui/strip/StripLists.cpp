@@ -191,7 +191,7 @@ void ChannelStrip::appendRoutingSignature (juce::String& signature) const
 {
     if (type() == Aux || type() == Master)
         signature << name() << "/";
-    signature << type() << ":" << index() << ":" << inputSection.inputBox.getSelectedId() << ":" << outputBox.getSelectedId();
+    signature << type() << ":" << index() << ":" << inputSection.inputBox.getSelectedId() << ":" << outputSection.outputBox.getSelectedId();
     for (auto& box : sendBoxes)
         signature << ":" << box.getSelectedId();
     for (int k = 0; k < 4; ++k)

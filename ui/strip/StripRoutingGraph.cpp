@@ -76,7 +76,7 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
     node.type = strip.type();
     node.index = strip.index();
     const int in = strip.inputSection.inputBox.getSelectedId();
-    const int out = strip.outputBox.getSelectedId();
+    const int out = strip.outputSection.outputBox.getSelectedId();
     const bool group = strip.type() == ChannelStrip::Group;
     node.inBus = group ? 0 : inBusOf (in);
     node.auxIn = group ? 0 : auxOf (in);

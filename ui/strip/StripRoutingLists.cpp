@@ -139,7 +139,7 @@ void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<j
     if (const int ch = firstInputChannel (strip.inputSection.inputBox.getSelectedId()); ch > 0)
         insert (inputCables, cableNameOfChannel (true, ch));
 
-    std::vector<int> outputs { strip.outputBox.getSelectedId() };
+    std::vector<int> outputs { strip.outputSection.outputBox.getSelectedId() };
     outputs.insert (outputs.end(), strip.outputExtra().begin(), strip.outputExtra().end());
     for (auto id : outputs)
         if (const int ch = firstOutputChannel (id); ch > 0)
@@ -176,7 +176,7 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
 
     // The output and the extra outputs, corrected.
     const auto strips = stripsBeside();
-    int out = outputId >= 1 ? outputId : outputBox.getSelectedId();
+    int out = outputId >= 1 ? outputId : outputSection.outputBox.getSelectedId();
     int liveMasters = 0, anyMasters = 1;
     for (auto* s : strips)
         if (s->type() == Master)
@@ -484,9 +484,9 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
             list.disable (roomSend);
     }
 
-    list.fill (strip.outputBox);
-    strip.outputBox.setSelectedId (out >= 2 ? out : 1, juce::dontSendNotification);
-    const int r = strip.outputBox.getSelectedId();
+    list.fill (strip.outputSection.outputBox);
+    strip.outputSection.outputBox.setSelectedId (out >= 2 ? out : 1, juce::dontSendNotification);
+    const int r = strip.outputSection.outputBox.getSelectedId();
 
     std::vector<int> kept;
     for (auto v : strip.outputExtra())
@@ -509,7 +509,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
                         {
                       x.outputExtra.fill (0);
                       std::copy (kept.begin(), kept.end(), x.outputExtra.begin()); });
-    strip.outputBox.getProperties().set ("extraCount", (int) kept.size());
+    strip.outputSection.outputBox.getProperties().set ("extraCount", (int) kept.size());
     strip.repaint();
     strip.refreshExtraApps();
 }

@@ -282,7 +282,7 @@ void StripRoutingMenus::launch (const std::shared_ptr<OutputPickerHolder>& picke
 std::vector<int> StripRoutingMenus::routedOutputIds() const
 {
     std::vector<int> ids;
-    const int main = strip.outputBox.getSelectedId();
+    const int main = strip.outputSection.outputBox.getSelectedId();
     if (main > 0 && main != noOutput)
         ids.push_back (main);
     for (auto e : strip.outputExtra())
@@ -293,7 +293,7 @@ std::vector<int> StripRoutingMenus::routedOutputIds() const
 
 StripRoutingMenus::PickerEntries StripRoutingMenus::outputMenuItems()
 {
-    auto entries = boxEntries (strip.outputBox);
+    auto entries = boxEntries (strip.outputSection.outputBox);
     sortEntries (entries, outSortKey);
     return entries;
 }
@@ -368,7 +368,7 @@ bool StripRoutingMenus::showOutputMenu()
         { return s.routingMenus.outputMenuItems(); },
         [] (ChannelStrip& s)
         { return s.routingMenus.routedOutputIds(); },
-        std::max (190, strip.outputBox.getWidth()));
+        std::max (190, strip.outputSection.outputBox.getWidth()));
     picker->sectionOf = outSection;
     if (strip.type() != ChannelStrip::Master)
     {
@@ -469,7 +469,7 @@ bool StripRoutingMenus::showOutputMenu()
                                        reopen();
                                    });
     };
-    launch (picker, strip.outputBox);
+    launch (picker, strip.outputSection.outputBox);
     return true;
 }
 
@@ -1075,7 +1075,7 @@ bool StripRoutingMenus::showBoxRenameMenu (bool output)
 {
     IoNames::Kind kind;
     int n = 0;
-    if (! renameKeyOf (output, (output ? strip.outputBox : strip.inputSection.inputBox).getSelectedId(), kind, n))
+    if (! renameKeyOf (output, (output ? strip.outputSection.outputBox : strip.inputSection.inputBox).getSelectedId(), kind, n))
         return false;
     showIoRenameMenu (kind, n, nullptr);
     return true;

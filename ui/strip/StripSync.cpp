@@ -73,7 +73,7 @@ void ChannelStrip::attachSyncedControls()
     c.mono = MirroredValue::attach (inputSection.monoButton.getToggleStateValue(), channel().model(), Live::mono);
     c.inv = MirroredValue::attach (inputSection.invButton.getToggleStateValue(), channel().model(), Live::inv);
     c.input = MirroredValue::attach (inputSection.inputBox.getSelectedIdAsValue(), channel().model(), Live::input);
-    c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue(), channel().model(), Live::output);
+    c.output = MirroredValue::attach (outputSection.outputBox.getSelectedIdAsValue(), channel().model(), Live::output);
     c.arm = MirroredValue::attach (faderSection.armButton.getToggleStateValue(), [this] (double on)
                                    { channel().model().setArm (on != 0.0); });
     // The chooser's text is the chosen item's by the time its id is written.

@@ -80,7 +80,7 @@ void ChannelStrip::refreshAccessibleTitles()
         faderSection.fader.setTextValueSuffix (" dB");
         faderSection.fader.updateText();
     }
-    outputBox.setTitle (n + tr (" output"));
+    outputSection.outputBox.setTitle (n + tr (" output"));
     faderSection.faderValueBox.setTitle (n + tr (" fader value"));
     faderSection.peakLabel.setTitle (n + tr (" peak level"));
     latencyLabel.setTitle (n + tr (" latency"));
@@ -137,7 +137,7 @@ void ChannelStrip::refreshHelpTexts()
         sendMuteButtons[(size_t) i].setTooltip (helpText ("h.s.sendMute"));
     }
     outsButton.setTooltip (helpText ("h.s.outs"));
-    setBoxTooltip (outputBox, helpText ("h.s.output"));
+    setBoxTooltip (outputSection.outputBox, helpText ("h.s.output"));
     faderSection.panKnob.setTooltip (helpText ("h.s.pan"));
     faderSection.fader.setTooltip (helpText (fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
     faderSection.faderValueBox.setTooltip (helpText ("h.s.faderValue"));
@@ -156,7 +156,7 @@ void ChannelStrip::refreshHelpTexts()
     describeByTooltip (inputSection.inputBox);
     describeByTooltip (inputSection.gainKnob);
     describeByTooltip (inputSection.invButton);
-    describeByTooltip (outputBox);
+    describeByTooltip (outputSection.outputBox);
     describeByTooltip (faderSection.panKnob);
     describeByTooltip (faderSection.fader);
     describeByTooltip (faderSection.faderValueBox);

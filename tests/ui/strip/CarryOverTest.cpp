@@ -64,12 +64,12 @@ TEST_F (CarryOver, groupOutputsStepToSixteenThenStop)
     auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Audio, ChannelStrip::Audio });
     strips[0]->refreshRoutingChoices (-1, 24, false); // Group 15
     strips[0]->applyRoutingToSelection (1, 0, true);
-    EXPECT_EQ (strips[1]->outputBox.getSelectedId(), 25);
-    EXPECT_EQ (strips[2]->outputBox.getSelectedId(), 1);
+    EXPECT_EQ (strips[1]->outputSection.outputBox.getSelectedId(), 25);
+    EXPECT_EQ (strips[2]->outputSection.outputBox.getSelectedId(), 1);
 
     strips[0]->refreshRoutingChoices (-1, 7003, false);
     strips[0]->applyRoutingToSelection (1, 0, false);
-    EXPECT_EQ (strips[2]->outputBox.getSelectedId(), 7003);
+    EXPECT_EQ (strips[2]->outputSection.outputBox.getSelectedId(), 7003);
 }
 
 TEST_F (CarryOver, aSendBusIsReportedOncePerBus)

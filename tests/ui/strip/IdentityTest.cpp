@@ -46,7 +46,7 @@ TEST_F (Identity, listRebuildsKeepTheChoicesUnlessNewOnesAreGiven)
     s.sendBoxes[2].setSelectedId (10, juce::dontSendNotification);
     s.rebuildIoLists (0, 0, nullptr);
     EXPECT_EQ (s.inputSection.inputBox.getSelectedId(), 3);
-    EXPECT_EQ (s.outputBox.getSelectedId(), 1);
+    EXPECT_EQ (s.outputSection.outputBox.getSelectedId(), 1);
     EXPECT_EQ (s.sendBoxes[2].getSelectedId(), 10);
     const int sends[4] = { 1, 11, 1, 1 };
     s.rebuildIoLists (5, 0, sends);

@@ -808,7 +808,7 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
               s.faderSection.panKnob.width = 70.0f;
               s.inputSection.gainKnob.setLevelFromUser (-6.5f);
               s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
-              s.outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::sendNotificationSync);
+              s.outputSection.outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::sendNotificationSync);
               effect->setParamClamped (param, (float) info->max);
           },
           -12.3, 13.0 },
@@ -854,7 +854,7 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
         // The capture is the model's, and gives the values the controls show, exactly.
         const std::vector<std::tuple<const char*, double, double, double>> fields {
             { "input", captured.inputId, held.inputId, s.inputSection.inputBox.getSelectedId() },
-            { "output", captured.outputId, held.outputId, s.outputBox.getSelectedId() },
+            { "output", captured.outputId, held.outputId, s.outputSection.outputBox.getSelectedId() },
             { "input gain", captured.inputGain, held.inputGain, s.inputSection.gainKnob.getLevel() },
             { "phase", captured.phase, held.phase, s.inputSection.invButton.getToggleState() },
             { "hpf", captured.hpf, held.hpf, s.filterSection.hpfKnob.getValue() },

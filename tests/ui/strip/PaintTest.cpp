@@ -140,9 +140,9 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
     } outputs[] = { { 26, 0 }, { 7, 'M' }, { 3100, 'M' }, { 1, 'S' }, { 10, 'S' }, { 9400, 'S' } };
     for (const auto& c : outputs)
     {
-        s.outputBox.addItem ("x", c.id);
-        s.outputBox.setSelectedId (c.id, juce::dontSendNotification);
-        EXPECT_EQ (s.outputBadge(), c.badge) << c.id;
+        s.outputSection.outputBox.addItem ("x", c.id);
+        s.outputSection.outputBox.setSelectedId (c.id, juce::dontSendNotification);
+        EXPECT_EQ (s.outputSection.outputBadge(), c.badge) << c.id;
     }
 }
 

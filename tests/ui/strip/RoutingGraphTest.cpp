@@ -101,7 +101,7 @@ TEST_F (RoutingGraphs, anExtraOutputToAGroupClosesALoopThroughIt)
     EXPECT_TRUE (group.routingGraph.wouldCreateLoop (1, 0, 5)) << "Group 1 into bus 5, bus 5 into A, A into Group 1";
     EXPECT_FALSE (group.routingGraph.wouldCreateLoop (1, 0, 6));
     group.refreshRoutingChoices (-1, -1, false);
-    EXPECT_FALSE (group.outputBox.isItemEnabled (bus5Out)) << "bus 5 is greyed out in the Group's outputs";
+    EXPECT_FALSE (group.outputSection.outputBox.isItemEnabled (bus5Out)) << "bus 5 is greyed out in the Group's outputs";
 
     // Without the extra output nothing loops.
     a.routingMenus.toggleOutput (group1Out);

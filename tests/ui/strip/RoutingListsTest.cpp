@@ -134,15 +134,15 @@ TEST_F (RoutingLists, outputCorrectionsByStripType)
          })
     {
         c.strip->refreshRoutingChoices (-1, c.asked, false);
-        EXPECT_EQ (c.strip->outputBox.getSelectedId(), c.expected) << c.what;
+        EXPECT_EQ (c.strip->outputSection.outputBox.getSelectedId(), c.expected) << c.what;
     }
-    EXPECT_FALSE (hasId (group.outputBox, 2)) << "a Group lists no Groups";
-    EXPECT_FALSE (hasId (master.outputBox, 1));
+    EXPECT_FALSE (hasId (group.outputSection.outputBox, 2)) << "a Group lists no Groups";
+    EXPECT_FALSE (hasId (master.outputSection.outputBox, 1));
 
     add (mixer, ChannelStrip::Master, 3, 17, 10);
     a.refreshRoutingChoices (-1, 9303, false);
-    EXPECT_EQ (a.outputBox.getSelectedId(), 9303);
-    EXPECT_TRUE (hasId (a.outputBox, 9302) && hasId (a.outputBox, 9303));
+    EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 9303);
+    EXPECT_TRUE (hasId (a.outputSection.outputBox, 9302) && hasId (a.outputSection.outputBox, 9303));
 }
 
 TEST_F (RoutingLists, extraOutputsAreCompacted)
@@ -152,7 +152,7 @@ TEST_F (RoutingLists, extraOutputsAreCompacted)
     master.editIoExtras ([] (ChannelModel::IoExtras& x)
                          { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
     master.refreshRoutingChoices (-1, 10, false);
-    EXPECT_EQ ((int) master.outputBox.getProperties()["extraCount"], 0);
+    EXPECT_EQ ((int) master.outputSection.outputBox.getProperties()["extraCount"], 0);
     EXPECT_EQ (master.outputExtra(), (std::array<int, 7> {}));
 
     add (mixer, ChannelStrip::Master, 2, 17, 10);
@@ -160,7 +160,7 @@ TEST_F (RoutingLists, extraOutputsAreCompacted)
     a.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
     a.refreshRoutingChoices (-1, 1, false);
-    EXPECT_EQ ((int) a.outputBox.getProperties()["extraCount"], 2);
+    EXPECT_EQ ((int) a.outputSection.outputBox.getProperties()["extraCount"], 2);
     EXPECT_EQ (a.outputExtra(), (std::array<int, 7> { 10, 9302, 0, 0, 0, 0, 0 }));
 }
 
@@ -179,17 +179,17 @@ TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
                     { x.outputExtra[0] = 10; }); // pair 1
 
     a.refreshRoutingChoices (-1, -1, false);
-    EXPECT_FALSE (enabledId (a.outputBox, 7)) << "channel 2 of pair 1 in use";
-    EXPECT_TRUE (enabledId (a.outputBox, 6) && enabledId (a.outputBox, 10)) << "the outputs in use themselves";
-    EXPECT_TRUE (enabledId (a.outputBox, 11)) << "pair 2 is fine";
-    EXPECT_TRUE (enabledId (a.outputBox, 8));
+    EXPECT_FALSE (enabledId (a.outputSection.outputBox, 7)) << "channel 2 of pair 1 in use";
+    EXPECT_TRUE (enabledId (a.outputSection.outputBox, 6) && enabledId (a.outputSection.outputBox, 10)) << "the outputs in use themselves";
+    EXPECT_TRUE (enabledId (a.outputSection.outputBox, 11)) << "pair 2 is fine";
+    EXPECT_TRUE (enabledId (a.outputSection.outputBox, 8));
 
     // A takes channel 3 (of the cable) in: nobody may play into the cable's outputs.
     a.refreshRoutingChoices (3, -1, false);
     b.refreshRoutingChoices (-1, -1, false);
-    EXPECT_FALSE (enabledId (b.outputBox, 8));
-    EXPECT_FALSE (enabledId (b.outputBox, 11));
-    EXPECT_TRUE (enabledId (b.outputBox, 7));
+    EXPECT_FALSE (enabledId (b.outputSection.outputBox, 8));
+    EXPECT_FALSE (enabledId (b.outputSection.outputBox, 11));
+    EXPECT_TRUE (enabledId (b.outputSection.outputBox, 7));
     b.refreshSendChoices (nullptr, false);
     EXPECT_FALSE (enabledId (b.sendBoxes[0], 11)) << "a send into the cable's pair";
 
@@ -204,12 +204,12 @@ TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
 
     // The room's own audio never goes back into the room.
     a.refreshRoutingChoices (0x58000010, -1, false);
-    EXPECT_FALSE (enabledId (a.outputBox, 9400));
+    EXPECT_FALSE (enabledId (a.outputSection.outputBox, 9400));
     a.refreshRoutingChoices (17, 9400, false);
     a.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.extraInputIds[0] = 0x58000003; });
     a.refreshRoutingChoices (-1, -1, false);
-    EXPECT_TRUE (enabledId (a.outputBox, 9400)) << "the current output is never greyed";
+    EXPECT_TRUE (enabledId (a.outputSection.outputBox, 9400)) << "the current output is never greyed";
 }
 
 TEST_F (RoutingLists, itemsThatWouldLoopAreGreyedOut)
@@ -219,9 +219,9 @@ TEST_F (RoutingLists, itemsThatWouldLoopAreGreyedOut)
     auto& group = add (mixer, ChannelStrip::Group, 1, 17, 7005); // Group 1 into bus 5
     (void) group;
     a.refreshRoutingChoices (-1, -1, false);
-    EXPECT_FALSE (enabledId (a.outputBox, 2)) << "Group 1 leads back into bus 5";
-    EXPECT_FALSE (enabledId (a.outputBox, 7005));
-    EXPECT_TRUE (enabledId (a.outputBox, 7001));
+    EXPECT_FALSE (enabledId (a.outputSection.outputBox, 2)) << "Group 1 leads back into bus 5";
+    EXPECT_FALSE (enabledId (a.outputSection.outputBox, 7005));
+    EXPECT_TRUE (enabledId (a.outputSection.outputBox, 7001));
     a.refreshSendChoices (nullptr, false);
     EXPECT_FALSE (enabledId (a.sendBoxes[0], 6005));
     EXPECT_TRUE (enabledId (a.sendBoxes[0], 2));
@@ -233,8 +233,8 @@ TEST_F (RoutingLists, quickListsHoldOnlyTheCurrentChoices)
     auto& a = make();
     a.refreshRoutingChoices (-1, -1, true);
     EXPECT_EQ (idsOf (a.inputSection.inputBox), (std::vector<int> { 17 }));
-    EXPECT_EQ (idsOf (a.outputBox), (std::vector<int> { 1 }));
-    EXPECT_EQ (a.outputBox.getSelectedId(), 1);
+    EXPECT_EQ (idsOf (a.outputSection.outputBox), (std::vector<int> { 1 }));
+    EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 1);
 }
 
 TEST_F (RoutingLists, theInputBadgeCountsExtraInputsAndApplications)

@@ -48,7 +48,7 @@ TEST_F (RoutingMenus, outputsToggleByTheRulesOfEachStripType)
     a.refreshRoutingChoices (-1, -1, false);
 
     a.routingMenus.toggleOutput (1);
-    EXPECT_EQ (a.outputBox.getSelectedId(), 26) << "the only output clicked again";
+    EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 26) << "the only output clicked again";
     master.routingMenus.toggleOutput (10);
     EXPECT_EQ (outs (master), (std::vector<int> { 10 })) << "a Master keeps its last output";
 
@@ -66,7 +66,7 @@ TEST_F (RoutingMenus, outputsToggleByTheRulesOfEachStripType)
     EXPECT_EQ (outs (a).back(), 12) << "pair 3 is free";
 
     a.routingMenus.toggleOutput (1);
-    EXPECT_EQ (a.outputBox.getSelectedId(), 6) << "removing the main output promotes the first extra";
+    EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 6) << "removing the main output promotes the first extra";
     EXPECT_EQ (a.outputExtra()[0], 11);
 
     a.routingMenus.toggleOutput (7257);

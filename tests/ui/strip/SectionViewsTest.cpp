@@ -1,4 +1,4 @@
-// The input and filter bands as views of their own inside the strip: presses on their painted
+// The input, filter and output bands as views of their own inside the strip: presses on their painted
 // surface reach the strip's own press handling and presses on their controls the controls, and
 // focus and the screen reader meet their controls as children of the strip, in the strip's
 // reading order (top to bottom, then left to right), with a band itself never a stop.
@@ -26,8 +26,10 @@ struct SectionViewsTest : StripFixture
     {
         auto& in = s.inputSection;
         auto& filter = s.filterSection;
+        auto& output = s.outputSection;
         return { { "input", in, s.inputArea, in.band(), { &in.inputBox, &in.gainKnob, &in.midiPortBox, &in.midiChannelBox, &in.monoButton, &in.appButton, &in.invButton } },
-                 { "filter", filter, s.filterArea, filter.band(), { &filter.hpfKnob, &filter.lpfKnob, &filter.hpfScChip, &filter.lpfScChip } } };
+                 { "filter", filter, s.filterArea, filter.band(), { &filter.hpfKnob, &filter.lpfKnob, &filter.hpfScChip, &filter.lpfScChip } },
+                 { "output", output, s.outputArea, output.band(), { &output.outputBox } } };
     }
 };
 } // namespace

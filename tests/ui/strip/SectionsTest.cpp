@@ -114,11 +114,11 @@ TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
     master.editIoExtras ([] (ChannelModel::IoExtras& x)
                          { x.outputExtra[0] = 13; });
     ChannelStrip::resetSectionSettings (master, 2);
-    EXPECT_EQ (master.outputBox.getSelectedId(), 10);
+    EXPECT_EQ (master.outputSection.outputBox.getSelectedId(), 10);
     EXPECT_EQ (master.outputExtra()[0], 0);
     s.refreshRoutingChoices (-1, 12, false);
     ChannelStrip::resetSectionSettings (s, 2);
-    EXPECT_EQ (s.outputBox.getSelectedId(), 1);
+    EXPECT_EQ (s.outputSection.outputBox.getSelectedId(), 1);
 }
 
 TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)

@@ -214,7 +214,7 @@ TEST_F (TextFitTest, theNarrowStripsChoosersSetATooWideTextASizeSmallerRatherTha
         strip.resized();
         auto& box = juce::String (c.box) == "preset"  ? (juce::ComboBox&) strip.presetBox
                     : juce::String (c.box) == "input" ? (juce::ComboBox&) strip.inputSection.inputBox
-                                                      : (juce::ComboBox&) strip.outputBox;
+                                                      : (juce::ComboBox&) strip.outputSection.outputBox;
         ASSERT_EQ (box.getText(), c.shown);
         EXPECT_LE (overflow (box), 0.0f) << "box " << box.getWidth();
     }

@@ -16,26 +16,6 @@ namespace
 using Rect = juce::Rectangle<int>;
 using namespace SectionPaint;
 
-bool present (const Rect& a)
-{
-    return a.getWidth() > 0 && a.getHeight() > 0;
-}
-
-int innerWidth (const Rect& a)
-{
-    return std::max (a.getWidth() - 8, 0);
-}
-
-int captionOf (const Rect& a)
-{
-    return std::min (std::max (a.getHeight() - 4, 0), 14);
-}
-
-Rect box (int x, int y, int w, int h)
-{
-    return { x, y, std::max (w, 0), std::max (h, 0) };
-}
-
 double filterSkew()
 {
     return std::log (0.5) / std::log ((1000.0 - 20.0) / (20000.0 - 20.0));

@@ -17,21 +17,6 @@ using namespace SectionPaint;
 constexpr int audioType = 0, instrumentType = 1, auxType = 2, groupType = 3, masterType = 4;
 // The fill of a switched-on button, as the strip's other buttons have it.
 constexpr juce::uint32 toggledButtonBg = 0xff1a1a1e;
-
-bool present (const Rect& a)
-{
-    return a.getWidth() > 0 && a.getHeight() > 0;
-}
-
-int innerWidth (const Rect& a)
-{
-    return std::max (a.getWidth() - 8, 0);
-}
-
-Rect box (int x, int y, int w, int h)
-{
-    return { x, y, std::max (w, 0), std::max (h, 0) };
-}
 } // namespace
 
 InputSection::InputSection (Host& hostIn, const ChannelModel& modelIn) : host (hostIn), model (modelIn)

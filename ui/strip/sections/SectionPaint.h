@@ -1,16 +1,42 @@
 #pragma once
 
 // The drawing every section of a strip shares: its glass panel with a captioned heading band,
-// the rounded outlines and the caption fonts. The strip and its section views draw with these,
-// so a section looks the same whichever of them paints it. Message thread.
+// the rounded outlines and the caption fonts, and the measures of a band the section views lay
+// out with. The strip and its section views draw with these, so a section looks the same
+// whichever of them paints it. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 
 namespace SectionPaint
 {
+/** Whether a band has room at all. */
+inline bool present (const juce::Rectangle<int>& a)
+{
+    return a.getWidth() > 0 && a.getHeight() > 0;
+}
+
+/** A band's width inside its 4 px margins. */
+inline int innerWidth (const juce::Rectangle<int>& a)
+{
+    return std::max (a.getWidth() - 8, 0);
+}
+
+/** The height of a band's caption line (at most 14 px, less on a shorter band). */
+inline int captionOf (const juce::Rectangle<int>& a)
+{
+    return std::min (std::max (a.getHeight() - 4, 0), 14);
+}
+
+/** A box at x, y with a negative size taken as none. */
+inline juce::Rectangle<int> box (int x, int y, int w, int h)
+{
+    return { x, y, std::max (w, 0), std::max (h, 0) };
+}
+
 juce::Font boldFont (float height);
 juce::Font plainFont (float height);
 

@@ -1,0 +1,45 @@
+#pragma once
+
+// The output band of a channel strip: the output chooser, and the band's glass panel with its
+// caption and the mono/stereo badge of the chosen output. A child of the strip covering the band;
+// it takes no presses itself, so a press on its painted surface reaches the strip's own press
+// handling, and it stays out of the accessibility tree, where its chooser sits directly under the
+// strip. Message thread.
+
+#include "ui/controls/ArrowSafeComboBox.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class OutputSection : public juce::Component
+{
+public:
+    /** What the band shows of its strip: its caption as drawn. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        virtual juce::String outputCaption() const = 0;
+    };
+
+    explicit OutputSection (Host& host);
+
+    ArrowSafeComboBox outputBox;
+
+    /** 'M', 'S' or 0: the badge the chosen output shows (none for no output). */
+    char outputBadge() const;
+
+    /** Takes area (the strip's output band) and places the chooser in it; stripW is the strip's
+        own width. */
+    void layOut (juce::Rectangle<int> area, int stripW);
+
+    /** The band in the section's own coordinates (the section reaches on to the strip's right edge). */
+    juce::Rectangle<int> band() const noexcept { return bandArea; }
+
+    void paint (juce::Graphics& g) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    Host& host;
+    juce::Rectangle<int> bandArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputSection)
+};
