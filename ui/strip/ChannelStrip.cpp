@@ -147,9 +147,9 @@ ChannelStrip::~ChannelStrip()
     insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
     allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
     ++stripsMadeOrGone;
-    removeMouseListener (&childClickSelect);
-    if (dragSelectStrip == this)
-        dragSelectStrip = nullptr;
+    removeMouseListener (&presses.childClickSelect);
+    if (StripPresses::dragSelectStrip == this)
+        StripPresses::dragSelectStrip = nullptr;
     // The "/" keeps channel 1:30's learn from looking like one of 1:3's.
     if (auto& learnHost = LearnHost::current(); learnHost.pendingLearnTargetHook().startsWith (channelKey() + "/"))
         learnHost.cancelLearnHook();
@@ -273,7 +273,7 @@ void ChannelStrip::buildChildren()
 
     // A click on any child selects the strip, which marks itself as a strip (the titles and help of
     // every control are written once all exist, below).
-    addMouseListener (&childClickSelect, true);
+    addMouseListener (&presses.childClickSelect, true);
     getProperties().set ("channelStrip", true);
 
     // The channel joins the engine.

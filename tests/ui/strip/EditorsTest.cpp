@@ -267,9 +267,9 @@ TEST_F (EditorsTest, aClickOnTheIconOpensThePickerADragDoesNotAndADoubleClickOnT
     // Pressed and moved 5 px: a drag, no picker.
     s.mouseDown (controltest::mouseAt (s, icon, leftButton));
     s.mouseDrag (controltest::mouseAt (s, icon + juce::Point<float> (3, 4), leftButton));
-    EXPECT_TRUE (s.iconPressDragging);
+    EXPECT_TRUE (s.presses.iconPressDragging);
     s.mouseUp (controltest::mouseAt (s, icon + juce::Point<float> (3, 4), {}));
-    EXPECT_FALSE (s.iconPressDragging);
+    EXPECT_FALSE (s.presses.iconPressDragging);
     testkit::pumpFor (20);
     EXPECT_EQ (openPicker(), nullptr);
 
