@@ -242,7 +242,7 @@ std::unique_ptr<juce::Component> nameEditorStrip()
     auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
     strip->setChannelName ("Lead Vocal");
     strip->setSize (100, 800);
-    strip->showNameEditor();
+    strip->editors.showNameEditor();
     return strip;
 }
 

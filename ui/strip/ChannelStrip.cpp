@@ -156,7 +156,7 @@ ChannelStrip::~ChannelStrip()
     for (int n = 0; n < 4; ++n)
         insertWindows[(size_t) n].reset();
     channel().leaveEngine (programEngine);
-    closeNameEditor (false);
+    editors.closeNameEditor (false);
     selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
     if (selectionAnchor == this)
         selectionAnchor = nullptr;
@@ -218,7 +218,7 @@ void ChannelStrip::buildChildren()
         const auto self = weakSelf;
         spec.onPress = [self]
         { post (self, [] (ChannelStrip& s)
-                { s.showNameEditor(); }); };
+                { s.editors.showNameEditor(); }); };
         spec.onShowMenu = [self]
         { post (self, [] (ChannelStrip& s)
                 { s.stripMenu.showStripMenu ({}); }); };
@@ -227,7 +227,7 @@ void ChannelStrip::buildChildren()
     }
     makeActionProxy (
         iconProxy, [] (ChannelStrip& s)
-        { s.showIconPicker(); },
+        { s.editors.showIconPicker(); },
         [] (ChannelStrip& s)
         { s.areaMenus.showIconMenu(); });
     makeActionProxy (

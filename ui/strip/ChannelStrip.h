@@ -33,7 +33,9 @@
 // dialogs are classes of their own, one member each, made with the strip and
 // reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
 // StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
-// StripContextMenu (with its Shift+F10 key) and StripPresetDialogs.
+// StripContextMenu (with its Shift+F10 key) and StripPresetDialogs; so are
+// its presses (StripPresses: what a press grabs, lifts and drags, which the
+// strip's mouse overrides forward to) and its in-place editors (StripEditors).
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
@@ -45,6 +47,7 @@
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripAreaMenus.h"
 #include "ui/strip/StripContextMenu.h"
+#include "ui/strip/StripEditors.h"
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripParts.h"
@@ -491,7 +494,8 @@ public:
     MeterOverlay meterOverlay { this };
     int presetPartsMask = 63;
     int presetCount = 0, presetSelectedId = 1;
-    std::unique_ptr<juce::TextEditor> nameEditor;
+    /** The name editor, the icon picker and the colour call-out (StripEditors.cpp). */
+    StripEditors editors { *this };
 
     // ---- presses (StripPresses.cpp) -------------------------------------------------------------
     /** What a press on the strip's own surface grabs, lifts, drags and opens; the mouse overrides
@@ -502,29 +506,13 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
-    // ---- name and colour editors (StripEditors.cpp) -------------------------------------------
-    /** Opens the in-place name editor over the name area; nothing while one is open. */
-    void showNameEditor();
-    /** Closes it; with commit the trimmed text becomes the name unless it is empty. */
-    void closeNameEditor (bool commit);
-    /** Opens the icon picker in a glass popup under the icon; a pick goes to every selected strip
-        when this one is among several selected, else to this strip. */
-    void showIconPicker();
+    // ---- the icon and the colour call-out's place (StripIdentity.cpp) -------------------------
     /** Sets the icon (0 none; ids outside the table give none). A default name, or the old
         icon's name, follows the new icon, and becomes the default name again without one. */
     void setIcon (int id);
-    /** Opens the "Channel Colour" selector in a call-out box under the strip; the colour applies live. */
-    void showColourPicker();
     /** The strip's bottom band on the screen, its lowest 24 px (all of it when lower): the colour
         call-out points at it, and the strip menu opens there from the keyboard and the screen reader. */
     juce::Rectangle<int> colourCallOutArea() const;
-    /** The open colour call-out; the strip dismisses it when it goes, and the selector holds only a
-        weak reference to the strip. */
-    struct CallOutCloser
-    {
-        juce::Component::SafePointer<juce::CallOutBox> box;
-        ~CallOutCloser();
-    } colourCallOut;
 
     // ---- per-strip view and layout state ------------------------------------------------------
     bool selected = false;
@@ -607,7 +595,7 @@ public:
     // ---- the strip under a point (StripPress.cpp) ------------------------------------------------
     /** The first other showing strip beside this one that holds the screen point; null for none. */
     ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const;
-    /** setIcon on a strip; a null strip is ignored (StripEditors.cpp). */
+    /** setIcon on a strip; a null strip is ignored (StripIdentity.cpp). */
     static void setIcon (ChannelStrip* strip, int id);
 
     // ---- key commands (StripKeyCommands.cpp) -------------------------------------------------------

@@ -498,7 +498,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.fillRect (x + 3, y + nh - 1, std::max (0, nw - 6), 1);
         g.setColour (juce::Colour (sectionBorder));
         strokeOutline (g, nameArea, 3.0f, 1.0f);
-        if (nameEditor != nullptr)
+        if (editors.nameEditor != nullptr)
             return;
         // The theme's bright text, moved until it reads on both ends of the strip colour's bar
         // (a dark theme text on a dark colour, a light one on a pale colour).

@@ -311,7 +311,7 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
     if (pressTarget == 3)
     {
         pressTarget = 0;
-        strip.showIconPicker();
+        strip.editors.showIconPicker();
         return;
     }
     pressTarget = 0;
@@ -321,7 +321,7 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
 void StripPresses::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (strip.nameArea.contains (e.getPosition()))
-        strip.showNameEditor();
+        strip.editors.showNameEditor();
 }
 
 StripPresses::PopupTarget StripPresses::popupTargetAt (juce::Point<int> p) const
