@@ -143,7 +143,7 @@ void StripsController::beginStripDrag (ChannelStrip* source)
         }
     if (width >= 1 && width <= maxPictureWidth && height > 0)
     {
-        stripDragScale = ChannelStrip::pictureScaleOf (host.window());
+        stripDragScale = StripPresses::pictureScaleOf (host.window());
         stripDragImage = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) width * stripDragScale),
                                       juce::roundToInt ((float) height * stripDragScale), true);
         juce::Graphics g (stripDragImage);

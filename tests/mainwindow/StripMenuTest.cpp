@@ -266,15 +266,15 @@ TEST_F (StripMenuWindow, renameFromTheMenuLeavesTheNameEditorOpenWithTheFocus)
     runMessages (50);
     ASSERT_TRUE (choose (s, "Rename"));
     ASSERT_TRUE (testkit::pumpUntil ([&s]
-                                     { return s.nameEditor != nullptr; }));
+                                     { return s.editors.nameEditor != nullptr; }));
     // The window's focus settles; the editor keeps it (losing it would close the editor).
     EXPECT_TRUE (testkit::pumpUntil ([&s]
-                                     { return s.nameEditor == nullptr || s.nameEditor->hasKeyboardFocus (false); },
+                                     { return s.editors.nameEditor == nullptr || s.editors.nameEditor->hasKeyboardFocus (false); },
                                      5000));
-    ASSERT_NE (s.nameEditor, nullptr);
-    EXPECT_TRUE (s.nameEditor->hasKeyboardFocus (false));
-    s.nameEditor->setText ("Bass", juce::dontSendNotification);
-    s.nameEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_NE (s.editors.nameEditor, nullptr);
+    EXPECT_TRUE (s.editors.nameEditor->hasKeyboardFocus (false));
+    s.editors.nameEditor->setText ("Bass", juce::dontSendNotification);
+    s.editors.nameEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     runMessages (10);
     EXPECT_EQ (s.name(), "Bass");
     main->removeFromDesktop();

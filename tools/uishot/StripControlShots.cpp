@@ -242,7 +242,7 @@ std::unique_ptr<juce::Component> nameEditorStrip()
     auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
     strip->setChannelName ("Lead Vocal");
     strip->setSize (100, 800);
-    strip->showNameEditor();
+    strip->editors.showNameEditor();
     return strip;
 }
 
@@ -253,10 +253,10 @@ std::unique_ptr<juce::Component> liftedSectionStrip()
     auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
     strip->setChannelName ("Lead Vocal");
     strip->setSize (100, 800);
-    strip->pressedSection = 7;
-    strip->liftSection (strip->panArea.getCentreY());
-    strip->liftMouseY = strip->outputArea.getY() + 4;
-    strip->dropBeforeSection = 6;
+    strip->presses.pressedSection = 7;
+    strip->presses.liftSection (strip->panArea.getCentreY());
+    strip->presses.liftMouseY = strip->outputArea.getY() + 4;
+    strip->presses.dropBeforeSection = 6;
     return strip;
 }
 

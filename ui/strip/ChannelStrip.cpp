@@ -140,16 +140,16 @@ ChannelStrip::~ChannelStrip()
     insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
     allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
     ++stripsMadeOrGone;
-    removeMouseListener (&childClickSelect);
-    if (dragSelectStrip == this)
-        dragSelectStrip = nullptr;
+    removeMouseListener (&presses.childClickSelect);
+    if (StripPresses::dragSelectStrip == this)
+        StripPresses::dragSelectStrip = nullptr;
     // The "/" keeps channel 1:30's learn from looking like one of 1:3's.
     if (auto& learnHost = LearnHost::current(); learnHost.pendingLearnTargetHook().startsWith (channelKey() + "/"))
         learnHost.cancelLearnHook();
     for (int n = 0; n < 4; ++n)
         insertWindows[(size_t) n].reset();
     channel().leaveEngine (programEngine);
-    closeNameEditor (false);
+    editors.closeNameEditor (false);
     selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
     if (selectionAnchor == this)
         selectionAnchor = nullptr;
@@ -211,7 +211,7 @@ void ChannelStrip::buildChildren()
         const auto self = weakSelf;
         spec.onPress = [self]
         { post (self, [] (ChannelStrip& s)
-                { s.showNameEditor(); }); };
+                { s.editors.showNameEditor(); }); };
         spec.onShowMenu = [self]
         { post (self, [] (ChannelStrip& s)
                 { s.stripMenu.showStripMenu ({}); }); };
@@ -220,7 +220,7 @@ void ChannelStrip::buildChildren()
     }
     makeActionProxy (
         iconProxy, [] (ChannelStrip& s)
-        { s.showIconPicker(); },
+        { s.editors.showIconPicker(); },
         [] (ChannelStrip& s)
         { s.areaMenus.showIconMenu(); });
     makeActionProxy (
@@ -266,7 +266,7 @@ void ChannelStrip::buildChildren()
 
     // A click on any child selects the strip, which marks itself as a strip (the titles and help of
     // every control are written once all exist, below).
-    addMouseListener (&childClickSelect, true);
+    addMouseListener (&presses.childClickSelect, true);
     getProperties().set ("channelStrip", true);
 
     // The channel joins the engine.

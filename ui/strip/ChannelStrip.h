@@ -39,7 +39,9 @@
 // dialogs are classes of their own, one member each, made with the strip and
 // reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
 // StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
-// StripContextMenu (with its Shift+F10 key) and StripPresetDialogs.
+// StripContextMenu (with its Shift+F10 key) and StripPresetDialogs; so are
+// its presses (StripPresses: what a press grabs, lifts and drags, which the
+// strip's mouse overrides forward to) and its in-place editors (StripEditors).
 // The controls of the pan, fader and control sections (pan, fader, value box,
 // meters, mute, solo, safe, arm), their levels and their placing in those
 // sections are FaderSection's (ui/strip/sections); they stay the strip's
@@ -55,10 +57,12 @@
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripAreaMenus.h"
 #include "ui/strip/StripContextMenu.h"
+#include "ui/strip/StripEditors.h"
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripParts.h"
 #include "ui/strip/StripPresetDialogs.h"
+#include "ui/strip/StripPresses.h"
 #include "ui/strip/StripRoutingGraph.h"
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
@@ -169,43 +173,6 @@ public:
             if (callback != nullptr)
                 callback();
         }
-    };
-
-    class ChildClickSelect : public juce::MouseListener
-    {
-    public:
-        explicit ChildClickSelect (ChannelStrip* s) : strip (s) {}
-        ChannelStrip* strip;
-
-        // StripClicks.cpp: a plain click on a child of an unselected strip selects it alone.
-        void mouseDown (const juce::MouseEvent& e) override;
-    };
-
-    /** The 40 ms poll that lifts a section held still for 500 ms (StripClicks.cpp). */
-    class LiftTimer : public juce::Timer
-    {
-    public:
-        explicit LiftTimer (ChannelStrip* s) : owner (s) {}
-        ChannelStrip* owner;
-
-        static constexpr int intervalMs = 40;
-        static constexpr juce::uint32 holdMs = 500;
-        /** A move this far from the press cancels the lift. */
-        static constexpr int cancelDistance = 7;
-
-        /** What a tick reads of the world: the millisecond counter, the mouse in screen
-            coordinates and whether the button is still down on the strip. An empty one is the
-            real one; tests put a fake clock and mouse here. */
-        struct Probe
-        {
-            std::function<juce::uint32()> now;
-            std::function<juce::Point<float>()> mouseOnScreen;
-            std::function<bool (const ChannelStrip&)> buttonDown;
-        };
-        static Probe probe;
-        static juce::uint32 now();
-
-        void timerCallback() override;
     };
 
     using FilterScSettings = ChannelSettings::FilterSc;
@@ -378,7 +345,6 @@ public:
     juce::Component sendContent;
     SmoothViewport sendViewport;
     std::array<std::unique_ptr<SplitHandle>, 6> sectionSplitHandles;
-    LiftTimer liftTimer { this };
     std::unique_ptr<SplitHandle> insertSendsSplitHandle;
     std::array<InsertSlotBox, 4> sendBoxes;
     std::array<SendLevelKnob, 4> sendKnobs { SendLevelKnob (-96.0f, 12.0f, -96.0f), SendLevelKnob (-96.0f, 12.0f, -96.0f),
@@ -401,68 +367,28 @@ public:
     std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
     /** The strip's own context menu and its Shift+F10 key. */
     StripContextMenu stripMenu { *this };
-    ChildClickSelect childClickSelect { this };
     bool linkGuard = false;
     int presetPartsMask = 63;
     int presetCount = 0, presetSelectedId = 1;
-    std::unique_ptr<juce::TextEditor> nameEditor;
+    /** The name editor, the icon picker and the colour call-out (StripEditors.cpp). */
+    StripEditors editors { *this };
 
-    // ---- press and lift (StripClicks.cpp) ------------------------------------------------------
-    // A plain press held still on a section lifts it; dragging then picks the place in the
-    // shared section order, the release moves it there. A click on the icon opens the icon
-    // picker, a double-click on the name the name editor. The rest of the strip's own press
-    // handling (selection, menus, where drags land) joins these members later.
-    juce::Point<int> pressPos;
-    /** What a left press grabbed: 0 nothing, 1 Insert header, 2 Sends header, 3 icon. */
-    int pressTarget = 0;
-    bool pressMoved = false;
-    /** The section under a plain left press; -1 none. */
-    int pressedSection = -1;
-    juce::uint32 pressTimeMs = 0;
-    bool sectionLifted = false;
-    /** While lifted: the section the lifted one would land before; -1 at the end; -2 no place yet. */
-    int dropBeforeSection = -2;
-    /** The lifted section's picture, taken at liftScale (the display's scale) so that it draws
-        as sharp as the strip; drawn at its area's size. */
-    juce::Image liftImage;
-    float liftScale = 1.0f;
-    int liftGrabOffset = 0, liftMouseY = 0;
-    bool groupPressPending = false, dragSelectArmed = false, dragSelectActive = false, deselectOnRelease = false;
-    /** A left press on the name that may become a strip drag, and whether it has (5 px moved). */
-    bool stripDragArmed = false, stripDragActive = false;
-
-    /** The first section in section order whose area holds the point; -1 for none. */
-    int sectionAt (juce::Point<int> p) const;
-    /** Lifts the pressed section at the mouse y (strip coordinates). */
-    void liftSection (int mouseY);
+    // ---- presses (StripPresses.cpp) -------------------------------------------------------------
+    /** What a press on the strip's own surface grabs, lifts, drags and opens; the mouse overrides
+        go to it. */
+    StripPresses presses { *this };
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
-    // ---- name and colour editors (StripEditors.cpp) -------------------------------------------
-    /** Opens the in-place name editor over the name area; nothing while one is open. */
-    void showNameEditor();
-    /** Closes it; with commit the trimmed text becomes the name unless it is empty. */
-    void closeNameEditor (bool commit);
-    /** Opens the icon picker in a glass popup under the icon; a pick goes to every selected strip
-        when this one is among several selected, else to this strip. */
-    void showIconPicker();
+    // ---- the icon and the colour call-out's place (StripIdentity.cpp) -------------------------
     /** Sets the icon (0 none; ids outside the table give none). A default name, or the old
         icon's name, follows the new icon, and becomes the default name again without one. */
     void setIcon (int id);
-    /** Opens the "Channel Colour" selector in a call-out box under the strip; the colour applies live. */
-    void showColourPicker();
     /** The strip's bottom band on the screen, its lowest 24 px (all of it when lower): the colour
         call-out points at it, and the strip menu opens there from the keyboard and the screen reader. */
     juce::Rectangle<int> colourCallOutArea() const;
-    /** The open colour call-out; the strip dismisses it when it goes, and the selector holds only a
-        weak reference to the strip. */
-    struct CallOutCloser
-    {
-        juce::Component::SafePointer<juce::CallOutBox> box;
-        ~CallOutCloser();
-    } colourCallOut;
 
     // ---- per-strip view and layout state ------------------------------------------------------
     bool selected = false;
@@ -488,8 +414,6 @@ public:
     void stackToggleTitle (const juce::String& description);
     /** Raised each time the strip is handed to a removal. */
     std::atomic<int> removalCount { 0 };
-    /** A press on the icon that has turned into a drag. */
-    bool iconPressDragging = false;
     bool applyingSettings = false;
 
     //==============================================================================================
@@ -542,7 +466,7 @@ public:
     // ---- the strip under a point (StripPress.cpp) ------------------------------------------------
     /** The first other showing strip beside this one that holds the screen point; null for none. */
     ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const;
-    /** setIcon on a strip; a null strip is ignored (StripEditors.cpp). */
+    /** setIcon on a strip; a null strip is ignored (StripIdentity.cpp). */
     static void setIcon (ChannelStrip* strip, int id);
 
     // ---- key commands (StripKeyCommands.cpp) -------------------------------------------------------
@@ -574,10 +498,6 @@ public:
     // ---- preset dialogs (StripPresetDialogs.cpp) ----------------------------------------------------
     StripPresetDialogs presetDialogs { *this };
 
-    /** The scale the component's pixels reach the screen at (the UI zoom, the display's own
-        scale and any transform): a picture of it taken at this scale and drawn back at its size
-        is as sharp as the component. */
-    static float pictureScaleOf (const juce::Component& component);
     /** The sidechain panels of the filters (StripScPanel.cpp). */
     StripScPanel scPanel { *this };
     /** Opens slot n's editor window, or brings the open one to the front; false without an effect. */
@@ -821,47 +741,9 @@ public:
     StripAreaMenus areaMenus { *this };
 
     //==============================================================================================
-    // Presses on the painted surface (StripPress.cpp; the event order is StripClicks.cpp's).
-
-    /** What a popup press opens: the strip, group, meter, icon or fader menu, a section menu
-        (0 Fader, 1 Pan, 2 Output, 3 Sends, 4 Insert, 5 Input, 6 Filter) or an element menu. */
-    struct PopupTarget
-    {
-        enum class Kind
-        {
-            stripMenu,
-            groupMenu,
-            meterMenu,
-            sectionMenu,
-            iconMenu,
-            elementMenu,
-            faderMenu
-        } kind;
-        int arg = 0;
-        bool operator== (const PopupTarget& other) const { return kind == other.kind && arg == other.arg; }
-    };
-    PopupTarget popupTargetAt (juce::Point<int> p) const;
-    void openPopupTarget (PopupTarget target);
-    /** The peak readout (Option: every strip beside) and the fold toggle; true when the press was theirs. */
-    bool pressOnPaintedControl (const juce::MouseEvent& e);
-    /** The selection a left press makes: plain selects alone (an already selected strip waits
-        for the release), Shift a range from the anchor, Command toggles. */
-    void pressSelect (const juce::MouseEvent& e);
-    /** A drag from a plain press outside the name selects the strips it spans after 5 px
-        sideways; true while the drag is the selection's. */
-    bool continueDragSelect (const juce::MouseEvent& e);
-    /** The release: a click on the name of the only selected strip deselects it. */
-    void finishPressSelection();
-    /** During an icon drag: the strip under the mouse becomes the highlighted drop target. */
-    void trackIconDropTarget (juce::Point<int> screenPos);
-    /** The icon dragged onto the strip under the screen point, copied or moved. */
-    void dropIconAt (juce::Point<int> screenPos, bool copy);
+    // The selection a press spans, the preset mode, the wheel and the strip under a point (StripPress.cpp).
     static void selectStripsInSpan (juce::Component* container, int x1, int x2);
     void selectRangeTo (ChannelStrip& other);
-    /** The strip whose press runs the drag selection; null otherwise. */
-    static ChannelStrip* dragSelectStrip;
-    int pressXInParent = 0;
-    bool pressOutsideName = false;
     /** Makes this strip the preset-mode strip (a press on its Preset header line). */
     void enterPresetMode();
     /** A vertical wheel gesture over the insert or send rows scrolls them; a sideways gesture,

@@ -620,8 +620,8 @@ void ChannelStrip::layoutChildren()
     overflow (filterSection.band(), { &filterSection.hpfKnob, &filterSection.lpfKnob, &filterSection.hpfLabel, &filterSection.lpfLabel, &filterSection.hpfScChip, &filterSection.lpfScChip });
 
     // 14. The name editor while renaming.
-    if (nameEditor != nullptr)
-        nameEditor->setBounds (box (nameArea.getX() + 2, nameArea.getY() + 2, nameArea.getWidth() - 4, nameArea.getHeight() - 4));
+    if (editors.nameEditor != nullptr)
+        editors.nameEditor->setBounds (box (nameArea.getX() + 2, nameArea.getY() + 2, nameArea.getWidth() - 4, nameArea.getHeight() - 4));
 
     // 15. Accessibility proxies.
     nameProxy->setBounds (nameArea);

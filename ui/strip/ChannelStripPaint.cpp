@@ -265,7 +265,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.fillRect (x + 3, y + nh - 1, std::max (0, nw - 6), 1);
         g.setColour (juce::Colour (sectionBorder));
         strokeOutline (g, nameArea, 3.0f, 1.0f);
-        if (nameEditor != nullptr)
+        if (editors.nameEditor != nullptr)
             return;
         // The theme's bright text, moved until it reads on both ends of the strip colour's bar
         // (a dark theme text on a dark colour, a light one on a pale colour).
@@ -387,25 +387,25 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     };
 
     // Lifted section.
-    if (sectionLifted && pressedSection >= 0)
+    if (presses.sectionLifted && presses.pressedSection >= 0)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
-        g.fillRoundedRectangle (sectionArea (pressedSection).toFloat(), 4.0f);
-        if (dropBeforeSection != -2)
+        g.fillRoundedRectangle (sectionArea (presses.pressedSection).toFloat(), 4.0f);
+        if (presses.dropBeforeSection != -2)
         {
-            const auto ty = dropBeforeSection >= 0 ? sectionArea (dropBeforeSection).getY() : nameArea.getY();
+            const auto ty = presses.dropBeforeSection >= 0 ? sectionArea (presses.dropBeforeSection).getY() : nameArea.getY();
             g.setColour (orange);
             g.fillRoundedRectangle (2.0f, (float) (ty - 4), (float) (W - 4), 3.0f, 1.5f);
         }
-        if (liftImage.isValid())
+        if (presses.liftImage.isValid())
         {
-            const auto liftW = juce::roundToInt ((float) liftImage.getWidth() / liftScale);
-            const auto liftH = juce::roundToInt ((float) liftImage.getHeight() / liftScale);
-            const auto x = sectionArea (pressedSection).getX();
-            const auto y = std::clamp (liftMouseY - liftGrabOffset, 0, std::max (H - liftH, 0));
+            const auto liftW = juce::roundToInt ((float) presses.liftImage.getWidth() / presses.liftScale);
+            const auto liftH = juce::roundToInt ((float) presses.liftImage.getHeight() / presses.liftScale);
+            const auto x = sectionArea (presses.pressedSection).getX();
+            const auto y = std::clamp (presses.liftMouseY - presses.liftGrabOffset, 0, std::max (H - liftH, 0));
             juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 10, { 0, 4 }).drawForRectangle (g, Rect (x, y, liftW, liftH));
             g.setOpacity (0.85f);
-            g.drawImage (liftImage, Rect (x, y, liftW, liftH).toFloat());
+            g.drawImage (presses.liftImage, Rect (x, y, liftW, liftH).toFloat());
             g.setOpacity (1.0f);
             g.setColour (orange);
             g.drawRoundedRectangle ((float) x + 1.0f, (float) y + 1.0f, (float) std::max (liftW - 2, 0), (float) std::max (liftH - 2, 0), 4.0f, 1.5f);
@@ -541,7 +541,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         bubble ((inputSection.inputBox.getBounds() + inputSection.getPosition()).expanded (1, 0), gainBubbleText (inputSection.gainKnob));
 
     // Drag highlights.
-    if (iconPressDragging && present (iconArea))
+    if (presses.iconPressDragging && present (iconArea))
     {
         g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));
         g.fillRect (iconArea);

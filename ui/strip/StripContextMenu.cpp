@@ -192,11 +192,11 @@ void StripContextMenu::handleStripMenuResult (int result)
             break;
         case StripMenuIds::rename:
             later ([] (ChannelStrip& s)
-                   { s.showNameEditor(); });
+                   { s.editors.showNameEditor(); });
             break;
         case StripMenuIds::colour:
             later ([] (ChannelStrip& s)
-                   { s.showColourPicker(); });
+                   { s.editors.showColourPicker(); });
             break;
         case StripMenuIds::resetSectionSizes:
             ChannelStrip::resetAllSectionSizes();

@@ -1,5 +1,7 @@
-// The strip's in-place name editor, its icon picker and the icon naming rule, and its
-// "Channel Colour" call-out.
+// The strip's in-place name editor, its icon picker and its "Channel Colour"
+// call-out.
+
+#include "ui/strip/StripEditors.h"
 
 #include "platform/JuceCompat.h"
 #include "ui/controls/GlassPopup.h"
@@ -41,22 +43,22 @@ private:
 };
 } // namespace
 
-ChannelStrip::CallOutCloser::~CallOutCloser()
+StripEditors::CallOutCloser::~CallOutCloser()
 {
     if (auto* open = box.getComponent())
         open->dismiss();
 }
 
-void ChannelStrip::showNameEditor()
+void StripEditors::showNameEditor()
 {
     if (nameEditor != nullptr)
         return;
 
     nameEditor = std::make_unique<juce::TextEditor>();
     auto& ed = *nameEditor;
-    ed.setTitle (tr ("Rename ") + name());
+    ed.setTitle (tr ("Rename ") + strip.name());
     ed.setDescription (tr ("Type a new channel name. Enter confirms, Escape cancels."));
-    ed.setText (name(), juce::dontSendNotification);
+    ed.setText (strip.name(), juce::dontSendNotification);
     ed.setJustification (juce::Justification::centred);
     ed.setFont (juce::Font (juce::FontOptions (12.0f).withStyle ("Bold")));
     ed.setColour (juce::TextEditor::backgroundColourId, juce::Colour (topbarBg));
@@ -78,18 +80,18 @@ void ChannelStrip::showNameEditor()
     ed.onEscapeKey = [this]
     { closeNameEditor (false); };
 
-    const auto area = nameArea.reduced (2);
+    const auto area = strip.nameArea.reduced (2);
     ed.setBounds (area.getX(), area.getY(), std::max (area.getWidth(), 0), std::max (area.getHeight(), 0));
-    addAndMakeVisible (ed);
-    if (nameProxy != nullptr)
-        nameProxy->setVisible (false);
+    strip.addAndMakeVisible (ed);
+    if (strip.nameProxy != nullptr)
+        strip.nameProxy->setVisible (false);
     // Opened from the strip menu, the editor would lose the focus to the window's focus coming
     // back from the menu.
     FocusGuard::grab (ed);
     ed.selectAll();
 }
 
-void ChannelStrip::closeNameEditor (bool commit)
+void StripEditors::closeNameEditor (bool commit)
 {
     if (nameEditor == nullptr)
         return;
@@ -102,39 +104,33 @@ void ChannelStrip::closeNameEditor (bool commit)
     closing->onEscapeKey = nullptr;
     const auto typed = closing->getText().trim();
     closing->setVisible (false);
-    removeChildComponent (closing.get());
+    strip.removeChildComponent (closing.get());
     if (commit)
     {
         if (typed.isNotEmpty())
-            channel().editIdentity ([&typed] (ChannelModel::Identity& id)
-                                    { id.name = typed; });
-        refreshAccessibleTitles();
-        repaint();
+            strip.channel().editIdentity ([&typed] (ChannelModel::Identity& id)
+                                          { id.name = typed; });
+        strip.refreshAccessibleTitles();
+        strip.repaint();
     }
-    if (nameProxy != nullptr)
-        nameProxy->setVisible (true);
+    if (strip.nameProxy != nullptr)
+        strip.nameProxy->setVisible (true);
     juce::MessageManager::callAsync ([editor = std::shared_ptr<juce::TextEditor> (std::move (closing))] {});
 
     // Names shown in other strips' source lists: the heads of stacks, Aux and Master channels,
     // and the strips that take an instrument's extra outputs.
-    if (stackHead() || type() == Aux || type() == Master)
-        refreshSourceListsIfChanged (this);
-    if (commit && type() == Instrument)
-        if (auto* parent = getParentComponent())
+    if (strip.stackHead() || strip.type() == ChannelStrip::Aux || strip.type() == ChannelStrip::Master)
+        ChannelStrip::refreshSourceListsIfChanged (&strip);
+    if (commit && strip.type() == ChannelStrip::Instrument)
+        if (auto* parent = strip.getParentComponent())
             for (auto* child : parent->getChildren())
                 if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (currentIdOf (s->inputSection.inputBox) >> 16) == 0x6000)
-                    queueListRebuild (s, false);
+                    ChannelStrip::queueListRebuild (s, false);
 }
 
-juce::Rectangle<int> ChannelStrip::colourCallOutArea() const
+void StripEditors::showColourPicker()
 {
-    const auto screen = getScreenBounds();
-    return screen.withTop (screen.getBottom() - std::min (screen.getHeight(), 24));
-}
-
-void ChannelStrip::showColourPicker()
-{
-    juce::Component::SafePointer<ChannelStrip> weak (this);
+    juce::Component::SafePointer<ChannelStrip> weak (&strip);
     auto selector = std::make_unique<ChannelColourSelector> (
         [weak] (juce::Colour chosen)
         {
@@ -155,26 +151,26 @@ void ChannelStrip::showColourPicker()
             for (auto* s : strip->stripsBeside())
             {
                 const bool fedByIt = strip->type() == ChannelStrip::Instrument && s->outsGroupOwner == strip->index() && s->outsGroupRole >= 2;
-                const bool inItsStack = strip->stackHead() && std::any_of (s->stackLevels.begin(), s->stackLevels.end(), [strip] (const StackLevel& level)
+                const bool inItsStack = strip->stackHead() && std::any_of (s->stackLevels.begin(), s->stackLevels.end(), [strip] (const ChannelStrip::StackLevel& level)
                                                                            { return level.stackId == strip->stackOf(); });
                 if (s != strip && (fedByIt || inItsStack))
                     s->repaint();
             }
         });
     selector->setName ("Channel Colour");
-    selector->setCurrentColour (juce::Colour (colour()), juce::dontSendNotification);
+    selector->setCurrentColour (juce::Colour (strip.colour()), juce::dontSendNotification);
     selector->setColour (juce::ColourSelector::backgroundColourId, juce::Colour (sectionBg));
     selector->setSize (300, 300);
 
     if (auto* open = colourCallOut.box.getComponent())
         open->dismiss();
-    colourCallOut.box = &juce::CallOutBox::launchAsynchronously (std::move (selector), colourCallOutArea(), nullptr);
+    colourCallOut.box = &juce::CallOutBox::launchAsynchronously (std::move (selector), strip.colourCallOutArea(), nullptr);
 }
 
-void ChannelStrip::showIconPicker()
+void StripEditors::showIconPicker()
 {
-    juce::Component::SafePointer<ChannelStrip> weak (this);
-    auto picker = std::make_unique<IconPicker> (*this, [weak] (int id)
+    juce::Component::SafePointer<ChannelStrip> weak (&strip);
+    auto picker = std::make_unique<IconPicker> (strip, [weak] (int id)
                                                 {
         auto* strip = weak.getComponent();
         if (strip == nullptr)
@@ -186,33 +182,5 @@ void ChannelStrip::showIconPicker()
             s->setIcon (id); });
     // Opened from a strip the search words sit in the middle of the field, under the icon.
     picker->getSearch().setJustification (juce::Justification::centred);
-    GlassPopup::launch (std::move (picker), localAreaToGlobal (iconArea));
-}
-
-void ChannelStrip::setIcon (ChannelStrip* strip, int id)
-{
-    if (strip != nullptr)
-        strip->setIcon (id);
-}
-
-void ChannelStrip::setIcon (int id)
-{
-    const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
-    // A name the user has not chosen (the default one, or the current icon's name) follows the
-    // icon; without an icon it is the default name again.
-    const auto d = defaultName (type(), index());
-    const bool automatic = name() == d || (iconId() > 0 && name() == channelIconName (iconId()));
-    channel().setIdentityField (&ChannelModel::Identity::icon, newId);
-    if (automatic)
-    {
-        const auto followed = newId > 0 ? channelIconName (newId) : d;
-        if (followed != name())
-        {
-            channel().editIdentity ([&followed] (ChannelModel::Identity& id)
-                                    { id.name = followed; });
-            refreshAccessibleTitles();
-            repaint (nameArea);
-        }
-    }
-    repaint (iconArea);
+    GlassPopup::launch (std::move (picker), strip.localAreaToGlobal (strip.iconArea));
 }

@@ -1,8 +1,10 @@
 // Small operations that describe or re-list a strip: its accessibility handler
 // (a group that opens the strip menu, selectable always, focusable unless a
-// foreign modal dialog blocks it) and the rebuilds of its routing lists.
-// Message thread.
+// foreign modal dialog blocks it), the rebuilds of its routing lists, the icon
+// and the name that follows it, and the band the colour call-out and the
+// keyboard's strip menu point at. Message thread.
 
+#include "ui/look/ChannelIcons.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -81,4 +83,38 @@ void ChannelStrip::rebuildRoutingLists (int outputId)
         queueListRebuild (this, false);
     else
         refreshSourceListsIfChanged (this);
+}
+
+juce::Rectangle<int> ChannelStrip::colourCallOutArea() const
+{
+    const auto screen = getScreenBounds();
+    return screen.withTop (screen.getBottom() - std::min (screen.getHeight(), 24));
+}
+
+void ChannelStrip::setIcon (ChannelStrip* strip, int id)
+{
+    if (strip != nullptr)
+        strip->setIcon (id);
+}
+
+void ChannelStrip::setIcon (int id)
+{
+    const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
+    // A name the user has not chosen (the default one, or the current icon's name) follows the
+    // icon; without an icon it is the default name again.
+    const auto d = defaultName (type(), index());
+    const bool automatic = name() == d || (iconId() > 0 && name() == channelIconName (iconId()));
+    channel().setIdentityField (&ChannelModel::Identity::icon, newId);
+    if (automatic)
+    {
+        const auto followed = newId > 0 ? channelIconName (newId) : d;
+        if (followed != name())
+        {
+            channel().editIdentity ([&followed] (ChannelModel::Identity& id)
+                                    { id.name = followed; });
+            refreshAccessibleTitles();
+            repaint (nameArea);
+        }
+    }
+    repaint (iconArea);
 }

@@ -1,268 +1,32 @@
-// What a press on the strip's painted surface selects or opens: the popup
-// press table (which menu a right-click in each area opens), the selection by
-// plain, Shift and Command clicks with its release rule, the drag selection
-// across strips, the peak readout's reset, the fold toggles, and the icon
-// dropped on another strip (and which strip is under it). The press, drag and release order lives in
-// StripClicks.cpp, which calls these. Message thread.
+// The strip's mouse overrides, which go to its presses (StripPresses.cpp), and what a press
+// reaches on the strip: the selection spanned across strips or from the anchor, the preset
+// mode, the wheel over the insert and send rows, and the strip under a screen point. Message
+// thread.
 
 #include "platform/A11y.h"
-#include "ui/controls/Mods.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <cmath>
 
-ChannelStrip* ChannelStrip::dragSelectStrip = nullptr;
-
-namespace
+void ChannelStrip::mouseDown (const juce::MouseEvent& e)
 {
-/** The top of a section whose press counts as its header. */
-constexpr int headerHeight = 16;
-constexpr int dragSelectDistance = 5;
-
-bool inHeader (juce::Rectangle<int> r, juce::Point<int> p)
-{
-    return r.contains (p) && p.y < r.getY() + headerHeight;
-}
-} // namespace
-
-ChannelStrip::PopupTarget ChannelStrip::popupTargetAt (juce::Point<int> p) const
-{
-    using K = PopupTarget::Kind;
-    const auto faderHead = juce::Rectangle<int> (faderArea.getX() + 4, faderArea.getY() + 4, std::max (faderArea.getWidth() - 8, 0),
-                                                 std::min (std::max (faderArea.getHeight() - 8, 0), 12));
-    const bool busStrip = type() == Group || type() == Master;
-    if (nameArea.contains (p))
-        return { K::stripMenu };
-    if (groupArea.contains (p))
-        return { K::groupMenu };
-    if (faderSection.meterArea.contains (p))
-        return { K::meterMenu };
-    if (faderHead.contains (p))
-        return { K::sectionMenu, 0 };
-    if (inHeader (panArea, p))
-        return { K::sectionMenu, 1 };
-    if (inHeader (outputArea, p))
-        return { K::sectionMenu, 2 };
-    if (inHeader (sendsArea, p))
-        return { K::sectionMenu, 3 };
-    if (inHeader (insertArea, p))
-        return { K::sectionMenu, 4 };
-    if (! busStrip && inHeader (inputArea, p))
-        return { K::sectionMenu, 5 };
-    if (inHeader (filterArea, p))
-        return { K::sectionMenu, 6 };
-    if (iconArea.contains (p))
-        return { K::iconMenu };
-    if (controlArea.contains (p))
-        return { K::elementMenu, 10 };
-    if (presetArea.contains (p))
-        return { K::elementMenu, 1 };
-    if (latencyArea.contains (p) && sectionShown[5])
-        return { K::elementMenu, 5 };
-    if (panArea.contains (p))
-        return { K::sectionMenu, 1 };
-    if (outputArea.contains (p))
-        return { K::sectionMenu, 2 };
-    if (insertArea.contains (p))
-        return { K::sectionMenu, 4 };
-    if (sendsArea.contains (p))
-        return { K::sectionMenu, 3 };
-    if (filterArea.contains (p))
-        return { K::sectionMenu, 6 };
-    if (inputArea.contains (p))
-        return busStrip ? PopupTarget { K::elementMenu, 0 } : PopupTarget { K::sectionMenu, 5 };
-    if (faderArea.contains (p))
-        return { K::faderMenu };
-    return { K::stripMenu };
+    presses.mouseDown (e);
 }
 
-void ChannelStrip::openPopupTarget (PopupTarget target)
+void ChannelStrip::mouseDrag (const juce::MouseEvent& e)
 {
-    using K = PopupTarget::Kind;
-    switch (target.kind)
-    {
-        case K::stripMenu:
-            stripMenu.showStripMenu ({});
-            break;
-        case K::groupMenu:
-            showGroupMenu();
-            break;
-        case K::meterMenu:
-            areaMenus.showMeterMenu();
-            break;
-        case K::sectionMenu:
-            areaMenus.showSectionMenu (target.arg);
-            break;
-        case K::iconMenu:
-            areaMenus.showIconMenu();
-            break;
-        case K::elementMenu:
-            showElementMenu (target.arg);
-            break;
-        case K::faderMenu:
-            areaMenus.showFaderMenu();
-            break;
-    }
+    presses.mouseDrag (e);
 }
 
-bool ChannelStrip::pressOnPaintedControl (const juce::MouseEvent& e)
+void ChannelStrip::mouseUp (const juce::MouseEvent& e)
 {
-    const auto p = e.getPosition();
-    if (faderSection.peakArea.contains (p))
-    {
-        auto* parent = getParentComponent();
-        if (Mods::option (e.mods) && parent != nullptr)
-        {
-            for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                    s->faderSection.resetPeakHold();
-        }
-        else
-        {
-            faderSection.resetPeakHold();
-        }
-        return true;
-    }
-
-    const auto fold = juce::Rectangle<int>::leftTopRightBottom (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY() - 5,
-                                                                latencyArea.getRight(),
-                                                                latencyArea.getY() + std::max (latencyArea.getHeight(), -10) + 5);
-    const bool instrumentOuts = type() == Instrument && extraOutAuxCount > 0;
-    if (fold.contains (p) && (instrumentOuts || vcaHead() || stackHead()))
-    {
-        if (instrumentOuts)
-        {
-            if (onToggleInstrumentOutputs != nullptr)
-                onToggleInstrumentOutputs();
-        }
-        else if (vcaHead())
-        {
-            if (onToggleVcaCollapsed != nullptr)
-                onToggleVcaCollapsed();
-        }
-        else if (onToggleStackCollapsed != nullptr)
-        {
-            onToggleStackCollapsed();
-        }
-        return true;
-    }
-    return false;
+    presses.mouseUp (e);
 }
 
-void ChannelStrip::pressSelect (const juce::MouseEvent& e)
+void ChannelStrip::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    const auto p = e.getPosition();
-    pressOutsideName = ! nameArea.contains (p);
-    const bool shift = Mods::shift (e.mods), command = Mods::command (e.mods);
-    if (pressOutsideName && ! shift && ! command)
-    {
-        dragSelectArmed = true;
-        auto* parent = getParentComponent();
-        pressXInParent = parent != nullptr ? parent->getLocalPoint (this, p).x : 0;
-    }
-
-    auto* anchor = selectionAnchor;
-    if (! shift && ! command)
-    {
-        if (selected)
-        {
-            deselectOnRelease = true;
-            return;
-        }
-        clearSelection();
-        setSelected (true);
-        selectionAnchor = this;
-        return;
-    }
-    if (shift)
-    {
-        const bool usable = anchor != nullptr && anchor != this && anchor->selected && anchor->isVisible()
-                            && anchor->getParentComponent() == getParentComponent();
-        clearSelection();
-        if (usable)
-        {
-            selectionAnchor = anchor;
-            anchor->selectRangeTo (*this);
-        }
-        else
-        {
-            setSelected (true);
-            selectionAnchor = this;
-        }
-        return;
-    }
-    // Command toggles this strip alone.
-    if (selected)
-    {
-        setSelected (false);
-        if (selectionAnchor == this)
-            selectionAnchor = selectedStrips.empty() ? nullptr : selectedStrips.back();
-    }
-    else
-    {
-        setSelected (true);
-        selectionAnchor = this;
-    }
-}
-
-bool ChannelStrip::continueDragSelect (const juce::MouseEvent& e)
-{
-    if (! dragSelectArmed)
-        return false;
-    if (! dragSelectActive)
-    {
-        if ((int) std::lround (std::abs ((double) (e.x - pressPos.x))) < dragSelectDistance)
-            return true;
-        dragSelectActive = true;
-        dragSelectStrip = this;
-        deselectOnRelease = false;
-    }
-    if (auto* parent = getParentComponent())
-        selectStripsInSpan (parent, pressXInParent, parent->getLocalPoint (this, e.getPosition()).x);
-    return true;
-}
-
-void ChannelStrip::finishPressSelection()
-{
-    dragSelectArmed = false;
-    dragSelectActive = false;
-    if (dragSelectStrip == this)
-        dragSelectStrip = nullptr;
-    if (std::exchange (deselectOnRelease, false) && selectedStrips.size() == 1 && selectedStrips.front() == this && ! pressOutsideName)
-    {
-        setSelected (false);
-        selectionAnchor = nullptr;
-    }
-}
-
-void ChannelStrip::trackIconDropTarget (juce::Point<int> screenPos)
-{
-    auto* target = stripUnderMouse (screenPos);
-    auto* old = iconDropTarget.getComponent();
-    if (target == old)
-        return;
-    iconDropTarget = target;
-    // The strips draw the highlight of the target's icon area.
-    if (old != nullptr)
-        old->repaint (old->iconArea);
-    if (target != nullptr)
-        target->repaint (target->iconArea);
-}
-
-void ChannelStrip::dropIconAt (juce::Point<int> screenPos, bool copy)
-{
-    auto* target = stripUnderMouse (screenPos);
-    if (auto* old = iconDropTarget.getComponent())
-        old->repaint();
-    iconDropTarget = nullptr;
-    repaint();
-    if (target == nullptr || iconId() <= 0)
-        return;
-    target->setIcon (iconId());
-    if (! copy)
-        setIcon (0);
-    A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->name());
+    presses.mouseDoubleClick (e);
 }
 
 void ChannelStrip::selectStripsInSpan (juce::Component* container, int x1, int x2)

@@ -97,18 +97,18 @@ TEST_F (ClicksTest, aPlainClickOnAChildSelectsTheStripAloneAndModifiedClicksChan
                            Case { right, { false, true, true } },
                            Case { left, { true, false, false } } })
     {
-        click (row[0]->faderSection.fader, c.mods, row[0]->childClickSelect);
+        click (row[0]->faderSection.fader, c.mods, row[0]->presses.childClickSelect);
         EXPECT_EQ (selection(), c.selected) << c.mods.getRawFlags();
     }
     EXPECT_EQ (ChannelStrip::selectionAnchor, row[0]);
 
     // A click on an already selected strip keeps the others.
     row[1]->setSelected (true);
-    click (row[0]->faderSection.fader, left, row[0]->childClickSelect);
+    click (row[0]->faderSection.fader, left, row[0]->presses.childClickSelect);
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));
     // The strip's own press is not this listener's.
     row[0]->setSelected (false);
-    click (*row[0], left, row[0]->childClickSelect);
+    click (*row[0], left, row[0]->presses.childClickSelect);
     EXPECT_FALSE (row[0]->selected);
 }
 
@@ -131,7 +131,7 @@ struct LiftTest : ClicksTest
     void SetUp() override
     {
         ClicksTest::SetUp();
-        ChannelStrip::LiftTimer::probe = { [this]
+        StripPresses::LiftTimer::probe = { [this]
                                            { return nowMs; },
                                            [this]
                                            { return mouseOnScreen; },
@@ -141,7 +141,7 @@ struct LiftTest : ClicksTest
 
     void TearDown() override
     {
-        ChannelStrip::LiftTimer::probe = {};
+        StripPresses::LiftTimer::probe = {};
         ClicksTest::TearDown();
     }
 
@@ -158,7 +158,7 @@ struct LiftTest : ClicksTest
     {
         nowMs = 1000 + ms;
         mouseOnScreen = s.localPointToGlobal (p).toFloat();
-        s.liftTimer.timerCallback();
+        s.presses.liftTimer.timerCallback();
     }
 
     juce::uint32 nowMs = 0;
@@ -184,37 +184,37 @@ TEST_F (LiftTest, aSectionHeldWithinSevenPixelsForHalfASecondLifts)
     for (const auto& c : cases)
     {
         press (s, at);
-        ASSERT_EQ (s.pressedSection, 7); // Pan
-        EXPECT_TRUE (s.liftTimer.isTimerRunning());
+        ASSERT_EQ (s.presses.pressedSection, 7); // Pan
+        EXPECT_TRUE (s.presses.liftTimer.isTimerRunning());
         sink.entries.clear();
         tickAt (s, c.ms, at + juce::Point<int> (c.dx, c.dy));
-        EXPECT_EQ (s.sectionLifted, c.lifted) << c.ms << " ms, " << c.dx << "/" << c.dy;
-        EXPECT_EQ (s.pressedSection >= 0, c.stillPressed) << c.ms << " ms, " << c.dx << "/" << c.dy;
-        EXPECT_EQ (s.liftTimer.isTimerRunning(), ! c.lifted && c.stillPressed);
+        EXPECT_EQ (s.presses.sectionLifted, c.lifted) << c.ms << " ms, " << c.dx << "/" << c.dy;
+        EXPECT_EQ (s.presses.pressedSection >= 0, c.stillPressed) << c.ms << " ms, " << c.dx << "/" << c.dy;
+        EXPECT_EQ (s.presses.liftTimer.isTimerRunning(), ! c.lifted && c.stillPressed);
         if (c.lifted)
         {
-            EXPECT_EQ (s.liftGrabOffset, at.y + c.dy - pan.getY());
-            EXPECT_EQ (s.liftMouseY, at.y + c.dy);
-            EXPECT_EQ (s.liftImage.getBounds().getWidth(), pan.getWidth());
-            EXPECT_EQ (s.dropBeforeSection, -2);
+            EXPECT_EQ (s.presses.liftGrabOffset, at.y + c.dy - pan.getY());
+            EXPECT_EQ (s.presses.liftMouseY, at.y + c.dy);
+            EXPECT_EQ (s.presses.liftImage.getBounds().getWidth(), pan.getWidth());
+            EXPECT_EQ (s.presses.dropBeforeSection, -2);
             EXPECT_EQ (s.getMouseCursor(), ZantuLook::draggingHandCursor());
             EXPECT_EQ (announced(), (std::vector<juce::String> { "Section lifted: drag it, then release" }));
         }
         s.mouseUp (mouseAt (s, at.toFloat(), {}));
-        EXPECT_FALSE (s.liftTimer.isTimerRunning());
-        EXPECT_FALSE (s.sectionLifted);
+        EXPECT_FALSE (s.presses.liftTimer.isTimerRunning());
+        EXPECT_FALSE (s.presses.sectionLifted);
     }
 
     // A released button stops the poll; a Shift press or one outside every section never starts it.
     press (s, at);
     buttonDown = false;
     tickAt (s, 600, at);
-    EXPECT_FALSE (s.sectionLifted);
-    EXPECT_FALSE (s.liftTimer.isTimerRunning());
+    EXPECT_FALSE (s.presses.sectionLifted);
+    EXPECT_FALSE (s.presses.liftTimer.isTimerRunning());
     s.mouseUp (mouseAt (s, at.toFloat(), {}));
     press (s, at, left.withFlags (juce::ModifierKeys::shiftModifier));
-    EXPECT_EQ (s.pressedSection, -1);
-    EXPECT_FALSE (s.liftTimer.isTimerRunning());
+    EXPECT_EQ (s.presses.pressedSection, -1);
+    EXPECT_FALSE (s.presses.liftTimer.isTimerRunning());
     s.mouseUp (mouseAt (s, at.toFloat(), {}));
 }
 
@@ -228,10 +228,10 @@ TEST_F (LiftTest, aLiftedSectionsPictureIsTakenAtTheUiZoomsScale)
     press (s, pan.getCentre());
     tickAt (s, 500, pan.getCentre());
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-    ASSERT_TRUE (s.sectionLifted);
-    EXPECT_FLOAT_EQ (s.liftScale, 1.25f);
-    EXPECT_EQ (s.liftImage.getWidth(), juce::roundToInt ((float) pan.getWidth() * 1.25f));
-    EXPECT_EQ (s.liftImage.getHeight(), juce::roundToInt ((float) pan.getHeight() * 1.25f));
+    ASSERT_TRUE (s.presses.sectionLifted);
+    EXPECT_FLOAT_EQ (s.presses.liftScale, 1.25f);
+    EXPECT_EQ (s.presses.liftImage.getWidth(), juce::roundToInt ((float) pan.getWidth() * 1.25f));
+    EXPECT_EQ (s.presses.liftImage.getHeight(), juce::roundToInt ((float) pan.getHeight() * 1.25f));
 }
 TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItWas)
 {
@@ -241,7 +241,7 @@ TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItW
     {
         press (s, s.panArea.getCentre());
         tickAt (s, 500, s.panArea.getCentre());
-        ASSERT_TRUE (s.sectionLifted);
+        ASSERT_TRUE (s.presses.sectionLifted);
     };
 
     // Released without a drag, or dragged within its own place: the order stays.
@@ -249,7 +249,7 @@ TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItW
     s.mouseUp (mouseAt (s, s.panArea.getCentre().toFloat(), {}));
     lift();
     s.mouseDrag (mouseAt (s, { 50.0f, (float) s.panArea.getY() + 2.0f }, left));
-    EXPECT_EQ (s.dropBeforeSection, 9); // the fader, which already follows the pan
+    EXPECT_EQ (s.presses.dropBeforeSection, 9); // the fader, which already follows the pan
     s.mouseUp (mouseAt (s, s.panArea.getCentre().toFloat(), {}));
     EXPECT_EQ (ChannelStrip::sectionOrderText(), before);
     const auto texts = announced();
@@ -258,11 +258,11 @@ TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItW
     // Dragged above the upper half of the output section: the pan lands before it.
     lift();
     s.mouseDrag (mouseAt (s, { 50.0f, (float) s.outputArea.getY() + 2.0f }, left));
-    EXPECT_EQ (s.dropBeforeSection, 6);
+    EXPECT_EQ (s.presses.dropBeforeSection, 6);
     s.mouseUp (mouseAt (s, { 50.0f, (float) s.outputArea.getY() + 2.0f }, {}));
-    EXPECT_FALSE (s.sectionLifted);
-    EXPECT_EQ (s.pressedSection, -1);
-    EXPECT_FALSE (s.liftImage.isValid());
+    EXPECT_FALSE (s.presses.sectionLifted);
+    EXPECT_EQ (s.presses.pressedSection, -1);
+    EXPECT_FALSE (s.presses.liftImage.isValid());
     const auto& order = ChannelStrip::sectionOrder();
     const auto panAt = std::find (order.begin(), order.end(), 7);
     ASSERT_NE (panAt, order.end());

@@ -29,17 +29,17 @@ struct EditorsTest : StripFixture
     /** Types into the open name editor and presses a key; the editor reports keys on a later turn. */
     void typeName (ChannelStrip& s, const juce::String& text, int keyCode)
     {
-        ASSERT_NE (s.nameEditor, nullptr);
-        s.nameEditor->setText (text, juce::dontSendNotification);
-        s.nameEditor->keyPressed (juce::KeyPress (keyCode));
+        ASSERT_NE (s.editors.nameEditor, nullptr);
+        s.editors.nameEditor->setText (text, juce::dontSendNotification);
+        s.editors.nameEditor->keyPressed (juce::KeyPress (keyCode));
         testkit::pumpUntil ([&]
-                            { return s.nameEditor == nullptr; });
-        EXPECT_EQ (s.nameEditor, nullptr);
+                            { return s.editors.nameEditor == nullptr; });
+        EXPECT_EQ (s.editors.nameEditor, nullptr);
     }
 
     static juce::ColourSelector* selectorOf (ChannelStrip& s)
     {
-        auto* box = s.colourCallOut.box.getComponent();
+        auto* box = s.editors.colourCallOut.box.getComponent();
         if (box == nullptr)
             return nullptr;
         for (auto* child : box->getChildren())
@@ -57,15 +57,15 @@ TEST_F (EditorsTest, theNameEditorOpensOnceAndKeepsTheNameUnlessANewOneIsConfirm
 {
     auto& s = *row[0];
     s.setChannelName ("Vocal");
-    s.showNameEditor();
-    ASSERT_NE (s.nameEditor, nullptr);
-    auto* first = s.nameEditor.get();
+    s.editors.showNameEditor();
+    ASSERT_NE (s.editors.nameEditor, nullptr);
+    auto* first = s.editors.nameEditor.get();
     EXPECT_EQ (first->getText(), "Vocal");
     EXPECT_EQ (first->getBounds(), s.nameArea.reduced (2));
     EXPECT_EQ (first->getTitle(), "Rename Vocal");
     EXPECT_FALSE (s.nameProxy->isVisible());
-    s.showNameEditor(); // no second editor
-    EXPECT_EQ (s.nameEditor.get(), first);
+    s.editors.showNameEditor(); // no second editor
+    EXPECT_EQ (s.editors.nameEditor.get(), first);
 
     struct Case
     {
@@ -76,8 +76,8 @@ TEST_F (EditorsTest, theNameEditorOpensOnceAndKeepsTheNameUnlessANewOneIsConfirm
     for (const auto& c : { Case { "Lead", juce::KeyPress::escapeKey, "Vocal" }, Case { "   ", juce::KeyPress::returnKey, "Vocal" },
                            Case { "  Lead Vox ", juce::KeyPress::returnKey, "Lead Vox" } })
     {
-        if (s.nameEditor == nullptr)
-            s.showNameEditor();
+        if (s.editors.nameEditor == nullptr)
+            s.editors.showNameEditor();
         typeName (s, c.typed, c.keyCode);
         EXPECT_EQ (s.name(), c.name) << '"' << c.typed << '"';
         EXPECT_TRUE (s.nameProxy->isVisible());
@@ -99,15 +99,15 @@ TEST_F (EditorsTest, renameChosenWithTheMouseKeepsTheFocusWhenTheWindowGetsItBac
 
     s.stripMenu.handleStripMenuResult (StripContextMenu::StripMenuIds::rename);
     ASSERT_TRUE (testkit::pumpUntil ([&s]
-                                     { return s.nameEditor != nullptr; }));
+                                     { return s.editors.nameEditor != nullptr; }));
     parent.getPeer()->handleFocusGain();
     // The focus settles through posted focus changes: late on a loaded machine.
     testkit::pumpUntil ([&s]
-                        { return s.nameEditor == nullptr || s.nameEditor->hasKeyboardFocus (false); },
+                        { return s.editors.nameEditor == nullptr || s.editors.nameEditor->hasKeyboardFocus (false); },
                         3000);
     testkit::pumpFor (50);
-    ASSERT_NE (s.nameEditor, nullptr);
-    EXPECT_TRUE (s.nameEditor->hasKeyboardFocus (false));
+    ASSERT_NE (s.editors.nameEditor, nullptr);
+    EXPECT_TRUE (s.editors.nameEditor->hasKeyboardFocus (false));
 }
 
 TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelection)
@@ -120,7 +120,7 @@ TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelect
 
     for (auto* strip : { row[0], row[1] })
         strip->setSelected (true);
-    s.showColourPicker();
+    s.editors.showColourPicker();
     auto* selector = selectorOf (s);
     ASSERT_NE (selector, nullptr);
     EXPECT_EQ (selector->getName(), "Channel Colour");
@@ -137,7 +137,7 @@ TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelect
     EXPECT_NE (row[2]->colour(), 0xff3080c0u);
 
     // An unselected strip while others are selected: only itself.
-    row[2]->showColourPicker();
+    row[2]->editors.showColourPicker();
     auto* other = selectorOf (*row[2]);
     ASSERT_NE (other, nullptr);
     other->setCurrentColour (juce::Colour (0xff20a040), juce::dontSendNotification);
@@ -149,9 +149,9 @@ TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelect
 TEST_F (EditorsTest, aStripDeletedWithItsCallOutOpenIsNeverWritten)
 {
     auto* s = row[2];
-    s->showColourPicker();
+    s->editors.showColourPicker();
     juce::Component::SafePointer<juce::ColourSelector> selector (selectorOf (*s));
-    juce::Component::SafePointer<juce::CallOutBox> box (s->colourCallOut.box.getComponent());
+    juce::Component::SafePointer<juce::CallOutBox> box (s->editors.colourCallOut.box.getComponent());
     ASSERT_NE (selector.getComponent(), nullptr);
 
     strips.pop_back(); // scene recall, undo or the web remote removes the strip
@@ -184,7 +184,7 @@ TEST_F (EditorsTest, anIconPickedOnOneOfSeveralSelectedStripsGoesToAllOfThem)
     s.setIcon (12);
     for (auto* strip : { row[0], row[1] })
         strip->setSelected (true);
-    s.showIconPicker();
+    s.editors.showIconPicker();
     auto* picker = openPicker();
     ASSERT_NE (picker, nullptr);
     EXPECT_EQ (picker->getCurrentIcon(), 12);
@@ -209,14 +209,14 @@ TEST_F (EditorsTest, anIconPickedOnOneOfSeveralSelectedStripsGoesToAllOfThem)
     EXPECT_NE (row[2]->iconId(), 40);
 
     // An unselected strip while others are selected: only itself.
-    row[2]->showIconPicker();
+    row[2]->editors.showIconPicker();
     ASSERT_NE (openPicker(), nullptr);
     openPicker()->pickIcon (41);
     EXPECT_EQ (row[2]->iconId(), 41);
     EXPECT_EQ (row[0]->iconId(), 40);
 
     // A strip deleted while its picker is open is never written.
-    row[2]->showIconPicker();
+    row[2]->editors.showIconPicker();
     juce::Component::SafePointer<IconPicker> last (openPicker());
     ASSERT_NE (last.getComponent(), nullptr);
     strips.pop_back();
@@ -267,9 +267,9 @@ TEST_F (EditorsTest, aClickOnTheIconOpensThePickerADragDoesNotAndADoubleClickOnT
     // Pressed and moved 5 px: a drag, no picker.
     s.mouseDown (controltest::mouseAt (s, icon, leftButton));
     s.mouseDrag (controltest::mouseAt (s, icon + juce::Point<float> (3, 4), leftButton));
-    EXPECT_TRUE (s.iconPressDragging);
+    EXPECT_TRUE (s.presses.iconPressDragging);
     s.mouseUp (controltest::mouseAt (s, icon + juce::Point<float> (3, 4), {}));
-    EXPECT_FALSE (s.iconPressDragging);
+    EXPECT_FALSE (s.presses.iconPressDragging);
     testkit::pumpFor (20);
     EXPECT_EQ (openPicker(), nullptr);
 
@@ -285,10 +285,10 @@ TEST_F (EditorsTest, aClickOnTheIconOpensThePickerADragDoesNotAndADoubleClickOnT
                                      { return GlassPopup::current() == nullptr; }));
 
     s.mouseDoubleClick (controltest::mouseAt (s, s.iconArea.getCentre().toFloat(), leftButton, 2));
-    EXPECT_EQ (s.nameEditor, nullptr);
+    EXPECT_EQ (s.editors.nameEditor, nullptr);
     s.mouseDoubleClick (controltest::mouseAt (s, s.nameArea.getCentre().toFloat(), leftButton, 2));
-    EXPECT_NE (s.nameEditor, nullptr);
-    s.closeNameEditor (false);
+    EXPECT_NE (s.editors.nameEditor, nullptr);
+    s.editors.closeNameEditor (false);
     testkit::pumpFor (20);
     IconPicker::closeSettingsFile();
 }

@@ -279,7 +279,7 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     EXPECT_FALSE (ChannelStrip::slotDrag.active);
 
     auto* effect = thirty.channel().effects()[1].get();
-    thirty.showNameEditor();
+    thirty.editors.showNameEditor();
     forget (thirty);
     EXPECT_EQ (cancelled, juce::StringArray ("1:30/bypass1"));
     EXPECT_EQ (openEffectWindows().size(), windowsBefore - 4);
@@ -306,13 +306,13 @@ TEST_F (InsertEditors, closingTheNameEditorLetsGoOfItAndRenewsTheSourceLists)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.typed);
-        aux.showNameEditor();
-        auto* editor = aux.nameEditor.get();
+        aux.editors.showNameEditor();
+        auto* editor = aux.editors.nameEditor.get();
         ASSERT_NE (editor, nullptr);
         editor->setText (c.typed, juce::dontSendNotification);
-        aux.closeNameEditor (c.commit);
+        aux.editors.closeNameEditor (c.commit);
         EXPECT_EQ (aux.name(), c.name);
-        EXPECT_EQ (aux.nameEditor, nullptr);
+        EXPECT_EQ (aux.editors.nameEditor, nullptr);
         EXPECT_LT (aux.getIndexOfChildComponent (editor), 0); // not left behind, hidden, among the children
         EXPECT_TRUE (ChannelStrip::lastSourceSignature.contains (juce::String (c.name) + "/"));
         testkit::pumpFor (5);

@@ -1108,9 +1108,9 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
           "name", "Lead" },
         { "name typed in the editor", [] (ChannelStrip& s)
           {
-              s.showNameEditor();
-              s.nameEditor->setText ("Lead Vox", false);
-              s.closeNameEditor (true); },
+              s.editors.showNameEditor();
+              s.editors.nameEditor->setText ("Lead Vox", false);
+              s.editors.closeNameEditor (true); },
           [] (const ChannelModel::Identity& id)
           { return id.name == "Lead Vox"; },
           "name", "Lead Vox" },

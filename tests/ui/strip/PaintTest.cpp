@@ -231,41 +231,41 @@ TEST_F (Paint, aLiftedSectionShowsItsPlaceTheDropLineAndTheImageKeptInside)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
     const juce::Colour orange (0xffe8963a);
-    s.sectionLifted = true;
-    s.pressedSection = 3;
-    s.dropBeforeSection = -1;
+    s.presses.sectionLifted = true;
+    s.presses.pressedSection = 3;
+    s.presses.dropBeforeSection = -1;
     auto image = render (s);
     const auto lineY = s.nameArea.getY() - 4;
     EXPECT_EQ (px (image, 50, lineY), orange);
     EXPECT_EQ (px (image, 50, lineY + 2), orange);
     EXPECT_NE (px (image, 50, lineY + 3), orange);
 
-    s.dropBeforeSection = -2;
+    s.presses.dropBeforeSection = -2;
     s.repaint();
     image = render (s);
     EXPECT_NE (px (image, 50, lineY), orange);
 
     // The snapshot follows the pointer but stays inside the strip: above it, at the top.
-    s.liftImage = juce::Image (juce::Image::ARGB, 92, 40, true);
-    s.liftImage.clear (s.liftImage.getBounds(), juce::Colours::white);
-    s.liftMouseY = -300;
-    s.liftGrabOffset = 10;
+    s.presses.liftImage = juce::Image (juce::Image::ARGB, 92, 40, true);
+    s.presses.liftImage.clear (s.presses.liftImage.getBounds(), juce::Colours::white);
+    s.presses.liftMouseY = -300;
+    s.presses.liftGrabOffset = 10;
     s.repaint();
     image = render (s);
     const auto outline = px (image, 40, 1); // its orange outline, 1 px in from the top of the image
     EXPECT_GT (outline.getRed(), 200);
     EXPECT_LT (outline.getBlue(), 160);
     EXPECT_GT (px (image, 40, 20).getBrightness(), 0.7f);
-    s.liftMouseY = 5000;
+    s.presses.liftMouseY = 5000;
     s.repaint();
     image = render (s);
     EXPECT_GT (px (image, 40, 800 - 20).getBrightness(), 0.7f);
 
     // Taken at a display's scale (2 here), it is drawn at its section's size, not its pixels'.
-    s.liftImage = juce::Image (juce::Image::ARGB, 184, 80, true);
-    s.liftImage.clear (s.liftImage.getBounds(), juce::Colours::white);
-    s.liftScale = 2.0f;
-    s.liftMouseY = -300;
+    s.presses.liftImage = juce::Image (juce::Image::ARGB, 184, 80, true);
+    s.presses.liftImage.clear (s.presses.liftImage.getBounds(), juce::Colours::white);
+    s.presses.liftScale = 2.0f;
+    s.presses.liftMouseY = -300;
     s.repaint();
     image = render (s);
     EXPECT_GT (px (image, 40, 20).getBrightness(), 0.7f);

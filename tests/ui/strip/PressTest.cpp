@@ -20,14 +20,14 @@ struct Press : StripFixture
 
     void TearDown() override
     {
-        ChannelStrip::LiftTimer::probe = {};
+        StripPresses::LiftTimer::probe = {};
         StripFixture::TearDown();
     }
 
     static void press (ChannelStrip& s, juce::Point<int> p, juce::ModifierKeys mods = left)
     {
         s.mouseDown (mouseAt (s, p.toFloat(), mods));
-        s.liftTimer.stopTimer();
+        s.presses.liftTimer.stopTimer();
     }
 
     static void click (ChannelStrip& s, juce::Point<int> p, juce::ModifierKeys mods = left)
@@ -50,7 +50,7 @@ struct Press : StripFixture
     std::array<ChannelStrip*, 3> row {};
 };
 
-using K = ChannelStrip::PopupTarget::Kind;
+using K = StripPresses::PopupTarget::Kind;
 } // namespace
 
 TEST_F (Press, aPopupPressOpensTheMenuOfTheAreaItLandsIn)
@@ -62,7 +62,7 @@ TEST_F (Press, aPopupPressOpensTheMenuOfTheAreaItLandsIn)
         const char* what;
         const ChannelStrip* strip;
         juce::Point<int> p;
-        ChannelStrip::PopupTarget expected;
+        StripPresses::PopupTarget expected;
     };
     const Case cases[] = {
         { "Pan header", &s, s.panArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 1 } },
@@ -78,7 +78,7 @@ TEST_F (Press, aPopupPressOpensTheMenuOfTheAreaItLandsIn)
     for (const auto& c : cases)
     {
         ASSERT_FALSE (c.p.isOrigin()) << c.what;
-        EXPECT_EQ (c.strip->popupTargetAt (c.p), c.expected) << c.what;
+        EXPECT_EQ (c.strip->presses.popupTargetAt (c.p), c.expected) << c.what;
     }
 }
 
@@ -126,12 +126,12 @@ TEST_F (Press, aDragSelectionStartsAfterFivePixelsSidewaysOnly)
     a.mouseDrag (mouseAt (a, (start + juce::Point<int> (0, 60)).toFloat(), left));
     a.mouseDrag (mouseAt (a, (start + juce::Point<int> (4, 0)).toFloat(), left));
     EXPECT_EQ (selection(), (std::vector<bool> { true, false, false }));
-    EXPECT_EQ (ChannelStrip::dragSelectStrip, nullptr);
+    EXPECT_EQ (StripPresses::dragSelectStrip, nullptr);
     a.mouseDrag (mouseAt (a, (start + juce::Point<int> (110, 0)).toFloat(), left));
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));
-    EXPECT_EQ (ChannelStrip::dragSelectStrip, &a);
+    EXPECT_EQ (StripPresses::dragSelectStrip, &a);
     a.mouseUp (mouseAt (a, (start + juce::Point<int> (110, 0)).toFloat(), left));
-    EXPECT_EQ (ChannelStrip::dragSelectStrip, nullptr);
+    EXPECT_EQ (StripPresses::dragSelectStrip, nullptr);
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));
 }
 

@@ -174,10 +174,10 @@ TEST_F (StripMenu, eachResultReachesItsHookOrActionAndAFadedStripDoesNothing)
     a.stripMenu.handleStripMenuResult (911);
     EXPECT_TRUE (ChannelStrip::sectionShown[0]);
     a.stripMenu.handleStripMenuResult (5);
-    EXPECT_EQ (a.nameEditor, nullptr) << "opened once the menu has closed";
+    EXPECT_EQ (a.editors.nameEditor, nullptr) << "opened once the menu has closed";
     EXPECT_TRUE (testkit::pumpUntil ([&a]
-                                     { return a.nameEditor != nullptr; }));
-    a.closeNameEditor (false);
+                                     { return a.editors.nameEditor != nullptr; }));
+    a.editors.closeNameEditor (false);
 
     // A strip deleted while its menu is open: the choice is dropped.
     calls.clear();
