@@ -157,8 +157,8 @@ ChannelStrip::~ChannelStrip()
     selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
     if (selectionAnchor == this)
         selectionAnchor = nullptr;
-    if (slotDrag.source == this || slotDrag.target == this)
-        slotDrag = {};
+    if (StripSlots::slotDrag.source == this || StripSlots::slotDrag.target == this)
+        StripSlots::slotDrag = {};
     if (sendSlotDrag.source == this)
         sendSlotDrag = {};
 
@@ -703,7 +703,7 @@ void ChannelStrip::insertSlotChanged (int slot)
     static bool propagating = false;
     auto& box = insertBoxes[(size_t) slot];
     const auto id = box.getSelectedId();
-    if (handleInsertMenuCommand (slot, id))
+    if (slots.handleInsertMenuCommand (slot, id))
         return;
     if (id <= 1)
     {
@@ -898,15 +898,15 @@ void ChannelStrip::wireCallbacks()
         };
         hoverRelays[(size_t) i].callback = box.hoverHook;
         box.onShiftClick = [this, i]
-        { toggleSlotSelected (false, i); };
+        { slots.toggleSlotSelected (false, i); };
         box.onClickRelease = [this]
-        { clearSlotSelection(); };
+        { slots.clearSlotSelection(); };
         box.onSlotDragStart = [this, i] (const juce::MouseEvent& e)
-        { beginInsertSlotDrag (i, e); };
+        { slots.beginInsertSlotDrag (i, e); };
         box.onSlotDragMove = [this, i] (const juce::MouseEvent& e)
-        { trackInsertSlotDrag (i, e); };
+        { slots.trackInsertSlotDrag (i, e); };
         box.onSlotDrop = [this, i] (const juce::MouseEvent& e)
-        { dropInsertSlots (i, e); };
+        { slots.dropInsertSlots (i, e); };
         bypassButtons[(size_t) i].onClick = [this, i]
         {
             const auto state = bypassButtons[(size_t) i].getToggleState();
@@ -932,9 +932,9 @@ void ChannelStrip::wireCallbacks()
                   { s.sendTargetChosen (i, option); });
         };
         box.onShiftClick = [this, i]
-        { toggleSlotSelected (true, i); };
+        { slots.toggleSlotSelected (true, i); };
         box.onClickRelease = [this]
-        { clearSlotSelection(); };
+        { slots.clearSlotSelection(); };
         box.onSlotDragStart = [this, i] (const juce::MouseEvent&)
         { beginSendSlotDrag (i); };
         box.onSlotDrop = [this, i] (const juce::MouseEvent& e)

@@ -33,7 +33,8 @@
 // dialogs are classes of their own, one member each, made with the strip and
 // reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
 // StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
-// StripContextMenu (with its Shift+F10 key) and StripPresetDialogs.
+// StripContextMenu (with its Shift+F10 key), StripPresetDialogs and
+// StripSlots (the insert slots' actions and transfers).
 // The controls of the pan, fader and control sections (pan, fader, value box,
 // meters, mute, solo, safe, arm), their levels and their placing in those
 // sections are FaderSection's (ui/strip/sections); they stay the strip's
@@ -57,6 +58,7 @@
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
 #include "ui/strip/StripScPanel.h"
+#include "ui/strip/StripSlots.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
@@ -769,49 +771,9 @@ public:
     void syncMeters();
 
     //==============================================================================================
-    // Insert slot actions (StripSlotActions.cpp).
-
-    /** A menu command reported as the slot's choice (view switches, search entries): the chooser
-        goes back to what the slot holds (a loading plug-in included); true when id was one. */
-    bool handleInsertMenuCommand (int k, int id);
-    /** Selection marks of insert slots 0..3 and send slots 4..7 (drawn as "slotSel"). */
-    std::array<bool, 8> slotSelected {};
-    void toggleSlotSelected (bool sends, int slot);
-    void clearSlotSelection();
-    void refreshSlotSelectionMarks();
-    /** One insert slot's content as it moves between slots: the chooser's id, the bypass, the
-        owned effect, and the plug-in bookkeeping that travels with it. */
-    struct InsertSlotRecord
-    {
-        int id = 1;
-        bool bypassed = false;
-        std::unique_ptr<InsertEffect> effect;
-        /** The slot it was gathered from; -1 for new content. */
-        int origin = -1;
-        int loadingCode = 0, failedCode = 0;
-        juce::String loadState, keptState, pluginName, presetName;
-        std::vector<double> loadParams;
-        std::pair<int, int> editorSize {};
-    };
-    using InsertSlotRecords = std::array<InsertSlotRecord, 4>;
-    /** Takes the four slots' contents out (the engine keeps the old pointers until each slot is
-        published again). */
-    InsertSlotRecords gatherInsertSlots();
-    /** Publishes four records into slots 0..3, closing every editor window of the strip, then
-        retires what left (after the slots no longer point at it). */
-    void applyInsertSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired = {}, bool retiredBypassed = false);
-    /** Hands an effect that left a slot to the engine: tail effects ring out at the fader gain
-        (0 when muted) unless bypassed; without an engine it is deleted at once. */
-    static void retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed, const EngineChannel& channel);
-    /** One more than the last used slot of 0..3; 0 when none is used. */
-    int usedInsertSpan();
-    /** Inserts a copy of source's slot from (source may be this strip) at slot to, pushing the
-        slots below down; without exact the copy goes no lower than the used span. */
-    void copyInsertFrom (ChannelStrip& source, int from, int to, bool exact);
-    /** Moves an insert within this strip; no effect is retired. */
-    void moveInsert (int from, int to);
-    /** Removes the insert of slot n; the slots below move up. */
-    void removeInsert (int n);
+    // Insert slot actions: selection marks, the slot records, transfers and the insert-slot drag
+    // (StripSlots.h).
+    StripSlots slots { *this };
     /** Editor window position to reuse (screen top-left) and the millisecond counter until which. */
     std::array<juce::Point<int>, 4> editorPositions {};
     std::array<juce::uint32, 4> editorPositionUntil {};
@@ -822,23 +784,14 @@ public:
         channels own; choices that would make a loop are marked unavailable. */
     std::vector<KeyOption> keyOptionsForSlot (int n) const;
     /** Moves or copies all used inserts (kind 1) or sends (otherwise) onto target; returns how
-        many arrived. */
-    int transferSlots (ChannelStrip& target, int kind, bool copy);
+        many arrived (the commands' entry point). */
+    int transferSlots (ChannelStrip& target, int kind, bool copy) { return slots.transferSlots (target, kind, copy); }
     /** Copies send row from into row to of target (which may be this strip). */
     bool copySendTo (int from, ChannelStrip& target, int to) { return target.copySendFrom (*this, from, to); }
     /** Empties a send row without carrying the change to the linked strips. */
     void clearSendRow (int row);
-    /** The release of an Insert or Sends header drag: the slots go to the strip whose section is
-        under the point (kind 1 inserts, 2 sends). */
-    void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy);
-    /** Carries source's slot (or its selected slots, keeping their spacing) onto target from
-        targetSlot, removing them from source unless copy; returns the source rows placed. */
-    static std::vector<int> dropInsertRows (ChannelStrip& source, int sourceSlot, ChannelStrip& target, int targetSlot, bool copy);
-    /** The strip beside this one whose insert list is under the screen point, and the row there. */
-    std::pair<ChannelStrip*, int> slotTargetAt (juce::Point<int> screenPos) const;
-    void beginInsertSlotDrag (int k, const juce::MouseEvent& e);
-    void trackInsertSlotDrag (int k, const juce::MouseEvent& e);
-    void dropInsertSlots (int k, const juce::MouseEvent& e);
+    /** The release of an Insert or Sends header drag (the presses' entry point). */
+    void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) { slots.dropSectionSlotsAt (kind, screenPos, copy); }
 
     //==============================================================================================
     // Area menus (StripAreaMenus.cpp): the meter, section, icon and fader menus.
@@ -1249,14 +1202,6 @@ public:
     void copyToClipboard (unsigned mask);
     void pasteFromClipboard();
 
-    /** The program-wide insert-slot drag. */
-    struct SlotDrag
-    {
-        bool active = false;
-        juce::Component::SafePointer<ChannelStrip> source, target;
-        int sourceSlot = -1, targetSlot = -1;
-    };
-    static SlotDrag slotDrag;
     static juce::Component::SafePointer<ChannelStrip> iconDropTarget;
 
 private:
