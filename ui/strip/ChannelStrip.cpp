@@ -886,11 +886,11 @@ void ChannelStrip::wireCallbacks()
         box.onSlotMenu = [this, i]
         { return insertMenus.showInsertSlotMenu (i); };
         box.commandPressHook = [this, i] (const juce::MouseEvent& e)
-        { beginToggleSwipe (false, i, e); };
+        { switches.beginToggleSwipe (false, i, e); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)
-        { continueToggleSwipe (e.getScreenPosition()); };
+        { switches.continueToggleSwipe (e.getScreenPosition()); };
         box.commandReleaseHook = [this]
-        { resetToggleSwipe(); };
+        { switches.resetToggleSwipe(); };
         box.hoverHook = [this, i]
         {
             bypassButtons[(size_t) i].setAlpha (0.0f);
@@ -912,7 +912,7 @@ void ChannelStrip::wireCallbacks()
             const auto state = bypassButtons[(size_t) i].getToggleState();
             setInsertBypass (i, state);
             if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
-                setAllSlotSwitches (false, state);
+                switches.setAllSlotSwitches (false, state);
         };
     }
 
@@ -947,11 +947,11 @@ void ChannelStrip::wireCallbacks()
         box.contextHook = [this, i] (const juce::MouseEvent&)
         { return routingMenus.showSendSlotMenu (i); };
         box.commandPressHook = [this, i] (const juce::MouseEvent& e)
-        { beginToggleSwipe (true, i, e); };
+        { switches.beginToggleSwipe (true, i, e); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)
-        { continueToggleSwipe (e.getScreenPosition()); };
+        { switches.continueToggleSwipe (e.getScreenPosition()); };
         box.commandReleaseHook = [this]
-        { resetToggleSwipe(); };
+        { switches.resetToggleSwipe(); };
         box.hoverHook = [this, i]
         {
             sendMuteButtons[(size_t) i].setAlpha (0.0f);
@@ -995,7 +995,7 @@ void ChannelStrip::wireCallbacks()
             const bool muted = sendMuted (i);
             sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
             if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
-                setAllSlotSwitches (true, muted);
+                switches.setAllSlotSwitches (true, muted);
         };
     }
 

@@ -34,7 +34,8 @@
 // reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
 // StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
 // StripContextMenu (with its Shift+F10 key), StripPresetDialogs and
-// StripSlots (the insert slots' actions and transfers).
+// StripSlots (the insert slots' actions and transfers) and StripSlotSwitches
+// (the rows' bypass and mute switches and the toggle swipe).
 // The controls of the pan, fader and control sections (pan, fader, value box,
 // meters, mute, solo, safe, arm), their levels and their placing in those
 // sections are FaderSection's (ui/strip/sections); they stay the strip's
@@ -58,6 +59,7 @@
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
 #include "ui/strip/StripScPanel.h"
+#include "ui/strip/StripSlotSwitches.h"
 #include "ui/strip/StripSlots.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/state/Channel.h"
@@ -381,19 +383,6 @@ public:
     std::array<juce::TextButton, 4> bypassButtons;
     std::array<HoverRelay, 8> hoverRelays;
 
-    /** A Command-click on a used slot row flips its bypass (or mute); dragging paints that
-        state over further rows of this strip (restoring rows it leaves) and over the strips
-        the pointer crosses sideways (StripSlotSwitches.cpp). */
-    struct ToggleSwipe
-    {
-        bool active = false, isSend = false, state = false;
-        /** The last row handled on this strip and the row the swipe started on; -1 none. */
-        int row = -1, startRow = -1;
-        /** The last pointer x on screen. */
-        int lastX = 0;
-        std::array<bool, 4> touched {}, saved {};
-    } toggleSwipe;
-
     std::array<std::unique_ptr<juce::Component>, 4> insertWindows;
     juce::Component insertContent;
     juce::TextButton outsButton;
@@ -631,20 +620,12 @@ public:
     /** Insert slot k (0..7) follows its hosted plug-in's failure: switched off with the reason
         in the tooltip and the user told once when it fails, the tooltip back once it runs. */
     void syncFailedPlugin (int k);
-    /** Sets an insert row's bypass or a send row's mute on strip to state; unused rows and rows
-        already in that state are left alone. */
-    static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state);
-    /** Rows 0..3 of that kind to state, announced. */
-    void setAllSlotSwitches (bool isSend, bool state);
-    /** A row's switch: an insert's bypass or a send's mute. */
-    bool slotSwitchState (bool isSend, int row) const;
-    /** A Command press on a row: starts a swipe, or (double-click) sets all four rows. */
-    void beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e);
-    /** A Command drag: rows under the pointer on this strip, then the strips crossed sideways. */
-    void continueToggleSwipe (juce::Point<int> screenPos);
-    void resetToggleSwipe() { toggleSwipe = {}; }
-    /** The row under a screen point in this strip's insert or send rows (0..3, 0 above them). */
-    int slotRowAt (bool isSend, juce::Point<int> screenPos) const;
+    /** The switches as the gestures set them: one row, all rows, the toggle swipe (StripSlotSwitches.h). */
+    StripSlotSwitches switches { *this };
+    /** An insert row's bypass or a send row's mute on strip to state (the key commands' entry point). */
+    static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state) { StripSlotSwitches::setSlotSwitch (strip, isSend, row, state); }
+    /** A row's switch: an insert's bypass or a send's mute (the key commands' entry point). */
+    bool slotSwitchState (bool isSend, int row) const { return switches.slotSwitchState (isSend, row); }
 
     /** Sets the toggle member of every other showing strip of the parent under
         the pointer's screen x to target. */

@@ -406,13 +406,13 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
 
     // The single-row setter leaves empty rows and rows already in the state alone.
     ChannelStrip::clearSelection();
-    ChannelStrip::setSlotSwitch (*row[2], false, 0, true);
+    StripSlotSwitches::setSlotSwitch (*row[2], false, 0, true);
     EXPECT_FALSE (row[2]->bypassButtons[0].getToggleState());
     row[2]->sendBoxes[1].addItem ("Bus 2", 3);
     row[2]->sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
-    ChannelStrip::setSlotSwitch (*row[2], true, 1, true);
+    StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
     EXPECT_TRUE (row[2]->sendKnobs[1].dimmed && row[2]->sendMuteButtons[1].getToggleState());
-    ChannelStrip::setSlotSwitch (*row[2], true, 1, true);
+    StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
     EXPECT_TRUE (row[2]->sendKnobs[1].dimmed);
 }
 
@@ -454,39 +454,39 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
     };
     ASSERT_FALSE (a.sendViewport.getScreenBounds().isEmpty());
 
-    a.beginToggleSwipe (true, 0, press (rowPoint (a, 0), 1));
+    a.switches.beginToggleSwipe (true, 0, press (rowPoint (a, 0), 1));
     EXPECT_EQ (announced().back(), "Send 1 muted");
-    a.continueToggleSwipe (rowPoint (a, 2));
+    a.switches.continueToggleSwipe (rowPoint (a, 2));
     for (int r = 0; r < 3; ++r)
         EXPECT_TRUE (a.sendKnobs[(size_t) r].dimmed) << r;
-    a.continueToggleSwipe (rowPoint (a, 1));
+    a.switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_TRUE (a.sendKnobs[2].dimmed); // its own earlier state
     a.sendKnobs[2].dimmed = false;
-    a.continueToggleSwipe (rowPoint (a, 2));
-    a.continueToggleSwipe (rowPoint (a, 1));
+    a.switches.continueToggleSwipe (rowPoint (a, 2));
+    a.switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_FALSE (a.sendKnobs[2].dimmed); // back as it was before the swipe reached it
     EXPECT_FALSE (a.sendKnobs[3].dimmed);
 
     // Sideways: the row under the pointer on each strip crossed (the fourth row is out of
     // view at this height until the list is scrolled down to it).
     row[2]->sendViewport.setViewPosition (0, 4 * 22 - 2 - row[2]->sendViewport.getHeight());
-    a.continueToggleSwipe (rowPoint (*row[2], 3));
+    a.switches.continueToggleSwipe (rowPoint (*row[2], 3));
     EXPECT_TRUE (row[1]->sendKnobs[0].dimmed); // crossed outside its rows: the start row
     EXPECT_TRUE (row[2]->sendKnobs[3].dimmed);
     EXPECT_FALSE (row[2]->sendKnobs[0].dimmed);
-    a.resetToggleSwipe();
-    a.continueToggleSwipe (rowPoint (*row[1], 2));
+    a.switches.resetToggleSwipe();
+    a.switches.continueToggleSwipe (rowPoint (*row[1], 2));
     EXPECT_FALSE (row[1]->sendKnobs[2].dimmed); // no swipe, nothing painted
 
     // A double-click: all four take the row's state (the first click flipped it already).
     a.insertBoxes[1].addItem ("EQ", eq);
     a.insertBoxes[1].setSelectedId (eq, juce::dontSendNotification);
     a.bypassButtons[1].setToggleState (true, juce::dontSendNotification);
-    a.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
-    EXPECT_FALSE (a.toggleSwipe.active);
+    a.switches.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
+    EXPECT_FALSE (a.switches.toggleSwipe.active);
     EXPECT_EQ (announced().back(), "All inserts bypassed");
-    a.beginToggleSwipe (false, 2, press (rowPoint (a, 0), 1)); // an unused row starts nothing
-    EXPECT_FALSE (a.toggleSwipe.active);
+    a.switches.beginToggleSwipe (false, 2, press (rowPoint (a, 0), 1)); // an unused row starts nothing
+    EXPECT_FALSE (a.switches.toggleSwipe.active);
 }
 
 TEST_F (SlotOps, allInsertsMovedOntoAnInstrumentStripFillItFromItsSecondRow)
