@@ -33,9 +33,9 @@
 // dialogs are classes of their own, one member each, made with the strip and
 // reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
 // StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
-// StripContextMenu (with its Shift+F10 key), StripPresetDialogs and
-// StripSlots (the insert slots' actions and transfers) and StripSlotSwitches
-// (the rows' bypass and mute switches and the toggle swipe).
+// StripContextMenu (with its Shift+F10 key), StripPresetDialogs, StripSlots
+// (the insert slots' actions and transfers) and StripSlotSwitches (the rows'
+// bypass and mute switches and the toggle swipe).
 // The controls of the pan, fader and control sections (pan, fader, value box,
 // meters, mute, solo, safe, arm), their levels and their placing in those
 // sections are FaderSection's (ui/strip/sections); they stay the strip's
