@@ -153,8 +153,8 @@ ChannelStrip::~ChannelStrip()
     selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
     if (selectionAnchor == this)
         selectionAnchor = nullptr;
-    if (slotDrag.source == this || slotDrag.target == this)
-        slotDrag = {};
+    if (StripSlots::slotDrag.source == this || StripSlots::slotDrag.target == this)
+        StripSlots::slotDrag = {};
     if (sendSlotDrag.source == this)
         sendSlotDrag = {};
 
@@ -599,7 +599,7 @@ void ChannelStrip::insertSlotChanged (int slot)
     static bool propagating = false;
     auto& box = insertBoxes[(size_t) slot];
     const auto id = box.getSelectedId();
-    if (handleInsertMenuCommand (slot, id))
+    if (slots.handleInsertMenuCommand (slot, id))
         return;
     if (id <= 1)
     {
@@ -782,11 +782,11 @@ void ChannelStrip::wireCallbacks()
         box.onSlotMenu = [this, i]
         { return insertMenus.showInsertSlotMenu (i); };
         box.commandPressHook = [this, i] (const juce::MouseEvent& e)
-        { beginToggleSwipe (false, i, e); };
+        { switches.beginToggleSwipe (false, i, e); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)
-        { continueToggleSwipe (e.getScreenPosition()); };
+        { switches.continueToggleSwipe (e.getScreenPosition()); };
         box.commandReleaseHook = [this]
-        { resetToggleSwipe(); };
+        { switches.resetToggleSwipe(); };
         box.hoverHook = [this, i]
         {
             bypassButtons[(size_t) i].setAlpha (0.0f);
@@ -794,21 +794,21 @@ void ChannelStrip::wireCallbacks()
         };
         hoverRelays[(size_t) i].callback = box.hoverHook;
         box.onShiftClick = [this, i]
-        { toggleSlotSelected (false, i); };
+        { slots.toggleSlotSelected (false, i); };
         box.onClickRelease = [this]
-        { clearSlotSelection(); };
+        { slots.clearSlotSelection(); };
         box.onSlotDragStart = [this, i] (const juce::MouseEvent& e)
-        { beginInsertSlotDrag (i, e); };
+        { slots.beginInsertSlotDrag (i, e); };
         box.onSlotDragMove = [this, i] (const juce::MouseEvent& e)
-        { trackInsertSlotDrag (i, e); };
+        { slots.trackInsertSlotDrag (i, e); };
         box.onSlotDrop = [this, i] (const juce::MouseEvent& e)
-        { dropInsertSlots (i, e); };
+        { slots.dropInsertSlots (i, e); };
         bypassButtons[(size_t) i].onClick = [this, i]
         {
             const auto state = bypassButtons[(size_t) i].getToggleState();
             setInsertBypass (i, state);
             if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
-                setAllSlotSwitches (false, state);
+                switches.setAllSlotSwitches (false, state);
         };
     }
 
@@ -828,9 +828,9 @@ void ChannelStrip::wireCallbacks()
                   { s.sendTargetChosen (i, option); });
         };
         box.onShiftClick = [this, i]
-        { toggleSlotSelected (true, i); };
+        { slots.toggleSlotSelected (true, i); };
         box.onClickRelease = [this]
-        { clearSlotSelection(); };
+        { slots.clearSlotSelection(); };
         box.onSlotDragStart = [this, i] (const juce::MouseEvent&)
         { beginSendSlotDrag (i); };
         box.onSlotDrop = [this, i] (const juce::MouseEvent& e)
@@ -843,11 +843,11 @@ void ChannelStrip::wireCallbacks()
         box.contextHook = [this, i] (const juce::MouseEvent&)
         { return routingMenus.showSendSlotMenu (i); };
         box.commandPressHook = [this, i] (const juce::MouseEvent& e)
-        { beginToggleSwipe (true, i, e); };
+        { switches.beginToggleSwipe (true, i, e); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)
-        { continueToggleSwipe (e.getScreenPosition()); };
+        { switches.continueToggleSwipe (e.getScreenPosition()); };
         box.commandReleaseHook = [this]
-        { resetToggleSwipe(); };
+        { switches.resetToggleSwipe(); };
         box.hoverHook = [this, i]
         {
             sendMuteButtons[(size_t) i].setAlpha (0.0f);
@@ -891,7 +891,7 @@ void ChannelStrip::wireCallbacks()
             const bool muted = sendMuted (i);
             sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
             if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
-                setAllSlotSwitches (true, muted);
+                switches.setAllSlotSwitches (true, muted);
         };
     }
 

@@ -39,9 +39,11 @@
 // dialogs are classes of their own, one member each, made with the strip and
 // reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
 // StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
-// StripContextMenu (with its Shift+F10 key) and StripPresetDialogs; so are
-// its presses (StripPresses: what a press grabs, lifts and drags, which the
-// strip's mouse overrides forward to) and its in-place editors (StripEditors).
+// StripContextMenu (with its Shift+F10 key), StripPresetDialogs, StripSlots
+// (the insert slots' actions and transfers) and StripSlotSwitches (the rows'
+// bypass and mute switches and the toggle swipe); so are its presses
+// (StripPresses: what a press grabs, lifts and drags, which the strip's mouse
+// overrides forward to) and its in-place editors (StripEditors).
 // The controls of the pan, fader and control sections (pan, fader, value box,
 // meters, mute, solo, safe, arm), their levels and their placing in those
 // sections are FaderSection's (ui/strip/sections); they stay the strip's
@@ -67,6 +69,8 @@
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
 #include "ui/strip/StripScPanel.h"
+#include "ui/strip/StripSlotSwitches.h"
+#include "ui/strip/StripSlots.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
@@ -325,19 +329,6 @@ public:
     std::array<juce::TextButton, 4> bypassButtons;
     std::array<HoverRelay, 8> hoverRelays;
 
-    /** A Command-click on a used slot row flips its bypass (or mute); dragging paints that
-        state over further rows of this strip (restoring rows it leaves) and over the strips
-        the pointer crosses sideways (StripSlotSwitches.cpp). */
-    struct ToggleSwipe
-    {
-        bool active = false, isSend = false, state = false;
-        /** The last row handled on this strip and the row the swipe started on; -1 none. */
-        int row = -1, startRow = -1;
-        /** The last pointer x on screen. */
-        int lastX = 0;
-        std::array<bool, 4> touched {}, saved {};
-    } toggleSwipe;
-
     std::array<std::unique_ptr<juce::Component>, 4> insertWindows;
     juce::Component insertContent;
     juce::TextButton outsButton;
@@ -525,20 +516,12 @@ public:
     /** Insert slot k (0..7) follows its hosted plug-in's failure: switched off with the reason
         in the tooltip and the user told once when it fails, the tooltip back once it runs. */
     void syncFailedPlugin (int k);
-    /** Sets an insert row's bypass or a send row's mute on strip to state; unused rows and rows
-        already in that state are left alone. */
-    static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state);
-    /** Rows 0..3 of that kind to state, announced. */
-    void setAllSlotSwitches (bool isSend, bool state);
-    /** A row's switch: an insert's bypass or a send's mute. */
-    bool slotSwitchState (bool isSend, int row) const;
-    /** A Command press on a row: starts a swipe, or (double-click) sets all four rows. */
-    void beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e);
-    /** A Command drag: rows under the pointer on this strip, then the strips crossed sideways. */
-    void continueToggleSwipe (juce::Point<int> screenPos);
-    void resetToggleSwipe() { toggleSwipe = {}; }
-    /** The row under a screen point in this strip's insert or send rows (0..3, 0 above them). */
-    int slotRowAt (bool isSend, juce::Point<int> screenPos) const;
+    /** The switches as the gestures set them: one row, all rows, the toggle swipe (StripSlotSwitches.h). */
+    StripSlotSwitches switches { *this };
+    /** An insert row's bypass or a send row's mute on strip to state (the key commands' entry point). */
+    static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state) { StripSlotSwitches::setSlotSwitch (strip, isSend, row, state); }
+    /** A row's switch: an insert's bypass or a send's mute (the key commands' entry point). */
+    bool slotSwitchState (bool isSend, int row) const { return switches.slotSwitchState (isSend, row); }
 
     /** Sets the toggle member of every other showing strip of the parent under
         the pointer's screen x to target. */
@@ -665,49 +648,9 @@ public:
     void syncMeters();
 
     //==============================================================================================
-    // Insert slot actions (StripSlotActions.cpp).
-
-    /** A menu command reported as the slot's choice (view switches, search entries): the chooser
-        goes back to what the slot holds (a loading plug-in included); true when id was one. */
-    bool handleInsertMenuCommand (int k, int id);
-    /** Selection marks of insert slots 0..3 and send slots 4..7 (drawn as "slotSel"). */
-    std::array<bool, 8> slotSelected {};
-    void toggleSlotSelected (bool sends, int slot);
-    void clearSlotSelection();
-    void refreshSlotSelectionMarks();
-    /** One insert slot's content as it moves between slots: the chooser's id, the bypass, the
-        owned effect, and the plug-in bookkeeping that travels with it. */
-    struct InsertSlotRecord
-    {
-        int id = 1;
-        bool bypassed = false;
-        std::unique_ptr<InsertEffect> effect;
-        /** The slot it was gathered from; -1 for new content. */
-        int origin = -1;
-        int loadingCode = 0, failedCode = 0;
-        juce::String loadState, keptState, pluginName, presetName;
-        std::vector<double> loadParams;
-        std::pair<int, int> editorSize {};
-    };
-    using InsertSlotRecords = std::array<InsertSlotRecord, 4>;
-    /** Takes the four slots' contents out (the engine keeps the old pointers until each slot is
-        published again). */
-    InsertSlotRecords gatherInsertSlots();
-    /** Publishes four records into slots 0..3, closing every editor window of the strip, then
-        retires what left (after the slots no longer point at it). */
-    void applyInsertSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired = {}, bool retiredBypassed = false);
-    /** Hands an effect that left a slot to the engine: tail effects ring out at the fader gain
-        (0 when muted) unless bypassed; without an engine it is deleted at once. */
-    static void retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed, const EngineChannel& channel);
-    /** One more than the last used slot of 0..3; 0 when none is used. */
-    int usedInsertSpan();
-    /** Inserts a copy of source's slot from (source may be this strip) at slot to, pushing the
-        slots below down; without exact the copy goes no lower than the used span. */
-    void copyInsertFrom (ChannelStrip& source, int from, int to, bool exact);
-    /** Moves an insert within this strip; no effect is retired. */
-    void moveInsert (int from, int to);
-    /** Removes the insert of slot n; the slots below move up. */
-    void removeInsert (int n);
+    // Insert slot actions: selection marks, the slot records, transfers and the insert-slot drag
+    // (StripSlots.h).
+    StripSlots slots { *this };
     /** Editor window position to reuse (screen top-left) and the millisecond counter until which. */
     std::array<juce::Point<int>, 4> editorPositions {};
     std::array<juce::uint32, 4> editorPositionUntil {};
@@ -718,23 +661,14 @@ public:
         channels own; choices that would make a loop are marked unavailable. */
     std::vector<KeyOption> keyOptionsForSlot (int n) const;
     /** Moves or copies all used inserts (kind 1) or sends (otherwise) onto target; returns how
-        many arrived. */
-    int transferSlots (ChannelStrip& target, int kind, bool copy);
+        many arrived (the commands' entry point). */
+    int transferSlots (ChannelStrip& target, int kind, bool copy) { return slots.transferSlots (target, kind, copy); }
     /** Copies send row from into row to of target (which may be this strip). */
     bool copySendTo (int from, ChannelStrip& target, int to) { return target.copySendFrom (*this, from, to); }
     /** Empties a send row without carrying the change to the linked strips. */
     void clearSendRow (int row);
-    /** The release of an Insert or Sends header drag: the slots go to the strip whose section is
-        under the point (kind 1 inserts, 2 sends). */
-    void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy);
-    /** Carries source's slot (or its selected slots, keeping their spacing) onto target from
-        targetSlot, removing them from source unless copy; returns the source rows placed. */
-    static std::vector<int> dropInsertRows (ChannelStrip& source, int sourceSlot, ChannelStrip& target, int targetSlot, bool copy);
-    /** The strip beside this one whose insert list is under the screen point, and the row there. */
-    std::pair<ChannelStrip*, int> slotTargetAt (juce::Point<int> screenPos) const;
-    void beginInsertSlotDrag (int k, const juce::MouseEvent& e);
-    void trackInsertSlotDrag (int k, const juce::MouseEvent& e);
-    void dropInsertSlots (int k, const juce::MouseEvent& e);
+    /** The release of an Insert or Sends header drag (the presses' entry point). */
+    void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) { slots.dropSectionSlotsAt (kind, screenPos, copy); }
 
     //==============================================================================================
     // Area menus (StripAreaMenus.cpp): the meter, section, icon and fader menus.
@@ -1108,14 +1042,6 @@ public:
     void copyToClipboard (unsigned mask);
     void pasteFromClipboard();
 
-    /** The program-wide insert-slot drag. */
-    struct SlotDrag
-    {
-        bool active = false;
-        juce::Component::SafePointer<ChannelStrip> source, target;
-        int sourceSlot = -1, targetSlot = -1;
-    };
-    static SlotDrag slotDrag;
     static juce::Component::SafePointer<ChannelStrip> iconDropTarget;
 
 private:

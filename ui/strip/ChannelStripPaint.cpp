@@ -553,17 +553,17 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.setColour (juce::Colour (accentBlue));
         g.drawRect (iconArea, 2);
     }
-    if (slotDrag.active && slotDrag.source != nullptr)
+    if (StripSlots::slotDrag.active && StripSlots::slotDrag.source != nullptr)
     {
-        if (slotDrag.source == this && slotDrag.sourceSlot >= 0 && slotDrag.sourceSlot <= 3)
+        if (StripSlots::slotDrag.source == this && StripSlots::slotDrag.sourceSlot >= 0 && StripSlots::slotDrag.sourceSlot <= 3)
         {
             g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));
-            g.fillRect (insertSlotAreas[(size_t) slotDrag.sourceSlot]);
+            g.fillRect (insertSlotAreas[(size_t) StripSlots::slotDrag.sourceSlot]);
         }
-        if (slotDrag.target == this && slotDrag.targetSlot >= 0 && slotDrag.targetSlot <= 3
-            && present (insertSlotAreas[(size_t) slotDrag.targetSlot]))
+        if (StripSlots::slotDrag.target == this && StripSlots::slotDrag.targetSlot >= 0 && StripSlots::slotDrag.targetSlot <= 3
+            && present (insertSlotAreas[(size_t) StripSlots::slotDrag.targetSlot]))
         {
-            const auto& r = insertSlotAreas[(size_t) slotDrag.targetSlot];
+            const auto& r = insertSlotAreas[(size_t) StripSlots::slotDrag.targetSlot];
             g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x26));
             g.fillRect (r);
             g.setColour (juce::Colour (accentBlue));

@@ -14,7 +14,6 @@
 std::vector<ChannelStrip*> ChannelStrip::selectedStrips;
 ChannelStrip* ChannelStrip::selectionAnchor = nullptr;
 bool ChannelStrip::clipboardHoldsChannel = false;
-ChannelStrip::SlotDrag ChannelStrip::slotDrag;
 juce::Component::SafePointer<ChannelStrip> ChannelStrip::iconDropTarget;
 
 namespace

@@ -64,9 +64,9 @@ bool ChannelStrip::copySendFrom (ChannelStrip& source, int from, int to)
 std::vector<int> ChannelStrip::dropSendRows (ChannelStrip& source, int sourceRow, ChannelStrip& target, int targetRow, bool copy)
 {
     std::vector<int> rows;
-    if (source.slotSelected[(size_t) (4 + sourceRow)])
+    if (source.slots.slotSelected[(size_t) (4 + sourceRow)])
         for (int j = 0; j < 4; ++j)
-            if (source.slotSelected[(size_t) (4 + j)] && currentIdOf (source.sendBoxes[(size_t) j]) > 1)
+            if (source.slots.slotSelected[(size_t) (4 + j)] && currentIdOf (source.sendBoxes[(size_t) j]) > 1)
                 rows.push_back (j);
     if (rows.empty())
         rows = { sourceRow };
@@ -99,8 +99,8 @@ std::vector<int> ChannelStrip::dropSendRows (ChannelStrip& source, int sourceRow
 
 void ChannelStrip::beginSendSlotDrag (int s)
 {
-    if (! slotSelected[(size_t) (4 + s)])
-        clearSlotSelection();
+    if (! slots.slotSelected[(size_t) (4 + s)])
+        slots.clearSlotSelection();
     sendSlotDrag = { this, s };
 }
 
@@ -125,12 +125,12 @@ void ChannelStrip::dropSendSlots (int, const juce::MouseEvent& e)
             }
     if (target == nullptr)
     {
-        clearSlotSelection();
+        slots.clearSlotSelection();
         return;
     }
     const bool copy = Mods::option (e.mods) || Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime());
     dropSendRows (*this, drag.row, *target, d, copy);
-    clearSlotSelection();
+    slots.clearSlotSelection();
     target->repaint();
     repaint();
 }

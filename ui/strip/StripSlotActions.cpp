@@ -1,7 +1,7 @@
-// Insert slot actions: the menu commands a slot chooser reports (the plug-in
-// menu's view switches and the search entries), the selection marks of the
-// slots, copying, moving and removing inserts, and dragging inserts within a
-// strip and onto another strip.
+// The insert slot actions of StripSlots: the menu commands a slot chooser
+// reports (the plug-in menu's view switches and the search entries), the
+// selection marks of the slots, copying, moving and removing inserts, and
+// dragging inserts within a strip and onto another strip.
 //
 // A choice in a chooser is carried out by the sync, which makes, loads and
 // retires the effects (StripSync.cpp); a copy, move or removal rearranges the
@@ -35,19 +35,21 @@ constexpr int slotRowHeight = 22;
 
 } // namespace
 
-bool ChannelStrip::handleInsertMenuCommand (int k, int id)
+StripSlots::SlotDrag StripSlots::slotDrag;
+
+bool StripSlots::handleInsertMenuCommand (int k, int id)
 {
     if (k < 0 || k >= 4 || id < searchAll || id > searchVst3)
         return false;
     const auto slot = (size_t) k;
-    auto& box = insertBoxes[slot];
+    auto& box = strip.insertBoxes[slot];
     int restore = 1;
-    if (auto* effect = channel().effects()[slot].get())
+    if (auto* effect = strip.channel().effects()[slot].get())
         restore = effect->typeCode();
-    else if (channel().inserts().pluginLoadId[slot] != 0)
-        restore = channel().inserts().pluginLoadId[slot];
-    else if (channel().inserts().absentPluginId[slot] != 0)
-        restore = channel().inserts().absentPluginId[slot];
+    else if (strip.channel().inserts().pluginLoadId[slot] != 0)
+        restore = strip.channel().inserts().pluginLoadId[slot];
+    else if (strip.channel().inserts().absentPluginId[slot] != 0)
+        restore = strip.channel().inserts().absentPluginId[slot];
     if (restore != 0 && box.indexOfItemId (restore) >= 0)
         box.setSelectedId (restore, juce::dontSendNotification);
 
@@ -64,7 +66,7 @@ bool ChannelStrip::handleInsertMenuCommand (int k, int id)
     }
     else
     {
-        insertMenus.openInsertSearch (k, id);
+        strip.insertMenus.openInsertSearch (k, id);
     }
     return true;
 }
@@ -72,7 +74,7 @@ bool ChannelStrip::handleInsertMenuCommand (int k, int id)
 //==================================================================================================
 // Selection marks of the slots (0..3 inserts, 4..7 sends).
 
-void ChannelStrip::toggleSlotSelected (bool sends, int slot)
+void StripSlots::toggleSlotSelected (bool sends, int slot)
 {
     if (slot < 0 || slot >= 4)
         return;
@@ -85,17 +87,17 @@ void ChannelStrip::toggleSlotSelected (bool sends, int slot)
     A11y::announce ((sends ? tr ("Send ") : tr ("Insert ")) + juce::String (slot + 1) + (mark ? tr (" selected") : tr (" not selected")));
 }
 
-void ChannelStrip::clearSlotSelection()
+void StripSlots::clearSlotSelection()
 {
     slotSelected.fill (false);
     refreshSlotSelectionMarks();
 }
 
-void ChannelStrip::refreshSlotSelectionMarks()
+void StripSlots::refreshSlotSelectionMarks()
 {
     for (int i = 0; i < 8; ++i)
     {
-        auto& box = i < 4 ? insertBoxes[(size_t) i] : sendBoxes[(size_t) (i - 4)];
+        auto& box = i < 4 ? strip.insertBoxes[(size_t) i] : strip.sendBoxes[(size_t) (i - 4)];
         if ((bool) box.getProperties().getWithDefault ("slotSel", false) != slotSelected[(size_t) i])
         {
             box.getProperties().set ("slotSel", slotSelected[(size_t) i]);
@@ -112,7 +114,7 @@ void ChannelStrip::refreshSlotSelectionMarks()
 // loading or failed to load travels with its record (state text, name, failed mark), so a move
 // loses nothing: a load under way in a moved slot is started again where the record lands.
 
-void ChannelStrip::retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed, const EngineChannel& channel)
+void StripSlots::retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed, const EngineChannel& channel)
 {
     if (effect == nullptr)
         return;
@@ -123,7 +125,7 @@ void ChannelStrip::retireInsertEffect (std::unique_ptr<InsertEffect> effect, boo
         return;
     }
     const int code = effect->typeCode();
-    const bool tail = ringsOn (code);
+    const bool tail = ChannelStrip::ringsOn (code);
     if (tail && ! bypassed)
     {
         const float gain = channel.muted.load() ? 0.0f : channel.faderGain.load();
@@ -135,38 +137,38 @@ void ChannelStrip::retireInsertEffect (std::unique_ptr<InsertEffect> effect, boo
     }
 }
 
-int ChannelStrip::usedInsertSpan()
+int StripSlots::usedInsertSpan()
 {
     for (int n = 3; n >= 0; --n)
-        if (currentIdOf (insertBoxes[(size_t) n]) >= 2)
+        if (currentIdOf (strip.insertBoxes[(size_t) n]) >= 2)
             return n + 1;
     return 0;
 }
 
-ChannelStrip::InsertSlotRecords ChannelStrip::gatherInsertSlots()
+StripSlots::InsertSlotRecords StripSlots::gatherInsertSlots()
 {
     InsertSlotRecords records;
     for (int n = 0; n < 4; ++n)
     {
         const auto k = (size_t) n;
         auto& r = records[k];
-        r.id = std::max (1, currentIdOf (insertBoxes[k]));
-        r.bypassed = bypassButtons[k].getToggleState();
-        r.effect = std::move (channel().effects()[k]);
+        r.id = std::max (1, currentIdOf (strip.insertBoxes[k]));
+        r.bypassed = strip.bypassButtons[k].getToggleState();
+        r.effect = std::move (strip.channel().effects()[k]);
         r.origin = n;
-        r.loadingCode = channel().inserts().pluginLoadId[k];
-        r.failedCode = channel().inserts().absentPluginId[k];
-        r.loadState = channel().inserts().queuedPluginState[k];
-        r.keptState = channel().inserts().absentPluginState[k];
-        r.pluginName = channel().inserts().absentPluginName[k];
-        r.presetName = channel().inserts().absentPresetName[k];
-        r.loadParams = channel().inserts().queuedPluginParams[k];
-        r.editorSize = insertEditorSize ((int) k);
+        r.loadingCode = strip.channel().inserts().pluginLoadId[k];
+        r.failedCode = strip.channel().inserts().absentPluginId[k];
+        r.loadState = strip.channel().inserts().queuedPluginState[k];
+        r.keptState = strip.channel().inserts().absentPluginState[k];
+        r.pluginName = strip.channel().inserts().absentPluginName[k];
+        r.presetName = strip.channel().inserts().absentPresetName[k];
+        r.loadParams = strip.channel().inserts().queuedPluginParams[k];
+        r.editorSize = strip.insertEditorSize ((int) k);
     }
     return records;
 }
 
-void ChannelStrip::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired, bool retiredBypassed)
+void StripSlots::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired, bool retiredBypassed)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     std::vector<int> restartLoads;
@@ -174,54 +176,54 @@ void ChannelStrip::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<
     {
         const auto k = (size_t) n;
         auto& r = records[k];
-        closeInsertEditor (n);
+        strip.closeInsertEditor (n);
         const int id = r.id >= 2 ? r.id : 1;
-        if (id > 1 && insertBoxes[k].indexOfItemId (id) < 0)
-            ensureInsertSlotItem (n, id, r.effect != nullptr ? r.effect->name() : r.pluginName);
-        setInsertSlotChoice (n, id, id > 1 && r.bypassed);
+        if (id > 1 && strip.insertBoxes[k].indexOfItemId (id) < 0)
+            strip.ensureInsertSlotItem (n, id, r.effect != nullptr ? r.effect->name() : r.pluginName);
+        strip.setInsertSlotChoice (n, id, id > 1 && r.bypassed);
 
         // The slot's entry is empty since the gathering; the engine still runs the old pointer
         // until this publishes the record's effect.
-        auto* previous = channel().engine().inserts[k].load();
+        auto* previous = strip.channel().engine().inserts[k].load();
         const bool sameEffect = previous != nullptr && previous == r.effect.get();
-        setInsertEffect (n, std::move (r.effect));
+        strip.setInsertEffect (n, std::move (r.effect));
         if (sameEffect)
-            channel().model().setEditorSize (n, r.editorSize);
+            strip.channel().model().setEditorSize (n, r.editorSize);
 
         const bool stays = r.origin == n;
         if (! stays)
-            ++channel().inserts().pluginLoadGeneration[k]; // a load of what the slot held before lands nowhere
-        channel().inserts().pluginLoadId[k] = stays && id > 1 ? r.loadingCode : 0;
-        channel().inserts().absentPluginId[k] = id > 1 ? r.failedCode : 0;
-        channel().inserts().queuedPluginState[k] = id > 1 ? r.loadState : juce::String();
-        channel().inserts().queuedPluginParams[k] = id > 1 ? r.loadParams : std::vector<double>();
-        channel().inserts().absentPluginState[k] = id > 1 ? r.keptState : juce::String();
-        channel().inserts().absentPluginName[k] = id > 1 ? r.pluginName : juce::String();
-        channel().inserts().absentPresetName[k] = id > 1 ? r.presetName : juce::String();
+            ++strip.channel().inserts().pluginLoadGeneration[k]; // a load of what the slot held before lands nowhere
+        strip.channel().inserts().pluginLoadId[k] = stays && id > 1 ? r.loadingCode : 0;
+        strip.channel().inserts().absentPluginId[k] = id > 1 ? r.failedCode : 0;
+        strip.channel().inserts().queuedPluginState[k] = id > 1 ? r.loadState : juce::String();
+        strip.channel().inserts().queuedPluginParams[k] = id > 1 ? r.loadParams : std::vector<double>();
+        strip.channel().inserts().absentPluginState[k] = id > 1 ? r.keptState : juce::String();
+        strip.channel().inserts().absentPluginName[k] = id > 1 ? r.pluginName : juce::String();
+        strip.channel().inserts().absentPresetName[k] = id > 1 ? r.presetName : juce::String();
         if (! stays && id > 1 && r.loadingCode == id)
             restartLoads.push_back (n);
-        if (channel().inserts().pluginLoadId[k] == 0 && insertBoxes[k].getAlpha() != 1.0f)
+        if (strip.channel().inserts().pluginLoadId[k] == 0 && strip.insertBoxes[k].getAlpha() != 1.0f)
         {
-            insertBoxes[k].setAlpha (1.0f); // no load under way here any more
-            insertBoxes[k].setTooltip (helpText ("h.s.insert"));
+            strip.insertBoxes[k].setAlpha (1.0f); // no load under way here any more
+            strip.insertBoxes[k].setTooltip (helpText ("h.s.insert"));
         }
         // A built-in record without an effect object gets a fresh one on the next tick, unseen.
-        if (id > 1 && id < firstPluginTypeCode && channel().effects()[k] == nullptr)
-            suppressEditorOpen[k] = true;
+        if (id > 1 && id < firstPluginTypeCode && strip.channel().effects()[k] == nullptr)
+            strip.suppressEditorOpen[k] = true;
     }
-    lastSeenInserts.fill (nullptr);
-    updateVisibleInsertSlots (this);
-    retireInsertEffect (std::move (retired), retiredBypassed, channel().engine());
+    strip.lastSeenInserts.fill (nullptr);
+    ChannelStrip::updateVisibleInsertSlots (&strip);
+    retireInsertEffect (std::move (retired), retiredBypassed, strip.channel().engine());
     for (const int n : restartLoads)
     {
         const auto k = (size_t) n;
-        const auto presetName = channel().inserts().absentPresetName[k];
-        startPluginLoad (n, currentIdOf (insertBoxes[k]), channel().inserts().absentPluginName[k], channel().inserts().queuedPluginState[k], channel().inserts().queuedPluginParams[k], false);
-        channel().inserts().absentPresetName[k] = presetName;
+        const auto presetName = strip.channel().inserts().absentPresetName[k];
+        strip.startPluginLoad (n, currentIdOf (strip.insertBoxes[k]), strip.channel().inserts().absentPluginName[k], strip.channel().inserts().queuedPluginState[k], strip.channel().inserts().queuedPluginParams[k], false);
+        strip.channel().inserts().absentPresetName[k] = presetName;
     }
 }
 
-void ChannelStrip::copyInsertFrom (ChannelStrip& source, int from, int to, bool exact)
+void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool exact)
 {
     if (from < 0 || from > 3 || to < 0 || to > 3)
         return;
@@ -241,7 +243,7 @@ void ChannelStrip::copyInsertFrom (ChannelStrip& source, int from, int to, bool 
         // An effect object that does not match the chooser yet (the tick has not made it) is not
         // copied: the next tick makes a fresh one for the id.
         if (e != nullptr && e->typeCode() == c)
-            copy = effectCreator (c);
+            copy = ChannelStrip::effectCreator (c);
         if (copy != nullptr)
         {
             for (int i = 0; i < copy->numParams() && i < e->numParams(); ++i)
@@ -282,10 +284,10 @@ void ChannelStrip::copyInsertFrom (ChannelStrip& source, int from, int to, bool 
     applyInsertSlots (std::move (records), std::move (retired), retiredBypassed);
 
     if (c >= firstPluginTypeCode)
-        startPluginLoad (t, c, pluginName, state, {}, false);
+        strip.startPluginLoad (t, c, pluginName, state, {}, false);
 }
 
-void ChannelStrip::moveInsert (int from, int to)
+void StripSlots::moveInsert (int from, int to)
 {
     if (from < 0 || from > 3 || to < 0 || to > 3 || from == to)
         return;
@@ -312,7 +314,7 @@ void ChannelStrip::moveInsert (int from, int to)
     applyInsertSlots (std::move (records));
 }
 
-void ChannelStrip::removeInsert (int n)
+void StripSlots::removeInsert (int n)
 {
     if (n < 0 || n > 3)
         return;
@@ -325,12 +327,12 @@ void ChannelStrip::removeInsert (int n)
     applyInsertSlots (std::move (records), std::move (retired), retiredBypassed);
 }
 
-std::vector<int> ChannelStrip::dropInsertRows (ChannelStrip& source, int sourceSlot, ChannelStrip& target, int targetSlot, bool copy)
+std::vector<int> StripSlots::dropInsertRows (ChannelStrip& source, int sourceSlot, ChannelStrip& target, int targetSlot, bool copy)
 {
     std::vector<int> rows;
-    if (source.slotSelected[(size_t) sourceSlot])
+    if (source.slots.slotSelected[(size_t) sourceSlot])
         for (int j = 0; j < 4; ++j)
-            if (source.slotSelected[(size_t) j] && currentIdOf (source.insertBoxes[(size_t) j]) > 1)
+            if (source.slots.slotSelected[(size_t) j] && currentIdOf (source.insertBoxes[(size_t) j]) > 1)
                 rows.push_back (j);
     if (rows.empty())
         rows = { sourceSlot };
@@ -345,12 +347,12 @@ std::vector<int> ChannelStrip::dropInsertRows (ChannelStrip& source, int sourceS
         if (taken[(size_t) to])
             continue;
         taken[(size_t) to] = true;
-        target.copyInsertFrom (source, row, to, rows.size() > 1);
+        target.slots.copyInsertFrom (source, row, to, rows.size() > 1);
         placed.push_back (row);
     }
     if (! copy)
         for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-            source.removeInsert (*it);
+            source.slots.removeInsert (*it);
     if (placed.size() >= 2)
         A11y::announce (juce::String ((int) placed.size()) + (copy ? tr (" inserts copied") : tr (" inserts moved")));
     return placed;
@@ -359,9 +361,9 @@ std::vector<int> ChannelStrip::dropInsertRows (ChannelStrip& source, int sourceS
 //==================================================================================================
 // The drag gestures.
 
-std::pair<ChannelStrip*, int> ChannelStrip::slotTargetAt (juce::Point<int> screenPos) const
+std::pair<ChannelStrip*, int> StripSlots::slotTargetAt (juce::Point<int> screenPos) const
 {
-    auto* parent = getParentComponent();
+    auto* parent = strip.getParentComponent();
     if (parent == nullptr)
         return { nullptr, -1 };
     for (auto* child : parent->getChildren())
@@ -379,17 +381,17 @@ std::pair<ChannelStrip*, int> ChannelStrip::slotTargetAt (juce::Point<int> scree
     return { nullptr, -1 };
 }
 
-void ChannelStrip::beginInsertSlotDrag (int k, const juce::MouseEvent& e)
+void StripSlots::beginInsertSlotDrag (int k, const juce::MouseEvent& e)
 {
     if (! slotSelected[(size_t) k])
         clearSlotSelection();
-    if (currentIdOf (insertBoxes[(size_t) k]) < 2)
+    if (currentIdOf (strip.insertBoxes[(size_t) k]) < 2)
         return;
-    slotDrag = { true, this, this, k, k };
+    slotDrag = { true, &strip, &strip, k, k };
     trackInsertSlotDrag (k, e);
 }
 
-void ChannelStrip::trackInsertSlotDrag (int, const juce::MouseEvent& e)
+void StripSlots::trackInsertSlotDrag (int, const juce::MouseEvent& e)
 {
     if (! slotDrag.active)
         return;
@@ -403,7 +405,7 @@ void ChannelStrip::trackInsertSlotDrag (int, const juce::MouseEvent& e)
     slotDrag.targetSlot = row;
 }
 
-void ChannelStrip::dropInsertSlots (int k, const juce::MouseEvent& e)
+void StripSlots::dropInsertSlots (int k, const juce::MouseEvent& e)
 {
     if (! slotDrag.active)
         return;
@@ -423,15 +425,15 @@ void ChannelStrip::dropInsertSlots (int k, const juce::MouseEvent& e)
     if (target == source)
     {
         if (copy)
-            source->copyInsertFrom (*source, from, to, false);
+            source->slots.copyInsertFrom (*source, from, to, false);
         else
-            source->moveInsert (from, to);
+            source->slots.moveInsert (from, to);
     }
     else
     {
         dropInsertRows (*source, from, *target, to, copy);
         target->repaint();
     }
-    source->clearSlotSelection();
+    source->slots.clearSlotSelection();
     source->repaint();
 }

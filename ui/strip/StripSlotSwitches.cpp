@@ -5,9 +5,12 @@
 // drag paints that state down or up the rows of the strip (rows it leaves get
 // their earlier state back) and across the strips it passes sideways.
 //
-// Rows are 0..3 here and 1..4 in what is announced. A row is used when its
-// chooser's id is 2 or more; an unused row keeps its switch. The engine reads
-// the switches on the next sync tick; the bypass is also stored at once.
+// The insert bypass setter and the failed plug-in's follower are the
+// strip's; the row setter of either kind, the all-rows setter and the swipe
+// are StripSlotSwitches'. Rows are 0..3 here and 1..4 in what is announced.
+// A row is used when its chooser's id is 2 or more; an unused row keeps its
+// switch. The engine reads the switches on the next sync tick; the bypass is
+// also stored at once.
 // Message thread.
 
 #include "platform/A11y.h"
@@ -27,11 +30,11 @@ bool rowInRange (int row)
 }
 } // namespace
 
-bool ChannelStrip::slotSwitchState (bool isSend, int row) const
+bool StripSlotSwitches::slotSwitchState (bool isSend, int row) const
 {
     if (! rowInRange (row))
         return false;
-    return isSend ? sendMuted (row) : bypassButtons[(size_t) row].getToggleState();
+    return isSend ? strip.sendMuted (row) : strip.bypassButtons[(size_t) row].getToggleState();
 }
 
 void ChannelStrip::setInsertBypass (int row, bool bypassed)
@@ -88,7 +91,7 @@ void ChannelStrip::syncFailedPlugin (int k)
     StripHost::current().showStatusNotice (notice);
 }
 
-void ChannelStrip::setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state)
+void StripSlotSwitches::setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state)
 {
     if (! rowInRange (row))
         return;
@@ -104,10 +107,10 @@ void ChannelStrip::setSlotSwitch (ChannelStrip& strip, bool isSend, int row, boo
     strip.sendMuteButtons[r].setToggleState (strip.sendKnobs[r].dimmed, juce::dontSendNotification);
 }
 
-void ChannelStrip::setAllSlotSwitches (bool isSend, bool state)
+void StripSlotSwitches::setAllSlotSwitches (bool isSend, bool state)
 {
     for (int row = 0; row < 4; ++row)
-        setSlotSwitch (*this, isSend, row, state);
+        setSlotSwitch (strip, isSend, row, state);
     if (isSend)
         A11y::announce (tr ("All sends ") + (state ? tr ("muted") : tr ("unmuted")));
     else
@@ -117,16 +120,16 @@ void ChannelStrip::setAllSlotSwitches (bool isSend, bool state)
 //==================================================================================================
 // The toggle swipe.
 
-int ChannelStrip::slotRowAt (bool isSend, juce::Point<int> screenPos) const
+int StripSlotSwitches::slotRowAt (bool isSend, juce::Point<int> screenPos) const
 {
-    const auto& rows = isSend ? sendContent : insertContent;
+    const auto& rows = isSend ? strip.sendContent : strip.insertContent;
     const int y = rows.getLocalPoint (nullptr, screenPos).y;
     return std::clamp (std::max (y, 0) / slotRowHeight, 0, 3);
 }
 
-void ChannelStrip::beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e)
+void StripSlotSwitches::beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e)
 {
-    if (! rowInRange (row) || currentIdOf (isSend ? sendBoxes[(size_t) row] : insertBoxes[(size_t) row]) < 2)
+    if (! rowInRange (row) || currentIdOf (isSend ? strip.sendBoxes[(size_t) row] : strip.insertBoxes[(size_t) row]) < 2)
         return;
     const bool s = slotSwitchState (isSend, row);
     if (e.getNumberOfClicks() >= 2)
@@ -145,12 +148,12 @@ void ChannelStrip::beginToggleSwipe (bool isSend, int row, const juce::MouseEven
     swipe.lastX = e.getScreenX();
     swipe.touched[(size_t) row] = true;
     swipe.saved[(size_t) row] = s;
-    setSlotSwitch (*this, isSend, row, ! s);
+    setSlotSwitch (strip, isSend, row, ! s);
     const auto what = isSend ? (! s ? tr (" muted") : tr (" unmuted")) : (! s ? tr (" bypassed") : tr (" active"));
     A11y::announce ((isSend ? tr ("Send ") : tr ("Insert ")) + juce::String (row + 1) + what);
 }
 
-void ChannelStrip::continueToggleSwipe (juce::Point<int> screenPos)
+void StripSlotSwitches::continueToggleSwipe (juce::Point<int> screenPos)
 {
     auto& swipe = toggleSwipe;
     if (! swipe.active)
@@ -172,11 +175,11 @@ void ChannelStrip::continueToggleSwipe (juce::Point<int> screenPos)
                     swipe.saved[i] = slotSwitchState (isSend, r);
                     swipe.touched[i] = true;
                 }
-                setSlotSwitch (*this, isSend, r, swipe.state);
+                setSlotSwitch (strip, isSend, r, swipe.state);
             }
             else if (swipe.touched[i])
             {
-                setSlotSwitch (*this, isSend, r, swipe.saved[i]);
+                setSlotSwitch (strip, isSend, r, swipe.saved[i]);
                 swipe.touched[i] = false;
             }
         }
@@ -186,19 +189,19 @@ void ChannelStrip::continueToggleSwipe (juce::Point<int> screenPos)
     // Across the strips the pointer passed since the last move.
     const int x0 = std::min (swipe.lastX, screenPos.x), x1 = std::max (swipe.lastX, screenPos.x);
     swipe.lastX = screenPos.x;
-    auto* parent = getParentComponent();
+    auto* parent = strip.getParentComponent();
     if (parent == nullptr)
         return;
     for (auto* child : parent->getChildren())
     {
         auto* other = dynamic_cast<ChannelStrip*> (child);
-        if (other == nullptr || other == this || ! other->isVisible())
+        if (other == nullptr || other == &strip || ! other->isVisible())
             continue;
         const auto bounds = other->getScreenBounds();
         if (bounds.getRight() <= x0 || bounds.getX() > x1)
             continue;
         const auto& section = isSend ? other->sendViewport : other->insertViewport;
-        const int r = section.getScreenBounds().contains (screenPos) ? other->slotRowAt (isSend, screenPos) : swipe.startRow;
+        const int r = section.getScreenBounds().contains (screenPos) ? other->switches.slotRowAt (isSend, screenPos) : swipe.startRow;
         setSlotSwitch (*other, isSend, r, swipe.state);
     }
 }

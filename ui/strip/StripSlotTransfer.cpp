@@ -1,7 +1,8 @@
 // Moving or copying all used inserts or all used sends of a strip onto
 // another strip: the section drag (a press in the Insert or Sends header
 // released over the same section of another strip) and the four channel
-// commands end here.
+// commands end here (StripSlots), and the strip's emptying of a send row
+// that a move leaves behind.
 //
 // Inserts keep their spacing from the target's first row (row 1 on an
 // Instrument strip, whose row 0 holds the instrument); a row that would fall
@@ -30,19 +31,19 @@ void ChannelStrip::clearSendRow (int row)
     repaint();
 }
 
-int ChannelStrip::transferSlots (ChannelStrip& target, int kind, bool copy)
+int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
 {
     int count = 0;
     const bool inserts = kind == 1;
-    if (&target != this)
+    if (&target != &strip)
     {
         if (inserts)
         {
-            const int first = type() == Instrument ? 1 : 0;
-            const int targetFirst = target.type() == Instrument ? 1 : 0;
+            const int first = strip.type() == ChannelStrip::Instrument ? 1 : 0;
+            const int targetFirst = target.type() == ChannelStrip::Instrument ? 1 : 0;
             std::vector<int> rows;
             for (int r = first; r < 4; ++r)
-                if (currentIdOf (insertBoxes[(size_t) r]) >= 2)
+                if (currentIdOf (strip.insertBoxes[(size_t) r]) >= 2)
                     rows.push_back (r);
             std::vector<int> placed;
             std::array<bool, 4> taken {};
@@ -52,7 +53,7 @@ int ChannelStrip::transferSlots (ChannelStrip& target, int kind, bool copy)
                 if (taken[(size_t) to])
                     continue;
                 taken[(size_t) to] = true;
-                target.copyInsertFrom (*this, r, to, rows.size() > 1);
+                target.slots.copyInsertFrom (strip, r, to, rows.size() > 1);
                 placed.push_back (r);
             }
             if (! copy)
@@ -64,26 +65,26 @@ int ChannelStrip::transferSlots (ChannelStrip& target, int kind, bool copy)
         {
             std::vector<int> rows;
             for (int r = 0; r < 4; ++r)
-                if (currentIdOf (sendBoxes[(size_t) r]) >= 2)
+                if (currentIdOf (strip.sendBoxes[(size_t) r]) >= 2)
                     rows.push_back (r);
             std::vector<int> copied;
             for (int f = 0; f < (int) rows.size(); ++f)
             {
                 for (int j = 2; j >= f; --j)
                     target.copySendFrom (target, j, j + 1);
-                if (copySendTo (rows[(size_t) f], target, f))
+                if (strip.copySendTo (rows[(size_t) f], target, f))
                     copied.push_back (rows[(size_t) f]);
             }
             if (! copy)
                 for (const int r : copied)
-                    clearSendRow (r);
+                    strip.clearSendRow (r);
             count = (int) copied.size();
-            refreshSourceListsIfChanged (this);
+            ChannelStrip::refreshSourceListsIfChanged (&strip);
         }
     }
 
     clearSlotSelection();
-    repaint();
+    strip.repaint();
     target.repaint();
     if (count == 0)
         A11y::announce (tr ("Nothing to ") + (copy ? tr ("copy") : tr ("move")));
@@ -93,15 +94,15 @@ int ChannelStrip::transferSlots (ChannelStrip& target, int kind, bool copy)
     return count;
 }
 
-void ChannelStrip::dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy)
+void StripSlots::dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy)
 {
-    auto* parent = getParentComponent();
+    auto* parent = strip.getParentComponent();
     if (parent == nullptr)
         return;
     for (auto* child : parent->getChildren())
     {
         auto* s = dynamic_cast<ChannelStrip*> (child);
-        if (s == nullptr || s == this || ! s->isShowing())
+        if (s == nullptr || s == &strip || ! s->isShowing())
             continue;
         if ((kind == 1 ? s->insertArea : s->sendsArea).contains (s->getLocalPoint (nullptr, screenPos)))
         {

@@ -150,7 +150,7 @@ TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThir
     // A slot operation closes every editor window of the strip, and clears the marks.
     put (s, 3, compressor);
     ASSERT_TRUE (s.openInsertEditor (3));
-    s.moveInsert (3, 0);
+    s.slots.moveInsert (3, 0);
     for (int k = 0; k < 4; ++k)
     {
         EXPECT_EQ (s.insertWindows[(size_t) k], nullptr) << k;
@@ -256,7 +256,7 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     }
     three.setSelected (true);
     ChannelStrip::selectionAnchor = &three;
-    ChannelStrip::slotDrag = { true, &thirty, &three, 1, 2 };
+    StripSlots::slotDrag = { true, &thirty, &three, 1, 2 };
     const auto windowsBefore = openEffectWindows().size();
     const auto channelsBefore = engine.channels.size();
 
@@ -276,7 +276,7 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     EXPECT_EQ (engine.channels.size(), channelsBefore - 1);
     EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
     EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
-    EXPECT_FALSE (ChannelStrip::slotDrag.active);
+    EXPECT_FALSE (StripSlots::slotDrag.active);
 
     auto* effect = thirty.channel().effects()[1].get();
     thirty.editors.showNameEditor();

@@ -271,7 +271,7 @@ TEST_F (Restore, aHostedPluginsPresetNameOutlastsItsLoadWhetherItArrivesOrNot)
         EXPECT_EQ (again.insertPluginName[0], "Fake");
     }
     // The name moves with its slot; a plug-in chosen afresh has no preset name of the one before.
-    fails.moveInsert (0, 1);
+    fails.slots.moveInsert (0, 1);
     EXPECT_EQ (fails.captureSettings().insertPresetName[1], "Lush");
     fails.startPluginLoad (1, code, "Fake", {}, {}, false);
     EXPECT_EQ (fails.captureSettings().insertPresetName[1], "");

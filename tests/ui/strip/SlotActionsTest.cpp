@@ -150,11 +150,11 @@ TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnly
     auto& b = *row[1];
     put (a, 1, compressor).setParamClamped (0, -30.0f);
     put (a, 3, utility);
-    a.toggleSlotSelected (false, 1);
-    a.toggleSlotSelected (false, 3);
+    a.slots.toggleSlotSelected (false, 1);
+    a.slots.toggleSlotSelected (false, 3);
     EXPECT_TRUE ((bool) a.insertBoxes[3].getProperties()["slotSel"]);
 
-    const auto placed = ChannelStrip::dropInsertRows (a, 1, b, 2, false);
+    const auto placed = StripSlots::dropInsertRows (a, 1, b, 2, false);
     EXPECT_EQ (placed, (std::vector<int> { 1, 3 }));
     EXPECT_EQ (idIn (b, 2), compressor);
     EXPECT_EQ (idIn (b, 3), utility);
@@ -170,9 +170,9 @@ TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnly
     for (int k = 1; k <= 3; ++k)
     {
         put (a, k, k == 3 ? utility : compressor);
-        a.slotSelected[(size_t) k] = true;
+        a.slots.slotSelected[(size_t) k] = true;
     }
-    EXPECT_EQ (ChannelStrip::dropInsertRows (a, 1, c, 2, false), (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (StripSlots::dropInsertRows (a, 1, c, 2, false), (std::vector<int> { 1, 2 }));
     EXPECT_EQ (idIn (c, 2), compressor);
     EXPECT_EQ (idIn (c, 3), compressor);
     EXPECT_EQ (idIn (a, 1), utility); // stays on its strip; the rows above it left
@@ -180,8 +180,8 @@ TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnly
 
     // A copy leaves the source as it was; an unselected row travels alone and goes in at the
     // top, pushing the target's inserts down.
-    a.clearSlotSelection();
-    EXPECT_EQ (ChannelStrip::dropInsertRows (a, 1, c, 0, true), (std::vector<int> { 1 }));
+    a.slots.clearSlotSelection();
+    EXPECT_EQ (StripSlots::dropInsertRows (a, 1, c, 0, true), (std::vector<int> { 1 }));
     EXPECT_EQ (idIn (c, 0), utility);
     EXPECT_EQ (idIn (c, 1), 1);
     EXPECT_EQ (idIn (c, 3), compressor);
@@ -197,17 +197,17 @@ TEST_F (SlotActions, aDragFindsTheRowUnderThePointerAndAMoveWithinAStripReorders
     put (b, 0, compressor);
     ASSERT_FALSE (b.insertViewport.getScreenBounds().isEmpty());
     const auto rowOne = b.insertContent.localPointToGlobal (juce::Point<int> (10, 22 + 5));
-    EXPECT_EQ (a.slotTargetAt (rowOne), std::make_pair (&b, 1)); // one past the last filled slot
+    EXPECT_EQ (a.slots.slotTargetAt (rowOne), std::make_pair (&b, 1)); // one past the last filled slot
     const auto rowFour = b.insertContent.localPointToGlobal (juce::Point<int> (10, 3 * 22 + 5));
-    EXPECT_EQ (a.slotTargetAt (rowFour).second, 1);
-    EXPECT_EQ (a.slotTargetAt ({ -50, -50 }).first, nullptr);
+    EXPECT_EQ (a.slots.slotTargetAt (rowFour).second, 1);
+    EXPECT_EQ (a.slots.slotTargetAt ({ -50, -50 }).first, nullptr);
 
     put (a, 0, utility);
     auto* moved = a.channel().effects()[0].get();
-    a.moveInsert (0, 2); // no lower than the inserts in use: it stays first
+    a.slots.moveInsert (0, 2); // no lower than the inserts in use: it stays first
     EXPECT_EQ (a.channel().effects()[0].get(), moved);
     put (a, 1, compressor);
-    a.moveInsert (0, 2);
+    a.slots.moveInsert (0, 2);
     EXPECT_EQ (idIn (a, 0), compressor);
     EXPECT_EQ (idIn (a, 1), utility);
     EXPECT_EQ (a.channel().effects()[1].get(), moved); // the same object, not a copy
@@ -236,7 +236,7 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     a.sendKnobs[1].dimmed = true;
     b.sendBoxes[0].setSelectedId (4, juce::dontSendNotification);
     b.sendBoxes[1].setSelectedId (5, juce::dontSendNotification);
-    a.slotSelected[4] = a.slotSelected[5] = true;
+    a.slots.slotSelected[4] = a.slots.slotSelected[5] = true;
     // Regression: the moved rows were emptied with a notification, which carried the empty rows
     // to the linked strips: b, selected with a, lost what it had just received.
     a.setSelected (true);
@@ -260,7 +260,7 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     for (int r = 0; r < 3; ++r)
     {
         a.sendBoxes[(size_t) r].setSelectedId (2 + r, juce::dontSendNotification);
-        a.slotSelected[(size_t) (4 + r)] = true;
+        a.slots.slotSelected[(size_t) (4 + r)] = true;
     }
     EXPECT_EQ (ChannelStrip::dropSendRows (a, 0, c, 2, false), (std::vector<int> { 0, 1 }));
     EXPECT_EQ (target (c, 2), 2);

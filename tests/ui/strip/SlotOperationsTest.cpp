@@ -166,43 +166,43 @@ TEST_F (SlotOps, copiesMovesAndRemovesRearrangeTheSlots)
     };
     const Case cases[] = {
         { "copy to 1", { A, B, C, D }, [] (ChannelStrip& s, ChannelStrip& o)
-          { s.copyInsertFrom (o, 0, 1, false); },
+          { s.slots.copyInsertFrom (o, 0, 1, false); },
           { A, X, B, C } },
         { "copy to 3 lands under the last used", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
-          { s.copyInsertFrom (o, 0, 3, false); },
+          { s.slots.copyInsertFrom (o, 0, 3, false); },
           { A, X, 0, 0 } },
         { "exact copy to 3", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
-          { s.copyInsertFrom (o, 0, 3, true); },
+          { s.slots.copyInsertFrom (o, 0, 3, true); },
           { A, 0, 0, X } },
         { "copy onto itself", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.copyInsertFrom (s, 0, 0, false); },
+          { s.slots.copyInsertFrom (s, 0, 0, false); },
           { A, A, 0, 0 } },
         { "an empty source copies nothing", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
-          { s.copyInsertFrom (o, 2, 0, false); },
+          { s.slots.copyInsertFrom (o, 2, 0, false); },
           { A, 0, 0, 0 } },
         { "move 1 to 3", { A, B, C, 0 }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.moveInsert (1, 3); },
+          { s.slots.moveInsert (1, 3); },
           { A, C, B, 0 } },
         { "the last one down a slot", { A, B, 0, 0 }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.moveInsert (1, 2); },
+          { s.slots.moveInsert (1, 2); },
           { A, 0, B, 0 } },
         { "no lower than the used span", { A, B, 0, 0 }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.moveInsert (1, 3); },
+          { s.slots.moveInsert (1, 3); },
           { A, B, 0, 0 } },
         { "an empty slot moved", { A, 0, B, 0 }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.moveInsert (1, 3); },
+          { s.slots.moveInsert (1, 3); },
           { A, B, 0, 0 } },
         { "remove 0", { A, B, C, D }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.removeInsert (0); },
+          { s.slots.removeInsert (0); },
           { B, C, D, 0 } },
         { "slots out of range", { A, B, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
           {
-              s.removeInsert (-1);
-              s.removeInsert (4);
-              s.moveInsert (-1, 2);
-              s.moveInsert (0, 4);
-              s.copyInsertFrom (o, -1, 0, false);
-              s.copyInsertFrom (o, 0, 4, false);
+              s.slots.removeInsert (-1);
+              s.slots.removeInsert (4);
+              s.slots.moveInsert (-1, 2);
+              s.slots.moveInsert (0, 4);
+              s.slots.copyInsertFrom (o, -1, 0, false);
+              s.slots.copyInsertFrom (o, 0, 4, false);
           },
           { A, B, 0, 0 } },
     };
@@ -255,7 +255,7 @@ TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
         const auto fading = engine.deletion.fadeQueue.size();
         const auto buried = engine.deletion.graveyardSize();
 
-        s.copyInsertFrom (other, 0, 1, false);
+        s.slots.copyInsertFrom (other, 0, 1, false);
         EXPECT_EQ (ids (s), (std::array<int, 4> { compressor, utility, eq, gate }));
         if (c.ringsOut)
         {
@@ -274,10 +274,10 @@ TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
     // A removal retires too, and without an engine the effect goes at once.
     auto& s = *row[0];
     const auto buried = engine.deletion.graveyardSize();
-    s.removeInsert (0);
+    s.slots.removeInsert (0);
     EXPECT_EQ (engine.deletion.graveyardSize(), buried + 1);
     programEngine = nullptr;
-    s.removeInsert (0);
+    s.slots.removeInsert (0);
     EXPECT_EQ (engine.deletion.graveyardSize(), buried + 1);
     EXPECT_EQ (ids (s), (std::array<int, 4> { eq, gate, 0, 0 }));
 }
@@ -298,8 +298,8 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
     for (int i = 0; i < denoise.stateValueCount(); ++i)
         denoise.setStateValue (i, i == 0 ? 1.0 : -40.0 + (double) (i % 17));
 
-    b.copyInsertFrom (a, 0, 0, false);
-    b.copyInsertFrom (a, 1, 1, false);
+    b.slots.copyInsertFrom (a, 0, 0, false);
+    b.slots.copyInsertFrom (a, 1, 1, false);
     ASSERT_NE (b.channel().effects()[0], nullptr);
     auto& copy = *b.channel().effects()[0];
     EXPECT_NE (&copy, &comp);
@@ -329,7 +329,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     a.channel().inserts().absentPluginId[0] = hosted;
     a.channel().inserts().absentPluginState[0] = "U1RBVEU=";
     a.channel().inserts().absentPluginName[0] = "Verb";
-    b.copyInsertFrom (a, 0, 0, false);
+    b.slots.copyInsertFrom (a, 0, 0, false);
     EXPECT_EQ (b.insertBoxes[0].getSelectedId(), hosted);
     ASSERT_EQ (pending.size(), 1u);
     EXPECT_EQ (b.channel().inserts().pluginLoadId[0], hosted);
@@ -344,7 +344,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     a.setInsertSlotChoice (0, hosted, false);
     a.channel().inserts().absentPluginId[0] = hosted;
     a.channel().inserts().absentPluginState[0] = "U1RBVEU=";
-    a.moveInsert (0, 2);
+    a.slots.moveInsert (0, 2);
     EXPECT_EQ (ids (a), (std::array<int, 4> { compressor, hosted, 0, 0 }));
     EXPECT_EQ (a.channel().inserts().absentPluginId[1], hosted);
     EXPECT_EQ (a.channel().inserts().absentPluginState[1], "U1RBVEU=");
@@ -362,7 +362,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     arrange (c, { 0, eq, 0, 0 });
     c.ensureInsertSlotItem (0, hosted, "Verb");
     c.setInsertSlotChoice (0, hosted, false);
-    c.moveInsert (0, 1);
+    c.slots.moveInsert (0, 1);
     EXPECT_EQ (ids (c), (std::array<int, 4> { eq, hosted, 0, 0 }));
     ASSERT_EQ (pending.size(), 3u);
     EXPECT_EQ (c.channel().inserts().queuedPluginState[1], "U1RBVEU=");
@@ -406,26 +406,26 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
 
     // The single-row setter leaves empty rows and rows already in the state alone.
     ChannelStrip::clearSelection();
-    ChannelStrip::setSlotSwitch (*row[2], false, 0, true);
+    StripSlotSwitches::setSlotSwitch (*row[2], false, 0, true);
     EXPECT_FALSE (row[2]->bypassButtons[0].getToggleState());
     row[2]->sendBoxes[1].addItem ("Bus 2", 3);
     row[2]->sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
-    ChannelStrip::setSlotSwitch (*row[2], true, 1, true);
+    StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
     EXPECT_TRUE (row[2]->sendKnobs[1].dimmed && row[2]->sendMuteButtons[1].getToggleState());
-    ChannelStrip::setSlotSwitch (*row[2], true, 1, true);
+    StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
     EXPECT_TRUE (row[2]->sendKnobs[1].dimmed);
 }
 
 TEST_F (SlotOps, selectionMarksOneKindOfRowAtATime)
 {
     auto& s = *row[0];
-    s.toggleSlotSelected (false, 1);
-    s.toggleSlotSelected (true, 0);
+    s.slots.toggleSlotSelected (false, 1);
+    s.slots.toggleSlotSelected (true, 0);
     EXPECT_FALSE ((bool) s.insertBoxes[1].getProperties()["slotSel"]);
     EXPECT_TRUE ((bool) s.sendBoxes[0].getProperties()["slotSel"]);
-    s.toggleSlotSelected (true, 0);
-    s.toggleSlotSelected (true, -1);
-    s.toggleSlotSelected (false, 4);
+    s.slots.toggleSlotSelected (true, 0);
+    s.slots.toggleSlotSelected (true, -1);
+    s.slots.toggleSlotSelected (false, 4);
     EXPECT_EQ (announced(), (std::vector<juce::String> { "Insert 2 selected", "Send 1 selected", "Send 1 not selected" }));
 }
 
@@ -454,39 +454,39 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
     };
     ASSERT_FALSE (a.sendViewport.getScreenBounds().isEmpty());
 
-    a.beginToggleSwipe (true, 0, press (rowPoint (a, 0), 1));
+    a.switches.beginToggleSwipe (true, 0, press (rowPoint (a, 0), 1));
     EXPECT_EQ (announced().back(), "Send 1 muted");
-    a.continueToggleSwipe (rowPoint (a, 2));
+    a.switches.continueToggleSwipe (rowPoint (a, 2));
     for (int r = 0; r < 3; ++r)
         EXPECT_TRUE (a.sendKnobs[(size_t) r].dimmed) << r;
-    a.continueToggleSwipe (rowPoint (a, 1));
+    a.switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_TRUE (a.sendKnobs[2].dimmed); // its own earlier state
     a.sendKnobs[2].dimmed = false;
-    a.continueToggleSwipe (rowPoint (a, 2));
-    a.continueToggleSwipe (rowPoint (a, 1));
+    a.switches.continueToggleSwipe (rowPoint (a, 2));
+    a.switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_FALSE (a.sendKnobs[2].dimmed); // back as it was before the swipe reached it
     EXPECT_FALSE (a.sendKnobs[3].dimmed);
 
     // Sideways: the row under the pointer on each strip crossed (the fourth row is out of
     // view at this height until the list is scrolled down to it).
     row[2]->sendViewport.setViewPosition (0, 4 * 22 - 2 - row[2]->sendViewport.getHeight());
-    a.continueToggleSwipe (rowPoint (*row[2], 3));
+    a.switches.continueToggleSwipe (rowPoint (*row[2], 3));
     EXPECT_TRUE (row[1]->sendKnobs[0].dimmed); // crossed outside its rows: the start row
     EXPECT_TRUE (row[2]->sendKnobs[3].dimmed);
     EXPECT_FALSE (row[2]->sendKnobs[0].dimmed);
-    a.resetToggleSwipe();
-    a.continueToggleSwipe (rowPoint (*row[1], 2));
+    a.switches.resetToggleSwipe();
+    a.switches.continueToggleSwipe (rowPoint (*row[1], 2));
     EXPECT_FALSE (row[1]->sendKnobs[2].dimmed); // no swipe, nothing painted
 
     // A double-click: all four take the row's state (the first click flipped it already).
     a.insertBoxes[1].addItem ("EQ", eq);
     a.insertBoxes[1].setSelectedId (eq, juce::dontSendNotification);
     a.bypassButtons[1].setToggleState (true, juce::dontSendNotification);
-    a.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
-    EXPECT_FALSE (a.toggleSwipe.active);
+    a.switches.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
+    EXPECT_FALSE (a.switches.toggleSwipe.active);
     EXPECT_EQ (announced().back(), "All inserts bypassed");
-    a.beginToggleSwipe (false, 2, press (rowPoint (a, 0), 1)); // an unused row starts nothing
-    EXPECT_FALSE (a.toggleSwipe.active);
+    a.switches.beginToggleSwipe (false, 2, press (rowPoint (a, 0), 1)); // an unused row starts nothing
+    EXPECT_FALSE (a.switches.toggleSwipe.active);
 }
 
 TEST_F (SlotOps, allInsertsMovedOntoAnInstrumentStripFillItFromItsSecondRow)
@@ -640,7 +640,7 @@ TEST_F (SlotOps, everyRingingEffectTypeRingsOutWhenRemovedAndNoOtherDoes)
         arrange (s, { code, 0, 0, 0 });
         const auto fading = engine.deletion.fadeQueue.size();
         const auto buried = engine.deletion.graveyardSize();
-        s.removeInsert (0);
+        s.slots.removeInsert (0);
         EXPECT_EQ (engine.deletion.fadeQueue.size(), fading + (rings ? 1 : 0)) << code;
         EXPECT_EQ (engine.deletion.graveyardSize(), buried + (rings ? 0 : 1)) << code;
         EXPECT_EQ (ChannelStrip::ringsOn (code), rings) << code;
@@ -679,13 +679,13 @@ TEST_F (SlotOps, manyOperationsWhileAnotherThreadReadsTheSlotsFreeEachEffectOnce
             switch (random() % 5)
             {
                 case 0:
-                    s.copyInsertFrom (o, x, y, (random() & 1) != 0);
+                    s.slots.copyInsertFrom (o, x, y, (random() & 1) != 0);
                     break;
                 case 1:
-                    s.moveInsert (x, y);
+                    s.slots.moveInsert (x, y);
                     break;
                 case 2:
-                    s.removeInsert (x);
+                    s.slots.removeInsert (x);
                     break;
                 case 3:
                     s.transferSlots (o, 1, (random() & 1) != 0);

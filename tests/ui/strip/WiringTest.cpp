@@ -178,10 +178,10 @@ TEST_F (Row, aCtrlDragOverInsertSlotsPaintsBypassAndRestoresWhatItLeaves)
 
     // Right button with Ctrl: not a Command press here.
     first.mouseDown (mouseAt (first, down, rightCtrl, down));
-    EXPECT_FALSE (s.toggleSwipe.active);
+    EXPECT_FALSE (s.switches.toggleSwipe.active);
 
     first.mouseDown (mouseAt (first, down, leftCtrl, down));
-    EXPECT_TRUE (s.toggleSwipe.active);
+    EXPECT_TRUE (s.switches.toggleSwipe.active);
     EXPECT_TRUE (s.bypassButtons[0].getToggleState());
     first.mouseDrag (mouseAt (first, { 10.0f, 75.0f }, leftCtrl, down)); // over slot 4
     for (int i = 0; i < 4; ++i)
@@ -192,7 +192,7 @@ TEST_F (Row, aCtrlDragOverInsertSlotsPaintsBypassAndRestoresWhatItLeaves)
     EXPECT_TRUE (s.bypassButtons[2].getToggleState()); // its own earlier state
     EXPECT_FALSE (s.bypassButtons[3].getToggleState());
     first.mouseUp (mouseAt (first, { 10.0f, 30.0f }, leftCtrl, down));
-    EXPECT_FALSE (s.toggleSwipe.active);
+    EXPECT_FALSE (s.switches.toggleSwipe.active);
     EXPECT_TRUE (s.channel().engine().insertBypassed[1].load());
 }
 

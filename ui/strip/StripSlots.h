@@ -1,0 +1,100 @@
+#pragma once
+
+// ui/strip: the actions on one channel strip's insert slots: the menu commands
+// a slot chooser reports, the selection marks of the insert and send slots,
+// copying, moving and removing inserts through the slot records (an effect
+// that leaves a slot is handed to the engine once no slot points at it),
+// moving or copying a section's slots onto another strip, and the insert-slot
+// drag within a strip and onto another. The strip holds one; it reaches back
+// to the strip it was made for (its slot choosers, bypass buttons, effects
+// and editor windows) and to the strips beside it. Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ChannelStrip;
+class InsertEffect;
+struct EngineChannel;
+
+class StripSlots
+{
+public:
+    explicit StripSlots (ChannelStrip& owner) : strip (owner) {}
+
+    // ---- insert slot actions (StripSlotActions.cpp) --------------------------------------------
+    /** A menu command reported as the slot's choice (view switches, search entries): the chooser
+        goes back to what the slot holds (a loading plug-in included); true when id was one. */
+    bool handleInsertMenuCommand (int k, int id);
+    /** Selection marks of insert slots 0..3 and send slots 4..7 (drawn as "slotSel"). */
+    std::array<bool, 8> slotSelected {};
+    void toggleSlotSelected (bool sends, int slot);
+    void clearSlotSelection();
+    void refreshSlotSelectionMarks();
+    /** One insert slot's content as it moves between slots: the chooser's id, the bypass, the
+        owned effect, and the plug-in bookkeeping that travels with it. */
+    struct InsertSlotRecord
+    {
+        int id = 1;
+        bool bypassed = false;
+        std::unique_ptr<InsertEffect> effect;
+        /** The slot it was gathered from; -1 for new content. */
+        int origin = -1;
+        int loadingCode = 0, failedCode = 0;
+        juce::String loadState, keptState, pluginName, presetName;
+        std::vector<double> loadParams;
+        std::pair<int, int> editorSize {};
+    };
+    using InsertSlotRecords = std::array<InsertSlotRecord, 4>;
+    /** Takes the four slots' contents out (the engine keeps the old pointers until each slot is
+        published again). */
+    InsertSlotRecords gatherInsertSlots();
+    /** Publishes four records into slots 0..3, closing every editor window of the strip, then
+        retires what left (after the slots no longer point at it). */
+    void applyInsertSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired = {}, bool retiredBypassed = false);
+    /** Hands an effect that left a slot to the engine: tail effects ring out at the fader gain
+        (0 when muted) unless bypassed; without an engine it is deleted at once. */
+    static void retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed, const EngineChannel& channel);
+    /** One more than the last used slot of 0..3; 0 when none is used. */
+    int usedInsertSpan();
+    /** Inserts a copy of source's slot from (source may be this strip) at slot to, pushing the
+        slots below down; without exact the copy goes no lower than the used span. */
+    void copyInsertFrom (ChannelStrip& source, int from, int to, bool exact);
+    /** Moves an insert within this strip; no effect is retired. */
+    void moveInsert (int from, int to);
+    /** Removes the insert of slot n; the slots below move up. */
+    void removeInsert (int n);
+    /** Carries source's slot (or its selected slots, keeping their spacing) onto target from
+        targetSlot, removing them from source unless copy; returns the source rows placed. */
+    static std::vector<int> dropInsertRows (ChannelStrip& source, int sourceSlot, ChannelStrip& target, int targetSlot, bool copy);
+    /** The strip beside this one whose insert list is under the screen point, and the row there. */
+    std::pair<ChannelStrip*, int> slotTargetAt (juce::Point<int> screenPos) const;
+    void beginInsertSlotDrag (int k, const juce::MouseEvent& e);
+    void trackInsertSlotDrag (int k, const juce::MouseEvent& e);
+    void dropInsertSlots (int k, const juce::MouseEvent& e);
+
+    /** The program-wide insert-slot drag. */
+    struct SlotDrag
+    {
+        bool active = false;
+        juce::Component::SafePointer<ChannelStrip> source, target;
+        int sourceSlot = -1, targetSlot = -1;
+    };
+    static SlotDrag slotDrag;
+
+    // ---- a section's slots onto another strip (StripSlotTransfer.cpp) --------------------------
+    /** Moves or copies all used inserts (kind 1) or sends (otherwise) onto target; returns how
+        many arrived. */
+    int transferSlots (ChannelStrip& target, int kind, bool copy);
+    /** The release of an Insert or Sends header drag: the slots go to the strip whose section is
+        under the point (kind 1 inserts, 2 sends). */
+    void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy);
+
+private:
+    ChannelStrip& strip;
+
+    JUCE_DECLARE_NON_COPYABLE (StripSlots)
+};
