@@ -49,6 +49,7 @@
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripParts.h"
 #include "ui/strip/StripPresetDialogs.h"
+#include "ui/strip/StripRemote.h"
 #include "ui/strip/StripRoutingGraph.h"
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
@@ -73,7 +74,7 @@
 class InsertEffect;
 struct KeyOption;
 
-class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient, private ChannelModel::Listener
+class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient, private ChannelModel::Listener, private StripRemote::Host
 {
 public:
     enum ChannelType
@@ -400,7 +401,7 @@ public:
         channel); the strip renews the switches and preset from its own members when it writes
         or restores the channel document (the model writes and reads the document), and after
         a restore it holds what the strip took. Remote and learned changes are the model's to
-        make: the strip listens and its controls follow (writeThroughModel). The MIDI input,
+        make: the strip listens and its controls follow (StripRemote). The MIDI input,
         the filters' sidechain following, the meter source and the eight sends live in the
         model alone, and what shows them follows every change of them (showModelSettings); a
         shown send's controls write each change through to it. The insert slots' effects and
@@ -1038,47 +1039,20 @@ public:
     //==============================================================================================
     // Remote and learn (StripRemote.cpp). Message thread; values from outside are checked.
 
-    /** The web remote's object of this strip: t, i, n, mute, solo, fader, pan, gn, sf, ph, m0, m1,
-        ins (slots in use: s, n, id, by) and sd (sends with a target: s, n, db). */
-    juce::var writeRemoteState() const;
-    /** The remote's setters; a value that is not finite, or a slot, send or parameter out of
-        range, is ignored. */
-    void setFaderFromRemote (double db);
-    void setPanFromRemote (double pan);
-    void setInputGainFromRemote (double db);
-    void setSendLevelFromRemote (int send, double db);
-    void setInsertParamFromRemote (int slot, int param, double value);
-    void setToggleFromRemote (const juce::String& word, bool on);
-    /** A learned control's value 0..127 (press: a note's or key's rising edge, a controller
-        crossing 64) on the control a path word names ("fader", "pan", "send2", "fx1/Gain"...). */
-    void applyLearnTarget (const juce::String& path, int value, bool press);
+    /** The web remote's and learned controls' entry points over this strip's channel; the
+        strip is their host, and its controls follow what they change in the model. */
+    StripRemote& remote() noexcept { return remoteEntry; }
+    const StripRemote& remote() const noexcept { return remoteEntry; }
+    StripRemote remoteEntry { channel(), this };
+    void remoteControlsToModel() override;
+    int remoteInsertChoice (int slot) const override;
+    juce::String remoteInsertText (int slot) const override;
+    juce::String remoteSendText (int send) const override;
+    std::array<float, 2> remoteMeterLevels() const override;
     /** On a press: flips the toggle, runs its click handler and announces the new state. */
     void toggleFromLearn (bool press, juce::Button& toggle);
-
-    /** How a change the strip hands to its model came: the fader follows a remote change as a
-        gesture does (linked strips move with it), a learned one alone. */
-    enum class ModelWrite
-    {
-        remote,
-        learned
-    };
-    /** Hands a remote or learned change to the model: the model first takes the controls'
-        values (fillModel's controls fill), then write runs on it, the strip (its listener)
-        brings the controls that write changed to the model's values through the handlers a
-        learned or remote change has always run, and the model takes the controls' values
-        again, keeping what a handler made of the change. */
-    template <typename Write>
-    void writeThroughModel (ModelWrite how, Write&& write);
-    /** The change in flight: how it came, and the model's settings and switches before it. */
-    struct ModelWriteInFlight
-    {
-        ModelWrite how = ModelWrite::remote;
-        ChannelSettings settings;
-        ChannelModel::Switches switches;
-    };
-    std::optional<ModelWriteInFlight> modelWriteInFlight;
     /** Moves the controls whose model values differ from the change in flight's. */
-    void followModel (const ModelWriteInFlight& before);
+    void followModel (const StripRemote::ModelWriteInFlight& before);
     /** Brings what shows the MIDI input, the filters' sidechain following, the meter source
         and the shown sends' levels, pre/post and mutes (the choosers, the badges and knob texts,
         the meter, the send knobs and switches) to the model's, whoever changed them. A change
