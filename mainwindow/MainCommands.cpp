@@ -5,6 +5,7 @@
 #include "mainwindow/CommandDispatch.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/MainComponent.h"
+#include "ui/strip/StripKeyCommands.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ public:
     bool stepFocusZoomWidth (int dir) override { return window.stepFocusZoomWidth (dir); }
     bool applyKeyCommand (const std::vector<ChannelStrip*>& targets, const juce::String& word) override
     {
-        return ChannelStrip::applyKeyCommand (targets, word);
+        return StripKeyCommands::apply (targets, word);
     }
     void tapTempo() override { window.tapTempo(); }
     void recallScene (int index) override { window.sceneDocument->recallScene (index); }

@@ -675,12 +675,6 @@ public:
     /** setIcon on a strip; a null strip is ignored (StripEditors.cpp). */
     static void setIcon (ChannelStrip* strip, int id);
 
-    // ---- key commands (StripKeyCommands.cpp) -------------------------------------------------------
-    /** Carries out the word of a "channel." or "master." command on the strips (the first is the
-        lead: switches take their new state from it, slot switches need its slot in use); false
-        for no strips, an unknown word, or a slot that is out of range or empty on the lead. */
-    static bool applyKeyCommand (const std::vector<ChannelStrip*>& targets, const juce::String& word);
-
     // ---- channel groups (StripGroups.cpp) -----------------------------------------------------------
     /** The palette colour of a new group: by (id - 1) mod 8. */
     static juce::uint32 groupColour (int id);
@@ -1391,10 +1385,6 @@ juce::String readableTitle (const juce::String& text);
     current one); an output id above 0 is selected too (-1 keeps the output). Both reach the
     engine record. The last argument (defer while a list batch runs) is not used yet. */
 void listInputSources (ChannelStrip& strip, int selectId, int outputId, int deferred);
-
-/** The slot a command word names after prefix ("bypass2" gives 1): its one or two digits minus 1;
-    -1 when the word does not begin with prefix or anything but one or two digits follows. */
-int commandSlotIndex (const juce::String& word, const juce::String& prefix);
 
 /** Whether faders show the pan control as a slider (setting "panSlider2"; true at start). */
 extern bool panSlider2;
