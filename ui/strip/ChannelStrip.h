@@ -33,7 +33,10 @@
 // dialogs are classes of their own, one member each, made with the strip and
 // reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
 // StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
-// StripContextMenu (with its Shift+F10 key) and StripPresetDialogs.
+// StripContextMenu (with its Shift+F10 key) and StripPresetDialogs. The web
+// remote's and learned controls' entry points are a StripRemote over the
+// strip's channel, with the strip as its host; the "channel." and "master."
+// key commands on a list of strips are StripKeyCommands.
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
