@@ -318,7 +318,7 @@ void MainComponent::applyLearnedValue (const juce::String& target, int value, bo
     for (auto* strip : strips)
         if (strip->channelKey() == head)
         {
-            strip->applyLearnTarget (rest, value, pressed);
+            strip->remote().applyLearnTarget (rest, value, pressed);
             return;
         }
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/commands/MainCommandsHost.h"
 
 #include "mainwindow/MainComponent.h"
+#include "ui/strip/StripKeyCommands.h"
 
 MainCommandsHost::MainCommandsHost (MainComponent& main) : window (main) {}
 
@@ -76,7 +77,7 @@ bool MainCommandsHost::stepFocusZoomWidth (int dir) { return window.stepFocusZoo
 
 bool MainCommandsHost::applyKeyCommand (const std::vector<ChannelStrip*>& targets, const juce::String& word)
 {
-    return ChannelStrip::applyKeyCommand (targets, word);
+    return StripKeyCommands::apply (targets, word);
 }
 
 void MainCommandsHost::tapTempo() { window.tempoControl.tapTempo(); }

@@ -211,7 +211,7 @@ juce::String WebRemoteController::buildState() const
 
     juce::Array<juce::var> channels;
     for (auto* strip : strips)
-        channels.add (strip->writeRemoteState());
+        channels.add (strip->remote().writeRemoteState());
     state->setProperty ("ch", channels);
 
     juce::Array<juce::var> sceneNames;
@@ -271,7 +271,7 @@ juce::String WebRemoteController::buildControlList() const
     juce::Array<juce::var> groups;
     for (auto* strip : strips)
     {
-        const auto s = strip->writeRemoteState();
+        const auto s = strip->remote().writeRemoteState();
         const int t = s["t"], i = s["i"];
         juce::Array<juce::var> items;
         items.add (makeItem (tr ("Mute"), makeTarget ("ch", t, i, "p", "mute")));
@@ -372,20 +372,20 @@ void WebRemoteController::runCommand (const juce::var& command)
     if (strip == nullptr)
         return;
     if (word == "pan")
-        strip->setPanFromRemote (doubleMember (command, "v", 0.0));
+        strip->remote().setPanFromRemote (doubleMember (command, "v", 0.0));
     else if (word == "gain")
-        strip->setInputGainFromRemote (doubleMember (command, "db", 0.0));
+        strip->remote().setInputGainFromRemote (doubleMember (command, "db", 0.0));
     else if (word == "fxp")
-        strip->setInsertParamFromRemote (intMember (command, "s", -1), intMember (command, "p", -1), doubleMember (command, "v", 0.0));
+        strip->remote().setInsertParamFromRemote (intMember (command, "s", -1), intMember (command, "p", -1), doubleMember (command, "v", 0.0));
     else if (word == "send")
-        strip->setSendLevelFromRemote (intMember (command, "s", -1), doubleMember (command, "db", -96.0));
+        strip->remote().setSendLevelFromRemote (intMember (command, "s", -1), doubleMember (command, "db", -96.0));
     else if (word == "fader")
-        strip->setFaderFromRemote (doubleMember (command, "db", 0.0));
+        strip->remote().setFaderFromRemote (doubleMember (command, "db", 0.0));
     else if (word == "set")
     {
         const auto p = textMember (command, "p");
         if (p == "mute" || p == "solo" || p == "safe" || p == "inv" || p.startsWith ("bypass"))
-            strip->setToggleFromRemote (p, intMember (command, "v", 0) != 0);
+            strip->remote().setToggleFromRemote (p, intMember (command, "v", 0) != 0);
     }
 }
 

@@ -1,15 +1,17 @@
 // A mixer's channels with no component: a saved project applied to channels
 // made below the views, changed through the web remote's and learned
-// controls' entry points and through the document, then saved again, writes
-// every channel as the window writes it for the same project and changes, and
-// each channel writes its engine record as the window's strips do; a mixer
-// document over those channels saves the whole file the window saves.
+// controls' entry points (a StripRemote over each channel alone) and through
+// the document, then saved again, writes every channel as the window writes
+// it for the same project and changes, and each channel writes its engine
+// record as the window's strips do; a mixer document over those channels
+// saves the whole file the window saves.
 
 #include "MainFixture.h"
 
 #include "document/MixerDocument.h"
 #include "tests/document/FakeMixerHost.h"
 #include "ui/look/ChannelIcons.h"
+#include "ui/strip/StripRemote.h"
 #include "ui/strip/state/Channel.h"
 
 #include <vector>
@@ -114,13 +116,24 @@ private:
     }
 };
 
-ChannelModel& modelOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
+Channel& channelOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
 {
     for (auto& c : channels)
         if (c->model().identity().type == type && c->model().identity().index == index)
-            return c->model();
+            return *c;
     ADD_FAILURE() << "no channel " << type << ":" << index;
-    return channels.front()->model();
+    return *channels.front();
+}
+
+ChannelModel& modelOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
+{
+    return channelOf (channels, type, index).model();
+}
+
+/** The web remote's and learned controls' entry points over a channel with no strip. */
+StripRemote remoteOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
+{
+    return StripRemote (channelOf (channels, type, index));
 }
 } // namespace
 
@@ -186,12 +199,12 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
 
     // The same project and changes on channels with no component.
     auto channels = channelsOf (juce::JSON::parse (savedProject));
-    modelOf (channels, 0, 1).setFaderFromRemote (-12.34);
-    modelOf (channels, 0, 2).setPanFromRemote (49.5);
-    modelOf (channels, 0, 2).setToggleFromRemote ("mute", true);
-    modelOf (channels, 0, 1).applyLearnTarget ("gain", 40, false);
-    modelOf (channels, 0, 2).applyLearnTarget ("inv", 127, true);
-    modelOf (channels, 0, 3).applyLearnTarget ("send0", 77, false);
+    remoteOf (channels, 0, 1).setFaderFromRemote (-12.34);
+    remoteOf (channels, 0, 2).setPanFromRemote (49.5);
+    remoteOf (channels, 0, 2).setToggleFromRemote ("mute", true);
+    remoteOf (channels, 0, 1).applyLearnTarget ("gain", 40, false);
+    remoteOf (channels, 0, 2).applyLearnTarget ("inv", 127, true);
+    remoteOf (channels, 0, 3).applyLearnTarget ("send0", 77, false);
     channels[2]->model().restoreDocument (document["strips"][2], numChannelIcons);
 
     const auto* savedEntries = saved["strips"].getArray();
@@ -244,12 +257,12 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     MixerDocument alone (mixer);
     alone.applyMixerState (juce::JSON::parse (savedProject));
     ASSERT_EQ (mixer.channels.size(), channels.size());
-    modelOf (mixer.channels, 0, 1).setFaderFromRemote (-12.34);
-    modelOf (mixer.channels, 0, 2).setPanFromRemote (49.5);
-    modelOf (mixer.channels, 0, 2).setToggleFromRemote ("mute", true);
-    modelOf (mixer.channels, 0, 1).applyLearnTarget ("gain", 40, false);
-    modelOf (mixer.channels, 0, 2).applyLearnTarget ("inv", 127, true);
-    modelOf (mixer.channels, 0, 3).applyLearnTarget ("send0", 77, false);
+    remoteOf (mixer.channels, 0, 1).setFaderFromRemote (-12.34);
+    remoteOf (mixer.channels, 0, 2).setPanFromRemote (49.5);
+    remoteOf (mixer.channels, 0, 2).setToggleFromRemote ("mute", true);
+    remoteOf (mixer.channels, 0, 1).applyLearnTarget ("gain", 40, false);
+    remoteOf (mixer.channels, 0, 2).applyLearnTarget ("inv", 127, true);
+    remoteOf (mixer.channels, 0, 3).applyLearnTarget ("send0", 77, false);
     EXPECT_EQ (MixerDocument::toJson (alone.captureMixerState (false)), savedAfterEntryPoints);
     alone.applyMixerState (document);
     EXPECT_EQ (MixerDocument::toJson (alone.captureMixerState (false)), MixerDocument::toJson (saved));

@@ -174,7 +174,7 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderFollowsTheMixerAndSaysWhyItIsCut
             else if (line.startsWith ("ASK fader "))
                 strip()->faderSection.fader.setValue (line.fromLastOccurrenceOf (" ", false, false).getDoubleValue(), juce::sendNotificationSync);
             else if (line.startsWith ("ASK mute"))
-                strip()->setToggleFromRemote ("mute", true);
+                strip()->remote().setToggleFromRemote ("mute", true);
             else if (line == "ASK stop")
                 remote.stop();
             else if (line == "ASK quit")

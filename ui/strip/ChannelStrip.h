@@ -48,6 +48,9 @@
 // meters, mute, solo, safe, arm), their levels and their placing in those
 // sections are FaderSection's (ui/strip/sections); they stay the strip's
 // children, and the strip paints the sections' panels beneath them.
+// The web remote's and learned controls' entry points are a StripRemote over
+// the strip's channel, with the strip as its host; the "channel." and
+// "master." key commands on a list of strips are StripKeyCommands.
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
@@ -65,6 +68,7 @@
 #include "ui/strip/StripParts.h"
 #include "ui/strip/StripPresetDialogs.h"
 #include "ui/strip/StripPresses.h"
+#include "ui/strip/StripRemote.h"
 #include "ui/strip/StripRoutingGraph.h"
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
@@ -101,7 +105,8 @@ class ChannelStrip : public ListRebuildTarget,
                      private ChannelModel::Listener,
                      private InputSection::Host,
                      private FilterSection::Host,
-                     private OutputSection::Host
+                     private OutputSection::Host,
+                     private StripRemote::Host
 {
 public:
     enum ChannelType
@@ -264,7 +269,7 @@ public:
         channel); the strip renews the switches and preset from its own members when it writes
         or restores the channel document (the model writes and reads the document), and after
         a restore it holds what the strip took. Remote and learned changes are the model's to
-        make: the strip listens and its controls follow (writeThroughModel). The MIDI input,
+        make: the strip listens and its controls follow (StripRemote). The MIDI input,
         the filters' sidechain following, the meter source and the eight sends live in the
         model alone, and what shows them follows every change of them (showModelSettings); a
         shown send's controls write each change through to it. The insert slots' effects and
@@ -459,12 +464,6 @@ public:
     ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const;
     /** setIcon on a strip; a null strip is ignored (StripIdentity.cpp). */
     static void setIcon (ChannelStrip* strip, int id);
-
-    // ---- key commands (StripKeyCommands.cpp) -------------------------------------------------------
-    /** Carries out the word of a "channel." or "master." command on the strips (the first is the
-        lead: switches take their new state from it, slot switches need its slot in use); false
-        for no strips, an unknown word, or a slot that is out of range or empty on the lead. */
-    static bool applyKeyCommand (const std::vector<ChannelStrip*>& targets, const juce::String& word);
 
     // ---- channel groups (StripGroups.cpp) -----------------------------------------------------------
     /** The palette colour of a new group: by (id - 1) mod 8. */
@@ -724,47 +723,20 @@ public:
     //==============================================================================================
     // Remote and learn (StripRemote.cpp). Message thread; values from outside are checked.
 
-    /** The web remote's object of this strip: t, i, n, mute, solo, fader, pan, gn, sf, ph, m0, m1,
-        ins (slots in use: s, n, id, by) and sd (sends with a target: s, n, db). */
-    juce::var writeRemoteState() const;
-    /** The remote's setters; a value that is not finite, or a slot, send or parameter out of
-        range, is ignored. */
-    void setFaderFromRemote (double db);
-    void setPanFromRemote (double pan);
-    void setInputGainFromRemote (double db);
-    void setSendLevelFromRemote (int send, double db);
-    void setInsertParamFromRemote (int slot, int param, double value);
-    void setToggleFromRemote (const juce::String& word, bool on);
-    /** A learned control's value 0..127 (press: a note's or key's rising edge, a controller
-        crossing 64) on the control a path word names ("fader", "pan", "send2", "fx1/Gain"...). */
-    void applyLearnTarget (const juce::String& path, int value, bool press);
+    /** The web remote's and learned controls' entry points over this strip's channel; the
+        strip is their host, and its controls follow what they change in the model. */
+    StripRemote& remote() noexcept { return remoteEntry; }
+    const StripRemote& remote() const noexcept { return remoteEntry; }
+    StripRemote remoteEntry { channel(), this };
+    void remoteControlsToModel() override;
+    int remoteInsertChoice (int slot) const override;
+    juce::String remoteInsertText (int slot) const override;
+    juce::String remoteSendText (int send) const override;
+    std::array<float, 2> remoteMeterLevels() const override;
     /** On a press: flips the toggle, runs its click handler and announces the new state. */
     void toggleFromLearn (bool press, juce::Button& toggle);
-
-    /** How a change the strip hands to its model came: the fader follows a remote change as a
-        gesture does (linked strips move with it), a learned one alone. */
-    enum class ModelWrite
-    {
-        remote,
-        learned
-    };
-    /** Hands a remote or learned change to the model: the model first takes the controls'
-        values (fillModel's controls fill), then write runs on it, the strip (its listener)
-        brings the controls that write changed to the model's values through the handlers a
-        learned or remote change has always run, and the model takes the controls' values
-        again, keeping what a handler made of the change. */
-    template <typename Write>
-    void writeThroughModel (ModelWrite how, Write&& write);
-    /** The change in flight: how it came, and the model's settings and switches before it. */
-    struct ModelWriteInFlight
-    {
-        ModelWrite how = ModelWrite::remote;
-        ChannelSettings settings;
-        ChannelModel::Switches switches;
-    };
-    std::optional<ModelWriteInFlight> modelWriteInFlight;
     /** Moves the controls whose model values differ from the change in flight's. */
-    void followModel (const ModelWriteInFlight& before);
+    void followModel (const StripRemote::ModelWriteInFlight& before);
     /** Brings what shows the MIDI input, the filters' sidechain following, the meter source
         and the shown sends' levels, pre/post and mutes (the choosers, the badges and knob texts,
         the meter, the send knobs and switches) to the model's, whoever changed them. A change
@@ -1084,10 +1056,6 @@ juce::String readableTitle (const juce::String& text);
     current one); an output id above 0 is selected too (-1 keeps the output). Both reach the
     engine record. The last argument (defer while a list batch runs) is not used yet. */
 void listInputSources (ChannelStrip& strip, int selectId, int outputId, int deferred);
-
-/** The slot a command word names after prefix ("bypass2" gives 1): its one or two digits minus 1;
-    -1 when the word does not begin with prefix or anything but one or two digits follows. */
-int commandSlotIndex (const juce::String& word, const juce::String& prefix);
 
 /** Whether faders show the pan control as a slider (setting "panSlider2"; true at start). */
 extern bool panSlider2;

@@ -1,10 +1,11 @@
-// The strips' key commands: the word after "channel." or "master." of a key,
+// The strips' key commands (StripKeyCommands): the word after "channel." or "master." of a key,
 // learned key or remote command, carried out on a list of strips. Switches
 // take their new state from the first strip (the lead) and are announced;
 // fader, pan, input gain and send levels step each strip from its own value
 // and are not passed on to linked strips (the list already names them).
 // Message thread.
 
+#include "ui/strip/StripKeyCommands.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -94,7 +95,7 @@ bool applySlotSwitch (const std::vector<ChannelStrip*>& targets, bool isSend, in
 }
 } // namespace
 
-int commandSlotIndex (const juce::String& word, const juce::String& prefix)
+int StripKeyCommands::slotIndex (const juce::String& word, const juce::String& prefix)
 {
     if (! word.startsWith (prefix))
         return -1;
@@ -105,7 +106,7 @@ int commandSlotIndex (const juce::String& word, const juce::String& prefix)
     return digits.getIntValue() - 1;
 }
 
-bool ChannelStrip::applyKeyCommand (const std::vector<ChannelStrip*>& targetList, const juce::String& word)
+bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, const juce::String& word)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     std::vector<ChannelStrip*> targets;
@@ -136,13 +137,13 @@ bool ChannelStrip::applyKeyCommand (const std::vector<ChannelStrip*>& targetList
         return true;
     }
 
-    if (const auto n = commandSlotIndex (word, "bypass"); n >= 0)
+    if (const auto n = slotIndex (word, "bypass"); n >= 0)
         return applySlotSwitch (targets, false, n);
-    if (const auto n = commandSlotIndex (word, "sendMute"); n >= 0)
+    if (const auto n = slotIndex (word, "sendMute"); n >= 0)
         return applySlotSwitch (targets, true, n);
 
-    const bool up = commandSlotIndex (word, "sendUp") >= 0;
-    const auto n = up ? commandSlotIndex (word, "sendUp") : commandSlotIndex (word, "sendDown");
+    const bool up = slotIndex (word, "sendUp") >= 0;
+    const auto n = up ? slotIndex (word, "sendUp") : slotIndex (word, "sendDown");
     if (n < 0 || n > 3)
         return false;
     for (auto* s : targets)

@@ -1,21 +1,13 @@
-// The strip driven from outside its widgets: the web remote's state object and
-// setters, and learned MIDI controls, notes and keys that address a control by
-// a path word with a value 0..127 and a press flag. Values from outside are
-// checked: numbers that are not finite are ignored, slot and send numbers are
-// taken only as plain digits 0..3 (a sign makes the word unknown). What the
-// remote reads of the switches and the levels is the model's live values.
-//
-// A change goes to the channel model (ChannelModel), whose setters hold the
-// value laws and the checks: the model first takes the controls' values, the
-// setter changes it, and the strip, listening, brings the controls that
-// changed to the model's values through the handlers a remote or learned
-// change has always run (a remote fader spreads to the linked strips, a
-// learned one moves alone; a switch runs its click handler and is announced).
-// The model then takes the controls' values again, so it holds what the
-// handlers made of the change. The insert effects' parameters are the
-// effects' own and are set on them directly. Message thread; the main window
-// posts remote and MIDI events here.
+// The web remote's and learned controls' entry points over a channel
+// (StripRemote), and the strip as their host: the controls' values it hands to
+// the model, and its controls following a change the model took from outside
+// (followModel, through the handlers a remote or learned change has always
+// run: a remote fader spreads to the linked strips, a learned one moves alone;
+// a switch runs its click handler and is announced). What the remote reads of
+// the switches and the levels is the model's live values. Message thread; the
+// main window posts remote and MIDI events here.
 
+#include "ui/strip/StripRemote.h"
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
 #include "platform/A11y.h"
@@ -38,46 +30,48 @@ std::optional<int> slotNumber (const juce::String& rest)
 }
 } // namespace
 
-juce::var ChannelStrip::writeRemoteState() const
+juce::var StripRemote::writeRemoteState() const
 {
     // The switches, the fader and the levels as the model holds them (the controls write them through).
     auto* o = new juce::DynamicObject();
-    o->setProperty ("t", type());
-    o->setProperty ("i", index());
-    o->setProperty ("n", name());
-    o->setProperty ("mute", channel().model().liveOn (ChannelModel::Live::mute));
-    o->setProperty ("solo", channel().model().liveOn (ChannelModel::Live::solo));
-    o->setProperty ("fader", channel().model().live (ChannelModel::Live::fader));
-    o->setProperty ("pan", (int) std::nearbyint (channel().model().live (ChannelModel::Live::pan)));
-    o->setProperty ("gn", toTenthEven (channel().model().live (ChannelModel::Live::inputGain)));
-    o->setProperty ("sf", channel().model().liveOn (ChannelModel::Live::safe));
-    o->setProperty ("ph", channel().model().liveOn (ChannelModel::Live::inv));
-    o->setProperty ("m0", toTenthEven (faderSection.meterLevelL));
-    o->setProperty ("m1", toTenthEven (faderSection.meterLevelR));
+    const auto& identity = channel.model().identity();
+    o->setProperty ("t", identity.type);
+    o->setProperty ("i", identity.index);
+    o->setProperty ("n", identity.name);
+    o->setProperty ("mute", channel.model().liveOn (ChannelModel::Live::mute));
+    o->setProperty ("solo", channel.model().liveOn (ChannelModel::Live::solo));
+    o->setProperty ("fader", channel.model().live (ChannelModel::Live::fader));
+    o->setProperty ("pan", (int) std::nearbyint (channel.model().live (ChannelModel::Live::pan)));
+    o->setProperty ("gn", toTenthEven (channel.model().live (ChannelModel::Live::inputGain)));
+    o->setProperty ("sf", channel.model().liveOn (ChannelModel::Live::safe));
+    o->setProperty ("ph", channel.model().liveOn (ChannelModel::Live::inv));
+    // With no strip there is no meter: it reads silence.
+    const auto meter = host != nullptr ? host->remoteMeterLevels() : std::array<float, 2> { -100.0f, -100.0f };
+    o->setProperty ("m0", toTenthEven (meter[0]));
+    o->setProperty ("m1", toTenthEven (meter[1]));
 
     juce::Array<juce::var> ins, sends;
     for (int k = 0; k < 4; ++k)
     {
-        const auto& box = insertBoxes[(size_t) k];
-        if (box.getSelectedId() < 2)
+        if (insertChoice (k) < 2)
             continue;
         auto* slot = new juce::DynamicObject();
-        auto* effect = channel().effects()[(size_t) k].get();
+        auto* effect = channel.effects()[(size_t) k].get();
         slot->setProperty ("s", k);
-        slot->setProperty ("n", effect != nullptr ? effect->name() : box.getText());
+        slot->setProperty ("n", effect != nullptr ? effect->name() : host != nullptr ? host->remoteInsertText (k)
+                                                                                     : juce::String());
         slot->setProperty ("id", effect != nullptr ? effect->typeCode() : 0);
-        slot->setProperty ("by", channel().model().liveOn (ChannelModel::Live::bypass, k));
+        slot->setProperty ("by", channel.model().liveOn (ChannelModel::Live::bypass, k));
         ins.add (juce::var (slot));
     }
     for (int s = 0; s < 4; ++s)
     {
-        const auto& box = sendBoxes[(size_t) s];
-        if (channel().model().settings().sendId[(size_t) s] < 2)
+        if (channel.model().settings().sendId[(size_t) s] < 2)
             continue;
         auto* send = new juce::DynamicObject();
         send->setProperty ("s", s);
-        send->setProperty ("n", box.getText());
-        send->setProperty ("db", toTenthEven (channel().model().live (ChannelModel::Live::sendLevel, s)));
+        send->setProperty ("n", host != nullptr ? host->remoteSendText (s) : juce::String());
+        send->setProperty ("db", toTenthEven (channel.model().live (ChannelModel::Live::sendLevel, s)));
         sends.add (juce::var (send));
     }
     o->setProperty ("ins", ins);
@@ -86,22 +80,36 @@ juce::var ChannelStrip::writeRemoteState() const
 }
 
 template <typename Write>
-void ChannelStrip::writeThroughModel (ModelWrite how, Write&& write)
+void StripRemote::writeThroughModel (ModelWrite how, Write&& write)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     // Nested writes (a handler reaching another remote setter of this strip) run as plain ones.
     if (modelWriteInFlight)
     {
-        write (channel().model());
+        write (channel.model());
         return;
     }
-    writeControlsToModel();
-    fillModel (channel().model(), ModelFill::controls);
-    modelWriteInFlight = ModelWriteInFlight { how, channel().model().settings(), channel().model().switches() };
-    write (channel().model());
+    if (host != nullptr)
+        host->remoteControlsToModel();
+    modelWriteInFlight = ModelWriteInFlight { how, channel.model().settings(), channel.model().switches() };
+    write (channel.model());
     modelWriteInFlight.reset();
-    writeControlsToModel();
-    fillModel (channel().model(), ModelFill::controls);
+    if (host != nullptr)
+        host->remoteControlsToModel();
+}
+
+StripRemote::ModelWriteInFlight StripRemote::advanceWriteInFlight()
+{
+    jassert (modelWriteInFlight.has_value());
+    const auto before = std::move (*modelWriteInFlight);
+    modelWriteInFlight = ModelWriteInFlight { before.how, channel.model().settings(), channel.model().switches() };
+    return before;
+}
+
+int StripRemote::insertChoice (int slot) const
+{
+    // With no strip the slot shows what the model holds for it.
+    return host != nullptr ? host->remoteInsertChoice (slot) : channel.model().settings().insertId[(size_t) slot];
 }
 
 void ChannelStrip::channelModelChanged (ChannelModel& changed, int aspects)
@@ -112,11 +120,9 @@ void ChannelStrip::channelModelChanged (ChannelModel& changed, int aspects)
         showModelSettings();
     // Only a change the strip handed to its model moves the controls: a restore sets them
     // itself, and the live values are the controls' own.
-    if (&changed != &channel().model() || ! modelWriteInFlight || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
+    if (&changed != &channel().model() || ! remoteEntry.writeInFlight() || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
         return;
-    const auto before = std::move (*modelWriteInFlight);
-    modelWriteInFlight = ModelWriteInFlight { before.how, channel().model().settings(), channel().model().switches() };
-    followModel (before);
+    followModel (remoteEntry.advanceWriteInFlight());
 }
 
 void ChannelStrip::showModelSettings()
@@ -155,7 +161,7 @@ void ChannelStrip::showModelSettings()
     }
     // The shown slots' bypass and sends, unless a change the strip handed to its model moves them
     // through their handlers (followModel) or a restore sets them itself.
-    if (modelWriteInFlight || restoringDocument)
+    if (remoteEntry.writeInFlight() || restoringDocument)
         return;
     for (size_t i = 0; i < bypassButtons.size(); ++i)
         if (auto& bypass = bypassButtons[i]; s.insertBypassed[i] != bypass.getToggleState())
@@ -175,7 +181,7 @@ void ChannelStrip::showModelSettings()
     }
 }
 
-void ChannelStrip::followModel (const ModelWriteInFlight& before)
+void ChannelStrip::followModel (const StripRemote::ModelWriteInFlight& before)
 {
     const auto& s = channel().model().settings();
     const auto& sw = channel().model().switches();
@@ -184,7 +190,7 @@ void ChannelStrip::followModel (const ModelWriteInFlight& before)
     if (s.fader != b.fader)
     {
         // A learned control moves this fader alone: its change handler does not spread it.
-        const juce::ScopedValueSetter<bool> alone (linkGuard, linkGuard || before.how == ModelWrite::learned);
+        const juce::ScopedValueSetter<bool> alone (linkGuard, linkGuard || before.how == StripRemote::ModelWrite::learned);
         faderSection.fader.setValue (s.fader, juce::sendNotificationSync);
     }
     if (s.panValue != b.panValue)
@@ -226,35 +232,35 @@ void ChannelStrip::followModel (const ModelWriteInFlight& before)
         flip (s.insertBypassed[(size_t) k], b.insertBypassed[(size_t) k], bypassButtons[(size_t) k]);
 }
 
-void ChannelStrip::setFaderFromRemote (double db)
+void StripRemote::setFaderFromRemote (double db)
 {
     writeThroughModel (ModelWrite::remote, [db] (ChannelModel& m)
                        { m.setFaderFromRemote (db); });
 }
 
-void ChannelStrip::setPanFromRemote (double pan)
+void StripRemote::setPanFromRemote (double pan)
 {
     writeThroughModel (ModelWrite::remote, [pan] (ChannelModel& m)
                        { m.setPanFromRemote (pan); });
 }
 
-void ChannelStrip::setInputGainFromRemote (double db)
+void StripRemote::setInputGainFromRemote (double db)
 {
     writeThroughModel (ModelWrite::remote, [db] (ChannelModel& m)
                        { m.setInputGainFromRemote (db); });
 }
 
-void ChannelStrip::setSendLevelFromRemote (int send, double db)
+void StripRemote::setSendLevelFromRemote (int send, double db)
 {
     writeThroughModel (ModelWrite::remote, [send, db] (ChannelModel& m)
                        { m.setSendLevelFromRemote (send, db); });
 }
 
-void ChannelStrip::setInsertParamFromRemote (int slot, int param, double value)
+void StripRemote::setInsertParamFromRemote (int slot, int param, double value)
 {
-    if (! std::isfinite (value) || slot < 0 || slot > 3 || insertBoxes[(size_t) slot].getSelectedId() >= firstPluginTypeCode)
+    if (! std::isfinite (value) || slot < 0 || slot > 3 || insertChoice (slot) >= firstPluginTypeCode)
         return;
-    auto* effect = channel().effects()[(size_t) slot].get();
+    auto* effect = channel.effects()[(size_t) slot].get();
     if (effect == nullptr || param < 0 || param >= effect->numParams())
         return;
     const auto* info = effect->paramInfo (param);
@@ -262,13 +268,13 @@ void ChannelStrip::setInsertParamFromRemote (int slot, int param, double value)
     effect->setParamClamped (param, (float) std::clamp (value, lo, hi));
 }
 
-void ChannelStrip::setToggleFromRemote (const juce::String& word, bool on)
+void StripRemote::setToggleFromRemote (const juce::String& word, bool on)
 {
     writeThroughModel (ModelWrite::remote, [&word, on] (ChannelModel& m)
                        { m.setToggleFromRemote (word, on); });
 }
 
-void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool press)
+void StripRemote::applyLearnTarget (const juce::String& path, int value, bool press)
 {
     // The channel's own controls are the model's; "fxN/..." names a parameter of an effect.
     if (! path.startsWith ("fx"))
@@ -283,7 +289,7 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
         const auto n = slotNumber (path.substring (2).upToFirstOccurrenceOf ("/", false, false));
         if (! n)
             return;
-        auto* effect = channel().effects()[(size_t) *n].get();
+        auto* effect = channel.effects()[(size_t) *n].get();
         if (effect == nullptr)
             return;
         const auto paramName = path.fromFirstOccurrenceOf ("/", false, false);
@@ -347,4 +353,30 @@ void ChannelStrip::nudgeFilterKnob (int steps, juce::Slider& knob, double resetV
             next = wholeInRange (current + (steps > 0 ? 1.0 : -1.0));
     }
     knob.setValue (next, juce::sendNotificationSync);
+}
+
+void ChannelStrip::remoteControlsToModel()
+{
+    writeControlsToModel();
+    fillModel (channel().model(), ModelFill::controls);
+}
+
+int ChannelStrip::remoteInsertChoice (int slot) const
+{
+    return insertBoxes[(size_t) slot].getSelectedId();
+}
+
+juce::String ChannelStrip::remoteInsertText (int slot) const
+{
+    return insertBoxes[(size_t) slot].getText();
+}
+
+juce::String ChannelStrip::remoteSendText (int send) const
+{
+    return sendBoxes[(size_t) send].getText();
+}
+
+std::array<float, 2> ChannelStrip::remoteMeterLevels() const
+{
+    return { meterLevelL, meterLevelR };
 }

@@ -3,6 +3,7 @@
 // the words that are not handled.
 
 #include "tests/ui/strip/StripFixture.h"
+#include "ui/strip/StripKeyCommands.h"
 
 namespace
 {
@@ -33,8 +34,8 @@ TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
 {
     auto& [a, b, c] = row;
     a->faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
-    c->faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
-    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "mute"));
+    c->muteButton.setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (StripKeyCommands::apply (all(), "mute"));
     for (auto* s : row)
         EXPECT_FALSE (s->faderSection.muteButton.getToggleState());
     EXPECT_EQ (announced(), (std::vector<juce::String> { "mute off" }));
@@ -57,7 +58,7 @@ TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
     for (const auto& k : cases)
     {
         sink.entries.clear();
-        EXPECT_TRUE (ChannelStrip::applyKeyCommand ({ b, c }, k.word)) << k.word;
+        EXPECT_TRUE (StripKeyCommands::apply ({ b, c }, k.word)) << k.word;
         EXPECT_TRUE (k.button (*b).getToggleState()) << k.word;
         EXPECT_TRUE (k.button (*c).getToggleState()) << k.word;
         EXPECT_FALSE (k.button (*a).getToggleState()) << k.word;
@@ -67,7 +68,7 @@ TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
     // The click action runs: a linked strip follows the lead's new state.
     for (auto* s : { a, b })
         s->setSelected (true);
-    ChannelStrip::applyKeyCommand ({ a }, "solo");
+    StripKeyCommands::apply ({ a }, "solo");
     EXPECT_TRUE (a->faderSection.soloButton.getToggleState());
     EXPECT_TRUE (b->faderSection.soloButton.getToggleState());
 }
@@ -90,7 +91,7 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
         s.faderSection.fader.setValue (c.from, juce::dontSendNotification);
         s.faderSection.lastFaderDb = c.from;
         linked.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
-        EXPECT_TRUE (ChannelStrip::applyKeyCommand ({ &s }, c.word));
+        EXPECT_TRUE (StripKeyCommands::apply ({ &s }, c.word));
         EXPECT_NEAR (s.faderSection.fader.getValue(), c.to, 1.0e-9) << c.from << " " << c.word;
         EXPECT_EQ (s.faderSection.lastFaderDb, s.faderSection.fader.getValue()) << "the change handler ran";
         EXPECT_EQ (linked.faderSection.fader.getValue(), -20.0) << "not passed on to a linked strip";
@@ -112,7 +113,7 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
     {
         s.faderSection.panKnob.pan = c.from;
         calls = 0;
-        EXPECT_TRUE (ChannelStrip::applyKeyCommand ({ &s }, c.word));
+        EXPECT_TRUE (StripKeyCommands::apply ({ &s }, c.word));
         EXPECT_EQ (s.faderSection.panKnob.pan, c.to) << c.from << " " << c.word;
         EXPECT_EQ (calls, c.called ? 1 : 0) << c.from << " " << c.word;
     }
@@ -126,7 +127,7 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
     for (const auto& c : { GainCase { 6.0f, "gainUp", 6.0f }, GainCase { 0.0f, "gainDown", -1.0f }, GainCase { -24.0f, "gainDown", -24.0f } })
     {
         s.inputSection.gainKnob.setLevel (c.from);
-        EXPECT_TRUE (ChannelStrip::applyKeyCommand ({ &s, &linked }, c.word));
+        EXPECT_TRUE (StripKeyCommands::apply ({ &s, &linked }, c.word));
         EXPECT_EQ (s.inputSection.gainKnob.getLevel(), c.to) << c.from << " " << c.word;
     }
     EXPECT_TRUE (announced().empty()) << "steps are not announced";
@@ -136,22 +137,22 @@ TEST_F (KeyCommands, slotSwitchesNeedTheLeadsSlotAndLevelsStepTheSendsInUse)
 {
     auto& [a, b, c] = row;
     putInsert (*b, 1, 4);
-    EXPECT_FALSE (ChannelStrip::applyKeyCommand (all(), "bypass2")) << "the lead's slot 2 is empty";
+    EXPECT_FALSE (StripKeyCommands::apply (all(), "bypass2")) << "the lead's slot 2 is empty";
     EXPECT_FALSE (b->bypassButtons[1].getToggleState());
 
     putInsert (*a, 1, 4);
     putInsert (*c, 1, 5);
-    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "bypass2"));
+    EXPECT_TRUE (StripKeyCommands::apply (all(), "bypass2"));
     for (auto* s : row)
         EXPECT_TRUE (s->bypassButtons[1].getToggleState());
     EXPECT_EQ (announced().back(), "Insert 2 bypassed");
-    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "bypass2"));
+    EXPECT_TRUE (StripKeyCommands::apply (all(), "bypass2"));
     EXPECT_FALSE (c->bypassButtons[1].getToggleState());
     EXPECT_EQ (announced().back(), "Insert 2 active");
 
     a->sendBoxes[0].setSelectedId (10, juce::dontSendNotification);
     c->sendBoxes[0].setSelectedId (11, juce::dontSendNotification);
-    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "sendMute1"));
+    EXPECT_TRUE (StripKeyCommands::apply (all(), "sendMute1"));
     EXPECT_TRUE (a->sendKnobs[0].dimmed && a->sendMuteButtons[0].getToggleState());
     EXPECT_TRUE (c->sendKnobs[0].dimmed);
     EXPECT_FALSE (b->sendKnobs[0].dimmed) << "no target on send 1";
@@ -159,13 +160,13 @@ TEST_F (KeyCommands, slotSwitchesNeedTheLeadsSlotAndLevelsStepTheSendsInUse)
 
     for (auto* s : row)
         s->sendKnobs[0].setLevel (11.5f);
-    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "sendUp1"));
+    EXPECT_TRUE (StripKeyCommands::apply (all(), "sendUp1"));
     EXPECT_EQ (a->sendKnobs[0].getLevel(), 12.0f);
     EXPECT_EQ (b->sendKnobs[0].getLevel(), 11.5f) << "send 1 not in use";
-    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "sendDown1"));
+    EXPECT_TRUE (StripKeyCommands::apply (all(), "sendDown1"));
     EXPECT_EQ (c->sendKnobs[0].getLevel(), 11.0f);
     const auto level = a->sendKnobs[2].getLevel();
-    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "sendUp3")) << "handled with no send 3 in use";
+    EXPECT_TRUE (StripKeyCommands::apply (all(), "sendUp3")) << "handled with no send 3 in use";
     EXPECT_EQ (a->sendKnobs[2].getLevel(), level);
 }
 
@@ -175,10 +176,10 @@ TEST_F (KeyCommands, unknownWordsBadSlotsAndNoTargetsAreNotHandled)
     row[0]->sendBoxes[0].setSelectedId (10, juce::dontSendNotification);
     for (const auto* word : { "bypass5", "bypass0", "bypass", "bypass99999999999", "bypass1x", "bypass01x", "sendMute5", "sendUp0",
                               "sendDown9", "Mute", "fader", "moveInserts", "" })
-        EXPECT_FALSE (ChannelStrip::applyKeyCommand (all(), word)) << word;
+        EXPECT_FALSE (StripKeyCommands::apply (all(), word)) << word;
     EXPECT_FALSE (row[0]->bypassButtons[0].getToggleState());
-    EXPECT_FALSE (ChannelStrip::applyKeyCommand ({}, "mute"));
-    EXPECT_FALSE (ChannelStrip::applyKeyCommand ({ nullptr }, "mute"));
+    EXPECT_FALSE (StripKeyCommands::apply ({}, "mute"));
+    EXPECT_FALSE (StripKeyCommands::apply ({ nullptr }, "mute"));
     EXPECT_TRUE (announced().empty());
 
     struct Case
@@ -189,5 +190,5 @@ TEST_F (KeyCommands, unknownWordsBadSlotsAndNoTargetsAreNotHandled)
     };
     for (const auto& c : { Case { "bypass2", "bypass", 1 }, Case { "bypass12", "bypass", 11 }, Case { "bypass", "bypass", -1 },
                            Case { "bypass123", "bypass", -1 }, Case { "sendUp4", "sendMute", -1 }, Case { "bypass-1", "bypass", -1 } })
-        EXPECT_EQ (commandSlotIndex (c.word, c.prefix), c.slot) << c.word;
+        EXPECT_EQ (StripKeyCommands::slotIndex (c.word, c.prefix), c.slot) << c.word;
 }

@@ -97,10 +97,10 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
           { s.inputSection.gainKnob.applyTypedLevel (-2.04), s.sendKnobs[0].applyTypedLevel (7.77); },
           -2.0, 7.8 },
         { "remote", [&]
-          { s.setInputGainFromRemote (2.0), s.setSendLevelFromRemote (0, -1.5); },
+          { s.remote().setInputGainFromRemote (2.0), s.remote().setSendLevelFromRemote (0, -1.5); },
           2.0, -1.5 },
         { "learn", [&]
-          { s.applyLearnTarget ("gain", 127, false), s.applyLearnTarget ("send0", 0, false); },
+          { s.remote().applyLearnTarget ("gain", 127, false), s.remote().applyLearnTarget ("send0", 0, false); },
           6.0, -96.0 },
         { "apply", [&]
           { s.applySettings (applied); },
@@ -168,12 +168,12 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
           {},
           {} },
         { "remote", [&]
-          { s.setPanFromRemote (-40.0); },
+          { s.remote().setPanFromRemote (-40.0); },
           -40.0,
           {},
           {} },
         { "learn", [&]
-          { s.applyLearnTarget ("pan", 127, false); },
+          { s.remote().applyLearnTarget ("pan", 127, false); },
           100.0,
           {},
           {} },
@@ -265,7 +265,7 @@ TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls
     auto learn = [] (const char* path, int value, bool press)
     {
         return Case { path, [=] (ChannelStrip& strip)
-                      { strip.applyLearnTarget (path, value, press); },
+                      { strip.remote().applyLearnTarget (path, value, press); },
                       [=] (ChannelModel& model)
                       { model.applyLearnTarget (path, value, press); } };
     };
@@ -287,31 +287,31 @@ TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls
         learn ("safe", 127, false),
         learn ("arm", 0, true),
         { "remote fader", [] (ChannelStrip& strip)
-          { strip.setFaderFromRemote (-7.26); },
+          { strip.remote().setFaderFromRemote (-7.26); },
           [] (ChannelModel& model)
           { model.setFaderFromRemote (-7.26); } },
         { "remote pan", [] (ChannelStrip& strip)
-          { strip.setPanFromRemote (33.5); },
+          { strip.remote().setPanFromRemote (33.5); },
           [] (ChannelModel& model)
           { model.setPanFromRemote (33.5); } },
         { "remote gain", [] (ChannelStrip& strip)
-          { strip.setInputGainFromRemote (-30.0); },
+          { strip.remote().setInputGainFromRemote (-30.0); },
           [] (ChannelModel& model)
           { model.setInputGainFromRemote (-30.0); } },
         { "remote send", [] (ChannelStrip& strip)
-          { strip.setSendLevelFromRemote (0, 3.33); },
+          { strip.remote().setSendLevelFromRemote (0, 3.33); },
           [] (ChannelModel& model)
           { model.setSendLevelFromRemote (0, 3.33); } },
         { "remote unused send", [] (ChannelStrip& strip)
-          { strip.setSendLevelFromRemote (1, 3.33); },
+          { strip.remote().setSendLevelFromRemote (1, 3.33); },
           [] (ChannelModel& model)
           { model.setSendLevelFromRemote (1, 3.33); } },
         { "remote mute off", [] (ChannelStrip& strip)
-          { strip.setToggleFromRemote ("mute", false); },
+          { strip.remote().setToggleFromRemote ("mute", false); },
           [] (ChannelModel& model)
           { model.setToggleFromRemote ("mute", false); } },
         { "remote safe on", [] (ChannelStrip& strip)
-          { strip.setToggleFromRemote ("safe", true); },
+          { strip.remote().setToggleFromRemote ("safe", true); },
           [] (ChannelModel& model)
           { model.setToggleFromRemote ("safe", true); } },
     };
@@ -359,13 +359,13 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
     auto learn = [&s] (const char* path, int value, bool press) -> std::function<void()>
     {
         return [&s, path, value, press]
-        { s.applyLearnTarget (path, value, press); };
+        { s.remote().applyLearnTarget (path, value, press); };
     };
     auto on = [] (bool b)
     { return b ? 1.0 : 0.0; };
     const std::vector<Case> cases {
         { "remote fader", [&s]
-          { s.setFaderFromRemote (-7.26); },
+          { s.remote().setFaderFromRemote (-7.26); },
           [] (const ChannelModel& model)
           { return model.settings().fader; },
           [&s]
@@ -377,7 +377,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           { return s.faderSection.fader.getValue(); },
           6.0 },
         { "remote pan", [&s]
-          { s.setPanFromRemote (33.5); },
+          { s.remote().setPanFromRemote (33.5); },
           [] (const ChannelModel& model)
           { return model.settings().panValue; },
           [&s]
@@ -389,7 +389,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           { return (double) s.faderSection.panKnob.pan; },
           -100.0 },
         { "remote gain", [&s]
-          { s.setInputGainFromRemote (-3.33); },
+          { s.remote().setInputGainFromRemote (-3.33); },
           [] (const ChannelModel& model)
           { return model.settings().inputGain; },
           [&s]
@@ -401,7 +401,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           { return (double) s.inputSection.gainKnob.getLevel(); },
           6.0 },
         { "remote send", [&s]
-          { s.setSendLevelFromRemote (0, -10.04); },
+          { s.remote().setSendLevelFromRemote (0, -10.04); },
           [] (const ChannelModel& model)
           { return model.settings().sendLevel[0]; },
           [&s]
@@ -434,7 +434,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           { return on (s.faderSection.muteButton.getToggleState()); },
           1.0 },
         { "remote solo", [&s]
-          { s.setToggleFromRemote ("solo", true); },
+          { s.remote().setToggleFromRemote ("solo", true); },
           [on] (const ChannelModel& model)
           { return on (model.switches().solo); },
           [&s, on]
@@ -446,7 +446,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           { return on (s.faderSection.armButton.getToggleState()); },
           1.0 },
         { "remote phase", [&s]
-          { s.setToggleFromRemote ("inv", true); },
+          { s.remote().setToggleFromRemote ("inv", true); },
           [on] (const ChannelModel& model)
           { return on (model.settings().phase); },
           [&s, on]
@@ -463,7 +463,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           { return on (s.bypassButtons[1].getToggleState()); },
           1.0 },
         { "remote bypass off", [&s]
-          { s.setToggleFromRemote ("bypass1", false); },
+          { s.remote().setToggleFromRemote ("bypass1", false); },
           [on] (const ChannelModel& model)
           { return on (model.settings().insertBypassed[1]); },
           [&s, on]
@@ -481,7 +481,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
     // The model's checks hold for the strip: a folder VCA head's fader does not move.
     s.channel().setLink (&ChannelModel::Links::vcaHead, true);
     s.channel().setLink (&ChannelModel::Links::vcaFolder, true);
-    s.setFaderFromRemote (-20.0);
+    s.remote().setFaderFromRemote (-20.0);
     EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 6.0);
     EXPECT_DOUBLE_EQ (m.settings().fader, 6.0);
 }
@@ -494,13 +494,13 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsAndALearnedFaderOrAResto
     row[0]->setSelected (true);
     row[1]->setSelected (true);
 
-    row[0]->setFaderFromRemote (-6.0);
+    row[0]->remote().setFaderFromRemote (-6.0);
     EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -6.0);
     EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), 0.0);
-    row[0]->applyLearnTarget ("fader", 127, false);
+    row[0]->remote().applyLearnTarget ("fader", 127, false);
     EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), 6.0);
     EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -6.0);
-    row[0]->setToggleFromRemote ("mute", true);
+    row[0]->remote().setToggleFromRemote ("mute", true);
     EXPECT_TRUE (row[1]->faderSection.muteButton.getToggleState());
 
     // A restore sets the strip's own controls without their handlers: nothing spreads.
@@ -597,7 +597,7 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.range.load(), 6.0f);
 
     // A learned control through the model; then saved and restored into a fresh strip.
-    s.applyLearnTarget ("lpfsc", 127, false);
+    s.remote().applyLearnTarget ("lpfsc", 127, false);
     EXPECT_DOUBLE_EQ (s.filterSc (1).amount, 100.0);
     EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.amount.load(), 1.0f);
     auto& again = make (ChannelStrip::Audio, 2);
@@ -814,22 +814,22 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
           -12.3, 13.0 },
         { "remote", [&]
           {
-              s.setFaderFromRemote (-3.04);
-              s.setPanFromRemote (40.4);
-              s.setInputGainFromRemote (2.0);
-              s.setToggleFromRemote ("inv", false);
-              s.setInsertParamFromRemote (0, param, info->min);
+              s.remote().setFaderFromRemote (-3.04);
+              s.remote().setPanFromRemote (40.4);
+              s.remote().setInputGainFromRemote (2.0);
+              s.remote().setToggleFromRemote ("inv", false);
+              s.remote().setInsertParamFromRemote (0, param, info->min);
           },
           -3.0, 40.0 },
         { "learn", [&]
           {
-              s.applyLearnTarget ("fader", 0, false);
-              s.applyLearnTarget ("pan", 0, false);
-              s.applyLearnTarget ("hpf", 64, false);
-              s.applyLearnTarget ("lpf", 127, false);
-              s.applyLearnTarget ("gain", 0, false);
-              s.applyLearnTarget ("inv", 127, true);
-              s.applyLearnTarget (learnWord, 127, false);
+              s.remote().applyLearnTarget ("fader", 0, false);
+              s.remote().applyLearnTarget ("pan", 0, false);
+              s.remote().applyLearnTarget ("hpf", 64, false);
+              s.remote().applyLearnTarget ("lpf", 127, false);
+              s.remote().applyLearnTarget ("gain", 0, false);
+              s.remote().applyLearnTarget ("inv", 127, true);
+              s.remote().applyLearnTarget (learnWord, 127, false);
           },
           -96.0, -100.0 },
         { "apply", [&]
@@ -875,7 +875,7 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
     // The applied effect value and the learned one came through.
     s.applySettings (applied);
     EXPECT_EQ (s.captureSettings().insertParams[0][(size_t) param], info->min);
-    s.applyLearnTarget (learnWord, 127, false);
+    s.remote().applyLearnTarget (learnWord, 127, false);
     EXPECT_EQ (s.captureSettings().insertParams[0][(size_t) param], info->max);
 }
 
@@ -907,7 +907,7 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
           { return m.switches().mute; },
           "mute", true },
         { "solo from the remote", [] (ChannelStrip& strip)
-          { strip.setToggleFromRemote ("solo", true); },
+          { strip.remote().setToggleFromRemote ("solo", true); },
           [] (const ChannelModel& m)
           { return m.switches().solo; },
           "solo", true },
@@ -922,7 +922,7 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
           { return m.switches().arm; },
           "arm", true },
         { "arm learned off", [] (ChannelStrip& strip)
-          { strip.applyLearnTarget ("arm", 127, true); },
+          { strip.remote().applyLearnTarget ("arm", 127, true); },
           [] (const ChannelModel& m)
           { return ! m.switches().arm; },
           "arm", false },

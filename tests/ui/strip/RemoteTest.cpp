@@ -1,11 +1,13 @@
 // The strip driven from the web remote and from learned controls: the state
 // object, the setters' rounding and range checks, the learned value mappings,
 // the path words (slot numbers taken only as plain digits 0..3) and the
-// filter-key nudge.
+// filter-key nudge; and the same entry points over a channel with no strip.
 
 #include "StripFixture.h"
 
 #include "effects/core/InsertEffect.h"
+#include "ui/strip/StripRemote.h"
+#include "ui/strip/state/Channel.h"
 
 #include <cmath>
 
@@ -39,9 +41,9 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
                            Case { nan, 6.0, 10.0, 6.0 }, Case { 2.5, 2.5, 3.0, 2.5 }, Case { -2.5, -2.5, -3.0, -2.5 },
                            Case { 1.25, 1.3, 1.0, 1.3 }, Case { -inf, 1.3, 1.0, 1.3 } })
     {
-        s.setFaderFromRemote (c.in);
-        s.setPanFromRemote (c.in);
-        s.setInputGainFromRemote (c.in);
+        s.remote().setFaderFromRemote (c.in);
+        s.remote().setPanFromRemote (c.in);
+        s.remote().setInputGainFromRemote (c.in);
         EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), c.fader) << c.in;
         EXPECT_FLOAT_EQ (s.faderSection.panKnob.pan, (float) c.pan) << c.in;
         EXPECT_FLOAT_EQ (s.inputSection.gainKnob.getLevel(), (float) c.gain) << c.in;
@@ -51,22 +53,22 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
     // parameters are not set.
     s.channel().setLink (&ChannelModel::Links::vcaHead, true);
     s.channel().setLink (&ChannelModel::Links::vcaFolder, true);
-    s.setFaderFromRemote (-10.0);
+    s.remote().setFaderFromRemote (-10.0);
     EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 1.3);
-    s.setSendLevelFromRemote (0, -10.0);
+    s.remote().setSendLevelFromRemote (0, -10.0);
     EXPECT_NE (s.sendKnobs[0].getLevel(), -10.0f);
     s.refreshSendChoices (nullptr, false);
     s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
-    s.setSendLevelFromRemote (0, -10.04);
+    s.remote().setSendLevelFromRemote (0, -10.04);
     EXPECT_FLOAT_EQ (s.sendKnobs[0].getLevel(), -10.0f);
 
     auto& fx = compressorIn (s, 1);
-    s.setInsertParamFromRemote (1, mix, 250.0);
+    s.remote().setInsertParamFromRemote (1, mix, 250.0);
     EXPECT_FLOAT_EQ (fx.getParam (mix), 100.0f);
-    s.setInsertParamFromRemote (1, mix, 40.0);
+    s.remote().setInsertParamFromRemote (1, mix, 40.0);
     for (const auto& [slot, param] : { std::pair { -1, mix }, std::pair { 4, mix }, std::pair { 1, -1 }, std::pair { 1, 99 } })
-        s.setInsertParamFromRemote (slot, param, 10.0);
-    s.setInsertParamFromRemote (1, mix, nan);
+        s.remote().setInsertParamFromRemote (slot, param, 10.0);
+    s.remote().setInsertParamFromRemote (1, mix, nan);
     EXPECT_FLOAT_EQ (fx.getParam (mix), 40.0f);
 }
 
@@ -84,7 +86,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     s.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
     s.sendKnobs[1].setLevel (-6.5f);
 
-    const auto state = s.writeRemoteState();
+    const auto state = s.remote().writeRemoteState();
     auto* o = state.getDynamicObject();
     ASSERT_NE (o, nullptr);
     juce::StringArray keys;
@@ -135,7 +137,7 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
                            Case { "pan", 96, 51.0 }, Case { "hpfsc", 0, -100.0 }, Case { "hpfsc", 127, 100.0 }, Case { "lpf", 127, 20000.0 },
                            Case { "gain", 0, -24.0 }, Case { "gain", 64, -8.9 }, Case { "send2", 127, 12.0 } })
     {
-        s.applyLearnTarget (c.path, c.value, false);
+        s.remote().applyLearnTarget (c.path, c.value, false);
         EXPECT_NEAR (read (c.path), c.expected, 1e-4) << c.path << " " << c.value;
     }
 
@@ -145,7 +147,7 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     row[0]->setSelected (true);
     row[1]->setSelected (true);
-    row[0]->applyLearnTarget ("fader", 127, false);
+    row[0]->remote().applyLearnTarget ("fader", 127, false);
     EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), 6.0);
     EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), 0.0);
 }
@@ -154,28 +156,28 @@ TEST_F (Remote, learnedEffectParametersStepOrFlipOnAPress)
 {
     auto& s = make();
     auto& fx = compressorIn (s, 1);
-    s.applyLearnTarget ("fx1/Mix", 127, false);
+    s.remote().applyLearnTarget ("fx1/Mix", 127, false);
     EXPECT_FLOAT_EQ (fx.getParam (mix), 100.0f);
-    s.applyLearnTarget ("fx1/Mix", 1, false);
+    s.remote().applyLearnTarget ("fx1/Mix", 1, false);
     EXPECT_FLOAT_EQ (fx.getParam (mix), 0.8f);
 
     // A two-state parameter flips on each press; values without a press do nothing.
-    s.applyLearnTarget ("fx1/Key Listen", 127, true);
+    s.remote().applyLearnTarget ("fx1/Key Listen", 127, true);
     EXPECT_FLOAT_EQ (fx.getParam (keyListen), 1.0f);
-    s.applyLearnTarget ("fx1/Key Listen", 127, false);
+    s.remote().applyLearnTarget ("fx1/Key Listen", 127, false);
     EXPECT_FLOAT_EQ (fx.getParam (keyListen), 1.0f);
-    s.applyLearnTarget ("fx1/Key Listen", 0, true);
+    s.remote().applyLearnTarget ("fx1/Key Listen", 0, true);
     EXPECT_FLOAT_EQ (fx.getParam (keyListen), 0.0f);
 
     // A learned bypass flips on a press and says so; an empty slot's bypass does nothing.
     s.bypassButtons[1].setTitle ("Bypass 2");
-    s.applyLearnTarget ("fx1/__bypass", 0, true);
+    s.remote().applyLearnTarget ("fx1/__bypass", 0, true);
     EXPECT_TRUE (s.bypassButtons[1].getToggleState());
     EXPECT_EQ (announced().back(), "Bypass 2 on");
-    s.applyLearnTarget ("bypass1", 127, true);
+    s.remote().applyLearnTarget ("bypass1", 127, true);
     EXPECT_FALSE (s.bypassButtons[1].getToggleState());
     EXPECT_EQ (announced().back(), "Bypass 2 off");
-    s.applyLearnTarget ("bypass3", 127, true);
+    s.remote().applyLearnTarget ("bypass3", 127, true);
     EXPECT_FALSE (s.bypassButtons[3].getToggleState());
 }
 
@@ -196,8 +198,8 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
 
     for (const auto* path : { "bypass-1", "bypass+1", "bypass4", "bypass12", "sendmute-1", "send-1", "send9", "fx-1/Mix", "fx4/Mix", "fx0Mix", "fx0/Nothing", "faders", "" })
     {
-        s.applyLearnTarget (path, 127, true);
-        s.setToggleFromRemote (path, true);
+        s.remote().applyLearnTarget (path, 127, true);
+        s.remote().setToggleFromRemote (path, true);
     }
     EXPECT_EQ (muteClicks, 0);
     EXPECT_EQ (s.sendKnobs[0].getLevel(), levelsBefore);
@@ -207,11 +209,11 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 0.0);
 
     // A word without digits is slot 0.
-    s.setToggleFromRemote ("bypass", true);
+    s.remote().setToggleFromRemote ("bypass", true);
     EXPECT_TRUE (s.bypassButtons[0].getToggleState());
-    s.applyLearnTarget ("sendmute3", 0, true);
+    s.remote().applyLearnTarget ("sendmute3", 0, true);
     EXPECT_EQ (muteClicks, 1);
-    s.applyLearnTarget ("fx3/Mix", 0, false);
+    s.remote().applyLearnTarget ("fx3/Mix", 0, false);
     EXPECT_FLOAT_EQ (s.channel().effects()[3]->getParam (mix), 0.0f);
 
     // A toggle already in the asked state is left alone.
@@ -219,9 +221,9 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     int clicks = 0;
     s.faderSection.muteButton.onClick = [&clicks]
     { ++clicks; };
-    s.setToggleFromRemote ("mute", true);
+    s.remote().setToggleFromRemote ("mute", true);
     EXPECT_EQ (clicks, 0);
-    s.setToggleFromRemote ("mute", false);
+    s.remote().setToggleFromRemote ("mute", false);
     EXPECT_EQ (clicks, 1);
     EXPECT_FALSE (s.faderSection.muteButton.getToggleState());
 }
@@ -241,4 +243,41 @@ TEST_F (Remote, aFilterKeyMovesTwoPercentOfTheTravelAndAtLeastOneHertz)
     EXPECT_DOUBLE_EQ (knob.getValue(), 20.0);
     ChannelStrip::nudgeFilterKnob (-1, knob, 20.0);
     EXPECT_DOUBLE_EQ (knob.getValue(), 20.0); // at the end it stays
+}
+
+TEST_F (Remote, overAChannelWithNoStripTheEntryPointsChangeTheModelAndTheStateReadsIt)
+{
+    Channel channel (0, 1);
+    StripRemote remote (channel);
+    remote.setFaderFromRemote (-7.26);
+    remote.setFaderFromRemote (std::nan (""));
+    remote.setPanFromRemote (-40.0);
+    remote.setToggleFromRemote ("mute", true);
+    remote.applyLearnTarget ("gain", 127, false);
+    remote.applyLearnTarget ("inv", 127, true);
+    // Slots with no effect, and slot numbers out of range, are passed over.
+    remote.setInsertParamFromRemote (0, 0, 1.0);
+    remote.setInsertParamFromRemote (7, 0, 1.0);
+    remote.applyLearnTarget ("fx0/Mix", 127, false);
+    remote.applyLearnTarget ("fx0/__bypass", 127, true);
+    EXPECT_FALSE (remote.writeInFlight());
+
+    const auto& m = channel.model();
+    EXPECT_DOUBLE_EQ (m.settings().fader, -7.3);
+    EXPECT_DOUBLE_EQ (m.settings().panValue, -40.0);
+    EXPECT_DOUBLE_EQ (m.settings().inputGain, 6.0);
+    EXPECT_TRUE (m.switches().mute);
+    EXPECT_TRUE (m.settings().phase);
+    EXPECT_FALSE (m.settings().insertBypassed[0]);
+
+    // The state object reads the model; with no strip there are no slot choosers or meter.
+    const auto state = remote.writeRemoteState();
+    EXPECT_DOUBLE_EQ ((double) state["fader"], -7.3);
+    EXPECT_EQ ((int) state["pan"], -40);
+    EXPECT_DOUBLE_EQ ((double) state["gn"], 6.0);
+    EXPECT_TRUE ((bool) state["mute"]);
+    EXPECT_TRUE ((bool) state["ph"]);
+    EXPECT_DOUBLE_EQ ((double) state["m0"], -100.0);
+    EXPECT_EQ (state["ins"].size(), 0);
+    EXPECT_EQ (state["sd"].size(), 0);
 }

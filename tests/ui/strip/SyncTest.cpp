@@ -284,15 +284,15 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.panMatrix[0][2].load() - (on ? 0.0f : c6)) < 2e-6f; } },
         { "fader, from the remote", [] (ChannelStrip& c, bool on)
-          { c.setFaderFromRemote (on ? -6.0 : 0.0); },
+          { c.remote().setFaderFromRemote (on ? -6.0 : 0.0); },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? -6.0 : 0.0); } },
         { "solo, from the remote", [] (ChannelStrip& c, bool on)
-          { c.setToggleFromRemote ("solo", on); },
+          { c.remote().setToggleFromRemote ("solo", on); },
           [] (const EngineChannel& e, bool on)
           { return e.solo.load() == on; } },
         { "low cut, learned", [] (ChannelStrip& c, bool on)
-          { c.applyLearnTarget ("hpf", on ? 64 : 0, false); },
+          { c.remote().applyLearnTarget ("hpf", on ? 64 : 0, false); },
           [] (const EngineChannel& e, bool on)
           { return e.hpfFreq.load() == (float) ChannelModel::learnedFilterHz (on ? 64 : 0); } },
         { "high cut, settings applied", [] (ChannelStrip& c, bool on)

@@ -1,0 +1,97 @@
+#pragma once
+
+// A channel driven from outside its widgets: the web remote's state object and
+// setters, and learned MIDI controls, notes and keys that address a control by
+// a path word with a value 0..127 and a press flag. Values from outside are
+// checked: numbers that are not finite are ignored, slot and send numbers are
+// taken only as plain digits 0..3 (a sign makes the word unknown).
+//
+// A change goes to the channel model (ChannelModel), whose setters hold the
+// value laws and the checks. Over a strip (its Host), the model first takes
+// the controls' values, the setter changes it, and the strip, listening,
+// brings the controls that changed to the model's values (the change in
+// flight tells it how the change came and what the model held before); the
+// model then takes the controls' values again, so it holds what the handlers
+// made of the change. Over a channel with no strip, the setter changes the
+// model alone. The insert effects' parameters are the effects' own and are
+// set on them directly. Message thread.
+
+#include "ui/strip/state/Channel.h"
+#include "ui/strip/state/ChannelModel.h"
+#include "ui/strip/state/ChannelSettings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <optional>
+
+class StripRemote
+{
+public:
+    /** What only a strip's controls hold, and the controls' values handed to the model. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        /** The controls' values into the model, before and after a change is handed to it. */
+        virtual void remoteControlsToModel() = 0;
+        /** The item insert slot k's chooser shows (0 none, 1 empty). */
+        virtual int remoteInsertChoice (int slot) const = 0;
+        /** The text of insert slot k's and send s's choosers. */
+        virtual juce::String remoteInsertText (int slot) const = 0;
+        virtual juce::String remoteSendText (int send) const = 0;
+        /** The meter's left and right levels in dB. */
+        virtual std::array<float, 2> remoteMeterLevels() const = 0;
+    };
+
+    /** Over channel; host is the strip showing it, or none. Both outlive this. */
+    explicit StripRemote (Channel& channel, Host* host = nullptr) : channel (channel), host (host) {}
+
+    /** The web remote's object of this channel: t, i, n, mute, solo, fader, pan, gn, sf, ph, m0,
+        m1, ins (slots in use: s, n, id, by) and sd (sends with a target: s, n, db). */
+    juce::var writeRemoteState() const;
+    /** The remote's setters; a value that is not finite, or a slot, send or parameter out of
+        range, is ignored. */
+    void setFaderFromRemote (double db);
+    void setPanFromRemote (double pan);
+    void setInputGainFromRemote (double db);
+    void setSendLevelFromRemote (int send, double db);
+    void setInsertParamFromRemote (int slot, int param, double value);
+    void setToggleFromRemote (const juce::String& word, bool on);
+    /** A learned control's value 0..127 (press: a note's or key's rising edge, a controller
+        crossing 64) on the control a path word names ("fader", "pan", "send2", "fx1/Gain"...). */
+    void applyLearnTarget (const juce::String& path, int value, bool press);
+
+    /** How a change handed to the model came: the fader follows a remote change as a gesture
+        does (linked strips move with it), a learned one alone. */
+    enum class ModelWrite
+    {
+        remote,
+        learned
+    };
+    /** The change in flight: how it came, and the model's settings and switches before it. */
+    struct ModelWriteInFlight
+    {
+        ModelWrite how = ModelWrite::remote;
+        ChannelSettings settings;
+        ChannelModel::Switches switches;
+    };
+    /** True while a change handed to the model runs. */
+    bool writeInFlight() const noexcept { return modelWriteInFlight.has_value(); }
+    /** For the host hearing its model change during a write: the change in flight as it was,
+        which then holds the model's values as they are now. Only while writeInFlight(). */
+    ModelWriteInFlight advanceWriteInFlight();
+
+private:
+    Channel& channel;
+    Host* const host;
+    std::optional<ModelWriteInFlight> modelWriteInFlight;
+
+    /** Hands a remote or learned change to the model: the model first takes the controls'
+        values, then write runs on it, the host (the model's listener) brings the controls
+        that write changed to the model's values, and the model takes the controls' values
+        again, keeping what a handler made of the change. */
+    template <typename Write>
+    void writeThroughModel (ModelWrite how, Write&& write);
+    int insertChoice (int slot) const;
+};
