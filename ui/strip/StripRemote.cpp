@@ -378,5 +378,5 @@ juce::String ChannelStrip::remoteSendText (int send) const
 
 std::array<float, 2> ChannelStrip::remoteMeterLevels() const
 {
-    return { meterLevelL, meterLevelR };
+    return { faderSection.meterLevelL, faderSection.meterLevelR };
 }

@@ -34,7 +34,7 @@ TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
 {
     auto& [a, b, c] = row;
     a->faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
-    c->muteButton.setToggleState (true, juce::dontSendNotification);
+    c->faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "mute"));
     for (auto* s : row)
         EXPECT_FALSE (s->faderSection.muteButton.getToggleState());
