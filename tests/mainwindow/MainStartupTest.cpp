@@ -275,6 +275,10 @@ TEST_F (StartupWindow, keyOwnersPadKeysLearnWaitsAndTargetNames)
 TEST_F (StartupWindow, cpuSnapshotAndReset)
 {
     main = std::make_unique<MainComponent>();
+    // The device stays open (the budget is read from it) but runs no more blocks: a block between
+    // the reset and the reading would set the figures again.
+    if (auto* device = main->deviceManager.getCurrentAudioDevice())
+        device->stop();
     main->engine.overrunCount.store (3);
     main->engine.skippedBlockCount.store (2);
     main->engine.peakLoad.store (0.7f);
