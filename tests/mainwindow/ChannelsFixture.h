@@ -32,8 +32,6 @@ struct ChannelsFixture : MainFixture
 
     void TearDown() override
     {
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        runMessages (10);
         MainFixture::TearDown();
         A11y::setSink (previousSink);
     }

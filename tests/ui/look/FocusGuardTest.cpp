@@ -54,7 +54,8 @@ struct FocusGuardTest : ::testing::Test
     juce::Component window;
     juce::TextEditor a, b;
 };
-/** Counts the times the framework hands the focus back to a component. */
+/** Counts the focus changes that give a component the focus: the framework's hand-backs to the
+    field that had it, or the guard's answers for its field. */
 struct HandBacks : private juce::FocusChangeListener
 {
     explicit HandBacks (juce::Component& c) : component (c) { juce::Desktop::getInstance().addFocusChangeListener (this); }
