@@ -16,6 +16,7 @@
 // It reaches the window only through its Host and the few references it is
 // given, which outlive it. Message thread; delayed work holds weak references.
 
+#include "mainwindow/ControllerHost.h"
 #include "mainwindow/PadDockDivider.h"
 #include "mainwindow/PanelRegistry.h"
 #include "ui/meters/ChannelSidebar.h"
@@ -41,15 +42,10 @@ class DocksController
 {
 public:
     /** What the docks and windows reach of the main window. */
-    class Host
+    class Host : public ControllerHost
     {
     public:
-        virtual ~Host() = default;
-
-        /** The main window: the docks' parent, the windows centre on it, the dialogs' owner. */
-        virtual juce::Component& window() = 0;
-        /** The main settings file, null without one. */
-        virtual juce::PropertiesFile* settings() = 0;
+        // window(): the docks' parent, the windows centre on it, the dialogs' owner.
         /** What lies between the two toolbar rows: the area the docks share out. */
         virtual juce::Rectangle<int> contentArea() = 0;
         /** Lays the whole window out again. */

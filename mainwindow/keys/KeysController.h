@@ -9,6 +9,7 @@
 // through the slot it is given. Message thread.
 
 #include "engine/media/SamplePads.h"
+#include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -19,15 +20,10 @@ class KeysController
 {
 public:
     /** What the keys reach of the main window. */
-    class Host
+    class Host : public ControllerHost
     {
     public:
-        virtual ~Host() = default;
-
-        /** The main window: focus enters its controls, the Key Commands window centres on it. */
-        virtual juce::Component& window() = 0;
-        /** The main settings file, null without one. */
-        virtual juce::PropertiesFile* settings() = 0;
+        // window(): focus enters its controls, the Key Commands window centres on it.
         /** A key press is the user's input (the undo history's grouping). */
         virtual void noteUserInput() = 0;
         /** Closes the About box; false when none is open. */

@@ -8,6 +8,7 @@
 // panel registry. Message thread.
 
 #include "engine/core/AudioEngine.h"
+#include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
 #include "media/ui/RecorderContent.h"
 #include "ui/meters/SideDocks.h"
@@ -24,15 +25,10 @@ class MediaController
 {
 public:
     /** What the Media window reaches of the main window. */
-    class Host
+    class Host : public ControllerHost
     {
     public:
-        virtual ~Host() = default;
-
-        /** The main window: the Media window opens centred on it. */
-        virtual juce::Component& window() = 0;
-        /** The main settings file, null without one. */
-        virtual juce::PropertiesFile* settings() = 0;
+        // window(): the Media window opens centred on it.
         virtual void writeSetting (const juce::String& key, const juce::var& value, bool saveNow) = 0;
         /** The folder the player opens first ("retroFolder", else the recording folder's "Player"). */
         virtual juce::File retroFolder() = 0;

@@ -6,6 +6,7 @@
 // floating window's scale, and the kit kept in the settings. It reaches the
 // window only through its Host. Message thread.
 
+#include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
 #include "pads/ui/PadDock.h"
 #include "pads/ui/PadWindow.h"
@@ -23,15 +24,10 @@ class PadsController
 {
 public:
     /** What the pads reach of the main window. */
-    class Host
+    class Host : public ControllerHost
     {
     public:
-        virtual ~Host() = default;
-
-        /** The main window: the floating Sample Pads window centres on it. */
-        virtual juce::Component& window() = 0;
-        /** The main settings file, null without one. */
-        virtual juce::PropertiesFile* settings() = 0;
+        // window(): the floating Sample Pads window centres on it.
         /** The right column takes the pads dock's width again. */
         virtual void restoreRightBarWidth() = 0;
         /** Lays the main window out again. */

@@ -16,6 +16,7 @@
 #include "hardware/ui/HardwareSetupWindow.h"
 #include "hardware/ui/RecordingSetupWindow.h"
 #include "hardware/ui/ResetWindow.h"
+#include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
 #include "platform/FileReveal.h"
 
@@ -34,16 +35,10 @@ class SetupController
 {
 public:
     /** What the setup reaches of the main window. */
-    class Host
+    class Host : public ControllerHost
     {
     public:
-        virtual ~Host() = default;
-
-        /** The main window: the setup windows centre on it, the plug-in manager and the
-            licences open over it. */
-        virtual juce::Component& window() = 0;
-        /** The main settings file, null without one. */
-        virtual juce::PropertiesFile* settings() = 0;
+        // window(): the setup windows centre on it, the plug-in manager and the licences open over it.
         virtual void writeSetting (const juce::String& key, const juce::var& value, bool saveNow) = 0;
         virtual void tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& message) = 0;
 

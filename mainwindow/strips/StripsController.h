@@ -13,6 +13,7 @@
 // It reaches the window only through its Host and the few references it is
 // given, which outlive it. Message thread; delayed work holds weak references.
 
+#include "mainwindow/ControllerHost.h"
 #include "mainwindow/StripContainer.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
@@ -25,15 +26,10 @@ class StripsController
 {
 public:
     /** What the strip area reaches of the main window. */
-    class Host
+    class Host : public ControllerHost
     {
     public:
-        virtual ~Host() = default;
-
-        /** The main window: the viewport's parent, the drag's picture and marker are drawn over it. */
-        virtual juce::Component& window() = 0;
-        /** The main settings file, null without one. */
-        virtual juce::PropertiesFile* settings() = 0;
+        // window(): the viewport's parent, the drag's picture and marker are drawn over it.
         /** Lays the strips out again; in full also relinks and folds them (MainComponent::layoutStrips). */
         virtual void layOutStrips (bool full) = 0;
         /** The high-resolution clock the scroll eases by and the pointer the drag's edge scroll

@@ -4,6 +4,7 @@
 
 #include "mainwindow/tempo/TempoController.h"
 #include "engine/core/ProgramFlags.h"
+#include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,7 @@ public:
 struct TempoControllerTest : ::testing::Test
 {
     testkit::TempDataFolder home;
-    juce::PropertiesFile settings { []
-                                    {
-                                        juce::PropertiesFile::Options o;
-                                        o.applicationName = "tempo";
-                                        o.filenameSuffix = ".settings";
-                                        o.folderName = "TempoControllerTest";
-                                        return o;
-                                    }() };
+    juce::PropertiesFile settings { testkit::settingsOptions ("tempo", "TempoControllerTest") };
     ClockHost host { settings };
     AudioEngine engine;
     juce::OwnedArray<ChannelStrip> strips;

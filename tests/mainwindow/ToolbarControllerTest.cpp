@@ -4,6 +4,7 @@
 
 #include "mainwindow/toolbar/ToolbarController.h"
 #include "mainwindow/ToolbarLogic.h"
+#include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,7 @@ public:
 struct ToolbarControllerTest : ::testing::Test
 {
     testkit::TempDataFolder home;
-    juce::PropertiesFile settings { []
-                                    {
-                                        juce::PropertiesFile::Options o;
-                                        o.applicationName = "toolbar";
-                                        o.filenameSuffix = ".settings";
-                                        o.folderName = "ToolbarControllerTest";
-                                        return o;
-                                    }() };
+    juce::PropertiesFile settings { testkit::settingsOptions ("toolbar", "ToolbarControllerTest") };
     BoxesHost host { settings };
     ToolbarController toolbar { host };
 

@@ -7,6 +7,7 @@
 #include "mainwindow/docks/DocksController.h"
 
 #include "engine/core/AudioEngine.h"
+#include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -18,18 +19,13 @@ namespace
 {
 /** A host over a settings file and a plain window of its own; the window set's other places
     are not there, so reaching one fails the test. */
-struct AloneHost : DocksController::Host
+struct AloneHost : testkit::WindowAndSettingsHost<DocksController::Host>
 {
-    explicit AloneHost (const juce::File& path)
+    explicit AloneHost (const juce::File& path) : WindowAndSettingsHost (path)
     {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        file = std::make_unique<juce::PropertiesFile> (path, options);
         windowComponent.setSize (1000, 700);
     }
 
-    juce::Component& window() override { return windowComponent; }
-    juce::PropertiesFile* settings() override { return file.get(); }
     juce::Rectangle<int> contentArea() override { return { 0, 40, 1000, 620 }; }
     void layOut() override { ++layouts; }
     void layOutStrips (bool) override { ++stripLayouts; }
@@ -44,8 +40,6 @@ struct AloneHost : DocksController::Host
     void setFocusZoomWidth (int) override {}
     void loadToolbarLayout() override {}
 
-    juce::Component windowComponent;
-    std::unique_ptr<juce::PropertiesFile> file;
     int layouts = 0, stripLayouts = 0;
 };
 

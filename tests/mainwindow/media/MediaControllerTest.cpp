@@ -4,6 +4,7 @@
 
 #include "mainwindow/media/MediaController.h"
 
+#include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -12,17 +13,10 @@
 namespace
 {
 /** A host over a settings file of its own; everything else answers nothing. */
-struct FileOnlyHost : MediaController::Host
+struct FileOnlyHost : testkit::WindowAndSettingsHost<MediaController::Host>
 {
-    explicit FileOnlyHost (const juce::File& path)
-    {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        file = std::make_unique<juce::PropertiesFile> (path, options);
-    }
+    explicit FileOnlyHost (const juce::File& path) : WindowAndSettingsHost (path) {}
 
-    juce::Component& window() override { return windowComponent; }
-    juce::PropertiesFile* settings() override { return file.get(); }
     void writeSetting (const juce::String& key, const juce::var& value, bool) override { file->setValue (key, value); }
     juce::File retroFolder() override { return {}; }
     std::vector<std::pair<int, juce::String>> retroSourceItems() override { return {}; }
@@ -32,9 +26,6 @@ struct FileOnlyHost : MediaController::Host
     void updateRecIndicators() override {}
     juce::uint32 windowCreatedMs() override { return 0; }
     void ensureMediaChannel() override {}
-
-    juce::Component windowComponent;
-    std::unique_ptr<juce::PropertiesFile> file;
 };
 
 struct MediaAlone : ::testing::Test

@@ -5,6 +5,7 @@
 #include "mainwindow/pads/PadsController.h"
 
 #include "engine/core/AudioEngine.h"
+#include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -13,22 +14,13 @@
 namespace
 {
 /** A host over a settings file of its own; the layout steps are counted. */
-struct FileOnlyHost : PadsController::Host
+struct FileOnlyHost : testkit::WindowAndSettingsHost<PadsController::Host>
 {
-    explicit FileOnlyHost (const juce::File& path)
-    {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        file = std::make_unique<juce::PropertiesFile> (path, options);
-    }
+    explicit FileOnlyHost (const juce::File& path) : WindowAndSettingsHost (path) {}
 
-    juce::Component& window() override { return windowComponent; }
-    juce::PropertiesFile* settings() override { return file.get(); }
     void restoreRightBarWidth() override {}
     void layOut() override { ++layouts; }
 
-    juce::Component windowComponent;
-    std::unique_ptr<juce::PropertiesFile> file;
     int layouts = 0;
 };
 

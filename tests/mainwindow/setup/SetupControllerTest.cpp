@@ -5,6 +5,7 @@
 #include "mainwindow/setup/SetupController.h"
 
 #include "common/base/DataFolders.h"
+#include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,10 @@
 namespace
 {
 /** A host over a settings file of its own; everything else answers nothing. */
-struct FileOnlyHost : SetupController::Host
+struct FileOnlyHost : testkit::WindowAndSettingsHost<SetupController::Host>
 {
-    explicit FileOnlyHost (const juce::File& path)
-    {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        file = std::make_unique<juce::PropertiesFile> (path, options);
-    }
+    explicit FileOnlyHost (const juce::File& path) : WindowAndSettingsHost (path) {}
 
-    juce::Component& window() override { return windowComponent; }
-    juce::PropertiesFile* settings() override { return file.get(); }
     void writeSetting (const juce::String& key, const juce::var& value, bool) override
     {
         if (file != nullptr)
@@ -52,8 +46,6 @@ struct FileOnlyHost : SetupController::Host
     juce::PopupMenu playerOutMenu() override { return {}; }
     void togglePlayerOut (int) override {}
 
-    juce::Component windowComponent;
-    std::unique_ptr<juce::PropertiesFile> file;
     juce::StringArray told;
     int indicatorUpdates = 0;
 };

@@ -7,6 +7,7 @@
 #include "mainwindow/strips/StripsController.h"
 
 #include "mainwindow/FrameZoom.h"
+#include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,13 @@ namespace
 {
 /** A host over a settings file and a plain window of its own, counting what the controller
     asks of it; no channel is stacked or linked. */
-struct AloneHost : StripsController::Host
+struct AloneHost : testkit::WindowAndSettingsHost<StripsController::Host>
 {
-    explicit AloneHost (const juce::File& path)
+    explicit AloneHost (const juce::File& path) : WindowAndSettingsHost (path)
     {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        file = std::make_unique<juce::PropertiesFile> (path, options);
         windowComponent.setSize (1000, 700);
     }
 
-    juce::Component& window() override { return windowComponent; }
-    juce::PropertiesFile* settings() override { return file.get(); }
     void layOutStrips (bool) override { ++stripLayouts; }
     double hiResMs() override { return 0.0; }
     juce::Point<int> pointerScreen() override { return pointer; }
@@ -38,8 +34,6 @@ struct AloneHost : StripsController::Host
     ChannelStrip* addChannel (ChannelStrip::ChannelType) override { return nullptr; }
     void showNewTrackWizard() override { ++wizardsOpened; }
 
-    juce::Component windowComponent;
-    std::unique_ptr<juce::PropertiesFile> file;
     juce::Point<int> pointer;
     int stripLayouts = 0, undoSteps = 0, wizardsOpened = 0;
 };
