@@ -234,7 +234,7 @@ void CommandsController::showViewMenu()
     menu.addSubMenu (tr ("UI Zoom"), zoom);
 
     juce::PopupMenu sections;
-    ChannelStrip::fillViewMenu (sections, viewSectionBase);
+    StripView::fillViewMenu (sections, viewSectionBase);
     menu.addSubMenu (tr ("Channel Strip View"), sections);
     juce::PopupMenu toolbar;
     host.addToolbarMenuItems (toolbar);
@@ -262,7 +262,7 @@ void CommandsController::handleViewMenu (int id)
         commandHost.setStripWidth (id - viewStripWidthBase);
         return;
     }
-    if (ChannelStrip::performViewCommand (id, -1, viewSectionBase))
+    if (StripView::performViewCommand (id, -1, viewSectionBase))
         return;
     static const std::map<int, const char*> commands = { { 10, "mixer.zoomIn" }, { 11, "mixer.zoomOut" }, { 12, "mixer.zoomReset" }, { 13, "mixer.zoomMin" }, { 14, "mixer.zoomMax" }, { 15, "mixer.focusWider" }, { 16, "mixer.focusNarrower" }, { viewUiZoomBase + 990, "view.uiZoomReset" }, { viewUiZoomBase + 991, "view.uiZoomIn" }, { viewUiZoomBase + 992, "view.uiZoomOut" } };
     if (const auto found = commands.find (id); found != commands.end())

@@ -18,7 +18,7 @@ std::vector<ChannelStrip*> MainCommandsHost::masterStrips()
     return list;
 }
 
-ChannelStrip* MainCommandsHost::presetModeStrip() { return ChannelStrip::presetModeStrip.getComponent(); }
+ChannelStrip* MainCommandsHost::presetModeStrip() { return StripView::presetModeStrip.getComponent(); }
 
 int MainCommandsHost::activeScene() { return window.activeScene; }
 

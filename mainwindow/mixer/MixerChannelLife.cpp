@@ -420,7 +420,7 @@ void MixerController::showVstiOutsMenu (ChannelStrip* strip)
     if (pairs == 0)
         return;
     host.beginBigMenu();
-    const auto at = ChannelStrip::elementMenuPoint();
+    const auto at = StripView::elementMenuPoint();
     buildVstiOutsMenu (*strip, pairs)
         .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (menuItemHeight),
                         [safe = juce::WeakReference<MixerController> (this), instrument = SafeStrip (strip), pairs] (int result)

@@ -48,7 +48,7 @@ juce::PopupMenu StripsController::buildEmptyAreaMenu() const
 void StripsController::showEmptyAreaMenu()
 {
     host.beginBigMenu();
-    const auto at = ChannelStrip::elementMenuPoint();
+    const auto at = StripView::elementMenuPoint();
     buildEmptyAreaMenu().showMenuAsync (juce::PopupMenu::Options()
                                             .withTargetScreenArea ({ at.x, at.y, 1, 1 })
                                             .withStandardItemHeight (menuItemHeight),

@@ -124,10 +124,10 @@ TEST_F (NewTrackFlow, closingTheWindowMidRunEndsTheRun)
     main->mixer.createNewChannels ({ NewTrackRequest { 0, 40, 17, 1, false, false } });
     ASSERT_LT (main->strips.size(), 44) << "the run is still under way";
     main.reset();
-    ASSERT_TRUE (ChannelStrip::allStrips.empty());
+    ASSERT_TRUE (StripView::allStrips.empty());
     // The next steps find the window gone: no strip is made for it, none stays selected.
     runMessages (30);
-    EXPECT_TRUE (ChannelStrip::allStrips.empty());
+    EXPECT_TRUE (StripView::allStrips.empty());
     EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
 }
 

@@ -162,7 +162,7 @@ public:
     ~DividerHeld() override
     {
         strip.insertSendsSplitHandle->removeBubble();
-        ChannelStrip::setInsertSendsSplit (10);
+        StripView::setInsertSendsSplit (10);
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }

@@ -28,8 +28,8 @@
 // in the strip's parent so that the 30 Hz level updates repaint only the
 // meter column.
 //
-// The program-wide view state (ChannelStripView.cpp) and the selection
-// (ChannelStripSelection.cpp) are static members: every strip shares them and
+// The program-wide view state (StripView) and the selection
+// (ChannelStripSelection.cpp) are shared by every strip, and
 // a change re-lays out all strips; the program around the strips hears of
 // such changes, and answers for the Output Router, through StripHost.
 // Callbacks that run later (proxy actions, routing changes) are posted with a
@@ -75,6 +75,7 @@
 #include "ui/strip/StripScPanel.h"
 #include "ui/strip/StripSlotSwitches.h"
 #include "ui/strip/StripSlots.h"
+#include "ui/strip/StripView.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
@@ -876,8 +877,6 @@ public:
     static juce::String sendTargetName (int id);
     /** Program-wide: raised while many strips are changed in a row. */
     static int bulkApplyDepth;
-    /** Program-wide insert and send rows every strip shows (1..4). */
-    static int mixerInsertRows, mixerSendRows;
     static juce::String lastSourceSignature;
     int lastUsedInsertSlot = -1, lastUsedSendSlot = -1;
     bool slotScrollSuppressed = false;
@@ -957,44 +956,10 @@ public:
     juce::String tooltipAt (juce::Point<int> position) const;
 
     //==============================================================================================
-    // Program-wide state and view settings (ChannelStripView.cpp).
-    static std::vector<ChannelStrip*> allStrips;
-    static std::vector<int>& sectionOrder();
-    static const std::vector<int>& defaultSectionOrder();
-    static int sectionOrderRevision;
-    static std::array<bool, 11> sectionShown;
-    static std::array<int, 6> sectionSizes;
-    static int insertSendsSplit;
-    static bool fadersAsKnobs;
-    static juce::Component::SafePointer<ChannelStrip> presetModeStrip;
-
-    static juce::String sectionDisplayName (int section);
-    static juce::String sectionSettingKey (int section);
-    /** The size slot of a section id, -1 when it has none. */
-    static int sizeSlotOf (int section);
-    static int sectionBaseHeight (int slot);
-    static juce::String sectionOrderText();
-    static void setSectionOrder (const juce::String& text);
-    static void placeSection (int section, int before);
-    static void moveSection (int section, int how);
-    static void setSectionShown (int section, bool shown);
-    static void hideAllSections();
-    static void showAllSections();
-    static void setSectionSize (int slot, int extra);
-    static void setInsertSendsSplit (int split);
-    static void resetAllSectionSizes();
-    static void setFadersAsKnobs (bool knobs);
-    static void fillViewMenu (juce::PopupMenu& menu, int base);
-    static void fillSectionPositionMenu (juce::PopupMenu& menu, int section, int base);
-    static void addSectionItems (juce::PopupMenu& menu, int section, int base);
-    static bool performViewCommand (int id, int section, int base);
+    // The section menus (StripPress.cpp); the view settings every strip shares are StripView's.
     /** The items of a section's context menu (header, section items at base 50, channel items). */
     juce::PopupMenu buildElementMenu (int section) const;
     void showElementMenu (int section);
-    /** Where a section menu opens: the keyboard menu point while the mouse has not moved
-        more than 2 px from where it was when that point was set, else the mouse. */
-    static juce::Point<int> elementMenuPoint();
-    static void relayoutAll();
 
     //==============================================================================================
     // Selection and channel commands (ChannelStripSelection.cpp).

@@ -32,7 +32,7 @@ constexpr MenuSection menuSections[] = { { "Fader", 9 }, { "Pan", 7 }, { "Output
 
 void showAtMenuPoint (juce::PopupMenu menu, std::function<void (int)> callback)
 {
-    const auto target = ChannelStrip::elementMenuPoint();
+    const auto target = StripView::elementMenuPoint();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ target.x, target.y, 1, 1 }).withStandardItemHeight (30),
                         std::move (callback));
@@ -115,7 +115,7 @@ juce::PopupMenu StripAreaMenus::buildSectionMenu (int section) const
     menu.addSeparator();
     menu.addItem (2, tr ("Copy {} Settings").replace ("{}", name));
     menu.addItem (3, tr ("Paste {} Settings").replace ("{}", name), ChannelStrip::sectionClipboardSection == section && ! ChannelStrip::sectionClipboard.isVoid());
-    ChannelStrip::addSectionItems (menu, m.stripSection, sectionItemsBase);
+    StripView::addSectionItems (menu, m.stripSection, sectionItemsBase);
     ChannelStrip::addChannelMenuItems (menu);
     return menu;
 }
@@ -135,7 +135,7 @@ void StripAreaMenus::showSectionMenu (int section)
                      {
                          auto* s = self.getComponent();
                          if (s == nullptr || result <= 0 || s->performChannelCommand (result)
-                             || ChannelStrip::performViewCommand (result, menuSections[section].stripSection, sectionItemsBase))
+                             || StripView::performViewCommand (result, menuSections[section].stripSection, sectionItemsBase))
                              return;
                          if (result == 1)
                              ChannelStrip::resetSectionSettings (*s, section);
@@ -151,7 +151,7 @@ juce::PopupMenu StripAreaMenus::buildIconMenu() const
     menu.addItem (1, tr ("Copy Icon"), strip.iconId() > 0);
     menu.addItem (2, tr ("Paste Icon"), iconClipboard > 0);
     menu.addItem (3, tr ("Delete Icon"), strip.iconId() > 0);
-    ChannelStrip::addSectionItems (menu, 8, sectionItemsBase);
+    StripView::addSectionItems (menu, 8, sectionItemsBase);
     ChannelStrip::addChannelMenuItems (menu);
     return menu;
 }
@@ -180,7 +180,7 @@ void StripAreaMenus::showIconMenu()
     showAtMenuPoint (buildIconMenu(), [self] (int result)
                      {
                          auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || s->performChannelCommand (result) || ChannelStrip::performViewCommand (result, 8, sectionItemsBase))
+                         if (s == nullptr || result <= 0 || s->performChannelCommand (result) || StripView::performViewCommand (result, 8, sectionItemsBase))
                              return;
                          s->areaMenus.handleIconMenuResult (result); });
 }
@@ -195,7 +195,7 @@ juce::PopupMenu StripAreaMenus::buildFaderMenu() const
     menu.addItem (3, tr ("Paste Value"), faderValueClipboard.has_value());
     menu.addSeparator();
     FaderMidi::addLearnItems (menu, strip.learnPath ("fader"), faderLearnBase);
-    ChannelStrip::addSectionItems (menu, 9, faderSectionItemsBase);
+    StripView::addSectionItems (menu, 9, faderSectionItemsBase);
     ChannelStrip::addChannelMenuItems (menu);
     return menu;
 }
@@ -230,7 +230,7 @@ void StripAreaMenus::showFaderMenu()
     showAtMenuPoint (buildFaderMenu(), [self] (int result)
                      {
                          auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || s->performChannelCommand (result) || ChannelStrip::performViewCommand (result, 9, faderSectionItemsBase))
+                         if (s == nullptr || result <= 0 || s->performChannelCommand (result) || StripView::performViewCommand (result, 9, faderSectionItemsBase))
                              return;
                          s->areaMenus.handleFaderMenuResult (result); });
 }

@@ -1,9 +1,10 @@
 // The strip's mouse overrides, which go to its presses (StripPresses.cpp), and what a press
 // reaches on the strip: the selection spanned across strips or from the anchor, the preset
-// mode, the wheel over the insert and send rows, and the strip under a screen point. Message
-// thread.
+// mode, the wheel over the insert and send rows, the strip under a screen point and the
+// section menus. Message thread.
 
 #include "platform/A11y.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -65,10 +66,10 @@ void ChannelStrip::selectRangeTo (ChannelStrip& other)
 
 void ChannelStrip::enterPresetMode()
 {
-    if (presetModeStrip == this)
+    if (StripView::presetModeStrip == this)
         return;
-    auto* previous = presetModeStrip.getComponent();
-    presetModeStrip = this;
+    auto* previous = StripView::presetModeStrip.getComponent();
+    StripView::presetModeStrip = this;
     if (previous != nullptr)
         previous->repaint();
     repaint();
@@ -121,4 +122,31 @@ ChannelStrip* ChannelStrip::stripUnderMouse (juce::Point<int> screenPos) const
             s != nullptr && s != this && s->isShowing() && s->contains (s->getLocalPoint (nullptr, screenPos)))
             return s;
     return nullptr;
+}
+
+juce::PopupMenu ChannelStrip::buildElementMenu (int section) const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (StripView::sectionDisplayName (section));
+    StripView::addSectionItems (menu, section, 50);
+    addChannelMenuItems (menu);
+    return menu;
+}
+
+void ChannelStrip::showElementMenu (int section)
+{
+    const auto target = StripView::elementMenuPoint();
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
+    juce::PopupMenu::Options options;
+    options = options.withTargetScreenArea ({ target.x, target.y, 1, 1 }).withStandardItemHeight (30);
+    const auto self = weakSelf;
+    buildElementMenu (section).showMenuAsync (options,
+                                              [self, section] (int result)
+                                              {
+                                                  auto* s = self.getComponent();
+                                                  if (result <= 0 || s == nullptr)
+                                                      return;
+                                                  if (! s->performChannelCommand (result))
+                                                      StripView::performViewCommand (result, section, 50);
+                                              });
 }

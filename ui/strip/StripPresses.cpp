@@ -83,7 +83,7 @@ void StripPresses::LiftTimer::timerCallback()
 
 int StripPresses::sectionAt (juce::Point<int> p) const
 {
-    for (const auto id : strip.sectionOrder())
+    for (const auto id : StripView::sectionOrder())
     {
         const auto area = strip.sectionArea (id);
         if (area.getWidth() > 0 && area.getHeight() > 0 && area.contains (p))
@@ -227,7 +227,7 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
         return;
     liftMouseY = e.y;
     auto place = -1;
-    for (const auto id : strip.sectionOrder())
+    for (const auto id : StripView::sectionOrder())
     {
         const auto a = strip.sectionArea (id);
         if (id != pressedSection && a.getWidth() > 0 && a.getHeight() > 0 && a.getY() + a.getHeight() / 2 > e.y)
@@ -264,14 +264,14 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
         strip.repaint();
         if (lifted >= 0 && place != -2)
         {
-            const auto& order = strip.sectionOrder();
+            const auto& order = StripView::sectionOrder();
             const auto it = std::find (order.begin(), order.end(), lifted);
             // Dropped right back where it was: nothing moves.
             const auto unchanged = it != order.end()
                                    && ((place == -1 && std::next (it) == order.end())
                                        || (std::next (it) != order.end() && *std::next (it) == place));
             if (! unchanged)
-                strip.placeSection (lifted, place);
+                StripView::placeSection (lifted, place);
         }
         pressTarget = 0;
         dragSelectArmed = false;
@@ -356,7 +356,7 @@ StripPresses::PopupTarget StripPresses::popupTargetAt (juce::Point<int> p) const
         return { K::elementMenu, 10 };
     if (strip.presetArea.contains (p))
         return { K::elementMenu, 1 };
-    if (strip.latencyArea.contains (p) && strip.sectionShown[5])
+    if (strip.latencyArea.contains (p) && StripView::sectionShown[5])
         return { K::elementMenu, 5 };
     if (strip.panArea.contains (p))
         return { K::sectionMenu, 1 };

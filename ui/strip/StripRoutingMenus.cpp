@@ -264,7 +264,7 @@ juce::PopupMenu::Options menuOptionsAtMouse()
 {
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     return juce::PopupMenu::Options()
-        .withTargetScreenArea (juce::Rectangle<int> (ChannelStrip::elementMenuPoint(), ChannelStrip::elementMenuPoint()).withSize (1, 1))
+        .withTargetScreenArea (juce::Rectangle<int> (StripView::elementMenuPoint(), StripView::elementMenuPoint()).withSize (1, 1))
         .withStandardItemHeight (30);
 }
 } // namespace

@@ -37,7 +37,7 @@ bool StripInsertMenus::showInsertSlotMenu (int k)
         return false;
     auto menu = buildInsertSlotMenu (k);
     lastSlotMenu = menu;
-    const auto target = ChannelStrip::elementMenuPoint();
+    const auto target = StripView::elementMenuPoint();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ target.x, target.y, 1, 1 }).withStandardItemHeight (30),
                         [self = juce::Component::SafePointer<ChannelStrip> (&strip), k] (int result)

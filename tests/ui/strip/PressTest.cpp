@@ -202,15 +202,15 @@ TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
 TEST_F (Press, aClickOnThePresetHeaderEntersPresetModeOnceAndASidewaysWheelGestureStaysTheMixers)
 {
     auto& a = *row[0];
-    ChannelStrip::presetModeStrip = nullptr;
+    StripView::presetModeStrip = nullptr;
     const auto header = a.presetArea.getTopLeft() + juce::Point<int> (20, 3);
     click (a, header);
-    EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), &a);
+    EXPECT_EQ (StripView::presetModeStrip.getComponent(), &a);
     EXPECT_EQ (announced().back(), a.name() + ": preset mode, left and right change the preset");
     const auto count = announced().size();
     click (a, header);
     EXPECT_EQ (announced().size(), count);
-    ChannelStrip::presetModeStrip = nullptr;
+    StripView::presetModeStrip = nullptr;
 
     struct WheelParent : juce::Component
     {

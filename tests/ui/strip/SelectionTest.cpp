@@ -109,7 +109,7 @@ TEST_F (Selection, aDeletedStripLeavesTheSelectionAndTheAnchor)
     strips.pop_back();
     EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
     EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &a }));
-    EXPECT_EQ (ChannelStrip::allStrips, (std::vector<ChannelStrip*> { &a }));
+    EXPECT_EQ (StripView::allStrips, (std::vector<ChannelStrip*> { &a }));
 }
 
 TEST (PresetPartsChooser, ticksFromTheMaskAndGivesOneBitPerTickedPart)

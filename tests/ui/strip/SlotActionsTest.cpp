@@ -192,7 +192,7 @@ TEST_F (SlotActions, aDragFindsTheRowUnderThePointerAndAMoveWithinAStripReorders
 {
     auto& a = *row[0];
     auto& b = *row[1];
-    ChannelStrip::mixerInsertRows = 4; // all four rows in view
+    StripView::mixerInsertRows = 4; // all four rows in view
     b.resized();
     put (b, 0, compressor);
     ASSERT_FALSE (b.insertViewport.getScreenBounds().isEmpty());

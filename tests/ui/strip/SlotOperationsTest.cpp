@@ -431,7 +431,7 @@ TEST_F (SlotOps, selectionMarksOneKindOfRowAtATime)
 
 TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
 {
-    ChannelStrip::mixerSendRows = 4;
+    StripView::mixerSendRows = 4;
     for (auto* s : row)
     {
         s->resized();

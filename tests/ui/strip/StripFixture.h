@@ -59,11 +59,11 @@ struct StripFixture : ::testing::Test
     {
         themeDefaults.restore();
         uiLanguage.store (0);
-        ChannelStrip::sectionOrder() = ChannelStrip::defaultSectionOrder();
-        ChannelStrip::sectionShown.fill (true);
-        ChannelStrip::sectionSizes.fill (0);
-        ChannelStrip::insertSendsSplit = 10;
-        ChannelStrip::fadersAsKnobs = false;
+        StripView::sectionOrder() = StripView::defaultSectionOrder();
+        StripView::sectionShown.fill (true);
+        StripView::sectionSizes.fill (0);
+        StripView::insertSendsSplit = 10;
+        StripView::fadersAsKnobs = false;
         StripHost::install (nullptr);
         ChannelStrip::clearSelection();
         ChannelStrip::selectionAnchor = nullptr;
@@ -73,7 +73,7 @@ struct StripFixture : ::testing::Test
         stripWidth = 100;
         programEngine = nullptr;
         ChannelStrip::bulkApplyDepth = 0;
-        ChannelStrip::mixerInsertRows = ChannelStrip::mixerSendRows = 1;
+        StripView::mixerInsertRows = StripView::mixerSendRows = 1;
         ChannelStrip::lastSourceSignature = juce::String();
         ChannelStrip::sectionClipboard = juce::var();
         ChannelStrip::sectionClipboardSection = -1;

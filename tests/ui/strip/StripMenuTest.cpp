@@ -87,7 +87,7 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     EXPECT_EQ (keyOf (a.stripMenu.buildStripMenu(), 4), "Ctrl+Shift+P");
     KeyCommands::keyOverrides.erase ("edit.paste");
 
-    ChannelStrip::insertSendsSplit = 0; // every size at its default
+    StripView::insertSendsSplit = 0; // every size at its default
     ChannelStrip::clipboardHoldsChannel = true;
     EXPECT_EQ (line (a.stripMenu.buildStripMenu(), 14), "14|Reset All Section Sizes|off|");
     EXPECT_EQ (line (a.stripMenu.buildStripMenu(), 4), "4|Paste|on|");
@@ -162,17 +162,17 @@ TEST_F (StripMenu, eachResultReachesItsHookOrActionAndAFadedStripDoesNothing)
     EXPECT_EQ (calls, (std::vector<juce::String> { "removeStack" }));
 
     // The actions inside the strip.
-    ChannelStrip::sectionSizes[2] = 30;
+    StripView::sectionSizes[2] = 30;
     a.stripMenu.handleStripMenuResult (14);
-    EXPECT_EQ (ChannelStrip::sectionSizes[2], 0);
+    EXPECT_EQ (StripView::sectionSizes[2], 0);
     a.stripMenu.handleStripMenuResult (902);
-    EXPECT_FALSE (ChannelStrip::sectionShown[2]);
+    EXPECT_FALSE (StripView::sectionShown[2]);
     a.stripMenu.handleStripMenuResult (902);
-    EXPECT_TRUE (ChannelStrip::sectionShown[2]);
+    EXPECT_TRUE (StripView::sectionShown[2]);
     a.stripMenu.handleStripMenuResult (912);
-    EXPECT_FALSE (ChannelStrip::sectionShown[0]);
+    EXPECT_FALSE (StripView::sectionShown[0]);
     a.stripMenu.handleStripMenuResult (911);
-    EXPECT_TRUE (ChannelStrip::sectionShown[0]);
+    EXPECT_TRUE (StripView::sectionShown[0]);
     a.stripMenu.handleStripMenuResult (5);
     EXPECT_EQ (a.editors.nameEditor, nullptr) << "opened once the menu has closed";
     EXPECT_TRUE (testkit::pumpUntil ([&a]
