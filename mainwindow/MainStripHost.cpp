@@ -81,7 +81,7 @@ void MainStripHost::panStyleHook()
 
 void MainStripHost::onSelectionChanged()
 {
-    main.deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty());
+    main.deleteChannelButton.setEnabled (! StripSelection::selectedStrips.empty());
     main.stripsControl.selectionChangedForFocus();
 }
 

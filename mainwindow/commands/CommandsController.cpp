@@ -134,13 +134,13 @@ void CommandsController::handleFileMenu (int id, const juce::StringArray& recent
 void CommandsController::showEditMenu()
 {
     A11y::announce (tr ("Edit menu"));
-    const bool selection = ! ChannelStrip::selectedStrips.empty();
+    const bool selection = ! StripSelection::selectedStrips.empty();
     juce::PopupMenu menu;
     menu.addItem (item (1, tr ("Undo"), "Ctrl+Z").setEnabled (host.canUndo()));
     menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (host.canRedo()));
     menu.addSeparator();
     menu.addItem (item (3, tr ("Copy Channel"), "Ctrl+C").setEnabled (selection));
-    menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V").setEnabled (selection && ChannelStrip::clipboardHoldsChannel));
+    menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V").setEnabled (selection && StripSelection::clipboardHoldsChannel));
     menu.addItem (item (8, tr ("Cut Channel"), "Ctrl+X").setEnabled (selection));
     menu.addItem (item (5, tr ("Delete Channel"), "Delete").setEnabled (selection));
     menu.addSeparator();
@@ -159,7 +159,7 @@ void CommandsController::handleEditMenu (int id)
 {
     // The menu may have been open a while: each choice acts only while its condition holds.
     ++editCommandsRun;
-    const bool selection = ! ChannelStrip::selectedStrips.empty();
+    const bool selection = ! StripSelection::selectedStrips.empty();
     switch (id)
     {
         case 1:
@@ -174,7 +174,7 @@ void CommandsController::handleEditMenu (int id)
                 performCommand ("edit.copy");
             break;
         case 4:
-            if (ChannelStrip::clipboardHoldsChannel)
+            if (StripSelection::clipboardHoldsChannel)
                 performCommand ("edit.paste");
             break;
         case 8:

@@ -90,7 +90,7 @@ TEST_F (MainTimer, oddTicksCarryOnlyTheStripsNearTheViewOrSelected)
         EXPECT_EQ (carried, near || strip == main->strips.getLast()) << strip->name();
     }
     EXPECT_EQ (main->heartbeat.stripsToSync (false).size(), (size_t) main->strips.size());
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
 }
 
 TEST_F (MainTimer, eachPhaseRunsOnItsOwnTicks)

@@ -24,12 +24,12 @@ struct StripList : ::testing::Test
         StripView::fadersAsKnobs = false;
         StripView::sectionShown.fill (true);
         StripView::sectionSizes.fill (0);
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
     }
 
     void TearDown() override
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         owned.clear();
         programEngine = nullptr;
     }

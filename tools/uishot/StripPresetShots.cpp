@@ -118,7 +118,7 @@ std::unique_ptr<juce::Component> copyPartsShot()
     strip.setSize (100, 800);
     strip.setChannelName ("Vocals");
     PresetParts::lastMask = 63;
-    strip.showCopyPartsDialog();
+    StripSelection::showCopyPartsDialog (strip);
     pump (50);
     juce::Image image;
     auto* manager = juce::ModalComponentManager::getInstance();

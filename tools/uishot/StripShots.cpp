@@ -46,7 +46,7 @@ public:
 
     ~StripRow() override
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         StripHost::uninstall (&bubbleHost);
     }
 

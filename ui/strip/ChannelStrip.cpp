@@ -150,9 +150,9 @@ ChannelStrip::~ChannelStrip()
         insertWindows[(size_t) n].reset();
     channel().leaveEngine (programEngine);
     editors.closeNameEditor (false);
-    selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
-    if (selectionAnchor == this)
-        selectionAnchor = nullptr;
+    StripSelection::selectedStrips.erase (std::remove (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this), StripSelection::selectedStrips.end());
+    if (StripSelection::selectionAnchor == this)
+        StripSelection::selectionAnchor = nullptr;
     if (StripSlots::slotDrag.source == this || StripSlots::slotDrag.target == this)
         StripSlots::slotDrag = {};
     if (sendSlotDrag.source == this)

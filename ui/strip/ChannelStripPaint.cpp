@@ -546,7 +546,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));
         g.fillRect (iconArea);
     }
-    if (iconDropTarget == this)
+    if (StripSelection::iconDropTarget == this)
     {
         g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x26));
         g.fillRect (iconArea);

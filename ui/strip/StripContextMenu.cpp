@@ -81,7 +81,7 @@ juce::PopupMenu StripContextMenu::buildStripMenu() const
     menu.addItem (commandItem (StripMenuIds::deleteChannel, tr ("Delete"), "edit.delete"));
     menu.addItem (StripMenuIds::duplicate, tr ("Duplicate"));
     menu.addItem (StripMenuIds::copy, tr ("Copy"));
-    menu.addItem (commandItem (StripMenuIds::paste, tr ("Paste"), "edit.paste", ChannelStrip::clipboardHoldsChannel));
+    menu.addItem (commandItem (StripMenuIds::paste, tr ("Paste"), "edit.paste", StripSelection::clipboardHoldsChannel));
     menu.addSeparator();
     menu.addItem (StripMenuIds::rename, tr ("Rename"));
     menu.addItem (StripMenuIds::colour, tr ("Color"));
@@ -126,9 +126,9 @@ void StripContextMenu::showStripMenu (juce::Rectangle<int> screenArea)
 {
     if (! strip.selected)
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         strip.setSelected (true);
-        ChannelStrip::selectionAnchor = &strip;
+        StripSelection::selectionAnchor = &strip;
     }
     if (screenArea.getWidth() <= 0 || screenArea.getHeight() <= 0)
     {
@@ -185,10 +185,10 @@ void StripContextMenu::handleStripMenuResult (int result)
             break;
         case StripMenuIds::copy:
             later ([] (ChannelStrip& s)
-                   { s.showCopyPartsDialog(); });
+                   { StripSelection::showCopyPartsDialog (s); });
             break;
         case StripMenuIds::paste:
-            ChannelStrip::pasteToSelection();
+            StripSelection::pasteToSelection();
             break;
         case StripMenuIds::rename:
             later ([] (ChannelStrip& s)
@@ -202,7 +202,7 @@ void StripContextMenu::handleStripMenuResult (int result)
             StripView::resetAllSectionSizes();
             break;
         case StripMenuIds::resetChannel:
-            strip.resetChannelOrSelection();
+            StripSelection::resetChannelOrSelection (strip);
             break;
         case StripMenuIds::sumToStack:
             call (strip.onSumSelected);

@@ -172,8 +172,8 @@ void ChannelStrip::promptRenameTrackGroup()
 
 std::vector<ChannelStrip*> ChannelStrip::groupMenuStrips()
 {
-    if (selected && selectedStrips.size() >= 2)
-        return selectedStrips;
+    if (selected && StripSelection::selectedStrips.size() >= 2)
+        return StripSelection::selectedStrips;
     return { this };
 }
 

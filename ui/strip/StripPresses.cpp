@@ -41,11 +41,11 @@ void StripPresses::ChildClickSelect::mouseDown (const juce::MouseEvent& e)
     if (strip->selected || ! strip->isVisible())
         return;
 
-    const auto selection = ChannelStrip::selectedStrips;
+    const auto selection = StripSelection::selectedStrips;
     for (auto it = selection.rbegin(); it != selection.rend(); ++it)
         (*it)->setSelected (false);
     strip->setSelected (true);
-    ChannelStrip::selectionAnchor = strip;
+    StripSelection::selectionAnchor = strip;
 }
 
 //==================================================================================================
@@ -460,7 +460,7 @@ void StripPresses::pressSelect (const juce::MouseEvent& e)
         pressXInParent = parent != nullptr ? parent->getLocalPoint (&strip, p).x : 0;
     }
 
-    auto* anchor = ChannelStrip::selectionAnchor;
+    auto* anchor = StripSelection::selectionAnchor;
     if (! shift && ! command)
     {
         if (strip.selected)
@@ -468,25 +468,25 @@ void StripPresses::pressSelect (const juce::MouseEvent& e)
             deselectOnRelease = true;
             return;
         }
-        strip.clearSelection();
+        StripSelection::clearSelection();
         strip.setSelected (true);
-        ChannelStrip::selectionAnchor = &strip;
+        StripSelection::selectionAnchor = &strip;
         return;
     }
     if (shift)
     {
         const bool usable = anchor != nullptr && anchor != &strip && anchor->selected && anchor->isVisible()
                             && anchor->getParentComponent() == strip.getParentComponent();
-        strip.clearSelection();
+        StripSelection::clearSelection();
         if (usable)
         {
-            ChannelStrip::selectionAnchor = anchor;
-            anchor->selectRangeTo (strip);
+            StripSelection::selectionAnchor = anchor;
+            StripSelection::selectRangeTo (*anchor, strip);
         }
         else
         {
             strip.setSelected (true);
-            ChannelStrip::selectionAnchor = &strip;
+            StripSelection::selectionAnchor = &strip;
         }
         return;
     }
@@ -494,13 +494,13 @@ void StripPresses::pressSelect (const juce::MouseEvent& e)
     if (strip.selected)
     {
         strip.setSelected (false);
-        if (ChannelStrip::selectionAnchor == &strip)
-            ChannelStrip::selectionAnchor = ChannelStrip::selectedStrips.empty() ? nullptr : ChannelStrip::selectedStrips.back();
+        if (StripSelection::selectionAnchor == &strip)
+            StripSelection::selectionAnchor = StripSelection::selectedStrips.empty() ? nullptr : StripSelection::selectedStrips.back();
     }
     else
     {
         strip.setSelected (true);
-        ChannelStrip::selectionAnchor = &strip;
+        StripSelection::selectionAnchor = &strip;
     }
 }
 
@@ -517,7 +517,7 @@ bool StripPresses::continueDragSelect (const juce::MouseEvent& e)
         deselectOnRelease = false;
     }
     if (auto* parent = strip.getParentComponent())
-        ChannelStrip::selectStripsInSpan (parent, pressXInParent, parent->getLocalPoint (&strip, e.getPosition()).x);
+        StripSelection::selectStripsInSpan (parent, pressXInParent, parent->getLocalPoint (&strip, e.getPosition()).x);
     return true;
 }
 
@@ -527,20 +527,20 @@ void StripPresses::finishPressSelection()
     dragSelectActive = false;
     if (dragSelectStrip == &strip)
         dragSelectStrip = nullptr;
-    if (std::exchange (deselectOnRelease, false) && ChannelStrip::selectedStrips.size() == 1 && ChannelStrip::selectedStrips.front() == &strip && ! pressOutsideName)
+    if (std::exchange (deselectOnRelease, false) && StripSelection::selectedStrips.size() == 1 && StripSelection::selectedStrips.front() == &strip && ! pressOutsideName)
     {
         strip.setSelected (false);
-        ChannelStrip::selectionAnchor = nullptr;
+        StripSelection::selectionAnchor = nullptr;
     }
 }
 
 void StripPresses::trackIconDropTarget (juce::Point<int> screenPos)
 {
     auto* target = strip.stripUnderMouse (screenPos);
-    auto* old = ChannelStrip::iconDropTarget.getComponent();
+    auto* old = StripSelection::iconDropTarget.getComponent();
     if (target == old)
         return;
-    ChannelStrip::iconDropTarget = target;
+    StripSelection::iconDropTarget = target;
     // The strips draw the highlight of the target's icon area.
     if (old != nullptr)
         old->repaint (old->iconArea);
@@ -551,9 +551,9 @@ void StripPresses::trackIconDropTarget (juce::Point<int> screenPos)
 void StripPresses::dropIconAt (juce::Point<int> screenPos, bool copy)
 {
     auto* target = strip.stripUnderMouse (screenPos);
-    if (auto* old = ChannelStrip::iconDropTarget.getComponent())
+    if (auto* old = StripSelection::iconDropTarget.getComponent())
         old->repaint();
-    ChannelStrip::iconDropTarget = nullptr;
+    StripSelection::iconDropTarget = nullptr;
     strip.repaint();
     if (target == nullptr || strip.iconId() <= 0)
         return;

@@ -65,9 +65,9 @@ struct StripFixture : ::testing::Test
         StripView::insertSendsSplit = 10;
         StripView::fadersAsKnobs = false;
         StripHost::install (nullptr);
-        ChannelStrip::clearSelection();
-        ChannelStrip::selectionAnchor = nullptr;
-        ChannelStrip::clipboardHoldsChannel = false;
+        StripSelection::clearSelection();
+        StripSelection::selectionAnchor = nullptr;
+        StripSelection::clipboardHoldsChannel = false;
         PresetParts::lastMask = 63;
         panSlider2 = true;
         stripWidth = 100;
@@ -75,9 +75,9 @@ struct StripFixture : ::testing::Test
         ChannelStrip::bulkApplyDepth = 0;
         StripView::mixerInsertRows = StripView::mixerSendRows = 1;
         ChannelStrip::lastSourceSignature = juce::String();
-        ChannelStrip::sectionClipboard = juce::var();
-        ChannelStrip::sectionClipboardSection = -1;
-        ChannelStrip::channelClipboard = juce::var();
+        StripClipboard::sectionClipboard = juce::var();
+        StripClipboard::sectionClipboardSection = -1;
+        StripClipboard::channelClipboard = juce::var();
         capturePluginStateInFull = true;
         deviceOutputCount = 0;
         defaultMasterOut = 10;

@@ -88,7 +88,7 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     KeyCommands::keyOverrides.erase ("edit.paste");
 
     StripView::insertSendsSplit = 0; // every size at its default
-    ChannelStrip::clipboardHoldsChannel = true;
+    StripSelection::clipboardHoldsChannel = true;
     EXPECT_EQ (line (a.stripMenu.buildStripMenu(), 14), "14|Reset All Section Sizes|off|");
     EXPECT_EQ (line (a.stripMenu.buildStripMenu(), 4), "4|Paste|on|");
 
@@ -197,8 +197,8 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     b->setSelected (true);
     c->setSelected (true);
     a->stripMenu.showStripMenu ({});
-    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { a }));
-    EXPECT_EQ (ChannelStrip::selectionAnchor, a);
+    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { a }));
+    EXPECT_EQ (StripSelection::selectionAnchor, a);
     a->stripMenu.handleStripMenuResult (15);
     EXPECT_EQ (a->faderSection.fader.getValue(), 0.0);
     EXPECT_EQ (b->faderSection.fader.getValue(), -10.0);
@@ -209,7 +209,7 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     b->setSelected (true);
     c->setSelected (true);
     a->stripMenu.showStripMenu ({});
-    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 3u);
+    EXPECT_EQ (StripSelection::selectedStrips.size(), 3u);
     a->stripMenu.handleStripMenuResult (15);
     for (auto* s : row)
         EXPECT_EQ (s->faderSection.fader.getValue(), 0.0);
