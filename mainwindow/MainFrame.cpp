@@ -202,7 +202,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
 //==================================================================================================
 void MainComponent::PresetModeWatcher::mouseDown (const juce::MouseEvent& e)
 {
-    auto* strip = ChannelStrip::presetModeStrip.getComponent();
+    auto* strip = StripView::presetModeStrip.getComponent();
     if (strip == nullptr)
         return;
     constexpr int presetRowTopPx = 14;
@@ -213,6 +213,6 @@ void MainComponent::PresetModeWatcher::mouseDown (const juce::MouseEvent& e)
         if (at.x >= row.getX() && at.x < row.getRight() && at.y >= row.getY() && at.y < row.getY() + presetRowTopPx)
             return;
     }
-    ChannelStrip::presetModeStrip = nullptr;
+    StripView::presetModeStrip = nullptr;
     strip->repaint();
 }

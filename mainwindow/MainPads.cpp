@@ -32,7 +32,7 @@ void MainComponent::ensureSamplePadsChannel()
         engine.requestOrderUpdate();
         A11y::announce (tr ("Sample Pad channel added"));
     }
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     pads->setSelected (true);
     stripViewport.setViewPosition (pads->getX(), stripViewport.getViewPositionY());
 }

@@ -179,9 +179,9 @@ namespace
 {
 void deselectAll()
 {
-    for (size_t guard = ChannelStrip::selectedStrips.size(); guard > 0 && ! ChannelStrip::selectedStrips.empty(); --guard)
-        ChannelStrip::selectedStrips.back()->setSelected (false);
-    ChannelStrip::selectionAnchor = nullptr;
+    for (size_t guard = StripSelection::selectedStrips.size(); guard > 0 && ! StripSelection::selectedStrips.empty(); --guard)
+        StripSelection::selectedStrips.back()->setSelected (false);
+    StripSelection::selectionAnchor = nullptr;
 }
 
 void removeEveryStrip (MainComponent& main)

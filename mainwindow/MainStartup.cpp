@@ -393,15 +393,15 @@ void MainComponent::restoreStripSettings()
     if (s != nullptr)
     {
         instrumentSafetyMs.store (readSafetyMs (*s));
-        ChannelStrip::setInsertSendsSplit (s->getIntValue ("insertSendsSplit", ChannelStrip::insertSendsSplit));
+        StripView::setInsertSendsSplit (s->getIntValue ("insertSendsSplit", StripView::insertSendsSplit));
         for (int i = 0; i < 6; ++i)
-            ChannelStrip::setSectionSize (i, s->getIntValue (sectionSizeKey (i), 0));
+            StripView::setSectionSize (i, s->getIntValue (sectionSizeKey (i), 0));
 
-        ChannelStrip::setFadersAsKnobs (s->getBoolValue ("stripFaderKnob", false));
+        StripView::setFadersAsKnobs (s->getBoolValue ("stripFaderKnob", false));
 
-        for (int i = 0; i < (int) ChannelStrip::sectionShown.size(); ++i)
-            ChannelStrip::sectionShown[(size_t) i] = s->getBoolValue (ChannelStrip::sectionSettingKey (i), true);
-        ChannelStrip::setSectionOrder (s->getValue ("stripSectionOrder4"));
+        for (int i = 0; i < (int) StripView::sectionShown.size(); ++i)
+            StripView::sectionShown[(size_t) i] = s->getBoolValue (StripView::sectionSettingKey (i), true);
+        StripView::setSectionOrder (s->getValue ("stripSectionOrder4"));
         // From here on the strips' view settings and pan style are kept (restoring them above
         // wrote nothing back).
         stripHost.keepsViewSettings = true;

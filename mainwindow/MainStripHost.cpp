@@ -15,7 +15,7 @@ void MainStripHost::onSectionOrderChanged()
     auto* s = viewSettings();
     if (s == nullptr)
         return;
-    s->setValue ("stripSectionOrder4", ChannelStrip::sectionOrderText());
+    s->setValue ("stripSectionOrder4", StripView::sectionOrderText());
     s->saveIfNeeded();
 }
 
@@ -24,10 +24,10 @@ void MainStripHost::onSectionVisibilityChanged()
     auto* s = viewSettings();
     if (s == nullptr)
         return;
-    for (int i = 0; i < (int) ChannelStrip::sectionShown.size(); ++i)
-        s->setValue (ChannelStrip::sectionSettingKey (i), ChannelStrip::sectionShown[(size_t) i]);
+    for (int i = 0; i < (int) StripView::sectionShown.size(); ++i)
+        s->setValue (StripView::sectionSettingKey (i), StripView::sectionShown[(size_t) i]);
     s->saveIfNeeded();
-    if (ChannelStrip::fadersAsKnobs)
+    if (StripView::fadersAsKnobs)
         main.layoutStrips (true);
 }
 
@@ -39,7 +39,7 @@ void MainStripHost::onSectionSizeChanged (int index, int size)
     if (const auto key = sectionSizeKey (index); key.isNotEmpty())
         s->setValue (key, size);
     s->saveIfNeeded();
-    if (ChannelStrip::fadersAsKnobs)
+    if (StripView::fadersAsKnobs)
         main.layoutStrips (true);
 }
 
@@ -81,7 +81,7 @@ void MainStripHost::panStyleHook()
 
 void MainStripHost::onSelectionChanged()
 {
-    main.deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty());
+    main.deleteChannelButton.setEnabled (! StripSelection::selectedStrips.empty());
     main.stripsControl.selectionChangedForFocus();
 }
 

@@ -353,7 +353,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
     }
     if (select)
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         media->setSelected (true);
         stripViewport.setViewPosition (juce::jmax (0, media->getX()), stripViewport.getViewPositionY());
     }

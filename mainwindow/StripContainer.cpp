@@ -20,15 +20,15 @@ void StripContainer::selectStripsInSpan (juce::Component& container, int screenX
         }
     std::sort (hit.begin(), hit.end(), [] (ChannelStrip* a, ChannelStrip* b)
                { return a->getX() < b->getX(); });
-    const bool same = hit.size() == ChannelStrip::selectedStrips.size()
+    const bool same = hit.size() == StripSelection::selectedStrips.size()
                       && std::all_of (hit.begin(), hit.end(), [] (ChannelStrip* s)
                                       { return s->selected; });
     if (same)
         return;
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     for (auto* s : hit)
         s->setSelected (true);
-    ChannelStrip::selectionAnchor = hit.empty() ? nullptr : hit.front();
+    StripSelection::selectionAnchor = hit.empty() ? nullptr : hit.front();
 }
 
 void StripContainer::mouseDown (const juce::MouseEvent& e)

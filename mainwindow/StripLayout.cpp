@@ -487,8 +487,8 @@ void describeStacks (const List& strips)
 
 int minimumHeight (int w)
 {
-    const auto& shown = ChannelStrip::sectionShown;
-    const auto& size = ChannelStrip::sectionSizes;
+    const auto& shown = StripView::sectionShown;
+    const auto& size = StripView::sectionSizes;
     // Section ids: 0 Input, 1 Preset, 2 Filter, 3 Insert, 4 Sends, 5 Latency, 6 Output, 7 Pan,
     // 8 Icon, 9 Fader, 10 M / S / Safe; size slots: 0 Pan, 1 Icon, 2 Fader, 3 Preset, 4 Input, 5 Filter.
     int h = shown[5] && w >= 72 ? 63 : 38;
@@ -511,18 +511,18 @@ int minimumHeight (int w)
     if (shown[8] && w >= 58)
         h += 28 + std::min (size[1], -5);
     if (shown[9])
-        h += ChannelStrip::fadersAsKnobs ? 96 : 150;
+        h += StripView::fadersAsKnobs ? 96 : 150;
     return h;
 }
 
 int squeezedHeight (int w)
 {
-    const auto& shown = ChannelStrip::sectionShown;
+    const auto& shown = StripView::sectionShown;
     int h = minimumHeight (w);
     // The icon row folds away, as on a narrow strip.
     if (shown[8] && w >= 58)
-        h -= 28 + std::min (ChannelStrip::sectionSizes[1], -5);
-    if (shown[9] && ! ChannelStrip::fadersAsKnobs)
+        h -= 28 + std::min (StripView::sectionSizes[1], -5);
+    if (shown[9] && ! StripView::fadersAsKnobs)
     {
         h -= faderGive;
         // and the latency line folds away too (the strip does so below its fader's floor).

@@ -114,7 +114,7 @@ const juce::StringArray& uiLayoutKeys()
             "focusZoomWidth", "cpuDetails"
         };
         for (int section = 0; section < 11; ++section)
-            list.add (ChannelStrip::sectionSettingKey (section));
+            list.add (StripView::sectionSettingKey (section));
         list.addArray ({ "stripSizePan", "stripSizeIcon", "stripSizeFader", "stripSizePreset", "stripSizeInput", "stripSizeFilter" });
         return list;
     }();

@@ -134,13 +134,13 @@ void CommandsController::handleFileMenu (int id, const juce::StringArray& recent
 void CommandsController::showEditMenu()
 {
     A11y::announce (tr ("Edit menu"));
-    const bool selection = ! ChannelStrip::selectedStrips.empty();
+    const bool selection = ! StripSelection::selectedStrips.empty();
     juce::PopupMenu menu;
     menu.addItem (item (1, tr ("Undo"), "Ctrl+Z").setEnabled (host.canUndo()));
     menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (host.canRedo()));
     menu.addSeparator();
     menu.addItem (item (3, tr ("Copy Channel"), "Ctrl+C").setEnabled (selection));
-    menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V").setEnabled (selection && ChannelStrip::clipboardHoldsChannel));
+    menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V").setEnabled (selection && StripSelection::clipboardHoldsChannel));
     menu.addItem (item (8, tr ("Cut Channel"), "Ctrl+X").setEnabled (selection));
     menu.addItem (item (5, tr ("Delete Channel"), "Delete").setEnabled (selection));
     menu.addSeparator();
@@ -159,7 +159,7 @@ void CommandsController::handleEditMenu (int id)
 {
     // The menu may have been open a while: each choice acts only while its condition holds.
     ++editCommandsRun;
-    const bool selection = ! ChannelStrip::selectedStrips.empty();
+    const bool selection = ! StripSelection::selectedStrips.empty();
     switch (id)
     {
         case 1:
@@ -174,7 +174,7 @@ void CommandsController::handleEditMenu (int id)
                 performCommand ("edit.copy");
             break;
         case 4:
-            if (ChannelStrip::clipboardHoldsChannel)
+            if (StripSelection::clipboardHoldsChannel)
                 performCommand ("edit.paste");
             break;
         case 8:
@@ -234,7 +234,7 @@ void CommandsController::showViewMenu()
     menu.addSubMenu (tr ("UI Zoom"), zoom);
 
     juce::PopupMenu sections;
-    ChannelStrip::fillViewMenu (sections, viewSectionBase);
+    StripView::fillViewMenu (sections, viewSectionBase);
     menu.addSubMenu (tr ("Channel Strip View"), sections);
     juce::PopupMenu toolbar;
     host.addToolbarMenuItems (toolbar);
@@ -262,7 +262,7 @@ void CommandsController::handleViewMenu (int id)
         commandHost.setStripWidth (id - viewStripWidthBase);
         return;
     }
-    if (ChannelStrip::performViewCommand (id, -1, viewSectionBase))
+    if (StripView::performViewCommand (id, -1, viewSectionBase))
         return;
     static const std::map<int, const char*> commands = { { 10, "mixer.zoomIn" }, { 11, "mixer.zoomOut" }, { 12, "mixer.zoomReset" }, { 13, "mixer.zoomMin" }, { 14, "mixer.zoomMax" }, { 15, "mixer.focusWider" }, { 16, "mixer.focusNarrower" }, { viewUiZoomBase + 990, "view.uiZoomReset" }, { viewUiZoomBase + 991, "view.uiZoomIn" }, { viewUiZoomBase + 992, "view.uiZoomOut" } };
     if (const auto found = commands.find (id); found != commands.end())

@@ -5,7 +5,7 @@
 
 MainCommandsHost::MainCommandsHost (MainComponent& main) : window (main) {}
 
-std::vector<ChannelStrip*> MainCommandsHost::selection() { return ChannelStrip::selectedStrips; }
+std::vector<ChannelStrip*> MainCommandsHost::selection() { return StripSelection::selectedStrips; }
 
 std::vector<ChannelStrip*> MainCommandsHost::visibleStrips() { return window.visibleStrips(); }
 
@@ -18,7 +18,7 @@ std::vector<ChannelStrip*> MainCommandsHost::masterStrips()
     return list;
 }
 
-ChannelStrip* MainCommandsHost::presetModeStrip() { return ChannelStrip::presetModeStrip.getComponent(); }
+ChannelStrip* MainCommandsHost::presetModeStrip() { return StripView::presetModeStrip.getComponent(); }
 
 int MainCommandsHost::activeScene() { return window.activeScene; }
 
@@ -50,13 +50,13 @@ void MainCommandsHost::redo() { window.document->redo(); }
 
 void MainCommandsHost::selectAllChannels() { window.document->selectAllChannels(); }
 
-void MainCommandsHost::pasteToSelection() { ChannelStrip::pasteToSelection(); }
+void MainCommandsHost::pasteToSelection() { StripSelection::pasteToSelection(); }
 
-void MainCommandsHost::copyToClipboard (ChannelStrip& strip, unsigned partsMask) { strip.copyToClipboard (partsMask); }
+void MainCommandsHost::copyToClipboard (ChannelStrip& strip, unsigned partsMask) { StripSelection::copyToClipboard (strip, partsMask); }
 
 void MainCommandsHost::deleteSelectedChannel() { window.mixer.deleteSelectedChannel(); }
 
-void MainCommandsHost::clearSelection() { ChannelStrip::clearSelection(); }
+void MainCommandsHost::clearSelection() { StripSelection::clearSelection(); }
 
 void MainCommandsHost::selectAdjacentChannel (int dir, bool extend) { window.selectAdjacentChannel (dir, extend); }
 

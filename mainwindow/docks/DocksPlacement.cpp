@@ -194,13 +194,13 @@ ChannelSidebarUi::Host DocksController::makeSidebarHost()
     };
     host.selectChannels = [this] (const std::vector<ChannelStrip*>& list, ChannelStrip* focus)
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         for (auto* s : list)
             if (isLiveStrip (s))
                 s->setSelected (true);
         if (isLiveStrip (focus))
         {
-            ChannelStrip::selectionAnchor = focus;
+            StripSelection::selectionAnchor = focus;
             this->host.focusStrip (*focus, focus->isVisible());
         }
     };
@@ -247,9 +247,9 @@ void DocksController::setChannelsShown (const std::vector<ChannelStrip*>& list, 
 
 void DocksController::selectOnlyChannel (ChannelStrip* strip, bool scrollHidden)
 {
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     strip->setSelected (true);
-    ChannelStrip::selectionAnchor = strip;
+    StripSelection::selectionAnchor = strip;
     host.focusStrip (*strip, scrollHidden || strip->isVisible());
 }
 

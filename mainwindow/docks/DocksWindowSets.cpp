@@ -138,17 +138,17 @@ juce::var DocksController::captureUiLayout()
     live ("visPinned", visualiserPinnedFlag);
     live ("orvixDockShown", host.online().orvixDockShown);
     live ("stripWidth", stripWidth);
-    live ("stripFaderKnob", ChannelStrip::fadersAsKnobs);
+    live ("stripFaderKnob", StripView::fadersAsKnobs);
     live ("stripRailFolded", stripRail.collapsed);
-    live ("stripSectionOrder4", ChannelStrip::sectionOrderText());
-    live ("insertSendsSplit", ChannelStrip::insertSendsSplit);
+    live ("stripSectionOrder4", StripView::sectionOrderText());
+    live ("insertSendsSplit", StripView::insertSendsSplit);
     live ("uiZoom", host.uiZoomPercent());
     live ("focusZoomWidth", host.focusZoomWidth());
     live ("cpuDetails", host.cpuMeter().detailsShown);
     for (int section = 0; section < 11; ++section)
-        live (ChannelStrip::sectionSettingKey (section), ChannelStrip::sectionShown[(size_t) section]);
+        live (StripView::sectionSettingKey (section), StripView::sectionShown[(size_t) section]);
     for (int slot = 0; slot < 6; ++slot)
-        live (uiLayoutKeys()[53 + slot], ChannelStrip::sectionSizes[(size_t) slot]);
+        live (uiLayoutKeys()[53 + slot], StripView::sectionSizes[(size_t) slot]);
     return juce::var (ui);
 }
 
@@ -344,22 +344,22 @@ void DocksController::applyUiLayout (const juce::var& set)
     // Strip look and zoom.
     host.setUiZoom (roundedNumber (ui, "uiZoom", 100));
     stripWidth = juce::jlimit (52, 180, roundedNumber (ui, "stripWidth", 100));
-    ChannelStrip::setFadersAsKnobs (roundedNumber (ui, "stripFaderKnob", 0) != 0);
+    StripView::setFadersAsKnobs (roundedNumber (ui, "stripFaderKnob", 0) != 0);
     for (int section = 0; section < 11; ++section)
-        ChannelStrip::setSectionShown (section, roundedNumber (ui, ChannelStrip::sectionSettingKey (section).toRawUTF8(), 1) != 0);
-    ChannelStrip::setSectionOrder (hasLayoutValue (ui, "stripSectionOrder4") ? ui.getProperty ("stripSectionOrder4", {}).toString() : juce::String());
-    ChannelStrip::setInsertSendsSplit (roundedNumber (ui, "insertSendsSplit", 0));
+        StripView::setSectionShown (section, roundedNumber (ui, StripView::sectionSettingKey (section).toRawUTF8(), 1) != 0);
+    StripView::setSectionOrder (hasLayoutValue (ui, "stripSectionOrder4") ? ui.getProperty ("stripSectionOrder4", {}).toString() : juce::String());
+    StripView::setInsertSendsSplit (roundedNumber (ui, "insertSendsSplit", 0));
     for (int pass = 0; pass < 2; ++pass)
         for (int slot = 0; slot < 6; ++slot)
         {
             const auto& key = uiLayoutKeys()[53 + slot];
-            ChannelStrip::setSectionSize (slot, hasLayoutValue (ui, key) ? juce::roundToInt (ui.getProperty (key, {}).toString().getDoubleValue()) : 0);
+            StripView::setSectionSize (slot, hasLayoutValue (ui, key) ? juce::roundToInt (ui.getProperty (key, {}).toString().getDoubleValue()) : 0);
         }
-    ChannelStrip::setInsertSendsSplit (roundedNumber (ui, "insertSendsSplit", 0));
+    StripView::setInsertSendsSplit (roundedNumber (ui, "insertSendsSplit", 0));
     stripRail.setCollapsed (layoutFlag (ui, "stripRailFolded"));
     host.setFocusZoomWidth (roundedNumber (ui, "focusZoomWidth", 0));
     host.cpuMeter().detailsShown = layoutFlag (ui, "cpuDetails");
-    ChannelStrip::relayoutAll();
+    StripView::relayoutAll();
     host.loadToolbarLayout();
 
     // Docks.

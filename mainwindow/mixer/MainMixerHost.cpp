@@ -111,8 +111,8 @@ void MainMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
     for (auto* key : list)
         if (auto* strip = findStrip (main, key))
             present.add (strip);
-    if (ChannelStrip::selectionAnchor != nullptr && present.contains (ChannelStrip::selectionAnchor))
-        ChannelStrip::selectionAnchor = nullptr;
+    if (StripSelection::selectionAnchor != nullptr && present.contains (StripSelection::selectionAnchor))
+        StripSelection::selectionAnchor = nullptr;
     main.mixer.fadeOutThenRemove (present, [window = juce::Component::SafePointer<MainComponent> (&main)]
                                   {
                                 if (window != nullptr)
@@ -239,7 +239,7 @@ void MainMixerHost::setFadeTarget (StripKey key, float target)
 std::vector<MixerHost::StripKey> MainMixerHost::selectedStrips()
 {
     std::vector<StripKey> keys;
-    for (auto* strip : ChannelStrip::selectedStrips)
+    for (auto* strip : StripSelection::selectedStrips)
         keys.push_back (keyOf (*strip));
     return keys;
 }
@@ -250,7 +250,7 @@ void MainMixerHost::setSelected (StripKey key, bool selected)
         strip->setSelected (selected);
 }
 
-void MainMixerHost::setSelectionAnchor (StripKey key) { ChannelStrip::selectionAnchor = findStrip (main, key); }
+void MainMixerHost::setSelectionAnchor (StripKey key) { StripSelection::selectionAnchor = findStrip (main, key); }
 
 // Channel groups live in the strips' program-wide list: the strip menus, the Edit commands and
 // the mixer document all see the same groups.

@@ -119,8 +119,8 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         }
     --ChannelStrip::bulkApplyDepth;
 
-    for (size_t guard = ChannelStrip::selectedStrips.size(); guard > 0 && ! ChannelStrip::selectedStrips.empty(); --guard)
-        ChannelStrip::selectedStrips.back()->setSelected (false);
+    for (size_t guard = StripSelection::selectedStrips.size(); guard > 0 && ! StripSelection::selectedStrips.empty(); --guard)
+        StripSelection::selectedStrips.back()->setSelected (false);
     for (auto& [safeStrip, item] : made)
         if (auto* strip = safeStrip.getComponent())
             strip->setSelected (true);

@@ -66,8 +66,8 @@ void runRemovalStep (juce::WeakReference<MixerController> mixer, std::shared_ptr
         auto* s = job->strips[at].getComponent();
         if (s == nullptr || ! self->strips.contains (s) || ! s->channel().engine().removing.load() || s->removalCount.load() != job->counts[at])
             continue;
-        if (ChannelStrip::selectionAnchor == s)
-            ChannelStrip::selectionAnchor = nullptr;
+        if (StripSelection::selectionAnchor == s)
+            StripSelection::selectionAnchor = nullptr;
         handOverTail (s->channel());
         self->strips.removeObject (s, true);
         ++removed;
@@ -128,7 +128,7 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
             ChannelStrip::refreshSourceListsIfChanged (strip);
     }
 
-    const auto selection = ChannelStrip::selectedStrips;
+    const auto selection = StripSelection::selectedStrips;
     for (auto it = selection.rbegin(); it != selection.rend(); ++it)
         (*it)->setSelected (false);
     strip->setSelected (true);
@@ -141,10 +141,10 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
 juce::Array<ChannelStrip*> MixerController::deletionCandidates() const
 {
     juce::Array<ChannelStrip*> list;
-    for (auto* s : ChannelStrip::selectedStrips)
+    for (auto* s : StripSelection::selectedStrips)
         if (strips.contains (s))
             list.addIfNotAlreadyThere (s);
-    for (auto* s : ChannelStrip::selectedStrips)
+    for (auto* s : StripSelection::selectedStrips)
         if (s->type() == ChannelStrip::Instrument && strips.contains (s))
             for (auto* aux : strips)
                 if (aux->type() == ChannelStrip::Aux && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*aux)) == s->index())
@@ -325,7 +325,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
             strips.move (strips.indexOf (moving[k]), at + 1 + (int) k);
     }
     relinkVcas();
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     head->setSelected (true);
     host.layoutStrips (true);
     stripViewport.setViewPosition (scroll);
@@ -420,7 +420,7 @@ void MixerController::showVstiOutsMenu (ChannelStrip* strip)
     if (pairs == 0)
         return;
     host.beginBigMenu();
-    const auto at = ChannelStrip::elementMenuPoint();
+    const auto at = StripView::elementMenuPoint();
     buildVstiOutsMenu (*strip, pairs)
         .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (menuItemHeight),
                         [safe = juce::WeakReference<MixerController> (this), instrument = SafeStrip (strip), pairs] (int result)
@@ -436,7 +436,7 @@ void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, i
     const int index = instrument.index(), last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
     auto selectInstrument = [&]
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         if (safeInstrument != nullptr)
             safeInstrument->setSelected (true);
     };
@@ -444,7 +444,7 @@ void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, i
     {
         if (aux == nullptr)
             return;
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         aux->setSelected (true);
         stripViewport.setViewPosition (aux->getX(), stripViewport.getViewPositionY());
     };
@@ -469,7 +469,7 @@ void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, i
     }
     else if (result == 9000)
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         for (auto* s : strips)
             if (s->type() == ChannelStrip::Aux)
             {

@@ -144,8 +144,8 @@ void MixerController::insertStrip (ChannelStrip* strip, int position)
 void MixerController::retireStrip (ChannelStrip* strip)
 {
     strip->setSelected (false);
-    if (ChannelStrip::selectionAnchor == strip)
-        ChannelStrip::selectionAnchor = nullptr;
+    if (StripSelection::selectionAnchor == strip)
+        StripSelection::selectionAnchor = nullptr;
     strips.removeObject (strip, false);
     strip->setVisible (false);
     retiredStrips.add (strip);
@@ -354,10 +354,10 @@ void MixerController::duplicateSelected()
         copies.push_back (copy);
     }
     host.layoutStrips (true);
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     for (auto* c : copies)
         c->setSelected (true);
-    ChannelStrip::selectionAnchor = copies.front();
+    StripSelection::selectionAnchor = copies.front();
     stripViewport.scrollSmoothlyTo (copies.front()->getBounds());
 }
 
@@ -498,7 +498,7 @@ void MixerController::makeStack()
     for (size_t i = 0; i < block.size(); ++i)
         strips.move (strips.indexOf (block[i]), first + 1 + (int) i);
 
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     head->setSelected (true);
     host.layoutStrips (true);
     stripViewport.setViewPosition (scroll);

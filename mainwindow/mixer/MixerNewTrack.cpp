@@ -129,7 +129,7 @@ void MixerController::newTrackStep (juce::WeakReference<MixerController> safe, s
         return;
     }
 
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     ChannelStrip* first = nullptr;
     for (auto& s : run->created)
         if (s != nullptr)

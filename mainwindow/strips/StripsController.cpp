@@ -40,7 +40,7 @@ juce::PopupMenu StripsController::buildEmptyAreaMenu() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader (tr ("Channel"));
-    menu.addItem (pasteChannelId, tr ("Paste Channel"), ChannelStrip::clipboardHoldsChannel);
+    menu.addItem (pasteChannelId, tr ("Paste Channel"), StripSelection::clipboardHoldsChannel);
     menu.addItem (addChannelId, tr ("Add Channel"));
     return menu;
 }
@@ -48,7 +48,7 @@ juce::PopupMenu StripsController::buildEmptyAreaMenu() const
 void StripsController::showEmptyAreaMenu()
 {
     host.beginBigMenu();
-    const auto at = ChannelStrip::elementMenuPoint();
+    const auto at = StripView::elementMenuPoint();
     buildEmptyAreaMenu().showMenuAsync (juce::PopupMenu::Options()
                                             .withTargetScreenArea ({ at.x, at.y, 1, 1 })
                                             .withStandardItemHeight (menuItemHeight),
@@ -63,11 +63,11 @@ void StripsController::handleEmptyAreaMenu (int result)
 {
     if (result == pasteChannelId)
     {
-        if (! ChannelStrip::clipboardHoldsChannel)
+        if (! StripSelection::clipboardHoldsChannel)
             return;
-        ChannelStrip::clearSelection();
-        auto* strip = host.addChannel ((ChannelStrip::ChannelType) juce::jlimit (0, 4, ChannelStrip::channelClipboardType));
-        strip->pasteFromClipboard();
+        StripSelection::clearSelection();
+        auto* strip = host.addChannel ((ChannelStrip::ChannelType) juce::jlimit (0, 4, StripClipboard::channelClipboardType));
+        StripSelection::pasteFromClipboard (*strip);
     }
     else if (result == addChannelId)
     {

@@ -33,15 +33,15 @@ void StripsController::stepStripWidth (int dir)
 
 ChannelStrip* StripsController::focusedStrip() const
 {
-    if (! focusZoomOn || ChannelStrip::selectedStrips.empty())
+    if (! focusZoomOn || StripSelection::selectedStrips.empty())
         return nullptr;
-    auto* last = ChannelStrip::selectedStrips.back();
+    auto* last = StripSelection::selectedStrips.back();
     return strips.contains (last) ? last : nullptr;
 }
 
 bool StripsController::toggleFocusZoom()
 {
-    if (! focusZoomOn && ChannelStrip::selectedStrips.empty())
+    if (! focusZoomOn && StripSelection::selectedStrips.empty())
         return false;
     focusZoomOn = ! focusZoomOn;
     updateFocusZoom (false);
@@ -114,8 +114,8 @@ void StripsController::selectAdjacentChannel (int dir, bool extend)
     int c = -1;
     if (keyboardCursor != nullptr && keyboardCursor->selected)
         c = strips.indexOf (keyboardCursor.getComponent());
-    if (c < 0 && ! ChannelStrip::selectedStrips.empty())
-        c = strips.indexOf (ChannelStrip::selectedStrips.back());
+    if (c < 0 && ! StripSelection::selectedStrips.empty())
+        c = strips.indexOf (StripSelection::selectedStrips.back());
     if (c < 0)
         c = dir < 0 ? n : -1;
 
@@ -129,19 +129,19 @@ void StripsController::selectAdjacentChannel (int dir, bool extend)
 
     if (! extend)
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         target->setSelected (true);
-        ChannelStrip::selectionAnchor = target;
+        StripSelection::selectionAnchor = target;
     }
     else
     {
-        auto* anchor = strips.contains (ChannelStrip::selectionAnchor) ? ChannelStrip::selectionAnchor : strips[juce::jlimit (0, n - 1, c)];
-        ChannelStrip::clearSelection();
+        auto* anchor = strips.contains (StripSelection::selectionAnchor) ? StripSelection::selectionAnchor : strips[juce::jlimit (0, n - 1, c)];
+        StripSelection::clearSelection();
         const int a = strips.indexOf (anchor);
         for (int i = juce::jmin (a, t); i <= juce::jmax (a, t); ++i)
             if (strips[i]->isVisible())
                 strips[i]->setSelected (true);
-        ChannelStrip::selectionAnchor = anchor;
+        StripSelection::selectionAnchor = anchor;
     }
     keyboardCursor = target;
     scrollAnim.start (target);

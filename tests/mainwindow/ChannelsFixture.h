@@ -26,7 +26,7 @@ struct ChannelsFixture : MainFixture
         main.reset();
         main = std::make_unique<MainComponent>();
         A11y::setForegroundQuery (nullptr);
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         sink.entries.clear();
     }
 
@@ -47,7 +47,7 @@ struct ChannelsFixture : MainFixture
     }
     void selectOnly (std::initializer_list<ChannelStrip*> list)
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         for (auto* s : list)
             s->setSelected (true);
     }

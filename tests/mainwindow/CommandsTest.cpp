@@ -431,10 +431,10 @@ TEST_F (KeyOrder, escape_closes_about_before_it_deselects)
 
     EXPECT_TRUE (press (escape));
     EXPECT_EQ (main->getAboutBox(), nullptr);
-    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 1u) << "the About box took Escape";
+    EXPECT_EQ (StripSelection::selectedStrips.size(), 1u) << "the About box took Escape";
 
     EXPECT_TRUE (press (escape));
-    EXPECT_TRUE (ChannelStrip::selectedStrips.empty()) << "edit.deselect runs on Escape";
+    EXPECT_TRUE (StripSelection::selectedStrips.empty()) << "edit.deselect runs on Escape";
     EXPECT_FALSE (press (escape)) << "nothing to deselect: the key travels on";
     EXPECT_FALSE (press (deleteKey)) << "nothing to delete: the key travels on";
 }
@@ -456,7 +456,7 @@ TEST_F (KeyOrder, a_waiting_learn_takes_command_keys_and_escape_cancels_it)
     EXPECT_TRUE (press (escape));
     EXPECT_TRUE (cancelled);
     EXPECT_EQ (FaderMidi::pendingLearn(), nullptr);
-    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 1u) << "Escape cancelled the learn, not the selection";
+    EXPECT_EQ (StripSelection::selectedStrips.size(), 1u) << "Escape cancelled the learn, not the selection";
 }
 
 TEST_F (KeyOrder, learned_control_keys_beat_pads_and_pads_beat_commands)
@@ -564,7 +564,7 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
     EXPECT_TRUE (press (k));
     EXPECT_NEAR (strip.faderSection.fader.getValue(), 0.6, 1.0e-9);
     EXPECT_NEAR (at (1).faderSection.fader.getValue(), 0.0, 1.0e-9) << "the other selected fader stays";
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
 
     FaderMidi::keyMap().clear();
     FaderMidi::keyMap()[path ("pan")] = "K";
@@ -601,7 +601,7 @@ struct EditMenu : ChannelsFixture
 {
     void TearDown() override
     {
-        ChannelStrip::clipboardHoldsChannel = false;
+        StripSelection::clipboardHoldsChannel = false;
         ChannelsFixture::TearDown();
     }
 
@@ -632,7 +632,7 @@ struct EditMenu : ChannelsFixture
 
 TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
 {
-    ChannelStrip::clipboardHoldsChannel = false;
+    StripSelection::clipboardHoldsChannel = false;
     main->document->resetUndoHistory();
     EXPECT_EQ (captured().joinIntoString ("|"),
                "(1 Undo)|(2 Redo)|(3 Copy Channel)|(4 Paste Channel)|(8 Cut Channel)|(5 Delete Channel)|6 Select All Channels|(7 Deselect)");
@@ -643,7 +643,7 @@ TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
 
     // Copy through the menu fills the clipboard; Paste is offered from then on.
     handler (3);
-    EXPECT_TRUE (ChannelStrip::clipboardHoldsChannel);
+    EXPECT_TRUE (StripSelection::clipboardHoldsChannel);
     EXPECT_TRUE (captured().contains ("4 Paste Channel"));
 
     // Undo is offered at the first snapshot once the mixer differs from it.
@@ -652,10 +652,10 @@ TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
 
     // Deselect from a menu opened earlier, then Copy with the selection gone: nothing copied.
     handler (7);
-    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
-    ChannelStrip::clipboardHoldsChannel = false;
+    EXPECT_TRUE (StripSelection::selectedStrips.empty());
+    StripSelection::clipboardHoldsChannel = false;
     handler (3);
-    EXPECT_FALSE (ChannelStrip::clipboardHoldsChannel);
+    EXPECT_FALSE (StripSelection::clipboardHoldsChannel);
 }
 
 namespace

@@ -103,7 +103,7 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     // The strip host follows the selection: Delete is enabled while a strip is selected.
     main->strips[1]->setSelected (true);
     EXPECT_TRUE (main->deleteChannelButton.isEnabled());
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     EXPECT_FALSE (main->deleteChannelButton.isEnabled());
 
     const auto* host = &main->stripHost;
@@ -264,7 +264,7 @@ TEST_F (MainWindow, theSlotTransferCommandsReachTheStrips)
     first.insertMenus.refreshInsertSlotMenu (0);
     first.setInsertSlotChoice (0, 3, false); // EQ
     first.syncToEngine();
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     first.setSelected (true);
 
     EXPECT_TRUE (main->commandsControl.performCommand ("channel.copyInserts"));

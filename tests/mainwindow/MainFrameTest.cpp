@@ -328,14 +328,14 @@ TEST_F (MainFrame, aPressOutsideThePresetRowsTopEndsPresetMode)
         main->presetModeWatcher.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), juce::ModifierKeys::leftButtonModifier,
                                                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p.toFloat(), now, 1, false));
     };
-    ChannelStrip::presetModeStrip = strip;
+    StripView::presetModeStrip = strip;
     pressAt (*strip, { row.getCentreX(), row.getY() + 13 });
-    EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), strip) << "inside the top 14 pixels";
+    EXPECT_EQ (StripView::presetModeStrip.getComponent(), strip) << "inside the top 14 pixels";
     pressAt (*strip, { row.getCentreX(), row.getY() + 14 });
-    EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), nullptr);
-    ChannelStrip::presetModeStrip = strip;
+    EXPECT_EQ (StripView::presetModeStrip.getComponent(), nullptr);
+    StripView::presetModeStrip = strip;
     pressAt (*main->strips[1], { row.getCentreX(), row.getY() + 2 });
-    EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), nullptr) << "another strip's preset row";
+    EXPECT_EQ (StripView::presetModeStrip.getComponent(), nullptr) << "another strip's preset row";
 }
 TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
 {

@@ -82,13 +82,13 @@ TEST_F (StartupWindow, seededSettingsAreAppliedAndTheFileKeepsItsBytes)
     EXPECT_EQ (FaderMidi::ccMap().at ("1:2/fader"), 7);
     EXPECT_EQ (FaderMidi::keyMap().size(), 10u) << "the default scene keys";
     EXPECT_EQ (MidiPorts::disabledPorts(), (std::set<juce::String> { "hw:1", "hw:2" }));
-    EXPECT_FALSE (ChannelStrip::sectionShown[10]);
+    EXPECT_FALSE (StripView::sectionShown[10]);
     EXPECT_EQ (main->projectOpenRequest, juce::File()) << "a missing recent file is skipped";
     EXPECT_NE (main->appCaptureManager, nullptr);
 
     main.reset();
     EXPECT_EQ (file.loadFileAsString(), before) << "restoring writes nothing back";
-    ChannelStrip::sectionShown.fill (true);
+    StripView::sectionShown.fill (true);
     stripWidth = 100;
     ProgramFlags::liveMode.store (true);
     ProgramFlags::panLawDb.store (-6.0f);
@@ -434,7 +434,7 @@ TEST_F (StartupWindow, stripAndEffectWindowSettingsAndTheirSaveHooks)
     panSlider2 = true;
     pluginWindowsOnTop = true;
     PlayerLib::waveColour() = juce::Colour (0xff5b8fe0);
-    ChannelStrip::resetAllSectionSizes();
+    StripView::resetAllSectionSizes();
 }
 
 TEST_F (StartupWindow, theStripsViewSettingsAndPanStyleAreKeptAfterTheyWereRestored)
@@ -449,25 +449,25 @@ TEST_F (StartupWindow, theStripsViewSettingsAndPanStyleAreKeptAfterTheyWereResto
         std::function<juce::String()> expected;
     } cases[] = {
         { "stripFaderKnob", []
-          { ChannelStrip::setFadersAsKnobs (true); },
+          { StripView::setFadersAsKnobs (true); },
           []
           { return juce::String ("1"); } },
         { "stripShowPan", []
-          { ChannelStrip::setSectionShown (7, false); },
+          { StripView::setSectionShown (7, false); },
           []
           { return juce::String ("0"); } },
         { "stripSectionOrder4", []
-          { ChannelStrip::moveSection (6, 2); },
+          { StripView::moveSection (6, 2); },
           []
-          { return ChannelStrip::sectionOrderText(); } },
+          { return StripView::sectionOrderText(); } },
         { "stripSizeFader", []
-          { ChannelStrip::setSectionSize (2, 20); },
+          { StripView::setSectionSize (2, 20); },
           []
-          { return juce::String (ChannelStrip::sectionSizes[2]); } },
+          { return juce::String (StripView::sectionSizes[2]); } },
         { "insertSendsSplit", []
-          { ChannelStrip::setInsertSendsSplit (ChannelStrip::insertSendsSplit - 4); },
+          { StripView::setInsertSendsSplit (StripView::insertSendsSplit - 4); },
           []
-          { return juce::String (ChannelStrip::insertSendsSplit); } },
+          { return juce::String (StripView::insertSendsSplit); } },
         { "panSlider2", [&knob]
           { knob.handleMenuResult (5); },
           []
@@ -480,11 +480,11 @@ TEST_F (StartupWindow, theStripsViewSettingsAndPanStyleAreKeptAfterTheyWereResto
     }
 
     main.reset();
-    ChannelStrip::setFadersAsKnobs (false);
-    ChannelStrip::showAllSections();
-    ChannelStrip::moveSection (0, 0);
-    ChannelStrip::resetAllSectionSizes();
-    ChannelStrip::insertSendsSplit = 10;
+    StripView::setFadersAsKnobs (false);
+    StripView::showAllSections();
+    StripView::moveSection (0, 0);
+    StripView::resetAllSectionSizes();
+    StripView::insertSendsSplit = 10;
     panSlider2 = true;
 }
 

@@ -59,7 +59,7 @@ TEST_F (MainTimer, theStripSectionsBarFollowsTheStripsOnTheTick)
     for (int i = 0; i < 3; ++i)
         tick();
     constexpr int section = 2;
-    auto& flag = ChannelStrip::sectionShown[(size_t) section];
+    auto& flag = StripView::sectionShown[(size_t) section];
     const bool before = flag;
     auto* key = main->stripRail.keys[section];
     ASSERT_EQ (key->direction, before ? SideDocks::ArrowButton::down : SideDocks::ArrowButton::left);
@@ -90,7 +90,7 @@ TEST_F (MainTimer, oddTicksCarryOnlyTheStripsNearTheViewOrSelected)
         EXPECT_EQ (carried, near || strip == main->strips.getLast()) << strip->name();
     }
     EXPECT_EQ (main->heartbeat.stripsToSync (false).size(), (size_t) main->strips.size());
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
 }
 
 TEST_F (MainTimer, eachPhaseRunsOnItsOwnTicks)

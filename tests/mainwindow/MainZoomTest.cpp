@@ -55,12 +55,12 @@ struct MainZoom : MainFixture
         main->clocks.hiResMs = [this]
         { return nowMs; };
         main->setSize (600, 400);
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
     }
 
     void TearDown() override
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
         MainFixture::TearDown();
     }
@@ -117,22 +117,22 @@ TEST_F (MainZoom, selectionStepsAndScrollsEased)
 {
     const int n = main->strips.size();
     main->selectAdjacentChannel (1, false);
-    ASSERT_EQ (ChannelStrip::selectedStrips.size(), 1u);
-    EXPECT_EQ (ChannelStrip::selectedStrips[0], main->strips[0]);
-    ChannelStrip::clearSelection();
+    ASSERT_EQ (StripSelection::selectedStrips.size(), 1u);
+    EXPECT_EQ (StripSelection::selectedStrips[0], main->strips[0]);
+    StripSelection::clearSelection();
     main->stripsControl.keyboardCursor = nullptr;
     main->selectAdjacentChannel (-1, false);
-    EXPECT_EQ (ChannelStrip::selectedStrips[0], main->strips[n - 1]);
+    EXPECT_EQ (StripSelection::selectedStrips[0], main->strips[n - 1]);
     main->selectAdjacentChannel (1, false);
-    EXPECT_EQ (ChannelStrip::selectedStrips[0], main->strips[n - 1]) << "the last strip stays";
+    EXPECT_EQ (StripSelection::selectedStrips[0], main->strips[n - 1]) << "the last strip stays";
 
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     main->stripsControl.keyboardCursor = nullptr;
     main->selectAdjacentChannel (1, false);
     main->selectAdjacentChannel (1, true);
     main->selectAdjacentChannel (1, true);
-    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 3u);
-    EXPECT_EQ (ChannelStrip::selectionAnchor, main->strips[0]);
+    EXPECT_EQ (StripSelection::selectedStrips.size(), 3u);
+    EXPECT_EQ (StripSelection::selectionAnchor, main->strips[0]);
 
     // The scroll eases toward the strip in the middle of the view and ends after 260 ms.
     auto& view = main->stripViewport;

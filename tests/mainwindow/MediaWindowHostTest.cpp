@@ -157,7 +157,7 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
         main = std::make_unique<MainComponent>();
         auto* first = findStrip (*main, ChannelStrip::Audio, 1);
         ASSERT_NE (first, nullptr);
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         first->setSelected (true);
         way.open (*main);
         ASSERT_TRUE (testkit::pumpPostedCalls());
@@ -166,7 +166,7 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
         ASSERT_EQ (media + 1, main->strips.size() - 1) << "the Media channel stands at " << media;
         EXPECT_EQ (main->strips.getLast()->type(), ChannelStrip::Master);
 
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         first->setSelected (true);
         auto* added = main->mixer.addChannel (ChannelStrip::Audio);
         ASSERT_NE (added, nullptr);

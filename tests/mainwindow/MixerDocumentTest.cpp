@@ -291,11 +291,11 @@ TEST_F (MainDocument, selectAllAnchorsTheFirstStrip)
     main = std::make_unique<MainComponent>();
     main->strips[4]->setSelected (true);
     main->document->selectAllChannels();
-    ASSERT_EQ (ChannelStrip::selectedStrips.size(), (size_t) main->strips.size());
+    ASSERT_EQ (StripSelection::selectedStrips.size(), (size_t) main->strips.size());
     for (int i = 0; i < main->strips.size(); ++i)
-        EXPECT_EQ (ChannelStrip::selectedStrips[(size_t) i], main->strips[i]);
-    EXPECT_EQ (ChannelStrip::selectionAnchor, main->strips[0]);
-    ChannelStrip::clearSelection();
+        EXPECT_EQ (StripSelection::selectedStrips[(size_t) i], main->strips[i]);
+    EXPECT_EQ (StripSelection::selectionAnchor, main->strips[0]);
+    StripSelection::clearSelection();
 }
 
 TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
@@ -421,17 +421,17 @@ TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
     const int stripsBefore = main->strips.size();
     main->mixer.importChannels (items, rows.order, { 0, 1, 2 });
     ASSERT_EQ (main->strips.size(), stripsBefore + 3);
-    ASSERT_EQ (ChannelStrip::selectedStrips.size(), 3u);
-    auto* audio = ChannelStrip::selectedStrips[0];
-    auto* instrument = ChannelStrip::selectedStrips[1];
-    auto* importedAux = ChannelStrip::selectedStrips[2];
+    ASSERT_EQ (StripSelection::selectedStrips.size(), 3u);
+    auto* audio = StripSelection::selectedStrips[0];
+    auto* instrument = StripSelection::selectedStrips[1];
+    auto* importedAux = StripSelection::selectedStrips[2];
     EXPECT_EQ (audio->index(), 5) << "numbered above this mixer's Audio channels";
     EXPECT_EQ (instrument->index(), 2);
     EXPECT_EQ (audio->captureSettings().outputId, 26) << "its Group did not come along";
     EXPECT_EQ (importedAux->captureSettings().inputId, 0x60000000 + 128 * instrument->index() + 2);
     EXPECT_TRUE (main->document->unsavedChanges);
     EXPECT_EQ (MixerDocument::toJson (main->scenes[1].state), before) << "the source scene is never changed";
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
 }
 
 TEST_F (MainDocument, fileNewGivesTheMasterItsOutputAtOnceAndNothingSettlesLater)

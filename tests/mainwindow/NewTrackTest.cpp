@@ -87,7 +87,7 @@ TEST_F (NewTrackFlow, twentyChannelsArriveEightAtATimeAndEndSelected)
         EXPECT_EQ (s.name(), "Audio " + juce::String (5 + k));
         EXPECT_EQ (s.channel().engine().inputId.load(), consecutiveInput (1, k, inputs)) << k;
     }
-    ASSERT_EQ (ChannelStrip::selectedStrips.size(), 20u);
+    ASSERT_EQ (StripSelection::selectedStrips.size(), 20u);
     EXPECT_FALSE (at (0).selected);
     EXPECT_EQ (main->stripViewport.getViewPositionX(), at (1).getX());
 }
@@ -124,11 +124,11 @@ TEST_F (NewTrackFlow, closingTheWindowMidRunEndsTheRun)
     main->mixer.createNewChannels ({ NewTrackRequest { 0, 40, 17, 1, false, false } });
     ASSERT_LT (main->strips.size(), 44) << "the run is still under way";
     main.reset();
-    ASSERT_TRUE (ChannelStrip::allStrips.empty());
+    ASSERT_TRUE (StripView::allStrips.empty());
     // The next steps find the window gone: no strip is made for it, none stays selected.
     runMessages (30);
-    EXPECT_TRUE (ChannelStrip::allStrips.empty());
-    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
+    EXPECT_TRUE (StripView::allStrips.empty());
+    EXPECT_TRUE (StripSelection::selectedStrips.empty());
 }
 
 TEST_F (NewTrackFlow, theWizardGivesOneRequestOfTheChosenTypeWithinItsCapacity)

@@ -30,15 +30,15 @@ TEST_F (StripArea, aSweepOfMoreThanFourPixelsSelectsTheStripsUnderIt)
     c.mouseDown (pressAt (c, 150));
     c.mouseDrag (pressAt (c, 154));
     EXPECT_FALSE (c.dragSelecting);
-    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
+    EXPECT_TRUE (StripSelection::selectedStrips.empty());
     c.mouseDrag (pressAt (c, 155));
     EXPECT_TRUE (c.dragSelecting);
-    EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { &at (1) });
+    EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { &at (1) });
     c.mouseDrag (pressAt (c, 320)); // the selection follows the pointer, leftwards too
-    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &at (1), &at (2), &at (3) }));
+    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &at (1), &at (2), &at (3) }));
     c.mouseDrag (pressAt (c, 40));
-    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &at (0), &at (1) }));
-    EXPECT_EQ (ChannelStrip::selectionAnchor, &at (0));
+    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &at (0), &at (1) }));
+    EXPECT_EQ (StripSelection::selectionAnchor, &at (0));
     c.mouseUp (pressAt (c, 40));
     EXPECT_FALSE (c.dragSelecting);
 }
@@ -52,7 +52,7 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     main->stripContainer.mouseDown (pressAt (main->stripContainer, 900));
     EXPECT_EQ (opened, 1);
 
-    ChannelStrip::clipboardHoldsChannel = false;
+    StripSelection::clipboardHoldsChannel = false;
     const auto empty = main->stripsControl.buildEmptyAreaMenu();
     juce::PopupMenu::MenuItemIterator items (empty);
     juce::StringArray texts;
@@ -64,7 +64,7 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
 
     auto& aux = at (5);
     aux.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
-    aux.copyToClipboard (63);
+    StripSelection::copyToClipboard (aux, 63);
     selectOnly ({ &at (0) });
     main->stripsControl.handleEmptyAreaMenu (6);
     ASSERT_EQ (main->strips.size(), 9);
@@ -73,8 +73,8 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     EXPECT_EQ (pasted.name(), "Aux 2");
     EXPECT_DOUBLE_EQ (pasted.faderSection.fader.getValue(), -20.0);
     EXPECT_EQ (at (8).type(), ChannelStrip::Master);
-    EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { &pasted }) << "a new channel is selected";
-    ChannelStrip::clipboardHoldsChannel = false;
+    EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { &pasted }) << "a new channel is selected";
+    StripSelection::clipboardHoldsChannel = false;
 }
 
 TEST_F (StripArea, aPluginScanRebuildsOnlyTheInsertMenusAlreadyBuilt)

@@ -21,15 +21,15 @@ struct StripList : ::testing::Test
         programEngine = &engine;
         stripWidth = 100;
         panSlider2 = true;
-        ChannelStrip::fadersAsKnobs = false;
-        ChannelStrip::sectionShown.fill (true);
-        ChannelStrip::sectionSizes.fill (0);
-        ChannelStrip::clearSelection();
+        StripView::fadersAsKnobs = false;
+        StripView::sectionShown.fill (true);
+        StripView::sectionSizes.fill (0);
+        StripSelection::clearSelection();
     }
 
     void TearDown() override
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         owned.clear();
         programEngine = nullptr;
     }
@@ -385,11 +385,11 @@ TEST_F (StripList, theContainerFitsTheViewAndTheShownSections)
     };
     for (const auto& row : rows)
     {
-        ChannelStrip::fadersAsKnobs = row.knobs;
+        StripView::fadersAsKnobs = row.knobs;
         panSlider2 = ! row.knobPan;
         EXPECT_EQ (StripLayout::minimumHeight (row.width), row.hMin) << row.width;
     }
-    ChannelStrip::fadersAsKnobs = false;
+    StripView::fadersAsKnobs = false;
     panSlider2 = true;
 
     // A vertical bar is kept free only when the sections need more than the whole view, squeezed

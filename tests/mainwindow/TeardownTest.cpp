@@ -180,7 +180,7 @@ TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
         main->strips[round % 4]->setSelected (true);
         runMessages (5);
         main.reset();
-        EXPECT_TRUE (ChannelStrip::selectedStrips.empty()) << "round " << round;
+        EXPECT_TRUE (StripSelection::selectedStrips.empty()) << "round " << round;
     }
 }
 

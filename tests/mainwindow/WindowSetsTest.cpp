@@ -136,7 +136,7 @@ struct WindowSetWindow : MainFixture
         A11y::setSink (nullptr);
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
         stripWidth = 100;
-        ChannelStrip::setInsertSendsSplit (0);
+        StripView::setInsertSendsSplit (0);
     }
 
     juce::PropertiesFile& settings() { return *main->appProperties; }
@@ -166,7 +166,7 @@ TEST_F (WindowSetWindow, theLayoutObjectCarriesTheSettingsAndApplyClampsThem)
     const auto defaultOrder = main->toolbarControl.toolbarOrder;
     settings().setValue ("toolbarOrder", "scenes,tempo");
     settings().setValue ("insertSendsSplit", 30);
-    ChannelStrip::setInsertSendsSplit (30);
+    StripView::setInsertSendsSplit (30);
 
     const struct
     {
@@ -189,7 +189,7 @@ TEST_F (WindowSetWindow, theLayoutObjectCarriesTheSettingsAndApplyClampsThem)
     EXPECT_DOUBLE_EQ (settings().getDoubleValue ("rightBarSplit0"), 0.9);
     EXPECT_DOUBLE_EQ (settings().getDoubleValue ("rightBarSplit1"), 0.1);
     EXPECT_TRUE (main->padsControl.padsPinned);
-    EXPECT_EQ (ChannelStrip::insertSendsSplit, 0) << "no offset in the set";
+    EXPECT_EQ (StripView::insertSendsSplit, 0) << "no offset in the set";
     EXPECT_FALSE (settings().containsKey ("insertSendsSplit"));
     EXPECT_FALSE (settings().containsKey ("toolbarOrder"));
     EXPECT_EQ (main->toolbarControl.toolbarOrder, defaultOrder) << "the default order is back";

@@ -51,19 +51,19 @@ private:
         prepared = true;
         auto& strips = main->strips;
         // Audio 2 and Audio 3 summed into a stack, folded; Aux 1 heads a folder holding Group 1.
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         strips[1]->setSelected (true);
         strips[2]->setSelected (true);
         strips[1]->onSumSelected();
         for (auto* s : strips)
             if (s->stackHead())
                 s->onToggleStackCollapsed();
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         for (auto* s : strips)
             if (s->type() == ChannelStrip::Group)
                 s->setSelected (true);
         main->mixer.putSelectedInFolderOrVca (true);
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         strips[0]->setSelected (true);
         main->layoutStrips (true);
         if (! drag)
@@ -121,7 +121,7 @@ private:
 
     void selectOnly (std::initializer_list<const char*> names)
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         for (auto* n : names)
             if (auto* s = named (n))
                 s->setSelected (true);

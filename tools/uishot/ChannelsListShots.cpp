@@ -55,8 +55,8 @@ struct ShotMixer
 
     ~ShotMixer()
     {
-        ChannelStrip::clearSelection();
-        ChannelStrip::selectionAnchor = nullptr;
+        StripSelection::clearSelection();
+        StripSelection::selectionAnchor = nullptr;
     }
 
     std::vector<ChannelStrip*> list() const

@@ -152,14 +152,14 @@ class StripRailShot : public juce::Component
 public:
     StripRailShot()
     {
-        ChannelStrip::setSectionShown (4, false);
+        StripView::setSectionShown (4, false);
         strip.setChannelName ("LEAD VOCAL");
         addAndMakeVisible (rail);
         addAndMakeVisible (strip);
         rail.referenceStrip = [this]() -> ChannelStrip*
         { return &strip; };
     }
-    ~StripRailShot() override { ChannelStrip::setSectionShown (4, true); }
+    ~StripRailShot() override { StripView::setSectionShown (4, true); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }
     void resized() override
     {
@@ -177,8 +177,8 @@ class SectionsShot : public juce::Component
 public:
     SectionsShot()
     {
-        ChannelStrip::setSectionShown (2, false);
-        ChannelStrip::setSectionShown (5, false);
+        StripView::setSectionShown (2, false);
+        StripView::setSectionShown (5, false);
         panel.syncSectionToggles();
         addAndMakeVisible (panel);
         auto& lifted = *panel.sectionToggles[3];
@@ -187,8 +187,8 @@ public:
     }
     ~SectionsShot() override
     {
-        ChannelStrip::setSectionShown (2, true);
-        ChannelStrip::setSectionShown (5, true);
+        StripView::setSectionShown (2, true);
+        StripView::setSectionShown (5, true);
     }
     void resized() override { panel.setBounds (getLocalBounds()); }
 

@@ -45,7 +45,7 @@ public:
             s.setInsertSlotChoice (slot, code, slot == 1);
         }
         s.suppressEditorOpen.fill (true);
-        ChannelStrip::mixerInsertRows = 2;
+        StripView::mixerInsertRows = 2;
         s.refreshSendChoices (nullptr, false);
         s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
         s.sendKnobs[0].setLevel (-10.0f);
@@ -68,7 +68,7 @@ public:
         master.reset();
         engine.audioDeviceStopped();
         programEngine = nullptr;
-        ChannelStrip::mixerInsertRows = 1;
+        StripView::mixerInsertRows = 1;
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }

@@ -17,7 +17,7 @@ std::unique_ptr<juce::Component> stripMenuShot()
     uishot::MainWindowShot window (false);
     window.setSize (shotWidth, shotHeight);
     auto& main = *window.main;
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     main.strips[0]->setSelected (true);
     main.strips[1]->setSelected (true);
     main.strips[0]->onSumSelected();

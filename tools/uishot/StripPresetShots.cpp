@@ -118,7 +118,7 @@ std::unique_ptr<juce::Component> copyPartsShot()
     strip.setSize (100, 800);
     strip.setChannelName ("Vocals");
     PresetParts::lastMask = 63;
-    strip.showCopyPartsDialog();
+    StripSelection::showCopyPartsDialog (strip);
     pump (50);
     juce::Image image;
     auto* manager = juce::ModalComponentManager::getInstance();
@@ -162,7 +162,7 @@ public:
     ~DividerHeld() override
     {
         strip.insertSendsSplitHandle->removeBubble();
-        ChannelStrip::setInsertSendsSplit (10);
+        StripView::setInsertSendsSplit (10);
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }

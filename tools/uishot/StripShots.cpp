@@ -46,7 +46,7 @@ public:
 
     ~StripRow() override
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         StripHost::uninstall (&bubbleHost);
     }
 
@@ -114,7 +114,7 @@ const uishot::Registration narrow ({ "strip.narrow", { 52, 800 }, Placement::fil
                                      { return single (ChannelStrip::Audio, 3, "Kick", 52); } });
 const uishot::Registration knobs ({ "strip.knobs", { 100, 800 }, Placement::fill, []
                                     {
-                                        ChannelStrip::fadersAsKnobs = true;
+                                        StripView::fadersAsKnobs = true;
                                         panSlider2 = false;
                                         return single (ChannelStrip::Audio, 4, "Bass");
                                     } });

@@ -50,14 +50,14 @@ SharedState SharedState::capture()
     s->look = LookSnapshot::capture();
     s->themeName = lastChosenThemeName();
     s->stripWidth = ::stripWidth;
-    s->sectionOrder = ChannelStrip::sectionOrder();
-    s->sectionShown = ChannelStrip::sectionShown;
-    s->sectionSizes = ChannelStrip::sectionSizes;
-    s->insertSendsSplit = ChannelStrip::insertSendsSplit;
-    s->fadersAsKnobs = ChannelStrip::fadersAsKnobs;
+    s->sectionOrder = StripView::sectionOrder();
+    s->sectionShown = StripView::sectionShown;
+    s->sectionSizes = StripView::sectionSizes;
+    s->insertSendsSplit = StripView::insertSendsSplit;
+    s->fadersAsKnobs = StripView::fadersAsKnobs;
     s->panSlider2 = ::panSlider2;
-    s->mixerInsertRows = ChannelStrip::mixerInsertRows;
-    s->mixerSendRows = ChannelStrip::mixerSendRows;
+    s->mixerInsertRows = StripView::mixerInsertRows;
+    s->mixerSendRows = StripView::mixerSendRows;
     s->ioNames = IoNames::names();
     s->ioNamesFollowHardware = IoNames::namesFollowHardware();
     s->hardwareInputNames = ::hardwareInputNames;
@@ -83,18 +83,18 @@ void SharedState::restore() const
     s.look.restore();
     lastChosenThemeName() = s.themeName;
     ::stripWidth = s.stripWidth;
-    if (ChannelStrip::sectionOrder() != s.sectionOrder)
+    if (StripView::sectionOrder() != s.sectionOrder)
     {
-        ChannelStrip::sectionOrder() = s.sectionOrder;
-        ++ChannelStrip::sectionOrderRevision;
+        StripView::sectionOrder() = s.sectionOrder;
+        ++StripView::sectionOrderRevision;
     }
-    ChannelStrip::sectionShown = s.sectionShown;
-    ChannelStrip::sectionSizes = s.sectionSizes;
-    ChannelStrip::insertSendsSplit = s.insertSendsSplit;
-    ChannelStrip::fadersAsKnobs = s.fadersAsKnobs;
+    StripView::sectionShown = s.sectionShown;
+    StripView::sectionSizes = s.sectionSizes;
+    StripView::insertSendsSplit = s.insertSendsSplit;
+    StripView::fadersAsKnobs = s.fadersAsKnobs;
     ::panSlider2 = s.panSlider2;
-    ChannelStrip::mixerInsertRows = s.mixerInsertRows;
-    ChannelStrip::mixerSendRows = s.mixerSendRows;
+    StripView::mixerInsertRows = s.mixerInsertRows;
+    StripView::mixerSendRows = s.mixerSendRows;
     IoNames::names() = s.ioNames;
     IoNames::namesFollowHardware() = s.ioNamesFollowHardware;
     ::hardwareInputNames = s.hardwareInputNames;

@@ -241,7 +241,7 @@ public:
     int seenSectionOrderRevision = 0;
     /** Builds the eleven toggles and the two buttons inside sectionsContent. */
     void setupSectionToggles();
-    /** Every toggle's state from ChannelStrip::sectionShown, without notification. */
+    /** Every toggle's state from StripView::sectionShown, without notification. */
     void syncSectionToggles();
     /** Places the toggles in section order (one column under 187 px, else two) and the buttons. */
     void layoutSectionToggles (int columns);

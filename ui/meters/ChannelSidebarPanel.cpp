@@ -330,9 +330,9 @@ void Panel::timerCallback()
 {
     refresh (false);
     syncSectionToggles();
-    if (ChannelStrip::sectionOrderRevision != seenSectionOrderRevision)
+    if (StripView::sectionOrderRevision != seenSectionOrderRevision)
     {
-        seenSectionOrderRevision = ChannelStrip::sectionOrderRevision;
+        seenSectionOrderRevision = StripView::sectionOrderRevision;
         resized();
     }
     if (meterSuiteInRail != meterRailFlagSeen)
@@ -470,7 +470,7 @@ void Panel::resized()
 
     // Sections block, above the Meter Suite.
     const int cols = W < 187 ? 1 : 2;
-    const auto& order = ChannelStrip::sectionOrder();
+    const auto& order = StripView::sectionOrder();
     const int sectionCount = (int) std::count_if (order.begin(), order.end(), [this] (int entry)
                                                   { return entry >= 0 && entry < sectionToggles.size(); });
     const int rows = (sectionCount + cols - 1) / cols;

@@ -20,7 +20,7 @@ namespace
 constexpr int numSectionToggles = 11, sectionCellHeight = 22, buttonGap = 4, buttonHeight = 24;
 constexpr juce::uint32 liftColour = 0xffe8963a;
 
-juce::String sectionName (int section) { return tr (ChannelStrip::sectionDisplayName (section)); }
+juce::String sectionName (int section) { return tr (StripView::sectionDisplayName (section)); }
 
 bool isToggleEntry (int entry) { return entry >= 0 && entry < numSectionToggles; }
 
@@ -172,7 +172,7 @@ bool SecToggle::keyPressed (const juce::KeyPress& key)
     const auto mods = key.getModifiers();
     if (mods.isAltDown() && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
     {
-        const auto order = ChannelStrip::sectionOrder();
+        const auto order = StripView::sectionOrder();
         const auto found = std::find (order.begin(), order.end(), section);
         if (found == order.end())
             return true;
@@ -180,12 +180,12 @@ bool SecToggle::keyPressed (const juce::KeyPress& key)
         if (code == juce::KeyPress::upKey)
         {
             if (p > 0)
-                ChannelStrip::placeSection (section, order[(size_t) p - 1]);
+                StripView::placeSection (section, order[(size_t) p - 1]);
         }
         else if (p + 2 < n)
-            ChannelStrip::placeSection (section, order[(size_t) p + 2]);
+            StripView::placeSection (section, order[(size_t) p + 2]);
         else if (p + 1 < n)
-            ChannelStrip::placeSection (section, -1);
+            StripView::placeSection (section, -1);
         return true;
     }
     if (code == juce::KeyPress::returnKey && ! mods.isAnyModifierKeyDown() && isEnabled())
@@ -229,13 +229,13 @@ void Panel::setupSectionToggles()
                             + tr ("\nDrag the grabber at the right (or hold 500 ms) to move it; Option + Up / Down moves it with the keys.")
                             + tr ("\nDrag over other sections to show or hide them together. Option + click: show all. Cmd / Ctrl + click: only this one. Shift + click: a range."));
         toggle->setDescription (tr ("Option and Up or Down arrow moves this section."));
-        toggle->setToggleState (ChannelStrip::sectionShown[(size_t) s], juce::dontSendNotification);
+        toggle->setToggleState (StripView::sectionShown[(size_t) s], juce::dontSendNotification);
         toggle->onClick = [this, toggle]
         {
             const int section = toggle->section;
             const bool shown = toggle->getToggleState();
             sectionAnchor = section;
-            ChannelStrip::setSectionShown (section, shown);
+            StripView::setSectionShown (section, shown);
             A11y::announce (sectionName (section) + (shown ? tr (" shown") : tr (" hidden")), A11y::defaultPriority);
         };
         toggle->onDragStart = [this] (SecToggle& t)
@@ -244,7 +244,7 @@ void Panel::setupSectionToggles()
             sectionAnchor = t.section;
             sectionDragCount = 0;
             t.setToggleState (sectionDragShow, juce::dontSendNotification);
-            ChannelStrip::setSectionShown (t.section, sectionDragShow);
+            StripView::setSectionShown (t.section, sectionDragShow);
             ++sectionDragCount;
         };
         toggle->onDragOver = [this] (SecToggle&, juce::Point<int> previous, juce::Point<int> current)
@@ -278,7 +278,7 @@ void Panel::setupSectionToggles()
                 other->dropMarker = false;
             }
             if (target != -2)
-                ChannelStrip::placeSection (t.section, target);
+                StripView::placeSection (t.section, target);
         };
         toggle->onModifierClick = [this] (SecToggle& t, juce::ModifierKeys mods)
         { sectionModifierClick (t, mods); };
@@ -289,14 +289,14 @@ void Panel::setupSectionToggles()
     showAllSectionsButton.setTooltip (tr ("Show every section of the strips."));
     showAllSectionsButton.onClick = [this]
     {
-        ChannelStrip::showAllSections();
+        StripView::showAllSections();
         syncSectionToggles();
     };
     hideAllSectionsButton.setButtonText (tr ("Hide All"));
     hideAllSectionsButton.setTooltip (tr ("Hide every section that can be hidden."));
     hideAllSectionsButton.onClick = [this]
     {
-        ChannelStrip::hideAllSections();
+        StripView::hideAllSections();
         syncSectionToggles();
     };
     for (auto* button : { &showAllSectionsButton, &hideAllSectionsButton })
@@ -304,20 +304,20 @@ void Panel::setupSectionToggles()
         button->setMouseClickGrabsKeyboardFocus (false);
         sectionsContent.addAndMakeVisible (button);
     }
-    seenSectionOrderRevision = ChannelStrip::sectionOrderRevision;
+    seenSectionOrderRevision = StripView::sectionOrderRevision;
 }
 
 void Panel::syncSectionToggles()
 {
     for (auto* toggle : sectionToggles)
-        toggle->setToggleState (ChannelStrip::sectionShown[(size_t) toggle->section], juce::dontSendNotification);
+        toggle->setToggleState (StripView::sectionShown[(size_t) toggle->section], juce::dontSendNotification);
 }
 
 void Panel::layoutSectionToggles (int columns)
 {
     const int cellWidth = sectionsContent.getWidth() / juce::jmax (1, columns);
     int placed = 0;
-    for (const int entry : ChannelStrip::sectionOrder())
+    for (const int entry : StripView::sectionOrder())
     {
         if (! isToggleEntry (entry) || entry >= sectionToggles.size())
             continue;
@@ -366,7 +366,7 @@ void Panel::sectionDragOver (juce::Point<int> previousScreen, juce::Point<int> c
         if (toggle->getToggleState() == sectionDragShow)
             continue;
         toggle->setToggleState (sectionDragShow, juce::dontSendNotification);
-        ChannelStrip::setSectionShown (toggle->section, sectionDragShow);
+        StripView::setSectionShown (toggle->section, sectionDragShow);
         ++sectionDragCount;
     }
 }
@@ -376,19 +376,19 @@ void Panel::sectionModifierClick (SecToggle& toggle, juce::ModifierKeys mods)
     const int section = toggle.section;
     if (mods.isAltDown())
     {
-        ChannelStrip::showAllSections();
+        StripView::showAllSections();
         A11y::announce (tr ("All sections shown"), A11y::defaultPriority);
     }
     else if (mods.isCommandDown() || mods.isCtrlDown())
     {
-        ChannelStrip::hideAllSections();
-        ChannelStrip::setSectionShown (section, true);
+        StripView::hideAllSections();
+        StripView::setSectionShown (section, true);
         A11y::announce (sectionName (section) + tr (" only"), A11y::defaultPriority);
     }
     else
     {
-        const bool wasShown = ChannelStrip::sectionShown[(size_t) section];
-        const auto order = ChannelStrip::sectionOrder();
+        const bool wasShown = StripView::sectionShown[(size_t) section];
+        const auto order = StripView::sectionOrder();
         const int from = sectionAnchor < 0 ? section : sectionAnchor;
         const auto a = std::find (order.begin(), order.end(), from);
         const auto b = std::find (order.begin(), order.end(), section);
@@ -397,7 +397,7 @@ void Panel::sectionModifierClick (SecToggle& toggle, juce::ModifierKeys mods)
             const auto lo = std::min (a, b), hi = std::max (a, b);
             for (auto it = lo; it <= hi; ++it)
                 if (isToggleEntry (*it))
-                    ChannelStrip::setSectionShown (*it, ! wasShown);
+                    StripView::setSectionShown (*it, ! wasShown);
         }
         A11y::announce (wasShown ? tr ("Range hidden") : tr ("Range shown"), A11y::defaultPriority);
     }

@@ -34,7 +34,7 @@ juce::String channelHolding (const MeterSuiteEffect* suite)
 {
     if (suite == nullptr)
         return {};
-    for (auto* strip : ChannelStrip::allStrips)
+    for (auto* strip : StripView::allStrips)
         if (strip != nullptr)
             for (const auto& slot : strip->channel().effects())
                 if (slot.get() == suite)

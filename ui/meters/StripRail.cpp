@@ -34,7 +34,7 @@ StripRail::StripRail()
         key->setTitle (tr (sectionTitles()[i]));
         key->onClick = [this, i]
         {
-            ChannelStrip::setSectionShown (i, ! ChannelStrip::sectionShown[(size_t) i]);
+            StripView::setSectionShown (i, ! StripView::sectionShown[(size_t) i]);
             rebuild (true);
         };
         addChildComponent (key);
@@ -81,7 +81,7 @@ void StripRail::rebuild (bool force)
     const int w = getWidth(), h = getHeight();
     juce::int64 labelKey = ((juce::int64) uiLanguage.load() << 40) | (collapsed ? 1 : 0);
     for (int i = 0; i < numKeys; ++i)
-        labelKey |= (juce::int64) (ChannelStrip::sectionShown[(size_t) i] ? 1 : 0) << (i + 1);
+        labelKey |= (juce::int64) (StripView::sectionShown[(size_t) i] ? 1 : 0) << (i + 1);
     const bool labelsDue = force || labelKey != lastLabelKey;
     lastLabelKey = labelKey;
     if (labelsDue)
@@ -98,12 +98,12 @@ void StripRail::rebuild (bool force)
     if (aligned)
     {
         int y = firstKeyY;
-        for (const int s : ChannelStrip::sectionOrder())
+        for (const int s : StripView::sectionOrder())
         {
             if (s < 0 || s >= numKeys)
                 continue;
             const auto area = strip->sectionArea (s);
-            if (ChannelStrip::sectionShown[(size_t) s] && area.getWidth() > 0 && area.getHeight() > 0)
+            if (StripView::sectionShown[(size_t) s] && area.getWidth() > 0 && area.getHeight() > 0)
             {
                 const int top = getLocalPoint (strip, area.getPosition()).y;
                 const int y0 = juce::jmax (top, y);
@@ -124,7 +124,7 @@ void StripRail::rebuild (bool force)
     for (int i = 0; i < numKeys; ++i)
     {
         auto* key = keys[i];
-        const bool shown = ChannelStrip::sectionShown[(size_t) i];
+        const bool shown = StripView::sectionShown[(size_t) i];
         const int direction = shown ? ArrowButton::down : ArrowButton::left;
         if (key->direction != direction || key->dim != ! shown)
         {

@@ -138,7 +138,7 @@ ChannelStrip::~ChannelStrip()
     JUCE_ASSERT_MESSAGE_THREAD
     channel().model().removeListener (this);
     insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
-    allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
+    StripView::allStrips.erase (std::remove (StripView::allStrips.begin(), StripView::allStrips.end(), this), StripView::allStrips.end());
     ++stripsMadeOrGone;
     removeMouseListener (&presses.childClickSelect);
     if (StripPresses::dragSelectStrip == this)
@@ -150,9 +150,9 @@ ChannelStrip::~ChannelStrip()
         insertWindows[(size_t) n].reset();
     channel().leaveEngine (programEngine);
     editors.closeNameEditor (false);
-    selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
-    if (selectionAnchor == this)
-        selectionAnchor = nullptr;
+    StripSelection::selectedStrips.erase (std::remove (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this), StripSelection::selectedStrips.end());
+    if (StripSelection::selectionAnchor == this)
+        StripSelection::selectionAnchor = nullptr;
     if (StripSlots::slotDrag.source == this || StripSlots::slotDrag.target == this)
         StripSlots::slotDrag = {};
     if (sendSlotDrag.source == this)
@@ -301,7 +301,7 @@ void ChannelStrip::buildChildren()
     outsButton.setButtonText (tr ("OUTS"));
     outsButton.setTitle (tr ("Instrument outputs"));
     insertContent.addChildComponent (outsButton);
-    allStrips.push_back (this);
+    StripView::allStrips.push_back (this);
     ++stripsMadeOrGone;
     insertContent.setInterceptsMouseClicks (false, true);
     for (int i = 0; i < 4; ++i)
@@ -337,14 +337,14 @@ void ChannelStrip::buildChildren()
     { syncScrollHints(); };
     insertSendsSplitHandle = std::make_unique<SplitHandle> (
         []
-        { return insertSendsSplit; },
+        { return StripView::insertSendsSplit; },
         [] (int v)
-        { setInsertSendsSplit (v); },
+        { StripView::setInsertSendsSplit (v); },
         []
         {
-            const auto o = insertSendsSplit;
+            const auto o = StripView::insertSendsSplit;
             int s = 0;
-            for (auto e : sectionSizes)
+            for (auto e : StripView::sectionSizes)
                 s += e;
             return tr ("Insert shows ") + juce::String ((o - s + s / 2 + 90) / 22) + tr (" slots, sends ")
                    + juce::String ((90 - s / 2 - o) / 22) + tr (" slots");
@@ -360,14 +360,14 @@ void ChannelStrip::buildChildren()
     {
         auto handle = std::make_unique<SplitHandle> (
             [k]
-            { return sectionSizes[(size_t) k]; },
+            { return StripView::sectionSizes[(size_t) k]; },
             [k] (int v)
-            { setSectionSize (k, v); },
+            { StripView::setSectionSize (k, v); },
             [this, k]
             {
                 if (k == 2)
                     return tr ("Fader height ") + juce::String (faderArea.getHeight()) + tr (" pixels");
-                return tr ("Height ") + juce::String (sectionBaseHeight (k) + sectionSizes[(size_t) k]) + tr (" pixels");
+                return tr ("Height ") + juce::String (StripView::sectionBaseHeight (k) + StripView::sectionSizes[(size_t) k]) + tr (" pixels");
             },
             tr (handleTitles[k]),
             tr ("Drag up or down, or use the Up and Down arrow keys, to change the height; Option + click for the default size."),
@@ -418,7 +418,7 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (outputSection);
 
     // The pan knob, the fader and its value box and steps, the peak readout and the switches.
-    faderSection.addControlsTo (*this, fadersAsKnobs);
+    faderSection.addControlsTo (*this, StripView::fadersAsKnobs);
 
     // The learn names of the buttons and filters (never translated).
     registerLearnable (faderSection.muteButton, "mute");
@@ -519,7 +519,7 @@ void ChannelStrip::copyToggleToLinked (FaderSection::RoundToggle FaderSection::*
 bool ChannelStrip::exclusiveToggle (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title)
 {
     const bool option = Mods::option (e.mods);
-    for (auto* s : allStrips)
+    for (auto* s : StripView::allStrips)
     {
         const bool state = (s != this) != option;
         if ((s->faderSection.*toggle).getToggleState() != state)

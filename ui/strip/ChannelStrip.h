@@ -2,9 +2,10 @@
 
 // ui/strip: the channel strip, the on-screen strip of one mixer channel
 // (preset bar, input row, filters, insert and send slots, output, pan, fader
-// with its meter, mute / solo / safe / arm, name and icon), together with the
-// strip-wide view settings (section order, visibility and sizes, faders as
-// knobs), the strip selection and the channel commands. A strip is a view over
+// with its meter, mute / solo / safe / arm, name and icon); the strip-wide view
+// settings (section order, visibility and sizes, faders as knobs), the strip
+// selection with the channel commands, and the clipboards are classes beside
+// it (StripView, StripSelection, StripClipboard). A strip is a view over
 // a Channel (ui/strip/state: the channel's model and its engine record, which
 // the strip registers with the engine); it depends on the engine, ui/look and
 // ui/controls.
@@ -28,8 +29,8 @@
 // in the strip's parent so that the 30 Hz level updates repaint only the
 // meter column.
 //
-// The program-wide view state (ChannelStripView.cpp) and the selection
-// (ChannelStripSelection.cpp) are static members: every strip shares them and
+// The program-wide view state (StripView) and the selection
+// (StripSelection) are shared by every strip, and
 // a change re-lays out all strips; the program around the strips hears of
 // such changes, and answers for the Output Router, through StripHost.
 // Callbacks that run later (proxy actions, routing changes) are posted with a
@@ -61,6 +62,7 @@
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripAreaMenus.h"
+#include "ui/strip/StripClipboard.h"
 #include "ui/strip/StripContextMenu.h"
 #include "ui/strip/StripEditors.h"
 #include "ui/strip/StripInsertMenus.h"
@@ -73,8 +75,10 @@
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
 #include "ui/strip/StripScPanel.h"
+#include "ui/strip/StripSelection.h"
 #include "ui/strip/StripSlotSwitches.h"
 #include "ui/strip/StripSlots.h"
+#include "ui/strip/StripView.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
@@ -674,9 +678,8 @@ public:
     StripAreaMenus areaMenus { *this };
 
     //==============================================================================================
-    // The selection a press spans, the preset mode, the wheel and the strip under a point (StripPress.cpp).
-    static void selectStripsInSpan (juce::Component* container, int x1, int x2);
-    void selectRangeTo (ChannelStrip& other);
+    // The preset mode, the wheel and the strip under a point (StripPress.cpp); the selection a
+    // press spans is StripSelection's.
     /** Makes this strip the preset-mode strip (a press on its Preset header line). */
     void enterPresetMode();
     /** A vertical wheel gesture over the insert or send rows scrolls them; a sideways gesture,
@@ -876,8 +879,6 @@ public:
     static juce::String sendTargetName (int id);
     /** Program-wide: raised while many strips are changed in a row. */
     static int bulkApplyDepth;
-    /** Program-wide insert and send rows every strip shows (1..4). */
-    static int mixerInsertRows, mixerSendRows;
     static juce::String lastSourceSignature;
     int lastUsedInsertSlot = -1, lastUsedSendSlot = -1;
     bool slotScrollSuppressed = false;
@@ -889,16 +890,7 @@ public:
     void refreshFilterScLive();
     bool filterHandlersQuiet = false;
 
-    // ---- sections and channel paste (StripSections.cpp) ------------------------------------------
-    static std::vector<juce::String> sectionKeys (int section);
-    static void resetSectionSettings (ChannelStrip& strip, int section);
-    static void copySectionSettings (ChannelStrip& strip, int section);
-    static void pasteSectionSettings (ChannelStrip& strip, int section);
-    static void pasteChannel (ChannelStrip& target);
-    static juce::var sectionClipboard;
-    static int sectionClipboardSection;
-    static juce::var channelClipboard;
-    static int channelClipboardType;
+    // The sections' reset, copy and paste and the channel paste are StripClipboard's.
 
     // ---- preset files (StripPresets.cpp) ---------------------------------------------------------
     /** Loads a preset (the built-in defaults for "Default" without its file); false when this
@@ -957,64 +949,15 @@ public:
     juce::String tooltipAt (juce::Point<int> position) const;
 
     //==============================================================================================
-    // Program-wide state and view settings (ChannelStripView.cpp).
-    static std::vector<ChannelStrip*> allStrips;
-    static std::vector<int>& sectionOrder();
-    static const std::vector<int>& defaultSectionOrder();
-    static int sectionOrderRevision;
-    static std::array<bool, 11> sectionShown;
-    static std::array<int, 6> sectionSizes;
-    static int insertSendsSplit;
-    static bool fadersAsKnobs;
-    static juce::Component::SafePointer<ChannelStrip> presetModeStrip;
-
-    static juce::String sectionDisplayName (int section);
-    static juce::String sectionSettingKey (int section);
-    /** The size slot of a section id, -1 when it has none. */
-    static int sizeSlotOf (int section);
-    static int sectionBaseHeight (int slot);
-    static juce::String sectionOrderText();
-    static void setSectionOrder (const juce::String& text);
-    static void placeSection (int section, int before);
-    static void moveSection (int section, int how);
-    static void setSectionShown (int section, bool shown);
-    static void hideAllSections();
-    static void showAllSections();
-    static void setSectionSize (int slot, int extra);
-    static void setInsertSendsSplit (int split);
-    static void resetAllSectionSizes();
-    static void setFadersAsKnobs (bool knobs);
-    static void fillViewMenu (juce::PopupMenu& menu, int base);
-    static void fillSectionPositionMenu (juce::PopupMenu& menu, int section, int base);
-    static void addSectionItems (juce::PopupMenu& menu, int section, int base);
-    static bool performViewCommand (int id, int section, int base);
+    // The section menus and joining the selection (StripPress.cpp); the view settings every strip
+    // shares are StripView's, the selection and the channel commands StripSelection's.
     /** The items of a section's context menu (header, section items at base 50, channel items). */
     juce::PopupMenu buildElementMenu (int section) const;
     void showElementMenu (int section);
-    /** Where a section menu opens: the keyboard menu point while the mouse has not moved
-        more than 2 px from where it was when that point was set, else the mouse. */
-    static juce::Point<int> elementMenuPoint();
-    static void relayoutAll();
 
-    //==============================================================================================
-    // Selection and channel commands (ChannelStripSelection.cpp).
-    static std::vector<ChannelStrip*> selectedStrips;
-    static ChannelStrip* selectionAnchor;
-    /** Whether the channel clipboard holds a channel (filled by the copy command). */
-    static bool clipboardHoldsChannel;
-
+    /** Joins or leaves the selection (StripSelection::selectedStrips), announcing a lone
+        selected strip. */
     void setSelected (bool shouldBeSelected);
-    static void clearSelection();
-    static void addChannelMenuItems (juce::PopupMenu& menu);
-    bool performChannelCommand (int id);
-    void showCopyPartsDialog();
-    static void pasteToSelection();
-    void resetChannelOrSelection();
-    void resetChannel();
-    void copyToClipboard (unsigned mask);
-    void pasteFromClipboard();
-
-    static juce::Component::SafePointer<ChannelStrip> iconDropTarget;
 
 private:
     void buildChildren();

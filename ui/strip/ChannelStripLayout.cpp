@@ -204,11 +204,11 @@ void ChannelStrip::layoutLowerBlock (int extra)
 {
     auto& in = lowerBlock;
     auto r = in.r0;
-    const bool insertShown = sectionShown[3], sendsShown = sectionShown[4];
-    const bool outputShown = sectionShown[6], panShown = sectionShown[7];
+    const bool insertShown = StripView::sectionShown[3], sendsShown = StripView::sectionShown[4];
+    const bool outputShown = StripView::sectionShown[6], panShown = StripView::sectionShown[7];
     const auto g = in.g ? in.panGive + in.iconGive - extra - in.e3 - in.e4 - in.e5 - in.e0 - in.e1 : 0;
     spareHeight = g;
-    const auto s = insertSendsSplit;
+    const auto s = StripView::insertSendsSplit;
     const auto insH = std::max ((g - g / 2) + s + slotsBase, slotsMinimum);
     const auto sendH = std::max (g / 2 - s + slotsBase, slotsMinimum);
     const auto both = insH + sendH + gapPx;
@@ -263,12 +263,12 @@ void ChannelStrip::resized()
     const auto W = getWidth();
     const auto H = getHeight();
     const auto shown = [] (int id)
-    { return sectionShown[(size_t) id]; };
+    { return StripView::sectionShown[(size_t) id]; };
 
     // 1. Row counts: the mixer-wide counts in a strip container, this strip's own boxes alone.
     const bool inContainer = getParentComponent() != nullptr;
-    visibleInsertRows = inContainer ? mixerInsertRows : rowsInUse (insertBoxes);
-    visibleSendRows = inContainer ? mixerSendRows : rowsInUse (sendBoxes);
+    visibleInsertRows = inContainer ? StripView::mixerInsertRows : rowsInUse (insertBoxes);
+    visibleSendRows = inContainer ? StripView::mixerSendRows : rowsInUse (sendBoxes);
 
     // 2. Heights pass, outer rows.
     const bool g = shown (3) || shown (4);
@@ -292,36 +292,36 @@ void ChannelStrip::resized()
     auto& in = lowerBlock;
     in = {};
     in.g = g;
-    in.e3 = g && shown (1) ? sectionSizes[3] : 0;
+    in.e3 = g && shown (1) ? StripView::sectionSizes[3] : 0;
     presetArea = shown (1) ? layoutRect (r, presetBase + in.e3, true) : Rect();
     const auto inputBase = stripWidth < 72 ? 62 : 40;
-    in.e4 = g && shown (0) ? std::max (sectionSizes[4], 16 - inputBase) : 0;
+    in.e4 = g && shown (0) ? std::max (StripView::sectionSizes[4], 16 - inputBase) : 0;
     inputArea = shown (0) ? layoutRect (r, inputBase + in.e4, true) : Rect();
-    in.e5 = g && shown (2) ? sectionSizes[5] : 0;
+    in.e5 = g && shown (2) ? StripView::sectionSizes[5] : 0;
     filterArea = shown (2) ? layoutRect (r, filterBase + in.e5, true) : Rect();
     in.r0 = r;
     in.iconRow = shown (8) && stripWidth >= 58;
-    in.e0 = g && shown (7) ? sectionSizes[0] : 0;
-    in.e1 = g && in.iconRow ? sectionSizes[1] : 0;
+    in.e0 = g && shown (7) ? StripView::sectionSizes[0] : 0;
+    in.e1 = g && in.iconRow ? StripView::sectionSizes[1] : 0;
 
     // 3 and 4. The lower block, run once to three times.
     layoutLowerBlock (0);
     if (shown (9))
     {
         int e2 = 0;
-        if (fadersAsKnobs && g)
+        if (StripView::fadersAsKnobs && g)
         {
             e2 = 96 - faderArea.getHeight();
             layoutLowerBlock (e2);
         }
-        else if (g && sectionSizes[2] != 0)
+        else if (g && StripView::sectionSizes[2] != 0)
         {
-            e2 = std::max (sectionSizes[2], std::min (faderAreaTarget - faderArea.getHeight(), 0));
+            e2 = std::max (StripView::sectionSizes[2], std::min (faderAreaTarget - faderArea.getHeight(), 0));
             layoutLowerBlock (e2);
         }
         if (g)
         {
-            auto need = (fadersAsKnobs ? 96 : faderAreaTarget) - in.faderLeft;
+            auto need = (StripView::fadersAsKnobs ? 96 : faderAreaTarget) - in.faderLeft;
             if (need > 0)
             {
                 const bool bothShown = shown (3) && shown (4);
@@ -336,7 +336,7 @@ void ChannelStrip::resized()
                     in.iconGive = std::clamp (std::max (in.e1, -5) + 5, 0, need);
                 layoutLowerBlock (e2 + taken + in.panGive + in.iconGive);
                 // Still short: the icon row folds away, as on a narrow strip.
-                if (in.iconRow && faderArea.getHeight() < (fadersAsKnobs ? 96 : faderAreaTarget))
+                if (in.iconRow && faderArea.getHeight() < (StripView::fadersAsKnobs ? 96 : faderAreaTarget))
                 {
                     in.iconRow = false;
                     in.iconGive = 0;
@@ -354,7 +354,7 @@ void ChannelStrip::resized()
     }
 
     // Still short (a low window): the latency line folds away and the layout runs again.
-    if (! latencyFolded && ! latencyNeeded && present (latencyArea) && present (faderArea) && ! fadersAsKnobs
+    if (! latencyFolded && ! latencyNeeded && present (latencyArea) && present (faderArea) && ! StripView::fadersAsKnobs
         && faderArea.getHeight() < shortFaderArea)
     {
         latencyFolded = true;
@@ -367,7 +367,7 @@ void ChannelStrip::resized()
     r = Rect (4, 4, std::max (W - 8, 0), std::max (H - 8, 0));
     nameArea = takeBottom (r, nameRowHeight);
     gapBottom (r);
-    const auto& order = sectionOrder();
+    const auto& order = StripView::sectionOrder();
     const auto fpos = (int) (std::find (order.begin(), order.end(), 9) - order.begin());
     const bool faderPresent = present (faderArea);
     auto rectOf = [this] (int id) -> Rect*
@@ -460,7 +460,7 @@ void ChannelStrip::layoutChildren()
 {
     const auto W = getWidth();
     const auto shown = [] (int id)
-    { return sectionShown[(size_t) id]; };
+    { return StripView::sectionShown[(size_t) id]; };
     const bool g = shown (3) || shown (4);
 
     // 1. Preset, laid out at its base height.
@@ -571,7 +571,7 @@ void ChannelStrip::layoutChildren()
             bool visible = g && ! vcaHead() && present (section) && present (ref);
             if (k == 4 && ! shown (0))
                 visible = false;
-            if (k == 2 && fadersAsKnobs)
+            if (k == 2 && StripView::fadersAsKnobs)
                 visible = false;
             handle.setVisible (visible);
             if (visible)
@@ -593,7 +593,7 @@ void ChannelStrip::layoutChildren()
                            .channelType = type(),
                            .folder = vcaHead() && vcaFolder(),
                            .panSlider = panSlider2,
-                           .knobs = fadersAsKnobs });
+                           .knobs = StripView::fadersAsKnobs });
 
     // 12. Input visibility.
     if (shown (0) && ! vcaHead())

@@ -226,7 +226,7 @@ void ChannelStrip::paint (juce::Graphics& g)
 
     // Preset and input.
     sectionPanel (g, presetArea, sectionCaption (1), headingTitleRoom (1));
-    if (presetModeStrip == this && present (presetArea))
+    if (StripView::presetModeStrip == this && present (presetArea))
     {
         g.setColour (juce::Colour (::selection).brighter (0.6f));
         strokeOutline (g, presetArea, 3.0f, 2.0f);
@@ -248,7 +248,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         fillGlassPanel (g, faderArea, 2.0f);
         const auto innerW = std::max (0, fw - 8), innerH = std::max (0, fh - 8), headH = std::min (innerH, 12);
         drawSectionHeader (g, Rect (x + 4, y + 4, innerW, headH), sectionCaption (9));
-        faderSection.paintScaleAndMeterWell (g, faderArea, fadersAsKnobs, vcaHead() && vcaFolder());
+        faderSection.paintScaleAndMeterWell (g, faderArea, StripView::fadersAsKnobs, vcaHead() && vcaFolder());
     }
 
     // Name bar.
@@ -546,7 +546,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));
         g.fillRect (iconArea);
     }
-    if (iconDropTarget == this)
+    if (StripSelection::iconDropTarget == this)
     {
         g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x26));
         g.fillRect (iconArea);

@@ -32,7 +32,7 @@ constexpr MenuSection menuSections[] = { { "Fader", 9 }, { "Pan", 7 }, { "Output
 
 void showAtMenuPoint (juce::PopupMenu menu, std::function<void (int)> callback)
 {
-    const auto target = ChannelStrip::elementMenuPoint();
+    const auto target = StripView::elementMenuPoint();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ target.x, target.y, 1, 1 }).withStandardItemHeight (30),
                         std::move (callback));
@@ -60,7 +60,7 @@ juce::PopupMenu StripAreaMenus::buildMeterMenu (MeterScope scope) const
                                                                    : tr ("Meter Source"));
     for (int src = 0; src < 3; ++src)
         menu.addItem (src + 1, meterSourceName (src), true, strip.meterSource() == src);
-    ChannelStrip::addChannelMenuItems (menu);
+    StripSelection::addChannelMenuItems (menu);
     return menu;
 }
 
@@ -97,7 +97,7 @@ void StripAreaMenus::showMeterMenu()
     showAtMenuPoint (buildMeterMenu (scope), [self, scope] (int result)
                      {
                          auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || s->performChannelCommand (result))
+                         if (s == nullptr || result <= 0 || StripSelection::performChannelCommand (*s, result))
                              return;
                          if (result >= 1 && result <= 3)
                              s->areaMenus.setMeterSource (result - 1, scope); });
@@ -114,9 +114,9 @@ juce::PopupMenu StripAreaMenus::buildSectionMenu (int section) const
     menu.addItem (1, tr ("Reset {} Settings").replace ("{}", name));
     menu.addSeparator();
     menu.addItem (2, tr ("Copy {} Settings").replace ("{}", name));
-    menu.addItem (3, tr ("Paste {} Settings").replace ("{}", name), ChannelStrip::sectionClipboardSection == section && ! ChannelStrip::sectionClipboard.isVoid());
-    ChannelStrip::addSectionItems (menu, m.stripSection, sectionItemsBase);
-    ChannelStrip::addChannelMenuItems (menu);
+    menu.addItem (3, tr ("Paste {} Settings").replace ("{}", name), StripClipboard::sectionClipboardSection == section && ! StripClipboard::sectionClipboard.isVoid());
+    StripView::addSectionItems (menu, m.stripSection, sectionItemsBase);
+    StripSelection::addChannelMenuItems (menu);
     return menu;
 }
 
@@ -126,23 +126,23 @@ void StripAreaMenus::showSectionMenu (int section)
         return;
     if (! strip.selected)
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         strip.setSelected (true);
-        ChannelStrip::selectionAnchor = &strip;
+        StripSelection::selectionAnchor = &strip;
     }
     const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
     showAtMenuPoint (buildSectionMenu (section), [self, section] (int result)
                      {
                          auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || s->performChannelCommand (result)
-                             || ChannelStrip::performViewCommand (result, menuSections[section].stripSection, sectionItemsBase))
+                         if (s == nullptr || result <= 0 || StripSelection::performChannelCommand (*s, result)
+                             || StripView::performViewCommand (result, menuSections[section].stripSection, sectionItemsBase))
                              return;
                          if (result == 1)
-                             ChannelStrip::resetSectionSettings (*s, section);
+                             StripClipboard::resetSectionSettings (*s, section);
                          else if (result == 2)
-                             ChannelStrip::copySectionSettings (*s, section);
+                             StripClipboard::copySectionSettings (*s, section);
                          else if (result == 3)
-                             ChannelStrip::pasteSectionSettings (*s, section); });
+                             StripClipboard::pasteSectionSettings (*s, section); });
 }
 
 juce::PopupMenu StripAreaMenus::buildIconMenu() const
@@ -151,8 +151,8 @@ juce::PopupMenu StripAreaMenus::buildIconMenu() const
     menu.addItem (1, tr ("Copy Icon"), strip.iconId() > 0);
     menu.addItem (2, tr ("Paste Icon"), iconClipboard > 0);
     menu.addItem (3, tr ("Delete Icon"), strip.iconId() > 0);
-    ChannelStrip::addSectionItems (menu, 8, sectionItemsBase);
-    ChannelStrip::addChannelMenuItems (menu);
+    StripView::addSectionItems (menu, 8, sectionItemsBase);
+    StripSelection::addChannelMenuItems (menu);
     return menu;
 }
 
@@ -167,8 +167,8 @@ void StripAreaMenus::handleIconMenuResult (int result)
     if (result != 2 && result != 3)
         return;
     const int id = result == 2 ? iconClipboard : 0;
-    const bool inSelection = strip.selected && ChannelStrip::selectedStrips.size() > 1;
-    const auto targets = inSelection ? ChannelStrip::selectedStrips : std::vector<ChannelStrip*> { &strip };
+    const bool inSelection = strip.selected && StripSelection::selectedStrips.size() > 1;
+    const auto targets = inSelection ? StripSelection::selectedStrips : std::vector<ChannelStrip*> { &strip };
     for (auto* s : targets)
         s->setIcon (id);
     A11y::announce (result == 2 ? tr ("Icon pasted") : tr ("Icon deleted"));
@@ -180,7 +180,7 @@ void StripAreaMenus::showIconMenu()
     showAtMenuPoint (buildIconMenu(), [self] (int result)
                      {
                          auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || s->performChannelCommand (result) || ChannelStrip::performViewCommand (result, 8, sectionItemsBase))
+                         if (s == nullptr || result <= 0 || StripSelection::performChannelCommand (*s, result) || StripView::performViewCommand (result, 8, sectionItemsBase))
                              return;
                          s->areaMenus.handleIconMenuResult (result); });
 }
@@ -195,8 +195,8 @@ juce::PopupMenu StripAreaMenus::buildFaderMenu() const
     menu.addItem (3, tr ("Paste Value"), faderValueClipboard.has_value());
     menu.addSeparator();
     FaderMidi::addLearnItems (menu, strip.learnPath ("fader"), faderLearnBase);
-    ChannelStrip::addSectionItems (menu, 9, faderSectionItemsBase);
-    ChannelStrip::addChannelMenuItems (menu);
+    StripView::addSectionItems (menu, 9, faderSectionItemsBase);
+    StripSelection::addChannelMenuItems (menu);
     return menu;
 }
 
@@ -230,7 +230,7 @@ void StripAreaMenus::showFaderMenu()
     showAtMenuPoint (buildFaderMenu(), [self] (int result)
                      {
                          auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || s->performChannelCommand (result) || ChannelStrip::performViewCommand (result, 9, faderSectionItemsBase))
+                         if (s == nullptr || result <= 0 || StripSelection::performChannelCommand (*s, result) || StripView::performViewCommand (result, 9, faderSectionItemsBase))
                              return;
                          s->areaMenus.handleFaderMenuResult (result); });
 }

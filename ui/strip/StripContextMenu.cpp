@@ -22,8 +22,8 @@ constexpr int editorAfterMenuMs = 100;
 
 bool anySectionSizeSet()
 {
-    return ChannelStrip::insertSendsSplit != 0
-           || std::any_of (ChannelStrip::sectionSizes.begin(), ChannelStrip::sectionSizes.end(), [] (int e)
+    return StripView::insertSendsSplit != 0
+           || std::any_of (StripView::sectionSizes.begin(), StripView::sectionSizes.end(), [] (int e)
                            { return e != 0; });
 }
 
@@ -81,11 +81,11 @@ juce::PopupMenu StripContextMenu::buildStripMenu() const
     menu.addItem (commandItem (StripMenuIds::deleteChannel, tr ("Delete"), "edit.delete"));
     menu.addItem (StripMenuIds::duplicate, tr ("Duplicate"));
     menu.addItem (StripMenuIds::copy, tr ("Copy"));
-    menu.addItem (commandItem (StripMenuIds::paste, tr ("Paste"), "edit.paste", ChannelStrip::clipboardHoldsChannel));
+    menu.addItem (commandItem (StripMenuIds::paste, tr ("Paste"), "edit.paste", StripSelection::clipboardHoldsChannel));
     menu.addSeparator();
     menu.addItem (StripMenuIds::rename, tr ("Rename"));
     menu.addItem (StripMenuIds::colour, tr ("Color"));
-    ChannelStrip::fillViewMenu (menu, viewItemsBase);
+    StripView::fillViewMenu (menu, viewItemsBase);
 
     // Stacks, folders and VCAs: what this strip can make, and what it heads or follows.
     menu.addSeparator();
@@ -126,13 +126,13 @@ void StripContextMenu::showStripMenu (juce::Rectangle<int> screenArea)
 {
     if (! strip.selected)
     {
-        ChannelStrip::clearSelection();
+        StripSelection::clearSelection();
         strip.setSelected (true);
-        ChannelStrip::selectionAnchor = &strip;
+        StripSelection::selectionAnchor = &strip;
     }
     if (screenArea.getWidth() <= 0 || screenArea.getHeight() <= 0)
     {
-        const auto p = ChannelStrip::elementMenuPoint();
+        const auto p = StripView::elementMenuPoint();
         screenArea = { p.x, p.y, 1, 1 };
     }
     lastStripMenuArea = screenArea;
@@ -151,7 +151,7 @@ void StripContextMenu::handleStripMenuResult (int result)
     if (result >= viewItemsBase && result <= viewItemsBase + 10)
     {
         const auto section = result - viewItemsBase;
-        ChannelStrip::setSectionShown (section, ! ChannelStrip::sectionShown[(size_t) section]);
+        StripView::setSectionShown (section, ! StripView::sectionShown[(size_t) section]);
         return;
     }
     // Editors and dialogs open once the menu has closed and its window has given the keyboard
@@ -169,10 +169,10 @@ void StripContextMenu::handleStripMenuResult (int result)
     switch (result)
     {
         case viewItemsBase + 11:
-            ChannelStrip::showAllSections();
+            StripView::showAllSections();
             break;
         case viewItemsBase + 12:
-            ChannelStrip::hideAllSections();
+            StripView::hideAllSections();
             break;
         case StripMenuIds::addChannel:
             call (strip.onAddChannel);
@@ -185,10 +185,10 @@ void StripContextMenu::handleStripMenuResult (int result)
             break;
         case StripMenuIds::copy:
             later ([] (ChannelStrip& s)
-                   { s.showCopyPartsDialog(); });
+                   { StripSelection::showCopyPartsDialog (s); });
             break;
         case StripMenuIds::paste:
-            ChannelStrip::pasteToSelection();
+            StripSelection::pasteToSelection();
             break;
         case StripMenuIds::rename:
             later ([] (ChannelStrip& s)
@@ -199,10 +199,10 @@ void StripContextMenu::handleStripMenuResult (int result)
                    { s.editors.showColourPicker(); });
             break;
         case StripMenuIds::resetSectionSizes:
-            ChannelStrip::resetAllSectionSizes();
+            StripView::resetAllSectionSizes();
             break;
         case StripMenuIds::resetChannel:
-            strip.resetChannelOrSelection();
+            StripSelection::resetChannelOrSelection (strip);
             break;
         case StripMenuIds::sumToStack:
             call (strip.onSumSelected);

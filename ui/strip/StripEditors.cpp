@@ -138,7 +138,7 @@ void StripEditors::showColourPicker()
             if (strip == nullptr)
                 return;
             const auto argb = chosen.withAlpha (1.0f).getARGB();
-            const auto& selection = ChannelStrip::selectedStrips;
+            const auto& selection = StripSelection::selectedStrips;
             const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
             const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
             for (auto* s : targets)
@@ -175,7 +175,7 @@ void StripEditors::showIconPicker()
         auto* strip = weak.getComponent();
         if (strip == nullptr)
             return;
-        const auto& selection = ChannelStrip::selectedStrips;
+        const auto& selection = StripSelection::selectedStrips;
         const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
         const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
         for (auto* s : targets)

@@ -100,7 +100,7 @@ void ChannelStrip::toggleGroupsEnabled (const std::vector<ChannelStrip*>& strips
         anyEnabled = anyEnabled || ! findGroup (id)->disabled;
     for (auto id : ids)
         findGroup (id)->disabled = anyEnabled;
-    for (auto* s : allStrips)
+    for (auto* s : StripView::allStrips)
         if (std::find (ids.begin(), ids.end(), s->group()) != ids.end())
             s->repaint (s->groupArea.getIntersection (s->getLocalBounds()));
     A11y::announce (anyEnabled ? tr ("Group disabled") : tr ("Group enabled"));
@@ -172,8 +172,8 @@ void ChannelStrip::promptRenameTrackGroup()
 
 std::vector<ChannelStrip*> ChannelStrip::groupMenuStrips()
 {
-    if (selected && selectedStrips.size() >= 2)
-        return selectedStrips;
+    if (selected && StripSelection::selectedStrips.size() >= 2)
+        return StripSelection::selectedStrips;
     return { this };
 }
 
@@ -204,7 +204,7 @@ juce::PopupMenu ChannelStrip::groupMenu()
         menu.addItem (2, tr ("Remove from Group"));
         menu.addItem (3, tr ("Rename Group"));
     }
-    fillSectionPositionMenu (menu, 100, 900);
+    StripView::fillSectionPositionMenu (menu, 100, 900);
     return menu;
 }
 
@@ -215,7 +215,7 @@ void ChannelStrip::handleGroupMenuResult (int result, const std::vector<ChannelS
     if (result >= 900 && result <= 903)
     {
         static constexpr int steps[] = { -1, 1, 2, 0 };
-        moveSection (100, steps[result - 900]);
+        StripView::moveSection (100, steps[result - 900]);
     }
     else if (result == 1)
         promptNewTrackGroup (strips);

@@ -34,9 +34,9 @@ public:
     // Strip-wide view settings: each runs after the setting changed (ChannelStrip's statics hold
     // the new value).
 
-    /** The section order changed (ChannelStrip::sectionOrderText). */
+    /** The section order changed (StripView::sectionOrderText). */
     virtual void onSectionOrderChanged() {}
-    /** One or more sections were shown or hidden (ChannelStrip::sectionShown). */
+    /** One or more sections were shown or hidden (StripView::sectionShown). */
     virtual void onSectionVisibilityChanged() {}
     /** Size slot 0..5 took the extra height extra; runs before the strips are laid out again. */
     virtual void onSectionSizeChanged (int slot, int extra) { juce::ignoreUnused (slot, extra); }
@@ -50,7 +50,7 @@ public:
     //==============================================================================================
     // Selection and painting.
 
-    /** A strip joined or left the selection (ChannelStrip::selectedStrips). */
+    /** A strip joined or left the selection (StripSelection::selectedStrips). */
     virtual void onSelectionChanged() {}
     /** Whether a send or gain knob shows its value bubble: while hovered or dragged by default. */
     virtual bool knobShowsBubble (const SendLevelKnob& knob);

@@ -25,7 +25,7 @@ void showAtPointer (ChannelStrip& strip, juce::PopupMenu menu, std::function<voi
     if (auto* look = dynamic_cast<ZantuMixLookAndFeel*> (&strip.getLookAndFeel()))
         look->beginBigMenu();
     // At the keyboard menu point while the mouse stays where it was when that was set.
-    const auto mouse = ChannelStrip::elementMenuPoint();
+    const auto mouse = StripView::elementMenuPoint();
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ mouse.x, mouse.y, 1, 1 }).withStandardItemHeight (30),
                         [weak = juce::Component::SafePointer<ChannelStrip> (&strip), onResult] (int id)
                         {

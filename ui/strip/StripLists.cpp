@@ -15,8 +15,6 @@
 #include <cmath>
 
 int ChannelStrip::bulkApplyDepth = 0;
-int ChannelStrip::mixerInsertRows = 1;
-int ChannelStrip::mixerSendRows = 1;
 juce::String ChannelStrip::lastSourceSignature;
 int deviceOutputCount = 0;
 int defaultMasterOut = 10;
@@ -166,12 +164,12 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
 
 void ChannelStrip::updateVisibleInsertSlots (ChannelStrip* strip)
 {
-    updateRows (strip, &ChannelStrip::insertBoxes, mixerInsertRows, &ChannelStrip::lastUsedInsertSlot, &ChannelStrip::insertViewport);
+    updateRows (strip, &ChannelStrip::insertBoxes, StripView::mixerInsertRows, &ChannelStrip::lastUsedInsertSlot, &ChannelStrip::insertViewport);
 }
 
 void ChannelStrip::updateVisibleSendSlots (ChannelStrip* strip)
 {
-    updateRows (strip, &ChannelStrip::sendBoxes, mixerSendRows, &ChannelStrip::lastUsedSendSlot, &ChannelStrip::sendViewport);
+    updateRows (strip, &ChannelStrip::sendBoxes, StripView::mixerSendRows, &ChannelStrip::lastUsedSendSlot, &ChannelStrip::sendViewport);
 }
 
 void ChannelStrip::refreshPresetTooltip (ChannelStrip* strip)

@@ -1,4 +1,4 @@
-// Channel preset files and the channel copy. A preset is a property-list
+// Channel preset files. A preset is a property-list
 // file in the strip's preset folder holding a settings object (reduced to
 // some parts and marked "partial" when the save was limited); the chooser
 // lists the folder's files sorted by name, after a built-in "Default" unless
@@ -118,16 +118,4 @@ void ChannelStrip::selectAdjacentPreset (int delta)
         presetBox.setSelectedItemIndex (target, juce::sendNotificationSync);
     else
         presetBox.setSelectedId (0, juce::sendNotificationSync);
-}
-
-void ChannelStrip::copyToClipboard (unsigned mask)
-{
-    juce::var doc;
-    {
-        const ScopedPluginCaptureMode full (true);
-        doc = writeIdentity();
-    }
-    channelClipboard = PresetParts::applyMask (doc, mask);
-    channelClipboardType = type();
-    clipboardHoldsChannel = true;
 }

@@ -1,11 +1,13 @@
 // The strip's mouse overrides, which go to its presses (StripPresses.cpp), and what a press
-// reaches on the strip: the selection spanned across strips or from the anchor, the preset
-// mode, the wheel over the insert and send rows, and the strip under a screen point. Message
-// thread.
+// reaches on the strip: the preset mode, the wheel over the insert and send rows, the strip
+// under a screen point, the strip joining or leaving the selection and the section menus.
+// Message thread.
 
 #include "platform/A11y.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripHost.h"
 
 #include <cmath>
 
@@ -29,46 +31,12 @@ void ChannelStrip::mouseDoubleClick (const juce::MouseEvent& e)
     presses.mouseDoubleClick (e);
 }
 
-void ChannelStrip::selectStripsInSpan (juce::Component* container, int x1, int x2)
-{
-    if (container == nullptr)
-        return;
-    clearSelection();
-    selectionAnchor = nullptr;
-    const int lo = std::min (x1, x2), hi = std::max (x1, x2);
-    for (auto* child : container->getChildren())
-        if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->isVisible() && s->getX() <= hi && lo < s->getRight())
-        {
-            s->setSelected (true);
-            if (selectionAnchor == nullptr)
-                selectionAnchor = s;
-        }
-}
-
-void ChannelStrip::selectRangeTo (ChannelStrip& other)
-{
-    auto* parent = getParentComponent();
-    if (parent == nullptr || other.getParentComponent() != parent)
-        return;
-    std::vector<ChannelStrip*> list;
-    for (auto* child : parent->getChildren())
-        if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (s->isVisible() || s == this || s == &other))
-            list.push_back (s);
-    std::stable_sort (list.begin(), list.end(), [] (const ChannelStrip* a, const ChannelStrip* b)
-                      { return a->getX() < b->getX(); });
-    const auto a = std::find (list.begin(), list.end(), this), b = std::find (list.begin(), list.end(), &other);
-    if (a == list.end() || b == list.end())
-        return;
-    for (auto it = std::min (a, b); it <= std::max (a, b); ++it)
-        (*it)->setSelected (true);
-}
-
 void ChannelStrip::enterPresetMode()
 {
-    if (presetModeStrip == this)
+    if (StripView::presetModeStrip == this)
         return;
-    auto* previous = presetModeStrip.getComponent();
-    presetModeStrip = this;
+    auto* previous = StripView::presetModeStrip.getComponent();
+    StripView::presetModeStrip = this;
     if (previous != nullptr)
         previous->repaint();
     repaint();
@@ -121,4 +89,52 @@ ChannelStrip* ChannelStrip::stripUnderMouse (juce::Point<int> screenPos) const
             s != nullptr && s != this && s->isShowing() && s->contains (s->getLocalPoint (nullptr, screenPos)))
             return s;
     return nullptr;
+}
+
+void ChannelStrip::setSelected (bool shouldBeSelected)
+{
+    if (selected == shouldBeSelected)
+        return;
+    selected = shouldBeSelected;
+    latencyLabel.setColour (juce::Label::textColourId, latencyTextColour (selected));
+    repaint();
+    if (selected)
+    {
+        if (std::find (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this) == StripSelection::selectedStrips.end())
+            StripSelection::selectedStrips.push_back (this);
+        if (StripSelection::selectedStrips.size() == 1 && stripCount > 0)
+            A11y::announce (name() + tr (", channel ") + juce::String (stripNumber) + tr (" of ") + juce::String (stripCount) + tr (", selected"));
+    }
+    else
+    {
+        StripSelection::selectedStrips.erase (std::remove (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this), StripSelection::selectedStrips.end());
+    }
+    StripHost::current().onSelectionChanged();
+}
+
+juce::PopupMenu ChannelStrip::buildElementMenu (int section) const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (StripView::sectionDisplayName (section));
+    StripView::addSectionItems (menu, section, 50);
+    StripSelection::addChannelMenuItems (menu);
+    return menu;
+}
+
+void ChannelStrip::showElementMenu (int section)
+{
+    const auto target = StripView::elementMenuPoint();
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
+    juce::PopupMenu::Options options;
+    options = options.withTargetScreenArea ({ target.x, target.y, 1, 1 }).withStandardItemHeight (30);
+    const auto self = weakSelf;
+    buildElementMenu (section).showMenuAsync (options,
+                                              [self, section] (int result)
+                                              {
+                                                  auto* s = self.getComponent();
+                                                  if (result <= 0 || s == nullptr)
+                                                      return;
+                                                  if (! StripSelection::performChannelCommand (*s, result))
+                                                      StripView::performViewCommand (result, section, 50);
+                                              });
 }

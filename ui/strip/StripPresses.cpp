@@ -41,11 +41,11 @@ void StripPresses::ChildClickSelect::mouseDown (const juce::MouseEvent& e)
     if (strip->selected || ! strip->isVisible())
         return;
 
-    const auto selection = ChannelStrip::selectedStrips;
+    const auto selection = StripSelection::selectedStrips;
     for (auto it = selection.rbegin(); it != selection.rend(); ++it)
         (*it)->setSelected (false);
     strip->setSelected (true);
-    ChannelStrip::selectionAnchor = strip;
+    StripSelection::selectionAnchor = strip;
 }
 
 //==================================================================================================
@@ -83,7 +83,7 @@ void StripPresses::LiftTimer::timerCallback()
 
 int StripPresses::sectionAt (juce::Point<int> p) const
 {
-    for (const auto id : strip.sectionOrder())
+    for (const auto id : StripView::sectionOrder())
     {
         const auto area = strip.sectionArea (id);
         if (area.getWidth() > 0 && area.getHeight() > 0 && area.contains (p))
@@ -227,7 +227,7 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
         return;
     liftMouseY = e.y;
     auto place = -1;
-    for (const auto id : strip.sectionOrder())
+    for (const auto id : StripView::sectionOrder())
     {
         const auto a = strip.sectionArea (id);
         if (id != pressedSection && a.getWidth() > 0 && a.getHeight() > 0 && a.getY() + a.getHeight() / 2 > e.y)
@@ -264,14 +264,14 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
         strip.repaint();
         if (lifted >= 0 && place != -2)
         {
-            const auto& order = strip.sectionOrder();
+            const auto& order = StripView::sectionOrder();
             const auto it = std::find (order.begin(), order.end(), lifted);
             // Dropped right back where it was: nothing moves.
             const auto unchanged = it != order.end()
                                    && ((place == -1 && std::next (it) == order.end())
                                        || (std::next (it) != order.end() && *std::next (it) == place));
             if (! unchanged)
-                strip.placeSection (lifted, place);
+                StripView::placeSection (lifted, place);
         }
         pressTarget = 0;
         dragSelectArmed = false;
@@ -356,7 +356,7 @@ StripPresses::PopupTarget StripPresses::popupTargetAt (juce::Point<int> p) const
         return { K::elementMenu, 10 };
     if (strip.presetArea.contains (p))
         return { K::elementMenu, 1 };
-    if (strip.latencyArea.contains (p) && strip.sectionShown[5])
+    if (strip.latencyArea.contains (p) && StripView::sectionShown[5])
         return { K::elementMenu, 5 };
     if (strip.panArea.contains (p))
         return { K::sectionMenu, 1 };
@@ -460,7 +460,7 @@ void StripPresses::pressSelect (const juce::MouseEvent& e)
         pressXInParent = parent != nullptr ? parent->getLocalPoint (&strip, p).x : 0;
     }
 
-    auto* anchor = ChannelStrip::selectionAnchor;
+    auto* anchor = StripSelection::selectionAnchor;
     if (! shift && ! command)
     {
         if (strip.selected)
@@ -468,25 +468,25 @@ void StripPresses::pressSelect (const juce::MouseEvent& e)
             deselectOnRelease = true;
             return;
         }
-        strip.clearSelection();
+        StripSelection::clearSelection();
         strip.setSelected (true);
-        ChannelStrip::selectionAnchor = &strip;
+        StripSelection::selectionAnchor = &strip;
         return;
     }
     if (shift)
     {
         const bool usable = anchor != nullptr && anchor != &strip && anchor->selected && anchor->isVisible()
                             && anchor->getParentComponent() == strip.getParentComponent();
-        strip.clearSelection();
+        StripSelection::clearSelection();
         if (usable)
         {
-            ChannelStrip::selectionAnchor = anchor;
-            anchor->selectRangeTo (strip);
+            StripSelection::selectionAnchor = anchor;
+            StripSelection::selectRangeTo (*anchor, strip);
         }
         else
         {
             strip.setSelected (true);
-            ChannelStrip::selectionAnchor = &strip;
+            StripSelection::selectionAnchor = &strip;
         }
         return;
     }
@@ -494,13 +494,13 @@ void StripPresses::pressSelect (const juce::MouseEvent& e)
     if (strip.selected)
     {
         strip.setSelected (false);
-        if (ChannelStrip::selectionAnchor == &strip)
-            ChannelStrip::selectionAnchor = ChannelStrip::selectedStrips.empty() ? nullptr : ChannelStrip::selectedStrips.back();
+        if (StripSelection::selectionAnchor == &strip)
+            StripSelection::selectionAnchor = StripSelection::selectedStrips.empty() ? nullptr : StripSelection::selectedStrips.back();
     }
     else
     {
         strip.setSelected (true);
-        ChannelStrip::selectionAnchor = &strip;
+        StripSelection::selectionAnchor = &strip;
     }
 }
 
@@ -517,7 +517,7 @@ bool StripPresses::continueDragSelect (const juce::MouseEvent& e)
         deselectOnRelease = false;
     }
     if (auto* parent = strip.getParentComponent())
-        ChannelStrip::selectStripsInSpan (parent, pressXInParent, parent->getLocalPoint (&strip, e.getPosition()).x);
+        StripSelection::selectStripsInSpan (parent, pressXInParent, parent->getLocalPoint (&strip, e.getPosition()).x);
     return true;
 }
 
@@ -527,20 +527,20 @@ void StripPresses::finishPressSelection()
     dragSelectActive = false;
     if (dragSelectStrip == &strip)
         dragSelectStrip = nullptr;
-    if (std::exchange (deselectOnRelease, false) && ChannelStrip::selectedStrips.size() == 1 && ChannelStrip::selectedStrips.front() == &strip && ! pressOutsideName)
+    if (std::exchange (deselectOnRelease, false) && StripSelection::selectedStrips.size() == 1 && StripSelection::selectedStrips.front() == &strip && ! pressOutsideName)
     {
         strip.setSelected (false);
-        ChannelStrip::selectionAnchor = nullptr;
+        StripSelection::selectionAnchor = nullptr;
     }
 }
 
 void StripPresses::trackIconDropTarget (juce::Point<int> screenPos)
 {
     auto* target = strip.stripUnderMouse (screenPos);
-    auto* old = ChannelStrip::iconDropTarget.getComponent();
+    auto* old = StripSelection::iconDropTarget.getComponent();
     if (target == old)
         return;
-    ChannelStrip::iconDropTarget = target;
+    StripSelection::iconDropTarget = target;
     // The strips draw the highlight of the target's icon area.
     if (old != nullptr)
         old->repaint (old->iconArea);
@@ -551,9 +551,9 @@ void StripPresses::trackIconDropTarget (juce::Point<int> screenPos)
 void StripPresses::dropIconAt (juce::Point<int> screenPos, bool copy)
 {
     auto* target = strip.stripUnderMouse (screenPos);
-    if (auto* old = ChannelStrip::iconDropTarget.getComponent())
+    if (auto* old = StripSelection::iconDropTarget.getComponent())
         old->repaint();
-    ChannelStrip::iconDropTarget = nullptr;
+    StripSelection::iconDropTarget = nullptr;
     strip.repaint();
     if (target == nullptr || strip.iconId() <= 0)
         return;

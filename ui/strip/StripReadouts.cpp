@@ -214,7 +214,7 @@ void ChannelStrip::syncMeters()
                                        { &rec.peakL, &rec.peakR } };
     float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
     if (vcaHead())
-        for (auto* s : allStrips)
+        for (auto* s : StripView::allStrips)
             if (s != this && s->vcaMaster.getComponent() == this)
             {
                 db[0] = std::max (db[0], s->faderSection.meterLevelL);

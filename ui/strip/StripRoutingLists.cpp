@@ -525,7 +525,7 @@ void ChannelStrip::setDeviceChannels (int inputs, int outputs, const juce::Strin
     hardwareInputNames = inputNames;
     hardwareOutputNames = outputNames;
     if (changed)
-        for (auto* s : allStrips)
+        for (auto* s : StripView::allStrips)
             queueListRebuild (s, true);
 }
 

@@ -264,7 +264,7 @@ juce::PopupMenu::Options menuOptionsAtMouse()
 {
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     return juce::PopupMenu::Options()
-        .withTargetScreenArea (juce::Rectangle<int> (ChannelStrip::elementMenuPoint(), ChannelStrip::elementMenuPoint()).withSize (1, 1))
+        .withTargetScreenArea (juce::Rectangle<int> (StripView::elementMenuPoint(), StripView::elementMenuPoint()).withSize (1, 1))
         .withStandardItemHeight (30);
 }
 } // namespace
@@ -567,7 +567,7 @@ void StripRoutingMenus::chooseInput (int id)
     }
 
     const int main = strip.inputSection.inputBox.getSelectedId();
-    if (strip.selected && ChannelStrip::selectedStrips.size() > 1)
+    if (strip.selected && StripSelection::selectedStrips.size() > 1)
     {
         strip.editIoExtras ([] (ChannelModel::IoExtras& x)
                             { x.extraInputIds.fill (0); });
@@ -950,13 +950,13 @@ juce::PopupMenu StripRoutingMenus::sendSlotMenu (int k) const
         menu.addItem (2, renameItemText (kind, n));
         menu.addItem (3, tr ("Reset name"), IoNames::get (kind, n).isNotEmpty());
     }
-    ChannelStrip::addChannelMenuItems (menu);
+    StripSelection::addChannelMenuItems (menu);
     return menu;
 }
 
 void StripRoutingMenus::handleSendSlotResult (int k, int result)
 {
-    if (result <= 0 || strip.performChannelCommand (result))
+    if (result <= 0 || StripSelection::performChannelCommand (strip, result))
         return;
     IoNames::Kind kind;
     int n = 0;

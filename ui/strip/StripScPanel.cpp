@@ -110,7 +110,7 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
             FaderMidi::addLearnItems (menu, path, 1);
         }
         ZantuMixLookAndFeel::beginBigMenuOnDefault();
-        const auto at = ChannelStrip::elementMenuPoint();
+        const auto at = StripView::elementMenuPoint();
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (30),
                             [self, weakPanel, row, path] (int result)
                             {

@@ -27,7 +27,7 @@ juce::PopupMenu StripInsertMenus::buildInsertSlotMenu (int k) const
     menu.addItem (bypassItem, tr ("Bypass (mute this effect)"), true, strip.bypassButtons[(size_t) k].getToggleState());
     menu.addSectionHeader (tr ("MIDI / Key Learn of the bypass"));
     FaderMidi::addLearnItems (menu, path, learnBase);
-    ChannelStrip::addChannelMenuItems (menu);
+    StripSelection::addChannelMenuItems (menu);
     return menu;
 }
 
@@ -37,7 +37,7 @@ bool StripInsertMenus::showInsertSlotMenu (int k)
         return false;
     auto menu = buildInsertSlotMenu (k);
     lastSlotMenu = menu;
-    const auto target = ChannelStrip::elementMenuPoint();
+    const auto target = StripView::elementMenuPoint();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ target.x, target.y, 1, 1 }).withStandardItemHeight (30),
                         [self = juce::Component::SafePointer<ChannelStrip> (&strip), k] (int result)
@@ -50,7 +50,7 @@ bool StripInsertMenus::showInsertSlotMenu (int k)
 
 void StripInsertMenus::handleInsertSlotMenuResult (int k, int result)
 {
-    if (result <= 0 || k < 0 || k > 3 || strip.performChannelCommand (result))
+    if (result <= 0 || k < 0 || k > 3 || StripSelection::performChannelCommand (strip, result))
         return;
     if (result == bypassItem)
     {

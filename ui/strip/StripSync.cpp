@@ -139,8 +139,8 @@ std::vector<ChannelStrip*> ChannelStrip::collectVcaMasters() const
 std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
 {
     std::vector<ChannelStrip*> linked;
-    if (selected && selectedStrips.size() >= 2)
-        for (auto* s : selectedStrips)
+    if (selected && StripSelection::selectedStrips.size() >= 2)
+        for (auto* s : StripSelection::selectedStrips)
             if (s != this)
                 linked.push_back (s);
 

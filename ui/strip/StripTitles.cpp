@@ -139,7 +139,7 @@ void ChannelStrip::refreshHelpTexts()
     outsButton.setTooltip (helpText ("h.s.outs"));
     setBoxTooltip (outputSection.outputBox, helpText ("h.s.output"));
     faderSection.panKnob.setTooltip (helpText ("h.s.pan"));
-    faderSection.fader.setTooltip (helpText (fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
+    faderSection.fader.setTooltip (helpText (StripView::fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
     faderSection.faderValueBox.setTooltip (helpText ("h.s.faderValue"));
     faderSection.peakLabel.setTooltip (helpText ("h.s.meter"));
     faderSection.muteButton.setTooltip (helpText ("h.s.mute"));

@@ -60,7 +60,7 @@ struct StripsAlone : ::testing::Test
         }
     }
 
-    void TearDown() override { ChannelStrip::clearSelection(); }
+    void TearDown() override { StripSelection::clearSelection(); }
 
     juce::Point<int> overStrips (int x) const { return stripContainer.localPointToGlobal (juce::Point<int> (x, 20)); }
 };
@@ -114,7 +114,7 @@ TEST_F (StripsAlone, aDragNearTheViewportsEdgesScrollsTheStrips)
 TEST_F (StripsAlone, theEmptyAreaMenuOpensTheNewTrackFlowAndPastesNothingWithoutAChannel)
 {
     ASSERT_NE (stripContainer.onEmptyAreaMenu, nullptr) << "the viewport's set-up wires the menu";
-    ChannelStrip::clipboardHoldsChannel = false;
+    StripSelection::clipboardHoldsChannel = false;
     control.handleEmptyAreaMenu (6); // Paste Channel with nothing copied
     EXPECT_EQ (strips.size(), 3);
     control.handleEmptyAreaMenu (1); // Add Channel

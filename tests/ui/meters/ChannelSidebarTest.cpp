@@ -28,8 +28,8 @@ struct Sidebar : ::testing::Test
     {
         juce::PopupMenu::dismissAllActiveMenus();
         panel.reset();
-        ChannelStrip::clearSelection();
-        ChannelStrip::selectionAnchor = nullptr;
+        StripSelection::clearSelection();
+        StripSelection::selectionAnchor = nullptr;
         owned.clear();
         ChannelStrip::groupList = savedGroups;
         A11y::setForegroundQuery (previousQuery);
@@ -86,18 +86,18 @@ struct Sidebar : ::testing::Test
         };
         h.selectChannel = [this] (ChannelStrip* s)
         {
-            ChannelStrip::clearSelection();
+            StripSelection::clearSelection();
             s->setSelected (true);
-            ChannelStrip::selectionAnchor = s;
+            StripSelection::selectionAnchor = s;
             ++singleSelects;
         };
         h.selectChannels = [] (const std::vector<ChannelStrip*>& list, ChannelStrip* focus)
         {
-            ChannelStrip::clearSelection();
+            StripSelection::clearSelection();
             for (auto* s : list)
                 s->setSelected (true);
             if (focus != nullptr)
-                ChannelStrip::selectionAnchor = focus;
+                StripSelection::selectionAnchor = focus;
         };
         h.loadCollapsed = [this]
         { return collapsedText; };
@@ -403,7 +403,7 @@ TEST_F (Sidebar, keysOfTheRows)
     EXPECT_EQ (said(), "All channels selected");
     EXPECT_TRUE (owned[0]->selected && owned[1]->selected && owned[2]->selected);
 
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     p.list.selectRow (2);
     EXPECT_TRUE (p.handleListKey (juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_TRUE (owned[1]->hidden());
@@ -499,7 +499,7 @@ TEST_F (Sidebar, commandButtonsAnnounceAndFoldHeadersStoreTheirKeys)
     EXPECT_FALSE (owned[0]->hidden());
     EXPECT_EQ (said(), "Only the selected channels are shown");
 
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     const auto count = sink.entries.size();
     p.showOnlySelected();
     EXPECT_EQ (sink.entries.size(), count) << "nothing selected: nothing said";

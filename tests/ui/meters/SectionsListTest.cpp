@@ -74,7 +74,7 @@ TEST_F (Sections, aGrabberPressLiftsAtOnceAndHoldingStillLiftsAfter500ms)
     EXPECT_EQ (lastAnnouncement(), "Section lifted: drag it, then release");
     release (t, { t.getWidth() - 4, 10 });
     EXPECT_FALSE (t.lifted);
-    EXPECT_EQ (ChannelStrip::sectionOrder(), ChannelStrip::defaultSectionOrder()) << "dropped on itself";
+    EXPECT_EQ (StripView::sectionOrder(), StripView::defaultSectionOrder()) << "dropped on itself";
 
     sink.entries.clear();
     press (t, centreOf (t));
@@ -89,7 +89,7 @@ TEST_F (Sections, aGrabberPressLiftsAtOnceAndHoldingStillLiftsAfter500ms)
     EXPECT_FALSE (t.holdTimer.isTimerRunning());
     EXPECT_EQ (lastAnnouncement(), "Section lifted: drag it, then release");
     release (t, centreOf (t));
-    EXPECT_TRUE (ChannelStrip::sectionShown[2]) << "a lift is no click";
+    EXPECT_TRUE (StripView::sectionShown[2]) << "a lift is no click";
 }
 
 TEST_F (Sections, movingFivePixelsPaintDragsUnlessShiftIsHeldThenAHoldStillLifts)
@@ -99,7 +99,7 @@ TEST_F (Sections, movingFivePixelsPaintDragsUnlessShiftIsHeldThenAHoldStillLifts
     dragTo (t, centreOf (t).translated (0, 5));
     EXPECT_TRUE (t.dragging);
     EXPECT_FALSE (t.holdTimer.isTimerRunning());
-    EXPECT_FALSE (ChannelStrip::sectionShown[2]) << "the starting toggle is painted at once";
+    EXPECT_FALSE (StripView::sectionShown[2]) << "the starting toggle is painted at once";
     release (t, centreOf (t).translated (0, 5));
     EXPECT_EQ (lastAnnouncement(), "1 sections hidden");
 
@@ -121,9 +121,9 @@ TEST_F (Sections, aPaintDragHidesEveryToggleItsPathCrosses)
     dragTo (start, from.translated (0, 3 * 22));
     release (start, from.translated (0, 3 * 22));
     for (int s : { 1, 2, 4, 6 })
-        EXPECT_FALSE (ChannelStrip::sectionShown[(size_t) s]) << s;
+        EXPECT_FALSE (StripView::sectionShown[(size_t) s]) << s;
     for (int s : { 0, 3, 8, 7 })
-        EXPECT_TRUE (ChannelStrip::sectionShown[(size_t) s]) << s;
+        EXPECT_TRUE (StripView::sectionShown[(size_t) s]) << s;
     EXPECT_EQ (lastAnnouncement(), "4 sections hidden");
     EXPECT_FALSE (toggle (4).getToggleState());
 }
@@ -141,13 +141,13 @@ TEST_F (Sections, droppingBelowTheTogglesMovesToTheEndAndBesideThemNothing)
     dragTo (lifted, { 10, below });
     EXPECT_FALSE (toggle (3).dropMarker);
     release (lifted, { 10, below });
-    EXPECT_EQ (ChannelStrip::sectionOrder().back(), 1);
+    EXPECT_EQ (StripView::sectionOrder().back(), 1);
 
-    const auto order = ChannelStrip::sectionOrder();
+    const auto order = StripView::sectionOrder();
     auto& other = toggle (2);
     press (other, { other.getWidth() - 4, 10 });
     release (other, inToggle (other, toggle (0), { toggle (0).getWidth() + 30, 10 }));
-    EXPECT_EQ (ChannelStrip::sectionOrder(), order);
+    EXPECT_EQ (StripView::sectionOrder(), order);
     for (auto* t : panel->sectionToggles)
         EXPECT_FALSE (t->dropMarker);
 }
@@ -158,16 +158,16 @@ TEST_F (Sections, modifierClicks)
     const auto shift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
     press (toggle (3), centreOf (toggle (3)), shift);
     release (toggle (3), centreOf (toggle (3)));
-    EXPECT_FALSE (ChannelStrip::sectionShown[3]);
-    EXPECT_EQ (std::count (ChannelStrip::sectionShown.begin(), ChannelStrip::sectionShown.end(), false), 1);
+    EXPECT_FALSE (StripView::sectionShown[3]);
+    EXPECT_EQ (std::count (StripView::sectionShown.begin(), StripView::sectionShown.end(), false), 1);
     EXPECT_EQ (lastAnnouncement(), "Range hidden");
     EXPECT_FALSE (toggle (3).getToggleState());
 
     // Shift from that anchor to section 4 (next in the order): both take the opposite of 4's flag.
     press (toggle (4), centreOf (toggle (4)), shift);
     release (toggle (4), centreOf (toggle (4)));
-    EXPECT_FALSE (ChannelStrip::sectionShown[3]);
-    EXPECT_FALSE (ChannelStrip::sectionShown[4]);
+    EXPECT_FALSE (StripView::sectionShown[3]);
+    EXPECT_FALSE (StripView::sectionShown[4]);
     EXPECT_EQ (lastAnnouncement(), "Range hidden");
 
     // Option: all shown.
@@ -175,7 +175,7 @@ TEST_F (Sections, modifierClicks)
     press (toggle (0), centreOf (toggle (0)), alt);
     release (toggle (0), centreOf (toggle (0)));
     EXPECT_EQ (lastAnnouncement(), "All sections shown");
-    EXPECT_EQ (std::count (ChannelStrip::sectionShown.begin(), ChannelStrip::sectionShown.end(), true), 11);
+    EXPECT_EQ (std::count (StripView::sectionShown.begin(), StripView::sectionShown.end(), true), 11);
 
     // A Ctrl+click is left to the button (a plain click), never to the modifier handler.
     int handled = 0;
@@ -189,7 +189,7 @@ TEST_F (Sections, modifierClicks)
     six.onModifierClick = handler;
     six.setToggleState (false, juce::dontSendNotification);
     six.onClick();
-    EXPECT_FALSE (ChannelStrip::sectionShown[6]);
+    EXPECT_FALSE (StripView::sectionShown[6]);
     EXPECT_EQ (lastAnnouncement(), "Output hidden");
     EXPECT_EQ (panel->sectionAnchor, 6);
 
@@ -197,7 +197,7 @@ TEST_F (Sections, modifierClicks)
     toggle (3).onModifierClick (toggle (3), juce::ModifierKeys (juce::ModifierKeys::commandModifier));
     EXPECT_EQ (lastAnnouncement(), "Insert only");
     for (int s = 0; s < 11; ++s)
-        EXPECT_EQ (ChannelStrip::sectionShown[(size_t) s], s == 3) << s;
+        EXPECT_EQ (StripView::sectionShown[(size_t) s], s == 3) << s;
     EXPECT_TRUE (toggle (3).getToggleState());
     EXPECT_FALSE (toggle (0).getToggleState());
     EXPECT_EQ (panel->sectionAnchor, 3);
@@ -207,12 +207,12 @@ TEST_F (Sections, optionArrowsMoveTheSectionAndAreAlwaysConsumed)
 {
     const auto altDown = juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::altModifier, 0);
     const auto altUp = juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::altModifier, 0);
-    const auto last = ChannelStrip::sectionOrder().back();
+    const auto last = StripView::sectionOrder().back();
     EXPECT_TRUE (toggle (last).keyPressed (altDown));
-    EXPECT_EQ (ChannelStrip::sectionOrder(), ChannelStrip::defaultSectionOrder());
+    EXPECT_EQ (StripView::sectionOrder(), StripView::defaultSectionOrder());
     EXPECT_TRUE (toggle (0).keyPressed (altUp));
-    EXPECT_EQ (ChannelStrip::sectionOrder().front(), 0);
+    EXPECT_EQ (StripView::sectionOrder().front(), 0);
     EXPECT_TRUE (toggle (0).keyPressed (altDown));
-    EXPECT_EQ (ChannelStrip::sectionOrder(), ChannelStrip::defaultSectionOrder());
+    EXPECT_EQ (StripView::sectionOrder(), StripView::defaultSectionOrder());
     EXPECT_FALSE (toggle (0).keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
 }

@@ -26,14 +26,14 @@ struct Announcing : ::testing::Test
     {
         previousSink = A11y::setSink (&sink);
         previousQuery = A11y::setForegroundQuery (nullptr);
-        ChannelStrip::sectionOrder() = ChannelStrip::defaultSectionOrder();
-        ChannelStrip::sectionShown.fill (true);
+        StripView::sectionOrder() = StripView::defaultSectionOrder();
+        StripView::sectionShown.fill (true);
     }
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        ChannelStrip::sectionOrder() = ChannelStrip::defaultSectionOrder();
-        ChannelStrip::sectionShown.fill (true);
+        StripView::sectionOrder() = StripView::defaultSectionOrder();
+        StripView::sectionShown.fill (true);
         A11y::setForegroundQuery (previousQuery);
         A11y::setSink (previousSink);
     }

@@ -48,7 +48,7 @@ TEST_F (Bar, keysSitLevelWithTheSectionsAndNeverOverlap)
     rail.rebuild (true);
     int lastBottom = -1000;
     int levelled = 0;
-    for (const int s : ChannelStrip::sectionOrder())
+    for (const int s : StripView::sectionOrder())
     {
         if (s < 0 || s >= StripRail::numKeys)
             continue;
@@ -70,7 +70,7 @@ TEST_F (Bar, keysSitLevelWithTheSectionsAndNeverOverlap)
 
 TEST_F (Bar, aHiddenSectionGetsASmallDimmedLeftKeyAndAClickShowsIt)
 {
-    ChannelStrip::setSectionShown (3, false);
+    StripView::setSectionShown (3, false);
     rail.rebuild (true);
     auto& key = *rail.keys[3];
     EXPECT_EQ (key.getHeight(), 14);
@@ -78,7 +78,7 @@ TEST_F (Bar, aHiddenSectionGetsASmallDimmedLeftKeyAndAClickShowsIt)
     EXPECT_EQ (key.direction, ArrowButton::left);
     EXPECT_TRUE (key.getTooltip().endsWith (": hidden. Click to show."));
     rail.keys[3]->onClick();
-    EXPECT_TRUE (ChannelStrip::sectionShown[3]);
+    EXPECT_TRUE (StripView::sectionShown[3]);
     EXPECT_FALSE (rail.keys[3]->dim);
     EXPECT_EQ (rail.keys[3]->getY(), areaInBar (3).getY());
 }
@@ -99,11 +99,11 @@ TEST_F (Bar, aTickRenewsTheTextsOnlyAfterASectionTheFoldOrTheLanguageChanged)
     EXPECT_EQ (rail.keys[2]->getTooltip(), "kept") << "an unchanged tick";
     EXPECT_EQ (rail.toggle.getTooltip(), "kept");
 
-    ChannelStrip::setSectionShown (2, false);
+    StripView::setSectionShown (2, false);
     rail.rebuild (false);
     EXPECT_TRUE (rail.keys[2]->getTooltip().endsWith (": hidden. Click to show."));
     EXPECT_EQ (rail.toggle.getTooltip(), "Hide the strip sections bar");
-    ChannelStrip::setSectionShown (2, true);
+    StripView::setSectionShown (2, true);
 
     mark();
     const int language = uiLanguage.load();

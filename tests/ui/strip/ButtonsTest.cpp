@@ -71,9 +71,9 @@ TEST_F (Buttons, sectionMenusOpenAtTheKeyboardPointWhileTheMouseStaysPut)
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
     keyboardMenuPoint = { { 300.0f, 200.0f }, mouse, true };
-    EXPECT_EQ (ChannelStrip::elementMenuPoint(), juce::Point<int> (300, 200));
+    EXPECT_EQ (StripView::elementMenuPoint(), juce::Point<int> (300, 200));
     keyboardMenuPoint.mousePosition = mouse + juce::Point<float> (3.0f, 0.0f);
-    EXPECT_EQ (ChannelStrip::elementMenuPoint(), mouse.roundToInt());
+    EXPECT_EQ (StripView::elementMenuPoint(), mouse.roundToInt());
     keyboardMenuPoint = {};
 }
 

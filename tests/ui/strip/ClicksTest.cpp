@@ -100,7 +100,7 @@ TEST_F (ClicksTest, aPlainClickOnAChildSelectsTheStripAloneAndModifiedClicksChan
         click (row[0]->faderSection.fader, c.mods, row[0]->presses.childClickSelect);
         EXPECT_EQ (selection(), c.selected) << c.mods.getRawFlags();
     }
-    EXPECT_EQ (ChannelStrip::selectionAnchor, row[0]);
+    EXPECT_EQ (StripSelection::selectionAnchor, row[0]);
 
     // A click on an already selected strip keeps the others.
     row[1]->setSelected (true);
@@ -236,7 +236,7 @@ TEST_F (LiftTest, aLiftedSectionsPictureIsTakenAtTheUiZoomsScale)
 TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItWas)
 {
     auto& s = *row[0];
-    const auto before = ChannelStrip::sectionOrderText();
+    const auto before = StripView::sectionOrderText();
     auto lift = [&]
     {
         press (s, s.panArea.getCentre());
@@ -251,7 +251,7 @@ TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItW
     s.mouseDrag (mouseAt (s, { 50.0f, (float) s.panArea.getY() + 2.0f }, left));
     EXPECT_EQ (s.presses.dropBeforeSection, 9); // the fader, which already follows the pan
     s.mouseUp (mouseAt (s, s.panArea.getCentre().toFloat(), {}));
-    EXPECT_EQ (ChannelStrip::sectionOrderText(), before);
+    EXPECT_EQ (StripView::sectionOrderText(), before);
     const auto texts = announced();
     EXPECT_EQ (std::count (texts.begin(), texts.end(), juce::String ("Section moved")), 0);
 
@@ -263,7 +263,7 @@ TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItW
     EXPECT_FALSE (s.presses.sectionLifted);
     EXPECT_EQ (s.presses.pressedSection, -1);
     EXPECT_FALSE (s.presses.liftImage.isValid());
-    const auto& order = ChannelStrip::sectionOrder();
+    const auto& order = StripView::sectionOrder();
     const auto panAt = std::find (order.begin(), order.end(), 7);
     ASSERT_NE (panAt, order.end());
     ASSERT_NE (std::next (panAt), order.end());

@@ -71,7 +71,7 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     EXPECT_EQ (s.meterSource(), 2);
     EXPECT_TRUE ((bool) s.getProperties()["channelStrip"]);
     EXPECT_TRUE ((bool) s.filterSection.lpfKnob.getProperties()["arcFromEnd"]);
-    EXPECT_EQ (std::count (ChannelStrip::allStrips.begin(), ChannelStrip::allStrips.end(), &s), 1);
+    EXPECT_EQ (std::count (StripView::allStrips.begin(), StripView::allStrips.end(), &s), 1);
 
     uiLanguage.store (1);
     auto& id = make();

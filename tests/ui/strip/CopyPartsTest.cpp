@@ -117,7 +117,7 @@ TEST_F (CopyParts, theCopyDialogRemembersItsChoiceAndAnEmptyOneCopiesNothing)
     auto& s = make();
     s.setChannelName ("Vocals");
 
-    s.showCopyPartsDialog();
+    StripSelection::showCopyPartsDialog (s);
     ASSERT_NE (dialog(), nullptr);
     EXPECT_EQ (dialog()->getName(), "Copy Channel");
     auto* chooser = chooserIn (*dialog());
@@ -126,12 +126,12 @@ TEST_F (CopyParts, theCopyDialogRemembersItsChoiceAndAnEmptyOneCopiesNothing)
     dialog()->exitModalState (1);
     testkit::pumpFor (20);
     EXPECT_EQ (PresetParts::lastMask, 31u);
-    ASSERT_TRUE (ChannelStrip::clipboardHoldsChannel);
-    EXPECT_FALSE (ChannelStrip::channelClipboard.hasProperty ("meterSrc"));
-    const auto copied = juce::JSON::toString (ChannelStrip::channelClipboard);
+    ASSERT_TRUE (StripSelection::clipboardHoldsChannel);
+    EXPECT_FALSE (StripClipboard::channelClipboard.hasProperty ("meterSrc"));
+    const auto copied = juce::JSON::toString (StripClipboard::channelClipboard);
 
     // Everything unticked: remembered, and the clipboard keeps the last copy.
-    s.showCopyPartsDialog();
+    StripSelection::showCopyPartsDialog (s);
     chooser = chooserIn (*dialog());
     EXPECT_FALSE (chooser->isTicked (5)); // opens with the last choice
     click (chooser->allToggle); // all on
@@ -139,13 +139,13 @@ TEST_F (CopyParts, theCopyDialogRemembersItsChoiceAndAnEmptyOneCopiesNothing)
     dialog()->exitModalState (1);
     testkit::pumpFor (20);
     EXPECT_EQ (PresetParts::lastMask, 0u);
-    EXPECT_EQ (juce::JSON::toString (ChannelStrip::channelClipboard), copied);
+    EXPECT_EQ (juce::JSON::toString (StripClipboard::channelClipboard), copied);
 
     // A save dialog opened now ticks nothing but still chooses the name part it hides, so
     // the next copy dialog ticks "Name".
     s.presetDialogs.finishSavePreset ("Lead", PresetParts::Chooser (false, PresetParts::lastMask).resultMask());
     EXPECT_EQ (PresetParts::lastMask, 1u);
-    s.showCopyPartsDialog();
+    StripSelection::showCopyPartsDialog (s);
     chooser = chooserIn (*dialog());
     EXPECT_TRUE (chooser->isTicked (0));
     EXPECT_FALSE (chooser->isTicked (1));
@@ -159,14 +159,14 @@ TEST_F (CopyParts, returnInTheCopyDialogCopies)
     // Cancel, the leftmost button, held the focus and took Return: nothing was copied.
     testkit::TempDataFolder temp;
     auto& s = make();
-    ChannelStrip::clipboardHoldsChannel = false;
-    s.showCopyPartsDialog();
+    StripSelection::clipboardHoldsChannel = false;
+    StripSelection::showCopyPartsDialog (s);
     auto* window = dialog();
     ASSERT_NE (window, nullptr);
     ASSERT_TRUE (testkit::pumpUntil ([window]
                                      { return window->getPeer() != nullptr && window->hasKeyboardFocus (true); }));
     window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (testkit::pumpUntil ([]
-                                     { return ChannelStrip::clipboardHoldsChannel; }));
+                                     { return StripSelection::clipboardHoldsChannel; }));
     EXPECT_EQ (dialog(), nullptr);
 }

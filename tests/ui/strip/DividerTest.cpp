@@ -47,7 +47,7 @@ TEST_F (Dividers, theInsertAndSendsDividerSaysHowManySlotsEachSideShows)
     };
     for (const auto& c : cases)
     {
-        ChannelStrip::insertSendsSplit = c.split;
+        StripView::insertSendsSplit = c.split;
         EXPECT_EQ (divider.describeValue(), c.said) << c.split;
     }
 }
@@ -57,41 +57,41 @@ TEST_F (Dividers, dragsMoveEachSectionItsWayAndOptionClickSetsTheDefaultWithoutA
     auto& s = make();
     auto& pan = *s.sectionSplitHandles[0];
     auto& preset = *s.sectionSplitHandles[3];
-    ChannelStrip::setSectionSize (0, 20);
-    ChannelStrip::setSectionSize (3, -10);
+    StripView::setSectionSize (0, 20);
+    StripView::setSectionSize (3, -10);
     drag (pan, 6.4f); // downwards: a smaller PAN section
-    EXPECT_EQ (ChannelStrip::sectionSizes[0], 14);
+    EXPECT_EQ (StripView::sectionSizes[0], 14);
     drag (preset, 6.4f); // downwards: a taller Preset section
-    EXPECT_EQ (ChannelStrip::sectionSizes[3], -4);
+    EXPECT_EQ (StripView::sectionSizes[3], -4);
 
     auto& split = *s.insertSendsSplitHandle;
-    ChannelStrip::setInsertSendsSplit (30);
+    StripView::setInsertSendsSplit (30);
     split.mouseDown (mouseAt (split, { 5.0f, 4.0f }, leftOption));
-    EXPECT_EQ (ChannelStrip::insertSendsSplit, 10);
+    EXPECT_EQ (StripView::insertSendsSplit, 10);
     EXPECT_EQ (split.getBubble(), nullptr);
     split.mouseDrag (dragTo (split, { 5.0f, 4.0f }, { 5.0f, 40.0f }, leftOption)); // the press was Option's
-    EXPECT_EQ (ChannelStrip::insertSendsSplit, 10);
+    EXPECT_EQ (StripView::insertSendsSplit, 10);
     pan.mouseDown (mouseAt (pan, { 5.0f, 4.0f }, leftOption));
-    EXPECT_EQ (ChannelStrip::sectionSizes[0], 0);
+    EXPECT_EQ (StripView::sectionSizes[0], 0);
 }
 
 TEST_F (Dividers, arrowKeysStepAndSpeakOnlyWithoutModifiers)
 {
     auto& s = make();
     auto& split = *s.insertSendsSplitHandle;
-    ChannelStrip::setInsertSendsSplit (10);
+    StripView::setInsertSendsSplit (10);
     EXPECT_TRUE (split.keyPressed (key (juce::KeyPress::downKey)));
-    EXPECT_EQ (ChannelStrip::insertSendsSplit, 32);
+    EXPECT_EQ (StripView::insertSendsSplit, 32);
     EXPECT_EQ (announced().back(), "Insert shows 5 slots, sends 2 slots");
     for (const int mods : { shift, command, option })
         EXPECT_FALSE (split.keyPressed (key (juce::KeyPress::downKey, mods))) << mods;
     EXPECT_FALSE (split.keyPressed (key (juce::KeyPress::leftKey)));
-    EXPECT_EQ (ChannelStrip::insertSendsSplit, 32);
+    EXPECT_EQ (StripView::insertSendsSplit, 32);
 
     // A PAN divider's Up grows the PAN section by its step.
-    ChannelStrip::setSectionSize (0, 20);
+    StripView::setSectionSize (0, 20);
     EXPECT_TRUE (s.sectionSplitHandles[0]->keyPressed (key (juce::KeyPress::upKey)));
-    EXPECT_EQ (ChannelStrip::sectionSizes[0], 24);
+    EXPECT_EQ (StripView::sectionSizes[0], 24);
 }
 
 TEST_F (Dividers, theBubbleSitsAboveTheHandleFrom22PxDownElseBelowAndGoesOnRelease)

@@ -255,7 +255,7 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
         ASSERT_TRUE (s->openInsertEditor (2));
     }
     three.setSelected (true);
-    ChannelStrip::selectionAnchor = &three;
+    StripSelection::selectionAnchor = &three;
     StripSlots::slotDrag = { true, &thirty, &three, 1, 2 };
     const auto windowsBefore = openEffectWindows().size();
     const auto channelsBefore = engine.channels.size();
@@ -274,8 +274,8 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     EXPECT_TRUE (cancelled.isEmpty());
     EXPECT_EQ (openEffectWindows().size(), windowsBefore - 2);
     EXPECT_EQ (engine.channels.size(), channelsBefore - 1);
-    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
-    EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
+    EXPECT_TRUE (StripSelection::selectedStrips.empty());
+    EXPECT_EQ (StripSelection::selectionAnchor, nullptr);
     EXPECT_FALSE (StripSlots::slotDrag.active);
 
     auto* effect = thirty.channel().effects()[1].get();

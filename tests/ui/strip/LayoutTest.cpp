@@ -76,9 +76,9 @@ struct LayoutFixture : StripFixture
     ChannelStrip& laidOut (const Setting& setting, int width, int height)
     {
         stripWidth = width;
-        ChannelStrip::fadersAsKnobs = setting.knobs;
+        StripView::fadersAsKnobs = setting.knobs;
         panSlider2 = ! setting.panKnob;
-        ChannelStrip::sectionShown[9] = ! setting.faderHidden;
+        StripView::sectionShown[9] = ! setting.faderHidden;
         auto& s = make (ChannelStrip::Audio, 1, width, height);
         s.channel().setLink (&ChannelModel::Links::vcaHead, setting.vcaMaster);
         s.resized();
@@ -124,7 +124,7 @@ TEST_F (LayoutFixture, slotRowsKeepTheirMinimumAndShareTheSpareHeight)
                 {
                     resetStatics();
                     strips.clear();
-                    ChannelStrip::insertSendsSplit = split;
+                    StripView::insertSendsSplit = split;
                     auto& s = laidOut (setting, w, h);
                     SCOPED_TRACE (juce::String (setting.name) + " " + juce::String (w) + "x" + juce::String (h) + " split "
                                   + juce::String (split));
@@ -164,9 +164,9 @@ TEST_F (LayoutFixture, fadersAsKnobsGiveANinetySixPixelSection)
 TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIconThenFoldsTheIconRow)
 {
     // With split 0 the two slot rows shrink evenly and reach 80 px together.
-    ChannelStrip::insertSendsSplit = 0;
-    ChannelStrip::sectionSizes[0] = 20; // Pan
-    ChannelStrip::sectionSizes[1] = 10; // Icon
+    StripView::insertSendsSplit = 0;
+    StripView::sectionSizes[0] = 20; // Pan
+    StripView::sectionSizes[1] = 10; // Icon
     struct Case
     {
         int height;
@@ -174,7 +174,7 @@ TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIconThenFoldsT
         int pan, icon, fader;
     };
     // Default strip at 100 px: the fixed rows take 487 px plus the two 106-px slot bases.
-    ChannelStrip::insertSendsSplit = 0;
+    StripView::insertSendsSplit = 0;
     auto& tall = laidOut (settings[0], 100, 1000);
     const auto tallFader = tall.faderArea.getHeight();
     constexpr int faderTarget = 210; // a 160-px track with the section's heading and value row
@@ -185,9 +185,9 @@ TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIconThenFoldsT
     for (int h = 1000; h >= 400 && phaseSeen[2] == 0; h -= 2)
     {
         strips.clear();
-        ChannelStrip::insertSendsSplit = 0;
-        ChannelStrip::sectionSizes[0] = 20;
-        ChannelStrip::sectionSizes[1] = 10;
+        StripView::insertSendsSplit = 0;
+        StripView::sectionSizes[0] = 20;
+        StripView::sectionSizes[1] = 10;
         auto& s = laidOut (settings[0], 100, h);
         SCOPED_TRACE (h);
         const auto slots = s.insertArea.getHeight() + s.sendsArea.getHeight();
@@ -318,8 +318,8 @@ TEST_F (LayoutFixture, atSeventyTwoPixelsTheInputTakesOneRowAndRecordArmAppears)
 
 TEST_F (LayoutFixture, childrenOutsideTheirSectionAreHidden)
 {
-    ChannelStrip::sectionSizes[3] = -20; // Preset 26 px: the box (at 16..36) no longer fits
-    ChannelStrip::sectionSizes[5] = -34; // Filter 16 px: knobs parked below the section
+    StripView::sectionSizes[3] = -20; // Preset 26 px: the box (at 16..36) no longer fits
+    StripView::sectionSizes[5] = -34; // Filter 16 px: knobs parked below the section
     auto& s = laidOut (settings[0], 100, 800);
     EXPECT_EQ (s.presetArea.getHeight(), 26);
     EXPECT_FALSE (s.presetBox.isVisible());

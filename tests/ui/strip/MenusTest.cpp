@@ -57,7 +57,7 @@ TEST_F (Menus, aSectionPastesOnlyACopyOfTheSameSectionAndSelectsItsStripFirst)
 {
     auto& a = *row[0];
     EXPECT_EQ (item (a.areaMenus.buildSectionMenu (1), 3), "3|Paste Pan Settings|off|");
-    ChannelStrip::copySectionSettings (a, 1);
+    StripClipboard::copySectionSettings (a, 1);
     EXPECT_EQ (item (a.areaMenus.buildSectionMenu (1), 3), "3|Paste Pan Settings|on|");
     EXPECT_EQ (item (a.areaMenus.buildSectionMenu (4), 3), "3|Paste Insert Settings|off|");
     EXPECT_TRUE (a.areaMenus.buildSectionMenu (7).getNumItems() == 0);
@@ -65,7 +65,7 @@ TEST_F (Menus, aSectionPastesOnlyACopyOfTheSameSectionAndSelectsItsStripFirst)
     row[1]->setSelected (true);
     a.areaMenus.showSectionMenu (1);
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &a }));
+    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &a }));
 }
 
 TEST_F (Menus, theIconAndFaderClipboardsEnableTheirPasteItemsOnceFilled)

@@ -67,9 +67,9 @@ TEST_F (Meter, theOverlayShowsOnlyForAVisibleStripWithAFaderInAParent)
     s.setVisible (false);
     EXPECT_FALSE (s.faderSection.meterOverlay.isVisible());
     s.setVisible (true);
-    ChannelStrip::setSectionShown (9, false);
+    StripView::setSectionShown (9, false);
     EXPECT_FALSE (s.faderSection.meterOverlay.isVisible());
-    ChannelStrip::setSectionShown (9, true);
+    StripView::setSectionShown (9, true);
     EXPECT_TRUE (s.faderSection.meterOverlay.isVisible());
     bool self = true, children = true;
     s.faderSection.meterOverlay.getInterceptsMouseClicks (self, children);

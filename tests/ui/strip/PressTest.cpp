@@ -87,10 +87,10 @@ TEST_F (Press, clicksSelectAloneByRangeOrByToggleAndANameClickDeselectsTheOnlySt
     auto& a = *row[0];
     click (a, inFader (a));
     EXPECT_EQ (selection(), (std::vector<bool> { true, false, false }));
-    EXPECT_EQ (ChannelStrip::selectionAnchor, &a);
+    EXPECT_EQ (StripSelection::selectionAnchor, &a);
     click (*row[2], inFader (*row[2]), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, true }));
-    EXPECT_EQ (ChannelStrip::selectionAnchor, &a);
+    EXPECT_EQ (StripSelection::selectionAnchor, &a);
 
     // A plain click on one of several selected strips keeps the selection.
     click (*row[1], row[1]->nameArea.getCentre());
@@ -104,18 +104,18 @@ TEST_F (Press, clicksSelectAloneByRangeOrByToggleAndANameClickDeselectsTheOnlySt
     click (far, inFader (far), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (selection(), (std::vector<bool> { false, false, false }));
     EXPECT_TRUE (far.selected);
-    EXPECT_EQ (ChannelStrip::selectionAnchor, &far);
+    EXPECT_EQ (StripSelection::selectionAnchor, &far);
 
     // A Command-click on the sole anchor leaves no selection and no anchor.
     click (far, inFader (far), leftCommand);
-    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
-    EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
+    EXPECT_TRUE (StripSelection::selectedStrips.empty());
+    EXPECT_EQ (StripSelection::selectionAnchor, nullptr);
 
     // A click on the name of the only selected strip, released in place, deselects it.
     click (a, inFader (a));
     click (a, a.nameArea.getCentre());
     EXPECT_FALSE (a.selected);
-    EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
+    EXPECT_EQ (StripSelection::selectionAnchor, nullptr);
 }
 
 TEST_F (Press, aDragSelectionStartsAfterFivePixelsSidewaysOnly)
@@ -149,9 +149,9 @@ TEST_F (Press, theIconDraggedOntoAnotherStripIsCopiedWithOptionAndMovedWithout)
         press (a, from, mods);
         const auto to = a.getLocalPoint (&onto, onto.iconArea.getCentre()).toFloat();
         a.mouseDrag (mouseAt (a, to, mods));
-        EXPECT_EQ (ChannelStrip::iconDropTarget.getComponent(), &onto); // drawn highlighted
+        EXPECT_EQ (StripSelection::iconDropTarget.getComponent(), &onto); // drawn highlighted
         a.mouseUp (mouseAt (a, to, mods));
-        EXPECT_EQ (ChannelStrip::iconDropTarget.getComponent(), nullptr);
+        EXPECT_EQ (StripSelection::iconDropTarget.getComponent(), nullptr);
     };
     drag (b, leftOption);
     EXPECT_EQ (b.iconId(), 12);
@@ -170,12 +170,12 @@ TEST_F (Press, theIconDraggedOntoAnotherStripIsCopiedWithOptionAndMovedWithout)
     // Dragged back over its own strip: no target.
     press (c, c.iconArea.getCentre(), left);
     c.mouseDrag (mouseAt (c, c.getLocalPoint (&b, b.iconArea.getCentre()).toFloat(), left));
-    EXPECT_EQ (ChannelStrip::iconDropTarget.getComponent(), &b);
+    EXPECT_EQ (StripSelection::iconDropTarget.getComponent(), &b);
     // The target's icon area is framed in the accent colour.
     const auto picture = b.createComponentSnapshot (b.getLocalBounds(), false, 1.0f);
     EXPECT_EQ (picture.getPixelAt (b.iconArea.getX(), b.iconArea.getCentreY()).getARGB(), juce::Colour (accentBlue).getARGB());
     c.mouseDrag (mouseAt (c, c.iconArea.getCentre().toFloat(), left));
-    EXPECT_EQ (ChannelStrip::iconDropTarget.getComponent(), nullptr);
+    EXPECT_EQ (StripSelection::iconDropTarget.getComponent(), nullptr);
     c.mouseUp (mouseAt (c, c.iconArea.getCentre().toFloat(), left));
 }
 
@@ -189,7 +189,7 @@ TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
     const auto toggle = juce::Point<int> (instrument.latencyArea.getRight() - 3, instrument.latencyArea.getY());
     click (instrument, toggle);
     EXPECT_EQ (folds, 0); // no output strips: no toggle there
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     instrument.extraOutAuxCount = 2;
     click (instrument, toggle);
     EXPECT_EQ (folds, 1);
@@ -202,15 +202,15 @@ TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
 TEST_F (Press, aClickOnThePresetHeaderEntersPresetModeOnceAndASidewaysWheelGestureStaysTheMixers)
 {
     auto& a = *row[0];
-    ChannelStrip::presetModeStrip = nullptr;
+    StripView::presetModeStrip = nullptr;
     const auto header = a.presetArea.getTopLeft() + juce::Point<int> (20, 3);
     click (a, header);
-    EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), &a);
+    EXPECT_EQ (StripView::presetModeStrip.getComponent(), &a);
     EXPECT_EQ (announced().back(), a.name() + ": preset mode, left and right change the preset");
     const auto count = announced().size();
     click (a, header);
     EXPECT_EQ (announced().size(), count);
-    ChannelStrip::presetModeStrip = nullptr;
+    StripView::presetModeStrip = nullptr;
 
     struct WheelParent : juce::Component
     {

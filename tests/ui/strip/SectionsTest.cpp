@@ -70,13 +70,13 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
     auto& source = make (ChannelStrip::Audio, 9);
     source.faderSection.fader.setValue (-10.0, juce::dontSendNotification);
     source.faderSection.panKnob.pan = 40.0f;
-    ChannelStrip::copySectionSettings (source, 0);
+    StripClipboard::copySectionSettings (source, 0);
     EXPECT_EQ (announced().back(), "Fader copied");
 
     row[1]->faderSection.panKnob.pan = -20.0f;
     row[1]->setSelected (true);
     row[2]->setSelected (true);
-    ChannelStrip::pasteSectionSettings (*row[1], 0);
+    StripClipboard::pasteSectionSettings (*row[1], 0);
     EXPECT_EQ (row[1]->faderSection.fader.getValue(), -10.0);
     EXPECT_EQ (row[2]->faderSection.fader.getValue(), -10.0);
     EXPECT_EQ (row[0]->faderSection.fader.getValue(), 0.0);
@@ -85,14 +85,14 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
     EXPECT_EQ (announced().back(), "Fader pasted");
 
     // Opened on a strip outside the selection: that strip alone.
-    ChannelStrip::pasteSectionSettings (*row[0], 0);
+    StripClipboard::pasteSectionSettings (*row[0], 0);
     EXPECT_EQ (row[0]->faderSection.fader.getValue(), -10.0);
 
     // Sends copied, pasted into the Insert section: nothing at all.
-    ChannelStrip::copySectionSettings (source, 3);
+    StripClipboard::copySectionSettings (source, 3);
     const auto said = announced().size();
     row[0]->faderSection.fader.setValue (-1.0, juce::dontSendNotification);
-    ChannelStrip::pasteSectionSettings (*row[0], 4);
+    StripClipboard::pasteSectionSettings (*row[0], 4);
     EXPECT_EQ (row[0]->faderSection.fader.getValue(), -1.0);
     EXPECT_EQ (announced().size(), said);
 }
@@ -103,7 +103,7 @@ TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
     s.faderSection.panKnob.widthMode = true;
     s.faderSection.panKnob.pan = -40.0f;
     s.faderSection.panKnob.width = 30.0f;
-    ChannelStrip::resetSectionSettings (s, 1);
+    StripClipboard::resetSectionSettings (s, 1);
     EXPECT_TRUE (s.faderSection.panKnob.widthMode);
     EXPECT_EQ (s.faderSection.panKnob.pan, 0.0f);
     EXPECT_EQ (s.faderSection.panKnob.width, 100.0f);
@@ -113,11 +113,11 @@ TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
     master.refreshRoutingChoices (-1, 12, false);
     master.editIoExtras ([] (ChannelModel::IoExtras& x)
                          { x.outputExtra[0] = 13; });
-    ChannelStrip::resetSectionSettings (master, 2);
+    StripClipboard::resetSectionSettings (master, 2);
     EXPECT_EQ (master.outputSection.outputBox.getSelectedId(), 10);
     EXPECT_EQ (master.outputExtra()[0], 0);
     s.refreshRoutingChoices (-1, 12, false);
-    ChannelStrip::resetSectionSettings (s, 2);
+    StripClipboard::resetSectionSettings (s, 2);
     EXPECT_EQ (s.outputSection.outputBox.getSelectedId(), 1);
 }
 
@@ -129,20 +129,20 @@ TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)
     source.setInsertSlotChoice (0, code, false);
     source.setInsertEffect (0, fake (code, "tone"));
     capturePluginStateInFull = false; // as while undo snapshots are taken
-    ChannelStrip::copySectionSettings (source, 4);
+    StripClipboard::copySectionSettings (source, 4);
     EXPECT_FALSE (capturePluginStateInFull);
-    EXPECT_FALSE (ChannelStrip::sectionClipboard["insertPluginState"][0].toString().startsWith ("#ps:"));
+    EXPECT_FALSE (StripClipboard::sectionClipboard["insertPluginState"][0].toString().startsWith ("#ps:"));
 
     auto& holding = make (ChannelStrip::Audio, 2);
     holding.ensureInsertSlotItem (0, code, "Fake");
     holding.setInsertSlotChoice (0, code, false);
     holding.setInsertEffect (0, fake (code, "other"));
-    ChannelStrip::pasteSectionSettings (holding, 4);
+    StripClipboard::pasteSectionSettings (holding, 4);
     EXPECT_EQ (stateOf (holding, 0), "tone"); // given at once
     EXPECT_TRUE (pending.empty());
 
     auto& loading = make (ChannelStrip::Audio, 3);
-    ChannelStrip::pasteSectionSettings (loading, 4);
+    StripClipboard::pasteSectionSettings (loading, 4);
     ASSERT_EQ (pending.size(), 1u);
     pending[0].done (fake (code, "initial"), {});
     EXPECT_EQ (stateOf (loading, 0), "tone");
@@ -155,15 +155,15 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     source.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff336699);
     source.faderSection.fader.setValue (-12.0, juce::dontSendNotification);
     source.channel().setLink (&ChannelModel::Links::stackOf, 3);
-    source.copyToClipboard (63);
-    EXPECT_TRUE (ChannelStrip::clipboardHoldsChannel);
+    StripSelection::copyToClipboard (source, 63);
+    EXPECT_TRUE (StripSelection::clipboardHoldsChannel);
 
     auto& vca = make (ChannelStrip::Aux, 1);
     vca.setChannelName ("VCA 1");
     vca.channel().setLink (&ChannelModel::Links::vcaHead, true);
     vca.channel().setLink (&ChannelModel::Links::vcaNum, 2);
     vca.channel().setIdentityField (&ChannelModel::Identity::group, 5);
-    ChannelStrip::pasteChannel (vca);
+    StripClipboard::pasteChannel (vca);
     EXPECT_EQ (vca.name(), "VCA 1");
     EXPECT_TRUE (vca.vcaHead());
     EXPECT_EQ (vca.vcaNum(), 2);
@@ -173,10 +173,10 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     EXPECT_EQ (vca.colour(), 0xff336699u);
 
     // A copy without the name part keeps the target's colour too.
-    source.copyToClipboard (62);
+    StripSelection::copyToClipboard (source, 62);
     auto& other = make (ChannelStrip::Audio, 2);
     other.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff010203);
-    ChannelStrip::pasteChannel (other);
+    StripClipboard::pasteChannel (other);
     EXPECT_EQ (other.colour(), 0xff010203u);
     EXPECT_EQ (other.faderSection.fader.getValue(), -12.0);
 }
@@ -318,9 +318,9 @@ TEST_F (Sections, aStripSavedCopiedPastedResetAndRestoredEndsAsItWas)
     const auto before = s.captureSettings();
 
     ASSERT_TRUE (s.savePresetFile ("Mine"));
-    s.copyToClipboard (63);
+    StripSelection::copyToClipboard (s, 63);
     for (int section = 0; section <= 6; ++section)
-        ChannelStrip::resetSectionSettings (s, section);
+        StripClipboard::resetSectionSettings (s, section);
     EXPECT_FALSE (s.captureSettings() == before);
 
     s.loadPresetFile ("Mine");
@@ -330,13 +330,13 @@ TEST_F (Sections, aStripSavedCopiedPastedResetAndRestoredEndsAsItWas)
     EXPECT_EQ (stateOf (s, 1), "plugged");
 
     for (int section = 0; section <= 6; ++section)
-        ChannelStrip::resetSectionSettings (s, section);
-    ChannelStrip::pasteChannel (s);
+        StripClipboard::resetSectionSettings (s, section);
+    StripClipboard::pasteChannel (s);
     pending.back().done (fake (code, "initial"), {});
     EXPECT_TRUE (s.captureSettings() == before);
     EXPECT_EQ (stateOf (s, 1), "plugged");
 
-    ChannelStrip::resetSectionSettings (s, 4);
+    StripClipboard::resetSectionSettings (s, 4);
     s.restoreState (document);
     pending.back().done (fake (code, "initial"), {});
     EXPECT_TRUE (s.captureSettings() == before);

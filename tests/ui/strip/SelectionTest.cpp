@@ -24,13 +24,13 @@ TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
     EXPECT_EQ (sink.entries[0].priority, 50);
     snare.setSelected (true);
     EXPECT_EQ (sink.entries.size(), 1u);
-    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &kick, &snare }));
+    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &kick, &snare }));
     kick.setSelected (true);
     snare.setSelected (false);
     snare.setSelected (false);
     EXPECT_EQ (changes, 3);
-    ChannelStrip::clearSelection();
-    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
+    StripSelection::clearSelection();
+    EXPECT_TRUE (StripSelection::selectedStrips.empty());
     EXPECT_FALSE (kick.selected);
 
     uiLanguage.store (1);
@@ -49,26 +49,26 @@ TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
     for (int i = 0; i < 3; ++i)
         s[(size_t) i]->setSelected (true);
 
-    EXPECT_TRUE (s[3]->performChannelCommand (9906));
+    EXPECT_TRUE (StripSelection::performChannelCommand (*s[3], 9906));
     EXPECT_EQ (s[3]->faderSection.fader.getValue(), 0.0);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (s[(size_t) i]->faderSection.fader.getValue(), -10.0);
-    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { s[3] }));
-    EXPECT_EQ (ChannelStrip::selectionAnchor, s[3]);
+    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { s[3] }));
+    EXPECT_EQ (StripSelection::selectionAnchor, s[3]);
 
     s[3]->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     for (int i = 0; i < 3; ++i)
         s[(size_t) i]->setSelected (true);
-    EXPECT_TRUE (s[1]->performChannelCommand (9906));
+    EXPECT_TRUE (StripSelection::performChannelCommand (*s[1], 9906));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (s[(size_t) i]->faderSection.fader.getValue(), 0.0);
     EXPECT_EQ (s[3]->faderSection.fader.getValue(), -10.0);
-    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 3u);
+    EXPECT_EQ (StripSelection::selectedStrips.size(), 3u);
     EXPECT_EQ (s[0]->inputSection.inputBox.getSelectedId(), 1); // an Audio channel resets to input 1
 
-    EXPECT_FALSE (s[0]->performChannelCommand (9900));
-    EXPECT_FALSE (s[0]->performChannelCommand (9907));
+    EXPECT_FALSE (StripSelection::performChannelCommand (*s[0], 9900));
+    EXPECT_FALSE (StripSelection::performChannelCommand (*s[0], 9907));
 }
 
 TEST_F (Selection, pasteChannelNeedsAClipboard)
@@ -76,26 +76,26 @@ TEST_F (Selection, pasteChannelNeedsAClipboard)
     auto& a = make();
     auto& b = make();
     EXPECT_TRUE (dumpMenu ([]
-                           { juce::PopupMenu m; ChannelStrip::addChannelMenuItems (m); return m; }())
+                           { juce::PopupMenu m; StripSelection::addChannelMenuItems (m); return m; }())
                      .contains ("9905|Paste Channel|off|"));
     a.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
     b.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
-    EXPECT_TRUE (b.performChannelCommand (9905)); // nothing to paste
+    EXPECT_TRUE (StripSelection::performChannelCommand (b, 9905)); // nothing to paste
     EXPECT_EQ (b.faderSection.fader.getValue(), -20.0);
-    a.copyToClipboard (63);
+    StripSelection::copyToClipboard (a, 63);
     juce::PopupMenu menu;
-    ChannelStrip::addChannelMenuItems (menu);
+    StripSelection::addChannelMenuItems (menu);
     EXPECT_EQ (dumpMenu (menu).joinIntoString ("\n"), (juce::StringArray { "9901|Add Channel|on|", "9902|Delete Channel|on|", "9903|Duplicate Channel|on|",
                                                                            "9904|Copy Channel|on|", "9905|Paste Channel|on|", "-", "9906|Reset Channel|on|" })
                                                           .joinIntoString ("\n"));
-    EXPECT_TRUE (b.performChannelCommand (9905));
+    EXPECT_TRUE (StripSelection::performChannelCommand (b, 9905));
     EXPECT_EQ (b.faderSection.fader.getValue(), -6.0);
 
     int added = 0;
     b.onAddChannel = [&]
     { ++added; };
-    EXPECT_TRUE (b.performChannelCommand (9901));
-    EXPECT_TRUE (b.performChannelCommand (9902)); // no hook: nothing, still taken
+    EXPECT_TRUE (StripSelection::performChannelCommand (b, 9901));
+    EXPECT_TRUE (StripSelection::performChannelCommand (b, 9902)); // no hook: nothing, still taken
     EXPECT_EQ (added, 1);
 }
 
@@ -103,13 +103,13 @@ TEST_F (Selection, aDeletedStripLeavesTheSelectionAndTheAnchor)
 {
     auto& a = make();
     auto& b = make();
-    b.performChannelCommand (9901);
+    StripSelection::performChannelCommand (b, 9901);
     a.setSelected (true);
-    ASSERT_EQ (ChannelStrip::selectionAnchor, &b);
+    ASSERT_EQ (StripSelection::selectionAnchor, &b);
     strips.pop_back();
-    EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
-    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &a }));
-    EXPECT_EQ (ChannelStrip::allStrips, (std::vector<ChannelStrip*> { &a }));
+    EXPECT_EQ (StripSelection::selectionAnchor, nullptr);
+    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &a }));
+    EXPECT_EQ (StripView::allStrips, (std::vector<ChannelStrip*> { &a }));
 }
 
 TEST (PresetPartsChooser, ticksFromTheMaskAndGivesOneBitPerTickedPart)

@@ -128,7 +128,7 @@ TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutThei
     EXPECT_EQ (otherClicks, 0);
 
     // A group links while it is enabled, not once disabled.
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     ChannelStrip::groupList = { { 3, "Vox", 0, false } };
     row[0]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
     row[2]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
@@ -192,7 +192,7 @@ TEST_F (SlotActions, aDragFindsTheRowUnderThePointerAndAMoveWithinAStripReorders
 {
     auto& a = *row[0];
     auto& b = *row[1];
-    ChannelStrip::mixerInsertRows = 4; // all four rows in view
+    StripView::mixerInsertRows = 4; // all four rows in view
     b.resized();
     put (b, 0, compressor);
     ASSERT_FALSE (b.insertViewport.getScreenBounds().isEmpty());
@@ -243,7 +243,7 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     b.setSelected (true);
     EXPECT_EQ (ChannelStrip::dropSendRows (a, 0, b, 0, false), (std::vector<int> { 0, 1 }));
     testkit::pumpFor (20);
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     EXPECT_EQ (target (b, 0), 2);
     EXPECT_EQ (target (b, 1), 3);
     EXPECT_EQ (target (b, 2), 4);

@@ -405,7 +405,7 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
     row[0]->setInsertBypass (7, true); // no such row
 
     // The single-row setter leaves empty rows and rows already in the state alone.
-    ChannelStrip::clearSelection();
+    StripSelection::clearSelection();
     StripSlotSwitches::setSlotSwitch (*row[2], false, 0, true);
     EXPECT_FALSE (row[2]->bypassButtons[0].getToggleState());
     row[2]->sendBoxes[1].addItem ("Bus 2", 3);
@@ -431,7 +431,7 @@ TEST_F (SlotOps, selectionMarksOneKindOfRowAtATime)
 
 TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
 {
-    ChannelStrip::mixerSendRows = 4;
+    StripView::mixerSendRows = 4;
     for (auto* s : row)
     {
         s->resized();

@@ -87,8 +87,8 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     EXPECT_EQ (keyOf (a.stripMenu.buildStripMenu(), 4), "Ctrl+Shift+P");
     KeyCommands::keyOverrides.erase ("edit.paste");
 
-    ChannelStrip::insertSendsSplit = 0; // every size at its default
-    ChannelStrip::clipboardHoldsChannel = true;
+    StripView::insertSendsSplit = 0; // every size at its default
+    StripSelection::clipboardHoldsChannel = true;
     EXPECT_EQ (line (a.stripMenu.buildStripMenu(), 14), "14|Reset All Section Sizes|off|");
     EXPECT_EQ (line (a.stripMenu.buildStripMenu(), 4), "4|Paste|on|");
 
@@ -162,17 +162,17 @@ TEST_F (StripMenu, eachResultReachesItsHookOrActionAndAFadedStripDoesNothing)
     EXPECT_EQ (calls, (std::vector<juce::String> { "removeStack" }));
 
     // The actions inside the strip.
-    ChannelStrip::sectionSizes[2] = 30;
+    StripView::sectionSizes[2] = 30;
     a.stripMenu.handleStripMenuResult (14);
-    EXPECT_EQ (ChannelStrip::sectionSizes[2], 0);
+    EXPECT_EQ (StripView::sectionSizes[2], 0);
     a.stripMenu.handleStripMenuResult (902);
-    EXPECT_FALSE (ChannelStrip::sectionShown[2]);
+    EXPECT_FALSE (StripView::sectionShown[2]);
     a.stripMenu.handleStripMenuResult (902);
-    EXPECT_TRUE (ChannelStrip::sectionShown[2]);
+    EXPECT_TRUE (StripView::sectionShown[2]);
     a.stripMenu.handleStripMenuResult (912);
-    EXPECT_FALSE (ChannelStrip::sectionShown[0]);
+    EXPECT_FALSE (StripView::sectionShown[0]);
     a.stripMenu.handleStripMenuResult (911);
-    EXPECT_TRUE (ChannelStrip::sectionShown[0]);
+    EXPECT_TRUE (StripView::sectionShown[0]);
     a.stripMenu.handleStripMenuResult (5);
     EXPECT_EQ (a.editors.nameEditor, nullptr) << "opened once the menu has closed";
     EXPECT_TRUE (testkit::pumpUntil ([&a]
@@ -197,8 +197,8 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     b->setSelected (true);
     c->setSelected (true);
     a->stripMenu.showStripMenu ({});
-    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { a }));
-    EXPECT_EQ (ChannelStrip::selectionAnchor, a);
+    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { a }));
+    EXPECT_EQ (StripSelection::selectionAnchor, a);
     a->stripMenu.handleStripMenuResult (15);
     EXPECT_EQ (a->faderSection.fader.getValue(), 0.0);
     EXPECT_EQ (b->faderSection.fader.getValue(), -10.0);
@@ -209,7 +209,7 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     b->setSelected (true);
     c->setSelected (true);
     a->stripMenu.showStripMenu ({});
-    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 3u);
+    EXPECT_EQ (StripSelection::selectedStrips.size(), 3u);
     a->stripMenu.handleStripMenuResult (15);
     for (auto* s : row)
         EXPECT_EQ (s->faderSection.fader.getValue(), 0.0);

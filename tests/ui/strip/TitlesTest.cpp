@@ -94,11 +94,11 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
 {
     auto& s = vocals();
     EXPECT_EQ (s.faderSection.fader.getTooltip(), helpText ("h.s.fader"));
-    ChannelStrip::fadersAsKnobs = true;
+    StripView::fadersAsKnobs = true;
     s.refreshHelpTexts();
     EXPECT_EQ (s.faderSection.fader.getTooltip(), helpText ("h.s.faderKnob"));
     EXPECT_EQ (s.faderSection.fader.getDescription(), helpText ("h.s.faderKnob"));
-    ChannelStrip::fadersAsKnobs = false;
+    StripView::fadersAsKnobs = false;
 
     s.channel().inserts().pluginLoadId[2] = 0x40000001;
     s.insertBoxes[2].setTooltip ("Loading Reverb...");

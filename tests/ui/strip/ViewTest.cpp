@@ -27,11 +27,11 @@ TEST_F (View, orderTextsAreTakenOnlyWhenTheyArePermutations)
     };
     for (const auto& c : cases)
     {
-        ChannelStrip::sectionOrder() = { 5, 0, 1, 2, 3, 4, 6, 7, 8, 10, 9, 100 };
-        const auto revision = ChannelStrip::sectionOrderRevision;
-        ChannelStrip::setSectionOrder (c.text);
-        EXPECT_EQ (ChannelStrip::sectionOrderText(), c.result != nullptr ? juce::String (c.result) : defaultText) << c.text;
-        EXPECT_EQ (ChannelStrip::sectionOrderRevision, revision + 1);
+        StripView::sectionOrder() = { 5, 0, 1, 2, 3, 4, 6, 7, 8, 10, 9, 100 };
+        const auto revision = StripView::sectionOrderRevision;
+        StripView::setSectionOrder (c.text);
+        EXPECT_EQ (StripView::sectionOrderText(), c.result != nullptr ? juce::String (c.result) : defaultText) << c.text;
+        EXPECT_EQ (StripView::sectionOrderRevision, revision + 1);
     }
     EXPECT_TRUE (announced().empty());
 }
@@ -42,36 +42,36 @@ TEST_F (View, panMovedDownSwapsWithTheFaderAndThenOffersToMoveBack)
     FakeStripHost host;
     const int& changed = host.orderChanges;
     const auto panTopBefore = s.panArea.getY();
-    ChannelStrip::moveSection (7, 1);
-    EXPECT_EQ (ChannelStrip::sectionOrderText(), "1,0,2,3,4,8,6,10,9,7,100,5");
+    StripView::moveSection (7, 1);
+    EXPECT_EQ (StripView::sectionOrderText(), "1,0,2,3,4,8,6,10,9,7,100,5");
     EXPECT_EQ (changed, 1);
     EXPECT_GT (s.panArea.getY(), s.faderArea.getY()); // re-laid out: Pan now below the fader
     EXPECT_GT (s.panArea.getY(), panTopBefore);
     EXPECT_EQ (announced().back(), "Section moved");
 
     juce::PopupMenu menu;
-    ChannelStrip::fillSectionPositionMenu (menu, 7, 55);
+    StripView::fillSectionPositionMenu (menu, 7, 55);
     EXPECT_TRUE (dumpMenu (menu).contains ("  57|Move Above the Fader|on|"));
 
     // The last section moved down, a move of the fader, an unknown id: nothing, silently.
     sink.entries.clear();
-    ChannelStrip::moveSection (5, 1);
-    ChannelStrip::moveSection (9, -1);
-    ChannelStrip::moveSection (42, 1);
-    ChannelStrip::moveSection (1, -1);
+    StripView::moveSection (5, 1);
+    StripView::moveSection (9, -1);
+    StripView::moveSection (42, 1);
+    StripView::moveSection (1, -1);
     EXPECT_EQ (changed, 1);
     EXPECT_TRUE (announced().empty());
 
-    ChannelStrip::moveSection (7, 0);
-    EXPECT_EQ (ChannelStrip::sectionOrderText(), "1,0,2,3,4,8,6,10,7,9,100,5");
+    StripView::moveSection (7, 0);
+    EXPECT_EQ (StripView::sectionOrderText(), "1,0,2,3,4,8,6,10,7,9,100,5");
     EXPECT_EQ (announced().back(), "Section order reset");
 
-    ChannelStrip::moveSection (6, 2); // Output, above the fader, goes directly below it
-    EXPECT_EQ (ChannelStrip::sectionOrderText(), "1,0,2,3,4,8,10,7,9,6,100,5");
-    ChannelStrip::placeSection (6, 1);
-    EXPECT_EQ (ChannelStrip::sectionOrderText(), "6,1,0,2,3,4,8,10,7,9,100,5");
-    ChannelStrip::placeSection (6, -1);
-    EXPECT_EQ (ChannelStrip::sectionOrderText(), "1,0,2,3,4,8,10,7,9,100,5,6");
+    StripView::moveSection (6, 2); // Output, above the fader, goes directly below it
+    EXPECT_EQ (StripView::sectionOrderText(), "1,0,2,3,4,8,10,7,9,6,100,5");
+    StripView::placeSection (6, 1);
+    EXPECT_EQ (StripView::sectionOrderText(), "6,1,0,2,3,4,8,10,7,9,100,5");
+    StripView::placeSection (6, -1);
+    EXPECT_EQ (StripView::sectionOrderText(), "1,0,2,3,4,8,10,7,9,100,5,6");
 }
 
 TEST_F (View, visibilityChangesAnnounceTheSectionAndSkipUnchangedValues)
@@ -79,55 +79,55 @@ TEST_F (View, visibilityChangesAnnounceTheSectionAndSkipUnchangedValues)
     auto& s = make();
     FakeStripHost host;
     const int& changed = host.visibilityChanges;
-    ChannelStrip::setSectionShown (7, false);
+    StripView::setSectionShown (7, false);
     EXPECT_EQ (announced().back(), "Pan hidden");
     EXPECT_TRUE (s.panArea.isEmpty());
     EXPECT_FALSE (s.faderSection.panKnob.isVisible());
-    ChannelStrip::setSectionShown (7, false);
-    ChannelStrip::setSectionShown (11, false);
+    StripView::setSectionShown (7, false);
+    StripView::setSectionShown (11, false);
     EXPECT_EQ (changed, 1);
-    ChannelStrip::setSectionShown (10, false);
+    StripView::setSectionShown (10, false);
     EXPECT_EQ (announced().back(), "Control hidden");
-    ChannelStrip::hideAllSections();
+    StripView::hideAllSections();
     EXPECT_EQ (announced().back(), "All strip sections hidden");
     const auto count = sink.entries.size();
-    ChannelStrip::hideAllSections();
+    StripView::hideAllSections();
     EXPECT_EQ (sink.entries.size(), count);
     EXPECT_EQ (changed, 3);
-    ChannelStrip::showAllSections();
+    StripView::showAllSections();
     EXPECT_EQ (announced().back(), "All strip sections shown");
-    EXPECT_EQ (ChannelStrip::sectionSettingKey (10), "stripShowM / S / Safe");
-    EXPECT_EQ (ChannelStrip::sectionSettingKey (7), "stripShowPan");
+    EXPECT_EQ (StripView::sectionSettingKey (10), "stripShowM / S / Safe");
+    EXPECT_EQ (StripView::sectionSettingKey (7), "stripShowPan");
 }
 
 TEST_F (View, sizeExtrasAreClampedAndKeepTheSlotRowsUsable)
 {
     FakeStripHost host;
     const auto& reported = host.sizeChanges;
-    ChannelStrip::setSectionSize (0, -20);
-    EXPECT_EQ (ChannelStrip::sectionSizes[0], 0); // slider: nothing below the base
+    StripView::setSectionSize (0, -20);
+    EXPECT_EQ (StripView::sectionSizes[0], 0); // slider: nothing below the base
     EXPECT_TRUE (reported.empty());
     panSlider2 = false;
-    ChannelStrip::setSectionSize (0, -20);
-    EXPECT_EQ (ChannelStrip::sectionSizes[0], -9);
-    ChannelStrip::setSectionSize (0, 0);
+    StripView::setSectionSize (0, -20);
+    EXPECT_EQ (StripView::sectionSizes[0], -9);
+    StripView::setSectionSize (0, 0);
 
     // Split 10: the sends area is the first to reach 40 px; the extra shrinks pixel by pixel until it fits.
-    ChannelStrip::setSectionSize (2, 4000);
-    EXPECT_EQ (ChannelStrip::sectionSizes[2], 113);
+    StripView::setSectionSize (2, 4000);
+    EXPECT_EQ (StripView::sectionSizes[2], 113);
     ASSERT_FALSE (reported.empty());
     EXPECT_EQ (reported.back(), std::make_pair (2, 113));
-    ChannelStrip::setSectionSize (2, 114);
-    EXPECT_EQ (ChannelStrip::sectionSizes[2], 113);
-    ChannelStrip::setSectionSize (6, 10);
+    StripView::setSectionSize (2, 114);
+    EXPECT_EQ (StripView::sectionSizes[2], 113);
+    StripView::setSectionSize (6, 10);
     EXPECT_EQ (reported.size(), 3u);
 
-    ChannelStrip::setSectionSize (3, -500);
-    EXPECT_EQ (ChannelStrip::sectionSizes[3], -30);
-    ChannelStrip::resetAllSectionSizes();
-    for (auto e : ChannelStrip::sectionSizes)
+    StripView::setSectionSize (3, -500);
+    EXPECT_EQ (StripView::sectionSizes[3], -30);
+    StripView::resetAllSectionSizes();
+    for (auto e : StripView::sectionSizes)
         EXPECT_EQ (e, 0);
-    EXPECT_EQ (ChannelStrip::insertSendsSplit, 0); // reset to 0, not to the start value 10
+    EXPECT_EQ (StripView::insertSendsSplit, 0); // reset to 0, not to the start value 10
 }
 
 TEST_F (View, theSplitIsLimitedByTheFirstStripsSpareHeight)
@@ -135,13 +135,13 @@ TEST_F (View, theSplitIsLimitedByTheFirstStripsSpareHeight)
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
     FakeStripHost host;
     const auto& reported = host.splitChanges;
-    ChannelStrip::setInsertSendsSplit (1000);
-    EXPECT_EQ (ChannelStrip::insertSendsSplit, s.spareHeight / 2 + 66);
+    StripView::setInsertSendsSplit (1000);
+    EXPECT_EQ (StripView::insertSendsSplit, s.spareHeight / 2 + 66);
     EXPECT_EQ (s.sendsArea.getHeight(), 40);
-    ChannelStrip::setInsertSendsSplit (-1000);
+    StripView::setInsertSendsSplit (-1000);
     EXPECT_EQ (s.insertArea.getHeight(), 40);
     EXPECT_EQ (reported.size(), 2u);
-    ChannelStrip::setInsertSendsSplit (ChannelStrip::insertSendsSplit);
+    StripView::setInsertSendsSplit (StripView::insertSendsSplit);
     EXPECT_EQ (reported.size(), 2u);
 }
 
@@ -150,7 +150,7 @@ TEST_F (View, fadersAsKnobsRestyleEveryStrip)
     auto& a = make();
     auto& b = make();
     FakeStripHost host;
-    ChannelStrip::setFadersAsKnobs (true);
+    StripView::setFadersAsKnobs (true);
     for (auto* s : { &a, &b })
     {
         EXPECT_TRUE (s->faderSection.fader.knobMode);
@@ -159,7 +159,7 @@ TEST_F (View, fadersAsKnobsRestyleEveryStrip)
     EXPECT_EQ (host.knobModes, (std::vector<bool> { true }));
     EXPECT_EQ (announced().back(), "Faders shown as knobs");
     const auto count = sink.entries.size();
-    ChannelStrip::setFadersAsKnobs (true);
+    StripView::setFadersAsKnobs (true);
     EXPECT_EQ (sink.entries.size(), count);
     auto& c = make();
     EXPECT_EQ (c.faderSection.fader.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
@@ -169,9 +169,9 @@ TEST_F (View, menusCarryTheirIdsAtEachBase)
 {
     for (auto base : { 700, 900 })
     {
-        ChannelStrip::sectionShown[5] = false;
+        StripView::sectionShown[5] = false;
         juce::PopupMenu menu;
-        ChannelStrip::fillViewMenu (menu, base);
+        StripView::fillViewMenu (menu, base);
         const auto b = juce::String (base);
         auto id = [base] (int k)
         { return juce::String (base + k); };
@@ -185,32 +185,32 @@ TEST_F (View, menusCarryTheirIdsAtEachBase)
         EXPECT_EQ (dumpMenu (menu).joinIntoString ("\n"), expected.joinIntoString ("\n")) << base;
     }
 
-    ChannelStrip::sectionSizes[2] = 20;
+    StripView::sectionSizes[2] = 20;
     juce::PopupMenu fader;
-    ChannelStrip::addSectionItems (fader, 9, 50);
+    StripView::addSectionItems (fader, 9, 50);
     EXPECT_EQ (dumpMenu (fader).joinIntoString ("\n"), (juce::StringArray { "50|Hide Fader|on|", "51|Reset Section Size|on|", "54|Reset All Section Sizes|on|", "-",
                                                                             "52|Show Fader as Slider|on|ticked", "53|Show Fader as Knob|on|" })
                                                            .joinIntoString ("\n"));
 
-    ChannelStrip::sectionSizes[2] = 0;
-    ChannelStrip::insertSendsSplit = 0;
-    ChannelStrip::sectionShown[7] = false;
+    StripView::sectionSizes[2] = 0;
+    StripView::insertSendsSplit = 0;
+    StripView::sectionShown[7] = false;
     juce::PopupMenu pan;
-    ChannelStrip::addSectionItems (pan, 7, 50);
+    StripView::addSectionItems (pan, 7, 50);
     EXPECT_EQ (dumpMenu (pan).joinIntoString ("\n"), (juce::StringArray { "50|Show Pan|on|", "51|Reset Section Size|off|", "54|Reset All Section Sizes|off|", "-",
                                                                           "> Section Position", "  55|Move Up|on|", "  56|Move Down|on|",
                                                                           "  57|Move Below the Fader|on|", "  -", "  58|Reset Section Order|off|" })
                                                          .joinIntoString ("\n"));
 
     // The ids run the commands they name.
-    EXPECT_TRUE (ChannelStrip::performViewCommand (50, 7, 50));
-    EXPECT_TRUE (ChannelStrip::sectionShown[7]);
-    EXPECT_TRUE (ChannelStrip::performViewCommand (56, 7, 50));
-    EXPECT_EQ (ChannelStrip::sectionOrderText(), "1,0,2,3,4,8,6,10,9,7,100,5");
-    EXPECT_TRUE (ChannelStrip::performViewCommand (53, 9, 50));
-    EXPECT_TRUE (ChannelStrip::fadersAsKnobs);
-    EXPECT_FALSE (ChannelStrip::performViewCommand (49, 7, 50));
-    EXPECT_FALSE (ChannelStrip::performViewCommand (52, 11, 50));
+    EXPECT_TRUE (StripView::performViewCommand (50, 7, 50));
+    EXPECT_TRUE (StripView::sectionShown[7]);
+    EXPECT_TRUE (StripView::performViewCommand (56, 7, 50));
+    EXPECT_EQ (StripView::sectionOrderText(), "1,0,2,3,4,8,6,10,9,7,100,5");
+    EXPECT_TRUE (StripView::performViewCommand (53, 9, 50));
+    EXPECT_TRUE (StripView::fadersAsKnobs);
+    EXPECT_FALSE (StripView::performViewCommand (49, 7, 50));
+    EXPECT_FALSE (StripView::performViewCommand (52, 11, 50));
 
     auto& s = make();
     const auto element = dumpMenu (s.buildElementMenu (2));

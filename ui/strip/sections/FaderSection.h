@@ -50,7 +50,7 @@ public:
     {
     public:
         FaderSlider();
-        /** Drawn as a knob (the strip's copy of ChannelStrip::fadersAsKnobs). */
+        /** Drawn as a knob (the strip's copy of StripView::fadersAsKnobs). */
         bool knobMode = false;
         std::function<void()> onMenu;
         std::function<void (const juce::MouseEvent&)> onOptionClick;

@@ -1,19 +1,17 @@
-// Section reset, copy and paste, and channel paste. A section is a group of
-// settings keys (the fader, pan, output, sends, inserts, input, filters); the
-// section clipboard holds the keys of one section, the channel clipboard a
-// whole (possibly partial) channel document. Reset and paste act on every
-// selected strip when the clicked strip is one of two or more selected; each
-// target reads a "partial" object over its own settings, so only the
+// Section reset, copy and paste, and channel paste: each target of a section's
+// reset or paste reads a "partial" object over its own settings, so only the
 // section's keys change. Message thread.
+
+#include "ui/strip/StripClipboard.h"
 
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
-juce::var ChannelStrip::sectionClipboard;
-int ChannelStrip::sectionClipboardSection = -1;
-juce::var ChannelStrip::channelClipboard;
-int ChannelStrip::channelClipboardType = 0;
+juce::var StripClipboard::sectionClipboard;
+int StripClipboard::sectionClipboardSection = -1;
+juce::var StripClipboard::channelClipboard;
+int StripClipboard::channelClipboardType = 0;
 
 namespace
 {
@@ -25,8 +23,8 @@ const char* sectionName (int section)
 
 std::vector<ChannelStrip*> targetsOf (ChannelStrip& clicked)
 {
-    if (clicked.selected && ChannelStrip::selectedStrips.size() > 1)
-        return ChannelStrip::selectedStrips;
+    if (clicked.selected && StripSelection::selectedStrips.size() > 1)
+        return StripSelection::selectedStrips;
     return { &clicked };
 }
 
@@ -35,7 +33,7 @@ juce::var sectionPart (const juce::var& settings, int section)
 {
     auto* part = new juce::DynamicObject();
     juce::var result (part);
-    for (const auto& key : ChannelStrip::sectionKeys (section))
+    for (const auto& key : StripClipboard::sectionKeys (section))
         if (settings.getDynamicObject()->hasProperty (key))
             part->setProperty (key, settings.getProperty (key, {}));
     return result;
@@ -64,7 +62,7 @@ struct BulkApply
 };
 } // namespace
 
-std::vector<juce::String> ChannelStrip::sectionKeys (int section)
+std::vector<juce::String> StripClipboard::sectionKeys (int section)
 {
     switch (section)
     {
@@ -87,19 +85,19 @@ std::vector<juce::String> ChannelStrip::sectionKeys (int section)
     }
 }
 
-void ChannelStrip::copySectionSettings (ChannelStrip& strip, int section)
+void StripClipboard::copySectionSettings (ChannelStrip& strip, int section)
 {
     juce::var settings;
     {
         const ScopedPluginCaptureMode full (true);
-        settings = writeSettings (strip.captureSettings());
+        settings = ChannelStrip::writeSettings (strip.captureSettings());
     }
     sectionClipboardSection = section;
     sectionClipboard = sectionPart (settings, section);
     A11y::announce (juce::String (sectionName (section)) + tr (" copied"));
 }
 
-void ChannelStrip::pasteSectionSettings (ChannelStrip& strip, int section)
+void StripClipboard::pasteSectionSettings (ChannelStrip& strip, int section)
 {
     if (section != sectionClipboardSection || sectionClipboard.getDynamicObject() == nullptr)
         return;
@@ -114,7 +112,7 @@ void ChannelStrip::pasteSectionSettings (ChannelStrip& strip, int section)
     A11y::announce (juce::String (sectionName (section)) + tr (" pasted"));
 }
 
-void ChannelStrip::resetSectionSettings (ChannelStrip& strip, int section)
+void StripClipboard::resetSectionSettings (ChannelStrip& strip, int section)
 {
     juce::Component::SafePointer<ChannelStrip> clicked (&strip);
     {
@@ -122,9 +120,9 @@ void ChannelStrip::resetSectionSettings (ChannelStrip& strip, int section)
         for (auto* target : targetsOf (strip))
         {
             ChannelSettings defaults;
-            if (target->type() == Master)
+            if (target->type() == ChannelStrip::Master)
                 defaults.outputId = defaultMasterOut;
-            auto part = sectionPart (writeSettings (defaults), section);
+            auto part = sectionPart (ChannelStrip::writeSettings (defaults), section);
             if (section == 1)
                 part.getDynamicObject()->removeProperty ("panMode"); // a reset keeps the pan mode
             applyPartial (*target, part);
@@ -135,7 +133,7 @@ void ChannelStrip::resetSectionSettings (ChannelStrip& strip, int section)
     A11y::announce (juce::String (sectionName (section)) + tr (" reset"));
 }
 
-void ChannelStrip::pasteChannel (ChannelStrip& target)
+void StripClipboard::pasteChannel (ChannelStrip& target)
 {
     if (channelClipboard.getDynamicObject() == nullptr)
         return;

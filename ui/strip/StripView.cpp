@@ -3,6 +3,7 @@
 // Every change re-lays out all strips and reports itself to the StripHost,
 // which keeps the setting.
 
+#include "ui/strip/StripView.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripHost.h"
 
@@ -14,13 +15,15 @@
 
 #include <algorithm>
 
-std::vector<ChannelStrip*> ChannelStrip::allStrips;
-int ChannelStrip::sectionOrderRevision = 0;
-std::array<bool, 11> ChannelStrip::sectionShown { true, true, true, true, true, true, true, true, true, true, true };
-std::array<int, 6> ChannelStrip::sectionSizes {};
-int ChannelStrip::insertSendsSplit = 10;
-bool ChannelStrip::fadersAsKnobs = false;
-juce::Component::SafePointer<ChannelStrip> ChannelStrip::presetModeStrip;
+std::vector<ChannelStrip*> StripView::allStrips;
+int StripView::sectionOrderRevision = 0;
+std::array<bool, 11> StripView::sectionShown { true, true, true, true, true, true, true, true, true, true, true };
+std::array<int, 6> StripView::sectionSizes {};
+int StripView::insertSendsSplit = 10;
+bool StripView::fadersAsKnobs = false;
+juce::Component::SafePointer<ChannelStrip> StripView::presetModeStrip;
+int StripView::mixerInsertRows = 1;
+int StripView::mixerSendRows = 1;
 
 namespace
 {
@@ -54,38 +57,38 @@ std::pair<int, int> extraRange (int slot)
 
 bool anySizeSet()
 {
-    if (ChannelStrip::insertSendsSplit != 0)
+    if (StripView::insertSendsSplit != 0)
         return true;
-    for (auto e : ChannelStrip::sectionSizes)
+    for (auto e : StripView::sectionSizes)
         if (e != 0)
             return true;
     return false;
 }
 } // namespace
 
-const std::vector<int>& ChannelStrip::defaultSectionOrder()
+const std::vector<int>& StripView::defaultSectionOrder()
 {
     static const std::vector<int> order { 1, 0, 2, 3, 4, 8, 6, 10, 7, 9, 100, 5 };
     return order;
 }
 
-std::vector<int>& ChannelStrip::sectionOrder()
+std::vector<int>& StripView::sectionOrder()
 {
     static std::vector<int> order = defaultSectionOrder();
     return order;
 }
 
-juce::String ChannelStrip::sectionDisplayName (int section)
+juce::String StripView::sectionDisplayName (int section)
 {
     return section >= 0 && section < numSections ? juce::String (displayNames[section]) : juce::String();
 }
 
-juce::String ChannelStrip::sectionSettingKey (int section)
+juce::String StripView::sectionSettingKey (int section)
 {
     return section >= 0 && section < numSections ? "stripShow" + juce::String (settingNames[section]) : juce::String();
 }
 
-int ChannelStrip::sizeSlotOf (int section)
+int StripView::sizeSlotOf (int section)
 {
     switch (section)
     {
@@ -106,7 +109,7 @@ int ChannelStrip::sizeSlotOf (int section)
     }
 }
 
-int ChannelStrip::sectionBaseHeight (int slot)
+int StripView::sectionBaseHeight (int slot)
 {
     static const int bases[6] = { 65, 25, 0, 46, 40, 50 };
     if (slot == 0)
@@ -114,7 +117,7 @@ int ChannelStrip::sectionBaseHeight (int slot)
     return slot >= 0 && slot < 6 ? bases[slot] : 0;
 }
 
-void ChannelStrip::relayoutAll()
+void StripView::relayoutAll()
 {
     for (auto* s : allStrips)
     {
@@ -123,7 +126,7 @@ void ChannelStrip::relayoutAll()
     }
 }
 
-juce::String ChannelStrip::sectionOrderText()
+juce::String StripView::sectionOrderText()
 {
     juce::StringArray parts;
     for (auto id : sectionOrder())
@@ -131,7 +134,7 @@ juce::String ChannelStrip::sectionOrderText()
     return parts.joinIntoString (",");
 }
 
-void ChannelStrip::setSectionOrder (const juce::String& text)
+void StripView::setSectionOrder (const juce::String& text)
 {
     std::vector<int> ids;
     juce::StringArray pieces;
@@ -153,7 +156,7 @@ void ChannelStrip::setSectionOrder (const juce::String& text)
     ++sectionOrderRevision;
 }
 
-void ChannelStrip::placeSection (int section, int before)
+void StripView::placeSection (int section, int before)
 {
     auto& order = sectionOrder();
     auto it = std::find (order.begin(), order.end(), section);
@@ -171,7 +174,7 @@ void ChannelStrip::placeSection (int section, int before)
     StripHost::current().onSectionOrderChanged();
 }
 
-void ChannelStrip::moveSection (int section, int how)
+void StripView::moveSection (int section, int how)
 {
     auto& order = sectionOrder();
     if (how == 0)
@@ -212,7 +215,7 @@ void ChannelStrip::moveSection (int section, int how)
     StripHost::current().onSectionOrderChanged();
 }
 
-void ChannelStrip::setSectionShown (int section, bool shown)
+void StripView::setSectionShown (int section, bool shown)
 {
     if (section < 0 || section >= numSections || sectionShown[(size_t) section] == shown)
         return;
@@ -225,29 +228,29 @@ void ChannelStrip::setSectionShown (int section, bool shown)
 static void setAllSections (bool shown)
 {
     bool changed = false;
-    for (auto& flag : ChannelStrip::sectionShown)
+    for (auto& flag : StripView::sectionShown)
     {
         changed = changed || flag != shown;
         flag = shown;
     }
     if (! changed)
         return;
-    ChannelStrip::relayoutAll();
+    StripView::relayoutAll();
     A11y::announce (shown ? tr ("All strip sections shown") : tr ("All strip sections hidden"));
     StripHost::current().onSectionVisibilityChanged();
 }
 
-void ChannelStrip::hideAllSections()
+void StripView::hideAllSections()
 {
     setAllSections (false);
 }
 
-void ChannelStrip::showAllSections()
+void StripView::showAllSections()
 {
     setAllSections (true);
 }
 
-void ChannelStrip::setSectionSize (int slot, int extra)
+void StripView::setSectionSize (int slot, int extra)
 {
     if (slot < 0 || slot > 5)
         return;
@@ -272,7 +275,7 @@ void ChannelStrip::setSectionSize (int slot, int extra)
     relayoutAll();
 }
 
-void ChannelStrip::setInsertSendsSplit (int split)
+void StripView::setInsertSendsSplit (int split)
 {
     int b = 0;
     if (! allStrips.empty())
@@ -296,7 +299,7 @@ void ChannelStrip::setInsertSendsSplit (int split)
     relayoutAll();
 }
 
-void ChannelStrip::resetAllSectionSizes()
+void StripView::resetAllSectionSizes()
 {
     if (! anySizeSet())
         return;
@@ -308,7 +311,7 @@ void ChannelStrip::resetAllSectionSizes()
     }
 }
 
-void ChannelStrip::setFadersAsKnobs (bool knobs)
+void StripView::setFadersAsKnobs (bool knobs)
 {
     if (fadersAsKnobs == knobs)
         return;
@@ -330,7 +333,7 @@ void ChannelStrip::setFadersAsKnobs (bool knobs)
 //==================================================================================================
 // Menus.
 
-void ChannelStrip::fillViewMenu (juce::PopupMenu& menu, int base)
+void StripView::fillViewMenu (juce::PopupMenu& menu, int base)
 {
     juce::PopupMenu sub;
     sub.addItem (base + 11, tr ("Show All"));
@@ -341,7 +344,7 @@ void ChannelStrip::fillViewMenu (juce::PopupMenu& menu, int base)
     menu.addSubMenu (tr ("Channel Strip View"), sub, true);
 }
 
-void ChannelStrip::fillSectionPositionMenu (juce::PopupMenu& menu, int section, int base)
+void StripView::fillSectionPositionMenu (juce::PopupMenu& menu, int section, int base)
 {
     const auto& order = sectionOrder();
     const auto it = std::find (order.begin(), order.end(), section);
@@ -359,7 +362,7 @@ void ChannelStrip::fillSectionPositionMenu (juce::PopupMenu& menu, int section, 
     menu.addSubMenu (tr ("Section Position"), sub, true);
 }
 
-void ChannelStrip::addSectionItems (juce::PopupMenu& menu, int section, int base)
+void StripView::addSectionItems (juce::PopupMenu& menu, int section, int base)
 {
     if (section < 0 || section >= numSections)
         return;
@@ -381,7 +384,7 @@ void ChannelStrip::addSectionItems (juce::PopupMenu& menu, int section, int base
     fillSectionPositionMenu (menu, section, base + 5);
 }
 
-bool ChannelStrip::performViewCommand (int id, int section, int base)
+bool StripView::performViewCommand (int id, int section, int base)
 {
     if (section <= 10 && id >= base + 5 && id <= base + 8)
     {
@@ -417,37 +420,10 @@ bool ChannelStrip::performViewCommand (int id, int section, int base)
     return true;
 }
 
-juce::PopupMenu ChannelStrip::buildElementMenu (int section) const
-{
-    juce::PopupMenu menu;
-    menu.addSectionHeader (sectionDisplayName (section));
-    addSectionItems (menu, section, 50);
-    addChannelMenuItems (menu);
-    return menu;
-}
-
-juce::Point<int> ChannelStrip::elementMenuPoint()
+juce::Point<int> StripView::elementMenuPoint()
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
     if (keyboardMenuPoint.active && mouse.getDistanceFrom (keyboardMenuPoint.mousePosition) <= 2.0f)
         return keyboardMenuPoint.point.roundToInt();
     return mouse.roundToInt();
-}
-
-void ChannelStrip::showElementMenu (int section)
-{
-    const auto target = elementMenuPoint();
-    ZantuMixLookAndFeel::beginBigMenuOnDefault();
-    juce::PopupMenu::Options options;
-    options = options.withTargetScreenArea ({ target.x, target.y, 1, 1 }).withStandardItemHeight (30);
-    const auto self = weakSelf;
-    buildElementMenu (section).showMenuAsync (options,
-                                              [self, section] (int result)
-                                              {
-                                                  auto* s = self.getComponent();
-                                                  if (result <= 0 || s == nullptr)
-                                                      return;
-                                                  if (! s->performChannelCommand (result))
-                                                      performViewCommand (result, section, 50);
-                                              });
 }
