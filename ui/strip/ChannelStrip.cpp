@@ -29,7 +29,6 @@ AudioEngine* programEngine = nullptr;
 
 namespace
 {
-constexpr juce::uint32 toggledButtonBg = 0xff1a1a1e;
 constexpr double filterHoldMs = 1500.0;
 
 /** Posts fn to the message thread; it runs only while the strip still exists. */
@@ -294,35 +293,13 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (filterSection);
 
     // The insert area: the instrument outputs button and four slots with their bypass buttons.
-    insertsSection.insertViewport.setViewedComponent (&insertsSection.insertContent, false);
-    insertsSection.insertViewport.setScrollBarsShown (false, false, true, false);
-    insertsSection.insertViewport.allowVerticalWithoutScrollbar = insertsSection.insertViewport.passHorizontalGestures = true;
-    addAndMakeVisible (insertsSection.insertViewport);
-    insertsSection.outsButton.setButtonText (tr ("OUTS"));
-    insertsSection.outsButton.setTitle (tr ("Instrument outputs"));
-    insertsSection.insertContent.addChildComponent (insertsSection.outsButton);
+    insertsSection.addControlsTo();
     allStrips.push_back (this);
     ++stripsMadeOrGone;
-    insertsSection.insertContent.setInterceptsMouseClicks (false, true);
     for (int i = 0; i < 4; ++i)
     {
-        auto& box = insertsSection.insertBoxes[(size_t) i];
-        box.getProperties().set ("bigMenu", true);
-        box.addItem (tr ("- Empty -"), 1);
-        box.setSelectedId (1, juce::dontSendNotification);
-        box.getProperties().set ("recessed", true);
-        box.getProperties().set ("compact", true);
-        insertsSection.insertContent.addAndMakeVisible (box);
-
         auto& bypass = insertsSection.bypassButtons[(size_t) i];
-        bypass.setButtonText ("B");
-        bypass.setClickingTogglesState (true);
         bypass.addMouseListener (&hoverRelays[(size_t) i], false);
-        bypass.setColour (juce::TextButton::buttonOnColourId, juce::Colour (toggledButtonBg));
-        bypass.setColour (juce::TextButton::textColourOnId, juce::Colour (::soloYellow));
-        bypass.setAlpha (0.0f);
-        bypass.setInterceptsMouseClicks (false, false);
-        insertsSection.insertContent.addChildComponent (bypass);
         // Learn names stay English: a mapping learned in one language must match in the other.
         registerLearnable (bypass, "bypass" + juce::String (i));
     }

@@ -14,11 +14,8 @@
 // Message thread.
 
 #include "platform/A11y.h"
-#include "plugins/HostedPluginEffect.h"
-#include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/StripHost.h"
 
 namespace
 {

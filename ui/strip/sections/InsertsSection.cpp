@@ -19,6 +19,7 @@
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/DialogUtil.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripHost.h"
@@ -29,6 +30,8 @@ namespace
 {
 constexpr int firstHostedCode = 0x40000000;
 constexpr float loadingAlpha = 0.55f;
+/** A switched-on bypass button's background. */
+constexpr juce::uint32 toggledButtonBg = 0xff1a1a1e;
 
 /** A stored key-source code: truncated, negative (or not finite) gives -1, at most 6000. */
 int keySourceOf (double v)
@@ -57,6 +60,37 @@ void storeClamped (InsertEffect& effect, int index, double value)
 } // namespace
 
 InsertsSection::InsertsSection (ChannelStrip& s) : strip (s), channelRef (s.channel()) {}
+
+void InsertsSection::addControlsTo()
+{
+    insertViewport.setViewedComponent (&insertContent, false);
+    insertViewport.setScrollBarsShown (false, false, true, false);
+    insertViewport.allowVerticalWithoutScrollbar = insertViewport.passHorizontalGestures = true;
+    strip.addAndMakeVisible (insertViewport);
+    outsButton.setButtonText (tr ("OUTS"));
+    outsButton.setTitle (tr ("Instrument outputs"));
+    insertContent.addChildComponent (outsButton);
+    insertContent.setInterceptsMouseClicks (false, true);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& box = insertBoxes[(size_t) i];
+        box.getProperties().set ("bigMenu", true);
+        box.addItem (tr ("- Empty -"), 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        box.getProperties().set ("recessed", true);
+        box.getProperties().set ("compact", true);
+        insertContent.addAndMakeVisible (box);
+
+        auto& bypass = bypassButtons[(size_t) i];
+        bypass.setButtonText ("B");
+        bypass.setClickingTogglesState (true);
+        bypass.setColour (juce::TextButton::buttonOnColourId, juce::Colour (toggledButtonBg));
+        bypass.setColour (juce::TextButton::textColourOnId, juce::Colour (::soloYellow));
+        bypass.setAlpha (0.0f);
+        bypass.setInterceptsMouseClicks (false, false);
+        insertContent.addChildComponent (bypass);
+    }
+}
 
 bool ChannelStrip::ringsOn (int typeCode) noexcept
 {

@@ -36,6 +36,11 @@ public:
     /** The section of strip, which owns it and outlives it. */
     explicit InsertsSection (ChannelStrip& strip);
 
+    /** Sets the controls up, the viewport (the strip's child) over the content that holds the
+        OUTS button and each slot's chooser and bypass switch, in that order; the strip adds the
+        bypass switches' hover relays and learn names. */
+    void addControlsTo();
+
     // ---- children ---------------------------------------------------------------------------------
     std::array<InsertSlotBox, 4> insertBoxes;
     std::array<juce::TextButton, 4> bypassButtons;
