@@ -38,7 +38,7 @@ void MainComponent::recolourForTheme()
         strip->inputSection.invButton.setColour (juce::TextButton::textColourOffId, juce::Colour (accentBlue));
         strip->inputSection.monoButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));
         strip->inputSection.monoButton.setColour (juce::TextButton::textColourOnId, juce::Colour (muteRed));
-        for (auto& b : strip->bypassButtons)
+        for (auto& b : strip->insertsSection.bypassButtons)
         {
             b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));
             b.setColour (juce::TextButton::textColourOnId, juce::Colour (soloYellow));

@@ -488,7 +488,7 @@ void MixerController::makeStack()
         m->setOutputId (7000 + bus);
         setStackNumber (*m, bus);
     }
-    head->updateVisibleInsertRowsFromSlots();
+    head->insertsSection.updateVisibleInsertRowsFromSlots();
     head->updateVisibleSendRowsFromSlots();
 
     int first = strips.size();

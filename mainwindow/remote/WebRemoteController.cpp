@@ -180,11 +180,11 @@ juce::var WebRemoteController::watchedInsertState() const
     const int s = remoteWatch.slot;
     if (s >= 0 && s < numSlots)
         if (const auto* effect = strip->channel().effects()[(size_t) s].get();
-            effect != nullptr && currentIdOf (strip->insertBoxes[(size_t) s]) < hostedPluginIdBase)
+            effect != nullptr && currentIdOf (strip->insertsSection.insertBoxes[(size_t) s]) < hostedPluginIdBase)
         {
             o->setProperty ("n", effect->name());
             o->setProperty ("id", effect->typeCode());
-            o->setProperty ("by", strip->bypassButtons[(size_t) s].getToggleState());
+            o->setProperty ("by", strip->insertsSection.bypassButtons[(size_t) s].getToggleState());
             const int count = effect->numParams();
             if (count <= maxListedParams)
             {

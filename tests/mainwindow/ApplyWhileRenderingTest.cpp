@@ -269,8 +269,8 @@ TEST_F (MixerDocumentThreads, theReverbOfARemovedChannelRingsOnWithoutAGapOrASte
         auto* added = render.addPlayingChannel();
         ASSERT_NE (added, nullptr);
         // A Reverb in the first slot, chosen the way its menu does (without opening its window).
-        added->suppressEditorOpen[0] = true;
-        added->setInsertSlotChoice (0, reverbCode, false);
+        added->insertsSection.suppressEditorOpen[0] = true;
+        added->insertsSection.setInsertSlotChoice (0, reverbCode, false);
         juce::Component::SafePointer<ChannelStrip> strip (added);
 
         render.run (200);

@@ -127,7 +127,7 @@ TEST_F (ChannelLife, theSamplePadsChannelIsMadeOnceAndNotWhileAMixerIsApplied)
 TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
 {
     auto& inst = at (4);
-    inst.setInsertEffect (0, effectOf (5));
+    inst.insertsSection.setInsertEffect (0, effectOf (5));
     const auto askTheEffect = MixerController::extraOutputPairsQuery();
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 3; };
@@ -152,10 +152,10 @@ TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
 TEST_F (ChannelLife, onlyRingingEffectsInActiveSlotsReachTheEngine)
 {
     auto& s = at (0);
-    s.setInsertEffect (1, effectOf (6)); // Delay, active
-    s.setInsertEffect (2, effectOf (5)); // Reverb, bypassed
+    s.insertsSection.setInsertEffect (1, effectOf (6)); // Delay, active
+    s.insertsSection.setInsertEffect (2, effectOf (5)); // Reverb, bypassed
     s.channel().engine().insertBypassed[2].store (true);
-    s.setInsertEffect (6, effectOf (6)); // a hidden slot counts too
+    s.insertsSection.setInsertEffect (6, effectOf (6)); // a hidden slot counts too
     ASSERT_NE (s.channel().effects()[1], nullptr);
     auto& deletion = main->engine.deletion;
     const auto tailsBefore = [&]
@@ -271,7 +271,7 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
 {
     auto& inst = at (4);
     inst.setChannelName ("Keys");
-    inst.setInsertEffect (0, effectOf (5));
+    inst.insertsSection.setInsertEffect (0, effectOf (5));
     const auto askTheEffect = MixerController::extraOutputPairsQuery();
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 3; };
@@ -333,9 +333,9 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     inst.setChannelName ("Keys");
     auto effect = std::make_unique<SixOutputs>();
     effect->allocateMeteringBuffers();
-    inst.insertBoxes[0].addItem ("Six Outputs", SixOutputs::code);
-    inst.insertBoxes[0].setSelectedId (SixOutputs::code, juce::dontSendNotification);
-    inst.setInsertEffect (0, std::move (effect));
+    inst.insertsSection.insertBoxes[0].addItem ("Six Outputs", SixOutputs::code);
+    inst.insertsSection.insertBoxes[0].setSelectedId (SixOutputs::code, juce::dontSendNotification);
+    inst.insertsSection.setInsertEffect (0, std::move (effect));
 
     // The menu opens on the effect's own answer; creating all stereo Aux strips makes two.
     main->mixer.showVstiOutsMenu (&inst);

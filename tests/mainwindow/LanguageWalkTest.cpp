@@ -94,8 +94,8 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
     auto put = [&strip] (int k, int code)
     {
         strip.insertMenus.refreshInsertSlotMenu (k);
-        strip.setInsertSlotChoice (k, code, false);
-        strip.setInsertEffect (k, ChannelStrip::effectCreator (code));
+        strip.insertsSection.setInsertSlotChoice (k, code, false);
+        strip.insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
     };
     constexpr int eq = 3, compressor = 4, fxChain = 37;
     auto wizardOn = [this] (int type) -> juce::Component*
@@ -115,17 +115,17 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
         { "effect window (Compressor)", [&]() -> juce::Component*
           {
               put (0, compressor);
-              return strip.openInsertEditor (0) ? strip.insertWindows[0].get() : nullptr;
+              return strip.insertsSection.openInsertEditor (0) ? strip.insertsSection.insertWindows[0].get() : nullptr;
           } },
         { "effect window (EQ)", [&]() -> juce::Component*
           {
               put (1, eq);
-              return strip.openInsertEditor (1) ? strip.insertWindows[1].get() : nullptr;
+              return strip.insertsSection.openInsertEditor (1) ? strip.insertsSection.insertWindows[1].get() : nullptr;
           } },
         { "FX Chain editor", [&]() -> juce::Component*
           {
               put (2, fxChain);
-              return strip.openInsertEditor (2) ? strip.insertWindows[2].get() : nullptr;
+              return strip.insertsSection.openInsertEditor (2) ? strip.insertsSection.insertWindows[2].get() : nullptr;
           } },
         { "plug-in search", [&]() -> juce::Component*
           {

@@ -262,16 +262,16 @@ TEST_F (MainWindow, theSlotTransferCommandsReachTheStrips)
     auto& first = *main->strips[0];
     auto& second = *main->strips[1];
     first.insertMenus.refreshInsertSlotMenu (0);
-    first.setInsertSlotChoice (0, 3, false); // EQ
+    first.insertsSection.setInsertSlotChoice (0, 3, false); // EQ
     first.syncToEngine();
     StripSelection::clearSelection();
     first.setSelected (true);
 
     EXPECT_TRUE (main->commandsControl.performCommand ("channel.copyInserts"));
-    EXPECT_EQ (second.insertBoxes[0].getSelectedId(), 3);
-    EXPECT_EQ (first.insertBoxes[0].getSelectedId(), 3);
+    EXPECT_EQ (second.insertsSection.insertBoxes[0].getSelectedId(), 3);
+    EXPECT_EQ (first.insertsSection.insertBoxes[0].getSelectedId(), 3);
     EXPECT_TRUE (main->commandsControl.performCommand ("channel.moveInserts"));
-    EXPECT_EQ (first.insertBoxes[0].getSelectedId(), 1);
-    EXPECT_EQ (second.insertBoxes[1].getSelectedId(), 3); // the moved one went on top of the copy
+    EXPECT_EQ (first.insertsSection.insertBoxes[0].getSelectedId(), 1);
+    EXPECT_EQ (second.insertsSection.insertBoxes[1].getSelectedId(), 3); // the moved one went on top of the copy
     main.reset();
 }

@@ -65,9 +65,9 @@ juce::Button* buttonTitled (juce::Component& parent, const juce::String& title)
 /** An effect in slot k of the strip, as a user's choice puts it there. */
 InsertEffect& place (ChannelStrip& s, int k, int code, std::unique_ptr<InsertEffect> effect)
 {
-    s.ensureInsertSlotItem (k, code, "Effect");
-    s.setInsertSlotChoice (k, code, false);
-    s.setInsertEffect (k, std::move (effect));
+    s.insertsSection.ensureInsertSlotItem (k, code, "Effect");
+    s.insertsSection.setInsertSlotChoice (k, code, false);
+    s.insertsSection.setInsertEffect (k, std::move (effect));
     return *s.channel().effects()[(size_t) k];
 }
 
@@ -459,7 +459,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     main = std::make_unique<MainComponent>();
     auto& document = *main->document;
     auto& strip = *findStrip (*main, 0, 2);
-    auto& eq = place (strip, 0, eqCode, ChannelStrip::effectCreator (eqCode));
+    auto& eq = place (strip, 0, eqCode, InsertsSection::effectCreator (eqCode));
     constexpr int chainCode = 37, hostedCode = 0x40000101;
     auto& chain = place (strip, 1, chainCode, fxchainui::makeChainWithGate());
     auto& hosted = dynamic_cast<HostedPluginEffect&> (
@@ -467,7 +467,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
                std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake")),
                                                      hostedCode, false)));
     auto& plugin = dynamic_cast<fakeplugins::FakeInstance&> (*hosted.instance);
-    auto& keyed = place (strip, 3, compressorCode, ChannelStrip::effectCreator (compressorCode));
+    auto& keyed = place (strip, 3, compressorCode, InsertsSection::effectCreator (compressorCode));
     ASSERT_GE (keyed.keyParamIndex(), 0) << "a capture carries the extra key sources of an effect with a key input";
     const auto groupsBefore = ChannelStrip::groupList;
     ChannelStrip::groupList.push_back ({ 41, "Drums", 0xff336699, false });

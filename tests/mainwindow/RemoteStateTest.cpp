@@ -75,9 +75,9 @@ struct RemoteState : MainFixture
     /** An effect in slot k of the strip under the selector id, as a user's choice puts it there. */
     static InsertEffect& place (ChannelStrip& s, int k, int selectorId, std::unique_ptr<InsertEffect> effect)
     {
-        s.ensureInsertSlotItem (k, selectorId, "Effect");
-        s.setInsertSlotChoice (k, selectorId, false);
-        s.setInsertEffect (k, std::move (effect));
+        s.insertsSection.ensureInsertSlotItem (k, selectorId, "Effect");
+        s.insertsSection.setInsertSlotChoice (k, selectorId, false);
+        s.insertsSection.setInsertEffect (k, std::move (effect));
         return *s.channel().effects()[(size_t) k];
     }
 
@@ -198,7 +198,7 @@ TEST_F (RemoteState, theWatchedInsertListsItsParametersOrOnlyWhereItIs)
     send ("{\"c\":\"watchfx\",\"t\":0,\"i\":2,\"s\":3}");
     EXPECT_TRUE ((bool) state()["fxw"]["big"]) << "91 parameters are not listed";
     EXPECT_FALSE (state()["fxw"].hasProperty ("ps"));
-    s.setInsertEffect (3, fakeWith (90));
+    s.insertsSection.setInsertEffect (3, fakeWith (90));
     EXPECT_EQ (state()["fxw"]["ps"].size(), 90);
 
     main->mixer.retireStrip (&s);
@@ -517,7 +517,7 @@ TEST_F (RemoteState, stripMenusCarryTheLearnItemsAndEffectsTheirSlotPath)
     // A right-click in an effect's window learns the parameter of the slot that holds it.
     auto& fx = place (s, 1, 4, fakeWith (2));
     EXPECT_EQ (main->learnHost.pathResolver (&fx, "Level"), "0:3/fx1/Level");
-    s.setInsertEffect (6, fakeWith (2));
+    s.insertsSection.setInsertEffect (6, fakeWith (2));
     EXPECT_EQ (main->learnHost.pathResolver (s.channel().effects()[6].get(), "Level"), "") << "slots past 3 learn nothing";
 }
 

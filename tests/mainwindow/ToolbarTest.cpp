@@ -121,9 +121,9 @@ TEST_F (Toolbar, keyButtonsMoveLinkedTransposersAndTheReadout)
     std::unique_ptr<InsertEffect> transposer;
     createTransposerEffect (transposer);
     const int code = transposer->typeCode();
-    strip->ensureInsertSlotItem (1, code, {});
-    strip->setInsertSlotChoice (1, code, false);
-    strip->setInsertEffect (1, std::move (transposer));
+    strip->insertsSection.ensureInsertSlotItem (1, code, {});
+    strip->insertsSection.setInsertSlotChoice (1, code, false);
+    strip->insertsSection.setInsertEffect (1, std::move (transposer));
     slot->setParamClamped (4, 1.0f);
     EXPECT_EQ (main->keyButton.getButtonText(), "Key 0");
     click (main->keyUpButton);

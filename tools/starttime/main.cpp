@@ -110,9 +110,9 @@ juce::File saveProject (const juce::File& home, int channels, int inserts)
         for (auto* strip : main->strips)
             for (int i = 0; i < inserts; ++i)
             {
-                strip->suppressEditorOpen[(size_t) i] = true;
+                strip->insertsSection.suppressEditorOpen[(size_t) i] = true;
                 strip->insertMenus.refreshInsertSlotMenu (i);
-                strip->insertBoxes[(size_t) i].setSelectedId (effectCodes[i], juce::sendNotificationSync);
+                strip->insertsSection.insertBoxes[(size_t) i].setSelectedId (effectCodes[i], juce::sendNotificationSync);
             }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
         if (main->sceneDocument->writeProjectFile (file))

@@ -319,9 +319,9 @@ private:
         }
         for (const auto& insert : options.inserts)
         {
-            s.ensureInsertSlotItem (insert.slot - 1, insert.code, {});
-            s.setInsertSlotChoice (insert.slot - 1, insert.code, false);
-            s.suppressEditorOpen[(size_t) (insert.slot - 1)] = true; // an offline render opens no editor windows
+            s.insertsSection.ensureInsertSlotItem (insert.slot - 1, insert.code, {});
+            s.insertsSection.setInsertSlotChoice (insert.slot - 1, insert.code, false);
+            s.insertsSection.suppressEditorOpen[(size_t) (insert.slot - 1)] = true; // an offline render opens no editor windows
         }
     }
 
@@ -362,7 +362,7 @@ int main (int argc, char** argv)
     {
         Rig rig (options);
         for (const auto& insert : options.inserts)
-            if (ChannelStrip::effectCreator (insert.code) == nullptr)
+            if (InsertsSection::effectCreator (insert.code) == nullptr)
             {
                 std::fprintf (stderr, "strip_render: no built-in effect has code %d\n", insert.code);
                 return 2;

@@ -191,8 +191,8 @@ int run (int channels, double seconds)
             // pinned to the sidebar, which finds it on its poll.
             // In the second slot: the tone of the last run comes before it.
             auto& first = *m.strips[0];
-            first.suppressEditorOpen[1] = true;
-            first.insertBoxes[1].setSelectedId (meterSuiteCode, juce::dontSendNotification);
+            first.insertsSection.suppressEditorOpen[1] = true;
+            first.insertsSection.insertBoxes[1].setSelectedId (meterSuiteCode, juce::dontSendNotification);
             pump (500);
             if (first.channel().effects()[1] != nullptr)
                 first.channel().effects()[1]->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
@@ -202,8 +202,8 @@ int run (int channels, double seconds)
 
         for (auto* strip : m.strips)
         {
-            strip->suppressEditorOpen[0] = true;
-            strip->insertBoxes[0].setSelectedId (testToneCode, juce::dontSendNotification);
+            strip->insertsSection.suppressEditorOpen[0] = true;
+            strip->insertsSection.insertBoxes[0].setSelectedId (testToneCode, juce::dontSendNotification);
         }
         pump (500);
         int tones = 0;

@@ -143,7 +143,7 @@ private:
         {
             std::unique_ptr<InsertEffect> instrument;
             createInsertEffect (instrument, 5);
-            inst->setInsertEffect (0, std::move (instrument));
+            inst->insertsSection.setInsertEffect (0, std::move (instrument));
             main->mixer.createAuxForVstiOutputs (inst, 3, true);
             main->mixer.createAuxForVstiOutputs (inst, 5, true);
             if (folded)

@@ -17,13 +17,13 @@ std::unique_ptr<juce::Component> slotMenuShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
-    strip.ensureInsertSlotItem (0, 4, {});
-    strip.setInsertSlotChoice (0, 4, false); // Compressor, ticked with its category
+    strip.insertsSection.ensureInsertSlotItem (0, 4, {});
+    strip.insertsSection.setInsertSlotChoice (0, 4, false); // Compressor, ticked with its category
     strip.insertMenus.refreshInsertSlotMenu (0);
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
-    strip.insertBoxes[0].getRootMenu()->showMenuAsync (
+    strip.insertsSection.insertBoxes[0].getRootMenu()->showMenuAsync (
         juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (22));
     const auto shown = uishot::pictureOfNewWindow (known);
     uishot::closeMenus();
@@ -35,8 +35,8 @@ std::unique_ptr<juce::Component> slotRightClickShot()
     ChannelStrip strip (ChannelStrip::Audio, 3);
     strip.setSize (100, 800);
     strip.setChannelName ("Vocals");
-    strip.ensureInsertSlotItem (1, 4, {});
-    strip.setInsertSlotChoice (1, 4, true); // a bypassed Compressor in insert 2
+    strip.insertsSection.ensureInsertSlotItem (1, 4, {});
+    strip.insertsSection.setInsertSlotChoice (1, 4, true); // a bypassed Compressor in insert 2
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
@@ -52,22 +52,22 @@ std::unique_ptr<juce::Component> insertEditorShot()
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
     strip.setChannelName ("Vocals");
-    strip.ensureInsertSlotItem (1, 4, {});
-    strip.setInsertSlotChoice (1, 4, false);
-    auto compressor = ChannelStrip::effectCreator (4);
+    strip.insertsSection.ensureInsertSlotItem (1, 4, {});
+    strip.insertsSection.setInsertSlotChoice (1, 4, false);
+    auto compressor = InsertsSection::effectCreator (4);
     if (compressor == nullptr)
         return pictureOf ({});
     for (int i = 0; i < compressor->numParams(); ++i)
         if (const auto* info = compressor->paramInfo (i); info != nullptr && juce::String (info->name).containsIgnoreCase ("thresh"))
             compressor->setParamClamped (i, -24.0f);
-    strip.setInsertEffect (1, std::move (compressor));
-    strip.openInsertEditor (1);
+    strip.insertsSection.setInsertEffect (1, std::move (compressor));
+    strip.insertsSection.openInsertEditor (1);
     juce::Image image;
     for (int i = 0; i < 20; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    if (auto* window = strip.insertWindows[1].get())
+    if (auto* window = strip.insertsSection.insertWindows[1].get())
         image = uishot::snapshotOf (*window);
-    strip.closeInsertEditor (1);
+    strip.insertsSection.closeInsertEditor (1);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     return pictureOf (image);
 }

@@ -41,10 +41,10 @@ public:
         master->refreshRoutingChoices (-1, 10, false);
         for (const auto& [slot, code] : { std::pair { 0, 4 }, std::pair { 1, 5 } }) // Compressor, Reverb
         {
-            s.ensureInsertSlotItem (slot, code, {});
-            s.setInsertSlotChoice (slot, code, slot == 1);
+            s.insertsSection.ensureInsertSlotItem (slot, code, {});
+            s.insertsSection.setInsertSlotChoice (slot, code, slot == 1);
         }
-        s.suppressEditorOpen.fill (true);
+        s.insertsSection.suppressEditorOpen.fill (true);
         StripView::mixerInsertRows = 2;
         s.refreshSendChoices (nullptr, false);
         s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);

@@ -143,10 +143,10 @@ public:
     DividerHeld()
     {
         strip.setChannelName ("Vocals");
-        strip.ensureInsertSlotItem (0, 4, {});
-        strip.setInsertSlotChoice (0, 4, false);
-        strip.ensureInsertSlotItem (1, 3, {});
-        strip.setInsertSlotChoice (1, 3, false);
+        strip.insertsSection.ensureInsertSlotItem (0, 4, {});
+        strip.insertsSection.setInsertSlotChoice (0, 4, false);
+        strip.insertsSection.ensureInsertSlotItem (1, 3, {});
+        strip.insertsSection.setInsertSlotChoice (1, 3, false);
         addAndMakeVisible (strip);
         setSize (100, 800);
         strip.setBounds (getLocalBounds());

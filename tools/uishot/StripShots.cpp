@@ -70,7 +70,7 @@ void inUse (ChannelStrip& s, float levelDb)
 {
     if (s.type() == ChannelStrip::Audio || s.type() == ChannelStrip::Aux)
         choose (s.inputSection.inputBox, "In 1 + 2", 9);
-    choose (s.insertBoxes[0], "Compressor", 2);
+    choose (s.insertsSection.insertBoxes[0], "Compressor", 2);
     choose (s.sendBoxes[0], "Aux 1", 2);
     s.sendKnobs[0].setLevel (-8.0f);
     s.inputSection.gainKnob.setLevel (2.5f);

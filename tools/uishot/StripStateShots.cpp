@@ -15,8 +15,8 @@ public:
     RestoredStrip()
     {
         // The plug-in never arrives here: the slot keeps its loading look.
-        ChannelStrip::pluginCreator = [] (int, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>) {};
-        ChannelStrip::warningBox = nullptr;
+        InsertsSection::pluginCreator = [] (int, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>) {};
+        InsertsSection::warningBox = nullptr;
         deviceOutputCount = 4;
         strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
         addAndMakeVisible (*strip);

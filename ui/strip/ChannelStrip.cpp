@@ -29,7 +29,6 @@ AudioEngine* programEngine = nullptr;
 
 namespace
 {
-constexpr juce::uint32 toggledButtonBg = 0xff1a1a1e;
 constexpr double filterHoldMs = 1500.0;
 
 /** Posts fn to the message thread; it runs only while the strip still exists. */
@@ -137,7 +136,7 @@ ChannelStrip::~ChannelStrip()
     // and, with the members, the effects and the record are freed.
     JUCE_ASSERT_MESSAGE_THREAD
     channel().model().removeListener (this);
-    insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
+    insertsSection.insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
     StripView::allStrips.erase (std::remove (StripView::allStrips.begin(), StripView::allStrips.end(), this), StripView::allStrips.end());
     ++stripsMadeOrGone;
     removeMouseListener (&presses.childClickSelect);
@@ -147,7 +146,7 @@ ChannelStrip::~ChannelStrip()
     if (auto& learnHost = LearnHost::current(); learnHost.pendingLearnTargetHook().startsWith (channelKey() + "/"))
         learnHost.cancelLearnHook();
     for (int n = 0; n < 4; ++n)
-        insertWindows[(size_t) n].reset();
+        insertsSection.insertWindows[(size_t) n].reset();
     channel().leaveEngine (programEngine);
     editors.closeNameEditor (false);
     StripSelection::selectedStrips.erase (std::remove (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this), StripSelection::selectedStrips.end());
@@ -294,35 +293,13 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (filterSection);
 
     // The insert area: the instrument outputs button and four slots with their bypass buttons.
-    insertViewport.setViewedComponent (&insertContent, false);
-    insertViewport.setScrollBarsShown (false, false, true, false);
-    insertViewport.allowVerticalWithoutScrollbar = insertViewport.passHorizontalGestures = true;
-    addAndMakeVisible (insertViewport);
-    outsButton.setButtonText (tr ("OUTS"));
-    outsButton.setTitle (tr ("Instrument outputs"));
-    insertContent.addChildComponent (outsButton);
+    insertsSection.addControlsTo();
     StripView::allStrips.push_back (this);
     ++stripsMadeOrGone;
-    insertContent.setInterceptsMouseClicks (false, true);
     for (int i = 0; i < 4; ++i)
     {
-        auto& box = insertBoxes[(size_t) i];
-        box.getProperties().set ("bigMenu", true);
-        box.addItem (tr ("- Empty -"), 1);
-        box.setSelectedId (1, juce::dontSendNotification);
-        box.getProperties().set ("recessed", true);
-        box.getProperties().set ("compact", true);
-        insertContent.addAndMakeVisible (box);
-
-        auto& bypass = bypassButtons[(size_t) i];
-        bypass.setButtonText ("B");
-        bypass.setClickingTogglesState (true);
+        auto& bypass = insertsSection.bypassButtons[(size_t) i];
         bypass.addMouseListener (&hoverRelays[(size_t) i], false);
-        bypass.setColour (juce::TextButton::buttonOnColourId, juce::Colour (toggledButtonBg));
-        bypass.setColour (juce::TextButton::textColourOnId, juce::Colour (::soloYellow));
-        bypass.setAlpha (0.0f);
-        bypass.setInterceptsMouseClicks (false, false);
-        insertContent.addChildComponent (bypass);
         // Learn names stay English: a mapping learned in one language must match in the other.
         registerLearnable (bypass, "bypass" + juce::String (i));
     }
@@ -333,7 +310,7 @@ void ChannelStrip::buildChildren()
     sendViewport.allowVerticalWithoutScrollbar = sendViewport.passHorizontalGestures = true;
     addAndMakeVisible (sendViewport);
     // The scroll hints follow the views as they move or resize, not the sync tick.
-    insertViewport.onViewChanged = sendViewport.onViewChanged = [this]
+    insertsSection.insertViewport.onViewChanged = sendViewport.onViewChanged = [this]
     { syncScrollHints(); };
     insertSendsSplitHandle = std::make_unique<SplitHandle> (
         []
@@ -474,11 +451,6 @@ juce::File ChannelStrip::presetFolder() const
     return presetFolder (type() == Instrument);
 }
 
-void ChannelStrip::updateVisibleInsertRowsFromSlots()
-{
-    updateVisibleInsertSlots (this);
-}
-
 void ChannelStrip::updateVisibleSendRowsFromSlots()
 {
     updateVisibleSendSlots (this);
@@ -590,47 +562,6 @@ void ChannelStrip::flipSendMute (int slot)
             k.repaint();
         }
     }
-}
-
-void ChannelStrip::insertSlotChanged (int slot)
-{
-    // A choice the user made in one strip's slot also goes to the same slot of the
-    // linked strips that offer it; the guard keeps those changes from spreading again.
-    static bool propagating = false;
-    auto& box = insertBoxes[(size_t) slot];
-    const auto id = box.getSelectedId();
-    if (slots.handleInsertMenuCommand (slot, id))
-        return;
-    if (id <= 1)
-    {
-        bypassButtons[(size_t) slot].setToggleState (false, juce::dontSendNotification);
-        channel().model().setEditorSize (slot, { 0, 0 });
-        channel().inserts().absentPluginId[(size_t) slot] = 0;
-    }
-    updateVisibleInsertRowsFromSlots();
-    if (! insertChosenByUser[(size_t) slot])
-        return;
-    insertChosenByUser[(size_t) slot] = false;
-    if (propagating)
-        return;
-    const auto text = box.getText();
-    int changed = 0;
-    propagating = true;
-    for (auto* s : linkedStrips())
-    {
-        auto& other = s->insertBoxes[(size_t) slot];
-        if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
-            continue;
-        if (slot == 0 && s->type() == Instrument && type() != Instrument)
-            continue;
-        s->suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
-        other.setSelectedId (id, juce::sendNotificationSync);
-        ++changed;
-    }
-    propagating = false;
-    if (changed > 0)
-        A11y::announce ((id <= 1 ? tr ("Slot also cleared in ") : tr ("Plug-in also put in ")) + juce::String (changed)
-                        + (changed == 1 ? tr (" other channel") : tr (" other channels")));
 }
 
 //==================================================================================================
@@ -769,16 +700,16 @@ void ChannelStrip::wireCallbacks()
     // Insert slots.
     for (int i = 0; i < 4; ++i)
     {
-        auto& box = insertBoxes[(size_t) i];
+        auto& box = insertsSection.insertBoxes[(size_t) i];
         box.onBeforePopup = [this, i]
         {
-            insertChosenByUser[(size_t) i] = true;
+            insertsSection.insertChosenByUser[(size_t) i] = true;
             insertMenus.refreshInsertSlotMenu (i);
         };
         box.onChange = [this, i]
-        { insertSlotChanged (i); };
+        { insertsSection.insertSlotChanged (i); };
         box.onSlotClick = [this, i]
-        { return openInsertEditor (i); };
+        { return insertsSection.openInsertEditor (i); };
         box.onSlotMenu = [this, i]
         { return insertMenus.showInsertSlotMenu (i); };
         box.commandPressHook = [this, i] (const juce::MouseEvent& e)
@@ -789,8 +720,8 @@ void ChannelStrip::wireCallbacks()
         { switches.resetToggleSwipe(); };
         box.hoverHook = [this, i]
         {
-            bypassButtons[(size_t) i].setAlpha (0.0f);
-            bypassButtons[(size_t) i].setInterceptsMouseClicks (false, false);
+            insertsSection.bypassButtons[(size_t) i].setAlpha (0.0f);
+            insertsSection.bypassButtons[(size_t) i].setInterceptsMouseClicks (false, false);
         };
         hoverRelays[(size_t) i].callback = box.hoverHook;
         box.onShiftClick = [this, i]
@@ -803,10 +734,10 @@ void ChannelStrip::wireCallbacks()
         { slots.trackInsertSlotDrag (i, e); };
         box.onSlotDrop = [this, i] (const juce::MouseEvent& e)
         { slots.dropInsertSlots (i, e); };
-        bypassButtons[(size_t) i].onClick = [this, i]
+        insertsSection.bypassButtons[(size_t) i].onClick = [this, i]
         {
-            const auto state = bypassButtons[(size_t) i].getToggleState();
-            setInsertBypass (i, state);
+            const auto state = insertsSection.bypassButtons[(size_t) i].getToggleState();
+            insertsSection.setInsertBypass (i, state);
             if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
                 switches.setAllSlotSwitches (false, state);
         };
@@ -910,7 +841,7 @@ void ChannelStrip::wireCallbacks()
     };
     outputSection.outputBox.contextHook = [this] (const juce::MouseEvent&)
     { return routingMenus.showBoxRenameMenu (true); };
-    outsButton.onClick = [this]
+    insertsSection.outsButton.onClick = [this]
     {
         if (onShowInstrumentOutputs != nullptr)
             onShowInstrumentOutputs (this);

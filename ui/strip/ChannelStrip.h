@@ -49,6 +49,11 @@
 // meters, mute, solo, safe, arm), their levels and their placing in those
 // sections are FaderSection's (ui/strip/sections); they stay the strip's
 // children, and the strip paints the sections' panels beneath them.
+// The insert band's controls (the slot choosers and bypass switches and the
+// viewport they scroll in), the slots' state, the one way an effect gets into
+// or out of a slot, the plug-in loads and the slots' editor windows are
+// InsertsSection's (ui/strip/sections); its controls are the strip's
+// children too.
 // The web remote's and learned controls' entry points are a StripRemote over
 // the strip's channel, with the strip as its host; the "channel." and
 // "master." key commands on a list of strips are StripKeyCommands.
@@ -59,6 +64,7 @@
 #include "ui/controls/IconPicker.h"
 #include "ui/controls/ListRebuildQueue.h"
 #include "ui/controls/SendLevelKnob.h"
+#include "ui/strip/InsertSlotBox.h"
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripAreaMenus.h"
@@ -82,6 +88,7 @@
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
+#include "ui/strip/sections/InsertsSection.h"
 #include "ui/strip/sections/OutputSection.h"
 #include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
@@ -136,41 +143,8 @@ public:
 
     using ScChip = FilterSection::ScChip;
 
-    /** The chooser of an insert or send slot (ChannelStripParts.cpp). It opens its menu on the release
-        of a plain click, not on the press; a press that moves 5 px drags the slot's content
-        instead; Shift-, right- and text-part clicks go to the strip's hooks, a Command press
-        (Ctrl here) to the base's Command hooks. Id 1 is the empty slot. */
-    class InsertSlotBox : public ArrowSafeComboBox
-    {
-    public:
-        InsertSlotBox();
-        ~InsertSlotBox() override;
-        std::function<void()> onBeforePopup;
-        /** A plain click released on the text part of a non-empty box; true: handled, no menu. */
-        std::function<bool()> onSlotClick;
-        /** A right click; true: handled. */
-        std::function<bool()> onSlotMenu;
-        std::function<void (const juce::MouseEvent&)> onSlotDragStart, onSlotDragMove, onSlotDrop;
-        std::function<void()> onShiftClick;
-        /** The release of a plain click, before the menu decision. */
-        std::function<void()> onClickRelease;
-
-        /** The distance a press moves before it drags, and the width of the arrow part. */
-        static constexpr int dragThreshold = 5;
-        static constexpr int arrowWidth = 18;
-
-        bool inUse() const { return getSelectedId() >= 2; }
-
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent& e) override;
-        void showPopup() override;
-
-    private:
-        juce::Point<int> pressPos;
-        bool dragging = false;
-        bool pressed = false;
-    };
+    /** The chooser of an insert or send slot (ui/strip/InsertSlotBox.h). */
+    using InsertSlotBox = ::InsertSlotBox;
 
     /** Calls its callback on mouse enter and exit of the component it listens to. */
     class HoverRelay : public juce::MouseListener
@@ -261,7 +235,6 @@ public:
         sendsArea, outputArea, panArea, faderArea, controlArea, latencyArea, nameArea, groupArea;
     // iconArea and iconPreviewId (the icon under the mouse in the picker) are IconStripSide's.
     juce::Rectangle<int> monoStereoArea;
-    std::array<juce::Rectangle<int>, 4> insertSlotAreas;
 
     // ---- the channel model ----------------------------------------------------------------------
     /** The channel this strip is a view over: its model (the channel's state without the view)
@@ -334,14 +307,10 @@ public:
     InputSection inputSection { *this, channel().model() };
     /** The filter band: the knobs, their live labels and sidechain chips, and its painting. */
     FilterSection filterSection { *this, channel().model(), hpfTextArea, lpfTextArea };
-    std::array<InsertSlotBox, 4> insertBoxes;
-    std::array<juce::TextButton, 4> bypassButtons;
+    /** The insert band: its slot choosers and bypass switches, the slots' effects and editors. */
+    InsertsSection insertsSection { *this };
     std::array<HoverRelay, 8> hoverRelays;
 
-    std::array<std::unique_ptr<juce::Component>, 4> insertWindows;
-    juce::Component insertContent;
-    juce::TextButton outsButton;
-    SmoothViewport insertViewport;
     juce::Component sendContent;
     SmoothViewport sendViewport;
     std::array<std::unique_ptr<SplitHandle>, 6> sectionSplitHandles;
@@ -395,7 +364,7 @@ public:
     int stripNumber = 0, stripCount = 0;
     int spareHeight = 0;
     /** Insert and send rows shown; each strip counts its own boxes. */
-    int visibleInsertRows = 1, visibleSendRows = 1;
+    int visibleSendRows = 1;
     int extraOutAuxCount = 0;
     /** Set while resized lays the strip out again without its latency line (a low window). */
     bool latencyFolded = false;
@@ -460,7 +429,6 @@ public:
     void setExtraOutputs (const std::array<int, 7>& ids);
     /** Renames the channel and renews its accessible titles. */
     void setChannelName (const juce::String& newName);
-    void updateVisibleInsertRowsFromSlots();
     void updateVisibleSendRowsFromSlots();
 
     // ---- the strip under a point (StripPress.cpp) ------------------------------------------------
@@ -494,10 +462,6 @@ public:
 
     /** The sidechain panels of the filters (StripScPanel.cpp). */
     StripScPanel scPanel { *this };
-    /** Opens slot n's editor window, or brings the open one to the front; false without an effect. */
-    bool openInsertEditor (int n);
-    /** Deletes slot n's editor window, if any, and clears the slot's "fxOpen" mark. */
-    void closeInsertEditor (int n);
     /** Carries this strip's input (kind 0), output (1) or send slot's target (2) over to its linked
         strips; consecutive (Option held) steps each strip to the right to the next one. */
     void applyRoutingToSelection (int kind, int sendSlot, bool consecutive);
@@ -510,15 +474,8 @@ public:
     void setSendPre (int slot, bool pre);
     /** Flips the mute of a send here and gives the linked strips the same state. */
     void flipSendMute (int slot);
-    /** Slots whose box was opened by the user since their last change. */
-    std::array<bool, 4> insertChosenByUser {};
 
     // ---- bypass and mute switches, the toggle swipe (StripSlotSwitches.cpp) -------------------
-    /** Sets insert row's bypass here and on the linked strips holding the same effect in that row. */
-    void setInsertBypass (int row, bool bypassed);
-    /** Insert slot k (0..7) follows its hosted plug-in's failure: switched off with the reason
-        in the tooltip and the user told once when it fails, the tooltip back once it runs. */
-    void syncFailedPlugin (int k);
     /** The switches as the gestures set them: one row, all rows, the toggle swipe (StripSlotSwitches.h). */
     StripSlotSwitches switches { *this };
     /** An insert row's bypass or a send row's mute on strip to state (the key commands' entry point). */
@@ -544,10 +501,6 @@ public:
         then marks the record ready: a new channel is silent until its first call. Message
         thread; the main window's 30 Hz timer calls it for every strip. */
     void syncToEngine();
-    /** Slots whose next made effect opens no editor (a choice copied from a linked strip). */
-    std::array<bool, EngineChannel::numInserts> suppressEditorOpen {};
-    /** Parameter values of slots 1-4 as seen on the last tick (lastSeenInserts names the effect). */
-    std::array<std::vector<float>, 4> insertParamCache;
     /** Bit 0: rows hidden above, bit 1: rows hidden below. */
     int insertScrollHint = 0, sendScrollHint = 0;
     /** What the tick's texts were last built from: a text is built, compared and set only when
@@ -654,15 +607,6 @@ public:
     // Insert slot actions: selection marks, the slot records, transfers and the insert-slot drag
     // (StripSlots.h).
     StripSlots slots { *this };
-    /** Editor window position to reuse (screen top-left) and the millisecond counter until which. */
-    std::array<juce::Point<int>, 4> editorPositions {};
-    std::array<juce::uint32, 4> editorPositionUntil {};
-    /** The millisecond counter the remembered editor positions compare with; tests replace it. */
-    static std::function<juce::uint32()> editorClock;
-    /** The key-source choices an editor of slot n offers: Internal, the other Audio, Instrument
-        and Aux strips beside this one, Sum buses 1-4 (or up to the current one) and the buses
-        channels own; choices that would make a loop are marked unavailable. */
-    std::vector<KeyOption> keyOptionsForSlot (int n) const;
     /** Moves or copies all used inserts (kind 1) or sends (otherwise) onto target; returns how
         many arrived (the commands' entry point). */
     int transferSlots (ChannelStrip& target, int kind, bool copy) { return slots.transferSlots (target, kind, copy); }
@@ -770,19 +714,6 @@ public:
     static juce::var writeSettings (const ChannelSettings& settings) { return ChannelSettings::write (settings); }
     static ChannelSettings readSettings (const juce::var& object) { return ChannelSettings::read (object); }
 
-    /** The id insert slot k (0..7) should hold, and its bypass: the model's (a shown slot's
-        chooser and bypass button write them through; the hidden slots 5 to 8 have none). */
-    int insertSlotId (int k) const;
-    bool insertSlotBypassed (int k) const;
-
-    /** Slots whose hosted plug-in is shown as failed. */
-    std::array<bool, EngineChannel::numInserts> failureShown {};
-    /** Remembered editor window size (width, height) of insert slot k (0..3), the model's; 0 x
-        0 for none. */
-    std::pair<int, int> insertEditorSize (int k) const { return channel().model().extras().editorSizes[(size_t) std::clamp (k, 0, 3)]; }
-    /** Cleared whenever the slots' effects change under the sync (its per-slot reference). */
-    std::array<InsertEffect*, EngineChannel::numInserts> lastSeenInserts {};
-
     // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
     /** What fillModel copies: everything, all but the settings (which cost a capture), or all
         but the settings' effect values (withControlValues over the target's settings). */
@@ -814,33 +745,6 @@ public:
     juce::String matchPresetName() const;
     /** The inserts' part of applySettings for one insert slot (0..7). */
     void applyInsertSlot (int k, const ChannelSettings& settings);
-
-    // ---- insert effects and plug-in loading (StripInserts.cpp) -----------------------------------
-    /** Puts an effect (or nothing) into insert slot k (0..7), publishing it to the audio
-        thread and retiring the old one through the engine's deferred deletion. */
-    void setInsertEffect (int k, std::unique_ptr<InsertEffect> effect);
-    /** Asks for a hosted plug-in for slot k without waiting; state and values apply on arrival. */
-    void startPluginLoad (int k, int code, const juce::String& pluginName, const juce::String& state,
-                          std::vector<double> values, bool openEditor);
-    /** The load's completion; drops results of an older request or for a gone strip. */
-    static void pluginLoadFinished (juce::Component::SafePointer<ChannelStrip> strip, int k, int code, int generation,
-                                    bool openEditor, std::unique_ptr<InsertEffect> effect);
-    /** Creates plug-in effects asynchronously; PluginHost's by default, tests replace it. */
-    static std::function<void (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>)> pluginCreator;
-    /** Makes the built-in effects; createInsertEffect by default, tests replace it. */
-    static std::function<std::unique_ptr<InsertEffect> (int code)> effectCreator;
-    /** Shows the warning of a plug-in that did not load; DialogUtil's box by default. */
-    static std::function<void (const juce::String& title, const juce::String& message)> warningBox;
-    /** Restores a built-in effect's values from a stored vector with np leading parameters
-        (0: a vector from before the count was stored); values that are not finite are skipped. */
-    static void restoreEffectValues (InsertEffect& effect, const std::vector<double>& values, int np);
-    /** Restores a hosted plug-in's key parameter and key sources (limit values from np, or the
-        parameter count when np is 0). */
-    static void restoreHostedKeyValues (InsertEffect& effect, const std::vector<double>& values, int np);
-    /** Selects id in insert slot k's chooser (the stored id for 5..8) and sets its bypass, no notifications. */
-    void setInsertSlotChoice (int k, int id, bool bypassed);
-    /** Adds an item for id (with the plug-in's name when known) to slot k's chooser when it lacks one. */
-    void ensureInsertSlotItem (int k, int id, const juce::String& pluginName);
 
     // ---- lists and rows (StripLists.cpp) ---------------------------------------------------------
     static void queueListRebuild (ChannelStrip* strip, bool sends);
@@ -880,7 +784,7 @@ public:
     /** Program-wide: raised while many strips are changed in a row. */
     static int bulkApplyDepth;
     static juce::String lastSourceSignature;
-    int lastUsedInsertSlot = -1, lastUsedSendSlot = -1;
+    int lastUsedSendSlot = -1;
     bool slotScrollSuppressed = false;
 
     // ---- sidechain following of the filters (StripSidechain.cpp) ---------------------------------
@@ -966,7 +870,6 @@ private:
     A11y::Proxy* makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
                                   std::function<void (ChannelStrip&)> menu);
     void filterChanged (int filter);
-    void insertSlotChanged (int slot);
     void layoutChildren();
     juce::Rectangle<int> layoutRect (juce::Rectangle<int>& r, int n, bool fromTop);
 

@@ -267,7 +267,7 @@ void ChannelStrip::resized()
 
     // 1. Row counts: the mixer-wide counts in a strip container, this strip's own boxes alone.
     const bool inContainer = getParentComponent() != nullptr;
-    visibleInsertRows = inContainer ? StripView::mixerInsertRows : rowsInUse (insertBoxes);
+    insertsSection.visibleInsertRows = inContainer ? StripView::mixerInsertRows : rowsInUse (insertsSection.insertBoxes);
     visibleSendRows = inContainer ? StripView::mixerSendRows : rowsInUse (sendBoxes);
 
     // 2. Heights pass, outer rows.
@@ -434,26 +434,26 @@ void ChannelStrip::layoutInsertSlots()
     const auto x = insertArea.getX(), y = insertArea.getY(), h = insertArea.getHeight();
     const auto iw = innerWidth (insertArea);
     const auto cap = captionOf (insertArea);
-    const auto rows = visibleInsertRows;
-    insertViewport.setBounds (box (x + 4, y + cap + 2, iw, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
-    insertContent.setSize (iw, std::max (slotRowPitch * rows - 2, insertViewport.getHeight()));
-    const auto cw = insertContent.getWidth();
-    const auto origin = insertViewport.getPosition() + insertContent.getPosition();
+    const auto rows = insertsSection.visibleInsertRows;
+    insertsSection.insertViewport.setBounds (box (x + 4, y + cap + 2, iw, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
+    insertsSection.insertContent.setSize (iw, std::max (slotRowPitch * rows - 2, insertsSection.insertViewport.getHeight()));
+    const auto cw = insertsSection.insertContent.getWidth();
+    const auto origin = insertsSection.insertViewport.getPosition() + insertsSection.insertContent.getPosition();
     for (int i = 0; i < 4; ++i)
     {
         if (i < rows)
         {
-            insertBoxes[(size_t) i].setBounds (0, slotRowPitch * i, cw, 20);
-            if (insertBoxes[(size_t) i].inUse())
-                bypassButtons[(size_t) i].setBounds (cw - 38, slotRowPitch * i + 1, 20, 18);
-            insertSlotAreas[(size_t) i] = Rect (0, slotRowPitch * i, cw, 20) + origin;
+            insertsSection.insertBoxes[(size_t) i].setBounds (0, slotRowPitch * i, cw, 20);
+            if (insertsSection.insertBoxes[(size_t) i].inUse())
+                insertsSection.bypassButtons[(size_t) i].setBounds (cw - 38, slotRowPitch * i + 1, 20, 18);
+            insertsSection.insertSlotAreas[(size_t) i] = Rect (0, slotRowPitch * i, cw, 20) + origin;
         }
         else
         {
-            insertSlotAreas[(size_t) i] = {};
+            insertsSection.insertSlotAreas[(size_t) i] = {};
         }
     }
-    outsButton.setVisible (false);
+    insertsSection.outsButton.setVisible (false);
 }
 
 void ChannelStrip::layoutChildren()
@@ -494,11 +494,11 @@ void ChannelStrip::layoutChildren()
     layoutInsertSlots();
     for (int i = 0; i < 4; ++i)
     {
-        const bool rowShown = i == 0 || i < visibleInsertRows;
-        insertBoxes[(size_t) i].setVisible (rowShown);
-        bypassButtons[(size_t) i].setVisible (rowShown && insertBoxes[(size_t) i].inUse());
-        bypassButtons[(size_t) i].setAlpha (0.0f);
-        bypassButtons[(size_t) i].setInterceptsMouseClicks (false, false);
+        const bool rowShown = i == 0 || i < insertsSection.visibleInsertRows;
+        insertsSection.insertBoxes[(size_t) i].setVisible (rowShown);
+        insertsSection.bypassButtons[(size_t) i].setVisible (rowShown && insertsSection.insertBoxes[(size_t) i].inUse());
+        insertsSection.bypassButtons[(size_t) i].setAlpha (0.0f);
+        insertsSection.bypassButtons[(size_t) i].setInterceptsMouseClicks (false, false);
     }
 
     // 5. Send slots.
@@ -537,7 +537,7 @@ void ChannelStrip::layoutChildren()
     insertSendsSplitHandle->setBounds (box (insertArea.getX(), insertArea.getBottom() - 3, insertArea.getWidth(), 9));
     insertSendsSplitHandle->toFront (false);
     insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! vcaHead());
-    insertViewport.setVisible (shown (3) && ! vcaHead());
+    insertsSection.insertViewport.setVisible (shown (3) && ! vcaHead());
     sendViewport.setVisible (shown (4) && ! vcaHead());
 
     // 7. The section size handles.

@@ -234,7 +234,7 @@ void ChannelStrip::paint (juce::Graphics& g)
     // Filter, insert and sends, with the scroll hints.
     sectionPanel (g, insertArea, sectionCaption (3));
     sectionPanel (g, sendsArea, sectionCaption (4));
-    drawSectionScrollHint (g, insertArea, tr (sectionCaption (3)), scrollState (insertViewport));
+    drawSectionScrollHint (g, insertArea, tr (sectionCaption (3)), scrollState (insertsSection.insertViewport));
     drawSectionScrollHint (g, sendsArea, tr (sectionCaption (4)), scrollState (sendViewport));
 
     // Pan and control.
@@ -558,12 +558,12 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         if (StripSlots::slotDrag.source == this && StripSlots::slotDrag.sourceSlot >= 0 && StripSlots::slotDrag.sourceSlot <= 3)
         {
             g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));
-            g.fillRect (insertSlotAreas[(size_t) StripSlots::slotDrag.sourceSlot]);
+            g.fillRect (insertsSection.insertSlotAreas[(size_t) StripSlots::slotDrag.sourceSlot]);
         }
         if (StripSlots::slotDrag.target == this && StripSlots::slotDrag.targetSlot >= 0 && StripSlots::slotDrag.targetSlot <= 3
-            && present (insertSlotAreas[(size_t) StripSlots::slotDrag.targetSlot]))
+            && present (insertsSection.insertSlotAreas[(size_t) StripSlots::slotDrag.targetSlot]))
         {
-            const auto& r = insertSlotAreas[(size_t) StripSlots::slotDrag.targetSlot];
+            const auto& r = insertsSection.insertSlotAreas[(size_t) StripSlots::slotDrag.targetSlot];
             g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x26));
             g.fillRect (r);
             g.setColour (juce::Colour (accentBlue));

@@ -67,11 +67,11 @@ void ChannelStrip::PrePostButton::paintButton (juce::Graphics& g, bool highlight
 }
 
 //==================================================================================================
-ChannelStrip::InsertSlotBox::InsertSlotBox() = default;
+InsertSlotBox::InsertSlotBox() = default;
 
-ChannelStrip::InsertSlotBox::~InsertSlotBox() = default;
+InsertSlotBox::~InsertSlotBox() = default;
 
-void ChannelStrip::InsertSlotBox::mouseDown (const juce::MouseEvent& e)
+void InsertSlotBox::mouseDown (const juce::MouseEvent& e)
 {
     const auto shift = Mods::shift (e.mods), command = Mods::command (e.mods), control = Mods::control (e.mods);
     const auto popup = Mods::popupClick (e);
@@ -107,7 +107,7 @@ void ChannelStrip::InsertSlotBox::mouseDown (const juce::MouseEvent& e)
     dragging = false;
 }
 
-void ChannelStrip::InsertSlotBox::mouseDrag (const juce::MouseEvent& e)
+void InsertSlotBox::mouseDrag (const juce::MouseEvent& e)
 {
     if (commandDragging)
     {
@@ -132,7 +132,7 @@ void ChannelStrip::InsertSlotBox::mouseDrag (const juce::MouseEvent& e)
         onSlotDragMove (e);
 }
 
-void ChannelStrip::InsertSlotBox::mouseUp (const juce::MouseEvent& e)
+void InsertSlotBox::mouseUp (const juce::MouseEvent& e)
 {
     if (commandDragging)
     {
@@ -173,7 +173,7 @@ void ChannelStrip::InsertSlotBox::mouseUp (const juce::MouseEvent& e)
         showPopup();
 }
 
-void ChannelStrip::InsertSlotBox::showPopup()
+void InsertSlotBox::showPopup()
 {
     juce::Component::SafePointer<InsertSlotBox> self (this);
     if (onBeforePopup != nullptr)

@@ -59,8 +59,8 @@ void StripInsertMenus::openInsertSearch (int k, int command)
                                                                   if (s == nullptr || id < 1)
                                                                       return;
                                                                   s->insertMenus.refreshInsertSlotMenu (k);
-                                                                  s->insertChosenByUser[(size_t) k] = true;
-                                                                  s->insertBoxes[(size_t) k].setSelectedId (id, juce::sendNotificationSync); });
-    auto& box = strip.insertBoxes[(size_t) k];
+                                                                  s->insertsSection.insertChosenByUser[(size_t) k] = true;
+                                                                  s->insertsSection.insertBoxes[(size_t) k].setSelectedId (id, juce::sendNotificationSync); });
+    auto& box = strip.insertsSection.insertBoxes[(size_t) k];
     GlassPopup::launch (std::move (panel), box.getScreenBounds());
 }

@@ -81,7 +81,7 @@ void stepPanByKey (ChannelStrip& s, const juce::String& word)
 bool applySlotSwitch (const std::vector<ChannelStrip*>& targets, bool isSend, int n)
 {
     auto& lead = *targets.front();
-    if (n > 3 || ! (isSend ? lead.sendBoxes : lead.insertBoxes)[(size_t) n].inUse())
+    if (n > 3 || ! (isSend ? lead.sendBoxes : lead.insertsSection.insertBoxes)[(size_t) n].inUse())
         return false;
     const bool v = lead.slotSwitchState (isSend, n);
     for (auto* s : targets)

@@ -61,27 +61,38 @@ int highestUsedSlot (const std::array<ChannelStrip::InsertSlotBox, N>& boxes)
     return highest;
 }
 
-template <typename Boxes>
-void updateRows (ChannelStrip* strip, Boxes ChannelStrip::*boxes, int& mixerRows, int ChannelStrip::*lastUsed,
-                 SmoothViewport ChannelStrip::*viewport)
+/** The owner of a strip's slot rows: the insert section, or the strip itself for the sends. */
+InsertsSection& insertsOf (ChannelStrip& s)
+{
+    return s.insertsSection;
+}
+
+ChannelStrip& stripItself (ChannelStrip& s)
+{
+    return s;
+}
+
+template <typename Owner, typename Boxes>
+void updateRows (ChannelStrip* strip, Owner& (*ownerOf) (ChannelStrip&), Boxes Owner::*boxes, int& mixerRows, int Owner::*lastUsed,
+                 SmoothViewport Owner::*viewport)
 {
     if (strip == nullptr)
         return;
     int highest = -1;
     const auto strips = strip->stripsBeside();
     for (auto* s : strips)
-        highest = std::max (highest, highestUsedSlot (s->*boxes));
+        highest = std::max (highest, highestUsedSlot (ownerOf (*s).*boxes));
     mixerRows = std::min (highest, 2) + 2;
     for (auto* s : strips)
         s->resized();
 
-    const int own = highestUsedSlot (strip->*boxes);
-    if (! strip->slotScrollSuppressed && own >= 0 && own > strip->*lastUsed)
+    const int own = highestUsedSlot (ownerOf (*strip).*boxes);
+    if (! strip->slotScrollSuppressed && own >= 0 && own > ownerOf (*strip).*lastUsed)
     {
-        auto& next = (strip->*boxes)[(size_t) (std::min (own, 2) + 1)];
-        (strip->*viewport).scrollSmoothlyTo (next.getBounds());
+        auto& next = (ownerOf (*strip).*boxes)[(size_t) (std::min (own, 2) + 1)];
+        (ownerOf (*strip).*viewport).scrollSmoothlyTo (next.getBounds());
     }
-    strip->*lastUsed = own;
+    ownerOf (*strip).*lastUsed = own;
 }
 } // namespace
 
@@ -164,12 +175,13 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
 
 void ChannelStrip::updateVisibleInsertSlots (ChannelStrip* strip)
 {
-    updateRows (strip, &ChannelStrip::insertBoxes, StripView::mixerInsertRows, &ChannelStrip::lastUsedInsertSlot, &ChannelStrip::insertViewport);
+    updateRows (strip, insertsOf, &InsertsSection::insertBoxes, StripView::mixerInsertRows, &InsertsSection::lastUsedInsertSlot,
+                &InsertsSection::insertViewport);
 }
 
 void ChannelStrip::updateVisibleSendSlots (ChannelStrip* strip)
 {
-    updateRows (strip, &ChannelStrip::sendBoxes, StripView::mixerSendRows, &ChannelStrip::lastUsedSendSlot, &ChannelStrip::sendViewport);
+    updateRows (strip, stripItself, &ChannelStrip::sendBoxes, StripView::mixerSendRows, &ChannelStrip::lastUsedSendSlot, &ChannelStrip::sendViewport);
 }
 
 void ChannelStrip::refreshPresetTooltip (ChannelStrip* strip)

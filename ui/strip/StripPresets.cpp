@@ -88,8 +88,8 @@ bool ChannelStrip::savePresetFile (const juce::String& presetName)
     }
     if (! written)
     {
-        if (warningBox)
-            warningBox (tr ("Preset"), tr ("Could not save the preset."));
+        if (InsertsSection::warningBox)
+            InsertsSection::warningBox (tr ("Preset"), tr ("Could not save the preset."));
         return false;
     }
 

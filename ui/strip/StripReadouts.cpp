@@ -72,18 +72,18 @@ void ChannelStrip::syncLinkedInsertParams()
         auto* effect = channel().effects()[k].get();
         if (effect == nullptr)
         {
-            lastSeenInserts[k] = nullptr;
+            insertsSection.lastSeenInserts[k] = nullptr;
             continue;
         }
         const int n = std::min (effect->numParams(), maxLinkedParams);
-        auto& cache = insertParamCache[k];
-        if (lastSeenInserts[k] != effect)
+        auto& cache = insertsSection.insertParamCache[k];
+        if (insertsSection.lastSeenInserts[k] != effect)
         {
             // A new effect: remember its values, carry nothing this tick.
             cache.resize ((size_t) n);
             for (int i = 0; i < n; ++i)
                 cache[(size_t) i] = effect->getParam (i);
-            lastSeenInserts[k] = effect;
+            insertsSection.lastSeenInserts[k] = effect;
             continue;
         }
         if (cache.size() < (size_t) n)
@@ -107,8 +107,8 @@ void ChannelStrip::syncLinkedInsertParams()
                     continue;
                 other->setParamClamped (i, v);
                 // The follower must not send the change back on its own tick.
-                if (s->lastSeenInserts[k] == other && (size_t) i < s->insertParamCache[k].size())
-                    s->insertParamCache[k][(size_t) i] = other->getParam (i);
+                if (s->insertsSection.lastSeenInserts[k] == other && (size_t) i < s->insertsSection.insertParamCache[k].size())
+                    s->insertsSection.insertParamCache[k][(size_t) i] = other->getParam (i);
             }
         }
     }
@@ -125,7 +125,7 @@ void ChannelStrip::syncScrollHints()
         if (const auto r = area.withHeight (scrollHintHeight).getIntersection (getLocalBounds()); ! r.isEmpty())
             repaint (r);
     };
-    update (insertViewport, insertScrollHint, insertArea);
+    update (insertsSection.insertViewport, insertScrollHint, insertArea);
     update (sendViewport, sendScrollHint, sendsArea);
 }
 
@@ -191,7 +191,7 @@ void ChannelStrip::syncInsertMarks()
 {
     for (size_t k = 0; k < 4; ++k)
     {
-        auto& box = insertBoxes[k];
+        auto& box = insertsSection.insertBoxes[k];
         const int mark = channel().model().liveOn (ChannelModel::Live::bypass, (int) k) && channel().model().liveInt (ChannelModel::Live::insertId, (int) k) >= 2 ? 1 : 0;
         if (std::exchange (syncSeen.insertMark[k], mark) == mark)
             continue;

@@ -163,8 +163,8 @@ void ChannelStrip::showModelSettings()
     // through their handlers (followModel) or a restore sets them itself.
     if (remoteEntry.writeInFlight() || restoringDocument)
         return;
-    for (size_t i = 0; i < bypassButtons.size(); ++i)
-        if (auto& bypass = bypassButtons[i]; s.insertBypassed[i] != bypass.getToggleState())
+    for (size_t i = 0; i < insertsSection.bypassButtons.size(); ++i)
+        if (auto& bypass = insertsSection.bypassButtons[i]; s.insertBypassed[i] != bypass.getToggleState())
             bypass.setToggleState (s.insertBypassed[i], juce::dontSendNotification);
     for (size_t i = 0; i < sendKnobs.size(); ++i)
     {
@@ -229,7 +229,7 @@ void ChannelStrip::followModel (const StripRemote::ModelWriteInFlight& before)
     flip (sw.safe, before.switches.safe, faderSection.safeButton);
     flip (sw.arm, before.switches.arm, faderSection.armButton);
     for (int k = 0; k < 4; ++k)
-        flip (s.insertBypassed[(size_t) k], b.insertBypassed[(size_t) k], bypassButtons[(size_t) k]);
+        flip (s.insertBypassed[(size_t) k], b.insertBypassed[(size_t) k], insertsSection.bypassButtons[(size_t) k]);
 }
 
 void StripRemote::setFaderFromRemote (double db)
@@ -363,12 +363,12 @@ void ChannelStrip::remoteControlsToModel()
 
 int ChannelStrip::remoteInsertChoice (int slot) const
 {
-    return insertBoxes[(size_t) slot].getSelectedId();
+    return insertsSection.insertBoxes[(size_t) slot].getSelectedId();
 }
 
 juce::String ChannelStrip::remoteInsertText (int slot) const
 {
-    return insertBoxes[(size_t) slot].getText();
+    return insertsSection.insertBoxes[(size_t) slot].getText();
 }
 
 juce::String ChannelStrip::remoteSendText (int send) const

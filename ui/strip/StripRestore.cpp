@@ -179,7 +179,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     }
 
     // The restored values are the sync's new reference, not edits to spread.
-    lastSeenInserts.fill (nullptr);
+    insertsSection.lastSeenInserts.fill (nullptr);
     writeControlsToModel();
     repaint();
 }
@@ -192,12 +192,12 @@ void ChannelStrip::applyInsertSlot (int k, const ChannelSettings& s)
     const int np = s.insertNp[slot];
 
     if (id >= 2)
-        ensureInsertSlotItem (k, id, s.insertPluginName[slot]);
-    setInsertSlotChoice (k, std::max (id, 1), s.insertBypassed[slot]);
+        insertsSection.ensureInsertSlotItem (k, id, s.insertPluginName[slot]);
+    insertsSection.setInsertSlotChoice (k, std::max (id, 1), s.insertBypassed[slot]);
 
     if (id <= 1)
     {
-        setInsertEffect (k, nullptr);
+        insertsSection.setInsertEffect (k, nullptr);
         channel().inserts().absentPluginId[slot] = 0;
         channel().inserts().absentPluginState[slot].clear();
         channel().inserts().absentPluginName[slot].clear();
@@ -209,16 +209,16 @@ void ChannelStrip::applyInsertSlot (int k, const ChannelSettings& s)
     {
         if (channel().effects()[slot] == nullptr || channel().effects()[slot]->typeCode() != id)
         {
-            auto effect = effectCreator (id);
+            auto effect = InsertsSection::effectCreator (id);
             if (effect != nullptr)
                 if (auto* engine = programEngine)
                     effect->prepare (engine->sampleRate, std::max (1, (int) engine->blockMax));
-            setInsertEffect (k, std::move (effect));
+            insertsSection.setInsertEffect (k, std::move (effect));
         }
         if (auto* effect = channel().effects()[slot].get())
         {
             effect->presetName = s.insertPresetName[slot];
-            restoreEffectValues (*effect, values, np);
+            InsertsSection::restoreEffectValues (*effect, values, np);
         }
         return;
     }
@@ -242,7 +242,7 @@ void ChannelStrip::applyInsertSlot (int k, const ChannelSettings& s)
         }
         else if (channel().inserts().absentPluginId[slot] != id)
         {
-            startPluginLoad (k, id, s.insertPluginName[slot], state, values, false);
+            insertsSection.startPluginLoad (k, id, s.insertPluginName[slot], state, values, false);
             channel().inserts().absentPresetName[slot] = s.insertPresetName[slot];
         }
     }
@@ -253,7 +253,7 @@ void ChannelStrip::applyInsertSlot (int k, const ChannelSettings& s)
             hosted->setStateString (state);
         hosted->presetName = s.insertPresetName[slot];
         if (hosted->keyParamIndex() >= 0)
-            restoreHostedKeyValues (*hosted, values, np);
+            InsertsSection::restoreHostedKeyValues (*hosted, values, np);
         channel().inserts().absentPluginId[slot] = 0;
         channel().inserts().absentPluginState[slot].clear();
         channel().inserts().absentPluginName[slot].clear();

@@ -42,7 +42,7 @@ bool StripSlots::handleInsertMenuCommand (int k, int id)
     if (k < 0 || k >= 4 || id < searchAll || id > searchVst3)
         return false;
     const auto slot = (size_t) k;
-    auto& box = strip.insertBoxes[slot];
+    auto& box = strip.insertsSection.insertBoxes[slot];
     int restore = 1;
     if (auto* effect = strip.channel().effects()[slot].get())
         restore = effect->typeCode();
@@ -97,7 +97,7 @@ void StripSlots::refreshSlotSelectionMarks()
 {
     for (int i = 0; i < 8; ++i)
     {
-        auto& box = i < 4 ? strip.insertBoxes[(size_t) i] : strip.sendBoxes[(size_t) (i - 4)];
+        auto& box = i < 4 ? strip.insertsSection.insertBoxes[(size_t) i] : strip.sendBoxes[(size_t) (i - 4)];
         if ((bool) box.getProperties().getWithDefault ("slotSel", false) != slotSelected[(size_t) i])
         {
             box.getProperties().set ("slotSel", slotSelected[(size_t) i]);
@@ -140,7 +140,7 @@ void StripSlots::retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool 
 int StripSlots::usedInsertSpan()
 {
     for (int n = 3; n >= 0; --n)
-        if (currentIdOf (strip.insertBoxes[(size_t) n]) >= 2)
+        if (currentIdOf (strip.insertsSection.insertBoxes[(size_t) n]) >= 2)
             return n + 1;
     return 0;
 }
@@ -152,8 +152,8 @@ StripSlots::InsertSlotRecords StripSlots::gatherInsertSlots()
     {
         const auto k = (size_t) n;
         auto& r = records[k];
-        r.id = std::max (1, currentIdOf (strip.insertBoxes[k]));
-        r.bypassed = strip.bypassButtons[k].getToggleState();
+        r.id = std::max (1, currentIdOf (strip.insertsSection.insertBoxes[k]));
+        r.bypassed = strip.insertsSection.bypassButtons[k].getToggleState();
         r.effect = std::move (strip.channel().effects()[k]);
         r.origin = n;
         r.loadingCode = strip.channel().inserts().pluginLoadId[k];
@@ -163,7 +163,7 @@ StripSlots::InsertSlotRecords StripSlots::gatherInsertSlots()
         r.pluginName = strip.channel().inserts().absentPluginName[k];
         r.presetName = strip.channel().inserts().absentPresetName[k];
         r.loadParams = strip.channel().inserts().queuedPluginParams[k];
-        r.editorSize = strip.insertEditorSize ((int) k);
+        r.editorSize = strip.insertsSection.insertEditorSize ((int) k);
     }
     return records;
 }
@@ -176,17 +176,17 @@ void StripSlots::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<In
     {
         const auto k = (size_t) n;
         auto& r = records[k];
-        strip.closeInsertEditor (n);
+        strip.insertsSection.closeInsertEditor (n);
         const int id = r.id >= 2 ? r.id : 1;
-        if (id > 1 && strip.insertBoxes[k].indexOfItemId (id) < 0)
-            strip.ensureInsertSlotItem (n, id, r.effect != nullptr ? r.effect->name() : r.pluginName);
-        strip.setInsertSlotChoice (n, id, id > 1 && r.bypassed);
+        if (id > 1 && strip.insertsSection.insertBoxes[k].indexOfItemId (id) < 0)
+            strip.insertsSection.ensureInsertSlotItem (n, id, r.effect != nullptr ? r.effect->name() : r.pluginName);
+        strip.insertsSection.setInsertSlotChoice (n, id, id > 1 && r.bypassed);
 
         // The slot's entry is empty since the gathering; the engine still runs the old pointer
         // until this publishes the record's effect.
         auto* previous = strip.channel().engine().inserts[k].load();
         const bool sameEffect = previous != nullptr && previous == r.effect.get();
-        strip.setInsertEffect (n, std::move (r.effect));
+        strip.insertsSection.setInsertEffect (n, std::move (r.effect));
         if (sameEffect)
             strip.channel().model().setEditorSize (n, r.editorSize);
 
@@ -202,23 +202,23 @@ void StripSlots::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<In
         strip.channel().inserts().absentPresetName[k] = id > 1 ? r.presetName : juce::String();
         if (! stays && id > 1 && r.loadingCode == id)
             restartLoads.push_back (n);
-        if (strip.channel().inserts().pluginLoadId[k] == 0 && strip.insertBoxes[k].getAlpha() != 1.0f)
+        if (strip.channel().inserts().pluginLoadId[k] == 0 && strip.insertsSection.insertBoxes[k].getAlpha() != 1.0f)
         {
-            strip.insertBoxes[k].setAlpha (1.0f); // no load under way here any more
-            strip.insertBoxes[k].setTooltip (helpText ("h.s.insert"));
+            strip.insertsSection.insertBoxes[k].setAlpha (1.0f); // no load under way here any more
+            strip.insertsSection.insertBoxes[k].setTooltip (helpText ("h.s.insert"));
         }
         // A built-in record without an effect object gets a fresh one on the next tick, unseen.
         if (id > 1 && id < firstPluginTypeCode && strip.channel().effects()[k] == nullptr)
-            strip.suppressEditorOpen[k] = true;
+            strip.insertsSection.suppressEditorOpen[k] = true;
     }
-    strip.lastSeenInserts.fill (nullptr);
+    strip.insertsSection.lastSeenInserts.fill (nullptr);
     ChannelStrip::updateVisibleInsertSlots (&strip);
     retireInsertEffect (std::move (retired), retiredBypassed, strip.channel().engine());
     for (const int n : restartLoads)
     {
         const auto k = (size_t) n;
         const auto presetName = strip.channel().inserts().absentPresetName[k];
-        strip.startPluginLoad (n, currentIdOf (strip.insertBoxes[k]), strip.channel().inserts().absentPluginName[k], strip.channel().inserts().queuedPluginState[k], strip.channel().inserts().queuedPluginParams[k], false);
+        strip.insertsSection.startPluginLoad (n, currentIdOf (strip.insertsSection.insertBoxes[k]), strip.channel().inserts().absentPluginName[k], strip.channel().inserts().queuedPluginState[k], strip.channel().inserts().queuedPluginParams[k], false);
         strip.channel().inserts().absentPresetName[k] = presetName;
     }
 }
@@ -228,10 +228,10 @@ void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool ex
     if (from < 0 || from > 3 || to < 0 || to > 3)
         return;
     const auto a = (size_t) from;
-    const int c = currentIdOf (source.insertBoxes[a]);
+    const int c = currentIdOf (source.insertsSection.insertBoxes[a]);
     if (c < 2)
         return;
-    const bool bypassed = source.bypassButtons[a].getToggleState();
+    const bool bypassed = source.insertsSection.bypassButtons[a].getToggleState();
     auto* e = source.channel().effects()[a].get();
 
     // Everything is read from the source before this strip's slots are gathered: source may
@@ -243,7 +243,7 @@ void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool ex
         // An effect object that does not match the chooser yet (the tick has not made it) is not
         // copied: the next tick makes a fresh one for the id.
         if (e != nullptr && e->typeCode() == c)
-            copy = ChannelStrip::effectCreator (c);
+            copy = InsertsSection::effectCreator (c);
         if (copy != nullptr)
         {
             for (int i = 0; i < copy->numParams() && i < e->numParams(); ++i)
@@ -284,7 +284,7 @@ void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool ex
     applyInsertSlots (std::move (records), std::move (retired), retiredBypassed);
 
     if (c >= firstPluginTypeCode)
-        strip.startPluginLoad (t, c, pluginName, state, {}, false);
+        strip.insertsSection.startPluginLoad (t, c, pluginName, state, {}, false);
 }
 
 void StripSlots::moveInsert (int from, int to)
@@ -332,7 +332,7 @@ std::vector<int> StripSlots::dropInsertRows (ChannelStrip& source, int sourceSlo
     std::vector<int> rows;
     if (source.slots.slotSelected[(size_t) sourceSlot])
         for (int j = 0; j < 4; ++j)
-            if (source.slots.slotSelected[(size_t) j] && currentIdOf (source.insertBoxes[(size_t) j]) > 1)
+            if (source.slots.slotSelected[(size_t) j] && currentIdOf (source.insertsSection.insertBoxes[(size_t) j]) > 1)
                 rows.push_back (j);
     if (rows.empty())
         rows = { sourceSlot };
@@ -369,13 +369,13 @@ std::pair<ChannelStrip*, int> StripSlots::slotTargetAt (juce::Point<int> screenP
     for (auto* child : parent->getChildren())
     {
         auto* s = dynamic_cast<ChannelStrip*> (child);
-        if (s == nullptr || ! s->isVisible() || ! s->insertViewport.getScreenBounds().contains (screenPos))
+        if (s == nullptr || ! s->isVisible() || ! s->insertsSection.insertViewport.getScreenBounds().contains (screenPos))
             continue;
         int lastFilled = -1;
         for (int j = 0; j < 4; ++j)
-            if (currentIdOf (s->insertBoxes[(size_t) j]) > 1)
+            if (currentIdOf (s->insertsSection.insertBoxes[(size_t) j]) > 1)
                 lastFilled = j;
-        const int y = s->insertContent.getLocalPoint (nullptr, screenPos).y;
+        const int y = s->insertsSection.insertContent.getLocalPoint (nullptr, screenPos).y;
         return { s, std::clamp (y / slotRowHeight, 0, std::min (3, lastFilled + 1)) };
     }
     return { nullptr, -1 };
@@ -385,7 +385,7 @@ void StripSlots::beginInsertSlotDrag (int k, const juce::MouseEvent& e)
 {
     if (! slotSelected[(size_t) k])
         clearSlotSelection();
-    if (currentIdOf (strip.insertBoxes[(size_t) k]) < 2)
+    if (currentIdOf (strip.insertsSection.insertBoxes[(size_t) k]) < 2)
         return;
     slotDrag = { true, &strip, &strip, k, k };
     trackInsertSlotDrag (k, e);

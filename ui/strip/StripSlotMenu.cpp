@@ -24,7 +24,7 @@ juce::PopupMenu StripInsertMenus::buildInsertSlotMenu (int k) const
     juce::PopupMenu menu;
     const auto path = strip.learnPath ("bypass" + juce::String (k));
     menu.addSectionHeader (tr ("Insert ") + juce::String (k + 1));
-    menu.addItem (bypassItem, tr ("Bypass (mute this effect)"), true, strip.bypassButtons[(size_t) k].getToggleState());
+    menu.addItem (bypassItem, tr ("Bypass (mute this effect)"), true, strip.insertsSection.bypassButtons[(size_t) k].getToggleState());
     menu.addSectionHeader (tr ("MIDI / Key Learn of the bypass"));
     FaderMidi::addLearnItems (menu, path, learnBase);
     StripSelection::addChannelMenuItems (menu);
@@ -33,7 +33,7 @@ juce::PopupMenu StripInsertMenus::buildInsertSlotMenu (int k) const
 
 bool StripInsertMenus::showInsertSlotMenu (int k)
 {
-    if (k < 0 || k > 3 || currentIdOf (strip.insertBoxes[(size_t) k]) < 2)
+    if (k < 0 || k > 3 || currentIdOf (strip.insertsSection.insertBoxes[(size_t) k]) < 2)
         return false;
     auto menu = buildInsertSlotMenu (k);
     lastSlotMenu = menu;
@@ -54,7 +54,7 @@ void StripInsertMenus::handleInsertSlotMenuResult (int k, int result)
         return;
     if (result == bypassItem)
     {
-        auto& button = strip.bypassButtons[(size_t) k];
+        auto& button = strip.insertsSection.bypassButtons[(size_t) k];
         button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
         if (button.onClick != nullptr)
             button.onClick();
@@ -70,7 +70,7 @@ void StripInsertMenus::showInsertMenuFrom (int k, juce::Component* anchor)
     if (k < 0 || k > 3)
         return;
     refreshInsertSlotMenu (k);
-    auto& box = strip.insertBoxes[(size_t) k];
+    auto& box = strip.insertsSection.insertBoxes[(size_t) k];
     const int current = currentIdOf (box);
     juce::PopupMenu menu (*box.getRootMenu());
     lastSlotMenu = menu;
@@ -90,11 +90,11 @@ void StripInsertMenus::handleInsertMenuFromResult (int k, int c, int r)
         return;
     const auto slot = (size_t) k;
     const bool command = r >= 0x3FFFFF00 && r <= 0x3FFFFF06; // a search or view entry: no new effect
-    if (auto* window = strip.insertWindows[slot].get(); window != nullptr && ! command)
+    if (auto* window = strip.insertsSection.insertWindows[slot].get(); window != nullptr && ! command)
     {
-        strip.editorPositions[slot] = window->getScreenPosition();
-        strip.editorPositionUntil[slot] = ChannelStrip::editorClock() + positionKeptMs;
+        strip.insertsSection.editorPositions[slot] = window->getScreenPosition();
+        strip.insertsSection.editorPositionUntil[slot] = InsertsSection::editorClock() + positionKeptMs;
     }
-    strip.insertChosenByUser[slot] = true;
-    strip.insertBoxes[slot].setSelectedId (r, juce::sendNotificationSync);
+    strip.insertsSection.insertChosenByUser[slot] = true;
+    strip.insertsSection.insertBoxes[slot].setSelectedId (r, juce::sendNotificationSync);
 }

@@ -5,8 +5,8 @@
 // drag paints that state down or up the rows of the strip (rows it leaves get
 // their earlier state back) and across the strips it passes sideways.
 //
-// The insert bypass setter and the failed plug-in's follower are the
-// strip's; the row setter of either kind, the all-rows setter and the swipe
+// The insert bypass setter and the failed plug-in's follower are the insert
+// section's (ui/strip/sections/InsertsSection.cpp); the row setter of either kind, the all-rows setter and the swipe
 // are StripSlotSwitches'. Rows are 0..3 here and 1..4 in what is announced.
 // A row is used when its chooser's id is 2 or more; an unused row keeps its
 // switch. The engine reads the switches on the next sync tick; the bypass is
@@ -14,11 +14,8 @@
 // Message thread.
 
 #include "platform/A11y.h"
-#include "plugins/HostedPluginEffect.h"
-#include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/StripHost.h"
 
 namespace
 {
@@ -34,61 +31,7 @@ bool StripSlotSwitches::slotSwitchState (bool isSend, int row) const
 {
     if (! rowInRange (row))
         return false;
-    return isSend ? strip.sendMuted (row) : strip.bypassButtons[(size_t) row].getToggleState();
-}
-
-void ChannelStrip::setInsertBypass (int row, bool bypassed)
-{
-    if (! rowInRange (row))
-        return;
-    const auto r = (size_t) row;
-    auto apply = [r, bypassed] (ChannelStrip& s)
-    {
-        // Switching on a plug-in that was switched off for failing gives it one more try.
-        if (auto* hosted = bypassed ? nullptr : dynamic_cast<HostedPluginEffect*> (s.channel().effects()[r].get()))
-            hosted->switchOnAgain();
-        s.bypassButtons[r].setToggleState (bypassed, juce::dontSendNotification);
-        s.channel().engine().insertBypassed[r].store (bypassed);
-        s.repaint();
-    };
-    apply (*this);
-    const int id = currentIdOf (insertBoxes[r]);
-    if (id < 2)
-        return;
-    // Only where the same effect sits in that row: another effect's bypass means something else.
-    for (auto* s : linkedStrips())
-        if (currentIdOf (s->insertBoxes[r]) == id)
-            apply (*s);
-}
-
-void ChannelStrip::syncFailedPlugin (int k)
-{
-    const auto slot = (size_t) k;
-    auto* hosted = dynamic_cast<HostedPluginEffect*> (channel().effects()[slot].get());
-    const bool failedNow = hosted != nullptr && hosted->hasFailed();
-    if (failedNow == failureShown[slot])
-        return;
-    failureShown[slot] = failedNow;
-    if (! failedNow)
-    {
-        if (k < 4 && channel().inserts().pluginLoadId[slot] == 0)
-            insertBoxes[slot].setTooltip (helpText ("h.s.insert"));
-        return;
-    }
-    // The slot shows the plug-in switched off, with the reason; the user is told once.
-    if (k < 4)
-    {
-        bypassButtons[slot].setToggleState (true, juce::dontSendNotification);
-        insertBoxes[slot].setTooltip (tr ("Switched off: the plug-in's output stayed invalid after three recoveries. Switch it on to try again."));
-        repaint();
-    }
-    else
-    {
-        channel().model().setInsertSlot ((int) slot, insertSlotId ((int) slot), true);
-    }
-    const auto notice = tr ("Plug-in switched off: ") + hosted->name() + tr (" kept giving invalid output.");
-    A11y::announce (notice);
-    StripHost::current().showStatusNotice (notice);
+    return isSend ? strip.sendMuted (row) : strip.insertsSection.bypassButtons[(size_t) row].getToggleState();
 }
 
 void StripSlotSwitches::setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state)
@@ -96,11 +39,11 @@ void StripSlotSwitches::setSlotSwitch (ChannelStrip& strip, bool isSend, int row
     if (! rowInRange (row))
         return;
     const auto r = (size_t) row;
-    if (currentIdOf (isSend ? strip.sendBoxes[r] : strip.insertBoxes[r]) < 2 || strip.slotSwitchState (isSend, row) == state)
+    if (currentIdOf (isSend ? strip.sendBoxes[r] : strip.insertsSection.insertBoxes[r]) < 2 || strip.slotSwitchState (isSend, row) == state)
         return;
     if (! isSend)
     {
-        strip.setInsertBypass (row, state);
+        strip.insertsSection.setInsertBypass (row, state);
         return;
     }
     strip.flipSendMute (row);
@@ -122,14 +65,14 @@ void StripSlotSwitches::setAllSlotSwitches (bool isSend, bool state)
 
 int StripSlotSwitches::slotRowAt (bool isSend, juce::Point<int> screenPos) const
 {
-    const auto& rows = isSend ? strip.sendContent : strip.insertContent;
+    const auto& rows = isSend ? strip.sendContent : strip.insertsSection.insertContent;
     const int y = rows.getLocalPoint (nullptr, screenPos).y;
     return std::clamp (std::max (y, 0) / slotRowHeight, 0, 3);
 }
 
 void StripSlotSwitches::beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e)
 {
-    if (! rowInRange (row) || currentIdOf (isSend ? strip.sendBoxes[(size_t) row] : strip.insertBoxes[(size_t) row]) < 2)
+    if (! rowInRange (row) || currentIdOf (isSend ? strip.sendBoxes[(size_t) row] : strip.insertsSection.insertBoxes[(size_t) row]) < 2)
         return;
     const bool s = slotSwitchState (isSend, row);
     if (e.getNumberOfClicks() >= 2)
@@ -200,7 +143,7 @@ void StripSlotSwitches::continueToggleSwipe (juce::Point<int> screenPos)
         const auto bounds = other->getScreenBounds();
         if (bounds.getRight() <= x0 || bounds.getX() > x1)
             continue;
-        const auto& section = isSend ? other->sendViewport : other->insertViewport;
+        const auto& section = isSend ? other->sendViewport : other->insertsSection.insertViewport;
         const int r = section.getScreenBounds().contains (screenPos) ? other->switches.slotRowAt (isSend, screenPos) : swipe.startRow;
         setSlotSwitch (*other, isSend, r, swipe.state);
     }

@@ -43,7 +43,7 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
             const int targetFirst = target.type() == ChannelStrip::Instrument ? 1 : 0;
             std::vector<int> rows;
             for (int r = first; r < 4; ++r)
-                if (currentIdOf (strip.insertBoxes[(size_t) r]) >= 2)
+                if (currentIdOf (strip.insertsSection.insertBoxes[(size_t) r]) >= 2)
                     rows.push_back (r);
             std::vector<int> placed;
             std::array<bool, 4> taken {};

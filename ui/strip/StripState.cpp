@@ -7,16 +7,6 @@
 
 #include "ui/strip/ChannelStrip.h"
 
-int ChannelStrip::insertSlotId (int k) const
-{
-    return k >= 0 && k < ChannelSettings::numInserts ? channel().model().settings().insertId[(size_t) k] : 1;
-}
-
-bool ChannelStrip::insertSlotBypassed (int k) const
-{
-    return k >= 0 && k < ChannelSettings::numInserts && channel().model().settings().insertBypassed[(size_t) k];
-}
-
 ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
 {
     JUCE_ASSERT_MESSAGE_THREAD

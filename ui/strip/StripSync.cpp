@@ -101,8 +101,8 @@ void ChannelStrip::attachSyncedControls()
     for (int k = 0; k < 4; ++k)
     {
         const auto i = (size_t) k;
-        c.insertId[i] = MirroredValue::attach (insertBoxes[i].getSelectedIdAsValue(), channel().model(), Live::insertId, k);
-        c.bypass[i] = MirroredValue::attach (bypassButtons[i].getToggleStateValue(), channel().model(), Live::bypass, k);
+        c.insertId[i] = MirroredValue::attach (insertsSection.insertBoxes[i].getSelectedIdAsValue(), channel().model(), Live::insertId, k);
+        c.bypass[i] = MirroredValue::attach (insertsSection.bypassButtons[i].getToggleStateValue(), channel().model(), Live::bypass, k);
         c.sendId[i] = MirroredValue::attach (sendBoxes[i].getSelectedIdAsValue(), channel().model(), Live::sendId, k);
         c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue(), channel().model(), Live::sendPre, k);
         c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue(), channel().model(), Live::sendMute, k);
@@ -197,13 +197,13 @@ void ChannelStrip::syncSlots (bool removing)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
         {
             const auto slot = (size_t) k;
-            const int id = insertSlotId (k);
+            const int id = insertsSection.insertSlotId (k);
             auto* current = channel().effects()[slot].get();
             const int currentCode = current != nullptr ? current->typeCode() : 0;
             if (id <= 1)
             {
                 if (current != nullptr)
-                    setInsertEffect (k, nullptr);
+                    insertsSection.setInsertEffect (k, nullptr);
                 channel().inserts().absentPluginId[slot] = 0;
             }
             else if (id == currentCode)
@@ -211,24 +211,24 @@ void ChannelStrip::syncSlots (bool removing)
             }
             else if (id < firstPluginTypeCode)
             {
-                auto effect = effectCreator (id);
+                auto effect = InsertsSection::effectCreator (id);
                 if (effect != nullptr && engine != nullptr)
                     effect->prepare (engine->currentRate.load(), engine->currentBlockMax.load());
-                setInsertEffect (k, std::move (effect)); // nothing made: the slot empties, the next tick tries again
-                if (! suppressEditorOpen[slot] && k < 4)
-                    openInsertEditor (k);
-                suppressEditorOpen[slot] = false;
+                insertsSection.setInsertEffect (k, std::move (effect)); // nothing made: the slot empties, the next tick tries again
+                if (! insertsSection.suppressEditorOpen[slot] && k < 4)
+                    insertsSection.openInsertEditor (k);
+                insertsSection.suppressEditorOpen[slot] = false;
             }
             else if (id == channel().inserts().absentPluginId[slot])
             {
                 if (current != nullptr)
-                    setInsertEffect (k, nullptr);
+                    insertsSection.setInsertEffect (k, nullptr);
             }
             else if (id != channel().inserts().pluginLoadId[slot])
             {
-                startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! suppressEditorOpen[slot] && k < 4);
+                insertsSection.startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! insertsSection.suppressEditorOpen[slot] && k < 4);
             }
-            syncFailedPlugin (k);
+            insertsSection.syncFailedPlugin (k);
         }
     }
 
@@ -244,13 +244,13 @@ void ChannelStrip::syncSlots (bool removing)
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
-            if (auto* effect = channel().effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertSlotBypassed (k))
+            if (auto* effect = channel().effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertsSection.insertSlotBypassed (k))
                 generates = true;
     publishField (channel().engine().generatorActive, generates);
 
     bool empty = ! removing;
     for (int k = 0; empty && k < EngineChannel::numInserts; ++k)
-        empty = insertSlotId (k) <= 1 && channel().effects()[(size_t) k] == nullptr;
+        empty = insertsSection.insertSlotId (k) <= 1 && channel().effects()[(size_t) k] == nullptr;
     syncSeen.tick.slotsEmpty = empty;
 }
 

@@ -69,8 +69,8 @@ void ChannelStrip::refreshAccessibleTitles()
     for (int i = 0; i < 4; ++i)
     {
         const auto number = juce::String (i + 1);
-        insertBoxes[(size_t) i].setTitle (n + tr (" insert ") + number);
-        bypassButtons[(size_t) i].setTitle (tr ("Bypass insert ") + number + " " + n);
+        insertsSection.insertBoxes[(size_t) i].setTitle (n + tr (" insert ") + number);
+        insertsSection.bypassButtons[(size_t) i].setTitle (tr ("Bypass insert ") + number + " " + n);
         sendBoxes[(size_t) i].setTitle (n + tr (" send ") + number + tr (" destination"));
         sendKnobs[(size_t) i].setTitle (n + tr (" send ") + number + tr (" level"));
         sendMuteButtons[(size_t) i].setTitle (tr ("Mute send ") + number + " " + n);
@@ -130,13 +130,13 @@ void ChannelStrip::refreshHelpTexts()
     {
         // A slot whose plug-in is loading keeps its loading tooltip.
         if (channel().inserts().pluginLoadId[(size_t) i] == 0)
-            insertBoxes[(size_t) i].setTooltip (helpText ("h.s.insert"));
-        bypassButtons[(size_t) i].setTooltip (helpText ("h.s.insertBypass"));
+            insertsSection.insertBoxes[(size_t) i].setTooltip (helpText ("h.s.insert"));
+        insertsSection.bypassButtons[(size_t) i].setTooltip (helpText ("h.s.insertBypass"));
         sendBoxes[(size_t) i].setTooltip (helpText ("h.s.send"));
         sendKnobs[(size_t) i].setTooltip (helpText ("h.s.sendKnob"));
         sendMuteButtons[(size_t) i].setTooltip (helpText ("h.s.sendMute"));
     }
-    outsButton.setTooltip (helpText ("h.s.outs"));
+    insertsSection.outsButton.setTooltip (helpText ("h.s.outs"));
     setBoxTooltip (outputSection.outputBox, helpText ("h.s.output"));
     faderSection.panKnob.setTooltip (helpText ("h.s.pan"));
     faderSection.fader.setTooltip (helpText (StripView::fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
@@ -172,8 +172,8 @@ void ChannelStrip::refreshHelpTexts()
     describeByTooltip (inputSection.appButton);
     for (int i = 0; i < 4; ++i)
     {
-        describeByTooltip (insertBoxes[(size_t) i]);
-        describeByTooltip (bypassButtons[(size_t) i]);
+        describeByTooltip (insertsSection.insertBoxes[(size_t) i]);
+        describeByTooltip (insertsSection.bypassButtons[(size_t) i]);
         describeByTooltip (sendBoxes[(size_t) i]);
         describeByTooltip (sendKnobs[(size_t) i]);
         describeByTooltip (sendMuteButtons[(size_t) i]);

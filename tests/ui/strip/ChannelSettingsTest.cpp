@@ -244,20 +244,20 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
                             x.extraAppHashes[0] = 0x1234567;
                             x.extraInputIds[3] = 5; });
 
-    strip.ensureInsertSlotItem (0, 4, {});
-    strip.setInsertSlotChoice (0, 4, false);
-    strip.setInsertEffect (0, ChannelStrip::effectCreator (4));
+    strip.insertsSection.ensureInsertSlotItem (0, 4, {});
+    strip.insertsSection.setInsertSlotChoice (0, 4, false);
+    strip.insertsSection.setInsertEffect (0, InsertsSection::effectCreator (4));
     strip.channel().effects()[0]->setParamClamped (0, -18.0f);
-    strip.ensureInsertSlotItem (1, 26, {});
-    strip.setInsertSlotChoice (1, 26, true);
-    strip.setInsertEffect (1, ChannelStrip::effectCreator (26));
+    strip.insertsSection.ensureInsertSlotItem (1, 26, {});
+    strip.insertsSection.setInsertSlotChoice (1, 26, true);
+    strip.insertsSection.setInsertEffect (1, InsertsSection::effectCreator (26));
     strip.channel().effects()[1]->presetName = "Slow";
     const int pluginCode = 0x40001234;
-    strip.ensureInsertSlotItem (2, pluginCode, "Fake");
-    strip.setInsertSlotChoice (2, pluginCode, false);
+    strip.insertsSection.ensureInsertSlotItem (2, pluginCode, "Fake");
+    strip.insertsSection.setInsertSlotChoice (2, pluginCode, false);
     auto plugin = fakePlugin ("fake:Fake", pluginCode);
     plugin->setStateString (juce::MemoryBlock ("warm", 4).toBase64Encoding());
-    strip.setInsertEffect (2, std::move (plugin));
+    strip.insertsSection.setInsertEffect (2, std::move (plugin));
 
     const int sends[] = { 3, 10, 1, 1 };
     strip.refreshSendChoices (sends, false);
@@ -302,11 +302,11 @@ TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)
 {
     auto& strip = make();
     const int code = 0x40000077;
-    strip.ensureInsertSlotItem (0, code, "Fake");
-    strip.setInsertSlotChoice (0, code, false);
+    strip.insertsSection.ensureInsertSlotItem (0, code, "Fake");
+    strip.insertsSection.setInsertSlotChoice (0, code, false);
     auto plugin = fakePlugin ("fake:Fake", code);
     plugin->setStateString (juce::MemoryBlock ("abc", 3).toBase64Encoding());
-    strip.setInsertEffect (0, std::move (plugin));
+    strip.insertsSection.setInsertEffect (0, std::move (plugin));
 
     capturePluginStateInFull = false;
     const auto pooled = strip.captureSettings().insertPluginState[0];
@@ -316,7 +316,7 @@ TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)
 
     // A plug-in that is not loaded keeps what the strip remembers, in the capture's form;
     // a reference the pool lost is no state.
-    strip.setInsertEffect (0, nullptr);
+    strip.insertsSection.setInsertEffect (0, nullptr);
     strip.channel().inserts().absentPluginName[0] = "Fake";
     strip.channel().inserts().absentPluginState[0] = "#ps:notinthepool";
     EXPECT_EQ (strip.captureSettings().insertPluginState[0], "");

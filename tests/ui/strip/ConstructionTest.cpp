@@ -52,7 +52,7 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     auto& s = make();
     EXPECT_EQ (s.inputSection.inputBox.getText(), "None");
     EXPECT_EQ (s.inputSection.inputBox.getSelectedId(), 17);
-    for (auto& box : s.insertBoxes)
+    for (auto& box : s.insertsSection.insertBoxes)
         EXPECT_EQ (box.getText(), "- Empty -");
     EXPECT_EQ (s.faderSection.fader.getValue(), 0.0);
     EXPECT_EQ (s.faderSection.faderValueBox.displayText(), "0.0");
@@ -76,7 +76,7 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     uiLanguage.store (1);
     auto& id = make();
     EXPECT_EQ (id.filterSection.hpfLabel.getText(), tr ("off"));
-    EXPECT_EQ (id.insertBoxes[0].getText(), tr ("- Empty -"));
+    EXPECT_EQ (id.insertsSection.insertBoxes[0].getText(), tr ("- Empty -"));
 }
 
 TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)
@@ -84,15 +84,15 @@ TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
     EXPECT_FALSE (s.inputSection.monoButton.isVisible());
     EXPECT_FALSE (s.faderSection.safeButton.isVisible());
-    EXPECT_FALSE (s.outsButton.isVisible());
+    EXPECT_FALSE (s.insertsSection.outsButton.isVisible());
     for (auto& h : s.sectionSplitHandles)
         EXPECT_FALSE (h->isVisible() && h->getBounds().isEmpty());
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_FALSE (s.sendPrePostButtons[(size_t) i].isVisible());
         EXPECT_FALSE (s.sendMuteButtons[(size_t) i].isVisible());
-        EXPECT_FALSE (s.bypassButtons[(size_t) i].isVisible());
-        for (juce::Component* b : { (juce::Component*) &s.sendMuteButtons[(size_t) i], (juce::Component*) &s.bypassButtons[(size_t) i] })
+        EXPECT_FALSE (s.insertsSection.bypassButtons[(size_t) i].isVisible());
+        for (juce::Component* b : { (juce::Component*) &s.sendMuteButtons[(size_t) i], (juce::Component*) &s.insertsSection.bypassButtons[(size_t) i] })
         {
             bool self = true, children = true;
             b->getInterceptsMouseClicks (self, children);
@@ -135,7 +135,7 @@ TEST_F (Construction, learnNamesAreTheSameInBothLanguages)
     {
         auto& s = make();
         juce::StringArray list;
-        for (auto& b : s.bypassButtons)
+        for (auto& b : s.insertsSection.bypassButtons)
             list.add (s.learnNameOf (b));
         for (auto& b : s.sendMuteButtons)
             list.add (s.learnNameOf (b));

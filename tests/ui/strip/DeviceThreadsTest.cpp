@@ -74,9 +74,9 @@ struct DeviceStrips : StripFixture
 
     static void choose (ChannelStrip& s, int k, int code)
     {
-        s.suppressEditorOpen[(size_t) k] = true;
-        s.ensureInsertSlotItem (k, code, {});
-        s.setInsertSlotChoice (k, code, false);
+        s.insertsSection.suppressEditorOpen[(size_t) k] = true;
+        s.insertsSection.ensureInsertSlotItem (k, code, {});
+        s.insertsSection.setInsertSlotChoice (k, code, false);
     }
 
     /** One tick of the main window's timer as it touches the strips and the engine. */
@@ -129,7 +129,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
                 settings.hpfSc.src = random() % 2 == 0 ? 0 : 2; // Audio 1 (the tone) as the key
                 settings.hpfSc.amount = 50.0;
                 settings.meterSrc = (int) (random() % 3);
-                s.suppressEditorOpen.fill (true);
+                s.insertsSection.suppressEditorOpen.fill (true);
                 s.applySettings (settings);
                 break;
             }
@@ -138,7 +138,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
                     choose (s, (int) (random() % 4), codes[random() % codes.size()]);
                 break;
             case 2:
-                s.bypassButtons[random() % 4].setToggleState (random() % 2 == 0, juce::dontSendNotification);
+                s.insertsSection.bypassButtons[random() % 4].setToggleState (random() % 2 == 0, juce::dontSendNotification);
                 break;
             case 3:
                 s.faderSection.fader.setValue (-(double) (random() % 60), juce::dontSendNotification);
@@ -168,7 +168,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
     for (auto& strip : strips)
         for (int k = 0; k < 4; ++k)
         {
-            const int chosen = strip->insertBoxes[(size_t) k].getSelectedId();
+            const int chosen = strip->insertsSection.insertBoxes[(size_t) k].getSelectedId();
             auto* effect = strip->channel().effects()[(size_t) k].get();
             EXPECT_EQ (effect != nullptr ? effect->typeCode() : 1, std::max (chosen, 1)) << strip->name() << " slot " << k;
         }
@@ -185,7 +185,7 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     tickAll();
     // The engine's monitor analyser on the Master, installed as the meter window installs it.
     {
-        auto suite = ChannelStrip::effectCreator (meterSuiteCode);
+        auto suite = InsertsSection::effectCreator (meterSuiteCode);
         ASSERT_NE (dynamic_cast<MeterSuiteEffect*> (suite.get()), nullptr);
         suite->prepare (engine.currentRate.load(), engine.currentBlockMax.load());
         AudioEngine::ScopedEngineLock lock (engine, "setMonitorEffect");
@@ -198,7 +198,7 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     auto keyedSettings = keyed.captureSettings();
     keyedSettings.hpfSc.src = 2;
     keyedSettings.hpfSc.amount = 100.0;
-    keyed.suppressEditorOpen.fill (true);
+    keyed.insertsSection.suppressEditorOpen.fill (true);
     keyed.applySettings (keyedSettings);
     tickAll();
     ASSERT_TRUE (testkit::waitForBlocks (engine, 8));

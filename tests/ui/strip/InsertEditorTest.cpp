@@ -33,7 +33,7 @@ struct InsertEditors : RoutingFixture
     {
         RoutingFixture::SetUp();
         host.screens = std::vector<ScreenArea> { { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 } } };
-        ChannelStrip::editorClock = [this]
+        InsertsSection::editorClock = [this]
         { return clock; };
     }
 
@@ -42,7 +42,7 @@ struct InsertEditors : RoutingFixture
         strips.clear();
         testkit::pumpFor (10);
         registerEffectEditorMaker (utility, {}); // the tests that size an editor use this code
-        ChannelStrip::editorClock = []
+        InsertsSection::editorClock = []
         { return juce::Time::getMillisecondCounter(); };
         RoutingFixture::TearDown();
     }
@@ -50,11 +50,11 @@ struct InsertEditors : RoutingFixture
     static void put (ChannelStrip& s, int k, int code)
     {
         s.insertMenus.refreshInsertSlotMenu (k);
-        s.setInsertSlotChoice (k, code, false);
-        s.setInsertEffect (k, ChannelStrip::effectCreator (code));
+        s.insertsSection.setInsertSlotChoice (k, code, false);
+        s.insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
     }
 
-    static EffectWindow* windowOf (ChannelStrip& s, int k) { return dynamic_cast<EffectWindow*> (s.insertWindows[(size_t) k].get()); }
+    static EffectWindow* windowOf (ChannelStrip& s, int k) { return dynamic_cast<EffectWindow*> (s.insertsSection.insertWindows[(size_t) k].get()); }
 
     juce::uint32 clock = 100000;
     FakeWindowHost host;
@@ -83,7 +83,7 @@ TEST_F (InsertEditors, aBuiltInEditorOpensScaledToTheDisplayWithinItsLimits)
                                        return editor; });
         auto& s = make();
         put (s, 0, utility);
-        ASSERT_TRUE (s.openInsertEditor (0));
+        ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
         auto* w = windowOf (s, 0);
         ASSERT_NE (w, nullptr);
         EXPECT_EQ (w->getWidth(), c.w);
@@ -103,19 +103,19 @@ TEST_F (InsertEditors, aRememberedSizeIsUsedOnlyFromEightyFivePercentOfTheNatura
                                    return editor; });
     auto& s = make();
     put (s, 0, utility);
-    ASSERT_TRUE (s.openInsertEditor (0));
+    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
     const auto opened = windowOf (s, 0)->getBounds().getWidth();
     EXPECT_EQ (opened, 768); // 1.28 x on the large display
 
-    s.closeInsertEditor (0);
+    s.insertsSection.closeInsertEditor (0);
     s.channel().model().setEditorSize (0, { 500, 400 }); // below 510: ignored, and kept
-    ASSERT_TRUE (s.openInsertEditor (0));
+    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
     EXPECT_EQ (windowOf (s, 0)->getWidth(), opened);
-    EXPECT_EQ (s.insertEditorSize (0), std::make_pair (500, 400));
+    EXPECT_EQ (s.insertsSection.insertEditorSize (0), std::make_pair (500, 400));
 
-    s.closeInsertEditor (0);
+    s.insertsSection.closeInsertEditor (0);
     s.channel().model().setEditorSize (0, { 520, 400 });
-    ASSERT_TRUE (s.openInsertEditor (0));
+    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
     EXPECT_EQ (windowOf (s, 0)->getWidth(), 520); // the constrainer keeps the editor's shape
     EXPECT_EQ (windowOf (s, 0)->getHeight(), 289 + 66);
 }
@@ -125,19 +125,19 @@ TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThir
     const testkit::SizedEditorMaker eqEditor (3, 712, 388); // the parametric EQ editor's natural size
     auto& s = make();
     put (s, 1, compressor);
-    ASSERT_TRUE (s.openInsertEditor (1));
+    ASSERT_TRUE (s.insertsSection.openInsertEditor (1));
     windowOf (s, 1)->setTopLeftPosition (300, 200);
 
     s.insertMenus.handleInsertMenuFromResult (1, compressor, compressor); // the same effect: nothing
-    EXPECT_EQ (s.editorPositionUntil[1], 0u);
+    EXPECT_EQ (s.insertsSection.editorPositionUntil[1], 0u);
 
     s.insertMenus.handleInsertMenuFromResult (1, compressor, eq);
-    EXPECT_EQ (s.insertBoxes[1].getSelectedId(), eq);
+    EXPECT_EQ (s.insertsSection.insertBoxes[1].getSelectedId(), eq);
     s.syncToEngine(); // closes the old window, makes the EQ and opens its editor
     ASSERT_NE (windowOf (s, 1), nullptr);
     EXPECT_EQ (windowOf (s, 1)->getName(), "Audio 1 - EQ");
     EXPECT_EQ (windowOf (s, 1)->getPosition(), juce::Point<int> (300, 200));
-    EXPECT_EQ (s.editorPositionUntil[1], 0u); // used once
+    EXPECT_EQ (s.insertsSection.editorPositionUntil[1], 0u); // used once
 
     windowOf (s, 1)->setTopLeftPosition (500, 300);
     s.insertMenus.handleInsertMenuFromResult (1, eq, utility);
@@ -149,12 +149,12 @@ TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThir
 
     // A slot operation closes every editor window of the strip, and clears the marks.
     put (s, 3, compressor);
-    ASSERT_TRUE (s.openInsertEditor (3));
+    ASSERT_TRUE (s.insertsSection.openInsertEditor (3));
     s.slots.moveInsert (3, 0);
     for (int k = 0; k < 4; ++k)
     {
-        EXPECT_EQ (s.insertWindows[(size_t) k], nullptr) << k;
-        EXPECT_FALSE ((bool) s.insertBoxes[(size_t) k].getProperties()["fxOpen"]) << k;
+        EXPECT_EQ (s.insertsSection.insertWindows[(size_t) k], nullptr) << k;
+        EXPECT_FALSE ((bool) s.insertsSection.insertBoxes[(size_t) k].getProperties()["fxOpen"]) << k;
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F (InsertEditors, keyChoicesOfferOtherChannelsAndBusesMarkingWhatWouldLoop)
     auto& effect = *a.channel().effects()[0];
     ASSERT_GE (effect.keyParamIndex(), 0);
 
-    auto options = a.keyOptionsForSlot (0);
+    auto options = a.insertsSection.keyOptionsForSlot (0);
     juce::StringArray rows;
     for (const auto& o : options)
         rows.add (juce::String (o.code) + " " + o.label + (o.flag ? "" : " (loop)"));
@@ -181,17 +181,17 @@ TEST_F (InsertEditors, keyChoicesOfferOtherChannelsAndBusesMarkingWhatWouldLoop)
                                                + busDisplayName (2) + ", 5003 " + busDisplayName (3) + " (loop), 5004 " + busDisplayName (4));
 
     effect.setParamClamped (effect.keyParamIndex(), 5012.0f);
-    options = a.keyOptionsForSlot (0);
+    options = a.insertsSection.keyOptionsForSlot (0);
     EXPECT_EQ (options.back().code, 5012);
     EXPECT_EQ (std::count_if (options.begin(), options.end(), [] (const KeyOption& o)
                               { return o.code > 5000; }),
                12);
 
     // The opened editor's providers hold the strip weakly.
-    ASSERT_TRUE (a.openInsertEditor (0));
+    ASSERT_TRUE (a.insertsSection.openInsertEditor (0));
     ASSERT_TRUE (effect.keyOptions != nullptr && effect.keyLabel != nullptr);
     EXPECT_EQ (effect.keyLabel (channelCode (2, 1)), "Verb Aux");
-    a.closeInsertEditor (0);
+    a.insertsSection.closeInsertEditor (0);
     const auto provider = effect.keyOptions;
     const auto label = effect.keyLabel;
     strips.clear();
@@ -206,31 +206,31 @@ TEST_F (InsertEditors, aPlugInsEditorGoesWhileItsInstanceLivesWhenClosedAndWhenT
     // A plug-in's editor tells its instance when it is deleted, so its window must go first.
     constexpr int hosted = 0x40000777;
     auto& s = make();
-    s.ensureInsertSlotItem (0, hosted, "Fake");
-    s.setInsertSlotChoice (0, hosted, false);
-    s.setInsertEffect (0, std::make_unique<HostedPluginEffect> (
-                              std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake;editor=300x200")),
-                              hosted, false));
+    s.insertsSection.ensureInsertSlotItem (0, hosted, "Fake");
+    s.insertsSection.setInsertSlotChoice (0, hosted, false);
+    s.insertsSection.setInsertEffect (0, std::make_unique<HostedPluginEffect> (
+                                             std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake;editor=300x200")),
+                                             hosted, false));
     auto* effect = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
     ASSERT_NE (effect, nullptr);
     const auto windowsBefore = openEffectWindows().size();
 
     // Closed from its window, the effect staying: the instance hears of it and keeps working.
-    ASSERT_TRUE (s.openInsertEditor (0));
+    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
     ASSERT_NE (effect->instance->getActiveEditor(), nullptr);
     windowOf (s, 0)->closeButtonPressed();
     testkit::pumpFor (20);
-    EXPECT_EQ (s.insertWindows[0], nullptr);
+    EXPECT_EQ (s.insertsSection.insertWindows[0], nullptr);
     EXPECT_EQ (effect->instance->getActiveEditor(), nullptr);
     EXPECT_EQ (openEffectWindows().size(), windowsBefore);
 
     // Open again, then the effect removed: the window goes with it, nothing left to run.
-    ASSERT_TRUE (s.openInsertEditor (0));
+    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
     EXPECT_NE (effect->instance->getActiveEditor(), nullptr);
-    s.setInsertEffect (0, nullptr);
+    s.insertsSection.setInsertEffect (0, nullptr);
     EXPECT_EQ (s.channel().effects()[0], nullptr);
-    EXPECT_EQ (s.insertWindows[0], nullptr);
-    EXPECT_FALSE (s.insertBoxes[0].getProperties().contains ("fxOpen"));
+    EXPECT_EQ (s.insertsSection.insertWindows[0], nullptr);
+    EXPECT_FALSE (s.insertsSection.insertBoxes[0].getProperties().contains ("fxOpen"));
     EXPECT_EQ (openEffectWindows().size(), windowsBefore);
     testkit::pumpFor (20);
 }
@@ -251,8 +251,8 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     {
         put (*s, 1, compressor);
         put (*s, 2, eq);
-        ASSERT_TRUE (s->openInsertEditor (1));
-        ASSERT_TRUE (s->openInsertEditor (2));
+        ASSERT_TRUE (s->insertsSection.openInsertEditor (1));
+        ASSERT_TRUE (s->insertsSection.openInsertEditor (2));
     }
     three.setSelected (true);
     StripSelection::selectionAnchor = &three;

@@ -30,7 +30,7 @@ struct InsertMenus : StripFixture
     static std::map<int, int> idCounts (ChannelStrip& s, int k)
     {
         std::map<int, int> counts;
-        for (juce::PopupMenu::MenuItemIterator it (*s.insertBoxes[(size_t) k].getRootMenu(), true); it.next();)
+        for (juce::PopupMenu::MenuItemIterator it (*s.insertsSection.insertBoxes[(size_t) k].getRootMenu(), true); it.next();)
             if (it.getItem().itemID != 0 && it.getItem().subMenu == nullptr)
                 ++counts[it.getItem().itemID];
         return counts;
@@ -39,7 +39,7 @@ struct InsertMenus : StripFixture
     /** The "Default Plug-In" submenu of the slot's menu (empty when there is none). */
     static juce::PopupMenu builtInOf (ChannelStrip& s, int k)
     {
-        for (juce::PopupMenu::MenuItemIterator it (*s.insertBoxes[(size_t) k].getRootMenu(), true); it.next();)
+        for (juce::PopupMenu::MenuItemIterator it (*s.insertsSection.insertBoxes[(size_t) k].getRootMenu(), true); it.next();)
             if (it.getItem().subMenu != nullptr && it.getItem().text == "Default Plug-In")
                 return *it.getItem().subMenu;
         return {};
@@ -79,17 +79,17 @@ TEST_F (InsertMenus, theCurrentEffectIsTickedAndItsCategoryToo)
 {
     PluginHost::instance().groupBuiltIn = true;
     auto& s = make();
-    s.ensureInsertSlotItem (0, 37, {});
-    s.setInsertSlotChoice (0, 37, false);
+    s.insertsSection.ensureInsertSlotItem (0, 37, {});
+    s.insertsSection.setInsertSlotChoice (0, 37, false);
     s.insertMenus.refreshInsertSlotMenu (0);
     EXPECT_TRUE (dumpMenu (builtInOf (s, 0)).contains ("37|FX Chain|on|ticked"));
 
-    s.setInsertSlotChoice (0, 6, false); // Delay
+    s.insertsSection.setInsertSlotChoice (0, 6, false); // Delay
     s.insertMenus.refreshInsertSlotMenu (0);
     const auto lines = dumpMenu (builtInOf (s, 0));
     EXPECT_TRUE (lines.contains ("37|FX Chain|on|"));
     EXPECT_TRUE (lines.contains ("  6|Delay|on|ticked"));
-    EXPECT_EQ (s.insertBoxes[0].getSelectedId(), 6);
+    EXPECT_EQ (s.insertsSection.insertBoxes[0].getSelectedId(), 6);
 
     PluginHost::instance().groupBuiltIn = false;
     s.insertMenus.insertMenuBuilt[0] = false;
@@ -122,10 +122,10 @@ TEST_F (InsertMenus, aMissingPluginKeepsItsNameAndStaysSelected)
     for (const auto& c : { Case { 1, 0x40000777, "Old Verb", "(missing) Old Verb" }, Case { 2, 0x40000778, "", "(missing) plug-in" } })
     {
         s.channel().inserts().absentPluginName[(size_t) c.slot] = c.remembered;
-        s.ensureInsertSlotItem (c.slot, c.code, c.remembered);
-        s.setInsertSlotChoice (c.slot, c.code, false);
+        s.insertsSection.ensureInsertSlotItem (c.slot, c.code, c.remembered);
+        s.insertsSection.setInsertSlotChoice (c.slot, c.code, false);
         s.insertMenus.refreshInsertSlotMenu (c.slot);
-        auto& box = s.insertBoxes[(size_t) c.slot];
+        auto& box = s.insertsSection.insertBoxes[(size_t) c.slot];
         EXPECT_EQ (box.getSelectedId(), c.code);
         EXPECT_EQ (box.getText(), c.shown);
     }
@@ -137,7 +137,7 @@ TEST_F (InsertMenus, reopeningWithTheSameChoiceBuildsNothing)
     s.insertMenus.refreshInsertSlotMenu (2);
     s.insertMenus.refreshInsertSlotMenu (2);
     EXPECT_EQ (s.insertMenus.insertMenuBuilds[2], 1);
-    s.setInsertSlotChoice (2, 4, false);
+    s.insertsSection.setInsertSlotChoice (2, 4, false);
     s.insertMenus.refreshInsertSlotMenu (2);
     EXPECT_EQ (s.insertMenus.insertMenuBuilds[2], 2);
     s.insertMenus.refreshInsertSlotMenu (7); // no such slot
@@ -148,8 +148,8 @@ TEST_F (InsertMenus, aChoiceMakesTheEffectAndOpensItsEditorOnce)
     auto& s = make();
     s.setName ("Vocals");
     s.setChannelName ("Vocals");
-    auto& box = s.insertBoxes[1];
-    EXPECT_FALSE (s.openInsertEditor (1)); // empty slot: the menu shows instead
+    auto& box = s.insertsSection.insertBoxes[1];
+    EXPECT_FALSE (s.insertsSection.openInsertEditor (1)); // empty slot: the menu shows instead
     box.showPopup(); // builds the menu first
     juce::PopupMenu::dismissAllActiveMenus();
     testkit::pumpFor (10);
@@ -158,28 +158,28 @@ TEST_F (InsertMenus, aChoiceMakesTheEffectAndOpensItsEditorOnce)
     ASSERT_NE (s.channel().effects()[1], nullptr);
     EXPECT_EQ (s.channel().effects()[1]->typeCode(), 4);
 
-    auto* window = dynamic_cast<juce::DocumentWindow*> (s.insertWindows[1].get());
+    auto* window = dynamic_cast<juce::DocumentWindow*> (s.insertsSection.insertWindows[1].get());
     ASSERT_NE (window, nullptr); // the sync opened it for the new choice
     EXPECT_EQ (window->getName(), "Vocals - Compressor");
     EXPECT_TRUE ((bool) box.getProperties()["fxOpen"]);
-    EXPECT_TRUE (s.openInsertEditor (1));
-    EXPECT_EQ (s.insertWindows[1].get(), window); // brought to front, no second window
+    EXPECT_TRUE (s.insertsSection.openInsertEditor (1));
+    EXPECT_EQ (s.insertsSection.insertWindows[1].get(), window); // brought to front, no second window
 
     window->closeButtonPressed();
-    EXPECT_NE (s.insertWindows[1], nullptr); // not deleted inside its own handler
+    EXPECT_NE (s.insertsSection.insertWindows[1], nullptr); // not deleted inside its own handler
     testkit::pumpFor (20);
-    EXPECT_EQ (s.insertWindows[1], nullptr);
+    EXPECT_EQ (s.insertsSection.insertWindows[1], nullptr);
     EXPECT_FALSE ((bool) box.getProperties()["fxOpen"]);
 }
 
 TEST_F (InsertMenus, aStripDeletedWithItsEditorOpenIsClean)
 {
     auto& s = make();
-    s.ensureInsertSlotItem (0, 3, {});
-    s.setInsertSlotChoice (0, 3, false);
+    s.insertsSection.ensureInsertSlotItem (0, 3, {});
+    s.insertsSection.setInsertSlotChoice (0, 3, false);
     s.syncToEngine();
-    ASSERT_TRUE (s.openInsertEditor (0));
-    auto* window = dynamic_cast<juce::DocumentWindow*> (s.insertWindows[0].get());
+    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
+    auto* window = dynamic_cast<juce::DocumentWindow*> (s.insertsSection.insertWindows[0].get());
     ASSERT_NE (window, nullptr);
     window->closeButtonPressed(); // the deferred close finds the strip gone
     strips.clear();

@@ -59,7 +59,7 @@ struct InsertSearch : StripFixture
     static PluginSearch::SearchPanel* search (ChannelStrip& s, int k, int command)
     {
         s.insertMenus.refreshInsertSlotMenu (k);
-        s.insertBoxes[(size_t) k].setSelectedId (command, juce::sendNotificationSync);
+        s.insertsSection.insertBoxes[(size_t) k].setSelectedId (command, juce::sendNotificationSync);
         testkit::pumpFor (20);
         auto* popup = GlassPopup::current();
         return popup != nullptr ? dynamic_cast<PluginSearch::SearchPanel*> (popup->getContent()) : nullptr;
@@ -93,12 +93,12 @@ TEST_F (InsertSearch, anEffectSlotOffersTheBuiltInsThenThePlugInsAndTheFirstInst
 TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
 {
     auto& s = make();
-    s.ensureInsertSlotItem (2, 4, {});
-    s.setInsertSlotChoice (2, 4, false); // a Compressor
+    s.insertsSection.ensureInsertSlotItem (2, 4, {});
+    s.insertsSection.setInsertSlotChoice (2, 4, false); // a Compressor
     // Without its editor: the X server's late configure events of a window with a title bar
     // close the open popups (as a title-bar drag does), so the popups here closed when they
     // came while one was open.
-    s.suppressEditorOpen[2] = true;
+    s.insertsSection.suppressEditorOpen[2] = true;
     s.syncToEngine();
 
     struct Case
@@ -110,7 +110,7 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
         auto* panel = search (s, 2, c.command);
         ASSERT_NE (panel, nullptr) << c.command;
         EXPECT_EQ (panel->mode, c.mode) << c.command;
-        EXPECT_EQ (s.insertBoxes[2].getSelectedId(), 4) << c.command; // the slot keeps its effect
+        EXPECT_EQ (s.insertsSection.insertBoxes[2].getSelectedId(), 4) << c.command; // the slot keeps its effect
         closePopup();
     }
     s.syncToEngine();
@@ -121,9 +121,9 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
     ASSERT_NE (panel, nullptr);
     const auto pick = panel->onPick;
     closePopup();
-    s.suppressEditorOpen[2] = true;
+    s.insertsSection.suppressEditorOpen[2] = true;
     pick (3); // as the popup calls it after it has closed
-    EXPECT_EQ (s.insertBoxes[2].getSelectedId(), 3);
+    EXPECT_EQ (s.insertsSection.insertBoxes[2].getSelectedId(), 3);
     s.syncToEngine();
     ASSERT_NE (s.channel().effects()[2], nullptr);
     EXPECT_EQ (s.channel().effects()[2]->typeCode(), 3);

@@ -40,8 +40,8 @@ struct InsertStrips : StripFixture
     {
         StripFixture::SetUp();
         programEngine = &engine;
-        savedCreator = ChannelStrip::pluginCreator;
-        ChannelStrip::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        savedCreator = InsertsSection::pluginCreator;
+        InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
         { pending.push_back ({ code, std::move (done) }); };
     }
 
@@ -49,7 +49,7 @@ struct InsertStrips : StripFixture
     {
         pending.clear();
         strips.clear();
-        ChannelStrip::pluginCreator = savedCreator;
+        InsertsSection::pluginCreator = savedCreator;
         StripFixture::TearDown();
     }
 
@@ -68,16 +68,16 @@ struct InsertStrips : StripFixture
 
     void put (ChannelStrip& s, int k, int code)
     {
-        s.ensureInsertSlotItem (k, code, {});
-        s.setInsertSlotChoice (k, code, false);
-        s.setInsertEffect (k, ChannelStrip::effectCreator (code));
+        s.insertsSection.ensureInsertSlotItem (k, code, {});
+        s.insertsSection.setInsertSlotChoice (k, code, false);
+        s.insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
     }
 
     AudioEngine engine;
     OfflineAudioDevice device;
     std::array<std::vector<float>, 2> inputs, outputs;
     std::vector<PendingLoad> pending;
-    decltype (ChannelStrip::pluginCreator) savedCreator;
+    decltype (InsertsSection::pluginCreator) savedCreator;
 };
 } // namespace
 
@@ -111,9 +111,9 @@ TEST_F (InsertStrips, aReplacedTailEffectRingsOutAtTheChannelsGainOthersAreDefer
 
         const auto fadingBefore = engine.deletion.fadeQueue.size();
         const auto buriedBefore = engine.deletion.graveyardSize();
-        s.setInsertEffect (0, ChannelStrip::effectCreator (9));
+        s.insertsSection.setInsertEffect (0, InsertsSection::effectCreator (9));
         EXPECT_EQ (s.channel().engine().inserts[0].load(), s.channel().effects()[0].get());
-        EXPECT_EQ (s.insertEditorSize (0), std::make_pair (0, 0));
+        EXPECT_EQ (s.insertsSection.insertEditorSize (0), std::make_pair (0, 0));
         if (c.ringsOut)
         {
             ASSERT_EQ (engine.deletion.fadeQueue.size(), fadingBefore + 1);
@@ -127,7 +127,7 @@ TEST_F (InsertStrips, aReplacedTailEffectRingsOutAtTheChannelsGainOthersAreDefer
     }
     // Nothing in and nothing out: no change at all.
     auto& empty = make();
-    empty.setInsertEffect (1, nullptr);
+    empty.insertsSection.setInsertEffect (1, nullptr);
     EXPECT_EQ (empty.channel().effects()[1], nullptr);
 }
 
@@ -139,13 +139,13 @@ TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast
         pending.clear();
         auto& s = make();
         const int a = 0x40000010, b = 0x40000020;
-        s.ensureInsertSlotItem (0, a, "A");
-        s.setInsertSlotChoice (0, a, false);
-        s.startPluginLoad (0, a, "A", {}, {}, false);
-        EXPECT_NEAR (s.insertBoxes[0].getAlpha(), 0.55f, 0.01f);
-        s.ensureInsertSlotItem (0, b, "B");
-        s.setInsertSlotChoice (0, b, false);
-        s.startPluginLoad (0, b, "B", juce::MemoryBlock ("bee", 3).toBase64Encoding(), {}, false);
+        s.insertsSection.ensureInsertSlotItem (0, a, "A");
+        s.insertsSection.setInsertSlotChoice (0, a, false);
+        s.insertsSection.startPluginLoad (0, a, "A", {}, {}, false);
+        EXPECT_NEAR (s.insertsSection.insertBoxes[0].getAlpha(), 0.55f, 0.01f);
+        s.insertsSection.ensureInsertSlotItem (0, b, "B");
+        s.insertsSection.setInsertSlotChoice (0, b, false);
+        s.insertsSection.startPluginLoad (0, b, "B", juce::MemoryBlock ("bee", 3).toBase64Encoding(), {}, false);
         ASSERT_EQ (pending.size(), 2u);
 
         auto finish = [this] (int i)
@@ -165,7 +165,7 @@ TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast
         auto* hosted = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
         EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "bee");
         EXPECT_EQ (s.channel().inserts().pluginLoadId[0], 0);
-        EXPECT_EQ (s.insertBoxes[0].getAlpha(), 1.0f);
+        EXPECT_EQ (s.insertsSection.insertBoxes[0].getAlpha(), 1.0f);
         EXPECT_TRUE (s.channel().inserts().absentPluginState[0].isEmpty());
         EXPECT_TRUE (warnings.empty());
     }
@@ -175,10 +175,10 @@ TEST_F (InsertStrips, choosingEmptyBeforeTheLoadEndsDropsThePlugin)
 {
     auto& s = make();
     const int code = 0x40000030;
-    s.ensureInsertSlotItem (0, code, "P");
-    s.setInsertSlotChoice (0, code, false);
-    s.startPluginLoad (0, code, "P", {}, {}, false);
-    s.setInsertSlotChoice (0, 1, false);
+    s.insertsSection.ensureInsertSlotItem (0, code, "P");
+    s.insertsSection.setInsertSlotChoice (0, code, false);
+    s.insertsSection.startPluginLoad (0, code, "P", {}, {}, false);
+    s.insertsSection.setInsertSlotChoice (0, 1, false);
     ASSERT_EQ (pending.size(), 1u);
     const auto before = fakeplugins::FakeInstance::liveInstances.load();
     pending[0].done (fake (code), {});
@@ -187,9 +187,9 @@ TEST_F (InsertStrips, choosingEmptyBeforeTheLoadEndsDropsThePlugin)
 
     // A strip deleted during a load drops the result too.
     auto& gone = make (ChannelStrip::Audio, 2);
-    gone.ensureInsertSlotItem (1, code, "P");
-    gone.setInsertSlotChoice (1, code, false);
-    gone.startPluginLoad (1, code, "P", {}, {}, false);
+    gone.insertsSection.ensureInsertSlotItem (1, code, "P");
+    gone.insertsSection.setInsertSlotChoice (1, code, false);
+    gone.insertsSection.startPluginLoad (1, code, "P", {}, {}, false);
     strips.pop_back();
     pending.back().done (fake (code), {});
     EXPECT_TRUE (warnings.empty());
@@ -198,7 +198,7 @@ TEST_F (InsertStrips, choosingEmptyBeforeTheLoadEndsDropsThePlugin)
 TEST_F (InsertStrips, anUnknownCodeEndsAbsentBeforeTheRequestReturnsAndIsNotRetried)
 {
     // The real host: the code is not in its known list, so its completion runs at once.
-    ChannelStrip::pluginCreator = savedCreator;
+    InsertsSection::pluginCreator = savedCreator;
     auto& s = make();
     ChannelSettings settings;
     settings.insertId[0] = 0x4ABCDEF1;
@@ -209,7 +209,7 @@ TEST_F (InsertStrips, anUnknownCodeEndsAbsentBeforeTheRequestReturnsAndIsNotRetr
     EXPECT_EQ (s.channel().inserts().pluginLoadId[0], 0);
     ASSERT_EQ (warnings.size(), 1u);
     EXPECT_EQ (warnings[0], "Plug-In: Could not load the plug-in. It may be unsupported, damaged, or not an effect.");
-    EXPECT_EQ (s.insertBoxes[0].getSelectedId(), 0x4ABCDEF1);
+    EXPECT_EQ (s.insertsSection.insertBoxes[0].getSelectedId(), 0x4ABCDEF1);
 
     s.applySettings (settings);
     EXPECT_EQ (warnings.size(), 1u); // not retried
@@ -252,7 +252,7 @@ TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
     for (int i = 0; i < 1000; ++i)
     {
         s.channel().engine().insertBypassed[0].store (i % 3 == 0);
-        s.setInsertEffect (0, ChannelStrip::effectCreator (i % 2 == 0 ? 5 : 4));
+        s.insertsSection.setInsertEffect (0, InsertsSection::effectCreator (i % 2 == 0 ? 5 : 4));
     }
     const bool renderedAfter = waitForBlocks (blocks.load() + 2);
     stop.store (true);
@@ -267,7 +267,7 @@ TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
     for (int k = 1; k < EngineChannel::numInserts; ++k)
         EXPECT_EQ (s.channel().engine().inserts[(size_t) k].load(), nullptr) << k;
 
-    s.setInsertEffect (0, nullptr);
+    s.insertsSection.setInsertEffect (0, nullptr);
     EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.channel().engine().inserts[0].load(), nullptr);
 }
@@ -284,15 +284,15 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
 
     auto& s = make();
     const int code = 0x40000050;
-    s.ensureInsertSlotItem (0, code, "Poison");
-    s.setInsertSlotChoice (0, code, false);
-    s.startPluginLoad (0, code, "Poison", {}, {}, false);
+    s.insertsSection.ensureInsertSlotItem (0, code, "Poison");
+    s.insertsSection.setInsertSlotChoice (0, code, false);
+    s.insertsSection.startPluginLoad (0, code, "Poison", {}, {}, false);
     ASSERT_EQ (pending.size(), 1u);
     pending[0].done (fake (code, "fake:Poison;output=nan"), {});
     auto* hosted = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
     ASSERT_NE (hosted, nullptr);
     auto* fake = dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get());
-    const auto normalTip = s.insertBoxes[0].getTooltip();
+    const auto normalTip = s.insertsSection.insertBoxes[0].getTooltip();
 
     // Blocks as the audio thread runs them, each followed by a recovery tick.
     std::vector<float> left (256, 0.1f), right (256, 0.1f);
@@ -304,19 +304,19 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
     ASSERT_TRUE (hosted->hasFailed()) << hosted->badOutputBlocks.load() << " bad blocks, " << hosted->recoveries << " recoveries";
     for (int tick = 0; tick < 3; ++tick)
         s.syncToEngine();
-    EXPECT_TRUE (s.bypassButtons[0].getToggleState());
+    EXPECT_TRUE (s.insertsSection.bypassButtons[0].getToggleState());
     EXPECT_TRUE (s.channel().engine().insertBypassed[0].load());
-    EXPECT_EQ ((int) s.insertBoxes[0].getProperties().getWithDefault ("slotOff", 0), 1) << "the switched-off look";
-    EXPECT_TRUE (s.insertBoxes[0].getTooltip().contains ("invalid")) << s.insertBoxes[0].getTooltip();
+    EXPECT_EQ ((int) s.insertsSection.insertBoxes[0].getProperties().getWithDefault ("slotOff", 0), 1) << "the switched-off look";
+    EXPECT_TRUE (s.insertsSection.insertBoxes[0].getTooltip().contains ("invalid")) << s.insertsSection.insertBoxes[0].getTooltip();
     ASSERT_EQ (host.notices.size(), 1) << "told once";
     EXPECT_TRUE (host.notices[0].contains ("Poison")) << host.notices[0];
 
     const int prepares = fake->prepares;
-    s.setInsertBypass (0, false);
+    s.insertsSection.setInsertBypass (0, false);
     EXPECT_EQ (fake->prepares, prepares + 1) << "switched on: prepared once";
     EXPECT_FALSE (hosted->hasFailed());
     s.syncToEngine();
     EXPECT_FALSE (s.channel().engine().insertBypassed[0].load());
-    EXPECT_EQ (s.insertBoxes[0].getTooltip(), normalTip);
+    EXPECT_EQ (s.insertsSection.insertBoxes[0].getTooltip(), normalTip);
     EXPECT_EQ (host.notices.size(), 1);
 }

@@ -21,8 +21,8 @@ struct KeyCommands : StripFixture
 
     static void putInsert (ChannelStrip& s, int slot, int id)
     {
-        s.ensureInsertSlotItem (slot, id, {});
-        s.setInsertSlotChoice (slot, id, false);
+        s.insertsSection.ensureInsertSlotItem (slot, id, {});
+        s.insertsSection.setInsertSlotChoice (slot, id, false);
     }
 
     juce::Component parent;
@@ -138,16 +138,16 @@ TEST_F (KeyCommands, slotSwitchesNeedTheLeadsSlotAndLevelsStepTheSendsInUse)
     auto& [a, b, c] = row;
     putInsert (*b, 1, 4);
     EXPECT_FALSE (StripKeyCommands::apply (all(), "bypass2")) << "the lead's slot 2 is empty";
-    EXPECT_FALSE (b->bypassButtons[1].getToggleState());
+    EXPECT_FALSE (b->insertsSection.bypassButtons[1].getToggleState());
 
     putInsert (*a, 1, 4);
     putInsert (*c, 1, 5);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "bypass2"));
     for (auto* s : row)
-        EXPECT_TRUE (s->bypassButtons[1].getToggleState());
+        EXPECT_TRUE (s->insertsSection.bypassButtons[1].getToggleState());
     EXPECT_EQ (announced().back(), "Insert 2 bypassed");
     EXPECT_TRUE (StripKeyCommands::apply (all(), "bypass2"));
-    EXPECT_FALSE (c->bypassButtons[1].getToggleState());
+    EXPECT_FALSE (c->insertsSection.bypassButtons[1].getToggleState());
     EXPECT_EQ (announced().back(), "Insert 2 active");
 
     a->sendBoxes[0].setSelectedId (10, juce::dontSendNotification);
@@ -177,7 +177,7 @@ TEST_F (KeyCommands, unknownWordsBadSlotsAndNoTargetsAreNotHandled)
     for (const auto* word : { "bypass5", "bypass0", "bypass", "bypass99999999999", "bypass1x", "bypass01x", "sendMute5", "sendUp0",
                               "sendDown9", "Mute", "fader", "moveInserts", "" })
         EXPECT_FALSE (StripKeyCommands::apply (all(), word)) << word;
-    EXPECT_FALSE (row[0]->bypassButtons[0].getToggleState());
+    EXPECT_FALSE (row[0]->insertsSection.bypassButtons[0].getToggleState());
     EXPECT_FALSE (StripKeyCommands::apply ({}, "mute"));
     EXPECT_FALSE (StripKeyCommands::apply ({ nullptr }, "mute"));
     EXPECT_TRUE (announced().empty());

@@ -65,7 +65,7 @@ juce::String describe (ChannelStrip& s)
     add ("meter", s.faderSection.meterArea);
     add ("peak", s.faderSection.peakArea);
     for (int i = 0; i < 4; ++i)
-        parts.add ("slot" + juce::String (i) + "=" + rectText (s.insertSlotAreas[(size_t) i]));
+        parts.add ("slot" + juce::String (i) + "=" + rectText (s.insertsSection.insertSlotAreas[(size_t) i]));
     add ("faderKnob", s.faderSection.fader.getBounds());
     parts.add ("spare=" + juce::String (s.spareHeight));
     return parts.joinIntoString (" ");
@@ -276,17 +276,17 @@ TEST_F (LayoutFixture, rowCountsComeFromEachStripsOwnSlots)
 {
     auto& a = laidOut (settings[0], 100, 800);
     auto& b = laidOut (settings[0], 100, 800);
-    EXPECT_EQ (a.visibleInsertRows, 1);
-    a.insertBoxes[3].addItem ("EQ", 2);
-    a.insertBoxes[3].setSelectedId (2, juce::dontSendNotification);
+    EXPECT_EQ (a.insertsSection.visibleInsertRows, 1);
+    a.insertsSection.insertBoxes[3].addItem ("EQ", 2);
+    a.insertsSection.insertBoxes[3].setSelectedId (2, juce::dontSendNotification);
     a.resized();
     b.resized();
-    EXPECT_EQ (a.visibleInsertRows, 4);
-    EXPECT_EQ (b.visibleInsertRows, 1);
-    EXPECT_TRUE (a.insertBoxes[3].isVisible());
-    EXPECT_FALSE (b.insertBoxes[1].isVisible());
-    EXPECT_TRUE (a.bypassButtons[3].isVisible());
-    EXPECT_FALSE (a.bypassButtons[0].isVisible());
+    EXPECT_EQ (a.insertsSection.visibleInsertRows, 4);
+    EXPECT_EQ (b.insertsSection.visibleInsertRows, 1);
+    EXPECT_TRUE (a.insertsSection.insertBoxes[3].isVisible());
+    EXPECT_FALSE (b.insertsSection.insertBoxes[1].isVisible());
+    EXPECT_TRUE (a.insertsSection.bypassButtons[3].isVisible());
+    EXPECT_FALSE (a.insertsSection.bypassButtons[0].isVisible());
     a.sendBoxes[0].addItem ("Aux 1", 2);
     a.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
     a.resized();
@@ -428,14 +428,14 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
         auto& s = laidOut (settings[0], 100, height);
         for (int i = 0; i < 4; ++i)
         {
-            s.insertBoxes[(size_t) i].addItem ("EQ", 2);
-            s.insertBoxes[(size_t) i].setSelectedId (2, juce::dontSendNotification);
+            s.insertsSection.insertBoxes[(size_t) i].addItem ("EQ", 2);
+            s.insertsSection.insertBoxes[(size_t) i].setSelectedId (2, juce::dontSendNotification);
             s.sendBoxes[(size_t) i].addItem ("Aux 1", 2);
             s.sendBoxes[(size_t) i].setSelectedId (2, juce::dontSendNotification);
         }
         ChannelStrip::updateVisibleInsertSlots (&s);
         ChannelStrip::updateVisibleSendSlots (&s);
-        s.insertViewport.setViewPosition (0, 0);
+        s.insertsSection.insertViewport.setViewPosition (0, 0);
         s.sendViewport.setViewPosition (0, 0);
         s.syncScrollHints();
 
@@ -454,7 +454,7 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
             }
             EXPECT_EQ ((hint & 2) != 0, hidden > 0);
         };
-        check (s.insertViewport, s.insertBoxes, s.insertScrollHint, "inserts");
+        check (s.insertsSection.insertViewport, s.insertsSection.insertBoxes, s.insertScrollHint, "inserts");
         check (s.sendViewport, s.sendBoxes, s.sendScrollHint, "sends");
     }
 }
@@ -467,7 +467,7 @@ TEST_F (LayoutFixture, theScrollHintsFollowTheRowsAsTheyScrollGrowAndShrinkWitho
     {
         for (int i = 0; i < 4; ++i)
         {
-            auto& box = s.insertBoxes[(size_t) i];
+            auto& box = s.insertsSection.insertBoxes[(size_t) i];
             if (box.indexOfItemId (2) < 0)
                 box.addItem ("EQ", 2);
             box.setSelectedId (i < rows ? 2 : 1, juce::dontSendNotification);
@@ -477,14 +477,14 @@ TEST_F (LayoutFixture, theScrollHintsFollowTheRowsAsTheyScrollGrowAndShrinkWitho
     // What the hint must say: a shown row out of view above, one below.
     const auto hiddenRows = [&s]
     {
-        const auto view = s.insertViewport.getViewArea();
+        const auto view = s.insertsSection.insertViewport.getViewArea();
         int hint = 0;
-        for (const auto& b : s.insertBoxes)
+        for (const auto& b : s.insertsSection.insertBoxes)
             if (b.isVisible() && b.getBounds().getIntersection (view).isEmpty())
                 hint |= b.getBottom() <= view.getY() ? 1 : 2;
         return hint;
     };
-    auto& view = s.insertViewport;
+    auto& view = s.insertsSection.insertViewport;
     const auto scrollTo = [&view] (bool end)
     { view.setViewPosition (0, end ? view.getViewedComponent()->getHeight() : 0); };
 

@@ -111,23 +111,23 @@ TEST_F (Lists, everyStripShowsTheRowsTheMixerUses)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.slot);
-        for (auto& box : row[1]->insertBoxes)
+        for (auto& box : row[1]->insertsSection.insertBoxes)
             box.setSelectedId (1, juce::dontSendNotification);
         if (c.slot >= 0)
         {
-            row[1]->ensureInsertSlotItem (c.slot, 4, {});
-            row[1]->insertBoxes[(size_t) c.slot].setSelectedId (4, juce::dontSendNotification);
+            row[1]->insertsSection.ensureInsertSlotItem (c.slot, 4, {});
+            row[1]->insertsSection.insertBoxes[(size_t) c.slot].setSelectedId (4, juce::dontSendNotification);
         }
         ChannelStrip::updateVisibleInsertSlots (row[1]);
         for (auto* s : row)
-            EXPECT_EQ (s->visibleInsertRows, c.rows);
+            EXPECT_EQ (s->insertsSection.visibleInsertRows, c.rows);
     }
     // Alone, a strip counts its own boxes.
     auto& alone = make();
-    alone.ensureInsertSlotItem (0, 4, {});
-    alone.insertBoxes[0].setSelectedId (4, juce::dontSendNotification);
+    alone.insertsSection.ensureInsertSlotItem (0, 4, {});
+    alone.insertsSection.insertBoxes[0].setSelectedId (4, juce::dontSendNotification);
     ChannelStrip::updateVisibleInsertSlots (&alone);
-    EXPECT_EQ (alone.visibleInsertRows, 2);
+    EXPECT_EQ (alone.insertsSection.visibleInsertRows, 2);
 }
 
 TEST_F (Lists, thePresetTooltipNamesThePresetBeforeTheHelpText)

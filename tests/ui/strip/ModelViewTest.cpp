@@ -343,9 +343,9 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
     auto& s = make();
     s.refreshSendChoices (nullptr, false);
     s.restoreState (savedChannel());
-    s.ensureInsertSlotItem (1, 4, {});
-    s.setInsertSlotChoice (1, 4, false);
-    s.setInsertEffect (1, ChannelStrip::effectCreator (4));
+    s.insertsSection.ensureInsertSlotItem (1, 4, {});
+    s.insertsSection.setInsertSlotChoice (1, 4, false);
+    s.insertsSection.setInsertEffect (1, InsertsSection::effectCreator (4));
 
     struct Case
     {
@@ -460,14 +460,14 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
         { "learned effect bypass", learn ("fx1/__bypass", 127, true), [on] (const ChannelModel& model)
           { return on (model.settings().insertBypassed[1]); },
           [&s, on]
-          { return on (s.bypassButtons[1].getToggleState()); },
+          { return on (s.insertsSection.bypassButtons[1].getToggleState()); },
           1.0 },
         { "remote bypass off", [&s]
           { s.remote().setToggleFromRemote ("bypass1", false); },
           [on] (const ChannelModel& model)
           { return on (model.settings().insertBypassed[1]); },
           [&s, on]
-          { return on (s.bypassButtons[1].getToggleState()); },
+          { return on (s.insertsSection.bypassButtons[1].getToggleState()); },
           0.0 },
     };
     for (const auto& c : cases)
@@ -722,10 +722,10 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
 {
     auto& s = make();
     // A shown slot chosen and bypassed through its controls, a hidden one set as a restore does.
-    s.ensureInsertSlotItem (0, 4, {});
-    s.setInsertSlotChoice (0, 4, false);
-    s.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
-    s.setInsertSlotChoice (5, 49, true);
+    s.insertsSection.ensureInsertSlotItem (0, 4, {});
+    s.insertsSection.setInsertSlotChoice (0, 4, false);
+    s.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.insertsSection.setInsertSlotChoice (5, 49, true);
     EXPECT_EQ (s.channel().model().settings().insertId[0], 4);
     EXPECT_TRUE (s.channel().model().settings().insertBypassed[0]);
     EXPECT_EQ (s.channel().model().settings().insertId[5], 49);
@@ -742,7 +742,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
 
     // A bypass changed in the model: the shown slot's button follows.
     s.channel().model().setInsertSlot (0, 4, false);
-    EXPECT_FALSE (s.bypassButtons[0].getToggleState());
+    EXPECT_FALSE (s.insertsSection.bypassButtons[0].getToggleState());
     s.syncToEngine();
     EXPECT_FALSE (s.channel().engine().insertBypassed[0].load());
 
@@ -751,15 +751,15 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     again.restoreState (s.writeIdentity());
     EXPECT_EQ (again.channel().model().settings().insertId, s.channel().model().settings().insertId);
     EXPECT_EQ (again.channel().model().settings().insertBypassed, s.channel().model().settings().insertBypassed);
-    EXPECT_EQ (again.insertBoxes[0].getSelectedId(), 4);
+    EXPECT_EQ (again.insertsSection.insertBoxes[0].getSelectedId(), 4);
 }
 
 TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTheModelWhoeverSetsThem)
 {
     auto& s = make();
     s.restoreState (savedChannel());
-    s.ensureInsertSlotItem (0, 4, {});
-    s.setInsertSlotChoice (0, 4, false);
+    s.insertsSection.ensureInsertSlotItem (0, 4, {});
+    s.insertsSection.setInsertSlotChoice (0, 4, false);
     s.syncToEngine();
     auto* effect = s.channel().effects()[0].get();
     ASSERT_NE (effect, nullptr);

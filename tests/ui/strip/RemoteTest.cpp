@@ -18,9 +18,9 @@ struct Remote : StripFixture
     /** A Compressor in slot k, chosen in the slot as a user picks it. */
     static InsertEffect& compressorIn (ChannelStrip& s, int k)
     {
-        s.ensureInsertSlotItem (k, 4, {});
-        s.setInsertSlotChoice (k, 4, false);
-        s.setInsertEffect (k, ChannelStrip::effectCreator (4));
+        s.insertsSection.ensureInsertSlotItem (k, 4, {});
+        s.insertsSection.setInsertSlotChoice (k, 4, false);
+        s.insertsSection.setInsertEffect (k, InsertsSection::effectCreator (4));
         return *s.channel().effects()[(size_t) k];
     }
 
@@ -81,7 +81,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     s.inputSection.gainKnob.setLevel (1.25f);
     s.faderSection.meterLevelL = -12.35f;
     auto& fx = compressorIn (s, 2);
-    s.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
+    s.insertsSection.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
     s.refreshSendChoices (nullptr, false);
     s.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
     s.sendKnobs[1].setLevel (-6.5f);
@@ -170,15 +170,15 @@ TEST_F (Remote, learnedEffectParametersStepOrFlipOnAPress)
     EXPECT_FLOAT_EQ (fx.getParam (keyListen), 0.0f);
 
     // A learned bypass flips on a press and says so; an empty slot's bypass does nothing.
-    s.bypassButtons[1].setTitle ("Bypass 2");
+    s.insertsSection.bypassButtons[1].setTitle ("Bypass 2");
     s.remote().applyLearnTarget ("fx1/__bypass", 0, true);
-    EXPECT_TRUE (s.bypassButtons[1].getToggleState());
+    EXPECT_TRUE (s.insertsSection.bypassButtons[1].getToggleState());
     EXPECT_EQ (announced().back(), "Bypass 2 on");
     s.remote().applyLearnTarget ("bypass1", 127, true);
-    EXPECT_FALSE (s.bypassButtons[1].getToggleState());
+    EXPECT_FALSE (s.insertsSection.bypassButtons[1].getToggleState());
     EXPECT_EQ (announced().back(), "Bypass 2 off");
     s.remote().applyLearnTarget ("bypass3", 127, true);
-    EXPECT_FALSE (s.bypassButtons[3].getToggleState());
+    EXPECT_FALSE (s.insertsSection.bypassButtons[3].getToggleState());
 }
 
 TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
@@ -203,14 +203,14 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     }
     EXPECT_EQ (muteClicks, 0);
     EXPECT_EQ (s.sendKnobs[0].getLevel(), levelsBefore);
-    for (auto& b : s.bypassButtons)
+    for (auto& b : s.insertsSection.bypassButtons)
         EXPECT_FALSE (b.getToggleState());
     EXPECT_FLOAT_EQ (fx0.getParam (mix), 100.0f);
     EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 0.0);
 
     // A word without digits is slot 0.
     s.remote().setToggleFromRemote ("bypass", true);
-    EXPECT_TRUE (s.bypassButtons[0].getToggleState());
+    EXPECT_TRUE (s.insertsSection.bypassButtons[0].getToggleState());
     s.remote().applyLearnTarget ("sendmute3", 0, true);
     EXPECT_EQ (muteClicks, 1);
     s.remote().applyLearnTarget ("fx3/Mix", 0, false);

@@ -54,11 +54,11 @@ struct Restore : StripFixture
     void SetUp() override
     {
         StripFixture::SetUp();
-        savedCreator = ChannelStrip::pluginCreator;
-        savedEffects = ChannelStrip::effectCreator;
-        ChannelStrip::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        savedCreator = InsertsSection::pluginCreator;
+        savedEffects = InsertsSection::effectCreator;
+        InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
         { pending.push_back ({ code, std::move (done) }); };
-        ChannelStrip::effectCreator = [this] (int code) -> std::unique_ptr<InsertEffect>
+        InsertsSection::effectCreator = [this] (int code) -> std::unique_ptr<InsertEffect>
         {
             if (code == 99)
             {
@@ -73,8 +73,8 @@ struct Restore : StripFixture
     {
         pending.clear();
         strips.clear();
-        ChannelStrip::pluginCreator = savedCreator;
-        ChannelStrip::effectCreator = savedEffects;
+        InsertsSection::pluginCreator = savedCreator;
+        InsertsSection::effectCreator = savedEffects;
         StripFixture::TearDown();
     }
 
@@ -84,8 +84,8 @@ struct Restore : StripFixture
         std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done;
     };
     std::vector<Pending> pending;
-    decltype (ChannelStrip::pluginCreator) savedCreator;
-    decltype (ChannelStrip::effectCreator) savedEffects;
+    decltype (InsertsSection::pluginCreator) savedCreator;
+    decltype (InsertsSection::effectCreator) savedEffects;
     testkit::TempDataFolder temp;
 };
 } // namespace
@@ -159,7 +159,7 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     s.channel().model().setEditorSize (1, { 400, 300 });
     s.restoreState (parse (R"({"partial": true, "settings": {"partial": true, "fader": -5.0}})"));
     EXPECT_TRUE (s.faderSection.muteButton.getToggleState());
-    EXPECT_EQ (s.insertEditorSize (1), std::make_pair (400, 300));
+    EXPECT_EQ (s.insertsSection.insertEditorSize (1), std::make_pair (400, 300));
     EXPECT_EQ (s.faderSection.fader.getValue(), -5.0);
 
     s.restoreState (parse (R"({"partial": true, "mute": false, "solo": true})"));
@@ -171,10 +171,10 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     for (int k = 0; k < 4; ++k)
         s.channel().model().setEditorSize (k, { 9, 9 });
     s.restoreState (parse (R"({"fxWin": [640, 480, 700]})"));
-    EXPECT_EQ (s.insertEditorSize (0), std::make_pair (640, 480));
-    EXPECT_EQ (s.insertEditorSize (1), std::make_pair (0, 0));
+    EXPECT_EQ (s.insertsSection.insertEditorSize (0), std::make_pair (640, 480));
+    EXPECT_EQ (s.insertsSection.insertEditorSize (1), std::make_pair (0, 0));
     s.restoreState (parse (R"({"name": ""})"));
-    EXPECT_EQ (s.insertEditorSize (0), std::make_pair (0, 0));
+    EXPECT_EQ (s.insertsSection.insertEditorSize (0), std::make_pair (0, 0));
 
     // Identity: an empty name or colour keeps them, a missing group is 0, links only with their heads.
     s.setChannelName ("Keep");
@@ -273,7 +273,7 @@ TEST_F (Restore, aHostedPluginsPresetNameOutlastsItsLoadWhetherItArrivesOrNot)
     // The name moves with its slot; a plug-in chosen afresh has no preset name of the one before.
     fails.slots.moveInsert (0, 1);
     EXPECT_EQ (fails.captureSettings().insertPresetName[1], "Lush");
-    fails.startPluginLoad (1, code, "Fake", {}, {}, false);
+    fails.insertsSection.startPluginLoad (1, code, "Fake", {}, {}, false);
     EXPECT_EQ (fails.captureSettings().insertPresetName[1], "");
 }
 

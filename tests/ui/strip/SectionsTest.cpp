@@ -17,15 +17,15 @@ struct Sections : StripFixture
     void SetUp() override
     {
         StripFixture::SetUp();
-        savedCreator = ChannelStrip::pluginCreator;
-        ChannelStrip::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        savedCreator = InsertsSection::pluginCreator;
+        InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
         { pending.push_back ({ code, std::move (done) }); };
     }
     void TearDown() override
     {
         pending.clear();
         strips.clear();
-        ChannelStrip::pluginCreator = savedCreator;
+        InsertsSection::pluginCreator = savedCreator;
         StripFixture::TearDown();
     }
 
@@ -57,7 +57,7 @@ struct Sections : StripFixture
         std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done;
     };
     std::vector<Pending> pending;
-    decltype (ChannelStrip::pluginCreator) savedCreator;
+    decltype (InsertsSection::pluginCreator) savedCreator;
     testkit::TempDataFolder temp;
 };
 } // namespace
@@ -125,18 +125,18 @@ TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)
 {
     auto& source = make();
     const int code = 0x40000999;
-    source.ensureInsertSlotItem (0, code, "Fake");
-    source.setInsertSlotChoice (0, code, false);
-    source.setInsertEffect (0, fake (code, "tone"));
+    source.insertsSection.ensureInsertSlotItem (0, code, "Fake");
+    source.insertsSection.setInsertSlotChoice (0, code, false);
+    source.insertsSection.setInsertEffect (0, fake (code, "tone"));
     capturePluginStateInFull = false; // as while undo snapshots are taken
     StripClipboard::copySectionSettings (source, 4);
     EXPECT_FALSE (capturePluginStateInFull);
     EXPECT_FALSE (StripClipboard::sectionClipboard["insertPluginState"][0].toString().startsWith ("#ps:"));
 
     auto& holding = make (ChannelStrip::Audio, 2);
-    holding.ensureInsertSlotItem (0, code, "Fake");
-    holding.setInsertSlotChoice (0, code, false);
-    holding.setInsertEffect (0, fake (code, "other"));
+    holding.insertsSection.ensureInsertSlotItem (0, code, "Fake");
+    holding.insertsSection.setInsertSlotChoice (0, code, false);
+    holding.insertsSection.setInsertEffect (0, fake (code, "other"));
     StripClipboard::pasteSectionSettings (holding, 4);
     EXPECT_EQ (stateOf (holding, 0), "tone"); // given at once
     EXPECT_TRUE (pending.empty());
@@ -245,7 +245,7 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
     target.faderSection.fader.setValue (-30.0, juce::dontSendNotification);
     target.faderSection.panKnob.pan = 25.0f;
     target.loadPresetFile (file.getFileNameWithoutExtension());
-    EXPECT_EQ (target.insertBoxes[0].getSelectedId(), 4);
+    EXPECT_EQ (target.insertsSection.insertBoxes[0].getSelectedId(), 4);
     EXPECT_NE (target.channel().effects()[0], nullptr);
     EXPECT_EQ (target.faderSection.fader.getValue(), -30.0);
     EXPECT_EQ (target.faderSection.panKnob.pan, 25.0f);
@@ -311,9 +311,9 @@ TEST_F (Sections, aStripSavedCopiedPastedResetAndRestoredEndsAsItWas)
     start.sendLevel[1] = -9.0;
     s.applySettings (start);
     const int code = 0x40000321;
-    s.ensureInsertSlotItem (1, code, "Fake");
-    s.setInsertSlotChoice (1, code, false);
-    s.setInsertEffect (1, fake (code, "plugged"));
+    s.insertsSection.ensureInsertSlotItem (1, code, "Fake");
+    s.insertsSection.setInsertSlotChoice (1, code, false);
+    s.insertsSection.setInsertEffect (1, fake (code, "plugged"));
     const auto document = s.writeIdentity();
     const auto before = s.captureSettings();
 

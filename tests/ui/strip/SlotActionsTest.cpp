@@ -16,8 +16,8 @@ struct SlotActions : StripFixture
     void SetUp() override
     {
         StripFixture::SetUp();
-        savedCreator = ChannelStrip::pluginCreator;
-        ChannelStrip::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        savedCreator = InsertsSection::pluginCreator;
+        InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
         { pending.push_back ({ code, std::move (done) }); };
         placeRowOfThree (parent, row, RowPlacement::offDesktop);
     }
@@ -26,20 +26,20 @@ struct SlotActions : StripFixture
     {
         pending.clear();
         strips.clear();
-        ChannelStrip::pluginCreator = savedCreator;
+        InsertsSection::pluginCreator = savedCreator;
         StripFixture::TearDown();
     }
 
     /** A built-in effect chosen in slot k and made by the sync. */
     static InsertEffect& put (ChannelStrip& s, int k, int code)
     {
-        s.ensureInsertSlotItem (k, code, {});
-        s.setInsertSlotChoice (k, code, false);
+        s.insertsSection.ensureInsertSlotItem (k, code, {});
+        s.insertsSection.setInsertSlotChoice (k, code, false);
         s.syncToEngine();
         return *s.channel().effects()[(size_t) k];
     }
 
-    static int idIn (ChannelStrip& s, int k) { return s.insertBoxes[(size_t) k].getSelectedId(); }
+    static int idIn (ChannelStrip& s, int k) { return s.insertsSection.insertBoxes[(size_t) k].getSelectedId(); }
 
     struct PendingLoad
     {
@@ -47,7 +47,7 @@ struct SlotActions : StripFixture
         std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done;
     };
     std::vector<PendingLoad> pending;
-    decltype (ChannelStrip::pluginCreator) savedCreator;
+    decltype (InsertsSection::pluginCreator) savedCreator;
     juce::Component parent;
     std::array<ChannelStrip*, 3> row {};
 };
@@ -62,7 +62,7 @@ TEST_F (SlotActions, aViewCommandKeepsTheEffectAndAPluginStillLoading)
     testkit::TempDataFolder folder; // the view preference is saved
     auto& s = *row[0];
     auto* effect = &put (s, 0, compressor);
-    auto& box = s.insertBoxes[0];
+    auto& box = s.insertsSection.insertBoxes[0];
     box.addItem ("Group built-in effects by category", 0x3FFFFF03);
     box.addItem ("By category", 0x3FFFFF02);
     const bool groupedBefore = PluginHost::instance().groupBuiltIn;
@@ -75,11 +75,11 @@ TEST_F (SlotActions, aViewCommandKeepsTheEffectAndAPluginStillLoading)
     PluginHost::instance().setGroupBuiltIn (groupedBefore);
 
     const int code = 0x40000456;
-    s.ensureInsertSlotItem (1, code, "Loader");
-    s.setInsertSlotChoice (1, code, false);
+    s.insertsSection.ensureInsertSlotItem (1, code, "Loader");
+    s.insertsSection.setInsertSlotChoice (1, code, false);
     s.syncToEngine();
     ASSERT_EQ (pending.size(), 1u);
-    auto& second = s.insertBoxes[1];
+    auto& second = s.insertsSection.insertBoxes[1];
     second.addItem ("By category", 0x3FFFFF02);
     second.setSelectedId (0x3FFFFF02, juce::sendNotificationSync);
     EXPECT_EQ (idIn (s, 1), code);
@@ -97,20 +97,20 @@ TEST_F (SlotActions, aChoiceReachesTheLinkedStripsWhichOpenNoEditor)
         put (*s, 2, compressor);
         s->setSelected (true);
     }
-    a.insertChosenByUser[2] = true;
-    a.insertBoxes[2].setSelectedId (1, juce::sendNotificationSync);
+    a.insertsSection.insertChosenByUser[2] = true;
+    a.insertsSection.insertBoxes[2].setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (announced().back(), "Slot also cleared in 2 other channels");
     for (auto* s : row)
         EXPECT_EQ (idIn (*s, 2), 1);
 
     for (auto* s : row)
-        s->ensureInsertSlotItem (2, testTone, {});
-    a.insertChosenByUser[2] = true;
-    a.insertBoxes[2].setSelectedId (testTone, juce::sendNotificationSync);
-    EXPECT_FALSE (a.suppressEditorOpen[2]);
-    EXPECT_TRUE (row[1]->suppressEditorOpen[2] && row[2]->suppressEditorOpen[2]);
+        s->insertsSection.ensureInsertSlotItem (2, testTone, {});
+    a.insertsSection.insertChosenByUser[2] = true;
+    a.insertsSection.insertBoxes[2].setSelectedId (testTone, juce::sendNotificationSync);
+    EXPECT_FALSE (a.insertsSection.suppressEditorOpen[2]);
+    EXPECT_TRUE (row[1]->insertsSection.suppressEditorOpen[2] && row[2]->insertsSection.suppressEditorOpen[2]);
     row[1]->syncToEngine();
-    EXPECT_FALSE (row[1]->suppressEditorOpen[2]); // cleared once the effect is made
+    EXPECT_FALSE (row[1]->insertsSection.suppressEditorOpen[2]); // cleared once the effect is made
 }
 
 TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutTheirHandlers)
@@ -152,7 +152,7 @@ TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnly
     put (a, 3, utility);
     a.slots.toggleSlotSelected (false, 1);
     a.slots.toggleSlotSelected (false, 3);
-    EXPECT_TRUE ((bool) a.insertBoxes[3].getProperties()["slotSel"]);
+    EXPECT_TRUE ((bool) a.insertsSection.insertBoxes[3].getProperties()["slotSel"]);
 
     const auto placed = StripSlots::dropInsertRows (a, 1, b, 2, false);
     EXPECT_EQ (placed, (std::vector<int> { 1, 3 }));
@@ -195,10 +195,10 @@ TEST_F (SlotActions, aDragFindsTheRowUnderThePointerAndAMoveWithinAStripReorders
     StripView::mixerInsertRows = 4; // all four rows in view
     b.resized();
     put (b, 0, compressor);
-    ASSERT_FALSE (b.insertViewport.getScreenBounds().isEmpty());
-    const auto rowOne = b.insertContent.localPointToGlobal (juce::Point<int> (10, 22 + 5));
+    ASSERT_FALSE (b.insertsSection.insertViewport.getScreenBounds().isEmpty());
+    const auto rowOne = b.insertsSection.insertContent.localPointToGlobal (juce::Point<int> (10, 22 + 5));
     EXPECT_EQ (a.slots.slotTargetAt (rowOne), std::make_pair (&b, 1)); // one past the last filled slot
-    const auto rowFour = b.insertContent.localPointToGlobal (juce::Point<int> (10, 3 * 22 + 5));
+    const auto rowFour = b.insertsSection.insertContent.localPointToGlobal (juce::Point<int> (10, 3 * 22 + 5));
     EXPECT_EQ (a.slots.slotTargetAt (rowFour).second, 1);
     EXPECT_EQ (a.slots.slotTargetAt ({ -50, -50 }).first, nullptr);
 
@@ -276,11 +276,11 @@ TEST_F (SlotActions, anAudioStripsFirstSlotChoiceSkipsALinkedInstrumentStrip)
     parent.addAndMakeVisible (inst);
     for (auto* s : { &audio, row[1], &inst })
     {
-        s->ensureInsertSlotItem (0, compressor, {});
+        s->insertsSection.ensureInsertSlotItem (0, compressor, {});
         s->setSelected (true);
     }
-    audio.insertChosenByUser[0] = true;
-    audio.insertBoxes[0].setSelectedId (compressor, juce::sendNotificationSync);
+    audio.insertsSection.insertChosenByUser[0] = true;
+    audio.insertsSection.insertBoxes[0].setSelectedId (compressor, juce::sendNotificationSync);
     EXPECT_EQ (idIn (*row[1], 0), compressor);
     EXPECT_EQ (idIn (inst, 0), 1);
     EXPECT_EQ (announced().back(), "Plug-in also put in 1 other channel");

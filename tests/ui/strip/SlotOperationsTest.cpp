@@ -44,9 +44,9 @@ struct SlotOps : RoutingFixture
     {
         RoutingFixture::SetUp();
         programEngine = &engine;
-        savedCreator = ChannelStrip::pluginCreator;
-        savedEffectCreator = ChannelStrip::effectCreator;
-        ChannelStrip::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        savedCreator = InsertsSection::pluginCreator;
+        savedEffectCreator = InsertsSection::effectCreator;
+        InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
         { pending.push_back ({ code, std::move (done) }); };
         placeRowOfThree (parent, row, RowPlacement::offDesktop);
     }
@@ -55,8 +55,8 @@ struct SlotOps : RoutingFixture
     {
         pending.clear();
         strips.clear();
-        ChannelStrip::pluginCreator = savedCreator;
-        ChannelStrip::effectCreator = savedEffectCreator;
+        InsertsSection::pluginCreator = savedCreator;
+        InsertsSection::effectCreator = savedEffectCreator;
         RoutingFixture::TearDown();
     }
 
@@ -68,13 +68,13 @@ struct SlotOps : RoutingFixture
             const int code = codes[(size_t) k];
             if (code == 0)
             {
-                s.setInsertSlotChoice (k, 1, false);
-                s.setInsertEffect (k, nullptr);
+                s.insertsSection.setInsertSlotChoice (k, 1, false);
+                s.insertsSection.setInsertEffect (k, nullptr);
                 continue;
             }
-            s.ensureInsertSlotItem (k, code, {});
-            s.setInsertSlotChoice (k, code, false);
-            s.setInsertEffect (k, ChannelStrip::effectCreator (code));
+            s.insertsSection.ensureInsertSlotItem (k, code, {});
+            s.insertsSection.setInsertSlotChoice (k, code, false);
+            s.insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
         }
     }
 
@@ -83,7 +83,7 @@ struct SlotOps : RoutingFixture
         std::array<int, 4> out {};
         for (int k = 0; k < 4; ++k)
         {
-            const int id = s.insertBoxes[(size_t) k].getSelectedId();
+            const int id = s.insertsSection.insertBoxes[(size_t) k].getSelectedId();
             out[(size_t) k] = id >= 2 ? id : 0;
         }
         return out;
@@ -98,7 +98,7 @@ struct SlotOps : RoutingFixture
             EXPECT_EQ (s.channel().engine().inserts[(size_t) k].load(), effect) << k;
             if (effect != nullptr)
             {
-                EXPECT_EQ (effect->typeCode(), s.insertBoxes[(size_t) k].getSelectedId()) << k;
+                EXPECT_EQ (effect->typeCode(), s.insertsSection.insertBoxes[(size_t) k].getSelectedId()) << k;
             }
         }
     }
@@ -112,8 +112,8 @@ struct SlotOps : RoutingFixture
     AudioEngine engine;
     OfflineAudioDevice device;
     std::vector<PendingLoad> pending;
-    decltype (ChannelStrip::pluginCreator) savedCreator;
-    decltype (ChannelStrip::effectCreator) savedEffectCreator;
+    decltype (InsertsSection::pluginCreator) savedCreator;
+    decltype (InsertsSection::effectCreator) savedEffectCreator;
     juce::Component parent;
     std::array<ChannelStrip*, 3> row {};
 };
@@ -134,7 +134,7 @@ TEST_F (SlotOps, theSlotMenuOfAUsedSlotBypassesAndLearnsItsPath)
     EXPECT_EQ (lines[3], "20|MIDI / Key Learn|on|") << "a switch: no key hint";
 
     s.insertMenus.handleInsertSlotMenuResult (1, 1);
-    EXPECT_TRUE (s.bypassButtons[1].getToggleState());
+    EXPECT_TRUE (s.insertsSection.bypassButtons[1].getToggleState());
     EXPECT_TRUE (s.channel().engine().insertBypassed[1].load());
     EXPECT_EQ (announced().back(), "Insert 2 bypassed");
     EXPECT_TRUE (dumpMenu (s.insertMenus.buildInsertSlotMenu (1))[1].endsWith ("ticked"));
@@ -248,7 +248,7 @@ TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
     {
         auto& s = *row[0];
         arrange (s, { compressor, eq, gate, reverb });
-        s.bypassButtons[3].setToggleState (c.bypassed, juce::dontSendNotification);
+        s.insertsSection.bypassButtons[3].setToggleState (c.bypassed, juce::dontSendNotification);
         s.channel().engine().muted.store (c.muted);
         s.channel().engine().faderGain.store (0.5f);
         auto* pushedOut = s.channel().effects()[3].get();
@@ -292,7 +292,7 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
     comp.extraKeySources[0].store (-5);
     comp.extraKeySources[1].store (9999);
     comp.extraKeySources[2].store (5003);
-    a.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    a.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
     auto& denoise = *a.channel().effects()[1];
     ASSERT_EQ (denoise.stateValueCount(), 258);
     for (int i = 0; i < denoise.stateValueCount(); ++i)
@@ -308,14 +308,14 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
     EXPECT_EQ (copy.extraKeySources[0].load(), -1);
     EXPECT_EQ (copy.extraKeySources[1].load(), 6000);
     EXPECT_EQ (copy.extraKeySources[2].load(), 5003);
-    EXPECT_TRUE (b.bypassButtons[0].getToggleState());
+    EXPECT_TRUE (b.insertsSection.bypassButtons[0].getToggleState());
     ASSERT_NE (b.channel().effects()[1], nullptr);
     for (int i = 0; i < denoise.stateValueCount(); ++i)
         EXPECT_EQ (b.channel().effects()[1]->stateValue (i), denoise.stateValue (i)) << i;
 
     // A copy opens no editor when the next tick runs.
     b.syncToEngine();
-    for (auto& w : b.insertWindows)
+    for (auto& w : b.insertsSection.insertWindows)
         EXPECT_EQ (w, nullptr);
 }
 
@@ -324,24 +324,24 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     auto& a = *row[0];
     auto& b = *row[1];
     // A failed plug-in: its kept state and name go with a copy, which loads it again.
-    a.ensureInsertSlotItem (0, hosted, "Verb");
-    a.setInsertSlotChoice (0, hosted, false);
+    a.insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
+    a.insertsSection.setInsertSlotChoice (0, hosted, false);
     a.channel().inserts().absentPluginId[0] = hosted;
     a.channel().inserts().absentPluginState[0] = "U1RBVEU=";
     a.channel().inserts().absentPluginName[0] = "Verb";
     b.slots.copyInsertFrom (a, 0, 0, false);
-    EXPECT_EQ (b.insertBoxes[0].getSelectedId(), hosted);
+    EXPECT_EQ (b.insertsSection.insertBoxes[0].getSelectedId(), hosted);
     ASSERT_EQ (pending.size(), 1u);
     EXPECT_EQ (b.channel().inserts().pluginLoadId[0], hosted);
     EXPECT_EQ (b.channel().inserts().queuedPluginState[0], "U1RBVEU=");
     pending[0].done (fakePlugin (hosted), {});
     ASSERT_NE (b.channel().effects()[0], nullptr);
-    EXPECT_EQ (b.insertWindows[0], nullptr); // a copy's load opens no editor
+    EXPECT_EQ (b.insertsSection.insertWindows[0], nullptr); // a copy's load opens no editor
 
     // The failed plug-in moved down a slot stays failed there (no new load) with its state.
     arrange (a, { 0, compressor, 0, 0 });
-    a.ensureInsertSlotItem (0, hosted, "Verb");
-    a.setInsertSlotChoice (0, hosted, false);
+    a.insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
+    a.insertsSection.setInsertSlotChoice (0, hosted, false);
     a.channel().inserts().absentPluginId[0] = hosted;
     a.channel().inserts().absentPluginState[0] = "U1RBVEU=";
     a.slots.moveInsert (0, 2);
@@ -355,18 +355,18 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     // A loading plug-in moved: the load starts again where it landed; the first result is
     // dropped without a message and the slot it left is no longer dimmed.
     auto& c = *row[2];
-    c.ensureInsertSlotItem (0, hosted, "Verb");
-    c.setInsertSlotChoice (0, hosted, false);
-    c.startPluginLoad (0, hosted, "Verb", "U1RBVEU=", {}, true);
+    c.insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
+    c.insertsSection.setInsertSlotChoice (0, hosted, false);
+    c.insertsSection.startPluginLoad (0, hosted, "Verb", "U1RBVEU=", {}, true);
     ASSERT_EQ (pending.size(), 2u);
     arrange (c, { 0, eq, 0, 0 });
-    c.ensureInsertSlotItem (0, hosted, "Verb");
-    c.setInsertSlotChoice (0, hosted, false);
+    c.insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
+    c.insertsSection.setInsertSlotChoice (0, hosted, false);
     c.slots.moveInsert (0, 1);
     EXPECT_EQ (ids (c), (std::array<int, 4> { eq, hosted, 0, 0 }));
     ASSERT_EQ (pending.size(), 3u);
     EXPECT_EQ (c.channel().inserts().queuedPluginState[1], "U1RBVEU=");
-    EXPECT_EQ (c.insertBoxes[0].getAlpha(), 1.0f);
+    EXPECT_EQ (c.insertsSection.insertBoxes[0].getAlpha(), 1.0f);
     pending[1].done (fakePlugin (hosted), {});
     EXPECT_EQ (c.channel().effects()[1], nullptr);
     pending[2].done (fakePlugin (hosted), {});
@@ -379,8 +379,8 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     juce::PluginDescription known;
     known.name = "Verb";
     PluginHost::instance().descriptions[hosted] = known;
-    c.ensureInsertSlotItem (2, hosted, "Verb");
-    c.setInsertSlotChoice (2, hosted, false);
+    c.insertsSection.ensureInsertSlotItem (2, hosted, "Verb");
+    c.insertsSection.setInsertSlotChoice (2, hosted, false);
     c.syncToEngine();
     ASSERT_EQ (pending.size(), 4u);
     pending[3].done (nullptr, "no such file");
@@ -389,7 +389,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     EXPECT_EQ (warnings[0], "Plug-In: Could not load the plug-in \"Verb\". It may be unsupported, damaged, or not an effect.");
     c.syncToEngine();
     EXPECT_EQ (pending.size(), 4u);
-    EXPECT_EQ (c.insertBoxes[2].getSelectedId(), hosted);
+    EXPECT_EQ (c.insertsSection.insertBoxes[2].getSelectedId(), hosted);
 }
 
 TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
@@ -399,15 +399,15 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
     arrange (*row[2], { 0, 0, eq, 0 });
     for (auto* s : row)
         s->setSelected (true);
-    row[0]->setInsertBypass (2, true);
-    EXPECT_TRUE (row[1]->bypassButtons[2].getToggleState());
-    EXPECT_FALSE (row[2]->bypassButtons[2].getToggleState());
-    row[0]->setInsertBypass (7, true); // no such row
+    row[0]->insertsSection.setInsertBypass (2, true);
+    EXPECT_TRUE (row[1]->insertsSection.bypassButtons[2].getToggleState());
+    EXPECT_FALSE (row[2]->insertsSection.bypassButtons[2].getToggleState());
+    row[0]->insertsSection.setInsertBypass (7, true); // no such row
 
     // The single-row setter leaves empty rows and rows already in the state alone.
     StripSelection::clearSelection();
     StripSlotSwitches::setSlotSwitch (*row[2], false, 0, true);
-    EXPECT_FALSE (row[2]->bypassButtons[0].getToggleState());
+    EXPECT_FALSE (row[2]->insertsSection.bypassButtons[0].getToggleState());
     row[2]->sendBoxes[1].addItem ("Bus 2", 3);
     row[2]->sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
     StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
@@ -421,7 +421,7 @@ TEST_F (SlotOps, selectionMarksOneKindOfRowAtATime)
     auto& s = *row[0];
     s.slots.toggleSlotSelected (false, 1);
     s.slots.toggleSlotSelected (true, 0);
-    EXPECT_FALSE ((bool) s.insertBoxes[1].getProperties()["slotSel"]);
+    EXPECT_FALSE ((bool) s.insertsSection.insertBoxes[1].getProperties()["slotSel"]);
     EXPECT_TRUE ((bool) s.sendBoxes[0].getProperties()["slotSel"]);
     s.slots.toggleSlotSelected (true, 0);
     s.slots.toggleSlotSelected (true, -1);
@@ -479,9 +479,9 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
     EXPECT_FALSE (row[1]->sendKnobs[2].dimmed); // no swipe, nothing painted
 
     // A double-click: all four take the row's state (the first click flipped it already).
-    a.insertBoxes[1].addItem ("EQ", eq);
-    a.insertBoxes[1].setSelectedId (eq, juce::dontSendNotification);
-    a.bypassButtons[1].setToggleState (true, juce::dontSendNotification);
+    a.insertsSection.insertBoxes[1].addItem ("EQ", eq);
+    a.insertsSection.insertBoxes[1].setSelectedId (eq, juce::dontSendNotification);
+    a.insertsSection.bypassButtons[1].setToggleState (true, juce::dontSendNotification);
     a.switches.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
     EXPECT_FALSE (a.switches.toggleSwipe.active);
     EXPECT_EQ (announced().back(), "All inserts bypassed");
@@ -631,7 +631,7 @@ uint64_t fakeTickSource() noexcept
 TEST_F (SlotOps, everyRingingEffectTypeRingsOutWhenRemovedAndNoOtherDoes)
 {
     // Type 41 (the strip effect's Studio Vocal Reverb kind) used to be cut off at once.
-    ChannelStrip::effectCreator = [] (int code) -> std::unique_ptr<InsertEffect>
+    InsertsSection::effectCreator = [] (int code) -> std::unique_ptr<InsertEffect>
     { return std::make_unique<CountedEffect> (code); };
     auto& s = *row[0];
     for (const int code : { 5, 6, 38, 39, 40, 41, 2, 37, 42 })
@@ -649,7 +649,7 @@ TEST_F (SlotOps, everyRingingEffectTypeRingsOutWhenRemovedAndNoOtherDoes)
 
 TEST_F (SlotOps, manyOperationsWhileAnotherThreadReadsTheSlotsFreeEachEffectOnce)
 {
-    ChannelStrip::effectCreator = [] (int code) -> std::unique_ptr<InsertEffect>
+    InsertsSection::effectCreator = [] (int code) -> std::unique_ptr<InsertEffect>
     { return std::make_unique<CountedEffect> (code); };
     engine.setTickSource (&fakeTickSource);
     auto& a = *row[0];

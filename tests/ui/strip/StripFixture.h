@@ -83,7 +83,7 @@ struct StripFixture : ::testing::Test
         defaultMasterOut = 10;
         ChannelStrip::midiInputLister = []
         { return std::vector<ChannelStrip::MidiPort>(); };
-        ChannelStrip::warningBox = [this] (const juce::String& title, const juce::String& message)
+        InsertsSection::warningBox = [this] (const juce::String& title, const juce::String& message)
         { warnings.push_back (title + ": " + message); };
         warnings.clear();
         sink.entries.clear();

@@ -58,8 +58,8 @@ struct SyncStrips : StripFixture
 
     static void choose (ChannelStrip& s, int k, int code)
     {
-        s.ensureInsertSlotItem (k, code, {});
-        s.setInsertSlotChoice (k, code, false);
+        s.insertsSection.ensureInsertSlotItem (k, code, {});
+        s.insertsSection.setInsertSlotChoice (k, code, false);
     }
 
     AudioEngine engine;
@@ -244,7 +244,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.sendPre[2].load() == on; } },
         { "insert 2 bypass, silent set", [] (ChannelStrip& c, bool on)
-          { c.bypassButtons[1].setToggleState (on, juce::dontSendNotification); },
+          { c.insertsSection.bypassButtons[1].setToggleState (on, juce::dontSendNotification); },
           [] (const EngineChannel& e, bool on)
           { return e.insertBypassed[1].load() == on; } },
         { "input, silent choice", [] (ChannelStrip& c, bool on)
@@ -334,7 +334,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
         { "a generator chosen in slot 1", [] (ChannelStrip& c, bool on)
           {
               // Test Tone, then "- Empty -".
-              c.suppressEditorOpen[0] = true;
+              c.insertsSection.suppressEditorOpen[0] = true;
               choose (c, 0, on ? 27 : 1); },
           [] (const EngineChannel& e, bool on)
           { return e.generatorActive.load() == on && (e.inserts[0].load() != nullptr) == on; } },
@@ -474,30 +474,30 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     s.syncToEngine();
     EXPECT_EQ (s.channel().effects()[0].get(), made); // the same choice makes nothing new
 
-    s.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
     s.syncToEngine();
     EXPECT_FALSE (s.channel().engine().generatorActive.load());
     EXPECT_TRUE (s.channel().engine().insertBypassed[0].load());
-    EXPECT_EQ ((int) s.insertBoxes[0].getProperties()["slotOff"], 1);
+    EXPECT_EQ ((int) s.insertsSection.insertBoxes[0].getProperties()["slotOff"], 1);
 
     // "- Empty -" retires the effect and clears a missing plug-in's id.
     s.channel().inserts().absentPluginId[0] = 0x40000123;
-    s.setInsertSlotChoice (0, 1, true);
+    s.insertsSection.setInsertSlotChoice (0, 1, true);
     s.syncToEngine();
     EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.channel().engine().inserts[0].load(), nullptr);
     EXPECT_EQ (s.channel().inserts().absentPluginId[0], 0);
-    EXPECT_EQ ((int) s.insertBoxes[0].getProperties()["slotOff"], 0); // bypassed but empty: no mark
+    EXPECT_EQ ((int) s.insertsSection.insertBoxes[0].getProperties()["slotOff"], 0); // bypassed but empty: no mark
 
     // A hidden slot is installed from its stored id.
-    s.setInsertSlotChoice (4, 49, false);
+    s.insertsSection.setInsertSlotChoice (4, 49, false);
     s.syncToEngine();
     ASSERT_NE (s.channel().effects()[4], nullptr);
     EXPECT_EQ (s.channel().effects()[4]->typeCode(), 49);
 
     // While the strip fades out before removal its slots are left alone.
     s.channel().engine().removing.store (true);
-    s.setInsertSlotChoice (4, 1, false);
+    s.insertsSection.setInsertSlotChoice (4, 1, false);
     s.syncToEngine();
     EXPECT_NE (s.channel().effects()[4], nullptr);
 }
@@ -638,7 +638,7 @@ TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)
     auto& s = make (ChannelStrip::Audio, 1);
     s.refreshRoutingChoices (RoutingIds::noInputId, 1, false);
     choose (s, 0, 27); // Test Tone
-    s.suppressEditorOpen[0] = true;
+    s.insertsSection.suppressEditorOpen[0] = true;
 
     auto outputRms = [&]
     {
@@ -665,6 +665,6 @@ TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)
         return std::sqrt (sum / (3.0 * 7.0 * 256.0));
     };
     EXPECT_GT (outputRms(), 0.001);
-    s.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
     EXPECT_LT (outputRms(), 1.0e-6);
 }

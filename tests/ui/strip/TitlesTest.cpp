@@ -34,8 +34,8 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
         { &s.sendKnobs[1], "Vocals send 2 level" },
         { &s.sendBoxes[0], "Vocals send 1 destination" },
         { &s.sendMuteButtons[3], "Mute send 4 Vocals" },
-        { &s.insertBoxes[2], "Vocals insert 3" },
-        { &s.bypassButtons[0], "Bypass insert 1 Vocals" },
+        { &s.insertsSection.insertBoxes[2], "Vocals insert 3" },
+        { &s.insertsSection.bypassButtons[0], "Bypass insert 1 Vocals" },
         { &s.faderSection.fader, "Vocals fader" },
         { &s.faderSection.muteButton, "Mute Vocals" },
         { &s.faderSection.safeButton, "Solo Safe Vocals" },
@@ -101,11 +101,11 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
     StripView::fadersAsKnobs = false;
 
     s.channel().inserts().pluginLoadId[2] = 0x40000001;
-    s.insertBoxes[2].setTooltip ("Loading Reverb...");
+    s.insertsSection.insertBoxes[2].setTooltip ("Loading Reverb...");
     s.refreshHelpTexts();
-    EXPECT_EQ (s.insertBoxes[2].getTooltip(), "Loading Reverb...");
+    EXPECT_EQ (s.insertsSection.insertBoxes[2].getTooltip(), "Loading Reverb...");
     for (int i : { 0, 1, 3 })
-        EXPECT_EQ (s.insertBoxes[(size_t) i].getTooltip(), helpText ("h.s.insert")) << i;
+        EXPECT_EQ (s.insertsSection.insertBoxes[(size_t) i].getTooltip(), helpText ("h.s.insert")) << i;
     s.faderSection.fader.setDescription ({});
     s.refreshHelpTexts();
     EXPECT_EQ (s.faderSection.fader.getDescription(), helpText ("h.s.fader"));

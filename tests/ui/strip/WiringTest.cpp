@@ -64,7 +64,7 @@ juce::String dumpMenuLines (const juce::PopupMenu& menu)
 
 void fillSlots (ChannelStrip& s)
 {
-    for (auto& box : s.insertBoxes)
+    for (auto& box : s.insertsSection.insertBoxes)
     {
         box.addItem ("EQ", 2);
         box.setSelectedId (2, juce::dontSendNotification);
@@ -172,8 +172,8 @@ TEST_F (Row, aCtrlDragOverInsertSlotsPaintsBypassAndRestoresWhatItLeaves)
 {
     auto& s = *row[0];
     fillSlots (s);
-    s.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
-    auto& first = s.insertBoxes[0];
+    s.insertsSection.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
+    auto& first = s.insertsSection.insertBoxes[0];
     const juce::Point<float> down (10.0f, 10.0f);
 
     // Right button with Ctrl: not a Command press here.
@@ -182,15 +182,15 @@ TEST_F (Row, aCtrlDragOverInsertSlotsPaintsBypassAndRestoresWhatItLeaves)
 
     first.mouseDown (mouseAt (first, down, leftCtrl, down));
     EXPECT_TRUE (s.switches.toggleSwipe.active);
-    EXPECT_TRUE (s.bypassButtons[0].getToggleState());
+    EXPECT_TRUE (s.insertsSection.bypassButtons[0].getToggleState());
     first.mouseDrag (mouseAt (first, { 10.0f, 75.0f }, leftCtrl, down)); // over slot 4
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE (s.bypassButtons[(size_t) i].getToggleState()) << i;
+        EXPECT_TRUE (s.insertsSection.bypassButtons[(size_t) i].getToggleState()) << i;
     first.mouseDrag (mouseAt (first, { 10.0f, 30.0f }, leftCtrl, down)); // back to slot 2
-    EXPECT_TRUE (s.bypassButtons[0].getToggleState());
-    EXPECT_TRUE (s.bypassButtons[1].getToggleState());
-    EXPECT_TRUE (s.bypassButtons[2].getToggleState()); // its own earlier state
-    EXPECT_FALSE (s.bypassButtons[3].getToggleState());
+    EXPECT_TRUE (s.insertsSection.bypassButtons[0].getToggleState());
+    EXPECT_TRUE (s.insertsSection.bypassButtons[1].getToggleState());
+    EXPECT_TRUE (s.insertsSection.bypassButtons[2].getToggleState()); // its own earlier state
+    EXPECT_FALSE (s.insertsSection.bypassButtons[3].getToggleState());
     first.mouseUp (mouseAt (first, { 10.0f, 30.0f }, leftCtrl, down));
     EXPECT_FALSE (s.switches.toggleSwipe.active);
     EXPECT_TRUE (s.channel().engine().insertBypassed[1].load());
@@ -291,15 +291,15 @@ TEST_F (Row, aSlotChosenByTheUserGoesToTheLinkedStripsThatOfferIt)
         s->insertMenus.refreshInsertSlotMenu (1); // the effect menus as the slots show them
         s->setSelected (true);
     }
-    row[2]->insertBoxes[1].changeItemText (2, "Delay"); // does not hold that item
-    row[0]->insertBoxes[1].onBeforePopup();
-    row[0]->insertBoxes[1].setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (row[1]->insertBoxes[1].getSelectedId(), 2);
-    EXPECT_EQ (row[2]->insertBoxes[1].getSelectedId(), 1);
+    row[2]->insertsSection.insertBoxes[1].changeItemText (2, "Delay"); // does not hold that item
+    row[0]->insertsSection.insertBoxes[1].onBeforePopup();
+    row[0]->insertsSection.insertBoxes[1].setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (row[1]->insertsSection.insertBoxes[1].getSelectedId(), 2);
+    EXPECT_EQ (row[2]->insertsSection.insertBoxes[1].getSelectedId(), 1);
     EXPECT_EQ (announced().back(), "Plug-in also put in 1 other channel");
 
-    row[0]->insertBoxes[1].setSelectedId (1, juce::sendNotificationSync); // set by code: stays here
-    EXPECT_EQ (row[1]->insertBoxes[1].getSelectedId(), 2);
+    row[0]->insertsSection.insertBoxes[1].setSelectedId (1, juce::sendNotificationSync); // set by code: stays here
+    EXPECT_EQ (row[1]->insertsSection.insertBoxes[1].getSelectedId(), 2);
 }
 
 TEST_F (Row, resetsAndFineStepsStayWithinTheFaderAndLinkedBusesKeepTheirPhaseAndGain)

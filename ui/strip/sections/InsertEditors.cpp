@@ -1,6 +1,6 @@
 // The editor window of an insert slot and the key sources it offers.
 //
-// The editor window belongs to the strip; its callbacks reach the strip only
+// The editor window belongs to the strip's insert section; its callbacks reach the strip only
 // through a SafePointer, and the close button deletes it one message loop
 // turn later, never inside its own handler. A window opened for a slot whose
 // previous effect's editor closed moments ago takes that one's place.
@@ -12,20 +12,21 @@
 #include "ui/controls/EffectTexts.h"
 #include "ui/controls/EffectWindow.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/sections/InsertsSection.h"
 
 #include <cmath>
 
-std::function<juce::uint32()> ChannelStrip::editorClock = []
+std::function<juce::uint32()> InsertsSection::editorClock = []
 { return juce::Time::getMillisecondCounter(); };
 
-std::vector<KeyOption> ChannelStrip::keyOptionsForSlot (int n) const
+std::vector<KeyOption> InsertsSection::keyOptionsForSlot (int n) const
 {
     std::vector<KeyOption> options { { 0, "Internal", true } };
     auto available = [this, n] (int code)
-    { return ! routingGraph.wouldCreateLoop (0, -1, 0, n, code); };
-    if (auto* parent = getParentComponent())
+    { return ! strip.routingGraph.wouldCreateLoop (0, -1, 0, n, code); };
+    if (auto* parent = strip.getParentComponent())
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type() >= Audio && s->type() <= Aux)
+            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != &strip && s->type() >= ChannelStrip::Audio && s->type() <= ChannelStrip::Aux)
             {
                 const int code = channelCode (s->type(), s->index());
                 options.push_back ({ code, s->name(), available (code) });
@@ -83,7 +84,7 @@ juce::Rectangle<int> userAreaAround (juce::Point<int> p)
 }
 } // namespace
 
-bool ChannelStrip::openInsertEditor (int n)
+bool InsertsSection::openInsertEditor (int n)
 {
     if (n < 0 || n >= 4)
         return false;
@@ -97,12 +98,12 @@ bool ChannelStrip::openInsertEditor (int n)
         return true;
     }
 
-    juce::Component::SafePointer<ChannelStrip> self (this);
+    juce::Component::SafePointer<ChannelStrip> self (&strip);
     // The editor's key-source chooser asks these; they outlive the window and find the strip gone.
     effect->keyOptions = [self, n]
     {
         auto* s = self.getComponent();
-        return s != nullptr ? s->keyOptionsForSlot (n) : std::vector<KeyOption> { { 0, "Internal", true } };
+        return s != nullptr ? s->insertsSection.keyOptionsForSlot (n) : std::vector<KeyOption> { { 0, "Internal", true } };
     };
     effect->keyLabel = [self] (int code)
     {
@@ -111,28 +112,28 @@ bool ChannelStrip::openInsertEditor (int n)
     };
 
     EffectWindowSetup setup;
-    setup.title = name() + " - " + effect->name();
+    setup.title = strip.name() + " - " + effect->name();
     setup.onClose = [self, n]
     {
         juce::MessageManager::callAsync (
             [self, n]
             {
                 if (auto* s = self.getComponent())
-                    s->closeInsertEditor (n);
+                    s->insertsSection.closeInsertEditor (n);
             });
     };
     setup.isBypassed = [self, n]
     {
         auto* s = self.getComponent();
-        return s != nullptr && s->bypassButtons[(size_t) n].getToggleState();
+        return s != nullptr && s->insertsSection.bypassButtons[(size_t) n].getToggleState();
     };
     setup.setBypassed = [self, n] (bool b)
     {
         if (auto* s = self.getComponent())
-            s->setInsertBypass (n, b);
+            s->insertsSection.setInsertBypass (n, b);
     };
-    auto* top = getTopLevelComponent();
-    const bool showing = top != nullptr && isShowing();
+    auto* top = strip.getTopLevelComponent();
+    const bool showing = top != nullptr && strip.isShowing();
     if (showing)
         setup.mainWindowBounds = top->getScreenBounds();
     setup.onInsertMenu = [self, n] (juce::Component* button)
@@ -176,7 +177,7 @@ bool ChannelStrip::openInsertEditor (int n)
     // Where the editor of the slot's previous effect was, when it closed moments ago; else at
     // the strip's inserts.
     const auto until = std::exchange (editorPositionUntil[k], 0u);
-    if (until != 0 && editorClock() < until)
+    if (until != 0 && InsertsSection::editorClock() < until)
     {
         const auto p = editorPositions[k];
         w.setBounds (fitInto (w.getBounds().withPosition (p), userAreaAround (p)));
@@ -185,12 +186,12 @@ bool ChannelStrip::openInsertEditor (int n)
     {
         const auto main = top->getScreenBounds();
         const auto inserts = insertViewport.getScreenBounds();
-        placeWindowOnScreen (w, { main.getX(), inserts.getY(), main.getWidth(), inserts.getHeight() }, getScreenX() + getWidth() / 2);
+        placeWindowOnScreen (w, { main.getX(), inserts.getY(), main.getWidth(), inserts.getHeight() }, strip.getScreenX() + strip.getWidth() / 2);
     }
     return true;
 }
 
-void ChannelStrip::closeInsertEditor (int n)
+void InsertsSection::closeInsertEditor (int n)
 {
     if (n < 0 || n >= 4)
         return;

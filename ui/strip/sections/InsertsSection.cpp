@@ -1,5 +1,6 @@
-// Insert effects of a strip: the one way an effect gets into or out of a slot
-// while audio runs, and the asynchronous loading of hosted plug-ins.
+// The insert section of a strip: the one way an effect gets into or out of a
+// slot while audio runs, the asynchronous loading of hosted plug-ins, and the
+// slots' choices, bypass switches and failures.
 //
 // The audio thread sees a slot only through the engine record's atomic slot
 // pointer, exchanged here; an effect taken out goes to the engine's deferred
@@ -10,14 +11,18 @@
 // dropped. The strip is reached from the completion only through a
 // SafePointer.
 
+#include "ui/strip/sections/InsertsSection.h"
 #include "effects/registry/EffectRegistry.h"
 #include "engine/core/AudioEngine.h"
+#include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/DialogUtil.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripHost.h"
 
 #include <cmath>
 
@@ -25,6 +30,8 @@ namespace
 {
 constexpr int firstHostedCode = 0x40000000;
 constexpr float loadingAlpha = 0.55f;
+/** A switched-on bypass button's background. */
+constexpr juce::uint32 toggledButtonBg = 0xff1a1a1e;
 
 /** A stored key-source code: truncated, negative (or not finite) gives -1, at most 6000. */
 int keySourceOf (double v)
@@ -40,6 +47,11 @@ void setKeySourcesFrom (InsertEffect& effect, const std::vector<double>& values,
         effect.extraKeySources[i].store (first + i < values.size() ? keySourceOf (values[first + i]) : -1);
 }
 
+bool rowInRange (int row)
+{
+    return row >= 0 && row <= 3;
+}
+
 void storeClamped (InsertEffect& effect, int index, double value)
 {
     if (std::isfinite (value))
@@ -47,23 +59,56 @@ void storeClamped (InsertEffect& effect, int index, double value)
 }
 } // namespace
 
+InsertsSection::InsertsSection (ChannelStrip& s) : strip (s), channelRef (s.channel()) {}
+
+void InsertsSection::addControlsTo()
+{
+    insertViewport.setViewedComponent (&insertContent, false);
+    insertViewport.setScrollBarsShown (false, false, true, false);
+    insertViewport.allowVerticalWithoutScrollbar = insertViewport.passHorizontalGestures = true;
+    strip.addAndMakeVisible (insertViewport);
+    outsButton.setButtonText (tr ("OUTS"));
+    outsButton.setTitle (tr ("Instrument outputs"));
+    insertContent.addChildComponent (outsButton);
+    insertContent.setInterceptsMouseClicks (false, true);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& box = insertBoxes[(size_t) i];
+        box.getProperties().set ("bigMenu", true);
+        box.addItem (tr ("- Empty -"), 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        box.getProperties().set ("recessed", true);
+        box.getProperties().set ("compact", true);
+        insertContent.addAndMakeVisible (box);
+
+        auto& bypass = bypassButtons[(size_t) i];
+        bypass.setButtonText ("B");
+        bypass.setClickingTogglesState (true);
+        bypass.setColour (juce::TextButton::buttonOnColourId, juce::Colour (toggledButtonBg));
+        bypass.setColour (juce::TextButton::textColourOnId, juce::Colour (::soloYellow));
+        bypass.setAlpha (0.0f);
+        bypass.setInterceptsMouseClicks (false, false);
+        insertContent.addChildComponent (bypass);
+    }
+}
+
 bool ChannelStrip::ringsOn (int typeCode) noexcept
 {
     return typeCode == 5 || typeCode == 6 || typeCode == 38 || typeCode == 39 || typeCode == 40 || typeCode == 41;
 }
 
-std::function<void (int, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>)> ChannelStrip::pluginCreator =
+std::function<void (int, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>)> InsertsSection::pluginCreator =
     [] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
 { PluginHost::instance().createEffectAsync (code, std::move (done)); };
 
-std::function<std::unique_ptr<InsertEffect> (int)> ChannelStrip::effectCreator = [] (int code)
+std::function<std::unique_ptr<InsertEffect> (int)> InsertsSection::effectCreator = [] (int code)
 {
     std::unique_ptr<InsertEffect> effect;
     createInsertEffect (effect, code);
     return effect;
 };
 
-std::function<void (const juce::String&, const juce::String&)> ChannelStrip::warningBox =
+std::function<void (const juce::String&, const juce::String&)> InsertsSection::warningBox =
     [] (const juce::String& title, const juce::String& message)
 {
     DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
@@ -75,7 +120,7 @@ std::function<void (const juce::String&, const juce::String&)> ChannelStrip::war
 };
 
 //==================================================================================================
-void ChannelStrip::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
+void InsertsSection::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (k < 0 || k >= EngineChannel::numInserts)
@@ -95,8 +140,8 @@ void ChannelStrip::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
     channel().effects()[slot] = std::move (effect);
     channel().engine().inserts[slot].exchange (channel().effects()[slot].get());
 
-    if (k == 0 && type() == Instrument)
-        resized(); // the input row shows the instrument of slot 0
+    if (k == 0 && strip.type() == ChannelStrip::Instrument)
+        strip.resized(); // the input row shows the instrument of slot 0
 
     if (old == nullptr)
         return;
@@ -106,7 +151,7 @@ void ChannelStrip::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
         old.reset();
         return;
     }
-    if (ringsOn (old->typeCode()) && ! channel().engine().insertBypassed[slot].load())
+    if (ChannelStrip::ringsOn (old->typeCode()) && ! channel().engine().insertBypassed[slot].load())
     {
         const float gain = channel().engine().muted.load() ? 0.0f : channel().engine().faderGain.load();
         engine->deferDeleteAfterFade (std::move (old), std::isfinite (gain) ? gain : 0.0f);
@@ -117,8 +162,8 @@ void ChannelStrip::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
     }
 }
 
-void ChannelStrip::startPluginLoad (int k, int code, const juce::String& pluginName, const juce::String& state,
-                                    std::vector<double> values, bool openEditor)
+void InsertsSection::startPluginLoad (int k, int code, const juce::String& pluginName, const juce::String& state,
+                                      std::vector<double> values, bool openEditor)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (k < 0 || k >= EngineChannel::numInserts)
@@ -144,13 +189,13 @@ void ChannelStrip::startPluginLoad (int k, int code, const juce::String& pluginN
         box.setTooltip (tr ("Loading plug-in"));
     }
 
-    juce::Component::SafePointer<ChannelStrip> self (this);
+    juce::Component::SafePointer<ChannelStrip> self (&strip);
     pluginCreator (code, [self, k, code, generation, openEditor] (std::unique_ptr<InsertEffect> effect, juce::String)
                    { pluginLoadFinished (self, k, code, generation, openEditor, std::move (effect)); });
 }
 
-void ChannelStrip::pluginLoadFinished (juce::Component::SafePointer<ChannelStrip> strip, int k, int code, int generation,
-                                       bool openEditor, std::unique_ptr<InsertEffect> effect)
+void InsertsSection::pluginLoadFinished (juce::Component::SafePointer<ChannelStrip> strip, int k, int code, int generation,
+                                         bool openEditor, std::unique_ptr<InsertEffect> effect)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     auto* s = strip.getComponent();
@@ -161,12 +206,12 @@ void ChannelStrip::pluginLoadFinished (juce::Component::SafePointer<ChannelStrip
     s->channel().inserts().pluginLoadId[slot] = 0;
     if (k < 4)
     {
-        auto& box = s->insertBoxes[slot];
+        auto& box = s->insertsSection.insertBoxes[slot];
         if (box.getAlpha() != 1.0f)
             box.setAlpha (1.0f);
         box.setTooltip (helpText ("h.s.insert"));
     }
-    if (s->insertSlotId (k) != code)
+    if (s->insertsSection.insertSlotId (k) != code)
         return;
 
     if (effect != nullptr)
@@ -186,10 +231,10 @@ void ChannelStrip::pluginLoadFinished (juce::Component::SafePointer<ChannelStrip
         s->channel().inserts().absentPluginState[slot].clear();
         s->channel().inserts().absentPluginName[slot].clear();
         s->channel().inserts().absentPresetName[slot].clear();
-        s->setInsertEffect (k, std::move (effect));
-        s->lastSeenInserts.fill (nullptr);
+        s->insertsSection.setInsertEffect (k, std::move (effect));
+        s->insertsSection.lastSeenInserts.fill (nullptr);
         if (openEditor && k < 4)
-            s->openInsertEditor (k);
+            s->insertsSection.openInsertEditor (k);
         return;
     }
 
@@ -204,7 +249,7 @@ void ChannelStrip::pluginLoadFinished (juce::Component::SafePointer<ChannelStrip
 }
 
 //==================================================================================================
-void ChannelStrip::restoreEffectValues (InsertEffect& effect, const std::vector<double>& values, int np)
+void InsertsSection::restoreEffectValues (InsertEffect& effect, const std::vector<double>& values, int np)
 {
     const int p = effect.numParams();
     const int n = (int) values.size();
@@ -250,7 +295,7 @@ void ChannelStrip::restoreEffectValues (InsertEffect& effect, const std::vector<
     setKeySourcesFrom (effect, values, (size_t) juce::jmax (0, extraStart));
 }
 
-void ChannelStrip::restoreHostedKeyValues (InsertEffect& effect, const std::vector<double>& values, int np)
+void InsertsSection::restoreHostedKeyValues (InsertEffect& effect, const std::vector<double>& values, int np)
 {
     const int p = 1;
     const int limit = np > 0 ? np : p;
@@ -261,7 +306,7 @@ void ChannelStrip::restoreHostedKeyValues (InsertEffect& effect, const std::vect
 }
 
 //==================================================================================================
-void ChannelStrip::setInsertSlotChoice (int k, int id, bool bypassed)
+void InsertsSection::setInsertSlotChoice (int k, int id, bool bypassed)
 {
     if (k >= 0 && k < 4)
     {
@@ -276,7 +321,7 @@ void ChannelStrip::setInsertSlotChoice (int k, int id, bool bypassed)
         channel().engine().insertBypassed[(size_t) k].store (bypassed);
 }
 
-void ChannelStrip::ensureInsertSlotItem (int k, int id, const juce::String& pluginName)
+void InsertsSection::ensureInsertSlotItem (int k, int id, const juce::String& pluginName)
 {
     if (k < 0 || k >= 4 || id < 2)
         return;
@@ -287,4 +332,115 @@ void ChannelStrip::ensureInsertSlotItem (int k, int id, const juce::String& plug
     if (id >= firstHostedCode && PluginHost::instance().nameForCode (id).isEmpty())
         text = "(missing) " + text;
     box.addItem (text, id);
+}
+
+//==================================================================================================
+int InsertsSection::insertSlotId (int k) const
+{
+    return k >= 0 && k < ChannelSettings::numInserts ? channel().model().settings().insertId[(size_t) k] : 1;
+}
+
+bool InsertsSection::insertSlotBypassed (int k) const
+{
+    return k >= 0 && k < ChannelSettings::numInserts && channel().model().settings().insertBypassed[(size_t) k];
+}
+
+void InsertsSection::insertSlotChanged (int slot)
+{
+    // A choice the user made in one strip's slot also goes to the same slot of the
+    // linked strips that offer it; the guard keeps those changes from spreading again.
+    static bool propagating = false;
+    auto& box = insertBoxes[(size_t) slot];
+    const auto id = box.getSelectedId();
+    if (strip.slots.handleInsertMenuCommand (slot, id))
+        return;
+    if (id <= 1)
+    {
+        bypassButtons[(size_t) slot].setToggleState (false, juce::dontSendNotification);
+        channel().model().setEditorSize (slot, { 0, 0 });
+        channel().inserts().absentPluginId[(size_t) slot] = 0;
+    }
+    updateVisibleInsertRowsFromSlots();
+    if (! insertChosenByUser[(size_t) slot])
+        return;
+    insertChosenByUser[(size_t) slot] = false;
+    if (propagating)
+        return;
+    const auto text = box.getText();
+    int changed = 0;
+    propagating = true;
+    for (auto* s : strip.linkedStrips())
+    {
+        auto& other = s->insertsSection.insertBoxes[(size_t) slot];
+        if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
+            continue;
+        if (slot == 0 && s->type() == ChannelStrip::Instrument && strip.type() != ChannelStrip::Instrument)
+            continue;
+        s->insertsSection.suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
+        other.setSelectedId (id, juce::sendNotificationSync);
+        ++changed;
+    }
+    propagating = false;
+    if (changed > 0)
+        A11y::announce ((id <= 1 ? tr ("Slot also cleared in ") : tr ("Plug-in also put in ")) + juce::String (changed)
+                        + (changed == 1 ? tr (" other channel") : tr (" other channels")));
+}
+
+void InsertsSection::updateVisibleInsertRowsFromSlots()
+{
+    ChannelStrip::updateVisibleInsertSlots (&strip);
+}
+
+void InsertsSection::setInsertBypass (int row, bool bypassed)
+{
+    if (! rowInRange (row))
+        return;
+    const auto r = (size_t) row;
+    auto apply = [r, bypassed] (ChannelStrip& s)
+    {
+        // Switching on a plug-in that was switched off for failing gives it one more try.
+        if (auto* hosted = bypassed ? nullptr : dynamic_cast<HostedPluginEffect*> (s.channel().effects()[r].get()))
+            hosted->switchOnAgain();
+        s.insertsSection.bypassButtons[r].setToggleState (bypassed, juce::dontSendNotification);
+        s.channel().engine().insertBypassed[r].store (bypassed);
+        s.repaint();
+    };
+    apply (strip);
+    const int id = currentIdOf (insertBoxes[r]);
+    if (id < 2)
+        return;
+    // Only where the same effect sits in that row: another effect's bypass means something else.
+    for (auto* s : strip.linkedStrips())
+        if (currentIdOf (s->insertsSection.insertBoxes[r]) == id)
+            apply (*s);
+}
+
+void InsertsSection::syncFailedPlugin (int k)
+{
+    const auto slot = (size_t) k;
+    auto* hosted = dynamic_cast<HostedPluginEffect*> (channel().effects()[slot].get());
+    const bool failedNow = hosted != nullptr && hosted->hasFailed();
+    if (failedNow == failureShown[slot])
+        return;
+    failureShown[slot] = failedNow;
+    if (! failedNow)
+    {
+        if (k < 4 && channel().inserts().pluginLoadId[slot] == 0)
+            insertBoxes[slot].setTooltip (helpText ("h.s.insert"));
+        return;
+    }
+    // The slot shows the plug-in switched off, with the reason; the user is told once.
+    if (k < 4)
+    {
+        bypassButtons[slot].setToggleState (true, juce::dontSendNotification);
+        insertBoxes[slot].setTooltip (tr ("Switched off: the plug-in's output stayed invalid after three recoveries. Switch it on to try again."));
+        strip.repaint();
+    }
+    else
+    {
+        channel().model().setInsertSlot ((int) slot, insertSlotId ((int) slot), true);
+    }
+    const auto notice = tr ("Plug-in switched off: ") + hosted->name() + tr (" kept giving invalid output.");
+    A11y::announce (notice);
+    StripHost::current().showStatusNotice (notice);
 }

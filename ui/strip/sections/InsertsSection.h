@@ -1,0 +1,136 @@
+#pragma once
+
+// ui/strip/sections: the insert section of a channel strip: the four shown slot choosers with
+// their bypass switches, the content and viewport they scroll in (with the OUTS button of an
+// Instrument), the slots' state (what the user chose, the failures shown, what the engine sync
+// last saw), the one way an effect gets into or out of a slot while audio runs
+// (InsertsSection.cpp: publishing to the audio thread, deferred deletion, the asynchronous
+// loading of hosted plug-ins), and the slots' editor windows and the key sources they offer
+// (InsertEditors.cpp). The controls stay the strip's children, so that the strip's presses on
+// the painted surface, its focus order and what assistive technology sees of it are the
+// strip's own; the strip lays them out, paints the band and wires their gestures.
+// The section reaches its channel and the strips beside it through the strip it belongs to.
+// Message thread; the engine record's slot pointers are the only thing the audio thread reaches.
+
+#include "engine/core/EngineChannel.h"
+#include "ui/strip/InsertSlotBox.h"
+#include "ui/strip/SmoothViewport.h"
+#include "ui/strip/state/Channel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ChannelStrip;
+class InsertEffect;
+struct KeyOption;
+
+class InsertsSection
+{
+public:
+    /** The section of strip, which owns it and outlives it. */
+    explicit InsertsSection (ChannelStrip& strip);
+
+    /** Sets the controls up, the viewport (the strip's child) over the content that holds the
+        OUTS button and each slot's chooser and bypass switch, in that order; the strip adds the
+        bypass switches' hover relays and learn names. */
+    void addControlsTo();
+
+    // ---- children ---------------------------------------------------------------------------------
+    std::array<InsertSlotBox, 4> insertBoxes;
+    std::array<juce::TextButton, 4> bypassButtons;
+    std::array<std::unique_ptr<juce::Component>, 4> insertWindows;
+    juce::Component insertContent;
+    juce::TextButton outsButton;
+    SmoothViewport insertViewport;
+    /** The shown slots' rows in the strip's coordinates, as the last layout placed them. */
+    std::array<juce::Rectangle<int>, 4> insertSlotAreas;
+
+    // ---- insert effects and plug-in loading (InsertsSection.cpp) ---------------------------------
+    /** Puts an effect (or nothing) into insert slot k (0..7), publishing it to the audio
+        thread and retiring the old one through the engine's deferred deletion. */
+    void setInsertEffect (int k, std::unique_ptr<InsertEffect> effect);
+    /** Asks for a hosted plug-in for slot k without waiting; state and values apply on arrival. */
+    void startPluginLoad (int k, int code, const juce::String& pluginName, const juce::String& state,
+                          std::vector<double> values, bool openEditor);
+    /** The load's completion; drops results of an older request or for a gone strip. */
+    static void pluginLoadFinished (juce::Component::SafePointer<ChannelStrip> strip, int k, int code, int generation,
+                                    bool openEditor, std::unique_ptr<InsertEffect> effect);
+    /** Creates plug-in effects asynchronously; PluginHost's by default, tests replace it. */
+    static std::function<void (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>)> pluginCreator;
+    /** Makes the built-in effects; createInsertEffect by default, tests replace it. */
+    static std::function<std::unique_ptr<InsertEffect> (int code)> effectCreator;
+    /** Shows the warning of a plug-in that did not load; DialogUtil's box by default. */
+    static std::function<void (const juce::String& title, const juce::String& message)> warningBox;
+    /** Restores a built-in effect's values from a stored vector with np leading parameters
+        (0: a vector from before the count was stored); values that are not finite are skipped. */
+    static void restoreEffectValues (InsertEffect& effect, const std::vector<double>& values, int np);
+    /** Restores a hosted plug-in's key parameter and key sources (limit values from np, or the
+        parameter count when np is 0). */
+    static void restoreHostedKeyValues (InsertEffect& effect, const std::vector<double>& values, int np);
+    /** Selects id in insert slot k's chooser (the stored id for 5..8) and sets its bypass, no notifications. */
+    void setInsertSlotChoice (int k, int id, bool bypassed);
+    /** Adds an item for id (with the plug-in's name when known) to slot k's chooser when it lacks one. */
+    void ensureInsertSlotItem (int k, int id, const juce::String& pluginName);
+
+    // ---- the slots' state ---------------------------------------------------------------------------
+    /** The id insert slot k (0..7) should hold, and its bypass: the model's (a shown slot's
+        chooser and bypass button write them through; the hidden slots 5 to 8 have none). */
+    int insertSlotId (int k) const;
+    bool insertSlotBypassed (int k) const;
+    /** A shown slot's chooser changed (its change handler): menu commands are run, an emptied
+        slot forgets its bypass, editor size and missing plug-in, and a choice the user made is
+        carried to the same slot of the linked strips that offer it. */
+    void insertSlotChanged (int slot);
+    /** Renews how many insert rows the strip shows from the slots in use. */
+    void updateVisibleInsertRowsFromSlots();
+    /** Sets insert row's bypass here and on the linked strips holding the same effect in that row. */
+    void setInsertBypass (int row, bool bypassed);
+    /** Insert slot k (0..7) follows its hosted plug-in's failure: switched off with the reason
+        in the tooltip and the user told once when it fails, the tooltip back once it runs. */
+    void syncFailedPlugin (int k);
+    /** Slots whose box was opened by the user since their last change. */
+    std::array<bool, 4> insertChosenByUser {};
+    /** Slots whose next made effect opens no editor (a choice copied from a linked strip). */
+    std::array<bool, EngineChannel::numInserts> suppressEditorOpen {};
+    /** Parameter values of slots 1-4 as seen on the last tick (lastSeenInserts names the effect). */
+    std::array<std::vector<float>, 4> insertParamCache;
+    /** Slots whose hosted plug-in is shown as failed. */
+    std::array<bool, EngineChannel::numInserts> failureShown {};
+    /** Cleared whenever the slots' effects change under the sync (its per-slot reference). */
+    std::array<InsertEffect*, EngineChannel::numInserts> lastSeenInserts {};
+    /** Insert rows shown; each strip counts its own boxes. */
+    int visibleInsertRows = 1;
+    int lastUsedInsertSlot = -1;
+
+    // ---- editor windows (InsertEditors.cpp) ----------------------------------------------------------
+    /** Opens slot n's editor window, or brings the open one to the front; false without an effect. */
+    bool openInsertEditor (int n);
+    /** Deletes slot n's editor window, if any, and clears the slot's "fxOpen" mark. */
+    void closeInsertEditor (int n);
+    /** Remembered editor window size (width, height) of insert slot k (0..3), the model's; 0 x
+        0 for none. */
+    std::pair<int, int> insertEditorSize (int k) const { return channel().model().extras().editorSizes[(size_t) std::clamp (k, 0, 3)]; }
+    /** Editor window position to reuse (screen top-left) and the millisecond counter until which. */
+    std::array<juce::Point<int>, 4> editorPositions {};
+    std::array<juce::uint32, 4> editorPositionUntil {};
+    /** The millisecond counter the remembered editor positions compare with; tests replace it. */
+    static std::function<juce::uint32()> editorClock;
+    /** The key-source choices an editor of slot n offers: Internal, the other Audio, Instrument
+        and Aux strips beside this one, Sum buses 1-4 (or up to the current one) and the buses
+        channels own; choices that would make a loop are marked unavailable. */
+    std::vector<KeyOption> keyOptionsForSlot (int n) const;
+
+private:
+    Channel& channel() const noexcept { return channelRef; }
+
+    ChannelStrip& strip;
+    Channel& channelRef;
+
+    JUCE_DECLARE_NON_COPYABLE (InsertsSection)
+};
