@@ -394,11 +394,11 @@ bool MixerController::sumBusInUse (int bus) const
         for (auto id : s->outputIds())
             if (id == 7000 + bus)
                 return true;
-        for (auto& box : s->sendBoxes)
+        for (auto& box : s->sends.sendBoxes)
             if (sendChoiceBus (box.getSelectedId()) == bus)
                 return true;
         for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
-            if (sendChoiceBus (s->channelSend (k).target) == bus)
+            if (sendChoiceBus (s->sends.channelSend (k).target) == bus)
                 return true;
     }
     return false;
@@ -489,7 +489,7 @@ void MixerController::makeStack()
         setStackNumber (*m, bus);
     }
     head->updateVisibleInsertRowsFromSlots();
-    head->updateVisibleSendRowsFromSlots();
+    head->sends.updateVisibleSendRowsFromSlots();
 
     int first = strips.size();
     for (auto* s : block)

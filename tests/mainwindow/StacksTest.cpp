@@ -81,7 +81,7 @@ TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
         s->setExtraOutputs (extra);
         for (int k = 4; k < 8; ++k)
             if (bus <= 384)
-                s->setHiddenSend (k, { 6000 + bus++ });
+                s->sends.setHiddenSend (k, { 6000 + bus++ });
     }
     const int count = main->strips.size();
     selectOnly ({ &at (0), &at (1) });

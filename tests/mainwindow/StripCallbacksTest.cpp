@@ -155,7 +155,7 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     original.channel().setLink (&ChannelModel::Links::padsChannel, true);
     original.faderSection.soloButton.setToggleState (true, juce::dontSendNotification);
     original.faderSection.fader.setValue (-12.0, juce::dontSendNotification);
-    original.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
+    original.sends.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
     original.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
     at (4).setChannelName ("Piano");
     selectOnly ({ &original, &at (4) });
@@ -169,9 +169,9 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     EXPECT_FALSE (copy.faderSection.soloButton.getToggleState());
     EXPECT_FALSE (copy.padsChannel());
     EXPECT_DOUBLE_EQ (copy.faderSection.fader.getValue(), -12.0);
-    EXPECT_EQ (copy.channelSend (6).target, 6012);
-    EXPECT_DOUBLE_EQ (copy.channelSend (6).levelDb, -6.0);
-    EXPECT_TRUE (copy.channelSend (6).pre);
+    EXPECT_EQ (copy.sends.channelSend (6).target, 6012);
+    EXPECT_DOUBLE_EQ (copy.sends.channelSend (6).levelDb, -6.0);
+    EXPECT_TRUE (copy.sends.channelSend (6).pre);
     EXPECT_EQ (copy.outputIds()[1], 10);
     EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &copy, &at (6) }));
     EXPECT_EQ (ChannelStrip::selectionAnchor, &copy);

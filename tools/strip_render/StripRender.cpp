@@ -309,13 +309,13 @@ private:
             s.faderSection.panKnob.width = (float) *options.width;
         if (options.mute)
             s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
-        s.refreshSendChoices (nullptr, false);
+        s.sends.refreshSendChoices (nullptr, false);
         for (const auto& send : options.sends)
         {
             const auto row = (size_t) (send.row - 1);
-            choose (s.sendBoxes[row], send.id, "Send " + juce::String (send.id));
-            s.sendKnobs[row].setLevel ((float) send.levelDb);
-            s.sendPrePostButtons[row].setToggleState (send.pre, juce::dontSendNotification);
+            choose (s.sends.sendBoxes[row], send.id, "Send " + juce::String (send.id));
+            s.sends.sendKnobs[row].setLevel ((float) send.levelDb);
+            s.sends.sendPrePostButtons[row].setToggleState (send.pre, juce::dontSendNotification);
         }
         for (const auto& insert : options.inserts)
         {

@@ -58,7 +58,7 @@ struct Mixer
                                  x.extraInputIds[0] = 2; });
         for (auto& s : strips)
             s->refreshRoutingChoices (-1, -1, false);
-        vocal->refreshSendChoices (std::array<int, 4> { 2, 10, 1, 1 }.data(), false);
+        vocal->sends.refreshSendChoices (std::array<int, 4> { 2, 10, 1, 1 }.data(), false);
     }
 
     RoomWithDewi room;

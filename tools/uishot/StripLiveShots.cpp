@@ -46,10 +46,10 @@ public:
         }
         s.suppressEditorOpen.fill (true);
         ChannelStrip::mixerInsertRows = 2;
-        s.refreshSendChoices (nullptr, false);
-        s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
-        s.sendKnobs[0].setLevel (-10.0f);
-        s.sendKnobs[0].dimmed = true;
+        s.sends.refreshSendChoices (nullptr, false);
+        s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+        s.sends.sendKnobs[0].setLevel (-10.0f);
+        s.sends.sendKnobs[0].dimmed = true;
         s.faderSection.safeButton.setToggleState (true, juce::dontSendNotification);
         s.faderSection.fader.setValue (-3.0, juce::dontSendNotification);
         ChannelStrip::updateVisibleInsertSlots (&s);

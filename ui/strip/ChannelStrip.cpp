@@ -137,7 +137,7 @@ ChannelStrip::~ChannelStrip()
     // and, with the members, the effects and the record are freed.
     JUCE_ASSERT_MESSAGE_THREAD
     channel().model().removeListener (this);
-    insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
+    insertViewport.onViewChanged = sends.sendViewport.onViewChanged = nullptr;
     allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
     ++stripsMadeOrGone;
     removeMouseListener (&presses.childClickSelect);
@@ -155,8 +155,8 @@ ChannelStrip::~ChannelStrip()
         selectionAnchor = nullptr;
     if (StripSlots::slotDrag.source == this || StripSlots::slotDrag.target == this)
         StripSlots::slotDrag = {};
-    if (sendSlotDrag.source == this)
-        sendSlotDrag = {};
+    if (SendsSection::sendSlotDrag.source == this)
+        SendsSection::sendSlotDrag = {};
 
     for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
         if (p != nullptr)
@@ -328,12 +328,12 @@ void ChannelStrip::buildChildren()
     }
 
     // The send viewport and the dividers: inserts against sends, and the six section heights.
-    sendViewport.setViewedComponent (&sendContent, false);
-    sendViewport.setScrollBarsShown (false, false, true, false);
-    sendViewport.allowVerticalWithoutScrollbar = sendViewport.passHorizontalGestures = true;
-    addAndMakeVisible (sendViewport);
+    sends.sendViewport.setViewedComponent (&sends.sendContent, false);
+    sends.sendViewport.setScrollBarsShown (false, false, true, false);
+    sends.sendViewport.allowVerticalWithoutScrollbar = sends.sendViewport.passHorizontalGestures = true;
+    addAndMakeVisible (sends.sendViewport);
     // The scroll hints follow the views as they move or resize, not the sync tick.
-    insertViewport.onViewChanged = sendViewport.onViewChanged = [this]
+    insertViewport.onViewChanged = sends.sendViewport.onViewChanged = [this]
     { syncScrollHints(); };
     insertSendsSplitHandle = std::make_unique<SplitHandle> (
         []
@@ -380,37 +380,37 @@ void ChannelStrip::buildChildren()
         addChildComponent (*handle);
         sectionSplitHandles[(size_t) k] = std::move (handle);
     }
-    sendContent.setInterceptsMouseClicks (false, true);
+    sends.sendContent.setInterceptsMouseClicks (false, true);
 
     // The send area: four sends, each a destination, a level knob, pre/post and mute.
     for (int i = 0; i < 4; ++i)
     {
-        auto& box = sendBoxes[(size_t) i];
+        auto& box = sends.sendBoxes[(size_t) i];
         box.setSelectedId (1, juce::dontSendNotification);
         box.getProperties().set ("recessed", true);
         box.getProperties().set ("compact", true);
-        sendContent.addAndMakeVisible (box);
-        auto& knob = sendKnobs[(size_t) i];
+        sends.sendContent.addAndMakeVisible (box);
+        auto& knob = sends.sendKnobs[(size_t) i];
         knob.commandClickEnabled = true;
         knob.wheelNeedsOption = false;
         knob.dragHorizontally = true;
         knob.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
         knob.wheelNeedsShift = true;
-        sendContent.addAndMakeVisible (knob);
-        auto& prePost = sendPrePostButtons[(size_t) i];
+        sends.sendContent.addAndMakeVisible (knob);
+        auto& prePost = sends.sendPrePostButtons[(size_t) i];
         prePost.setClickingTogglesState (false);
-        sendContent.addChildComponent (prePost);
-        auto& mute = sendMuteButtons[(size_t) i];
+        sends.sendContent.addChildComponent (prePost);
+        auto& mute = sends.sendMuteButtons[(size_t) i];
         mute.muteStyle = true;
         mute.setClickingTogglesState (false);
         mute.setTooltip (helpText ("h.s.sendMute"));
         mute.addMouseListener (&hoverRelays[(size_t) (4 + i)], false);
         mute.setAlpha (0.0f);
         mute.setInterceptsMouseClicks (false, false);
-        sendContent.addChildComponent (mute);
+        sends.sendContent.addChildComponent (mute);
         registerLearnable (mute, "sendmute" + juce::String (i));
     }
-    refreshSendChoices (nullptr, false);
+    sends.refreshSendChoices (nullptr, false);
 
     // The output, Master 1 until the channel is routed.
     outputSection.outputBox.addItem ("Master 1", RoutingIds::masterOneOutput);
@@ -479,11 +479,6 @@ void ChannelStrip::updateVisibleInsertRowsFromSlots()
     updateVisibleInsertSlots (this);
 }
 
-void ChannelStrip::updateVisibleSendRowsFromSlots()
-{
-    updateVisibleSendSlots (this);
-}
-
 //==================================================================================================
 //==================================================================================================
 // Filters.
@@ -550,44 +545,6 @@ void ChannelStrip::applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::
             (other->faderSection.*toggle).setToggleState (target, juce::dontSendNotification);
             if ((other->faderSection.*toggle).onClick != nullptr)
                 (other->faderSection.*toggle).onClick();
-        }
-    }
-}
-
-juce::PopupMenu ChannelStrip::buildSendKnobMenu (int slot) const
-{
-    juce::PopupMenu menu;
-    const bool pre = sendPrePostButtons[(size_t) slot].getToggleState();
-    menu.addSectionHeader (tr ("Send position"));
-    menu.addItem (1, tr ("Pre Fader"), true, pre);
-    menu.addItem (2, tr ("Post Fader"), true, ! pre);
-    menu.addSeparator();
-    return menu;
-}
-
-void ChannelStrip::setSendPre (int slot, bool pre)
-{
-    auto targets = linkedStrips();
-    targets.push_back (this);
-    for (auto* s : targets)
-    {
-        s->sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
-        s->channel().engine().sendPre[(size_t) slot].store (pre);
-    }
-}
-
-void ChannelStrip::flipSendMute (int slot)
-{
-    auto& knob = sendKnobs[(size_t) slot];
-    knob.dimmed = ! knob.dimmed;
-    knob.repaint();
-    for (auto* s : linkedStrips())
-    {
-        auto& k = s->sendKnobs[(size_t) slot];
-        if (k.dimmed != knob.dimmed)
-        {
-            k.dimmed = knob.dimmed;
-            k.repaint();
         }
     }
 }
@@ -815,26 +772,26 @@ void ChannelStrip::wireCallbacks()
     // Send slots.
     for (int i = 0; i < 4; ++i)
     {
-        auto& box = sendBoxes[(size_t) i];
+        auto& box = sends.sendBoxes[(size_t) i];
         box.onChange = [this, self, i]
         {
-            updateVisibleSendRowsFromSlots();
-            auto& knob = sendKnobs[(size_t) i];
-            if (sendBoxes[(size_t) i].getSelectedId() <= 1)
+            sends.updateVisibleSendRowsFromSlots();
+            auto& knob = sends.sendKnobs[(size_t) i];
+            if (sends.sendBoxes[(size_t) i].getSelectedId() <= 1)
                 knob.setLevel (knob.getMinimum());
             repaint();
             const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime());
             post (self, [i, option] (ChannelStrip& s)
-                  { s.sendTargetChosen (i, option); });
+                  { s.sends.sendTargetChosen (i, option); });
         };
         box.onShiftClick = [this, i]
         { slots.toggleSlotSelected (true, i); };
         box.onClickRelease = [this]
         { slots.clearSlotSelection(); };
         box.onSlotDragStart = [this, i] (const juce::MouseEvent&)
-        { beginSendSlotDrag (i); };
+        { sends.beginSendSlotDrag (i); };
         box.onSlotDrop = [this, i] (const juce::MouseEvent& e)
-        { dropSendSlots (i, e); };
+        { sends.dropSendSlots (i, e); };
         box.openHook = [this, i]
         {
             routingMenus.showSendMenu (i);
@@ -850,18 +807,18 @@ void ChannelStrip::wireCallbacks()
         { switches.resetToggleSwipe(); };
         box.hoverHook = [this, i]
         {
-            sendMuteButtons[(size_t) i].setAlpha (0.0f);
-            sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
+            sends.sendMuteButtons[(size_t) i].setAlpha (0.0f);
+            sends.sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
         };
         hoverRelays[(size_t) (4 + i)].callback = box.hoverHook;
-        auto& knob = sendKnobs[(size_t) i];
+        auto& knob = sends.sendKnobs[(size_t) i];
         knob.onInteraction = [this]
         { repaint(); };
         knob.onResetToDefault = [this, i]
         {
             for (auto* s : linkedStrips())
             {
-                auto& k = s->sendKnobs[(size_t) i];
+                auto& k = s->sends.sendKnobs[(size_t) i];
                 k.setLevel (std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
             }
         };
@@ -869,27 +826,27 @@ void ChannelStrip::wireCallbacks()
         {
             for (auto* s : linkedStrips())
             {
-                auto& k = s->sendKnobs[(size_t) i];
+                auto& k = s->sends.sendKnobs[(size_t) i];
                 k.setLevel (std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
             }
         };
         knob.onCommandClick = [this, i]
-        { flipSendMute (i); };
+        { sends.flipSendMute (i); };
         knob.onPopupMenu = [this, self, i]
         {
             ZantuMixLookAndFeel::beginBigMenuOnDefault();
-            buildSendKnobMenu (i).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sendKnobs[(size_t) i]).withStandardItemHeight (30),
-                                                 [self, i] (int result)
-                                                 {
-                                                     if (auto* s = self.getComponent(); s != nullptr && (result == 1 || result == 2))
-                                                         s->setSendPre (i, result == 1);
-                                                 });
+            sends.buildSendKnobMenu (i).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sends.sendKnobs[(size_t) i]).withStandardItemHeight (30),
+                                                       [self, i] (int result)
+                                                       {
+                                                           if (auto* s = self.getComponent(); s != nullptr && (result == 1 || result == 2))
+                                                               s->sends.setSendPre (i, result == 1);
+                                                       });
         };
-        sendMuteButtons[(size_t) i].onClick = [this, i]
+        sends.sendMuteButtons[(size_t) i].onClick = [this, i]
         {
-            flipSendMute (i);
-            const bool muted = sendMuted (i);
-            sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
+            sends.flipSendMute (i);
+            const bool muted = sends.sendMuted (i);
+            sends.sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
             if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
                 switches.setAllSlotSwitches (true, muted);
         };

@@ -47,7 +47,9 @@
 // The controls of the pan, fader and control sections (pan, fader, value box,
 // meters, mute, solo, safe, arm), their levels and their placing in those
 // sections are FaderSection's (ui/strip/sections); they stay the strip's
-// children, and the strip paints the sections' panels beneath them.
+// children, and the strip paints the sections' panels beneath them. So are
+// the send rows' controls SendsSection's, with the sends of the model they
+// show, their target lists and the row actions (copies, drags and drops).
 // The web remote's and learned controls' entry points are a StripRemote over
 // the strip's channel, with the strip as its host; the "channel." and
 // "master." key commands on a list of strips are StripKeyCommands.
@@ -58,6 +60,7 @@
 #include "ui/controls/IconPicker.h"
 #include "ui/controls/ListRebuildQueue.h"
 #include "ui/controls/SendLevelKnob.h"
+#include "ui/strip/InsertSlotBox.h"
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripAreaMenus.h"
@@ -79,6 +82,7 @@
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
 #include "ui/strip/sections/OutputSection.h"
+#include "ui/strip/sections/SendsSection.h"
 #include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
@@ -121,52 +125,10 @@ public:
     //==============================================================================================
     // Child classes.
 
-    /** The pre/post switch of a send, or (muteStyle) its mute button. */
-    class PrePostButton : public juce::Button
-    {
-    public:
-        explicit PrePostButton (const juce::String& text) : juce::Button (text) {}
-        bool muteStyle = false;
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-    };
-
     using ScChip = FilterSection::ScChip;
 
-    /** The chooser of an insert or send slot (ChannelStripParts.cpp). It opens its menu on the release
-        of a plain click, not on the press; a press that moves 5 px drags the slot's content
-        instead; Shift-, right- and text-part clicks go to the strip's hooks, a Command press
-        (Ctrl here) to the base's Command hooks. Id 1 is the empty slot. */
-    class InsertSlotBox : public ArrowSafeComboBox
-    {
-    public:
-        InsertSlotBox();
-        ~InsertSlotBox() override;
-        std::function<void()> onBeforePopup;
-        /** A plain click released on the text part of a non-empty box; true: handled, no menu. */
-        std::function<bool()> onSlotClick;
-        /** A right click; true: handled. */
-        std::function<bool()> onSlotMenu;
-        std::function<void (const juce::MouseEvent&)> onSlotDragStart, onSlotDragMove, onSlotDrop;
-        std::function<void()> onShiftClick;
-        /** The release of a plain click, before the menu decision. */
-        std::function<void()> onClickRelease;
-
-        /** The distance a press moves before it drags, and the width of the arrow part. */
-        static constexpr int dragThreshold = 5;
-        static constexpr int arrowWidth = 18;
-
-        bool inUse() const { return getSelectedId() >= 2; }
-
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent& e) override;
-        void showPopup() override;
-
-    private:
-        juce::Point<int> pressPos;
-        bool dragging = false;
-        bool pressed = false;
-    };
+    /** The chooser of an insert or send slot (ui/strip/InsertSlotBox.h). */
+    using InsertSlotBox = ::InsertSlotBox;
 
     /** Calls its callback on mouse enter and exit of the component it listens to. */
     class HoverRelay : public juce::MouseListener
@@ -311,17 +273,6 @@ public:
         edit (extras);
         channel().model().setIoExtras (extras);
     }
-    /** Send k (0..7) as the model holds it: 1-4 shown (their controls write it), 5-8 hidden. */
-    ChannelModel::Send channelSend (int k) const noexcept { return channel().model().send (k); }
-    /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */
-    bool sendMuted (int k) const noexcept { return channel().model().send (k).muted; }
-    /** Sets hidden send k (4..7) in the model, the only place it lives (the engine hears on the
-        next sync tick); a shown send is set through its controls, and any other k is ignored. */
-    void setHiddenSend (int k, const ChannelModel::Send& value)
-    {
-        if (k >= ChannelSettings::numShownSlots)
-            channel().model().setSend (k, value);
-    }
 
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;
@@ -338,17 +289,10 @@ public:
     juce::Component insertContent;
     juce::TextButton outsButton;
     SmoothViewport insertViewport;
-    juce::Component sendContent;
-    SmoothViewport sendViewport;
+    /** The send rows: their controls, the model's sends and the row actions. */
+    SendsSection sends { *this };
     std::array<std::unique_ptr<SplitHandle>, 6> sectionSplitHandles;
     std::unique_ptr<SplitHandle> insertSendsSplitHandle;
-    std::array<InsertSlotBox, 4> sendBoxes;
-    std::array<SendLevelKnob, 4> sendKnobs { SendLevelKnob (-96.0f, 12.0f, -96.0f), SendLevelKnob (-96.0f, 12.0f, -96.0f),
-                                             SendLevelKnob (-96.0f, 12.0f, -96.0f), SendLevelKnob (-96.0f, 12.0f, -96.0f) };
-    std::array<PrePostButton, 4> sendPrePostButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
-                                                      PrePostButton ("PrePost"), PrePostButton ("PrePost") };
-    std::array<PrePostButton, 4> sendMuteButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
-                                                   PrePostButton ("PrePost"), PrePostButton ("PrePost") };
     /** The output band: its chooser and its painting. */
     OutputSection outputSection { *this };
     /** The pan, fader and control bands' controls and their levels (the meters, the held peak). */
@@ -390,8 +334,8 @@ public:
     bool selected = false;
     int stripNumber = 0, stripCount = 0;
     int spareHeight = 0;
-    /** Insert and send rows shown; each strip counts its own boxes. */
-    int visibleInsertRows = 1, visibleSendRows = 1;
+    /** Insert rows shown; each strip counts its own boxes. */
+    int visibleInsertRows = 1;
     int extraOutAuxCount = 0;
     /** Set while resized lays the strip out again without its latency line (a low window). */
     bool latencyFolded = false;
@@ -426,8 +370,6 @@ public:
     void refreshExtraApps();
     void refreshMidiPortMenu();
     void refreshMidiPortHelp();
-    /** Rebuilds the four send lists, keeping each row's target (or taking keepIds when given). */
-    void refreshSendChoices (const int* keepIds, bool quick);
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { *this };
@@ -457,7 +399,6 @@ public:
     /** Renames the channel and renews its accessible titles. */
     void setChannelName (const juce::String& newName);
     void updateVisibleInsertRowsFromSlots();
-    void updateVisibleSendRowsFromSlots();
 
     // ---- the strip under a point (StripPress.cpp) ------------------------------------------------
     /** The first other showing strip beside this one that holds the screen point; null for none. */
@@ -500,12 +441,6 @@ public:
     /** Carries the MIDI port (port) or channel over to the linked Instrument strips. */
     void setMidiInputForSelection (bool port, bool consecutive);
 
-    /** The menu of a send knob: its position (1 Pre Fader, 2 Post Fader); learn items join it later. */
-    juce::PopupMenu buildSendKnobMenu (int slot) const;
-    /** Sets send slot's position on this strip and its linked strips. */
-    void setSendPre (int slot, bool pre);
-    /** Flips the mute of a send here and gives the linked strips the same state. */
-    void flipSendMute (int slot);
     /** Slots whose box was opened by the user since their last change. */
     std::array<bool, 4> insertChosenByUser {};
 
@@ -662,10 +597,6 @@ public:
     /** Moves or copies all used inserts (kind 1) or sends (otherwise) onto target; returns how
         many arrived (the commands' entry point). */
     int transferSlots (ChannelStrip& target, int kind, bool copy) { return slots.transferSlots (target, kind, copy); }
-    /** Copies send row from into row to of target (which may be this strip). */
-    bool copySendTo (int from, ChannelStrip& target, int to) { return target.copySendFrom (*this, from, to); }
-    /** Empties a send row without carrying the change to the linked strips. */
-    void clearSendRow (int row);
     /** The release of an Insert or Sends header drag (the presses' entry point). */
     void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) { slots.dropSectionSlotsAt (kind, screenPos, copy); }
 
@@ -696,29 +627,6 @@ public:
         choice); quick lists and a queued full rebuild while many strips change at once. */
     void rebuildIoLists (int inputId, int outputId, const int* sendIds);
     void rebuildRoutingLists (int outputId);
-
-    //==============================================================================================
-    // Send row actions (StripSendActions.cpp).
-
-    /** A send's chosen Sum bus (1..999), told to the main window. */
-    std::function<void (int bus)> onSendTargetChosen;
-    /** After a send target choice (posted): the same choice for the selection, the source lists,
-        then onSendTargetChosen for a bus. */
-    void sendTargetChosen (int s, bool option);
-    /** Copies source's send row from (target, level clamped here, pre/post, mute) into row to;
-        false, with the row set to none, for an empty source or a target this row does not offer. */
-    bool copySendFrom (ChannelStrip& source, int from, int to);
-    /** Inserts source's row (or its selected rows) into target from targetRow, pushing the rows
-        below down; a move empties the rows copied. Returns the source rows copied. */
-    static std::vector<int> dropSendRows (ChannelStrip& source, int sourceRow, ChannelStrip& target, int targetRow, bool copy);
-    void beginSendSlotDrag (int s);
-    void dropSendSlots (int s, const juce::MouseEvent& e);
-    struct SendSlotDrag
-    {
-        juce::Component::SafePointer<ChannelStrip> source;
-        int row = -1;
-    };
-    static SendSlotDrag sendSlotDrag;
 
     //==============================================================================================
     // Remote and learn (StripRemote.cpp). Message thread; values from outside are checked.
@@ -872,14 +780,12 @@ public:
     // ---- routing menus (StripRoutingMenus.cpp) -----------------------------------------------------
     /** The routing pickers and menus and the choices they make. */
     StripRoutingMenus routingMenus { *this };
-    /** The text of a send target id; empty for ids that name nothing. */
-    static juce::String sendTargetName (int id);
     /** Program-wide: raised while many strips are changed in a row. */
     static int bulkApplyDepth;
     /** Program-wide insert and send rows every strip shows (1..4). */
     static int mixerInsertRows, mixerSendRows;
     static juce::String lastSourceSignature;
-    int lastUsedInsertSlot = -1, lastUsedSendSlot = -1;
+    int lastUsedInsertSlot = -1;
     bool slotScrollSuppressed = false;
 
     // ---- sidechain following of the filters (StripSidechain.cpp) ---------------------------------
@@ -940,8 +846,7 @@ public:
     juce::String filterCaption() const override { return sectionCaption (2); }
     /** The Output section's caption (sectionCaption (6)). */
     juce::String outputCaption() const override { return sectionCaption (6); }
-    /** The text of a send knob's bubble, and of the gain knob's. */
-    static juce::String sendBubbleText (const SendLevelKnob& knob);
+    /** The text of the gain knob's bubble. */
     static juce::String gainBubbleText (const SendLevelKnob& knob);
     /** "1 channel", "2 channels": the member count of a VCA master. */
     static juce::String vcaMemberText (int count);

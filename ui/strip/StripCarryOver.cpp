@@ -66,7 +66,7 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
         return;
     const int f0 = kind == 0   ? inputSection.inputBox.getSelectedId()
                    : kind == 1 ? outputSection.outputBox.getSelectedId()
-                               : sendBoxes[(size_t) juce::jlimit (0, 3, sendSlot)].getSelectedId();
+                               : sends.sendBoxes[(size_t) juce::jlimit (0, 3, sendSlot)].getSelectedId();
     std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)
                       { return a->getX() < b->getX(); });
 
@@ -110,9 +110,9 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
                 continue;
             std::array<int, 4> ids {};
             for (int i = 0; i < 4; ++i)
-                ids[(size_t) i] = q->sendBoxes[(size_t) i].getSelectedId();
+                ids[(size_t) i] = q->sends.sendBoxes[(size_t) i].getSelectedId();
             ids[(size_t) s] = id;
-            q->refreshSendChoices (ids.data(), false);
+            q->sends.refreshSendChoices (ids.data(), false);
             updateVisibleSendSlots (q);
             if (bus > 0 && std::find (chosenBuses.begin(), chosenBuses.end(), bus) == chosenBuses.end())
                 chosenBuses.push_back (bus);

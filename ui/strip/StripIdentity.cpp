@@ -66,7 +66,7 @@ void ChannelStrip::rebuildIoLists (int inputId, int outputId, const int* sendIds
 {
     const bool quick = bulkApplyDepth > 0;
     refreshRoutingChoices (inputId > 0 ? inputId : -1, outputId > 0 ? outputId : -1, quick);
-    refreshSendChoices (sendIds, quick);
+    sends.refreshSendChoices (sendIds, quick);
     repaint();
     if (quick)
         queueListRebuild (this, true);

@@ -141,7 +141,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
         int ids[4];
         for (int i = 0; i < 4; ++i)
             ids[i] = std::max (1, s.sendId[(size_t) i]);
-        refreshSendChoices (ids, bulk);
+        sends.refreshSendChoices (ids, bulk);
         if (bulk)
             queueListRebuild (this, true);
     }
@@ -150,12 +150,12 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
         const auto level = (float) clampFinite (s.sendLevel[(size_t) i], -96.0, 12.0, -96.0);
         if (i < 4)
         {
-            auto& knob = sendKnobs[(size_t) i];
+            auto& knob = sends.sendKnobs[(size_t) i];
             const auto clamped = juce::jlimit (knob.getMinimum(), knob.getMaximum(), level);
             if (! juce::approximatelyEqual (clamped, knob.getLevel()))
                 knob.setLevel (clamped);
-            sendPrePostButtons[(size_t) i].setToggleState (s.sendPre[(size_t) i], juce::dontSendNotification);
-            sendMuteButtons[(size_t) i].setToggleState (s.sendMuted[(size_t) i], juce::dontSendNotification);
+            sends.sendPrePostButtons[(size_t) i].setToggleState (s.sendPre[(size_t) i], juce::dontSendNotification);
+            sends.sendMuteButtons[(size_t) i].setToggleState (s.sendMuted[(size_t) i], juce::dontSendNotification);
             if (knob.dimmed != s.sendMuted[(size_t) i])
             {
                 knob.dimmed = s.sendMuted[(size_t) i];
@@ -164,7 +164,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
         }
         else
         {
-            setHiddenSend (i, { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] });
+            sends.setHiddenSend (i, { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] });
         }
     }
 

@@ -144,7 +144,7 @@ void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<j
     for (auto id : outputs)
         if (const int ch = firstOutputChannel (id); ch > 0)
             insert (outputCables, cableNameOfChannel (false, ch));
-    for (auto& box : strip.sendBoxes)
+    for (auto& box : strip.sends.sendBoxes)
         if (const int p = sendPairOf (box.getSelectedId()); p > 0)
             insert (outputCables, cableNameOfChannel (false, 2 * p - 1));
 }

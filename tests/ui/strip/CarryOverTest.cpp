@@ -78,15 +78,15 @@ TEST_F (CarryOver, aSendBusIsReportedOncePerBus)
     std::vector<int> reported;
     strips[0]->onCreateAux = [&reported] (int bus)
     { reported.push_back (bus); };
-    strips[0]->refreshSendChoices (std::array<int, 4> { 1, 6, 1, 1 }.data(), false); // slot 1 to bus 5
+    strips[0]->sends.refreshSendChoices (std::array<int, 4> { 1, 6, 1, 1 }.data(), false); // slot 1 to bus 5
     strips[0]->applyRoutingToSelection (2, 1, false);
-    EXPECT_EQ (strips[1]->sendBoxes[1].getSelectedId(), 6);
+    EXPECT_EQ (strips[1]->sends.sendBoxes[1].getSelectedId(), 6);
     EXPECT_EQ (reported, (std::vector<int> { 5 }));
 
     reported.clear();
     strips[0]->applyRoutingToSelection (2, 1, true);
-    EXPECT_EQ (strips[1]->sendBoxes[1].getSelectedId(), 7) << "bus 6";
-    EXPECT_EQ (strips[2]->sendBoxes[1].getSelectedId(), 8) << "a Group strip takes sends too: bus 7";
+    EXPECT_EQ (strips[1]->sends.sendBoxes[1].getSelectedId(), 7) << "bus 6";
+    EXPECT_EQ (strips[2]->sends.sendBoxes[1].getSelectedId(), 8) << "a Group strip takes sends too: bus 7";
     EXPECT_EQ (reported, (std::vector<int> { 6, 7 }));
 }
 

@@ -49,6 +49,6 @@ struct RoutingFixture : StripFixture
     static void route (ChannelStrip& s, int input, int output, std::array<int, 4> sends = { 1, 1, 1, 1 })
     {
         s.refreshRoutingChoices (input, output, true);
-        s.refreshSendChoices (sends.data(), true);
+        s.sends.refreshSendChoices (sends.data(), true);
     }
 };

@@ -190,8 +190,8 @@ TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
     EXPECT_FALSE (enabledId (b.outputSection.outputBox, 8));
     EXPECT_FALSE (enabledId (b.outputSection.outputBox, 11));
     EXPECT_TRUE (enabledId (b.outputSection.outputBox, 7));
-    b.refreshSendChoices (nullptr, false);
-    EXPECT_FALSE (enabledId (b.sendBoxes[0], 11)) << "a send into the cable's pair";
+    b.sends.refreshSendChoices (nullptr, false);
+    EXPECT_FALSE (enabledId (b.sends.sendBoxes[0], 11)) << "a send into the cable's pair";
 
     // B plays into channel 4 of the cable: the cable's inputs are greyed, except A's own.
     b.refreshRoutingChoices (-1, 9, false);
@@ -222,9 +222,9 @@ TEST_F (RoutingLists, itemsThatWouldLoopAreGreyedOut)
     EXPECT_FALSE (enabledId (a.outputSection.outputBox, 2)) << "Group 1 leads back into bus 5";
     EXPECT_FALSE (enabledId (a.outputSection.outputBox, 7005));
     EXPECT_TRUE (enabledId (a.outputSection.outputBox, 7001));
-    a.refreshSendChoices (nullptr, false);
-    EXPECT_FALSE (enabledId (a.sendBoxes[0], 6005));
-    EXPECT_TRUE (enabledId (a.sendBoxes[0], 2));
+    a.sends.refreshSendChoices (nullptr, false);
+    EXPECT_FALSE (enabledId (a.sends.sendBoxes[0], 6005));
+    EXPECT_TRUE (enabledId (a.sends.sendBoxes[0], 2));
     EXPECT_EQ (a.routingGraph.routingGraphCache, nullptr) << "the rebuild's graph is removed";
 }
 

@@ -251,23 +251,23 @@ TEST_F (RoutingMenus, sendTargetsAndTheSendSlotMenu)
 {
     juce::Component mixer;
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
-    a.refreshSendChoices (nullptr, false);
+    a.sends.refreshSendChoices (nullptr, false);
     a.routingMenus.showSendMenu (0);
     auto p = picker (a);
     p->onChoose (3);
-    EXPECT_EQ (a.sendBoxes[0].getSelectedId(), 3);
+    EXPECT_EQ (a.sends.sendBoxes[0].getSelectedId(), 3);
     p->onChoose (3);
-    EXPECT_EQ (a.sendBoxes[0].getSelectedId(), 1) << "the ticked bus again";
+    EXPECT_EQ (a.sends.sendBoxes[0].getSelectedId(), 1) << "the ticked bus again";
 
     auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
-    m.refreshSendChoices (nullptr, false);
+    m.sends.refreshSendChoices (nullptr, false);
     m.routingMenus.showSendMenu (1);
     const auto lines = dumpMenu (picker (m)->buildMenu());
     EXPECT_EQ (lines[0], "1||on|");
     EXPECT_EQ (lines[1], "> Hardware");
     EXPECT_EQ (lines.size(), 2 + 4) << "Hardware only: pairs 1 to 4";
 
-    a.refreshSendChoices (std::array<int, 4> { 1, 1, 1, 11 }.data(), false);
+    a.sends.refreshSendChoices (std::array<int, 4> { 1, 1, 1, 11 }.data(), false);
     FaderMidi::ccMap()["0:1/sendmute3"] = 7;
     const auto menu = dumpMenu (a.routingMenus.sendSlotMenu (3));
     EXPECT_EQ (menu[0], "# Send 4");

@@ -78,7 +78,7 @@ TEST_F (TextFitTest, inputAndSendTextsFitAtTheDefaultWidth)
         strip.resized();
         ASSERT_EQ (strip.inputSection.inputBox.getText(), c.shown);
         EXPECT_LE (overflow (strip.inputSection.inputBox), 0.0f) << "box " << strip.inputSection.inputBox.getWidth();
-        EXPECT_LE (overflow (strip.sendBoxes[0]), 0.0f) << strip.sendBoxes[0].getText();
+        EXPECT_LE (overflow (strip.sends.sendBoxes[0]), 0.0f) << strip.sends.sendBoxes[0].getText();
     }
 }
 
