@@ -57,8 +57,8 @@
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
-#include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/commands/MainCommandsHost.h"
+#include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
 #include "mainwindow/keys/MainKeysHost.h"
 #include "mainwindow/media/MainMediaHost.h"
@@ -68,10 +68,10 @@
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
+#include "mainwindow/strips/MainStripAreaHost.h"
 #include "mainwindow/tempo/MainTempoHost.h"
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/MainToolbarHost.h"
-#include "mainwindow/strips/MainStripAreaHost.h"
 #include "mainwindow/update/UpdateController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
@@ -182,7 +182,7 @@ public:
                                 [this]
                                 {
                                     for (auto* strip : strips)
-                                        strip->refreshRoutingChoices (-1, -1, ChannelStrip::bulkApplyDepth > 0);
+                                        strip->routingLists.refreshRoutingChoices (-1, -1, ChannelStrip::bulkApplyDepth > 0);
                                 },
                                 rightBar, [this]
                                 { docks.unfoldRightBar(); },

@@ -41,7 +41,7 @@ void MixerController::remapPortsToSetup (const HardwareSetup& from, const Hardwa
                 send.target = moved.sends[(size_t) k];
                 strip->sends.setHiddenSend (k, send);
             }
-            strip->rebuildIoLists (moved.input, moved.output, moved.sends.data());
+            strip->routing.rebuildIoLists (moved.input, moved.output, moved.sends.data());
         }
     }
 

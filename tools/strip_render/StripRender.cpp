@@ -204,8 +204,8 @@ public:
             s->setSize (100, 800);
             container.addAndMakeVisible (*s);
         }
-        master->refreshRoutingChoices (-1, 10, false); // device pair 1
-        audio->refreshRoutingChoices (o.input, 1, false); // Master 1
+        master->routingLists.refreshRoutingChoices (-1, 10, false); // device pair 1
+        audio->routingLists.refreshRoutingChoices (o.input, 1, false); // Master 1
         if (o.vcaDb)
         {
             head = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 2);

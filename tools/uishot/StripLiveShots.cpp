@@ -37,8 +37,8 @@ public:
         setSize (200, 800);
 
         auto& s = *audio;
-        s.refreshRoutingChoices (1, 1, false);
-        master->refreshRoutingChoices (-1, 10, false);
+        s.routingLists.refreshRoutingChoices (1, 1, false);
+        master->routingLists.refreshRoutingChoices (-1, 10, false);
         for (const auto& [slot, code] : { std::pair { 0, 4 }, std::pair { 1, 5 } }) // Compressor, Reverb
         {
             s.ensureInsertSlotItem (slot, code, {});

@@ -287,8 +287,8 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (inputSection);
     inputSection.addChildComponent (*monoProxy, 0);
     listInputSources (*this, RoutingIds::noInputId, -1, 0);
-    refreshExtraApps();
-    refreshMidiPortMenu();
+    routingLists.refreshExtraApps();
+    routingLists.refreshMidiPortMenu();
 
     // The filter band.
     addAndMakeVisible (filterSection);
@@ -668,13 +668,13 @@ void ChannelStrip::wireCallbacks()
     inputSection.appButton.onClick = [this]
     { routingMenus.showAppCaptureMenu(); };
     inputSection.midiChannelBox.onChange = [this]
-    { setMidiInputForSelection (false, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
+    { routing.setMidiInputForSelection (false, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
     inputSection.midiPortBox.onChange = [this]
     {
         const auto i = inputSection.midiPortBox.getSelectedId();
         if (i > 0 && inputSection.midiPortNames.size() >= i)
-            refreshMidiPortHelp();
-        setMidiInputForSelection (true, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
+            routingLists.refreshMidiPortHelp();
+        routing.setMidiInputForSelection (true, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
     };
     inputSection.gainKnob.onInteraction = [this]
     { repaint(); };
@@ -858,7 +858,7 @@ void ChannelStrip::wireCallbacks()
         repaint();
         const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
         post (self, [option] (ChannelStrip& s)
-              { s.applyRoutingToSelection (1, 0, option); });
+              { s.routing.applyRoutingToSelection (1, 0, option); });
     };
     outputSection.outputBox.openHook = [this]
     {

@@ -37,7 +37,8 @@
 //
 // The strip's menus, its routing pickers, lists and loop test, and its preset
 // dialogs are classes of their own, one member each, made with the strip and
-// reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
+// reaching back to it: StripRoutingMenus, StripRoutingLists, StripRouting
+// (the output setters, the lists' rebuilds and the carry-over), StripRoutingGraph,
 // StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
 // StripContextMenu (with its Shift+F10 key), StripPresetDialogs, StripSlots
 // (the insert slots' actions and transfers) and StripSlotSwitches (the rows'
@@ -72,6 +73,7 @@
 #include "ui/strip/StripPresetDialogs.h"
 #include "ui/strip/StripPresses.h"
 #include "ui/strip/StripRemote.h"
+#include "ui/strip/StripRouting.h"
 #include "ui/strip/StripRoutingGraph.h"
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
@@ -348,7 +350,7 @@ public:
     int vcaLook = -1;
     /** Width while the focused channel zoom widens this strip; 0 = the common width. */
     int focusWidth = 0;
-    /** The stack description the layout gave (ChannelStripRouting.cpp). */
+    /** The stack description the layout gave (StripIdentity.cpp). */
     juce::String stackDescription;
     /** Keeps the description for assistive technology and renews the stack toggle's title. */
     void stackToggleTitle (const juce::String& description);
@@ -367,9 +369,6 @@ public:
     /** Tooltips by help key in the current language, copied into the accessible descriptions. */
     void refreshHelpTexts();
     void refreshPresetList (const juce::String& nameToSelect);
-    void refreshExtraApps();
-    void refreshMidiPortMenu();
-    void refreshMidiPortHelp();
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { *this };
@@ -389,13 +388,7 @@ public:
     /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
     juce::Component::SafePointer<ChannelStrip> vcaMaster;
 
-    // ---- routing and name setters (ChannelStripRouting.cpp) -----------------------------------
-    /** The main output followed by the seven extra outputs (0 = none). */
-    std::array<int, 8> outputIds() const;
-    /** Sets the main output on the box and the engine record. */
-    void setOutputId (int id);
-    /** Sets the extra outputs (0 = none) on the strip and the engine record. */
-    void setExtraOutputs (const std::array<int, 7>& ids);
+    // ---- name setter (StripIdentity.cpp) and rows --------------------------------------------------
     /** Renames the channel and renews its accessible titles. */
     void setChannelName (const juce::String& newName);
     void updateVisibleInsertRowsFromSlots();
@@ -435,11 +428,6 @@ public:
     bool openInsertEditor (int n);
     /** Deletes slot n's editor window, if any, and clears the slot's "fxOpen" mark. */
     void closeInsertEditor (int n);
-    /** Carries this strip's input (kind 0), output (1) or send slot's target (2) over to its linked
-        strips; consecutive (Option held) steps each strip to the right to the next one. */
-    void applyRoutingToSelection (int kind, int sendSlot, bool consecutive);
-    /** Carries the MIDI port (port) or channel over to the linked Instrument strips. */
-    void setMidiInputForSelection (bool port, bool consecutive);
 
     /** Slots whose box was opened by the user since their last change. */
     std::array<bool, 4> insertChosenByUser {};
@@ -623,10 +611,6 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     /** Whether a showing modal component that neither holds the component nor takes its events is up. */
     static bool blockedByModal (const juce::Component& component);
-    /** Rebuilds the input, output and send lists, selecting the ids given (0 or less keeps a
-        choice); quick lists and a queued full rebuild while many strips change at once. */
-    void rebuildIoLists (int inputId, int outputId, const int* sendIds);
-    void rebuildRoutingLists (int outputId);
 
     //==============================================================================================
     // Remote and learn (StripRemote.cpp). Message thread; values from outside are checked.
@@ -755,27 +739,13 @@ public:
     static void updateVisibleInsertSlots (ChannelStrip* strip);
     static void updateVisibleSendSlots (ChannelStrip* strip);
     static void refreshPresetTooltip (ChannelStrip* strip);
-    /** Rebuilds the input and output lists and selects the given input and output (below 1 keeps
-        the current one); quick lists hold only the current choices. Corrects routing that has
-        become invalid and compacts the extra outputs. */
-    void refreshRoutingChoices (int inputId, int outputId, bool quick);
-    /** This strip's part of the source-list signature. */
-    void appendRoutingSignature (juce::String& signature) const;
     // ---- routing (StripRouting*.cpp) --------------------------------------------------------------
     /** The routing-loop test and the names of sidechain sources. */
     StripRoutingGraph routingGraph { *this };
-    /** The input and output lists as refreshRoutingChoices builds them. */
+    /** The input, output and MIDI lists, their rebuilds and corrections, and the device's channels. */
     StripRoutingLists routingLists { *this };
-    /** The open device's active channel counts and names (the main window, on every device change);
-        every strip's lists are rebuilt when they changed. */
-    static void setDeviceChannels (int inputs, int outputs, const juce::StringArray& inputNames,
-                                   const juce::StringArray& outputNames);
-    struct MidiPort
-    {
-        juce::String name, identifier;
-    };
-    /** The MIDI input devices; JUCE's (ALSA) list by default, tests replace it. */
-    static std::function<std::vector<MidiPort>()> midiInputLister;
+    /** The output setters, the lists' rebuilds, the source signature and the carry-over. */
+    StripRouting routing { *this };
 
     // ---- routing menus (StripRoutingMenus.cpp) -----------------------------------------------------
     /** The routing pickers and menus and the choices they make. */
@@ -784,7 +754,6 @@ public:
     static int bulkApplyDepth;
     /** Program-wide insert and send rows every strip shows (1..4). */
     static int mixerInsertRows, mixerSendRows;
-    static juce::String lastSourceSignature;
     int lastUsedInsertSlot = -1;
     bool slotScrollSuppressed = false;
 

@@ -483,7 +483,7 @@ void ChannelStrip::layoutChildren()
 
     // 2. Input, laid out at its base height.
     inputSection.layOut (inputArea, W, stripWidth, monoStereoArea);
-    refreshExtraApps();
+    routingLists.refreshExtraApps();
     if (! shown (0) || vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
         monoStereoArea = {};
 
@@ -598,7 +598,7 @@ void ChannelStrip::layoutChildren()
     // 12. Input visibility.
     if (shown (0) && ! vcaHead())
     {
-        refreshExtraApps();
+        routingLists.refreshExtraApps();
     }
     else
     {

@@ -17,7 +17,6 @@
 int ChannelStrip::bulkApplyDepth = 0;
 int ChannelStrip::mixerInsertRows = 1;
 int ChannelStrip::mixerSendRows = 1;
-juce::String ChannelStrip::lastSourceSignature;
 int deviceOutputCount = 0;
 int defaultMasterOut = 10;
 
@@ -106,7 +105,7 @@ void ChannelStrip::installListRebuildHooks()
         queue.rebuildInputs = [] (ListRebuildTarget& t)
         {
             if (auto* s = dynamic_cast<ChannelStrip*> (&t))
-                s->refreshRoutingChoices (-1, -1, false);
+                s->routingLists.refreshRoutingChoices (-1, -1, false);
         };
     if (! queue.rebuildSends)
         queue.rebuildSends = [] (ListRebuildTarget& t)
@@ -123,12 +122,12 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
     juce::String signature;
     const auto strips = strip->stripsBeside();
     for (auto* s : strips)
-        s->appendRoutingSignature (signature);
+        s->routing.appendRoutingSignature (signature);
     for (const auto& [bus, name] : RouteNameSource::current().busOwnerListHook())
         signature << "S" << bus << "=" << name << "|";
-    if (signature == lastSourceSignature)
+    if (signature == StripRouting::lastSourceSignature)
         return;
-    lastSourceSignature = signature;
+    StripRouting::lastSourceSignature = signature;
     if (strip->getParentComponent() != nullptr)
     {
         for (auto* s : strips)
@@ -136,7 +135,7 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
     }
     else
     {
-        strip->refreshRoutingChoices (-1, -1, false);
+        strip->routingLists.refreshRoutingChoices (-1, -1, false);
         strip->sends.refreshSendChoices (nullptr, false);
     }
 }
@@ -167,25 +166,4 @@ void ChannelStrip::refreshPresetTooltip (ChannelStrip* strip)
     for (auto* child : strip->presetBox.getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child))
             label->setTooltip (tip);
-}
-
-//==================================================================================================
-void ChannelStrip::appendRoutingSignature (juce::String& signature) const
-{
-    if (type() == Aux || type() == Master)
-        signature << name() << "/";
-    signature << type() << ":" << index() << ":" << inputSection.inputBox.getSelectedId() << ":" << outputSection.outputBox.getSelectedId();
-    for (auto& box : sends.sendBoxes)
-        signature << ":" << box.getSelectedId();
-    for (int k = 0; k < 4; ++k)
-    {
-        auto* effect = channel().effects()[(size_t) k].get();
-        if (effect == nullptr || effect->keyParamIndex() < 0)
-            continue;
-        signature << ";" << (int) std::lround (effect->getParam (effect->keyParamIndex()));
-        for (auto& key : effect->extraKeySources)
-            if (key.load() >= 0)
-                signature << ";" << key.load();
-    }
-    signature << "|";
 }

@@ -140,11 +140,11 @@ void ChannelStrip::showModelSettings()
             if (const int i = inputSection.midiPortNames.indexOf (s.midiPort); i >= 0)
             {
                 inputSection.midiPortBox.setSelectedId (i + 1, juce::dontSendNotification);
-                refreshMidiPortHelp();
+                routingLists.refreshMidiPortHelp();
             }
             else
             {
-                refreshMidiPortMenu();
+                routingLists.refreshMidiPortMenu();
             }
         }
     }

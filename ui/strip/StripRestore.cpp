@@ -66,8 +66,8 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
                       x.appMono = inputCapable && s.appMono; });
     const int in = inputCapable ? (s.inputId < 2 ? 1 : s.inputId) : 17;
     const int out = s.outputId < 2 ? 1 : s.outputId;
-    refreshRoutingChoices (in, out, bulk);
-    refreshExtraApps();
+    routingLists.refreshRoutingChoices (in, out, bulk);
+    routingLists.refreshExtraApps();
 
     // Input gain.
     const auto gain = (float) clampFinite (inputCapable ? s.inputGain : 0.0, inputSection.gainKnob.getMinimum(), inputSection.gainKnob.getMaximum(), 0.0);
@@ -79,7 +79,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     if (type() == Instrument)
     {
         setMidiInput (s.midiPort, s.midiChannel);
-        refreshMidiPortMenu();
+        routingLists.refreshMidiPortMenu();
     }
 
     // Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.

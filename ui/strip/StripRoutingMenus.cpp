@@ -342,7 +342,7 @@ void StripRoutingMenus::toggleOutput (int id)
                       x.outputExtra.fill (0);
                       for (size_t k = 1; k < list.size() && k <= x.outputExtra.size(); ++k)
                           x.outputExtra[k - 1] = list[k]; });
-    strip.refreshRoutingChoices (-1, main, false);
+    strip.routingLists.refreshRoutingChoices (-1, main, false);
     strip.repaint();
 }
 
@@ -500,7 +500,7 @@ std::vector<int> StripRoutingMenus::inputIds() const
 void StripRoutingMenus::setMainInput (int id)
 {
     if (strip.inputSection.inputBox.indexOfItemId (id) < 0)
-        strip.refreshRoutingChoices (id, -1, false);
+        strip.routingLists.refreshRoutingChoices (id, -1, false);
     strip.inputSection.inputBox.setSelectedId (id, juce::dontSendNotification);
 }
 
@@ -560,7 +560,7 @@ void StripRoutingMenus::chooseInput (int id)
         {
             setApp (free, c);
         }
-        strip.refreshExtraApps();
+        strip.routingLists.refreshExtraApps();
         ChannelStrip::refreshSourceListsIfChanged (&strip);
         strip.repaint();
         return;
@@ -573,16 +573,16 @@ void StripRoutingMenus::chooseInput (int id)
                             { x.extraInputIds.fill (0); });
         if (id == main)
         {
-            strip.applyRoutingToSelection (0, 0, optionHeld());
-            strip.refreshExtraApps();
+            strip.routing.applyRoutingToSelection (0, 0, optionHeld());
+            strip.routingLists.refreshExtraApps();
             strip.repaint();
         }
         else
         {
             if (strip.inputSection.inputBox.indexOfItemId (id) < 0)
-                strip.refreshRoutingChoices (id, -1, false);
+                strip.routingLists.refreshRoutingChoices (id, -1, false);
             strip.inputSection.inputBox.setSelectedId (id, juce::sendNotificationSync);
-            strip.refreshExtraApps();
+            strip.routingLists.refreshExtraApps();
         }
         return;
     }
@@ -630,7 +630,7 @@ void StripRoutingMenus::chooseInput (int id)
     {
         setIn (free, id);
     }
-    strip.refreshExtraApps();
+    strip.routingLists.refreshExtraApps();
     ChannelStrip::refreshSourceListsIfChanged (&strip);
     strip.repaint();
 }
@@ -654,7 +654,7 @@ void StripRoutingMenus::setAppInput (int entry)
         setMainInput (r);
     else if (auto free = std::find (apps.begin(), apps.end(), -1); free != apps.end())
         setApp (free, entry);
-    strip.refreshExtraApps();
+    strip.routingLists.refreshExtraApps();
     ChannelStrip::refreshSourceListsIfChanged (&strip);
     strip.repaint();
 }
@@ -694,12 +694,12 @@ void StripRoutingMenus::inputBoxChanged (bool option)
                       for (auto& e : x.extraAppHashes)
                           if ((e != padsCode && e != mediaCode) || (e == padsCode && id == pads) || (e == mediaCode && id == media))
                               e = -1; });
-    strip.refreshExtraApps();
+    strip.routingLists.refreshExtraApps();
     juce::MessageManager::callAsync ([self = juce::Component::SafePointer<ChannelStrip> (&strip), option]
                                      {
                                          if (auto* s = self.getComponent())
                                          {
-                                             s->applyRoutingToSelection (0, 0, option);
+                                             s->routing.applyRoutingToSelection (0, 0, option);
                                              ChannelStrip::refreshSourceListsIfChanged (s);
                                          } });
 }
@@ -841,10 +841,10 @@ void StripRoutingMenus::chooseAppEntry (int id)
     {
         const int routingId = appBase + (id & 0x0FFFFFFF);
         if (strip.inputSection.inputBox.indexOfItemId (routingId) < 0)
-            strip.refreshRoutingChoices (routingId, -1, false);
+            strip.routingLists.refreshRoutingChoices (routingId, -1, false);
         strip.inputSection.inputBox.setSelectedId (routingId, juce::sendNotificationSync);
     }
-    strip.refreshExtraApps();
+    strip.routingLists.refreshExtraApps();
     strip.repaint();
 }
 
@@ -1053,7 +1053,7 @@ std::function<void()> StripRoutingMenus::rebuildThen (std::function<void()> done
             const bool sends = s->sendListsToo;
             s->rebuildPending = false;
             s->sendListsToo = false;
-            s->refreshRoutingChoices (-1, -1, false);
+            s->routingLists.refreshRoutingChoices (-1, -1, false);
             if (sends)
                 s->sends.refreshSendChoices (nullptr, false);
         }

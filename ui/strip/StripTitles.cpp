@@ -115,7 +115,7 @@ void ChannelStrip::refreshAccessibleTitles()
 void ChannelStrip::refreshHelpTexts()
 {
     refreshPresetTooltip (this);
-    refreshMidiPortHelp();
+    routingLists.refreshMidiPortHelp();
     presetPrevButton.setTooltip (helpText ("h.s.presetPrev"));
     presetNextButton.setTooltip (helpText ("h.s.presetNext"));
     setBoxTooltip (inputSection.inputBox, helpText ("h.s.input"));

@@ -515,11 +515,11 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsAndALearnedFaderOrAResto
 
 TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
 {
-    ChannelStrip::midiInputLister = []
-    { return std::vector<ChannelStrip::MidiPort> { { "Keys", "hw:1" }, { "Pads", "hw:2" } }; };
+    StripRoutingLists::midiInputLister = []
+    { return std::vector<StripRoutingLists::MidiPort> { { "Keys", "hw:1" }, { "Pads", "hw:2" } }; };
     auto& keys = make (ChannelStrip::Instrument, 1);
     auto& audio = make (ChannelStrip::Audio, 1);
-    keys.refreshMidiPortMenu();
+    keys.routingLists.refreshMidiPortMenu();
     const auto held = [&keys] (const char* port, int channel, int meterSource)
     {
         const auto captured = keys.captureSettings();
@@ -671,7 +671,7 @@ TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
 {
     using Extras = ChannelModel::IoExtras;
     auto& s = make();
-    s.refreshRoutingChoices (-1, -1, false);
+    s.routingLists.refreshRoutingChoices (-1, -1, false);
     const auto held = [&s] (const Extras& expected, const char* what)
     {
         EXPECT_EQ (s.channel().model().ioExtras(), expected) << what;

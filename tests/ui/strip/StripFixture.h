@@ -74,15 +74,15 @@ struct StripFixture : ::testing::Test
         programEngine = nullptr;
         ChannelStrip::bulkApplyDepth = 0;
         ChannelStrip::mixerInsertRows = ChannelStrip::mixerSendRows = 1;
-        ChannelStrip::lastSourceSignature = juce::String();
+        StripRouting::lastSourceSignature = juce::String();
         ChannelStrip::sectionClipboard = juce::var();
         ChannelStrip::sectionClipboardSection = -1;
         ChannelStrip::channelClipboard = juce::var();
         capturePluginStateInFull = true;
         deviceOutputCount = 0;
         defaultMasterOut = 10;
-        ChannelStrip::midiInputLister = []
-        { return std::vector<ChannelStrip::MidiPort>(); };
+        StripRoutingLists::midiInputLister = []
+        { return std::vector<StripRoutingLists::MidiPort>(); };
         ChannelStrip::warningBox = [this] (const juce::String& title, const juce::String& message)
         { warnings.push_back (title + ": " + message); };
         warnings.clear();

@@ -98,7 +98,7 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
     for (const auto& c : cases)
     {
         auto& s = make();
-        s.refreshRoutingChoices (c.input, 1, false);
+        s.routingLists.refreshRoutingChoices (c.input, 1, false);
         s.editIoExtras ([&] (ChannelModel::IoExtras& x)
                         { x.appMono = c.appMono; });
         s.faderSection.panKnob.widthMode = c.stereoPan;
@@ -116,7 +116,7 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
     for (int round = 0; round < 2; ++round)
         for (const auto& c : cases)
         {
-            one.refreshRoutingChoices (c.input, 1, false);
+            one.routingLists.refreshRoutingChoices (c.input, 1, false);
             one.editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.appMono = c.appMono; });
             one.faderSection.panKnob.widthMode = c.stereoPan;
@@ -138,7 +138,7 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
 TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 {
     auto& s = make();
-    s.refreshRoutingChoices (3, 1, false);
+    s.routingLists.refreshRoutingChoices (3, 1, false);
     s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
     s.inputSection.gainKnob.setLevel (-12.0f);
     s.inputSection.invButton.setToggleState (true, juce::dontSendNotification);
@@ -186,7 +186,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
 {
     auto& s = make();
-    s.refreshRoutingChoices (3, 1, false);
+    s.routingLists.refreshRoutingChoices (3, 1, false);
     auto& head = make (ChannelStrip::Audio, 2);
     auto& otherHead = make (ChannelStrip::Audio, 3);
     head.channel().setLink (&ChannelModel::Links::vcaHead, true);
@@ -248,7 +248,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.insertBypassed[1].load() == on; } },
         { "input, silent choice", [] (ChannelStrip& c, bool on)
-          { c.refreshRoutingChoices (on ? 4 : 3, 1, false); },
+          { c.routingLists.refreshRoutingChoices (on ? 4 : 3, 1, false); },
           [] (const EngineChannel& e, bool on)
           { return e.inputId.load() == (on ? 4 : 3); } },
         { "extra output, stored", [] (ChannelStrip& c, bool on)
@@ -442,7 +442,7 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     std::array<ChannelStrip*, 3> row {};
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     auto& s = *row[0];
-    s.refreshRoutingChoices (3, 1, false);
+    s.routingLists.refreshRoutingChoices (3, 1, false);
     auto sc = s.filterSc (0);
     sc.src = 3; // Audio 2 beside it, named in the filter's description
     sc.amount = 40.0;
@@ -634,9 +634,9 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
 TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)
 {
     auto& master = make (ChannelStrip::Master, 1);
-    master.refreshRoutingChoices (-1, 10, false);
+    master.routingLists.refreshRoutingChoices (-1, 10, false);
     auto& s = make (ChannelStrip::Audio, 1);
-    s.refreshRoutingChoices (RoutingIds::noInputId, 1, false);
+    s.routingLists.refreshRoutingChoices (RoutingIds::noInputId, 1, false);
     choose (s, 0, 27); // Test Tone
     s.suppressEditorOpen[0] = true;
 

@@ -281,7 +281,7 @@ SendsSection::SendSlotDrag SendsSection::sendSlotDrag;
 
 void SendsSection::sendTargetChosen (int s, bool option)
 {
-    strip.applyRoutingToSelection (2, s, option);
+    strip.routing.applyRoutingToSelection (2, s, option);
     ChannelStrip::refreshSourceListsIfChanged (&strip);
     if (const int bus = busOfSendTarget (currentIdOf (sendBoxes[(size_t) s])); bus > 0 && onSendTargetChosen != nullptr)
         onSendTargetChosen (bus);
