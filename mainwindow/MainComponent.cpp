@@ -453,7 +453,7 @@ void MainComponent::refreshDeviceChannels()
         inputNames = hardware.inputNames;
         outputNames = hardware.outputNames;
     }
-    ChannelStrip::setDeviceChannels (ins, outs, inputNames, outputNames);
+    StripRoutingLists::setDeviceChannels (ins, outs, inputNames, outputNames);
 }
 
 void MainComponent::saveAudioDeviceState()

@@ -182,7 +182,7 @@ public:
                                 [this]
                                 {
                                     for (auto* strip : strips)
-                                        strip->refreshRoutingChoices (-1, -1, ChannelStrip::bulkApplyDepth > 0);
+                                        strip->routingLists.refreshRoutingChoices (-1, -1, ChannelStrip::bulkApplyDepth > 0);
                                 },
                                 rightBar, [this]
                                 { docks.unfoldRightBar(); },

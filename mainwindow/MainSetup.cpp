@@ -36,8 +36,8 @@ void MainComponent::changeLanguage (int language)
             strip->insertMenus.insertMenuBuilt[(size_t) slot] = false; // a menu built once keeps its texts otherwise
             strip->insertMenus.refreshInsertSlotMenu (slot);
         }
-        strip->rebuildIoLists (-1, -1, nullptr);
-        strip->refreshMidiPortMenu();
+        strip->routing.rebuildIoLists (-1, -1, nullptr);
+        strip->routingLists.refreshMidiPortMenu();
         // The box shows the chosen item's text only when the choice changes.
         auto& channelBox = strip->inputSection.midiChannelBox;
         const int channel = channelBox.getSelectedId();

@@ -170,7 +170,7 @@ void MainComponent::restoreStartupSettings()
     for (auto* strip : strips)
         if (strip->type() == ChannelStrip::Master && strip->index() <= 1)
         {
-            strip->setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
+            strip->routing.setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
             strip->repaint();
         }
 
@@ -503,7 +503,7 @@ void MainComponent::rebuildMidiRoutes()
         return;
     if (midiRouter.updatePorts (buildMidiRoutes (stripList(), engine), *midiPorts, MidiPorts::disabledPorts()))
         for (auto* strip : strips)
-            strip->refreshMidiPortMenu();
+            strip->routingLists.refreshMidiPortMenu();
 }
 
 CpuMeter::Snapshot MainComponent::cpuSnapshot (juce::Component::SafePointer<MainComponent> window)

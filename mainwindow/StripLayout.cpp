@@ -33,10 +33,10 @@ void routingChanged (ChannelStrip& s)
 void setOutput (ChannelStrip& s, int id)
 {
     const int out = id < 2 ? 1 : id;
-    s.refreshRoutingChoices (-1, out, ChannelStrip::bulkApplyDepth > 0);
+    s.routingLists.refreshRoutingChoices (-1, out, ChannelStrip::bulkApplyDepth > 0);
     if (s.outputSection.outputBox.getSelectedId() != out)
-        s.setOutputId (out); // a bus the lists do not show yet
-    s.channel().engine().outputId.store (s.outputIds()[0]);
+        s.routing.setOutputId (out); // a bus the lists do not show yet
+    s.channel().engine().outputId.store (s.routing.outputIds()[0]);
     routingChanged (s);
 }
 } // namespace
@@ -50,7 +50,7 @@ int inputIdOf (const ChannelStrip& s)
 
 int outputIdOf (const ChannelStrip& s)
 {
-    return s.outputIds()[0];
+    return s.routing.outputIds()[0];
 }
 
 int sumBusOfInput (int id)

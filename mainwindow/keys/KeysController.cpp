@@ -247,9 +247,9 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
         {
             const auto digits = rest.substring (4);
             const int n = digits.containsOnly ("0123456789") && digits.isNotEmpty() && digits.length() < 3 ? digits.getIntValue() : -1;
-            if (n < 0 || n >= (int) strip->sendKnobs.size())
+            if (n < 0 || n >= (int) strip->sends.sendKnobs.size())
                 return;
-            knob = &strip->sendKnobs[(size_t) n];
+            knob = &strip->sends.sendKnobs[(size_t) n];
         }
         const double level = knob->getLevel();
         knob->setLevel (dir == 0 ? 0.0f : (float) stepValue (level, dir, knob->getMinimum(), knob->getMaximum(), 1.0));

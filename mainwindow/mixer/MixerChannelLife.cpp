@@ -117,10 +117,10 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
         if (! others.empty())
             strip->setChannelName (tr ("Master ") + juce::String (strip->index()));
         const bool batch = ChannelStrip::bulkApplyDepth > 0;
-        strip->refreshRoutingChoices (-1, output, batch);
+        strip->routingLists.refreshRoutingChoices (-1, output, batch);
         if (strip->outputSection.outputBox.getSelectedId() != output)
-            strip->setOutputId (output);
-        strip->channel().engine().outputId.store (strip->outputIds()[0]);
+            strip->routing.setOutputId (output);
+        strip->channel().engine().outputId.store (strip->routing.outputIds()[0]);
         strip->repaint();
         if (batch)
             ChannelStrip::queueListRebuild (strip, false);
@@ -353,9 +353,9 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
     if (aux == nullptr || safeInstrument == nullptr)
         return nullptr;
     const int id = StripLayout::instrumentOutputId (index, output, stereo);
-    aux->refreshRoutingChoices (id, 1, ChannelStrip::bulkApplyDepth > 0);
+    aux->routingLists.refreshRoutingChoices (id, 1, ChannelStrip::bulkApplyDepth > 0);
     aux->channel().engine().inputId.store (id);
-    aux->channel().engine().outputId.store (aux->outputIds()[0]);
+    aux->channel().engine().outputId.store (aux->routing.outputIds()[0]);
     ChannelStrip::refreshSourceListsIfChanged (aux);
     aux->setChannelName (StripLayout::vstiOutputName (instrument->name(), output, stereo));
 

@@ -128,7 +128,7 @@ void MixerController::addDefaultChannels (int defaultMasterOut)
         // The Master takes its output now, as an added one does: left to the next rebuild of its
         // lists, the choice would arrive as a change after File > New had reset the history.
         if (type == ChannelStrip::Master)
-            strip->setOutputId (defaultMasterOut);
+            strip->routing.setOutputId (defaultMasterOut);
     }
     host.layoutStrips (false);
 }
@@ -340,7 +340,7 @@ void MixerController::duplicateSelected()
             o->removeProperty ("padsChannel");
             o->removeProperty ("mediaChannel");
         }
-        const int createdOutput = copy->outputIds()[0];
+        const int createdOutput = copy->routing.outputIds()[0];
         copy->restoreState (state);
         copyInsertEffects (*original, *copy);
         if (copy->type() == ChannelStrip::Master)
@@ -391,14 +391,14 @@ bool MixerController::sumBusInUse (int bus) const
     {
         if (s->channel().engine().inputId.load() == input)
             return true;
-        for (auto id : s->outputIds())
+        for (auto id : s->routing.outputIds())
             if (id == 7000 + bus)
                 return true;
-        for (auto& box : s->sendBoxes)
+        for (auto& box : s->sends.sendBoxes)
             if (sendChoiceBus (box.getSelectedId()) == bus)
                 return true;
         for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
-            if (sendChoiceBus (s->channelSend (k).target) == bus)
+            if (sendChoiceBus (s->sends.channelSend (k).target) == bus)
                 return true;
     }
     return false;
@@ -470,26 +470,26 @@ void MixerController::makeStack()
 
     if (parent == nullptr)
     {
-        const int out = members.front()->outputIds()[0];
+        const int out = members.front()->routing.outputIds()[0];
         const bool mayTake = out > 0 && out != RoutingIds::noOutput && (outputBus (out) == 0 || outputBus (out) <= userBusLimit);
         if (mayTake)
-            head->setOutputId (out);
+            head->routing.setOutputId (out);
     }
     else
     {
         head->channel().setLink (&ChannelModel::Links::stackParent, v);
         head->channel().setLink (&ChannelModel::Links::stackPrevOut, 0);
-        head->setOutputId (7000 + v);
+        head->routing.setOutputId (7000 + v);
     }
     for (auto* m : members)
     {
-        m->channel().setLink (&ChannelModel::Links::stackPrevOut, m->outputIds()[0]);
-        m->setExtraOutputs ({});
-        m->setOutputId (7000 + bus);
+        m->channel().setLink (&ChannelModel::Links::stackPrevOut, m->routing.outputIds()[0]);
+        m->routing.setExtraOutputs ({});
+        m->routing.setOutputId (7000 + bus);
         setStackNumber (*m, bus);
     }
     head->insertsSection.updateVisibleInsertRowsFromSlots();
-    head->updateVisibleSendRowsFromSlots();
+    head->sends.updateVisibleSendRowsFromSlots();
 
     int first = strips.size();
     for (auto* s : block)
@@ -560,7 +560,7 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
         {
             if (listHolds (list, s))
                 continue;
-            const auto ids = s->outputIds();
+            const auto ids = s->routing.outputIds();
             if (std::find (ids.begin(), ids.end(), groupId) == ids.end())
                 continue;
             std::vector<int> rest;
@@ -571,7 +571,7 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
             for (size_t k = 1; k < rest.size() && k <= extra.size(); ++k)
                 extra[k - 1] = rest[k];
             listInputSources (*s, -1, rest.empty() ? RoutingIds::masterOneOutput : rest.front(), 0);
-            s->setExtraOutputs (extra);
+            s->routing.setExtraOutputs (extra);
             s->repaint();
         }
     }

@@ -75,10 +75,10 @@ TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
     EXPECT_EQ (at (9).type(), ChannelStrip::Master);
 
     // Each Master strip takes its own output; the first kept its name.
-    EXPECT_EQ (find ("Master")->outputIds()[0], 10);
+    EXPECT_EQ (find ("Master")->routing.outputIds()[0], 10);
     auto* second = main->mixer.addChannel (ChannelStrip::Master);
     EXPECT_EQ (second->name(), "Master 2");
-    EXPECT_EQ (second->outputIds()[0], 11);
+    EXPECT_EQ (second->routing.outputIds()[0], 11);
     EXPECT_EQ (positionOf (*second), main->strips.size() - 1);
 
     // A second Master on 8 outputs: the pair after the lowest used, wrapping; then mono.
@@ -104,7 +104,7 @@ TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
         for (auto id : row.used)
         {
             masters.push_back (std::make_unique<ChannelStrip> (ChannelStrip::Master, (int) masters.size() + 1));
-            masters.back()->setOutputId (id);
+            masters.back()->routing.setOutputId (id);
             others.push_back (masters.back().get());
         }
         EXPECT_EQ (StripLayout::freeMasterOutput (others, row.outputs), row.expected) << row.used.size() << " of " << row.outputs;

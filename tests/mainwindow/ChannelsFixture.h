@@ -76,7 +76,7 @@ struct ChannelsFixture : MainFixture
         for (auto* m : members)
         {
             StripLayout::setStackNumber (*m, bus);
-            m->setOutputId (StripLayout::sumBusOutput (bus));
+            m->routing.setOutputId (StripLayout::sumBusOutput (bus));
         }
     }
     juce::StringArray names() const

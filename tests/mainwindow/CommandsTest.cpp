@@ -588,10 +588,10 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
     EXPECT_FLOAT_EQ (strip.inputSection.gainKnob.getLevel(), 5.0f);
     EXPECT_TRUE (press (altK));
     EXPECT_FLOAT_EQ (strip.inputSection.gainKnob.getLevel(), 0.0f);
-    strip.sendKnobs[1].setLevel (-10.0f);
+    strip.sends.sendKnobs[1].setLevel (-10.0f);
     EXPECT_TRUE (press (juce::KeyPress ('j')));
-    EXPECT_FLOAT_EQ (strip.sendKnobs[1].getLevel(), -9.0f);
-    EXPECT_FLOAT_EQ (strip.sendKnobs[0].getLevel(), strip.sendKnobs[0].getDefault());
+    EXPECT_FLOAT_EQ (strip.sends.sendKnobs[1].getLevel(), -9.0f);
+    EXPECT_FLOAT_EQ (strip.sends.sendKnobs[0].getLevel(), strip.sends.sendKnobs[0].getDefault());
 }
 
 //==================================================================================================

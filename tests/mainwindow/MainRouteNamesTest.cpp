@@ -38,8 +38,8 @@ TEST_F (MainRouteNamesWindow, aChannelOfOurVirtualCableGreysTheCablesOutputsInTh
     auto* a = findStrip (*main, ChannelStrip::Audio, 1);
     auto* b = findStrip (*main, ChannelStrip::Audio, 2);
     ASSERT_TRUE (a != nullptr && b != nullptr);
-    a->refreshRoutingChoices (1 /* mono input 1, the cable's */, -1, false);
-    b->refreshRoutingChoices (-1, -1, false);
+    a->routingLists.refreshRoutingChoices (1 /* mono input 1, the cable's */, -1, false);
+    b->routingLists.refreshRoutingChoices (-1, -1, false);
     for (const int id : { 6, 7, 10 }) // mono outputs 1 and 2, pair 1
         EXPECT_FALSE (b->outputSection.outputBox.isItemEnabled (id)) << id << ": it would play back into the cable A records";
     for (const int id : { 8, 11 }) // mono output 3, pair 2
@@ -56,7 +56,7 @@ TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheir
     main->online.orvixClient = std::move (client);
     auto* a = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (a, nullptr);
-    a->refreshRoutingChoices (-1, -1, false);
+    a->routingLists.refreshRoutingChoices (-1, -1, false);
     auto textOf = [a] (int id)
     { return a->inputSection.inputBox.getItemText (a->inputSection.inputBox.indexOfItemId (id)); };
     ASSERT_GE (a->inputSection.inputBox.indexOfItemId (0x58000000), 0);
@@ -67,10 +67,10 @@ TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheir
 
     // Dewi leaves: Ayu keeps her slot, and Dewi's old slot is listed only while it is the input.
     room->members = { { 1, "Ayu" } };
-    a->refreshRoutingChoices (0x58000000, -1, false);
+    a->routingLists.refreshRoutingChoices (0x58000000, -1, false);
     EXPECT_EQ (textOf (0x58000001), "Orvix Link: Ayu");
     EXPECT_EQ (textOf (0x58000000), "Orvix Link: person 1");
-    a->refreshRoutingChoices (0x58000001, -1, false);
+    a->routingLists.refreshRoutingChoices (0x58000001, -1, false);
     EXPECT_LT (a->inputSection.inputBox.indexOfItemId (0x58000000), 0);
 }
 
@@ -91,7 +91,7 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
             head = s;
     ASSERT_NE (head, nullptr);
     ASSERT_EQ (head->stackOf(), 257);
-    ASSERT_EQ (a->outputIds()[0], 7257);
+    ASSERT_EQ (a->routing.outputIds()[0], 7257);
 
     head->setChannelName ("Drums");
     main->layoutStrips (true);

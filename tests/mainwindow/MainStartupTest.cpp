@@ -559,7 +559,7 @@ TEST_F (StartupWindow, theWindowsRoutesOpenTheirPortsAndFeedLearnAndTheSyncPort)
 TEST_F (StartupWindow, theStripsOfferTheDeviceChannelsFromTheStart)
 {
     // The device opens before the window listens to it; the lists must not wait for a device change.
-    ChannelStrip::setDeviceChannels (0, 0, {}, {});
+    StripRoutingLists::setDeviceChannels (0, 0, {}, {});
     main = std::make_unique<MainComponent>();
     auto* device = main->deviceManager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);

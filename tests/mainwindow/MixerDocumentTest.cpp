@@ -446,7 +446,7 @@ TEST_F (MainDocument, fileNewGivesTheMasterItsOutputAtOnceAndNothingSettlesLater
     ASSERT_EQ (main->scenes.size(), 1u);
     auto* master = findStrip (*main, ChannelStrip::Master, 1);
     ASSERT_NE (master, nullptr);
-    EXPECT_EQ (master->outputIds()[0], main->startup.defaultMasterOut);
+    EXPECT_EQ (master->routing.outputIds()[0], main->startup.defaultMasterOut);
     const auto fresh = juce::JSON::toString (main->document->captureMixerState (false));
     runMessages (1500);
     EXPECT_EQ (juce::JSON::toString (main->document->captureMixerState (false)), fresh);

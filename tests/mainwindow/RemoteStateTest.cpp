@@ -212,9 +212,9 @@ TEST_F (RemoteState, theControlListOffersStripsScenesAndKeyCommands)
     emptyMixer();
     auto& s = audio (1);
     s.setChannelName ("Vox");
-    s.refreshSendChoices (nullptr, false);
-    s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
-    s.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
+    s.sends.refreshSendChoices (nullptr, false);
+    s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+    s.sends.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
     place (s, 1, 4, fakeWith (2));
 
     const auto list = juce::JSON::parse (main->webRemoteControl.buildControlList());
@@ -260,11 +260,11 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
         EXPECT_NEAR (second.channel().model().settings().fader, expected, 1e-9) << db << ": the command reaches the channel model";
     }
 
-    first.refreshSendChoices (nullptr, false);
-    first.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
-    first.sendKnobs[1].setLevel (-10.0f);
+    first.sends.refreshSendChoices (nullptr, false);
+    first.sends.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
+    first.sends.sendKnobs[1].setLevel (-10.0f);
     send ("{\"c\":\"send\",\"t\":0,\"i\":2,\"s\":1}");
-    EXPECT_FLOAT_EQ (first.sendKnobs[1].getLevel(), -96.0f) << "a send without a level goes to -96";
+    EXPECT_FLOAT_EQ (first.sends.sendKnobs[1].getLevel(), -96.0f) << "a send without a level goes to -96";
 
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":1}");
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":1}");
@@ -347,8 +347,8 @@ TEST_F (RemoteState, aPadKeyIsUpperCasedAndATakenKeyRefused)
 TEST_F (RemoteState, badNumbersChangeNothing)
 {
     auto& s = audio (1);
-    audio (2).refreshSendChoices (nullptr, false);
-    audio (2).sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+    audio (2).sends.refreshSendChoices (nullptr, false);
+    audio (2).sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
     s.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
     const char* const commands[] = {
         "{\"c\":\"fader\",\"t\":1e12,\"i\":1,\"db\":-3}",
@@ -510,8 +510,8 @@ TEST_F (RemoteState, stripMenusCarryTheLearnItemsAndEffectsTheirSlotPath)
     const auto fader = dumpMenu (s.areaMenus.buildFaderMenu());
     EXPECT_TRUE (fader.contains ("10|MIDI / Key Learn|on|"));
     EXPECT_TRUE (fader.contains ("70|" + hint + "|off|"));
-    s.refreshSendChoices (nullptr, false);
-    s.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
+    s.sends.refreshSendChoices (nullptr, false);
+    s.sends.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
     EXPECT_TRUE (dumpMenu (s.routingMenus.sendSlotMenu (2)).contains ("20|MIDI / Key Learn|on|"));
 
     // A right-click in an effect's window learns the parameter of the slot that holds it.

@@ -17,7 +17,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
 {
     auto& a = at (1);
     auto& b = at (3);
-    a.setExtraOutputs ({ 9302, 6, 0, 0, 0, 0, 0 });
+    a.routing.setExtraOutputs ({ 9302, 6, 0, 0, 0, 0, 0 });
     selectOnly ({ &b, &a });
     a.onSumSelected();
 
@@ -26,13 +26,13 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
     EXPECT_TRUE (head.stackHead());
     EXPECT_EQ (head.stackOf(), 257);
     EXPECT_EQ (head.channel().engine().inputId.load(), 5257);
-    EXPECT_EQ (head.outputIds()[0], RoutingIds::masterOneOutput);
+    EXPECT_EQ (head.routing.outputIds()[0], RoutingIds::masterOneOutput);
     for (auto* m : { &a, &b })
     {
         EXPECT_EQ (m->stackOf(), 257);
         EXPECT_EQ (m->stackPrevOut(), RoutingIds::masterOneOutput);
-        EXPECT_EQ (m->outputIds()[0], 7257);
-        EXPECT_EQ (m->outputIds()[1], 0) << "extra outputs are cleared";
+        EXPECT_EQ (m->routing.outputIds()[0], 7257);
+        EXPECT_EQ (m->routing.outputIds()[1], 0) << "extra outputs are cleared";
         EXPECT_TRUE (main->mixer.isInStack (m, &head));
     }
     EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { &head });
@@ -45,7 +45,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
     EXPECT_EQ (inner.name(), "Sum 2");
     EXPECT_EQ (inner.stackOf(), 258);
     EXPECT_EQ (inner.stackParent(), 257);
-    EXPECT_EQ (inner.outputIds()[0], 7257);
+    EXPECT_EQ (inner.routing.outputIds()[0], 7257);
     EXPECT_EQ (a.stackOf(), 258);
     EXPECT_EQ (a.stackPrevOut(), 7257);
     EXPECT_EQ (main->mixer.stackDepth (&inner), 1);
@@ -78,10 +78,10 @@ TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
         for (auto& id : extra)
             if (bus <= 384)
                 id = 7000 + bus++;
-        s->setExtraOutputs (extra);
+        s->routing.setExtraOutputs (extra);
         for (int k = 4; k < 8; ++k)
             if (bus <= 384)
-                s->setHiddenSend (k, { 6000 + bus++ });
+                s->sends.setHiddenSend (k, { 6000 + bus++ });
     }
     const int count = main->strips.size();
     selectOnly ({ &at (0), &at (1) });
@@ -94,12 +94,12 @@ TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
 
 TEST_F (Stacks, removingAStackRestoresTheOutputsAndOnAPlainStripDoesNothing)
 {
-    at (0).setOutputId (4); // Group 3
+    at (0).routing.setOutputId (4); // Group 3
     selectOnly ({ &at (0), &at (1) });
     at (0).onSumSelected();
     auto& head = at (0);
     ASSERT_TRUE (head.stackHead());
-    EXPECT_EQ (head.outputIds()[0], 4) << "the head takes the first member's output";
+    EXPECT_EQ (head.routing.outputIds()[0], 4) << "the head takes the first member's output";
 
     at (2).onDissolveStack(); // Audio 2 heads nothing
     EXPECT_EQ (main->strips.size(), 9);
@@ -108,8 +108,8 @@ TEST_F (Stacks, removingAStackRestoresTheOutputsAndOnAPlainStripDoesNothing)
     juce::Component::SafePointer<ChannelStrip> gone (&head);
     head.onDissolveStack();
     EXPECT_EQ (main->strips.size(), 8);
-    EXPECT_EQ (find ("Audio 1")->outputIds()[0], 4);
-    EXPECT_EQ (find ("Audio 2")->outputIds()[0], RoutingIds::masterOneOutput);
+    EXPECT_EQ (find ("Audio 1")->routing.outputIds()[0], 4);
+    EXPECT_EQ (find ("Audio 2")->routing.outputIds()[0], RoutingIds::masterOneOutput);
     EXPECT_EQ (find ("Audio 2")->stackOf(), 0);
     EXPECT_TRUE (heard ("Stack Sum 1 removed"));
     EXPECT_NE (gone, nullptr);
@@ -123,9 +123,9 @@ TEST_F (Stacks, deletionRepairsStacksFoldersAndGroupOutputs)
     at (0).onCreateGroup (3);
     auto* group3 = find ("Group 3");
     ASSERT_NE (group3, nullptr);
-    at (0).setOutputId (4);
-    at (0).setExtraOutputs ({ 9302, 6, 0, 0, 0, 0, 0 });
-    at (1).setOutputId (4);
+    at (0).routing.setOutputId (4);
+    at (0).routing.setExtraOutputs ({ 9302, 6, 0, 0, 0, 0, 0 });
+    at (1).routing.setOutputId (4);
 
     // VCA folders 3 > 4 > 5 on Aux 1, Inst 1 and Audio 4; Audio 3 is in folder 5.
     auto folder = [] (ChannelStrip& s, int num, int of)
@@ -142,10 +142,10 @@ TEST_F (Stacks, deletionRepairsStacksFoldersAndGroupOutputs)
 
     main->mixer.repairBeforeDeleting ({ group3, find ("Audio 4"), find ("Inst 1") });
 
-    EXPECT_EQ (at (0).outputIds()[0], 9302);
-    EXPECT_EQ (at (0).outputIds()[1], 6);
-    EXPECT_EQ (at (0).outputIds()[2], 0);
-    EXPECT_EQ (at (1).outputIds()[0], RoutingIds::masterOneOutput);
+    EXPECT_EQ (at (0).routing.outputIds()[0], 9302);
+    EXPECT_EQ (at (0).routing.outputIds()[1], 6);
+    EXPECT_EQ (at (0).routing.outputIds()[2], 0);
+    EXPECT_EQ (at (1).routing.outputIds()[0], RoutingIds::masterOneOutput);
     EXPECT_EQ (find ("Audio 3")->vcaOf(), 3);
 }
 
@@ -166,7 +166,7 @@ TEST_F (Stacks, aDeletedStackInsideAnotherDeletedOneDissolvesFirst)
     main->mixer.repairBeforeDeleting ({ outer, inner });
     for (auto* m : { &a, &b })
     {
-        EXPECT_EQ (m->outputIds()[0], RoutingIds::masterOneOutput);
+        EXPECT_EQ (m->routing.outputIds()[0], RoutingIds::masterOneOutput);
         EXPECT_EQ (m->stackOf(), 0);
     }
 }

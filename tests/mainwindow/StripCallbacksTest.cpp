@@ -155,8 +155,8 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     original.channel().setLink (&ChannelModel::Links::padsChannel, true);
     original.faderSection.soloButton.setToggleState (true, juce::dontSendNotification);
     original.faderSection.fader.setValue (-12.0, juce::dontSendNotification);
-    original.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
-    original.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
+    original.sends.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
+    original.routing.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
     at (4).setChannelName ("Piano");
     selectOnly ({ &original, &at (4) });
 
@@ -169,10 +169,10 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     EXPECT_FALSE (copy.faderSection.soloButton.getToggleState());
     EXPECT_FALSE (copy.padsChannel());
     EXPECT_DOUBLE_EQ (copy.faderSection.fader.getValue(), -12.0);
-    EXPECT_EQ (copy.channelSend (6).target, 6012);
-    EXPECT_DOUBLE_EQ (copy.channelSend (6).levelDb, -6.0);
-    EXPECT_TRUE (copy.channelSend (6).pre);
-    EXPECT_EQ (copy.outputIds()[1], 10);
+    EXPECT_EQ (copy.sends.channelSend (6).target, 6012);
+    EXPECT_DOUBLE_EQ (copy.sends.channelSend (6).levelDb, -6.0);
+    EXPECT_TRUE (copy.sends.channelSend (6).pre);
+    EXPECT_EQ (copy.routing.outputIds()[1], 10);
     EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &copy, &at (6) }));
     EXPECT_EQ (StripSelection::selectionAnchor, &copy);
     EXPECT_TRUE (undoStrip ("Piano").isObject()) << "the undo step was taken before the copies";
@@ -182,7 +182,7 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
 TEST_F (StripCallbacks, aMasterDuplicateKeepsItsOwnOutputAndNumberedName)
 {
     auto& master = at (7);
-    master.setOutputId (12); // device pair 3
+    master.routing.setOutputId (12); // device pair 3
     selectOnly ({ &master });
     master.onDuplicateChannel();
     ASSERT_EQ (main->strips.size(), 9);
@@ -190,7 +190,7 @@ TEST_F (StripCallbacks, aMasterDuplicateKeepsItsOwnOutputAndNumberedName)
     EXPECT_EQ (copy.type(), ChannelStrip::Master);
     EXPECT_EQ (copy.index(), 2);
     EXPECT_EQ (copy.name(), "Master 2");
-    EXPECT_EQ (copy.outputIds()[0], 13) << "the free pair it was made with, after the original's pair 3";
+    EXPECT_EQ (copy.routing.outputIds()[0], 13) << "the free pair it was made with, after the original's pair 3";
 }
 
 TEST_F (StripCallbacks, theFolderListNamesStackHeadsInDisplayOrder)

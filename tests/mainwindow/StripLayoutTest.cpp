@@ -71,7 +71,7 @@ struct StripList : ::testing::Test
     {
         auto& m = add (ChannelStrip::Audio, name);
         m.channel().setLink (&ChannelModel::Links::stackOf, bus);
-        m.setOutputId (StripLayout::sumBusOutput (bus));
+        m.routing.setOutputId (StripLayout::sumBusOutput (bus));
         return m;
     }
 
@@ -86,7 +86,7 @@ juce::String linkState (const List& strips)
     juce::String text;
     for (auto* s : strips)
         text << (int) s->stackHead() << s->stackOf() << "/" << s->stackParent() << "/" << s->stackPrevOut() << (int) s->stackCollapsed() << " "
-             << s->vcaOf() << (int) s->isVisible() << (int) s->selected << s->stackDescription << s->outputIds()[0] << "|";
+             << s->vcaOf() << (int) s->isVisible() << (int) s->selected << s->stackDescription << s->routing.outputIds()[0] << "|";
     return text;
 }
 } // namespace
@@ -101,7 +101,7 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
         StripLayout::repairStacks (list());
         EXPECT_EQ (orphan.stackOf(), 0);
         EXPECT_EQ (orphan.stackPrevOut(), 0);
-        EXPECT_EQ (orphan.outputIds()[0], 7300);
+        EXPECT_EQ (orphan.routing.outputIds()[0], 7300);
         owned.clear();
     }
     // A member routed elsewhere leaves; its head, left without members, becomes plain.
@@ -109,7 +109,7 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
         auto& h = head ("Drums", 257);
         h.channel().setLink (&ChannelModel::Links::stackCollapsed, true);
         auto& m = member (257);
-        m.setOutputId (1);
+        m.routing.setOutputId (1);
         StripLayout::repairStacks (list());
         EXPECT_EQ (m.stackOf(), 0);
         EXPECT_FALSE (h.stackHead());
@@ -165,8 +165,8 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
         }
         // Mostly consistent links, with every kind of fault among them.
         const int n = StripLayout::stackNumberOf (s);
-        s.setOutputId (n > 0 && pick (0, 3) > 0 ? StripLayout::sumBusOutput (n) : pick (0, 1) ? StripLayout::sumBusOutput (pick (257, 262))
-                                                                                              : 1);
+        s.routing.setOutputId (n > 0 && pick (0, 3) > 0 ? StripLayout::sumBusOutput (n) : pick (0, 1) ? StripLayout::sumBusOutput (pick (257, 262))
+                                                                                                      : 1);
         s.channel().setLink (&ChannelModel::Links::stackPrevOut, pick (0, 1) ? 1 : 0);
         s.channel().setLink (&ChannelModel::Links::vcaHead, pick (0, 5) == 0);
         s.channel().setLink (&ChannelModel::Links::vcaNum, s.vcaHead() ? pick (1, 4) : 0);
@@ -186,7 +186,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
             auto* h = StripLayout::headOf (strips, n);
             ASSERT_NE (h, nullptr);
             EXPECT_NE (h, s);
-            EXPECT_EQ (s->outputIds()[0], StripLayout::sumBusOutput (n));
+            EXPECT_EQ (s->routing.outputIds()[0], StripLayout::sumBusOutput (n));
         }
         if (s->stackHead())
         {
@@ -336,7 +336,7 @@ TEST_F (StripList, dissolvingAStackGivesTheMembersTheirOutputsBack)
     auto& band = head ("Band", 258);
     auto& drums = head ("Drums", 257, 258);
     auto& group = head ("Bus", 259);
-    group.setOutputId (9302);
+    group.routing.setOutputId (9302);
     auto& fromBand = member (257);
     fromBand.channel().setLink (&ChannelModel::Links::stackPrevOut, StripLayout::sumBusOutput (258));
     auto& fromMaster = member (257);
@@ -349,19 +349,19 @@ TEST_F (StripList, dissolvingAStackGivesTheMembersTheirOutputsBack)
     StripLayout::repairAndFold (strips);
 
     StripLayout::dissolveStack (strips, &drums, { &drums, &group });
-    EXPECT_EQ (fromBand.outputIds()[0], 7258);
+    EXPECT_EQ (fromBand.routing.outputIds()[0], 7258);
     EXPECT_EQ (fromBand.stackOf(), 258) << "rejoins the outer stack";
-    EXPECT_EQ (fromMaster.outputIds()[0], 9302);
+    EXPECT_EQ (fromMaster.routing.outputIds()[0], 9302);
     EXPECT_EQ (fromMaster.stackOf(), 0);
-    EXPECT_EQ (fromGone.outputIds()[0], 9302) << "takes the removed head's output";
+    EXPECT_EQ (fromGone.routing.outputIds()[0], 9302) << "takes the removed head's output";
     EXPECT_EQ (fromGone.stackOf(), 0);
-    EXPECT_EQ (plain.outputIds()[0], 7258) << "no output of its own: the head's";
+    EXPECT_EQ (plain.routing.outputIds()[0], 7258) << "no output of its own: the head's";
     EXPECT_EQ (plain.stackOf(), 258);
     for (auto* s : { &fromBand, &fromMaster, &fromGone, &plain })
         EXPECT_EQ (s->stackPrevOut(), 0);
 
     StripLayout::dissolveStack (strips, &fromMaster, {}); // not a head: nothing
-    EXPECT_EQ (fromMaster.outputIds()[0], 9302);
+    EXPECT_EQ (fromMaster.routing.outputIds()[0], 9302);
     EXPECT_TRUE (band.stackHead());
 }
 

@@ -100,7 +100,7 @@ TEST_F (StripMenuWindow, aStackIsMadeFoldedRemovedAndBroughtBackFromTheStripMenu
     EXPECT_TRUE (head->stackHead());
     for (auto* m : { a, b })
     {
-        EXPECT_EQ (m->outputIds()[0], 7000 + head->stackOf());
+        EXPECT_EQ (m->routing.outputIds()[0], 7000 + head->stackOf());
         EXPECT_TRUE (main->mixer.isInStack (m, head));
     }
     EXPECT_TRUE (heard ("Stack Sum 1 made with 2 channels"));
@@ -116,7 +116,7 @@ TEST_F (StripMenuWindow, aStackIsMadeFoldedRemovedAndBroughtBackFromTheStripMenu
     EXPECT_TRUE (heard ("Stack Sum 1 removed"));
     for (auto* m : { a, b })
     {
-        EXPECT_EQ (m->outputIds()[0], RoutingIds::masterOneOutput);
+        EXPECT_EQ (m->routing.outputIds()[0], RoutingIds::masterOneOutput);
         EXPECT_EQ (m->stackOf(), 0);
     }
 
@@ -125,7 +125,7 @@ TEST_F (StripMenuWindow, aStackIsMadeFoldedRemovedAndBroughtBackFromTheStripMenu
     head = find ("Sum 1");
     ASSERT_NE (head, nullptr) << "the removed stack comes back";
     EXPECT_TRUE (head->stackHead());
-    EXPECT_EQ (find ("Audio 1")->outputIds()[0], 7000 + head->stackOf());
+    EXPECT_EQ (find ("Audio 1")->routing.outputIds()[0], 7000 + head->stackOf());
 }
 
 TEST_F (StripMenuWindow, foldersAndVcasAreMadeNestedLeftAndRemovedFromTheStripMenu)

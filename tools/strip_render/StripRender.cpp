@@ -204,8 +204,8 @@ public:
             s->setSize (100, 800);
             container.addAndMakeVisible (*s);
         }
-        master->refreshRoutingChoices (-1, 10, false); // device pair 1
-        audio->refreshRoutingChoices (o.input, 1, false); // Master 1
+        master->routingLists.refreshRoutingChoices (-1, 10, false); // device pair 1
+        audio->routingLists.refreshRoutingChoices (o.input, 1, false); // Master 1
         if (o.vcaDb)
         {
             head = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 2);
@@ -309,13 +309,13 @@ private:
             s.faderSection.panKnob.width = (float) *options.width;
         if (options.mute)
             s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
-        s.refreshSendChoices (nullptr, false);
+        s.sends.refreshSendChoices (nullptr, false);
         for (const auto& send : options.sends)
         {
             const auto row = (size_t) (send.row - 1);
-            choose (s.sendBoxes[row], send.id, "Send " + juce::String (send.id));
-            s.sendKnobs[row].setLevel ((float) send.levelDb);
-            s.sendPrePostButtons[row].setToggleState (send.pre, juce::dontSendNotification);
+            choose (s.sends.sendBoxes[row], send.id, "Send " + juce::String (send.id));
+            s.sends.sendKnobs[row].setLevel ((float) send.levelDb);
+            s.sends.sendPrePostButtons[row].setToggleState (send.pre, juce::dontSendNotification);
         }
         for (const auto& insert : options.inserts)
         {

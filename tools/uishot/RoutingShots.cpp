@@ -44,7 +44,7 @@ struct Mixer
             s.setChannelName (name);
             s.setBounds ((int) (strips.size() - 1) * 100, 0, 100, 800);
             container.addAndMakeVisible (s);
-            s.refreshRoutingChoices (in, out, true);
+            s.routingLists.refreshRoutingChoices (in, out, true);
             return &s;
         };
         vocal = add (ChannelStrip::Audio, 1, "Vocal", 1, 1);
@@ -57,8 +57,8 @@ struct Mixer
                                  x.outputExtra[0] = 11;
                                  x.extraInputIds[0] = 2; });
         for (auto& s : strips)
-            s->refreshRoutingChoices (-1, -1, false);
-        vocal->refreshSendChoices (std::array<int, 4> { 2, 10, 1, 1 }.data(), false);
+            s->routingLists.refreshRoutingChoices (-1, -1, false);
+        vocal->sends.refreshSendChoices (std::array<int, 4> { 2, 10, 1, 1 }.data(), false);
     }
 
     RoomWithDewi room;
@@ -230,7 +230,7 @@ const uishot::Registration appMenu ({ "strip-app-menu", { 300, 240 }, Placement:
                                           return std::make_unique<PickerShot> (
                                               [] (ChannelStrip& s)
                                               {
-                                                  s.refreshRoutingChoices (RouteIds::appBase + appKeyHash ("org.example.player"), -1, false);
+                                                  s.routingLists.refreshRoutingChoices (RouteIds::appBase + appKeyHash ("org.example.player"), -1, false);
                                                   s.editIoExtras ([] (ChannelModel::IoExtras& x)
                                                                   { x.extraAppHashes[0] = RouteIds::padsCode; });
                                                   s.routingMenus.showAppCaptureMenu();

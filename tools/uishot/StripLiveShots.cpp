@@ -37,8 +37,8 @@ public:
         setSize (200, 800);
 
         auto& s = *audio;
-        s.refreshRoutingChoices (1, 1, false);
-        master->refreshRoutingChoices (-1, 10, false);
+        s.routingLists.refreshRoutingChoices (1, 1, false);
+        master->routingLists.refreshRoutingChoices (-1, 10, false);
         for (const auto& [slot, code] : { std::pair { 0, 4 }, std::pair { 1, 5 } }) // Compressor, Reverb
         {
             s.insertsSection.ensureInsertSlotItem (slot, code, {});
@@ -46,10 +46,10 @@ public:
         }
         s.insertsSection.suppressEditorOpen.fill (true);
         StripView::mixerInsertRows = 2;
-        s.refreshSendChoices (nullptr, false);
-        s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
-        s.sendKnobs[0].setLevel (-10.0f);
-        s.sendKnobs[0].dimmed = true;
+        s.sends.refreshSendChoices (nullptr, false);
+        s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+        s.sends.sendKnobs[0].setLevel (-10.0f);
+        s.sends.sendKnobs[0].dimmed = true;
         s.faderSection.safeButton.setToggleState (true, juce::dontSendNotification);
         s.faderSection.fader.setValue (-3.0, juce::dontSendNotification);
         ChannelStrip::updateVisibleInsertSlots (&s);

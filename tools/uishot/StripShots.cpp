@@ -71,8 +71,8 @@ void inUse (ChannelStrip& s, float levelDb)
     if (s.type() == ChannelStrip::Audio || s.type() == ChannelStrip::Aux)
         choose (s.inputSection.inputBox, "In 1 + 2", 9);
     choose (s.insertsSection.insertBoxes[0], "Compressor", 2);
-    choose (s.sendBoxes[0], "Aux 1", 2);
-    s.sendKnobs[0].setLevel (-8.0f);
+    choose (s.sends.sendBoxes[0], "Aux 1", 2);
+    s.sends.sendKnobs[0].setLevel (-8.0f);
     s.inputSection.gainKnob.setLevel (2.5f);
     s.filterSection.hpfKnob.setValue (80.0, juce::sendNotificationSync);
     s.filterSection.filterHoldUntilMs = {};
@@ -151,8 +151,8 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       head.stackLevels = { { 7, true, false } };
                                       lead.channel().setLink (&ChannelModel::Links::stackOf, 7);
                                       lead.stackLevels = { { 7, false, true } };
-                                      lead.sendKnobs[0].setLevel (6.0f);
-                                      r->showBubbleOf (lead.sendKnobs[0]);
+                                      lead.sends.sendKnobs[0].setLevel (6.0f);
+                                      r->showBubbleOf (lead.sends.sendKnobs[0]);
                                       mix.faderSection.peakHold = 0.0f;
                                       mix.faderSection.peakLabel.setText ("0.0", juce::dontSendNotification);
                                       return r;

@@ -136,7 +136,7 @@ ChannelStrip::~ChannelStrip()
     // and, with the members, the effects and the record are freed.
     JUCE_ASSERT_MESSAGE_THREAD
     channel().model().removeListener (this);
-    insertsSection.insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
+    insertsSection.insertViewport.onViewChanged = sends.sendViewport.onViewChanged = nullptr;
     StripView::allStrips.erase (std::remove (StripView::allStrips.begin(), StripView::allStrips.end(), this), StripView::allStrips.end());
     ++stripsMadeOrGone;
     removeMouseListener (&presses.childClickSelect);
@@ -154,8 +154,8 @@ ChannelStrip::~ChannelStrip()
         StripSelection::selectionAnchor = nullptr;
     if (StripSlots::slotDrag.source == this || StripSlots::slotDrag.target == this)
         StripSlots::slotDrag = {};
-    if (sendSlotDrag.source == this)
-        sendSlotDrag = {};
+    if (SendsSection::sendSlotDrag.source == this)
+        SendsSection::sendSlotDrag = {};
 
     for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
         if (p != nullptr)
@@ -286,8 +286,8 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (inputSection);
     inputSection.addChildComponent (*monoProxy, 0);
     listInputSources (*this, RoutingIds::noInputId, -1, 0);
-    refreshExtraApps();
-    refreshMidiPortMenu();
+    routingLists.refreshExtraApps();
+    routingLists.refreshMidiPortMenu();
 
     // The filter band.
     addAndMakeVisible (filterSection);
@@ -305,12 +305,12 @@ void ChannelStrip::buildChildren()
     }
 
     // The send viewport and the dividers: inserts against sends, and the six section heights.
-    sendViewport.setViewedComponent (&sendContent, false);
-    sendViewport.setScrollBarsShown (false, false, true, false);
-    sendViewport.allowVerticalWithoutScrollbar = sendViewport.passHorizontalGestures = true;
-    addAndMakeVisible (sendViewport);
+    sends.sendViewport.setViewedComponent (&sends.sendContent, false);
+    sends.sendViewport.setScrollBarsShown (false, false, true, false);
+    sends.sendViewport.allowVerticalWithoutScrollbar = sends.sendViewport.passHorizontalGestures = true;
+    addAndMakeVisible (sends.sendViewport);
     // The scroll hints follow the views as they move or resize, not the sync tick.
-    insertsSection.insertViewport.onViewChanged = sendViewport.onViewChanged = [this]
+    insertsSection.insertViewport.onViewChanged = sends.sendViewport.onViewChanged = [this]
     { syncScrollHints(); };
     insertSendsSplitHandle = std::make_unique<SplitHandle> (
         []
@@ -357,37 +357,37 @@ void ChannelStrip::buildChildren()
         addChildComponent (*handle);
         sectionSplitHandles[(size_t) k] = std::move (handle);
     }
-    sendContent.setInterceptsMouseClicks (false, true);
+    sends.sendContent.setInterceptsMouseClicks (false, true);
 
     // The send area: four sends, each a destination, a level knob, pre/post and mute.
     for (int i = 0; i < 4; ++i)
     {
-        auto& box = sendBoxes[(size_t) i];
+        auto& box = sends.sendBoxes[(size_t) i];
         box.setSelectedId (1, juce::dontSendNotification);
         box.getProperties().set ("recessed", true);
         box.getProperties().set ("compact", true);
-        sendContent.addAndMakeVisible (box);
-        auto& knob = sendKnobs[(size_t) i];
+        sends.sendContent.addAndMakeVisible (box);
+        auto& knob = sends.sendKnobs[(size_t) i];
         knob.commandClickEnabled = true;
         knob.wheelNeedsOption = false;
         knob.dragHorizontally = true;
         knob.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
         knob.wheelNeedsShift = true;
-        sendContent.addAndMakeVisible (knob);
-        auto& prePost = sendPrePostButtons[(size_t) i];
+        sends.sendContent.addAndMakeVisible (knob);
+        auto& prePost = sends.sendPrePostButtons[(size_t) i];
         prePost.setClickingTogglesState (false);
-        sendContent.addChildComponent (prePost);
-        auto& mute = sendMuteButtons[(size_t) i];
+        sends.sendContent.addChildComponent (prePost);
+        auto& mute = sends.sendMuteButtons[(size_t) i];
         mute.muteStyle = true;
         mute.setClickingTogglesState (false);
         mute.setTooltip (helpText ("h.s.sendMute"));
         mute.addMouseListener (&hoverRelays[(size_t) (4 + i)], false);
         mute.setAlpha (0.0f);
         mute.setInterceptsMouseClicks (false, false);
-        sendContent.addChildComponent (mute);
+        sends.sendContent.addChildComponent (mute);
         registerLearnable (mute, "sendmute" + juce::String (i));
     }
-    refreshSendChoices (nullptr, false);
+    sends.refreshSendChoices (nullptr, false);
 
     // The output, Master 1 until the channel is routed.
     outputSection.outputBox.addItem ("Master 1", RoutingIds::masterOneOutput);
@@ -449,11 +449,6 @@ juce::File ChannelStrip::presetFolder (bool instrument)
 juce::File ChannelStrip::presetFolder() const
 {
     return presetFolder (type() == Instrument);
-}
-
-void ChannelStrip::updateVisibleSendRowsFromSlots()
-{
-    updateVisibleSendSlots (this);
 }
 
 //==================================================================================================
@@ -522,44 +517,6 @@ void ChannelStrip::applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::
             (other->faderSection.*toggle).setToggleState (target, juce::dontSendNotification);
             if ((other->faderSection.*toggle).onClick != nullptr)
                 (other->faderSection.*toggle).onClick();
-        }
-    }
-}
-
-juce::PopupMenu ChannelStrip::buildSendKnobMenu (int slot) const
-{
-    juce::PopupMenu menu;
-    const bool pre = sendPrePostButtons[(size_t) slot].getToggleState();
-    menu.addSectionHeader (tr ("Send position"));
-    menu.addItem (1, tr ("Pre Fader"), true, pre);
-    menu.addItem (2, tr ("Post Fader"), true, ! pre);
-    menu.addSeparator();
-    return menu;
-}
-
-void ChannelStrip::setSendPre (int slot, bool pre)
-{
-    auto targets = linkedStrips();
-    targets.push_back (this);
-    for (auto* s : targets)
-    {
-        s->sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
-        s->channel().engine().sendPre[(size_t) slot].store (pre);
-    }
-}
-
-void ChannelStrip::flipSendMute (int slot)
-{
-    auto& knob = sendKnobs[(size_t) slot];
-    knob.dimmed = ! knob.dimmed;
-    knob.repaint();
-    for (auto* s : linkedStrips())
-    {
-        auto& k = s->sendKnobs[(size_t) slot];
-        if (k.dimmed != knob.dimmed)
-        {
-            k.dimmed = knob.dimmed;
-            k.repaint();
         }
     }
 }
@@ -642,13 +599,13 @@ void ChannelStrip::wireCallbacks()
     inputSection.appButton.onClick = [this]
     { routingMenus.showAppCaptureMenu(); };
     inputSection.midiChannelBox.onChange = [this]
-    { setMidiInputForSelection (false, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
+    { routing.setMidiInputForSelection (false, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
     inputSection.midiPortBox.onChange = [this]
     {
         const auto i = inputSection.midiPortBox.getSelectedId();
         if (i > 0 && inputSection.midiPortNames.size() >= i)
-            refreshMidiPortHelp();
-        setMidiInputForSelection (true, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
+            routingLists.refreshMidiPortHelp();
+        routing.setMidiInputForSelection (true, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
     };
     inputSection.gainKnob.onInteraction = [this]
     { repaint(); };
@@ -746,26 +703,26 @@ void ChannelStrip::wireCallbacks()
     // Send slots.
     for (int i = 0; i < 4; ++i)
     {
-        auto& box = sendBoxes[(size_t) i];
+        auto& box = sends.sendBoxes[(size_t) i];
         box.onChange = [this, self, i]
         {
-            updateVisibleSendRowsFromSlots();
-            auto& knob = sendKnobs[(size_t) i];
-            if (sendBoxes[(size_t) i].getSelectedId() <= 1)
+            sends.updateVisibleSendRowsFromSlots();
+            auto& knob = sends.sendKnobs[(size_t) i];
+            if (sends.sendBoxes[(size_t) i].getSelectedId() <= 1)
                 knob.setLevel (knob.getMinimum());
             repaint();
             const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime());
             post (self, [i, option] (ChannelStrip& s)
-                  { s.sendTargetChosen (i, option); });
+                  { s.sends.sendTargetChosen (i, option); });
         };
         box.onShiftClick = [this, i]
         { slots.toggleSlotSelected (true, i); };
         box.onClickRelease = [this]
         { slots.clearSlotSelection(); };
         box.onSlotDragStart = [this, i] (const juce::MouseEvent&)
-        { beginSendSlotDrag (i); };
+        { sends.beginSendSlotDrag (i); };
         box.onSlotDrop = [this, i] (const juce::MouseEvent& e)
-        { dropSendSlots (i, e); };
+        { sends.dropSendSlots (i, e); };
         box.openHook = [this, i]
         {
             routingMenus.showSendMenu (i);
@@ -781,18 +738,18 @@ void ChannelStrip::wireCallbacks()
         { switches.resetToggleSwipe(); };
         box.hoverHook = [this, i]
         {
-            sendMuteButtons[(size_t) i].setAlpha (0.0f);
-            sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
+            sends.sendMuteButtons[(size_t) i].setAlpha (0.0f);
+            sends.sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
         };
         hoverRelays[(size_t) (4 + i)].callback = box.hoverHook;
-        auto& knob = sendKnobs[(size_t) i];
+        auto& knob = sends.sendKnobs[(size_t) i];
         knob.onInteraction = [this]
         { repaint(); };
         knob.onResetToDefault = [this, i]
         {
             for (auto* s : linkedStrips())
             {
-                auto& k = s->sendKnobs[(size_t) i];
+                auto& k = s->sends.sendKnobs[(size_t) i];
                 k.setLevel (std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
             }
         };
@@ -800,27 +757,27 @@ void ChannelStrip::wireCallbacks()
         {
             for (auto* s : linkedStrips())
             {
-                auto& k = s->sendKnobs[(size_t) i];
+                auto& k = s->sends.sendKnobs[(size_t) i];
                 k.setLevel (std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
             }
         };
         knob.onCommandClick = [this, i]
-        { flipSendMute (i); };
+        { sends.flipSendMute (i); };
         knob.onPopupMenu = [this, self, i]
         {
             ZantuMixLookAndFeel::beginBigMenuOnDefault();
-            buildSendKnobMenu (i).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sendKnobs[(size_t) i]).withStandardItemHeight (30),
-                                                 [self, i] (int result)
-                                                 {
-                                                     if (auto* s = self.getComponent(); s != nullptr && (result == 1 || result == 2))
-                                                         s->setSendPre (i, result == 1);
-                                                 });
+            sends.buildSendKnobMenu (i).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sends.sendKnobs[(size_t) i]).withStandardItemHeight (30),
+                                                       [self, i] (int result)
+                                                       {
+                                                           if (auto* s = self.getComponent(); s != nullptr && (result == 1 || result == 2))
+                                                               s->sends.setSendPre (i, result == 1);
+                                                       });
         };
-        sendMuteButtons[(size_t) i].onClick = [this, i]
+        sends.sendMuteButtons[(size_t) i].onClick = [this, i]
         {
-            flipSendMute (i);
-            const bool muted = sendMuted (i);
-            sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
+            sends.flipSendMute (i);
+            const bool muted = sends.sendMuted (i);
+            sends.sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
             if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
                 switches.setAllSlotSwitches (true, muted);
         };
@@ -832,7 +789,7 @@ void ChannelStrip::wireCallbacks()
         repaint();
         const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
         post (self, [option] (ChannelStrip& s)
-              { s.applyRoutingToSelection (1, 0, option); });
+              { s.routing.applyRoutingToSelection (1, 0, option); });
     };
     outputSection.outputBox.openHook = [this]
     {

@@ -38,7 +38,8 @@
 //
 // The strip's menus, its routing pickers, lists and loop test, and its preset
 // dialogs are classes of their own, one member each, made with the strip and
-// reaching back to it: StripRoutingMenus, StripRoutingLists, StripRoutingGraph,
+// reaching back to it: StripRoutingMenus, StripRoutingLists, StripRouting
+// (the output setters, the lists' rebuilds and the carry-over), StripRoutingGraph,
 // StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
 // StripContextMenu (with its Shift+F10 key), StripPresetDialogs, StripSlots
 // (the insert slots' actions and transfers) and StripSlotSwitches (the rows'
@@ -48,7 +49,9 @@
 // The controls of the pan, fader and control sections (pan, fader, value box,
 // meters, mute, solo, safe, arm), their levels and their placing in those
 // sections are FaderSection's (ui/strip/sections); they stay the strip's
-// children, and the strip paints the sections' panels beneath them.
+// children, and the strip paints the sections' panels beneath them. So are
+// the send rows' controls SendsSection's, with the sends of the model they
+// show, their target lists and the row actions (copies, drags and drops).
 // The insert band's controls (the slot choosers and bypass switches and the
 // viewport they scroll in), the slots' state, the one way an effect gets into
 // or out of a slot, the plug-in loads and the slots' editor windows are
@@ -77,6 +80,7 @@
 #include "ui/strip/StripPresetDialogs.h"
 #include "ui/strip/StripPresses.h"
 #include "ui/strip/StripRemote.h"
+#include "ui/strip/StripRouting.h"
 #include "ui/strip/StripRoutingGraph.h"
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
@@ -90,6 +94,7 @@
 #include "ui/strip/sections/InputSection.h"
 #include "ui/strip/sections/InsertsSection.h"
 #include "ui/strip/sections/OutputSection.h"
+#include "ui/strip/sections/SendsSection.h"
 #include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
@@ -131,15 +136,6 @@ public:
 
     //==============================================================================================
     // Child classes.
-
-    /** The pre/post switch of a send, or (muteStyle) its mute button. */
-    class PrePostButton : public juce::Button
-    {
-    public:
-        explicit PrePostButton (const juce::String& text) : juce::Button (text) {}
-        bool muteStyle = false;
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-    };
 
     using ScChip = FilterSection::ScChip;
 
@@ -288,17 +284,6 @@ public:
         edit (extras);
         channel().model().setIoExtras (extras);
     }
-    /** Send k (0..7) as the model holds it: 1-4 shown (their controls write it), 5-8 hidden. */
-    ChannelModel::Send channelSend (int k) const noexcept { return channel().model().send (k); }
-    /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */
-    bool sendMuted (int k) const noexcept { return channel().model().send (k).muted; }
-    /** Sets hidden send k (4..7) in the model, the only place it lives (the engine hears on the
-        next sync tick); a shown send is set through its controls, and any other k is ignored. */
-    void setHiddenSend (int k, const ChannelModel::Send& value)
-    {
-        if (k >= ChannelSettings::numShownSlots)
-            channel().model().setSend (k, value);
-    }
 
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;
@@ -311,17 +296,10 @@ public:
     InsertsSection insertsSection { *this };
     std::array<HoverRelay, 8> hoverRelays;
 
-    juce::Component sendContent;
-    SmoothViewport sendViewport;
+    /** The send rows: their controls, the model's sends and the row actions. */
+    SendsSection sends { *this };
     std::array<std::unique_ptr<SplitHandle>, 6> sectionSplitHandles;
     std::unique_ptr<SplitHandle> insertSendsSplitHandle;
-    std::array<InsertSlotBox, 4> sendBoxes;
-    std::array<SendLevelKnob, 4> sendKnobs { SendLevelKnob (-96.0f, 12.0f, -96.0f), SendLevelKnob (-96.0f, 12.0f, -96.0f),
-                                             SendLevelKnob (-96.0f, 12.0f, -96.0f), SendLevelKnob (-96.0f, 12.0f, -96.0f) };
-    std::array<PrePostButton, 4> sendPrePostButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
-                                                      PrePostButton ("PrePost"), PrePostButton ("PrePost") };
-    std::array<PrePostButton, 4> sendMuteButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
-                                                   PrePostButton ("PrePost"), PrePostButton ("PrePost") };
     /** The output band: its chooser and its painting. */
     OutputSection outputSection { *this };
     /** The pan, fader and control bands' controls and their levels (the meters, the held peak). */
@@ -363,8 +341,6 @@ public:
     bool selected = false;
     int stripNumber = 0, stripCount = 0;
     int spareHeight = 0;
-    /** Insert and send rows shown; each strip counts its own boxes. */
-    int visibleSendRows = 1;
     int extraOutAuxCount = 0;
     /** Set while resized lays the strip out again without its latency line (a low window). */
     bool latencyFolded = false;
@@ -377,7 +353,7 @@ public:
     int vcaLook = -1;
     /** Width while the focused channel zoom widens this strip; 0 = the common width. */
     int focusWidth = 0;
-    /** The stack description the layout gave (ChannelStripRouting.cpp). */
+    /** The stack description the layout gave (StripIdentity.cpp). */
     juce::String stackDescription;
     /** Keeps the description for assistive technology and renews the stack toggle's title. */
     void stackToggleTitle (const juce::String& description);
@@ -396,11 +372,6 @@ public:
     /** Tooltips by help key in the current language, copied into the accessible descriptions. */
     void refreshHelpTexts();
     void refreshPresetList (const juce::String& nameToSelect);
-    void refreshExtraApps();
-    void refreshMidiPortMenu();
-    void refreshMidiPortHelp();
-    /** Rebuilds the four send lists, keeping each row's target (or taking keepIds when given). */
-    void refreshSendChoices (const int* keepIds, bool quick);
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { *this };
@@ -420,16 +391,9 @@ public:
     /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
     juce::Component::SafePointer<ChannelStrip> vcaMaster;
 
-    // ---- routing and name setters (ChannelStripRouting.cpp) -----------------------------------
-    /** The main output followed by the seven extra outputs (0 = none). */
-    std::array<int, 8> outputIds() const;
-    /** Sets the main output on the box and the engine record. */
-    void setOutputId (int id);
-    /** Sets the extra outputs (0 = none) on the strip and the engine record. */
-    void setExtraOutputs (const std::array<int, 7>& ids);
+    // ---- name setter (StripIdentity.cpp) and rows --------------------------------------------------
     /** Renames the channel and renews its accessible titles. */
     void setChannelName (const juce::String& newName);
-    void updateVisibleSendRowsFromSlots();
 
     // ---- the strip under a point (StripPress.cpp) ------------------------------------------------
     /** The first other showing strip beside this one that holds the screen point; null for none. */
@@ -462,18 +426,7 @@ public:
 
     /** The sidechain panels of the filters (StripScPanel.cpp). */
     StripScPanel scPanel { *this };
-    /** Carries this strip's input (kind 0), output (1) or send slot's target (2) over to its linked
-        strips; consecutive (Option held) steps each strip to the right to the next one. */
-    void applyRoutingToSelection (int kind, int sendSlot, bool consecutive);
-    /** Carries the MIDI port (port) or channel over to the linked Instrument strips. */
-    void setMidiInputForSelection (bool port, bool consecutive);
 
-    /** The menu of a send knob: its position (1 Pre Fader, 2 Post Fader); learn items join it later. */
-    juce::PopupMenu buildSendKnobMenu (int slot) const;
-    /** Sets send slot's position on this strip and its linked strips. */
-    void setSendPre (int slot, bool pre);
-    /** Flips the mute of a send here and gives the linked strips the same state. */
-    void flipSendMute (int slot);
 
     // ---- bypass and mute switches, the toggle swipe (StripSlotSwitches.cpp) -------------------
     /** The switches as the gestures set them: one row, all rows, the toggle swipe (StripSlotSwitches.h). */
@@ -610,10 +563,6 @@ public:
     /** Moves or copies all used inserts (kind 1) or sends (otherwise) onto target; returns how
         many arrived (the commands' entry point). */
     int transferSlots (ChannelStrip& target, int kind, bool copy) { return slots.transferSlots (target, kind, copy); }
-    /** Copies send row from into row to of target (which may be this strip). */
-    bool copySendTo (int from, ChannelStrip& target, int to) { return target.copySendFrom (*this, from, to); }
-    /** Empties a send row without carrying the change to the linked strips. */
-    void clearSendRow (int row);
     /** The release of an Insert or Sends header drag (the presses' entry point). */
     void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) { slots.dropSectionSlotsAt (kind, screenPos, copy); }
 
@@ -639,33 +588,6 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     /** Whether a showing modal component that neither holds the component nor takes its events is up. */
     static bool blockedByModal (const juce::Component& component);
-    /** Rebuilds the input, output and send lists, selecting the ids given (0 or less keeps a
-        choice); quick lists and a queued full rebuild while many strips change at once. */
-    void rebuildIoLists (int inputId, int outputId, const int* sendIds);
-    void rebuildRoutingLists (int outputId);
-
-    //==============================================================================================
-    // Send row actions (StripSendActions.cpp).
-
-    /** A send's chosen Sum bus (1..999), told to the main window. */
-    std::function<void (int bus)> onSendTargetChosen;
-    /** After a send target choice (posted): the same choice for the selection, the source lists,
-        then onSendTargetChosen for a bus. */
-    void sendTargetChosen (int s, bool option);
-    /** Copies source's send row from (target, level clamped here, pre/post, mute) into row to;
-        false, with the row set to none, for an empty source or a target this row does not offer. */
-    bool copySendFrom (ChannelStrip& source, int from, int to);
-    /** Inserts source's row (or its selected rows) into target from targetRow, pushing the rows
-        below down; a move empties the rows copied. Returns the source rows copied. */
-    static std::vector<int> dropSendRows (ChannelStrip& source, int sourceRow, ChannelStrip& target, int targetRow, bool copy);
-    void beginSendSlotDrag (int s);
-    void dropSendSlots (int s, const juce::MouseEvent& e);
-    struct SendSlotDrag
-    {
-        juce::Component::SafePointer<ChannelStrip> source;
-        int row = -1;
-    };
-    static SendSlotDrag sendSlotDrag;
 
     //==============================================================================================
     // Remote and learn (StripRemote.cpp). Message thread; values from outside are checked.
@@ -754,37 +676,19 @@ public:
     static void updateVisibleInsertSlots (ChannelStrip* strip);
     static void updateVisibleSendSlots (ChannelStrip* strip);
     static void refreshPresetTooltip (ChannelStrip* strip);
-    /** Rebuilds the input and output lists and selects the given input and output (below 1 keeps
-        the current one); quick lists hold only the current choices. Corrects routing that has
-        become invalid and compacts the extra outputs. */
-    void refreshRoutingChoices (int inputId, int outputId, bool quick);
-    /** This strip's part of the source-list signature. */
-    void appendRoutingSignature (juce::String& signature) const;
     // ---- routing (StripRouting*.cpp) --------------------------------------------------------------
     /** The routing-loop test and the names of sidechain sources. */
     StripRoutingGraph routingGraph { *this };
-    /** The input and output lists as refreshRoutingChoices builds them. */
+    /** The input, output and MIDI lists, their rebuilds and corrections, and the device's channels. */
     StripRoutingLists routingLists { *this };
-    /** The open device's active channel counts and names (the main window, on every device change);
-        every strip's lists are rebuilt when they changed. */
-    static void setDeviceChannels (int inputs, int outputs, const juce::StringArray& inputNames,
-                                   const juce::StringArray& outputNames);
-    struct MidiPort
-    {
-        juce::String name, identifier;
-    };
-    /** The MIDI input devices; JUCE's (ALSA) list by default, tests replace it. */
-    static std::function<std::vector<MidiPort>()> midiInputLister;
+    /** The output setters, the lists' rebuilds, the source signature and the carry-over. */
+    StripRouting routing { *this };
 
     // ---- routing menus (StripRoutingMenus.cpp) -----------------------------------------------------
     /** The routing pickers and menus and the choices they make. */
     StripRoutingMenus routingMenus { *this };
-    /** The text of a send target id; empty for ids that name nothing. */
-    static juce::String sendTargetName (int id);
     /** Program-wide: raised while many strips are changed in a row. */
     static int bulkApplyDepth;
-    static juce::String lastSourceSignature;
-    int lastUsedSendSlot = -1;
     bool slotScrollSuppressed = false;
 
     // ---- sidechain following of the filters (StripSidechain.cpp) ---------------------------------
@@ -836,8 +740,7 @@ public:
     juce::String filterCaption() const override { return sectionCaption (2); }
     /** The Output section's caption (sectionCaption (6)). */
     juce::String outputCaption() const override { return sectionCaption (6); }
-    /** The text of a send knob's bubble, and of the gain knob's. */
-    static juce::String sendBubbleText (const SendLevelKnob& knob);
+    /** The text of the gain knob's bubble. */
     static juce::String gainBubbleText (const SendLevelKnob& knob);
     /** "1 channel", "2 channels": the member count of a VCA master. */
     static juce::String vcaMemberText (int count);

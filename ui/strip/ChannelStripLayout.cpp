@@ -268,7 +268,7 @@ void ChannelStrip::resized()
     // 1. Row counts: the mixer-wide counts in a strip container, this strip's own boxes alone.
     const bool inContainer = getParentComponent() != nullptr;
     insertsSection.visibleInsertRows = inContainer ? StripView::mixerInsertRows : rowsInUse (insertsSection.insertBoxes);
-    visibleSendRows = inContainer ? StripView::mixerSendRows : rowsInUse (sendBoxes);
+    sends.visibleSendRows = inContainer ? StripView::mixerSendRows : rowsInUse (sends.sendBoxes);
 
     // 2. Heights pass, outer rows.
     const bool g = shown (3) || shown (4);
@@ -483,7 +483,7 @@ void ChannelStrip::layoutChildren()
 
     // 2. Input, laid out at its base height.
     inputSection.layOut (inputArea, W, stripWidth, monoStereoArea);
-    refreshExtraApps();
+    routingLists.refreshExtraApps();
     if (! shown (0) || vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
         monoStereoArea = {};
 
@@ -506,30 +506,30 @@ void ChannelStrip::layoutChildren()
         const auto x = sendsArea.getX(), y = sendsArea.getY(), h = sendsArea.getHeight();
         const auto iw = innerWidth (sendsArea);
         const auto cap = captionOf (sendsArea);
-        const auto rows = visibleSendRows;
-        sendViewport.setBounds (box (x + 4, y + cap + 2, iw + 2, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
+        const auto rows = sends.visibleSendRows;
+        sends.sendViewport.setBounds (box (x + 4, y + cap + 2, iw + 2, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
         const auto contentH = slotRowPitch * rows - 2;
-        const auto scrollBar = contentH > sendViewport.getHeight() ? sendViewport.getScrollBarThickness() : 0;
-        sendContent.setSize (std::max (iw + 2 - scrollBar, 0), std::max (contentH, sendViewport.getHeight()));
-        const auto cw = sendContent.getWidth();
+        const auto scrollBar = contentH > sends.sendViewport.getHeight() ? sends.sendViewport.getScrollBarThickness() : 0;
+        sends.sendContent.setSize (std::max (iw + 2 - scrollBar, 0), std::max (contentH, sends.sendViewport.getHeight()));
+        const auto cw = sends.sendContent.getWidth();
         const auto k = W >= 72 ? 20 : 16;
         const auto kw = std::min (cw, k);
         for (int i = 0; i < 4; ++i)
         {
             if (i < rows)
             {
-                sendKnobs[(size_t) i].setBounds (cw - kw + (kw - k) / 2, slotRowPitch * i + (k == 16 ? 2 : 0), k, k);
-                sendBoxes[(size_t) i].setBounds (box (0, slotRowPitch * i, cw - kw, 20));
-                if (sendBoxes[(size_t) i].inUse())
-                    sendMuteButtons[(size_t) i].setBounds (cw - kw - 36, slotRowPitch * i + 1, 18, 18);
+                sends.sendKnobs[(size_t) i].setBounds (cw - kw + (kw - k) / 2, slotRowPitch * i + (k == 16 ? 2 : 0), k, k);
+                sends.sendBoxes[(size_t) i].setBounds (box (0, slotRowPitch * i, cw - kw, 20));
+                if (sends.sendBoxes[(size_t) i].inUse())
+                    sends.sendMuteButtons[(size_t) i].setBounds (cw - kw - 36, slotRowPitch * i + 1, 18, 18);
             }
             const bool rowShown = i == 0 || i < rows;
-            sendBoxes[(size_t) i].setVisible (rowShown);
-            sendKnobs[(size_t) i].setVisible (rowShown);
-            sendPrePostButtons[(size_t) i].setVisible (false);
-            sendMuteButtons[(size_t) i].setVisible (rowShown && sendBoxes[(size_t) i].inUse());
-            sendMuteButtons[(size_t) i].setAlpha (0.0f);
-            sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
+            sends.sendBoxes[(size_t) i].setVisible (rowShown);
+            sends.sendKnobs[(size_t) i].setVisible (rowShown);
+            sends.sendPrePostButtons[(size_t) i].setVisible (false);
+            sends.sendMuteButtons[(size_t) i].setVisible (rowShown && sends.sendBoxes[(size_t) i].inUse());
+            sends.sendMuteButtons[(size_t) i].setAlpha (0.0f);
+            sends.sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
         }
     }
 
@@ -538,7 +538,7 @@ void ChannelStrip::layoutChildren()
     insertSendsSplitHandle->toFront (false);
     insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! vcaHead());
     insertsSection.insertViewport.setVisible (shown (3) && ! vcaHead());
-    sendViewport.setVisible (shown (4) && ! vcaHead());
+    sends.sendViewport.setVisible (shown (4) && ! vcaHead());
 
     // 7. The section size handles.
     {
@@ -598,7 +598,7 @@ void ChannelStrip::layoutChildren()
     // 12. Input visibility.
     if (shown (0) && ! vcaHead())
     {
-        refreshExtraApps();
+        routingLists.refreshExtraApps();
     }
     else
     {

@@ -134,16 +134,6 @@ juce::String ChannelStrip::sectionCaption (int section) const
     }
 }
 
-juce::String ChannelStrip::sendBubbleText (const SendLevelKnob& knob)
-{
-    const auto v = knob.getLevel();
-    if (v <= knob.getMinimum() + 0.5f)
-        return "-inf";
-    if (v >= 11.95f)
-        return "+12.0 dB";
-    return juce::String (v, 1) + " dB";
-}
-
 juce::String ChannelStrip::vcaMemberText (int count)
 {
     return juce::String (count) + (count == 1 ? tr (" channel") : tr (" channels"));
@@ -235,7 +225,7 @@ void ChannelStrip::paint (juce::Graphics& g)
     sectionPanel (g, insertArea, sectionCaption (3));
     sectionPanel (g, sendsArea, sectionCaption (4));
     drawSectionScrollHint (g, insertArea, tr (sectionCaption (3)), scrollState (insertsSection.insertViewport));
-    drawSectionScrollHint (g, sendsArea, tr (sectionCaption (4)), scrollState (sendViewport));
+    drawSectionScrollHint (g, sendsArea, tr (sectionCaption (4)), scrollState (sends.sendViewport));
 
     // Pan and control.
     sectionPanel (g, panArea, sectionCaption (7));
@@ -529,13 +519,13 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     };
     for (int i = 0; i < 4; ++i)
     {
-        const auto& knob = sendKnobs[(size_t) i];
+        const auto& knob = sends.sendKnobs[(size_t) i];
         if (! knob.isVisible() || ! StripHost::current().knobShowsBubble (knob))
             continue;
-        const auto b = sendBoxes[(size_t) i].getBounds();
-        const auto r = getLocalArea (&sendContent, Rect (b.getX() - 1, b.getY(), std::max (b.getWidth() + 2, 0), std::max (b.getHeight(), 0)))
-                           .getIntersection (sendViewport.getBounds());
-        bubble (r, sendBubbleText (knob));
+        const auto b = sends.sendBoxes[(size_t) i].getBounds();
+        const auto r = getLocalArea (&sends.sendContent, Rect (b.getX() - 1, b.getY(), std::max (b.getWidth() + 2, 0), std::max (b.getHeight(), 0)))
+                           .getIntersection (sends.sendViewport.getBounds());
+        bubble (r, SendsSection::sendBubbleText (knob));
     }
     if (inputSection.gainKnob.isVisible() && StripHost::current().knobShowsBubble (inputSection.gainKnob))
         bubble ((inputSection.inputBox.getBounds() + inputSection.getPosition()).expanded (1, 0), gainBubbleText (inputSection.gainKnob));

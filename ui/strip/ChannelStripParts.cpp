@@ -1,6 +1,7 @@
-// The strip's own child classes: the send buttons and the slot boxes (the
-// fader section's are ui/strip/sections/FaderSection.cpp's, the filters' SC
-// chip ui/strip/sections/FilterSection.cpp's).
+// The strip's own child classes: the slot boxes (InsertSlotBox.h; the send
+// buttons are ui/strip/sections/SendsSection.cpp's, the fader section's
+// ui/strip/sections/FaderSection.cpp's, the filters' SC chip
+// ui/strip/sections/FilterSection.cpp's).
 
 #include "ui/strip/ChannelStrip.h"
 
@@ -14,57 +15,6 @@
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
-
-namespace
-{
-/** Each colour channel c becomes 255 - (255 - c) / f (towards white); alpha kept. */
-juce::Colour lightenBy (juce::Colour c, float f)
-{
-    auto ch = [f] (juce::uint8 v)
-    { return (juce::uint8) juce::jlimit (0, 255, (int) (255.0f - (255.0f - (float) v) / f)); };
-    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
-}
-
-/** Each colour channel divided by f; alpha kept. */
-juce::Colour darkenBy (juce::Colour c, float f)
-{
-    auto ch = [f] (juce::uint8 v)
-    { return (juce::uint8) juce::jlimit (0, 255, (int) ((float) v / f)); };
-    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
-}
-} // namespace
-
-//==================================================================================================
-//==================================================================================================
-void ChannelStrip::PrePostButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
-{
-    const auto w = std::max (0, getWidth() - 1);
-    const auto h = std::max (0, getHeight() - 1);
-    if (w == 0 || h == 0)
-        return;
-    juce::Colour base;
-    if (getToggleState())
-        base = muteStyle ? darkenBy (juce::Colour (muteRed), 1.2f) : lightenBy (juce::Colour (buttonBg), 1.55f);
-    else
-        base = juce::Colour (down ? ::buttonDown : highlighted ? ::buttonHover
-                                                               : ::buttonBg);
-    const juce::Rectangle<float> box (0.5f, 0.5f, (float) w, (float) h);
-    g.setGradientFill (juce::ColourGradient (lightenBy (base, 1.06f), 0.5f, 0.5f, darkenBy (base, 1.08f), 0.5f, (float) h + 0.5f, false));
-    g.fillRoundedRectangle (box, 3.0f);
-    g.setColour (juce::Colour (buttonBorder));
-    g.drawRoundedRectangle (box, 3.0f, 1.0f);
-    g.setFont (juce::Font (juce::FontOptions (8.0f).withStyle ("Semibold")));
-    if (muteStyle)
-    {
-        g.setColour (getToggleState() ? juce::Colours::white : juce::Colour (textDim));
-        g.drawText ("M", getLocalBounds(), juce::Justification::centred, true);
-    }
-    else
-    {
-        g.setColour (getToggleState() ? juce::Colour (accentBlue) : juce::Colour (textDim));
-        g.drawText (getToggleState() ? tr ("Pre") : tr ("Post"), getLocalBounds(), juce::Justification::centred, true);
-    }
-}
 
 //==================================================================================================
 InsertSlotBox::InsertSlotBox() = default;

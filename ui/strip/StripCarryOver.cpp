@@ -59,14 +59,14 @@ bool outputTakenBy (int type, int id)
 }
 } // namespace
 
-void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecutive)
+void StripRouting::applyRoutingToSelection (int kind, int sendSlot, bool consecutive)
 {
-    auto linked = linkedStrips();
+    auto linked = strip.linkedStrips();
     if (linked.empty())
         return;
-    const int f0 = kind == 0   ? inputSection.inputBox.getSelectedId()
-                   : kind == 1 ? outputSection.outputBox.getSelectedId()
-                               : sendBoxes[(size_t) juce::jlimit (0, 3, sendSlot)].getSelectedId();
+    const int f0 = kind == 0   ? strip.inputSection.inputBox.getSelectedId()
+                   : kind == 1 ? strip.outputSection.outputBox.getSelectedId()
+                               : strip.sends.sendBoxes[(size_t) juce::jlimit (0, 3, sendSlot)].getSelectedId();
     std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)
                       { return a->getX() < b->getX(); });
 
@@ -77,7 +77,7 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
         int id = f0;
         if (consecutive)
         {
-            if (q->getX() <= getX())
+            if (q->getX() <= strip.getX())
                 continue;
             id = steppedId (kind, f0, k + 1);
             if (id == 0)
@@ -86,13 +86,13 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
 
         if (kind == 0)
         {
-            if (q->type() != Audio && q->type() != Aux)
+            if (q->type() != ChannelStrip::Audio && q->type() != ChannelStrip::Aux)
                 continue;
             if (const int n = inBusOf (id); n > 0 && q->routingGraph.wouldCreateLoop (0, 0, n))
                 continue;
-            if (const int n = auxOf (id); n > 0 && ((q->type() == Aux && q->index() == n) || q->routingGraph.wouldCreateLoop (0, 0, -n)))
+            if (const int n = auxOf (id); n > 0 && ((q->type() == ChannelStrip::Aux && q->index() == n) || q->routingGraph.wouldCreateLoop (0, 0, -n)))
                 continue;
-            q->refreshRoutingChoices (id, -1, false);
+            q->routingLists.refreshRoutingChoices (id, -1, false);
         }
         else if (kind == 1)
         {
@@ -100,7 +100,7 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
                 continue;
             if (const int n = outBusOf (id); n > 0 && q->routingGraph.wouldCreateLoop (1, 0, n))
                 continue;
-            q->refreshRoutingChoices (-1, id, false);
+            q->routingLists.refreshRoutingChoices (-1, id, false);
         }
         else
         {
@@ -110,43 +110,43 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
                 continue;
             std::array<int, 4> ids {};
             for (int i = 0; i < 4; ++i)
-                ids[(size_t) i] = q->sendBoxes[(size_t) i].getSelectedId();
+                ids[(size_t) i] = q->sends.sendBoxes[(size_t) i].getSelectedId();
             ids[(size_t) s] = id;
-            q->refreshSendChoices (ids.data(), false);
-            updateVisibleSendSlots (q);
+            q->sends.refreshSendChoices (ids.data(), false);
+            ChannelStrip::updateVisibleSendSlots (q);
             if (bus > 0 && std::find (chosenBuses.begin(), chosenBuses.end(), bus) == chosenBuses.end())
                 chosenBuses.push_back (bus);
         }
         q->repaint();
         ++k;
     }
-    refreshSourceListsIfChanged (this);
-    if (onCreateAux)
+    ChannelStrip::refreshSourceListsIfChanged (&strip);
+    if (strip.onCreateAux)
         for (auto bus : chosenBuses)
-            onCreateAux (bus);
+            strip.onCreateAux (bus);
 }
 
-void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)
+void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
 {
     // The choosers' own choice first: the model holds the MIDI input, the choosers show it.
-    if (const int i = inputSection.midiPortBox.getSelectedId(); port && i > 0 && inputSection.midiPortNames.size() >= i)
-        setMidiInput (inputSection.midiPortNames[i - 1], midiChannel());
-    else if (! port && inputSection.midiChannelBox.getSelectedId() > 0)
-        setMidiInput (midiPort(), inputSection.midiChannelBox.getSelectedId() - 1);
+    if (const int i = strip.inputSection.midiPortBox.getSelectedId(); port && i > 0 && strip.inputSection.midiPortNames.size() >= i)
+        strip.setMidiInput (strip.inputSection.midiPortNames[i - 1], strip.midiChannel());
+    else if (! port && strip.inputSection.midiChannelBox.getSelectedId() > 0)
+        strip.setMidiInput (strip.midiPort(), strip.inputSection.midiChannelBox.getSelectedId() - 1);
 
-    auto linked = linkedStrips();
+    auto linked = strip.linkedStrips();
     if (linked.empty())
         return;
     std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)
                       { return a->getX() < b->getX(); });
-    const int c = inputSection.midiPortBox.getSelectedId();
-    const int h = inputSection.midiChannelBox.getSelectedId();
+    const int c = strip.inputSection.midiPortBox.getSelectedId();
+    const int h = strip.inputSection.midiChannelBox.getSelectedId();
     const bool general = port ? c < 3 : h < 2;
 
     int j = 0;
     for (auto* q : linked)
     {
-        if (q->type() != Instrument)
+        if (q->type() != ChannelStrip::Instrument)
             continue;
         if (! consecutive || general)
         {
@@ -155,7 +155,7 @@ void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)
                 if (c > 0 && q->inputSection.midiPortNames.size() >= c)
                 {
                     q->inputSection.midiPortBox.setSelectedId (c, juce::dontSendNotification);
-                    q->refreshMidiPortHelp();
+                    q->routingLists.refreshMidiPortHelp();
                     q->setMidiInput (q->inputSection.midiPortNames[c - 1], q->midiChannel());
                 }
             }
@@ -166,14 +166,14 @@ void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)
             q->repaint();
             continue;
         }
-        if (q->getX() <= getX())
+        if (q->getX() <= strip.getX())
             continue;
         if (port)
         {
             if (q->inputSection.midiPortNames.size() > c + j && q->inputSection.midiPortNames[c + j].isNotEmpty())
             {
                 q->inputSection.midiPortBox.setSelectedId (c + j + 1, juce::dontSendNotification);
-                q->refreshMidiPortHelp();
+                q->routingLists.refreshMidiPortHelp();
                 q->setMidiInput (q->inputSection.midiPortNames[c + j], q->midiChannel());
             }
         }

@@ -1,8 +1,8 @@
 // Small operations that describe or re-list a strip: its accessibility handler
 // (a group that opens the strip menu, selectable always, focusable unless a
-// foreign modal dialog blocks it), the rebuilds of its routing lists, the icon
-// and the name that follows it, and the band the colour call-out and the
-// keyboard's strip menu point at. Message thread.
+// foreign modal dialog blocks it), the icon and the name that follows it, the
+// channel's renaming and the stack toggle's title, and the band the colour
+// call-out and the keyboard's strip menu point at. Message thread.
 
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/text/Translation.h"
@@ -62,27 +62,24 @@ std::unique_ptr<juce::AccessibilityHandler> ChannelStrip::createAccessibilityHan
     return std::make_unique<StripAccessibility> (*this);
 }
 
-void ChannelStrip::rebuildIoLists (int inputId, int outputId, const int* sendIds)
+void ChannelStrip::setChannelName (const juce::String& newName)
 {
-    const bool quick = bulkApplyDepth > 0;
-    refreshRoutingChoices (inputId > 0 ? inputId : -1, outputId > 0 ? outputId : -1, quick);
-    refreshSendChoices (sendIds, quick);
+    channel().editIdentity ([&newName] (ChannelModel::Identity& id)
+                            { id.name = newName; });
+    refreshAccessibleTitles();
     repaint();
-    if (quick)
-        queueListRebuild (this, true);
-    else
-        refreshSourceListsIfChanged (this);
 }
 
-void ChannelStrip::rebuildRoutingLists (int outputId)
+void ChannelStrip::stackToggleTitle (const juce::String& description)
 {
-    const bool quick = bulkApplyDepth > 0;
-    refreshRoutingChoices (-1, outputId > 0 ? outputId : -1, quick);
-    repaint();
-    if (quick)
-        queueListRebuild (this, false);
-    else
-        refreshSourceListsIfChanged (this);
+    stackDescription = description;
+    if (getDescription() != description)
+        setDescription (description);
+    if (stackProxy == nullptr)
+        return;
+    stackProxy->setTitle (stackHead() ? name() + tr (" stack") + (stackCollapsed() ? tr (", collapsed") : tr (", expanded")) : juce::String());
+    stackProxy->setDescription (description);
+    stackProxy->setVisible (stackHead());
 }
 
 juce::Rectangle<int> ChannelStrip::colourCallOutArea() const

@@ -81,7 +81,7 @@ void stepPanByKey (ChannelStrip& s, const juce::String& word)
 bool applySlotSwitch (const std::vector<ChannelStrip*>& targets, bool isSend, int n)
 {
     auto& lead = *targets.front();
-    if (n > 3 || ! (isSend ? lead.sendBoxes : lead.insertsSection.insertBoxes)[(size_t) n].inUse())
+    if (n > 3 || ! (isSend ? lead.sends.sendBoxes : lead.insertsSection.insertBoxes)[(size_t) n].inUse())
         return false;
     const bool v = lead.slotSwitchState (isSend, n);
     for (auto* s : targets)
@@ -147,9 +147,9 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     if (n < 0 || n > 3)
         return false;
     for (auto* s : targets)
-        if (s->sendBoxes[(size_t) n].inUse())
+        if (s->sends.sendBoxes[(size_t) n].inUse())
         {
-            auto& knob = s->sendKnobs[(size_t) n];
+            auto& knob = s->sends.sendKnobs[(size_t) n];
             knob.setLevel (knob.getLevel() + (up ? 1.0f : -1.0f));
         }
     return true;

@@ -1,7 +1,7 @@
 // Choice lists and slot rows of the strips: the list rebuild queue, the
 // source-list signature that decides when every strip's lists must be
 // rebuilt, the mixer-wide count of visible insert and send rows, the preset
-// tooltip and the send target lists. Also the least form of the routing
+// tooltip (the send target lists are the sends section's). Also the least form of the routing
 // choices (the full input and output lists belong to the routing code):
 // refreshRoutingChoices selects the given ids, and no change is a loop.
 // Message thread.
@@ -15,42 +15,11 @@
 #include <cmath>
 
 int ChannelStrip::bulkApplyDepth = 0;
-juce::String ChannelStrip::lastSourceSignature;
 int deviceOutputCount = 0;
 int defaultMasterOut = 10;
 
 namespace
 {
-/** Bus n of a send target id (2..9, 6009..6999), else 0. */
-int busOfSendId (int id)
-{
-    if (id >= 2 && id <= 9)
-        return id - 1;
-    if (id >= 6009 && id <= 6999)
-        return id - 6000;
-    return 0;
-}
-
-/** Device output pair p of a send target id (10, 11, 8003..8999), else 0. */
-int pairOfSendId (int id)
-{
-    if (id == 10 || id == 11)
-        return id - 9;
-    if (id >= 8003 && id <= 8999)
-        return id - 8000;
-    return 0;
-}
-
-int sendIdOfBus (int n)
-{
-    return n <= 8 ? n + 1 : n + 6000;
-}
-
-int sendIdOfPair (int p)
-{
-    return p <= 2 ? p + 9 : p + 8000;
-}
-
 template <size_t N>
 int highestUsedSlot (const std::array<ChannelStrip::InsertSlotBox, N>& boxes)
 {
@@ -61,38 +30,43 @@ int highestUsedSlot (const std::array<ChannelStrip::InsertSlotBox, N>& boxes)
     return highest;
 }
 
-/** The owner of a strip's slot rows: the insert section, or the strip itself for the sends. */
-InsertsSection& insertsOf (ChannelStrip& s)
+/** A row list's boxes, its last used row and its viewport, on one strip. */
+template <typename Boxes>
+struct RowParts
 {
-    return s.insertsSection;
+    Boxes& boxes;
+    int& lastUsed;
+    SmoothViewport& viewport;
+};
+
+template <typename Boxes>
+RowParts<Boxes> rowParts (Boxes& boxes, int& lastUsed, SmoothViewport& viewport)
+{
+    return { boxes, lastUsed, viewport };
 }
 
-ChannelStrip& stripItself (ChannelStrip& s)
-{
-    return s;
-}
-
-template <typename Owner, typename Boxes>
-void updateRows (ChannelStrip* strip, Owner& (*ownerOf) (ChannelStrip&), Boxes Owner::*boxes, int& mixerRows, int Owner::*lastUsed,
-                 SmoothViewport Owner::*viewport)
+/** rowsOf gives a strip's RowParts of the list (the inserts' or the sends'). */
+template <typename RowsOf>
+void updateRows (ChannelStrip* strip, RowsOf rowsOf, int& mixerRows)
 {
     if (strip == nullptr)
         return;
     int highest = -1;
     const auto strips = strip->stripsBeside();
     for (auto* s : strips)
-        highest = std::max (highest, highestUsedSlot (ownerOf (*s).*boxes));
+        highest = std::max (highest, highestUsedSlot (rowsOf (*s).boxes));
     mixerRows = std::min (highest, 2) + 2;
     for (auto* s : strips)
         s->resized();
 
-    const int own = highestUsedSlot (ownerOf (*strip).*boxes);
-    if (! strip->slotScrollSuppressed && own >= 0 && own > ownerOf (*strip).*lastUsed)
+    const auto rows = rowsOf (*strip);
+    const int own = highestUsedSlot (rows.boxes);
+    if (! strip->slotScrollSuppressed && own >= 0 && own > rows.lastUsed)
     {
-        auto& next = (ownerOf (*strip).*boxes)[(size_t) (std::min (own, 2) + 1)];
-        (ownerOf (*strip).*viewport).scrollSmoothlyTo (next.getBounds());
+        auto& next = rows.boxes[(size_t) (std::min (own, 2) + 1)];
+        rows.viewport.scrollSmoothlyTo (next.getBounds());
     }
-    ownerOf (*strip).*lastUsed = own;
+    rows.lastUsed = own;
 }
 } // namespace
 
@@ -112,15 +86,6 @@ std::vector<ChannelStrip*> ChannelStrip::stripsBeside()
     return strips;
 }
 
-juce::String ChannelStrip::sendTargetName (int id)
-{
-    if (const int n = busOfSendId (id); n > 0)
-        return busDisplayName (n);
-    if (const int p = pairOfSendId (id); p > 0)
-        return deviceOutputName (p);
-    return {};
-}
-
 //==================================================================================================
 void ChannelStrip::queueListRebuild (ChannelStrip* strip, bool sends)
 {
@@ -138,13 +103,13 @@ void ChannelStrip::installListRebuildHooks()
         queue.rebuildInputs = [] (ListRebuildTarget& t)
         {
             if (auto* s = dynamic_cast<ChannelStrip*> (&t))
-                s->refreshRoutingChoices (-1, -1, false);
+                s->routingLists.refreshRoutingChoices (-1, -1, false);
         };
     if (! queue.rebuildSends)
         queue.rebuildSends = [] (ListRebuildTarget& t)
         {
             if (auto* s = dynamic_cast<ChannelStrip*> (&t))
-                s->refreshSendChoices (nullptr, false);
+                s->sends.refreshSendChoices (nullptr, false);
         };
 }
 
@@ -155,12 +120,12 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
     juce::String signature;
     const auto strips = strip->stripsBeside();
     for (auto* s : strips)
-        s->appendRoutingSignature (signature);
+        s->routing.appendRoutingSignature (signature);
     for (const auto& [bus, name] : RouteNameSource::current().busOwnerListHook())
         signature << "S" << bus << "=" << name << "|";
-    if (signature == lastSourceSignature)
+    if (signature == StripRouting::lastSourceSignature)
         return;
-    lastSourceSignature = signature;
+    StripRouting::lastSourceSignature = signature;
     if (strip->getParentComponent() != nullptr)
     {
         for (auto* s : strips)
@@ -168,20 +133,25 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
     }
     else
     {
-        strip->refreshRoutingChoices (-1, -1, false);
-        strip->refreshSendChoices (nullptr, false);
+        strip->routingLists.refreshRoutingChoices (-1, -1, false);
+        strip->sends.refreshSendChoices (nullptr, false);
     }
 }
 
 void ChannelStrip::updateVisibleInsertSlots (ChannelStrip* strip)
 {
-    updateRows (strip, insertsOf, &InsertsSection::insertBoxes, StripView::mixerInsertRows, &InsertsSection::lastUsedInsertSlot,
-                &InsertsSection::insertViewport);
+    updateRows (
+        strip, [] (ChannelStrip& s)
+        { return rowParts (s.insertsSection.insertBoxes, s.insertsSection.lastUsedInsertSlot, s.insertsSection.insertViewport); },
+        StripView::mixerInsertRows);
 }
 
 void ChannelStrip::updateVisibleSendSlots (ChannelStrip* strip)
 {
-    updateRows (strip, stripItself, &ChannelStrip::sendBoxes, StripView::mixerSendRows, &ChannelStrip::lastUsedSendSlot, &ChannelStrip::sendViewport);
+    updateRows (
+        strip, [] (ChannelStrip& s)
+        { return rowParts (s.sends.sendBoxes, s.sends.lastUsedSendSlot, s.sends.sendViewport); },
+        StripView::mixerSendRows);
 }
 
 void ChannelStrip::refreshPresetTooltip (ChannelStrip* strip)
@@ -194,114 +164,4 @@ void ChannelStrip::refreshPresetTooltip (ChannelStrip* strip)
     for (auto* child : strip->presetBox.getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child))
             label->setTooltip (tip);
-}
-
-//==================================================================================================
-void ChannelStrip::appendRoutingSignature (juce::String& signature) const
-{
-    if (type() == Aux || type() == Master)
-        signature << name() << "/";
-    signature << type() << ":" << index() << ":" << inputSection.inputBox.getSelectedId() << ":" << outputSection.outputBox.getSelectedId();
-    for (auto& box : sendBoxes)
-        signature << ":" << box.getSelectedId();
-    for (int k = 0; k < 4; ++k)
-    {
-        auto* effect = channel().effects()[(size_t) k].get();
-        if (effect == nullptr || effect->keyParamIndex() < 0)
-            continue;
-        signature << ";" << (int) std::lround (effect->getParam (effect->keyParamIndex()));
-        for (auto& key : effect->extraKeySources)
-            if (key.load() >= 0)
-                signature << ";" << key.load();
-    }
-    signature << "|";
-}
-
-void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
-{
-    // One routing graph for the loop tests of all four lists, and the cables that strips take
-    // their input from (a send into such a cable's output would feed it back).
-    StripRoutingGraph::RoutingGraph graph;
-    const bool ownGraph = ! quick && routingGraph.routingGraphCache == nullptr;
-    if (ownGraph)
-        routingGraph.routingGraphCache = &graph;
-    std::set<juce::String> inputCables, outputCables;
-    if (! quick)
-        for (auto* s : stripsBeside())
-            StripRoutingLists::collectCableNames (*s, inputCables, outputCables);
-
-    for (int s = 0; s < 4; ++s)
-    {
-        auto& box = sendBoxes[(size_t) s];
-        int d = keepIds != nullptr ? keepIds[s] : box.getSelectedId();
-        if (type() == Master && busOfSendId (d) > 0)
-            d = 1;
-        box.clear (juce::dontSendNotification);
-        box.addItem (tr ("- None -"), 1);
-
-        auto addTarget = [&box, &inputCables, d, this, s] (int id, const juce::String& text)
-        {
-            if (text.isEmpty())
-                return;
-            box.addItem (text, id);
-            if (id != d && busOfSendId (id) > 0 && routingGraph.wouldCreateLoop (2, s, busOfSendId (id)))
-                box.setItemEnabled (id, false);
-            if (const int p = pairOfSendId (id); p > 0 && id != d)
-                if (const auto cable = cableNameOfChannel (false, 2 * p - 1); cable.isNotEmpty() && inputCables.count (cable) > 0)
-                    box.setItemEnabled (id, false);
-        };
-
-        if (! quick)
-        {
-            const int bus = busOfSendId (d);
-            if (type() == Group)
-            {
-                if (bus >= 1 && bus <= 256)
-                    addTarget (d, busDisplayName (bus));
-            }
-            else if (type() != Master)
-            {
-                const int count = bus >= 1 && bus <= 256 ? std::max (bus, 4) : 4;
-                for (int n = 1; n <= count; ++n)
-                    addTarget (sendIdOfBus (n), busDisplayName (n));
-                const auto owned = routeIdList (bus);
-                if (! owned.empty())
-                {
-                    box.addSeparator();
-                    for (auto n : owned)
-                        if (box.indexOfItemId (sendIdOfBus (n)) < 0)
-                            addTarget (sendIdOfBus (n), busDisplayName (n));
-                }
-            }
-
-            box.addSeparator();
-            int pairs = std::max (deviceOutputCount / 2, pairOfSendId (d));
-            if (pairs < 3)
-                pairs = 2;
-            for (int p = 1; p <= pairs; ++p)
-                addTarget (sendIdOfPair (p), deviceOutputName (p));
-        }
-        else if (d > 1)
-        {
-            addTarget (d, sendTargetName (d));
-        }
-
-        // The current target is always listed, even when it has no name or is not
-        // offered here any more: a rebuild or a save must not lose it.
-        if (d > 1 && box.indexOfItemId (d) < 0)
-        {
-            auto text = sendTargetName (d);
-            if (text.isEmpty())
-                text = busOfSendId (d) > 0    ? tr ("Bus ") + juce::String (busOfSendId (d))
-                       : pairOfSendId (d) > 0 ? tr ("HW Out ") + juce::String (2 * pairOfSendId (d) - 1) + "-"
-                                                    + juce::String (2 * pairOfSendId (d))
-                                              : tr ("Send ") + juce::String (d);
-            if (! quick)
-                box.addSeparator();
-            box.addItem (text + " (n/a)", d);
-        }
-        box.setSelectedId (std::max (d, 1), juce::dontSendNotification);
-    }
-    if (ownGraph)
-        routingGraph.routingGraphCache = nullptr;
 }

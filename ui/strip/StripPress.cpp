@@ -69,7 +69,7 @@ void ChannelStrip::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
         return;
     }
     const auto p = e.getPosition();
-    juce::Viewport* view = insertArea.contains (p) ? &insertsSection.insertViewport : sendsArea.contains (p) ? &sendViewport
+    juce::Viewport* view = insertArea.contains (p) ? &insertsSection.insertViewport : sendsArea.contains (p) ? &sends.sendViewport
                                                                                                              : nullptr;
     const bool before = std::exchange (wheelForwarding, true);
     if (view != nullptr)

@@ -126,7 +126,7 @@ void ChannelStrip::syncScrollHints()
             repaint (r);
     };
     update (insertsSection.insertViewport, insertScrollHint, insertArea);
-    update (sendViewport, sendScrollHint, sendsArea);
+    update (sends.sendViewport, sendScrollHint, sendsArea);
 }
 
 void ChannelStrip::syncLatencyReadout()
@@ -173,10 +173,10 @@ void ChannelStrip::syncSoloSafeMark()
 void ChannelStrip::syncSendRowMarks (int slot)
 {
     const auto i = (size_t) slot;
-    const bool muted = sendMuted (slot);
+    const bool muted = sends.sendMuted (slot);
     if (channel().model().liveOn (ChannelModel::Live::sendMute, (int) i) != muted)
-        sendMuteButtons[i].setToggleState (muted, juce::dontSendNotification);
-    auto& box = sendBoxes[i];
+        sends.sendMuteButtons[i].setToggleState (muted, juce::dontSendNotification);
+    auto& box = sends.sendBoxes[i];
     const int mark = muted && channel().model().liveInt (ChannelModel::Live::sendId, (int) i) >= 2 ? 2 : 0;
     if (std::exchange (syncSeen.sendMark[i], mark) == mark)
         return;

@@ -140,11 +140,11 @@ void ChannelStrip::showModelSettings()
             if (const int i = inputSection.midiPortNames.indexOf (s.midiPort); i >= 0)
             {
                 inputSection.midiPortBox.setSelectedId (i + 1, juce::dontSendNotification);
-                refreshMidiPortHelp();
+                routingLists.refreshMidiPortHelp();
             }
             else
             {
-                refreshMidiPortMenu();
+                routingLists.refreshMidiPortMenu();
             }
         }
     }
@@ -166,12 +166,12 @@ void ChannelStrip::showModelSettings()
     for (size_t i = 0; i < insertsSection.bypassButtons.size(); ++i)
         if (auto& bypass = insertsSection.bypassButtons[i]; s.insertBypassed[i] != bypass.getToggleState())
             bypass.setToggleState (s.insertBypassed[i], juce::dontSendNotification);
-    for (size_t i = 0; i < sendKnobs.size(); ++i)
+    for (size_t i = 0; i < sends.sendKnobs.size(); ++i)
     {
-        auto& knob = sendKnobs[i];
+        auto& knob = sends.sendKnobs[i];
         if (const auto level = (float) s.sendLevel[i]; level != knob.getLevel())
             knob.setLevel (level);
-        if (auto& prePost = sendPrePostButtons[i]; s.sendPre[i] != prePost.getToggleState())
+        if (auto& prePost = sends.sendPrePostButtons[i]; s.sendPre[i] != prePost.getToggleState())
             prePost.setToggleState (s.sendPre[i], juce::dontSendNotification);
         if (s.sendMuted[i] != knob.dimmed)
         {
@@ -210,10 +210,10 @@ void ChannelStrip::followModel (const StripRemote::ModelWriteInFlight& before)
     {
         const auto i = (size_t) k;
         if (s.sendLevel[i] != b.sendLevel[i])
-            sendKnobs[i].setLevel ((float) s.sendLevel[i]);
+            sends.sendKnobs[i].setLevel ((float) s.sendLevel[i]);
         // The mute button's handler flips the send's mute (and those of the linked strips).
-        if (s.sendMuted[i] != b.sendMuted[i] && s.sendMuted[i] != sendKnobs[i].dimmed)
-            if (auto& mute = sendMuteButtons[i]; mute.onClick != nullptr)
+        if (s.sendMuted[i] != b.sendMuted[i] && s.sendMuted[i] != sends.sendKnobs[i].dimmed)
+            if (auto& mute = sends.sendMuteButtons[i]; mute.onClick != nullptr)
                 mute.onClick();
     }
 
@@ -373,7 +373,7 @@ juce::String ChannelStrip::remoteInsertText (int slot) const
 
 juce::String ChannelStrip::remoteSendText (int send) const
 {
-    return sendBoxes[(size_t) send].getText();
+    return sends.sendBoxes[(size_t) send].getText();
 }
 
 std::array<float, 2> ChannelStrip::remoteMeterLevels() const

@@ -66,8 +66,8 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
                       x.appMono = inputCapable && s.appMono; });
     const int in = inputCapable ? (s.inputId < 2 ? 1 : s.inputId) : 17;
     const int out = s.outputId < 2 ? 1 : s.outputId;
-    refreshRoutingChoices (in, out, bulk);
-    refreshExtraApps();
+    routingLists.refreshRoutingChoices (in, out, bulk);
+    routingLists.refreshExtraApps();
 
     // Input gain.
     const auto gain = (float) clampFinite (inputCapable ? s.inputGain : 0.0, inputSection.gainKnob.getMinimum(), inputSection.gainKnob.getMaximum(), 0.0);
@@ -79,7 +79,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     if (type() == Instrument)
     {
         setMidiInput (s.midiPort, s.midiChannel);
-        refreshMidiPortMenu();
+        routingLists.refreshMidiPortMenu();
     }
 
     // Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
@@ -141,7 +141,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
         int ids[4];
         for (int i = 0; i < 4; ++i)
             ids[i] = std::max (1, s.sendId[(size_t) i]);
-        refreshSendChoices (ids, bulk);
+        sends.refreshSendChoices (ids, bulk);
         if (bulk)
             queueListRebuild (this, true);
     }
@@ -150,12 +150,12 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
         const auto level = (float) clampFinite (s.sendLevel[(size_t) i], -96.0, 12.0, -96.0);
         if (i < 4)
         {
-            auto& knob = sendKnobs[(size_t) i];
+            auto& knob = sends.sendKnobs[(size_t) i];
             const auto clamped = juce::jlimit (knob.getMinimum(), knob.getMaximum(), level);
             if (! juce::approximatelyEqual (clamped, knob.getLevel()))
                 knob.setLevel (clamped);
-            sendPrePostButtons[(size_t) i].setToggleState (s.sendPre[(size_t) i], juce::dontSendNotification);
-            sendMuteButtons[(size_t) i].setToggleState (s.sendMuted[(size_t) i], juce::dontSendNotification);
+            sends.sendPrePostButtons[(size_t) i].setToggleState (s.sendPre[(size_t) i], juce::dontSendNotification);
+            sends.sendMuteButtons[(size_t) i].setToggleState (s.sendMuted[(size_t) i], juce::dontSendNotification);
             if (knob.dimmed != s.sendMuted[(size_t) i])
             {
                 knob.dimmed = s.sendMuted[(size_t) i];
@@ -164,7 +164,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
         }
         else
         {
-            setHiddenSend (i, { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] });
+            sends.setHiddenSend (i, { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] });
         }
     }
 

@@ -83,7 +83,7 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
     node.outBus = outBusOf (out);
     node.groupOut = outGroupOf (out);
     for (int k = 0; k < 4; ++k)
-        node.sendBus[(size_t) k] = sendBusOf (strip.sendBoxes[(size_t) k].getSelectedId());
+        node.sendBus[(size_t) k] = sendBusOf (strip.sends.sendBoxes[(size_t) k].getSelectedId());
 
     const int own = channelCode (strip.type(), strip.index());
     for (int k = 0; k < 4; ++k)

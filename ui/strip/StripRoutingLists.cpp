@@ -1,9 +1,9 @@
-// The strip's input and output lists (StripRoutingLists, and the strip's own
+// The strip's input and output lists (StripRoutingLists, with
 // refreshRoutingChoices before them): corrections of routing that has become
 // invalid, the sections of each list, the items greyed out because they would
 // loop or clash (virtual cables, mono against pair, the room's own send), the
 // compaction of the extra outputs and the badges; plus the application
-// button's count and the MIDI port list.
+// button's count, the MIDI port list and the device's channel counts.
 //
 // Lists are first built as a plain item list (RoutingListModel) so that
 // separators never lead, trail or double, then copied into the combo box.
@@ -144,7 +144,7 @@ void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<j
     for (auto id : outputs)
         if (const int ch = firstOutputChannel (id); ch > 0)
             insert (outputCables, cableNameOfChannel (false, ch));
-    for (auto& box : strip.sendBoxes)
+    for (auto& box : strip.sends.sendBoxes)
         if (const int p = sendPairOf (box.getSelectedId()); p > 0)
             insert (outputCables, cableNameOfChannel (false, 2 * p - 1));
 }
@@ -165,27 +165,27 @@ void StripRoutingLists::disableCableOutput (RoutingListModel& list, int id, int 
 }
 
 //==================================================================================================
-void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
+void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool quick)
 {
-    GraphScope graphScope (*this, ! quick);
+    GraphScope graphScope (strip, ! quick);
 
     // The input, corrected for Aux strips (only a Sum bus or "None").
-    int in = inputId >= 1 ? inputId : inputSection.inputBox.getSelectedId();
-    if (type() == Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
+    int in = inputId >= 1 ? inputId : strip.inputSection.inputBox.getSelectedId();
+    if (strip.type() == ChannelStrip::Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
         in = noInput;
 
     // The output and the extra outputs, corrected.
-    const auto strips = stripsBeside();
-    int out = outputId >= 1 ? outputId : outputSection.outputBox.getSelectedId();
+    const auto strips = strip.stripsBeside();
+    int out = outputId >= 1 ? outputId : strip.outputSection.outputBox.getSelectedId();
     int liveMasters = 0, anyMasters = 1;
     for (auto* s : strips)
-        if (s->type() == Master)
+        if (s->type() == ChannelStrip::Master)
         {
             anyMasters = std::max (anyMasters, s->index());
             if (! s->channel().engine().removing.load())
                 liveMasters = std::max (liveMasters, s->index());
         }
-    if (type() == Master)
+    if (strip.type() == ChannelStrip::Master)
     {
         if (! isDeviceOutput (out) && out != noOutput)
             out = 10;
@@ -194,25 +194,25 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
     {
         if (const int n = masterOf (out); n > 1 && n > liveMasters)
             out = 1;
-        editIoExtras ([liveMasters] (ChannelModel::IoExtras& x)
-                      {
+        strip.editIoExtras ([liveMasters] (ChannelModel::IoExtras& x)
+                            {
                           for (auto& extra : x.outputExtra)
                               if (const int n = masterOf (extra); n > 1 && n > liveMasters)
                                   extra = 0; });
-        if (type() == Group && outGroupOf (out) > 0)
+        if (strip.type() == ChannelStrip::Group && outGroupOf (out) > 0)
             out = 1;
     }
 
     if (graphScope.installed)
     {
-        routingGraph.buildRoutingGraph (graphScope.graph);
+        strip.routingGraph.buildRoutingGraph (graphScope.graph);
         auto& self = graphScope.graph.nodes[(size_t) graphScope.graph.self];
-        self.inBus = type() == Group ? 0 : inBusOf (in);
-        self.auxIn = type() == Group ? 0 : auxOf (in);
+        self.inBus = strip.type() == ChannelStrip::Group ? 0 : inBusOf (in);
+        self.auxIn = strip.type() == ChannelStrip::Group ? 0 : auxOf (in);
     }
 
-    routingLists.refreshInputList (in, quick, strips);
-    routingLists.refreshOutputList (out, quick, strips);
+    refreshInputList (in, quick, strips);
+    refreshOutputList (out, quick, strips);
 }
 
 void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<ChannelStrip*>& strips)
@@ -227,7 +227,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
         list.fill (strip.inputSection.inputBox);
         strip.inputSection.inputBox.setSelectedId (in, juce::dontSendNotification);
         strip.inputSection.inputBox.setEnabled (false);
-        strip.refreshExtraApps();
+        refreshExtraApps();
         return;
     }
 
@@ -237,7 +237,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
         list.add (inputDisplayName (id), id, true);
         list.fill (strip.inputSection.inputBox);
         strip.inputSection.inputBox.setSelectedId (id, juce::dontSendNotification);
-        strip.refreshExtraApps();
+        refreshExtraApps();
         return;
     }
 
@@ -352,7 +352,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
 
     list.fill (strip.inputSection.inputBox);
     strip.inputSection.inputBox.setSelectedId (in > 0 ? in : inPairId (1), juce::dontSendNotification);
-    strip.refreshExtraApps();
+    refreshExtraApps();
 }
 
 void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vector<ChannelStrip*>& strips)
@@ -511,12 +511,12 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
                       std::copy (kept.begin(), kept.end(), x.outputExtra.begin()); });
     strip.outputSection.outputBox.getProperties().set ("extraCount", (int) kept.size());
     strip.repaint();
-    strip.refreshExtraApps();
+    refreshExtraApps();
 }
 
 //==================================================================================================
-void ChannelStrip::setDeviceChannels (int inputs, int outputs, const juce::StringArray& inputNames,
-                                      const juce::StringArray& outputNames)
+void StripRoutingLists::setDeviceChannels (int inputs, int outputs, const juce::StringArray& inputNames,
+                                           const juce::StringArray& outputNames)
 {
     const bool changed = inputs != deviceInputCount || outputs != deviceOutputCount || inputNames != hardwareInputNames
                          || outputNames != hardwareOutputNames;
@@ -526,72 +526,72 @@ void ChannelStrip::setDeviceChannels (int inputs, int outputs, const juce::Strin
     hardwareOutputNames = outputNames;
     if (changed)
         for (auto* s : StripView::allStrips)
-            queueListRebuild (s, true);
+            ChannelStrip::queueListRebuild (s, true);
 }
 
-void ChannelStrip::refreshExtraApps()
+void StripRoutingLists::refreshExtraApps()
 {
-    if (inputSection.inputBox.isVisible() && getWidth() > 71 && (inputSection.inputBadge() != 0) != inputSection.inputBadgeRoom)
-        resized();
-    inputSection.appButton.setVisible (inputSection.inputBox.isVisible());
+    if (strip.inputSection.inputBox.isVisible() && strip.getWidth() > 71 && (strip.inputSection.inputBadge() != 0) != strip.inputSection.inputBadgeRoom)
+        strip.resized();
+    strip.inputSection.appButton.setVisible (strip.inputSection.inputBox.isVisible());
     int count = 0;
-    for (auto h : extraAppHashes())
+    for (auto h : strip.extraAppHashes())
         if (h != -1)
             ++count;
-    for (auto id : extraInputIds())
+    for (auto id : strip.extraInputIds())
         if (id != 0)
             ++count;
-    inputSection.inputBox.getProperties().set ("extraCount", count);
+    strip.inputSection.inputBox.getProperties().set ("extraCount", count);
 
-    const bool app = isApp (inputSection.inputBox.getSelectedId());
+    const bool app = isApp (strip.inputSection.inputBox.getSelectedId());
     if (app && count > 0)
-        inputSection.appButton.setTooltip (tr ("Add more applications (") + juce::String (count)
-                                           + tr (" added): their audio is summed into this channel's input."));
+        strip.inputSection.appButton.setTooltip (tr ("Add more applications (") + juce::String (count)
+                                                 + tr (" added): their audio is summed into this channel's input."));
     else if (app)
-        inputSection.appButton.setTooltip (tr ("Add more applications: their audio is summed into this channel's input."));
+        strip.inputSection.appButton.setTooltip (tr ("Add more applications: their audio is summed into this channel's input."));
     else
-        inputSection.appButton.setTooltip (tr ("App Capture: pick an application as this channel's input."));
+        strip.inputSection.appButton.setTooltip (tr ("App Capture: pick an application as this channel's input."));
 }
 
-void ChannelStrip::refreshMidiPortMenu()
+void StripRoutingLists::refreshMidiPortMenu()
 {
-    inputSection.midiPortBox.clear (juce::dontSendNotification);
-    inputSection.midiPortNames.clear();
-    inputSection.midiPortNames.add ({});
-    inputSection.midiPortBox.addItem (tr ("None"), 1);
-    inputSection.midiPortNames.add ("*");
-    inputSection.midiPortBox.addItem (tr ("All"), 2);
-    inputSection.midiPortBox.addSeparator();
+    strip.inputSection.midiPortBox.clear (juce::dontSendNotification);
+    strip.inputSection.midiPortNames.clear();
+    strip.inputSection.midiPortNames.add ({});
+    strip.inputSection.midiPortBox.addItem (tr ("None"), 1);
+    strip.inputSection.midiPortNames.add ("*");
+    strip.inputSection.midiPortBox.addItem (tr ("All"), 2);
+    strip.inputSection.midiPortBox.addSeparator();
     for (const auto& device : midiInputLister())
     {
-        inputSection.midiPortNames.add (device.identifier);
-        inputSection.midiPortBox.addItem (device.name.isNotEmpty() ? device.name : device.identifier, inputSection.midiPortNames.size());
+        strip.inputSection.midiPortNames.add (device.identifier);
+        strip.inputSection.midiPortBox.addItem (device.name.isNotEmpty() ? device.name : device.identifier, strip.inputSection.midiPortNames.size());
     }
-    const auto& port = midiPort();
-    shownMidiPort = port;
-    int chosen = inputSection.midiPortNames.indexOf (port) + 1;
+    const auto& port = strip.midiPort();
+    strip.shownMidiPort = port;
+    int chosen = strip.inputSection.midiPortNames.indexOf (port) + 1;
     if (chosen < 1)
     {
-        inputSection.midiPortBox.addSeparator();
-        inputSection.midiPortNames.add (port);
-        inputSection.midiPortBox.addItem (tr ("(missing device)"), inputSection.midiPortNames.size());
-        chosen = inputSection.midiPortNames.size();
+        strip.inputSection.midiPortBox.addSeparator();
+        strip.inputSection.midiPortNames.add (port);
+        strip.inputSection.midiPortBox.addItem (tr ("(missing device)"), strip.inputSection.midiPortNames.size());
+        chosen = strip.inputSection.midiPortNames.size();
     }
-    inputSection.midiPortBox.setSelectedId (chosen, juce::dontSendNotification);
+    strip.inputSection.midiPortBox.setSelectedId (chosen, juce::dontSendNotification);
     refreshMidiPortHelp();
 }
 
-void ChannelStrip::refreshMidiPortHelp()
+void StripRoutingLists::refreshMidiPortHelp()
 {
-    const auto shown = inputSection.midiPortBox.getText();
+    const auto shown = strip.inputSection.midiPortBox.getText();
     const auto tip = (shown.isNotEmpty() ? shown + "\n" : juce::String()) + helpText ("h.s.midiPort");
-    inputSection.midiPortBox.setTooltip (tip);
-    for (auto* child : inputSection.midiPortBox.getChildren())
+    strip.inputSection.midiPortBox.setTooltip (tip);
+    for (auto* child : strip.inputSection.midiPortBox.getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child))
             label->setTooltip (tip);
 }
 
-std::function<std::vector<ChannelStrip::MidiPort>()> ChannelStrip::midiInputLister = []
+std::function<std::vector<StripRoutingLists::MidiPort>()> StripRoutingLists::midiInputLister = []
 {
     std::vector<MidiPort> ports;
     // Without the ALSA sequencer the listing fails and the ALSA library prints an error each time.

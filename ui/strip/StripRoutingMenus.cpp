@@ -342,7 +342,7 @@ void StripRoutingMenus::toggleOutput (int id)
                       x.outputExtra.fill (0);
                       for (size_t k = 1; k < list.size() && k <= x.outputExtra.size(); ++k)
                           x.outputExtra[k - 1] = list[k]; });
-    strip.refreshRoutingChoices (-1, main, false);
+    strip.routingLists.refreshRoutingChoices (-1, main, false);
     strip.repaint();
 }
 
@@ -500,7 +500,7 @@ std::vector<int> StripRoutingMenus::inputIds() const
 void StripRoutingMenus::setMainInput (int id)
 {
     if (strip.inputSection.inputBox.indexOfItemId (id) < 0)
-        strip.refreshRoutingChoices (id, -1, false);
+        strip.routingLists.refreshRoutingChoices (id, -1, false);
     strip.inputSection.inputBox.setSelectedId (id, juce::dontSendNotification);
 }
 
@@ -560,7 +560,7 @@ void StripRoutingMenus::chooseInput (int id)
         {
             setApp (free, c);
         }
-        strip.refreshExtraApps();
+        strip.routingLists.refreshExtraApps();
         ChannelStrip::refreshSourceListsIfChanged (&strip);
         strip.repaint();
         return;
@@ -573,16 +573,16 @@ void StripRoutingMenus::chooseInput (int id)
                             { x.extraInputIds.fill (0); });
         if (id == main)
         {
-            strip.applyRoutingToSelection (0, 0, optionHeld());
-            strip.refreshExtraApps();
+            strip.routing.applyRoutingToSelection (0, 0, optionHeld());
+            strip.routingLists.refreshExtraApps();
             strip.repaint();
         }
         else
         {
             if (strip.inputSection.inputBox.indexOfItemId (id) < 0)
-                strip.refreshRoutingChoices (id, -1, false);
+                strip.routingLists.refreshRoutingChoices (id, -1, false);
             strip.inputSection.inputBox.setSelectedId (id, juce::sendNotificationSync);
-            strip.refreshExtraApps();
+            strip.routingLists.refreshExtraApps();
         }
         return;
     }
@@ -630,7 +630,7 @@ void StripRoutingMenus::chooseInput (int id)
     {
         setIn (free, id);
     }
-    strip.refreshExtraApps();
+    strip.routingLists.refreshExtraApps();
     ChannelStrip::refreshSourceListsIfChanged (&strip);
     strip.repaint();
 }
@@ -654,7 +654,7 @@ void StripRoutingMenus::setAppInput (int entry)
         setMainInput (r);
     else if (auto free = std::find (apps.begin(), apps.end(), -1); free != apps.end())
         setApp (free, entry);
-    strip.refreshExtraApps();
+    strip.routingLists.refreshExtraApps();
     ChannelStrip::refreshSourceListsIfChanged (&strip);
     strip.repaint();
 }
@@ -694,12 +694,12 @@ void StripRoutingMenus::inputBoxChanged (bool option)
                       for (auto& e : x.extraAppHashes)
                           if ((e != padsCode && e != mediaCode) || (e == padsCode && id == pads) || (e == mediaCode && id == media))
                               e = -1; });
-    strip.refreshExtraApps();
+    strip.routingLists.refreshExtraApps();
     juce::MessageManager::callAsync ([self = juce::Component::SafePointer<ChannelStrip> (&strip), option]
                                      {
                                          if (auto* s = self.getComponent())
                                          {
-                                             s->applyRoutingToSelection (0, 0, option);
+                                             s->routing.applyRoutingToSelection (0, 0, option);
                                              ChannelStrip::refreshSourceListsIfChanged (s);
                                          } });
 }
@@ -841,10 +841,10 @@ void StripRoutingMenus::chooseAppEntry (int id)
     {
         const int routingId = appBase + (id & 0x0FFFFFFF);
         if (strip.inputSection.inputBox.indexOfItemId (routingId) < 0)
-            strip.refreshRoutingChoices (routingId, -1, false);
+            strip.routingLists.refreshRoutingChoices (routingId, -1, false);
         strip.inputSection.inputBox.setSelectedId (routingId, juce::sendNotificationSync);
     }
-    strip.refreshExtraApps();
+    strip.routingLists.refreshExtraApps();
     strip.repaint();
 }
 
@@ -874,7 +874,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::sendMenuItems (int k)
 {
     if (k < 0 || k > 3)
         return {};
-    return boxEntries (strip.sendBoxes[(size_t) k]);
+    return boxEntries (strip.sends.sendBoxes[(size_t) k]);
 }
 
 bool StripRoutingMenus::showSendMenu (int k)
@@ -886,16 +886,16 @@ bool StripRoutingMenus::showSendMenu (int k)
         { return s.routingMenus.sendMenuItems (k); },
         [k] (ChannelStrip& s)
         {
-            const int id = s.sendBoxes[(size_t) k].getSelectedId();
+            const int id = s.sends.sendBoxes[(size_t) k].getSelectedId();
             return id >= 1 ? std::vector<int> { id } : std::vector<int>();
         },
-        std::max (190, strip.sendBoxes[(size_t) k].getWidth()));
+        std::max (190, strip.sends.sendBoxes[(size_t) k].getWidth()));
     picker->onChoose = [ctx, k, refresh] (int id)
     {
         auto* s = ctx->strip.getComponent();
         if (s == nullptr)
             return;
-        auto& box = s->sendBoxes[(size_t) k];
+        auto& box = s->sends.sendBoxes[(size_t) k];
         if (id > 1 && id == box.getSelectedId())
             id = 1;
         box.setSelectedId (id, juce::sendNotificationAsync);
@@ -930,16 +930,16 @@ bool StripRoutingMenus::showSendMenu (int k)
     picker->sectionOf = [] (int)
     { return 0; };
     picker->onRefresh = refresh;
-    launch (picker, strip.sendBoxes[(size_t) k]);
+    launch (picker, strip.sends.sendBoxes[(size_t) k]);
     return true;
 }
 
 juce::PopupMenu StripRoutingMenus::sendSlotMenu (int k) const
 {
     juce::PopupMenu menu;
-    const int id = strip.sendBoxes[(size_t) k].getSelectedId();
+    const int id = strip.sends.sendBoxes[(size_t) k].getSelectedId();
     menu.addSectionHeader (tr ("Send ") + juce::String (k + 1));
-    menu.addItem (1, tr ("Mute this send"), true, strip.sendKnobs[(size_t) k].dimmed);
+    menu.addItem (1, tr ("Mute this send"), true, strip.sends.sendKnobs[(size_t) k].dimmed);
     menu.addSectionHeader (tr ("MIDI / Key Learn of the mute"));
     FaderMidi::addLearnItems (menu, strip.learnPath ("sendmute" + juce::String (k)), 20);
     IoNames::Kind kind;
@@ -960,16 +960,16 @@ void StripRoutingMenus::handleSendSlotResult (int k, int result)
         return;
     IoNames::Kind kind;
     int n = 0;
-    const bool named = sendRenameKey (strip.sendBoxes[(size_t) k].getSelectedId(), kind, n);
+    const bool named = sendRenameKey (strip.sends.sendBoxes[(size_t) k].getSelectedId(), kind, n);
     if (result == 3 && named)
         IoNames::rename (kind, n, {});
     else if (result == 2 && named)
         showIoRenameDialog (kind, n, nullptr);
     else if (result == 1)
     {
-        if (auto& click = strip.sendMuteButtons[(size_t) k].onClick)
+        if (auto& click = strip.sends.sendMuteButtons[(size_t) k].onClick)
             click();
-        const bool muted = strip.sendKnobs[(size_t) k].dimmed;
+        const bool muted = strip.sends.sendKnobs[(size_t) k].dimmed;
         A11y::announce (tr ("Send ") + juce::String (k + 1) + (muted ? tr (" muted") : juce::String (" on")));
     }
     else
@@ -978,7 +978,7 @@ void StripRoutingMenus::handleSendSlotResult (int k, int result)
 
 bool StripRoutingMenus::showSendSlotMenu (int k)
 {
-    if (k < 0 || k > 3 || strip.sendBoxes[(size_t) k].getSelectedId() <= 1)
+    if (k < 0 || k > 3 || strip.sends.sendBoxes[(size_t) k].getSelectedId() <= 1)
         return false;
     sendSlotMenu (k).showMenuAsync (menuOptionsAtMouse(),
                                     [self = juce::Component::SafePointer<ChannelStrip> (&strip), k] (int result)
@@ -1053,9 +1053,9 @@ std::function<void()> StripRoutingMenus::rebuildThen (std::function<void()> done
             const bool sends = s->sendListsToo;
             s->rebuildPending = false;
             s->sendListsToo = false;
-            s->refreshRoutingChoices (-1, -1, false);
+            s->routingLists.refreshRoutingChoices (-1, -1, false);
             if (sends)
-                s->refreshSendChoices (nullptr, false);
+                s->sends.refreshSendChoices (nullptr, false);
         }
         if (done)
             done();

@@ -97,7 +97,7 @@ void StripSlots::refreshSlotSelectionMarks()
 {
     for (int i = 0; i < 8; ++i)
     {
-        auto& box = i < 4 ? strip.insertsSection.insertBoxes[(size_t) i] : strip.sendBoxes[(size_t) (i - 4)];
+        auto& box = i < 4 ? strip.insertsSection.insertBoxes[(size_t) i] : strip.sends.sendBoxes[(size_t) (i - 4)];
         if ((bool) box.getProperties().getWithDefault ("slotSel", false) != slotSelected[(size_t) i])
         {
             box.getProperties().set ("slotSel", slotSelected[(size_t) i]);

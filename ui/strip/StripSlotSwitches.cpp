@@ -31,7 +31,7 @@ bool StripSlotSwitches::slotSwitchState (bool isSend, int row) const
 {
     if (! rowInRange (row))
         return false;
-    return isSend ? strip.sendMuted (row) : strip.insertsSection.bypassButtons[(size_t) row].getToggleState();
+    return isSend ? strip.sends.sendMuted (row) : strip.insertsSection.bypassButtons[(size_t) row].getToggleState();
 }
 
 void StripSlotSwitches::setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state)
@@ -39,15 +39,15 @@ void StripSlotSwitches::setSlotSwitch (ChannelStrip& strip, bool isSend, int row
     if (! rowInRange (row))
         return;
     const auto r = (size_t) row;
-    if (currentIdOf (isSend ? strip.sendBoxes[r] : strip.insertsSection.insertBoxes[r]) < 2 || strip.slotSwitchState (isSend, row) == state)
+    if (currentIdOf (isSend ? strip.sends.sendBoxes[r] : strip.insertsSection.insertBoxes[r]) < 2 || strip.slotSwitchState (isSend, row) == state)
         return;
     if (! isSend)
     {
         strip.insertsSection.setInsertBypass (row, state);
         return;
     }
-    strip.flipSendMute (row);
-    strip.sendMuteButtons[r].setToggleState (strip.sendKnobs[r].dimmed, juce::dontSendNotification);
+    strip.sends.flipSendMute (row);
+    strip.sends.sendMuteButtons[r].setToggleState (strip.sends.sendKnobs[r].dimmed, juce::dontSendNotification);
 }
 
 void StripSlotSwitches::setAllSlotSwitches (bool isSend, bool state)
@@ -65,14 +65,14 @@ void StripSlotSwitches::setAllSlotSwitches (bool isSend, bool state)
 
 int StripSlotSwitches::slotRowAt (bool isSend, juce::Point<int> screenPos) const
 {
-    const auto& rows = isSend ? strip.sendContent : strip.insertsSection.insertContent;
+    const auto& rows = isSend ? strip.sends.sendContent : strip.insertsSection.insertContent;
     const int y = rows.getLocalPoint (nullptr, screenPos).y;
     return std::clamp (std::max (y, 0) / slotRowHeight, 0, 3);
 }
 
 void StripSlotSwitches::beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e)
 {
-    if (! rowInRange (row) || currentIdOf (isSend ? strip.sendBoxes[(size_t) row] : strip.insertsSection.insertBoxes[(size_t) row]) < 2)
+    if (! rowInRange (row) || currentIdOf (isSend ? strip.sends.sendBoxes[(size_t) row] : strip.insertsSection.insertBoxes[(size_t) row]) < 2)
         return;
     const bool s = slotSwitchState (isSend, row);
     if (e.getNumberOfClicks() >= 2)
@@ -143,7 +143,7 @@ void StripSlotSwitches::continueToggleSwipe (juce::Point<int> screenPos)
         const auto bounds = other->getScreenBounds();
         if (bounds.getRight() <= x0 || bounds.getX() > x1)
             continue;
-        const auto& section = isSend ? other->sendViewport : other->insertsSection.insertViewport;
+        const auto& section = isSend ? other->sends.sendViewport : other->insertsSection.insertViewport;
         const int r = section.getScreenBounds().contains (screenPos) ? other->switches.slotRowAt (isSend, screenPos) : swipe.startRow;
         setSlotSwitch (*other, isSend, r, swipe.state);
     }

@@ -1,8 +1,8 @@
 // Moving or copying all used inserts or all used sends of a strip onto
 // another strip: the section drag (a press in the Insert or Sends header
 // released over the same section of another strip) and the four channel
-// commands end here (StripSlots), and the strip's emptying of a send row
-// that a move leaves behind.
+// commands end here (StripSlots); the emptying of a send row that a move
+// leaves behind is the sends section's (SendsSection::clearSendRow).
 //
 // Inserts keep their spacing from the target's first row (row 1 on an
 // Instrument strip, whose row 0 holds the instrument); a row that would fall
@@ -16,20 +16,6 @@
 #include "ui/controls/Mods.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-
-void ChannelStrip::clearSendRow (int row)
-{
-    if (row < 0 || row > 3)
-        return;
-    // Without a notification: the box's change handler would carry the empty row to the
-    // linked strips, the target of a transfer among them.
-    auto& box = sendBoxes[(size_t) row];
-    box.setSelectedId (1, juce::dontSendNotification);
-    auto& knob = sendKnobs[(size_t) row];
-    knob.setLevel (knob.getMinimum());
-    updateVisibleSendRowsFromSlots();
-    repaint();
-}
 
 int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
 {
@@ -65,19 +51,19 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
         {
             std::vector<int> rows;
             for (int r = 0; r < 4; ++r)
-                if (currentIdOf (strip.sendBoxes[(size_t) r]) >= 2)
+                if (currentIdOf (strip.sends.sendBoxes[(size_t) r]) >= 2)
                     rows.push_back (r);
             std::vector<int> copied;
             for (int f = 0; f < (int) rows.size(); ++f)
             {
                 for (int j = 2; j >= f; --j)
-                    target.copySendFrom (target, j, j + 1);
-                if (strip.copySendTo (rows[(size_t) f], target, f))
+                    target.sends.copySendFrom (target, j, j + 1);
+                if (strip.sends.copySendTo (rows[(size_t) f], target, f))
                     copied.push_back (rows[(size_t) f]);
             }
             if (! copy)
                 for (const int r : copied)
-                    strip.clearSendRow (r);
+                    strip.sends.clearSendRow (r);
             count = (int) copied.size();
             ChannelStrip::refreshSourceListsIfChanged (&strip);
         }

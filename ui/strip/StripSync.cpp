@@ -103,13 +103,13 @@ void ChannelStrip::attachSyncedControls()
         const auto i = (size_t) k;
         c.insertId[i] = MirroredValue::attach (insertsSection.insertBoxes[i].getSelectedIdAsValue(), channel().model(), Live::insertId, k);
         c.bypass[i] = MirroredValue::attach (insertsSection.bypassButtons[i].getToggleStateValue(), channel().model(), Live::bypass, k);
-        c.sendId[i] = MirroredValue::attach (sendBoxes[i].getSelectedIdAsValue(), channel().model(), Live::sendId, k);
-        c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue(), channel().model(), Live::sendPre, k);
-        c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue(), channel().model(), Live::sendMute, k);
-        mirrorLevel (sendKnobs[i], Live::sendLevel, k);
+        c.sendId[i] = MirroredValue::attach (sends.sendBoxes[i].getSelectedIdAsValue(), channel().model(), Live::sendId, k);
+        c.sendPre[i] = MirroredValue::attach (sends.sendPrePostButtons[i].getToggleStateValue(), channel().model(), Live::sendPre, k);
+        c.sendMute[i] = MirroredValue::attach (sends.sendMuteButtons[i].getToggleStateValue(), channel().model(), Live::sendMute, k);
+        mirrorLevel (sends.sendKnobs[i], Live::sendLevel, k);
         // A send's mute is its knob's dimmed look, and every write of it reaches the model.
-        channel().model().setSendMuted (k, sendKnobs[i].dimmed);
-        sendKnobs[i].dimmed.onWrite = [this, k] (bool muted)
+        channel().model().setSendMuted (k, sends.sendKnobs[i].dimmed);
+        sends.sendKnobs[i].dimmed.onWrite = [this, k] (bool muted)
         { channel().model().setSendMuted (k, muted); };
     }
 }

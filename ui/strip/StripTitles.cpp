@@ -71,9 +71,9 @@ void ChannelStrip::refreshAccessibleTitles()
         const auto number = juce::String (i + 1);
         insertsSection.insertBoxes[(size_t) i].setTitle (n + tr (" insert ") + number);
         insertsSection.bypassButtons[(size_t) i].setTitle (tr ("Bypass insert ") + number + " " + n);
-        sendBoxes[(size_t) i].setTitle (n + tr (" send ") + number + tr (" destination"));
-        sendKnobs[(size_t) i].setTitle (n + tr (" send ") + number + tr (" level"));
-        sendMuteButtons[(size_t) i].setTitle (tr ("Mute send ") + number + " " + n);
+        sends.sendBoxes[(size_t) i].setTitle (n + tr (" send ") + number + tr (" destination"));
+        sends.sendKnobs[(size_t) i].setTitle (n + tr (" send ") + number + tr (" level"));
+        sends.sendMuteButtons[(size_t) i].setTitle (tr ("Mute send ") + number + " " + n);
     }
     if (faderSection.fader.getTextValueSuffix() != " dB")
     {
@@ -115,7 +115,7 @@ void ChannelStrip::refreshAccessibleTitles()
 void ChannelStrip::refreshHelpTexts()
 {
     refreshPresetTooltip (this);
-    refreshMidiPortHelp();
+    routingLists.refreshMidiPortHelp();
     presetPrevButton.setTooltip (helpText ("h.s.presetPrev"));
     presetNextButton.setTooltip (helpText ("h.s.presetNext"));
     setBoxTooltip (inputSection.inputBox, helpText ("h.s.input"));
@@ -132,9 +132,9 @@ void ChannelStrip::refreshHelpTexts()
         if (channel().inserts().pluginLoadId[(size_t) i] == 0)
             insertsSection.insertBoxes[(size_t) i].setTooltip (helpText ("h.s.insert"));
         insertsSection.bypassButtons[(size_t) i].setTooltip (helpText ("h.s.insertBypass"));
-        sendBoxes[(size_t) i].setTooltip (helpText ("h.s.send"));
-        sendKnobs[(size_t) i].setTooltip (helpText ("h.s.sendKnob"));
-        sendMuteButtons[(size_t) i].setTooltip (helpText ("h.s.sendMute"));
+        sends.sendBoxes[(size_t) i].setTooltip (helpText ("h.s.send"));
+        sends.sendKnobs[(size_t) i].setTooltip (helpText ("h.s.sendKnob"));
+        sends.sendMuteButtons[(size_t) i].setTooltip (helpText ("h.s.sendMute"));
     }
     insertsSection.outsButton.setTooltip (helpText ("h.s.outs"));
     setBoxTooltip (outputSection.outputBox, helpText ("h.s.output"));
@@ -174,9 +174,9 @@ void ChannelStrip::refreshHelpTexts()
     {
         describeByTooltip (insertsSection.insertBoxes[(size_t) i]);
         describeByTooltip (insertsSection.bypassButtons[(size_t) i]);
-        describeByTooltip (sendBoxes[(size_t) i]);
-        describeByTooltip (sendKnobs[(size_t) i]);
-        describeByTooltip (sendMuteButtons[(size_t) i]);
+        describeByTooltip (sends.sendBoxes[(size_t) i]);
+        describeByTooltip (sends.sendKnobs[(size_t) i]);
+        describeByTooltip (sends.sendMuteButtons[(size_t) i]);
     }
 }
 

@@ -47,12 +47,12 @@ TEST_F (Buttons, roundTogglesLightInTheirOwnColour)
 TEST_F (Buttons, sendButtonsShowMuteAndPrePost)
 {
     auto& s = make();
-    auto& mute = s.sendMuteButtons[0];
+    auto& mute = s.sends.sendMuteButtons[0];
     mute.setSize (18, 18);
     mute.setToggleState (true, juce::dontSendNotification);
     // Top of the gradient: muteRed / 1.2, lightened by 1.06.
     EXPECT_TRUE (near (StripFixture::render (mute).getPixelAt (3, 3), divided (muteRed, 1.2f), 12));
-    auto& prePost = s.sendPrePostButtons[0];
+    auto& prePost = s.sends.sendPrePostButtons[0];
     prePost.setSize (30, 18);
     EXPECT_TRUE (near (StripFixture::render (prePost).getPixelAt (3, 3), juce::Colour (buttonBg), 12));
 }

@@ -17,7 +17,7 @@ struct CarryOver : RoutingFixture
         for (auto t : types)
         {
             auto& s = add (mixer, t, index++, 17, 1);
-            s.refreshRoutingChoices (-1, -1, false);
+            s.routingLists.refreshRoutingChoices (-1, -1, false);
             strips.push_back (&s);
         }
         for (auto* s : strips)
@@ -34,8 +34,8 @@ TEST_F (CarryOver, anInputReachesAudioAndAuxStripsOnly)
     deviceInputCount = 8;
     auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Instrument, ChannelStrip::Aux, ChannelStrip::Group,
                          ChannelStrip::Master, ChannelStrip::Audio });
-    strips[0]->refreshRoutingChoices (14, -1, false); // bus 2
-    strips[0]->applyRoutingToSelection (0, 0, false);
+    strips[0]->routingLists.refreshRoutingChoices (14, -1, false); // bus 2
+    strips[0]->routing.applyRoutingToSelection (0, 0, false);
     std::vector<int> inputs;
     for (auto* s : strips)
         inputs.push_back (s->inputSection.inputBox.getSelectedId());
@@ -50,8 +50,8 @@ TEST_F (CarryOver, withOptionEachStripToTheRightTakesTheNextInput)
     left.setTopLeftPosition (-100, 0);
     left.setSelected (true);
 
-    strips[0]->refreshRoutingChoices (3, -1, false);
-    strips[0]->applyRoutingToSelection (0, 0, true);
+    strips[0]->routingLists.refreshRoutingChoices (3, -1, false);
+    strips[0]->routing.applyRoutingToSelection (0, 0, true);
     std::vector<int> inputs;
     for (auto* s : strips)
         inputs.push_back (s->inputSection.inputBox.getSelectedId());
@@ -62,13 +62,13 @@ TEST_F (CarryOver, withOptionEachStripToTheRightTakesTheNextInput)
 TEST_F (CarryOver, groupOutputsStepToSixteenThenStop)
 {
     auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Audio, ChannelStrip::Audio });
-    strips[0]->refreshRoutingChoices (-1, 24, false); // Group 15
-    strips[0]->applyRoutingToSelection (1, 0, true);
+    strips[0]->routingLists.refreshRoutingChoices (-1, 24, false); // Group 15
+    strips[0]->routing.applyRoutingToSelection (1, 0, true);
     EXPECT_EQ (strips[1]->outputSection.outputBox.getSelectedId(), 25);
     EXPECT_EQ (strips[2]->outputSection.outputBox.getSelectedId(), 1);
 
-    strips[0]->refreshRoutingChoices (-1, 7003, false);
-    strips[0]->applyRoutingToSelection (1, 0, false);
+    strips[0]->routingLists.refreshRoutingChoices (-1, 7003, false);
+    strips[0]->routing.applyRoutingToSelection (1, 0, false);
     EXPECT_EQ (strips[2]->outputSection.outputBox.getSelectedId(), 7003);
 }
 
@@ -78,15 +78,15 @@ TEST_F (CarryOver, aSendBusIsReportedOncePerBus)
     std::vector<int> reported;
     strips[0]->onCreateAux = [&reported] (int bus)
     { reported.push_back (bus); };
-    strips[0]->refreshSendChoices (std::array<int, 4> { 1, 6, 1, 1 }.data(), false); // slot 1 to bus 5
-    strips[0]->applyRoutingToSelection (2, 1, false);
-    EXPECT_EQ (strips[1]->sendBoxes[1].getSelectedId(), 6);
+    strips[0]->sends.refreshSendChoices (std::array<int, 4> { 1, 6, 1, 1 }.data(), false); // slot 1 to bus 5
+    strips[0]->routing.applyRoutingToSelection (2, 1, false);
+    EXPECT_EQ (strips[1]->sends.sendBoxes[1].getSelectedId(), 6);
     EXPECT_EQ (reported, (std::vector<int> { 5 }));
 
     reported.clear();
-    strips[0]->applyRoutingToSelection (2, 1, true);
-    EXPECT_EQ (strips[1]->sendBoxes[1].getSelectedId(), 7) << "bus 6";
-    EXPECT_EQ (strips[2]->sendBoxes[1].getSelectedId(), 8) << "a Group strip takes sends too: bus 7";
+    strips[0]->routing.applyRoutingToSelection (2, 1, true);
+    EXPECT_EQ (strips[1]->sends.sendBoxes[1].getSelectedId(), 7) << "bus 6";
+    EXPECT_EQ (strips[2]->sends.sendBoxes[1].getSelectedId(), 8) << "a Group strip takes sends too: bus 7";
     EXPECT_EQ (reported, (std::vector<int> { 6, 7 }));
 }
 
@@ -94,22 +94,22 @@ TEST_F (CarryOver, midiChannelsFollowOrStep)
 {
     auto strips = row ({ ChannelStrip::Instrument, ChannelStrip::Instrument, ChannelStrip::Audio, ChannelStrip::Instrument });
     strips[0]->inputSection.midiChannelBox.setSelectedId (6, juce::dontSendNotification); // channel 5
-    strips[0]->setMidiInputForSelection (false, false);
+    strips[0]->routing.setMidiInputForSelection (false, false);
     EXPECT_EQ (strips[1]->inputSection.midiChannelBox.getSelectedId(), 6);
     EXPECT_EQ (strips[3]->inputSection.midiChannelBox.getSelectedId(), 6);
-    strips[0]->setMidiInputForSelection (false, true);
+    strips[0]->routing.setMidiInputForSelection (false, true);
     EXPECT_EQ (strips[1]->inputSection.midiChannelBox.getSelectedId(), 7) << "channel 6";
     EXPECT_EQ (strips[3]->inputSection.midiChannelBox.getSelectedId(), 8);
 
-    ChannelStrip::midiInputLister = []
-    { return std::vector<ChannelStrip::MidiPort> { { "A", "a" }, { "B", "b" } }; };
+    StripRoutingLists::midiInputLister = []
+    { return std::vector<StripRoutingLists::MidiPort> { { "A", "a" }, { "B", "b" } }; };
     for (auto* s : strips)
-        s->refreshMidiPortMenu();
+        s->routingLists.refreshMidiPortMenu();
     strips[0]->inputSection.midiPortBox.setSelectedId (2, juce::dontSendNotification); // All
-    strips[0]->setMidiInputForSelection (true, true);
+    strips[0]->routing.setMidiInputForSelection (true, true);
     EXPECT_EQ (strips[1]->midiPort(), "*") << "All is copied, not stepped";
     strips[0]->inputSection.midiPortBox.setSelectedId (3, juce::dontSendNotification);
-    strips[0]->setMidiInputForSelection (true, true);
+    strips[0]->routing.setMidiInputForSelection (true, true);
     EXPECT_EQ (strips[1]->midiPort(), "b");
     EXPECT_EQ (strips[3]->midiPort(), "*") << "no third device: unchanged";
 }

@@ -260,11 +260,11 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     strip.insertsSection.setInsertEffect (2, std::move (plugin));
 
     const int sends[] = { 3, 10, 1, 1 };
-    strip.refreshSendChoices (sends, false);
-    strip.sendKnobs[0].setLevel (-12.0f);
-    strip.sendPrePostButtons[0].setToggleState (true, juce::dontSendNotification);
-    strip.sendKnobs[1].setLevel (-3.0f);
-    strip.sendKnobs[1].dimmed = true;
+    strip.sends.refreshSendChoices (sends, false);
+    strip.sends.sendKnobs[0].setLevel (-12.0f);
+    strip.sends.sendPrePostButtons[0].setToggleState (true, juce::dontSendNotification);
+    strip.sends.sendKnobs[1].setLevel (-3.0f);
+    strip.sends.sendKnobs[1].dimmed = true;
 
     const auto captured = strip.captureSettings();
     EXPECT_EQ (captured.insertId[2], pluginCode);

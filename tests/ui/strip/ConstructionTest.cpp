@@ -57,7 +57,7 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     EXPECT_EQ (s.faderSection.fader.getValue(), 0.0);
     EXPECT_EQ (s.faderSection.faderValueBox.displayText(), "0.0");
     EXPECT_EQ (s.inputSection.gainKnob.getLevel(), 0.0f);
-    for (auto& knob : s.sendKnobs)
+    for (auto& knob : s.sends.sendKnobs)
         EXPECT_EQ (knob.getLevel(), -96.0f);
     EXPECT_EQ (s.filterSection.hpfKnob.getValue(), 20.0);
     EXPECT_EQ (s.filterSection.lpfKnob.getValue(), 20000.0);
@@ -89,10 +89,10 @@ TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)
         EXPECT_FALSE (h->isVisible() && h->getBounds().isEmpty());
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_FALSE (s.sendPrePostButtons[(size_t) i].isVisible());
-        EXPECT_FALSE (s.sendMuteButtons[(size_t) i].isVisible());
+        EXPECT_FALSE (s.sends.sendPrePostButtons[(size_t) i].isVisible());
+        EXPECT_FALSE (s.sends.sendMuteButtons[(size_t) i].isVisible());
         EXPECT_FALSE (s.insertsSection.bypassButtons[(size_t) i].isVisible());
-        for (juce::Component* b : { (juce::Component*) &s.sendMuteButtons[(size_t) i], (juce::Component*) &s.insertsSection.bypassButtons[(size_t) i] })
+        for (juce::Component* b : { (juce::Component*) &s.sends.sendMuteButtons[(size_t) i], (juce::Component*) &s.insertsSection.bypassButtons[(size_t) i] })
         {
             bool self = true, children = true;
             b->getInterceptsMouseClicks (self, children);
@@ -137,7 +137,7 @@ TEST_F (Construction, learnNamesAreTheSameInBothLanguages)
         juce::StringArray list;
         for (auto& b : s.insertsSection.bypassButtons)
             list.add (s.learnNameOf (b));
-        for (auto& b : s.sendMuteButtons)
+        for (auto& b : s.sends.sendMuteButtons)
             list.add (s.learnNameOf (b));
         for (juce::Component* c : { (juce::Component*) &s.faderSection.muteButton, (juce::Component*) &s.faderSection.soloButton, (juce::Component*) &s.faderSection.safeButton,
                                     (juce::Component*) &s.faderSection.armButton, (juce::Component*) &s.inputSection.invButton, (juce::Component*) &s.filterSection.hpfKnob,

@@ -60,14 +60,14 @@ struct DeviceStrips : StripFixture
     void makeMixer (int audioStrips)
     {
         auto& master = make (ChannelStrip::Master, 1);
-        master.refreshRoutingChoices (-1, RoutingIds::devicePairOneOutput, false);
+        master.routingLists.refreshRoutingChoices (-1, RoutingIds::devicePairOneOutput, false);
         tone = &make (ChannelStrip::Audio, 1);
-        tone->refreshRoutingChoices (RoutingIds::noInputId, RoutingIds::masterOneOutput, false);
+        tone->routingLists.refreshRoutingChoices (RoutingIds::noInputId, RoutingIds::masterOneOutput, false);
         choose (*tone, 0, toneCode);
         for (int i = 0; i < audioStrips; ++i)
         {
             auto& s = make (ChannelStrip::Audio, i + 2);
-            s.refreshRoutingChoices (18, RoutingIds::masterOneOutput, false);
+            s.routingLists.refreshRoutingChoices (18, RoutingIds::masterOneOutput, false);
         }
         tickAll();
     }

@@ -41,17 +41,17 @@ TEST_F (Identity, theStripIsSelectableAlwaysAndFocusableOnlyWhenNoForeignModalBl
 TEST_F (Identity, listRebuildsKeepTheChoicesUnlessNewOnesAreGiven)
 {
     auto& s = make();
-    s.refreshRoutingChoices (3, 1, false);
-    s.refreshSendChoices (nullptr, false);
-    s.sendBoxes[2].setSelectedId (10, juce::dontSendNotification);
-    s.rebuildIoLists (0, 0, nullptr);
+    s.routingLists.refreshRoutingChoices (3, 1, false);
+    s.sends.refreshSendChoices (nullptr, false);
+    s.sends.sendBoxes[2].setSelectedId (10, juce::dontSendNotification);
+    s.routing.rebuildIoLists (0, 0, nullptr);
     EXPECT_EQ (s.inputSection.inputBox.getSelectedId(), 3);
     EXPECT_EQ (s.outputSection.outputBox.getSelectedId(), 1);
-    EXPECT_EQ (s.sendBoxes[2].getSelectedId(), 10);
+    EXPECT_EQ (s.sends.sendBoxes[2].getSelectedId(), 10);
     const int sends[4] = { 1, 11, 1, 1 };
-    s.rebuildIoLists (5, 0, sends);
+    s.routing.rebuildIoLists (5, 0, sends);
     EXPECT_EQ (s.inputSection.inputBox.getSelectedId(), 5);
-    EXPECT_EQ (s.sendBoxes[1].getSelectedId(), 11);
+    EXPECT_EQ (s.sends.sendBoxes[1].getSelectedId(), 11);
 }
 
 TEST_F (Identity, theFilterKnobsSpeakTheirValuesAndTheStripMenuOpensAtTheBottomBand)

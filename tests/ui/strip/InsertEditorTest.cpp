@@ -314,7 +314,7 @@ TEST_F (InsertEditors, closingTheNameEditorLetsGoOfItAndRenewsTheSourceLists)
         EXPECT_EQ (aux.name(), c.name);
         EXPECT_EQ (aux.editors.nameEditor, nullptr);
         EXPECT_LT (aux.getIndexOfChildComponent (editor), 0); // not left behind, hidden, among the children
-        EXPECT_TRUE (ChannelStrip::lastSourceSignature.contains (juce::String (c.name) + "/"));
+        EXPECT_TRUE (StripRouting::lastSourceSignature.contains (juce::String (c.name) + "/"));
         testkit::pumpFor (5);
     }
 }

@@ -14,7 +14,7 @@ struct KeyCommands : StripFixture
         StripFixture::SetUp();
         placeRowOfThree (parent, row, RowPlacement::offDesktop);
         for (auto* s : row)
-            s->refreshSendChoices (nullptr, false);
+            s->sends.refreshSendChoices (nullptr, false);
     }
 
     std::vector<ChannelStrip*> all() const { return { row[0], row[1], row[2] }; }
@@ -150,30 +150,30 @@ TEST_F (KeyCommands, slotSwitchesNeedTheLeadsSlotAndLevelsStepTheSendsInUse)
     EXPECT_FALSE (c->insertsSection.bypassButtons[1].getToggleState());
     EXPECT_EQ (announced().back(), "Insert 2 active");
 
-    a->sendBoxes[0].setSelectedId (10, juce::dontSendNotification);
-    c->sendBoxes[0].setSelectedId (11, juce::dontSendNotification);
+    a->sends.sendBoxes[0].setSelectedId (10, juce::dontSendNotification);
+    c->sends.sendBoxes[0].setSelectedId (11, juce::dontSendNotification);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendMute1"));
-    EXPECT_TRUE (a->sendKnobs[0].dimmed && a->sendMuteButtons[0].getToggleState());
-    EXPECT_TRUE (c->sendKnobs[0].dimmed);
-    EXPECT_FALSE (b->sendKnobs[0].dimmed) << "no target on send 1";
+    EXPECT_TRUE (a->sends.sendKnobs[0].dimmed && a->sends.sendMuteButtons[0].getToggleState());
+    EXPECT_TRUE (c->sends.sendKnobs[0].dimmed);
+    EXPECT_FALSE (b->sends.sendKnobs[0].dimmed) << "no target on send 1";
     EXPECT_EQ (announced().back(), "Send 1 muted");
 
     for (auto* s : row)
-        s->sendKnobs[0].setLevel (11.5f);
+        s->sends.sendKnobs[0].setLevel (11.5f);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendUp1"));
-    EXPECT_EQ (a->sendKnobs[0].getLevel(), 12.0f);
-    EXPECT_EQ (b->sendKnobs[0].getLevel(), 11.5f) << "send 1 not in use";
+    EXPECT_EQ (a->sends.sendKnobs[0].getLevel(), 12.0f);
+    EXPECT_EQ (b->sends.sendKnobs[0].getLevel(), 11.5f) << "send 1 not in use";
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendDown1"));
-    EXPECT_EQ (c->sendKnobs[0].getLevel(), 11.0f);
-    const auto level = a->sendKnobs[2].getLevel();
+    EXPECT_EQ (c->sends.sendKnobs[0].getLevel(), 11.0f);
+    const auto level = a->sends.sendKnobs[2].getLevel();
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendUp3")) << "handled with no send 3 in use";
-    EXPECT_EQ (a->sendKnobs[2].getLevel(), level);
+    EXPECT_EQ (a->sends.sendKnobs[2].getLevel(), level);
 }
 
 TEST_F (KeyCommands, unknownWordsBadSlotsAndNoTargetsAreNotHandled)
 {
     putInsert (*row[0], 0, 4);
-    row[0]->sendBoxes[0].setSelectedId (10, juce::dontSendNotification);
+    row[0]->sends.sendBoxes[0].setSelectedId (10, juce::dontSendNotification);
     for (const auto* word : { "bypass5", "bypass0", "bypass", "bypass99999999999", "bypass1x", "bypass01x", "sendMute5", "sendUp0",
                               "sendDown9", "Mute", "fader", "moveInserts", "" })
         EXPECT_FALSE (StripKeyCommands::apply (all(), word)) << word;

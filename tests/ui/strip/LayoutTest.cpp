@@ -287,13 +287,13 @@ TEST_F (LayoutFixture, rowCountsComeFromEachStripsOwnSlots)
     EXPECT_FALSE (b.insertsSection.insertBoxes[1].isVisible());
     EXPECT_TRUE (a.insertsSection.bypassButtons[3].isVisible());
     EXPECT_FALSE (a.insertsSection.bypassButtons[0].isVisible());
-    a.sendBoxes[0].addItem ("Aux 1", 2);
-    a.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
+    a.sends.sendBoxes[0].addItem ("Aux 1", 2);
+    a.sends.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
     a.resized();
-    EXPECT_EQ (a.visibleSendRows, 2);
-    EXPECT_TRUE (a.sendMuteButtons[0].isVisible());
+    EXPECT_EQ (a.sends.visibleSendRows, 2);
+    EXPECT_TRUE (a.sends.sendMuteButtons[0].isVisible());
     bool self = true, children = true;
-    a.sendMuteButtons[0].getInterceptsMouseClicks (self, children);
+    a.sends.sendMuteButtons[0].getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
 }
 
@@ -307,8 +307,8 @@ TEST_F (LayoutFixture, atSeventyTwoPixelsTheInputTakesOneRowAndRecordArmAppears)
     EXPECT_EQ (wide.inputSection.gainKnob.getY(), wide.inputSection.inputBox.getY() - 1); // same row
     EXPECT_FALSE (narrow.faderSection.armButton.isVisible());
     EXPECT_TRUE (wide.faderSection.armButton.isVisible());
-    EXPECT_EQ (narrow.sendKnobs[0].getWidth(), 16);
-    EXPECT_EQ (wide.sendKnobs[0].getWidth(), 20);
+    EXPECT_EQ (narrow.sends.sendKnobs[0].getWidth(), 16);
+    EXPECT_EQ (wide.sends.sendKnobs[0].getWidth(), 20);
     EXPECT_EQ (narrow.presetPrevButton.getWidth(), 12);
     EXPECT_EQ (wide.presetPrevButton.getWidth(), 16);
     auto& tiny = laidOut (settings[0], 57, 800);
@@ -430,13 +430,13 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
         {
             s.insertsSection.insertBoxes[(size_t) i].addItem ("EQ", 2);
             s.insertsSection.insertBoxes[(size_t) i].setSelectedId (2, juce::dontSendNotification);
-            s.sendBoxes[(size_t) i].addItem ("Aux 1", 2);
-            s.sendBoxes[(size_t) i].setSelectedId (2, juce::dontSendNotification);
+            s.sends.sendBoxes[(size_t) i].addItem ("Aux 1", 2);
+            s.sends.sendBoxes[(size_t) i].setSelectedId (2, juce::dontSendNotification);
         }
         ChannelStrip::updateVisibleInsertSlots (&s);
         ChannelStrip::updateVisibleSendSlots (&s);
         s.insertsSection.insertViewport.setViewPosition (0, 0);
-        s.sendViewport.setViewPosition (0, 0);
+        s.sends.sendViewport.setViewPosition (0, 0);
         s.syncScrollHints();
 
         auto check = [] (const juce::Viewport& viewport, const auto& boxes, int hint, const char* list)
@@ -455,7 +455,7 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
             EXPECT_EQ ((hint & 2) != 0, hidden > 0);
         };
         check (s.insertsSection.insertViewport, s.insertsSection.insertBoxes, s.insertScrollHint, "inserts");
-        check (s.sendViewport, s.sendBoxes, s.sendScrollHint, "sends");
+        check (s.sends.sendViewport, s.sends.sendBoxes, s.sendScrollHint, "sends");
     }
 }
 

@@ -154,23 +154,23 @@ TEST_F (Lists, sendListsFollowTheStripTypeTheBusesAndTheDevice)
     deviceOutputCount = 6;
     auto& audio = make();
     const int bus12[] = { 6012, 1, 1, 1 };
-    audio.refreshSendChoices (bus12, false);
-    auto list = ids (audio.sendBoxes[0]);
+    audio.sends.refreshSendChoices (bus12, false);
+    auto list = ids (audio.sends.sendBoxes[0]);
     EXPECT_EQ (list, (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 6009, 6010, 6011, 6012, 10, 11, 8003 }));
-    EXPECT_EQ (audio.sendBoxes[0].getSelectedId(), 6012);
-    EXPECT_EQ (ids (audio.sendBoxes[1]), (std::vector<int> { 1, 2, 3, 4, 5, 10, 11, 8003 }));
+    EXPECT_EQ (audio.sends.sendBoxes[0].getSelectedId(), 6012);
+    EXPECT_EQ (ids (audio.sends.sendBoxes[1]), (std::vector<int> { 1, 2, 3, 4, 5, 10, 11, 8003 }));
 
     auto& master = make (ChannelStrip::Master, 1);
     const int toBus[] = { 3, 10, 1, 1 };
-    master.refreshSendChoices (toBus, false);
-    EXPECT_EQ (master.sendBoxes[0].getSelectedId(), 1); // a Master sends to no bus
-    EXPECT_EQ (ids (master.sendBoxes[1]), (std::vector<int> { 1, 10, 11, 8003 }));
+    master.sends.refreshSendChoices (toBus, false);
+    EXPECT_EQ (master.sends.sendBoxes[0].getSelectedId(), 1); // a Master sends to no bus
+    EXPECT_EQ (ids (master.sends.sendBoxes[1]), (std::vector<int> { 1, 10, 11, 8003 }));
 
     auto& group = make (ChannelStrip::Group, 1);
     const int groupSends[] = { 4, 1, 1, 1 };
-    group.refreshSendChoices (groupSends, false);
-    EXPECT_EQ (ids (group.sendBoxes[0]), (std::vector<int> { 1, 4, 10, 11, 8003 }));
-    EXPECT_EQ (ids (group.sendBoxes[1]), (std::vector<int> { 1, 10, 11, 8003 }));
+    group.sends.refreshSendChoices (groupSends, false);
+    EXPECT_EQ (ids (group.sends.sendBoxes[0]), (std::vector<int> { 1, 4, 10, 11, 8003 }));
+    EXPECT_EQ (ids (group.sends.sendBoxes[1]), (std::vector<int> { 1, 10, 11, 8003 }));
 }
 
 TEST_F (Lists, aCurrentTargetWithoutAnItemIsKeptThroughRebuildsAndSaves)
@@ -180,18 +180,18 @@ TEST_F (Lists, aCurrentTargetWithoutAnItemIsKeptThroughRebuildsAndSaves)
     deviceOutputCount = 4;
     auto& audio = make();
     const int pair5[] = { 8005, 1, 1, 1 };
-    audio.refreshSendChoices (pair5, false);
-    audio.refreshSendChoices (nullptr, false);
-    audio.refreshSendChoices (nullptr, true);
-    EXPECT_EQ (audio.sendBoxes[0].getSelectedId(), 8005);
+    audio.sends.refreshSendChoices (pair5, false);
+    audio.sends.refreshSendChoices (nullptr, false);
+    audio.sends.refreshSendChoices (nullptr, true);
+    EXPECT_EQ (audio.sends.sendBoxes[0].getSelectedId(), 8005);
     EXPECT_EQ (audio.captureSettings().sendId[0], 8005);
 
     auto& group = make (ChannelStrip::Group, 1);
     const int stackBus[] = { 6300, 1, 1, 1 };
-    group.refreshSendChoices (stackBus, false);
-    group.refreshSendChoices (nullptr, false);
-    EXPECT_EQ (group.sendBoxes[0].getSelectedId(), 6300);
-    EXPECT_EQ (group.sendBoxes[0].getItemText (group.sendBoxes[0].indexOfItemId (6300)), "Sum 44 (n/a)");
+    group.sends.refreshSendChoices (stackBus, false);
+    group.sends.refreshSendChoices (nullptr, false);
+    EXPECT_EQ (group.sends.sendBoxes[0].getSelectedId(), 6300);
+    EXPECT_EQ (group.sends.sendBoxes[0].getItemText (group.sends.sendBoxes[0].indexOfItemId (6300)), "Sum 44 (n/a)");
     EXPECT_EQ (ChannelSettings::read (ChannelSettings::write (group.captureSettings())).sendId[0], 6300);
 }
 

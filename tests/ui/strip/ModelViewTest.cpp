@@ -43,7 +43,7 @@ TEST_F (ModelView, theControlsTheSyncReadsWriteThroughToTheModel)
     s.filterSection.hpfKnob.setValue (150.0, juce::dontSendNotification);
     s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
     s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
-    s.sendPrePostButtons[2].setToggleState (true, juce::dontSendNotification);
+    s.sends.sendPrePostButtons[2].setToggleState (true, juce::dontSendNotification);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::fader), -12.5);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::hpf), 150.0);
     EXPECT_TRUE (s.channel().model().liveOn (Live::mute));
@@ -69,8 +69,8 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
 {
     auto& s = make();
     auto& linked = make (ChannelStrip::Audio, 2);
-    s.refreshSendChoices (nullptr, false);
-    linked.refreshSendChoices (nullptr, false);
+    s.sends.refreshSendChoices (nullptr, false);
+    linked.sends.refreshSendChoices (nullptr, false);
     s.restoreState (savedChannel());
     linked.restoreState (savedChannel());
     s.setSelected (true);
@@ -88,13 +88,13 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
     };
     const std::vector<Case> cases {
         { "set", [&]
-          { s.inputSection.gainKnob.setLevel (-6.5f), s.sendKnobs[0].setLevel (-20.0f); },
+          { s.inputSection.gainKnob.setLevel (-6.5f), s.sends.sendKnobs[0].setLevel (-20.0f); },
           -6.5, -20.0 },
         { "gesture", [&]
-          { s.inputSection.gainKnob.setLevelFromUser (-5.5f), s.sendKnobs[0].setLevelFromUser (-18.0f); },
+          { s.inputSection.gainKnob.setLevelFromUser (-5.5f), s.sends.sendKnobs[0].setLevelFromUser (-18.0f); },
           -5.5, -18.0 },
         { "typed", [&]
-          { s.inputSection.gainKnob.applyTypedLevel (-2.04), s.sendKnobs[0].applyTypedLevel (7.77); },
+          { s.inputSection.gainKnob.applyTypedLevel (-2.04), s.sends.sendKnobs[0].applyTypedLevel (7.77); },
           -2.0, 7.8 },
         { "remote", [&]
           { s.remote().setInputGainFromRemote (2.0), s.remote().setSendLevelFromRemote (0, -1.5); },
@@ -118,7 +118,7 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
         {
             EXPECT_EQ (strip->channel().model().live (Live::inputGain), strip->inputSection.gainKnob.getLevel()) << c.what;
             for (int k = 0; k < 4; ++k)
-                EXPECT_EQ (strip->channel().model().live (Live::sendLevel, k), strip->sendKnobs[(size_t) k].getLevel()) << c.what << " send " << k;
+                EXPECT_EQ (strip->channel().model().live (Live::sendLevel, k), strip->sends.sendKnobs[(size_t) k].getLevel()) << c.what << " send " << k;
         }
     }
 
@@ -250,7 +250,7 @@ TEST_F (ModelView, theDocumentGoesThroughTheModel)
 TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls)
 {
     auto& s = make();
-    s.refreshSendChoices (nullptr, false);
+    s.sends.refreshSendChoices (nullptr, false);
     s.restoreState (savedChannel());
     ChannelModel m (0, 1);
     m.restoreDocument (s.writeIdentity(), numChannelIcons);
@@ -341,7 +341,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
     // Pins a change that sets the widget and leaves the model's settings and switches behind,
     // and one that sets the model and leaves the widget behind.
     auto& s = make();
-    s.refreshSendChoices (nullptr, false);
+    s.sends.refreshSendChoices (nullptr, false);
     s.restoreState (savedChannel());
     s.insertsSection.ensureInsertSlotItem (1, 4, {});
     s.insertsSection.setInsertSlotChoice (1, 4, false);
@@ -405,12 +405,12 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           [] (const ChannelModel& model)
           { return model.settings().sendLevel[0]; },
           [&s]
-          { return (double) s.sendKnobs[0].getLevel(); },
+          { return (double) s.sends.sendKnobs[0].getLevel(); },
           -10.0 },
         { "learned send", learn ("send0", 127, false), [] (const ChannelModel& model)
           { return model.settings().sendLevel[0]; },
           [&s]
-          { return (double) s.sendKnobs[0].getLevel(); },
+          { return (double) s.sends.sendKnobs[0].getLevel(); },
           12.0 },
         { "learned high-pass", learn ("hpf", 40, false), [] (const ChannelModel& model)
           { return model.settings().hpf; },
@@ -455,7 +455,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
         { "learned send mute", learn ("sendmute0", 127, true), [on] (const ChannelModel& model)
           { return on (model.settings().sendMuted[0]); },
           [&s, on]
-          { return on (s.sendKnobs[0].dimmed); },
+          { return on (s.sends.sendKnobs[0].dimmed); },
           1.0 },
         { "learned effect bypass", learn ("fx1/__bypass", 127, true), [on] (const ChannelModel& model)
           { return on (model.settings().insertBypassed[1]); },
@@ -515,11 +515,11 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsAndALearnedFaderOrAResto
 
 TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
 {
-    ChannelStrip::midiInputLister = []
-    { return std::vector<ChannelStrip::MidiPort> { { "Keys", "hw:1" }, { "Pads", "hw:2" } }; };
+    StripRoutingLists::midiInputLister = []
+    { return std::vector<StripRoutingLists::MidiPort> { { "Keys", "hw:1" }, { "Pads", "hw:2" } }; };
     auto& keys = make (ChannelStrip::Instrument, 1);
     auto& audio = make (ChannelStrip::Audio, 1);
-    keys.refreshMidiPortMenu();
+    keys.routingLists.refreshMidiPortMenu();
     const auto held = [&keys] (const char* port, int channel, int meterSource)
     {
         const auto captured = keys.captureSettings();
@@ -623,11 +623,11 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
 
     // The user's gestures: a level, the position menu, a Command-click on the knob, and the
     // knob's dimmed look painted over by a swipe.
-    s.sendKnobs[0].setLevelFromUser (-6.0f);
-    s.setSendPre (0, true);
-    s.flipSendMute (0);
+    s.sends.sendKnobs[0].setLevelFromUser (-6.0f);
+    s.sends.setSendPre (0, true);
+    s.sends.flipSendMute (0);
     held (0, { 3, -6.0, true, true }, "gestures");
-    s.sendKnobs[0].dimmed = false;
+    s.sends.sendKnobs[0].dimmed = false;
     held (0, { 3, -6.0, true, false }, "swiped");
 
     // A settings record with a hidden send: the model holds it and the engine hears it.
@@ -640,7 +640,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     s.applySettings (applied);
     held (5, { 3, -96.0, true, true }, "applied");
     held (0, { 3, -6.0, true, true }, "applied");
-    EXPECT_TRUE (s.sendKnobs[0].dimmed);
+    EXPECT_TRUE (s.sends.sendKnobs[0].dimmed);
     s.syncToEngine();
     EXPECT_EQ (s.channel().engine().sendTarget[5].load(), 3);
     EXPECT_TRUE (s.channel().engine().sendPre[5].load() && s.channel().engine().sendMute[5].load());
@@ -649,9 +649,9 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     // The model changed on its own: the shown send's knob, position and look follow it, and the
     // engine reads the model.
     s.channel().model().setSend (0, { 3, -20.0, false, false });
-    EXPECT_FLOAT_EQ (s.sendKnobs[0].getLevel(), -20.0f);
-    EXPECT_FALSE (s.sendPrePostButtons[0].getToggleState());
-    EXPECT_FALSE (s.sendKnobs[0].dimmed);
+    EXPECT_FLOAT_EQ (s.sends.sendKnobs[0].getLevel(), -20.0f);
+    EXPECT_FALSE (s.sends.sendPrePostButtons[0].getToggleState());
+    EXPECT_FALSE (s.sends.sendKnobs[0].dimmed);
     s.channel().model().setSendMuted (6, true);
     s.syncToEngine();
     EXPECT_NEAR (s.channel().engine().sendLevel[0].load(), 0.1f, 1e-6f);
@@ -663,15 +663,15 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     again.restoreState (s.writeIdentity());
     for (int k = 0; k < ChannelSettings::numSends; ++k)
         EXPECT_EQ (again.channel().model().send (k), s.channel().model().send (k)) << k;
-    EXPECT_EQ (again.sendBoxes[0].getSelectedId(), 3);
-    EXPECT_FLOAT_EQ (again.sendKnobs[0].getLevel(), -20.0f);
+    EXPECT_EQ (again.sends.sendBoxes[0].getSelectedId(), 3);
+    EXPECT_FLOAT_EQ (again.sends.sendKnobs[0].getLevel(), -20.0f);
 }
 
 TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
 {
     using Extras = ChannelModel::IoExtras;
     auto& s = make();
-    s.refreshRoutingChoices (-1, -1, false);
+    s.routingLists.refreshRoutingChoices (-1, -1, false);
     const auto held = [&s] (const Extras& expected, const char* what)
     {
         EXPECT_EQ (s.channel().model().ioExtras(), expected) << what;

@@ -156,8 +156,8 @@ TEST_F (Paint, bubbleTextsAndVcaMarks)
     } sends[] = { { -96.0f, "-inf" }, { -95.6f, "-inf" }, { -95.4f, "-95.4 dB" }, { 12.0f, "+12.0 dB" }, { 6.0f, "6.0 dB" }, { 0.0f, "0.0 dB" } };
     for (const auto& c : sends)
     {
-        s.sendKnobs[0].setLevel (c.level);
-        EXPECT_EQ (ChannelStrip::sendBubbleText (s.sendKnobs[0]), c.text) << c.level;
+        s.sends.sendKnobs[0].setLevel (c.level);
+        EXPECT_EQ (SendsSection::sendBubbleText (s.sends.sendKnobs[0]), c.text) << c.level;
     }
     s.inputSection.gainKnob.setLevel (6.0f);
     EXPECT_EQ (ChannelStrip::gainBubbleText (s.inputSection.gainKnob), "+6.0 dB");
@@ -175,11 +175,11 @@ TEST_F (Paint, bubbleTextsAndVcaMarks)
 TEST_F (Paint, aSendBubbleIsDrawnOverItsRowOnly)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
-    const auto row = s.getLocalArea (&s.sendContent, s.sendBoxes[0].getBounds());
+    const auto row = s.getLocalArea (&s.sends.sendContent, s.sends.sendBoxes[0].getBounds());
     const juce::Point<int> probe (row.getCentreX() - 30, row.getCentreY());
     const auto before = render (s);
     FakeStripHost host;
-    host.bubbleKnobs = { &s.sendKnobs[0] };
+    host.bubbleKnobs = { &s.sends.sendKnobs[0] };
     s.repaint();
     const auto after = render (s);
     EXPECT_EQ (px (after, probe.x, probe.y).getARGB(), buttonBg);

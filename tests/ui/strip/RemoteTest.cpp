@@ -56,11 +56,11 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
     s.remote().setFaderFromRemote (-10.0);
     EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 1.3);
     s.remote().setSendLevelFromRemote (0, -10.0);
-    EXPECT_NE (s.sendKnobs[0].getLevel(), -10.0f);
-    s.refreshSendChoices (nullptr, false);
-    s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+    EXPECT_NE (s.sends.sendKnobs[0].getLevel(), -10.0f);
+    s.sends.refreshSendChoices (nullptr, false);
+    s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
     s.remote().setSendLevelFromRemote (0, -10.04);
-    EXPECT_FLOAT_EQ (s.sendKnobs[0].getLevel(), -10.0f);
+    EXPECT_FLOAT_EQ (s.sends.sendKnobs[0].getLevel(), -10.0f);
 
     auto& fx = compressorIn (s, 1);
     s.remote().setInsertParamFromRemote (1, mix, 250.0);
@@ -82,9 +82,9 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     s.faderSection.meterLevelL = -12.35f;
     auto& fx = compressorIn (s, 2);
     s.insertsSection.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
-    s.refreshSendChoices (nullptr, false);
-    s.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
-    s.sendKnobs[1].setLevel (-6.5f);
+    s.sends.refreshSendChoices (nullptr, false);
+    s.sends.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
+    s.sends.sendKnobs[1].setLevel (-6.5f);
 
     const auto state = s.remote().writeRemoteState();
     auto* o = state.getDynamicObject();
@@ -105,7 +105,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     EXPECT_TRUE ((bool) state["ins"][0]["by"]);
     ASSERT_EQ (state["sd"].size(), 1);
     EXPECT_EQ ((int) state["sd"][0]["s"], 1);
-    EXPECT_EQ (state["sd"][0]["n"].toString(), s.sendBoxes[1].getText());
+    EXPECT_EQ (state["sd"][0]["n"].toString(), s.sends.sendBoxes[1].getText());
     EXPECT_DOUBLE_EQ ((double) state["sd"][0]["db"], -6.5);
 }
 
@@ -130,7 +130,7 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
             return s.filterSection.lpfKnob.getValue();
         if (path == "gain")
             return s.inputSection.gainKnob.getLevel();
-        return s.sendKnobs[2].getLevel();
+        return s.sends.sendKnobs[2].getLevel();
     };
     for (const auto& c : { Case { "fader", 0, -96.0 }, Case { "fader", 64, -9.8 }, Case { "fader", 127, 6.0 }, Case { "fader", 300, 6.0 },
                            Case { "pan", 63, 0.0 }, Case { "pan", 64, 0.0 }, Case { "pan", 0, -100.0 }, Case { "pan", 127, 100.0 },
@@ -187,14 +187,14 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     auto& s = make();
     auto& fx0 = compressorIn (s, 0);
     compressorIn (s, 3);
-    s.refreshSendChoices (nullptr, false);
-    for (auto& box : s.sendBoxes)
+    s.sends.refreshSendChoices (nullptr, false);
+    for (auto& box : s.sends.sendBoxes)
         box.setSelectedId (3, juce::dontSendNotification);
     int muteClicks = 0;
-    for (auto& b : s.sendMuteButtons)
+    for (auto& b : s.sends.sendMuteButtons)
         b.onClick = [&muteClicks]
         { ++muteClicks; };
-    const auto levelsBefore = s.sendKnobs[0].getLevel();
+    const auto levelsBefore = s.sends.sendKnobs[0].getLevel();
 
     for (const auto* path : { "bypass-1", "bypass+1", "bypass4", "bypass12", "sendmute-1", "send-1", "send9", "fx-1/Mix", "fx4/Mix", "fx0Mix", "fx0/Nothing", "faders", "" })
     {
@@ -202,7 +202,7 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
         s.remote().setToggleFromRemote (path, true);
     }
     EXPECT_EQ (muteClicks, 0);
-    EXPECT_EQ (s.sendKnobs[0].getLevel(), levelsBefore);
+    EXPECT_EQ (s.sends.sendKnobs[0].getLevel(), levelsBefore);
     for (auto& b : s.insertsSection.bypassButtons)
         EXPECT_FALSE (b.getToggleState());
     EXPECT_FLOAT_EQ (fx0.getParam (mix), 100.0f);

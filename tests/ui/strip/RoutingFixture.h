@@ -48,7 +48,7 @@ struct RoutingFixture : StripFixture
 
     static void route (ChannelStrip& s, int input, int output, std::array<int, 4> sends = { 1, 1, 1, 1 })
     {
-        s.refreshRoutingChoices (input, output, true);
-        s.refreshSendChoices (sends.data(), true);
+        s.routingLists.refreshRoutingChoices (input, output, true);
+        s.sends.refreshSendChoices (sends.data(), true);
     }
 };

@@ -91,7 +91,7 @@ TEST_F (RoutingGraphs, anExtraOutputToAGroupClosesALoopThroughIt)
 
     EXPECT_TRUE (a.routingGraph.wouldCreateLoop (0, 0, 5)) << "A through Group 1 into bus 5, bus 5 into A";
     EXPECT_FALSE (a.routingGraph.wouldCreateLoop (0, 0, 6));
-    a.refreshRoutingChoices (-1, -1, false);
+    a.routingLists.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (a.inputSection.inputBox.isItemEnabled (bus5In)) << "bus 5 is greyed out in A's inputs";
 
     // Seen from the Group: with A listening to bus 5, the Group may not feed it.
@@ -100,7 +100,7 @@ TEST_F (RoutingGraphs, anExtraOutputToAGroupClosesALoopThroughIt)
     ASSERT_EQ (a.routingMenus.routedOutputIds(), (std::vector<int> { master1, group1Out })) << "the extra output stays through the new input";
     EXPECT_TRUE (group.routingGraph.wouldCreateLoop (1, 0, 5)) << "Group 1 into bus 5, bus 5 into A, A into Group 1";
     EXPECT_FALSE (group.routingGraph.wouldCreateLoop (1, 0, 6));
-    group.refreshRoutingChoices (-1, -1, false);
+    group.routingLists.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (group.outputSection.outputBox.isItemEnabled (bus5Out)) << "bus 5 is greyed out in the Group's outputs";
 
     // Without the extra output nothing loops.

@@ -52,25 +52,25 @@ TEST_F (RoutingLists, inputListsFollowTheDeviceSize)
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
 
     deviceInputCount = 4;
-    a.refreshRoutingChoices (17, -1, false);
+    a.routingLists.refreshRoutingChoices (17, -1, false);
     const std::vector<int> four { 17, 0, 1, 2, 3, 4, 0, 9, 10, 0, 13, 14, 15, 16, 0, 9001, 9002, 0, 999997, 0x58000010 };
     EXPECT_EQ (idsOf (a.inputSection.inputBox), four);
     EXPECT_TRUE (rowsOf (a.inputSection.inputBox)[18].heading);
     EXPECT_FALSE (rowsOf (a.inputSection.inputBox)[18].enabled);
 
     deviceInputCount = 10;
-    a.refreshRoutingChoices (17, -1, false);
+    a.routingLists.refreshRoutingChoices (17, -1, false);
     const std::vector<int> ten { 17, 0, 1, 2, 3, 4, 5, 6, 7, 8, 1009, 1010, 0, 9, 10, 11, 12, 2005, 0, 13, 14, 15, 16,
                                  0, 9001, 9002, 0, 999997, 0x58000010 };
     EXPECT_EQ (idsOf (a.inputSection.inputBox), ten);
 
     // Bus 7 lists buses 5..7; an owned bus 300 gets its own section; an unknown input stays, marked.
     names.busOwners = { { 300, "Drums" } };
-    a.refreshRoutingChoices (5007, -1, false);
+    a.routingLists.refreshRoutingChoices (5007, -1, false);
     EXPECT_TRUE (hasId (a.inputSection.inputBox, 5005) && hasId (a.inputSection.inputBox, 5007) && hasId (a.inputSection.inputBox, 5300));
     EXPECT_FALSE (hasId (a.inputSection.inputBox, 5008));
     EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 5007);
-    a.refreshRoutingChoices (1500, -1, false);
+    a.routingLists.refreshRoutingChoices (1500, -1, false);
     EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 1500);
     EXPECT_EQ (a.inputSection.inputBox.getText(), "In 500 (n/a)");
 }
@@ -84,13 +84,13 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
     names.roomMembers[1] = "Dewi";
     AppRegistry::refresh ({ { "b.app", "beta" }, { "a.app", "Alpha" } });
 
-    aux.refreshRoutingChoices (3, -1, false);
+    aux.routingLists.refreshRoutingChoices (3, -1, false);
     EXPECT_EQ (aux.inputSection.inputBox.getSelectedId(), 17) << "a device input is corrected to None";
     const std::vector<int> auxIds { 17, 0, 13, 14, 15, 16 };
     EXPECT_EQ (idsOf (aux.inputSection.inputBox), auxIds) << "no device, Aux, pads, application or room section";
 
     aux.setChannelName ("Verb");
-    a.refreshRoutingChoices (17, -1, false);
+    a.routingLists.refreshRoutingChoices (17, -1, false);
     const auto ids = idsOf (a.inputSection.inputBox);
     auto at = [&ids] (int id)
     { return std::find (ids.begin(), ids.end(), id) - ids.begin(); };
@@ -104,9 +104,9 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
 
     // An Aux whose name is empty is still the current input: it keeps its item and stays selected.
     aux.setChannelName ({});
-    a.refreshRoutingChoices (0x61000002, -1, false);
+    a.routingLists.refreshRoutingChoices (0x61000002, -1, false);
     EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 0x61000002);
-    a.refreshRoutingChoices (-1, -1, false);
+    a.routingLists.refreshRoutingChoices (-1, -1, false);
     EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 0x61000002) << "the next rebuild keeps it (not pair 1)";
 }
 
@@ -133,14 +133,14 @@ TEST_F (RoutingLists, outputCorrectionsByStripType)
              { &a, 9302, 1, "Master 2 does not exist" },
          })
     {
-        c.strip->refreshRoutingChoices (-1, c.asked, false);
+        c.strip->routingLists.refreshRoutingChoices (-1, c.asked, false);
         EXPECT_EQ (c.strip->outputSection.outputBox.getSelectedId(), c.expected) << c.what;
     }
     EXPECT_FALSE (hasId (group.outputSection.outputBox, 2)) << "a Group lists no Groups";
     EXPECT_FALSE (hasId (master.outputSection.outputBox, 1));
 
     add (mixer, ChannelStrip::Master, 3, 17, 10);
-    a.refreshRoutingChoices (-1, 9303, false);
+    a.routingLists.refreshRoutingChoices (-1, 9303, false);
     EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 9303);
     EXPECT_TRUE (hasId (a.outputSection.outputBox, 9302) && hasId (a.outputSection.outputBox, 9303));
 }
@@ -151,7 +151,7 @@ TEST_F (RoutingLists, extraOutputsAreCompacted)
     auto& master = add (mixer, ChannelStrip::Master, 1, 17, 10);
     master.editIoExtras ([] (ChannelModel::IoExtras& x)
                          { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
-    master.refreshRoutingChoices (-1, 10, false);
+    master.routingLists.refreshRoutingChoices (-1, 10, false);
     EXPECT_EQ ((int) master.outputSection.outputBox.getProperties()["extraCount"], 0);
     EXPECT_EQ (master.outputExtra(), (std::array<int, 7> {}));
 
@@ -159,7 +159,7 @@ TEST_F (RoutingLists, extraOutputsAreCompacted)
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
     a.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
-    a.refreshRoutingChoices (-1, 1, false);
+    a.routingLists.refreshRoutingChoices (-1, 1, false);
     EXPECT_EQ ((int) a.outputSection.outputBox.getProperties()["extraCount"], 2);
     EXPECT_EQ (a.outputExtra(), (std::array<int, 7> { 10, 9302, 0, 0, 0, 0, 0 }));
 }
@@ -178,37 +178,37 @@ TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
     a.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.outputExtra[0] = 10; }); // pair 1
 
-    a.refreshRoutingChoices (-1, -1, false);
+    a.routingLists.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (enabledId (a.outputSection.outputBox, 7)) << "channel 2 of pair 1 in use";
     EXPECT_TRUE (enabledId (a.outputSection.outputBox, 6) && enabledId (a.outputSection.outputBox, 10)) << "the outputs in use themselves";
     EXPECT_TRUE (enabledId (a.outputSection.outputBox, 11)) << "pair 2 is fine";
     EXPECT_TRUE (enabledId (a.outputSection.outputBox, 8));
 
     // A takes channel 3 (of the cable) in: nobody may play into the cable's outputs.
-    a.refreshRoutingChoices (3, -1, false);
-    b.refreshRoutingChoices (-1, -1, false);
+    a.routingLists.refreshRoutingChoices (3, -1, false);
+    b.routingLists.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (enabledId (b.outputSection.outputBox, 8));
     EXPECT_FALSE (enabledId (b.outputSection.outputBox, 11));
     EXPECT_TRUE (enabledId (b.outputSection.outputBox, 7));
-    b.refreshSendChoices (nullptr, false);
-    EXPECT_FALSE (enabledId (b.sendBoxes[0], 11)) << "a send into the cable's pair";
+    b.sends.refreshSendChoices (nullptr, false);
+    EXPECT_FALSE (enabledId (b.sends.sendBoxes[0], 11)) << "a send into the cable's pair";
 
     // B plays into channel 4 of the cable: the cable's inputs are greyed, except A's own.
-    b.refreshRoutingChoices (-1, 9, false);
-    a.refreshRoutingChoices (-1, -1, false);
-    b.refreshRoutingChoices (-1, -1, false);
+    b.routingLists.refreshRoutingChoices (-1, 9, false);
+    a.routingLists.refreshRoutingChoices (-1, -1, false);
+    b.routingLists.refreshRoutingChoices (-1, -1, false);
     EXPECT_TRUE (enabledId (a.inputSection.inputBox, 3)) << "A's current input";
     EXPECT_FALSE (enabledId (a.inputSection.inputBox, 4));
     EXPECT_FALSE (enabledId (b.inputSection.inputBox, 3));
     EXPECT_TRUE (enabledId (b.inputSection.inputBox, 1));
 
     // The room's own audio never goes back into the room.
-    a.refreshRoutingChoices (0x58000010, -1, false);
+    a.routingLists.refreshRoutingChoices (0x58000010, -1, false);
     EXPECT_FALSE (enabledId (a.outputSection.outputBox, 9400));
-    a.refreshRoutingChoices (17, 9400, false);
+    a.routingLists.refreshRoutingChoices (17, 9400, false);
     a.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.extraInputIds[0] = 0x58000003; });
-    a.refreshRoutingChoices (-1, -1, false);
+    a.routingLists.refreshRoutingChoices (-1, -1, false);
     EXPECT_TRUE (enabledId (a.outputSection.outputBox, 9400)) << "the current output is never greyed";
 }
 
@@ -218,20 +218,20 @@ TEST_F (RoutingLists, itemsThatWouldLoopAreGreyedOut)
     auto& a = add (mixer, ChannelStrip::Audio, 1, 5005, 1); // input bus 5
     auto& group = add (mixer, ChannelStrip::Group, 1, 17, 7005); // Group 1 into bus 5
     (void) group;
-    a.refreshRoutingChoices (-1, -1, false);
+    a.routingLists.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (enabledId (a.outputSection.outputBox, 2)) << "Group 1 leads back into bus 5";
     EXPECT_FALSE (enabledId (a.outputSection.outputBox, 7005));
     EXPECT_TRUE (enabledId (a.outputSection.outputBox, 7001));
-    a.refreshSendChoices (nullptr, false);
-    EXPECT_FALSE (enabledId (a.sendBoxes[0], 6005));
-    EXPECT_TRUE (enabledId (a.sendBoxes[0], 2));
+    a.sends.refreshSendChoices (nullptr, false);
+    EXPECT_FALSE (enabledId (a.sends.sendBoxes[0], 6005));
+    EXPECT_TRUE (enabledId (a.sends.sendBoxes[0], 2));
     EXPECT_EQ (a.routingGraph.routingGraphCache, nullptr) << "the rebuild's graph is removed";
 }
 
 TEST_F (RoutingLists, quickListsHoldOnlyTheCurrentChoices)
 {
     auto& a = make();
-    a.refreshRoutingChoices (-1, -1, true);
+    a.routingLists.refreshRoutingChoices (-1, -1, true);
     EXPECT_EQ (idsOf (a.inputSection.inputBox), (std::vector<int> { 17 }));
     EXPECT_EQ (idsOf (a.outputSection.outputBox), (std::vector<int> { 1 }));
     EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 1);
@@ -244,18 +244,18 @@ TEST_F (RoutingLists, theInputBadgeCountsExtraInputsAndApplications)
                     { x.extraAppHashes[2] = 0x123; });
     a.editIoExtras ([&] (ChannelModel::IoExtras& x)
                     { x.extraInputIds[4] = 3; });
-    a.refreshExtraApps();
+    a.routingLists.refreshExtraApps();
     EXPECT_EQ ((int) a.inputSection.inputBox.getProperties()["extraCount"], 2);
 
-    ChannelStrip::midiInputLister = []
-    { return std::vector<ChannelStrip::MidiPort> { { "Keys", "hw:1" } }; };
+    StripRoutingLists::midiInputLister = []
+    { return std::vector<StripRoutingLists::MidiPort> { { "Keys", "hw:1" } }; };
     a.setMidiInput ("hw:9", a.midiChannel());
-    a.refreshMidiPortMenu();
+    a.routingLists.refreshMidiPortMenu();
     EXPECT_EQ (a.inputSection.midiPortBox.getText(), "(missing device)");
     a.setMidiInput ("*", a.midiChannel());
-    a.refreshMidiPortMenu();
+    a.routingLists.refreshMidiPortMenu();
     EXPECT_EQ (a.inputSection.midiPortBox.getSelectedId(), 2);
     a.setMidiInput ("hw:1", a.midiChannel());
-    a.refreshMidiPortMenu();
+    a.routingLists.refreshMidiPortMenu();
     EXPECT_EQ (a.inputSection.midiPortBox.getText(), "Keys");
 }

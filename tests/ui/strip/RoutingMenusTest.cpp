@@ -45,7 +45,7 @@ TEST_F (RoutingMenus, outputsToggleByTheRulesOfEachStripType)
     juce::Component mixer;
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
     auto& master = add (mixer, ChannelStrip::Master, 1, 17, 10);
-    a.refreshRoutingChoices (-1, -1, false);
+    a.routingLists.refreshRoutingChoices (-1, -1, false);
 
     a.routingMenus.toggleOutput (1);
     EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 26) << "the only output clicked again";
@@ -75,7 +75,7 @@ TEST_F (RoutingMenus, outputsToggleByTheRulesOfEachStripType)
     EXPECT_EQ (outs (a), (std::vector<int> { 6 })) << "and any other output drops it";
 
     auto& group = add (mixer, ChannelStrip::Group, 1, 17, 1);
-    group.refreshRoutingChoices (-1, -1, false);
+    group.routingLists.refreshRoutingChoices (-1, -1, false);
     group.routingMenus.toggleOutput (7003);
     EXPECT_EQ (outs (group), (std::vector<int> { 7003 })) << "a Group replaces with a bus";
 }
@@ -87,7 +87,7 @@ TEST_F (RoutingMenus, aChoiceInThePickerTogglesEveryLinkedStripOnItsOwn)
     auto& b = add (mixer, ChannelStrip::Audio, 2, 17, 1);
     auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
     for (auto* s : { &a, &b, &m })
-        s->refreshRoutingChoices (-1, -1, false);
+        s->routingLists.refreshRoutingChoices (-1, -1, false);
     a.routingMenus.toggleOutput (7001);
     a.setSelected (true);
     b.setSelected (true);
@@ -134,7 +134,7 @@ TEST_F (RoutingMenus, theMasterPickerHasNoGroupsAndRouterSinksCarryTheirMenu)
     juce::Component mixer;
     deviceOutputCount = 4;
     auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
-    m.refreshRoutingChoices (-1, -1, false);
+    m.routingLists.refreshRoutingChoices (-1, -1, false);
     FakeStripHost host;
     m.routingMenus.showOutputMenu();
     const auto lines = dumpMenu (picker (m)->buildMenu());
@@ -149,7 +149,7 @@ TEST_F (RoutingMenus, inputChoicesFollowTheMainAndExtraRules)
 {
     juce::Component mixer;
     auto& a = add (mixer, ChannelStrip::Audio, 1, 1, 1);
-    a.refreshRoutingChoices (-1, -1, false);
+    a.routingLists.refreshRoutingChoices (-1, -1, false);
     a.routingMenus.showInputMenu();
     auto p = picker (a);
 
@@ -206,11 +206,11 @@ TEST_F (RoutingMenus, theStereoSwitchStepsBetweenMonoAndPair)
     };
     for (const auto& c : std::vector<Case> { { 3, 10 }, { 10, 3 }, { 2005, 1009 }, { 1010, 2005 }, { 5007, 5007 }, { 17, 17 } })
     {
-        a.refreshRoutingChoices (c.from, -1, false);
+        a.routingLists.refreshRoutingChoices (c.from, -1, false);
         a.routingMenus.toggleInputStereo();
         EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), c.to) << c.from;
     }
-    a.refreshRoutingChoices (0x50000123, -1, false);
+    a.routingLists.refreshRoutingChoices (0x50000123, -1, false);
     a.routingMenus.toggleInputStereo();
     EXPECT_TRUE (a.appMono());
     EXPECT_TRUE (a.channel().engine().appMono.load()) << "the engine mirror follows at once";
@@ -222,7 +222,7 @@ TEST_F (RoutingMenus, applicationEntriesOfTheAppMenu)
     AppRegistry::refresh ({ { "a", "Alpha" }, { "b", "Beta" } });
     const int codeA = appKeyHash ("a"), codeB = appKeyHash ("b");
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
-    a.refreshRoutingChoices (-1, -1, false);
+    a.routingLists.refreshRoutingChoices (-1, -1, false);
     a.routingMenus.showAppCaptureMenu();
     auto p = picker (a);
 
@@ -251,23 +251,23 @@ TEST_F (RoutingMenus, sendTargetsAndTheSendSlotMenu)
 {
     juce::Component mixer;
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
-    a.refreshSendChoices (nullptr, false);
+    a.sends.refreshSendChoices (nullptr, false);
     a.routingMenus.showSendMenu (0);
     auto p = picker (a);
     p->onChoose (3);
-    EXPECT_EQ (a.sendBoxes[0].getSelectedId(), 3);
+    EXPECT_EQ (a.sends.sendBoxes[0].getSelectedId(), 3);
     p->onChoose (3);
-    EXPECT_EQ (a.sendBoxes[0].getSelectedId(), 1) << "the ticked bus again";
+    EXPECT_EQ (a.sends.sendBoxes[0].getSelectedId(), 1) << "the ticked bus again";
 
     auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
-    m.refreshSendChoices (nullptr, false);
+    m.sends.refreshSendChoices (nullptr, false);
     m.routingMenus.showSendMenu (1);
     const auto lines = dumpMenu (picker (m)->buildMenu());
     EXPECT_EQ (lines[0], "1||on|");
     EXPECT_EQ (lines[1], "> Hardware");
     EXPECT_EQ (lines.size(), 2 + 4) << "Hardware only: pairs 1 to 4";
 
-    a.refreshSendChoices (std::array<int, 4> { 1, 1, 1, 11 }.data(), false);
+    a.sends.refreshSendChoices (std::array<int, 4> { 1, 1, 1, 11 }.data(), false);
     FaderMidi::ccMap()["0:1/sendmute3"] = 7;
     const auto menu = dumpMenu (a.routingMenus.sendSlotMenu (3));
     EXPECT_EQ (menu[0], "# Send 4");
@@ -322,7 +322,7 @@ TEST_F (RoutingMenus, aRightClickOnARenamableRowAsksForItsRename)
 {
     juce::Component mixer;
     auto& a = add (mixer, ChannelStrip::Audio, 1, 1, 1);
-    a.refreshRoutingChoices (-1, -1, false);
+    a.routingLists.refreshRoutingChoices (-1, -1, false);
     a.routingMenus.showInputMenu();
     auto p = picker (a);
     std::vector<int> renamed;

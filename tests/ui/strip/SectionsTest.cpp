@@ -110,13 +110,13 @@ TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
     EXPECT_EQ (announced().back(), "Pan reset");
 
     auto& master = make (ChannelStrip::Master, 1);
-    master.refreshRoutingChoices (-1, 12, false);
+    master.routingLists.refreshRoutingChoices (-1, 12, false);
     master.editIoExtras ([] (ChannelModel::IoExtras& x)
                          { x.outputExtra[0] = 13; });
     StripClipboard::resetSectionSettings (master, 2);
     EXPECT_EQ (master.outputSection.outputBox.getSelectedId(), 10);
     EXPECT_EQ (master.outputExtra()[0], 0);
-    s.refreshRoutingChoices (-1, 12, false);
+    s.routingLists.refreshRoutingChoices (-1, 12, false);
     StripClipboard::resetSectionSettings (s, 2);
     EXPECT_EQ (s.outputSection.outputBox.getSelectedId(), 1);
 }

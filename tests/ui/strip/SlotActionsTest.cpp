@@ -218,38 +218,38 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     auto& a = *row[0];
     auto& b = *row[1];
     std::vector<int> buses;
-    a.onSendTargetChosen = [&buses] (int bus)
+    a.sends.onSendTargetChosen = [&buses] (int bus)
     { buses.push_back (bus); };
     for (auto* s : row)
-        s->refreshSendChoices (nullptr, false);
-    a.sendBoxes[0].addItem ("Bus 5", 6);
-    a.sendBoxes[0].setSelectedId (6, juce::sendNotificationSync);
-    a.sendBoxes[1].setSelectedId (10, juce::sendNotificationSync); // an output pair is no bus
+        s->sends.refreshSendChoices (nullptr, false);
+    a.sends.sendBoxes[0].addItem ("Bus 5", 6);
+    a.sends.sendBoxes[0].setSelectedId (6, juce::sendNotificationSync);
+    a.sends.sendBoxes[1].setSelectedId (10, juce::sendNotificationSync); // an output pair is no bus
     testkit::pumpFor (20);
     EXPECT_EQ (buses, (std::vector<int> { 5 }));
 
     auto target = [] (ChannelStrip& s, int r)
-    { return s.sendBoxes[(size_t) r].getSelectedId(); };
-    a.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
-    a.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
-    a.sendKnobs[1].setLevel (-7.0f);
-    a.sendKnobs[1].dimmed = true;
-    b.sendBoxes[0].setSelectedId (4, juce::dontSendNotification);
-    b.sendBoxes[1].setSelectedId (5, juce::dontSendNotification);
+    { return s.sends.sendBoxes[(size_t) r].getSelectedId(); };
+    a.sends.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
+    a.sends.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
+    a.sends.sendKnobs[1].setLevel (-7.0f);
+    a.sends.sendKnobs[1].dimmed = true;
+    b.sends.sendBoxes[0].setSelectedId (4, juce::dontSendNotification);
+    b.sends.sendBoxes[1].setSelectedId (5, juce::dontSendNotification);
     a.slots.slotSelected[4] = a.slots.slotSelected[5] = true;
     // Regression: the moved rows were emptied with a notification, which carried the empty rows
     // to the linked strips: b, selected with a, lost what it had just received.
     a.setSelected (true);
     b.setSelected (true);
-    EXPECT_EQ (ChannelStrip::dropSendRows (a, 0, b, 0, false), (std::vector<int> { 0, 1 }));
+    EXPECT_EQ (SendsSection::dropSendRows (a, 0, b, 0, false), (std::vector<int> { 0, 1 }));
     testkit::pumpFor (20);
     StripSelection::clearSelection();
     EXPECT_EQ (target (b, 0), 2);
     EXPECT_EQ (target (b, 1), 3);
     EXPECT_EQ (target (b, 2), 4);
     EXPECT_EQ (target (b, 3), 5);
-    EXPECT_FLOAT_EQ (b.sendKnobs[1].getLevel(), -7.0f);
-    EXPECT_TRUE (b.sendKnobs[1].dimmed && b.sendMuteButtons[1].getToggleState());
+    EXPECT_FLOAT_EQ (b.sends.sendKnobs[1].getLevel(), -7.0f);
+    EXPECT_TRUE (b.sends.sendKnobs[1].dimmed && b.sends.sendMuteButtons[1].getToggleState());
     EXPECT_EQ (target (a, 0), 1);
     EXPECT_EQ (target (a, 1), 1);
     EXPECT_EQ (announced().back(), "2 sends moved");
@@ -259,10 +259,10 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     auto& c = *row[2];
     for (int r = 0; r < 3; ++r)
     {
-        a.sendBoxes[(size_t) r].setSelectedId (2 + r, juce::dontSendNotification);
+        a.sends.sendBoxes[(size_t) r].setSelectedId (2 + r, juce::dontSendNotification);
         a.slots.slotSelected[(size_t) (4 + r)] = true;
     }
-    EXPECT_EQ (ChannelStrip::dropSendRows (a, 0, c, 2, false), (std::vector<int> { 0, 1 }));
+    EXPECT_EQ (SendsSection::dropSendRows (a, 0, c, 2, false), (std::vector<int> { 0, 1 }));
     EXPECT_EQ (target (c, 2), 2);
     EXPECT_EQ (target (c, 3), 3);
     EXPECT_EQ (target (a, 2), 4);

@@ -408,12 +408,12 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
     StripSelection::clearSelection();
     StripSlotSwitches::setSlotSwitch (*row[2], false, 0, true);
     EXPECT_FALSE (row[2]->insertsSection.bypassButtons[0].getToggleState());
-    row[2]->sendBoxes[1].addItem ("Bus 2", 3);
-    row[2]->sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
+    row[2]->sends.sendBoxes[1].addItem ("Bus 2", 3);
+    row[2]->sends.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
     StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
-    EXPECT_TRUE (row[2]->sendKnobs[1].dimmed && row[2]->sendMuteButtons[1].getToggleState());
+    EXPECT_TRUE (row[2]->sends.sendKnobs[1].dimmed && row[2]->sends.sendMuteButtons[1].getToggleState());
     StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
-    EXPECT_TRUE (row[2]->sendKnobs[1].dimmed);
+    EXPECT_TRUE (row[2]->sends.sendKnobs[1].dimmed);
 }
 
 TEST_F (SlotOps, selectionMarksOneKindOfRowAtATime)
@@ -422,7 +422,7 @@ TEST_F (SlotOps, selectionMarksOneKindOfRowAtATime)
     s.slots.toggleSlotSelected (false, 1);
     s.slots.toggleSlotSelected (true, 0);
     EXPECT_FALSE ((bool) s.insertsSection.insertBoxes[1].getProperties()["slotSel"]);
-    EXPECT_TRUE ((bool) s.sendBoxes[0].getProperties()["slotSel"]);
+    EXPECT_TRUE ((bool) s.sends.sendBoxes[0].getProperties()["slotSel"]);
     s.slots.toggleSlotSelected (true, 0);
     s.slots.toggleSlotSelected (true, -1);
     s.slots.toggleSlotSelected (false, 4);
@@ -437,46 +437,46 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
         s->resized();
         for (int r = 0; r < 4; ++r)
         {
-            s->sendBoxes[(size_t) r].addItem ("Bus", 2 + r);
-            s->sendBoxes[(size_t) r].setSelectedId (2 + r, juce::dontSendNotification);
+            s->sends.sendBoxes[(size_t) r].addItem ("Bus", 2 + r);
+            s->sends.sendBoxes[(size_t) r].setSelectedId (2 + r, juce::dontSendNotification);
         }
     }
     auto& a = *row[0];
-    a.sendKnobs[2].dimmed = true; // send 3 starts muted
+    a.sends.sendKnobs[2].dimmed = true; // send 3 starts muted
     auto rowPoint = [] (ChannelStrip& s, int r)
-    { return s.sendContent.localPointToGlobal (juce::Point<int> (10, r * 22 + 5)); };
+    { return s.sends.sendContent.localPointToGlobal (juce::Point<int> (10, r * 22 + 5)); };
     auto press = [&a] (juce::Point<int> screen, int clicks)
     {
-        const auto local = a.sendBoxes[0].getLocalPoint (nullptr, screen).toFloat();
+        const auto local = a.sends.sendBoxes[0].getLocalPoint (nullptr, screen).toFloat();
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), local, juce::ModifierKeys::ctrlModifier, 0.0f, 0.0f,
-                                 0.0f, 0.0f, 0.0f, &a.sendBoxes[0], &a.sendBoxes[0], juce::Time::getCurrentTime(), local,
+                                 0.0f, 0.0f, 0.0f, &a.sends.sendBoxes[0], &a.sends.sendBoxes[0], juce::Time::getCurrentTime(), local,
                                  juce::Time::getCurrentTime(), clicks, false);
     };
-    ASSERT_FALSE (a.sendViewport.getScreenBounds().isEmpty());
+    ASSERT_FALSE (a.sends.sendViewport.getScreenBounds().isEmpty());
 
     a.switches.beginToggleSwipe (true, 0, press (rowPoint (a, 0), 1));
     EXPECT_EQ (announced().back(), "Send 1 muted");
     a.switches.continueToggleSwipe (rowPoint (a, 2));
     for (int r = 0; r < 3; ++r)
-        EXPECT_TRUE (a.sendKnobs[(size_t) r].dimmed) << r;
+        EXPECT_TRUE (a.sends.sendKnobs[(size_t) r].dimmed) << r;
     a.switches.continueToggleSwipe (rowPoint (a, 1));
-    EXPECT_TRUE (a.sendKnobs[2].dimmed); // its own earlier state
-    a.sendKnobs[2].dimmed = false;
+    EXPECT_TRUE (a.sends.sendKnobs[2].dimmed); // its own earlier state
+    a.sends.sendKnobs[2].dimmed = false;
     a.switches.continueToggleSwipe (rowPoint (a, 2));
     a.switches.continueToggleSwipe (rowPoint (a, 1));
-    EXPECT_FALSE (a.sendKnobs[2].dimmed); // back as it was before the swipe reached it
-    EXPECT_FALSE (a.sendKnobs[3].dimmed);
+    EXPECT_FALSE (a.sends.sendKnobs[2].dimmed); // back as it was before the swipe reached it
+    EXPECT_FALSE (a.sends.sendKnobs[3].dimmed);
 
     // Sideways: the row under the pointer on each strip crossed (the fourth row is out of
     // view at this height until the list is scrolled down to it).
-    row[2]->sendViewport.setViewPosition (0, 4 * 22 - 2 - row[2]->sendViewport.getHeight());
+    row[2]->sends.sendViewport.setViewPosition (0, 4 * 22 - 2 - row[2]->sends.sendViewport.getHeight());
     a.switches.continueToggleSwipe (rowPoint (*row[2], 3));
-    EXPECT_TRUE (row[1]->sendKnobs[0].dimmed); // crossed outside its rows: the start row
-    EXPECT_TRUE (row[2]->sendKnobs[3].dimmed);
-    EXPECT_FALSE (row[2]->sendKnobs[0].dimmed);
+    EXPECT_TRUE (row[1]->sends.sendKnobs[0].dimmed); // crossed outside its rows: the start row
+    EXPECT_TRUE (row[2]->sends.sendKnobs[3].dimmed);
+    EXPECT_FALSE (row[2]->sends.sendKnobs[0].dimmed);
     a.switches.resetToggleSwipe();
     a.switches.continueToggleSwipe (rowPoint (*row[1], 2));
-    EXPECT_FALSE (row[1]->sendKnobs[2].dimmed); // no swipe, nothing painted
+    EXPECT_FALSE (row[1]->sends.sendKnobs[2].dimmed); // no swipe, nothing painted
 
     // A double-click: all four take the row's state (the first click flipped it already).
     a.insertsSection.insertBoxes[1].addItem ("EQ", eq);
@@ -523,22 +523,22 @@ TEST_F (SlotOps, sendsTransferredGoOnTopAndAMoveLeavesWhatTheTargetRefused)
     auto& a = *row[0];
     auto& b = *row[1];
     for (auto* s : row)
-        s->refreshSendChoices (nullptr, false);
+        s->sends.refreshSendChoices (nullptr, false);
     auto target = [] (ChannelStrip& s)
     {
         std::array<int, 4> t {};
         for (int r = 0; r < 4; ++r)
-            t[(size_t) r] = s.sendBoxes[(size_t) r].getSelectedId();
+            t[(size_t) r] = s.sends.sendBoxes[(size_t) r].getSelectedId();
         return t;
     };
-    a.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
-    a.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
-    a.sendKnobs[2].setLevel (-7.0f);
+    a.sends.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
+    a.sends.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
+    a.sends.sendKnobs[2].setLevel (-7.0f);
     for (int r = 0; r < 3; ++r)
-        b.sendBoxes[(size_t) r].setSelectedId (4 + r, juce::dontSendNotification);
+        b.sends.sendBoxes[(size_t) r].setSelectedId (4 + r, juce::dontSendNotification);
     EXPECT_EQ (a.transferSlots (b, 2, true), 2);
     EXPECT_EQ (target (b), (std::array<int, 4> { 2, 3, 4, 5 })); // [A, B] onto [X, Y, Z]: Z dropped
-    EXPECT_FLOAT_EQ (b.sendKnobs[1].getLevel(), -7.0f);
+    EXPECT_FLOAT_EQ (b.sends.sendKnobs[1].getLevel(), -7.0f);
     EXPECT_EQ (announced().back(), "2 sends copied to Audio 2");
 
     // Regression: a move cleared its rows with a notification, which carried the empty rows to
@@ -554,8 +554,8 @@ TEST_F (SlotOps, sendsTransferredGoOnTopAndAMoveLeavesWhatTheTargetRefused)
 
     // A bus the target does not offer is not copied and stays on the source.
     auto& c = *row[2];
-    c.refreshSendChoices (nullptr, true); // only its current (empty) rows
-    a.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
+    c.sends.refreshSendChoices (nullptr, true); // only its current (empty) rows
+    a.sends.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
     EXPECT_EQ (a.transferSlots (c, 2, false), 0);
     EXPECT_EQ (target (a)[0], 2);
     EXPECT_EQ (announced().back(), "Nothing to move");

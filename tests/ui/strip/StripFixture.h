@@ -74,15 +74,15 @@ struct StripFixture : ::testing::Test
         programEngine = nullptr;
         ChannelStrip::bulkApplyDepth = 0;
         StripView::mixerInsertRows = StripView::mixerSendRows = 1;
-        ChannelStrip::lastSourceSignature = juce::String();
+        StripRouting::lastSourceSignature = juce::String();
         StripClipboard::sectionClipboard = juce::var();
         StripClipboard::sectionClipboardSection = -1;
         StripClipboard::channelClipboard = juce::var();
         capturePluginStateInFull = true;
         deviceOutputCount = 0;
         defaultMasterOut = 10;
-        ChannelStrip::midiInputLister = []
-        { return std::vector<ChannelStrip::MidiPort>(); };
+        StripRoutingLists::midiInputLister = []
+        { return std::vector<StripRoutingLists::MidiPort>(); };
         InsertsSection::warningBox = [this] (const juce::String& title, const juce::String& message)
         { warnings.push_back (title + ": " + message); };
         warnings.clear();

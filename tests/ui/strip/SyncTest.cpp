@@ -98,7 +98,7 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
     for (const auto& c : cases)
     {
         auto& s = make();
-        s.refreshRoutingChoices (c.input, 1, false);
+        s.routingLists.refreshRoutingChoices (c.input, 1, false);
         s.editIoExtras ([&] (ChannelModel::IoExtras& x)
                         { x.appMono = c.appMono; });
         s.faderSection.panKnob.widthMode = c.stereoPan;
@@ -116,7 +116,7 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
     for (int round = 0; round < 2; ++round)
         for (const auto& c : cases)
         {
-            one.refreshRoutingChoices (c.input, 1, false);
+            one.routingLists.refreshRoutingChoices (c.input, 1, false);
             one.editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.appMono = c.appMono; });
             one.faderSection.panKnob.widthMode = c.stereoPan;
@@ -138,7 +138,7 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
 TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 {
     auto& s = make();
-    s.refreshRoutingChoices (3, 1, false);
+    s.routingLists.refreshRoutingChoices (3, 1, false);
     s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
     s.inputSection.gainKnob.setLevel (-12.0f);
     s.inputSection.invButton.setToggleState (true, juce::dontSendNotification);
@@ -162,9 +162,9 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 
     // At the fader's floor the gain is 0; a send at its floor, within 0.01 dB, sends nothing.
     s.faderSection.fader.setValue (-96.0, juce::dontSendNotification);
-    s.sendKnobs[0].setLevel (s.sendKnobs[0].getMinimum() + 0.01f);
-    s.sendKnobs[1].setLevel (-6.0f);
-    s.sendPrePostButtons[1].setToggleState (true, juce::dontSendNotification);
+    s.sends.sendKnobs[0].setLevel (s.sends.sendKnobs[0].getMinimum() + 0.01f);
+    s.sends.sendKnobs[1].setLevel (-6.0f);
+    s.sends.sendPrePostButtons[1].setToggleState (true, juce::dontSendNotification);
     s.syncToEngine();
     EXPECT_EQ (r.faderGain.load(), 0.0f);
     EXPECT_EQ (r.sendLevel[0].load(), 0.0f);
@@ -172,7 +172,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     EXPECT_TRUE (r.sendPre[1].load());
 
     // Hidden send rows are written from their stored values.
-    s.setHiddenSend (4, { 3, 0.0, true, true });
+    s.sends.setHiddenSend (4, { 3, 0.0, true, true });
     s.syncToEngine();
     EXPECT_EQ (r.sendTarget[4].load(), 3);
     EXPECT_FLOAT_EQ (r.sendLevel[4].load(), 1.0f);
@@ -186,7 +186,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
 {
     auto& s = make();
-    s.refreshRoutingChoices (3, 1, false);
+    s.routingLists.refreshRoutingChoices (3, 1, false);
     auto& head = make (ChannelStrip::Audio, 2);
     auto& otherHead = make (ChannelStrip::Audio, 3);
     head.channel().setLink (&ChannelModel::Links::vcaHead, true);
@@ -240,7 +240,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.phaseInvert.load() == on; } },
         { "send 3 pre, silent set", [] (ChannelStrip& c, bool on)
-          { c.sendPrePostButtons[2].setToggleState (on, juce::dontSendNotification); },
+          { c.sends.sendPrePostButtons[2].setToggleState (on, juce::dontSendNotification); },
           [] (const EngineChannel& e, bool on)
           { return e.sendPre[2].load() == on; } },
         { "insert 2 bypass, silent set", [] (ChannelStrip& c, bool on)
@@ -248,7 +248,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.insertBypassed[1].load() == on; } },
         { "input, silent choice", [] (ChannelStrip& c, bool on)
-          { c.refreshRoutingChoices (on ? 4 : 3, 1, false); },
+          { c.routingLists.refreshRoutingChoices (on ? 4 : 3, 1, false); },
           [] (const EngineChannel& e, bool on)
           { return e.inputId.load() == (on ? 4 : 3); } },
         { "extra output, stored", [] (ChannelStrip& c, bool on)
@@ -272,11 +272,11 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.appMono.load() == on; } },
         { "send 2 mute, its knob dimmed", [] (ChannelStrip& c, bool on)
-          { c.sendKnobs[1].dimmed = on; },
+          { c.sends.sendKnobs[1].dimmed = on; },
           [] (const EngineChannel& e, bool on)
           { return e.sendMute[1].load() == on; } },
         { "send 6, hidden", [] (ChannelStrip& c, bool on)
-          { c.setHiddenSend (5, { 3, -6.0, on, false }); },
+          { c.sends.setHiddenSend (5, { 3, -6.0, on, false }); },
           [] (const EngineChannel& e, bool on)
           { return e.sendTarget[5].load() == 3 && e.sendPre[5].load() == on; } },
         { "pan, through its control", [] (ChannelStrip& c, bool on)
@@ -442,7 +442,7 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     std::array<ChannelStrip*, 3> row {};
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     auto& s = *row[0];
-    s.refreshRoutingChoices (3, 1, false);
+    s.routingLists.refreshRoutingChoices (3, 1, false);
     auto sc = s.filterSc (0);
     sc.src = 3; // Audio 2 beside it, named in the filter's description
     sc.amount = 40.0;
@@ -611,14 +611,14 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     EXPECT_EQ (s.faderSection.soloButton.getDescription(), "Solo Safe is on.");
 
     // A muted send is marked only with a target.
-    s.sendKnobs[0].dimmed = true;
+    s.sends.sendKnobs[0].dimmed = true;
     s.syncToEngine();
-    EXPECT_TRUE (s.sendMuteButtons[0].getToggleState());
-    EXPECT_EQ ((int) s.sendBoxes[0].getProperties()["slotOff"], 0);
-    s.refreshSendChoices (nullptr, false);
-    s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+    EXPECT_TRUE (s.sends.sendMuteButtons[0].getToggleState());
+    EXPECT_EQ ((int) s.sends.sendBoxes[0].getProperties()["slotOff"], 0);
+    s.sends.refreshSendChoices (nullptr, false);
+    s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
     s.syncToEngine();
-    EXPECT_EQ ((int) s.sendBoxes[0].getProperties()["slotOff"], 2);
+    EXPECT_EQ ((int) s.sends.sendBoxes[0].getProperties()["slotOff"], 2);
     EXPECT_TRUE (s.channel().engine().sendMute[0].load());
     EXPECT_EQ (s.channel().engine().sendTarget[0].load(), 3);
 
@@ -634,9 +634,9 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
 TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)
 {
     auto& master = make (ChannelStrip::Master, 1);
-    master.refreshRoutingChoices (-1, 10, false);
+    master.routingLists.refreshRoutingChoices (-1, 10, false);
     auto& s = make (ChannelStrip::Audio, 1);
-    s.refreshRoutingChoices (RoutingIds::noInputId, 1, false);
+    s.routingLists.refreshRoutingChoices (RoutingIds::noInputId, 1, false);
     choose (s, 0, 27); // Test Tone
     s.insertsSection.suppressEditorOpen[0] = true;
 

@@ -74,11 +74,11 @@ TEST_F (TextFitTest, inputAndSendTextsFitAtTheDefaultWidth)
         hardwareInputNames = c.hardware;
         deviceInputCount = 2;
         auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, stripWidth, 800);
-        strip.refreshRoutingChoices (c.inputId, 1, false);
+        strip.routingLists.refreshRoutingChoices (c.inputId, 1, false);
         strip.resized();
         ASSERT_EQ (strip.inputSection.inputBox.getText(), c.shown);
         EXPECT_LE (overflow (strip.inputSection.inputBox), 0.0f) << "box " << strip.inputSection.inputBox.getWidth();
-        EXPECT_LE (overflow (strip.sendBoxes[0]), 0.0f) << strip.sendBoxes[0].getText();
+        EXPECT_LE (overflow (strip.sends.sendBoxes[0]), 0.0f) << strip.sends.sendBoxes[0].getText();
     }
 }
 
@@ -86,18 +86,18 @@ TEST_F (TextFitTest, theInputBoxTakesTheBadgeRoomOnlyWhileNoBadgeShows)
 {
     deviceInputCount = 2;
     auto& strip = make();
-    strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
+    strip.routingLists.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     strip.resized();
     const auto badged = strip.inputSection.inputBox.getWidth();
     EXPECT_FALSE (strip.monoStereoArea.isEmpty());
     EXPECT_LE (strip.getLocalArea (&strip.inputSection.inputBox, strip.inputSection.inputBox.getLocalBounds()).getRight(), strip.monoStereoArea.getX());
 
-    strip.refreshRoutingChoices (RouteIds::noInput, 1, false);
+    strip.routingLists.refreshRoutingChoices (RouteIds::noInput, 1, false);
     EXPECT_TRUE (strip.monoStereoArea.isEmpty());
     EXPECT_GT (strip.inputSection.inputBox.getWidth(), badged);
     EXPECT_LE (strip.inputSection.inputBox.getRight(), strip.inputSection.gainKnob.getX());
 
-    strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
+    strip.routingLists.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     EXPECT_EQ (strip.inputSection.inputBox.getWidth(), badged);
 }
 
@@ -173,7 +173,7 @@ TEST_F (TextFitTest, aJackPairBesideItsBadgeKeepsItsChannelNumbers)
     hardwareInputNames = { "capture_1", "capture_2" };
     deviceInputCount = 2;
     auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, stripWidth, 800);
-    strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
+    strip.routingLists.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     strip.resized();
     ASSERT_EQ (strip.inputSection.inputBox.getText(), "capture_1-2");
     ASSERT_FALSE (strip.monoStereoArea.isEmpty());
@@ -210,7 +210,7 @@ TEST_F (TextFitTest, theNarrowStripsChoosersSetATooWideTextASizeSmallerRatherTha
         SCOPED_TRACE (juce::String (c.width) + " " + c.box + " " + c.shown);
         uiLanguage.store (c.language);
         auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, c.width, 800);
-        strip.refreshRoutingChoices (c.input, c.output, false);
+        strip.routingLists.refreshRoutingChoices (c.input, c.output, false);
         strip.resized();
         auto& box = juce::String (c.box) == "preset"  ? (juce::ComboBox&) strip.presetBox
                     : juce::String (c.box) == "input" ? (juce::ComboBox&) strip.inputSection.inputBox

@@ -31,9 +31,9 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
 
     const std::pair<juce::Component*, const char*> cases[] = {
         { s.sectionProxies[3].get(), "Sends menu, Vocals" },
-        { &s.sendKnobs[1], "Vocals send 2 level" },
-        { &s.sendBoxes[0], "Vocals send 1 destination" },
-        { &s.sendMuteButtons[3], "Mute send 4 Vocals" },
+        { &s.sends.sendKnobs[1], "Vocals send 2 level" },
+        { &s.sends.sendBoxes[0], "Vocals send 1 destination" },
+        { &s.sends.sendMuteButtons[3], "Mute send 4 Vocals" },
         { &s.insertsSection.insertBoxes[2], "Vocals insert 3" },
         { &s.insertsSection.bypassButtons[0], "Bypass insert 1 Vocals" },
         { &s.faderSection.fader, "Vocals fader" },
@@ -51,7 +51,7 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
     EXPECT_EQ (s.faderSection.fader.getTextFromValue (-3.0), "-3.0 dB");
 
     s.setChannelName ("Lead");
-    EXPECT_EQ (s.sendKnobs[1].getTitle(), "Lead send 2 level");
+    EXPECT_EQ (s.sends.sendKnobs[1].getTitle(), "Lead send 2 level");
     EXPECT_EQ (s.getTitle(), "Channel Lead, 3 of 8");
 }
 
@@ -110,7 +110,7 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
     s.refreshHelpTexts();
     EXPECT_EQ (s.faderSection.fader.getDescription(), helpText ("h.s.fader"));
 
-    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &s.sendKnobs[0], &s.sendMuteButtons[2], &s.faderSection.panKnob, &s.faderSection.peakLabel })
+    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &s.sends.sendKnobs[0], &s.sends.sendMuteButtons[2], &s.faderSection.panKnob, &s.faderSection.peakLabel })
         EXPECT_FALSE (c->getTooltip().isEmpty());
     EXPECT_EQ (s.inputSection.midiChannelBox.getDescription(), helpText ("h.s.midiChannel"));
     EXPECT_EQ (s.faderSection.armButton.getTooltip(), helpText ("h.s.recArm"));

@@ -199,11 +199,11 @@ TEST_F (Row, aCtrlDragOverInsertSlotsPaintsBypassAndRestoresWhatItLeaves)
 TEST_F (Row, anEmptiedSendGoesToItsFloor)
 {
     auto& s = *row[0];
-    s.sendBoxes[1].addItem ("Aux 1", 2);
-    s.sendBoxes[1].setSelectedId (2, juce::dontSendNotification);
-    s.sendKnobs[1].setLevel (-10.0f);
-    s.sendBoxes[1].setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (s.sendKnobs[1].getLevel(), -96.0f);
+    s.sends.sendBoxes[1].addItem ("Aux 1", 2);
+    s.sends.sendBoxes[1].setSelectedId (2, juce::dontSendNotification);
+    s.sends.sendKnobs[1].setLevel (-10.0f);
+    s.sends.sendBoxes[1].setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (s.sends.sendKnobs[1].getLevel(), -96.0f);
 }
 
 TEST_F (Row, thePresetArrowsWrapAround)
@@ -243,17 +243,17 @@ TEST_F (Row, sendKnobsShareLevelMuteAndPositionWithTheLinkedStrips)
 {
     for (auto* s : row)
         s->setSelected (true);
-    row[1]->sendKnobs[2].setLevel (10.0f);
-    row[0]->sendKnobs[2].setLevelFromUser (-90.0f); // +6 from the floor
-    EXPECT_EQ (row[1]->sendKnobs[2].getLevel(), 12.0f);
-    EXPECT_EQ (row[2]->sendKnobs[2].getLevel(), -90.0f);
-    row[0]->sendKnobs[2].onCommandClick();
+    row[1]->sends.sendKnobs[2].setLevel (10.0f);
+    row[0]->sends.sendKnobs[2].setLevelFromUser (-90.0f); // +6 from the floor
+    EXPECT_EQ (row[1]->sends.sendKnobs[2].getLevel(), 12.0f);
+    EXPECT_EQ (row[2]->sends.sendKnobs[2].getLevel(), -90.0f);
+    row[0]->sends.sendKnobs[2].onCommandClick();
     for (auto* s : row)
-        EXPECT_TRUE (s->sendKnobs[2].dimmed);
-    row[0]->setSendPre (2, true);
-    EXPECT_TRUE (row[2]->sendPrePostButtons[2].getToggleState());
+        EXPECT_TRUE (s->sends.sendKnobs[2].dimmed);
+    row[0]->sends.setSendPre (2, true);
+    EXPECT_TRUE (row[2]->sends.sendPrePostButtons[2].getToggleState());
     EXPECT_TRUE (row[2]->channel().engine().sendPre[2].load());
-    EXPECT_EQ (dumpMenuLines (row[0]->buildSendKnobMenu (2)), "# Send position|1 Pre Fader ticked|2 Post Fader");
+    EXPECT_EQ (dumpMenuLines (row[0]->sends.buildSendKnobMenu (2)), "# Send position|1 Pre Fader ticked|2 Post Fader");
 }
 
 TEST_F (Row, theSendKnobsMenuOpensWithTheRowsOfTheStripsOtherMenus)
@@ -268,7 +268,7 @@ TEST_F (Row, theSendKnobsMenuOpensWithTheRowsOfTheStripsOtherMenus)
                 return c;
         return nullptr;
     };
-    row[0]->sendKnobs[1].onPopupMenu();
+    row[0]->sends.sendKnobs[1].onPopupMenu();
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return menuWindow() != nullptr; }));
     int rows = 0;

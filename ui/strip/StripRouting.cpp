@@ -1,0 +1,152 @@
+// The strip's routing (StripRouting.h): the output setters the main window's channel flows use,
+// the routing selection of listInputSources, the rebuilds of the routing lists and the strip's
+// part of the source-list signature. Message thread.
+
+#include "ui/strip/StripRouting.h"
+
+#include "effects/core/InsertEffect.h"
+#include "engine/core/RoutingIds.h"
+#include "ui/look/text/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+/** The text a routing choice shows until the strip's own menus name it. */
+juce::String routingText (int id, bool output)
+{
+    if (! output)
+    {
+        const auto in = RoutingIds::decodeInput (id);
+        switch (in.kind)
+        {
+            case RoutingIds::InputKind::deviceMono:
+                return tr ("In ") + juce::String (in.number);
+            case RoutingIds::InputKind::devicePair:
+                return tr ("In ") + juce::String (in.number * 2 - 1) + "/" + juce::String (in.number * 2);
+            case RoutingIds::InputKind::sumBus:
+                return tr ("Sum ") + juce::String (in.number);
+            case RoutingIds::InputKind::pads:
+                return tr ("Sample Pads");
+            case RoutingIds::InputKind::media:
+                return tr ("Media");
+            default:
+                return id == RoutingIds::noInputId ? tr ("None") : juce::String (id);
+        }
+    }
+    if (id == RoutingIds::masterOneOutput)
+        return "Master 1";
+    if (id >= 9302 && id <= 9332)
+        return "Master " + juce::String (id - 9300);
+    if (id >= 2 && id <= 5)
+        return tr ("Group ") + juce::String (id - 1);
+    if (id >= 14 && id <= 25)
+        return tr ("Group ") + juce::String (id - 9);
+    if (id > 7000 && id <= 7384)
+        return tr ("Sum ") + juce::String (id - 7000);
+    if (id == RoutingIds::noOutput)
+        return tr ("None");
+    return juce::String (id);
+}
+
+void selectRouting (juce::ComboBox& box, int id, bool output)
+{
+    if (box.indexOfItemId (id) < 0)
+        box.addItem (routingText (id, output), id);
+    box.setSelectedId (id, juce::dontSendNotification);
+}
+} // namespace
+
+void listInputSources (ChannelStrip& strip, int selectId, int outputId, int)
+{
+    // The strip's full routing lists with the chosen input (and output); the selection also
+    // reaches the engine at once.
+    const int keepInput = selectId >= 0 ? selectId : strip.inputSection.inputBox.getSelectedId();
+    const int input = keepInput > 0 ? keepInput : RoutingIds::noInputId;
+    strip.routingLists.refreshRoutingChoices (input, outputId > 0 ? outputId : -1, false);
+    strip.channel().engine().inputId.store (strip.inputSection.inputBox.getSelectedId());
+    if (outputId > 0)
+        strip.routing.setOutputId (outputId);
+}
+
+juce::String StripRouting::lastSourceSignature;
+
+std::array<int, 8> StripRouting::outputIds() const
+{
+    std::array<int, 8> ids {};
+    ids[0] = strip.outputSection.outputBox.getSelectedId() > 0 ? strip.outputSection.outputBox.getSelectedId() : strip.channel().engine().outputId.load();
+    for (size_t k = 0; k < strip.outputExtra().size(); ++k)
+        ids[k + 1] = strip.outputExtra()[k];
+    return ids;
+}
+
+void StripRouting::setOutputId (int id)
+{
+    if (id <= 0)
+        return;
+    selectRouting (strip.outputSection.outputBox, id, true);
+    strip.channel().engine().outputId.store (id);
+    strip.repaint();
+}
+
+void StripRouting::setExtraOutputs (const std::array<int, 7>& ids)
+{
+    strip.editIoExtras ([&ids] (ChannelModel::IoExtras& x)
+                        {
+                      for (size_t k = 0; k < ids.size(); ++k)
+                          x.outputExtra[k] = ids[k] > 0 ? ids[k] : 0; });
+    for (size_t k = 0; k < ids.size(); ++k)
+        strip.channel().engine().extraOutputs[k].store (strip.outputExtra()[k]);
+    int count = 0;
+    for (auto id : strip.outputExtra())
+        if (id > 0)
+            ++count;
+    strip.outputSection.outputBox.getProperties().set ("extraCount", count);
+    strip.repaint();
+}
+
+void StripRouting::rebuildIoLists (int inputId, int outputId, const int* sendIds)
+{
+    const bool quick = ChannelStrip::bulkApplyDepth > 0;
+    strip.routingLists.refreshRoutingChoices (inputId > 0 ? inputId : -1, outputId > 0 ? outputId : -1, quick);
+    strip.sends.refreshSendChoices (sendIds, quick);
+    strip.repaint();
+    if (quick)
+        ChannelStrip::queueListRebuild (&strip, true);
+    else
+        ChannelStrip::refreshSourceListsIfChanged (&strip);
+}
+
+void StripRouting::rebuildRoutingLists (int outputId)
+{
+    const bool quick = ChannelStrip::bulkApplyDepth > 0;
+    strip.routingLists.refreshRoutingChoices (-1, outputId > 0 ? outputId : -1, quick);
+    strip.repaint();
+    if (quick)
+        ChannelStrip::queueListRebuild (&strip, false);
+    else
+        ChannelStrip::refreshSourceListsIfChanged (&strip);
+}
+
+//==================================================================================================
+void StripRouting::appendRoutingSignature (juce::String& signature) const
+{
+    if (strip.type() == ChannelStrip::Aux || strip.type() == ChannelStrip::Master)
+        signature << strip.name() << "/";
+    signature << strip.type() << ":" << strip.index() << ":" << strip.inputSection.inputBox.getSelectedId() << ":" << strip.outputSection.outputBox.getSelectedId();
+    for (auto& box : strip.sends.sendBoxes)
+        signature << ":" << box.getSelectedId();
+    for (int k = 0; k < 4; ++k)
+    {
+        auto* effect = strip.channel().effects()[(size_t) k].get();
+        if (effect == nullptr || effect->keyParamIndex() < 0)
+            continue;
+        signature << ";" << (int) std::lround (effect->getParam (effect->keyParamIndex()));
+        for (auto& key : effect->extraKeySources)
+            if (key.load() >= 0)
+                signature << ";" << key.load();
+    }
+    signature << "|";
+}

@@ -1,0 +1,410 @@
+// The sends section of a channel strip (SendsSection.h): the shown sends' reading of the
+// channel's model, the target lists, the knob's position menu, the mute and position changes
+// carried to the linked strips, the send buttons' painting, a chosen target spread to the
+// selection and reported to the main window when it is a bus, and send rows copied, emptied and
+// dragged onto another strip, pushing that strip's rows down. Message thread.
+
+#include "ui/strip/sections/SendsSection.h"
+
+#include "platform/A11y.h"
+#include "platform/JuceCompat.h"
+#include "ui/controls/Mods.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+constexpr int sendRowHeight = 22;
+
+/** The Sum bus a send target id names (2..9: 1..8, 6009..6999: 9..999), or 0. */
+int busOfSendTarget (int id)
+{
+    if (id >= 2 && id <= 9)
+        return id - 1;
+    if (id >= 6009 && id <= 6999)
+        return id - 6000;
+    return 0;
+}
+
+/** Bus n of a send target id (2..9, 6009..6999), else 0. */
+int busOfSendId (int id)
+{
+    if (id >= 2 && id <= 9)
+        return id - 1;
+    if (id >= 6009 && id <= 6999)
+        return id - 6000;
+    return 0;
+}
+
+/** Device output pair p of a send target id (10, 11, 8003..8999), else 0. */
+int pairOfSendId (int id)
+{
+    if (id == 10 || id == 11)
+        return id - 9;
+    if (id >= 8003 && id <= 8999)
+        return id - 8000;
+    return 0;
+}
+
+int sendIdOfBus (int n)
+{
+    return n <= 8 ? n + 1 : n + 6000;
+}
+
+int sendIdOfPair (int p)
+{
+    return p <= 2 ? p + 9 : p + 8000;
+}
+
+/** Each colour channel c becomes 255 - (255 - c) / f (towards white); alpha kept. */
+juce::Colour lightenBy (juce::Colour c, float f)
+{
+    auto ch = [f] (juce::uint8 v)
+    { return (juce::uint8) juce::jlimit (0, 255, (int) (255.0f - (255.0f - (float) v) / f)); };
+    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
+}
+
+/** Each colour channel divided by f; alpha kept. */
+juce::Colour darkenBy (juce::Colour c, float f)
+{
+    auto ch = [f] (juce::uint8 v)
+    { return (juce::uint8) juce::jlimit (0, 255, (int) ((float) v / f)); };
+    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
+}
+} // namespace
+
+ChannelModel::Send SendsSection::channelSend (int k) const noexcept
+{
+    return strip.channel().model().send (k);
+}
+
+bool SendsSection::sendMuted (int k) const noexcept
+{
+    return strip.channel().model().send (k).muted;
+}
+
+void SendsSection::setHiddenSend (int k, const ChannelModel::Send& value)
+{
+    if (k >= ChannelSettings::numShownSlots)
+        strip.channel().model().setSend (k, value);
+}
+
+//==================================================================================================
+juce::String SendsSection::sendTargetName (int id)
+{
+    if (const int n = busOfSendId (id); n > 0)
+        return busDisplayName (n);
+    if (const int p = pairOfSendId (id); p > 0)
+        return deviceOutputName (p);
+    return {};
+}
+
+void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
+{
+    // One routing graph for the loop tests of all four lists, and the cables that strips take
+    // their input from (a send into such a cable's output would feed it back).
+    StripRoutingGraph::RoutingGraph graph;
+    const bool ownGraph = ! quick && strip.routingGraph.routingGraphCache == nullptr;
+    if (ownGraph)
+        strip.routingGraph.routingGraphCache = &graph;
+    std::set<juce::String> inputCables, outputCables;
+    if (! quick)
+        for (auto* s : strip.stripsBeside())
+            StripRoutingLists::collectCableNames (*s, inputCables, outputCables);
+
+    for (int s = 0; s < 4; ++s)
+    {
+        auto& box = sendBoxes[(size_t) s];
+        int d = keepIds != nullptr ? keepIds[s] : box.getSelectedId();
+        if (strip.type() == ChannelStrip::Master && busOfSendId (d) > 0)
+            d = 1;
+        box.clear (juce::dontSendNotification);
+        box.addItem (tr ("- None -"), 1);
+
+        auto addTarget = [&box, &inputCables, d, this, s] (int id, const juce::String& text)
+        {
+            if (text.isEmpty())
+                return;
+            box.addItem (text, id);
+            if (id != d && busOfSendId (id) > 0 && strip.routingGraph.wouldCreateLoop (2, s, busOfSendId (id)))
+                box.setItemEnabled (id, false);
+            if (const int p = pairOfSendId (id); p > 0 && id != d)
+                if (const auto cable = cableNameOfChannel (false, 2 * p - 1); cable.isNotEmpty() && inputCables.count (cable) > 0)
+                    box.setItemEnabled (id, false);
+        };
+
+        if (! quick)
+        {
+            const int bus = busOfSendId (d);
+            if (strip.type() == ChannelStrip::Group)
+            {
+                if (bus >= 1 && bus <= 256)
+                    addTarget (d, busDisplayName (bus));
+            }
+            else if (strip.type() != ChannelStrip::Master)
+            {
+                const int count = bus >= 1 && bus <= 256 ? std::max (bus, 4) : 4;
+                for (int n = 1; n <= count; ++n)
+                    addTarget (sendIdOfBus (n), busDisplayName (n));
+                const auto owned = routeIdList (bus);
+                if (! owned.empty())
+                {
+                    box.addSeparator();
+                    for (auto n : owned)
+                        if (box.indexOfItemId (sendIdOfBus (n)) < 0)
+                            addTarget (sendIdOfBus (n), busDisplayName (n));
+                }
+            }
+
+            box.addSeparator();
+            int pairs = std::max (deviceOutputCount / 2, pairOfSendId (d));
+            if (pairs < 3)
+                pairs = 2;
+            for (int p = 1; p <= pairs; ++p)
+                addTarget (sendIdOfPair (p), deviceOutputName (p));
+        }
+        else if (d > 1)
+        {
+            addTarget (d, sendTargetName (d));
+        }
+
+        // The current target is always listed, even when it has no name or is not
+        // offered here any more: a rebuild or a save must not lose it.
+        if (d > 1 && box.indexOfItemId (d) < 0)
+        {
+            auto text = sendTargetName (d);
+            if (text.isEmpty())
+                text = busOfSendId (d) > 0    ? tr ("Bus ") + juce::String (busOfSendId (d))
+                       : pairOfSendId (d) > 0 ? tr ("HW Out ") + juce::String (2 * pairOfSendId (d) - 1) + "-"
+                                                    + juce::String (2 * pairOfSendId (d))
+                                              : tr ("Send ") + juce::String (d);
+            if (! quick)
+                box.addSeparator();
+            box.addItem (text + " (n/a)", d);
+        }
+        box.setSelectedId (std::max (d, 1), juce::dontSendNotification);
+    }
+    if (ownGraph)
+        strip.routingGraph.routingGraphCache = nullptr;
+}
+
+void SendsSection::updateVisibleSendRowsFromSlots()
+{
+    ChannelStrip::updateVisibleSendSlots (&strip);
+}
+
+juce::PopupMenu SendsSection::buildSendKnobMenu (int slot) const
+{
+    juce::PopupMenu menu;
+    const bool pre = sendPrePostButtons[(size_t) slot].getToggleState();
+    menu.addSectionHeader (tr ("Send position"));
+    menu.addItem (1, tr ("Pre Fader"), true, pre);
+    menu.addItem (2, tr ("Post Fader"), true, ! pre);
+    menu.addSeparator();
+    return menu;
+}
+
+void SendsSection::setSendPre (int slot, bool pre)
+{
+    auto targets = strip.linkedStrips();
+    targets.push_back (&strip);
+    for (auto* s : targets)
+    {
+        s->sends.sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
+        s->channel().engine().sendPre[(size_t) slot].store (pre);
+    }
+}
+
+void SendsSection::flipSendMute (int slot)
+{
+    auto& knob = sendKnobs[(size_t) slot];
+    knob.dimmed = ! knob.dimmed;
+    knob.repaint();
+    for (auto* s : strip.linkedStrips())
+    {
+        auto& k = s->sends.sendKnobs[(size_t) slot];
+        if (k.dimmed != knob.dimmed)
+        {
+            k.dimmed = knob.dimmed;
+            k.repaint();
+        }
+    }
+}
+
+juce::String SendsSection::sendBubbleText (const SendLevelKnob& knob)
+{
+    const auto v = knob.getLevel();
+    if (v <= knob.getMinimum() + 0.5f)
+        return "-inf";
+    if (v >= 11.95f)
+        return "+12.0 dB";
+    return juce::String (v, 1) + " dB";
+}
+
+//==================================================================================================
+void SendsSection::PrePostButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto w = std::max (0, getWidth() - 1);
+    const auto h = std::max (0, getHeight() - 1);
+    if (w == 0 || h == 0)
+        return;
+    juce::Colour base;
+    if (getToggleState())
+        base = muteStyle ? darkenBy (juce::Colour (muteRed), 1.2f) : lightenBy (juce::Colour (buttonBg), 1.55f);
+    else
+        base = juce::Colour (down ? ::buttonDown : highlighted ? ::buttonHover
+                                                               : ::buttonBg);
+    const juce::Rectangle<float> box (0.5f, 0.5f, (float) w, (float) h);
+    g.setGradientFill (juce::ColourGradient (lightenBy (base, 1.06f), 0.5f, 0.5f, darkenBy (base, 1.08f), 0.5f, (float) h + 0.5f, false));
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (juce::Colour (buttonBorder));
+    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+    g.setFont (juce::Font (juce::FontOptions (8.0f).withStyle ("Semibold")));
+    if (muteStyle)
+    {
+        g.setColour (getToggleState() ? juce::Colours::white : juce::Colour (textDim));
+        g.drawText ("M", getLocalBounds(), juce::Justification::centred, true);
+    }
+    else
+    {
+        g.setColour (getToggleState() ? juce::Colour (accentBlue) : juce::Colour (textDim));
+        g.drawText (getToggleState() ? tr ("Pre") : tr ("Post"), getLocalBounds(), juce::Justification::centred, true);
+    }
+}
+
+//==================================================================================================
+SendsSection::SendSlotDrag SendsSection::sendSlotDrag;
+
+void SendsSection::sendTargetChosen (int s, bool option)
+{
+    strip.routing.applyRoutingToSelection (2, s, option);
+    ChannelStrip::refreshSourceListsIfChanged (&strip);
+    if (const int bus = busOfSendTarget (currentIdOf (sendBoxes[(size_t) s])); bus > 0 && onSendTargetChosen != nullptr)
+        onSendTargetChosen (bus);
+}
+
+bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
+{
+    if (from < 0 || from >= 4 || to < 0 || to >= 4)
+        return false;
+    auto& box = sendBoxes[(size_t) to];
+    const int id = currentIdOf (source.sends.sendBoxes[(size_t) from]);
+    if (id <= 1 || box.indexOfItemId (id) < 0)
+    {
+        box.setSelectedId (1, juce::dontSendNotification);
+        ChannelStrip::updateVisibleSendSlots (&strip);
+        return false;
+    }
+    // Read everything first: the source may be this strip's own row.
+    const auto& knob = source.sends.sendKnobs[(size_t) from];
+    const float level = knob.getLevel();
+    const bool pre = source.sends.sendPrePostButtons[(size_t) from].getToggleState();
+    const bool muted = knob.dimmed;
+
+    box.setSelectedId (id, juce::dontSendNotification);
+    auto& target = sendKnobs[(size_t) to];
+    target.setLevel (std::clamp (level, target.getMinimum(), target.getMaximum()));
+    sendPrePostButtons[(size_t) to].setToggleState (pre, juce::dontSendNotification);
+    target.dimmed = muted;
+    sendMuteButtons[(size_t) to].setToggleState (muted, juce::dontSendNotification);
+    target.repaint();
+    ChannelStrip::updateVisibleSendSlots (&strip);
+    return true;
+}
+
+bool SendsSection::copySendTo (int from, ChannelStrip& target, int to)
+{
+    return target.sends.copySendFrom (strip, from, to);
+}
+
+void SendsSection::clearSendRow (int row)
+{
+    if (row < 0 || row > 3)
+        return;
+    // Without a notification: the box's change handler would carry the empty row to the
+    // linked strips, the target of a transfer among them.
+    auto& box = sendBoxes[(size_t) row];
+    box.setSelectedId (1, juce::dontSendNotification);
+    auto& knob = sendKnobs[(size_t) row];
+    knob.setLevel (knob.getMinimum());
+    updateVisibleSendRowsFromSlots();
+    strip.repaint();
+}
+
+std::vector<int> SendsSection::dropSendRows (ChannelStrip& source, int sourceRow, ChannelStrip& target, int targetRow, bool copy)
+{
+    std::vector<int> rows;
+    if (source.slots.slotSelected[(size_t) (4 + sourceRow)])
+        for (int j = 0; j < 4; ++j)
+            if (source.slots.slotSelected[(size_t) (4 + j)] && currentIdOf (source.sends.sendBoxes[(size_t) j]) > 1)
+                rows.push_back (j);
+    if (rows.empty())
+        rows = { sourceRow };
+
+    // Each carried row goes in at targetRow + f, pushing the target's rows below it down one;
+    // the row pushed off the end is lost.
+    std::vector<int> copied;
+    const int d = std::clamp (targetRow, 0, 3);
+    for (int f = 0; f < (int) rows.size() && f < 4 - d; ++f)
+    {
+        const int n = d + f;
+        for (int j = 2; j >= n; --j)
+            target.sends.copySendFrom (target, j, j + 1);
+        if (target.sends.copySendFrom (source, rows[(size_t) f], n))
+            copied.push_back (rows[(size_t) f]);
+    }
+    // A move empties only the rows that were copied; the others stay where they were. The rows
+    // are emptied quietly: the change handler would carry them to the linked strips, the
+    // target among them.
+    if (! copy)
+    {
+        for (const int r : copied)
+            source.sends.clearSendRow (r);
+        ChannelStrip::refreshSourceListsIfChanged (&source);
+    }
+    if (! copied.empty())
+        A11y::announce (juce::String ((int) copied.size()) + (copy ? tr (" sends copied") : tr (" sends moved")));
+    return copied;
+}
+
+void SendsSection::beginSendSlotDrag (int s)
+{
+    if (! strip.slots.slotSelected[(size_t) (4 + s)])
+        strip.slots.clearSlotSelection();
+    sendSlotDrag = { &strip, s };
+}
+
+void SendsSection::dropSendSlots (int, const juce::MouseEvent& e)
+{
+    const auto drag = sendSlotDrag;
+    sendSlotDrag = {};
+    if (drag.source.getComponent() != &strip || drag.row < 0)
+        return;
+
+    ChannelStrip* target = nullptr;
+    int d = 0;
+    const auto screen = e.getScreenPosition();
+    if (auto* parent = strip.getParentComponent())
+        for (auto* child : parent->getChildren())
+            if (auto* s = dynamic_cast<ChannelStrip*> (child);
+                s != nullptr && s != &strip && s->isVisible() && s->sends.sendViewport.getScreenBounds().contains (screen))
+            {
+                target = s;
+                d = std::clamp (s->sends.sendContent.getLocalPoint (nullptr, screen).y / sendRowHeight, 0, 3);
+                break;
+            }
+    if (target == nullptr)
+    {
+        strip.slots.clearSlotSelection();
+        return;
+    }
+    const bool copy = Mods::option (e.mods) || Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime());
+    dropSendRows (strip, drag.row, *target, d, copy);
+    strip.slots.clearSlotSelection();
+    target->repaint();
+    strip.repaint();
+}

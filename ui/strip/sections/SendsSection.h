@@ -1,0 +1,109 @@
+#pragma once
+
+// ui/strip/sections: the sends section of a channel strip, its four shown send rows (each a
+// target chooser, a level knob, a pre/post switch and a mute button in a scrolling row list)
+// and what serves them: the target lists, the shown sends' reading of the channel's model (and
+// the hidden sends 5-8, which live in the model alone), the knob's position menu and the mute
+// and position changes carried to the linked strips, the target choice, and the row copies,
+// drags and drops between strips. The controls stay the strip's children (the strip makes and
+// wires them, lays them out and paints their section), so that its presses, focus order and
+// what assistive technology sees of them are the strip's own; the section reaches back to the
+// strip it belongs to for its channel, its linked strips and its lists. Message thread.
+
+#include "ui/controls/SendLevelKnob.h"
+#include "ui/strip/InsertSlotBox.h"
+#include "ui/strip/SmoothViewport.h"
+#include "ui/strip/state/ChannelModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class ChannelStrip;
+
+class SendsSection
+{
+public:
+    /** The pre/post switch of a send, or (muteStyle) its mute button. */
+    class PrePostButton : public juce::Button
+    {
+    public:
+        explicit PrePostButton (const juce::String& text) : juce::Button (text) {}
+        bool muteStyle = false;
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
+    /** The sends of this strip (which outlives the section). */
+    explicit SendsSection (ChannelStrip& owner) : strip (owner) {}
+
+    /** Send k (0..7) as the model holds it: 1-4 shown (their controls write it), 5-8 hidden. */
+    ChannelModel::Send channelSend (int k) const noexcept;
+    /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */
+    bool sendMuted (int k) const noexcept;
+    /** Sets hidden send k (4..7) in the model, the only place it lives (the engine hears on the
+        next sync tick); a shown send is set through its controls, and any other k is ignored. */
+    void setHiddenSend (int k, const ChannelModel::Send& value);
+
+    /** Rebuilds the four send lists, keeping each row's target (or taking keepIds when given). */
+    void refreshSendChoices (const int* keepIds, bool quick);
+    /** The text of a send target id; empty for ids that name nothing. */
+    static juce::String sendTargetName (int id);
+    void updateVisibleSendRowsFromSlots();
+
+    /** The menu of a send knob: its position (1 Pre Fader, 2 Post Fader); learn items join it later. */
+    juce::PopupMenu buildSendKnobMenu (int slot) const;
+    /** Sets send slot's position on this strip and its linked strips. */
+    void setSendPre (int slot, bool pre);
+    /** Flips the mute of a send here and gives the linked strips the same state. */
+    void flipSendMute (int slot);
+    /** The text of a send knob's bubble. */
+    static juce::String sendBubbleText (const SendLevelKnob& knob);
+
+    //==============================================================================================
+    // Send row actions (SendsSection.cpp).
+
+    /** A send's chosen Sum bus (1..999), told to the main window. */
+    std::function<void (int bus)> onSendTargetChosen;
+    /** After a send target choice (posted): the same choice for the selection, the source lists,
+        then onSendTargetChosen for a bus. */
+    void sendTargetChosen (int s, bool option);
+    /** Copies source's send row from (target, level clamped here, pre/post, mute) into row to;
+        false, with the row set to none, for an empty source or a target this row does not offer. */
+    bool copySendFrom (ChannelStrip& source, int from, int to);
+    /** Copies send row from into row to of target (which may be this strip). */
+    bool copySendTo (int from, ChannelStrip& target, int to);
+    /** Empties a send row without carrying the change to the linked strips. */
+    void clearSendRow (int row);
+    /** Inserts source's row (or its selected rows) into target from targetRow, pushing the rows
+        below down; a move empties the rows copied. Returns the source rows copied. */
+    static std::vector<int> dropSendRows (ChannelStrip& source, int sourceRow, ChannelStrip& target, int targetRow, bool copy);
+    void beginSendSlotDrag (int s);
+    void dropSendSlots (int s, const juce::MouseEvent& e);
+    struct SendSlotDrag
+    {
+        juce::Component::SafePointer<ChannelStrip> source;
+        int row = -1;
+    };
+    static SendSlotDrag sendSlotDrag;
+
+    //==============================================================================================
+    juce::Component sendContent;
+    SmoothViewport sendViewport;
+    std::array<InsertSlotBox, 4> sendBoxes;
+    std::array<SendLevelKnob, 4> sendKnobs { SendLevelKnob (-96.0f, 12.0f, -96.0f), SendLevelKnob (-96.0f, 12.0f, -96.0f),
+                                             SendLevelKnob (-96.0f, 12.0f, -96.0f), SendLevelKnob (-96.0f, 12.0f, -96.0f) };
+    std::array<PrePostButton, 4> sendPrePostButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
+                                                      PrePostButton ("PrePost"), PrePostButton ("PrePost") };
+    std::array<PrePostButton, 4> sendMuteButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
+                                                   PrePostButton ("PrePost"), PrePostButton ("PrePost") };
+    /** Send rows shown; each strip counts its own boxes. */
+    int visibleSendRows = 1;
+    int lastUsedSendSlot = -1;
+
+private:
+    ChannelStrip& strip;
+
+    JUCE_DECLARE_NON_COPYABLE (SendsSection)
+};
