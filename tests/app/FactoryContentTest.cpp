@@ -84,9 +84,9 @@ TEST_F (FactoryContent, everyFactoryChannelPresetSetsTheFaderPanAndInsertsItHold
         auto* strip = firstStripOf (type);
         ASSERT_NE (strip, nullptr);
         ASSERT_TRUE (strip->loadPresetFile ("Default"));
-        const auto before = strip->captureSettings();
+        const auto before = strip->channel().captureSettings();
         ASSERT_TRUE (strip->loadPresetFile (name));
-        const auto after = strip->captureSettings();
+        const auto after = strip->channel().captureSettings();
 
         EXPECT_EQ (after.fader, written.fader);
         EXPECT_EQ (after.panValue, written.panValue);
@@ -127,7 +127,7 @@ TEST_F (FactoryContent, theDefaultProjectOpensAtStartAndItsScenesGiveDifferentMi
     {
         std::vector<double> levels;
         for (auto* s : main->strips)
-            levels.push_back (s->captureSettings().fader);
+            levels.push_back (s->channel().captureSettings().fader);
         return levels;
     };
     auto names = [this]

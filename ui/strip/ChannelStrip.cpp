@@ -496,7 +496,7 @@ void ChannelStrip::filterChanged (int filter)
         for (auto* s : linkedStrips())
             (filter == 0 ? s->filterSection.hpfKnob : s->filterSection.lpfKnob).setValue (knob.getValue(), juce::sendNotificationSync);
     filterSection.setFilterLabel (filter);
-    if (! applyingSettings)
+    if (! document.applyingSettings)
         filterSection.filterHoldUntilMs[(size_t) filter] = FilterSection::filterClockMs() + filterHoldMs;
     filterSection.isLiveFeedbackDue();
     if (filterSection.hpfKnob.getValue() > filterSection.lpfKnob.getValue())

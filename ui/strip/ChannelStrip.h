@@ -62,6 +62,7 @@
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripAreaMenus.h"
 #include "ui/strip/StripContextMenu.h"
+#include "ui/strip/StripDocument.h"
 #include "ui/strip/StripEditors.h"
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
@@ -410,7 +411,8 @@ public:
     void stackToggleTitle (const juce::String& description);
     /** Raised each time the strip is handed to a removal. */
     std::atomic<int> removalCount { 0 };
-    bool applyingSettings = false;
+    /** The channel document and settings restored into the strip's controls, and its stamp. */
+    StripDocument document { *this };
 
     //==============================================================================================
     // Construction helpers, registration, stubs of the later subsystems.
@@ -433,7 +435,6 @@ public:
     StripInsertMenus insertMenus { *this };
     juce::File presetFolder() const;
     static juce::File presetFolder (bool instrument);
-    void applySettings (const ChannelSettings& settings);
     std::vector<ChannelStrip*> linkedStrips() const;
     /** The strips in this strip's container in their order; just this strip while it has no parent. */
     std::vector<ChannelStrip*> stripsBeside();
@@ -743,7 +744,6 @@ public:
         the strip handed to its model moves the sends through their handlers instead
         (followModel), and a restore sets them itself (restoringDocument). */
     void showModelSettings();
-    bool restoringDocument = false;
     juce::String shownMidiPort;
     int shownMeterSource = 2;
     std::array<FilterScSettings, 2> shownFilterSc;
@@ -752,25 +752,7 @@ public:
     static void nudgeFilterKnob (int steps, juce::Slider& knob, double resetValue);
 
     //==============================================================================================
-    // Channel state: settings capture (StripState.cpp); the codec is ChannelSettings.
-
-    /** The strip's current settings. */
-    ChannelSettings captureSettings() const;
-    /** settings with every field the model holds taken from it: all but what the insert
-        effects hold (their values, preset names and plug-in states), which only
-        captureSettings asks of them. */
-    ChannelSettings withControlValues (ChannelSettings settings) const;
-    /** Writes the single controls' values (fader, filters, phase, input and output, input gain,
-        pan) to the model once more, after the strip set them from settings: a control given a
-        value it rounds to the one it held writes nothing of its own. */
-    void writeControlsToModel();
-    static juce::var writeSettings (const ChannelSettings& settings) { return ChannelSettings::write (settings); }
-    static ChannelSettings readSettings (const juce::var& object) { return ChannelSettings::read (object); }
-
-    /** The id insert slot k (0..7) should hold, and its bypass: the model's (a shown slot's
-        chooser and bypass button write them through; the hidden slots 5 to 8 have none). */
-    int insertSlotId (int k) const;
-    bool insertSlotBypassed (int k) const;
+    // Channel state: captured and written by the channel, restored by the strip's document.
 
     /** Slots whose hosted plug-in is shown as failed. */
     std::array<bool, EngineChannel::numInserts> failureShown {};
@@ -781,36 +763,8 @@ public:
     std::array<InsertEffect*, EngineChannel::numInserts> lastSeenInserts {};
 
     // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
-    /** What fillModel copies: everything, all but the settings (which cost a capture), or all
-        but the settings' effect values (withControlValues over the target's settings). */
-    enum class ModelFill
-    {
-        everything,
-        allButSettings,
-        controls
-    };
-    /** Copies its model's identity, links, switches and extras and (as told) the strip's
-        settings into a model. */
-    void fillModel (ChannelModel& target, ModelFill what = ModelFill::everything) const;
-    /** The whole channel as a document (the model's): identity, links, buttons, settings, preset, editor sizes. */
-    juce::var writeIdentity() const;
-    /** A stamp of everything writeIdentity reads in the pooled form (StripStamp.cpp): equal
-        stamps promise equal documents, so a caller that polls can skip a capture. Cheap (no
-        allocation, no plug-in call). Message thread. */
-    std::uint64_t documentStamp() const;
-    /** Tells this strip apart from one made later at the same address. */
-    const std::uint64_t stripSerial = nextStripSerial();
-    static std::uint64_t nextStripSerial() noexcept;
     /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0. */
     static bool readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut);
-
-    // ---- restoring (StripRestore.cpp) ------------------------------------------------------------
-    /** Applies a channel document, read by the strip's model; anything that is not an object is ignored. */
-    void restoreState (const juce::var& document);
-    /** The preset whose file holds the current settings (first in listing order), or empty. */
-    juce::String matchPresetName() const;
-    /** The inserts' part of applySettings for one insert slot (0..7). */
-    void applyInsertSlot (int k, const ChannelSettings& settings);
 
     // ---- insert effects and plug-in loading (StripInserts.cpp) -----------------------------------
     /** Puts an effect (or nothing) into insert slot k (0..7), publishing it to the audio
@@ -1022,6 +976,8 @@ private:
     void registerWithEngine();
     A11y::Proxy* makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
                                   std::function<void (ChannelStrip&)> menu);
+    /** A restore runs the filters' handlers itself, quietly. */
+    friend class StripDocument;
     void filterChanged (int filter);
     void insertSlotChanged (int slot);
     void layoutChildren();

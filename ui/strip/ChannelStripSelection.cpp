@@ -157,7 +157,7 @@ void ChannelStrip::resetChannel()
     defaults.inputId = type() == Audio ? 1 : 17;
     if (type() == Master)
         defaults.outputId = defaultMasterOut;
-    applySettings (defaults);
+    document.applySettings (defaults);
     if (! presetFolder().getChildFile ("Default.plist").existsAsFile())
         presetBox.setSelectedId (1, juce::dontSendNotification);
 }

@@ -166,7 +166,7 @@ void ChannelStrip::pluginLoadFinished (juce::Component::SafePointer<ChannelStrip
             box.setAlpha (1.0f);
         box.setTooltip (helpText ("h.s.insert"));
     }
-    if (s->insertSlotId (k) != code)
+    if (s->channel().insertSlotId (k) != code)
         return;
 
     if (effect != nullptr)

@@ -63,14 +63,14 @@ bool ChannelStrip::loadPresetFile (const juce::String& presetName)
         const auto object = readPlistFile (file);
         if (! object.isObject())
             return false;
-        applySettings (channel().readSettingsOverCapture (object));
+        document.applySettings (channel().readSettingsOverCapture (object));
         return true;
     }
     if (presetName != "Default")
         return false;
     ChannelSettings defaults;
     defaults.inputId = type() >= Instrument && type() <= Master ? 17 : 1;
-    applySettings (defaults);
+    document.applySettings (defaults);
     return true;
 }
 
@@ -83,7 +83,7 @@ bool ChannelStrip::savePresetFile (const juce::String& presetName)
     bool written = folder.createDirectory().wasOk();
     if (written)
     {
-        const auto object = PresetParts::applyMask (writeSettings (captureSettings()), mask);
+        const auto object = PresetParts::applyMask (Channel::writeSettings (channel().captureSettings()), mask);
         written = writePlistFile (file, object);
     }
     if (! written)
@@ -125,7 +125,7 @@ void ChannelStrip::copyToClipboard (unsigned mask)
     juce::var doc;
     {
         const ScopedPluginCaptureMode full (true);
-        doc = writeIdentity();
+        doc = channel().writeIdentity();
     }
     channelClipboard = PresetParts::applyMask (doc, mask);
     channelClipboardType = type();

@@ -45,7 +45,7 @@ void applyPartial (ChannelStrip& target, const juce::var& part)
 {
     auto copy = part.clone();
     copy.getDynamicObject()->setProperty ("partial", true);
-    target.applySettings (target.channel().readSettingsOverCapture (copy));
+    target.document.applySettings (target.channel().readSettingsOverCapture (copy));
 }
 
 void refreshAfterBulk (ChannelStrip& clicked)
@@ -92,7 +92,7 @@ void ChannelStrip::copySectionSettings (ChannelStrip& strip, int section)
     juce::var settings;
     {
         const ScopedPluginCaptureMode full (true);
-        settings = writeSettings (strip.captureSettings());
+        settings = Channel::writeSettings (strip.channel().captureSettings());
     }
     sectionClipboardSection = section;
     sectionClipboard = sectionPart (settings, section);
@@ -124,7 +124,7 @@ void ChannelStrip::resetSectionSettings (ChannelStrip& strip, int section)
             ChannelSettings defaults;
             if (target->type() == Master)
                 defaults.outputId = defaultMasterOut;
-            auto part = sectionPart (writeSettings (defaults), section);
+            auto part = sectionPart (Channel::writeSettings (defaults), section);
             if (section == 1)
                 part.getDynamicObject()->removeProperty ("panMode"); // a reset keeps the pan mode
             applyPartial (*target, part);
@@ -148,6 +148,6 @@ void ChannelStrip::pasteChannel (ChannelStrip& target)
     target.channel().model().putLinksInto (*o);
 
     // restoreState takes the name only when the document has one; the target keeps its own.
-    target.restoreState (copy);
+    target.document.restoreState (copy);
     target.repaint();
 }

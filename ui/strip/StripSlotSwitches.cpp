@@ -84,7 +84,7 @@ void ChannelStrip::syncFailedPlugin (int k)
     }
     else
     {
-        channel().model().setInsertSlot ((int) slot, insertSlotId ((int) slot), true);
+        channel().model().setInsertSlot ((int) slot, channel().insertSlotId ((int) slot), true);
     }
     const auto notice = tr ("Plug-in switched off: ") + hosted->name() + tr (" kept giving invalid output.");
     A11y::announce (notice);

@@ -184,7 +184,7 @@ TEST_F (Lists, aCurrentTargetWithoutAnItemIsKeptThroughRebuildsAndSaves)
     audio.refreshSendChoices (nullptr, false);
     audio.refreshSendChoices (nullptr, true);
     EXPECT_EQ (audio.sendBoxes[0].getSelectedId(), 8005);
-    EXPECT_EQ (audio.captureSettings().sendId[0], 8005);
+    EXPECT_EQ (audio.channel().captureSettings().sendId[0], 8005);
 
     auto& group = make (ChannelStrip::Group, 1);
     const int stackBus[] = { 6300, 1, 1, 1 };
@@ -192,7 +192,7 @@ TEST_F (Lists, aCurrentTargetWithoutAnItemIsKeptThroughRebuildsAndSaves)
     group.refreshSendChoices (nullptr, false);
     EXPECT_EQ (group.sendBoxes[0].getSelectedId(), 6300);
     EXPECT_EQ (group.sendBoxes[0].getItemText (group.sendBoxes[0].indexOfItemId (6300)), "Sum 44 (n/a)");
-    EXPECT_EQ (ChannelSettings::read (ChannelSettings::write (group.captureSettings())).sendId[0], 6300);
+    EXPECT_EQ (ChannelSettings::read (ChannelSettings::write (group.channel().captureSettings())).sendId[0], 6300);
 }
 
 //==================================================================================================

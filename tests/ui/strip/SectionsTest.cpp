@@ -227,7 +227,7 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
     s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
     ChannelSettings inserts;
     inserts.insertId[0] = 4;
-    s.applySettings (inserts);
+    s.document.applySettings (inserts);
     s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
     s.presetPartsMask = 1 << 3;
     ASSERT_TRUE (s.savePresetFile ("Comp/Only?"));
@@ -309,36 +309,36 @@ TEST_F (Sections, aStripSavedCopiedPastedResetAndRestoredEndsAsItWas)
     start.insertId[0] = 4;
     start.sendId[1] = 3;
     start.sendLevel[1] = -9.0;
-    s.applySettings (start);
+    s.document.applySettings (start);
     const int code = 0x40000321;
     s.ensureInsertSlotItem (1, code, "Fake");
     s.setInsertSlotChoice (1, code, false);
     s.setInsertEffect (1, fake (code, "plugged"));
-    const auto document = s.writeIdentity();
-    const auto before = s.captureSettings();
+    const auto document = s.channel().writeIdentity();
+    const auto before = s.channel().captureSettings();
 
     ASSERT_TRUE (s.savePresetFile ("Mine"));
     s.copyToClipboard (63);
     for (int section = 0; section <= 6; ++section)
         ChannelStrip::resetSectionSettings (s, section);
-    EXPECT_FALSE (s.captureSettings() == before);
+    EXPECT_FALSE (s.channel().captureSettings() == before);
 
     s.loadPresetFile ("Mine");
     ASSERT_EQ (pending.size(), 1u); // the reset emptied the plug-in slot: the preset loads it again
     pending[0].done (fake (code, "initial"), {});
-    EXPECT_TRUE (s.captureSettings() == before);
+    EXPECT_TRUE (s.channel().captureSettings() == before);
     EXPECT_EQ (stateOf (s, 1), "plugged");
 
     for (int section = 0; section <= 6; ++section)
         ChannelStrip::resetSectionSettings (s, section);
     ChannelStrip::pasteChannel (s);
     pending.back().done (fake (code, "initial"), {});
-    EXPECT_TRUE (s.captureSettings() == before);
+    EXPECT_TRUE (s.channel().captureSettings() == before);
     EXPECT_EQ (stateOf (s, 1), "plugged");
 
     ChannelStrip::resetSectionSettings (s, 4);
-    s.restoreState (document);
+    s.document.restoreState (document);
     pending.back().done (fake (code, "initial"), {});
-    EXPECT_TRUE (s.captureSettings() == before);
+    EXPECT_TRUE (s.channel().captureSettings() == before);
     EXPECT_EQ (stateOf (s, 1), "plugged");
 }
