@@ -68,6 +68,7 @@
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripParts.h"
 #include "ui/strip/StripPresetDialogs.h"
+#include "ui/strip/StripPresets.h"
 #include "ui/strip/StripPresses.h"
 #include "ui/strip/StripRemote.h"
 #include "ui/strip/StripRoutingGraph.h"
@@ -365,8 +366,8 @@ public:
     /** The strip's own context menu and its Shift+F10 key. */
     StripContextMenu stripMenu { *this };
     bool linkGuard = false;
-    int presetPartsMask = 63;
-    int presetCount = 0, presetSelectedId = 1;
+    /** The preset bar's list and the channel preset files (StripPresets.cpp). */
+    StripPresets presets { *this };
     /** The name editor, the icon picker and the colour call-out (StripEditors.cpp). */
     StripEditors editors { *this };
 
@@ -424,7 +425,6 @@ public:
     void refreshAccessibleTitles();
     /** Tooltips by help key in the current language, copied into the accessible descriptions. */
     void refreshHelpTexts();
-    void refreshPresetList (const juce::String& nameToSelect);
     void refreshExtraApps();
     void refreshMidiPortMenu();
     void refreshMidiPortHelp();
@@ -433,8 +433,6 @@ public:
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { *this };
-    juce::File presetFolder() const;
-    static juce::File presetFolder (bool instrument);
     std::vector<ChannelStrip*> linkedStrips() const;
     /** The strips in this strip's container in their order; just this strip while it has no parent. */
     std::vector<ChannelStrip*> stripsBeside();
@@ -800,7 +798,6 @@ public:
     static void refreshSourceListsIfChanged (ChannelStrip* strip);
     static void updateVisibleInsertSlots (ChannelStrip* strip);
     static void updateVisibleSendSlots (ChannelStrip* strip);
-    static void refreshPresetTooltip (ChannelStrip* strip);
     /** Rebuilds the input and output lists and selects the given input and output (below 1 keeps
         the current one); quick lists hold only the current choices. Corrects routing that has
         become invalid and compacts the extra outputs. */
@@ -853,14 +850,6 @@ public:
     static int sectionClipboardSection;
     static juce::var channelClipboard;
     static int channelClipboardType;
-
-    // ---- preset files (StripPresets.cpp) ---------------------------------------------------------
-    /** Loads a preset (the built-in defaults for "Default" without its file); false when this
-        strip has no such preset and nothing changed. */
-    bool loadPresetFile (const juce::String& presetName);
-    /** Saves the settings (limited to presetPartsMask) as a preset; false, with a warning, when it failed. */
-    bool savePresetFile (const juce::String& presetName);
-    void selectAdjacentPreset (int delta);
 
     //==============================================================================================
     // Layout (ChannelStripLayout.cpp).

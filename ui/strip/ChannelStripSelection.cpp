@@ -158,6 +158,6 @@ void ChannelStrip::resetChannel()
     if (type() == Master)
         defaults.outputId = defaultMasterOut;
     document.applySettings (defaults);
-    if (! presetFolder().getChildFile ("Default.plist").existsAsFile())
+    if (! presets.presetFolder().getChildFile ("Default.plist").existsAsFile())
         presetBox.setSelectedId (1, juce::dontSendNotification);
 }

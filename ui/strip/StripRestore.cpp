@@ -302,9 +302,9 @@ void StripDocument::restoreState (const juce::var& doc)
         for (int i = 0; i < strip.presetBox.getNumItems(); ++i)
             if (strip.presetBox.getItemText (i) == presetName)
             {
-                strip.presetSelectedId = strip.presetBox.getItemId (i);
-                strip.presetBox.setSelectedId (strip.presetSelectedId, juce::dontSendNotification);
-                ChannelStrip::refreshPresetTooltip (&strip);
+                strip.presets.presetSelectedId = strip.presetBox.getItemId (i);
+                strip.presetBox.setSelectedId (strip.presets.presetSelectedId, juce::dontSendNotification);
+                StripPresets::refreshPresetTooltip (&strip);
                 break;
             }
     // The model names the preset the chooser shows (the document's may not be in the list).
@@ -340,7 +340,7 @@ juce::String StripDocument::matchPresetName() const
 {
     const auto current = ChannelSettings::compactText (Channel::writeSettings (strip.channel().captureSettings()));
     auto& cache = presetMatchCache();
-    for (const auto& file : strip.presetFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.plist"))
+    for (const auto& file : strip.presets.presetFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.plist"))
     {
         const auto path = file.getFullPathName();
         const auto modified = path.isEmpty() ? (juce::int64) 0 : file.getLastModificationTime().toMilliseconds();

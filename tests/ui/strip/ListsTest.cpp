@@ -134,11 +134,11 @@ TEST_F (Lists, thePresetTooltipNamesThePresetBeforeTheHelpText)
 {
     auto& s = make();
     s.presetBox.clear (juce::dontSendNotification);
-    ChannelStrip::refreshPresetTooltip (&s);
+    StripPresets::refreshPresetTooltip (&s);
     EXPECT_EQ (s.presetBox.getTooltip(), helpText ("h.s.preset"));
     s.presetBox.addItem ("Warm", 1);
     s.presetBox.setSelectedId (1, juce::dontSendNotification);
-    ChannelStrip::refreshPresetTooltip (&s);
+    StripPresets::refreshPresetTooltip (&s);
     EXPECT_EQ (s.presetBox.getTooltip(), "Warm\n" + helpText ("h.s.preset"));
 }
 

@@ -192,12 +192,12 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
 TEST_F (Restore, aDocumentWithoutPresetFindsThePresetHoldingItsSettingsOnce)
 {
     auto& s = make();
-    const auto folder = ChannelStrip::presetFolder (false);
+    const auto folder = StripPresets::presetFolder (false);
     ASSERT_TRUE (folder.createDirectory().wasOk());
     ChannelSettings warm;
     warm.fader = -4.0;
     ASSERT_TRUE (writePlistFile (folder.getChildFile ("Warm.plist"), ChannelSettings::write (warm)));
-    s.refreshPresetList ({});
+    s.presets.refreshPresetList ({});
     s.document.restoreState (parse (R"({"settings": {"fader": -4.0, "faderMin": -96.0}})"));
     EXPECT_EQ (s.presetBox.getText(), "Warm");
     EXPECT_EQ (s.presetBox.getTooltip().upToFirstOccurrenceOf ("\n", false, false), "Warm");
