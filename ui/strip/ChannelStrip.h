@@ -51,6 +51,10 @@
 // The web remote's and learned controls' entry points are a StripRemote over
 // the strip's channel, with the strip as its host; the "channel." and
 // "master." key commands on a list of strips are StripKeyCommands.
+// The channel captures its settings and writes its document from its model
+// (Channel); what the strip takes of a document or a settings record, set
+// into its controls, is its StripDocument, and the preset chooser's list and
+// the preset files are its StripPresets.
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
