@@ -26,7 +26,7 @@ int MainCommandsHost::sceneCount() { return (int) window.scenes.size(); }
 
 bool MainCommandsHost::retroRecordOn() { return window.engine.retro.enabled.load(); }
 
-void MainCommandsHost::selectAdjacentPreset (ChannelStrip& strip, int delta) { strip.selectAdjacentPreset (delta); }
+void MainCommandsHost::selectAdjacentPreset (ChannelStrip& strip, int delta) { strip.presets.selectAdjacentPreset (delta); }
 
 void MainCommandsHost::newFile() { window.sceneDocument->newFile(); }
 

@@ -85,7 +85,7 @@ int MainMixerHost::stripGroup (StripKey key)
 juce::var MainMixerHost::writeIdentity (StripKey key)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->writeIdentity() : juce::var (new juce::DynamicObject());
+    return strip != nullptr ? strip->channel().writeIdentity() : juce::var (new juce::DynamicObject());
 }
 
 MixerHost::StripKey MainMixerHost::createStrip (int type, int index)
@@ -132,7 +132,7 @@ void MainMixerHost::releasePooledState (const juce::String& reference) { HostedP
 void MainMixerHost::restoreState (StripKey key, const juce::var& entry)
 {
     if (auto* strip = findStrip (main, key))
-        strip->restoreState (entry);
+        strip->document.restoreState (entry);
 }
 
 void MainMixerHost::refreshStripRows (StripKey first)
@@ -214,9 +214,9 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
     add ((std::uint64_t) main.mixer.strips.size());
     for (auto* strip : main.mixer.strips)
     {
-        add (strip->stripSerial);
+        add (strip->document.stripSerial);
         add (strip->channel().engine().removing.load() ? 1u : 0u);
-        add (strip->documentStamp());
+        add (strip->document.documentStamp());
     }
     for (const auto& g : ChannelStrip::groupList)
     {

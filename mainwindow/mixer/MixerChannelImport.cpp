@@ -72,9 +72,9 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         auto* strip = safeStrip.getComponent();
         if (strip == nullptr)
             continue;
-        strip->restoreState (ChannelImport::importedEntry (item->state));
+        strip->document.restoreState (ChannelImport::importedEntry (item->state));
 
-        auto settings = strip->captureSettings();
+        auto settings = strip->channel().captureSettings();
         ChannelImport::Routing saved { settings.inputId, settings.outputId, {} };
         for (size_t k = 0; k < saved.sends.size(); ++k)
             saved.sends[k] = settings.sendId[k];
@@ -83,7 +83,7 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         settings.outputId = routing.output;
         for (size_t k = 0; k < routing.sends.size(); ++k)
             settings.sendId[k] = routing.sends[k];
-        strip->applySettings (settings);
+        strip->document.applySettings (settings);
 
         // Key sources in every slot, the hidden ones included.
         for (auto& effect : strip->channel().effects())

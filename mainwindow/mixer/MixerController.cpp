@@ -330,7 +330,7 @@ void MixerController::duplicateSelected()
         juce::var state;
         {
             const ScopedPluginCaptureMode full (true);
-            state = original->writeIdentity();
+            state = original->channel().writeIdentity();
         }
         if (auto* o = state.getDynamicObject())
         {
@@ -341,7 +341,7 @@ void MixerController::duplicateSelected()
             o->removeProperty ("mediaChannel");
         }
         const int createdOutput = copy->routing.outputIds()[0];
-        copy->restoreState (state);
+        copy->document.restoreState (state);
         copyInsertEffects (*original, *copy);
         if (copy->type() == ChannelStrip::Master)
         {

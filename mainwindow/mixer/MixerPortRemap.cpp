@@ -21,7 +21,7 @@ void MixerController::remapPortsToSetup (const HardwareSetup& from, const Hardwa
         const juce::ScopedValueSetter<int> batch (ChannelStrip::bulkApplyDepth, ChannelStrip::bulkApplyDepth + 1);
         for (auto* strip : strips)
         {
-            const auto settings = strip->captureSettings();
+            const auto settings = strip->channel().captureSettings();
             StripPorts ports;
             ports.input = settings.inputId;
             ports.extraInputs = settings.extraInputIds;

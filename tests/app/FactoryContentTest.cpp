@@ -71,7 +71,7 @@ TEST_F (FactoryContent, everyFactoryChannelPresetSetsTheFaderPanAndInsertsItHold
         { "Vocal", ChannelStrip::Audio },
     };
     main = std::make_unique<MainComponent>();
-    const auto folder = ChannelStrip::presetFolder (false);
+    const auto folder = StripPresets::presetFolder (false);
 
     for (auto [name, type] : presets)
     {
@@ -83,10 +83,10 @@ TEST_F (FactoryContent, everyFactoryChannelPresetSetsTheFaderPanAndInsertsItHold
 
         auto* strip = firstStripOf (type);
         ASSERT_NE (strip, nullptr);
-        ASSERT_TRUE (strip->loadPresetFile ("Default"));
-        const auto before = strip->captureSettings();
-        ASSERT_TRUE (strip->loadPresetFile (name));
-        const auto after = strip->captureSettings();
+        ASSERT_TRUE (strip->presets.loadPresetFile ("Default"));
+        const auto before = strip->channel().captureSettings();
+        ASSERT_TRUE (strip->presets.loadPresetFile (name));
+        const auto after = strip->channel().captureSettings();
 
         EXPECT_EQ (after.fader, written.fader);
         EXPECT_EQ (after.panValue, written.panValue);
@@ -127,7 +127,7 @@ TEST_F (FactoryContent, theDefaultProjectOpensAtStartAndItsScenesGiveDifferentMi
     {
         std::vector<double> levels;
         for (auto* s : main->strips)
-            levels.push_back (s->captureSettings().fader);
+            levels.push_back (s->channel().captureSettings().fader);
         return levels;
     };
     auto names = [this]

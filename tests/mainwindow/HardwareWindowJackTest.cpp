@@ -120,9 +120,9 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
 
     auto* audio = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (audio, nullptr);
-    auto settings = audio->captureSettings();
+    auto settings = audio->channel().captureSettings();
     settings.inputId = 1; // system's capture 1
-    audio->applySettings (settings);
+    audio->document.applySettings (settings);
 
     main->setupControl.handleSetupMenu (1); // "Hardware"
     ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);
@@ -154,7 +154,7 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
 
     audio = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (audio, nullptr);
-    EXPECT_EQ (audio->captureSettings().inputId, 1009) << "system's channel 1 is channel 9 now";
+    EXPECT_EQ (audio->channel().captureSettings().inputId, 1009) << "system's channel 1 is channel 9 now";
 
     // The joined client is the device in use now, but never one the window offers to join.
     for (auto& device : main->makeHardwareWindowHost().getInfo().devices)

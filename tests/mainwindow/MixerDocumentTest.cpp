@@ -34,7 +34,7 @@ juce::var withSettings (MainComponent& main, int k, const std::function<void (Ch
 {
     auto state = main.document->captureMixerState (true).clone();
     auto entry = state["strips"][k].clone();
-    auto settings = main.strips[k]->captureSettings();
+    auto settings = main.strips[k]->channel().captureSettings();
     edit (settings);
     entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
     state["strips"].getArray()->set (k, entry);
@@ -198,7 +198,7 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
     main->document->pushUndoIfChanged();
     undo->triggerClick();
     runMessages (20);
-    EXPECT_EQ (strip->captureSettings().fader, 0.0);
+    EXPECT_EQ (strip->channel().captureSettings().fader, 0.0);
     EXPECT_EQ (main->strips[1]->name(), "Bass") << "one step back, not two";
 
     editor.reset();
@@ -211,12 +211,12 @@ TEST_F (MainDocument, faderChangeIsOneUndoStepAndRestoresWithoutFade)
     const bool fullBefore = capturePluginStateInFull;
     const auto before = main->document->captureMixerState (false);
     strip->faderSection.fader.setValue (-12.0, juce::sendNotificationSync);
-    ASSERT_EQ (strip->captureSettings().fader, -12.0);
+    ASSERT_EQ (strip->channel().captureSettings().fader, -12.0);
     main->document->pushUndoIfChanged();
     EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
 
     main->document->undo();
-    EXPECT_EQ (strip->captureSettings().fader, 0.0);
+    EXPECT_EQ (strip->channel().captureSettings().fader, 0.0);
     EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), MixerDocument::toJson (before));
     EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << "a fader change swaps no insert";
     EXPECT_EQ (main->document->pendingFadeIns.size(), 0u);
@@ -247,7 +247,7 @@ TEST_F (MainDocument, swappedInsertsFadeTheStripDownAndUpAfter80ms)
     main->document->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
                                                    { s.fader = -4.0; }));
     EXPECT_EQ (main->strips[0]->channel().engine().loadGainTarget.load(), 1.0f) << "a fader change is not faded";
-    EXPECT_EQ (main->strips[0]->captureSettings().fader, -4.0);
+    EXPECT_EQ (main->strips[0]->channel().captureSettings().fader, -4.0);
 }
 
 TEST_F (MainDocument, aSceneStateRebuildsTheMixerInAFreshWindow)
@@ -348,7 +348,7 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     // Recalling the first scene from the File menu brings back its fader.
     handler (SceneDocument::fileMenuSceneOffset + SceneDocument::sceneMenuBase);
     EXPECT_EQ (main->activeScene, 0);
-    EXPECT_EQ (main->strips[0]->captureSettings().fader, 0.0);
+    EXPECT_EQ (main->strips[0]->channel().captureSettings().fader, 0.0);
     main->sceneDocument->saveFile();
     main.reset();
 
@@ -358,12 +358,12 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     EXPECT_EQ (main->scenes[1].name, "Loud");
     EXPECT_EQ (main->document->currentFile, project);
     main->sceneDocument->recallScene (1);
-    EXPECT_EQ (main->strips[0]->captureSettings().fader, -9.0);
+    EXPECT_EQ (main->strips[0]->channel().captureSettings().fader, -9.0);
 
     // New: one "Init Scene", untitled; the unsaved mixer asks first.
-    main->strips[0]->applySettings ([&]
-                                    {
-        auto s = main->strips[0]->captureSettings();
+    main->strips[0]->document.applySettings ([&]
+                                             {
+        auto s = main->strips[0]->channel().captureSettings();
         s.fader = -1.0;
         return s; }());
     main->sceneDocument->newFile();
@@ -427,8 +427,8 @@ TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
     auto* importedAux = StripSelection::selectedStrips[2];
     EXPECT_EQ (audio->index(), 5) << "numbered above this mixer's Audio channels";
     EXPECT_EQ (instrument->index(), 2);
-    EXPECT_EQ (audio->captureSettings().outputId, 26) << "its Group did not come along";
-    EXPECT_EQ (importedAux->captureSettings().inputId, 0x60000000 + 128 * instrument->index() + 2);
+    EXPECT_EQ (audio->channel().captureSettings().outputId, 26) << "its Group did not come along";
+    EXPECT_EQ (importedAux->channel().captureSettings().inputId, 0x60000000 + 128 * instrument->index() + 2);
     EXPECT_TRUE (main->document->unsavedChanges);
     EXPECT_EQ (MixerDocument::toJson (main->scenes[1].state), before) << "the source scene is never changed";
     StripSelection::clearSelection();

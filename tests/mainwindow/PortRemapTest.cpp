@@ -35,7 +35,7 @@ TEST_F (PortRemapWindow, aTemplateSavedBehindAnotherDeviceLandsOnThisDevicesChan
 
     // Saved on a 4-channel desk followed by this device: this device's channels were 5 and on.
     const HardwareSetup savedOn { { { "Desk", 4, 4 }, { "Offline Device", 8, 8 } }, "Desk" };
-    auto settings = audio->captureSettings();
+    auto settings = audio->channel().captureSettings();
     settings.inputId = 11; // pair 3: this device's 1-2
     settings.extraInputIds = { 1009 }; // channel 9: this device's 5
     settings.outputId = 13; // pair 4: this device's 3-4
@@ -58,7 +58,7 @@ TEST_F (PortRemapWindow, aTemplateSavedBehindAnotherDeviceLandsOnThisDevicesChan
     ASSERT_NE (audio, nullptr);
     auto check = [&] (const char* when)
     {
-        const auto moved = audio->captureSettings();
+        const auto moved = audio->channel().captureSettings();
         EXPECT_EQ (moved.inputId, 9) << when;
         EXPECT_EQ (moved.extraInputIds[0], 5) << when;
         EXPECT_EQ (moved.outputId, 11) << when;

@@ -58,7 +58,7 @@ void editStrip (MainComponent& main, int k, const std::function<void (ChannelSet
 {
     auto state = main.document->captureMixerState (true).clone();
     auto entry = state["strips"][k].clone();
-    auto settings = main.strips[k]->captureSettings();
+    auto settings = main.strips[k]->channel().captureSettings();
     edit (settings);
     entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
     state["strips"].getArray()->set (k, entry);

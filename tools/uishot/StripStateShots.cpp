@@ -21,7 +21,7 @@ public:
         strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
         addAndMakeVisible (*strip);
         const auto file = juce::File (ZANTU_UISHOT_FIXTURES).getChildFile ("channel-strip-restored.json");
-        strip->restoreState (juce::JSON::parse (file.loadFileAsString()));
+        strip->document.restoreState (juce::JSON::parse (file.loadFileAsString()));
         strip->channel().engine().hpfSc.liveCutoff.store (260.0f);
         strip->refreshFilterScLive();
         strip->faderSection.meterLevelL = -14.0f;

@@ -71,34 +71,6 @@ juce::var applyMask (const juce::var& document, unsigned mask)
 } // namespace PresetParts
 
 //==================================================================================================
-// The channel document of a strip: the model writes it from what the strip holds.
-
-void ChannelStrip::fillModel (ChannelModel& target, ModelFill what) const
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    // The identity and the links live in the strip's model alone; a copy (a different target)
-    // takes them from it.
-    const auto id = channel().model().identity();
-    const auto l = channel().model().links();
-
-    // Copied first: the target may be the strip's own model.
-    const auto switches = channel().model().switches();
-    const auto extras = channel().model().extras();
-
-    const auto settings = what == ModelFill::everything ? captureSettings()
-                          : what == ModelFill::controls ? withControlValues (target.settings())
-                                                        : target.settings();
-    target.setState (id, l, switches, settings, extras);
-}
-
-juce::var ChannelStrip::writeIdentity() const
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    ChannelModel written;
-    fillModel (written);
-    return written.writeDocument();
-}
-
 bool ChannelStrip::readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut)
 {
     if (! document.isObject() || document.getDynamicObject() == nullptr)

@@ -3,9 +3,9 @@
 // The channel document's preset parts: the six groups of keys a channel copy
 // or a channel preset may be limited to, and the filter that removes the
 // unticked groups from a document (or from a settings object passed on its
-// own) and marks what is left "partial". The document itself is written and
-// read by the strip (ChannelStrip::writeIdentity, readTypeAndIndex,
-// restoreState). Message thread.
+// own) and marks what is left "partial". The document itself is written by
+// the channel (Channel::writeIdentity) and restored into a strip by its
+// document (StripDocument::restoreState). Message thread.
 
 #include <juce_core/juce_core.h>
 

@@ -272,7 +272,7 @@ void ChannelStrip::buildChildren()
     registerWithEngine();
 
     // The preset row.
-    refreshPresetList ({});
+    presets.refreshPresetList ({});
     presetBox.getProperties().set ("recessed", true);
     // The strip's choosers are narrow: each keeps its text close to its edges and sets a text
     // too wide for it a size smaller (the look's "compact" chooser).
@@ -441,16 +441,6 @@ void ChannelStrip::registerWithEngine()
         channel().joinEngine (*engine);
 }
 
-juce::File ChannelStrip::presetFolder (bool instrument)
-{
-    return platform::PlatformPaths::music ("ZantuMix-Duvu").getChildFile (instrument ? "InstrumentPresets" : "Presets");
-}
-
-juce::File ChannelStrip::presetFolder() const
-{
-    return presetFolder (type() == Instrument);
-}
-
 //==================================================================================================
 //==================================================================================================
 // Filters.
@@ -463,7 +453,7 @@ void ChannelStrip::filterChanged (int filter)
         for (auto* s : linkedStrips())
             (filter == 0 ? s->filterSection.hpfKnob : s->filterSection.lpfKnob).setValue (knob.getValue(), juce::sendNotificationSync);
     filterSection.setFilterLabel (filter);
-    if (! applyingSettings)
+    if (! document.applyingSettings)
         filterSection.filterHoldUntilMs[(size_t) filter] = FilterSection::filterClockMs() + filterHoldMs;
     filterSection.isLiveFeedbackDue();
     if (filterSection.hpfKnob.getValue() > filterSection.lpfKnob.getValue())
@@ -528,7 +518,7 @@ void ChannelStrip::wireCallbacks()
 
     // Preset row.
     presetBox.isStored = [this] (const juce::String& presetName)
-    { return presetFolder().getChildFile (juce::File::createLegalFileName (presetName) + ".plist").existsAsFile(); };
+    { return presets.presetFolder().getChildFile (juce::File::createLegalFileName (presetName) + ".plist").existsAsFile(); };
     presetBox.onDelete = [self] (const juce::String& presetName)
     { post (self, [presetName] (ChannelStrip& s)
             { s.presetDialogs.confirmAndDeletePreset (presetName); }); };
@@ -539,7 +529,7 @@ void ChannelStrip::wireCallbacks()
     { presetDialogs.showSavePresetDialog(); };
     presetBox.onReveal = [this]
     {
-        const auto folder = presetFolder();
+        const auto folder = presets.presetFolder();
         if (! folder.isDirectory())
             folder.createDirectory();
         WindowHost::revealInFileManager (folder);
@@ -549,22 +539,22 @@ void ChannelStrip::wireCallbacks()
         const auto id = presetBox.getSelectedId();
         if (id <= 0)
             return;
-        presetSelectedId = id;
+        presets.presetSelectedId = id;
         const auto presetName = presetBox.getText();
-        loadPresetFile (presetName);
-        refreshPresetTooltip (this);
+        presets.loadPresetFile (presetName);
+        StripPresets::refreshPresetTooltip (this);
         // A linked strip that has no such preset (an Instrument strip's folder is its own) keeps
         // its settings and the name it shows.
         for (auto* s : linkedStrips())
-            if (s->loadPresetFile (presetName))
+            if (s->presets.loadPresetFile (presetName))
             {
                 s->presetBox.setText (presetName, juce::dontSendNotification);
-                refreshPresetTooltip (s);
+                StripPresets::refreshPresetTooltip (s);
             }
     };
     auto stepPreset = [this] (int direction)
     {
-        const auto n = presetCount;
+        const auto n = presets.presetCount;
         if (n <= 0)
             return;
         juce::Array<int> ids;

@@ -60,6 +60,10 @@
 // The web remote's and learned controls' entry points are a StripRemote over
 // the strip's channel, with the strip as its host; the "channel." and
 // "master." key commands on a list of strips are StripKeyCommands.
+// The channel captures its settings and writes its document from its model
+// (Channel); what the strip takes of a document or a settings record, set
+// into its controls, is its StripDocument, and the preset chooser's list and
+// the preset files are its StripPresets.
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
@@ -73,11 +77,13 @@
 #include "ui/strip/StripAreaMenus.h"
 #include "ui/strip/StripClipboard.h"
 #include "ui/strip/StripContextMenu.h"
+#include "ui/strip/StripDocument.h"
 #include "ui/strip/StripEditors.h"
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripParts.h"
 #include "ui/strip/StripPresetDialogs.h"
+#include "ui/strip/StripPresets.h"
 #include "ui/strip/StripPresses.h"
 #include "ui/strip/StripRemote.h"
 #include "ui/strip/StripRouting.h"
@@ -315,8 +321,8 @@ public:
     /** The strip's own context menu and its Shift+F10 key. */
     StripContextMenu stripMenu { *this };
     bool linkGuard = false;
-    int presetPartsMask = 63;
-    int presetCount = 0, presetSelectedId = 1;
+    /** The preset bar's list and the channel preset files (StripPresets.cpp). */
+    StripPresets presets { *this };
     /** The name editor, the icon picker and the colour call-out (StripEditors.cpp). */
     StripEditors editors { *this };
 
@@ -359,7 +365,8 @@ public:
     void stackToggleTitle (const juce::String& description);
     /** Raised each time the strip is handed to a removal. */
     std::atomic<int> removalCount { 0 };
-    bool applyingSettings = false;
+    /** The channel document and settings restored into the strip's controls, and its stamp. */
+    StripDocument document { *this };
 
     //==============================================================================================
     // Construction helpers, registration, stubs of the later subsystems.
@@ -371,13 +378,9 @@ public:
     void refreshAccessibleTitles();
     /** Tooltips by help key in the current language, copied into the accessible descriptions. */
     void refreshHelpTexts();
-    void refreshPresetList (const juce::String& nameToSelect);
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { *this };
-    juce::File presetFolder() const;
-    static juce::File presetFolder (bool instrument);
-    void applySettings (const ChannelSettings& settings);
     std::vector<ChannelStrip*> linkedStrips() const;
     /** The strips in this strip's container in their order; just this strip while it has no parent. */
     std::vector<ChannelStrip*> stripsBeside();
@@ -612,7 +615,6 @@ public:
         the strip handed to its model moves the sends through their handlers instead
         (followModel), and a restore sets them itself (restoringDocument). */
     void showModelSettings();
-    bool restoringDocument = false;
     juce::String shownMidiPort;
     int shownMeterSource = 2;
     std::array<FilterScSettings, 2> shownFilterSc;
@@ -621,52 +623,11 @@ public:
     static void nudgeFilterKnob (int steps, juce::Slider& knob, double resetValue);
 
     //==============================================================================================
-    // Channel state: settings capture (StripState.cpp); the codec is ChannelSettings.
-
-    /** The strip's current settings. */
-    ChannelSettings captureSettings() const;
-    /** settings with every field the model holds taken from it: all but what the insert
-        effects hold (their values, preset names and plug-in states), which only
-        captureSettings asks of them. */
-    ChannelSettings withControlValues (ChannelSettings settings) const;
-    /** Writes the single controls' values (fader, filters, phase, input and output, input gain,
-        pan) to the model once more, after the strip set them from settings: a control given a
-        value it rounds to the one it held writes nothing of its own. */
-    void writeControlsToModel();
-    static juce::var writeSettings (const ChannelSettings& settings) { return ChannelSettings::write (settings); }
-    static ChannelSettings readSettings (const juce::var& object) { return ChannelSettings::read (object); }
+    // Channel state: captured and written by the channel, restored by the strip's document.
 
     // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
-    /** What fillModel copies: everything, all but the settings (which cost a capture), or all
-        but the settings' effect values (withControlValues over the target's settings). */
-    enum class ModelFill
-    {
-        everything,
-        allButSettings,
-        controls
-    };
-    /** Copies its model's identity, links, switches and extras and (as told) the strip's
-        settings into a model. */
-    void fillModel (ChannelModel& target, ModelFill what = ModelFill::everything) const;
-    /** The whole channel as a document (the model's): identity, links, buttons, settings, preset, editor sizes. */
-    juce::var writeIdentity() const;
-    /** A stamp of everything writeIdentity reads in the pooled form (StripStamp.cpp): equal
-        stamps promise equal documents, so a caller that polls can skip a capture. Cheap (no
-        allocation, no plug-in call). Message thread. */
-    std::uint64_t documentStamp() const;
-    /** Tells this strip apart from one made later at the same address. */
-    const std::uint64_t stripSerial = nextStripSerial();
-    static std::uint64_t nextStripSerial() noexcept;
     /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0. */
     static bool readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut);
-
-    // ---- restoring (StripRestore.cpp) ------------------------------------------------------------
-    /** Applies a channel document, read by the strip's model; anything that is not an object is ignored. */
-    void restoreState (const juce::var& document);
-    /** The preset whose file holds the current settings (first in listing order), or empty. */
-    juce::String matchPresetName() const;
-    /** The inserts' part of applySettings for one insert slot (0..7). */
-    void applyInsertSlot (int k, const ChannelSettings& settings);
 
     // ---- lists and rows (StripLists.cpp) ---------------------------------------------------------
     static void queueListRebuild (ChannelStrip* strip, bool sends);
@@ -675,7 +636,6 @@ public:
     static void refreshSourceListsIfChanged (ChannelStrip* strip);
     static void updateVisibleInsertSlots (ChannelStrip* strip);
     static void updateVisibleSendSlots (ChannelStrip* strip);
-    static void refreshPresetTooltip (ChannelStrip* strip);
     // ---- routing (StripRouting*.cpp) --------------------------------------------------------------
     /** The routing-loop test and the names of sidechain sources. */
     StripRoutingGraph routingGraph { *this };
@@ -699,14 +659,6 @@ public:
     bool filterHandlersQuiet = false;
 
     // The sections' reset, copy and paste and the channel paste are StripClipboard's.
-
-    // ---- preset files (StripPresets.cpp) ---------------------------------------------------------
-    /** Loads a preset (the built-in defaults for "Default" without its file); false when this
-        strip has no such preset and nothing changed. */
-    bool loadPresetFile (const juce::String& presetName);
-    /** Saves the settings (limited to presetPartsMask) as a preset; false, with a warning, when it failed. */
-    bool savePresetFile (const juce::String& presetName);
-    void selectAdjacentPreset (int delta);
 
     //==============================================================================================
     // Layout (ChannelStripLayout.cpp).
@@ -772,6 +724,8 @@ private:
     void registerWithEngine();
     A11y::Proxy* makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
                                   std::function<void (ChannelStrip&)> menu);
+    /** A restore runs the filters' handlers itself, quietly. */
+    friend class StripDocument;
     void filterChanged (int filter);
     void layoutChildren();
     juce::Rectangle<int> layoutRect (juce::Rectangle<int>& r, int n, bool fromTop);

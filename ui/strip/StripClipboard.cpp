@@ -43,7 +43,7 @@ void applyPartial (ChannelStrip& target, const juce::var& part)
 {
     auto copy = part.clone();
     copy.getDynamicObject()->setProperty ("partial", true);
-    target.applySettings (target.channel().readSettingsOverCapture (copy));
+    target.document.applySettings (target.channel().readSettingsOverCapture (copy));
 }
 
 void refreshAfterBulk (ChannelStrip& clicked)
@@ -90,7 +90,7 @@ void StripClipboard::copySectionSettings (ChannelStrip& strip, int section)
     juce::var settings;
     {
         const ScopedPluginCaptureMode full (true);
-        settings = ChannelStrip::writeSettings (strip.captureSettings());
+        settings = Channel::writeSettings (strip.channel().captureSettings());
     }
     sectionClipboardSection = section;
     sectionClipboard = sectionPart (settings, section);
@@ -122,7 +122,7 @@ void StripClipboard::resetSectionSettings (ChannelStrip& strip, int section)
             ChannelSettings defaults;
             if (target->type() == ChannelStrip::Master)
                 defaults.outputId = defaultMasterOut;
-            auto part = sectionPart (ChannelStrip::writeSettings (defaults), section);
+            auto part = sectionPart (Channel::writeSettings (defaults), section);
             if (section == 1)
                 part.getDynamicObject()->removeProperty ("panMode"); // a reset keeps the pan mode
             applyPartial (*target, part);
@@ -146,6 +146,6 @@ void StripClipboard::pasteChannel (ChannelStrip& target)
     target.channel().model().putLinksInto (*o);
 
     // restoreState takes the name only when the document has one; the target keeps its own.
-    target.restoreState (copy);
+    target.document.restoreState (copy);
     target.repaint();
 }

@@ -1,7 +1,7 @@
 // Choice lists and slot rows of the strips: the list rebuild queue, the
 // source-list signature that decides when every strip's lists must be
-// rebuilt, the mixer-wide count of visible insert and send rows, the preset
-// tooltip (the send target lists are the sends section's). Also the least form of the routing
+// rebuilt, the mixer-wide count of visible insert and send rows (the
+// send target lists are the sends section's). Also the least form of the routing
 // choices (the full input and output lists belong to the routing code):
 // refreshRoutingChoices selects the given ids, and no change is a loop.
 // Message thread.
@@ -154,14 +154,3 @@ void ChannelStrip::updateVisibleSendSlots (ChannelStrip* strip)
         StripView::mixerSendRows);
 }
 
-void ChannelStrip::refreshPresetTooltip (ChannelStrip* strip)
-{
-    if (strip == nullptr)
-        return;
-    const auto shown = strip->presetBox.getText();
-    const auto tip = (shown.isNotEmpty() ? shown + "\n" : juce::String()) + helpText ("h.s.preset");
-    strip->presetBox.setTooltip (tip);
-    for (auto* child : strip->presetBox.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            label->setTooltip (tip);
-}

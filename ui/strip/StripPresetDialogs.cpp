@@ -65,11 +65,11 @@ void StripPresetDialogs::finishSavePreset (const juce::String& typed, unsigned m
     if (presetName.isEmpty())
         return;
     PresetParts::lastMask = mask;
-    strip.presetPartsMask = (int) mask;
-    if (presetFileIn (strip.presetFolder(), presetName).existsAsFile())
+    strip.presets.presetPartsMask = (int) mask;
+    if (presetFileIn (strip.presets.presetFolder(), presetName).existsAsFile())
         confirmAndSavePreset (presetName);
     else
-        strip.savePresetFile (presetName);
+        strip.presets.savePresetFile (presetName);
 }
 
 void StripPresetDialogs::confirmAndSavePreset (const juce::String& presetName)
@@ -82,7 +82,7 @@ void StripPresetDialogs::confirmAndSavePreset (const juce::String& presetName)
                                          [self, presetName] (int result)
                                          {
                                              if (auto* s = self.getComponent(); s != nullptr && result == 1)
-                                                 s->savePresetFile (presetName);
+                                                 s->presets.savePresetFile (presetName);
                                          });
 }
 
@@ -115,7 +115,7 @@ void StripPresetDialogs::renamePreset (const juce::String& oldName, const juce::
     const auto newName = presetNameFrom (typed);
     if (newName.isEmpty() || newName == oldName)
         return;
-    const auto folder = strip.presetFolder();
+    const auto folder = strip.presets.presetFolder();
     const auto source = presetFileIn (folder, oldName);
     const auto target = folder.getChildFile (newName + ".plist");
     if (! source.existsAsFile())
@@ -147,7 +147,7 @@ void StripPresetDialogs::confirmAndDeletePreset (const juce::String& presetName)
 
 void StripPresetDialogs::deletePreset (const juce::String& presetName)
 {
-    const auto file = presetFileIn (strip.presetFolder(), presetName);
+    const auto file = presetFileIn (strip.presets.presetFolder(), presetName);
     // Into the desktop's trash, where the file manager can restore it; gone for good only
     // when the trash cannot take it.
     if (file.existsAsFile() && ! platform::moveToTrash (file))
@@ -160,7 +160,7 @@ void StripPresetDialogs::refreshPresetListsBeside (const juce::String& oldName, 
     const auto refresh = [&] (ChannelStrip& s)
     {
         const auto shown = s.presetBox.getText();
-        s.refreshPresetList (oldName.isNotEmpty() && shown == oldName ? newName : shown);
+        s.presets.refreshPresetList (oldName.isNotEmpty() && shown == oldName ? newName : shown);
     };
     auto* parent = strip.getParentComponent();
     if (parent == nullptr)

@@ -1,12 +1,15 @@
-// Channel preset files. A preset is a property-list
-// file in the strip's preset folder holding a settings object (reduced to
-// some parts and marked "partial" when the save was limited); the chooser
-// lists the folder's files sorted by name, after a built-in "Default" unless
-// a "Default.plist" replaces it. Files are written to a temporary name and
-// moved over the old one; a failed save says so and leaves the lists.
+// Channel preset files (StripPresets). A preset is a property-list file in
+// the strip's preset folder holding a settings object (reduced to some parts
+// and marked "partial" when the save was limited); the chooser lists the
+// folder's files sorted by name, after a built-in "Default" unless a
+// "Default.plist" replaces it, and its tooltip names the preset shown. Files
+// are written to a temporary name and moved over the old one; a failed save
+// says so and leaves the lists.
 // Message thread.
 
 #include "document/plist/Plist.h"
+#include "platform/PlatformPaths.h"
+#include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelDocument.h"
 #include "ui/strip/ChannelStrip.h"
@@ -21,7 +24,7 @@ juce::File presetFile (const juce::File& folder, const juce::String& presetName)
 }
 } // namespace
 
-void ChannelStrip::refreshPresetList (const juce::String& nameToSelect)
+void StripPresets::refreshPresetList (const juce::String& nameToSelect)
 {
     const auto folder = presetFolder();
     auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.plist");
@@ -34,26 +37,26 @@ void ChannelStrip::refreshPresetList (const juce::String& nameToSelect)
     }
     std::sort (names.begin(), names.end()); // byte order of the UTF-8 names: capitals first
 
-    presetBox.clear (juce::dontSendNotification);
+    strip.presetBox.clear (juce::dontSendNotification);
     int id = 1, selectId = 0;
     if (! hasDefaultFile)
-        presetBox.addItem ("Default", id++);
+        strip.presetBox.addItem ("Default", id++);
     for (const auto& fileName : names)
     {
         const auto text = juce::File (folder.getChildFile (juce::String::fromUTF8 (fileName.c_str()))).getFileNameWithoutExtension();
         if (selectId == 0 && text == nameToSelect)
             selectId = id;
-        presetBox.addItem (text, id++);
+        strip.presetBox.addItem (text, id++);
     }
     if (selectId == 0)
         selectId = 1;
-    presetCount = presetBox.getNumItems();
+    presetCount = strip.presetBox.getNumItems();
     presetSelectedId = selectId;
-    presetBox.setSelectedId (selectId, juce::dontSendNotification);
-    refreshPresetTooltip (this);
+    strip.presetBox.setSelectedId (selectId, juce::dontSendNotification);
+    refreshPresetTooltip (&strip);
 }
 
-bool ChannelStrip::loadPresetFile (const juce::String& presetName)
+bool StripPresets::loadPresetFile (const juce::String& presetName)
 {
     if (presetName.isEmpty())
         return false;
@@ -63,18 +66,18 @@ bool ChannelStrip::loadPresetFile (const juce::String& presetName)
         const auto object = readPlistFile (file);
         if (! object.isObject())
             return false;
-        applySettings (channel().readSettingsOverCapture (object));
+        strip.document.applySettings (strip.channel().readSettingsOverCapture (object));
         return true;
     }
     if (presetName != "Default")
         return false;
     ChannelSettings defaults;
-    defaults.inputId = type() >= Instrument && type() <= Master ? 17 : 1;
-    applySettings (defaults);
+    defaults.inputId = strip.type() >= ChannelStrip::Instrument && strip.type() <= ChannelStrip::Master ? 17 : 1;
+    strip.document.applySettings (defaults);
     return true;
 }
 
-bool ChannelStrip::savePresetFile (const juce::String& presetName)
+bool StripPresets::savePresetFile (const juce::String& presetName)
 {
     const auto mask = (unsigned) presetPartsMask;
     presetPartsMask = 63;
@@ -83,7 +86,7 @@ bool ChannelStrip::savePresetFile (const juce::String& presetName)
     bool written = folder.createDirectory().wasOk();
     if (written)
     {
-        const auto object = PresetParts::applyMask (writeSettings (captureSettings()), mask);
+        const auto object = PresetParts::applyMask (Channel::writeSettings (strip.channel().captureSettings()), mask);
         written = writePlistFile (file, object);
     }
     if (! written)
@@ -94,11 +97,11 @@ bool ChannelStrip::savePresetFile (const juce::String& presetName)
     }
 
     const auto savedName = file.getFileNameWithoutExtension();
-    if (auto* parent = getParentComponent())
+    if (auto* parent = strip.getParentComponent())
     {
         for (auto* child : parent->getChildren())
             if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                s->refreshPresetList (s == this ? savedName : s->presetBox.getText());
+                s->presets.refreshPresetList (s == &strip ? savedName : s->presetBox.getText());
     }
     else
     {
@@ -107,15 +110,37 @@ bool ChannelStrip::savePresetFile (const juce::String& presetName)
     return true;
 }
 
-void ChannelStrip::selectAdjacentPreset (int delta)
+void StripPresets::selectAdjacentPreset (int delta)
 {
     const int n = presetCount;
     if (n <= 0)
         return;
-    const int current = std::max (0, presetBox.getSelectedItemIndex());
+    const int current = std::max (0, strip.presetBox.getSelectedItemIndex());
     const int target = (delta % n + n + current) % n;
-    if (target >= 0 && target < presetBox.getNumItems())
-        presetBox.setSelectedItemIndex (target, juce::sendNotificationSync);
+    if (target >= 0 && target < strip.presetBox.getNumItems())
+        strip.presetBox.setSelectedItemIndex (target, juce::sendNotificationSync);
     else
-        presetBox.setSelectedId (0, juce::sendNotificationSync);
+        strip.presetBox.setSelectedId (0, juce::sendNotificationSync);
+}
+
+juce::File StripPresets::presetFolder (bool instrument)
+{
+    return platform::PlatformPaths::music ("ZantuMix-Duvu").getChildFile (instrument ? "InstrumentPresets" : "Presets");
+}
+
+juce::File StripPresets::presetFolder() const
+{
+    return presetFolder (strip.type() == ChannelStrip::Instrument);
+}
+
+void StripPresets::refreshPresetTooltip (ChannelStrip* strip)
+{
+    if (strip == nullptr)
+        return;
+    const auto shown = strip->presetBox.getText();
+    const auto tip = (shown.isNotEmpty() ? shown + "\n" : juce::String()) + helpText ("h.s.preset");
+    strip->presetBox.setTooltip (tip);
+    for (auto* child : strip->presetBox.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->setTooltip (tip);
 }

@@ -161,7 +161,7 @@ void ChannelStrip::showModelSettings()
     }
     // The shown slots' bypass and sends, unless a change the strip handed to its model moves them
     // through their handlers (followModel) or a restore sets them itself.
-    if (remoteEntry.writeInFlight() || restoringDocument)
+    if (remoteEntry.writeInFlight() || document.restoringDocument)
         return;
     for (size_t i = 0; i < insertsSection.bypassButtons.size(); ++i)
         if (auto& bypass = insertsSection.bypassButtons[i]; s.insertBypassed[i] != bypass.getToggleState())
@@ -357,8 +357,8 @@ void ChannelStrip::nudgeFilterKnob (int steps, juce::Slider& knob, double resetV
 
 void ChannelStrip::remoteControlsToModel()
 {
-    writeControlsToModel();
-    fillModel (channel().model(), ModelFill::controls);
+    document.writeControlsToModel();
+    channel().fillModel (channel().model(), Channel::ModelFill::controls);
 }
 
 int ChannelStrip::remoteInsertChoice (int slot) const

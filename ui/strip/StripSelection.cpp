@@ -173,8 +173,8 @@ void StripSelection::resetChannel (ChannelStrip& strip)
     defaults.inputId = strip.type() == ChannelStrip::Audio ? 1 : 17;
     if (strip.type() == ChannelStrip::Master)
         defaults.outputId = defaultMasterOut;
-    strip.applySettings (defaults);
-    if (! strip.presetFolder().getChildFile ("Default.plist").existsAsFile())
+    strip.document.applySettings (defaults);
+    if (! strip.presets.presetFolder().getChildFile ("Default.plist").existsAsFile())
         strip.presetBox.setSelectedId (1, juce::dontSendNotification);
 }
 
@@ -183,7 +183,7 @@ void StripSelection::copyToClipboard (ChannelStrip& strip, unsigned mask)
     juce::var doc;
     {
         const ScopedPluginCaptureMode full (true);
-        doc = strip.writeIdentity();
+        doc = strip.channel().writeIdentity();
     }
     StripClipboard::channelClipboard = PresetParts::applyMask (doc, mask);
     StripClipboard::channelClipboardType = strip.type();

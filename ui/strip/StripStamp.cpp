@@ -1,6 +1,7 @@
-// The strip's document stamp: a cheap fold of everything writeIdentity reads
-// when plug-in states are captured by pooled reference, so the mixer's change
-// check can tell an unchanged strip without building its document.
+// The strip's document stamp: a cheap fold of everything the channel's
+// writeIdentity reads when plug-in states are captured by pooled reference, so
+// the mixer's change check can tell an unchanged strip without building its
+// document.
 //
 // What it folds, in the order fillModel and captureSettings read it:
 //  - the channel model's change count, standing for all the model holds (the
@@ -27,13 +28,13 @@ std::uint64_t wordOf (int value) noexcept { return (std::uint64_t) (std::uint32_
 std::uint64_t wordOf (const juce::String& text) noexcept { return (std::uint64_t) text.hashCode64(); }
 } // namespace
 
-std::uint64_t ChannelStrip::nextStripSerial() noexcept
+std::uint64_t StripDocument::nextStripSerial() noexcept
 {
     static std::atomic<std::uint64_t> counter { 0 };
     return counter.fetch_add (1, std::memory_order_relaxed) + 1;
 }
 
-std::uint64_t ChannelStrip::documentStamp() const
+std::uint64_t StripDocument::documentStamp() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
     ChangeStamp stamp;
@@ -41,13 +42,13 @@ std::uint64_t ChannelStrip::documentStamp() const
     { stamp.add (word); };
 
     add (stripSerial);
-    add (channel().model().changeCount());
+    add (strip.channel().model().changeCount());
 
-    add (inputSection.invButton.getToggleState() ? 1u : 0u);
+    add (strip.inputSection.invButton.getToggleState() ? 1u : 0u);
 
-    for (size_t i = 0; i < channel().effects().size(); ++i)
+    for (size_t i = 0; i < strip.channel().effects().size(); ++i)
     {
-        const auto* effect = channel().effects()[i].get();
+        const auto* effect = strip.channel().effects()[i].get();
         add (effect != nullptr ? effect->changeStamp() : 0u);
         if (const auto* hosted = dynamic_cast<const HostedPluginEffect*> (effect))
         {
@@ -56,9 +57,9 @@ std::uint64_t ChannelStrip::documentStamp() const
         }
         else
         {
-            add (wordOf (channel().inserts().absentPluginName[i]));
-            add (wordOf (channel().inserts().absentPluginState[i]));
-            add (wordOf (channel().inserts().absentPresetName[i]));
+            add (wordOf (strip.channel().inserts().absentPluginName[i]));
+            add (wordOf (strip.channel().inserts().absentPluginState[i]));
+            add (wordOf (strip.channel().inserts().absentPresetName[i]));
         }
     }
     return stamp.value;

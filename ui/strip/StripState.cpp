@@ -1,46 +1,10 @@
-// The strip's side of its settings record: capturing it into a
-// ChannelSettings (the model's settings with what the slots' effects hold,
-// which the model owns) and reading a partial object over the current
-// settings.
-// Slots 5 to 8 (inserts and sends) are the channel's hidden slots; they are
-// captured like 1 to 4.
+// The strip's document, the controls' side: the single controls' values
+// written back to the channel's model after a restore set them. Capturing the
+// settings is the channel's (ui/strip/state/ChannelCapture.cpp).
 
 #include "ui/strip/ChannelStrip.h"
 
-ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    // Every field but what the effects hold is the model's: the controls write theirs through.
-    const auto& held = channel().model().settings();
-    s.inputId = held.inputId;
-    s.extraAppHashes = held.extraAppHashes;
-    s.extraInputIds = held.extraInputIds;
-    s.appMono = held.appMono;
-    s.inputGain = held.inputGain;
-    s.midiPort = held.midiPort;
-    s.midiChannel = held.midiChannel;
-    s.phase = held.phase;
-    s.hpf = held.hpf;
-    s.lpf = held.lpf;
-    s.hpfSc = held.hpfSc;
-    s.lpfSc = held.lpfSc;
-    s.outputId = held.outputId;
-    s.outputExtra = held.outputExtra;
-    s.panValue = held.panValue;
-    s.panWidth = held.panWidth;
-    s.panMode = held.panMode;
-    s.fader = held.fader;
-    s.meterSrc = held.meterSrc;
-    s.insertId = held.insertId;
-    s.insertBypassed = held.insertBypassed;
-    s.sendId = held.sendId;
-    s.sendLevel = held.sendLevel;
-    s.sendPre = held.sendPre;
-    s.sendMuted = held.sendMuted;
-    return s;
-}
-
-void ChannelStrip::writeControlsToModel()
+void StripDocument::writeControlsToModel()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     // Each control wrote every change of its value through; one that was given a value it
@@ -49,22 +13,16 @@ void ChannelStrip::writeControlsToModel()
     const auto mirrored = [this] (const MirroredValue::Ptr& value, Live control)
     {
         if (value != nullptr)
-            channel().model().setLive (control, 0, value->number());
+            strip.channel().model().setLive (control, 0, value->number());
     };
-    mirrored (synced.fader, Live::fader);
-    mirrored (synced.hpf, Live::hpf);
-    mirrored (synced.lpf, Live::lpf);
-    mirrored (synced.inv, Live::inv);
-    mirrored (synced.input, Live::input);
-    mirrored (synced.output, Live::output);
-    channel().model().setLive (Live::inputGain, 0, inputSection.gainKnob.getLevel());
-    channel().model().setLive (Live::pan, 0, faderSection.panKnob.pan);
-    channel().model().setLive (Live::panWidth, 0, faderSection.panKnob.width);
-    channel().model().setLive (Live::panMode, 0, faderSection.panKnob.widthMode ? 1.0 : 0.0);
-}
-
-ChannelSettings ChannelStrip::captureSettings() const
-{
-    // The model holds the settings and the slots' effects.
-    return channel().model().capture();
+    mirrored (strip.synced.fader, Live::fader);
+    mirrored (strip.synced.hpf, Live::hpf);
+    mirrored (strip.synced.lpf, Live::lpf);
+    mirrored (strip.synced.inv, Live::inv);
+    mirrored (strip.synced.input, Live::input);
+    mirrored (strip.synced.output, Live::output);
+    strip.channel().model().setLive (Live::inputGain, 0, strip.inputSection.gainKnob.getLevel());
+    strip.channel().model().setLive (Live::pan, 0, strip.faderSection.panKnob.pan);
+    strip.channel().model().setLive (Live::panWidth, 0, strip.faderSection.panKnob.width);
+    strip.channel().model().setLive (Live::panMode, 0, strip.faderSection.panKnob.widthMode ? 1.0 : 0.0);
 }

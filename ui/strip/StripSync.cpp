@@ -197,7 +197,7 @@ void ChannelStrip::syncSlots (bool removing)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
         {
             const auto slot = (size_t) k;
-            const int id = insertsSection.insertSlotId (k);
+            const int id = channel().insertSlotId (k);
             auto* current = channel().effects()[slot].get();
             const int currentCode = current != nullptr ? current->typeCode() : 0;
             if (id <= 1)
@@ -244,13 +244,13 @@ void ChannelStrip::syncSlots (bool removing)
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
-            if (auto* effect = channel().effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertsSection.insertSlotBypassed (k))
+            if (auto* effect = channel().effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! channel().insertSlotBypassed (k))
                 generates = true;
     publishField (channel().engine().generatorActive, generates);
 
     bool empty = ! removing;
     for (int k = 0; empty && k < EngineChannel::numInserts; ++k)
-        empty = insertsSection.insertSlotId (k) <= 1 && channel().effects()[(size_t) k] == nullptr;
+        empty = channel().insertSlotId (k) <= 1 && channel().effects()[(size_t) k] == nullptr;
     syncSeen.tick.slotsEmpty = empty;
 }
 

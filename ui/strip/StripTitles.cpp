@@ -114,7 +114,7 @@ void ChannelStrip::refreshAccessibleTitles()
 
 void ChannelStrip::refreshHelpTexts()
 {
-    refreshPresetTooltip (this);
+    StripPresets::refreshPresetTooltip (this);
     routingLists.refreshMidiPortHelp();
     presetPrevButton.setTooltip (helpText ("h.s.presetPrev"));
     presetNextButton.setTooltip (helpText ("h.s.presetNext"));

@@ -266,7 +266,7 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     strip.sends.sendKnobs[1].setLevel (-3.0f);
     strip.sends.sendKnobs[1].dimmed = true;
 
-    const auto captured = strip.captureSettings();
+    const auto captured = strip.channel().captureSettings();
     EXPECT_EQ (captured.insertId[2], pluginCode);
     EXPECT_EQ (captured.insertPluginName[2], "Fake");
     juce::MemoryBlock state;
@@ -309,18 +309,18 @@ TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)
     strip.insertsSection.setInsertEffect (0, std::move (plugin));
 
     capturePluginStateInFull = false;
-    const auto pooled = strip.captureSettings().insertPluginState[0];
+    const auto pooled = strip.channel().captureSettings().insertPluginState[0];
     EXPECT_TRUE (pooled.startsWith ("#ps:"));
     capturePluginStateInFull = true;
-    EXPECT_FALSE (strip.captureSettings().insertPluginState[0].startsWith ("#ps:"));
+    EXPECT_FALSE (strip.channel().captureSettings().insertPluginState[0].startsWith ("#ps:"));
 
     // A plug-in that is not loaded keeps what the strip remembers, in the capture's form;
     // a reference the pool lost is no state.
     strip.insertsSection.setInsertEffect (0, nullptr);
     strip.channel().inserts().absentPluginName[0] = "Fake";
     strip.channel().inserts().absentPluginState[0] = "#ps:notinthepool";
-    EXPECT_EQ (strip.captureSettings().insertPluginState[0], "");
+    EXPECT_EQ (strip.channel().captureSettings().insertPluginState[0], "");
     strip.channel().inserts().absentPluginState[0] = pooled;
-    EXPECT_EQ (strip.captureSettings().insertPluginState[0], juce::MemoryBlock ("abc", 3).toBase64Encoding());
-    EXPECT_EQ (strip.captureSettings().insertPluginName[0], "Fake");
+    EXPECT_EQ (strip.channel().captureSettings().insertPluginState[0], juce::MemoryBlock ("abc", 3).toBase64Encoding());
+    EXPECT_EQ (strip.channel().captureSettings().insertPluginName[0], "Fake");
 }

@@ -66,7 +66,7 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     EXPECT_NEAR (s.filterSection.hpfKnob.valueToProportionOfLength (1000.0), 0.5, 1e-6); // skew puts 1 kHz at mid travel
     EXPECT_EQ (s.faderSection.peakLabel.getText(), "-inf");
     EXPECT_EQ (s.latencyLabel.getText(), "0.0 ms");
-    EXPECT_EQ (s.presetPartsMask, 63);
+    EXPECT_EQ (s.presets.presetPartsMask, 63);
     EXPECT_EQ (s.vcaLevelDb, 1000.0);
     EXPECT_EQ (s.meterSource(), 2);
     EXPECT_TRUE ((bool) s.getProperties()["channelStrip"]);

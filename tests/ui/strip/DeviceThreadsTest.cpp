@@ -117,7 +117,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
         {
             case 0:
             {
-                ChannelSettings settings = s.captureSettings();
+                ChannelSettings settings = s.channel().captureSettings();
                 for (int k = 0; k < 4; ++k)
                     settings.insertId[(size_t) k] = &s == tone && k == 0 ? toneCode : codes[random() % (codes.size() - 1)];
                 settings.insertBypassed[1] = random() % 2 == 0;
@@ -130,7 +130,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
                 settings.hpfSc.amount = 50.0;
                 settings.meterSrc = (int) (random() % 3);
                 s.insertsSection.suppressEditorOpen.fill (true);
-                s.applySettings (settings);
+                s.document.applySettings (settings);
                 break;
             }
             case 1:
@@ -195,11 +195,11 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     engine.setMonitorChannel (&master.channel().engine());
     // The keyed strip's high-pass follows the tone.
     tone->setMeterSource (1); // pre-fader: the tone's own level
-    auto keyedSettings = keyed.captureSettings();
+    auto keyedSettings = keyed.channel().captureSettings();
     keyedSettings.hpfSc.src = 2;
     keyedSettings.hpfSc.amount = 100.0;
     keyed.insertsSection.suppressEditorOpen.fill (true);
-    keyed.applySettings (keyedSettings);
+    keyed.document.applySettings (keyedSettings);
     tickAll();
     ASSERT_TRUE (testkit::waitForBlocks (engine, 8));
 

@@ -204,16 +204,16 @@ TEST_F (InsertStrips, anUnknownCodeEndsAbsentBeforeTheRequestReturnsAndIsNotRetr
     settings.insertId[0] = 0x4ABCDEF1;
     settings.insertPluginName[0] = "Gone";
     settings.insertPluginState[0] = "c3RhdGU=";
-    s.applySettings (settings);
+    s.document.applySettings (settings);
     EXPECT_EQ (s.channel().inserts().absentPluginId[0], 0x4ABCDEF1);
     EXPECT_EQ (s.channel().inserts().pluginLoadId[0], 0);
     ASSERT_EQ (warnings.size(), 1u);
     EXPECT_EQ (warnings[0], "Plug-In: Could not load the plug-in. It may be unsupported, damaged, or not an effect.");
     EXPECT_EQ (s.insertsSection.insertBoxes[0].getSelectedId(), 0x4ABCDEF1);
 
-    s.applySettings (settings);
+    s.document.applySettings (settings);
     EXPECT_EQ (warnings.size(), 1u); // not retried
-    const auto captured = s.captureSettings();
+    const auto captured = s.channel().captureSettings();
     EXPECT_EQ (captured.insertPluginName[0], "Gone");
     EXPECT_EQ (captured.insertPluginState[0], "c3RhdGU=");
 }

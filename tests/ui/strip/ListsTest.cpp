@@ -134,11 +134,11 @@ TEST_F (Lists, thePresetTooltipNamesThePresetBeforeTheHelpText)
 {
     auto& s = make();
     s.presetBox.clear (juce::dontSendNotification);
-    ChannelStrip::refreshPresetTooltip (&s);
+    StripPresets::refreshPresetTooltip (&s);
     EXPECT_EQ (s.presetBox.getTooltip(), helpText ("h.s.preset"));
     s.presetBox.addItem ("Warm", 1);
     s.presetBox.setSelectedId (1, juce::dontSendNotification);
-    ChannelStrip::refreshPresetTooltip (&s);
+    StripPresets::refreshPresetTooltip (&s);
     EXPECT_EQ (s.presetBox.getTooltip(), "Warm\n" + helpText ("h.s.preset"));
 }
 
@@ -184,7 +184,7 @@ TEST_F (Lists, aCurrentTargetWithoutAnItemIsKeptThroughRebuildsAndSaves)
     audio.sends.refreshSendChoices (nullptr, false);
     audio.sends.refreshSendChoices (nullptr, true);
     EXPECT_EQ (audio.sends.sendBoxes[0].getSelectedId(), 8005);
-    EXPECT_EQ (audio.captureSettings().sendId[0], 8005);
+    EXPECT_EQ (audio.channel().captureSettings().sendId[0], 8005);
 
     auto& group = make (ChannelStrip::Group, 1);
     const int stackBus[] = { 6300, 1, 1, 1 };
@@ -192,7 +192,7 @@ TEST_F (Lists, aCurrentTargetWithoutAnItemIsKeptThroughRebuildsAndSaves)
     group.sends.refreshSendChoices (nullptr, false);
     EXPECT_EQ (group.sends.sendBoxes[0].getSelectedId(), 6300);
     EXPECT_EQ (group.sends.sendBoxes[0].getItemText (group.sends.sendBoxes[0].indexOfItemId (6300)), "Sum 44 (n/a)");
-    EXPECT_EQ (ChannelSettings::read (ChannelSettings::write (group.captureSettings())).sendId[0], 6300);
+    EXPECT_EQ (ChannelSettings::read (ChannelSettings::write (group.channel().captureSettings())).sendId[0], 6300);
 }
 
 //==================================================================================================

@@ -71,12 +71,12 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
     auto& linked = make (ChannelStrip::Audio, 2);
     s.sends.refreshSendChoices (nullptr, false);
     linked.sends.refreshSendChoices (nullptr, false);
-    s.restoreState (savedChannel());
-    linked.restoreState (savedChannel());
+    s.document.restoreState (savedChannel());
+    linked.document.restoreState (savedChannel());
     s.setSelected (true);
     linked.setSelected (true);
 
-    ChannelSettings applied = s.captureSettings();
+    ChannelSettings applied = s.channel().captureSettings();
     applied.inputGain = 4.5;
     applied.sendLevel[0] = -30.0;
 
@@ -103,10 +103,10 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
           { s.remote().applyLearnTarget ("gain", 127, false), s.remote().applyLearnTarget ("send0", 0, false); },
           6.0, -96.0 },
         { "apply", [&]
-          { s.applySettings (applied); },
+          { s.document.applySettings (applied); },
           4.5, -30.0 },
         { "restore", [&]
-          { s.restoreState (savedChannel()); },
+          { s.document.restoreState (savedChannel()); },
           -3.5, -12.0 },
     };
     for (const auto& c : cases)
@@ -140,12 +140,12 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
 {
     auto& s = make();
     auto& linked = make (ChannelStrip::Audio, 2);
-    s.restoreState (savedChannel());
-    linked.restoreState (savedChannel());
+    s.document.restoreState (savedChannel());
+    linked.document.restoreState (savedChannel());
     s.setSelected (true);
     linked.setSelected (true);
 
-    ChannelSettings applied = s.captureSettings();
+    ChannelSettings applied = s.channel().captureSettings();
     applied.panValue = -25.0;
     applied.panWidth = 60.0;
     applied.panMode = 1;
@@ -183,7 +183,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
           100.0,
           1.0 },
         { "apply", [&]
-          { s.applySettings (applied); },
+          { s.document.applySettings (applied); },
           -25.0, 60.0, 1.0 },
         { "reset", [&]
           { s.faderSection.panKnob.handleMenuResult (3); },
@@ -191,7 +191,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
           {},
           {} },
         { "restore", [&]
-          { s.restoreState (savedChannel()); },
+          { s.document.restoreState (savedChannel()); },
           -20.0,
           {},
           0.0 },
@@ -238,23 +238,23 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
 TEST_F (ModelView, theDocumentGoesThroughTheModel)
 {
     auto& s = make();
-    s.restoreState (savedChannel());
+    s.document.restoreState (savedChannel());
     EXPECT_EQ (s.name(), "Vox");
     EXPECT_EQ (s.channel().model().identity().name, "Vox");
     EXPECT_EQ (s.channel().model().identity().icon, 12);
     EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, -10.0);
-    EXPECT_EQ (s.channel().model().settings(), s.captureSettings());
-    EXPECT_EQ (juce::JSON::toString (s.channel().model().writeDocument(), true), juce::JSON::toString (s.writeIdentity(), true));
+    EXPECT_EQ (s.channel().model().settings(), s.channel().captureSettings());
+    EXPECT_EQ (juce::JSON::toString (s.channel().model().writeDocument(), true), juce::JSON::toString (s.channel().writeIdentity(), true));
 }
 
 TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls)
 {
     auto& s = make();
     s.sends.refreshSendChoices (nullptr, false);
-    s.restoreState (savedChannel());
+    s.document.restoreState (savedChannel());
     ChannelModel m (0, 1);
-    m.restoreDocument (s.writeIdentity(), numChannelIcons);
-    ASSERT_EQ (m.settings(), s.captureSettings());
+    m.restoreDocument (s.channel().writeIdentity(), numChannelIcons);
+    ASSERT_EQ (m.settings(), s.channel().captureSettings());
 
     struct Case
     {
@@ -319,13 +319,13 @@ TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls
     {
         c.onStrip (s);
         c.onModel (m);
-        EXPECT_EQ (m.settings(), s.captureSettings()) << c.what;
+        EXPECT_EQ (m.settings(), s.channel().captureSettings()) << c.what;
         EXPECT_EQ (m.switches(), (ChannelModel::Switches { s.faderSection.muteButton.getToggleState(), s.faderSection.soloButton.getToggleState(),
                                                            s.faderSection.safeButton.getToggleState(), s.faderSection.armButton.getToggleState() }))
             << c.what;
     }
     // Where the table left the channel (so that no row was a no-op on both sides).
-    const auto end = s.captureSettings();
+    const auto end = s.channel().captureSettings();
     EXPECT_DOUBLE_EQ (end.fader, -7.3);
     EXPECT_DOUBLE_EQ (end.panValue, 34.0);
     EXPECT_DOUBLE_EQ (end.inputGain, -24.0);
@@ -342,7 +342,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
     // and one that sets the model and leaves the widget behind.
     auto& s = make();
     s.sends.refreshSendChoices (nullptr, false);
-    s.restoreState (savedChannel());
+    s.document.restoreState (savedChannel());
     s.insertsSection.ensureInsertSlotItem (1, 4, {});
     s.insertsSection.setInsertSlotChoice (1, 4, false);
     s.insertsSection.setInsertEffect (1, InsertsSection::effectCreator (4));
@@ -476,7 +476,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
         EXPECT_NEAR (c.inModel (m), c.expected, 1e-4) << c.what << " (model)";
         EXPECT_NEAR (c.onStrip(), c.expected, 1e-4) << c.what << " (strip)";
     }
-    EXPECT_EQ (m.settings(), s.withControlValues (m.settings()));
+    EXPECT_EQ (m.settings(), s.channel().withControlValues (m.settings()));
 
     // The model's checks hold for the strip: a folder VCA head's fader does not move.
     s.channel().setLink (&ChannelModel::Links::vcaHead, true);
@@ -504,10 +504,10 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsAndALearnedFaderOrAResto
     EXPECT_TRUE (row[1]->faderSection.muteButton.getToggleState());
 
     // A restore sets the strip's own controls without their handlers: nothing spreads.
-    auto doc = row[0]->writeIdentity();
+    auto doc = row[0]->channel().writeIdentity();
     doc.getProperty ("settings", {}).getDynamicObject()->setProperty ("fader", -30.0);
     doc.getDynamicObject()->setProperty ("mute", false);
-    row[0]->restoreState (doc);
+    row[0]->document.restoreState (doc);
     EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), -30.0);
     EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -6.0);
     EXPECT_TRUE (row[1]->faderSection.muteButton.getToggleState());
@@ -522,7 +522,7 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     keys.routingLists.refreshMidiPortMenu();
     const auto held = [&keys] (const char* port, int channel, int meterSource)
     {
-        const auto captured = keys.captureSettings();
+        const auto captured = keys.channel().captureSettings();
         EXPECT_EQ (keys.channel().model().settings().midiPort, port);
         EXPECT_EQ (captured.midiPort, port);
         EXPECT_EQ (keys.channel().model().settings().midiChannel, channel);
@@ -538,11 +538,11 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     held ("hw:2", 3, 0);
 
     // A settings record applied: the model takes it and the choosers follow.
-    auto applied = keys.captureSettings();
+    auto applied = keys.channel().captureSettings();
     applied.midiPort = "hw:1";
     applied.midiChannel = 16;
     applied.meterSrc = 1;
-    keys.applySettings (applied);
+    keys.document.applySettings (applied);
     held ("hw:1", 16, 1);
     EXPECT_EQ (keys.inputSection.midiChannelBox.getSelectedId(), 17);
     EXPECT_EQ (keys.inputSection.midiPortBox.getText(), "Keys");
@@ -553,15 +553,15 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     EXPECT_EQ (keys.inputSection.midiPortBox.getText(), "(missing device)");
 
     // Saved and restored into a fresh strip; an audio strip takes no MIDI input from a document.
-    const auto saved = keys.writeIdentity();
+    const auto saved = keys.channel().writeIdentity();
     auto& again = make (ChannelStrip::Instrument, 2);
-    again.restoreState (saved);
-    EXPECT_EQ (again.captureSettings().midiPort, "hw:9");
-    EXPECT_EQ (again.captureSettings().meterSrc, 1);
-    audio.restoreState (saved);
-    EXPECT_EQ (audio.captureSettings().midiPort, "");
-    EXPECT_EQ (audio.captureSettings().midiChannel, 0);
-    EXPECT_EQ (audio.captureSettings().meterSrc, 1);
+    again.document.restoreState (saved);
+    EXPECT_EQ (again.channel().captureSettings().midiPort, "hw:9");
+    EXPECT_EQ (again.channel().captureSettings().meterSrc, 1);
+    audio.document.restoreState (saved);
+    EXPECT_EQ (audio.channel().captureSettings().midiPort, "");
+    EXPECT_EQ (audio.channel().captureSettings().midiChannel, 0);
+    EXPECT_EQ (audio.channel().captureSettings().meterSrc, 1);
     EXPECT_EQ (audio.channel().model().settings().midiPort, "");
 }
 
@@ -573,8 +573,8 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     {
         EXPECT_EQ (s.channel().model().settings().hpfSc, hpf);
         EXPECT_EQ (s.channel().model().settings().lpfSc, lpf);
-        EXPECT_EQ (s.captureSettings().hpfSc, hpf);
-        EXPECT_EQ (s.captureSettings().lpfSc, lpf);
+        EXPECT_EQ (s.channel().captureSettings().hpfSc, hpf);
+        EXPECT_EQ (s.channel().captureSettings().lpfSc, lpf);
     };
 
     // The strip's own setter (the sidechain panel, keys): clamped in the model, in the engine at once.
@@ -585,10 +585,10 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     EXPECT_TRUE (s.filterSection.hpfScChip.isActive());
 
     // A record applied: the model takes it (clamped) and the chips follow; the sync publishes it.
-    auto applied = s.captureSettings();
+    auto applied = s.channel().captureSettings();
     applied.hpfSc = {};
     applied.lpfSc = { 102, -30.0, 9.0, -40.0, 5.0, 800.0 };
-    s.applySettings (applied);
+    s.document.applySettings (applied);
     held ({}, { 102, -30.0, 6.0, -40.0, 5.0, 800.0 });
     EXPECT_FALSE (s.filterSection.hpfScChip.isActive());
     EXPECT_TRUE (s.filterSection.lpfScChip.isActive());
@@ -601,8 +601,8 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     EXPECT_DOUBLE_EQ (s.filterSc (1).amount, 100.0);
     EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.amount.load(), 1.0f);
     auto& again = make (ChannelStrip::Audio, 2);
-    again.restoreState (s.writeIdentity());
-    EXPECT_EQ (again.captureSettings().lpfSc, s.filterSc (1));
+    again.document.restoreState (s.channel().writeIdentity());
+    EXPECT_EQ (again.channel().captureSettings().lpfSc, s.filterSc (1));
     EXPECT_EQ (again.channel().model().settings().lpfSc, s.filterSc (1));
 }
 
@@ -610,11 +610,11 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
 {
     using Send = ChannelModel::Send;
     auto& s = make();
-    s.restoreState (savedChannel());
+    s.document.restoreState (savedChannel());
     const auto held = [&s] (int k, const Send& expected, const char* what)
     {
         EXPECT_EQ (s.channel().model().send (k), expected) << what << ", send " << k;
-        const auto captured = s.captureSettings();
+        const auto captured = s.channel().captureSettings();
         const auto i = (size_t) k;
         EXPECT_EQ (Send (captured.sendId[i], captured.sendLevel[i], captured.sendPre[i], captured.sendMuted[i]), expected)
             << what << ", send " << k << " captured";
@@ -631,13 +631,13 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     held (0, { 3, -6.0, true, false }, "swiped");
 
     // A settings record with a hidden send: the model holds it and the engine hears it.
-    auto applied = s.captureSettings();
+    auto applied = s.channel().captureSettings();
     applied.sendId[5] = 3;
     applied.sendLevel[5] = -130.0;
     applied.sendPre[5] = true;
     applied.sendMuted[5] = true;
     applied.sendMuted[0] = true;
-    s.applySettings (applied);
+    s.document.applySettings (applied);
     held (5, { 3, -96.0, true, true }, "applied");
     held (0, { 3, -6.0, true, true }, "applied");
     EXPECT_TRUE (s.sends.sendKnobs[0].dimmed);
@@ -660,7 +660,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
 
     // Saved and restored into a fresh strip: the same eight sends, shown and hidden.
     auto& again = make (ChannelStrip::Audio, 2);
-    again.restoreState (s.writeIdentity());
+    again.document.restoreState (s.channel().writeIdentity());
     for (int k = 0; k < ChannelSettings::numSends; ++k)
         EXPECT_EQ (again.channel().model().send (k), s.channel().model().send (k)) << k;
     EXPECT_EQ (again.sends.sendBoxes[0].getSelectedId(), 3);
@@ -675,7 +675,7 @@ TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
     const auto held = [&s] (const Extras& expected, const char* what)
     {
         EXPECT_EQ (s.channel().model().ioExtras(), expected) << what;
-        const auto captured = s.captureSettings();
+        const auto captured = s.channel().captureSettings();
         EXPECT_EQ ((Extras { captured.extraInputIds, captured.extraAppHashes, captured.appMono, captured.outputExtra }), expected) << what;
         s.syncToEngine();
         const auto& e = s.channel().engine();
@@ -709,12 +709,12 @@ TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
     held (changed, "the model's");
 
     // Saved and restored: the same extras; a Group takes none of the input's.
-    const auto saved = s.writeIdentity();
+    const auto saved = s.channel().writeIdentity();
     auto& again = make (ChannelStrip::Audio, 2);
-    again.restoreState (saved);
+    again.document.restoreState (saved);
     EXPECT_EQ (again.channel().model().ioExtras(), changed);
     auto& group = make (ChannelStrip::Group, 1);
-    group.restoreState (saved);
+    group.document.restoreState (saved);
     EXPECT_EQ (group.channel().model().ioExtras(), Extras {});
 }
 
@@ -730,7 +730,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     EXPECT_TRUE (s.channel().model().settings().insertBypassed[0]);
     EXPECT_EQ (s.channel().model().settings().insertId[5], 49);
     EXPECT_TRUE (s.channel().model().settings().insertBypassed[5]);
-    const auto captured = s.captureSettings();
+    const auto captured = s.channel().captureSettings();
     EXPECT_EQ (captured.insertId, s.channel().model().settings().insertId);
     EXPECT_EQ (captured.insertBypassed, s.channel().model().settings().insertBypassed);
 
@@ -748,7 +748,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
 
     // Saved and restored into a fresh strip.
     auto& again = make (ChannelStrip::Audio, 2);
-    again.restoreState (s.writeIdentity());
+    again.document.restoreState (s.channel().writeIdentity());
     EXPECT_EQ (again.channel().model().settings().insertId, s.channel().model().settings().insertId);
     EXPECT_EQ (again.channel().model().settings().insertBypassed, s.channel().model().settings().insertBypassed);
     EXPECT_EQ (again.insertsSection.insertBoxes[0].getSelectedId(), 4);
@@ -757,7 +757,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
 TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTheModelWhoeverSetsThem)
 {
     auto& s = make();
-    s.restoreState (savedChannel());
+    s.document.restoreState (savedChannel());
     s.insertsSection.ensureInsertSlotItem (0, 4, {});
     s.insertsSection.setInsertSlotChoice (0, 4, false);
     s.syncToEngine();
@@ -772,7 +772,7 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
     const auto* info = effect->paramInfo (param);
     const auto learnWord = "fx0/" + juce::String (info->name);
 
-    auto applied = s.captureSettings();
+    auto applied = s.channel().captureSettings();
     applied.fader = -7.77;
     applied.panValue = 33.5;
     applied.panWidth = 55.4;
@@ -784,7 +784,7 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
     applied.insertParams[0][(size_t) param] = info->min;
     // The channel saved with its effect, and once more with a fader and a pan the strip shows
     // rounded to the values it holds after the first: those controls keep their values.
-    const auto saved = s.writeIdentity();
+    const auto saved = s.channel().writeIdentity();
     auto nearlyHeld = saved.clone();
     auto settingsObject = nearlyHeld["settings"].clone();
     settingsObject.getDynamicObject()->setProperty ("fader", -10.04);
@@ -833,13 +833,13 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
           },
           -96.0, -100.0 },
         { "apply", [&]
-          { s.applySettings (applied); },
+          { s.document.applySettings (applied); },
           -7.8, 34.0 },
         { "restore", [&]
-          { s.restoreState (saved); },
+          { s.document.restoreState (saved); },
           -10.0, -20.0 },
         { "restore of a value the controls round to the one they hold", [&]
-          { s.restoreState (nearlyHeld); },
+          { s.document.restoreState (nearlyHeld); },
           -10.0, -20.0 },
     };
     for (const auto& c : cases)
@@ -847,7 +847,7 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
         c.change();
         // The same effect stays in the slot throughout.
         ASSERT_EQ (s.channel().effects()[0].get(), effect) << c.what;
-        const auto captured = s.captureSettings();
+        const auto captured = s.channel().captureSettings();
         const auto& held = s.channel().model().settings();
         EXPECT_DOUBLE_EQ (captured.fader, c.faderDb) << c.what;
         EXPECT_DOUBLE_EQ (captured.panValue, c.pan) << c.what;
@@ -873,10 +873,10 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
         }
     }
     // The applied effect value and the learned one came through.
-    s.applySettings (applied);
-    EXPECT_EQ (s.captureSettings().insertParams[0][(size_t) param], info->min);
+    s.document.applySettings (applied);
+    EXPECT_EQ (s.channel().captureSettings().insertParams[0][(size_t) param], info->min);
     s.remote().applyLearnTarget (learnWord, 127, false);
-    EXPECT_EQ (s.captureSettings().insertParams[0][(size_t) param], info->max);
+    EXPECT_EQ (s.channel().captureSettings().insertParams[0][(size_t) param], info->max);
 }
 
 TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
@@ -887,9 +887,9 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
     ASSERT_TRUE (presetText.isNotEmpty());
     const auto restoredWithSizes = [] (ChannelStrip& strip)
     {
-        auto doc = strip.writeIdentity();
+        auto doc = strip.channel().writeIdentity();
         doc.getDynamicObject()->setProperty ("fxWin", juce::JSON::parse ("[600, 400, 0, 0, 0, 0, 700, 500]"));
-        strip.restoreState (doc);
+        strip.document.restoreState (doc);
     };
     struct Case
     {
@@ -946,20 +946,20 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
     for (const auto& c : cases)
     {
         const auto count = s.channel().model().changeCount();
-        const auto stamp = s.documentStamp();
+        const auto stamp = s.document.documentStamp();
         c.set (s);
         EXPECT_TRUE (c.holds (s.channel().model())) << c.what;
         EXPECT_GT (s.channel().model().changeCount(), count) << c.what;
         // The undo history sees the change through the stamp, and the document carries it.
-        EXPECT_NE (s.documentStamp(), stamp) << c.what;
-        const auto doc = s.writeIdentity();
+        EXPECT_NE (s.document.documentStamp(), stamp) << c.what;
+        const auto doc = s.channel().writeIdentity();
         EXPECT_EQ (juce::JSON::toString (doc.getProperty (c.key, {}), true), juce::JSON::toString (c.written, true)) << c.what;
     }
     // A document that switches the strip off again: the buttons and the model agree.
-    auto doc = s.writeIdentity();
+    auto doc = s.channel().writeIdentity();
     for (auto* key : { "mute", "solo", "safe", "arm" })
         doc.getDynamicObject()->setProperty (key, false);
-    s.restoreState (doc);
+    s.document.restoreState (doc);
     EXPECT_EQ (s.channel().model().switches(), ChannelModel::Switches {});
     EXPECT_FALSE (s.faderSection.muteButton.getToggleState() || s.faderSection.soloButton.getToggleState() || s.faderSection.safeButton.getToggleState()
                   || s.faderSection.armButton.getToggleState());
@@ -1004,22 +1004,22 @@ void expectEachChangeIsTheModels (ChannelStrip& s, const std::vector<PartChange<
     {
         heard = {};
         const auto count = s.channel().model().changeCount();
-        const auto stamp = s.documentStamp();
+        const auto stamp = s.document.documentStamp();
         c.set (s);
         EXPECT_TRUE (c.holds ((s.channel().model().*part)())) << c.what;
         EXPECT_GT (s.channel().model().changeCount(), count) << c.what;
         EXPECT_EQ (heard.aspects, aspect) << c.what;
-        EXPECT_NE (s.documentStamp(), stamp) << c.what;
-        EXPECT_EQ (juce::JSON::toString (s.writeIdentity().getProperty (c.key, {}), true), juce::JSON::toString (c.written, true))
+        EXPECT_NE (s.document.documentStamp(), stamp) << c.what;
+        EXPECT_EQ (juce::JSON::toString (s.channel().writeIdentity().getProperty (c.key, {}), true), juce::JSON::toString (c.written, true))
             << c.what;
 
         heard = {};
         const auto settled = s.channel().model().changeCount();
-        const auto settledStamp = s.documentStamp();
+        const auto settledStamp = s.document.documentStamp();
         c.set (s);
         EXPECT_EQ (heard.calls, 0) << c.what;
         EXPECT_EQ (s.channel().model().changeCount(), settled) << c.what;
-        EXPECT_EQ (s.documentStamp(), settledStamp) << c.what;
+        EXPECT_EQ (s.document.documentStamp(), settledStamp) << c.what;
     }
     s.channel().model().removeListener (&heard);
 }
@@ -1089,9 +1089,9 @@ TEST_F (ModelView, theLinksAreTheModelsWhoeverSetsThem)
     expectEachChangeIsTheModels (s, cases, &ChannelModel::links, (int) ChannelModel::linksAspect);
 
     // A strip restored from the document holds every link, its model too, and writes the same document.
-    const auto doc = s.writeIdentity();
+    const auto doc = s.channel().writeIdentity();
     auto& restored = make (ChannelStrip::Audio, 2);
-    restored.restoreState (doc);
+    restored.document.restoreState (doc);
     EXPECT_EQ (restored.channel().model().links(), s.channel().model().links());
     EXPECT_TRUE (restored.stackHead() && restored.vcaHead() && restored.vcaFolder() && restored.vcaCollapsed());
     EXPECT_EQ (restored.stackParent(), 257);
@@ -1139,13 +1139,13 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
     expectEachChangeIsTheModels (s, cases, &ChannelModel::identity, (int) ChannelModel::identityAspect);
     // The type and number stay the strip's and reach the document.
     EXPECT_EQ (s.channel().model().identity().type, (int) ChannelStrip::Audio);
-    EXPECT_EQ ((int) s.writeIdentity().getProperty ("index", 0), 1);
+    EXPECT_EQ ((int) s.channel().writeIdentity().getProperty ("index", 0), 1);
 
     // A strip restored from the document holds all of it; a document silent on the name, colour
     // and icon leaves them as they are and clears the group and hidden flag.
-    const auto doc = s.writeIdentity();
+    const auto doc = s.channel().writeIdentity();
     auto& restored = make (ChannelStrip::Audio, 2);
-    restored.restoreState (doc);
+    restored.document.restoreState (doc);
     auto expected = s.channel().model().identity();
     expected.index = 2;
     EXPECT_EQ (restored.channel().model().identity(), expected);
@@ -1158,7 +1158,7 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
     auto silent = doc.clone();
     for (auto* key : { "name", "colour", "icon", "group", "hidden" })
         silent.getDynamicObject()->removeProperty (key);
-    restored.restoreState (silent);
+    restored.document.restoreState (silent);
     EXPECT_EQ (restored.name(), "Lead Vox");
     EXPECT_EQ (restored.colour(), 0xff336699u);
     EXPECT_EQ (restored.iconId(), 12);

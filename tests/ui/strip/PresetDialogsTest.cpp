@@ -60,16 +60,16 @@ TEST_F (PresetDialogs, aSavedNameTakesItsFileFormInTheFolderOfItsType)
     auto& audio = besideOthers (ChannelStrip::Audio);
     auto& instrument = besideOthers (ChannelStrip::Instrument);
     audio.presetDialogs.finishSavePreset (" a/b ", 63);
-    EXPECT_TRUE (ChannelStrip::presetFolder (false).getChildFile ("ab.plist").existsAsFile());
+    EXPECT_TRUE (StripPresets::presetFolder (false).getChildFile ("ab.plist").existsAsFile());
     EXPECT_EQ (audio.presetBox.getText(), "ab");
     instrument.presetDialogs.finishSavePreset ("Keys", 63);
-    EXPECT_TRUE (ChannelStrip::presetFolder (true).getChildFile ("Keys.plist").existsAsFile());
-    EXPECT_FALSE (ChannelStrip::presetFolder (false).getChildFile ("Keys.plist").exists());
+    EXPECT_TRUE (StripPresets::presetFolder (true).getChildFile ("Keys.plist").existsAsFile());
+    EXPECT_FALSE (StripPresets::presetFolder (false).getChildFile ("Keys.plist").exists());
 
     for (const auto* refused : { "??", "   ", ".hidden" })
     {
         audio.presetDialogs.finishSavePreset (refused, 63);
-        EXPECT_EQ (ChannelStrip::presetFolder (false).findChildFiles (juce::File::findFiles, false).size(), 1) << refused;
+        EXPECT_EQ (StripPresets::presetFolder (false).findChildFiles (juce::File::findFiles, false).size(), 1) << refused;
     }
 }
 
@@ -77,7 +77,7 @@ TEST_F (PresetDialogs, anExistingNameAsksBeforeItIsReplaced)
 {
     auto& s = besideOthers (ChannelStrip::Audio);
     s.presetDialogs.finishSavePreset ("Lead", 63);
-    const auto file = ChannelStrip::presetFolder (false).getChildFile ("Lead.plist");
+    const auto file = StripPresets::presetFolder (false).getChildFile ("Lead.plist");
     file.replaceWithText ("old");
     s.presetDialogs.finishSavePreset ("Lead", 1);
     EXPECT_EQ (PresetParts::lastMask, 1u);
@@ -87,21 +87,21 @@ TEST_F (PresetDialogs, anExistingNameAsksBeforeItIsReplaced)
     EXPECT_EQ (file.loadFileAsString(), "old"); // nothing written before the answer
     closeModal (1);
     EXPECT_NE (file.loadFileAsString(), "old");
-    EXPECT_EQ (s.presetPartsMask, 63); // back after the save
+    EXPECT_EQ (s.presets.presetPartsMask, 63); // back after the save
 }
 
 TEST_F (PresetDialogs, theSaveDialogStartsWithTheChannelNameAndSaves)
 {
     auto& s = besideOthers (ChannelStrip::Audio);
     s.setChannelName ("Vocals");
-    s.refreshPresetList ({});
+    s.presets.refreshPresetList ({});
     s.presetDialogs.showSavePresetDialog();
     auto* dialog = StripPresetDialogs::lastPresetDialog.getComponent();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Vocals");
     dialog->getTextEditor ("name")->setText (" Lead Vox ");
     closeModal (1);
-    EXPECT_TRUE (ChannelStrip::presetFolder (false).getChildFile ("Lead Vox.plist").existsAsFile());
+    EXPECT_TRUE (StripPresets::presetFolder (false).getChildFile ("Lead Vox.plist").existsAsFile());
     EXPECT_EQ (s.presetBox.getText(), "Lead Vox");
 }
 
@@ -111,8 +111,8 @@ TEST_F (PresetDialogs, renamingOntoANameThatExistsMovesNothing)
     auto& other = besideOthers (ChannelStrip::Aux);
     s.presetDialogs.finishSavePreset ("One", 63);
     s.presetDialogs.finishSavePreset ("Two", 63);
-    other.refreshPresetList ("One");
-    const auto folder = ChannelStrip::presetFolder (false);
+    other.presets.refreshPresetList ("One");
+    const auto folder = StripPresets::presetFolder (false);
 
     s.presetDialogs.renamePreset ("One", "Two");
     auto* box = modal();
@@ -134,12 +134,12 @@ TEST_F (PresetDialogs, aDeletedPresetLeavesTheStripsThatShowedIt)
     auto& s = besideOthers (ChannelStrip::Audio);
     auto& other = besideOthers (ChannelStrip::Audio);
     s.presetDialogs.finishSavePreset ("Gone", 63);
-    other.refreshPresetList ("Gone");
+    other.presets.refreshPresetList ("Gone");
     s.presetDialogs.confirmAndDeletePreset ("Gone");
     ASSERT_NE (modal(), nullptr);
     EXPECT_EQ (modal()->getName(), "Delete Preset");
     closeModal (1);
-    EXPECT_FALSE (ChannelStrip::presetFolder (false).getChildFile ("Gone.plist").exists());
+    EXPECT_FALSE (StripPresets::presetFolder (false).getChildFile ("Gone.plist").exists());
     // In the desktop's trash, with where it came from.
     const auto trash = temp.home().getChildFile (".local/share/Trash");
     EXPECT_TRUE (trash.getChildFile ("files/Gone.plist").existsAsFile());

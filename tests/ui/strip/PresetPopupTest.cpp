@@ -76,7 +76,7 @@ struct PresetPopup : StripFixture
         auto& s = make (type, (int) strips.size() + 1, 100, 800);
         s.setTopLeftPosition ((int) (strips.size() - 1) * 100, 0);
         window.addAndMakeVisible (s);
-        s.refreshPresetList ({});
+        s.presets.refreshPresetList ({});
         return s;
     }
 
@@ -107,8 +107,8 @@ struct PresetPopup : StripFixture
 TEST_F (PresetPopup, theMenuListsTheFileItemsThenEveryEntryWithMarksOnlyWhereAFileIs)
 {
     auto& s = placed (ChannelStrip::Audio);
-    ASSERT_TRUE (s.savePresetFile ("Warm"));
-    s.refreshPresetList ("Warm");
+    ASSERT_TRUE (s.presets.savePresetFile ("Warm"));
+    s.presets.refreshPresetList ("Warm");
 
     const auto menu = s.presetBox.buildPopupMenu (nullptr);
     const juce::StringArray expected { juce::String (PresetComboBox::saveItemId) + "|Save Preset|on|",
@@ -158,10 +158,10 @@ TEST_F (PresetPopup, aPressOnAMarkOpensOnlyItsDialogAndElsewhereTheRowLoadsIntoT
     auto& b = placed (ChannelStrip::Audio);
     auto& instrument = placed (ChannelStrip::Instrument);
     a.faderSection.fader.setValue (-10.0, juce::sendNotificationSync);
-    ASSERT_TRUE (a.savePresetFile ("Warm"));
+    ASSERT_TRUE (a.presets.savePresetFile ("Warm"));
     for (auto* s : { &a, &b, &instrument })
     {
-        s->refreshPresetList ({});
+        s->presets.refreshPresetList ({});
         s->faderSection.fader.setValue (0.0, juce::sendNotificationSync);
         s->setSelected (true);
     }
@@ -191,7 +191,7 @@ TEST_F (PresetPopup, aPressOnAMarkOpensOnlyItsDialogAndElsewhereTheRowLoadsIntoT
     // The Instrument strip has no such preset in its folder: it keeps its settings and its name.
     EXPECT_EQ (instrument.faderSection.fader.getValue(), 0.0);
     EXPECT_EQ (instrument.presetBox.getText(), "Default");
-    EXPECT_TRUE (ChannelStrip::presetFolder (false).getChildFile ("Warm.plist").existsAsFile());
+    EXPECT_TRUE (StripPresets::presetFolder (false).getChildFile ("Warm.plist").existsAsFile());
 }
 
 TEST_F (PresetPopup, theFileItemsRunAfterTheMenuAndNotForAGoneBox)

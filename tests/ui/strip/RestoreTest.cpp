@@ -95,7 +95,7 @@ TEST_F (Restore, theDocumentWritesItsKeysAndOnlyTheOptionalOnesThatHold)
     auto& s = make (ChannelStrip::Aux, 3);
     s.channel().setIdentityField (&ChannelModel::Identity::colour, 0);
     s.presetBox.setSelectedId (0, juce::dontSendNotification);
-    auto doc = s.writeIdentity();
+    auto doc = s.channel().writeIdentity();
     EXPECT_EQ (doc["colour"].toString(), "0");
     EXPECT_EQ (keysOf (doc), (juce::StringArray { "type", "index", "name", "colour", "icon", "group", "mute", "solo", "safe", "arm", "settings" }));
 
@@ -103,7 +103,7 @@ TEST_F (Restore, theDocumentWritesItsKeysAndOnlyTheOptionalOnesThatHold)
     s.channel().setLink (&ChannelModel::Links::vcaFolder, true); // not a VCA master: not written
     s.channel().setLink (&ChannelModel::Links::stackOf, 2);
     s.channel().model().setEditorSize (0, { 0, 300 });
-    doc = s.writeIdentity();
+    doc = s.channel().writeIdentity();
     EXPECT_EQ (doc["colour"].toString(), "ff000000");
     EXPECT_FALSE (doc.getDynamicObject()->hasProperty ("vcaFolder"));
     EXPECT_FALSE (doc.getDynamicObject()->hasProperty ("fxWin")); // width 0 only
@@ -111,7 +111,7 @@ TEST_F (Restore, theDocumentWritesItsKeysAndOnlyTheOptionalOnesThatHold)
 
     s.channel().model().setEditorSize (0, { 0, 0 });
     s.channel().model().setEditorSize (2, { 640, 480 });
-    EXPECT_EQ (juce::JSON::toString (s.writeIdentity()["fxWin"], true), "[0, 0, 0, 0, 640, 480, 0, 0]");
+    EXPECT_EQ (juce::JSON::toString (s.channel().writeIdentity()["fxWin"], true), "[0, 0, 0, 0, 640, 480, 0, 0]");
 }
 
 TEST (ChannelDocument, readTypeAndIndexAcceptsOnlyChannels)
@@ -157,12 +157,12 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     auto& s = make();
     s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
     s.channel().model().setEditorSize (1, { 400, 300 });
-    s.restoreState (parse (R"({"partial": true, "settings": {"partial": true, "fader": -5.0}})"));
+    s.document.restoreState (parse (R"({"partial": true, "settings": {"partial": true, "fader": -5.0}})"));
     EXPECT_TRUE (s.faderSection.muteButton.getToggleState());
     EXPECT_EQ (s.insertsSection.insertEditorSize (1), std::make_pair (400, 300));
     EXPECT_EQ (s.faderSection.fader.getValue(), -5.0);
 
-    s.restoreState (parse (R"({"partial": true, "mute": false, "solo": true})"));
+    s.document.restoreState (parse (R"({"partial": true, "mute": false, "solo": true})"));
     EXPECT_FALSE (s.faderSection.muteButton.getToggleState());
     EXPECT_TRUE (s.faderSection.soloButton.getToggleState());
     EXPECT_FALSE (s.faderSection.armButton.getToggleState());
@@ -170,17 +170,17 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     // Not partial: fxWin of three elements sets slot 0 only; no fxWin clears every size.
     for (int k = 0; k < 4; ++k)
         s.channel().model().setEditorSize (k, { 9, 9 });
-    s.restoreState (parse (R"({"fxWin": [640, 480, 700]})"));
+    s.document.restoreState (parse (R"({"fxWin": [640, 480, 700]})"));
     EXPECT_EQ (s.insertsSection.insertEditorSize (0), std::make_pair (640, 480));
     EXPECT_EQ (s.insertsSection.insertEditorSize (1), std::make_pair (0, 0));
-    s.restoreState (parse (R"({"name": ""})"));
+    s.document.restoreState (parse (R"({"name": ""})"));
     EXPECT_EQ (s.insertsSection.insertEditorSize (0), std::make_pair (0, 0));
 
     // Identity: an empty name or colour keeps them, a missing group is 0, links only with their heads.
     s.setChannelName ("Keep");
     s.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff112233);
     s.channel().setIdentityField (&ChannelModel::Identity::group, 4);
-    s.restoreState (parse (R"({"name": "", "colour": "", "stackParent": 5, "vcaFolder": true, "vcaNum": 3})"));
+    s.document.restoreState (parse (R"({"name": "", "colour": "", "stackParent": 5, "vcaFolder": true, "vcaNum": 3})"));
     EXPECT_EQ (s.name(), "Keep");
     EXPECT_EQ (s.colour(), 0xff112233u);
     EXPECT_EQ (s.group(), 0);
@@ -192,13 +192,13 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
 TEST_F (Restore, aDocumentWithoutPresetFindsThePresetHoldingItsSettingsOnce)
 {
     auto& s = make();
-    const auto folder = ChannelStrip::presetFolder (false);
+    const auto folder = StripPresets::presetFolder (false);
     ASSERT_TRUE (folder.createDirectory().wasOk());
     ChannelSettings warm;
     warm.fader = -4.0;
     ASSERT_TRUE (writePlistFile (folder.getChildFile ("Warm.plist"), ChannelSettings::write (warm)));
-    s.refreshPresetList ({});
-    s.restoreState (parse (R"({"settings": {"fader": -4.0, "faderMin": -96.0}})"));
+    s.presets.refreshPresetList ({});
+    s.document.restoreState (parse (R"({"settings": {"fader": -4.0, "faderMin": -96.0}})"));
     EXPECT_EQ (s.presetBox.getText(), "Warm");
     EXPECT_EQ (s.presetBox.getTooltip().upToFirstOccurrenceOf ("\n", false, false), "Warm");
 
@@ -207,9 +207,9 @@ TEST_F (Restore, aDocumentWithoutPresetFindsThePresetHoldingItsSettingsOnce)
     ASSERT_TRUE (writePlistFile (folder.getChildFile ("Warm.plist"), ChannelSettings::write (warm)));
     folder.getChildFile ("Warm.plist").setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
     s.presetBox.setSelectedId (1, juce::dontSendNotification); // "Default"
-    s.restoreState (parse (R"({"settings": {"fader": -4.0, "faderMin": -96.0}})"));
+    s.document.restoreState (parse (R"({"settings": {"fader": -4.0, "faderMin": -96.0}})"));
     EXPECT_EQ (s.presetBox.getText(), "Default");
-    s.restoreState (parse (R"({"settings": {"fader": -6.0, "faderMin": -96.0}})"));
+    s.document.restoreState (parse (R"({"settings": {"fader": -6.0, "faderMin": -96.0}})"));
     EXPECT_EQ (s.presetBox.getText(), "Warm");
 }
 
@@ -223,8 +223,8 @@ TEST_F (Restore, aPluginRestoredTwiceDuringItsLoadLoadsOnceWithTheSecondState)
             "insertPluginState": [")"
                       + juce::MemoryBlock (state, strlen (state)).toBase64Encoding() + R"("]}})");
     };
-    s.restoreState (doc ("first"));
-    s.restoreState (doc ("second"));
+    s.document.restoreState (doc ("first"));
+    s.document.restoreState (doc ("second"));
     ASSERT_EQ (pending.size(), 1u);
     pending[0].done (std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake")),
                                                            code, false),
@@ -234,8 +234,8 @@ TEST_F (Restore, aPluginRestoredTwiceDuringItsLoadLoadsOnceWithTheSecondState)
     EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "second");
 
     // A pooled reference the pool lost is no state: the plug-in keeps its own.
-    s.restoreState (parse (juce::String (R"({"settings": {"insertId": [)") + juce::String (code)
-                           + R"(], "insertPluginState": ["#ps:lost"]}})"));
+    s.document.restoreState (parse (juce::String (R"({"settings": {"insertId": [)") + juce::String (code)
+                                    + R"(], "insertPluginState": ["#ps:lost"]}})"));
     EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "second");
     EXPECT_EQ (pending.size(), 1u);
 }
@@ -247,14 +247,14 @@ TEST_F (Restore, aHostedPluginsPresetNameOutlastsItsLoadWhetherItArrivesOrNot)
         "insertPluginState": ["c3RhdGU="], "insertPresetName": ["Lush"]}})");
     auto& arrives = make();
     auto& fails = make (ChannelStrip::Audio, 2);
-    arrives.restoreState (doc);
-    fails.restoreState (doc);
+    arrives.document.restoreState (doc);
+    fails.document.restoreState (doc);
     ASSERT_EQ (pending.size(), 2u);
     // Saved while the plug-ins load, the slot keeps its name.
     for (auto* strip : { &arrives, &fails })
     {
-        EXPECT_EQ (strip->captureSettings().insertPresetName[0], "Lush");
-        EXPECT_EQ (strip->captureSettings().insertPluginName[0], "Fake");
+        EXPECT_EQ (strip->channel().captureSettings().insertPresetName[0], "Lush");
+        EXPECT_EQ (strip->channel().captureSettings().insertPluginName[0], "Fake");
     }
     pending[0].done (std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake")),
                                                            code, false),
@@ -266,15 +266,15 @@ TEST_F (Restore, aHostedPluginsPresetNameOutlastsItsLoadWhetherItArrivesOrNot)
     EXPECT_EQ (fails.channel().effects()[0], nullptr);
     for (auto* strip : { &arrives, &fails })
     {
-        const auto again = ChannelModel::readSettingsOver ({}, strip->writeIdentity()["settings"]);
+        const auto again = ChannelModel::readSettingsOver ({}, strip->channel().writeIdentity()["settings"]);
         EXPECT_EQ (again.insertPresetName[0], "Lush");
         EXPECT_EQ (again.insertPluginName[0], "Fake");
     }
     // The name moves with its slot; a plug-in chosen afresh has no preset name of the one before.
     fails.slots.moveInsert (0, 1);
-    EXPECT_EQ (fails.captureSettings().insertPresetName[1], "Lush");
+    EXPECT_EQ (fails.channel().captureSettings().insertPresetName[1], "Lush");
     fails.insertsSection.startPluginLoad (1, code, "Fake", {}, {}, false);
-    EXPECT_EQ (fails.captureSettings().insertPresetName[1], "");
+    EXPECT_EQ (fails.channel().captureSettings().insertPresetName[1], "");
 }
 
 TEST_F (Restore, storedValuesMapThroughTheEffectAndSkipWhatIsNotFinite)
@@ -288,7 +288,7 @@ TEST_F (Restore, storedValuesMapThroughTheEffectAndSkipWhatIsNotFinite)
     settings.insertParams[1][3] = std::numeric_limits<double>::quiet_NaN();
     settings.insertParams[1].push_back (1.5); // extra values from index 10
     settings.insertParams[1].push_back (2.5);
-    s.applySettings (settings);
+    s.document.applySettings (settings);
     auto* effect = dynamic_cast<MappedEffect*> (s.channel().effects()[1].get());
     ASSERT_NE (effect, nullptr);
     EXPECT_EQ (effect->getParam (11), 0.0f);
@@ -307,7 +307,7 @@ TEST_F (Restore, aGroupFromAudioSettingsTakesNoInput)
     audio.extraAppHashes[0] = 77;
     audio.extraInputIds[4] = 3;
     auto& g = make (ChannelStrip::Group, 1);
-    g.applySettings (audio);
+    g.document.applySettings (audio);
     EXPECT_EQ (g.inputSection.inputBox.getSelectedId(), 17);
     EXPECT_EQ (g.inputSection.gainKnob.getLevel(), 0.0f);
     EXPECT_FALSE (g.inputSection.invButton.getToggleState());
@@ -319,7 +319,7 @@ TEST_F (Restore, aGroupFromAudioSettingsTakesNoInput)
     pan.panMode = 1;
     pan.panWidth = 40.0;
     pan.panValue = -12.5;
-    g.applySettings (pan);
+    g.document.applySettings (pan);
     EXPECT_TRUE (g.faderSection.panKnob.widthMode);
     EXPECT_EQ (g.faderSection.panKnob.width, 40.0f);
     EXPECT_EQ (g.faderSection.panKnob.pan, -13.0f);
@@ -333,14 +333,14 @@ TEST_F (Restore, anEightSlotDocumentRoundTripsAndItsFifthInsertRunsInEngineSlotF
     settings.insertBypassed[4] = true;
     settings.sendId[6] = 3;
     settings.sendLevel[6] = -8.0;
-    s.applySettings (settings);
+    s.document.applySettings (settings);
     ASSERT_NE (s.channel().effects()[4], nullptr);
     EXPECT_EQ (s.channel().engine().inserts[4].load(), s.channel().effects()[4].get());
     EXPECT_TRUE (s.channel().engine().insertBypassed[4].load());
 
     auto& copy = make (ChannelStrip::Audio, 2);
-    copy.restoreState (s.writeIdentity());
-    const auto a = s.captureSettings(), b = copy.captureSettings();
+    copy.document.restoreState (s.channel().writeIdentity());
+    const auto a = s.channel().captureSettings(), b = copy.channel().captureSettings();
     EXPECT_TRUE (a == b);
     EXPECT_EQ (b.insertId[4], 4);
     EXPECT_EQ (b.sendLevel[6], -8.0);
@@ -353,7 +353,7 @@ TEST_F (Restore, anIconIdOutsideTheIconTableKeepsTheIcon)
     for (const auto& [text, expected] : { std::pair { "3", 3 }, std::pair { "234", 234 }, std::pair { "235", 234 },
                                           std::pair { "-1", 234 }, std::pair { "1e12", 234 }, std::pair { "0", 0 } })
     {
-        s.restoreState (parse (juce::String (R"({"partial": true, "icon": )") + text + "}"));
+        s.document.restoreState (parse (juce::String (R"({"partial": true, "icon": )") + text + "}"));
         EXPECT_EQ (s.iconId(), expected) << text;
     }
 }

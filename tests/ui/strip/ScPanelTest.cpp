@@ -97,8 +97,8 @@ TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
     a.filterSection.isLiveFeedbackDue();
     EXPECT_FALSE (a.filterSection.hpfLabel.isVisible()) << "1.5 s after the change";
 
-    auto settings = a.captureSettings();
+    auto settings = a.channel().captureSettings();
     settings.hpf = 300.0;
-    a.applySettings (settings);
+    a.document.applySettings (settings);
     EXPECT_FALSE (a.filterSection.hpfLabel.isVisible()) << "a restore shows no label";
 }

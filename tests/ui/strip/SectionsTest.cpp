@@ -185,39 +185,39 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
 TEST_F (Sections, thePresetListSortsByteWiseAfterDefault)
 {
     auto& audio = make();
-    audio.refreshPresetList ({});
+    audio.presets.refreshPresetList ({});
     EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default" }));
     EXPECT_EQ (audio.presetBox.getSelectedId(), 1);
 
     audio.inputSection.gainKnob.setLevel (-3.0f);
-    audio.loadPresetFile ("Default");
+    audio.presets.loadPresetFile ("Default");
     EXPECT_EQ (audio.inputSection.inputBox.getSelectedId(), 1);
     auto& aux = make (ChannelStrip::Aux, 1);
-    aux.loadPresetFile ("Default");
+    aux.presets.loadPresetFile ("Default");
     EXPECT_EQ (aux.inputSection.inputBox.getSelectedId(), 17);
 
-    const auto folder = ChannelStrip::presetFolder (false);
+    const auto folder = StripPresets::presetFolder (false);
     for (auto* n : { "b", "Z", "a" })
         ASSERT_TRUE (writePlistFile (folder.getChildFile (juce::String (n) + ".plist"), ChannelSettings::write ({})));
     folder.getChildFile ("sub.plist").createDirectory();
-    audio.refreshPresetList ("a");
+    audio.presets.refreshPresetList ("a");
     EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default", "Z", "a", "b" }));
     EXPECT_EQ (audio.presetBox.getText(), "a");
 
     ChannelSettings fromFile;
     fromFile.fader = -20.0;
     ASSERT_TRUE (writePlistFile (folder.getChildFile ("Default.plist"), ChannelSettings::write (fromFile)));
-    audio.refreshPresetList ({});
+    audio.presets.refreshPresetList ({});
     EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default", "Z", "a", "b" }));
     EXPECT_EQ (audio.presetBox.getItemId (0), 1);
-    audio.loadPresetFile ("Default");
+    audio.presets.loadPresetFile ("Default");
     EXPECT_EQ (audio.faderSection.fader.getValue(), -20.0);
 
     // Stepping wraps both ways.
-    audio.refreshPresetList ("b");
-    audio.selectAdjacentPreset (1);
+    audio.presets.refreshPresetList ("b");
+    audio.presets.selectAdjacentPreset (1);
     EXPECT_EQ (audio.presetBox.getText(), "Default");
-    audio.selectAdjacentPreset (-1);
+    audio.presets.selectAdjacentPreset (-1);
     EXPECT_EQ (audio.presetBox.getText(), "b");
 }
 
@@ -227,12 +227,12 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
     s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
     ChannelSettings inserts;
     inserts.insertId[0] = 4;
-    s.applySettings (inserts);
+    s.document.applySettings (inserts);
     s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
-    s.presetPartsMask = 1 << 3;
-    ASSERT_TRUE (s.savePresetFile ("Comp/Only?"));
-    EXPECT_EQ (s.presetPartsMask, 63);
-    const auto file = ChannelStrip::presetFolder (false).getChildFile (juce::File::createLegalFileName ("Comp/Only?") + ".plist");
+    s.presets.presetPartsMask = 1 << 3;
+    ASSERT_TRUE (s.presets.savePresetFile ("Comp/Only?"));
+    EXPECT_EQ (s.presets.presetPartsMask, 63);
+    const auto file = StripPresets::presetFolder (false).getChildFile (juce::File::createLegalFileName ("Comp/Only?") + ".plist");
     const auto saved = readPlistFile (file);
     ASSERT_TRUE (saved.isObject());
     EXPECT_TRUE ((bool) saved["partial"]);
@@ -244,16 +244,16 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
     auto& target = make (ChannelStrip::Audio, 2);
     target.faderSection.fader.setValue (-30.0, juce::dontSendNotification);
     target.faderSection.panKnob.pan = 25.0f;
-    target.loadPresetFile (file.getFileNameWithoutExtension());
+    target.presets.loadPresetFile (file.getFileNameWithoutExtension());
     EXPECT_EQ (target.insertsSection.insertBoxes[0].getSelectedId(), 4);
     EXPECT_NE (target.channel().effects()[0], nullptr);
     EXPECT_EQ (target.faderSection.fader.getValue(), -30.0);
     EXPECT_EQ (target.faderSection.panKnob.pan, 25.0f);
 
     // Python's plistlib reads the saved file with the settings object's types.
-    s.presetPartsMask = 63;
-    ASSERT_TRUE (s.savePresetFile ("Full"));
-    const auto full = ChannelStrip::presetFolder (false).getChildFile ("Full.plist");
+    s.presets.presetPartsMask = 63;
+    ASSERT_TRUE (s.presets.savePresetFile ("Full"));
+    const auto full = StripPresets::presetFolder (false).getChildFile ("Full.plist");
     if (std::system ("command -v python3 > /dev/null 2>&1") == 0)
     {
         const auto command = "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb'));"
@@ -268,28 +268,28 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
 TEST_F (Sections, aBadPresetFileChangesNothingAndAFailedSaveSaysSo)
 {
     auto& s = make();
-    const auto folder = ChannelStrip::presetFolder (false);
+    const auto folder = StripPresets::presetFolder (false);
     ASSERT_TRUE (folder.createDirectory().wasOk());
     folder.getChildFile ("Broken.plist").replaceWithText ("<plist><dict><key>fader</key><real>-50");
     folder.getChildFile ("Nan.plist").replaceWithText ("<plist><dict><key>fader</key><real>nan</real><key>faderMin</key><real>-96</real>"
                                                        "<key>panValue</key><real>inf</real></dict></plist>");
     s.faderSection.fader.setValue (-2.0, juce::dontSendNotification);
     s.faderSection.panKnob.pan = 10.0f;
-    s.loadPresetFile ("Broken");
+    s.presets.loadPresetFile ("Broken");
     EXPECT_EQ (s.faderSection.fader.getValue(), -2.0);
-    s.loadPresetFile ("Nan");
+    s.presets.loadPresetFile ("Nan");
     EXPECT_EQ (s.faderSection.fader.getValue(), 0.0); // a complete preset: the number that is not finite reads as the default
     EXPECT_EQ (s.faderSection.panKnob.pan, 0.0f);
-    s.loadPresetFile ("Missing");
+    s.presets.loadPresetFile ("Missing");
     EXPECT_EQ (s.faderSection.fader.getValue(), 0.0);
 
     // Regression: a failed save looked like a success.
-    s.refreshPresetList ({});
+    s.presets.refreshPresetList ({});
     const auto itemsBefore = presetItems (s);
     // (A folder in the file's place makes the write fail even for root, whom a read-only
     // folder does not stop.)
     ASSERT_TRUE (folder.getChildFile ("New.plist").getChildFile ("inside").createDirectory().wasOk());
-    EXPECT_FALSE (s.savePresetFile ("New"));
+    EXPECT_FALSE (s.presets.savePresetFile ("New"));
     ASSERT_EQ (warnings.size(), 1u);
     EXPECT_EQ (warnings[0], "Preset: Could not save the preset.");
     EXPECT_EQ (presetItems (s), itemsBefore);
@@ -309,36 +309,36 @@ TEST_F (Sections, aStripSavedCopiedPastedResetAndRestoredEndsAsItWas)
     start.insertId[0] = 4;
     start.sendId[1] = 3;
     start.sendLevel[1] = -9.0;
-    s.applySettings (start);
+    s.document.applySettings (start);
     const int code = 0x40000321;
     s.insertsSection.ensureInsertSlotItem (1, code, "Fake");
     s.insertsSection.setInsertSlotChoice (1, code, false);
     s.insertsSection.setInsertEffect (1, fake (code, "plugged"));
-    const auto document = s.writeIdentity();
-    const auto before = s.captureSettings();
+    const auto document = s.channel().writeIdentity();
+    const auto before = s.channel().captureSettings();
 
-    ASSERT_TRUE (s.savePresetFile ("Mine"));
+    ASSERT_TRUE (s.presets.savePresetFile ("Mine"));
     StripSelection::copyToClipboard (s, 63);
     for (int section = 0; section <= 6; ++section)
         StripClipboard::resetSectionSettings (s, section);
-    EXPECT_FALSE (s.captureSettings() == before);
+    EXPECT_FALSE (s.channel().captureSettings() == before);
 
-    s.loadPresetFile ("Mine");
+    s.presets.loadPresetFile ("Mine");
     ASSERT_EQ (pending.size(), 1u); // the reset emptied the plug-in slot: the preset loads it again
     pending[0].done (fake (code, "initial"), {});
-    EXPECT_TRUE (s.captureSettings() == before);
+    EXPECT_TRUE (s.channel().captureSettings() == before);
     EXPECT_EQ (stateOf (s, 1), "plugged");
 
     for (int section = 0; section <= 6; ++section)
         StripClipboard::resetSectionSettings (s, section);
     StripClipboard::pasteChannel (s);
     pending.back().done (fake (code, "initial"), {});
-    EXPECT_TRUE (s.captureSettings() == before);
+    EXPECT_TRUE (s.channel().captureSettings() == before);
     EXPECT_EQ (stateOf (s, 1), "plugged");
 
     StripClipboard::resetSectionSettings (s, 4);
-    s.restoreState (document);
+    s.document.restoreState (document);
     pending.back().done (fake (code, "initial"), {});
-    EXPECT_TRUE (s.captureSettings() == before);
+    EXPECT_TRUE (s.channel().captureSettings() == before);
     EXPECT_EQ (stateOf (s, 1), "plugged");
 }

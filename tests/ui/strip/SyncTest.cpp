@@ -195,7 +195,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     s.vcaMaster = &head;
     auto& donor = make();
-    donor.restoreState (s.writeIdentity());
+    donor.document.restoreState (s.channel().writeIdentity());
     s.syncToEngine();
     const auto& r = s.channel().engine();
     const auto gainIs = [] (const EngineChannel& e, double db)
@@ -297,15 +297,15 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           { return e.hpfFreq.load() == (float) ChannelModel::learnedFilterHz (on ? 64 : 0); } },
         { "high cut, settings applied", [] (ChannelStrip& c, bool on)
           {
-              auto settings = c.captureSettings();
+              auto settings = c.channel().captureSettings();
               settings.lpf = on ? 8000.0 : 20000.0;
-              c.applySettings (settings); },
+              c.document.applySettings (settings); },
           [] (const EngineChannel& e, bool on)
           { return e.lpfFreq.load() == (on ? 8000.0f : 20000.0f); } },
         { "mute, a document restored", [&] (ChannelStrip& c, bool on)
           {
               donor.faderSection.muteButton.setToggleState (on, juce::dontSendNotification);
-              c.restoreState (donor.writeIdentity()); },
+              c.document.restoreState (donor.channel().writeIdentity()); },
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
         { "the pan law, program-wide", [] (ChannelStrip&, bool on)

@@ -211,14 +211,14 @@ TEST_F (Row, thePresetArrowsWrapAround)
     auto& s = *row[0];
     for (int i = 1; i <= 3; ++i)
         s.presetBox.addItem ("Preset " + juce::String (i), i);
-    s.presetCount = 3;
+    s.presets.presetCount = 3;
     s.presetBox.setSelectedId (1, juce::dontSendNotification);
     s.presetPrevButton.onClick();
     EXPECT_EQ (s.presetBox.getSelectedId(), 3);
-    EXPECT_EQ (s.presetSelectedId, 3);
+    EXPECT_EQ (s.presets.presetSelectedId, 3);
     s.presetNextButton.onClick();
     EXPECT_EQ (s.presetBox.getSelectedId(), 1);
-    s.presetCount = 0;
+    s.presets.presetCount = 0;
     s.presetPrevButton.onClick();
     EXPECT_EQ (s.presetBox.getSelectedId(), 1);
 }

@@ -211,7 +211,7 @@ void InsertsSection::pluginLoadFinished (juce::Component::SafePointer<ChannelStr
             box.setAlpha (1.0f);
         box.setTooltip (helpText ("h.s.insert"));
     }
-    if (s->insertsSection.insertSlotId (k) != code)
+    if (s->channel().insertSlotId (k) != code)
         return;
 
     if (effect != nullptr)
@@ -335,16 +335,6 @@ void InsertsSection::ensureInsertSlotItem (int k, int id, const juce::String& pl
 }
 
 //==================================================================================================
-int InsertsSection::insertSlotId (int k) const
-{
-    return k >= 0 && k < ChannelSettings::numInserts ? channel().model().settings().insertId[(size_t) k] : 1;
-}
-
-bool InsertsSection::insertSlotBypassed (int k) const
-{
-    return k >= 0 && k < ChannelSettings::numInserts && channel().model().settings().insertBypassed[(size_t) k];
-}
-
 void InsertsSection::insertSlotChanged (int slot)
 {
     // A choice the user made in one strip's slot also goes to the same slot of the
@@ -438,7 +428,7 @@ void InsertsSection::syncFailedPlugin (int k)
     }
     else
     {
-        channel().model().setInsertSlot ((int) slot, insertSlotId ((int) slot), true);
+        channel().model().setInsertSlot ((int) slot, channel().insertSlotId ((int) slot), true);
     }
     const auto notice = tr ("Plug-in switched off: ") + hosted->name() + tr (" kept giving invalid output.");
     A11y::announce (notice);

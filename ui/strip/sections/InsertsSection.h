@@ -79,10 +79,7 @@ public:
     void ensureInsertSlotItem (int k, int id, const juce::String& pluginName);
 
     // ---- the slots' state ---------------------------------------------------------------------------
-    /** The id insert slot k (0..7) should hold, and its bypass: the model's (a shown slot's
-        chooser and bypass button write them through; the hidden slots 5 to 8 have none). */
-    int insertSlotId (int k) const;
-    bool insertSlotBypassed (int k) const;
+    // The id insert slot k should hold and its bypass are the channel's (Channel::insertSlotId).
     /** A shown slot's chooser changed (its change handler): menu commands are run, an emptied
         slot forgets its bypass, editor size and missing plug-in, and a choice the user made is
         carried to the same slot of the linked strips that offer it. */

@@ -9,6 +9,10 @@
 // later (a plug-in load's completion, a posted action) finds the channel again
 // through its view's guard, never through a pointer kept across the wait.
 //
+// The channel captures its settings and writes its document from its model
+// alone (captureSettings, writeIdentity), so whoever owns the channels saves
+// them without a view; restoring a document into a strip's controls is the
+// strip's (StripDocument).
 // The channel writes its record's fields from its state (writeRecordFields);
 // the effects in the slots are made, loaded and published by the view that
 // runs them. The model is declared before the record, so the record goes first: the
@@ -70,6 +74,35 @@ public:
         completed from the channel's captured settings (which asks hosted plug-ins for their
         state, so only a partial object costs a capture). */
     ChannelSettings readSettingsOverCapture (const juce::var& object) const;
+
+    // ---- settings and the channel document (ChannelCapture.cpp) ----------------------------------
+    /** The channel's current settings: the model's with what the slots' effects hold. */
+    ChannelSettings captureSettings() const;
+    /** settings with every field the model holds taken from it: all but what the insert
+        effects hold (their values, preset names and plug-in states), which only
+        captureSettings asks of them. */
+    ChannelSettings withControlValues (ChannelSettings settings) const;
+    static juce::var writeSettings (const ChannelSettings& settings) { return ChannelSettings::write (settings); }
+    static ChannelSettings readSettings (const juce::var& object) { return ChannelSettings::read (object); }
+
+    /** The id insert slot k (0..7) should hold, and its bypass: the model's (a shown slot's
+        chooser and bypass button write them through; the hidden slots 5 to 8 have none). */
+    int insertSlotId (int k) const;
+    bool insertSlotBypassed (int k) const;
+
+    /** What fillModel copies: everything, all but the settings (which cost a capture), or all
+        but the settings' effect values (withControlValues over the target's settings). */
+    enum class ModelFill
+    {
+        everything,
+        allButSettings,
+        controls
+    };
+    /** Copies its model's identity, links, switches and extras and (as told) the channel's
+        settings into a model, which may be its own. */
+    void fillModel (ChannelModel& target, ModelFill what = ModelFill::everything) const;
+    /** The whole channel as a document (the model's): identity, links, buttons, settings, preset, editor sizes. */
+    juce::var writeIdentity() const;
 
     /** Changes one part of the model (got and set by the two functions given) through a copy:
         edit runs on the copy, and the model takes the result, notifying once if anything

@@ -1,0 +1,59 @@
+#pragma once
+
+// ui/strip: what a strip takes of its channel's document and settings: a
+// channel document restored into the strip's controls, effects and plug-ins
+// (restoreState), a settings record applied to them (applySettings), the
+// single controls' values written back to the model, and the document stamp
+// the mixer's change check polls. Capturing the settings and writing the
+// document need no view: they are the channel's (Channel::captureSettings,
+// Channel::writeIdentity). The strip holds one; it reaches back to the strip
+// it was made for. Message thread.
+
+#include "ui/strip/state/ChannelSettings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+class ChannelStrip;
+
+class StripDocument
+{
+public:
+    explicit StripDocument (ChannelStrip& owner) : strip (owner) {}
+
+    // ---- restoring (StripRestore.cpp) ------------------------------------------------------------
+    /** Applies a channel document, read by the strip's model; anything that is not an object is ignored. */
+    void restoreState (const juce::var& document);
+    /** Sets the strip's controls, effects and plug-ins from a settings record. */
+    void applySettings (const ChannelSettings& settings);
+    /** The preset whose file holds the current settings (first in listing order), or empty. */
+    juce::String matchPresetName() const;
+    /** The inserts' part of applySettings for one insert slot (0..7). */
+    void applyInsertSlot (int k, const ChannelSettings& settings);
+
+    // ---- the controls' values (StripState.cpp) ---------------------------------------------------
+    /** Writes the single controls' values (fader, filters, phase, input and output, input gain,
+        pan) to the model once more, after the strip set them from settings: a control given a
+        value it rounds to the one it held writes nothing of its own. */
+    void writeControlsToModel();
+
+    // ---- the stamp (StripStamp.cpp) --------------------------------------------------------------
+    /** A stamp of everything writeIdentity reads in the pooled form: equal stamps promise equal
+        documents, so a caller that polls can skip a capture. Cheap (no allocation, no plug-in
+        call). Message thread. */
+    std::uint64_t documentStamp() const;
+    /** Tells this strip apart from one made later at the same address. */
+    const std::uint64_t stripSerial = nextStripSerial();
+    static std::uint64_t nextStripSerial() noexcept;
+
+    /** Set while a restore sets the controls itself: they do not follow the model meanwhile. */
+    bool restoringDocument = false;
+    /** Set while applySettings runs the filters' handlers: no hold of the live labels starts. */
+    bool applyingSettings = false;
+
+private:
+    ChannelStrip& strip;
+
+    JUCE_DECLARE_NON_COPYABLE (StripDocument)
+};

@@ -1,0 +1,87 @@
+// The channel's settings record and its document, from the model alone:
+// capturing a ChannelSettings (the model's settings with what the slots'
+// effects hold, which the model owns), and the channel document the model
+// writes. Slots 5 to 8 (inserts and sends) are the channel's hidden slots;
+// they are captured like 1 to 4. Message thread.
+
+#include "ui/strip/state/Channel.h"
+
+#include <juce_events/juce_events.h>
+
+int Channel::insertSlotId (int k) const
+{
+    return k >= 0 && k < ChannelSettings::numInserts ? model().settings().insertId[(size_t) k] : 1;
+}
+
+bool Channel::insertSlotBypassed (int k) const
+{
+    return k >= 0 && k < ChannelSettings::numInserts && model().settings().insertBypassed[(size_t) k];
+}
+
+ChannelSettings Channel::withControlValues (ChannelSettings s) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // Every field but what the effects hold is the model's: the controls write theirs through.
+    const auto& held = model().settings();
+    s.inputId = held.inputId;
+    s.extraAppHashes = held.extraAppHashes;
+    s.extraInputIds = held.extraInputIds;
+    s.appMono = held.appMono;
+    s.inputGain = held.inputGain;
+    s.midiPort = held.midiPort;
+    s.midiChannel = held.midiChannel;
+    s.phase = held.phase;
+    s.hpf = held.hpf;
+    s.lpf = held.lpf;
+    s.hpfSc = held.hpfSc;
+    s.lpfSc = held.lpfSc;
+    s.outputId = held.outputId;
+    s.outputExtra = held.outputExtra;
+    s.panValue = held.panValue;
+    s.panWidth = held.panWidth;
+    s.panMode = held.panMode;
+    s.fader = held.fader;
+    s.meterSrc = held.meterSrc;
+    s.insertId = held.insertId;
+    s.insertBypassed = held.insertBypassed;
+    s.sendId = held.sendId;
+    s.sendLevel = held.sendLevel;
+    s.sendPre = held.sendPre;
+    s.sendMuted = held.sendMuted;
+    return s;
+}
+
+ChannelSettings Channel::captureSettings() const
+{
+    // The model holds the settings and the slots' effects.
+    return model().capture();
+}
+
+//==================================================================================================
+// The channel document: the model writes it from what the channel holds.
+
+void Channel::fillModel (ChannelModel& target, ModelFill what) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // The identity and the links live in the channel's model alone; a copy (a different target)
+    // takes them from it.
+    const auto id = model().identity();
+    const auto l = model().links();
+
+    // Copied first: the target may be the channel's own model.
+    const auto switches = model().switches();
+    const auto extras = model().extras();
+
+    const auto settings = what == ModelFill::everything ? captureSettings()
+                          : what == ModelFill::controls ? withControlValues (target.settings())
+                                                        : target.settings();
+    target.setState (id, l, switches, settings, extras);
+}
+
+juce::var Channel::writeIdentity() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    ChannelModel written;
+    fillModel (written);
+    return written.writeDocument();
+}
