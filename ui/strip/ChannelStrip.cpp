@@ -125,7 +125,7 @@ ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
 
     installListRebuildHooks();
     buildChildren();
-    attachSyncedControls();
+    sync.attachSyncedControls();
     channel().model().addListener (this);
 }
 
@@ -139,7 +139,7 @@ ChannelStrip::~ChannelStrip()
     channel().model().removeListener (this);
     insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
     allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
-    ++stripsMadeOrGone;
+    ++StripSync::stripsMadeOrGone;
     removeMouseListener (&presses.childClickSelect);
     if (StripPresses::dragSelectStrip == this)
         StripPresses::dragSelectStrip = nullptr;
@@ -225,9 +225,9 @@ void ChannelStrip::buildChildren()
         { s.areaMenus.showIconMenu(); });
     makeActionProxy (
         groupProxy, [] (ChannelStrip& s)
-        { s.showGroupMenu(); },
+        { s.groups.showGroupMenu(); },
         [] (ChannelStrip& s)
-        { s.showGroupMenu(); });
+        { s.groups.showGroupMenu(); });
     makeActionProxy (
         peakProxy, [] (ChannelStrip& s)
         { s.faderSection.resetPeakHold(); },
@@ -302,7 +302,7 @@ void ChannelStrip::buildChildren()
     outsButton.setTitle (tr ("Instrument outputs"));
     insertContent.addChildComponent (outsButton);
     allStrips.push_back (this);
-    ++stripsMadeOrGone;
+    ++StripSync::stripsMadeOrGone;
     insertContent.setInterceptsMouseClicks (false, true);
     for (int i = 0; i < 4; ++i)
     {
@@ -334,7 +334,7 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (sendViewport);
     // The scroll hints follow the views as they move or resize, not the sync tick.
     insertViewport.onViewChanged = sendViewport.onViewChanged = [this]
-    { syncScrollHints(); };
+    { sync.syncScrollHints(); };
     insertSendsSplitHandle = std::make_unique<SplitHandle> (
         []
         { return insertSendsSplit; },

@@ -61,12 +61,12 @@ void ChannelStrip::writeControlsToModel()
         if (value != nullptr)
             channel().model().setLive (control, 0, value->number());
     };
-    mirrored (synced.fader, Live::fader);
-    mirrored (synced.hpf, Live::hpf);
-    mirrored (synced.lpf, Live::lpf);
-    mirrored (synced.inv, Live::inv);
-    mirrored (synced.input, Live::input);
-    mirrored (synced.output, Live::output);
+    mirrored (sync.synced.fader, Live::fader);
+    mirrored (sync.synced.hpf, Live::hpf);
+    mirrored (sync.synced.lpf, Live::lpf);
+    mirrored (sync.synced.inv, Live::inv);
+    mirrored (sync.synced.input, Live::input);
+    mirrored (sync.synced.output, Live::output);
     channel().model().setLive (Live::inputGain, 0, inputSection.gainKnob.getLevel());
     channel().model().setLive (Live::pan, 0, faderSection.panKnob.pan);
     channel().model().setLive (Live::panWidth, 0, faderSection.panKnob.width);
