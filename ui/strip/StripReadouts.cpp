@@ -205,6 +205,9 @@ void StripSync::syncInsertMarks()
 
 void StripSync::syncMeters()
 {
+    // The owner held in a register across the calls below (the member would be read again after
+    // each): the meters run on every tick of every strip.
+    auto& strip = this->strip;
     auto& rec = strip.channel().engine();
     const int source = strip.meterSource();
     const int tap = source == 0 ? 0 : source == 1 ? 1
