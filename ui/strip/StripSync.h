@@ -21,6 +21,9 @@ class ChannelStrip;
 
 class StripSync
 {
+    /** First, so that it shares its cache line with the readout keys an idle tick reads. */
+    ChannelStrip& strip;
+
 public:
     explicit StripSync (ChannelStrip& owner) : strip (owner) {}
 
@@ -127,8 +130,6 @@ private:
     void syncSendRowMarks (int slot);
     void syncInsertMarks();
     void syncMeters();
-
-    ChannelStrip& strip;
 
     JUCE_DECLARE_NON_COPYABLE (StripSync)
 };
