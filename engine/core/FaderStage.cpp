@@ -154,7 +154,7 @@ bool AudioEngine::processChannelGain (EngineChannel& c, int n, bool mute, float*
     }
 
     // 6. Meters. Read across threads: the post-fader tap peakL/R is raised here with a relaxed
-    // load and store, and the strip's tick takes it with exchange (0.0f) (ChannelStrip::syncMeters),
+    // load and store, and the strip's tick takes it with exchange (0.0f) (StripSync::syncMeters),
     // so a peak raised between two ticks shows on the next; the input and pre-fader taps are
     // published the same way by the input stage (ChannelChain.cpp), the filter followers'
     // levelDb, envelope and liveCutoff as relaxed stores the strip loads.

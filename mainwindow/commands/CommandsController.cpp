@@ -206,7 +206,7 @@ void CommandsController::showViewMenu()
     juce::PopupMenu peakHold;
     for (const int seconds : { 0, 5, 10, 30, 60 })
         peakHold.addItem (item (viewPeakHoldBase + seconds, seconds == 0 ? tr ("Until reset") : juce::String (seconds) + tr (" seconds"))
-                              .setTicked (ChannelStrip::peakHoldSec == seconds));
+                              .setTicked (StripSync::peakHoldSec == seconds));
     menu.addSubMenu (tr ("Peak Hold"), peakHold);
     menu.addSeparator();
 
@@ -281,10 +281,10 @@ void CommandsController::handleViewMenu (int id)
         commandHost.setUiZoom (id - viewUiZoomBase, true);
     else if (id >= viewPeakHoldBase && id <= viewPeakHoldBase + 60)
     {
-        ChannelStrip::peakHoldSec = id - viewPeakHoldBase;
+        StripSync::peakHoldSec = id - viewPeakHoldBase;
         if (auto* s = host.settings())
         {
-            s->setValue ("peakHoldSec", ChannelStrip::peakHoldSec);
+            s->setValue ("peakHoldSec", StripSync::peakHoldSec);
             s->saveIfNeeded();
         }
     }

@@ -96,7 +96,7 @@ void MainCommandsHost::runMediaAction (int action) { window.mediaControl.runMedi
 
 void MainCommandsHost::groupSelectedChannels (bool ungroup) { window.document->groupSelectedChannels (ungroup); }
 
-void MainCommandsHost::toggleGroupsEnabled (const std::vector<ChannelStrip*>& list) { ChannelStrip::toggleGroupsEnabled (list); }
+void MainCommandsHost::toggleGroupsEnabled (const std::vector<ChannelStrip*>& list) { ChannelGroups::toggleGroupsEnabled (list); }
 
 bool MainCommandsHost::runPanelCommand (const juce::String& id) { return window.panels.perform (id); }
 

@@ -136,7 +136,7 @@ void HeartbeatController::timerCallback()
     // Retired pad samples freed.
     host.tidyPads();
 
-    // The meters repaint themselves when their levels move (ChannelStrip::syncMeters).
+    // The meters repaint themselves when their levels move (StripSync::syncMeters).
 
     // The application captures follow the strips' inputs, twice a second.
     if (tickCount % 15 == 3)

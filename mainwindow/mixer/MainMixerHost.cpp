@@ -218,7 +218,7 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
         add (strip->channel().engine().removing.load() ? 1u : 0u);
         add (strip->document.documentStamp());
     }
-    for (const auto& g : ChannelStrip::groupList)
+    for (const auto& g : ChannelGroups::groupList)
     {
         add ((std::uint64_t) (std::uint32_t) g.id);
         add ((std::uint64_t) g.name.hashCode64());
@@ -260,7 +260,7 @@ void MainMixerHost::assignGroup (const std::vector<StripKey>& list, int group)
     for (auto* key : list)
         if (auto* strip = findStrip (main, key))
             strips.push_back (strip);
-    ChannelStrip::assignGroup (strips, group);
+    ChannelGroups::assignGroup (strips, group);
 }
 
 void MainMixerHost::promptNewTrackGroup (const std::vector<StripKey>& list)
@@ -269,22 +269,22 @@ void MainMixerHost::promptNewTrackGroup (const std::vector<StripKey>& list)
     for (auto* key : list)
         if (auto* strip = findStrip (main, key))
             strips.push_back (strip);
-    ChannelStrip::promptNewTrackGroup (strips);
+    ChannelGroups::promptNewTrackGroup (strips);
 }
 
 std::vector<TrackGroupRecord> MainMixerHost::groups()
 {
     std::vector<TrackGroupRecord> records;
-    for (const auto& g : ChannelStrip::groupList)
+    for (const auto& g : ChannelGroups::groupList)
         records.push_back ({ g.id, g.name, g.colour, g.disabled });
     return records;
 }
 
 void MainMixerHost::setGroups (const std::vector<TrackGroupRecord>& list)
 {
-    ChannelStrip::groupList.clear();
+    ChannelGroups::groupList.clear();
     for (const auto& g : list)
-        ChannelStrip::groupList.push_back ({ g.id, g.name, g.colour, g.disabled });
+        ChannelGroups::groupList.push_back ({ g.id, g.name, g.colour, g.disabled });
 }
 
 //==================================================================================================

@@ -664,7 +664,7 @@ struct Menus : ChannelsFixture
 {
     void TearDown() override
     {
-        ChannelStrip::peakHoldSec = savedPeakHold;
+        StripSync::peakHoldSec = savedPeakHold;
         ChannelsFixture::TearDown();
     }
 
@@ -685,14 +685,14 @@ struct Menus : ChannelsFixture
     }
 
     std::function<void (int)> handler;
-    int savedPeakHold = ChannelStrip::peakHoldSec;
+    int savedPeakHold = StripSync::peakHoldSec;
 };
 } // namespace
 
 TEST_F (Menus, widths_zoom_and_peak_hold_follow_and_set_the_live_state)
 {
     main->setStripWidth (90);
-    ChannelStrip::peakHoldSec = 10;
+    StripSync::peakHoldSec = 10;
     auto items = captureView();
     EXPECT_EQ (items[188].first, "Compact (88)");
     EXPECT_EQ (items[164].first, "Compact (64)");
@@ -714,7 +714,7 @@ TEST_F (Menus, widths_zoom_and_peak_hold_follow_and_set_the_live_state)
     EXPECT_TRUE (captureView()[256].second);
 
     handler (630);
-    EXPECT_EQ (ChannelStrip::peakHoldSec, 30);
+    EXPECT_EQ (StripSync::peakHoldSec, 30);
     EXPECT_EQ (main->appProperties->getIntValue ("peakHoldSec"), 30);
     EXPECT_TRUE (captureView()[630].second);
 

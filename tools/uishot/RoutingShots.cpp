@@ -246,10 +246,10 @@ const uishot::Registration groupMenu ({ "strip-group-menu", { 560, 360 }, Placem
                                             return std::make_unique<PlainMenuShot> (
                                                 [] (Mixer& m)
                                                 {
-                                                    ChannelStrip::groupList = { { 1, "Drums", ChannelStrip::groupColour (1), false },
-                                                                                { 2, "Vocals", ChannelStrip::groupColour (2), false } };
+                                                    ChannelGroups::groupList = { { 1, "Drums", ChannelGroups::groupColour (1), false },
+                                                                                 { 2, "Vocals", ChannelGroups::groupColour (2), false } };
                                                     m.vocal->channel().setIdentityField (&ChannelModel::Identity::group, 2);
-                                                    return m.vocal->groupMenu();
+                                                    return m.vocal->groups.groupMenu();
                                                 },
                                                 2);
                                         } });

@@ -208,7 +208,7 @@ juce::PopupMenu Panel::buildTypeMenu (ChannelStrip& strip, std::vector<juce::Com
     menu.addItem (4, tr ("Hide all channels"));
     menu.addSeparator();
     menu.addItem (10, tr ("New Group from ") + label);
-    for (const auto& group : ChannelStrip::groupList)
+    for (const auto& group : ChannelGroups::groupList)
     {
         menu.addItem (100 + (int) groupIds.size(), tr ("Add ") + label + " to \"" + group.name + "\"");
         groupIds.push_back (group.id);
@@ -261,18 +261,18 @@ void Panel::applyTypeMenuResult (int result, const juce::String& typeKey,
     if (live.empty())
         return;
     if (result == 10)
-        ChannelStrip::promptNewTrackGroup (live);
+        ChannelGroups::promptNewTrackGroup (live);
     else if (result == 11)
-        ChannelStrip::assignGroup (live, 0);
+        ChannelGroups::assignGroup (live, 0);
     else if (result >= 100 && result - 100 < (int) groupIds.size())
     {
         // The group chosen is the one the item showed, while it still exists.
         const int id = groupIds[(size_t) (result - 100)];
-        const bool exists = std::any_of (ChannelStrip::groupList.begin(), ChannelStrip::groupList.end(),
-                                         [id] (const ChannelStrip::TrackGroup& g)
+        const bool exists = std::any_of (ChannelGroups::groupList.begin(), ChannelGroups::groupList.end(),
+                                         [id] (const ChannelGroups::TrackGroup& g)
                                          { return g.id == id; });
         if (exists)
-            ChannelStrip::assignGroup (live, id);
+            ChannelGroups::assignGroup (live, id);
     }
 }
 

@@ -124,7 +124,7 @@ ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
 
     installListRebuildHooks();
     buildChildren();
-    attachSyncedControls();
+    sync.attachSyncedControls();
     channel().model().addListener (this);
 }
 
@@ -138,7 +138,7 @@ ChannelStrip::~ChannelStrip()
     channel().model().removeListener (this);
     insertsSection.insertViewport.onViewChanged = sends.sendViewport.onViewChanged = nullptr;
     StripView::allStrips.erase (std::remove (StripView::allStrips.begin(), StripView::allStrips.end(), this), StripView::allStrips.end());
-    ++stripsMadeOrGone;
+    ++StripSync::stripsMadeOrGone;
     removeMouseListener (&presses.childClickSelect);
     if (StripPresses::dragSelectStrip == this)
         StripPresses::dragSelectStrip = nullptr;
@@ -224,9 +224,9 @@ void ChannelStrip::buildChildren()
         { s.areaMenus.showIconMenu(); });
     makeActionProxy (
         groupProxy, [] (ChannelStrip& s)
-        { s.showGroupMenu(); },
+        { s.groups.showGroupMenu(); },
         [] (ChannelStrip& s)
-        { s.showGroupMenu(); });
+        { s.groups.showGroupMenu(); });
     makeActionProxy (
         peakProxy, [] (ChannelStrip& s)
         { s.faderSection.resetPeakHold(); },
@@ -295,7 +295,7 @@ void ChannelStrip::buildChildren()
     // The insert area: the instrument outputs button and four slots with their bypass buttons.
     insertsSection.addControlsTo();
     StripView::allStrips.push_back (this);
-    ++stripsMadeOrGone;
+    ++StripSync::stripsMadeOrGone;
     for (int i = 0; i < 4; ++i)
     {
         auto& bypass = insertsSection.bypassButtons[(size_t) i];
@@ -311,7 +311,7 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (sends.sendViewport);
     // The scroll hints follow the views as they move or resize, not the sync tick.
     insertsSection.insertViewport.onViewChanged = sends.sendViewport.onViewChanged = [this]
-    { syncScrollHints(); };
+    { sync.syncScrollHints(); };
     insertSendsSplitHandle = std::make_unique<SplitHandle> (
         []
         { return StripView::insertSendsSplit; },

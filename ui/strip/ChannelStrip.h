@@ -71,6 +71,7 @@
 #include "ui/controls/IconPicker.h"
 #include "ui/controls/ListRebuildQueue.h"
 #include "ui/controls/SendLevelKnob.h"
+#include "ui/strip/ChannelGroups.h"
 #include "ui/strip/InsertSlotBox.h"
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
@@ -79,6 +80,7 @@
 #include "ui/strip/StripContextMenu.h"
 #include "ui/strip/StripDocument.h"
 #include "ui/strip/StripEditors.h"
+#include "ui/strip/StripGroupMenu.h"
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripParts.h"
@@ -94,6 +96,7 @@
 #include "ui/strip/StripSelection.h"
 #include "ui/strip/StripSlotSwitches.h"
 #include "ui/strip/StripSlots.h"
+#include "ui/strip/StripSync.h"
 #include "ui/strip/StripView.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
@@ -388,7 +391,7 @@ public:
         by the main window's relink); a loop in the links ends the walk. */
     std::vector<ChannelStrip*> collectVcaMasters() const;
     /** The longest chain of VCA heads a strip follows. */
-    static constexpr int maxVcaDepth = 8;
+    static constexpr int maxVcaDepth = StripSync::maxVcaDepth;
     /** As collectVcaMasters, into a fixed list (nothing allocated); returns how many. */
     int collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& masters) const noexcept;
     /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
@@ -404,32 +407,13 @@ public:
     /** setIcon on a strip; a null strip is ignored (StripIdentity.cpp). */
     static void setIcon (ChannelStrip* strip, int id);
 
-    // ---- channel groups (StripGroups.cpp) -----------------------------------------------------------
-    /** The palette colour of a new group: by (id - 1) mod 8. */
-    static juce::uint32 groupColour (int id);
-    /** 1 + the largest id in the list; 1 when it is empty. */
-    static int nextGroupId();
-    /** Makes every strip a member of the group (0: of none), then drops groups left without members. */
-    static void assignGroup (const std::vector<ChannelStrip*>& strips, int id);
-    /** A set with any enabled group becomes all disabled, an all-disabled set all enabled. */
-    static void toggleGroupsEnabled (const std::vector<ChannelStrip*>& strips);
-    /** Asks for the name of a new group of the strips. */
-    static void promptNewTrackGroup (const std::vector<ChannelStrip*>& strips);
-    void promptRenameTrackGroup();
-    /** The strips the group menu acts on: the selection when this strip is among two or more, else this one. */
-    std::vector<ChannelStrip*> groupMenuStrips();
-    juce::PopupMenu groupMenu();
-    /** groupAtOpen: the id of the group the chosen "Add to" item named when the menu opened. */
-    void handleGroupMenuResult (int result, const std::vector<ChannelStrip*>& strips, int groupAtOpen);
-    void showGroupMenu();
-    /** The last group dialog opened (tests look at it). */
-    static inline juce::Component::SafePointer<juce::AlertWindow> lastGroupDialog;
+    // ---- channel groups (ChannelGroups.h; the strip's group menu, StripGroupMenu.h) ------------------
+    StripGroupMenu groups { *this };
     // ---- preset dialogs (StripPresetDialogs.cpp) ----------------------------------------------------
     StripPresetDialogs presetDialogs { *this };
 
     /** The sidechain panels of the filters (StripScPanel.cpp). */
     StripScPanel scPanel { *this };
-
 
     // ---- bypass and mute switches, the toggle swipe (StripSlotSwitches.cpp) -------------------
     /** The switches as the gestures set them: one row, all rows, the toggle swipe (StripSlotSwitches.h). */
@@ -452,112 +436,11 @@ public:
     //==============================================================================================
     // Strip to engine (StripSync.cpp) and the readouts of each tick (StripReadouts.cpp).
 
-    /** Writes every value the strip shows into its engine record (making, loading and removing
-        insert effects on a change of choice), refreshes the meters and readouts from the engine,
-        then marks the record ready: a new channel is silent until its first call. Message
-        thread; the main window's 30 Hz timer calls it for every strip. */
-    void syncToEngine();
-    /** Bit 0: rows hidden above, bit 1: rows hidden below. */
-    int insertScrollHint = 0, sendScrollHint = 0;
-    /** What the tick's texts were last built from: a text is built, compared and set only when
-        its key changes, so unchanged ticks allocate nothing. */
-    struct ReadoutKeys
-    {
-        juce::int64 latency = -1;
-        std::array<juce::int64, 2> filterLive { -1, -1 };
-    } readoutKeys;
-    /** What the engine sync derived on its last tick, so that a tick whose inputs did not move
-        skips the conversions, and the marks it set skip their property lookups. Message thread. */
-    struct SyncSeen
-    {
-        std::array<int, 4> insertMark { -1, -1, -1, -1 }, sendMark { -1, -1, -1, -1 };
-        int safeMark = -1;
-        /** What the record's fields were last written from. A tick that finds the same leaves
-            the fields alone; every so many ticks they are written anyway, so a field put wrong
-            by some other writer is put back. */
-        struct Inputs
-        {
-            juce::uint64 model = 0, strips = 0;
-            int type = -1, index = -1, language = -1, numHeads = 0;
-            juce::uint32 panLawBits = 0;
-            bool removing = false;
-
-            bool operator== (const Inputs&) const = default;
-        };
-        /** A VCA head above the strip as the fields were last written. */
-        struct Head
-        {
-            const ChannelStrip* strip = nullptr;
-            juce::uint64 changes = 0;
-            /** A folder head passes on its mute and solo only. */
-            bool folder = false;
-
-            bool operator== (const Head&) const = default;
-        };
-        /** What an idle tick reads, on one cache line. */
-        struct alignas (64) Tick
-        {
-            Inputs inputs;
-            int ticksToRewrite = 0;
-            bool valid = false;
-            /** The last tick that ran the slots found every one empty (no choice, no effect). */
-            bool slotsEmpty = false;
-            /** Whether either filter follows a sidechain source (its live cutoff is then read
-                on every tick); as of the last write of the fields. */
-            bool filtersFollow = false;
-        } tick;
-        std::array<Head, maxVcaDepth> heads {};
-    } syncSeen;
-    /** Raised whenever a strip is made or goes, so that a VCA head at the address of one that
-        went is not taken for it. */
-    static juce::uint64 stripsMadeOrGone;
-    /** Whether anything the record's fields are made from moved since they were last written
-        (then takes it as seen); the heads found are left in masters. */
-    bool recordInputsMoved (bool removing, std::array<ChannelStrip*, maxVcaDepth>& masters, int& numMasters);
-    /** The slots' part of a sync: the slots follow their choosers, failed plug-ins are switched off,
-        linked parameters are carried, the effects run their message-thread work, and whether
-        the chain makes sound of its own is written. */
-    void syncSlots (bool removing);
-    /** Has the channel write every record field its state makes (Channel::writeRecordFields,
-        with the VCA heads' models), then follows the VCA level and the marks on the strip. */
-    void writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters);
-    /** The sources behind the controls the engine sync reads on every tick (MirroredValue), which
-        write each change through to the model's live values, so that a tick reads plain numbers
-        from the model. Attached once the controls exist. */
-    struct SyncedControls
-    {
-        MirroredValue::Ptr fader, hpf, lpf, mute, solo, safe, mono, inv, input, output;
-        std::array<MirroredValue::Ptr, 4> insertId, bypass, sendId, sendPre, sendMute;
-        /** The record arm switch and the preset chooser, which write to the model's switches
-            and extras (the chosen preset's name, none while nothing is chosen). */
-        MirroredValue::Ptr arm, preset;
-    } synced;
-    void attachSyncedControls();
-    /** The preset chooser's choice as the model's preset name. */
-    void writePresetToModel();
-    /** Program-wide: seconds a raised peak hold stays (setting "peakHoldSec"; 0 = until reset). */
-    static int peakHoldSec;
-
-    /** A channel group: strips with the same group id are edited together while it is enabled. */
-    struct TrackGroup
-    {
-        int id = 0;
-        juce::String name;
-        juce::uint32 colour = 0;
-        bool disabled = false;
-    };
-    /** The program-wide channel group list, in creation order. */
-    static std::vector<TrackGroup> groupList;
-
-    void syncLinkedInsertParams();
-    /** Stores the insert and send sections' scroll hints and repaints a hint that changed; the
-        viewports call it whenever their view moves or a size changes. */
-    void syncScrollHints();
-    void syncLatencyReadout();
-    void syncSoloSafeMark();
-    void syncSendRowMarks (int slot);
-    void syncInsertMarks();
-    void syncMeters();
+    /** Writes the strip's engine record and refreshes its readouts (StripSync::syncToEngine);
+        the main window's 30 Hz timer calls it for every strip. */
+    void syncToEngine() { sync.syncToEngine(); }
+    /** The engine sync and the readouts of each tick, with what they last saw. */
+    StripSync sync { *this };
 
     //==============================================================================================
     // Insert slot actions: selection marks, the slot records, transfers and the insert-slot drag

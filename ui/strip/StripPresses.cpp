@@ -284,7 +284,7 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
     {
         const auto d = e.getPosition() - pressPos;
         if ((int) std::hypot ((double) d.x, (double) d.y) <= 5)
-            strip.showGroupMenu();
+            strip.groups.showGroupMenu();
         return;
     }
 
@@ -384,7 +384,7 @@ void StripPresses::openPopupTarget (PopupTarget target)
             strip.stripMenu.showStripMenu ({});
             break;
         case K::groupMenu:
-            strip.showGroupMenu();
+            strip.groups.showGroupMenu();
             break;
         case K::meterMenu:
             strip.areaMenus.showMeterMenu();

@@ -63,27 +63,27 @@ int scrollHintOf (const juce::Viewport& viewport)
 }
 } // namespace
 
-void ChannelStrip::syncLinkedInsertParams()
+void StripSync::syncLinkedInsertParams()
 {
     // The linked strips are looked up at the first parameter that moved, not on every tick.
     std::optional<std::vector<ChannelStrip*>> linkedNow;
     for (size_t k = 0; k < 4; ++k)
     {
-        auto* effect = channel().effects()[k].get();
+        auto* effect = strip.channel().effects()[k].get();
         if (effect == nullptr)
         {
-            insertsSection.lastSeenInserts[k] = nullptr;
+            strip.insertsSection.lastSeenInserts[k] = nullptr;
             continue;
         }
         const int n = std::min (effect->numParams(), maxLinkedParams);
-        auto& cache = insertsSection.insertParamCache[k];
-        if (insertsSection.lastSeenInserts[k] != effect)
+        auto& cache = strip.insertsSection.insertParamCache[k];
+        if (strip.insertsSection.lastSeenInserts[k] != effect)
         {
             // A new effect: remember its values, carry nothing this tick.
             cache.resize ((size_t) n);
             for (int i = 0; i < n; ++i)
                 cache[(size_t) i] = effect->getParam (i);
-            insertsSection.lastSeenInserts[k] = effect;
+            strip.insertsSection.lastSeenInserts[k] = effect;
             continue;
         }
         if (cache.size() < (size_t) n)
@@ -99,7 +99,7 @@ void ChannelStrip::syncLinkedInsertParams()
             if (i == key)
                 continue;
             if (! linkedNow.has_value())
-                linkedNow = linkedStrips();
+                linkedNow = strip.linkedStrips();
             for (auto* s : *linkedNow)
             {
                 auto* other = s->channel().effects()[k].get();
@@ -114,7 +114,7 @@ void ChannelStrip::syncLinkedInsertParams()
     }
 }
 
-void ChannelStrip::syncScrollHints()
+void StripSync::syncScrollHints()
 {
     auto update = [this] (const juce::Viewport& viewport, int& stored, juce::Rectangle<int> area)
     {
@@ -122,14 +122,14 @@ void ChannelStrip::syncScrollHints()
         if (hint == stored)
             return;
         stored = hint;
-        if (const auto r = area.withHeight (scrollHintHeight).getIntersection (getLocalBounds()); ! r.isEmpty())
-            repaint (r);
+        if (const auto r = area.withHeight (scrollHintHeight).getIntersection (strip.getLocalBounds()); ! r.isEmpty())
+            strip.repaint (r);
     };
-    update (insertsSection.insertViewport, insertScrollHint, insertArea);
-    update (sends.sendViewport, sendScrollHint, sendsArea);
+    update (strip.insertsSection.insertViewport, insertScrollHint, strip.insertArea);
+    update (strip.sends.sendViewport, sendScrollHint, strip.sendsArea);
 }
 
-void ChannelStrip::syncLatencyReadout()
+void StripSync::syncLatencyReadout()
 {
     auto* engine = programEngine;
     if (engine == nullptr)
@@ -137,47 +137,47 @@ void ChannelStrip::syncLatencyReadout()
     const double rate = engine->currentRate.load();
     if (! (rate > 0.0))
         return;
-    const int pdc = channel().engine().pdcDelay.load();
-    const auto key = ((juce::int64) channel().engine().insertLatency << 32) ^ ((juce::int64) pdc << 8) ^ (juce::int64) std::llround (rate)
+    const int pdc = strip.channel().engine().pdcDelay.load();
+    const auto key = ((juce::int64) strip.channel().engine().insertLatency << 32) ^ ((juce::int64) pdc << 8) ^ (juce::int64) std::llround (rate)
                      ^ ((juce::int64) uiLanguage.load() << 62);
     if (key == readoutKeys.latency)
         return;
     readoutKeys.latency = key;
-    const double insMs = channel().engine().insertLatency * 1000.0 / rate;
+    const double insMs = strip.channel().engine().insertLatency * 1000.0 / rate;
     const double pdcMs = pdc * 1000.0 / rate;
     const auto text = pdc > 0 ? oneDecimal (insMs) + " +" + oneDecimal (pdcMs) + " ms" : oneDecimal (insMs) + " ms";
-    if (text != latencyLabel.getText())
-        latencyLabel.setText (text, juce::dontSendNotification);
+    if (text != strip.latencyLabel.getText())
+        strip.latencyLabel.setText (text, juce::dontSendNotification);
     // The tooltip is renewed on its own: a help refresh rewrites it without the figures.
     auto tip = helpText ("h.s.latency") + tr ("\nInsert latency: ") + oneDecimal (insMs) + " ms";
     if (pdc > 0)
         tip << tr ("\nPDC delay added: ") << oneDecimal (pdcMs) << " ms";
-    if (tip != latencyLabel.getTooltip())
-        latencyLabel.setTooltip (tip);
+    if (tip != strip.latencyLabel.getTooltip())
+        strip.latencyLabel.setTooltip (tip);
 }
 
-void ChannelStrip::syncSoloSafeMark()
+void StripSync::syncSoloSafeMark()
 {
-    const bool safe = channel().model().liveOn (ChannelModel::Live::safe);
+    const bool safe = strip.channel().model().liveOn (ChannelModel::Live::safe);
     // The sync is the one writer of the mark: what it wrote last is what the button carries.
     if (syncSeen.safeMark == (safe ? 1 : 0))
         return;
     syncSeen.safeMark = safe ? 1 : 0;
-    if ((bool) faderSection.soloButton.getProperties().getWithDefault (safeMarkKey, false) == safe)
+    if ((bool) strip.faderSection.soloButton.getProperties().getWithDefault (safeMarkKey, false) == safe)
         return;
-    faderSection.soloButton.getProperties().set (safeMarkKey, safe);
-    faderSection.soloButton.setDescription (safe ? tr ("Solo Safe is on.") : juce::String());
-    faderSection.soloButton.repaint();
+    strip.faderSection.soloButton.getProperties().set (safeMarkKey, safe);
+    strip.faderSection.soloButton.setDescription (safe ? tr ("Solo Safe is on.") : juce::String());
+    strip.faderSection.soloButton.repaint();
 }
 
-void ChannelStrip::syncSendRowMarks (int slot)
+void StripSync::syncSendRowMarks (int slot)
 {
     const auto i = (size_t) slot;
-    const bool muted = sends.sendMuted (slot);
-    if (channel().model().liveOn (ChannelModel::Live::sendMute, (int) i) != muted)
-        sends.sendMuteButtons[i].setToggleState (muted, juce::dontSendNotification);
-    auto& box = sends.sendBoxes[i];
-    const int mark = muted && channel().model().liveInt (ChannelModel::Live::sendId, (int) i) >= 2 ? 2 : 0;
+    const bool muted = strip.sends.sendMuted (slot);
+    if (strip.channel().model().liveOn (ChannelModel::Live::sendMute, (int) i) != muted)
+        strip.sends.sendMuteButtons[i].setToggleState (muted, juce::dontSendNotification);
+    auto& box = strip.sends.sendBoxes[i];
+    const int mark = muted && strip.channel().model().liveInt (ChannelModel::Live::sendId, (int) i) >= 2 ? 2 : 0;
     if (std::exchange (syncSeen.sendMark[i], mark) == mark)
         return;
     if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
@@ -187,12 +187,12 @@ void ChannelStrip::syncSendRowMarks (int slot)
     }
 }
 
-void ChannelStrip::syncInsertMarks()
+void StripSync::syncInsertMarks()
 {
     for (size_t k = 0; k < 4; ++k)
     {
-        auto& box = insertsSection.insertBoxes[k];
-        const int mark = channel().model().liveOn (ChannelModel::Live::bypass, (int) k) && channel().model().liveInt (ChannelModel::Live::insertId, (int) k) >= 2 ? 1 : 0;
+        auto& box = strip.insertsSection.insertBoxes[k];
+        const int mark = strip.channel().model().liveOn (ChannelModel::Live::bypass, (int) k) && strip.channel().model().liveInt (ChannelModel::Live::insertId, (int) k) >= 2 ? 1 : 0;
         if (std::exchange (syncSeen.insertMark[k], mark) == mark)
             continue;
         if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
@@ -203,19 +203,22 @@ void ChannelStrip::syncInsertMarks()
     }
 }
 
-void ChannelStrip::syncMeters()
+void StripSync::syncMeters()
 {
-    auto& rec = channel().engine();
-    const int source = meterSource();
+    // The owner held in a register across the calls below (the member would be read again after
+    // each): the meters run on every tick of every strip.
+    auto& strip = this->strip;
+    auto& rec = strip.channel().engine();
+    const int source = strip.meterSource();
     const int tap = source == 0 ? 0 : source == 1 ? 1
                                                   : 2;
     std::atomic<float>* taps[3][2] = { { &rec.inputPeakL, &rec.inputPeakR },
                                        { &rec.preFaderPeakL, &rec.preFaderPeakR },
                                        { &rec.peakL, &rec.peakR } };
     float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
-    if (vcaHead())
+    if (strip.vcaHead())
         for (auto* s : StripView::allStrips)
-            if (s != this && s->vcaMaster.getComponent() == this)
+            if (s != &strip && s->vcaMaster.getComponent() == &strip)
             {
                 db[0] = std::max (db[0], s->faderSection.meterLevelL);
                 db[1] = std::max (db[1], s->faderSection.meterLevelR);
@@ -226,6 +229,6 @@ void ChannelStrip::syncMeters()
             takePeak (*taps[t][0]);
             takePeak (*taps[t][1]);
         }
-    faderSection.followLevels (db[0], db[1], peakHoldSec > 0 ? peakHoldSec * ticksPerSecond : 0,
-                               channel().model().live (ChannelModel::Live::fader));
+    strip.faderSection.followLevels (db[0], db[1], peakHoldSec > 0 ? peakHoldSec * ticksPerSecond : 0,
+                                     strip.channel().model().live (ChannelModel::Live::fader));
 }

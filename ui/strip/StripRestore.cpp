@@ -308,7 +308,7 @@ void StripDocument::restoreState (const juce::var& doc)
                 break;
             }
     // The model names the preset the chooser shows (the document's may not be in the list).
-    strip.writePresetToModel();
+    strip.sync.writePresetToModel();
 
     // The editor windows' sizes.
     if (restored.editorSizes)

@@ -70,9 +70,9 @@ void ChannelStrip::refreshFilterScLive()
         key = key * 31u + (juce::uint64) uiLanguage.load();
         key = key * 1000003u + sourceNameHash (*this, sc.src);
         const auto signedKey = sc.src >= 5001 ? juce::int64 (-1) : (juce::int64) (key >> 1);
-        if (signedKey != -1 && signedKey == readoutKeys.filterLive[(size_t) f])
+        if (signedKey != -1 && signedKey == sync.readoutKeys.filterLive[(size_t) f])
             continue;
-        readoutKeys.filterLive[(size_t) f] = signedKey;
+        sync.readoutKeys.filterLive[(size_t) f] = signedKey;
 
         auto description = tr ("Right-click: MIDI Learn. The SC button under the knob opens the sidechain. Sidechain: ");
         if (sc.src < 1)

@@ -15,12 +15,12 @@ void StripDocument::writeControlsToModel()
         if (value != nullptr)
             strip.channel().model().setLive (control, 0, value->number());
     };
-    mirrored (strip.synced.fader, Live::fader);
-    mirrored (strip.synced.hpf, Live::hpf);
-    mirrored (strip.synced.lpf, Live::lpf);
-    mirrored (strip.synced.inv, Live::inv);
-    mirrored (strip.synced.input, Live::input);
-    mirrored (strip.synced.output, Live::output);
+    mirrored (strip.sync.synced.fader, Live::fader);
+    mirrored (strip.sync.synced.hpf, Live::hpf);
+    mirrored (strip.sync.synced.lpf, Live::lpf);
+    mirrored (strip.sync.synced.inv, Live::inv);
+    mirrored (strip.sync.synced.input, Live::input);
+    mirrored (strip.sync.synced.output, Live::output);
     strip.channel().model().setLive (Live::inputGain, 0, strip.inputSection.gainKnob.getLevel());
     strip.channel().model().setLive (Live::pan, 0, strip.faderSection.panKnob.pan);
     strip.channel().model().setLive (Live::panWidth, 0, strip.faderSection.panKnob.width);

@@ -28,6 +28,9 @@
 // to the engine's deferred deletion while audio may still run it. Message
 // thread only; `ready` is stored after the first write of the fields, with
 // release, so the audio thread never starts a new channel on half-written values.
+//
+// Here too, the strip's own walks the sync reads: the VCA heads above a strip
+// and the strips linked to it (the selection, an enabled channel group).
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
@@ -44,9 +47,8 @@
 #include <cmath>
 #include <cstdint>
 
-int ChannelStrip::peakHoldSec = 0;
-std::vector<ChannelStrip::TrackGroup> ChannelStrip::groupList;
-juce::uint64 ChannelStrip::stripsMadeOrGone = 0;
+int StripSync::peakHoldSec = 0;
+juce::uint64 StripSync::stripsMadeOrGone = 0;
 
 namespace
 {
@@ -54,63 +56,63 @@ namespace
 constexpr int rewriteEveryTicks = 30;
 } // namespace
 
-void ChannelStrip::writePresetToModel()
+void StripSync::writePresetToModel()
 {
-    channel().model().setPresetName (presetBox.getSelectedId() > 0 ? presetBox.getText() : juce::String());
+    strip.channel().model().setPresetName (strip.presetBox.getSelectedId() > 0 ? strip.presetBox.getText() : juce::String());
 }
 
-void ChannelStrip::attachSyncedControls()
+void StripSync::attachSyncedControls()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     using Live = ChannelModel::Live;
     auto& c = synced;
-    c.fader = MirroredValue::attach (faderSection.fader.getValueObject(), channel().model(), Live::fader);
-    c.hpf = MirroredValue::attach (filterSection.hpfKnob.getValueObject(), channel().model(), Live::hpf);
-    c.lpf = MirroredValue::attach (filterSection.lpfKnob.getValueObject(), channel().model(), Live::lpf);
-    c.mute = MirroredValue::attach (faderSection.muteButton.getToggleStateValue(), channel().model(), Live::mute);
-    c.solo = MirroredValue::attach (faderSection.soloButton.getToggleStateValue(), channel().model(), Live::solo);
-    c.safe = MirroredValue::attach (faderSection.safeButton.getToggleStateValue(), channel().model(), Live::safe);
-    c.mono = MirroredValue::attach (inputSection.monoButton.getToggleStateValue(), channel().model(), Live::mono);
-    c.inv = MirroredValue::attach (inputSection.invButton.getToggleStateValue(), channel().model(), Live::inv);
-    c.input = MirroredValue::attach (inputSection.inputBox.getSelectedIdAsValue(), channel().model(), Live::input);
-    c.output = MirroredValue::attach (outputSection.outputBox.getSelectedIdAsValue(), channel().model(), Live::output);
-    c.arm = MirroredValue::attach (faderSection.armButton.getToggleStateValue(), [this] (double on)
-                                   { channel().model().setArm (on != 0.0); });
+    c.fader = MirroredValue::attach (strip.faderSection.fader.getValueObject(), strip.channel().model(), Live::fader);
+    c.hpf = MirroredValue::attach (strip.filterSection.hpfKnob.getValueObject(), strip.channel().model(), Live::hpf);
+    c.lpf = MirroredValue::attach (strip.filterSection.lpfKnob.getValueObject(), strip.channel().model(), Live::lpf);
+    c.mute = MirroredValue::attach (strip.faderSection.muteButton.getToggleStateValue(), strip.channel().model(), Live::mute);
+    c.solo = MirroredValue::attach (strip.faderSection.soloButton.getToggleStateValue(), strip.channel().model(), Live::solo);
+    c.safe = MirroredValue::attach (strip.faderSection.safeButton.getToggleStateValue(), strip.channel().model(), Live::safe);
+    c.mono = MirroredValue::attach (strip.inputSection.monoButton.getToggleStateValue(), strip.channel().model(), Live::mono);
+    c.inv = MirroredValue::attach (strip.inputSection.invButton.getToggleStateValue(), strip.channel().model(), Live::inv);
+    c.input = MirroredValue::attach (strip.inputSection.inputBox.getSelectedIdAsValue(), strip.channel().model(), Live::input);
+    c.output = MirroredValue::attach (strip.outputSection.outputBox.getSelectedIdAsValue(), strip.channel().model(), Live::output);
+    c.arm = MirroredValue::attach (strip.faderSection.armButton.getToggleStateValue(), [this] (double on)
+                                   { strip.channel().model().setArm (on != 0.0); });
     // The chooser's text is the chosen item's by the time its id is written.
-    c.preset = MirroredValue::attach (presetBox.getSelectedIdAsValue(), [this] (double)
+    c.preset = MirroredValue::attach (strip.presetBox.getSelectedIdAsValue(), [this] (double)
                                       { writePresetToModel(); });
     // The level knobs keep their own value and report every change of it (a gesture, a
     // setLevel, a restore), as a value source would.
     const auto mirrorLevel = [this] (SendLevelKnob& knob, Live control, int slot)
     {
-        channel().model().setLive (control, slot, knob.getLevel());
+        strip.channel().model().setLive (control, slot, knob.getLevel());
         knob.onValueChange = [this, control, slot] (float levelDb)
-        { channel().model().setLive (control, slot, levelDb); };
+        { strip.channel().model().setLive (control, slot, levelDb); };
     };
-    mirrorLevel (inputSection.gainKnob, Live::inputGain, 0);
+    mirrorLevel (strip.inputSection.gainKnob, Live::inputGain, 0);
     // The pan control's values tell of every write, whoever writes them.
-    channel().model().setLive (Live::pan, 0, faderSection.panKnob.pan);
-    channel().model().setLive (Live::panWidth, 0, faderSection.panKnob.width);
-    channel().model().setLive (Live::panMode, 0, faderSection.panKnob.widthMode ? 1.0 : 0.0);
-    faderSection.panKnob.pan.onWrite = [this] (float v)
-    { channel().model().setLive (Live::pan, 0, v); };
-    faderSection.panKnob.width.onWrite = [this] (float v)
-    { channel().model().setLive (Live::panWidth, 0, v); };
-    faderSection.panKnob.widthMode.onWrite = [this] (bool on)
-    { channel().model().setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
+    strip.channel().model().setLive (Live::pan, 0, strip.faderSection.panKnob.pan);
+    strip.channel().model().setLive (Live::panWidth, 0, strip.faderSection.panKnob.width);
+    strip.channel().model().setLive (Live::panMode, 0, strip.faderSection.panKnob.widthMode ? 1.0 : 0.0);
+    strip.faderSection.panKnob.pan.onWrite = [this] (float v)
+    { strip.channel().model().setLive (Live::pan, 0, v); };
+    strip.faderSection.panKnob.width.onWrite = [this] (float v)
+    { strip.channel().model().setLive (Live::panWidth, 0, v); };
+    strip.faderSection.panKnob.widthMode.onWrite = [this] (bool on)
+    { strip.channel().model().setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
     for (int k = 0; k < 4; ++k)
     {
         const auto i = (size_t) k;
-        c.insertId[i] = MirroredValue::attach (insertsSection.insertBoxes[i].getSelectedIdAsValue(), channel().model(), Live::insertId, k);
-        c.bypass[i] = MirroredValue::attach (insertsSection.bypassButtons[i].getToggleStateValue(), channel().model(), Live::bypass, k);
-        c.sendId[i] = MirroredValue::attach (sends.sendBoxes[i].getSelectedIdAsValue(), channel().model(), Live::sendId, k);
-        c.sendPre[i] = MirroredValue::attach (sends.sendPrePostButtons[i].getToggleStateValue(), channel().model(), Live::sendPre, k);
-        c.sendMute[i] = MirroredValue::attach (sends.sendMuteButtons[i].getToggleStateValue(), channel().model(), Live::sendMute, k);
-        mirrorLevel (sends.sendKnobs[i], Live::sendLevel, k);
+        c.insertId[i] = MirroredValue::attach (strip.insertsSection.insertBoxes[i].getSelectedIdAsValue(), strip.channel().model(), Live::insertId, k);
+        c.bypass[i] = MirroredValue::attach (strip.insertsSection.bypassButtons[i].getToggleStateValue(), strip.channel().model(), Live::bypass, k);
+        c.sendId[i] = MirroredValue::attach (strip.sends.sendBoxes[i].getSelectedIdAsValue(), strip.channel().model(), Live::sendId, k);
+        c.sendPre[i] = MirroredValue::attach (strip.sends.sendPrePostButtons[i].getToggleStateValue(), strip.channel().model(), Live::sendPre, k);
+        c.sendMute[i] = MirroredValue::attach (strip.sends.sendMuteButtons[i].getToggleStateValue(), strip.channel().model(), Live::sendMute, k);
+        mirrorLevel (strip.sends.sendKnobs[i], Live::sendLevel, k);
         // A send's mute is its knob's dimmed look, and every write of it reaches the model.
-        channel().model().setSendMuted (k, sends.sendKnobs[i].dimmed);
-        sends.sendKnobs[i].dimmed.onWrite = [this, k] (bool muted)
-        { channel().model().setSendMuted (k, muted); };
+        strip.channel().model().setSendMuted (k, strip.sends.sendKnobs[i].dimmed);
+        strip.sends.sendKnobs[i].dimmed.onWrite = [this, k] (bool muted)
+        { strip.channel().model().setSendMuted (k, muted); };
     }
 }
 
@@ -146,9 +148,9 @@ std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
 
     if (group() <= 0)
         return linked;
-    const auto g = std::find_if (groupList.begin(), groupList.end(), [this] (const TrackGroup& t)
+    const auto g = std::find_if (ChannelGroups::groupList.begin(), ChannelGroups::groupList.end(), [this] (const ChannelGroups::TrackGroup& t)
                                  { return t.id == group(); });
-    if (g == groupList.end() || g->disabled)
+    if (g == ChannelGroups::groupList.end() || g->disabled)
         return linked;
     if (auto* parent = getParentComponent())
         for (auto* child : parent->getChildren())
@@ -158,17 +160,17 @@ std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
     return linked;
 }
 
-void ChannelStrip::syncToEngine()
+void StripSync::syncToEngine()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const bool removing = channel().engine().removing.load();
+    const bool removing = strip.channel().engine().removing.load();
     std::array<ChannelStrip*, maxVcaDepth> masters {};
     int numMasters = 0;
     const bool moved = recordInputsMoved (removing, masters, numMasters);
 
     // The slots and their effects, unless nothing moved since a tick that found every
     // slot empty and no effect has arrived since.
-    if (moved || ! syncSeen.tick.slotsEmpty || std::any_of (channel().effects().begin(), channel().effects().end(), [] (const auto& e)
+    if (moved || ! syncSeen.tick.slotsEmpty || std::any_of (strip.channel().effects().begin(), strip.channel().effects().end(), [] (const auto& e)
                                                             { return e != nullptr; }))
         syncSlots (removing);
 
@@ -182,13 +184,13 @@ void ChannelStrip::syncToEngine()
     // The filters' live cutoffs (only while one follows a source, or after a change), the
     // meters and readouts.
     if (moved || syncSeen.tick.filtersFollow)
-        refreshFilterScLive();
+        strip.refreshFilterScLive();
     else
-        filterSection.isLiveFeedbackDue();
+        strip.filterSection.isLiveFeedbackDue();
     syncMeters();
 }
 
-void ChannelStrip::syncSlots (bool removing)
+void StripSync::syncSlots (bool removing)
 {
     auto* engine = programEngine;
     // The insert slots follow their choosers (not while the strip fades out before removal).
@@ -197,14 +199,14 @@ void ChannelStrip::syncSlots (bool removing)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
         {
             const auto slot = (size_t) k;
-            const int id = channel().insertSlotId (k);
-            auto* current = channel().effects()[slot].get();
+            const int id = strip.channel().insertSlotId (k);
+            auto* current = strip.channel().effects()[slot].get();
             const int currentCode = current != nullptr ? current->typeCode() : 0;
             if (id <= 1)
             {
                 if (current != nullptr)
-                    insertsSection.setInsertEffect (k, nullptr);
-                channel().inserts().absentPluginId[slot] = 0;
+                    strip.insertsSection.setInsertEffect (k, nullptr);
+                strip.channel().inserts().absentPluginId[slot] = 0;
             }
             else if (id == currentCode)
             {
@@ -214,58 +216,58 @@ void ChannelStrip::syncSlots (bool removing)
                 auto effect = InsertsSection::effectCreator (id);
                 if (effect != nullptr && engine != nullptr)
                     effect->prepare (engine->currentRate.load(), engine->currentBlockMax.load());
-                insertsSection.setInsertEffect (k, std::move (effect)); // nothing made: the slot empties, the next tick tries again
-                if (! insertsSection.suppressEditorOpen[slot] && k < 4)
-                    insertsSection.openInsertEditor (k);
-                insertsSection.suppressEditorOpen[slot] = false;
+                strip.insertsSection.setInsertEffect (k, std::move (effect)); // nothing made: the slot empties, the next tick tries again
+                if (! strip.insertsSection.suppressEditorOpen[slot] && k < 4)
+                    strip.insertsSection.openInsertEditor (k);
+                strip.insertsSection.suppressEditorOpen[slot] = false;
             }
-            else if (id == channel().inserts().absentPluginId[slot])
+            else if (id == strip.channel().inserts().absentPluginId[slot])
             {
                 if (current != nullptr)
-                    insertsSection.setInsertEffect (k, nullptr);
+                    strip.insertsSection.setInsertEffect (k, nullptr);
             }
-            else if (id != channel().inserts().pluginLoadId[slot])
+            else if (id != strip.channel().inserts().pluginLoadId[slot])
             {
-                insertsSection.startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! insertsSection.suppressEditorOpen[slot] && k < 4);
+                strip.insertsSection.startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! strip.insertsSection.suppressEditorOpen[slot] && k < 4);
             }
-            insertsSection.syncFailedPlugin (k);
+            strip.insertsSection.syncFailedPlugin (k);
         }
     }
 
     // Linked parameters, then the effects' own message-thread work.
     syncLinkedInsertParams();
-    for (auto& effect : channel().effects())
+    for (auto& effect : strip.channel().effects())
         if (effect != nullptr)
             effect->messageThreadTick();
 
     // Whether the chain makes sound of its own (the engine then runs it without input).
     bool generates = false;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel().effects()[0].get()); type() == Instrument && hosted != nullptr)
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (strip.channel().effects()[0].get()); strip.type() == ChannelStrip::Instrument && hosted != nullptr)
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
-            if (auto* effect = channel().effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! channel().insertSlotBypassed (k))
+            if (auto* effect = strip.channel().effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! strip.channel().insertSlotBypassed (k))
                 generates = true;
-    publishField (channel().engine().generatorActive, generates);
+    publishField (strip.channel().engine().generatorActive, generates);
 
     bool empty = ! removing;
     for (int k = 0; empty && k < EngineChannel::numInserts; ++k)
-        empty = channel().insertSlotId (k) <= 1 && channel().effects()[(size_t) k] == nullptr;
+        empty = strip.channel().insertSlotId (k) <= 1 && strip.channel().effects()[(size_t) k] == nullptr;
     syncSeen.tick.slotsEmpty = empty;
 }
 
-bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, maxVcaDepth>& masters, int& numMasters)
+bool StripSync::recordInputsMoved (bool removing, std::array<ChannelStrip*, maxVcaDepth>& masters, int& numMasters)
 {
     auto& seen = syncSeen.tick;
     SyncSeen::Inputs now;
-    now.model = channel().model().changeCount();
+    now.model = strip.channel().model().changeCount();
     now.strips = stripsMadeOrGone;
-    now.type = type();
-    now.index = index();
+    now.type = strip.type();
+    now.index = strip.index();
     now.language = uiLanguage.load (std::memory_order_relaxed);
     now.panLawBits = std::bit_cast<juce::uint32> (ProgramFlags::panLawDb.load (std::memory_order_relaxed));
     now.removing = removing;
-    numMasters = collectVcaMasters (masters);
+    numMasters = strip.collectVcaMasters (masters);
     now.numHeads = numMasters;
     bool moved = ! seen.valid || --seen.ticksToRewrite <= 0 || ! (now == seen.inputs);
     for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
@@ -279,22 +281,22 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
         return false;
     // The first rewrite is spread by the strip's address, so that strips made together do not
     // all rewrite on the same tick.
-    seen.ticksToRewrite = seen.valid ? rewriteEveryTicks : 1 + (int) ((reinterpret_cast<std::uintptr_t> (this) >> 6) % rewriteEveryTicks);
+    seen.ticksToRewrite = seen.valid ? rewriteEveryTicks : 1 + (int) ((reinterpret_cast<std::uintptr_t> (&strip) >> 6) % rewriteEveryTicks);
     seen.inputs = now;
     seen.valid = true;
     return true;
 }
 
-void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters)
+void StripSync::writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters)
 {
     std::array<const ChannelModel*, maxVcaDepth> heads {};
     for (int i = 0; i < numMasters; ++i)
         heads[(size_t) i] = &masters[(size_t) i]->channel().model();
-    const double offset = channel().writeRecordFields (removing, std::span (heads.data(), (size_t) numMasters));
-    if (std::abs (vcaLevelDb - offset) > 0.05)
+    const double offset = strip.channel().writeRecordFields (removing, std::span (heads.data(), (size_t) numMasters));
+    if (std::abs (strip.vcaLevelDb - offset) > 0.05)
     {
-        vcaLevelDb = offset;
-        repaint();
+        strip.vcaLevelDb = offset;
+        strip.repaint();
     }
 
     // The marks the record's fields show on the strip: solo safe, the send rows, the insert slots.
@@ -302,5 +304,5 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
     for (int s = 0; s < ChannelSettings::numShownSlots; ++s)
         syncSendRowMarks (s);
     syncInsertMarks();
-    syncSeen.tick.filtersFollow = filterSc (0).src >= 1 || filterSc (1).src >= 1;
+    syncSeen.tick.filtersFollow = strip.filterSc (0).src >= 1 || strip.filterSc (1).src >= 1;
 }

@@ -147,7 +147,7 @@ void ChannelStrip::refreshHelpTexts()
     faderSection.safeButton.setTooltip (helpText ("h.s.safe"));
     faderSection.armButton.setTooltip (helpText ("h.s.recArm"));
     latencyLabel.setTooltip (helpText ("h.s.latency"));
-    readoutKeys.latency = -1; // the next tick adds the latency figures again
+    sync.readoutKeys.latency = -1; // the next tick adds the latency figures again
 
     // The same help as the accessible description; Record arm, the filter labels and the
     // instrument outputs button keep only their tooltip.

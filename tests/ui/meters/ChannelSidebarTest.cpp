@@ -22,7 +22,7 @@ struct Sidebar : ::testing::Test
     {
         previousSink = A11y::setSink (&sink);
         previousQuery = A11y::setForegroundQuery (nullptr);
-        savedGroups = ChannelStrip::groupList;
+        savedGroups = ChannelGroups::groupList;
     }
     void TearDown() override
     {
@@ -31,7 +31,7 @@ struct Sidebar : ::testing::Test
         StripSelection::clearSelection();
         StripSelection::selectionAnchor = nullptr;
         owned.clear();
-        ChannelStrip::groupList = savedGroups;
+        ChannelGroups::groupList = savedGroups;
         A11y::setForegroundQuery (previousQuery);
         A11y::setSink (previousSink);
     }
@@ -152,7 +152,7 @@ struct Sidebar : ::testing::Test
     A11y::RecordingSink sink;
     A11y::Sink* previousSink = nullptr;
     A11y::ForegroundQuery previousQuery = nullptr;
-    std::vector<ChannelStrip::TrackGroup> savedGroups;
+    std::vector<ChannelGroups::TrackGroup> savedGroups;
     std::vector<std::unique_ptr<ChannelStrip>> owned;
     std::unique_ptr<Panel> panel;
     std::vector<std::vector<ChannelStrip*>> shownCalls;
@@ -287,7 +287,7 @@ TEST_F (Sidebar, rowsOfDeletedStripsAreNeitherPaintedNorActedOn)
 TEST_F (Sidebar, typeMenuListsItsItemsAndActsOnTargetsStillAlive)
 {
     addMixer();
-    ChannelStrip::groupList = { { 1, "Drums", 0, false }, { 2, "Vox", 0, false } };
+    ChannelGroups::groupList = { { 1, "Drums", 0, false }, { 2, "Vox", 0, false } };
     auto& p = open();
     owned[0]->setSelected (true);
     owned[3]->setSelected (true);
@@ -321,7 +321,7 @@ TEST_F (Sidebar, typeMenuListsItsItemsAndActsOnTargetsStillAlive)
     EXPECT_FALSE (owned[2]->hidden() || owned[4]->hidden());
 
     // A group put in front while the menu was open does not take the channels: the one shown does.
-    ChannelStrip::groupList.insert (ChannelStrip::groupList.begin(), { 7, "New", 0, false });
+    ChannelGroups::groupList.insert (ChannelGroups::groupList.begin(), { 7, "New", 0, false });
     p.applyTypeMenuResult (101, "AUDIO", targets, groupIds);
     EXPECT_EQ (owned[0]->group(), 2);
     EXPECT_EQ (owned[3]->group(), 2);
@@ -329,13 +329,13 @@ TEST_F (Sidebar, typeMenuListsItsItemsAndActsOnTargetsStillAlive)
     EXPECT_EQ (owned[0]->group(), 0);
 
     // Targets deleted while the menu was open: nothing happens (the empty groups stay listed).
-    ChannelStrip::groupList = { { 1, "Drums", 0, false } };
+    ChannelGroups::groupList = { { 1, "Drums", 0, false } };
     owned[1]->channel().setIdentityField (&ChannelModel::Identity::group, 1);
     remove ("KICK");
     remove ("LEAD VOCAL");
     p.applyTypeMenuResult (11, "AUDIO", targets, groupIds);
     p.applyTypeMenuResult (100, "AUDIO", targets, groupIds);
-    EXPECT_EQ (ChannelStrip::groupList.size(), 1u);
+    EXPECT_EQ (ChannelGroups::groupList.size(), 1u);
     EXPECT_EQ (owned[0]->group(), 1) << "SNARE was no target";
 }
 

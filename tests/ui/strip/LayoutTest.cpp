@@ -437,7 +437,7 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
         ChannelStrip::updateVisibleSendSlots (&s);
         s.insertsSection.insertViewport.setViewPosition (0, 0);
         s.sends.sendViewport.setViewPosition (0, 0);
-        s.syncScrollHints();
+        s.sync.syncScrollHints();
 
         auto check = [] (const juce::Viewport& viewport, const auto& boxes, int hint, const char* list)
         {
@@ -454,8 +454,8 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
             }
             EXPECT_EQ ((hint & 2) != 0, hidden > 0);
         };
-        check (s.insertsSection.insertViewport, s.insertsSection.insertBoxes, s.insertScrollHint, "inserts");
-        check (s.sends.sendViewport, s.sends.sendBoxes, s.sendScrollHint, "sends");
+        check (s.insertsSection.insertViewport, s.insertsSection.insertBoxes, s.sync.insertScrollHint, "inserts");
+        check (s.sends.sendViewport, s.sends.sendBoxes, s.sync.sendScrollHint, "sends");
     }
 }
 
@@ -491,9 +491,9 @@ TEST_F (LayoutFixture, theScrollHintsFollowTheRowsAsTheyScrollGrowAndShrinkWitho
     useRows (4);
     ASSERT_GT (view.getViewedComponent()->getHeight(), view.getHeight()) << "four rows do not fit at this height";
     scrollTo (false);
-    EXPECT_EQ (s.insertScrollHint, 2) << "rows below";
+    EXPECT_EQ (s.sync.insertScrollHint, 2) << "rows below";
     scrollTo (true);
-    EXPECT_EQ (s.insertScrollHint, 1) << "scrolled to the end: rows above";
+    EXPECT_EQ (s.sync.insertScrollHint, 1) << "scrolled to the end: rows above";
 
     struct Step
     {
@@ -519,6 +519,6 @@ TEST_F (LayoutFixture, theScrollHintsFollowTheRowsAsTheyScrollGrowAndShrinkWitho
     for (const auto& step : steps)
     {
         step.change();
-        EXPECT_EQ (s.insertScrollHint, hiddenRows()) << step.what;
+        EXPECT_EQ (s.sync.insertScrollHint, hiddenRows()) << step.what;
     }
 }

@@ -35,16 +35,16 @@ struct SyncStrips : StripFixture
         StripFixture::SetUp();
         programEngine = &engine;
         ProgramFlags::panLawDb.store (-6.0f);
-        ChannelStrip::peakHoldSec = 0;
-        ChannelStrip::groupList.clear();
+        StripSync::peakHoldSec = 0;
+        ChannelGroups::groupList.clear();
     }
 
     void TearDown() override
     {
         strips.clear();
         ProgramFlags::panLawDb.store (-6.0f);
-        ChannelStrip::peakHoldSec = 0;
-        ChannelStrip::groupList.clear();
+        StripSync::peakHoldSec = 0;
+        ChannelGroups::groupList.clear();
         StripFixture::TearDown();
     }
 
@@ -510,7 +510,7 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
     auto& a = *row[0];
     auto& b = *row[1];
     auto& other = *row[2];
-    ChannelStrip::groupList.push_back ({ 7, "Drums", 0, false });
+    ChannelGroups::groupList.push_back ({ 7, "Drums", 0, false });
     a.channel().setIdentityField (&ChannelModel::Identity::group, 7);
     b.channel().setIdentityField (&ChannelModel::Identity::group, 7);
     for (auto* s : row)
@@ -540,7 +540,7 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
     EXPECT_FLOAT_EQ (fb.getParam (0), -20.0f);
 
     // A disabled group links nothing; a selection still does.
-    ChannelStrip::groupList[0].disabled = true;
+    ChannelGroups::groupList[0].disabled = true;
     EXPECT_TRUE (a.linkedStrips().empty());
     a.setSelected (true);
     other.setSelected (true);
@@ -550,7 +550,7 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
 TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
 {
     auto& s = make();
-    ChannelStrip::peakHoldSec = 2;
+    StripSync::peakHoldSec = 2;
     s.channel().engine().peakL.store (1.0f); // 0 dB
     s.channel().engine().peakR.store (0.5f);
     s.channel().engine().inputPeakL.store (0.9f);
@@ -584,7 +584,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     EXPECT_FLOAT_EQ (head.faderSection.meterLevelL, s.faderSection.meterLevelL);
 
     // The hold shows "-inf" at -96 dB and below, tenths above.
-    ChannelStrip::peakHoldSec = 0;
+    StripSync::peakHoldSec = 0;
     s.faderSection.resetPeakHold();
     s.channel().engine().peakL.store (std::pow (10.0f, -95.9f / 20.0f));
     s.syncToEngine();
