@@ -189,7 +189,7 @@ MainComponent::MainComponent()
 
     // The engine becomes the audio callback, with every strip's record written once
     // so the restored mixer plays from the first block.
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
         strip->syncToEngine();
     // The device opened before anyone listened (a broadcaster with no listeners sends nothing),
     // so the status line and the strips' device channels are read once here.
@@ -280,7 +280,7 @@ void MainComponent::writeSetting (const juce::String& key, const juce::var& valu
 
 std::vector<ChannelStrip*> MainComponent::stripList() const
 {
-    return { strips.begin(), strips.end() };
+    return { mixer.strips.begin(), mixer.strips.end() };
 }
 
 std::vector<juce::TextButton*> MainComponent::toolbarButtons()
@@ -479,7 +479,7 @@ void MainComponent::applyDeveloperInput()
     const int id = value.trim().getIntValue();
     if (RoutingIds::decodeInput (id).kind == RoutingIds::InputKind::none)
         return;
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
         if (strip->type() == ChannelStrip::Audio)
         {
             if (strip->inputSection.inputBox.indexOfItemId (id) < 0)
@@ -495,7 +495,7 @@ void MainComponent::applyDeveloperInput()
 std::vector<int> MainComponent::stripWidths() const
 {
     std::vector<int> widths;
-    for (auto* s : strips)
+    for (auto* s : mixer.strips)
         widths.push_back (s->getWidth() > 0 ? s->getWidth() : stripWidth);
     return widths;
 }

@@ -57,8 +57,8 @@
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
-#include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/commands/MainCommandsHost.h"
+#include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
 #include "mainwindow/keys/MainKeysHost.h"
 #include "mainwindow/media/MainMediaHost.h"
@@ -68,10 +68,10 @@
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
+#include "mainwindow/strips/MainStripAreaHost.h"
 #include "mainwindow/tempo/MainTempoHost.h"
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/MainToolbarHost.h"
-#include "mainwindow/strips/MainStripAreaHost.h"
 #include "mainwindow/update/UpdateController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
@@ -181,7 +181,7 @@ public:
     OnlineController online { { *this, appProperties, panels, accountButton,
                                 [this]
                                 {
-                                    for (auto* strip : strips)
+                                    for (auto* strip : mixer.strips)
                                         strip->refreshRoutingChoices (-1, -1, ChannelStrip::bulkApplyDepth > 0);
                                 },
                                 rightBar, [this]
@@ -283,31 +283,9 @@ public:
 
     using PadDockDivider = ::PadDockDivider;
 
-    // The strip drag, the strip width, the focused zoom and selection stepping are the strips
-    // controller's (strips/StripsController.h); the strips' callbacks, the menus and the commands
-    // reach them here.
-    void beginStripDrag (ChannelStrip* source) { stripsControl.beginStripDrag (source); }
-    void updateStripDrag (ChannelStrip* source, juce::Point<int> screen) { stripsControl.updateStripDrag (source, screen); }
-    void dropStrips (ChannelStrip* source, juce::Point<int> screen) { stripsControl.dropStrips (source, screen); }
-    std::vector<ChannelStrip*> visibleStrips() const { return stripsControl.visibleStrips(); }
-    void setStripWidth (int width) { stripsControl.setStripWidth (width); }
-    void stepStripWidth (int dir) { stripsControl.stepStripWidth (dir); }
-    bool toggleFocusZoom() { return stripsControl.toggleFocusZoom(); }
-    bool stepFocusZoomWidth (int dir) { return stripsControl.stepFocusZoomWidth (dir); }
-    void selectAdjacentChannel (int dir, bool extend) { stripsControl.selectAdjacentChannel (dir, extend); }
     /** The toolbar's drop marker, then the strip drag's marker and picture (strips/MainStripAreaHost.cpp). */
     void paintOverChildren (juce::Graphics& g) override;
 
-    // Window sets, the pads' places and the panels' places are the docks controller's
-    // (docks/DocksController.h); the menus and the commands reach them here.
-    void showPads() { docks.showPads(); }
-    void recallWindowSet (int index) { docks.recallWindowSet (index); }
-    void addWindowSetItems (juce::PopupMenu& menu) { docks.addWindowSetItems (menu); }
-    bool handleWindowSetMenu (int id) { return docks.handleWindowSetMenu (id); }
-    void toggleSidebar() { docks.toggleSidebar(); }
-    void showMeterStrip() { docks.showMeterStrip(); }
-    void showVisualiser() { docks.showVisualiser(); }
-    void showFindChannel() { docks.showFindChannel(); }
     /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
     // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
@@ -345,8 +323,6 @@ public:
     /** Thirty ticks a second from the open device on; stopped when the window's inputs stop. */
     MainHeartbeatHost heartbeatHost { *this };
     HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, mixer.strips, stripViewport, midiRouter, ccLabel, syncIndicator, cpuMeter };
-    /** The clocks and the pointer the tick reads; tests put their own in. */
-    HeartbeatController::FrameClocks& clocks = heartbeat.clocks;
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
     /** The insert slots the transposer link reads each tick, kept so that their storage is reused. */
@@ -471,10 +447,8 @@ public:
         hooks are emptied. */
     MainWindowHost windowHost { *this };
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
-    int& activeScene = sceneDocument->activeScene;
     /** This window as the strips see it (installed and uninstalled with the hooks). */
     MainStripHost stripHost { *this };
-    std::vector<Scene>& scenes = sceneDocument->scenes;
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
         retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
     /** The command run, the five menus and the menu bar model (the shell's window shows it above
@@ -516,20 +490,18 @@ public:
         strip area; the teardown clears its strips at the strips step. */
     MainMixerControllerHost mixerControllerHost { *this };
     MixerController mixer { mixerControllerHost, engine, stripViewport, *document, *sceneDocument };
-    /** The mixer's strips, as the strip area, the docks and the readouts of this window read them. */
-    juce::OwnedArray<ChannelStrip>& strips = mixer.strips;
 
     /** The strip area's view: the viewport's set-up and empty area menu, the strip drag, the
         strip width, the focused zoom, selection stepping and the eased scroll. */
     MainStripAreaHost stripAreaHost { *this };
-    StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, strips };
+    StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, mixer.strips };
     ZantuMixLookAndFeel lookAndFeel;
 
     // Toolbar, themes and pads.
     /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
         the sync indicator and the key buttons. */
     MainTempoHost tempoHost { *this };
-    TempoController tempoControl { tempoHost, engine, strips, { tempoLabel, syncIndicator, keyDownButton, keyButton, keyUpButton } };
+    TempoController tempoControl { tempoHost, engine, mixer.strips, { tempoLabel, syncIndicator, keyDownButton, keyButton, keyUpButton } };
     SingleButtonLearnClicker duckingLearn { duckingButton, "app/ducking" }, keyDownLearn { keyDownButton, "app/transposeDown" },
         keyUpLearn { keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
@@ -543,14 +515,14 @@ public:
         the import choice. */
     SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { sceneBox, scenePrevButton, sceneNextButton, storeSceneButton, newSceneButton } };
     /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
-    RetroTransportController retroControl { toolbarHost, engine, strips, { retroRecordButton, retroPlayButton, retroStopButton, retroRewindButton, retroForwardButton } };
+    RetroTransportController retroControl { toolbarHost, engine, mixer.strips, { retroRecordButton, retroPlayButton, retroStopButton, retroRewindButton, retroForwardButton } };
     WaveColourWatcher waveColourWatcher { *this };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     MainPadsHost padsHost { *this };
-    PadsController padsControl { padsHost, engine.pads, panels, rightBar, strips };
+    PadsController padsControl { padsHost, engine.pads, panels, rightBar, mixer.strips };
     /** The Media window, its host record, the pinned video and the player's direct outputs. */
     MainMediaHost mediaHost { *this };
-    MediaController mediaControl { mediaHost, engine, panels, rightBar, strips };
+    MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips };
 
 private:
     friend class MainRouteNames;

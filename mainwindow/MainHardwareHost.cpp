@@ -72,7 +72,7 @@ void MainHardwareHost::markUnsaved()
 
 void MainHardwareHost::queuePortListRebuild()
 {
-    for (auto* strip : main.strips)
+    for (auto* strip : main.mixer.strips)
     {
         ListRebuildQueue::queue (*strip, true);
         strip->repaint();

@@ -103,7 +103,7 @@ void MainComponent::installToolbarTooltips()
             row.control.setDescription (client->getTooltip());
     }
 
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
         strip->refreshHelpTexts();
     ZantuHelp::Listener::refreshAll();
 }

@@ -187,9 +187,9 @@ void deselectAll()
 void removeEveryStrip (MainComponent& main)
 {
     deselectAll();
-    while (! main.strips.isEmpty())
-        main.strips.removeLast();
-    main.strips.clearQuick (true);
+    while (! main.mixer.strips.isEmpty())
+        main.mixer.strips.removeLast();
+    main.mixer.strips.clearQuick (true);
 }
 } // namespace
 

@@ -167,7 +167,7 @@ void MainComponent::restoreStartupSettings()
     ProgramFlags::panLawDb.store (startup.panLawDb);
     ProgramFlags::pdcEnabled.store (false);
     stripWidth = startup.stripWidth;
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
         if (strip->type() == ChannelStrip::Master && strip->index() <= 1)
         {
             strip->setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
@@ -502,7 +502,7 @@ void MainComponent::rebuildMidiRoutes()
     if (midiPorts == nullptr)
         return;
     if (midiRouter.updatePorts (buildMidiRoutes (stripList(), engine), *midiPorts, MidiPorts::disabledPorts()))
-        for (auto* strip : strips)
+        for (auto* strip : mixer.strips)
             strip->refreshMidiPortMenu();
 }
 

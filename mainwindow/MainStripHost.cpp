@@ -71,7 +71,7 @@ void MainStripHost::panStyleHook()
         settingsFile->setValue ("panSlider2", panSlider2);
         settingsFile->saveIfNeeded();
     }
-    for (auto* strip : main.strips)
+    for (auto* strip : main.mixer.strips)
     {
         strip->resized();
         strip->repaint();

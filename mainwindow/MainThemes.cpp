@@ -21,7 +21,7 @@ void MainComponent::recolourForTheme()
     themesControl.refreshThemeButtonLabel();
     lookAndFeel.installColours();
     setOpaque (juce::Colour (bodyBg).isOpaque());
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
     {
         strip->faderSection.meterOverlay.repaint();
         const std::pair<FaderSection::RoundToggle*, juce::uint32> toggles[] = {

@@ -89,11 +89,11 @@ void MainComponent::setupToolbar()
         mediaControl.showRecorder (true);
     };
     channelsButton.onClick = [this]
-    { toggleSidebar(); };
+    { docks.toggleSidebar(); };
     metersButton.onClick = [this]
-    { showMeterStrip(); };
+    { docks.showMeterStrip(); };
     visualiserButton.onClick = [this]
-    { showVisualiser(); };
+    { docks.showVisualiser(); };
     duckingButton.onClick = [this]
     {
         if (! duckingLearn.takePopupPress())
@@ -206,7 +206,7 @@ void MainComponent::toggleDucking()
 void MainComponent::midiPanic()
 {
     const double stamp = juce::Time::getMillisecondCounterHiRes() / 1000.0;
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
     {
         if (strip->type() != ChannelStrip::Instrument)
             continue;
@@ -266,15 +266,15 @@ void MainComponent::applyLearnedValue (const juce::String& target, int value, bo
             return;
         static const char* const mediaActions[] = { "mediaPrev", "mediaPlay", "mediaStop", "mediaRec", "mediaNext", "mediaLoop", "mediaShuffle" };
         if (rest == "scenePrev")
-            sceneDocument->recallScene (activeScene - 1);
+            sceneDocument->recallScene (sceneDocument->activeScene - 1);
         else if (rest == "sceneNext")
-            sceneDocument->recallScene (activeScene + 1);
+            sceneDocument->recallScene (sceneDocument->activeScene + 1);
         else if (rest.startsWith ("scene"))
         {
             // Digits only, and few enough that the number cannot overflow.
             const auto digits = rest.substring (5);
             if (digits.isNotEmpty() && digits.length() <= 6 && digits.containsOnly ("0123456789"))
-                if (const int n = digits.getIntValue(); n >= 1 && n <= (int) scenes.size())
+                if (const int n = digits.getIntValue(); n >= 1 && n <= (int) sceneDocument->scenes.size())
                     sceneDocument->recallScene (n - 1);
         }
         else if (rest == "tapTempo")
@@ -315,7 +315,7 @@ void MainComponent::applyLearnedValue (const juce::String& target, int value, bo
         return;
     }
 
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
         if (strip->channelKey() == head)
         {
             strip->remote().applyLearnTarget (rest, value, pressed);
@@ -329,7 +329,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
     if (isApplyingMixerState())
         return nullptr;
     ChannelStrip* media = nullptr;
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
     {
         const auto& extras = strip->extraInputIds();
         if (strip->mediaChannel() || currentIdOf (strip->inputSection.inputBox) == mediaInputId

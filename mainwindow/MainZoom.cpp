@@ -72,7 +72,7 @@ void MainComponent::fitWindowToScreen()
     if (main == displays.end())
         return;
     int total = 0;
-    for (auto* s : strips)
+    for (auto* s : mixer.strips)
         total += focusWidthOf (*s) > 0 ? focusWidthOf (*s) : stripWidth;
     window->setBounds (FrameZoom::fitToStrips (total, main->user));
     keepWindowInWorkArea();

@@ -319,7 +319,7 @@ TEST_F (MainFrame, theDropMarkerStandsWhereTheGroupWouldGo)
 }
 TEST_F (MainFrame, aPressOutsideThePresetRowsTopEndsPresetMode)
 {
-    auto* strip = main->strips[0];
+    auto* strip = main->mixer.strips[0];
     const auto row = strip->presetArea;
     ASSERT_FALSE (row.isEmpty());
     const auto pressAt = [&] (juce::Component& c, juce::Point<int> p)
@@ -334,7 +334,7 @@ TEST_F (MainFrame, aPressOutsideThePresetRowsTopEndsPresetMode)
     pressAt (*strip, { row.getCentreX(), row.getY() + 14 });
     EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), nullptr);
     ChannelStrip::presetModeStrip = strip;
-    pressAt (*main->strips[1], { row.getCentreX(), row.getY() + 2 });
+    pressAt (*main->mixer.strips[1], { row.getCentreX(), row.getY() + 2 });
     EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), nullptr) << "another strip's preset row";
 }
 TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
@@ -400,10 +400,10 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
         const auto text = juce::Colour (textNormal);
         EXPECT_EQ (main->statusLabel.findColour (juce::Label::textColourId), text) << when;
         EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId), main->tempoControl.shownBpmAuto ? juce::Colour (accentBlue) : text) << when;
-        ASSERT_FALSE (main->strips.isEmpty());
-        EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), text) << when;
-        EXPECT_EQ (main->strips[0]->faderSection.faderValueBox.findColour (juce::Label::textColourId), text) << when;
-        EXPECT_EQ (main->strips[0]->faderSection.faderValueBox.findColour (juce::Label::backgroundColourId), juce::Colour (topbarBg)) << when;
+        ASSERT_FALSE (main->mixer.strips.isEmpty());
+        EXPECT_EQ (main->mixer.strips[0]->latencyLabel.findColour (juce::Label::textColourId), text) << when;
+        EXPECT_EQ (main->mixer.strips[0]->faderSection.faderValueBox.findColour (juce::Label::textColourId), text) << when;
+        EXPECT_EQ (main->mixer.strips[0]->faderSection.faderValueBox.findColour (juce::Label::backgroundColourId), juce::Colour (topbarBg)) << when;
     };
     expectLightReadouts ("chosen while running");
 
@@ -416,7 +416,7 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
     saved.restore();
     lastChosenThemeName() = {};
     main->themesControl.refreshThemeColours();
-    EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), ChannelStrip::latencyTextColour());
+    EXPECT_EQ (main->mixer.strips[0]->latencyLabel.findColour (juce::Label::textColourId), ChannelStrip::latencyTextColour());
 }
 
 TEST_F (MainFrame, aDeviceChangeSavesOnlyAChosenSetup)

@@ -119,7 +119,7 @@ TEST_F (MainOnline, room_members_become_inputs_when_the_room_changes)
     auto owned = std::make_unique<RoomClient>();
     auto* room = owned.get();
     main->online.orvixClient = std::move (owned);
-    auto* strip = main->strips[0];
+    auto* strip = main->mixer.strips[0];
     auto listed = [strip] (int id)
     { return strip->inputSection.inputBox.indexOfItemId (id) >= 0; };
 

@@ -117,7 +117,7 @@ TEST_F (StartupWindow, theProjectIsTheRecentFileThenTheDefaultProject)
     seedSettings ({ { "recentFiles", "" } }); // the opened default project became a recent file
     main = std::make_unique<MainComponent>();
     EXPECT_EQ (main->projectOpenRequest, juce::File());
-    EXPECT_EQ (main->strips.size(), 8) << "the default channels stay";
+    EXPECT_EQ (main->mixer.strips.size(), 8) << "the default channels stay";
 }
 
 TEST_F (StartupWindow, outputRouterSinksAndValueDialog)
@@ -164,7 +164,7 @@ TEST_F (StartupWindow, aStripsOutputListOffersTheOutputRoutersMenusAndEditing)
     main = std::make_unique<MainComponent>();
     showInFront();
     main->outputRouter.setDevice (0, "Some Device");
-    auto& strip = *main->strips[0];
+    auto& strip = *main->mixer.strips[0];
     const auto uses = [&strip] (int id)
     {
         const auto ids = strip.routingMenus.routedOutputIds();
@@ -254,8 +254,8 @@ TEST_F (StartupWindow, keyOwnersPadKeysLearnWaitsAndTargetNames)
     EXPECT_EQ (owner (newKey), "") << "the freed key is stored";
     EXPECT_FALSE (host.releaseKeyHook (learnKeyPress (plainY)));
 
-    main->strips[0]->setChannelName ("Keys");
-    const auto key = main->strips[0]->channelKey();
+    main->mixer.strips[0]->setChannelName ("Keys");
+    const auto key = main->mixer.strips[0]->channelKey();
     EXPECT_EQ (host.nameResolver (key + "/fader"), "Keys - fader");
     EXPECT_EQ (host.nameResolver ("9:9/fader"), "9:9/fader");
 

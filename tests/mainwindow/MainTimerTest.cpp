@@ -23,9 +23,9 @@ struct MainTimer : MainFixture
         MainFixture::SetUp();
         main = std::make_unique<MainComponent>();
         main->heartbeat.stopTimer();
-        main->clocks.hiResMs = [this]
+        main->heartbeat.clocks.hiResMs = [this]
         { return nowMs; };
-        main->clocks.msCounter = [this]
+        main->heartbeat.clocks.msCounter = [this]
         { return (juce::uint32) nowMs; };
         main->learnedActionHook = [this] (const juce::String& target, int value, bool pressed)
         { actions.emplace_back (target, value, pressed); };
@@ -77,19 +77,19 @@ TEST_F (MainTimer, theStripSectionsBarFollowsTheStripsOnTheTick)
 TEST_F (MainTimer, oddTicksCarryOnlyTheStripsNearTheViewOrSelected)
 {
     main->setSize (600, 400);
-    main->setStripWidth (180);
+    main->stripsControl.setStripWidth (180);
     main->stripViewport.setViewPosition (0, 0);
     const auto view = main->stripViewport.getViewArea();
-    ASSERT_LT (view.getRight() + 240, main->strips.getLast()->getX());
-    main->strips.getLast()->setSelected (true);
+    ASSERT_LT (view.getRight() + 240, main->mixer.strips.getLast()->getX());
+    main->mixer.strips.getLast()->setSelected (true);
     const auto odd = main->heartbeat.stripsToSync (true);
-    for (auto* strip : main->strips)
+    for (auto* strip : main->mixer.strips)
     {
         const bool near = strip->getX() < view.getRight() + 240;
         const bool carried = std::find (odd.begin(), odd.end(), strip) != odd.end();
-        EXPECT_EQ (carried, near || strip == main->strips.getLast()) << strip->name();
+        EXPECT_EQ (carried, near || strip == main->mixer.strips.getLast()) << strip->name();
     }
-    EXPECT_EQ (main->heartbeat.stripsToSync (false).size(), (size_t) main->strips.size());
+    EXPECT_EQ (main->heartbeat.stripsToSync (false).size(), (size_t) main->mixer.strips.size());
     ChannelStrip::clearSelection();
 }
 
@@ -353,7 +353,7 @@ TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
     main->setSize (900, 600);
     main->addToDesktop (0);
     main->setVisible (true);
-    auto& strip = *main->strips[0];
+    auto& strip = *main->mixer.strips[0];
     auto* column = strip.faderSection.meterOverlay.getParentComponent();
     ASSERT_NE (column, nullptr);
     ASSERT_FALSE (strip.faderSection.meterOverlay.getBounds().isEmpty());
@@ -386,7 +386,7 @@ TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
 // record; a pressed mute reaches the record and has the delays read again once.
 TEST_F (MainTimer, anIdleMixersTicksMoveNoChannelFieldAndReadNoChannelRecord)
 {
-    while (main->strips.size() < 12)
+    while (main->mixer.strips.size() < 12)
         if (main->mixer.addChannel (ChannelStrip::Audio) == nullptr)
             break;
     runMessages (50);
@@ -402,7 +402,7 @@ TEST_F (MainTimer, anIdleMixersTicksMoveNoChannelFieldAndReadNoChannelRecord)
     EXPECT_EQ (engine.orderRoutingReadings, orderReadings);
     EXPECT_EQ (engine.pdcChannelReadings, pdcReadings);
 
-    auto& strip = *main->strips[1];
+    auto& strip = *main->mixer.strips[1];
     strip.faderSection.muteButton.setToggleState (true, juce::sendNotification);
     tick();
     tick();

@@ -38,7 +38,7 @@ struct SceneBox : MainFixture
     std::vector<juce::String> names() const
     {
         std::vector<juce::String> list;
-        for (const auto& scene : main->scenes)
+        for (const auto& scene : main->sceneDocument->scenes)
             list.push_back (scene.name);
         return list;
     }
@@ -62,7 +62,7 @@ struct SceneBox : MainFixture
 TEST_F (SceneBox, aClickOpensThePickerWhoseRowsMoveLockAndDelete)
 {
     ASSERT_EQ (names(), (std::vector<juce::String> { "Init Scene", "Verse", "Chorus" }));
-    ASSERT_EQ (main->activeScene, 2);
+    ASSERT_EQ (main->sceneDocument->activeScene, 2);
 
     pressBox (juce::ModifierKeys::leftButtonModifier);
     auto* popup = GlassPopup::current();
@@ -81,11 +81,11 @@ TEST_F (SceneBox, aClickOpensThePickerWhoseRowsMoveLockAndDelete)
     // Moving the active Chorus to the top carries the active index with it.
     main->sceneBox.onMove (3, 1);
     EXPECT_EQ (names(), (std::vector<juce::String> { "Chorus", "Init Scene", "Verse" }));
-    EXPECT_EQ (main->activeScene, 0);
+    EXPECT_EQ (main->sceneDocument->activeScene, 0);
 
     // A locked row is shown locked and no longer editable.
     main->sceneBox.onToggleLock ("Verse");
-    EXPECT_TRUE (main->scenes[2].locked);
+    EXPECT_TRUE (main->sceneDocument->scenes[2].locked);
     const auto locked = main->sceneBox.pickerRows();
     EXPECT_TRUE (locked[3].locked);
     EXPECT_FALSE (locked[3].editable);
@@ -96,7 +96,7 @@ TEST_F (SceneBox, aClickOpensThePickerWhoseRowsMoveLockAndDelete)
     main->sceneBox.onDelete ("Init Scene");
     EXPECT_TRUE (testkit::pumpUntil ([]
                                      { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
-    EXPECT_EQ (main->scenes.size(), 3u);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 3u);
 }
 
 TEST_F (SceneBox, aPopupClickOpensTheSceneMenuAndNotThePicker)
@@ -105,8 +105,8 @@ TEST_F (SceneBox, aPopupClickOpensTheSceneMenuAndNotThePicker)
     EXPECT_EQ (GlassPopup::current(), nullptr);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     runMessages (50);
-    EXPECT_EQ (main->scenes.size(), 3u);
-    EXPECT_EQ (main->activeScene, 2);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 3u);
+    EXPECT_EQ (main->sceneDocument->activeScene, 2);
 }
 
 TEST_F (SceneBox, theNameDialogsOpenWithTheKeyboardInTheirNameField)
@@ -159,7 +159,7 @@ TEST_F (PlainMain, aFailedOpenBeforeTheWindowShowsWaitsForItAndIsThenInFront)
     auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Open Failed");
-    EXPECT_EQ (main->scenes.size(), 1u);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 1u);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     runMessages (50);
     main->removeFromDesktop();

@@ -66,7 +66,7 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
         EXPECT_TRUE (work.contains (borders().addedTo (window.getScreenBounds()))) << zoom << " %: " << window.getScreenBounds().toString() << " in " << work.toString();
         const auto view = main->stripViewport.getScreenBounds();
         int checked = 0;
-        for (auto* s : main->strips)
+        for (auto* s : main->mixer.strips)
         {
             if (! s->isVisible())
                 continue;

@@ -120,7 +120,7 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
     auto* audio = main->mixer.addChannel (ChannelStrip::Audio);
     auto* group = main->mixer.addChannel (ChannelStrip::Group);
     ChannelStrip* master = nullptr;
-    for (auto* s : main->strips)
+    for (auto* s : main->mixer.strips)
         if (s->type() == ChannelStrip::Master)
             master = s;
     ASSERT_NE (audio, nullptr);

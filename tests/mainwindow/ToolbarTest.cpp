@@ -103,7 +103,7 @@ TEST_F (Toolbar, panicStopsThePadsAndSendsBuiltInsNothing)
 {
     // The device's blocks would take the stop request at once.
     main->deviceManager.removeAudioCallback (&main->engine);
-    auto* inst = main->strips[4];
+    auto* inst = main->mixer.strips[4];
     ASSERT_EQ (inst->type(), ChannelStrip::Instrument);
     createDucking (inst->channel().effects()[0]);
     main->engine.pads.stopAll.store (false);
@@ -116,7 +116,7 @@ TEST_F (Toolbar, keyButtonsMoveLinkedTransposersAndTheReadout)
 {
     // The effect is chosen in the slot, as a user picks it: the strip's sync keeps what its
     // chooser holds.
-    auto* strip = main->strips[0];
+    auto* strip = main->mixer.strips[0];
     auto& slot = strip->channel().effects()[1];
     std::unique_ptr<InsertEffect> transposer;
     createTransposerEffect (transposer);
@@ -331,7 +331,7 @@ TEST_F (Toolbar, scenesStoreMoveAndImport)
     { done ({}); };
     EXPECT_EQ (main->sceneBoxControl.proposedSceneName(), "Init Scene");
     main->sceneBoxControl.confirmAndStoreScene ("   ");
-    EXPECT_EQ (main->scenes.size(), 1u);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 1u);
     main->sceneBoxControl.chooseSceneToImportFrom();
     EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
@@ -339,9 +339,9 @@ TEST_F (Toolbar, scenesStoreMoveAndImport)
 
     main->sceneBoxControl.confirmAndStoreScene ("  Verse ");
     main->sceneBoxControl.confirmAndStoreScene ("Chorus");
-    ASSERT_EQ (main->scenes.size(), 3u);
-    EXPECT_EQ (main->scenes[1].name, "Verse");
-    EXPECT_EQ (main->activeScene, 2);
+    ASSERT_EQ (main->sceneDocument->scenes.size(), 3u);
+    EXPECT_EQ (main->sceneDocument->scenes[1].name, "Verse");
+    EXPECT_EQ (main->sceneDocument->activeScene, 2);
     EXPECT_EQ (main->sceneBox.getSelectedId(), 3);
     EXPECT_EQ (main->sceneBox.getItemId (0), 9001);
 
@@ -352,15 +352,15 @@ TEST_F (Toolbar, scenesStoreMoveAndImport)
 
     main->sceneDocument->recallScene (1);
     EXPECT_TRUE (main->sceneBoxControl.moveScene (1, 3));
-    EXPECT_EQ (main->activeScene, 0);
-    EXPECT_EQ (main->scenes[2].name, "Init Scene");
+    EXPECT_EQ (main->sceneDocument->activeScene, 0);
+    EXPECT_EQ (main->sceneDocument->scenes[2].name, "Init Scene");
     EXPECT_EQ (main->sceneBox.getText(), "Verse");
     EXPECT_FALSE (main->sceneBoxControl.moveScene (2, 2));
     EXPECT_FALSE (main->sceneBoxControl.moveScene (1, 4));
 
     // Choosing another scene in the box recalls it; the import item keeps the active one shown.
     main->sceneBox.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (main->activeScene, 1);
+    EXPECT_EQ (main->sceneDocument->activeScene, 1);
     main->sceneBox.setSelectedId (9001, juce::sendNotificationSync);
     EXPECT_EQ (main->sceneBox.getSelectedId(), 2);
     EXPECT_TRUE (main->sceneBoxControl.sceneLockQuery != nullptr);
@@ -394,7 +394,7 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
     auto expected = captureCurrentLook();
     EXPECT_EQ (stored, expected);
     EXPECT_EQ (main->themeButton.getButtonText(), themes[3].name);
-    for (auto* strip : main->strips)
+    for (auto* strip : main->mixer.strips)
     {
         EXPECT_EQ (strip->faderSection.armButton.onColour, 0xffe5352bu);
         EXPECT_EQ (strip->faderSection.muteButton.onColour, muteRed);
@@ -434,12 +434,12 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     EXPECT_TRUE (main->panels[PanelNames::padWindow]->isVisible());
     bool padChannel = false;
-    for (auto* strip : main->strips)
+    for (auto* strip : main->mixer.strips)
         padChannel = padChannel || strip->name() == "Sample Pad";
     EXPECT_TRUE (padChannel);
-    const int stripCount = main->strips.size();
+    const int stripCount = main->mixer.strips.size();
     click (main->padsButton);
-    EXPECT_EQ (main->strips.size(), stripCount);
+    EXPECT_EQ (main->mixer.strips.size(), stripCount);
 
     ASSERT_NE (main->engine.pads.listRecordSources, nullptr);
     const auto sources = main->engine.pads.listRecordSources();
@@ -564,18 +564,18 @@ TEST_F (Toolbar, clickedOnTheDesktopTheMenusAndDialogsOpen)
     EXPECT_EQ (modal->getTextEditorContents ("name"), "Init Scene");
     modal->exitModalState (0);
     runMessages (50);
-    EXPECT_EQ (main->scenes.size(), 1u);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 1u);
 
     // Two taps half a second apart give 120 BPM (on the window's own clock: a loaded
     // machine stretches a real half second).
     double tapNow = 1000.0;
-    const auto realClock = main->clocks.hiResMs;
-    main->clocks.hiResMs = [&tapNow]
+    const auto realClock = main->heartbeat.clocks.hiResMs;
+    main->heartbeat.clocks.hiResMs = [&tapNow]
     { return tapNow; };
     click (main->tapButton);
     tapNow += 500.0;
     click (main->tapButton);
-    main->clocks.hiResMs = realClock;
+    main->heartbeat.clocks.hiResMs = realClock;
     EXPECT_NEAR (main->tempoControl.currentTempoBpm, 120.0, 6.0);
     main->removeFromDesktop();
 }

@@ -293,7 +293,7 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
 TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
 {
     const auto mediaChannels = [this]
-    { return std::count_if (main->strips.begin(), main->strips.end(), [] (ChannelStrip* s)
+    { return std::count_if (main->mixer.strips.begin(), main->mixer.strips.end(), [] (ChannelStrip* s)
                             { return s->name() == "Media"; }); };
 
     main->rightBar.requestedPanel = 1;
@@ -454,6 +454,6 @@ TEST_F (MainFixture, aPinnedPlayerGoesBackIntoTheSidebarAtStart)
     EXPECT_TRUE (main->mediaControl.playerPinned);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     EXPECT_FALSE (main->panels[PanelNames::mediaWindow]->isVisible());
-    for (auto* strip : main->strips)
+    for (auto* strip : main->mixer.strips)
         EXPECT_NE (strip->name(), "Media");
 }

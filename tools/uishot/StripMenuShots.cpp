@@ -18,12 +18,12 @@ std::unique_ptr<juce::Component> stripMenuShot()
     window.setSize (shotWidth, shotHeight);
     auto& main = *window.main;
     ChannelStrip::clearSelection();
-    main.strips[0]->setSelected (true);
-    main.strips[1]->setSelected (true);
-    main.strips[0]->onSumSelected();
+    main.mixer.strips[0]->setSelected (true);
+    main.mixer.strips[1]->setSelected (true);
+    main.mixer.strips[0]->onSumSelected();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     ChannelStrip* head = nullptr;
-    for (auto* s : main.strips)
+    for (auto* s : main.mixer.strips)
         if (s->stackHead())
             head = s;
     if (head == nullptr)
