@@ -7,7 +7,8 @@
 // menus (mainwindow/commands), its toolbar's arrangement (mainwindow/toolbar),
 // its tempo, sync source and transposer link (mainwindow/tempo), its docks and
 // windows (mainwindow/docks), the strip area's view (mainwindow/strips), its
-// setup (mainwindow/setup), its keys (mainwindow/keys), the web remote
+// setup (mainwindow/setup), its keys (mainwindow/keys), the UI zoom and the
+// window kept on its display (mainwindow/zoom), the web remote
 // (mainwindow/remote), the Sample Pads (mainwindow/pads), the Media window
 // (mainwindow/media), the online side (mainwindow/online) and the heartbeat
 // (mainwindow/heartbeat), each over a small host interface or the few
@@ -73,6 +74,7 @@
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/MainToolbarHost.h"
 #include "mainwindow/update/UpdateController.h"
+#include "mainwindow/zoom/ZoomController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
 #include "online/ui/help/OrvixLinkSupportWindow.h"
@@ -272,7 +274,6 @@ public:
 
     /** The values read at start-up, for members whose docks and panels arrive later. */
     StartupSettings startup;
-    int uiZoomPercent = 100;
     /** The project file openFile was last asked for. */
     juce::File projectOpenRequest;
     std::unique_ptr<AppCaptureManager> appCaptureManager;
@@ -328,19 +329,9 @@ public:
     /** The insert slots the transposer link reads each tick, kept so that their storage is reused. */
     std::vector<InsertEffect*> tickTransposeSlots;
 
-    // UI zoom and the window fitted to the strips (MainZoom.cpp).
-
-    /** The displays zoom and fit place the window on; tests put their own in. */
-    std::function<std::vector<FrameZoom::Display>()> displaySource = &MainComponent::systemDisplays;
-    static std::vector<FrameZoom::Display> systemDisplays();
-    void stepUiZoom (int dir);
-    void fitWindowToScreen();
-    /** Keeps the top-level window, with the frame a window manager put around it, inside the
-        work area of its display (moved in, and smaller when it is larger). */
-    void keepWindowInWorkArea();
-    /** Runs keepWindowInWorkArea once the window manager has framed the window, or after
-        WindowFrame::Watch::waitMs without a frame (as with no window manager). */
-    void keepWindowInWorkAreaWhenFramed();
+    /** The UI zoom, its button's label and menu, and the window kept in its display's work
+        area and fitted to the strips (zoom/ZoomController.h). */
+    ZoomController zoom { *this, appProperties, uiZoomButton, mixer };
     /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
     static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
     static constexpr int maxBufferMenuSize = 1024;
@@ -359,10 +350,6 @@ public:
     /** The frame's clicks: the audio status opens the buffer menu, a right-click on the top
         row's background the toolbar menu. */
     void mouseDown (const juce::MouseEvent& e) override;
-    void showUiZoomMenu();
-    juce::PopupMenu buildUiZoomMenu() const;
-    void setUiZoom (int percent, bool announce);
-    void uiZoomLabel();
     /** Gives the window, its strips and every desktop window the colours of the look in use
         (the themes controller's refresh without storing the look; also run once the start-up
         look is restored). */
@@ -419,8 +406,6 @@ public:
     juce::TextButton channelsButton { "Channels" };
     SideDocks::StripRail stripRail;
     SideDocks::RightBar rightBar;
-    /** Waits for the window manager's frame around the main window (keepWindowInWorkAreaWhenFramed). */
-    WindowFrame::Watch frameWatch;
     juce::Label titleLabel;
     AccountUi::Button accountButton;
     ClearableText::Installer clearableTextInstaller;

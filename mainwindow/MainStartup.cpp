@@ -181,9 +181,9 @@ void MainComponent::restoreStartupSettings()
 
     if (startup.uiZoom.has_value())
     {
-        uiZoomPercent = *startup.uiZoom;
-        uiZoomLabel();
-        juce::Desktop::getInstance().setGlobalScaleFactor ((float) uiZoomPercent / 100.0f);
+        zoom.uiZoomPercent = *startup.uiZoom;
+        zoom.uiZoomLabel();
+        juce::Desktop::getInstance().setGlobalScaleFactor ((float) zoom.uiZoomPercent / 100.0f);
         // The new scale rebuilt the display list, and with it the missing refresh rates.
         DisplayRates::fillMissingOnDesktop();
     }

@@ -1,5 +1,5 @@
 // The main window's toolbar: the indicators and buttons, the groups' widgets
-// and which of them show and the UI zoom (the tempo, sync and transposer
+// and which of them show (the UI zoom's, the tempo, sync and transposer
 // link's, the scene group's and the retrospective transport's actions are
 // their controllers').
 
@@ -18,7 +18,6 @@
 namespace
 {
 constexpr int menuItemHeight = 30;
-constexpr int uiZoomSizes[] = { 80, 90, 100, 110, 125, 150 };
 
 juce::PopupMenu::Options menuOptions (juce::Component& target)
 {
@@ -153,8 +152,8 @@ void MainComponent::setupToolbar()
     uiZoomButton.setTitle (tr ("UI Zoom"));
     uiZoomButton.setTooltip (tr ("UI Zoom: the size of the whole app. Click for the sizes; Cmd + Shift + = bigger, Cmd + Shift + - smaller (Key Commands)."));
     uiZoomButton.onClick = [this]
-    { showUiZoomMenu(); };
-    uiZoomLabel();
+    { zoom.showUiZoomMenu(); };
+    zoom.uiZoomLabel();
     themesControl.refreshThemeButtonLabel();
 
     // The scene group.
@@ -401,24 +400,6 @@ void MainComponent::applyToolbarVisibility()
     for (auto* b : { &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
         b->setVisible (false);
     resized();
-}
-
-//==================================================================================================
-//==================================================================================================
-juce::PopupMenu MainComponent::buildUiZoomMenu() const
-{
-    juce::PopupMenu menu;
-    for (int size : uiZoomSizes)
-        menu.addItem (size, juce::String (size) + " %", true, size == uiZoomPercent);
-    return menu;
-}
-
-void MainComponent::showUiZoomMenu()
-{
-    buildUiZoomMenu().showMenuAsync (menuOptions (uiZoomButton), [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
-                                     {
-                                         if (safe != nullptr && result > 0)
-                                             safe->setUiZoom (result, true); });
 }
 
 //==================================================================================================

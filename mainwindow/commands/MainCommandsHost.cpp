@@ -38,9 +38,9 @@ void MainCommandsHost::saveFileAs() { window.sceneDocument->saveFileAs(); }
 
 void MainCommandsHost::requestQuit() { window.sceneDocument->requestQuit(); }
 
-void MainCommandsHost::stepUiZoom (int dir) { window.stepUiZoom (dir); }
+void MainCommandsHost::stepUiZoom (int dir) { window.zoom.stepUiZoom (dir); }
 
-void MainCommandsHost::setUiZoom (int percent, bool announce) { window.setUiZoom (percent, announce); }
+void MainCommandsHost::setUiZoom (int percent, bool announce) { window.zoom.setUiZoom (percent, announce); }
 
 void MainCommandsHost::recallWindowSet (int index) { window.docks.recallWindowSet (index); }
 
@@ -124,7 +124,7 @@ void MainCommandsHost::confirmUnsaved (std::function<void()> continuation) { win
 
 void MainCommandsHost::openFile (const juce::File& file) { window.openFile (file); }
 
-int MainCommandsHost::uiZoomPercent() { return window.uiZoomPercent; }
+int MainCommandsHost::uiZoomPercent() { return window.zoom.uiZoomPercent; }
 
 void MainCommandsHost::addToolbarMenuItems (juce::PopupMenu& menu) { window.toolbarControl.addToolbarMenuItems (menu); }
 
@@ -138,7 +138,7 @@ void MainCommandsHost::addWindowSetItems (juce::PopupMenu& menu) { window.docks.
 
 bool MainCommandsHost::handleWindowSetMenu (int id) { return window.docks.handleWindowSetMenu (id); }
 
-void MainCommandsHost::fitWindowToScreen() { window.fitWindowToScreen(); }
+void MainCommandsHost::fitWindowToScreen() { window.zoom.fitWindowToScreen(); }
 
 void MainCommandsHost::showPads() { window.docks.showPads(); }
 

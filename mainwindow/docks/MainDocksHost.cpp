@@ -26,9 +26,9 @@ OnlineController& MainDocksHost::online() { return main.online; }
 
 CpuMeter& MainDocksHost::cpuMeter() { return main.cpuMeter; }
 
-int MainDocksHost::uiZoomPercent() { return main.uiZoomPercent; }
+int MainDocksHost::uiZoomPercent() { return main.zoom.uiZoomPercent; }
 
-void MainDocksHost::setUiZoom (int percent) { main.setUiZoom (percent, false); }
+void MainDocksHost::setUiZoom (int percent) { main.zoom.setUiZoom (percent, false); }
 
 int MainDocksHost::focusZoomWidth() { return main.stripsControl.focusZoomWidth; }
 

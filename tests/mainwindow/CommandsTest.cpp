@@ -719,9 +719,9 @@ TEST_F (Menus, widths_zoom_and_peak_hold_follow_and_set_the_live_state)
     EXPECT_TRUE (captureView()[630].second);
 
     handler (8125);
-    EXPECT_EQ (main->uiZoomPercent, 125);
+    EXPECT_EQ (main->zoom.uiZoomPercent, 125);
     handler (8990);
-    EXPECT_EQ (main->uiZoomPercent, 100);
+    EXPECT_EQ (main->zoom.uiZoomPercent, 100);
 }
 
 TEST_F (Menus, open_recent_lists_the_files_still_there_under_their_places)

@@ -161,8 +161,8 @@ TEST_F (MainZoom, uiZoomStepsAnnouncesAndKeepsTheWindowOnItsDisplay)
                                                     { return true; });
     for (int expected : { 110, 125, 150, 150 })
     {
-        main->stepUiZoom (1);
-        EXPECT_EQ (main->uiZoomPercent, expected);
+        main->zoom.stepUiZoom (1);
+        EXPECT_EQ (main->zoom.uiZoomPercent, expected);
         EXPECT_EQ (sink.entries.back().text, "UI Zoom " + juce::String (expected) + " %");
     }
     EXPECT_EQ (main->uiZoomButton.getButtonText(), "UI 150%");
@@ -171,16 +171,16 @@ TEST_F (MainZoom, uiZoomStepsAnnouncesAndKeepsTheWindowOnItsDisplay)
     // In a window partly off its display's right edge, the zoom moves it back inside.
     juce::DocumentWindow window ("Zantu Mix Duvu", juce::Colours::black, 0);
     window.setContentNonOwned (main.get(), false);
-    main->displaySource = []
+    main->zoom.displaySource = []
     { return std::vector<FrameZoom::Display> { { { 0, 0, 1000, 800 }, { 0, 20, 1000, 780 }, true } }; };
     // (A change of the scale rescales the window's logical bounds: place it after the change.)
-    main->setUiZoom (90, false);
+    main->zoom.setUiZoom (90, false);
     window.setBounds (700, 100, 600, 400);
-    main->setUiZoom (90, true);
+    main->zoom.setUiZoom (90, true);
     EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (400, 100, 600, 400));
 
     // Fit: at least 1472 wide, at most the user area, centred, the whole height.
-    main->fitWindowToScreen();
+    main->zoom.fitWindowToScreen();
     EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (0, 20, 1000, 780));
     window.clearContentComponent();
     A11y::setSink (previous);

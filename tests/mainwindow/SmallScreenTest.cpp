@@ -47,8 +47,8 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
 
     for (const int zoom : { 100, 125 })
     {
-        main->setUiZoom (zoom, false);
-        main->fitWindowToScreen();
+        main->zoom.setUiZoom (zoom, false);
+        main->zoom.fitWindowToScreen();
         const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
         auto borders = [&window]
         {

@@ -201,11 +201,11 @@ TEST_F (Toolbar, rateAndZoomMenusTickTheCurrentValue)
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ (rates[i], expected[i]);
 
-    main->setUiZoom (125, false);
+    main->zoom.setUiZoom (125, false);
     EXPECT_EQ (main->uiZoomButton.getButtonText(), "UI 125%");
     EXPECT_EQ (settings().getIntValue ("uiZoom"), 125);
     int ticked = 0;
-    for (auto& [id, text, tick] : items (main->buildUiZoomMenu()))
+    for (auto& [id, text, tick] : items (main->zoom.buildUiZoomMenu()))
     {
         EXPECT_EQ (text, juce::String (id) + " %");
         if (tick)
@@ -215,8 +215,8 @@ TEST_F (Toolbar, rateAndZoomMenusTickTheCurrentValue)
         }
     }
     EXPECT_EQ (ticked, 1);
-    main->setUiZoom (400, false);
-    EXPECT_EQ (main->uiZoomPercent, 150);
+    main->zoom.setUiZoom (400, false);
+    EXPECT_EQ (main->zoom.uiZoomPercent, 150);
 }
 
 TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
@@ -546,7 +546,7 @@ TEST_F (Toolbar, clickedOnTheDesktopTheMenusAndDialogsOpen)
     runMessages (50);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     runMessages (50);
-    EXPECT_EQ (main->uiZoomPercent, 100);
+    EXPECT_EQ (main->zoom.uiZoomPercent, 100);
 
     // The theme button opens the picker in its own window.
     const int windows = juce::Desktop::getInstance().getNumComponents();
