@@ -73,6 +73,7 @@
 #include "mainwindow/tempo/MainTempoHost.h"
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/MainToolbarHost.h"
+#include "mainwindow/toolbar/ToolbarWidgets.h"
 #include "mainwindow/update/UpdateController.h"
 #include "mainwindow/zoom/ZoomController.h"
 #include "media/ui/PlayerLib.h"
@@ -146,7 +147,7 @@ public:
     /** Makes the About box (the shell's splash in its About form); it calls closed when it goes. */
     static std::function<std::unique_ptr<juce::Component> (juce::Component* parent, std::function<void()> closed)>& aboutBoxMaker();
     /** The status readout's text. */
-    juce::String statusText() const { return statusLabel.getText(); }
+    juce::String statusText() const { return widgets.statusLabel.getText(); }
 
     //==============================================================================================
     // Channels and the mixer document.
@@ -155,6 +156,11 @@ public:
     // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
     bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
     // The scene list and the project file (document/SceneDocument.h).
+
+    //==============================================================================================
+    /** The frame's buttons, labels and indicators (toolbar/ToolbarWidgets.h): declared first, so
+        they are made before and outlive every member they are handed to. */
+    ToolbarWidgets widgets;
 
     //==============================================================================================
     // The panels (MainPanels.cpp): every docked and floating panel is an entry of the registry,
@@ -180,7 +186,7 @@ public:
     // The online client and its sign-in session, the invitation banner, bell and still-here
     // prompt, the account button's online answers and remote help (online/OnlineController.h).
     /** Declared before the panel slots it is handed; the teardown gives up its parts in order. */
-    OnlineController online { { *this, appProperties, panels, accountButton,
+    OnlineController online { { *this, appProperties, panels, widgets.accountButton,
                                 [this]
                                 {
                                     for (auto* strip : mixer.strips)
@@ -323,7 +329,7 @@ public:
 
     /** Thirty ticks a second from the open device on; stopped when the window's inputs stop. */
     MainHeartbeatHost heartbeatHost { *this };
-    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, mixer.strips, stripViewport, midiRouter, ccLabel, syncIndicator, cpuMeter };
+    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, mixer.strips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
     /** The insert slots the transposer link reads each tick, kept so that their storage is reused. */
@@ -331,7 +337,7 @@ public:
 
     /** The UI zoom, its button's label and menu, and the window kept in its display's work
         area and fitted to the strips (zoom/ZoomController.h). */
-    ZoomController zoom { *this, appProperties, uiZoomButton, mixer };
+    ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer };
     /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
     static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
     static constexpr int maxBufferMenuSize = 1024;
@@ -340,7 +346,7 @@ public:
     // Software update (update/UpdateController.h): the checks, the notice and the flow.
     /** The checks, the toolbar notice (this window lays it out) and the update flow; the flow
         goes early in the teardown. */
-    UpdateController update { *this, updateNoticeLabel, appProperties, [this] (std::function<void()> continuation)
+    UpdateController update { *this, widgets.updateNoticeLabel, appProperties, [this] (std::function<void()> continuation)
                               {
                                   saveAudioDeviceState();
                                   sceneDocument->confirmUnsaved (std::move (continuation));
@@ -403,21 +409,9 @@ public:
     MainDocksHost docksHost { *this };
     DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, mixer.strips };
     PresetModeWatcher presetModeWatcher;
-    juce::TextButton channelsButton { "Channels" };
     SideDocks::StripRail stripRail;
     SideDocks::RightBar rightBar;
-    juce::Label titleLabel;
-    AccountUi::Button accountButton;
     ClearableText::Installer clearableTextInstaller;
-    juce::TextButton fileButton, editButton, viewButton, setupButton, helpButton;
-    UndoRedoButton undoButton { false }, redoButton { true };
-    juce::TextButton scenePrevButton { "<" }, sceneNextButton { ">" };
-    PresetComboBox sceneBox;
-    juce::TextButton storeSceneButton, newSceneButton;
-    juce::TextButton helpBalloonsButton { "?" };
-    juce::Label updateNoticeLabel;
-    juce::TextButton tapButton { "Tap" };
-    juce::Label tempoLabel;
     /** The learn and key answers of this window: the learn host from the filling of the hooks until they are
         emptied. */
     MainLearnHost learnHost { *this };
@@ -434,18 +428,12 @@ public:
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
     /** This window as the strips see it (installed and uninstalled with the hooks). */
     MainStripHost stripHost { *this };
-    RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
-        retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
     /** The command run, the five menus and the menu bar model (the shell's window shows it above
         this component); the teardown frees the model once the bar has let go of it. */
     MainCommandsHost commandsHost { *this };
     CommandsController commandsControl { commandsHost, commandsHost };
-    juce::TextButton addChannelButton { "Add" }, deleteChannelButton { "Del" };
-    juce::Label statusLabel;
     /** The buffer size the status bar shows; a sound server's change is looked for twice a second. */
     int statusBufferSize = 0;
-    CpuMeter cpuMeter;
-    juce::Label ccLabel;
     /** The MIDI inputs of the system; the router opens the ports its routes need. */
     std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
     MidiRouter midiRouter;
@@ -456,18 +444,9 @@ public:
     AudioEngine engine;
     MainHardwareHost hardwareHost { *this };
     HardwareSession hardware { hardwareHost };
-    juce::TextButton aboutButton;
-    juce::TextButton padsButton { "Pads" }, mediaButton { "Media" }, metersButton { "Meters" },
-        visualiserButton { "Visualiser" }, duckingButton { "Ducking" };
-    juce::TextButton keyDownButton { "-" }, keyButton { "Key" }, keyUpButton { "+" };
-    juce::TextButton themeNextButton { ">" }, themeButton { "Theme" }, themePrevButton { "<" };
-    juce::TextButton uiZoomButton { "UI 100%" };
-    juce::TextButton panicButton { "Panic" };
-    SyncIndicator syncIndicator;
-    SampleRateIndicator rateIndicator;
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
-    WebRemoteController webRemoteControl { mixer.strips, *sceneDocument, engine.pads, undoButton, redoButton, [this] (const juce::String& id)
+    WebRemoteController webRemoteControl { mixer.strips, *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)
                                            { return commandsControl.performCommand (id); } };
     SmoothViewport stripViewport;
     StripContainer stripContainer;
@@ -486,21 +465,21 @@ public:
     /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
         the sync indicator and the key buttons. */
     MainTempoHost tempoHost { *this };
-    TempoController tempoControl { tempoHost, engine, mixer.strips, { tempoLabel, syncIndicator, keyDownButton, keyButton, keyUpButton } };
-    SingleButtonLearnClicker duckingLearn { duckingButton, "app/ducking" }, keyDownLearn { keyDownButton, "app/transposeDown" },
-        keyUpLearn { keyUpButton, "app/transposeUp" };
+    TempoController tempoControl { tempoHost, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton } };
+    SingleButtonLearnClicker duckingLearn { widgets.duckingButton, "app/ducking" }, keyDownLearn { widgets.keyDownButton, "app/transposeDown" },
+        keyUpLearn { widgets.keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
     /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group; its
         host serves the themes, scene box and retrospective transport controllers too. */
     MainToolbarHost toolbarHost { *this };
     ToolbarController toolbarControl { toolbarHost };
     /** The theme trio and picker and the coalesced refresh, with its theme listener. */
-    ThemesController themesControl { toolbarHost, themeButton };
+    ThemesController themesControl { toolbarHost, widgets.themeButton };
     /** The scene group: the box with its picker rows, the arrows, Store and New, its menus and
         the import choice. */
-    SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { sceneBox, scenePrevButton, sceneNextButton, storeSceneButton, newSceneButton } };
+    SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton } };
     /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
-    RetroTransportController retroControl { toolbarHost, engine, mixer.strips, { retroRecordButton, retroPlayButton, retroStopButton, retroRewindButton, retroForwardButton } };
+    RetroTransportController retroControl { toolbarHost, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton } };
     WaveColourWatcher waveColourWatcher { *this };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     MainPadsHost padsHost { *this };

@@ -406,7 +406,7 @@ void MainComponent::restoreStripSettings()
         // wrote nothing back).
         stripHost.keepsViewSettings = true;
 
-        cpuMeter.detailsShown = s->getBoolValue ("cpuDetails", false);
+        widgets.cpuMeter.detailsShown = s->getBoolValue ("cpuDetails", false);
         pluginWindowsOnTop = s->getBoolValue ("fxWindowsOnTop", true);
         fxChainHorizontalDefault = s->getBoolValue ("fxChainHorizontal", true);
     }
@@ -520,7 +520,7 @@ CpuMeter::Snapshot MainComponent::cpuSnapshot (juce::Component::SafePointer<Main
     snap.takenAt = platform::HostClock::nowTicks();
     for (int k = 1; k <= snap.helpers; ++k)
         snap.busyTicks[(size_t) k] = (uint64_t) e.workerPool.getBusyTicks (k);
-    snap.statusText = w->cpuMeter.statusText;
+    snap.statusText = w->widgets.cpuMeter.statusText;
     if (snap.helpers > 0)
     {
         std::vector<std::vector<SerialChannelTime>> waves;

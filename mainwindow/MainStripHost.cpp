@@ -81,7 +81,7 @@ void MainStripHost::panStyleHook()
 
 void MainStripHost::onSelectionChanged()
 {
-    main.deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty());
+    main.widgets.deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty());
     main.stripsControl.selectionChangedForFocus();
 }
 
@@ -96,6 +96,6 @@ void MainStripHost::routerSinkEditHook (int n, std::function<void()> done) { mai
 
 void MainStripHost::showStatusNotice (const juce::String& text)
 {
-    main.statusLabel.setText (text, juce::dontSendNotification);
-    main.statusLabel.setTooltip (text);
+    main.widgets.statusLabel.setText (text, juce::dontSendNotification);
+    main.widgets.statusLabel.setTooltip (text);
 }

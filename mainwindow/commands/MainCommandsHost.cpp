@@ -102,7 +102,7 @@ bool MainCommandsHost::runPanelCommand (const juce::String& id) { return window.
 
 juce::Component& MainCommandsHost::menuButton (int menu)
 {
-    juce::Component* const buttons[] = { &window.fileButton, &window.editButton, &window.viewButton, &window.setupButton, &window.helpButton };
+    juce::Component* const buttons[] = { &window.widgets.fileButton, &window.widgets.editButton, &window.widgets.viewButton, &window.widgets.setupButton, &window.widgets.helpButton };
     return *buttons[juce::jlimit (0, 4, menu)];
 }
 

@@ -24,7 +24,7 @@ PadsController& MainDocksHost::pads() { return main.padsControl; }
 
 OnlineController& MainDocksHost::online() { return main.online; }
 
-CpuMeter& MainDocksHost::cpuMeter() { return main.cpuMeter; }
+CpuMeter& MainDocksHost::cpuMeter() { return main.widgets.cpuMeter; }
 
 int MainDocksHost::uiZoomPercent() { return main.zoom.uiZoomPercent; }
 

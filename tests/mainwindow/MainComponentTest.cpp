@@ -55,11 +55,11 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     EXPECT_EQ (main->currentHardware().devices.front().name, "Offline Device");
 
     // The in-window menu buttons stay hidden; the title and account button are shown.
-    for (auto* b : { &main->fileButton, &main->editButton, &main->viewButton, &main->setupButton, &main->helpButton,
-                     &main->aboutButton })
+    for (auto* b : { &main->widgets.fileButton, &main->widgets.editButton, &main->widgets.viewButton, &main->widgets.setupButton, &main->widgets.helpButton,
+                     &main->widgets.aboutButton })
         EXPECT_FALSE (b->isVisible());
-    EXPECT_EQ (main->titleLabel.getText(), "Zantu Mix Duvu");
-    EXPECT_TRUE (main->accountButton.isVisible());
+    EXPECT_EQ (main->widgets.titleLabel.getText(), "Zantu Mix Duvu");
+    EXPECT_TRUE (main->widgets.accountButton.isVisible());
     EXPECT_EQ (main->stripRail.keys.size(), 11);
     EXPECT_NE (main->panels[PanelNames::helpBalloons], nullptr); // help balloons are on at a first start
 
@@ -102,9 +102,9 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
 
     // The strip host follows the selection: Delete is enabled while a strip is selected.
     main->mixer.strips[1]->setSelected (true);
-    EXPECT_TRUE (main->deleteChannelButton.isEnabled());
+    EXPECT_TRUE (main->widgets.deleteChannelButton.isEnabled());
     ChannelStrip::clearSelection();
-    EXPECT_FALSE (main->deleteChannelButton.isEnabled());
+    EXPECT_FALSE (main->widgets.deleteChannelButton.isEnabled());
 
     const auto* host = &main->stripHost;
     main.reset();

@@ -282,18 +282,18 @@ TEST_F (StartupWindow, cpuSnapshotAndReset)
     main->engine.overrunCount.store (3);
     main->engine.skippedBlockCount.store (2);
     main->engine.peakLoad.store (0.7f);
-    auto snap = main->cpuMeter.getSnapshot();
+    auto snap = main->widgets.cpuMeter.getSnapshot();
     EXPECT_EQ (snap.xruns, 5);
     EXPECT_FLOAT_EQ (snap.worstBlock, 0.7f);
     EXPECT_TRUE (snap.serialText.isEmpty()) << "no helpers";
     EXPECT_GT (snap.budgetMs, 0.0f);
 
-    main->cpuMeter.onReset();
-    snap = main->cpuMeter.getSnapshot();
+    main->widgets.cpuMeter.onReset();
+    snap = main->widgets.cpuMeter.getSnapshot();
     EXPECT_EQ (snap.xruns, 0);
     EXPECT_EQ (snap.worstBlock, 0.0f);
 
-    const auto source = main->cpuMeter.getSnapshot;
+    const auto source = main->widgets.cpuMeter.getSnapshot;
     main.reset();
     snap = source();
     EXPECT_EQ (snap.xruns, 0);
@@ -325,16 +325,16 @@ TEST_F (StartupWindow, theCpuWindowOpensWithTheRememberedDetailsAndStoresAChange
 {
     seedSettings ({ { "cpuDetails", "1" } });
     main = std::make_unique<MainComponent>();
-    EXPECT_TRUE (main->cpuMeter.detailsShown);
-    main->cpuMeter.openPanel();
-    ASSERT_NE (main->cpuMeter.window, nullptr);
-    auto* panel = dynamic_cast<CpuPanel*> (main->cpuMeter.window->getContentComponent());
+    EXPECT_TRUE (main->widgets.cpuMeter.detailsShown);
+    main->widgets.cpuMeter.openPanel();
+    ASSERT_NE (main->widgets.cpuMeter.window, nullptr);
+    auto* panel = dynamic_cast<CpuPanel*> (main->widgets.cpuMeter.window->getContentComponent());
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getHeight(), CpuPanel::detailsHeight);
     panel->detailsButton.triggerClick();
     testkit::pumpUntil ([this]
-                        { return ! main->cpuMeter.detailsShown; });
-    EXPECT_FALSE (main->cpuMeter.detailsShown);
+                        { return ! main->widgets.cpuMeter.detailsShown; });
+    EXPECT_FALSE (main->widgets.cpuMeter.detailsShown);
     EXPECT_FALSE (main->appProperties->getBoolValue ("cpuDetails", true));
     EXPECT_FALSE (main->appProperties->needsToBeSaved()) << "and saved";
 }

@@ -165,7 +165,7 @@ TEST_F (MainZoom, uiZoomStepsAnnouncesAndKeepsTheWindowOnItsDisplay)
         EXPECT_EQ (main->zoom.uiZoomPercent, expected);
         EXPECT_EQ (sink.entries.back().text, "UI Zoom " + juce::String (expected) + " %");
     }
-    EXPECT_EQ (main->uiZoomButton.getButtonText(), "UI 150%");
+    EXPECT_EQ (main->widgets.uiZoomButton.getButtonText(), "UI 150%");
     EXPECT_EQ (settings().getIntValue ("uiZoom"), 150);
 
     // In a window partly off its display's right edge, the zoom moves it back inside.

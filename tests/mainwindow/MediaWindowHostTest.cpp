@@ -108,7 +108,7 @@ TEST_F (MediaHostWindow, aLearnedPlayBuildsTheWindowHiddenAndADoubleClickedSongP
     auto& content = *main->mediaControl.recorderContent();
     ASSERT_EQ (content.media.rows.size(), 1u);
 
-    main->mediaButton.triggerClick();
+    main->widgets.mediaButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return main->panels[PanelNames::mediaWindow]->isVisible(); }));
 
@@ -147,7 +147,7 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
         std::function<void (MainComponent&)> open;
     } ways[] = {
         { "the Media button", [] (MainComponent& m)
-          { m.mediaButton.triggerClick(); } },
+          { m.widgets.mediaButton.triggerClick(); } },
         { "a learned media action", [] (MainComponent& m)
           { m.ensureMediaChannel (false); } },
     };

@@ -313,8 +313,8 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
 
     main = std::make_unique<MainComponent>();
     ASSERT_EQ (main->sceneDocument->scenes.size(), 1u);
-    EXPECT_EQ (main->sceneBox.getItemId (0), SceneDocument::importFromOtherSceneId);
-    EXPECT_EQ (main->sceneBox.getText(), "Init Scene");
+    EXPECT_EQ (main->widgets.sceneBox.getItemId (0), SceneDocument::importFromOtherSceneId);
+    EXPECT_EQ (main->widgets.sceneBox.getText(), "Init Scene");
 
     // A second scene with Audio 1 at -9 dB, stored through the window; untitled, so Save As.
     main->document->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
@@ -327,8 +327,8 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     ASSERT_TRUE (project.existsAsFile());
     EXPECT_EQ (main->document->currentFile, project);
     EXPECT_FALSE (main->document->unsavedChanges);
-    EXPECT_EQ (main->storeSceneButton.getButtonText(), "Saved");
-    EXPECT_EQ (main->sceneBox.getText(), "Loud");
+    EXPECT_EQ (main->widgets.storeSceneButton.getButtonText(), "Saved");
+    EXPECT_EQ (main->widgets.sceneBox.getText(), "Loud");
 
     // The File menu: recent files from 1000, the scene submenu in its own range.
     juce::PopupMenu fileMenu;

@@ -43,7 +43,7 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
     const auto before = stripNames (*main);
 
     // Cancel: no scene, the mixer as it was.
-    main->newSceneButton.triggerClick();
+    main->widgets.newSceneButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([]
                                      { return openWizard() != nullptr; }));
     juce::Component::SafePointer<NewSceneWizard> wizard (openWizard());
@@ -93,7 +93,7 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
     EXPECT_EQ (IoNames::get (IoNames::OutPair, 1), "Main");
     EXPECT_EQ (namesChanged, 1) << "every name set, the listeners told once";
     EXPECT_EQ (main->mixer.strips[0]->channel().engine().outputId.load(), 13) << "pair 7-8";
-    EXPECT_EQ (main->sceneBox.getText(), "Show");
+    EXPECT_EQ (main->widgets.sceneBox.getText(), "Show");
 
     // The port check 500 ms later finds pair 7-8 on the device and leaves it.
     ASSERT_TRUE (testkit::pumpPastTimers (600));

@@ -115,8 +115,8 @@ TEST_F (RemoteState, anEmptyMixerGivesTheGoldenLine)
     emptyMixer();
     ProgramFlags::programTempo.store (120.5f);
     ProgramFlags::beatClockRunning.store (false);
-    main->undoButton.setEnabled (false);
-    main->redoButton.setEnabled (true);
+    main->widgets.undoButton.setEnabled (false);
+    main->widgets.redoButton.setEnabled (true);
 
     juce::StringArray pads;
     const char* const defaults[] = { "C0392B", "E67E22", "D4AC0D", "27AE60", "16A085", "2980B9", "8E44AD", "C2185B",

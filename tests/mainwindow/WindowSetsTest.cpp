@@ -269,14 +269,14 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
 
     // An older set: placement flags, the main window and the seven windows; the CPU window and
     // the sidebar page stay as they are.
-    main->cpuMeter.openPanel();
-    ASSERT_NE (main->cpuMeter.window, nullptr);
+    main->widgets.cpuMeter.openPanel();
+    ASSERT_NE (main->widgets.cpuMeter.window, nullptr);
     main->rightBar.requestedPanel = 1;
     main->docks.applyWindowSet (object ({ { "pPin", false }, { "pads", "40 50 360 280" }, { "cpu", "" } }));
     EXPECT_FALSE (main->padsControl.padsPinned);
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     EXPECT_EQ (main->panels[PanelNames::padWindow]->getBounds(), juce::Rectangle<int> (40, 50, 360, 280));
-    EXPECT_NE (main->cpuMeter.window, nullptr);
+    EXPECT_NE (main->widgets.cpuMeter.window, nullptr);
     EXPECT_EQ (main->rightBar.requestedPanel, 1);
 
     // The main window is kept on a display.

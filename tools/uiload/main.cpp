@@ -153,7 +153,7 @@ juce::String shownText (const MainComponent& m)
         return "the Meter Strip did not open";
     juce::String text ("Meter Strip docked");
     text << (strip->hasLargeView() ? " with its Large view on, " : " without its Large view, ") << strip->pinnedPanelCount() << " panels pinned";
-    text << (m.cpuMeter.window != nullptr ? ", CPU window open" : ", no CPU window");
+    text << (m.widgets.cpuMeter.window != nullptr ? ", CPU window open" : ", no CPU window");
     text << ", " << (int) m.rightBar.meterPanels.size() << " Meter Suite in the sidebar";
     return text;
 }
@@ -184,7 +184,7 @@ int run (int channels, double seconds)
 
         m.docks.meterStripDocked = true;
         m.docks.showMeterStrip();
-        m.cpuMeter.openPanel();
+        m.widgets.cpuMeter.openPanel();
         if (! m.mixer.strips.isEmpty())
         {
             // A Meter Suite on the first channel (its chooser makes it, as the insert menu does),

@@ -43,7 +43,7 @@ public:
     {
         ArrangedShot::resized();
         auto& main = *shot.main;
-        auto& tap = main.keyButton;
+        auto& tap = main.widgets.keyButton;
         const auto from = tap.getBounds().getCentre();
         const auto now = juce::Time::getCurrentTime();
         const auto at = [&] (juce::Point<int> p)
