@@ -181,7 +181,7 @@ MainComponent::MainComponent()
 
     // Output Router outputs, strip and effect-window settings with the learned maps,
     // the window host, the last callbacks and lookup hooks, and the key monitor.
-    loadDeviceOuts();
+    deviceOuts.loadDeviceOuts();
     restoreStripSettings();
     WindowHost::install (&windowHost);
     finishStartup();

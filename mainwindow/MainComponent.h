@@ -66,6 +66,7 @@
 #include "mainwindow/mixer/MainMixerControllerHost.h"
 #include "mainwindow/mixer/MainMixerHost.h"
 #include "mainwindow/online/OnlineController.h"
+#include "mainwindow/outputs/DeviceOutsController.h"
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
@@ -242,22 +243,6 @@ public:
     /** The settings restored at start-up (the help settings, layout, docks, tempo, flags, theme,
         zoom, port names, applications, player outputs, recent files). */
     void restoreStartupSettings();
-    /** The four Output Router outputs from the settings, installed in the engine. */
-    void loadDeviceOuts();
-    /** Output Router n's menu on its own at the mouse; done runs once its choice has finished
-        (at once when dismissed). */
-    void showDeviceOutMenu (int n, std::function<void()> done);
-    /** The menu of Output Router n: state -1 on its own (bare action ids under a header), 0 or 1
-        inside a channel's output list (1: the channel uses the sink), where the ids are
-        3000000 + 1000 n + action and "Use on this channel" (action 5) comes first. */
-    juce::PopupMenu buildDeviceOutMenu (int n, int state);
-    void chooseDeviceOut (int n, int result, std::function<void()> done);
-    /** The gain (or delay) dialog's result: stores the clamped number on OK, then always saves
-        and calls done. */
-    void finishDeviceOutDialog (int n, bool gain, int result, const juce::String& text, std::function<void()> done);
-    void saveDeviceOuts();
-    /** The output device names of the last sink menu built; its device items index into them. */
-    juce::StringArray deviceOutNames;
     /** Strip, player and effect-window settings, each save hook filled after its value. */
     void restoreStripSettings();
     /** The learned MIDI and key maps, the default scene keys and the disabled MIDI ports. */
@@ -283,8 +268,9 @@ public:
     /** The project file openFile was last asked for. */
     juce::File projectOpenRequest;
     std::unique_ptr<AppCaptureManager> appCaptureManager;
-    /** The Output Router outputs, installed in the engine while the window lives. */
-    CableOut::Router outputRouter;
+    /** The Output Router's outputs, their settings and menus (outputs/DeviceOutsController.h);
+        ahead of the engine, which plays through its router while the window lives. */
+    DeviceOutsController deviceOuts { *this, appProperties, engine, lookAndFeel };
 
     // The strip area (MainChannels.cpp, strips/StripsController.h).
 

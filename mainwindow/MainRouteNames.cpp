@@ -66,7 +66,7 @@ juce::String MainRouteNames::cableNameHook (bool isInput, int channel)
 
 juce::String MainRouteNames::routerSinkNameHook (int n)
 {
-    return juce::isPositiveAndBelow (n - 1, CableOut::Router::numRoutes) ? main.outputRouter.routes[(size_t) n - 1].deviceName : juce::String();
+    return juce::isPositiveAndBelow (n - 1, CableOut::Router::numRoutes) ? main.deviceOuts.outputRouter.routes[(size_t) n - 1].deviceName : juce::String();
 }
 
 std::vector<int> MainRouteNames::roomPeersHook()

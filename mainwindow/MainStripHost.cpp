@@ -85,14 +85,14 @@ void MainStripHost::onSelectionChanged()
     main.stripsControl.selectionChangedForFocus();
 }
 
-juce::PopupMenu MainStripHost::routerSinkMenuHook (int n, int used) { return main.buildDeviceOutMenu (n, used); }
+juce::PopupMenu MainStripHost::routerSinkMenuHook (int n, int used) { return main.deviceOuts.buildDeviceOutMenu (n, used); }
 
 void MainStripHost::routerSinkActionHook (int n, int action, std::function<void()> done)
 {
-    main.chooseDeviceOut (n, action, std::move (done));
+    main.deviceOuts.chooseDeviceOut (n, action, std::move (done));
 }
 
-void MainStripHost::routerSinkEditHook (int n, std::function<void()> done) { main.showDeviceOutMenu (n, std::move (done)); }
+void MainStripHost::routerSinkEditHook (int n, std::function<void()> done) { main.deviceOuts.showDeviceOutMenu (n, std::move (done)); }
 
 void MainStripHost::showStatusNotice (const juce::String& text)
 {

@@ -77,8 +77,8 @@ TEST_F (StartupWindow, seededSettingsAreAppliedAndTheFileKeepsItsBytes)
     EXPECT_EQ (main->engine.playerOutIds[1].load(), 4005);
     EXPECT_EQ (main->engine.playerOutIds[2].load(), 0);
     EXPECT_NEAR (main->engine.playerGainTarget.load(), 1.995f, 0.001f);
-    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), 12.0f);
-    EXPECT_EQ (main->outputRouter.routes[2].delayMs.load(), 1000.0f);
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].gainDb.load(), 12.0f);
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[2].delayMs.load(), 1000.0f);
     EXPECT_EQ (FaderMidi::ccMap().at ("1:2/fader"), 7);
     EXPECT_EQ (FaderMidi::keyMap().size(), 10u) << "the default scene keys";
     EXPECT_EQ (MidiPorts::disabledPorts(), (std::set<juce::String> { "hw:1", "hw:2" }));
@@ -123,7 +123,7 @@ TEST_F (StartupWindow, theProjectIsTheRecentFileThenTheDefaultProject)
 TEST_F (StartupWindow, outputRouterSinksAndValueDialog)
 {
     main = std::make_unique<MainComponent>();
-    main->outputRouter.setDevice (0, "Some Device");
+    main->deviceOuts.outputRouter.setDevice (0, "Some Device");
     auto& host = StripHost::current();
     EXPECT_TRUE (host.hasRouterSinks());
     auto& names = RouteNameSource::current();
@@ -136,17 +136,17 @@ TEST_F (StartupWindow, outputRouterSinksAndValueDialog)
                              { ++done; });
     EXPECT_EQ (done, 1) << "an output outside 1..4 still finishes";
 
-    main->finishDeviceOutDialog (2, true, 1, "-100", [&done]
-                                 { ++done; });
-    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), -60.0f);
-    main->finishDeviceOutDialog (2, true, 1, "3.25 dB", nullptr);
-    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), 3.25f);
-    main->finishDeviceOutDialog (2, false, 1, "1500", nullptr);
-    EXPECT_EQ (main->outputRouter.routes[1].delayMs.load(), 1000.0f);
+    main->deviceOuts.finishDeviceOutDialog (2, true, 1, "-100", [&done]
+                                            { ++done; });
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].gainDb.load(), -60.0f);
+    main->deviceOuts.finishDeviceOutDialog (2, true, 1, "3.25 dB", nullptr);
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].gainDb.load(), 3.25f);
+    main->deviceOuts.finishDeviceOutDialog (2, false, 1, "1500", nullptr);
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].delayMs.load(), 1000.0f);
 
-    main->finishDeviceOutDialog (2, true, 0, "9", [&done]
-                                 { ++done; });
-    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), 3.25f) << "Cancel keeps the gain";
+    main->deviceOuts.finishDeviceOutDialog (2, true, 0, "9", [&done]
+                                            { ++done; });
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].gainDb.load(), 3.25f) << "Cancel keeps the gain";
     EXPECT_EQ (done, 3) << "and still finishes";
     auto settings = openMainSettings();
     EXPECT_EQ (settings->getDoubleValue ("deviceOut2Gain"), 3.25) << "and still saves";
@@ -163,7 +163,7 @@ TEST_F (StartupWindow, aStripsOutputListOffersTheOutputRoutersMenusAndEditing)
 {
     main = std::make_unique<MainComponent>();
     showInFront();
-    main->outputRouter.setDevice (0, "Some Device");
+    main->deviceOuts.outputRouter.setDevice (0, "Some Device");
     auto& strip = *main->mixer.strips[0];
     const auto uses = [&strip] (int id)
     {
@@ -200,7 +200,7 @@ TEST_F (StartupWindow, aStripsOutputListOffersTheOutputRoutersMenusAndEditing)
     picker->onSubmenuResult (3001005, reopen);
     EXPECT_TRUE (uses (9451)) << "Use on this channel";
     picker->onSubmenuResult (3001001, reopen);
-    EXPECT_EQ (main->outputRouter.routes[0].deviceName, "") << "Off reaches the router";
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[0].deviceName, "") << "Off reaches the router";
     EXPECT_FALSE (uses (9451)) << "and takes the strip off the sink";
     EXPECT_EQ (openMainSettings()->getValue ("deviceOut1Name", "unset"), "");
     EXPECT_EQ (reopens, 2);
