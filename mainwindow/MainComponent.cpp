@@ -24,12 +24,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace
-{
-/** How long a notice of a followed buffer size stands in for the status bar's readout. */
-constexpr int statusNoticeMs = 6000;
-} // namespace
-
 std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<void()>)>& MainComponent::aboutBoxMaker()
 {
     static std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<void()>)> maker;
@@ -195,7 +189,7 @@ MainComponent::MainComponent()
     // so the status line and the strips' device channels are read once here.
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (&engine);
-    refreshAudioStatus();
+    audioStatus.refreshAudioStatus();
     refreshDeviceChannels();
 
     // The main timer: the strips' sync to the engine, learned MIDI and the readouts.
@@ -371,51 +365,6 @@ HardwareWindowHost MainComponent::makeHardwareWindowHost()
     return host;
 }
 
-bool MainComponent::followServerBufferSize()
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr || ! runsOnSoundServer (*device))
-        return false;
-    const int size = device->getCurrentBufferSizeSamples();
-    if (size <= engine.currentBlockMax.load())
-        return false;
-    // The device manager prepares a callback it is given (outside its lock) and only then lets
-    // the audio thread call it: meanwhile the device plays silence, as it did already.
-    deviceManager.removeAudioCallback (&engine);
-    deviceManager.addAudioCallback (&engine);
-    refreshAudioStatus();
-    const auto notice = tr ("The sound server now runs at ") + juce::String (size) + tr (" samples: the mixer follows it.");
-    stripHost.showStatusNotice (notice);
-    // The usual readout comes back after a few seconds, unless something else was said since.
-    juce::Timer::callAfterDelay (statusNoticeMs, [safe = juce::Component::SafePointer<MainComponent> (this), notice]
-                                 {
-                                     if (safe != nullptr && safe->widgets.statusLabel.getText() == notice)
-                                         safe->refreshAudioStatus(); });
-    return true;
-}
-
-void MainComponent::refreshAudioStatus()
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr)
-    {
-        widgets.statusLabel.setText (tr ("No Device | --- samples | --- ms"), juce::dontSendNotification);
-        widgets.rateIndicator.setRate (0.0);
-        return;
-    }
-    const double rate = device->getCurrentSampleRate();
-    const int buffer = device->getCurrentBufferSizeSamples();
-    statusBufferSize = buffer;
-    const auto trip = roundTripOf (*device);
-    widgets.rateIndicator.setRate (rate);
-    widgets.statusLabel.setText (juce::String (buffer) + tr (" smp") + tr (" | RTT ") + juce::String (trip.ms, 1) + " ms",
-                                 juce::dontSendNotification);
-    widgets.statusLabel.setTooltip (device->getName()
-                                    + (trip.fromServer ? tr ("\nRound trip = the sound server's port latencies (")
-                                                       : tr ("\nRound trip = 2 x buffer + device latency ("))
-                                    + juce::String (trip.reportedSamples) + tr (" samples)."));
-}
-
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &deviceManager)
@@ -423,7 +372,7 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
         hardware.syncHardwareSetupWithDevice();
         if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentSampleRate() > 0.0)
             setVirtualCableSampleRate (hardwareHost.hardwareLayer(), device->getCurrentSampleRate());
-        refreshAudioStatus();
+        audioStatus.refreshAudioStatus();
         saveAudioDeviceState();
         refreshDeviceChannels();
     }

@@ -3,12 +3,15 @@
 // mainwindow: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the mixer
 // controller (mainwindow/mixer: the channels and their life) over the strips in
-// their viewport, the toolbar's widgets and the controllers of its commands and
+// their viewport, the frame's widgets (mainwindow/toolbar/ToolbarWidgets.h, one
+// record declared first) and the controllers of its commands and
 // menus (mainwindow/commands), its toolbar's arrangement (mainwindow/toolbar),
 // its tempo, sync source and transposer link (mainwindow/tempo), its docks and
 // windows (mainwindow/docks), the strip area's view (mainwindow/strips), its
 // setup (mainwindow/setup), its keys (mainwindow/keys), the UI zoom and the
-// window kept on its display (mainwindow/zoom), the web remote
+// window kept on its display (mainwindow/zoom), the Output Router's outputs
+// (mainwindow/outputs), the audio status readout and its buffer and
+// sample-rate menus (mainwindow/status), the web remote
 // (mainwindow/remote), the Sample Pads (mainwindow/pads), the Media window
 // (mainwindow/media), the online side (mainwindow/online) and the heartbeat
 // (mainwindow/heartbeat), each over a small host interface or the few
@@ -70,6 +73,7 @@
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
+#include "mainwindow/status/AudioStatusController.h"
 #include "mainwindow/strips/MainStripAreaHost.h"
 #include "mainwindow/tempo/MainTempoHost.h"
 #include "mainwindow/toolbar/LearnClickers.h"
@@ -218,12 +222,6 @@ public:
     SetupController setupControl { setupHost, engine, deviceManager, panels };
 
     //==============================================================================================
-    void refreshAudioStatus();
-    /** A sound server's buffer size may grow under the running device (jack_bufsize) past the
-        blocks the engine was prepared for, which it would answer with silence: the engine is
-        prepared again for the new size (taken off the device for that moment) and the status
-        bar says so. True when it was. Message thread. */
-    bool followServerBufferSize();
     /** Hands the open device's active channels and their names to the strips' routing lists. */
     void refreshDeviceChannels();
     /** The setup in use. */
@@ -291,9 +289,6 @@ public:
     void toggleDucking();
     /** Queues the 80 reset messages on every instrument plug-in and stops every pad. */
     void midiPanic();
-    void showSampleRateMenu();
-    /** Items 1.. of the rates, the current one ticked. */
-    static juce::PopupMenu buildSampleRateMenu (const juce::Array<double>& rates, double current);
     /** Carries out one learned value (0..127; pressed on an on edge): "app/" actions on a
         press, "pads/gainN" at any value, else the strip whose channel key heads the path. */
     void applyLearnedValue (const juce::String& target, int value, bool pressed);
@@ -324,9 +319,6 @@ public:
     /** The UI zoom, its button's label and menu, and the window kept in its display's work
         area and fitted to the strips (zoom/ZoomController.h). */
     ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer };
-    /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
-    static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
-    static constexpr int maxBufferMenuSize = 1024;
 
     //==============================================================================================
     // Software update (update/UpdateController.h): the checks, the notice and the flow.
@@ -337,8 +329,6 @@ public:
                                   saveAudioDeviceState();
                                   sceneDocument->confirmUnsaved (std::move (continuation));
                               } };
-    void showBufferMenu();
-    void handleBufferMenuResult (int chosen, int previous);
     /** The frame's clicks: the audio status opens the buffer menu, a right-click on the top
         row's background the toolbar menu. */
     void mouseDown (const juce::MouseEvent& e) override;
@@ -418,8 +408,10 @@ public:
         this component); the teardown frees the model once the bar has let go of it. */
     MainCommandsHost commandsHost { *this };
     CommandsController commandsControl { commandsHost, commandsHost };
-    /** The buffer size the status bar shows; a sound server's change is looked for twice a second. */
-    int statusBufferSize = 0;
+    /** The audio status readout and sample-rate indicator with their menus, and the engine
+        following a sound server's buffer size (status/AudioStatusController.h). */
+    AudioStatusController audioStatus { *this, deviceManager, engine, widgets.statusLabel, widgets.rateIndicator, [this] (const juce::String& text)
+                                        { stripHost.showStatusNotice (text); } };
     /** The MIDI inputs of the system; the router opens the ports its routes need. */
     std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
     MidiRouter midiRouter;

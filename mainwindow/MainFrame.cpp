@@ -1,6 +1,7 @@
 // The main window's frame: the two toolbar rows with the groups in the
-// arrangement the toolbar controller keeps, the content area between them, the
-// buffer menu at the audio status and the frame's clicks.
+// arrangement the toolbar controller keeps, the content area between them and
+// the frame's clicks (the audio status opens the buffer menu of the audio
+// status controller).
 
 #include "mainwindow/MainComponent.h"
 
@@ -137,50 +138,6 @@ void MainComponent::layoutFrame()
 }
 
 //==================================================================================================
-juce::PopupMenu MainComponent::buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency)
-{
-    juce::PopupMenu menu;
-    menu.addSectionHeader (tr ("Buffer size"));
-    for (const int size : sizes)
-    {
-        if (size > maxBufferMenuSize)
-            break;
-        if (! juce::isPowerOfTwo (size) && size != current)
-            continue;
-        const double rttMs = rate > 0.0 ? (inputLatency + outputLatency + 2.0 * size) * 1000.0 / rate : 0.0;
-        menu.addItem (size, juce::String (size) + tr (" samples  (RTT ") + juce::String (rttMs, 1) + " ms)", true, size == current);
-    }
-    return menu;
-}
-
-void MainComponent::showBufferMenu()
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr)
-        return;
-    auto sizes = device->getAvailableBufferSizes();
-    sizes.sort();
-    const int current = device->getCurrentBufferSizeSamples();
-    auto menu = buildBufferMenu (sizes, current, device->getCurrentSampleRate(), device->getInputLatencyInSamples(), device->getOutputLatencyInSamples());
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&widgets.statusLabel).withStandardItemHeight (30),
-                        [safe = juce::Component::SafePointer<MainComponent> (this), current] (int result)
-                        {
-                            if (safe != nullptr && result != 0)
-                                safe->handleBufferMenuResult (result, current);
-                        });
-}
-
-void MainComponent::handleBufferMenuResult (int chosen, int previous)
-{
-    if (chosen == previous || chosen <= 0)
-        return;
-    auto setup = deviceManager.getAudioDeviceSetup();
-    setup.bufferSize = chosen;
-    if (const auto error = deviceManager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr ("Buffer size"), error);
-    refreshAudioStatus();
-}
-
 void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
     const bool popup = e.mods.isPopupMenu();
@@ -192,7 +149,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
             update.startUpdate();
     }
     else if (e.eventComponent == &widgets.statusLabel && ! popup)
-        showBufferMenu();
+        audioStatus.showBufferMenu();
     else if (e.eventComponent == this && popup && e.getPosition().y <= ToolbarGroups::topBarHeight - 1)
         toolbarControl.showToolbarMenu (e.getPosition());
     else if (popup && (e.eventComponent == &widgets.sceneBox || widgets.sceneBox.isParentOf (e.eventComponent)))

@@ -86,6 +86,6 @@ void MainHardwareHost::hardwarePortNamesChanged()
     main.refreshDeviceChannels();
 }
 
-void MainHardwareHost::refreshAudioStatus() { main.refreshAudioStatus(); }
+void MainHardwareHost::refreshAudioStatus() { main.audioStatus.refreshAudioStatus(); }
 
 void MainHardwareHost::rebuildHardwareWindowSoon() { main.setupControl.rebuildHardwareWindowSoon(); }

@@ -1,7 +1,7 @@
 // The main window's toolbar: the indicators and buttons, the groups' widgets
-// and which of them show (the UI zoom's, the tempo, sync and transposer
-// link's, the scene group's and the retrospective transport's actions are
-// their controllers').
+// and which of them show (the UI zoom's, the sample-rate menu's, the tempo,
+// sync and transposer link's, the scene group's and the retrospective
+// transport's actions are their controllers').
 
 #include "mainwindow/MainComponent.h"
 
@@ -14,17 +14,6 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
-
-namespace
-{
-constexpr int menuItemHeight = 30;
-
-juce::PopupMenu::Options menuOptions (juce::Component& target)
-{
-    ZantuMixLookAndFeel::beginBigMenuOnDefault();
-    return juce::PopupMenu::Options().withTargetComponent (&target).withStandardItemHeight (menuItemHeight);
-}
-} // namespace
 
 //==================================================================================================
 void MainComponent::applyToolbarTexts()
@@ -68,7 +57,7 @@ void MainComponent::setupToolbar()
     widgets.syncIndicator.onClick = [this]
     { tempoControl.showSyncMenu(); };
     widgets.rateIndicator.onClick = [this]
-    { showSampleRateMenu(); };
+    { audioStatus.showSampleRateMenu(); };
     widgets.helpBalloonsButton.onClick = [this]
     {
         helpBalloonsEnabled = ! helpBalloonsEnabled;
@@ -219,33 +208,6 @@ void MainComponent::midiPanic()
         }
     }
     engine.pads.stopAll.exchange (true);
-}
-
-juce::PopupMenu MainComponent::buildSampleRateMenu (const juce::Array<double>& rates, double current)
-{
-    juce::PopupMenu menu;
-    for (int i = 0; i < rates.size(); ++i)
-        menu.addItem (i + 1, Toolbar::sampleRateItemText (rates[i]), true, std::abs (rates[i] - current) < 0.5);
-    return menu;
-}
-
-void MainComponent::showSampleRateMenu()
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr)
-        return;
-    const auto rates = device->getAvailableSampleRates();
-    buildSampleRateMenu (rates, device->getCurrentSampleRate()).showMenuAsync (menuOptions (widgets.rateIndicator), [safe = juce::Component::SafePointer<MainComponent> (this), rates] (int result)
-                                                                               {
-                            if (safe == nullptr || result < 1 || result > rates.size())
-                                return;
-                            if (safe->deviceManager.getCurrentAudioDevice() == nullptr)
-                                return;
-                            auto setup = safe->deviceManager.getAudioDeviceSetup();
-                            setup.sampleRate = rates[result - 1];
-                            const auto error = safe->deviceManager.setAudioDeviceSetup (setup, true);
-                            if (error.isNotEmpty())
-                                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr ("Sample rate"), error); });
 }
 
 //==================================================================================================

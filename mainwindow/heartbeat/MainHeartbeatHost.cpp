@@ -43,8 +43,8 @@ void MainHeartbeatHost::tidyPads()
 void MainHeartbeatHost::followServerBuffer()
 {
     if (auto* device = main.deviceManager.getCurrentAudioDevice())
-        if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != main.statusBufferSize && ! main.followServerBufferSize())
-            main.refreshAudioStatus();
+        if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != main.audioStatus.statusBufferSize && ! main.audioStatus.followServerBufferSize())
+            main.audioStatus.refreshAudioStatus();
 }
 
 void MainHeartbeatHost::offerAudioDiagnostics() { main.setupControl.offerAudioDiagnostics(); }

@@ -70,11 +70,11 @@ void AudioStatusController::refreshAudioStatus()
     const auto trip = roundTripOf (*device);
     rateIndicator.setRate (rate);
     statusLabel.setText (juce::String (buffer) + tr (" smp") + tr (" | RTT ") + juce::String (trip.ms, 1) + " ms",
-                                 juce::dontSendNotification);
+                         juce::dontSendNotification);
     statusLabel.setTooltip (device->getName()
-                                    + (trip.fromServer ? tr ("\nRound trip = the sound server's port latencies (")
-                                                       : tr ("\nRound trip = 2 x buffer + device latency ("))
-                                    + juce::String (trip.reportedSamples) + tr (" samples)."));
+                            + (trip.fromServer ? tr ("\nRound trip = the sound server's port latencies (")
+                                               : tr ("\nRound trip = 2 x buffer + device latency ("))
+                            + juce::String (trip.reportedSamples) + tr (" samples)."));
 }
 
 //==================================================================================================

@@ -81,7 +81,7 @@ TEST (BufferMenu, listsPowersOfTwoUpTo1024AndTheCurrentSize)
 {
     const juce::Array<int> sizes { 32, 48, 64, 96, 128, 256, 512, 1024, 2048 };
     std::vector<int> ids;
-    const auto at96 = MainComponent::buildBufferMenu (sizes, 96, 96000.0, 0, 0);
+    const auto at96 = AudioStatusController::buildBufferMenu (sizes, 96, 96000.0, 0, 0);
     for (juce::PopupMenu::MenuItemIterator it (at96); it.next();)
         if (it.getItem().itemID != 0)
         {
@@ -90,7 +90,7 @@ TEST (BufferMenu, listsPowersOfTwoUpTo1024AndTheCurrentSize)
         }
     EXPECT_EQ (ids, (std::vector<int> { 32, 64, 96, 128, 256, 512, 1024 }));
     juce::String text;
-    const auto at48k = MainComponent::buildBufferMenu (sizes, 128, 48000.0, 0, 0);
+    const auto at48k = AudioStatusController::buildBufferMenu (sizes, 128, 48000.0, 0, 0);
     for (juce::PopupMenu::MenuItemIterator it (at48k); it.next();)
         if (it.getItem().itemID == 256)
             text = it.getItem().text;

@@ -195,7 +195,7 @@ TEST_F (Toolbar, tempoIsClampedTypedTappedAndSaved)
 
 TEST_F (Toolbar, rateAndZoomMenusTickTheCurrentValue)
 {
-    const auto rates = items (MainComponent::buildSampleRateMenu ({ 44100.0, 48000.0, 96000.0, 192000.0 }, 48000.0));
+    const auto rates = items (AudioStatusController::buildSampleRateMenu ({ 44100.0, 48000.0, 96000.0, 192000.0 }, 48000.0));
     const std::tuple<int, juce::String, bool> expected[] = { { 1, "44.1 kHz", false }, { 2, "48 kHz", true }, { 3, "96 kHz", false }, { 4, "192.0 kHz", false } };
     ASSERT_EQ (rates.size(), 4u);
     for (size_t i = 0; i < 4; ++i)

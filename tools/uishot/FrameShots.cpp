@@ -147,7 +147,7 @@ class BufferMenuShot : public juce::Component
 public:
     BufferMenuShot()
     {
-        picture = std::make_unique<MenuPicture> (MainComponent::buildBufferMenu ({ 32, 48, 64, 96, 128, 256, 512, 1024, 2048 }, 256, 48000.0, 0, 0), 280);
+        picture = std::make_unique<MenuPicture> (AudioStatusController::buildBufferMenu ({ 32, 48, 64, 96, 128, 256, 512, 1024, 2048 }, 256, 48000.0, 0, 0), 280);
         addAndMakeVisible (*picture);
     }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (bodyBg)); }
