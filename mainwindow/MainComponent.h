@@ -306,11 +306,16 @@ public:
     /** The rows and the fixed widgets of the frame. */
     void layoutFrame();
 
+    /** The channels' strips in display order: filled and emptied by the mixer controller
+        (mainwindow/mixer), declared ahead of it and of every controller handed the list, so that
+        the list exists when they are built; the teardown empties it at the strips step. */
+    juce::OwnedArray<ChannelStrip> channelStrips;
+
     // The heartbeat (mainwindow/heartbeat): the tick, its clocks and what only the tick keeps.
 
     /** Thirty ticks a second from the open device on; stopped when the window's inputs stop. */
     MainHeartbeatHost heartbeatHost { *this };
-    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, mixer.strips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
+    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
     /** The insert slots the transposer link reads each tick, kept so that their storage is reused. */
@@ -358,7 +363,7 @@ public:
     /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
         user's command keys with their window. */
     MainKeysHost keysHost { *this };
-    KeysController keysControl { keysHost, mixer.strips, engine.pads, panels };
+    KeysController keysControl { keysHost, channelStrips, engine.pads, panels };
 
     //==============================================================================================
     // Members, in construction order.
@@ -383,7 +388,7 @@ public:
     /** The docks around the mixer, the panels' places and the window sets, over the right
         column, the strip rail and the strip viewport. */
     MainDocksHost docksHost { *this };
-    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, mixer.strips };
+    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips };
     PresetModeWatcher presetModeWatcher;
     SideDocks::StripRail stripRail;
     SideDocks::RightBar rightBar;
@@ -424,14 +429,14 @@ public:
     HardwareSession hardware { hardwareHost };
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
-    WebRemoteController webRemoteControl { mixer.strips, *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)
+    WebRemoteController webRemoteControl { channelStrips, *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)
                                            { return commandsControl.performCommand (id); } };
     SmoothViewport stripViewport;
     StripContainer stripContainer;
     /** The mixer's channels in order and their life (mainwindow/mixer), over this window's
         strip area; the teardown clears its strips at the strips step. */
     MainMixerControllerHost mixerControllerHost { *this };
-    MixerController mixer { mixerControllerHost, engine, stripViewport, *document, *sceneDocument };
+    MixerController mixer { mixerControllerHost, engine, stripViewport, *document, *sceneDocument, channelStrips };
 
     /** The strip area's view: the viewport's set-up and empty area menu, the strip drag, the
         strip width, the focused zoom, selection stepping and the eased scroll. */
