@@ -237,7 +237,7 @@ void ZantuMixApplication::revealMainWindow()
             content->grabKeyboardFocus();
         // A window manager's title bar comes on top of the size the window opened at.
         if (auto* main = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
-            main->keepWindowInWorkAreaWhenFramed();
+            main->zoom.keepWindowInWorkAreaWhenFramed();
     }
 }
 
@@ -295,7 +295,7 @@ void ZantuMixApplication::createMainWindow()
     {
         mainWindow->setVisible (true);
         content->grabKeyboardFocus();
-        content->keepWindowInWorkAreaWhenFramed();
+        content->zoom.keepWindowInWorkAreaWhenFramed();
     }
 }
 

@@ -10,11 +10,11 @@ void MainComponent::setupStripCallbacks (ChannelStrip* strip)
     // The main window outlives every strip, so the callbacks hold it plainly; those that
     // capture their strip are run only by that strip.
     strip->onStripDragStart = [this] (ChannelStrip* s)
-    { beginStripDrag (s); };
+    { stripsControl.beginStripDrag (s); };
     strip->onStripDragMove = [this] (ChannelStrip* s, juce::Point<int> p)
-    { updateStripDrag (s, p); };
+    { stripsControl.updateStripDrag (s, p); };
     strip->onStripDrop = [this] (ChannelStrip* s, juce::Point<int> p)
-    { dropStrips (s, p); };
+    { stripsControl.dropStrips (s, p); };
     strip->onCreateAux = [this] (int bus)
     { mixer.createAuxForSumBus (bus); };
     strip->onCreateGroup = [this] (int g)

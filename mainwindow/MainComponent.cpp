@@ -24,12 +24,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace
-{
-/** How long a notice of a followed buffer size stands in for the status bar's readout. */
-constexpr int statusNoticeMs = 6000;
-} // namespace
-
 std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<void()>)>& MainComponent::aboutBoxMaker()
 {
     static std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<void()>)> maker;
@@ -78,10 +72,10 @@ MainComponent::MainComponent()
     PluginHost::instance().knownList.addChangeListener (&stripsControl.pluginListWatcher);
 
     // The title and the account button.
-    titleLabel.setText ("Zantu Mix Duvu", juce::dontSendNotification);
-    titleLabel.setJustificationType (juce::Justification::centredRight);
-    titleLabel.setFont (ZantuLook::font (14.0f, "Bold"));
-    addAndMakeVisible (titleLabel);
+    widgets.titleLabel.setText ("Zantu Mix Duvu", juce::dontSendNotification);
+    widgets.titleLabel.setJustificationType (juce::Justification::centredRight);
+    widgets.titleLabel.setFont (ZantuLook::font (14.0f, "Bold"));
+    addAndMakeVisible (widgets.titleLabel);
     setupAccountButton();
 
     // The resampler banks the engine will ask for, built here so no audio thread builds them.
@@ -89,19 +83,19 @@ MainComponent::MainComponent()
         (void) Resampler::filterBankForRatio (ratio);
 
     // The in-window menu buttons, hidden: the window's menu bar shows the menus.
-    setupMenuButton (fileButton, "File");
-    setupMenuButton (editButton, "Edit");
-    setupMenuButton (viewButton, "View");
-    setupMenuButton (setupButton, "Setup");
-    setupMenuButton (helpButton, "Help");
-    setupMenuButton (aboutButton, "About");
-    setupButton.onClick = [this]
+    setupMenuButton (widgets.fileButton, "File");
+    setupMenuButton (widgets.editButton, "Edit");
+    setupMenuButton (widgets.viewButton, "View");
+    setupMenuButton (widgets.setupButton, "Setup");
+    setupMenuButton (widgets.helpButton, "Help");
+    setupMenuButton (widgets.aboutButton, "About");
+    widgets.setupButton.onClick = [this]
     { commandsControl.showSetupMenu(); };
-    helpButton.onClick = [this]
+    widgets.helpButton.onClick = [this]
     { commandsControl.showHelpMenu(); };
-    aboutButton.onClick = [this]
+    widgets.aboutButton.onClick = [this]
     { showAbout(); };
-    for (auto* b : { &fileButton, &editButton, &viewButton, &setupButton, &helpButton, &aboutButton })
+    for (auto* b : { &widgets.fileButton, &widgets.editButton, &widgets.viewButton, &widgets.setupButton, &widgets.helpButton, &widgets.aboutButton })
         b->setVisible (false);
 
     // The toolbar and its widgets.
@@ -110,28 +104,28 @@ MainComponent::MainComponent()
     docks.setUp();
     for (auto* b : toolbarButtons())
         addAndMakeVisible (b);
-    for (auto* b : { &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
+    for (auto* b : { &widgets.retroRecordButton, &widgets.retroPlayButton, &widgets.retroStopButton, &widgets.retroRewindButton, &widgets.retroForwardButton })
         addAndMakeVisible (b);
-    undoButton.onClick = [this]
+    widgets.undoButton.onClick = [this]
     { document->undo(); };
-    redoButton.onClick = [this]
+    widgets.redoButton.onClick = [this]
     { document->redo(); };
-    addAndMakeVisible (undoButton);
-    addAndMakeVisible (redoButton);
-    sceneBox.setTitle (tr ("Scene"));
-    addAndMakeVisible (sceneBox);
+    addAndMakeVisible (widgets.undoButton);
+    addAndMakeVisible (widgets.redoButton);
+    widgets.sceneBox.setTitle (tr ("Scene"));
+    addAndMakeVisible (widgets.sceneBox);
     tempoControl.updateTempoDisplay (false, tempoControl.currentTempoBpm);
-    tempoLabel.setEditable (false, true);
-    addAndMakeVisible (tempoLabel);
-    addAndMakeVisible (updateNoticeLabel);
-    statusLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
-    statusLabel.setFont (ZantuLook::font (12.0f, "Regular"));
-    addAndMakeVisible (statusLabel);
-    cpuMeter.getSnapshot = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    widgets.tempoLabel.setEditable (false, true);
+    addAndMakeVisible (widgets.tempoLabel);
+    addAndMakeVisible (widgets.updateNoticeLabel);
+    widgets.statusLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
+    widgets.statusLabel.setFont (ZantuLook::font (12.0f, "Regular"));
+    addAndMakeVisible (widgets.statusLabel);
+    widgets.cpuMeter.getSnapshot = [safe = juce::Component::SafePointer<MainComponent> (this)]
     { return cpuSnapshot (safe); };
-    cpuMeter.onReset = [this]
+    widgets.cpuMeter.onReset = [this]
     { resetCpuFigures(); };
-    cpuMeter.onDetailsChanged = [this] (bool shown)
+    widgets.cpuMeter.onDetailsChanged = [this] (bool shown)
     {
         if (auto* s = settings())
         {
@@ -139,19 +133,19 @@ MainComponent::MainComponent()
             s->saveIfNeeded();
         }
     };
-    addAndMakeVisible (cpuMeter);
-    ccLabel.setText ("CC", juce::dontSendNotification);
-    ccLabel.setFont (ZantuLook::font (11.0f, "Bold"));
-    addAndMakeVisible (ccLabel);
-    rateIndicator.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    addAndMakeVisible (syncIndicator);
-    addAndMakeVisible (rateIndicator);
+    addAndMakeVisible (widgets.cpuMeter);
+    widgets.ccLabel.setText ("CC", juce::dontSendNotification);
+    widgets.ccLabel.setFont (ZantuLook::font (11.0f, "Bold"));
+    addAndMakeVisible (widgets.ccLabel);
+    widgets.rateIndicator.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (widgets.syncIndicator);
+    addAndMakeVisible (widgets.rateIndicator);
     // The help button keeps the top bar's right end in view: the groups that run out of room
     // there pile up over it.
-    helpBalloonsButton.toFront (false);
-    addChannelButton.onClick = [this]
+    widgets.helpBalloonsButton.toFront (false);
+    widgets.addChannelButton.onClick = [this]
     { mixer.showNewTrackWizard(); };
-    deleteChannelButton.onClick = [this]
+    widgets.deleteChannelButton.onClick = [this]
     { mixer.deleteSelectedChannel(); };
 
     setupToolbar();
@@ -164,11 +158,11 @@ MainComponent::MainComponent()
     document->resetUndoHistory();
 
     // The menu actions of the toolbar.
-    fileButton.onClick = [this]
+    widgets.fileButton.onClick = [this]
     { commandsControl.showFileMenu(); };
-    editButton.onClick = [this]
+    widgets.editButton.onClick = [this]
     { commandsControl.showEditMenu(); };
-    viewButton.onClick = [this]
+    widgets.viewButton.onClick = [this]
     { commandsControl.showViewMenu(); };
 
     // The settings restored at start-up (with the update check 10 s later).
@@ -181,7 +175,7 @@ MainComponent::MainComponent()
 
     // Output Router outputs, strip and effect-window settings with the learned maps,
     // the window host, the last callbacks and lookup hooks, and the key monitor.
-    loadDeviceOuts();
+    deviceOuts.loadDeviceOuts();
     restoreStripSettings();
     WindowHost::install (&windowHost);
     finishStartup();
@@ -189,13 +183,13 @@ MainComponent::MainComponent()
 
     // The engine becomes the audio callback, with every strip's record written once
     // so the restored mixer plays from the first block.
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
         strip->syncToEngine();
     // The device opened before anyone listened (a broadcaster with no listeners sends nothing),
     // so the status line and the strips' device channels are read once here.
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (&engine);
-    refreshAudioStatus();
+    audioStatus.refreshAudioStatus();
     refreshDeviceChannels();
 
     // The main timer: the strips' sync to the engine, learned MIDI and the readouts.
@@ -280,15 +274,15 @@ void MainComponent::writeSetting (const juce::String& key, const juce::var& valu
 
 std::vector<ChannelStrip*> MainComponent::stripList() const
 {
-    return { strips.begin(), strips.end() };
+    return { mixer.strips.begin(), mixer.strips.end() };
 }
 
 std::vector<juce::TextButton*> MainComponent::toolbarButtons()
 {
-    return { &channelsButton, &helpBalloonsButton, &padsButton, &mediaButton, &metersButton, &visualiserButton,
-             &duckingButton, &panicButton, &keyDownButton, &keyButton, &keyUpButton, &themePrevButton, &themeButton,
-             &themeNextButton, &uiZoomButton, &scenePrevButton, &sceneNextButton, &storeSceneButton, &newSceneButton,
-             &tapButton, &addChannelButton, &deleteChannelButton };
+    return { &widgets.channelsButton, &widgets.helpBalloonsButton, &widgets.padsButton, &widgets.mediaButton, &widgets.metersButton, &widgets.visualiserButton,
+             &widgets.duckingButton, &widgets.panicButton, &widgets.keyDownButton, &widgets.keyButton, &widgets.keyUpButton, &widgets.themePrevButton, &widgets.themeButton,
+             &widgets.themeNextButton, &widgets.uiZoomButton, &widgets.scenePrevButton, &widgets.sceneNextButton, &widgets.storeSceneButton, &widgets.newSceneButton,
+             &widgets.tapButton, &widgets.addChannelButton, &widgets.deleteChannelButton };
 }
 
 void MainComponent::setupMenuButton (juce::TextButton& button, const juce::String& text)
@@ -303,8 +297,8 @@ void MainComponent::setupMenuButton (juce::TextButton& button, const juce::Strin
 
 void MainComponent::setupAccountButton()
 {
-    accountButton.setName (tr ("Account"));
-    auto& host = accountButton.host;
+    widgets.accountButton.setName (tr ("Account"));
+    auto& host = widgets.accountButton.host;
     online.fillAccountHost (host);
     host.updateText = [this]
     { return update.updateLine(); };
@@ -312,7 +306,7 @@ void MainComponent::setupAccountButton()
     { online.setOrvixDock (true, false); };
     host.checkUpdates = [this]
     { update.checkForUpdates (true); };
-    accountButton.onLabelChange = [this]
+    widgets.accountButton.onLabelChange = [this]
     { resized(); };
     callAfterDelayOwned (accountTaskDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
                          {
@@ -320,7 +314,7 @@ void MainComponent::setupAccountButton()
                                  return;
                              ++delayedTasksRun;
                              safe->online.startOnline(); });
-    addAndMakeVisible (accountButton);
+    addAndMakeVisible (widgets.accountButton);
 }
 
 //==================================================================================================
@@ -371,51 +365,6 @@ HardwareWindowHost MainComponent::makeHardwareWindowHost()
     return host;
 }
 
-bool MainComponent::followServerBufferSize()
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr || ! runsOnSoundServer (*device))
-        return false;
-    const int size = device->getCurrentBufferSizeSamples();
-    if (size <= engine.currentBlockMax.load())
-        return false;
-    // The device manager prepares a callback it is given (outside its lock) and only then lets
-    // the audio thread call it: meanwhile the device plays silence, as it did already.
-    deviceManager.removeAudioCallback (&engine);
-    deviceManager.addAudioCallback (&engine);
-    refreshAudioStatus();
-    const auto notice = tr ("The sound server now runs at ") + juce::String (size) + tr (" samples: the mixer follows it.");
-    stripHost.showStatusNotice (notice);
-    // The usual readout comes back after a few seconds, unless something else was said since.
-    juce::Timer::callAfterDelay (statusNoticeMs, [safe = juce::Component::SafePointer<MainComponent> (this), notice]
-                                 {
-                                     if (safe != nullptr && safe->statusLabel.getText() == notice)
-                                         safe->refreshAudioStatus(); });
-    return true;
-}
-
-void MainComponent::refreshAudioStatus()
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr)
-    {
-        statusLabel.setText (tr ("No Device | --- samples | --- ms"), juce::dontSendNotification);
-        rateIndicator.setRate (0.0);
-        return;
-    }
-    const double rate = device->getCurrentSampleRate();
-    const int buffer = device->getCurrentBufferSizeSamples();
-    statusBufferSize = buffer;
-    const auto trip = roundTripOf (*device);
-    rateIndicator.setRate (rate);
-    statusLabel.setText (juce::String (buffer) + tr (" smp") + tr (" | RTT ") + juce::String (trip.ms, 1) + " ms",
-                         juce::dontSendNotification);
-    statusLabel.setTooltip (device->getName()
-                            + (trip.fromServer ? tr ("\nRound trip = the sound server's port latencies (")
-                                               : tr ("\nRound trip = 2 x buffer + device latency ("))
-                            + juce::String (trip.reportedSamples) + tr (" samples)."));
-}
-
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &deviceManager)
@@ -423,7 +372,7 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
         hardware.syncHardwareSetupWithDevice();
         if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentSampleRate() > 0.0)
             setVirtualCableSampleRate (hardwareHost.hardwareLayer(), device->getCurrentSampleRate());
-        refreshAudioStatus();
+        audioStatus.refreshAudioStatus();
         saveAudioDeviceState();
         refreshDeviceChannels();
     }
@@ -479,7 +428,7 @@ void MainComponent::applyDeveloperInput()
     const int id = value.trim().getIntValue();
     if (RoutingIds::decodeInput (id).kind == RoutingIds::InputKind::none)
         return;
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
         if (strip->type() == ChannelStrip::Audio)
         {
             if (strip->inputSection.inputBox.indexOfItemId (id) < 0)
@@ -495,7 +444,7 @@ void MainComponent::applyDeveloperInput()
 std::vector<int> MainComponent::stripWidths() const
 {
     std::vector<int> widths;
-    for (auto* s : strips)
+    for (auto* s : mixer.strips)
         widths.push_back (s->getWidth() > 0 ? s->getWidth() : stripWidth);
     return widths;
 }

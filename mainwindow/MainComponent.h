@@ -3,11 +3,15 @@
 // mainwindow: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the mixer
 // controller (mainwindow/mixer: the channels and their life) over the strips in
-// their viewport, the toolbar's widgets and the controllers of its commands and
+// their viewport, the frame's widgets (mainwindow/toolbar/ToolbarWidgets.h, one
+// record declared first) and the controllers of its commands and
 // menus (mainwindow/commands), its toolbar's arrangement (mainwindow/toolbar),
 // its tempo, sync source and transposer link (mainwindow/tempo), its docks and
 // windows (mainwindow/docks), the strip area's view (mainwindow/strips), its
-// setup (mainwindow/setup), its keys (mainwindow/keys), the web remote
+// setup (mainwindow/setup), its keys (mainwindow/keys), the UI zoom and the
+// window kept on its display (mainwindow/zoom), the Output Router's outputs
+// (mainwindow/outputs), the audio status readout and its buffer and
+// sample-rate menus (mainwindow/status), the web remote
 // (mainwindow/remote), the Sample Pads (mainwindow/pads), the Media window
 // (mainwindow/media), the online side (mainwindow/online) and the heartbeat
 // (mainwindow/heartbeat), each over a small host interface or the few
@@ -65,14 +69,18 @@
 #include "mainwindow/mixer/MainMixerControllerHost.h"
 #include "mainwindow/mixer/MainMixerHost.h"
 #include "mainwindow/online/OnlineController.h"
+#include "mainwindow/outputs/DeviceOutsController.h"
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
+#include "mainwindow/status/AudioStatusController.h"
 #include "mainwindow/strips/MainStripAreaHost.h"
 #include "mainwindow/tempo/MainTempoHost.h"
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/MainToolbarHost.h"
+#include "mainwindow/toolbar/ToolbarWidgets.h"
 #include "mainwindow/update/UpdateController.h"
+#include "mainwindow/zoom/ZoomController.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
 #include "online/ui/help/OrvixLinkSupportWindow.h"
@@ -144,7 +152,7 @@ public:
     /** Makes the About box (the shell's splash in its About form); it calls closed when it goes. */
     static std::function<std::unique_ptr<juce::Component> (juce::Component* parent, std::function<void()> closed)>& aboutBoxMaker();
     /** The status readout's text. */
-    juce::String statusText() const { return statusLabel.getText(); }
+    juce::String statusText() const { return widgets.statusLabel.getText(); }
 
     //==============================================================================================
     // Channels and the mixer document.
@@ -153,6 +161,11 @@ public:
     // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
     bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
     // The scene list and the project file (document/SceneDocument.h).
+
+    //==============================================================================================
+    /** The frame's buttons, labels and indicators (toolbar/ToolbarWidgets.h): declared first, so
+        they are made before and outlive every member they are handed to. */
+    ToolbarWidgets widgets;
 
     //==============================================================================================
     // The panels (MainPanels.cpp): every docked and floating panel is an entry of the registry,
@@ -178,10 +191,10 @@ public:
     // The online client and its sign-in session, the invitation banner, bell and still-here
     // prompt, the account button's online answers and remote help (online/OnlineController.h).
     /** Declared before the panel slots it is handed; the teardown gives up its parts in order. */
-    OnlineController online { { *this, appProperties, panels, accountButton,
+    OnlineController online { { *this, appProperties, panels, widgets.accountButton,
                                 [this]
                                 {
-                                    for (auto* strip : strips)
+                                    for (auto* strip : mixer.strips)
                                         strip->routingLists.refreshRoutingChoices (-1, -1, ChannelStrip::bulkApplyDepth > 0);
                                 },
                                 rightBar, [this]
@@ -209,12 +222,6 @@ public:
     SetupController setupControl { setupHost, engine, deviceManager, panels };
 
     //==============================================================================================
-    void refreshAudioStatus();
-    /** A sound server's buffer size may grow under the running device (jack_bufsize) past the
-        blocks the engine was prepared for, which it would answer with silence: the engine is
-        prepared again for the new size (taken off the device for that moment) and the status
-        bar says so. True when it was. Message thread. */
-    bool followServerBufferSize();
     /** Hands the open device's active channels and their names to the strips' routing lists. */
     void refreshDeviceChannels();
     /** The setup in use. */
@@ -234,22 +241,6 @@ public:
     /** The settings restored at start-up (the help settings, layout, docks, tempo, flags, theme,
         zoom, port names, applications, player outputs, recent files). */
     void restoreStartupSettings();
-    /** The four Output Router outputs from the settings, installed in the engine. */
-    void loadDeviceOuts();
-    /** Output Router n's menu on its own at the mouse; done runs once its choice has finished
-        (at once when dismissed). */
-    void showDeviceOutMenu (int n, std::function<void()> done);
-    /** The menu of Output Router n: state -1 on its own (bare action ids under a header), 0 or 1
-        inside a channel's output list (1: the channel uses the sink), where the ids are
-        3000000 + 1000 n + action and "Use on this channel" (action 5) comes first. */
-    juce::PopupMenu buildDeviceOutMenu (int n, int state);
-    void chooseDeviceOut (int n, int result, std::function<void()> done);
-    /** The gain (or delay) dialog's result: stores the clamped number on OK, then always saves
-        and calls done. */
-    void finishDeviceOutDialog (int n, bool gain, int result, const juce::String& text, std::function<void()> done);
-    void saveDeviceOuts();
-    /** The output device names of the last sink menu built; its device items index into them. */
-    juce::StringArray deviceOutNames;
     /** Strip, player and effect-window settings, each save hook filled after its value. */
     void restoreStripSettings();
     /** The learned MIDI and key maps, the default scene keys and the disabled MIDI ports. */
@@ -272,42 +263,20 @@ public:
 
     /** The values read at start-up, for members whose docks and panels arrive later. */
     StartupSettings startup;
-    int uiZoomPercent = 100;
     /** The project file openFile was last asked for. */
     juce::File projectOpenRequest;
     std::unique_ptr<AppCaptureManager> appCaptureManager;
-    /** The Output Router outputs, installed in the engine while the window lives. */
-    CableOut::Router outputRouter;
+    /** The Output Router's outputs, their settings and menus (outputs/DeviceOutsController.h);
+        ahead of the engine, which plays through its router while the window lives. */
+    DeviceOutsController deviceOuts { *this, appProperties, engine, lookAndFeel };
 
     // The strip area (MainChannels.cpp, strips/StripsController.h).
 
     using PadDockDivider = ::PadDockDivider;
 
-    // The strip drag, the strip width, the focused zoom and selection stepping are the strips
-    // controller's (strips/StripsController.h); the strips' callbacks, the menus and the commands
-    // reach them here.
-    void beginStripDrag (ChannelStrip* source) { stripsControl.beginStripDrag (source); }
-    void updateStripDrag (ChannelStrip* source, juce::Point<int> screen) { stripsControl.updateStripDrag (source, screen); }
-    void dropStrips (ChannelStrip* source, juce::Point<int> screen) { stripsControl.dropStrips (source, screen); }
-    std::vector<ChannelStrip*> visibleStrips() const { return stripsControl.visibleStrips(); }
-    void setStripWidth (int width) { stripsControl.setStripWidth (width); }
-    void stepStripWidth (int dir) { stripsControl.stepStripWidth (dir); }
-    bool toggleFocusZoom() { return stripsControl.toggleFocusZoom(); }
-    bool stepFocusZoomWidth (int dir) { return stripsControl.stepFocusZoomWidth (dir); }
-    void selectAdjacentChannel (int dir, bool extend) { stripsControl.selectAdjacentChannel (dir, extend); }
     /** The toolbar's drop marker, then the strip drag's marker and picture (strips/MainStripAreaHost.cpp). */
     void paintOverChildren (juce::Graphics& g) override;
 
-    // Window sets, the pads' places and the panels' places are the docks controller's
-    // (docks/DocksController.h); the menus and the commands reach them here.
-    void showPads() { docks.showPads(); }
-    void recallWindowSet (int index) { docks.recallWindowSet (index); }
-    void addWindowSetItems (juce::PopupMenu& menu) { docks.addWindowSetItems (menu); }
-    bool handleWindowSetMenu (int id) { return docks.handleWindowSetMenu (id); }
-    void toggleSidebar() { docks.toggleSidebar(); }
-    void showMeterStrip() { docks.showMeterStrip(); }
-    void showVisualiser() { docks.showVisualiser(); }
-    void showFindChannel() { docks.showFindChannel(); }
     /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
     // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
@@ -320,9 +289,6 @@ public:
     void toggleDucking();
     /** Queues the 80 reset messages on every instrument plug-in and stops every pad. */
     void midiPanic();
-    void showSampleRateMenu();
-    /** Items 1.. of the rates, the current one ticked. */
-    static juce::PopupMenu buildSampleRateMenu (const juce::Array<double>& rates, double current);
     /** Carries out one learned value (0..127; pressed on an on edge): "app/" actions on a
         press, "pads/gainN" at any value, else the strip whose channel key heads the path. */
     void applyLearnedValue (const juce::String& target, int value, bool pressed);
@@ -340,53 +306,37 @@ public:
     /** The rows and the fixed widgets of the frame. */
     void layoutFrame();
 
+    /** The channels' strips in display order: filled and emptied by the mixer controller
+        (mainwindow/mixer), declared ahead of it and of every controller handed the list, so that
+        the list exists when they are built; the teardown empties it at the strips step. */
+    juce::OwnedArray<ChannelStrip> channelStrips;
+
     // The heartbeat (mainwindow/heartbeat): the tick, its clocks and what only the tick keeps.
 
     /** Thirty ticks a second from the open device on; stopped when the window's inputs stop. */
     MainHeartbeatHost heartbeatHost { *this };
-    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, mixer.strips, stripViewport, midiRouter, ccLabel, syncIndicator, cpuMeter };
-    /** The clocks and the pointer the tick reads; tests put their own in. */
-    HeartbeatController::FrameClocks& clocks = heartbeat.clocks;
+    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
     /** The insert slots the transposer link reads each tick, kept so that their storage is reused. */
     std::vector<InsertEffect*> tickTransposeSlots;
 
-    // UI zoom and the window fitted to the strips (MainZoom.cpp).
-
-    /** The displays zoom and fit place the window on; tests put their own in. */
-    std::function<std::vector<FrameZoom::Display>()> displaySource = &MainComponent::systemDisplays;
-    static std::vector<FrameZoom::Display> systemDisplays();
-    void stepUiZoom (int dir);
-    void fitWindowToScreen();
-    /** Keeps the top-level window, with the frame a window manager put around it, inside the
-        work area of its display (moved in, and smaller when it is larger). */
-    void keepWindowInWorkArea();
-    /** Runs keepWindowInWorkArea once the window manager has framed the window, or after
-        WindowFrame::Watch::waitMs without a frame (as with no window manager). */
-    void keepWindowInWorkAreaWhenFramed();
-    /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
-    static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
-    static constexpr int maxBufferMenuSize = 1024;
+    /** The UI zoom, its button's label and menu, and the window kept in its display's work
+        area and fitted to the strips (zoom/ZoomController.h). */
+    ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer };
 
     //==============================================================================================
     // Software update (update/UpdateController.h): the checks, the notice and the flow.
     /** The checks, the toolbar notice (this window lays it out) and the update flow; the flow
         goes early in the teardown. */
-    UpdateController update { *this, updateNoticeLabel, appProperties, [this] (std::function<void()> continuation)
+    UpdateController update { *this, widgets.updateNoticeLabel, appProperties, [this] (std::function<void()> continuation)
                               {
                                   saveAudioDeviceState();
                                   sceneDocument->confirmUnsaved (std::move (continuation));
                               } };
-    void showBufferMenu();
-    void handleBufferMenuResult (int chosen, int previous);
     /** The frame's clicks: the audio status opens the buffer menu, a right-click on the top
         row's background the toolbar menu. */
     void mouseDown (const juce::MouseEvent& e) override;
-    void showUiZoomMenu();
-    juce::PopupMenu buildUiZoomMenu() const;
-    void setUiZoom (int percent, bool announce);
-    void uiZoomLabel();
     /** Gives the window, its strips and every desktop window the colours of the look in use
         (the themes controller's refresh without storing the look; also run once the start-up
         look is restored). */
@@ -413,7 +363,7 @@ public:
     /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
         user's command keys with their window. */
     MainKeysHost keysHost { *this };
-    KeysController keysControl { keysHost, mixer.strips, engine.pads, panels };
+    KeysController keysControl { keysHost, channelStrips, engine.pads, panels };
 
     //==============================================================================================
     // Members, in construction order.
@@ -438,25 +388,11 @@ public:
     /** The docks around the mixer, the panels' places and the window sets, over the right
         column, the strip rail and the strip viewport. */
     MainDocksHost docksHost { *this };
-    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, mixer.strips };
+    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips };
     PresetModeWatcher presetModeWatcher;
-    juce::TextButton channelsButton { "Channels" };
     SideDocks::StripRail stripRail;
     SideDocks::RightBar rightBar;
-    /** Waits for the window manager's frame around the main window (keepWindowInWorkAreaWhenFramed). */
-    WindowFrame::Watch frameWatch;
-    juce::Label titleLabel;
-    AccountUi::Button accountButton;
     ClearableText::Installer clearableTextInstaller;
-    juce::TextButton fileButton, editButton, viewButton, setupButton, helpButton;
-    UndoRedoButton undoButton { false }, redoButton { true };
-    juce::TextButton scenePrevButton { "<" }, sceneNextButton { ">" };
-    PresetComboBox sceneBox;
-    juce::TextButton storeSceneButton, newSceneButton;
-    juce::TextButton helpBalloonsButton { "?" };
-    juce::Label updateNoticeLabel;
-    juce::TextButton tapButton { "Tap" };
-    juce::Label tempoLabel;
     /** The learn and key answers of this window: the learn host from the filling of the hooks until they are
         emptied. */
     MainLearnHost learnHost { *this };
@@ -471,22 +407,16 @@ public:
         hooks are emptied. */
     MainWindowHost windowHost { *this };
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
-    int& activeScene = sceneDocument->activeScene;
     /** This window as the strips see it (installed and uninstalled with the hooks). */
     MainStripHost stripHost { *this };
-    std::vector<Scene>& scenes = sceneDocument->scenes;
-    RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
-        retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
     /** The command run, the five menus and the menu bar model (the shell's window shows it above
         this component); the teardown frees the model once the bar has let go of it. */
     MainCommandsHost commandsHost { *this };
     CommandsController commandsControl { commandsHost, commandsHost };
-    juce::TextButton addChannelButton { "Add" }, deleteChannelButton { "Del" };
-    juce::Label statusLabel;
-    /** The buffer size the status bar shows; a sound server's change is looked for twice a second. */
-    int statusBufferSize = 0;
-    CpuMeter cpuMeter;
-    juce::Label ccLabel;
+    /** The audio status readout and sample-rate indicator with their menus, and the engine
+        following a sound server's buffer size (status/AudioStatusController.h). */
+    AudioStatusController audioStatus { *this, deviceManager, engine, widgets.statusLabel, widgets.rateIndicator, [this] (const juce::String& text)
+                                        { stripHost.showStatusNotice (text); } };
     /** The MIDI inputs of the system; the router opens the ports its routes need. */
     std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
     MidiRouter midiRouter;
@@ -497,60 +427,49 @@ public:
     AudioEngine engine;
     MainHardwareHost hardwareHost { *this };
     HardwareSession hardware { hardwareHost };
-    juce::TextButton aboutButton;
-    juce::TextButton padsButton { "Pads" }, mediaButton { "Media" }, metersButton { "Meters" },
-        visualiserButton { "Visualiser" }, duckingButton { "Ducking" };
-    juce::TextButton keyDownButton { "-" }, keyButton { "Key" }, keyUpButton { "+" };
-    juce::TextButton themeNextButton { ">" }, themeButton { "Theme" }, themePrevButton { "<" };
-    juce::TextButton uiZoomButton { "UI 100%" };
-    juce::TextButton panicButton { "Panic" };
-    SyncIndicator syncIndicator;
-    SampleRateIndicator rateIndicator;
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
-    WebRemoteController webRemoteControl { mixer.strips, *sceneDocument, engine.pads, undoButton, redoButton, [this] (const juce::String& id)
+    WebRemoteController webRemoteControl { channelStrips, *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)
                                            { return commandsControl.performCommand (id); } };
     SmoothViewport stripViewport;
     StripContainer stripContainer;
     /** The mixer's channels in order and their life (mainwindow/mixer), over this window's
         strip area; the teardown clears its strips at the strips step. */
     MainMixerControllerHost mixerControllerHost { *this };
-    MixerController mixer { mixerControllerHost, engine, stripViewport, *document, *sceneDocument };
-    /** The mixer's strips, as the strip area, the docks and the readouts of this window read them. */
-    juce::OwnedArray<ChannelStrip>& strips = mixer.strips;
+    MixerController mixer { mixerControllerHost, engine, stripViewport, *document, *sceneDocument, channelStrips };
 
     /** The strip area's view: the viewport's set-up and empty area menu, the strip drag, the
         strip width, the focused zoom, selection stepping and the eased scroll. */
     MainStripAreaHost stripAreaHost { *this };
-    StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, strips };
+    StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, mixer.strips };
     ZantuMixLookAndFeel lookAndFeel;
 
     // Toolbar, themes and pads.
     /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
         the sync indicator and the key buttons. */
     MainTempoHost tempoHost { *this };
-    TempoController tempoControl { tempoHost, engine, strips, { tempoLabel, syncIndicator, keyDownButton, keyButton, keyUpButton } };
-    SingleButtonLearnClicker duckingLearn { duckingButton, "app/ducking" }, keyDownLearn { keyDownButton, "app/transposeDown" },
-        keyUpLearn { keyUpButton, "app/transposeUp" };
+    TempoController tempoControl { tempoHost, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton } };
+    SingleButtonLearnClicker duckingLearn { widgets.duckingButton, "app/ducking" }, keyDownLearn { widgets.keyDownButton, "app/transposeDown" },
+        keyUpLearn { widgets.keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
     /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group; its
         host serves the themes, scene box and retrospective transport controllers too. */
     MainToolbarHost toolbarHost { *this };
     ToolbarController toolbarControl { toolbarHost };
     /** The theme trio and picker and the coalesced refresh, with its theme listener. */
-    ThemesController themesControl { toolbarHost, themeButton };
+    ThemesController themesControl { toolbarHost, widgets.themeButton };
     /** The scene group: the box with its picker rows, the arrows, Store and New, its menus and
         the import choice. */
-    SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { sceneBox, scenePrevButton, sceneNextButton, storeSceneButton, newSceneButton } };
+    SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton } };
     /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
-    RetroTransportController retroControl { toolbarHost, engine, strips, { retroRecordButton, retroPlayButton, retroStopButton, retroRewindButton, retroForwardButton } };
+    RetroTransportController retroControl { toolbarHost, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton } };
     WaveColourWatcher waveColourWatcher { *this };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     MainPadsHost padsHost { *this };
-    PadsController padsControl { padsHost, engine.pads, panels, rightBar, strips };
+    PadsController padsControl { padsHost, engine.pads, panels, rightBar, mixer.strips };
     /** The Media window, its host record, the pinned video and the player's direct outputs. */
     MainMediaHost mediaHost { *this };
-    MediaController mediaControl { mediaHost, engine, panels, rightBar, strips };
+    MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips };
 
 private:
     friend class MainRouteNames;

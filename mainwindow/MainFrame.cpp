@@ -1,6 +1,7 @@
 // The main window's frame: the two toolbar rows with the groups in the
-// arrangement the toolbar controller keeps, the content area between them, the
-// buffer menu at the audio status and the frame's clicks.
+// arrangement the toolbar controller keeps, the content area between them and
+// the frame's clicks (the audio status opens the buffer menu of the audio
+// status controller).
 
 #include "mainwindow/MainComponent.h"
 
@@ -40,16 +41,16 @@ void MainComponent::layoutFrame()
     online.layoutOrvixBanner (r);
 
     const auto helpSlot = topRow.removeFromRight (juce::jmin (helpSlotWidth, topRow.getWidth()));
-    helpBalloonsButton.setBounds (helpSlot.getX() - (helpSlotWidth - helpSlot.getWidth()) / 2, topRow.getY() + (topBarHeight - 22) / 2, helpSlotWidth, 22);
+    widgets.helpBalloonsButton.setBounds (helpSlot.getX() - (helpSlotWidth - helpSlot.getWidth()) / 2, topRow.getY() + (topBarHeight - 22) / 2, helpSlotWidth, 22);
 
     // The menus live in the window's menu bar; their buttons keep a place but are never seen.
     int x = menuButtonX;
-    for (auto* b : { &fileButton, &editButton, &viewButton, &setupButton, &helpButton, &aboutButton })
+    for (auto* b : { &widgets.fileButton, &widgets.editButton, &widgets.viewButton, &widgets.setupButton, &widgets.helpButton, &widgets.aboutButton })
     {
         b->setBounds (x, 1, menuButtonWidth, 0);
         x += menuButtonWidth;
     }
-    titleLabel.setBounds ({});
+    widgets.titleLabel.setBounds ({});
 
     auto groupRow = topRow.withTrimmedLeft (juce::jmin (groupRowLeftInset, topRow.getWidth()));
     auto bottomRow = r.removeFromBottom (juce::jmin (bottomRowHeight, r.getHeight()));
@@ -92,10 +93,10 @@ void MainComponent::layoutFrame()
 
     // The bottom row's right end: the account button, then the groups from the left.
     const juce::Font plain (ZantuLook::font (13.0f, "Regular")), bold (ZantuLook::font (13.0f, "Bold"));
-    const auto accountText = accountButton.currentText();
+    const auto accountText = widgets.accountButton.currentText();
     const int accountWidth = juce::jlimit (accountMinWidth, accountMaxWidth, (int) std::ceil (plain.getStringWidthFloat (accountText)) + (int) std::ceil (bold.getStringWidthFloat ("Zantu-Connect")) + accountPadding);
     const auto accountSlot = bottomRow.removeFromRight (juce::jmin (accountWidth, bottomRow.getWidth()));
-    accountButton.setBounds (accountSlot.getX(), bottomRow.getY() + (bottomRow.getHeight() - accountHeight) / 2, accountSlot.getWidth(), accountHeight);
+    widgets.accountButton.setBounds (accountSlot.getX(), bottomRow.getY() + (bottomRow.getHeight() - accountHeight) / 2, accountSlot.getWidth(), accountHeight);
     bottomRow.removeFromRight (juce::jmin (bottomGap, bottomRow.getWidth()));
 
     for (const auto& id : rowIds (Row::bottom, true))
@@ -124,78 +125,34 @@ void MainComponent::layoutFrame()
 
     online.layoutRemoteHelpChip (bottomRow);
     const auto notice = bottomRow.removeFromRight (juce::jmin (updateNoticeMaxWidth, bottomRow.getWidth()));
-    updateNoticeLabel.setBounds (notice.getX(), bottomRow.getY() + (bottomRow.getHeight() - updateNoticeHeight) / 2, notice.getWidth(), updateNoticeHeight);
+    widgets.updateNoticeLabel.setBounds (notice.getX(), bottomRow.getY() + (bottomRow.getHeight() - updateNoticeHeight) / 2, notice.getWidth(), updateNoticeHeight);
 
     // Groups that are hidden, and panic and the transport buttons, keep no place.
     for (const auto& id : toolbarControl.toolbarHidden)
         for (auto* c : toolbarGroupComponents (id))
             c->setBounds ({});
-    for (auto* c : std::initializer_list<juce::Component*> { &panicButton, &retroRecordButton, &retroPlayButton, &retroStopButton,
-                                                             &retroRewindButton, &retroForwardButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &widgets.panicButton, &widgets.retroRecordButton, &widgets.retroPlayButton, &widgets.retroStopButton,
+                                                             &widgets.retroRewindButton, &widgets.retroForwardButton })
         c->setBounds ({});
     juce::ignoreUnused (W);
 }
 
 //==================================================================================================
-juce::PopupMenu MainComponent::buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency)
-{
-    juce::PopupMenu menu;
-    menu.addSectionHeader (tr ("Buffer size"));
-    for (const int size : sizes)
-    {
-        if (size > maxBufferMenuSize)
-            break;
-        if (! juce::isPowerOfTwo (size) && size != current)
-            continue;
-        const double rttMs = rate > 0.0 ? (inputLatency + outputLatency + 2.0 * size) * 1000.0 / rate : 0.0;
-        menu.addItem (size, juce::String (size) + tr (" samples  (RTT ") + juce::String (rttMs, 1) + " ms)", true, size == current);
-    }
-    return menu;
-}
-
-void MainComponent::showBufferMenu()
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr)
-        return;
-    auto sizes = device->getAvailableBufferSizes();
-    sizes.sort();
-    const int current = device->getCurrentBufferSizeSamples();
-    auto menu = buildBufferMenu (sizes, current, device->getCurrentSampleRate(), device->getInputLatencyInSamples(), device->getOutputLatencyInSamples());
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&statusLabel).withStandardItemHeight (30),
-                        [safe = juce::Component::SafePointer<MainComponent> (this), current] (int result)
-                        {
-                            if (safe != nullptr && result != 0)
-                                safe->handleBufferMenuResult (result, current);
-                        });
-}
-
-void MainComponent::handleBufferMenuResult (int chosen, int previous)
-{
-    if (chosen == previous || chosen <= 0)
-        return;
-    auto setup = deviceManager.getAudioDeviceSetup();
-    setup.bufferSize = chosen;
-    if (const auto error = deviceManager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr ("Buffer size"), error);
-    refreshAudioStatus();
-}
-
 void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
     const bool popup = e.mods.isPopupMenu();
-    if (e.eventComponent == &updateNoticeLabel)
+    if (e.eventComponent == &widgets.updateNoticeLabel)
     {
         if (popup)
             update.showUpdateNoticeMenu();
         else if (! OrvixLinkHelp::gate().on) // a supporter cannot start an update
             update.startUpdate();
     }
-    else if (e.eventComponent == &statusLabel && ! popup)
-        showBufferMenu();
+    else if (e.eventComponent == &widgets.statusLabel && ! popup)
+        audioStatus.showBufferMenu();
     else if (e.eventComponent == this && popup && e.getPosition().y <= ToolbarGroups::topBarHeight - 1)
         toolbarControl.showToolbarMenu (e.getPosition());
-    else if (popup && (e.eventComponent == &sceneBox || sceneBox.isParentOf (e.eventComponent)))
+    else if (popup && (e.eventComponent == &widgets.sceneBox || widgets.sceneBox.isParentOf (e.eventComponent)))
         sceneBoxControl.showSceneBoxMenu();
 }
 

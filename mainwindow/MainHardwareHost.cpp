@@ -72,7 +72,7 @@ void MainHardwareHost::markUnsaved()
 
 void MainHardwareHost::queuePortListRebuild()
 {
-    for (auto* strip : main.strips)
+    for (auto* strip : main.mixer.strips)
     {
         ListRebuildQueue::queue (*strip, true);
         strip->repaint();
@@ -86,6 +86,6 @@ void MainHardwareHost::hardwarePortNamesChanged()
     main.refreshDeviceChannels();
 }
 
-void MainHardwareHost::refreshAudioStatus() { main.refreshAudioStatus(); }
+void MainHardwareHost::refreshAudioStatus() { main.audioStatus.refreshAudioStatus(); }
 
 void MainHardwareHost::rebuildHardwareWindowSoon() { main.setupControl.rebuildHardwareWindowSoon(); }

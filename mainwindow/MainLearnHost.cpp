@@ -31,7 +31,7 @@ juce::String MainLearnHost::nameResolver (const juce::String& path)
     const int slash = path.indexOfChar ('/');
     const auto prefix = slash >= 0 ? path.substring (0, slash) : juce::String();
     const auto rest = slash >= 0 ? path.substring (slash + 1) : path;
-    for (auto* strip : main.strips)
+    for (auto* strip : main.mixer.strips)
         if (strip->channelKey() == prefix)
             return strip->name() + " - " + rest;
     return path;
@@ -101,7 +101,7 @@ bool MainLearnHost::keyTakenHook (const LearnKeyPress& pressed)
 //==================================================================================================
 juce::String MainLearnHost::pathResolver (void* effect, const juce::String& paramId)
 {
-    for (auto* strip : main.strips)
+    for (auto* strip : main.mixer.strips)
         for (int k = 0; k < 4; ++k)
             if (effect != nullptr && strip->channel().effects()[(size_t) k].get() == effect)
             {

@@ -16,7 +16,7 @@ void MainComponent::ensureSamplePadsChannel()
         return;
     // The Sample Pads channel: marked so, reading the pads' bus, or holding them as an extra source.
     ChannelStrip* pads = nullptr;
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
         if (strip->padsChannel() || RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind == RoutingIds::InputKind::pads
             || std::find (strip->extraAppHashes().begin(), strip->extraAppHashes().end(), RoutingIds::padsAppHash) != strip->extraAppHashes().end())
         {
@@ -41,7 +41,7 @@ void MainComponent::ensureMediaChannel()
 {
     if (isApplyingMixerState())
         return;
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
         if (RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind == RoutingIds::InputKind::media)
             return;
     mixer.addingMediaChannel = true;

@@ -46,7 +46,7 @@ juce::String MainRouteNames::deviceChannelOwnerHook (int channel, bool isInput)
 {
     if (! isInput)
         return {};
-    for (auto* strip : main.strips)
+    for (auto* strip : main.mixer.strips)
     {
         const auto input = RoutingIds::decodeInput (strip->channel().engine().inputId.load());
         if ((input.kind == RoutingIds::InputKind::deviceMono && input.number == channel)
@@ -66,7 +66,7 @@ juce::String MainRouteNames::cableNameHook (bool isInput, int channel)
 
 juce::String MainRouteNames::routerSinkNameHook (int n)
 {
-    return juce::isPositiveAndBelow (n - 1, CableOut::Router::numRoutes) ? main.outputRouter.routes[(size_t) n - 1].deviceName : juce::String();
+    return juce::isPositiveAndBelow (n - 1, CableOut::Router::numRoutes) ? main.deviceOuts.outputRouter.routes[(size_t) n - 1].deviceName : juce::String();
 }
 
 std::vector<int> MainRouteNames::roomPeersHook()
@@ -97,7 +97,7 @@ void MainRouteNames::ioNamesChanged()
         s->setValue ("namesFollowHardware", IoNames::namesFollowHardware());
         s->saveIfNeeded();
     }
-    for (auto* strip : main.strips)
+    for (auto* strip : main.mixer.strips)
     {
         ListRebuildQueue::queue (*strip, true);
         strip->repaint();

@@ -46,19 +46,19 @@ MainSceneHost::MainSceneHost (MainComponent& m) : main (m) {}
 void MainSceneHost::showSceneList (const std::vector<std::pair<int, juce::String>>& items, int selectedId, const juce::String& tooltip,
                                    bool previousEnabled, bool nextEnabled)
 {
-    main.sceneBox.clear (juce::dontSendNotification);
+    main.widgets.sceneBox.clear (juce::dontSendNotification);
     for (const auto& [id, text] : items)
-        main.sceneBox.addItem (text, id);
-    main.sceneBox.setSelectedId (selectedId, juce::dontSendNotification);
-    main.sceneBox.setTooltip (tooltip);
-    main.scenePrevButton.setEnabled (previousEnabled);
-    main.sceneNextButton.setEnabled (nextEnabled);
+        main.widgets.sceneBox.addItem (text, id);
+    main.widgets.sceneBox.setSelectedId (selectedId, juce::dontSendNotification);
+    main.widgets.sceneBox.setTooltip (tooltip);
+    main.widgets.scenePrevButton.setEnabled (previousEnabled);
+    main.widgets.sceneNextButton.setEnabled (nextEnabled);
 }
 
 void MainSceneHost::setStoreButtonText (const juce::String& text)
 {
-    if (main.storeSceneButton.getButtonText() != text)
-        main.storeSceneButton.setButtonText (text);
+    if (main.widgets.storeSceneButton.getButtonText() != text)
+        main.widgets.storeSceneButton.setButtonText (text);
 }
 
 void MainSceneHost::ask (const SceneQuestion& box, std::function<void (int)> answer)
@@ -187,9 +187,9 @@ void deselectAll()
 void removeEveryStrip (MainComponent& main)
 {
     deselectAll();
-    while (! main.strips.isEmpty())
-        main.strips.removeLast();
-    main.strips.clearQuick (true);
+    while (! main.mixer.strips.isEmpty())
+        main.mixer.strips.removeLast();
+    main.mixer.strips.clearQuick (true);
 }
 } // namespace
 

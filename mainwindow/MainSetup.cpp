@@ -28,7 +28,7 @@ void MainComponent::changeLanguage (int language)
     // Texts the window and its strips keep are made again in the new language.
     applyToolbarTexts();
     themesControl.refreshThemeButtonLabel();
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
     {
         strip->refreshAccessibleTitles();
         for (int slot = 0; slot < 4; ++slot)

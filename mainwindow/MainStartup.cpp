@@ -1,6 +1,5 @@
 // The main window's start-up steps after its widgets exist: the settings
-// restored in their fixed order, the Output Router outputs, the strip and
-// effect-window settings with their save hooks, the learned maps, the key
+// restored in their fixed order, the strip and effect-window settings with their save hooks, the learned maps, the key
 // monitor, the MIDI routes, the CPU figures and the last steps of
 // construction. Every hook a step fills is emptied by emptyStartupHooks; the
 // learn and key answers are the learn host's (MainLearnHost).
@@ -8,7 +7,6 @@
 #include "common/base/DefaultsInstaller.h"
 #include "common/ui/KeyboardGlue.h"
 #include "engine/core/ProgramFlags.h"
-#include "hardware/routing/OutputRouterItems.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainComponent.h"
@@ -22,7 +20,6 @@
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectWindow.h"
 #include "ui/controls/KnobFlags.h"
-#include "ui/look/DialogUtil.h"
 #include "ui/look/DisplayRates.h"
 #include "ui/look/text/Translation.h"
 
@@ -32,22 +29,6 @@
 // The FX chain editor's layout setting (its header's namespace ChannelStrip would clash with
 // the strip class here).
 extern bool fxChainHorizontalDefault;
-
-namespace
-{
-constexpr int numDeviceOuts = OutputRouterItems::numSinks;
-
-/** Tells a screen reader user what became of a sink's device choice. */
-void announceDeviceOut (const juce::String& name, bool opened)
-{
-    if (name.isEmpty())
-        A11y::announce (tr ("Output Router off"), 50);
-    else if (opened)
-        A11y::announce (tr ("Output Router: ") + name, 50);
-    else
-        A11y::announce (name + tr (" is not available"), 50);
-}
-} // namespace
 
 //==================================================================================================
 // Program-wide hooks of start-up.
@@ -167,7 +148,7 @@ void MainComponent::restoreStartupSettings()
     ProgramFlags::panLawDb.store (startup.panLawDb);
     ProgramFlags::pdcEnabled.store (false);
     stripWidth = startup.stripWidth;
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
         if (strip->type() == ChannelStrip::Master && strip->index() <= 1)
         {
             strip->routing.setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
@@ -181,9 +162,9 @@ void MainComponent::restoreStartupSettings()
 
     if (startup.uiZoom.has_value())
     {
-        uiZoomPercent = *startup.uiZoom;
-        uiZoomLabel();
-        juce::Desktop::getInstance().setGlobalScaleFactor ((float) uiZoomPercent / 100.0f);
+        zoom.uiZoomPercent = *startup.uiZoom;
+        zoom.uiZoomLabel();
+        juce::Desktop::getInstance().setGlobalScaleFactor ((float) zoom.uiZoomPercent / 100.0f);
         // The new scale rebuilt the display list, and with it the missing refresh rates.
         DisplayRates::fillMissingOnDesktop();
     }
@@ -228,153 +209,6 @@ void MainComponent::restoreStartupSettings()
 }
 
 //==================================================================================================
-void MainComponent::loadDeviceOuts()
-{
-    engine.setOutputRouter (&outputRouter);
-    auto* s = settings();
-    if (s == nullptr)
-        return;
-    for (int n = 1; n <= numDeviceOuts; ++n)
-    {
-        const auto v = readDeviceOut (*s, n);
-        outputRouter.setGainDb (n - 1, v.gainDb);
-        outputRouter.setDelayMs (n - 1, v.delayMs);
-        outputRouter.setDevice (n - 1, v.name);
-    }
-}
-
-juce::PopupMenu MainComponent::buildDeviceOutMenu (int n, int state)
-{
-    using namespace OutputRouterItems;
-    juce::PopupMenu menu;
-    if (! juce::isPositiveAndBelow (n - 1, numDeviceOuts))
-        return menu;
-    const auto& route = outputRouter.routes[(size_t) n - 1];
-    // Inside a channel's output list the ids carry the sink (the list tells its sinks' results
-    // apart by them) and the menu starts with the channel's own use of the sink.
-    const int base = menuBase (n, state);
-    if (state < 0)
-    {
-        menu.addSectionHeader (tr ("Output Router ") + juce::String (n));
-    }
-    else
-    {
-        menu.addItem (base + useOnChannel, tr ("Use on this channel"), route.deviceName.isNotEmpty(), state == 1);
-        menu.addSeparator();
-    }
-    menu.addItem (base + off, tr ("- None (off) -"), true, route.deviceName.isEmpty());
-    // The list is read again for every menu; a choice indexes into this copy.
-    deviceOutNames = listOutputDeviceNames();
-    for (int j = 0; j < deviceOutNames.size() && firstDevice + j <= lastDevice; ++j)
-        menu.addItem (base + firstDevice + j, deviceOutNames[j], true, deviceOutNames[j] == route.deviceName);
-    if (route.deviceName.isNotEmpty() && ! deviceOutNames.contains (route.deviceName))
-        menu.addItem (base + unavailable, route.deviceName + tr ("  (not available)"), false, true);
-    menu.addSeparator();
-    menu.addItem (base + gain, tr ("Gain: ") + juce::String (route.gainDb.load(), 1) + " dB...");
-    menu.addItem (base + delay, tr ("Delay: ") + juce::String (route.delayMs.load(), 1) + " ms...");
-    menu.addItem (base + refresh, tr ("Refresh Devices"));
-    return menu;
-}
-
-void MainComponent::showDeviceOutMenu (int n, std::function<void()> done)
-{
-    if (! juce::isPositiveAndBelow (n - 1, numDeviceOuts))
-    {
-        // The caller waits for done to restore its own menu state: it always comes.
-        if (done != nullptr)
-            done();
-        return;
-    }
-    auto menu = buildDeviceOutMenu (n, -1);
-    lookAndFeel.beginBigMenu();
-    menu.showMenuAsync (juce::PopupMenu::Options().withStandardItemHeight (30),
-                        [safe = juce::Component::SafePointer<MainComponent> (this), n, done] (int result)
-                        {
-                            if (safe != nullptr && result != 0)
-                                safe->chooseDeviceOut (n, result, done);
-                            else if (done != nullptr)
-                                done();
-                        });
-}
-
-void MainComponent::chooseDeviceOut (int n, int result, std::function<void()> done)
-{
-    using namespace OutputRouterItems;
-    if (! juce::isPositiveAndBelow (n - 1, numDeviceOuts) || result <= 0)
-    {
-        if (done != nullptr)
-            done();
-        return;
-    }
-    auto& route = outputRouter.routes[(size_t) n - 1];
-    const auto choice = decode (result, deviceOutNames.size());
-    if (choice.action == Action::editGain || choice.action == Action::editDelay)
-    {
-        const bool isGain = choice.action == Action::editGain;
-        auto* box = new juce::AlertWindow (isGain ? tr ("Gain") : tr ("Delay"), {}, juce::MessageBoxIconType::NoIcon, this);
-        box->addTextEditor ("v", juce::String (isGain ? route.gainDb.load() : route.delayMs.load(), 1),
-                            isGain ? tr ("Gain in dB (-60 to +12)") : tr ("Delay in ms (0 to 1000)"));
-        box->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        box->addButton (tr ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-        box->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this), box, n, isGain, done] (int r)
-                                                                         {
-                                                                             const auto text = box->getTextEditorContents ("v");
-                                                                             if (safe != nullptr)
-                                                                                 safe->finishDeviceOutDialog (n, isGain, r, text, done);
-                                                                             else if (done != nullptr)
-                                                                                 done(); }),
-                              true);
-        DialogUtil::placeNearMouseSoon (*box);
-        DialogUtil::focusTextField (*box, "v");
-        return;
-    }
-    if (choice.action == Action::chooseOff || choice.action == Action::chooseDevice)
-    {
-        const auto name = choice.action == Action::chooseOff ? juce::String() : deviceOutNames[choice.device];
-        const bool opened = outputRouter.setDevice (n - 1, name);
-        // Spoken only while a screen reader listens and the program is in front.
-        announceDeviceOut (name, opened);
-    }
-    else if (choice.action == Action::refresh)
-    {
-        outputRouter.setDevice (n - 1, route.deviceName);
-    }
-    saveDeviceOuts();
-    if (done != nullptr)
-        done();
-}
-
-void MainComponent::finishDeviceOutDialog (int n, bool gain, int result, const juce::String& text, std::function<void()> done)
-{
-    if (result == 1 && juce::isPositiveAndBelow (n - 1, numDeviceOuts))
-    {
-        if (gain)
-            outputRouter.setGainDb (n - 1, OutputRouterItems::parseBoxValue (text, -60.0f, 12.0f));
-        else
-            outputRouter.setDelayMs (n - 1, OutputRouterItems::parseBoxValue (text, 0.0f, 1000.0f));
-    }
-    saveDeviceOuts();
-    if (done != nullptr)
-        done();
-}
-
-void MainComponent::saveDeviceOuts()
-{
-    auto* s = settings();
-    if (s == nullptr)
-        return;
-    for (int n = 1; n <= numDeviceOuts; ++n)
-    {
-        const auto& route = outputRouter.routes[(size_t) n - 1];
-        const auto prefix = "deviceOut" + juce::String (n);
-        s->setValue (prefix + "Gain", (double) route.gainDb.load());
-        s->setValue (prefix + "Delay", (double) route.delayMs.load());
-        s->setValue (prefix + "Name", route.deviceName);
-    }
-    s->saveIfNeeded();
-}
-
-//==================================================================================================
 void MainComponent::restoreStripSettings()
 {
     auto* s = settings();
@@ -406,7 +240,7 @@ void MainComponent::restoreStripSettings()
         // wrote nothing back).
         stripHost.keepsViewSettings = true;
 
-        cpuMeter.detailsShown = s->getBoolValue ("cpuDetails", false);
+        widgets.cpuMeter.detailsShown = s->getBoolValue ("cpuDetails", false);
         pluginWindowsOnTop = s->getBoolValue ("fxWindowsOnTop", true);
         fxChainHorizontalDefault = s->getBoolValue ("fxChainHorizontal", true);
     }
@@ -502,7 +336,7 @@ void MainComponent::rebuildMidiRoutes()
     if (midiPorts == nullptr)
         return;
     if (midiRouter.updatePorts (buildMidiRoutes (stripList(), engine), *midiPorts, MidiPorts::disabledPorts()))
-        for (auto* strip : strips)
+        for (auto* strip : mixer.strips)
             strip->routingLists.refreshMidiPortMenu();
 }
 
@@ -520,7 +354,7 @@ CpuMeter::Snapshot MainComponent::cpuSnapshot (juce::Component::SafePointer<Main
     snap.takenAt = platform::HostClock::nowTicks();
     for (int k = 1; k <= snap.helpers; ++k)
         snap.busyTicks[(size_t) k] = (uint64_t) e.workerPool.getBusyTicks (k);
-    snap.statusText = w->cpuMeter.statusText;
+    snap.statusText = w->widgets.cpuMeter.statusText;
     if (snap.helpers > 0)
     {
         std::vector<std::vector<SerialChannelTime>> waves;

@@ -71,7 +71,7 @@ void MainStripHost::panStyleHook()
         settingsFile->setValue ("panSlider2", panSlider2);
         settingsFile->saveIfNeeded();
     }
-    for (auto* strip : main.strips)
+    for (auto* strip : main.mixer.strips)
     {
         strip->resized();
         strip->repaint();
@@ -81,21 +81,21 @@ void MainStripHost::panStyleHook()
 
 void MainStripHost::onSelectionChanged()
 {
-    main.deleteChannelButton.setEnabled (! StripSelection::selectedStrips.empty());
+    main.widgets.deleteChannelButton.setEnabled (! StripSelection::selectedStrips.empty());
     main.stripsControl.selectionChangedForFocus();
 }
 
-juce::PopupMenu MainStripHost::routerSinkMenuHook (int n, int used) { return main.buildDeviceOutMenu (n, used); }
+juce::PopupMenu MainStripHost::routerSinkMenuHook (int n, int used) { return main.deviceOuts.buildDeviceOutMenu (n, used); }
 
 void MainStripHost::routerSinkActionHook (int n, int action, std::function<void()> done)
 {
-    main.chooseDeviceOut (n, action, std::move (done));
+    main.deviceOuts.chooseDeviceOut (n, action, std::move (done));
 }
 
-void MainStripHost::routerSinkEditHook (int n, std::function<void()> done) { main.showDeviceOutMenu (n, std::move (done)); }
+void MainStripHost::routerSinkEditHook (int n, std::function<void()> done) { main.deviceOuts.showDeviceOutMenu (n, std::move (done)); }
 
 void MainStripHost::showStatusNotice (const juce::String& text)
 {
-    main.statusLabel.setText (text, juce::dontSendNotification);
-    main.statusLabel.setTooltip (text);
+    main.widgets.statusLabel.setText (text, juce::dontSendNotification);
+    main.widgets.statusLabel.setTooltip (text);
 }

@@ -90,7 +90,7 @@ MainComponent::~MainComponent()
     delayedCalls.clear();
     update.releaseFlow();
     midiRouter.closeAll();
-    cpuMeter.window.reset();
+    widgets.cpuMeter.window.reset();
     webRemoteControl.shutDown();
     step ("empty hooks");
     panels.tearDown (PanelRegistry::Teardown::beforeHooksEmptied);

@@ -21,7 +21,7 @@ void MainComponent::recolourForTheme()
     themesControl.refreshThemeButtonLabel();
     lookAndFeel.installColours();
     setOpaque (juce::Colour (bodyBg).isOpaque());
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
     {
         strip->faderSection.meterOverlay.repaint();
         const std::pair<FaderSection::RoundToggle*, juce::uint32> toggles[] = {
@@ -46,10 +46,10 @@ void MainComponent::recolourForTheme()
         strip->sendLookAndFeelChange();
         strip->repaint();
     }
-    panicButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
+    widgets.panicButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
     // The bottom row's readouts were coloured once, in the theme the window started with.
-    statusLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
-    tempoLabel.setColour (juce::Label::textColourId, juce::Colour (tempoControl.shownBpmAuto ? accentBlue : textNormal));
+    widgets.statusLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
+    widgets.tempoLabel.setColour (juce::Label::textColourId, juce::Colour (tempoControl.shownBpmAuto ? accentBlue : textNormal));
     updateDuckingButton();
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)

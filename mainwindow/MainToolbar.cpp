@@ -1,7 +1,7 @@
 // The main window's toolbar: the indicators and buttons, the groups' widgets
-// and which of them show and the UI zoom (the tempo, sync and transposer
-// link's, the scene group's and the retrospective transport's actions are
-// their controllers').
+// and which of them show (the UI zoom's, the sample-rate menu's, the tempo,
+// sync and transposer link's, the scene group's and the retrospective
+// transport's actions are their controllers').
 
 #include "mainwindow/MainComponent.h"
 
@@ -15,33 +15,21 @@
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
 
-namespace
-{
-constexpr int menuItemHeight = 30;
-constexpr int uiZoomSizes[] = { 80, 90, 100, 110, 125, 150 };
-
-juce::PopupMenu::Options menuOptions (juce::Component& target)
-{
-    ZantuMixLookAndFeel::beginBigMenuOnDefault();
-    return juce::PopupMenu::Options().withTargetComponent (&target).withStandardItemHeight (menuItemHeight);
-}
-} // namespace
-
 //==================================================================================================
 void MainComponent::applyToolbarTexts()
 {
-    padsButton.setButtonText (tr ("Pads"));
-    mediaButton.setButtonText (tr ("Media"));
-    channelsButton.setButtonText (tr ("Channels"));
-    metersButton.setButtonText (tr ("Meters"));
-    visualiserButton.setButtonText (tr ("Visualiser"));
-    duckingButton.setButtonText (tr ("Ducking"));
-    panicButton.setButtonText (tr ("Panic"));
-    storeSceneButton.setButtonText (tr ("Store"));
-    newSceneButton.setButtonText (tr ("New"));
-    addChannelButton.setButtonText (uiLanguage.load() == 1 ? "Tbh" : "Add");
-    deleteChannelButton.setButtonText (uiLanguage.load() == 1 ? "Hps" : "Del");
-    keyButton.setButtonText (TransposeLink::readout (tempoControl.transposeLink.getKey()));
+    widgets.padsButton.setButtonText (tr ("Pads"));
+    widgets.mediaButton.setButtonText (tr ("Media"));
+    widgets.channelsButton.setButtonText (tr ("Channels"));
+    widgets.metersButton.setButtonText (tr ("Meters"));
+    widgets.visualiserButton.setButtonText (tr ("Visualiser"));
+    widgets.duckingButton.setButtonText (tr ("Ducking"));
+    widgets.panicButton.setButtonText (tr ("Panic"));
+    widgets.storeSceneButton.setButtonText (tr ("Store"));
+    widgets.newSceneButton.setButtonText (tr ("New"));
+    widgets.addChannelButton.setButtonText (uiLanguage.load() == 1 ? "Tbh" : "Add");
+    widgets.deleteChannelButton.setButtonText (uiLanguage.load() == 1 ? "Hps" : "Del");
+    widgets.keyButton.setButtonText (TransposeLink::readout (tempoControl.transposeLink.getKey()));
 }
 
 void MainComponent::setupToolbar()
@@ -49,33 +37,33 @@ void MainComponent::setupToolbar()
     applyToolbarTexts();
 
     // Indicators and the first row of buttons.
-    syncIndicator.setTooltip (tr ("Sync: INT = internal clock, EXT = MIDI Clock from a DAW or drum machine. Click to choose the port."));
-    rateIndicator.setTooltip (tr ("Sample rate the audio device is running at. Click to choose a rate the hardware supports."));
-    padsButton.setTooltip (tr ("Sample Pads: creates the \"Sample Pad\" channel (if missing) and opens the pad window"));
-    channelsButton.setTooltip (tr ("Channels sidebar: show or hide channels in the mixer"));
-    duckingButton.setTooltip (tr ("Ducking: turns every Ducking effect on every channel on/off at once. Right-click to map a MIDI CC or note."));
-    panicButton.setTooltip (tr ("MIDI panic: stops every hanging note (all notes / sound off, sustain off, pitch bend reset on all 16 MIDI channels of every instrument) and cuts all sounding sample pads"));
-    for (auto* b : { &helpBalloonsButton, &padsButton, &mediaButton, &channelsButton, &metersButton, &visualiserButton,
-                     &duckingButton, &panicButton })
+    widgets.syncIndicator.setTooltip (tr ("Sync: INT = internal clock, EXT = MIDI Clock from a DAW or drum machine. Click to choose the port."));
+    widgets.rateIndicator.setTooltip (tr ("Sample rate the audio device is running at. Click to choose a rate the hardware supports."));
+    widgets.padsButton.setTooltip (tr ("Sample Pads: creates the \"Sample Pad\" channel (if missing) and opens the pad window"));
+    widgets.channelsButton.setTooltip (tr ("Channels sidebar: show or hide channels in the mixer"));
+    widgets.duckingButton.setTooltip (tr ("Ducking: turns every Ducking effect on every channel on/off at once. Right-click to map a MIDI CC or note."));
+    widgets.panicButton.setTooltip (tr ("MIDI panic: stops every hanging note (all notes / sound off, sustain off, pitch bend reset on all 16 MIDI channels of every instrument) and cuts all sounding sample pads"));
+    for (auto* b : { &widgets.helpBalloonsButton, &widgets.padsButton, &widgets.mediaButton, &widgets.channelsButton, &widgets.metersButton, &widgets.visualiserButton,
+                     &widgets.duckingButton, &widgets.panicButton })
         b->getProperties().set ("menuFont", true);
-    duckingButton.getProperties().set ("keepColours", true);
-    panicButton.getProperties().set ("keepColours", true);
-    updateNoticeLabel.setJustificationType (juce::Justification::centredRight);
-    updateNoticeLabel.setFont (ZantuLook::font (12.0f, "Bold"));
-    updateNoticeLabel.setColour (juce::Label::textColourId, juce::Colour (accentBlue));
-    updateNoticeLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    updateNoticeLabel.addMouseListener (this, false);
+    widgets.duckingButton.getProperties().set ("keepColours", true);
+    widgets.panicButton.getProperties().set ("keepColours", true);
+    widgets.updateNoticeLabel.setJustificationType (juce::Justification::centredRight);
+    widgets.updateNoticeLabel.setFont (ZantuLook::font (12.0f, "Bold"));
+    widgets.updateNoticeLabel.setColour (juce::Label::textColourId, juce::Colour (accentBlue));
+    widgets.updateNoticeLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    widgets.updateNoticeLabel.addMouseListener (this, false);
 
-    syncIndicator.onClick = [this]
+    widgets.syncIndicator.onClick = [this]
     { tempoControl.showSyncMenu(); };
-    rateIndicator.onClick = [this]
-    { showSampleRateMenu(); };
-    helpBalloonsButton.onClick = [this]
+    widgets.rateIndicator.onClick = [this]
+    { audioStatus.showSampleRateMenu(); };
+    widgets.helpBalloonsButton.onClick = [this]
     {
         helpBalloonsEnabled = ! helpBalloonsEnabled;
         applyHelpSettings (true);
     };
-    padsButton.onClick = [this]
+    widgets.padsButton.onClick = [this]
     {
         ensureSamplePadsChannel();
         if (padsControl.padsPinned)
@@ -83,104 +71,104 @@ void MainComponent::setupToolbar()
         else
             padsControl.showPadEditorWindow();
     };
-    mediaButton.onClick = [this]
+    widgets.mediaButton.onClick = [this]
     {
         ensureMediaChannel();
         mediaControl.showRecorder (true);
     };
-    channelsButton.onClick = [this]
-    { toggleSidebar(); };
-    metersButton.onClick = [this]
-    { showMeterStrip(); };
-    visualiserButton.onClick = [this]
-    { showVisualiser(); };
-    duckingButton.onClick = [this]
+    widgets.channelsButton.onClick = [this]
+    { docks.toggleSidebar(); };
+    widgets.metersButton.onClick = [this]
+    { docks.showMeterStrip(); };
+    widgets.visualiserButton.onClick = [this]
+    { docks.showVisualiser(); };
+    widgets.duckingButton.onClick = [this]
     {
         if (! duckingLearn.takePopupPress())
             toggleDucking();
     };
-    panicButton.onClick = [this]
+    widgets.panicButton.onClick = [this]
     { midiPanic(); };
-    duckingButton.addMouseListener (&duckingLearn, false);
+    widgets.duckingButton.addMouseListener (&duckingLearn, false);
     updateDuckingButton();
-    panicButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
+    widgets.panicButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
 
     // Transpose.
-    keyDownButton.setTooltip (tr ("Key down: lowers every Transposer effect by one note (semitone). Right-click to map a MIDI CC, note or key."));
-    keyButton.setTooltip (tr ("The key of the Transposer effects (notes up or down). Click = back to 0. Add a Transposer in an INSERT slot first."));
-    keyUpButton.setTooltip (tr ("Key up: raises every Transposer effect by one note (semitone). Right-click to map a MIDI CC, note or key."));
-    keyDownButton.getProperties().set ("menuFont", true);
-    keyUpButton.getProperties().set ("menuFont", true);
-    keyDownButton.onClick = [this]
+    widgets.keyDownButton.setTooltip (tr ("Key down: lowers every Transposer effect by one note (semitone). Right-click to map a MIDI CC, note or key."));
+    widgets.keyButton.setTooltip (tr ("The key of the Transposer effects (notes up or down). Click = back to 0. Add a Transposer in an INSERT slot first."));
+    widgets.keyUpButton.setTooltip (tr ("Key up: raises every Transposer effect by one note (semitone). Right-click to map a MIDI CC, note or key."));
+    widgets.keyDownButton.getProperties().set ("menuFont", true);
+    widgets.keyUpButton.getProperties().set ("menuFont", true);
+    widgets.keyDownButton.onClick = [this]
     {
         if (! keyDownLearn.takePopupPress())
             tempoControl.bumpTranspose (-1);
     };
-    keyUpButton.onClick = [this]
+    widgets.keyUpButton.onClick = [this]
     {
         if (! keyUpLearn.takePopupPress())
             tempoControl.bumpTranspose (1);
     };
-    keyButton.onClick = [this]
+    widgets.keyButton.onClick = [this]
     { tempoControl.bumpTranspose (0); };
-    keyDownButton.addMouseListener (&keyDownLearn, false);
-    keyUpButton.addMouseListener (&keyUpLearn, false);
+    widgets.keyDownButton.addMouseListener (&keyDownLearn, false);
+    widgets.keyUpButton.addMouseListener (&keyUpLearn, false);
     tempoControl.updateTransposeDisplay();
 
     // The retrospective transport.
     retroControl.setUp();
 
     // Undo and redo.
-    undoButton.setTooltip (tr ("Undo (Cmd+Z)"));
-    redoButton.setTooltip (tr ("Redo (Shift+Cmd+Z)"));
-    undoButton.setEnabled (false);
-    redoButton.setEnabled (false);
+    widgets.undoButton.setTooltip (tr ("Undo (Cmd+Z)"));
+    widgets.redoButton.setTooltip (tr ("Redo (Shift+Cmd+Z)"));
+    widgets.undoButton.setEnabled (false);
+    widgets.redoButton.setEnabled (false);
 
     // The theme trio and the UI zoom.
-    themePrevButton.setTitle (tr ("Previous theme"));
-    themePrevButton.setTooltip (tr ("Previous theme"));
-    themeNextButton.setTitle (tr ("Next theme"));
-    themeNextButton.setTooltip (tr ("Next theme"));
-    themeButton.setTitle (tr ("Theme"));
-    themeButton.setTooltip (tr ("Theme: choose a colour theme (View > Theme, Setup > Theme to edit)"));
-    themeButton.getProperties().set ("dropArrow", true);
-    themePrevButton.onClick = [this]
+    widgets.themePrevButton.setTitle (tr ("Previous theme"));
+    widgets.themePrevButton.setTooltip (tr ("Previous theme"));
+    widgets.themeNextButton.setTitle (tr ("Next theme"));
+    widgets.themeNextButton.setTooltip (tr ("Next theme"));
+    widgets.themeButton.setTitle (tr ("Theme"));
+    widgets.themeButton.setTooltip (tr ("Theme: choose a colour theme (View > Theme, Setup > Theme to edit)"));
+    widgets.themeButton.getProperties().set ("dropArrow", true);
+    widgets.themePrevButton.onClick = [this]
     { themesControl.stepTheme (-1); };
-    themeNextButton.onClick = [this]
+    widgets.themeNextButton.onClick = [this]
     { themesControl.stepTheme (1); };
-    themeButton.onClick = [this]
+    widgets.themeButton.onClick = [this]
     { themesControl.showThemeMenu(); };
-    uiZoomButton.setTitle (tr ("UI Zoom"));
-    uiZoomButton.setTooltip (tr ("UI Zoom: the size of the whole app. Click for the sizes; Cmd + Shift + = bigger, Cmd + Shift + - smaller (Key Commands)."));
-    uiZoomButton.onClick = [this]
-    { showUiZoomMenu(); };
-    uiZoomLabel();
+    widgets.uiZoomButton.setTitle (tr ("UI Zoom"));
+    widgets.uiZoomButton.setTooltip (tr ("UI Zoom: the size of the whole app. Click for the sizes; Cmd + Shift + = bigger, Cmd + Shift + - smaller (Key Commands)."));
+    widgets.uiZoomButton.onClick = [this]
+    { zoom.showUiZoomMenu(); };
+    zoom.uiZoomLabel();
     themesControl.refreshThemeButtonLabel();
 
     // The scene group.
     sceneBoxControl.setUp();
 
     // Tap, the typed tempo, Add and Del, the status readout.
-    tapButton.setTooltip (tr ("Tap tempo (shortcut: /). Right-click = MIDI / Key Learn: a MIDI note, a CC or a key of the computer taps too."));
-    tapButton.addMouseListener (&tapLearn, false);
-    tapButton.onClick = [this]
+    widgets.tapButton.setTooltip (tr ("Tap tempo (shortcut: /). Right-click = MIDI / Key Learn: a MIDI note, a CC or a key of the computer taps too."));
+    widgets.tapButton.addMouseListener (&tapLearn, false);
+    widgets.tapButton.onClick = [this]
     {
         if (! tapLearn.takePopupPress())
             tempoControl.tapTempo();
     };
-    tempoLabel.setJustificationType (juce::Justification::centred);
-    tempoLabel.setFont (ZantuLook::font (12.0f, "Regular"));
-    tempoLabel.setEditable (false, true, false);
-    tempoLabel.onTextChange = [this]
+    widgets.tempoLabel.setJustificationType (juce::Justification::centred);
+    widgets.tempoLabel.setFont (ZantuLook::font (12.0f, "Regular"));
+    widgets.tempoLabel.setEditable (false, true, false);
+    widgets.tempoLabel.onTextChange = [this]
     { tempoControl.typedTempo(); };
-    addChannelButton.onClick = [this]
+    widgets.addChannelButton.onClick = [this]
     { mixer.showNewTrackWizard(); };
-    for (auto* b : { &themePrevButton, &themeButton, &themeNextButton, &uiZoomButton, &scenePrevButton, &sceneNextButton,
-                     &storeSceneButton, &newSceneButton, &tapButton, &addChannelButton, &deleteChannelButton })
+    for (auto* b : { &widgets.themePrevButton, &widgets.themeButton, &widgets.themeNextButton, &widgets.uiZoomButton, &widgets.scenePrevButton, &widgets.sceneNextButton,
+                     &widgets.storeSceneButton, &widgets.newSceneButton, &widgets.tapButton, &widgets.addChannelButton, &widgets.deleteChannelButton })
         b->getProperties().set ("menuFont", true);
-    statusLabel.setJustificationType (juce::Justification::centredLeft);
-    statusLabel.addMouseListener (this, false);
-    ccLabel.setJustificationType (juce::Justification::centred);
+    widgets.statusLabel.setJustificationType (juce::Justification::centredLeft);
+    widgets.statusLabel.addMouseListener (this, false);
+    widgets.ccLabel.setJustificationType (juce::Justification::centred);
 }
 
 //==================================================================================================
@@ -188,13 +176,13 @@ void MainComponent::updateDuckingButton()
 {
     const bool on = ProgramFlags::duckingEnabled.load();
     // Off, the key is the mute red, deepened where its white text would not read on it.
-    duckingButton.setColour (juce::TextButton::buttonColourId, on ? juce::Colour (buttonBg) : keyFillUnder (juce::Colour (muteRed), juce::Colours::white));
+    widgets.duckingButton.setColour (juce::TextButton::buttonColourId, on ? juce::Colour (buttonBg) : keyFillUnder (juce::Colour (muteRed), juce::Colours::white));
     // The orange of "on" is kept where it reads on the theme's button colour and moved until it does
     // elsewhere (it was faint on the light and steel themes).
     const auto text = on ? readableOn (readableOn (juce::Colour (monoOrange), juce::Colour (buttonBg).brighter (0.06f)), juce::Colour (buttonBg).darker (0.08f))
                          : juce::Colour (0xffffffffu);
-    duckingButton.setColour (juce::TextButton::textColourOffId, text);
-    duckingButton.setColour (juce::TextButton::textColourOnId, text);
+    widgets.duckingButton.setColour (juce::TextButton::textColourOffId, text);
+    widgets.duckingButton.setColour (juce::TextButton::textColourOnId, text);
 }
 
 void MainComponent::toggleDucking()
@@ -206,7 +194,7 @@ void MainComponent::toggleDucking()
 void MainComponent::midiPanic()
 {
     const double stamp = juce::Time::getMillisecondCounterHiRes() / 1000.0;
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
     {
         if (strip->type() != ChannelStrip::Instrument)
             continue;
@@ -220,33 +208,6 @@ void MainComponent::midiPanic()
         }
     }
     engine.pads.stopAll.exchange (true);
-}
-
-juce::PopupMenu MainComponent::buildSampleRateMenu (const juce::Array<double>& rates, double current)
-{
-    juce::PopupMenu menu;
-    for (int i = 0; i < rates.size(); ++i)
-        menu.addItem (i + 1, Toolbar::sampleRateItemText (rates[i]), true, std::abs (rates[i] - current) < 0.5);
-    return menu;
-}
-
-void MainComponent::showSampleRateMenu()
-{
-    auto* device = deviceManager.getCurrentAudioDevice();
-    if (device == nullptr)
-        return;
-    const auto rates = device->getAvailableSampleRates();
-    buildSampleRateMenu (rates, device->getCurrentSampleRate()).showMenuAsync (menuOptions (rateIndicator), [safe = juce::Component::SafePointer<MainComponent> (this), rates] (int result)
-                                                                               {
-                            if (safe == nullptr || result < 1 || result > rates.size())
-                                return;
-                            if (safe->deviceManager.getCurrentAudioDevice() == nullptr)
-                                return;
-                            auto setup = safe->deviceManager.getAudioDeviceSetup();
-                            setup.sampleRate = rates[result - 1];
-                            const auto error = safe->deviceManager.setAudioDeviceSetup (setup, true);
-                            if (error.isNotEmpty())
-                                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr ("Sample rate"), error); });
 }
 
 //==================================================================================================
@@ -266,15 +227,15 @@ void MainComponent::applyLearnedValue (const juce::String& target, int value, bo
             return;
         static const char* const mediaActions[] = { "mediaPrev", "mediaPlay", "mediaStop", "mediaRec", "mediaNext", "mediaLoop", "mediaShuffle" };
         if (rest == "scenePrev")
-            sceneDocument->recallScene (activeScene - 1);
+            sceneDocument->recallScene (sceneDocument->activeScene - 1);
         else if (rest == "sceneNext")
-            sceneDocument->recallScene (activeScene + 1);
+            sceneDocument->recallScene (sceneDocument->activeScene + 1);
         else if (rest.startsWith ("scene"))
         {
             // Digits only, and few enough that the number cannot overflow.
             const auto digits = rest.substring (5);
             if (digits.isNotEmpty() && digits.length() <= 6 && digits.containsOnly ("0123456789"))
-                if (const int n = digits.getIntValue(); n >= 1 && n <= (int) scenes.size())
+                if (const int n = digits.getIntValue(); n >= 1 && n <= (int) sceneDocument->scenes.size())
                     sceneDocument->recallScene (n - 1);
         }
         else if (rest == "tapTempo")
@@ -315,7 +276,7 @@ void MainComponent::applyLearnedValue (const juce::String& target, int value, bo
         return;
     }
 
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
         if (strip->channelKey() == head)
         {
             strip->remote().applyLearnTarget (rest, value, pressed);
@@ -329,7 +290,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
     if (isApplyingMixerState())
         return nullptr;
     ChannelStrip* media = nullptr;
-    for (auto* strip : strips)
+    for (auto* strip : mixer.strips)
     {
         const auto& extras = strip->extraInputIds();
         if (strip->mediaChannel() || currentIdOf (strip->inputSection.inputBox) == mediaInputId
@@ -364,31 +325,31 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
 std::vector<juce::Component*> MainComponent::toolbarGroupComponents (const juce::String& id)
 {
     if (id == "undo")
-        return { &undoButton, &redoButton };
+        return { &widgets.undoButton, &widgets.redoButton };
     if (id == "channels")
-        return { &deleteChannelButton, &addChannelButton, &channelsButton };
+        return { &widgets.deleteChannelButton, &widgets.addChannelButton, &widgets.channelsButton };
     if (id == "scenes")
-        return { &scenePrevButton, &sceneBox, &sceneNextButton, &storeSceneButton, &newSceneButton };
+        return { &widgets.scenePrevButton, &widgets.sceneBox, &widgets.sceneNextButton, &widgets.storeSceneButton, &widgets.newSceneButton };
     if (id == "pads")
-        return { &padsButton, &mediaButton };
+        return { &widgets.padsButton, &widgets.mediaButton };
     if (id == "meters")
-        return { &metersButton };
+        return { &widgets.metersButton };
     if (id == "visualiser")
-        return { &visualiserButton };
+        return { &widgets.visualiserButton };
     if (id == "ducking")
-        return { &duckingButton };
+        return { &widgets.duckingButton };
     if (id == "transpose")
-        return { &keyDownButton, &keyButton, &keyUpButton };
+        return { &widgets.keyDownButton, &widgets.keyButton, &widgets.keyUpButton };
     if (id == "cpu")
-        return { &cpuMeter };
+        return { &widgets.cpuMeter };
     if (id == "status")
-        return { &ccLabel, &rateIndicator, &statusLabel };
+        return { &widgets.ccLabel, &widgets.rateIndicator, &widgets.statusLabel };
     if (id == "tempo")
-        return { &tapButton, &tempoLabel, &syncIndicator, &uiZoomButton };
+        return { &widgets.tapButton, &widgets.tempoLabel, &widgets.syncIndicator, &widgets.uiZoomButton };
     if (id == "theme")
-        return { &themePrevButton, &themeButton, &themeNextButton };
+        return { &widgets.themePrevButton, &widgets.themeButton, &widgets.themeNextButton };
     if (id == "panic")
-        return { &panicButton };
+        return { &widgets.panicButton };
     return {};
 }
 
@@ -398,27 +359,9 @@ void MainComponent::applyToolbarVisibility()
         for (auto* c : toolbarGroupComponents (id))
             c->setVisible (juce::String (id) != "panic" && ! toolbarControl.toolbarHidden.contains (id));
     // Panic answers its learned control and the transport its commands; neither shows.
-    for (auto* b : { &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
+    for (auto* b : { &widgets.retroRecordButton, &widgets.retroPlayButton, &widgets.retroStopButton, &widgets.retroRewindButton, &widgets.retroForwardButton })
         b->setVisible (false);
     resized();
-}
-
-//==================================================================================================
-//==================================================================================================
-juce::PopupMenu MainComponent::buildUiZoomMenu() const
-{
-    juce::PopupMenu menu;
-    for (int size : uiZoomSizes)
-        menu.addItem (size, juce::String (size) + " %", true, size == uiZoomPercent);
-    return menu;
-}
-
-void MainComponent::showUiZoomMenu()
-{
-    buildUiZoomMenu().showMenuAsync (menuOptions (uiZoomButton), [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
-                                     {
-                                         if (safe != nullptr && result > 0)
-                                             safe->setUiZoom (result, true); });
 }
 
 //==================================================================================================

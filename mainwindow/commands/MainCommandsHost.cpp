@@ -7,12 +7,12 @@ MainCommandsHost::MainCommandsHost (MainComponent& main) : window (main) {}
 
 std::vector<ChannelStrip*> MainCommandsHost::selection() { return StripSelection::selectedStrips; }
 
-std::vector<ChannelStrip*> MainCommandsHost::visibleStrips() { return window.visibleStrips(); }
+std::vector<ChannelStrip*> MainCommandsHost::visibleStrips() { return window.stripsControl.visibleStrips(); }
 
 std::vector<ChannelStrip*> MainCommandsHost::masterStrips()
 {
     std::vector<ChannelStrip*> list;
-    for (auto* strip : window.strips)
+    for (auto* strip : window.mixer.strips)
         if (strip->type() == ChannelStrip::Master)
             list.push_back (strip);
     return list;
@@ -20,9 +20,9 @@ std::vector<ChannelStrip*> MainCommandsHost::masterStrips()
 
 ChannelStrip* MainCommandsHost::presetModeStrip() { return StripView::presetModeStrip.getComponent(); }
 
-int MainCommandsHost::activeScene() { return window.activeScene; }
+int MainCommandsHost::activeScene() { return window.sceneDocument->activeScene; }
 
-int MainCommandsHost::sceneCount() { return (int) window.scenes.size(); }
+int MainCommandsHost::sceneCount() { return (int) window.sceneDocument->scenes.size(); }
 
 bool MainCommandsHost::retroRecordOn() { return window.engine.retro.enabled.load(); }
 
@@ -38,11 +38,11 @@ void MainCommandsHost::saveFileAs() { window.sceneDocument->saveFileAs(); }
 
 void MainCommandsHost::requestQuit() { window.sceneDocument->requestQuit(); }
 
-void MainCommandsHost::stepUiZoom (int dir) { window.stepUiZoom (dir); }
+void MainCommandsHost::stepUiZoom (int dir) { window.zoom.stepUiZoom (dir); }
 
-void MainCommandsHost::setUiZoom (int percent, bool announce) { window.setUiZoom (percent, announce); }
+void MainCommandsHost::setUiZoom (int percent, bool announce) { window.zoom.setUiZoom (percent, announce); }
 
-void MainCommandsHost::recallWindowSet (int index) { window.recallWindowSet (index); }
+void MainCommandsHost::recallWindowSet (int index) { window.docks.recallWindowSet (index); }
 
 void MainCommandsHost::undo() { window.document->undo(); }
 
@@ -58,22 +58,22 @@ void MainCommandsHost::deleteSelectedChannel() { window.mixer.deleteSelectedChan
 
 void MainCommandsHost::clearSelection() { StripSelection::clearSelection(); }
 
-void MainCommandsHost::selectAdjacentChannel (int dir, bool extend) { window.selectAdjacentChannel (dir, extend); }
+void MainCommandsHost::selectAdjacentChannel (int dir, bool extend) { window.stripsControl.selectAdjacentChannel (dir, extend); }
 
-void MainCommandsHost::stepStripWidth (int dir) { window.stepStripWidth (dir); }
+void MainCommandsHost::stepStripWidth (int dir) { window.stripsControl.stepStripWidth (dir); }
 
-void MainCommandsHost::setStripWidth (int width) { window.setStripWidth (width); }
+void MainCommandsHost::setStripWidth (int width) { window.stripsControl.setStripWidth (width); }
 
 void MainCommandsHost::transferSlots (ChannelStrip& source, ChannelStrip& target, int kind, bool copy)
 {
     source.transferSlots (target, kind, copy);
 }
 
-void MainCommandsHost::showFindChannel() { window.showFindChannel(); }
+void MainCommandsHost::showFindChannel() { window.docks.showFindChannel(); }
 
-bool MainCommandsHost::toggleFocusZoom() { return window.toggleFocusZoom(); }
+bool MainCommandsHost::toggleFocusZoom() { return window.stripsControl.toggleFocusZoom(); }
 
-bool MainCommandsHost::stepFocusZoomWidth (int dir) { return window.stepFocusZoomWidth (dir); }
+bool MainCommandsHost::stepFocusZoomWidth (int dir) { return window.stripsControl.stepFocusZoomWidth (dir); }
 
 bool MainCommandsHost::applyKeyCommand (const std::vector<ChannelStrip*>& targets, const juce::String& word)
 {
@@ -102,7 +102,7 @@ bool MainCommandsHost::runPanelCommand (const juce::String& id) { return window.
 
 juce::Component& MainCommandsHost::menuButton (int menu)
 {
-    juce::Component* const buttons[] = { &window.fileButton, &window.editButton, &window.viewButton, &window.setupButton, &window.helpButton };
+    juce::Component* const buttons[] = { &window.widgets.fileButton, &window.widgets.editButton, &window.widgets.viewButton, &window.widgets.setupButton, &window.widgets.helpButton };
     return *buttons[juce::jlimit (0, 4, menu)];
 }
 
@@ -124,7 +124,7 @@ void MainCommandsHost::confirmUnsaved (std::function<void()> continuation) { win
 
 void MainCommandsHost::openFile (const juce::File& file) { window.openFile (file); }
 
-int MainCommandsHost::uiZoomPercent() { return window.uiZoomPercent; }
+int MainCommandsHost::uiZoomPercent() { return window.zoom.uiZoomPercent; }
 
 void MainCommandsHost::addToolbarMenuItems (juce::PopupMenu& menu) { window.toolbarControl.addToolbarMenuItems (menu); }
 
@@ -134,15 +134,15 @@ std::vector<ScenePicker::Row> MainCommandsHost::themeMenuRows() { return window.
 
 void MainCommandsHost::chooseTheme (int id) { window.themesControl.chooseTheme (id); }
 
-void MainCommandsHost::addWindowSetItems (juce::PopupMenu& menu) { window.addWindowSetItems (menu); }
+void MainCommandsHost::addWindowSetItems (juce::PopupMenu& menu) { window.docks.addWindowSetItems (menu); }
 
-bool MainCommandsHost::handleWindowSetMenu (int id) { return window.handleWindowSetMenu (id); }
+bool MainCommandsHost::handleWindowSetMenu (int id) { return window.docks.handleWindowSetMenu (id); }
 
-void MainCommandsHost::fitWindowToScreen() { window.fitWindowToScreen(); }
+void MainCommandsHost::fitWindowToScreen() { window.zoom.fitWindowToScreen(); }
 
-void MainCommandsHost::showPads() { window.showPads(); }
+void MainCommandsHost::showPads() { window.docks.showPads(); }
 
-void MainCommandsHost::showVisualiser() { window.showVisualiser(); }
+void MainCommandsHost::showVisualiser() { window.docks.showVisualiser(); }
 
 void MainCommandsHost::resetPeaksAndXruns() { window.mixer.resetPeaksAndXruns(); }
 

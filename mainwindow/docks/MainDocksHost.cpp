@@ -24,11 +24,11 @@ PadsController& MainDocksHost::pads() { return main.padsControl; }
 
 OnlineController& MainDocksHost::online() { return main.online; }
 
-CpuMeter& MainDocksHost::cpuMeter() { return main.cpuMeter; }
+CpuMeter& MainDocksHost::cpuMeter() { return main.widgets.cpuMeter; }
 
-int MainDocksHost::uiZoomPercent() { return main.uiZoomPercent; }
+int MainDocksHost::uiZoomPercent() { return main.zoom.uiZoomPercent; }
 
-void MainDocksHost::setUiZoom (int percent) { main.setUiZoom (percent, false); }
+void MainDocksHost::setUiZoom (int percent) { main.zoom.setUiZoom (percent, false); }
 
 int MainDocksHost::focusZoomWidth() { return main.stripsControl.focusZoomWidth; }
 

@@ -43,8 +43,8 @@ void MainHeartbeatHost::tidyPads()
 void MainHeartbeatHost::followServerBuffer()
 {
     if (auto* device = main.deviceManager.getCurrentAudioDevice())
-        if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != main.statusBufferSize && ! main.followServerBufferSize())
-            main.refreshAudioStatus();
+        if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != main.audioStatus.statusBufferSize && ! main.audioStatus.followServerBufferSize())
+            main.audioStatus.refreshAudioStatus();
 }
 
 void MainHeartbeatHost::offerAudioDiagnostics() { main.setupControl.offerAudioDiagnostics(); }
@@ -64,9 +64,9 @@ void MainHeartbeatHost::updateWindowToggles()
     const auto shown = [] (const auto& w)
     { return w != nullptr && w->isVisible(); };
     // A panel docked or pinned into the main window is shown as much as its window would be.
-    main.mediaButton.setToggleState (shown (main.panels[PanelNames::mediaWindow]) || main.mediaControl.playerPinned, juce::dontSendNotification);
-    main.channelsButton.setToggleState (shown (main.panels[PanelNames::channelsWindow]) || main.panels[PanelNames::channelsDock] != nullptr, juce::dontSendNotification);
-    main.metersButton.setToggleState (shown (main.panels[PanelNames::meterStripWindow]) || main.docks.meterDock != nullptr, juce::dontSendNotification);
-    main.visualiserButton.setToggleState (shown (main.panels[PanelNames::visualiserWindow]) || main.rightBar.visualiser != nullptr, juce::dontSendNotification);
-    main.padsButton.setToggleState (shown (main.panels[PanelNames::padWindow]) || main.padsControl.padDockShown, juce::dontSendNotification);
+    main.widgets.mediaButton.setToggleState (shown (main.panels[PanelNames::mediaWindow]) || main.mediaControl.playerPinned, juce::dontSendNotification);
+    main.widgets.channelsButton.setToggleState (shown (main.panels[PanelNames::channelsWindow]) || main.panels[PanelNames::channelsDock] != nullptr, juce::dontSendNotification);
+    main.widgets.metersButton.setToggleState (shown (main.panels[PanelNames::meterStripWindow]) || main.docks.meterDock != nullptr, juce::dontSendNotification);
+    main.widgets.visualiserButton.setToggleState (shown (main.panels[PanelNames::visualiserWindow]) || main.rightBar.visualiser != nullptr, juce::dontSendNotification);
+    main.widgets.padsButton.setToggleState (shown (main.panels[PanelNames::padWindow]) || main.padsControl.padDockShown, juce::dontSendNotification);
 }

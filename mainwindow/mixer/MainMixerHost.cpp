@@ -434,10 +434,10 @@ void MainMixerHost::refreshSceneList() { main.sceneDocument->refreshSceneList();
 
 void MainMixerHost::setUndoRedoEnabled (bool undo, bool redo)
 {
-    if (main.undoButton.isEnabled() != undo)
-        main.undoButton.setEnabled (undo);
-    if (main.redoButton.isEnabled() != redo)
-        main.redoButton.setEnabled (redo);
+    if (main.widgets.undoButton.isEnabled() != undo)
+        main.widgets.undoButton.setEnabled (undo);
+    if (main.widgets.redoButton.isEnabled() != redo)
+        main.widgets.redoButton.setEnabled (redo);
 }
 
 int MainMixerHost::transposeKey()

@@ -89,8 +89,9 @@ int groupOutputId (int g)
     return g <= 4 ? g + 1 : g + 9;
 }
 
-MixerController::MixerController (Host& h, AudioEngine& e, SmoothViewport& viewport, MixerDocument& d, SceneDocument& s)
-    : host (h), engine (e), stripViewport (viewport), document (d), sceneDocument (s)
+MixerController::MixerController (Host& h, AudioEngine& e, SmoothViewport& viewport, MixerDocument& d, SceneDocument& s,
+                                  juce::OwnedArray<ChannelStrip>& list)
+    : strips (list), host (h), engine (e), stripViewport (viewport), document (d), sceneDocument (s)
 {
 }
 

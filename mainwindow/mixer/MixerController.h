@@ -1,8 +1,10 @@
 #pragma once
 
 // mainwindow/mixer: the mixer's channels in their order and the life of each
-// channel. MixerController owns the list of channel strips (each made for its
-// channel and holding it) and is the one road a channel comes by and goes by:
+// channel. MixerController keeps the list of channel strips (each made for its
+// channel and holding it; the list itself is its owner's, declared ahead of
+// every member handed it, so that it exists before the controller is built)
+// and is the one road a channel comes by and goes by:
 // the default mixer, a channel added by type, the Aux channels of Sum buses and
 // instrument outputs, Group channels, duplicates, stacks, folders and VCAs,
 // channels imported from another scene, the new-track flow, the removal that
@@ -51,14 +53,15 @@ public:
         virtual void tellInfo (const juce::String& title, const juce::String& message) = 0;
     };
 
-    /** The references outlive the controller. */
-    MixerController (Host& host, AudioEngine& engine, SmoothViewport& stripViewport, MixerDocument& document, SceneDocument& scenes);
+    /** The references outlive the controller; strips is the list it fills and empties. */
+    MixerController (Host& host, AudioEngine& engine, SmoothViewport& stripViewport, MixerDocument& document, SceneDocument& scenes,
+                     juce::OwnedArray<ChannelStrip>& strips);
 
     //==============================================================================================
     // The list.
 
     /** The channels' strips in display order. */
-    juce::OwnedArray<ChannelStrip> strips;
+    juce::OwnedArray<ChannelStrip>& strips;
     /** Strips taken out of the list, deleted on the next message-loop turn. */
     juce::OwnedArray<ChannelStrip> retiredStrips;
     /** The strips in order, as the layout functions take them. */

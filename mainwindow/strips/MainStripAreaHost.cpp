@@ -13,9 +13,9 @@ juce::PropertiesFile* MainStripAreaHost::settings() { return main.settings(); }
 
 void MainStripAreaHost::layOutStrips (bool full) { main.layoutStrips (full); }
 
-double MainStripAreaHost::hiResMs() { return main.clocks.hiResMs(); }
+double MainStripAreaHost::hiResMs() { return main.heartbeat.clocks.hiResMs(); }
 
-juce::Point<int> MainStripAreaHost::pointerScreen() { return main.clocks.pointerScreen(); }
+juce::Point<int> MainStripAreaHost::pointerScreen() { return main.heartbeat.clocks.pointerScreen(); }
 
 void MainStripAreaHost::pushUndoIfChanged() { main.document->pushUndoIfChanged(); }
 

@@ -6,4 +6,4 @@ MainTempoHost::MainTempoHost (MainComponent& mainWindow) : main (mainWindow) {}
 
 juce::PropertiesFile* MainTempoHost::settings() { return main.settings(); }
 
-double MainTempoHost::hiResMs() { return main.clocks.hiResMs(); }
+double MainTempoHost::hiResMs() { return main.heartbeat.clocks.hiResMs(); }

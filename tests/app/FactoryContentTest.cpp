@@ -39,7 +39,7 @@ struct FactoryContent : ::testing::Test
 
     ChannelStrip* firstStripOf (ChannelStrip::ChannelType type) const
     {
-        for (auto* s : main->strips)
+        for (auto* s : main->mixer.strips)
             if (s->type() == type)
                 return s;
         return nullptr;
@@ -119,26 +119,26 @@ TEST_F (FactoryContent, theDefaultProjectOpensAtStartAndItsScenesGiveDifferentMi
     ASSERT_TRUE (defaultProjectFile.existsAsFile());
     main = std::make_unique<MainComponent>();
     EXPECT_EQ (main->document->currentFile, defaultProjectFile) << "a first start opens the default project";
-    ASSERT_EQ (main->scenes.size(), 3u);
-    EXPECT_EQ (main->scenes[1].name, "Talk");
-    EXPECT_EQ (main->scenes[2].name, "Music");
+    ASSERT_EQ (main->sceneDocument->scenes.size(), 3u);
+    EXPECT_EQ (main->sceneDocument->scenes[1].name, "Talk");
+    EXPECT_EQ (main->sceneDocument->scenes[2].name, "Music");
 
     auto faders = [this]
     {
         std::vector<double> levels;
-        for (auto* s : main->strips)
+        for (auto* s : main->mixer.strips)
             levels.push_back (s->channel().captureSettings().fader);
         return levels;
     };
     auto names = [this]
     {
         juce::StringArray list;
-        for (auto* s : main->strips)
+        for (auto* s : main->mixer.strips)
             list.add (s->name());
         return list;
     };
     const auto defaultNames = names();
-    ASSERT_EQ (main->strips.size(), 8);
+    ASSERT_EQ (main->mixer.strips.size(), 8);
 
     main->sceneDocument->recallScene (1);
     const auto talk = faders();

@@ -62,7 +62,7 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
 
     const auto base = main->document->captureMixerState (false);
     juce::StringArray names;
-    for (auto* s : main->strips)
+    for (auto* s : main->mixer.strips)
         names.add (s->name());
 
     // Four documents: inserts swapped on Audio 1 (each swap fades it), a fader and an insert
@@ -83,8 +83,8 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
     const std::array<juce::var, 5> documents { compressed, delayed, noAux, quieter, base };
 
     // Two scenes beside the first, recalled in turn (the window's own recall: undo step, fade).
-    main->scenes.push_back ({ "Delayed", delayed, false });
-    main->scenes.push_back ({ "No Aux", noAux, false });
+    main->sceneDocument->scenes.push_back ({ "Delayed", delayed, false });
+    main->sceneDocument->scenes.push_back ({ "No Aux", noAux, false });
 
     const int rounds = testkit::stressCount (30);
     int fadedRounds = 0;
@@ -94,7 +94,7 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
             main->sceneDocument->recallScene (1 + (round / 3) % 2);
         else
             main->document->applyMixerState (documents[(size_t) round % documents.size()]);
-        if (main->strips[0]->channel().engine().loadGainTarget.load() == 0.0f)
+        if (main->mixer.strips[0]->channel().engine().loadGainTarget.load() == 0.0f)
             ++fadedRounds;
         // Sometimes the next apply comes before the 80 ms fade-up, sometimes after it; the
         // window's timer ticks the strips either way.
@@ -108,12 +108,12 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
     EXPECT_GT (fadedRounds, 0) << "some applies swapped inserts under the fade";
     EXPECT_EQ (engine.nonFiniteOutputCount.load(), 0);
     juce::StringArray after;
-    for (auto* s : main->strips)
+    for (auto* s : main->mixer.strips)
         after.add (s->name());
     EXPECT_EQ (after, names);
     EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), MixerDocument::toJson (base));
-    EXPECT_EQ (engine.channels.size(), (size_t) main->strips.size());
-    for (auto* strip : main->strips)
+    EXPECT_EQ (engine.channels.size(), (size_t) main->mixer.strips.size());
+    for (auto* strip : main->mixer.strips)
     {
         EXPECT_TRUE (registered (*main, *strip)) << strip->name();
         EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << strip->name() << " is faded up again";
@@ -265,7 +265,7 @@ TEST_F (MixerDocumentThreads, theReverbOfARemovedChannelRingsOnWithoutAGapOrASte
         main = std::make_unique<MainComponent>();
         ManualRender render (*main);
         main->document->resetUndoHistory();
-        main->scenes.push_back ({ "Without", main->document->captureMixerState (false), false });
+        main->sceneDocument->scenes.push_back ({ "Without", main->document->captureMixerState (false), false });
         auto* added = render.addPlayingChannel();
         ASSERT_NE (added, nullptr);
         // A Reverb in the first slot, chosen the way its menu does (without opening its window).
@@ -285,7 +285,7 @@ TEST_F (MixerDocumentThreads, theReverbOfARemovedChannelRingsOnWithoutAGapOrASte
         else if (road == Road::undo)
             main->document->undo();
         else
-            main->sceneDocument->recallScene ((int) main->scenes.size() - 1);
+            main->sceneDocument->recallScene ((int) main->sceneDocument->scenes.size() - 1);
         ASSERT_TRUE (render.runUntilGone (strip));
         const size_t goneAt = render.recorded.size();
         render.run (40);

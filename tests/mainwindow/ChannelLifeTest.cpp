@@ -79,7 +79,7 @@ TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
     auto* second = main->mixer.addChannel (ChannelStrip::Master);
     EXPECT_EQ (second->name(), "Master 2");
     EXPECT_EQ (second->routing.outputIds()[0], 11);
-    EXPECT_EQ (positionOf (*second), main->strips.size() - 1);
+    EXPECT_EQ (positionOf (*second), main->mixer.strips.size() - 1);
 
     // A second Master on 8 outputs: the pair after the lowest used, wrapping; then mono.
     const struct
@@ -116,7 +116,7 @@ TEST_F (ChannelLife, theSamplePadsChannelIsMadeOnceAndNotWhileAMixerIsApplied)
     main->ensureSamplePadsChannel();
     main->ensureSamplePadsChannel();
     int pads = 0;
-    for (auto* s : main->strips)
+    for (auto* s : main->mixer.strips)
         pads += s->padsChannel() ? 1 : 0;
     EXPECT_EQ (pads, 1);
     auto* channel = find ("Sample Pad");
@@ -143,7 +143,7 @@ TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
     EXPECT_EQ (modalBox()->getName(), "Delete Channel");
     modalBox()->exitModalState (1);
     testkit::pumpUntil ([this]
-                        { return main->strips.size() <= 7; },
+                        { return main->mixer.strips.size() <= 7; },
                         10000);
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Audio 2", "Audio 3", "Audio 4", "Aux 1", "Group 1", "Master" }));
     MixerController::extraOutputPairsQuery() = askTheEffect;
@@ -182,7 +182,7 @@ TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
     for (int i = 0; i < 200; ++i)
         main->mixer.addChannel (ChannelStrip::Audio);
     juce::Array<ChannelStrip*> list;
-    for (auto* s : main->strips)
+    for (auto* s : main->mixer.strips)
         if (s->type() == ChannelStrip::Audio && s->index() > 4)
             list.add (s);
     ASSERT_EQ (list.size(), 200);
@@ -198,7 +198,7 @@ TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
     main->mixer.fadeOutThenRemove (list, [&completions]
                                    { ++completions; });
     // Another removal takes one of them meanwhile: it is passed over.
-    main->strips.removeObject (list[150]);
+    main->mixer.strips.removeObject (list[150]);
     testkit::pumpUntil ([&completions]
                         { return completions != 0; },
                         20000);
@@ -207,7 +207,7 @@ TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
     MixerController::removalStepHook = nullptr;
 
     EXPECT_EQ (completions, 1);
-    EXPECT_EQ (main->strips.size(), 8);
+    EXPECT_EQ (main->mixer.strips.size(), 8);
     EXPECT_GT (slices.size(), 10u);
     EXPECT_LE (*std::max_element (slices.begin(), slices.end()), 10);
     ASSERT_TRUE (testkit::pumpPastTimers (20)); // a step still to come would have run
@@ -315,7 +315,7 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
                                           "9000 Delete the Aux made from this instrument" }));
 
     main->mixer.handleVstiOutsMenu (inst, 3, 1); // every free pair: 7/8
-    EXPECT_NE (StripLayout::findAuxForVstiOutput ({ main->strips.begin(), main->strips.end() }, inst.index(), 7, true), nullptr);
+    EXPECT_NE (StripLayout::findAuxForVstiOutput ({ main->mixer.strips.begin(), main->mixer.strips.end() }, inst.index(), 7, true), nullptr);
     EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { &inst });
 
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)

@@ -36,11 +36,11 @@ struct ChannelsFixture : MainFixture
         A11y::setSink (previousSink);
     }
 
-    ChannelStrip& at (int i) { return *main->strips[i]; }
-    int positionOf (const ChannelStrip& s) const { return main->strips.indexOf (const_cast<ChannelStrip*> (&s)); }
+    ChannelStrip& at (int i) { return *main->mixer.strips[i]; }
+    int positionOf (const ChannelStrip& s) const { return main->mixer.strips.indexOf (const_cast<ChannelStrip*> (&s)); }
     ChannelStrip* find (const juce::String& name) const
     {
-        for (auto* s : main->strips)
+        for (auto* s : main->mixer.strips)
             if (s->name() == name)
                 return s;
         return nullptr;
@@ -82,7 +82,7 @@ struct ChannelsFixture : MainFixture
     juce::StringArray names() const
     {
         juce::StringArray list;
-        for (auto* s : main->strips)
+        for (auto* s : main->mixer.strips)
             list.add (s->name());
         return list;
     }

@@ -158,7 +158,7 @@ TEST_F (ChannelsList, theHostShowsHidesAndSelectsThroughTheStrips)
     main->layoutStrips (true);
     auto host = main->docks.makeSidebarHost();
     const auto all = host.getChannels();
-    ASSERT_EQ (all.size(), (size_t) main->strips.size());
+    ASSERT_EQ (all.size(), (size_t) main->mixer.strips.size());
 
     b->setSelected (true);
     host.setShown ({ b }, false);
@@ -199,7 +199,7 @@ TEST_F (ChannelsList, findChannelChoosesAndShowsAHiddenChannel)
     auto* b = main->mixer.addChannel (ChannelStrip::Audio);
     main->layoutStrips (true);
     // Folded away without being hidden (as in a folded stack): never offered.
-    for (auto* s : main->strips)
+    for (auto* s : main->mixer.strips)
         s->setVisible (false);
     main->docks.showFindChannel();
     EXPECT_EQ (GlassPopup::current(), nullptr) << "no channel to offer: no popup";

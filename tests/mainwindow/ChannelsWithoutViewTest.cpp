@@ -224,7 +224,7 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     for (size_t k = 0; k < channels.size(); ++k)
     {
         auto& alone = *channels[k];
-        auto* strip = main->strips[(int) k];
+        auto* strip = main->mixer.strips[(int) k];
         alone.writeRecordFields (false, {});
         const auto& a = alone.engine();
         const auto& w = strip->channel().engine();

@@ -445,10 +445,10 @@ TEST_F (KeyOrder, a_waiting_learn_takes_command_keys_and_escape_cancels_it)
     bool cancelled = false;
     FaderMidi::startKeyLearn (at (0).channelKey() + "/mute", [&cancelled] (bool c)
                               { cancelled = c; });
-    const int count = main->strips.size();
+    const int count = main->mixer.strips.size();
     EXPECT_TRUE (press (deleteKey));
     runMessages (20);
-    EXPECT_EQ (main->strips.size(), count) << "Delete went to the learn, not to edit.delete";
+    EXPECT_EQ (main->mixer.strips.size(), count) << "Delete went to the learn, not to edit.delete";
 
     FaderMidi::pendingLearn().reset();
     FaderMidi::startKeyLearn (at (0).channelKey() + "/mute", [&cancelled] (bool c)
@@ -691,7 +691,7 @@ struct Menus : ChannelsFixture
 
 TEST_F (Menus, widths_zoom_and_peak_hold_follow_and_set_the_live_state)
 {
-    main->setStripWidth (90);
+    main->stripsControl.setStripWidth (90);
     StripSync::peakHoldSec = 10;
     auto items = captureView();
     EXPECT_EQ (items[188].first, "Compact (88)");
@@ -706,7 +706,7 @@ TEST_F (Menus, widths_zoom_and_peak_hold_follow_and_set_the_live_state)
 
     handler (10);
     EXPECT_EQ (::stripWidth, 100) << "Zoom In from between the steps";
-    main->setStripWidth (90);
+    main->stripsControl.setStripWidth (90);
     handler (11);
     EXPECT_EQ (::stripWidth, 76) << "Zoom Out from between the steps";
     handler (256);
@@ -719,9 +719,9 @@ TEST_F (Menus, widths_zoom_and_peak_hold_follow_and_set_the_live_state)
     EXPECT_TRUE (captureView()[630].second);
 
     handler (8125);
-    EXPECT_EQ (main->uiZoomPercent, 125);
+    EXPECT_EQ (main->zoom.uiZoomPercent, 125);
     handler (8990);
-    EXPECT_EQ (main->uiZoomPercent, 100);
+    EXPECT_EQ (main->zoom.uiZoomPercent, 100);
 }
 
 TEST_F (Menus, open_recent_lists_the_files_still_there_under_their_places)

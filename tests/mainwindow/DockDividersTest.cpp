@@ -266,7 +266,7 @@ TEST_F (DockDividers, theRailAndRightColumnCallbacksReadTheMixerAndStoreTheirLay
     EXPECT_EQ (main->stripRail.referenceStrip(), &at (0));
     at (0).setVisible (false);
     EXPECT_EQ (main->stripRail.referenceStrip(), &at (1));
-    for (auto* strip : main->strips)
+    for (auto* strip : main->mixer.strips)
         strip->setVisible (false);
     EXPECT_EQ (main->stripRail.referenceStrip(), nullptr);
 

@@ -111,7 +111,7 @@ TEST_F (HelpSetup, the_help_menu_and_its_settings)
     {
         handler (1);
         EXPECT_EQ (main->panels[PanelNames::helpBalloons] != nullptr, expectedOn) << "a tooltip window exactly while balloons are on";
-        EXPECT_EQ (main->helpBalloonsButton.findColour (juce::TextButton::textColourOffId), juce::Colour (expectedOn ? accentBlue : textDim));
+        EXPECT_EQ (main->widgets.helpBalloonsButton.findColour (juce::TextButton::textColourOffId), juce::Colour (expectedOn ? accentBlue : textDim));
         EXPECT_EQ (file().getBoolValue ("helpBalloons", ! expectedOn), expectedOn);
         EXPECT_EQ (file().getValue ("helpLang"), "en");
         EXPECT_TRUE (file().getBoolValue ("langChosen", false));
@@ -125,15 +125,15 @@ TEST_F (HelpSetup, the_help_menu_and_its_settings)
     main->update.offeredUpdateVersion = "9.1";
     uiLanguage.store (1);
     main->applyHelpSettings (false);
-    EXPECT_EQ (main->padsButton.getTooltip(), helpText ("h.tb.pads"));
-    EXPECT_EQ (main->padsButton.getDescription(), main->padsButton.getTooltip());
-    EXPECT_EQ (main->padsButton.getTitle(), tr ("Sample pads"));
-    EXPECT_FALSE (main->padsButton.getMouseClickGrabsKeyboardFocus());
-    EXPECT_TRUE (main->cpuMeter.getDescription().isEmpty()) << "the CPU meter gets its title only";
-    EXPECT_EQ (main->updateNoticeLabel.getText(), helpTextWithValues ("update.available", "9.1", {}));
-    EXPECT_TRUE (main->updateNoticeLabel.getText().contains ("9.1"));
+    EXPECT_EQ (main->widgets.padsButton.getTooltip(), helpText ("h.tb.pads"));
+    EXPECT_EQ (main->widgets.padsButton.getDescription(), main->widgets.padsButton.getTooltip());
+    EXPECT_EQ (main->widgets.padsButton.getTitle(), tr ("Sample pads"));
+    EXPECT_FALSE (main->widgets.padsButton.getMouseClickGrabsKeyboardFocus());
+    EXPECT_TRUE (main->widgets.cpuMeter.getDescription().isEmpty()) << "the CPU meter gets its title only";
+    EXPECT_EQ (main->widgets.updateNoticeLabel.getText(), helpTextWithValues ("update.available", "9.1", {}));
+    EXPECT_TRUE (main->widgets.updateNoticeLabel.getText().contains ("9.1"));
     uiLanguage.store (0);
-    EXPECT_NE (helpText ("h.tb.pads"), main->padsButton.getTooltip()) << "the key has an Indonesian text";
+    EXPECT_NE (helpText ("h.tb.pads"), main->widgets.padsButton.getTooltip()) << "the key has an Indonesian text";
 }
 
 TEST_F (HelpSetup, help_listeners_that_go_during_the_walk_are_skipped)
@@ -464,7 +464,7 @@ TEST_F (HelpSetup, the_language_in_use_shows_no_box_and_another_one_is_stored)
         ADD_FAILURE() << "no language settings file";
     ASSERT_EQ (boxes.size(), 1);
     EXPECT_TRUE (boxes[0].startsWith (tr ("Language changed")));
-    EXPECT_EQ (main->padsButton.getTooltip(), helpText ("h.tb.pads"));
+    EXPECT_EQ (main->widgets.padsButton.getTooltip(), helpText ("h.tb.pads"));
     EXPECT_TRUE (capture (&CommandsController::showSetupMenu).contains ("> 91 " + tr ("Bahasa Indonesia") + " *"));
 }
 

@@ -63,8 +63,8 @@ TEST_F (LanguageWalk, aLanguageChangeWhileRunningReachesEveryShownText)
     main->setSize (1600, 900);
     runMessages (100);
     // A slot whose menu was opened keeps the menu it built.
-    ASSERT_FALSE (main->strips.isEmpty());
-    main->strips[0]->insertMenus.refreshInsertSlotMenu (0);
+    ASSERT_FALSE (main->mixer.strips.isEmpty());
+    main->mixer.strips[0]->insertMenus.refreshInsertSlotMenu (0);
     main->changeLanguage (1);
     runMessages (100);
     const auto found = englishWithARow (*main);
@@ -89,8 +89,8 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
     } unregister { codesBefore };
 
     startInIndonesian();
-    ASSERT_FALSE (main->strips.isEmpty());
-    auto& strip = *main->strips[0];
+    ASSERT_FALSE (main->mixer.strips.isEmpty());
+    auto& strip = *main->mixer.strips[0];
     auto put = [&strip] (int k, int code)
     {
         strip.insertMenus.refreshInsertSlotMenu (k);

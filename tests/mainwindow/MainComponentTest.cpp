@@ -22,10 +22,10 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
         int type, index;
         const char* name;
     } expected[] = { { 0, 1, "Audio 1" }, { 0, 2, "Audio 2" }, { 0, 3, "Audio 3" }, { 0, 4, "Audio 4" }, { 1, 1, "Inst 1" }, { 2, 1, "Aux 1" }, { 3, 1, "Group 1" }, { 4, 1, "Master" } };
-    ASSERT_EQ (main->strips.size(), 8);
+    ASSERT_EQ (main->mixer.strips.size(), 8);
     for (int i = 0; i < 8; ++i)
     {
-        auto* strip = main->strips[i];
+        auto* strip = main->mixer.strips[i];
         EXPECT_EQ (strip->type(), expected[i].type) << i;
         EXPECT_EQ (strip->index(), expected[i].index) << i;
         EXPECT_EQ (strip->name(), expected[i].name) << i;
@@ -34,8 +34,8 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
         const auto& channels = main->engine.channels;
         EXPECT_NE (std::find (channels.begin(), channels.end(), &strip->channel().engine()), channels.end()) << i;
     }
-    ASSERT_EQ (main->scenes.size(), 1u);
-    EXPECT_EQ (main->scenes.front().name, "Init Scene");
+    ASSERT_EQ (main->sceneDocument->scenes.size(), 1u);
+    EXPECT_EQ (main->sceneDocument->scenes.front().name, "Init Scene");
     EXPECT_EQ (main->document->undoSnapshots.size(), 1u);
     EXPECT_EQ (main->getWidth(), 1400);
     EXPECT_EQ (main->getHeight(), 800);
@@ -55,11 +55,11 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     EXPECT_EQ (main->currentHardware().devices.front().name, "Offline Device");
 
     // The in-window menu buttons stay hidden; the title and account button are shown.
-    for (auto* b : { &main->fileButton, &main->editButton, &main->viewButton, &main->setupButton, &main->helpButton,
-                     &main->aboutButton })
+    for (auto* b : { &main->widgets.fileButton, &main->widgets.editButton, &main->widgets.viewButton, &main->widgets.setupButton, &main->widgets.helpButton,
+                     &main->widgets.aboutButton })
         EXPECT_FALSE (b->isVisible());
-    EXPECT_EQ (main->titleLabel.getText(), "Zantu Mix Duvu");
-    EXPECT_TRUE (main->accountButton.isVisible());
+    EXPECT_EQ (main->widgets.titleLabel.getText(), "Zantu Mix Duvu");
+    EXPECT_TRUE (main->widgets.accountButton.isVisible());
     EXPECT_EQ (main->stripRail.keys.size(), 11);
     EXPECT_NE (main->panels[PanelNames::helpBalloons], nullptr); // help balloons are on at a first start
 
@@ -87,12 +87,12 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     // The filled hooks and the installed name source answer from this window.
     auto& names = RouteNameSource::current();
     ASSERT_EQ (&names, &main->routeNames);
-    main->strips[5]->setChannelName ("Verb");
+    main->mixer.strips[5]->setChannelName ("Verb");
     EXPECT_EQ (names.auxNameHook (1), "Verb");
     EXPECT_EQ (names.auxNameHook (2), "Aux 2");
     EXPECT_EQ (names.masterNameHook (1), "Master");
     EXPECT_EQ (names.masterNameHook (2), "");
-    main->strips[0]->channel().engine().inputId.store (3 /* mono device input 3 */);
+    main->mixer.strips[0]->channel().engine().inputId.store (3 /* mono device input 3 */);
     EXPECT_EQ (names.deviceChannelOwnerHook (3, true), "Audio 1");
     EXPECT_EQ (names.deviceChannelOwnerHook (4, true), "");
 
@@ -101,10 +101,10 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     EXPECT_TRUE (main->appProperties->getValue ("ioNames").contains ("Kick"));
 
     // The strip host follows the selection: Delete is enabled while a strip is selected.
-    main->strips[1]->setSelected (true);
-    EXPECT_TRUE (main->deleteChannelButton.isEnabled());
+    main->mixer.strips[1]->setSelected (true);
+    EXPECT_TRUE (main->widgets.deleteChannelButton.isEnabled());
     StripSelection::clearSelection();
-    EXPECT_FALSE (main->deleteChannelButton.isEnabled());
+    EXPECT_FALSE (main->widgets.deleteChannelButton.isEnabled());
 
     const auto* host = &main->stripHost;
     main.reset();
@@ -126,7 +126,7 @@ TEST_F (MainWindow, theLearnHostIsTheWindowsWhileItLivesAndAnswersFromIt)
     EXPECT_TRUE (host.padAssignKeyHook (5, "a"));
     EXPECT_EQ (host.padKeyHook (5), "A");
     EXPECT_EQ (main->engine.pads.pads[5].key, 'A');
-    const auto fader = main->strips[0]->channelKey() + "/fader";
+    const auto fader = main->mixer.strips[0]->channelKey() + "/fader";
     EXPECT_TRUE (host.assignKeyHook (fader, "shift + K"));
     const auto learned = host.learnedListHook();
     const auto entry = std::find_if (learned.begin(), learned.end(), [&] (const KeyCommands::Learned& l)
@@ -220,8 +220,8 @@ TEST_F (MainWindow, developerInputGivesTheFirstAudioChannelItsInput)
     {
         setenv ("ZANTU_DEV_INPUT", c.value, 1);
         main = std::make_unique<MainComponent>();
-        EXPECT_EQ (main->strips[0]->channel().engine().inputId.load(), c.expectedInput) << c.value;
-        EXPECT_EQ (main->strips[1]->channel().engine().inputId.load(), 17) << c.value;
+        EXPECT_EQ (main->mixer.strips[0]->channel().engine().inputId.load(), c.expectedInput) << c.value;
+        EXPECT_EQ (main->mixer.strips[1]->channel().engine().inputId.load(), 17) << c.value;
         main.reset();
     }
 }
@@ -251,7 +251,7 @@ TEST_F (MainWindow, savedDevicesThatAreGoneStillGiveAWorkingWindow)
         EXPECT_EQ (main->deviceManager.getCurrentAudioDevice()->getName(), "Offline Device") << c.state;
         ASSERT_EQ (main->currentHardware().devices.size(), 1u) << c.state;
         EXPECT_EQ (main->currentHardware().devices.front().name, "Offline Device") << c.state;
-        EXPECT_EQ (main->strips.size(), 8) << c.state;
+        EXPECT_EQ (main->mixer.strips.size(), 8) << c.state;
         main.reset();
     }
 }
@@ -259,8 +259,8 @@ TEST_F (MainWindow, savedDevicesThatAreGoneStillGiveAWorkingWindow)
 TEST_F (MainWindow, theSlotTransferCommandsReachTheStrips)
 {
     main = std::make_unique<MainComponent>();
-    auto& first = *main->strips[0];
-    auto& second = *main->strips[1];
+    auto& first = *main->mixer.strips[0];
+    auto& second = *main->mixer.strips[1];
     first.insertMenus.refreshInsertSlotMenu (0);
     first.insertsSection.setInsertSlotChoice (0, 3, false); // EQ
     first.syncToEngine();

@@ -22,7 +22,7 @@
 /** The window's strip of a type and number, or null. */
 inline ChannelStrip* findStrip (MainComponent& main, int type, int index)
 {
-    for (auto* s : main.strips)
+    for (auto* s : main.mixer.strips)
         if (s->type() == type && s->index() == index)
             return s;
     return nullptr;

@@ -81,7 +81,7 @@ TEST (BufferMenu, listsPowersOfTwoUpTo1024AndTheCurrentSize)
 {
     const juce::Array<int> sizes { 32, 48, 64, 96, 128, 256, 512, 1024, 2048 };
     std::vector<int> ids;
-    const auto at96 = MainComponent::buildBufferMenu (sizes, 96, 96000.0, 0, 0);
+    const auto at96 = AudioStatusController::buildBufferMenu (sizes, 96, 96000.0, 0, 0);
     for (juce::PopupMenu::MenuItemIterator it (at96); it.next();)
         if (it.getItem().itemID != 0)
         {
@@ -90,7 +90,7 @@ TEST (BufferMenu, listsPowersOfTwoUpTo1024AndTheCurrentSize)
         }
     EXPECT_EQ (ids, (std::vector<int> { 32, 64, 96, 128, 256, 512, 1024 }));
     juce::String text;
-    const auto at48k = MainComponent::buildBufferMenu (sizes, 128, 48000.0, 0, 0);
+    const auto at48k = AudioStatusController::buildBufferMenu (sizes, 128, 48000.0, 0, 0);
     for (juce::PopupMenu::MenuItemIterator it (at48k); it.next();)
         if (it.getItem().itemID == 256)
             text = it.getItem().text;
@@ -150,25 +150,25 @@ TEST_F (MainFrame, rowsAndContentAreaAtAnySize)
 {
     main->setSize (600, 400);
     EXPECT_EQ (main->frameContentArea(), juce::Rectangle<int> (0, 32, 600, 340));
-    EXPECT_EQ (main->helpBalloonsButton.getBounds(), juce::Rectangle<int> (568, 5, 26, 22));
+    EXPECT_EQ (main->widgets.helpBalloonsButton.getBounds(), juce::Rectangle<int> (568, 5, 26, 22));
     // The groups that ran out of room pile up at the row's end; the help button stays on top of
     // them, where a press reaches it (the CPU meter covered it).
     main->setVisible (true);
-    EXPECT_EQ (main->getComponentAt (main->helpBalloonsButton.getBounds().getCentre()), &main->helpBalloonsButton);
-    EXPECT_EQ (main->undoButton.getBounds(), juce::Rectangle<int> (14, 5, 30, 22));
-    EXPECT_EQ (main->redoButton.getX(), 46);
+    EXPECT_EQ (main->getComponentAt (main->widgets.helpBalloonsButton.getBounds().getCentre()), &main->widgets.helpBalloonsButton);
+    EXPECT_EQ (main->widgets.undoButton.getBounds(), juce::Rectangle<int> (14, 5, 30, 22));
+    EXPECT_EQ (main->widgets.redoButton.getX(), 46);
     // The bottom row holds transpose, status and tempo from its left.
-    EXPECT_EQ (main->keyDownButton.getBounds(), juce::Rectangle<int> (6, 375, 24, 22));
-    EXPECT_EQ (main->ccLabel.getBounds().getHeight(), 24);
-    EXPECT_EQ (main->accountButton.getBottom(), 400 - 2);
-    EXPECT_FALSE (main->panicButton.isVisible());
-    EXPECT_FALSE (main->retroPlayButton.isVisible());
+    EXPECT_EQ (main->widgets.keyDownButton.getBounds(), juce::Rectangle<int> (6, 375, 24, 22));
+    EXPECT_EQ (main->widgets.ccLabel.getBounds().getHeight(), 24);
+    EXPECT_EQ (main->widgets.accountButton.getBottom(), 400 - 2);
+    EXPECT_FALSE (main->widgets.panicButton.isVisible());
+    EXPECT_FALSE (main->widgets.retroPlayButton.isVisible());
 
     // With every group hidden both rows stay; only the fixed widgets keep a place.
     main->toolbarControl.handleToolbarMenuResult (1997);
     EXPECT_EQ (main->frameContentArea(), juce::Rectangle<int> (0, 32, 600, 340));
     EXPECT_TRUE (main->toolbarControl.toolbarGroupBounds ("undo").isEmpty());
-    EXPECT_FALSE (main->accountButton.getBounds().isEmpty());
+    EXPECT_FALSE (main->widgets.accountButton.getBounds().isEmpty());
     EXPECT_EQ (main->stripViewport.getBottom(), 372);
     EXPECT_EQ (main->stripViewport.getY(), 32);
 
@@ -215,7 +215,7 @@ TEST_F (MainFrame, menuPlacesMovesAndResetsGroupsAndTheyLastAcrossStarts)
     restart();
     EXPECT_TRUE (rowIds (Row::bottom).isEmpty());
     EXPECT_EQ (rowIds (Row::top)[0], "channels");
-    EXPECT_FALSE (main->duckingButton.isVisible());
+    EXPECT_FALSE (main->widgets.duckingButton.isVisible());
 
     // The menu ticks each group's row.
     juce::PopupMenu menu;
@@ -246,13 +246,13 @@ TEST_F (MainFrame, menuPlacesMovesAndResetsGroupsAndTheyLastAcrossStarts)
     EXPECT_EQ (settings().getValue ("toolbarOrder"), "undo,channels,scenes,pads,meters,visualiser,ducking,theme,cpu,transpose,status,tempo");
     EXPECT_EQ (settings().getValue ("toolbarHidden"), "none");
     EXPECT_EQ (settings().getValue ("toolbarBottom"), "transpose,status,tempo");
-    EXPECT_TRUE (main->duckingButton.isVisible());
+    EXPECT_TRUE (main->widgets.duckingButton.isVisible());
 
     // Enable All keeps what is not a group; the panic group never shows.
     main->toolbarControl.toolbarHidden = juce::StringArray { "none", "xyz", "undo" };
     main->toolbarControl.handleToolbarMenuResult (1998);
     EXPECT_EQ (main->toolbarControl.toolbarHidden.joinIntoString (","), "none,xyz");
-    EXPECT_FALSE (main->panicButton.isVisible());
+    EXPECT_FALSE (main->widgets.panicButton.isVisible());
 
     A11y::setSink (previous);
     A11y::setForegroundQuery (previousQuery);
@@ -262,7 +262,7 @@ TEST_F (MainFrame, aCommandDragMovesAGroupBetweenRowsAndAlongThem)
 {
     // A drag-only reorder (no toolbarHidden stored) lasts across a restart.
     settings().removeValue ("toolbarHidden");
-    auto& tap = main->tapButton;
+    auto& tap = main->widgets.tapButton;
     const auto start = tap.getBounds().getCentre();
 
     // Under 7 pixels nothing moves; without Command nothing starts.
@@ -282,8 +282,8 @@ TEST_F (MainFrame, aCommandDragMovesAGroupBetweenRowsAndAlongThem)
     EXPECT_FALSE (dragger.dragging);
 
     // Right of every group it goes last.
-    const auto from = main->tapButton.getBounds().getCentre();
-    drag (main->tapButton, from, { from.translated (0, 10), { 1390, 12 } });
+    const auto from = main->widgets.tapButton.getBounds().getCentre();
+    drag (main->widgets.tapButton, from, { from.translated (0, 10), { 1390, 12 } });
     EXPECT_EQ (normaliseToolbarOrder (main->toolbarControl.toolbarOrder)[11], "tempo");
     restart();
     EXPECT_EQ (normaliseToolbarOrder (main->toolbarControl.toolbarOrder)[11], "tempo");
@@ -292,7 +292,7 @@ TEST_F (MainFrame, aCommandDragMovesAGroupBetweenRowsAndAlongThem)
 
 TEST_F (MainFrame, theDropMarkerStandsWhereTheGroupWouldGo)
 {
-    auto& tap = main->tapButton;
+    auto& tap = main->widgets.tapButton;
     const auto start = tap.getBounds().getCentre();
     auto& dragger = main->toolbarControl.toolbarDragger;
     dragger.mouseDown (event (tap, start, start));
@@ -319,7 +319,7 @@ TEST_F (MainFrame, theDropMarkerStandsWhereTheGroupWouldGo)
 }
 TEST_F (MainFrame, aPressOutsideThePresetRowsTopEndsPresetMode)
 {
-    auto* strip = main->strips[0];
+    auto* strip = main->mixer.strips[0];
     const auto row = strip->presetArea;
     ASSERT_FALSE (row.isEmpty());
     const auto pressAt = [&] (juce::Component& c, juce::Point<int> p)
@@ -334,7 +334,7 @@ TEST_F (MainFrame, aPressOutsideThePresetRowsTopEndsPresetMode)
     pressAt (*strip, { row.getCentreX(), row.getY() + 14 });
     EXPECT_EQ (StripView::presetModeStrip.getComponent(), nullptr);
     StripView::presetModeStrip = strip;
-    pressAt (*main->strips[1], { row.getCentreX(), row.getY() + 2 });
+    pressAt (*main->mixer.strips[1], { row.getCentreX(), row.getY() + 2 });
     EXPECT_EQ (StripView::presetModeStrip.getComponent(), nullptr) << "another strip's preset row";
 }
 TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
@@ -345,9 +345,9 @@ TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
     ASSERT_GE (n, 3);
     main->themesControl.chooseTheme (n);
     main->themesControl.stepTheme (1);
-    EXPECT_EQ (main->themeButton.getButtonText(), themes[0].name);
+    EXPECT_EQ (main->widgets.themeButton.getButtonText(), themes[0].name);
     main->themesControl.stepTheme (-1);
-    EXPECT_EQ (main->themeButton.getButtonText(), themes[(size_t) n - 1].name);
+    EXPECT_EQ (main->widgets.themeButton.getButtonText(), themes[(size_t) n - 1].name);
 
     // A look changed by hand matches no theme: forward goes to the first, back to the last.
     const auto handMade = [&]
@@ -359,10 +359,10 @@ TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
     };
     handMade();
     main->themesControl.stepTheme (1);
-    EXPECT_EQ (main->themeButton.getButtonText(), themes[0].name);
+    EXPECT_EQ (main->widgets.themeButton.getButtonText(), themes[0].name);
     handMade();
     main->themesControl.stepTheme (-1);
-    EXPECT_EQ (main->themeButton.getButtonText(), themes[(size_t) n - 1].name);
+    EXPECT_EQ (main->widgets.themeButton.getButtonText(), themes[(size_t) n - 1].name);
     runMessages (120);
     saved.restore();
     lastChosenThemeName() = {};
@@ -376,7 +376,7 @@ TEST_F (MainFrame, aFirstStartNamesItsThemeInTheBoxAndTheViewMenuTicksIt)
                                        { return r.current; });
     ASSERT_NE (current, rows.end()) << "one theme is ticked";
     EXPECT_EQ (current->name, "Zantu Mix Classic");
-    EXPECT_EQ (main->themeButton.getButtonText(), current->name) << "not \"Custom\"";
+    EXPECT_EQ (main->widgets.themeButton.getButtonText(), current->name) << "not \"Custom\"";
 }
 
 TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
@@ -398,12 +398,12 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
     const auto expectLightReadouts = [this] (const char* when)
     {
         const auto text = juce::Colour (textNormal);
-        EXPECT_EQ (main->statusLabel.findColour (juce::Label::textColourId), text) << when;
-        EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId), main->tempoControl.shownBpmAuto ? juce::Colour (accentBlue) : text) << when;
-        ASSERT_FALSE (main->strips.isEmpty());
-        EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), text) << when;
-        EXPECT_EQ (main->strips[0]->faderSection.faderValueBox.findColour (juce::Label::textColourId), text) << when;
-        EXPECT_EQ (main->strips[0]->faderSection.faderValueBox.findColour (juce::Label::backgroundColourId), juce::Colour (topbarBg)) << when;
+        EXPECT_EQ (main->widgets.statusLabel.findColour (juce::Label::textColourId), text) << when;
+        EXPECT_EQ (main->widgets.tempoLabel.findColour (juce::Label::textColourId), main->tempoControl.shownBpmAuto ? juce::Colour (accentBlue) : text) << when;
+        ASSERT_FALSE (main->mixer.strips.isEmpty());
+        EXPECT_EQ (main->mixer.strips[0]->latencyLabel.findColour (juce::Label::textColourId), text) << when;
+        EXPECT_EQ (main->mixer.strips[0]->faderSection.faderValueBox.findColour (juce::Label::textColourId), text) << when;
+        EXPECT_EQ (main->mixer.strips[0]->faderSection.faderValueBox.findColour (juce::Label::backgroundColourId), juce::Colour (topbarBg)) << when;
     };
     expectLightReadouts ("chosen while running");
 
@@ -416,7 +416,7 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
     saved.restore();
     lastChosenThemeName() = {};
     main->themesControl.refreshThemeColours();
-    EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), ChannelStrip::latencyTextColour());
+    EXPECT_EQ (main->mixer.strips[0]->latencyLabel.findColour (juce::Label::textColourId), ChannelStrip::latencyTextColour());
 }
 
 TEST_F (MainFrame, aDeviceChangeSavesOnlyAChosenSetup)

@@ -119,7 +119,7 @@ TEST_F (MainOnline, room_members_become_inputs_when_the_room_changes)
     auto owned = std::make_unique<RoomClient>();
     auto* room = owned.get();
     main->online.orvixClient = std::move (owned);
-    auto* strip = main->strips[0];
+    auto* strip = main->mixer.strips[0];
     auto listed = [strip] (int id)
     { return strip->inputSection.inputBox.indexOfItemId (id) >= 0; };
 
@@ -340,16 +340,16 @@ TEST_F (MainDock, start_up_reopens_an_open_dock_quietly)
 
 TEST_F (MainDock, the_account_host_reads_the_session_the_client_and_the_updates)
 {
-    auto& host = main->accountButton.host;
+    auto& host = main->widgets.accountButton.host;
     EXPECT_EQ (host.state(), 0) << "no session";
-    EXPECT_EQ (main->accountButton.currentText(), "Sign in");
+    EXPECT_EQ (main->widgets.accountButton.currentText(), "Sign in");
 
     const auto folder = makeDataFolders().libraryFolder;
     ASSERT_TRUE (platform::SecretStore::inFolder (folder, "orvixlink-refresh-token")->store ("kept-refresh-token"));
     main->online.ensureOrvixSession();
     EXPECT_EQ (host.state(), 1) << "a kept sign-in, no client yet";
     EXPECT_EQ (host.devicesOnline(), 0);
-    EXPECT_EQ (main->accountButton.currentText(), "Account");
+    EXPECT_EQ (main->widgets.accountButton.currentText(), "Account");
 
     auto owned = std::make_unique<RoomClient>();
     auto& state = owned->mutableState();
@@ -368,7 +368,7 @@ TEST_F (MainDock, the_account_host_reads_the_session_the_client_and_the_updates)
     room->setProperty ("name", "Friday Jam");
     state.room = juce::var (room);
     state.devices = { { "a", "This Mac", true, true }, { "b", "Studio", false, true }, { "c", "Laptop", false, false } };
-    EXPECT_EQ (main->accountButton.currentText(), "Mixing");
+    EXPECT_EQ (main->widgets.accountButton.currentText(), "Mixing");
     EXPECT_EQ (host.line(), "@desk");
     EXPECT_EQ (host.roomName(), "Friday Jam");
     EXPECT_EQ (host.devicesOnline(), 1) << "only the other computers that are online";

@@ -32,7 +32,7 @@ struct OutputMenus : MainFixture
         deviceOutputCount = 0;
     }
 
-    juce::StringArray sinkMenu (int n, int usage) { return dumpMenu (main->buildDeviceOutMenu (n, usage)); }
+    juce::StringArray sinkMenu (int n, int usage) { return dumpMenu (main->deviceOuts.buildDeviceOutMenu (n, usage)); }
 
     A11y::RecordingSink announcements;
     A11y::Sink* previousSink = nullptr;
@@ -46,7 +46,7 @@ TEST_F (OutputMenus, aSinkMenuChoosesDevicesAndShowsOneThatWentMissing)
     makeMain();
     for (int n = 1; n <= 4; ++n)
     {
-        const auto& route = main->outputRouter.routes[(size_t) n - 1];
+        const auto& route = main->deviceOuts.outputRouter.routes[(size_t) n - 1];
         EXPECT_EQ (route.deviceName, "") << n;
         EXPECT_EQ (route.gainDb.load(), 0.0f) << n;
         EXPECT_EQ (route.delayMs.load(), 0.0f) << n;
@@ -69,9 +69,9 @@ TEST_F (OutputMenus, aSinkMenuChoosesDevicesAndShowsOneThatWentMissing)
     EXPECT_TRUE (own.contains ("3|Delay: 0.0 ms...|on|"));
 
     int done = 0;
-    main->chooseDeviceOut (1, 100, [&done]
-                           { ++done; });
-    EXPECT_EQ (main->outputRouter.routes[0].deviceName, "Fake Cable 1");
+    main->deviceOuts.chooseDeviceOut (1, 100, [&done]
+                                      { ++done; });
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[0].deviceName, "Fake Cable 1");
     ASSERT_FALSE (announcements.entries.empty());
     EXPECT_EQ (announcements.entries.back().text, "Output Router: Fake Cable 1");
     EXPECT_EQ (announcements.entries.back().priority, 50);
@@ -80,33 +80,33 @@ TEST_F (OutputMenus, aSinkMenuChoosesDevicesAndShowsOneThatWentMissing)
     EXPECT_TRUE (sinkMenu (1, 1).contains ("3001005|Use on this channel|on|ticked"));
 
     // A device gone between building the menu and choosing it: announced, kept, shown as missing.
-    main->buildDeviceOutMenu (2, -1);
-    main->deviceOutNames.set (0, "Unplugged Card");
-    main->chooseDeviceOut (2, 100, [&done]
-                           { ++done; });
+    main->deviceOuts.buildDeviceOutMenu (2, -1);
+    main->deviceOuts.deviceOutNames.set (0, "Unplugged Card");
+    main->deviceOuts.chooseDeviceOut (2, 100, [&done]
+                                      { ++done; });
     ASSERT_FALSE (announcements.entries.empty());
     EXPECT_EQ (announcements.entries.back().text, "Unplugged Card is not available");
-    EXPECT_EQ (main->outputRouter.routes[1].deviceName, "Unplugged Card");
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].deviceName, "Unplugged Card");
     EXPECT_TRUE (sinkMenu (2, -1).contains ("999|Unplugged Card  (not available)|off|ticked"));
-    main->chooseDeviceOut (2, 999, [&done]
-                           { ++done; });
-    EXPECT_EQ (main->outputRouter.routes[1].deviceName, "Unplugged Card") << "the missing entry changes nothing";
+    main->deviceOuts.chooseDeviceOut (2, 999, [&done]
+                                      { ++done; });
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].deviceName, "Unplugged Card") << "the missing entry changes nothing";
 
-    main->chooseDeviceOut (1, 1, [&done]
-                           { ++done; });
+    main->deviceOuts.chooseDeviceOut (1, 1, [&done]
+                                      { ++done; });
     EXPECT_EQ (announcements.entries.back().text, "Output Router off");
     EXPECT_EQ (openMainSettings()->getValue ("deviceOut1Name", "unset"), "");
     EXPECT_EQ (done, 4);
 
     // Refresh opens the chosen device again.
-    main->buildDeviceOutMenu (3, -1);
-    main->chooseDeviceOut (3, 101, nullptr);
-    const auto chosen = main->outputRouter.routes[2].deviceName;
+    main->deviceOuts.buildDeviceOutMenu (3, -1);
+    main->deviceOuts.chooseDeviceOut (3, 101, nullptr);
+    const auto chosen = main->deviceOuts.outputRouter.routes[2].deviceName;
     ASSERT_TRUE (chosen.isNotEmpty());
-    main->outputRouter.setDevice (2, {});
-    main->outputRouter.routes[2].deviceName = chosen;
+    main->deviceOuts.outputRouter.setDevice (2, {});
+    main->deviceOuts.outputRouter.routes[2].deviceName = chosen;
     EXPECT_EQ (platform::findOpenFakeOutputDevice (chosen), nullptr);
-    main->chooseDeviceOut (3, 4, nullptr);
+    main->deviceOuts.chooseDeviceOut (3, 4, nullptr);
     EXPECT_NE (platform::findOpenFakeOutputDevice (chosen), nullptr);
 }
 
@@ -114,15 +114,15 @@ TEST_F (OutputMenus, gainAndDelayBoxesClampWhatIsTyped)
 {
     makeMain();
     int done = 0;
-    main->finishDeviceOutDialog (1, true, 1, "abc", [&done]
-                                 { ++done; });
-    EXPECT_EQ (main->outputRouter.routes[0].gainDb.load(), 0.0f);
-    main->finishDeviceOutDialog (1, false, 1, "2500", [&done]
-                                 { ++done; });
-    EXPECT_EQ (main->outputRouter.routes[0].delayMs.load(), 1000.0f);
-    main->finishDeviceOutDialog (1, false, 0, "5", [&done]
-                                 { ++done; });
-    EXPECT_EQ (main->outputRouter.routes[0].delayMs.load(), 1000.0f);
+    main->deviceOuts.finishDeviceOutDialog (1, true, 1, "abc", [&done]
+                                            { ++done; });
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[0].gainDb.load(), 0.0f);
+    main->deviceOuts.finishDeviceOutDialog (1, false, 1, "2500", [&done]
+                                            { ++done; });
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[0].delayMs.load(), 1000.0f);
+    main->deviceOuts.finishDeviceOutDialog (1, false, 0, "5", [&done]
+                                            { ++done; });
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[0].delayMs.load(), 1000.0f);
     EXPECT_EQ (done, 3);
     EXPECT_EQ (openMainSettings()->getDoubleValue ("deviceOut1Delay"), 1000.0);
 }

@@ -55,7 +55,7 @@ TEST_F (MainRemoteHelp, getHelpAsksForACodeOnlyWhenNoSessionRuns)
     auto* session = main->online.remoteSession.get();
     EXPECT_TRUE (main->online.ensureRemoteSession());
     EXPECT_EQ (main->online.remoteSession.get(), session) << "made once";
-    EXPECT_TRUE ((bool) main->accountButton.getProperties()["noRemote"]);
+    EXPECT_TRUE ((bool) main->widgets.accountButton.getProperties()["noRemote"]);
     EXPECT_EQ (session->customer->chip.getParentComponent(), main.get());
     EXPECT_EQ (session->customer->pointer.getParentComponent(), main.get());
 }
@@ -72,7 +72,7 @@ TEST_F (MainRemoteHelp, theChipTakesItsPlaceInTheToolbarWhileConnected)
     EXPECT_EQ (chip.getHeight(), 22);
     EXPECT_EQ (chip.getWidth(), OrvixLinkHelp::chipWidth (chip));
     EXPECT_TRUE (main->getLocalBounds().contains (chip.getBounds()));
-    EXPECT_FALSE (chip.getBounds().intersects (main->accountButton.getBounds()));
+    EXPECT_FALSE (chip.getBounds().intersects (main->widgets.accountButton.getBounds()));
     EXPECT_TRUE (OrvixLinkHelp::gate().on);
 
     client->status.state = 9;
@@ -94,7 +94,7 @@ TEST_F (MainRemoteHelp, theUpdateNoticeDoesNothingWhileRemoteHelpIsOn)
     gate.blockedHook = [&blocked]
     { ++blocked; };
     const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  &main->updateNoticeLabel, &main->updateNoticeLabel, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+                                  &main->widgets.updateNoticeLabel, &main->widgets.updateNoticeLabel, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
     main->mouseDown (click);
     EXPECT_FALSE (main->update.hasFlow()) << "no update check starts";
     EXPECT_EQ (blocked, 0) << "and no notice: the click is simply not taken";

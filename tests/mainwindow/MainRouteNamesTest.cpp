@@ -86,7 +86,7 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
     b->setSelected (true);
     a->onSumSelected();
     ChannelStrip* head = nullptr;
-    for (auto* s : main->strips)
+    for (auto* s : main->mixer.strips)
         if (s->stackHead())
             head = s;
     ASSERT_NE (head, nullptr);

@@ -77,8 +77,8 @@ TEST_F (StartupWindow, seededSettingsAreAppliedAndTheFileKeepsItsBytes)
     EXPECT_EQ (main->engine.playerOutIds[1].load(), 4005);
     EXPECT_EQ (main->engine.playerOutIds[2].load(), 0);
     EXPECT_NEAR (main->engine.playerGainTarget.load(), 1.995f, 0.001f);
-    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), 12.0f);
-    EXPECT_EQ (main->outputRouter.routes[2].delayMs.load(), 1000.0f);
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].gainDb.load(), 12.0f);
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[2].delayMs.load(), 1000.0f);
     EXPECT_EQ (FaderMidi::ccMap().at ("1:2/fader"), 7);
     EXPECT_EQ (FaderMidi::keyMap().size(), 10u) << "the default scene keys";
     EXPECT_EQ (MidiPorts::disabledPorts(), (std::set<juce::String> { "hw:1", "hw:2" }));
@@ -117,13 +117,13 @@ TEST_F (StartupWindow, theProjectIsTheRecentFileThenTheDefaultProject)
     seedSettings ({ { "recentFiles", "" } }); // the opened default project became a recent file
     main = std::make_unique<MainComponent>();
     EXPECT_EQ (main->projectOpenRequest, juce::File());
-    EXPECT_EQ (main->strips.size(), 8) << "the default channels stay";
+    EXPECT_EQ (main->mixer.strips.size(), 8) << "the default channels stay";
 }
 
 TEST_F (StartupWindow, outputRouterSinksAndValueDialog)
 {
     main = std::make_unique<MainComponent>();
-    main->outputRouter.setDevice (0, "Some Device");
+    main->deviceOuts.outputRouter.setDevice (0, "Some Device");
     auto& host = StripHost::current();
     EXPECT_TRUE (host.hasRouterSinks());
     auto& names = RouteNameSource::current();
@@ -136,17 +136,17 @@ TEST_F (StartupWindow, outputRouterSinksAndValueDialog)
                              { ++done; });
     EXPECT_EQ (done, 1) << "an output outside 1..4 still finishes";
 
-    main->finishDeviceOutDialog (2, true, 1, "-100", [&done]
-                                 { ++done; });
-    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), -60.0f);
-    main->finishDeviceOutDialog (2, true, 1, "3.25 dB", nullptr);
-    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), 3.25f);
-    main->finishDeviceOutDialog (2, false, 1, "1500", nullptr);
-    EXPECT_EQ (main->outputRouter.routes[1].delayMs.load(), 1000.0f);
+    main->deviceOuts.finishDeviceOutDialog (2, true, 1, "-100", [&done]
+                                            { ++done; });
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].gainDb.load(), -60.0f);
+    main->deviceOuts.finishDeviceOutDialog (2, true, 1, "3.25 dB", nullptr);
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].gainDb.load(), 3.25f);
+    main->deviceOuts.finishDeviceOutDialog (2, false, 1, "1500", nullptr);
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].delayMs.load(), 1000.0f);
 
-    main->finishDeviceOutDialog (2, true, 0, "9", [&done]
-                                 { ++done; });
-    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), 3.25f) << "Cancel keeps the gain";
+    main->deviceOuts.finishDeviceOutDialog (2, true, 0, "9", [&done]
+                                            { ++done; });
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[1].gainDb.load(), 3.25f) << "Cancel keeps the gain";
     EXPECT_EQ (done, 3) << "and still finishes";
     auto settings = openMainSettings();
     EXPECT_EQ (settings->getDoubleValue ("deviceOut2Gain"), 3.25) << "and still saves";
@@ -163,8 +163,8 @@ TEST_F (StartupWindow, aStripsOutputListOffersTheOutputRoutersMenusAndEditing)
 {
     main = std::make_unique<MainComponent>();
     showInFront();
-    main->outputRouter.setDevice (0, "Some Device");
-    auto& strip = *main->strips[0];
+    main->deviceOuts.outputRouter.setDevice (0, "Some Device");
+    auto& strip = *main->mixer.strips[0];
     const auto uses = [&strip] (int id)
     {
         const auto ids = strip.routingMenus.routedOutputIds();
@@ -200,7 +200,7 @@ TEST_F (StartupWindow, aStripsOutputListOffersTheOutputRoutersMenusAndEditing)
     picker->onSubmenuResult (3001005, reopen);
     EXPECT_TRUE (uses (9451)) << "Use on this channel";
     picker->onSubmenuResult (3001001, reopen);
-    EXPECT_EQ (main->outputRouter.routes[0].deviceName, "") << "Off reaches the router";
+    EXPECT_EQ (main->deviceOuts.outputRouter.routes[0].deviceName, "") << "Off reaches the router";
     EXPECT_FALSE (uses (9451)) << "and takes the strip off the sink";
     EXPECT_EQ (openMainSettings()->getValue ("deviceOut1Name", "unset"), "");
     EXPECT_EQ (reopens, 2);
@@ -254,8 +254,8 @@ TEST_F (StartupWindow, keyOwnersPadKeysLearnWaitsAndTargetNames)
     EXPECT_EQ (owner (newKey), "") << "the freed key is stored";
     EXPECT_FALSE (host.releaseKeyHook (learnKeyPress (plainY)));
 
-    main->strips[0]->setChannelName ("Keys");
-    const auto key = main->strips[0]->channelKey();
+    main->mixer.strips[0]->setChannelName ("Keys");
+    const auto key = main->mixer.strips[0]->channelKey();
     EXPECT_EQ (host.nameResolver (key + "/fader"), "Keys - fader");
     EXPECT_EQ (host.nameResolver ("9:9/fader"), "9:9/fader");
 
@@ -282,18 +282,18 @@ TEST_F (StartupWindow, cpuSnapshotAndReset)
     main->engine.overrunCount.store (3);
     main->engine.skippedBlockCount.store (2);
     main->engine.peakLoad.store (0.7f);
-    auto snap = main->cpuMeter.getSnapshot();
+    auto snap = main->widgets.cpuMeter.getSnapshot();
     EXPECT_EQ (snap.xruns, 5);
     EXPECT_FLOAT_EQ (snap.worstBlock, 0.7f);
     EXPECT_TRUE (snap.serialText.isEmpty()) << "no helpers";
     EXPECT_GT (snap.budgetMs, 0.0f);
 
-    main->cpuMeter.onReset();
-    snap = main->cpuMeter.getSnapshot();
+    main->widgets.cpuMeter.onReset();
+    snap = main->widgets.cpuMeter.getSnapshot();
     EXPECT_EQ (snap.xruns, 0);
     EXPECT_EQ (snap.worstBlock, 0.0f);
 
-    const auto source = main->cpuMeter.getSnapshot;
+    const auto source = main->widgets.cpuMeter.getSnapshot;
     main.reset();
     snap = source();
     EXPECT_EQ (snap.xruns, 0);
@@ -325,16 +325,16 @@ TEST_F (StartupWindow, theCpuWindowOpensWithTheRememberedDetailsAndStoresAChange
 {
     seedSettings ({ { "cpuDetails", "1" } });
     main = std::make_unique<MainComponent>();
-    EXPECT_TRUE (main->cpuMeter.detailsShown);
-    main->cpuMeter.openPanel();
-    ASSERT_NE (main->cpuMeter.window, nullptr);
-    auto* panel = dynamic_cast<CpuPanel*> (main->cpuMeter.window->getContentComponent());
+    EXPECT_TRUE (main->widgets.cpuMeter.detailsShown);
+    main->widgets.cpuMeter.openPanel();
+    ASSERT_NE (main->widgets.cpuMeter.window, nullptr);
+    auto* panel = dynamic_cast<CpuPanel*> (main->widgets.cpuMeter.window->getContentComponent());
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getHeight(), CpuPanel::detailsHeight);
     panel->detailsButton.triggerClick();
     testkit::pumpUntil ([this]
-                        { return ! main->cpuMeter.detailsShown; });
-    EXPECT_FALSE (main->cpuMeter.detailsShown);
+                        { return ! main->widgets.cpuMeter.detailsShown; });
+    EXPECT_FALSE (main->widgets.cpuMeter.detailsShown);
     EXPECT_FALSE (main->appProperties->getBoolValue ("cpuDetails", true));
     EXPECT_FALSE (main->appProperties->needsToBeSaved()) << "and saved";
 }

@@ -23,9 +23,9 @@ struct MainTimer : MainFixture
         MainFixture::SetUp();
         main = std::make_unique<MainComponent>();
         main->heartbeat.stopTimer();
-        main->clocks.hiResMs = [this]
+        main->heartbeat.clocks.hiResMs = [this]
         { return nowMs; };
-        main->clocks.msCounter = [this]
+        main->heartbeat.clocks.msCounter = [this]
         { return (juce::uint32) nowMs; };
         main->learnedActionHook = [this] (const juce::String& target, int value, bool pressed)
         { actions.emplace_back (target, value, pressed); };
@@ -77,19 +77,19 @@ TEST_F (MainTimer, theStripSectionsBarFollowsTheStripsOnTheTick)
 TEST_F (MainTimer, oddTicksCarryOnlyTheStripsNearTheViewOrSelected)
 {
     main->setSize (600, 400);
-    main->setStripWidth (180);
+    main->stripsControl.setStripWidth (180);
     main->stripViewport.setViewPosition (0, 0);
     const auto view = main->stripViewport.getViewArea();
-    ASSERT_LT (view.getRight() + 240, main->strips.getLast()->getX());
-    main->strips.getLast()->setSelected (true);
+    ASSERT_LT (view.getRight() + 240, main->mixer.strips.getLast()->getX());
+    main->mixer.strips.getLast()->setSelected (true);
     const auto odd = main->heartbeat.stripsToSync (true);
-    for (auto* strip : main->strips)
+    for (auto* strip : main->mixer.strips)
     {
         const bool near = strip->getX() < view.getRight() + 240;
         const bool carried = std::find (odd.begin(), odd.end(), strip) != odd.end();
-        EXPECT_EQ (carried, near || strip == main->strips.getLast()) << strip->name();
+        EXPECT_EQ (carried, near || strip == main->mixer.strips.getLast()) << strip->name();
     }
-    EXPECT_EQ (main->heartbeat.stripsToSync (false).size(), (size_t) main->strips.size());
+    EXPECT_EQ (main->heartbeat.stripsToSync (false).size(), (size_t) main->mixer.strips.size());
     StripSelection::clearSelection();
 }
 
@@ -112,11 +112,11 @@ TEST_F (MainTimer, eachPhaseRunsOnItsOwnTicks)
     {
         ASSERT_EQ (main->heartbeat.tickCount, (juce::uint32) t);
         const int lists = ports->lists;
-        main->cpuMeter.setTooltip ({});
+        main->widgets.cpuMeter.setTooltip ({});
         tick();
         if (ports->lists != lists)
             routeTicks.push_back (t);
-        if (main->cpuMeter.getTooltip().isNotEmpty())
+        if (main->widgets.cpuMeter.getTooltip().isNotEmpty())
             statusTicks.push_back (t);
     }
     std::vector<int> expectedRoutes, expectedStatus;
@@ -232,7 +232,7 @@ TEST_F (MainTimer, aWaitingLearnTakesTheFirstControlAndFiresNothing)
     FaderMidi::startKeyLearn ("app/ducking", [&] (bool c)
                               { cancelled = c; });
     tick();
-    EXPECT_EQ (main->ccLabel.getText(), "LRN");
+    EXPECT_EQ (main->widgets.ccLabel.getText(), "LRN");
     tick();
     EXPECT_NE (FaderMidi::pendingLearn(), nullptr) << "no MIDI yet: the learn waits";
     table.store (7, 90);
@@ -243,7 +243,7 @@ TEST_F (MainTimer, aWaitingLearnTakesTheFirstControlAndFiresNothing)
     EXPECT_EQ (FaderMidi::ccMap().at ("app/ducking"), 7);
     EXPECT_TRUE (actions.empty()) << "the movement that taught the control triggers nothing";
     tick();
-    EXPECT_EQ (main->ccLabel.getText(), "CC");
+    EXPECT_EQ (main->widgets.ccLabel.getText(), "CC");
     EXPECT_TRUE (settings().getValue ("faderCcMap").contains ("\"app/ducking\": 7"));
     table.store (7, 10);
     tick();
@@ -256,7 +256,7 @@ TEST_F (MainTimer, syncIndicatorFollowsTheClockAndItsTimeouts)
     const auto state = [&]
     {
         tick();
-        return main->syncIndicator.state;
+        return main->widgets.syncIndicator.state;
     };
     EXPECT_EQ (state(), 0);
     e.externalSync.store (true);
@@ -272,7 +272,7 @@ TEST_F (MainTimer, syncIndicatorFollowsTheClockAndItsTimeouts)
     e.mtcMode.store (true);
     e.lastClockMs.store (e.clockNowMs() - 200.0);
     EXPECT_EQ (state(), 3);
-    EXPECT_TRUE (main->syncIndicator.isMtc);
+    EXPECT_TRUE (main->widgets.syncIndicator.isMtc);
     engineNs += 60'000'000ull;
     EXPECT_EQ (state(), 1) << "MTC times out after 250 ms";
     e.externalSync.store (false);
@@ -283,8 +283,8 @@ TEST_F (MainTimer, readoutsAndTheStatusText)
     ProgramFlags::programTempo.store (97.0f);
     ProgramFlags::tempoSource.store (ProgramFlags::tempoFromDetector);
     tick();
-    EXPECT_EQ (main->tempoLabel.getText(), "97.0 BPM");
-    EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId).getARGB(), accentBlue);
+    EXPECT_EQ (main->widgets.tempoLabel.getText(), "97.0 BPM");
+    EXPECT_EQ (main->widgets.tempoLabel.findColour (juce::Label::textColourId).getARGB(), accentBlue);
 
     EXPECT_EQ (HeartbeatController::cpuStatusText (3, 7, true, true, true), "XR 3  MC8  64  LIVE  PDC");
     EXPECT_EQ (HeartbeatController::cpuStatusText (0, 0, false, false, false), "XR 0  32");
@@ -292,9 +292,9 @@ TEST_F (MainTimer, readoutsAndTheStatusText)
     main->engine.skippedBlockCount.store (1);
     for (int i = 0; i < 15; ++i)
         tick();
-    EXPECT_TRUE (main->cpuMeter.statusText.startsWith ("XR 3"));
-    EXPECT_TRUE (main->cpuMeter.getDescription().endsWith (", 3 dropouts"));
-    EXPECT_TRUE (main->cpuMeter.getTooltip().contains ("Overruns: 2  Lock misses: 1"));
+    EXPECT_TRUE (main->widgets.cpuMeter.statusText.startsWith ("XR 3"));
+    EXPECT_TRUE (main->widgets.cpuMeter.getDescription().endsWith (", 3 dropouts"));
+    EXPECT_TRUE (main->widgets.cpuMeter.getTooltip().contains ("Overruns: 2  Lock misses: 1"));
 }
 
 TEST_F (MainTimer, tapsSetTheTempoFromTheirMeanInterval)
@@ -311,7 +311,7 @@ TEST_F (MainTimer, tapsSetTheTempoFromTheirMeanInterval)
     taps (2, 500.0);
     EXPECT_EQ (main->tempoControl.currentTempoBpm, 120.0);
     EXPECT_EQ (settings().getDoubleValue ("tempoBpm"), 120.0);
-    EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId).getARGB(), textNormal);
+    EXPECT_EQ (main->widgets.tempoLabel.findColour (juce::Label::textColourId).getARGB(), textNormal);
     taps (10, 400.0);
     EXPECT_EQ (main->tempoControl.currentTempoBpm, 150.0);
     taps (3, 100.0);
@@ -353,7 +353,7 @@ TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
     main->setSize (900, 600);
     main->addToDesktop (0);
     main->setVisible (true);
-    auto& strip = *main->strips[0];
+    auto& strip = *main->mixer.strips[0];
     auto* column = strip.faderSection.meterOverlay.getParentComponent();
     ASSERT_NE (column, nullptr);
     ASSERT_FALSE (strip.faderSection.meterOverlay.getBounds().isEmpty());
@@ -386,7 +386,7 @@ TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
 // record; a pressed mute reaches the record and has the delays read again once.
 TEST_F (MainTimer, anIdleMixersTicksMoveNoChannelFieldAndReadNoChannelRecord)
 {
-    while (main->strips.size() < 12)
+    while (main->mixer.strips.size() < 12)
         if (main->mixer.addChannel (ChannelStrip::Audio) == nullptr)
             break;
     runMessages (50);
@@ -402,7 +402,7 @@ TEST_F (MainTimer, anIdleMixersTicksMoveNoChannelFieldAndReadNoChannelRecord)
     EXPECT_EQ (engine.orderRoutingReadings, orderReadings);
     EXPECT_EQ (engine.pdcChannelReadings, pdcReadings);
 
-    auto& strip = *main->strips[1];
+    auto& strip = *main->mixer.strips[1];
     strip.faderSection.muteButton.setToggleState (true, juce::sendNotification);
     tick();
     tick();

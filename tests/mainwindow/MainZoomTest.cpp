@@ -52,7 +52,7 @@ struct MainZoom : MainFixture
     {
         MainFixture::SetUp();
         main = std::make_unique<MainComponent>();
-        main->clocks.hiResMs = [this]
+        main->heartbeat.clocks.hiResMs = [this]
         { return nowMs; };
         main->setSize (600, 400);
         StripSelection::clearSelection();
@@ -67,78 +67,78 @@ struct MainZoom : MainFixture
 
     static void runMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
     juce::PropertiesFile& settings() { return *main->appProperties; }
-    int widthOf (int i) const { return main->strips[i]->getWidth(); }
+    int widthOf (int i) const { return main->mixer.strips[i]->getWidth(); }
 };
 
 TEST_F (MainZoom, stripWidthStepsAndTheFocusedStrip)
 {
-    main->setStripWidth (150);
-    main->stepStripWidth (1);
+    main->stripsControl.setStripWidth (150);
+    main->stripsControl.stepStripWidth (1);
     EXPECT_EQ (stripWidth, 156);
     EXPECT_EQ (settings().getIntValue ("stripWidth"), 156);
-    main->setStripWidth (150);
-    main->stepStripWidth (-1);
+    main->stripsControl.setStripWidth (150);
+    main->stripsControl.stepStripWidth (-1);
     EXPECT_EQ (stripWidth, 116);
-    main->setStripWidth (100);
+    main->stripsControl.setStripWidth (100);
 
-    EXPECT_FALSE (main->toggleFocusZoom()) << "nothing selected";
-    main->strips[2]->setSelected (true);
-    ASSERT_TRUE (main->toggleFocusZoom());
+    EXPECT_FALSE (main->stripsControl.toggleFocusZoom()) << "nothing selected";
+    main->mixer.strips[2]->setSelected (true);
+    ASSERT_TRUE (main->stripsControl.toggleFocusZoom());
     EXPECT_EQ (widthOf (2), 180);
     EXPECT_EQ (widthOf (1), 100);
-    EXPECT_TRUE (main->stepFocusZoomWidth (1));
+    EXPECT_TRUE (main->stripsControl.stepFocusZoomWidth (1));
     EXPECT_EQ (widthOf (2), 200);
     for (int i = 0; i < 20; ++i)
-        main->stepFocusZoomWidth (1);
+        main->stripsControl.stepFocusZoomWidth (1);
     EXPECT_EQ (main->stripsControl.focusZoomWidth, 400);
     for (int i = 0; i < 20; ++i)
-        main->stepFocusZoomWidth (-1);
+        main->stripsControl.stepFocusZoomWidth (-1);
     EXPECT_EQ (main->stripsControl.focusZoomWidth, 100);
     main->stripsControl.focusZoomWidth = 0;
-    main->setStripWidth (180);
-    main->stepFocusZoomWidth (1);
+    main->stripsControl.setStripWidth (180);
+    main->stripsControl.stepFocusZoomWidth (1);
     EXPECT_EQ (main->stripsControl.focusZoomWidth, 280);
 
     // Several selection changes in one pass lay out once, for the last selected strip.
     const int layouts = main->stripsControl.focusLayouts;
-    main->strips[3]->setSelected (true);
-    main->strips[4]->setSelected (true);
-    main->strips[5]->setSelected (true);
+    main->mixer.strips[3]->setSelected (true);
+    main->mixer.strips[4]->setSelected (true);
+    main->mixer.strips[5]->setSelected (true);
     runMessages (30);
     EXPECT_EQ (main->stripsControl.focusLayouts, layouts + 1);
     EXPECT_EQ (widthOf (5), 280);
     EXPECT_EQ (widthOf (2), 180);
-    EXPECT_TRUE (main->toggleFocusZoom());
+    EXPECT_TRUE (main->stripsControl.toggleFocusZoom());
     EXPECT_EQ (widthOf (5), 180);
-    EXPECT_FALSE (main->stepFocusZoomWidth (1)) << "focus zoom off";
+    EXPECT_FALSE (main->stripsControl.stepFocusZoomWidth (1)) << "focus zoom off";
 }
 
 TEST_F (MainZoom, selectionStepsAndScrollsEased)
 {
-    const int n = main->strips.size();
-    main->selectAdjacentChannel (1, false);
+    const int n = main->mixer.strips.size();
+    main->stripsControl.selectAdjacentChannel (1, false);
     ASSERT_EQ (StripSelection::selectedStrips.size(), 1u);
-    EXPECT_EQ (StripSelection::selectedStrips[0], main->strips[0]);
+    EXPECT_EQ (StripSelection::selectedStrips[0], main->mixer.strips[0]);
     StripSelection::clearSelection();
     main->stripsControl.keyboardCursor = nullptr;
-    main->selectAdjacentChannel (-1, false);
-    EXPECT_EQ (StripSelection::selectedStrips[0], main->strips[n - 1]);
-    main->selectAdjacentChannel (1, false);
-    EXPECT_EQ (StripSelection::selectedStrips[0], main->strips[n - 1]) << "the last strip stays";
+    main->stripsControl.selectAdjacentChannel (-1, false);
+    EXPECT_EQ (StripSelection::selectedStrips[0], main->mixer.strips[n - 1]);
+    main->stripsControl.selectAdjacentChannel (1, false);
+    EXPECT_EQ (StripSelection::selectedStrips[0], main->mixer.strips[n - 1]) << "the last strip stays";
 
     StripSelection::clearSelection();
     main->stripsControl.keyboardCursor = nullptr;
-    main->selectAdjacentChannel (1, false);
-    main->selectAdjacentChannel (1, true);
-    main->selectAdjacentChannel (1, true);
+    main->stripsControl.selectAdjacentChannel (1, false);
+    main->stripsControl.selectAdjacentChannel (1, true);
+    main->stripsControl.selectAdjacentChannel (1, true);
     EXPECT_EQ (StripSelection::selectedStrips.size(), 3u);
-    EXPECT_EQ (StripSelection::selectionAnchor, main->strips[0]);
+    EXPECT_EQ (StripSelection::selectionAnchor, main->mixer.strips[0]);
 
     // The scroll eases toward the strip in the middle of the view and ends after 260 ms.
     auto& view = main->stripViewport;
     main->stripsControl.scrollAnim.stopTimer();
     view.setViewPosition (0, 0);
-    auto* last = main->strips[n - 1];
+    auto* last = main->mixer.strips[n - 1];
     main->stripsControl.scrollAnim.start (last);
     const int maxX = juce::jmax (0, main->stripContainer.getWidth() - view.getViewWidth());
     ASSERT_GT (maxX, 0);
@@ -161,26 +161,26 @@ TEST_F (MainZoom, uiZoomStepsAnnouncesAndKeepsTheWindowOnItsDisplay)
                                                     { return true; });
     for (int expected : { 110, 125, 150, 150 })
     {
-        main->stepUiZoom (1);
-        EXPECT_EQ (main->uiZoomPercent, expected);
+        main->zoom.stepUiZoom (1);
+        EXPECT_EQ (main->zoom.uiZoomPercent, expected);
         EXPECT_EQ (sink.entries.back().text, "UI Zoom " + juce::String (expected) + " %");
     }
-    EXPECT_EQ (main->uiZoomButton.getButtonText(), "UI 150%");
+    EXPECT_EQ (main->widgets.uiZoomButton.getButtonText(), "UI 150%");
     EXPECT_EQ (settings().getIntValue ("uiZoom"), 150);
 
     // In a window partly off its display's right edge, the zoom moves it back inside.
     juce::DocumentWindow window ("Zantu Mix Duvu", juce::Colours::black, 0);
     window.setContentNonOwned (main.get(), false);
-    main->displaySource = []
+    main->zoom.displaySource = []
     { return std::vector<FrameZoom::Display> { { { 0, 0, 1000, 800 }, { 0, 20, 1000, 780 }, true } }; };
     // (A change of the scale rescales the window's logical bounds: place it after the change.)
-    main->setUiZoom (90, false);
+    main->zoom.setUiZoom (90, false);
     window.setBounds (700, 100, 600, 400);
-    main->setUiZoom (90, true);
+    main->zoom.setUiZoom (90, true);
     EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (400, 100, 600, 400));
 
     // Fit: at least 1472 wide, at most the user area, centred, the whole height.
-    main->fitWindowToScreen();
+    main->zoom.fitWindowToScreen();
     EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (0, 20, 1000, 780));
     window.clearContentComponent();
     A11y::setSink (previous);

@@ -108,7 +108,7 @@ TEST_F (MediaHostWindow, aLearnedPlayBuildsTheWindowHiddenAndADoubleClickedSongP
     auto& content = *main->mediaControl.recorderContent();
     ASSERT_EQ (content.media.rows.size(), 1u);
 
-    main->mediaButton.triggerClick();
+    main->widgets.mediaButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return main->panels[PanelNames::mediaWindow]->isVisible(); }));
 
@@ -136,8 +136,8 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
 {
     const auto positionOf = [this] (const juce::String& name)
     {
-        for (int i = 0; i < main->strips.size(); ++i)
-            if (main->strips[i]->name() == name)
+        for (int i = 0; i < main->mixer.strips.size(); ++i)
+            if (main->mixer.strips[i]->name() == name)
                 return i;
         return -1;
     };
@@ -147,7 +147,7 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
         std::function<void (MainComponent&)> open;
     } ways[] = {
         { "the Media button", [] (MainComponent& m)
-          { m.mediaButton.triggerClick(); } },
+          { m.widgets.mediaButton.triggerClick(); } },
         { "a learned media action", [] (MainComponent& m)
           { m.ensureMediaChannel (false); } },
     };
@@ -163,14 +163,14 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
         ASSERT_TRUE (testkit::pumpPostedCalls());
         const int media = positionOf ("Media");
         ASSERT_GE (media, 0) << "no Media channel was added";
-        ASSERT_EQ (media + 1, main->strips.size() - 1) << "the Media channel stands at " << media;
-        EXPECT_EQ (main->strips.getLast()->type(), ChannelStrip::Master);
+        ASSERT_EQ (media + 1, main->mixer.strips.size() - 1) << "the Media channel stands at " << media;
+        EXPECT_EQ (main->mixer.strips.getLast()->type(), ChannelStrip::Master);
 
         StripSelection::clearSelection();
         first->setSelected (true);
         auto* added = main->mixer.addChannel (ChannelStrip::Audio);
         ASSERT_NE (added, nullptr);
-        EXPECT_EQ (main->strips.indexOf (added), main->strips.indexOf (first) + 1) << "a channel the user adds follows the selection";
+        EXPECT_EQ (main->mixer.strips.indexOf (added), main->mixer.strips.indexOf (first) + 1) << "a channel the user adds follows the selection";
         main->panels[PanelNames::mediaWindow].reset();
     }
 }

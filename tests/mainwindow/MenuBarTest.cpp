@@ -74,16 +74,16 @@ TEST_F (MenuBar, menusComeFromTheBuildersAndTheCaptureTargetIsRestored)
     EXPECT_EQ (bar.getMenuForIndex (5, {}).getNumItems(), 0);
 
     // With no text field focused, Delete Channel reaches the mixer's handler.
-    main->strips[0]->setSelected (true);
+    main->mixer.strips[0]->setSelected (true);
     bar.menuItemSelected (5, 1);
     EXPECT_EQ (main->commandsControl.editCommandsRun, 1);
     auto* question = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (question, nullptr) << "the delete asks first";
     question->exitModalState (1);
     testkit::pumpUntil ([this]
-                        { return main->strips.size() != 8; },
+                        { return main->mixer.strips.size() != 8; },
                         10000);
-    EXPECT_EQ (main->strips.size(), 7);
+    EXPECT_EQ (main->mixer.strips.size(), 7);
     bar.menuItemSelected (0, 1);
     bar.menuItemSelected (5, 7);
     EXPECT_EQ (main->commandsControl.editCommandsRun, 1);

@@ -46,7 +46,7 @@ struct MeterStripMain : MainFixture
 ChannelStrip* lastOfType (MainComponent& main, int type)
 {
     ChannelStrip* found = nullptr;
-    for (auto* s : main.strips)
+    for (auto* s : main.mixer.strips)
         if (s->type() == type)
             found = s;
     return found;
@@ -88,7 +88,7 @@ TEST_F (MeterStripMain, theHostInstallsOneMonitorSuiteAndPicksItsChannel)
 
     // The strips come in their x order.
     const auto list = host.strips();
-    EXPECT_EQ (list.size(), (size_t) main->strips.size());
+    EXPECT_EQ (list.size(), (size_t) main->mixer.strips.size());
     EXPECT_TRUE (std::is_sorted (list.begin(), list.end(), [] (auto* a, auto* b)
                                  { return a->getX() < b->getX(); }));
 }
@@ -111,11 +111,11 @@ TEST_F (MeterStripMain, theCommandsOpenTheMeterStripAndMoveIt)
 {
     ASSERT_TRUE (main->commandsControl.performCommand ("window.meters"));
     ASSERT_NE (window(), nullptr);
-    EXPECT_EQ (window()->content()->columns.size(), (int) main->visibleStrips().size());
+    EXPECT_EQ (window()->content()->columns.size(), (int) main->stripsControl.visibleStrips().size());
     ASSERT_TRUE (main->commandsControl.performCommand ("window.meterPin"));
     EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
     ASSERT_NE (dock(), nullptr);
-    EXPECT_EQ (dock()->columns.size(), (int) main->visibleStrips().size());
+    EXPECT_EQ (dock()->columns.size(), (int) main->stripsControl.visibleStrips().size());
     EXPECT_EQ (dock()->getParentComponent(), main.get());
     ASSERT_TRUE (main->commandsControl.performCommand ("window.meterPin"));
     EXPECT_NE (window(), nullptr);
@@ -129,7 +129,7 @@ TEST_F (MeterStripMain, theDockTogglesAndTheWindowOnlyRaises)
     EXPECT_TRUE (dock()->docked);
     EXPECT_TRUE (dock()->pinButton.getToggleState());
     EXPECT_FALSE (dock()->onTopButton.isVisible());
-    EXPECT_EQ (dock()->columns.size(), main->visibleStrips().size());
+    EXPECT_EQ (dock()->columns.size(), main->stripsControl.visibleStrips().size());
     EXPECT_TRUE (settings().getBoolValue ("meterDockShown"));
 
     main->docks.showMeterStrip();
@@ -229,7 +229,7 @@ TEST_F (MeterStripMain, theWindowKeepsItsBoundsAndLimits)
     ASSERT_NE (window(), nullptr);
     // The body's first size is 300 high and as wide as its columns; the frame may add to it.
     EXPECT_GE (window()->getContentComponent()->getHeight(), 300);
-    EXPECT_GE (window()->getContentComponent()->getWidth(), main->visibleStrips().size() * 74 + 16);
+    EXPECT_GE (window()->getContentComponent()->getWidth(), main->stripsControl.visibleStrips().size() * 74 + 16);
     EXPECT_NEAR (window()->getBounds().getCentreX(), main->getScreenBounds().getCentreX(), 2);
 
     // Damaged texts: no size, or numbers kept in range.

@@ -24,7 +24,7 @@ juce::StringArray keysOf (const juce::var& state)
 juce::StringArray stripNames (MainComponent& main)
 {
     juce::StringArray names;
-    for (auto* s : main.strips)
+    for (auto* s : main.mixer.strips)
         names.add (s->name());
     return names;
 }
@@ -34,7 +34,7 @@ juce::var withSettings (MainComponent& main, int k, const std::function<void (Ch
 {
     auto state = main.document->captureMixerState (true).clone();
     auto entry = state["strips"][k].clone();
-    auto settings = main.strips[k]->channel().captureSettings();
+    auto settings = main.mixer.strips[k]->channel().captureSettings();
     edit (settings);
     entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
     state["strips"].getArray()->set (k, entry);
@@ -117,10 +117,10 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     const auto before = main->document->captureMixerState (false);
     const auto names = stripNames (*main);
 
-    main->strips[0]->setChannelName ("Renamed");
-    main->strips.remove (5); // Aux 1
+    main->mixer.strips[0]->setChannelName ("Renamed");
+    main->mixer.strips.remove (5); // Aux 1
     main->mixer.addChannel (ChannelStrip::Instrument);
-    main->strips.move (0, 3);
+    main->mixer.strips.move (0, 3);
     main->document->applyMixerState (before);
 
     // At once the captured state; the strip taken away goes once it has faded out.
@@ -129,7 +129,7 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
                                      { return stripNames (*main) == names; }));
     EXPECT_EQ (stripNames (*main), names);
     EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), MixerDocument::toJson (before));
-    for (auto* strip : main->strips)
+    for (auto* strip : main->mixer.strips)
     {
         EXPECT_TRUE (registered (*main, *strip)) << strip->name();
         EXPECT_EQ (strip->getParentComponent(), &main->stripContainer) << strip->name();
@@ -143,8 +143,8 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
     EXPECT_EQ (ProgramFlags::tempoSource.load(), 0);
     EXPECT_TRUE (testkit::pumpUntil ([this]
-                                     { return main->strips.size() == 1; }));
-    EXPECT_EQ (main->strips.size(), 1);
+                                     { return main->mixer.strips.size() == 1; }));
+    EXPECT_EQ (main->mixer.strips.size(), 1);
 }
 
 TEST_F (MainDocument, undoAndTitleRunThroughTheWindow)
@@ -156,15 +156,15 @@ TEST_F (MainDocument, undoAndTitleRunThroughTheWindow)
     main->document->updateWindowTitle();
     EXPECT_EQ (window.getName(), "Zantu Mix Duvu - Untitled");
 
-    main->strips[1]->setChannelName ("Bass");
+    main->mixer.strips[1]->setChannelName ("Bass");
     main->document->pushUndoIfChanged();
     EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
     main->document->undo();
-    EXPECT_EQ (main->strips[1]->name(), "Audio 2");
+    EXPECT_EQ (main->mixer.strips[1]->name(), "Audio 2");
     EXPECT_TRUE (main->document->canRedo());
     EXPECT_EQ (window.getName(), "Zantu Mix Duvu - Untitled *");
     main->document->redo();
-    EXPECT_EQ (main->strips[1]->name(), "Bass");
+    EXPECT_EQ (main->mixer.strips[1]->name(), "Bass");
 
     window.clearContentComponent();
 }
@@ -182,24 +182,24 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
     ASSERT_NE (redo, nullptr);
     ASSERT_TRUE (undo->isVisible() && redo->isVisible()) << "a used slot shows its Undo and Redo";
 
-    main->strips[1]->setChannelName ("Bass");
+    main->mixer.strips[1]->setChannelName ("Bass");
     main->document->pushUndoIfChanged();
     undo->triggerClick();
     runMessages (20);
-    EXPECT_EQ (main->strips[1]->name(), "Audio 2") << "the slot panel's Undo took the rename back";
+    EXPECT_EQ (main->mixer.strips[1]->name(), "Audio 2") << "the slot panel's Undo took the rename back";
     EXPECT_TRUE (main->document->canRedo());
     redo->triggerClick();
     runMessages (20);
-    EXPECT_EQ (main->strips[1]->name(), "Bass") << "and its Redo made it again";
+    EXPECT_EQ (main->mixer.strips[1]->name(), "Bass") << "and its Redo made it again";
 
     // A fader move through the document is one step the slot panel takes back too.
-    auto* strip = main->strips[2];
+    auto* strip = main->mixer.strips[2];
     strip->faderSection.fader.setValue (-12.0, juce::sendNotificationSync);
     main->document->pushUndoIfChanged();
     undo->triggerClick();
     runMessages (20);
     EXPECT_EQ (strip->channel().captureSettings().fader, 0.0);
-    EXPECT_EQ (main->strips[1]->name(), "Bass") << "one step back, not two";
+    EXPECT_EQ (main->mixer.strips[1]->name(), "Bass") << "one step back, not two";
 
     editor.reset();
 }
@@ -207,7 +207,7 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
 TEST_F (MainDocument, faderChangeIsOneUndoStepAndRestoresWithoutFade)
 {
     main = std::make_unique<MainComponent>();
-    auto* strip = main->strips[2];
+    auto* strip = main->mixer.strips[2];
     const bool fullBefore = capturePluginStateInFull;
     const auto before = main->document->captureMixerState (false);
     strip->faderSection.fader.setValue (-12.0, juce::sendNotificationSync);
@@ -229,7 +229,7 @@ TEST_F (MainDocument, swappedInsertsFadeTheStripDownAndUpAfter80ms)
     main = std::make_unique<MainComponent>();
     for (int slot : { 1, 5 })
     {
-        auto* strip = main->strips[0];
+        auto* strip = main->mixer.strips[0];
         main->document->applyMixerState (withSettings (*main, 0, [slot] (ChannelSettings& s)
                                                        { s.insertId[(size_t) slot] = compressorCode; }));
         runMessages (200);
@@ -239,15 +239,15 @@ TEST_F (MainDocument, swappedInsertsFadeTheStripDownAndUpAfter80ms)
                                                        { s.insertId[(size_t) slot] = delayCode; }));
         EXPECT_EQ (insertCode (*strip, slot), delayCode) << slot;
         EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 0.0f) << slot;
-        EXPECT_EQ (main->strips[1]->channel().engine().loadGainTarget.load(), 1.0f) << "unchanged strips are not faded";
+        EXPECT_EQ (main->mixer.strips[1]->channel().engine().loadGainTarget.load(), 1.0f) << "unchanged strips are not faded";
         runMessages (200);
         EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << slot;
     }
 
     main->document->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
                                                    { s.fader = -4.0; }));
-    EXPECT_EQ (main->strips[0]->channel().engine().loadGainTarget.load(), 1.0f) << "a fader change is not faded";
-    EXPECT_EQ (main->strips[0]->channel().captureSettings().fader, -4.0);
+    EXPECT_EQ (main->mixer.strips[0]->channel().engine().loadGainTarget.load(), 1.0f) << "a fader change is not faded";
+    EXPECT_EQ (main->mixer.strips[0]->channel().captureSettings().fader, -4.0);
 }
 
 TEST_F (MainDocument, aSceneStateRebuildsTheMixerInAFreshWindow)
@@ -281,20 +281,20 @@ TEST_F (MainDocument, aSceneStateRebuildsTheMixerInAFreshWindow)
     main->document->applyMixerState (juce::JSON::parse (scene));
     runMessages (200);
     EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), working);
-    EXPECT_EQ (insertCode (*main->strips[0], 5), eqCode);
-    EXPECT_EQ (insertCode (*main->strips[7], 0), limiterCode);
+    EXPECT_EQ (insertCode (*main->mixer.strips[0], 5), eqCode);
+    EXPECT_EQ (insertCode (*main->mixer.strips[7], 0), limiterCode);
     EXPECT_EQ (main->tempoControl.currentTempoBpm, 97.0);
 }
 
 TEST_F (MainDocument, selectAllAnchorsTheFirstStrip)
 {
     main = std::make_unique<MainComponent>();
-    main->strips[4]->setSelected (true);
+    main->mixer.strips[4]->setSelected (true);
     main->document->selectAllChannels();
-    ASSERT_EQ (StripSelection::selectedStrips.size(), (size_t) main->strips.size());
-    for (int i = 0; i < main->strips.size(); ++i)
-        EXPECT_EQ (StripSelection::selectedStrips[(size_t) i], main->strips[i]);
-    EXPECT_EQ (StripSelection::selectionAnchor, main->strips[0]);
+    ASSERT_EQ (StripSelection::selectedStrips.size(), (size_t) main->mixer.strips.size());
+    for (int i = 0; i < main->mixer.strips.size(); ++i)
+        EXPECT_EQ (StripSelection::selectedStrips[(size_t) i], main->mixer.strips[i]);
+    EXPECT_EQ (StripSelection::selectionAnchor, main->mixer.strips[0]);
     StripSelection::clearSelection();
 }
 
@@ -312,9 +312,9 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     };
 
     main = std::make_unique<MainComponent>();
-    ASSERT_EQ (main->scenes.size(), 1u);
-    EXPECT_EQ (main->sceneBox.getItemId (0), SceneDocument::importFromOtherSceneId);
-    EXPECT_EQ (main->sceneBox.getText(), "Init Scene");
+    ASSERT_EQ (main->sceneDocument->scenes.size(), 1u);
+    EXPECT_EQ (main->widgets.sceneBox.getItemId (0), SceneDocument::importFromOtherSceneId);
+    EXPECT_EQ (main->widgets.sceneBox.getText(), "Init Scene");
 
     // A second scene with Audio 1 at -9 dB, stored through the window; untitled, so Save As.
     main->document->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
@@ -327,8 +327,8 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     ASSERT_TRUE (project.existsAsFile());
     EXPECT_EQ (main->document->currentFile, project);
     EXPECT_FALSE (main->document->unsavedChanges);
-    EXPECT_EQ (main->storeSceneButton.getButtonText(), "Saved");
-    EXPECT_EQ (main->sceneBox.getText(), "Loud");
+    EXPECT_EQ (main->widgets.storeSceneButton.getButtonText(), "Saved");
+    EXPECT_EQ (main->widgets.sceneBox.getText(), "Loud");
 
     // The File menu: recent files from 1000, the scene submenu in its own range.
     juce::PopupMenu fileMenu;
@@ -347,41 +347,41 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
 
     // Recalling the first scene from the File menu brings back its fader.
     handler (SceneDocument::fileMenuSceneOffset + SceneDocument::sceneMenuBase);
-    EXPECT_EQ (main->activeScene, 0);
-    EXPECT_EQ (main->strips[0]->channel().captureSettings().fader, 0.0);
+    EXPECT_EQ (main->sceneDocument->activeScene, 0);
+    EXPECT_EQ (main->mixer.strips[0]->channel().captureSettings().fader, 0.0);
     main->sceneDocument->saveFile();
     main.reset();
 
     // A fresh window opens the last project at start-up, on the scene that was active.
     main = std::make_unique<MainComponent>();
-    ASSERT_EQ (main->scenes.size(), 2u);
-    EXPECT_EQ (main->scenes[1].name, "Loud");
+    ASSERT_EQ (main->sceneDocument->scenes.size(), 2u);
+    EXPECT_EQ (main->sceneDocument->scenes[1].name, "Loud");
     EXPECT_EQ (main->document->currentFile, project);
     main->sceneDocument->recallScene (1);
-    EXPECT_EQ (main->strips[0]->channel().captureSettings().fader, -9.0);
+    EXPECT_EQ (main->mixer.strips[0]->channel().captureSettings().fader, -9.0);
 
     // New: one "Init Scene", untitled; the unsaved mixer asks first.
-    main->strips[0]->document.applySettings ([&]
-                                             {
-        auto s = main->strips[0]->channel().captureSettings();
+    main->mixer.strips[0]->document.applySettings ([&]
+                                                   {
+        auto s = main->mixer.strips[0]->channel().captureSettings();
         s.fader = -1.0;
         return s; }());
     main->sceneDocument->newFile();
     EXPECT_EQ (shown.joinIntoString ("|"), "Unsaved Changes") << "the sink answers Cancel: nothing happens";
-    EXPECT_EQ (main->scenes.size(), 2u);
-    main->sceneDocument->scenes[main->activeScene].state = main->document->captureMixerState (true);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 2u);
+    main->sceneDocument->scenes[main->sceneDocument->activeScene].state = main->document->captureMixerState (true);
     main->sceneDocument->saveFile();
     main->sceneDocument->newFile();
-    ASSERT_EQ (main->scenes.size(), 1u);
+    ASSERT_EQ (main->sceneDocument->scenes.size(), 1u);
     EXPECT_EQ (main->document->currentFile, juce::File());
-    EXPECT_EQ (main->strips.size(), 8);
+    EXPECT_EQ (main->mixer.strips.size(), 8);
 
     // A damaged project: "Open Failed", the document as it was.
     const auto damaged = home->root().getChildFile ("x.zantulite");
     damaged.replaceWithText ("<?xml version=\"1.0\"?><plist><dict><key>scenes</key>");
     main->openFile (damaged);
     EXPECT_EQ (shown[shown.size() - 1], "Open Failed");
-    EXPECT_EQ (main->scenes.size(), 1u);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 1u);
 
     MainSceneHost::messageSink() = nullptr;
     MainSceneHost::chooserLauncher() = nullptr;
@@ -408,19 +408,19 @@ TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
     aux.getDynamicObject()->setProperty ("settings", auxSettings);
     auto state = source.clone();
     state.getDynamicObject()->setProperty ("strips", juce::Array<juce::var> { entryOf (0, 1), entryOf (1, 1), aux, entryOf (3, 1) });
-    main->scenes.push_back ({ "Band", state, false });
-    const auto before = MixerDocument::toJson (main->scenes[1].state);
+    main->sceneDocument->scenes.push_back ({ "Band", state, false });
+    const auto before = MixerDocument::toJson (main->sceneDocument->scenes[1].state);
 
-    const auto items = ChannelImport::collect (main->scenes[1].state);
+    const auto items = ChannelImport::collect (main->sceneDocument->scenes[1].state);
     const auto rows = ChannelImport::buildRows (items, [] (const juce::String& t)
                                                 { return t; });
     ASSERT_EQ (rows.rows.size(), 4u);
     EXPECT_EQ (rows.rows[2].parent, 1) << "the Aux under its instrument";
 
     // Audio 1 with the Instrument and its Aux, without the Group.
-    const int stripsBefore = main->strips.size();
+    const int stripsBefore = main->mixer.strips.size();
     main->mixer.importChannels (items, rows.order, { 0, 1, 2 });
-    ASSERT_EQ (main->strips.size(), stripsBefore + 3);
+    ASSERT_EQ (main->mixer.strips.size(), stripsBefore + 3);
     ASSERT_EQ (StripSelection::selectedStrips.size(), 3u);
     auto* audio = StripSelection::selectedStrips[0];
     auto* instrument = StripSelection::selectedStrips[1];
@@ -430,7 +430,7 @@ TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
     EXPECT_EQ (audio->channel().captureSettings().outputId, 26) << "its Group did not come along";
     EXPECT_EQ (importedAux->channel().captureSettings().inputId, 0x60000000 + 128 * instrument->index() + 2);
     EXPECT_TRUE (main->document->unsavedChanges);
-    EXPECT_EQ (MixerDocument::toJson (main->scenes[1].state), before) << "the source scene is never changed";
+    EXPECT_EQ (MixerDocument::toJson (main->sceneDocument->scenes[1].state), before) << "the source scene is never changed";
     StripSelection::clearSelection();
 }
 
@@ -442,8 +442,8 @@ TEST_F (MainDocument, fileNewGivesTheMasterItsOutputAtOnceAndNothingSettlesLater
     main = std::make_unique<MainComponent>();
     main->sceneDocument->newFile();
     EXPECT_FALSE (main->document->unsavedChanges) << "New asked to save an untouched mixer";
-    ASSERT_EQ (main->strips.size(), 8);
-    ASSERT_EQ (main->scenes.size(), 1u);
+    ASSERT_EQ (main->mixer.strips.size(), 8);
+    ASSERT_EQ (main->sceneDocument->scenes.size(), 1u);
     auto* master = findStrip (*main, ChannelStrip::Master, 1);
     ASSERT_NE (master, nullptr);
     EXPECT_EQ (master->routing.outputIds()[0], main->startup.defaultMasterOut);

@@ -26,7 +26,7 @@ NewSceneWizard* openWizard()
 juce::StringArray stripNames (MainComponent& main)
 {
     juce::StringArray names;
-    for (auto* s : main.strips)
+    for (auto* s : main.mixer.strips)
         names.add (s->name());
     return names;
 }
@@ -39,11 +39,11 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
     main = std::make_unique<MainComponent>();
     main->setBounds (0, 0, 1400, 800);
     ASSERT_EQ (deviceInputCount, 8) << "the device's ports are read at start-up";
-    ASSERT_EQ (main->scenes.size(), 1u);
+    ASSERT_EQ (main->sceneDocument->scenes.size(), 1u);
     const auto before = stripNames (*main);
 
     // Cancel: no scene, the mixer as it was.
-    main->newSceneButton.triggerClick();
+    main->widgets.newSceneButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([]
                                      { return openWizard() != nullptr; }));
     juce::Component::SafePointer<NewSceneWizard> wizard (openWizard());
@@ -55,7 +55,7 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return wizard == nullptr; }));
     ASSERT_TRUE (testkit::pumpPostedCalls());
-    EXPECT_EQ (main->scenes.size(), 1u);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 1u);
     EXPECT_EQ (stripNames (*main), before);
 
     // "New Scene" from the File menu's scene submenu; a fresh scene with a port named and the
@@ -80,49 +80,49 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
     wizard->masterBox.setSelectedId (13);
     wizard->createButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->scenes.size() == 2; }));
+                                     { return main->sceneDocument->scenes.size() == 2; }));
     const int namesChanged = nameChanges->count;
     nameChanges.reset();
 
-    EXPECT_EQ (main->scenes[1].name, "Show");
-    EXPECT_EQ (main->activeScene, 1);
-    ASSERT_EQ (main->strips.size(), 1) << "a fresh scene is one Master channel";
-    EXPECT_EQ (main->strips[0]->type(), ChannelStrip::Master);
-    EXPECT_EQ (main->strips[0]->index(), 1);
+    EXPECT_EQ (main->sceneDocument->scenes[1].name, "Show");
+    EXPECT_EQ (main->sceneDocument->activeScene, 1);
+    ASSERT_EQ (main->mixer.strips.size(), 1) << "a fresh scene is one Master channel";
+    EXPECT_EQ (main->mixer.strips[0]->type(), ChannelStrip::Master);
+    EXPECT_EQ (main->mixer.strips[0]->index(), 1);
     EXPECT_EQ (IoNames::get (IoNames::InMono, 1), "Vocal");
     EXPECT_EQ (IoNames::get (IoNames::OutPair, 1), "Main");
     EXPECT_EQ (namesChanged, 1) << "every name set, the listeners told once";
-    EXPECT_EQ (main->strips[0]->channel().engine().outputId.load(), 13) << "pair 7-8";
-    EXPECT_EQ (main->sceneBox.getText(), "Show");
+    EXPECT_EQ (main->mixer.strips[0]->channel().engine().outputId.load(), 13) << "pair 7-8";
+    EXPECT_EQ (main->widgets.sceneBox.getText(), "Show");
 
     // The port check 500 ms later finds pair 7-8 on the device and leaves it.
     ASSERT_TRUE (testkit::pumpPastTimers (600));
-    EXPECT_EQ (main->strips[0]->channel().engine().outputId.load(), 13);
+    EXPECT_EQ (main->mixer.strips[0]->channel().engine().outputId.load(), 13);
 }
 
 TEST_F (NewSceneFlow, fileAndSceneCommandsReachTheSceneList)
 {
     main = std::make_unique<MainComponent>();
-    main->scenes.push_back ({ "Second", main->document->captureMixerState (true), false });
+    main->sceneDocument->scenes.push_back ({ "Second", main->document->captureMixerState (true), false });
     main->sceneDocument->refreshSceneList();
 
     EXPECT_TRUE (main->commandsControl.performCommand ("scene.next"));
-    EXPECT_EQ (main->activeScene, 1);
+    EXPECT_EQ (main->sceneDocument->activeScene, 1);
     EXPECT_TRUE (main->commandsControl.performCommand ("scene.prev"));
-    EXPECT_EQ (main->activeScene, 0);
+    EXPECT_EQ (main->sceneDocument->activeScene, 0);
 
-    main->strips[0]->setChannelName ("Lead");
+    main->mixer.strips[0]->setChannelName ("Lead");
     EXPECT_TRUE (main->commandsControl.performCommand ("scene.store"));
-    EXPECT_EQ (main->scenes[0].state["strips"][0]["name"].toString(), "Lead");
+    EXPECT_EQ (main->sceneDocument->scenes[0].state["strips"][0]["name"].toString(), "Lead");
 
     // With nothing unsaved, "file.new" starts over with the default strips and one scene.
     main->document->pushUndoIfChanged();
     main->document->unsavedChanges = false;
     EXPECT_TRUE (main->commandsControl.performCommand ("file.new"));
     testkit::pumpUntil ([this]
-                        { return main->scenes.size() == 1; },
+                        { return main->sceneDocument->scenes.size() == 1; },
                         5000);
-    ASSERT_EQ (main->scenes.size(), 1u);
-    EXPECT_EQ (main->scenes[0].name, "Init Scene");
-    EXPECT_EQ (main->strips[0]->name(), "Audio 1");
+    ASSERT_EQ (main->sceneDocument->scenes.size(), 1u);
+    EXPECT_EQ (main->sceneDocument->scenes[0].name, "Init Scene");
+    EXPECT_EQ (main->mixer.strips[0]->name(), "Audio 1");
 }

@@ -65,16 +65,16 @@ TEST_F (NewTrackFlow, twentyChannelsArriveEightAtATimeAndEndSelected)
     main->setBounds (0, 0, 1400, 800);
     at (0).setSelected (true);
     main->mixer.createNewChannels ({ NewTrackRequest { 0, 20, 1, 1, true, false } });
-    EXPECT_EQ (main->strips.size(), 16) << "the first step runs at once and makes eight";
+    EXPECT_EQ (main->mixer.strips.size(), 16) << "the first step runs at once and makes eight";
     std::set<int> seen;
     testkit::pumpUntil (
         [&]
         {
-            seen.insert (main->strips.size());
-            return main->strips.size() >= 28;
+            seen.insert (main->mixer.strips.size());
+            return main->mixer.strips.size() >= 28;
         },
         10000);
-    ASSERT_EQ (main->strips.size(), 28);
+    ASSERT_EQ (main->mixer.strips.size(), 28);
     for (int count : seen)
         EXPECT_TRUE (count == 16 || count == 24 || count == 28) << count;
 
@@ -97,13 +97,13 @@ TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuse
     main->mixer.createNewChannels ({ NewTrackRequest { 2, 10, 3, 1, false, false } });
     main->mixer.createNewChannels ({ NewTrackRequest { 2, 10, 14, 1, false, false }, NewTrackRequest { 0, 3, 17, 24, false, true } });
     testkit::pumpUntil ([this]
-                        { return main->strips.size() >= 31; },
+                        { return main->mixer.strips.size() >= 31; },
                         10000);
-    ASSERT_EQ (main->strips.size(), 31);
+    ASSERT_EQ (main->mixer.strips.size(), 31);
     std::set<int> auxNumbers;
     int onBus = 0, onNone = 0;
     std::vector<int> groupOutputs;
-    for (auto* s : main->strips)
+    for (auto* s : main->mixer.strips)
     {
         if (s->type() == ChannelStrip::Aux && s->index() > 1)
         {
@@ -122,7 +122,7 @@ TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuse
 TEST_F (NewTrackFlow, closingTheWindowMidRunEndsTheRun)
 {
     main->mixer.createNewChannels ({ NewTrackRequest { 0, 40, 17, 1, false, false } });
-    ASSERT_LT (main->strips.size(), 44) << "the run is still under way";
+    ASSERT_LT (main->mixer.strips.size(), 44) << "the run is still under way";
     main.reset();
     ASSERT_TRUE (StripView::allStrips.empty());
     // The next steps find the window gone: no strip is made for it, none stays selected.
@@ -177,5 +177,5 @@ TEST_F (NewTrackFlow, theWizardGivesOneRequestOfTheChosenTypeWithinItsCapacity)
     wizard->cancelButton.triggerClick();
     runMessages (20);
     EXPECT_EQ (calls, 1);
-    EXPECT_EQ (main->strips.size(), 8);
+    EXPECT_EQ (main->mixer.strips.size(), 8);
 }

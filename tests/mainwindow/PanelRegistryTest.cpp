@@ -337,7 +337,7 @@ TEST_F (MainFixture, eachPanelCommandShowsItsPanelAsItsEntrySays)
     { return window != nullptr && window->isVisible(); };
     const auto padsChannel = [this]
     {
-        for (auto* strip : main->strips)
+        for (auto* strip : main->mixer.strips)
             if (strip->padsChannel())
                 return true;
         return false;

@@ -53,9 +53,9 @@ struct RemoteState : MainFixture
 
     void emptyMixer()
     {
-        while (! main->strips.isEmpty())
-            main->mixer.retireStrip (main->strips.getLast());
-        main->scenes.clear();
+        while (! main->mixer.strips.isEmpty())
+            main->mixer.retireStrip (main->mixer.strips.getLast());
+        main->sceneDocument->scenes.clear();
         runMessages (20);
     }
 
@@ -115,8 +115,8 @@ TEST_F (RemoteState, anEmptyMixerGivesTheGoldenLine)
     emptyMixer();
     ProgramFlags::programTempo.store (120.5f);
     ProgramFlags::beatClockRunning.store (false);
-    main->undoButton.setEnabled (false);
-    main->redoButton.setEnabled (true);
+    main->widgets.undoButton.setEnabled (false);
+    main->widgets.redoButton.setEnabled (true);
 
     juce::StringArray pads;
     const char* const defaults[] = { "C0392B", "E67E22", "D4AC0D", "27AE60", "16A085", "2980B9", "8E44AD", "C2185B",
@@ -233,7 +233,7 @@ TEST_F (RemoteState, theControlListOffersStripsScenesAndKeyCommands)
 
     EXPECT_EQ (groups[1]["g"].toString(), "Scenes");
     EXPECT_EQ (groups[1]["items"].size(), 0) << "present with no scenes";
-    main->scenes.push_back ({ "Intro", {}, false });
+    main->sceneDocument->scenes.push_back ({ "Intro", {}, false });
     EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (main->webRemoteControl.buildControlList())["groups"][1]["items"][0], true),
                "{\"l\": \"Intro\", \"r\": {\"k\": \"scene\", \"i\": 0}}");
 
@@ -300,13 +300,13 @@ TEST_F (RemoteState, padScenesAndCatalogueCommands)
     send ("{\"c\":\"cmd\",\"id\":\"pad.stop\"}");
     EXPECT_TRUE (main->engine.pads.stopAll.exchange (false));
 
-    main->scenes.clear();
+    main->sceneDocument->scenes.clear();
     for (const char* name : { "A", "B", "C" })
-        main->scenes.push_back ({ name, {}, false });
-    main->activeScene = 1;
+        main->sceneDocument->scenes.push_back ({ name, {}, false });
+    main->sceneDocument->activeScene = 1;
     send ("{\"c\":\"scene\",\"i\":99}");
     send ("{\"c\":\"scene\",\"i\":-1}");
-    EXPECT_EQ (main->activeScene, 1);
+    EXPECT_EQ (main->sceneDocument->activeScene, 1);
 }
 
 TEST_F (RemoteState, aPadKeyIsUpperCasedAndATakenKeyRefused)
@@ -390,14 +390,14 @@ TEST_F (RemoteState, everyCommandRepublishes)
 
 TEST_F (RemoteState, learnedApplicationValues)
 {
-    main->scenes.clear();
-    main->scenes.push_back ({ "One", {}, false });
-    main->activeScene = 0;
+    main->sceneDocument->scenes.clear();
+    main->sceneDocument->scenes.push_back ({ "One", {}, false });
+    main->sceneDocument->activeScene = 0;
     main->applyLearnedValue ("app/scene2", 127, true);
-    EXPECT_EQ (main->activeScene, 0) << "scene 2 of one does nothing";
+    EXPECT_EQ (main->sceneDocument->activeScene, 0) << "scene 2 of one does nothing";
     for (const char* path : { "app/scene0", "app/scene", "app/scene1x", "app/scene99999999999" })
         main->applyLearnedValue (path, 127, true);
-    EXPECT_EQ (main->activeScene, 0);
+    EXPECT_EQ (main->sceneDocument->activeScene, 0);
 
     auto& pad = main->engine.pads.pads[5];
     main->applyLearnedValue ("pads/gain5", 127, false);
@@ -414,19 +414,19 @@ TEST_F (RemoteState, learnedApplicationValues)
     const auto countMedia = [&]
     {
         mediaStrips = 0;
-        for (auto* s : main->strips)
+        for (auto* s : main->mixer.strips)
             mediaStrips += s->mediaChannel() ? 1 : 0;
         return mediaStrips;
     };
     ASSERT_EQ (countMedia(), 0);
-    const int stripsBefore = main->strips.size();
+    const int stripsBefore = main->mixer.strips.size();
     main->applyLearnedValue ("app/mediaPlay", 127, false);
-    EXPECT_EQ (main->strips.size(), stripsBefore) << "a release does nothing";
+    EXPECT_EQ (main->mixer.strips.size(), stripsBefore) << "a release does nothing";
     main->applyLearnedValue ("app/mediaPlay", 127, true);
     main->applyLearnedValue ("app/mediaStop", 127, true);
     EXPECT_EQ (countMedia(), 1);
-    EXPECT_EQ (main->strips.size(), stripsBefore + 1);
-    for (auto* s : main->strips)
+    EXPECT_EQ (main->mixer.strips.size(), stripsBefore + 1);
+    for (auto* s : main->mixer.strips)
     {
         if (s->mediaChannel())
         {
@@ -446,10 +446,10 @@ TEST_F (RemoteState, learnedApplicationValues)
 
 TEST_F (RemoteState, aLearnedSceneControllerFiresOncePerRiseThrough64)
 {
-    main->scenes.clear();
+    main->sceneDocument->scenes.clear();
     for (const char* name : { "A", "B", "C", "D", "E" })
-        main->scenes.push_back ({ name, {}, false });
-    main->activeScene = 0;
+        main->sceneDocument->scenes.push_back ({ name, {}, false });
+    main->sceneDocument->activeScene = 0;
     FaderMidi::ccMap()["app/sceneNext"] = 20;
     auto& table = MidiLearnTable::instance();
     for (int value : { 70, 90, 127, 10, 64, 100, 63, 65 })
@@ -457,7 +457,7 @@ TEST_F (RemoteState, aLearnedSceneControllerFiresOncePerRiseThrough64)
         table.store (20, value);
         main->heartbeat.timerCallback();
     }
-    EXPECT_EQ (main->activeScene, 3) << "rises at 70, 64 and 65";
+    EXPECT_EQ (main->sceneDocument->activeScene, 3) << "rises at 70, 64 and 65";
 }
 
 TEST_F (RemoteState, transposersFollowTheToolbarKey)

@@ -38,7 +38,7 @@ struct SceneBox : MainFixture
     std::vector<juce::String> names() const
     {
         std::vector<juce::String> list;
-        for (const auto& scene : main->scenes)
+        for (const auto& scene : main->sceneDocument->scenes)
             list.push_back (scene.name);
         return list;
     }
@@ -49,7 +49,7 @@ struct SceneBox : MainFixture
     {
         auto* peer = main->getPeer();
         ASSERT_NE (peer, nullptr);
-        const auto at = main->getLocalPoint (&main->sceneBox, main->sceneBox.getLocalBounds().getCentre()).toFloat();
+        const auto at = main->getLocalPoint (&main->widgets.sceneBox, main->widgets.sceneBox.getLocalBounds().getCentre()).toFloat();
         const auto t = (juce::int64) juce::Time::getMillisecondCounter();
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (button), 0.0f,
                                 0.0f, t);
@@ -62,7 +62,7 @@ struct SceneBox : MainFixture
 TEST_F (SceneBox, aClickOpensThePickerWhoseRowsMoveLockAndDelete)
 {
     ASSERT_EQ (names(), (std::vector<juce::String> { "Init Scene", "Verse", "Chorus" }));
-    ASSERT_EQ (main->activeScene, 2);
+    ASSERT_EQ (main->sceneDocument->activeScene, 2);
 
     pressBox (juce::ModifierKeys::leftButtonModifier);
     auto* popup = GlassPopup::current();
@@ -70,7 +70,7 @@ TEST_F (SceneBox, aClickOpensThePickerWhoseRowsMoveLockAndDelete)
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
     // The import item is a row that cannot be edited; the scenes can.
-    const auto rows = main->sceneBox.pickerRows();
+    const auto rows = main->widgets.sceneBox.pickerRows();
     ASSERT_EQ (rows.size(), 4u);
     EXPECT_EQ (rows[0].id, 9001);
     EXPECT_FALSE (rows[0].movable);
@@ -79,24 +79,24 @@ TEST_F (SceneBox, aClickOpensThePickerWhoseRowsMoveLockAndDelete)
     EXPECT_TRUE (rows[1].editable && rows[2].editable && rows[3].editable);
 
     // Moving the active Chorus to the top carries the active index with it.
-    main->sceneBox.onMove (3, 1);
+    main->widgets.sceneBox.onMove (3, 1);
     EXPECT_EQ (names(), (std::vector<juce::String> { "Chorus", "Init Scene", "Verse" }));
-    EXPECT_EQ (main->activeScene, 0);
+    EXPECT_EQ (main->sceneDocument->activeScene, 0);
 
     // A locked row is shown locked and no longer editable.
-    main->sceneBox.onToggleLock ("Verse");
-    EXPECT_TRUE (main->scenes[2].locked);
-    const auto locked = main->sceneBox.pickerRows();
+    main->widgets.sceneBox.onToggleLock ("Verse");
+    EXPECT_TRUE (main->sceneDocument->scenes[2].locked);
+    const auto locked = main->widgets.sceneBox.pickerRows();
     EXPECT_TRUE (locked[3].locked);
     EXPECT_FALSE (locked[3].editable);
 
     // Delete asks first, from a later message.
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     runMessages (50);
-    main->sceneBox.onDelete ("Init Scene");
+    main->widgets.sceneBox.onDelete ("Init Scene");
     EXPECT_TRUE (testkit::pumpUntil ([]
                                      { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
-    EXPECT_EQ (main->scenes.size(), 3u);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 3u);
 }
 
 TEST_F (SceneBox, aPopupClickOpensTheSceneMenuAndNotThePicker)
@@ -105,8 +105,8 @@ TEST_F (SceneBox, aPopupClickOpensTheSceneMenuAndNotThePicker)
     EXPECT_EQ (GlassPopup::current(), nullptr);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     runMessages (50);
-    EXPECT_EQ (main->scenes.size(), 3u);
-    EXPECT_EQ (main->activeScene, 2);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 3u);
+    EXPECT_EQ (main->sceneDocument->activeScene, 2);
 }
 
 TEST_F (SceneBox, theNameDialogsOpenWithTheKeyboardInTheirNameField)
@@ -122,7 +122,7 @@ TEST_F (SceneBox, theNameDialogsOpenWithTheKeyboardInTheirNameField)
         if (rename)
             main->sceneDocument->showRenameSceneDialog (1);
         else
-            main->storeSceneButton.triggerClick();
+            main->widgets.storeSceneButton.triggerClick();
         // The dialog's window gets the system focus a little later; the field keeps the keys.
         EXPECT_TRUE (testkit::pumpUntil ([&]
                                          { return fieldOfModal() != nullptr && fieldOfModal()->hasKeyboardFocus (false); }));
@@ -159,7 +159,7 @@ TEST_F (PlainMain, aFailedOpenBeforeTheWindowShowsWaitsForItAndIsThenInFront)
     auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Open Failed");
-    EXPECT_EQ (main->scenes.size(), 1u);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 1u);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     runMessages (50);
     main->removeFromDesktop();

@@ -47,8 +47,8 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
 
     for (const int zoom : { 100, 125 })
     {
-        main->setUiZoom (zoom, false);
-        main->fitWindowToScreen();
+        main->zoom.setUiZoom (zoom, false);
+        main->zoom.fitWindowToScreen();
         const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
         auto borders = [&window]
         {
@@ -66,7 +66,7 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
         EXPECT_TRUE (work.contains (borders().addedTo (window.getScreenBounds()))) << zoom << " %: " << window.getScreenBounds().toString() << " in " << work.toString();
         const auto view = main->stripViewport.getScreenBounds();
         int checked = 0;
-        for (auto* s : main->strips)
+        for (auto* s : main->mixer.strips)
         {
             if (! s->isVisible())
                 continue;

@@ -83,12 +83,12 @@ TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
             if (bus <= 384)
                 s->sends.setHiddenSend (k, { 6000 + bus++ });
     }
-    const int count = main->strips.size();
+    const int count = main->mixer.strips.size();
     selectOnly ({ &at (0), &at (1) });
     at (0).onSumSelected();
     EXPECT_TRUE (heard ("No free Sum bus left"));
     EXPECT_EQ (modalCount(), 1);
-    EXPECT_EQ (main->strips.size(), count);
+    EXPECT_EQ (main->mixer.strips.size(), count);
     EXPECT_EQ (at (0).stackOf(), 0);
 }
 
@@ -102,12 +102,12 @@ TEST_F (Stacks, removingAStackRestoresTheOutputsAndOnAPlainStripDoesNothing)
     EXPECT_EQ (head.routing.outputIds()[0], 4) << "the head takes the first member's output";
 
     at (2).onDissolveStack(); // Audio 2 heads nothing
-    EXPECT_EQ (main->strips.size(), 9);
+    EXPECT_EQ (main->mixer.strips.size(), 9);
     EXPECT_EQ (at (2).stackOf(), 257);
 
     juce::Component::SafePointer<ChannelStrip> gone (&head);
     head.onDissolveStack();
-    EXPECT_EQ (main->strips.size(), 8);
+    EXPECT_EQ (main->mixer.strips.size(), 8);
     EXPECT_EQ (find ("Audio 1")->routing.outputIds()[0], 4);
     EXPECT_EQ (find ("Audio 2")->routing.outputIds()[0], RoutingIds::masterOneOutput);
     EXPECT_EQ (find ("Audio 2")->stackOf(), 0);
@@ -181,7 +181,7 @@ TEST_F (Stacks, deleteAsksRefusesTheFirstMasterAndRemovesTheRestLater)
     EXPECT_EQ (modalBox()->getName(), "Cannot Delete");
     modalBox()->exitModalState (0);
     runMessages (10);
-    EXPECT_EQ (main->strips.size(), 8);
+    EXPECT_EQ (main->mixer.strips.size(), 8);
 
     // One strip: its name in the question; Cancel leaves everything as it was.
     juce::Component::SafePointer<ChannelStrip> gone (&at (0));
@@ -191,7 +191,7 @@ TEST_F (Stacks, deleteAsksRefusesTheFirstMasterAndRemovesTheRestLater)
     ASSERT_NE (modalBox(), nullptr);
     modalBox()->exitModalState (0);
     runMessages (10);
-    EXPECT_EQ (main->strips.size(), 8);
+    EXPECT_EQ (main->mixer.strips.size(), 8);
     EXPECT_TRUE (at (0).selected);
 
     // OK: the strip is hidden first and deleted a moment later (the order is what counts; how
@@ -221,5 +221,5 @@ TEST_F (Stacks, deleteAsksRefusesTheFirstMasterAndRemovesTheRestLater)
         gone->removeComponentListener (&order);
     ASSERT_TRUE (deleted) << "the strip was never deleted";
     EXPECT_EQ (order.events, (std::vector<juce::String> { "hidden", "deleted" }));
-    EXPECT_EQ (main->strips.size(), 7);
+    EXPECT_EQ (main->mixer.strips.size(), 7);
 }

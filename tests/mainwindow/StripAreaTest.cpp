@@ -60,14 +60,14 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
         texts.add (juce::String (items.getItem().itemID) + (items.getItem().isEnabled ? " " : " (off) ") + items.getItem().text);
     EXPECT_EQ (texts, juce::StringArray ({ "0 Channel", "6 (off) Paste Channel", "1 Add Channel" }));
     main->stripsControl.handleEmptyAreaMenu (6);
-    EXPECT_EQ (main->strips.size(), 8);
+    EXPECT_EQ (main->mixer.strips.size(), 8);
 
     auto& aux = at (5);
     aux.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
     StripSelection::copyToClipboard (aux, 63);
     selectOnly ({ &at (0) });
     main->stripsControl.handleEmptyAreaMenu (6);
-    ASSERT_EQ (main->strips.size(), 9);
+    ASSERT_EQ (main->mixer.strips.size(), 9);
     auto& pasted = at (7);
     EXPECT_EQ (pasted.type(), ChannelStrip::Aux);
     EXPECT_EQ (pasted.name(), "Aux 2");
@@ -82,7 +82,7 @@ TEST_F (StripArea, aPluginScanRebuildsOnlyTheInsertMenusAlreadyBuilt)
     at (0).insertMenus.insertMenuBuilt[1] = true;
     at (3).insertMenus.insertMenuBuilt[0] = true;
     main->stripsControl.pluginListWatcher.changeListenerCallback (nullptr);
-    for (int i = 0; i < main->strips.size(); ++i)
+    for (int i = 0; i < main->mixer.strips.size(); ++i)
         for (int slot = 0; slot < 4; ++slot)
         {
             const bool built = (i == 0 && slot == 1) || (i == 3 && slot == 0);
@@ -96,7 +96,7 @@ TEST_F (StripArea, theAreaRightOfTheLastStripBelongsToTheContainer)
     main->setVisible (true);
     main->setBounds (0, 0, 1472, 1000);
     runMessages (5);
-    const auto last = main->strips.getLast()->getBounds();
+    const auto last = main->mixer.strips.getLast()->getBounds();
     const auto inContainer = juce::Point<int> (last.getRight() + 200, 500);
     const auto inMain = main->getLocalPoint (&main->stripContainer, inContainer);
     auto* hit = main->getComponentAt (inMain);

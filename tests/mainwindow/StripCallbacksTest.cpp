@@ -31,7 +31,7 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
 
         head.onRemoveFromVca();
 
-        EXPECT_EQ (main->strips.indexOf (removed.getComponent()), -1);
+        EXPECT_EQ (main->mixer.strips.indexOf (removed.getComponent()), -1);
         EXPECT_NE (removed, nullptr) << "deleted inside its own callback";
         EXPECT_FALSE (removed->isVisible());
         EXPECT_EQ (find ("Audio 2")->vcaOf(), parent);
@@ -114,10 +114,10 @@ TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
     for (auto& row : rows)
     {
         SCOPED_TRACE (row.bus);
-        const int count = main->strips.size();
+        const int count = main->mixer.strips.size();
         at (0).onCreateAux (row.bus);
         at (1).onCreateAux (row.bus); // a second send to the same bus
-        ASSERT_EQ (main->strips.size(), count + 1);
+        ASSERT_EQ (main->mixer.strips.size(), count + 1);
         auto& aux = at (count - 1);
         EXPECT_EQ (aux.type(), ChannelStrip::Aux);
         EXPECT_EQ (aux.name(), row.name);
@@ -126,17 +126,17 @@ TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
         EXPECT_EQ (at (count).index(), 2);
     }
     IoNames::names().clear();
-    const int count = main->strips.size();
+    const int count = main->mixer.strips.size();
     at (0).onCreateAux (257);
     at (0).onCreateAux (0);
-    EXPECT_EQ (main->strips.size(), count);
+    EXPECT_EQ (main->mixer.strips.size(), count);
 }
 
 TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster)
 {
     main->mixer.addChannel (ChannelStrip::Master);
     at (0).onCreateGroup (6);
-    ASSERT_EQ (main->strips.size(), 10);
+    ASSERT_EQ (main->mixer.strips.size(), 10);
     EXPECT_EQ (at (7).type(), ChannelStrip::Group);
     EXPECT_EQ (at (7).index(), 6);
     EXPECT_EQ (at (7).name(), "Group 6");
@@ -145,7 +145,7 @@ TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster
 
     for (int g : { 6, 0, 17 })
         at (0).onCreateGroup (g);
-    EXPECT_EQ (main->strips.size(), 10);
+    EXPECT_EQ (main->mixer.strips.size(), 10);
 }
 
 TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks)
@@ -185,7 +185,7 @@ TEST_F (StripCallbacks, aMasterDuplicateKeepsItsOwnOutputAndNumberedName)
     master.routing.setOutputId (12); // device pair 3
     selectOnly ({ &master });
     master.onDuplicateChannel();
-    ASSERT_EQ (main->strips.size(), 9);
+    ASSERT_EQ (main->mixer.strips.size(), 9);
     auto& copy = at (8);
     EXPECT_EQ (copy.type(), ChannelStrip::Master);
     EXPECT_EQ (copy.index(), 2);

@@ -162,7 +162,7 @@ TEST_F (StripDrag, aDraggedStripDeletedMidDragCancelsTheDrag)
         main->paintOverChildren (g);
     }
 
-    delete main->strips.removeAndReturn (2); // Audio 3 goes while the drag runs
+    delete main->mixer.strips.removeAndReturn (2); // Audio 3 goes while the drag runs
     {
         juce::Graphics g (picture);
         main->paintOverChildren (g);

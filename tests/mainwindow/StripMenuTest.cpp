@@ -216,7 +216,7 @@ TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
     auto* second = main->mixer.addChannel (ChannelStrip::Master);
     ASSERT_NE (second, nullptr);
     std::vector<ChannelStrip*> masters;
-    for (auto* s : main->strips)
+    for (auto* s : main->mixer.strips)
         if (s->type() == ChannelStrip::Master)
             masters.push_back (s);
     ASSERT_EQ (masters.size(), 2u);

@@ -126,7 +126,7 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
 
     // A learn waiting for its key.
     bool learnCancelled = false;
-    const auto learnTarget = main->strips[0]->channelKey() + "/fader";
+    const auto learnTarget = main->mixer.strips[0]->channelKey() + "/fader";
     FaderMidi::startKeyLearn (learnTarget, [&learnCancelled] (bool cancelled)
                               { learnCancelled = cancelled; });
 
@@ -143,7 +143,7 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
         if (step == "player streams")
             seen.add (juce::String ("device closed before the player streams: ") + (window->deviceManager.getCurrentAudioDevice() == nullptr ? "yes" : "no"));
         if (step == "members")
-            seen.add ("strips " + juce::String (window->strips.size()) + ", engine channels " + juce::String ((int) window->engine.channels.size())
+            seen.add ("strips " + juce::String (window->mixer.strips.size()) + ", engine channels " + juce::String ((int) window->engine.channels.size())
                       + ", right column docks " + (window->rightBar.holdsPanel() || window->rightBar.linkPanel != nullptr || window->rightBar.visualiser != nullptr ? "some" : "none"));
         seen.add (step);
     };
@@ -177,7 +177,7 @@ TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
         main->online.orvixClient = std::make_unique<OrvixLinkClient>();
         dockEverything (*main);
         main->online.showSupportWindow();
-        main->strips[round % 4]->setSelected (true);
+        main->mixer.strips[round % 4]->setSelected (true);
         runMessages (5);
         main.reset();
         EXPECT_TRUE (StripSelection::selectedStrips.empty()) << "round " << round;

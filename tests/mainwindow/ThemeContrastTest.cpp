@@ -120,7 +120,7 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
     auto* audio = main->mixer.addChannel (ChannelStrip::Audio);
     auto* group = main->mixer.addChannel (ChannelStrip::Group);
     ChannelStrip* master = nullptr;
-    for (auto* s : main->strips)
+    for (auto* s : main->mixer.strips)
         if (s->type() == ChannelStrip::Master)
             master = s;
     ASSERT_NE (audio, nullptr);
@@ -173,8 +173,8 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
         }
         probes.push_back ({ "INV", componentContrast (audio->inputSection.invButton, 2), body });
         probes.push_back ({ "STEREO", componentContrast (master->inputSection.monoButton), caption });
-        probes.push_back ({ "Ducking", componentContrast (main->duckingButton), body });
-        probes.push_back ({ "theme box", componentContrast (main->themeButton), body });
+        probes.push_back ({ "Ducking", componentContrast (main->widgets.duckingButton), body });
+        probes.push_back ({ "theme box", componentContrast (main->widgets.themeButton), body });
         {
             const auto image = group->createComponentSnapshot (group->getLocalBounds(), true, zoom);
             const auto in = group->inputArea;

@@ -60,7 +60,7 @@ struct Toolbar : MainFixture
 
 TEST_F (Toolbar, duckingSwitchesTheEffectsThatFollowItAndRecolours)
 {
-    auto& ducking = main->duckingButton;
+    auto& ducking = main->widgets.duckingButton;
     EXPECT_EQ (ducking.findColour (juce::TextButton::buttonColourId).getARGB(), buttonBg);
     // On, its text is the mono orange, lightened or darkened as far as it takes to read on the button.
     const auto onText = ducking.findColour (juce::TextButton::textColourOffId);
@@ -103,20 +103,20 @@ TEST_F (Toolbar, panicStopsThePadsAndSendsBuiltInsNothing)
 {
     // The device's blocks would take the stop request at once.
     main->deviceManager.removeAudioCallback (&main->engine);
-    auto* inst = main->strips[4];
+    auto* inst = main->mixer.strips[4];
     ASSERT_EQ (inst->type(), ChannelStrip::Instrument);
     createDucking (inst->channel().effects()[0]);
     main->engine.pads.stopAll.store (false);
-    click (main->panicButton);
+    click (main->widgets.panicButton);
     EXPECT_TRUE (main->engine.pads.stopAll.load());
-    EXPECT_EQ (main->panicButton.findColour (juce::TextButton::textColourOffId).getARGB(), muteRed);
+    EXPECT_EQ (main->widgets.panicButton.findColour (juce::TextButton::textColourOffId).getARGB(), muteRed);
 }
 
 TEST_F (Toolbar, keyButtonsMoveLinkedTransposersAndTheReadout)
 {
     // The effect is chosen in the slot, as a user picks it: the strip's sync keeps what its
     // chooser holds.
-    auto* strip = main->strips[0];
+    auto* strip = main->mixer.strips[0];
     auto& slot = strip->channel().effects()[1];
     std::unique_ptr<InsertEffect> transposer;
     createTransposerEffect (transposer);
@@ -125,23 +125,23 @@ TEST_F (Toolbar, keyButtonsMoveLinkedTransposersAndTheReadout)
     strip->insertsSection.setInsertSlotChoice (1, code, false);
     strip->insertsSection.setInsertEffect (1, std::move (transposer));
     slot->setParamClamped (4, 1.0f);
-    EXPECT_EQ (main->keyButton.getButtonText(), "Key 0");
-    click (main->keyUpButton);
-    click (main->keyUpButton);
-    click (main->keyUpButton);
-    EXPECT_EQ (main->keyButton.getButtonText(), "Key +3");
+    EXPECT_EQ (main->widgets.keyButton.getButtonText(), "Key 0");
+    click (main->widgets.keyUpButton);
+    click (main->widgets.keyUpButton);
+    click (main->widgets.keyUpButton);
+    EXPECT_EQ (main->widgets.keyButton.getButtonText(), "Key +3");
     EXPECT_EQ (slot->getParam (0), 3.0f);
     for (int i = 0; i < 8; ++i)
-        click (main->keyDownButton);
-    EXPECT_EQ (main->keyButton.getButtonText(), "Key -5");
-    EXPECT_EQ (main->keyButton.getDescription(), "Current key: -5 notes");
+        click (main->widgets.keyDownButton);
+    EXPECT_EQ (main->widgets.keyButton.getButtonText(), "Key -5");
+    EXPECT_EQ (main->widgets.keyButton.getDescription(), "Current key: -5 notes");
     // A knob turned to 5 reaches the readout at the next tick.
     slot->setParamClamped (0, 5.0f);
     main->heartbeat.timerCallback();
-    EXPECT_EQ (main->keyButton.getButtonText(), "Key +5");
-    click (main->keyButton);
+    EXPECT_EQ (main->widgets.keyButton.getButtonText(), "Key +5");
+    click (main->widgets.keyButton);
     EXPECT_EQ (slot->getParam (0), 0.0f);
-    EXPECT_EQ (main->keyButton.getButtonText(), "Key 0");
+    EXPECT_EQ (main->widgets.keyButton.getButtonText(), "Key 0");
 }
 
 TEST_F (Toolbar, tempoIsClampedTypedTappedAndSaved)
@@ -153,13 +153,13 @@ TEST_F (Toolbar, tempoIsClampedTypedTappedAndSaved)
     EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
     EXPECT_EQ (settings().getDoubleValue ("tempoBpm"), 300.0);
 
-    main->tempoLabel.setText ("120,5", juce::sendNotificationSync);
+    main->widgets.tempoLabel.setText ("120,5", juce::sendNotificationSync);
     EXPECT_EQ (main->tempoControl.currentTempoBpm, 120.5);
     EXPECT_EQ (settings().getDoubleValue ("tempoBpm"), 120.5);
-    EXPECT_EQ (main->tempoLabel.getText(), "120.5 BPM");
-    main->tempoLabel.setText ("abc", juce::sendNotificationSync);
-    EXPECT_EQ (main->tempoLabel.getText(), "120.5 BPM");
-    main->tempoLabel.setText ("500", juce::sendNotificationSync);
+    EXPECT_EQ (main->widgets.tempoLabel.getText(), "120.5 BPM");
+    main->widgets.tempoLabel.setText ("abc", juce::sendNotificationSync);
+    EXPECT_EQ (main->widgets.tempoLabel.getText(), "120.5 BPM");
+    main->widgets.tempoLabel.setText ("500", juce::sendNotificationSync);
     EXPECT_EQ (main->tempoControl.currentTempoBpm, 300.0);
 
     // The outside clock replaces the shared tempo; the internal clock puts it back.
@@ -195,17 +195,17 @@ TEST_F (Toolbar, tempoIsClampedTypedTappedAndSaved)
 
 TEST_F (Toolbar, rateAndZoomMenusTickTheCurrentValue)
 {
-    const auto rates = items (MainComponent::buildSampleRateMenu ({ 44100.0, 48000.0, 96000.0, 192000.0 }, 48000.0));
+    const auto rates = items (AudioStatusController::buildSampleRateMenu ({ 44100.0, 48000.0, 96000.0, 192000.0 }, 48000.0));
     const std::tuple<int, juce::String, bool> expected[] = { { 1, "44.1 kHz", false }, { 2, "48 kHz", true }, { 3, "96 kHz", false }, { 4, "192.0 kHz", false } };
     ASSERT_EQ (rates.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ (rates[i], expected[i]);
 
-    main->setUiZoom (125, false);
-    EXPECT_EQ (main->uiZoomButton.getButtonText(), "UI 125%");
+    main->zoom.setUiZoom (125, false);
+    EXPECT_EQ (main->widgets.uiZoomButton.getButtonText(), "UI 125%");
     EXPECT_EQ (settings().getIntValue ("uiZoom"), 125);
     int ticked = 0;
-    for (auto& [id, text, tick] : items (main->buildUiZoomMenu()))
+    for (auto& [id, text, tick] : items (main->zoom.buildUiZoomMenu()))
     {
         EXPECT_EQ (text, juce::String (id) + " %");
         if (tick)
@@ -215,8 +215,8 @@ TEST_F (Toolbar, rateAndZoomMenusTickTheCurrentValue)
         }
     }
     EXPECT_EQ (ticked, 1);
-    main->setUiZoom (400, false);
-    EXPECT_EQ (main->uiZoomPercent, 150);
+    main->zoom.setUiZoom (400, false);
+    EXPECT_EQ (main->zoom.uiZoomPercent, 150);
 }
 
 TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
@@ -224,7 +224,7 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     auto& engine = main->engine;
     // The device's blocks would take the seek and move the position.
     main->deviceManager.removeAudioCallback (&engine);
-    click (main->retroRecordButton);
+    click (main->widgets.retroRecordButton);
     ASSERT_TRUE (engine.retro.enabled.load());
     main->retroControl.retroStep (5.0);
     main->retroControl.retroPlay();
@@ -236,23 +236,23 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     engine.takeHolder = take;
     engine.takeSource.store (take.get());
     // The main timer enables the transport keys once something is loaded.
-    EXPECT_FALSE (main->retroRewindButton.isEnabled());
+    EXPECT_FALSE (main->widgets.retroRewindButton.isEnabled());
     main->retroControl.updateRecIndicators();
-    EXPECT_TRUE (main->retroRewindButton.isEnabled());
+    EXPECT_TRUE (main->widgets.retroRewindButton.isEnabled());
     engine.mediaPosition.store (3000);
-    click (main->retroRewindButton);
+    click (main->widgets.retroRewindButton);
     EXPECT_EQ (engine.mediaPosition.load(), 0);
     EXPECT_EQ (engine.seekRequest.load(), 0);
     engine.mediaPosition.store (8000);
-    click (main->retroForwardButton);
+    click (main->widgets.retroForwardButton);
     EXPECT_EQ (engine.mediaPosition.load(), 9999);
     engine.mediaPosition.store (9998);
     engine.seekRequest.store (-1);
-    click (main->retroPlayButton);
+    click (main->widgets.retroPlayButton);
     EXPECT_TRUE (engine.mediaPlaying.load());
     EXPECT_EQ (engine.mediaPosition.load(), 0);
-    EXPECT_TRUE (main->retroPlayButton.isActive());
-    click (main->retroStopButton);
+    EXPECT_TRUE (main->widgets.retroPlayButton.isActive());
+    click (main->widgets.retroStopButton);
     EXPECT_FALSE (engine.mediaPlaying.load());
     EXPECT_TRUE (engine.retro.enabled.load());
     // Nothing plays: Stop saves the held minutes, which stops recording and shows the file.
@@ -268,9 +268,9 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     juce::StringArray boxes;
     main->retroControl.retroBoxHook = [&boxes] (bool, const juce::String& title, const juce::String& text)
     { boxes.add (title + ": " + text); };
-    click (main->retroStopButton);
+    click (main->widgets.retroStopButton);
     EXPECT_FALSE (engine.retro.enabled.load());
-    EXPECT_FALSE (main->retroRecordButton.isActive());
+    EXPECT_FALSE (main->widgets.retroRecordButton.isActive());
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return main->panels[PanelNames::mediaWindow] != nullptr && main->panels[PanelNames::mediaWindow]->isVisible(); },
                                      30000));
@@ -296,9 +296,9 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     engine.retro.enabled.store (false);
     engine.retro.rebuild();
     main->retroControl.updateRecIndicators();
-    click (main->retroRecordButton);
+    click (main->widgets.retroRecordButton);
     EXPECT_TRUE (engine.retro.enabled.load());
-    EXPECT_TRUE (main->retroRecordButton.isActive());
+    EXPECT_TRUE (main->widgets.retroRecordButton.isActive());
 
     const auto menu = items (main->retroControl.buildRetroSourceMenu());
     EXPECT_EQ (menu.front(), std::make_tuple (300, juce::String ("Master"), true));
@@ -331,7 +331,7 @@ TEST_F (Toolbar, scenesStoreMoveAndImport)
     { done ({}); };
     EXPECT_EQ (main->sceneBoxControl.proposedSceneName(), "Init Scene");
     main->sceneBoxControl.confirmAndStoreScene ("   ");
-    EXPECT_EQ (main->scenes.size(), 1u);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 1u);
     main->sceneBoxControl.chooseSceneToImportFrom();
     EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
@@ -339,11 +339,11 @@ TEST_F (Toolbar, scenesStoreMoveAndImport)
 
     main->sceneBoxControl.confirmAndStoreScene ("  Verse ");
     main->sceneBoxControl.confirmAndStoreScene ("Chorus");
-    ASSERT_EQ (main->scenes.size(), 3u);
-    EXPECT_EQ (main->scenes[1].name, "Verse");
-    EXPECT_EQ (main->activeScene, 2);
-    EXPECT_EQ (main->sceneBox.getSelectedId(), 3);
-    EXPECT_EQ (main->sceneBox.getItemId (0), 9001);
+    ASSERT_EQ (main->sceneDocument->scenes.size(), 3u);
+    EXPECT_EQ (main->sceneDocument->scenes[1].name, "Verse");
+    EXPECT_EQ (main->sceneDocument->activeScene, 2);
+    EXPECT_EQ (main->widgets.sceneBox.getSelectedId(), 3);
+    EXPECT_EQ (main->widgets.sceneBox.getItemId (0), 9001);
 
     const auto import = items (main->sceneBoxControl.buildImportSceneMenu());
     ASSERT_EQ (import.size(), 2u);
@@ -352,17 +352,17 @@ TEST_F (Toolbar, scenesStoreMoveAndImport)
 
     main->sceneDocument->recallScene (1);
     EXPECT_TRUE (main->sceneBoxControl.moveScene (1, 3));
-    EXPECT_EQ (main->activeScene, 0);
-    EXPECT_EQ (main->scenes[2].name, "Init Scene");
-    EXPECT_EQ (main->sceneBox.getText(), "Verse");
+    EXPECT_EQ (main->sceneDocument->activeScene, 0);
+    EXPECT_EQ (main->sceneDocument->scenes[2].name, "Init Scene");
+    EXPECT_EQ (main->widgets.sceneBox.getText(), "Verse");
     EXPECT_FALSE (main->sceneBoxControl.moveScene (2, 2));
     EXPECT_FALSE (main->sceneBoxControl.moveScene (1, 4));
 
     // Choosing another scene in the box recalls it; the import item keeps the active one shown.
-    main->sceneBox.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (main->activeScene, 1);
-    main->sceneBox.setSelectedId (9001, juce::sendNotificationSync);
-    EXPECT_EQ (main->sceneBox.getSelectedId(), 2);
+    main->widgets.sceneBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (main->sceneDocument->activeScene, 1);
+    main->widgets.sceneBox.setSelectedId (9001, juce::sendNotificationSync);
+    EXPECT_EQ (main->widgets.sceneBox.getSelectedId(), 2);
     EXPECT_TRUE (main->sceneBoxControl.sceneLockQuery != nullptr);
     main->sceneBoxControl.sceneLockToggle ("Chorus");
     EXPECT_TRUE (main->sceneBoxControl.sceneLockQuery ("Chorus"));
@@ -393,8 +393,8 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
     readThemeLook (stored, settings().getValue ("theme"));
     auto expected = captureCurrentLook();
     EXPECT_EQ (stored, expected);
-    EXPECT_EQ (main->themeButton.getButtonText(), themes[3].name);
-    for (auto* strip : main->strips)
+    EXPECT_EQ (main->widgets.themeButton.getButtonText(), themes[3].name);
+    for (auto* strip : main->mixer.strips)
     {
         EXPECT_EQ (strip->faderSection.armButton.onColour, 0xffe5352bu);
         EXPECT_EQ (strip->faderSection.muteButton.onColour, muteRed);
@@ -405,17 +405,17 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
     auto* previous = A11y::setSink (&sink);
     auto* previousQuery = A11y::setForegroundQuery ([]
                                                     { return true; });
-    click (main->themeNextButton);
-    EXPECT_EQ (main->themeButton.getButtonText(), themes[4].name);
+    click (main->widgets.themeNextButton);
+    EXPECT_EQ (main->widgets.themeButton.getButtonText(), themes[4].name);
     const auto rows = main->themesControl.themeMenuRows();
     ASSERT_EQ (rows.size(), themes.size());
     EXPECT_TRUE (rows[4].current);
     EXPECT_EQ (rows[4].id, 5);
-    click (main->themePrevButton);
-    EXPECT_EQ (main->themeButton.getButtonText(), themes[3].name);
+    click (main->widgets.themePrevButton);
+    EXPECT_EQ (main->widgets.themeButton.getButtonText(), themes[3].name);
     main->themesControl.chooseTheme (0);
     main->themesControl.chooseTheme ((int) themes.size() + 1);
-    EXPECT_EQ (main->themeButton.getButtonText(), themes[3].name);
+    EXPECT_EQ (main->widgets.themeButton.getButtonText(), themes[3].name);
     A11y::setSink (previous);
     A11y::setForegroundQuery (previousQuery);
     ASSERT_FALSE (sink.entries.empty());
@@ -430,16 +430,16 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
     EXPECT_EQ (main->panels[PanelNames::padDock], nullptr);
     EXPECT_FALSE (settings().getBoolValue ("padDockShown", true));
 
-    click (main->padsButton);
+    click (main->widgets.padsButton);
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     EXPECT_TRUE (main->panels[PanelNames::padWindow]->isVisible());
     bool padChannel = false;
-    for (auto* strip : main->strips)
+    for (auto* strip : main->mixer.strips)
         padChannel = padChannel || strip->name() == "Sample Pad";
     EXPECT_TRUE (padChannel);
-    const int stripCount = main->strips.size();
-    click (main->padsButton);
-    EXPECT_EQ (main->strips.size(), stripCount);
+    const int stripCount = main->mixer.strips.size();
+    click (main->widgets.padsButton);
+    EXPECT_EQ (main->mixer.strips.size(), stripCount);
 
     ASSERT_NE (main->engine.pads.listRecordSources, nullptr);
     const auto sources = main->engine.pads.listRecordSources();
@@ -504,34 +504,34 @@ TEST_F (Toolbar, aNarrowWindowMovesTheGroupsTheTopRowCannotHoldWholeAndOverlapsN
         }
         const auto cpu = main->toolbarControl.toolbarGroupBounds ("cpu");
         EXPECT_FALSE (cpu.isEmpty()) << width << ": the CPU readout has room in one of the rows";
-        EXPECT_TRUE (cpu.isEmpty() || ! main->accountButton.getBounds().intersects (cpu)) << width;
+        EXPECT_TRUE (cpu.isEmpty() || ! main->widgets.accountButton.getBounds().intersects (cpu)) << width;
         if (width == 1400)
         {
-            EXPECT_LT (main->themeButton.getBottom(), ToolbarGroups::topBarHeight) << "a wide window keeps the theme box in the top row";
+            EXPECT_LT (main->widgets.themeButton.getBottom(), ToolbarGroups::topBarHeight) << "a wide window keeps the theme box in the top row";
         }
     }
 }
 
 TEST_F (Toolbar, widgetsCarryTheirTextsAndLayout)
 {
-    EXPECT_EQ (main->undoButton.getTooltip(), "Undo the last mixer change (Ctrl+Z).");
-    EXPECT_FALSE (main->undoButton.isEnabled());
-    EXPECT_EQ (main->addChannelButton.getButtonText(), "Add");
-    EXPECT_EQ (main->deleteChannelButton.getButtonText(), "Del");
-    EXPECT_TRUE ((bool) main->themeButton.getProperties()["dropArrow"]);
-    EXPECT_TRUE ((bool) main->sceneBox.getProperties()["centredBig"]);
+    EXPECT_EQ (main->widgets.undoButton.getTooltip(), "Undo the last mixer change (Ctrl+Z).");
+    EXPECT_FALSE (main->widgets.undoButton.isEnabled());
+    EXPECT_EQ (main->widgets.addChannelButton.getButtonText(), "Add");
+    EXPECT_EQ (main->widgets.deleteChannelButton.getButtonText(), "Del");
+    EXPECT_TRUE ((bool) main->widgets.themeButton.getProperties()["dropArrow"]);
+    EXPECT_TRUE ((bool) main->widgets.sceneBox.getProperties()["centredBig"]);
     EXPECT_EQ (main->toolbarControl.toolbarBottom.joinIntoString (","), "transpose,status,tempo");
     EXPECT_EQ (main->toolbarControl.toolbarOrder.size(), 12);
 
     settings().setValue ("toolbarHidden", "ducking,theme");
     main->toolbarControl.loadToolbarLayout();
-    EXPECT_FALSE (main->duckingButton.isVisible());
-    EXPECT_FALSE (main->themeButton.isVisible());
-    EXPECT_TRUE (main->metersButton.isVisible());
+    EXPECT_FALSE (main->widgets.duckingButton.isVisible());
+    EXPECT_FALSE (main->widgets.themeButton.isVisible());
+    EXPECT_TRUE (main->widgets.metersButton.isVisible());
 
-    click (main->helpBalloonsButton);
+    click (main->widgets.helpBalloonsButton);
     EXPECT_FALSE (settings().getBoolValue ("helpBalloons", true));
-    EXPECT_EQ (main->helpBalloonsButton.findColour (juce::TextButton::textColourOffId).getARGB(), textDim);
+    EXPECT_EQ (main->widgets.helpBalloonsButton.findColour (juce::TextButton::textColourOffId).getARGB(), textDim);
 }
 } // namespace
 
@@ -542,40 +542,40 @@ TEST_F (Toolbar, clickedOnTheDesktopTheMenusAndDialogsOpen)
     showInFront();
 
     // UI zoom opens its menu; dismissing it changes nothing.
-    click (main->uiZoomButton);
+    click (main->widgets.uiZoomButton);
     runMessages (50);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     runMessages (50);
-    EXPECT_EQ (main->uiZoomPercent, 100);
+    EXPECT_EQ (main->zoom.uiZoomPercent, 100);
 
     // The theme button opens the picker in its own window.
     const int windows = juce::Desktop::getInstance().getNumComponents();
-    click (main->themeButton);
+    click (main->widgets.themeButton);
     runMessages (100);
     EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), windows);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     runMessages (100);
 
     // The Store dialog proposes the active scene's name; Escape's result stores nothing.
-    click (main->storeSceneButton);
+    click (main->widgets.storeSceneButton);
     runMessages (50);
     auto* modal = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (modal, nullptr);
     EXPECT_EQ (modal->getTextEditorContents ("name"), "Init Scene");
     modal->exitModalState (0);
     runMessages (50);
-    EXPECT_EQ (main->scenes.size(), 1u);
+    EXPECT_EQ (main->sceneDocument->scenes.size(), 1u);
 
     // Two taps half a second apart give 120 BPM (on the window's own clock: a loaded
     // machine stretches a real half second).
     double tapNow = 1000.0;
-    const auto realClock = main->clocks.hiResMs;
-    main->clocks.hiResMs = [&tapNow]
+    const auto realClock = main->heartbeat.clocks.hiResMs;
+    main->heartbeat.clocks.hiResMs = [&tapNow]
     { return tapNow; };
-    click (main->tapButton);
+    click (main->widgets.tapButton);
     tapNow += 500.0;
-    click (main->tapButton);
-    main->clocks.hiResMs = realClock;
+    click (main->widgets.tapButton);
+    main->heartbeat.clocks.hiResMs = realClock;
     EXPECT_NEAR (main->tempoControl.currentTempoBpm, 120.0, 6.0);
     main->removeFromDesktop();
 }
@@ -589,7 +589,7 @@ TEST_F (Toolbar, aTakeLeavesTheRecordingTheUserStartedRunningAndStopsOnlyTheOneI
     ASSERT_TRUE (host.holdRetroRing != nullptr && host.releaseRetroRing != nullptr);
 
     // Record pressed on the toolbar: a take held and released leaves it on.
-    click (main->retroRecordButton);
+    click (main->widgets.retroRecordButton);
     ASSERT_TRUE (engine.retro.enabled.load());
     host.holdRetroRing();
     host.releaseRetroRing();

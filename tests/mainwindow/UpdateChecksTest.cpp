@@ -99,7 +99,7 @@ TEST_F (UpdateChecks, TheAutomaticCheckAsksTheServerAtMostOnceADay)
         settings().setValue ("updateLastCheck", c.last);
         settings().setValue ("updateFound", "2.6.0");
         settings().setValue ("updateAuto", c.automatic);
-        main->updateNoticeLabel.setVisible (false);
+        main->widgets.updateNoticeLabel.setVisible (false);
         main->update.offeredUpdateVersion = {};
         const auto before = main->update.updateChecksStarted;
         main->update.checkForUpdates (false);
@@ -107,21 +107,21 @@ TEST_F (UpdateChecks, TheAutomaticCheckAsksTheServerAtMostOnceADay)
         if (! c.request && c.automatic)
         {
             // The remembered version is announced without asking the server.
-            EXPECT_TRUE (main->updateNoticeLabel.isVisible()) << c.what;
-            EXPECT_EQ (main->updateNoticeLabel.getText(), "Update available: 2.6.0  -  click to download") << c.what;
+            EXPECT_TRUE (main->widgets.updateNoticeLabel.isVisible()) << c.what;
+            EXPECT_EQ (main->widgets.updateNoticeLabel.getText(), "Update available: 2.6.0  -  click to download") << c.what;
         }
         if (! c.automatic)
         {
-            EXPECT_FALSE (main->updateNoticeLabel.isVisible()) << c.what;
+            EXPECT_FALSE (main->widgets.updateNoticeLabel.isVisible()) << c.what;
         }
     }
     // A skipped version is not announced from the cache either.
     settings().setValue ("updateAuto", true);
     settings().setValue ("updateLastCheck", juce::String (nowMs - 1000));
     settings().setValue ("updateSkipped", "2.6.0");
-    main->updateNoticeLabel.setVisible (false);
+    main->widgets.updateNoticeLabel.setVisible (false);
     main->update.checkForUpdates (false);
-    EXPECT_FALSE (main->updateNoticeLabel.isVisible());
+    EXPECT_FALSE (main->widgets.updateNoticeLabel.isVisible());
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return server->requests().size() >= 4; },
                                      20000));
@@ -137,7 +137,7 @@ TEST_F (UpdateChecks, AManualCheckFindingTheSkippedVersionClearsTheSkipAndOffers
     EXPECT_EQ (settings().getValue ("updateFound"), "2.6.0");
     EXPECT_EQ (settings().getValue ("updateLastCheck"), juce::String (nowMs));
     EXPECT_EQ (main->update.offeredUpdateVersion, "2.6.0");
-    EXPECT_TRUE (main->updateNoticeLabel.isVisible());
+    EXPECT_TRUE (main->widgets.updateNoticeLabel.isVisible());
     EXPECT_TRUE (boxMessages[0].startsWith ("Version 2.6.0 is available. You have version 2.5.4.")) << boxMessages[0];
 
     // The same release found by an automatic check is announced but not offered.
@@ -154,7 +154,7 @@ TEST_F (UpdateChecks, WithoutASignedReleaseTheWebManifestDecides)
     publishWeb (R"({"platforms": {"linux": {"version": "v2.6.0", "released": "2026-01-10"}}, "notes": "New meters."})");
     checkAndWait (true, [this]
                   { return ! boxMessages.empty(); });
-    EXPECT_EQ (main->updateNoticeLabel.getText(), "Update available: v2.6.0  -  click to download");
+    EXPECT_EQ (main->widgets.updateNoticeLabel.getText(), "Update available: v2.6.0  -  click to download");
     EXPECT_EQ (settings().getValue ("updateFound"), "v2.6.0");
     EXPECT_EQ (boxMessages[0], "Version v2.6.0 is available (you have 2.5.4).\n\nNew meters.");
 
@@ -165,7 +165,7 @@ TEST_F (UpdateChecks, WithoutASignedReleaseTheWebManifestDecides)
     checkAndWait (true, [this]
                   { return ! boxMessages.empty(); });
     EXPECT_EQ (boxMessages[0], "You are using the latest version (2.5.4).");
-    EXPECT_FALSE (main->updateNoticeLabel.isVisible());
+    EXPECT_FALSE (main->widgets.updateNoticeLabel.isVisible());
     EXPECT_TRUE (main->update.offeredUpdateVersion.isEmpty());
 
     // Reachable but not usable, then no server at all.
@@ -190,7 +190,7 @@ TEST_F (UpdateChecks, WithoutASignedReleaseTheWebManifestDecides)
 TEST_F (UpdateChecks, TheNoticeMenuSkipsItsVersionOrGoesToTheDownloadPage)
 {
     main->update.offeredUpdateVersion = "2.6.0";
-    main->updateNoticeLabel.setVisible (true);
+    main->widgets.updateNoticeLabel.setVisible (true);
     // No signed release to offer: the click opens the download page.
     main->update.handleUpdateNoticeResult (1);
     ASSERT_TRUE (testkit::pumpUntil ([this]
@@ -199,6 +199,6 @@ TEST_F (UpdateChecks, TheNoticeMenuSkipsItsVersionOrGoesToTheDownloadPage)
     EXPECT_EQ (launched, (juce::StringArray { "xdg-open", server->base() + "/download" }));
     main->update.handleUpdateNoticeResult (2);
     EXPECT_EQ (settings().getValue ("updateSkipped"), "2.6.0");
-    EXPECT_FALSE (main->updateNoticeLabel.isVisible());
+    EXPECT_FALSE (main->widgets.updateNoticeLabel.isVisible());
     EXPECT_TRUE (main->update.offeredUpdateVersion.isEmpty());
 }

@@ -208,8 +208,8 @@ TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIs
     if (! VisualiserUi::displayHasOpenGL())
         GTEST_SKIP() << "this display has no GLX";
     showInFront();
-    ASSERT_FALSE (main->strips.isEmpty());
-    auto* strip = main->strips[0];
+    ASSERT_FALSE (main->mixer.strips.isEmpty());
+    auto* strip = main->mixer.strips[0];
     ASSERT_TRUE (strip->faderSection.muteButton.isShowing());
     const auto pointerWas = juce::Desktop::getMousePosition();
     struct PointerBack

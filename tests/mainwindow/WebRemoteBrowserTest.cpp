@@ -131,9 +131,9 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderFollowsTheMixerAndSaysWhyItIsCut
     remote.port = 0; // a free port
     ASSERT_TRUE (remote.start());
     remote.port = remote.listeningPort();
-    if (main->strips.isEmpty())
+    if (main->mixer.strips.isEmpty())
         main->mixer.addChannel (ChannelStrip::Audio);
-    auto* first = main->strips.getFirst();
+    auto* first = main->mixer.strips.getFirst();
     first->setChannelName (odd);
     const int firstType = (int) first->type(), firstIndex = first->index();
     auto strip = [&]

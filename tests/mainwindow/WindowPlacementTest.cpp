@@ -163,7 +163,7 @@ TEST_F (PlacementWindow, theMeterStripAndTheVisualiserLiveInTheirTwoPlaces)
     EXPECT_TRUE (main->rightBar.isVisible());
     EXPECT_GT (main->panels[PanelNames::visualiserPanel]->getHeight(), 0);
     main->heartbeatHost.updateWindowToggles();
-    EXPECT_TRUE (main->visualiserButton.getToggleState()) << "the toolbar's button is lit for the pinned Visualiser";
+    EXPECT_TRUE (main->widgets.visualiserButton.getToggleState()) << "the toolbar's button is lit for the pinned Visualiser";
     main->docks.setVisualiserPinned (false);
     EXPECT_EQ (main->rightBar.visualiser, nullptr);
     ASSERT_NE (main->panels[PanelNames::visualiserWindow], nullptr);

@@ -269,14 +269,14 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
 
     // An older set: placement flags, the main window and the seven windows; the CPU window and
     // the sidebar page stay as they are.
-    main->cpuMeter.openPanel();
-    ASSERT_NE (main->cpuMeter.window, nullptr);
+    main->widgets.cpuMeter.openPanel();
+    ASSERT_NE (main->widgets.cpuMeter.window, nullptr);
     main->rightBar.requestedPanel = 1;
     main->docks.applyWindowSet (object ({ { "pPin", false }, { "pads", "40 50 360 280" }, { "cpu", "" } }));
     EXPECT_FALSE (main->padsControl.padsPinned);
     ASSERT_NE (main->panels[PanelNames::padWindow], nullptr);
     EXPECT_EQ (main->panels[PanelNames::padWindow]->getBounds(), juce::Rectangle<int> (40, 50, 360, 280));
-    EXPECT_NE (main->cpuMeter.window, nullptr);
+    EXPECT_NE (main->widgets.cpuMeter.window, nullptr);
     EXPECT_EQ (main->rightBar.requestedPanel, 1);
 
     // The main window is kept on a display.
@@ -293,7 +293,7 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
 TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
 {
     const auto mediaChannels = [this]
-    { return std::count_if (main->strips.begin(), main->strips.end(), [] (ChannelStrip* s)
+    { return std::count_if (main->mixer.strips.begin(), main->mixer.strips.end(), [] (ChannelStrip* s)
                             { return s->name() == "Media"; }); };
 
     main->rightBar.requestedPanel = 1;
@@ -454,6 +454,6 @@ TEST_F (MainFixture, aPinnedPlayerGoesBackIntoTheSidebarAtStart)
     EXPECT_TRUE (main->mediaControl.playerPinned);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     EXPECT_FALSE (main->panels[PanelNames::mediaWindow]->isVisible());
-    for (auto* strip : main->strips)
+    for (auto* strip : main->mixer.strips)
         EXPECT_NE (strip->name(), "Media");
 }

@@ -58,7 +58,7 @@ void editStrip (MainComponent& main, int k, const std::function<void (ChannelSet
 {
     auto state = main.document->captureMixerState (true).clone();
     auto entry = state["strips"][k].clone();
-    auto settings = main.strips[k]->channel().captureSettings();
+    auto settings = main.mixer.strips[k]->channel().captureSettings();
     edit (settings);
     entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
     state["strips"].getArray()->set (k, entry);
@@ -67,8 +67,8 @@ void editStrip (MainComponent& main, int k, const std::function<void (ChannelSet
 
 int stripPosition (MainComponent& main, int type, int index)
 {
-    for (int i = 0; i < main.strips.size(); ++i)
-        if (main.strips[i]->type() == type && main.strips[i]->index() == index)
+    for (int i = 0; i < main.mixer.strips.size(); ++i)
+        if (main.mixer.strips[i]->type() == type && main.mixer.strips[i]->index() == index)
             return i;
     return -1;
 }
@@ -105,7 +105,7 @@ void buildDemo (MainComponent& main)
     main.document->applyMixerState (state);
 
     main.sceneDocument->storeCurrentScene();
-    main.scenes.push_back ({ "Locked copy", main.scenes.front().state, true });
+    main.sceneDocument->scenes.push_back ({ "Locked copy", main.sceneDocument->scenes.front().state, true });
     main.sceneDocument->refreshSceneList();
 }
 
@@ -120,7 +120,7 @@ bool render (MainComponent& main, const juce::File& target)
     main.engine.audioDeviceAboutToStart (device);
     // What the strips show reaches their engine records as the main window's 30 Hz tick does it;
     // then plug-in loads, fades and the processing order the new routing asks for settle.
-    for (auto* strip : main.strips)
+    for (auto* strip : main.mixer.strips)
         strip->syncToEngine();
     pump (300);
 

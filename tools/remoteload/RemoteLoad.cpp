@@ -420,9 +420,9 @@ int main (int argc, char** argv)
         }
         else
         {
-            if (main->strips.isEmpty())
+            if (main->mixer.strips.isEmpty())
                 main->mixer.addChannel (ChannelStrip::Audio);
-            const int type = (int) main->strips.getFirst()->type(), index = main->strips.getFirst()->index();
+            const int type = (int) main->mixer.strips.getFirst()->type(), index = main->mixer.strips.getFirst()->index();
 
             // Counts every command the main window runs, and how long it took to get there.
             std::atomic<int> applied { 0 };

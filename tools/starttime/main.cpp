@@ -103,11 +103,11 @@ juce::File saveProject (const juce::File& home, int channels, int inserts)
     lookAndFeel.installColours();
     {
         auto main = std::make_unique<MainComponent>();
-        while (main->strips.size() < channels)
+        while (main->mixer.strips.size() < channels)
             if (main->mixer.addChannel (ChannelStrip::Audio) == nullptr)
                 break;
         constexpr int effectCodes[] = { 3, 4, 5 };
-        for (auto* strip : main->strips)
+        for (auto* strip : main->mixer.strips)
             for (int i = 0; i < inserts; ++i)
             {
                 strip->insertsSection.suppressEditorOpen[(size_t) i] = true;
@@ -142,7 +142,7 @@ juce::String timeMainWindow()
         }
         const double painted = juce::Time::getMillisecondCounterHiRes();
         text << "main window built in " << juce::roundToInt (built - start) << " ms, painted in " << juce::roundToInt (painted - built) << " ms, "
-             << main->strips.size() << " strips";
+             << main->mixer.strips.size() << " strips";
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     return text;

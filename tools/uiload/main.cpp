@@ -153,7 +153,7 @@ juce::String shownText (const MainComponent& m)
         return "the Meter Strip did not open";
     juce::String text ("Meter Strip docked");
     text << (strip->hasLargeView() ? " with its Large view on, " : " without its Large view, ") << strip->pinnedPanelCount() << " panels pinned";
-    text << (m.cpuMeter.window != nullptr ? ", CPU window open" : ", no CPU window");
+    text << (m.widgets.cpuMeter.window != nullptr ? ", CPU window open" : ", no CPU window");
     text << ", " << (int) m.rightBar.meterPanels.size() << " Meter Suite in the sidebar";
     return text;
 }
@@ -171,26 +171,26 @@ int run (int channels, double seconds)
         juce::DocumentWindow window ("Zantu Mix", juce::Colours::black, 0);
         auto main = std::make_unique<MainComponent>();
         auto& m = *main;
-        while (m.strips.size() < channels)
+        while (m.mixer.strips.size() < channels)
             if (m.mixer.addChannel (ChannelStrip::Audio) == nullptr)
                 break;
         window.setContentOwned (main.release(), false);
         window.setBounds (0, 0, 1600, 1000);
         window.setVisible (true);
-        const juce::String count (m.strips.size());
+        const juce::String count (m.mixer.strips.size());
 
         pump (settleMs);
         print (measure (seconds), count + " channels, no meters");
 
         m.docks.meterStripDocked = true;
         m.docks.showMeterStrip();
-        m.cpuMeter.openPanel();
-        if (! m.strips.isEmpty())
+        m.widgets.cpuMeter.openPanel();
+        if (! m.mixer.strips.isEmpty())
         {
             // A Meter Suite on the first channel (its chooser makes it, as the insert menu does),
             // pinned to the sidebar, which finds it on its poll.
             // In the second slot: the tone of the last run comes before it.
-            auto& first = *m.strips[0];
+            auto& first = *m.mixer.strips[0];
             first.insertsSection.suppressEditorOpen[1] = true;
             first.insertsSection.insertBoxes[1].setSelectedId (meterSuiteCode, juce::dontSendNotification);
             pump (500);
@@ -200,14 +200,14 @@ int run (int channels, double seconds)
         pump (settleMs);
         print (measure (seconds), count + " channels, " + shownText (m) + ", silent");
 
-        for (auto* strip : m.strips)
+        for (auto* strip : m.mixer.strips)
         {
             strip->insertsSection.suppressEditorOpen[0] = true;
             strip->insertsSection.insertBoxes[0].setSelectedId (testToneCode, juce::dontSendNotification);
         }
         pump (500);
         int tones = 0;
-        for (auto* strip : m.strips)
+        for (auto* strip : m.mixer.strips)
             if (auto* tone = strip->channel().effects()[0].get(); tone != nullptr)
             {
                 tone->setParamClamped (toneWave, (float) whiteWave);

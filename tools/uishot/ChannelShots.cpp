@@ -49,7 +49,7 @@ private:
     void prepare()
     {
         prepared = true;
-        auto& strips = main->strips;
+        auto& strips = main->mixer.strips;
         // Audio 2 and Audio 3 summed into a stack, folded; Aux 1 heads a folder holding Group 1.
         StripSelection::clearSelection();
         strips[1]->setSelected (true);
@@ -113,7 +113,7 @@ public:
 private:
     ChannelStrip* named (const juce::String& name) const
     {
-        for (auto* s : main->strips)
+        for (auto* s : main->mixer.strips)
             if (s->name() == name)
                 return s;
         return nullptr;

@@ -43,7 +43,7 @@ public:
     {
         ArrangedShot::resized();
         auto& main = *shot.main;
-        auto& tap = main.keyButton;
+        auto& tap = main.widgets.keyButton;
         const auto from = tap.getBounds().getCentre();
         const auto now = juce::Time::getCurrentTime();
         const auto at = [&] (juce::Point<int> p)
@@ -147,7 +147,7 @@ class BufferMenuShot : public juce::Component
 public:
     BufferMenuShot()
     {
-        picture = std::make_unique<MenuPicture> (MainComponent::buildBufferMenu ({ 32, 48, 64, 96, 128, 256, 512, 1024, 2048 }, 256, 48000.0, 0, 0), 280);
+        picture = std::make_unique<MenuPicture> (AudioStatusController::buildBufferMenu ({ 32, 48, 64, 96, 128, 256, 512, 1024, 2048 }, 256, 48000.0, 0, 0), 280);
         addAndMakeVisible (*picture);
     }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (bodyBg)); }

@@ -17,8 +17,8 @@ std::unique_ptr<juce::Component> menuShot (void (CommandsController::*builder)()
 {
     uishot::MainWindowShot window (false);
     window.setSize (1200, 700);
-    window.main->strips[0]->setSelected (true);
-    window.main->strips[1]->setSelected (true);
+    window.main->mixer.strips[0]->setSelected (true);
+    window.main->mixer.strips[1]->setSelected (true);
     juce::PopupMenu menu;
     std::function<void (int)> handler;
     window.main->commandsControl.captureMenu = &menu;

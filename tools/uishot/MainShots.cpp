@@ -52,7 +52,7 @@ public:
         host.getRows = [this]
         { return shot.main->themesControl.themeMenuRows(); };
         host.onPick = [] (int) {};
-        holder = ScenePicker::makePresetPicker (shot.main->themeButton, std::move (host));
+        holder = ScenePicker::makePresetPicker (shot.main->widgets.themeButton, std::move (host));
         addAndMakeVisible (*holder);
         holder->setSize (holder->getWidth(), holder->getPanel().getHeight());
         setSize (holder->getWidth() + 8, holder->getHeight() + 8);

@@ -18,17 +18,17 @@ std::unique_ptr<juce::Component> stripMenuShot()
     window.setSize (shotWidth, shotHeight);
     auto& main = *window.main;
     StripSelection::clearSelection();
-    main.strips[0]->setSelected (true);
-    main.strips[1]->setSelected (true);
-    main.strips[0]->onSumSelected();
+    main.mixer.strips[0]->setSelected (true);
+    main.mixer.strips[1]->setSelected (true);
+    main.mixer.strips[0]->onSumSelected();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     // The stack is the shot's set-up, not a step to undo: whether the document's change check
     // has found it by the time the picture is taken depends on the machine's load, so the
     // history starts again from it and the Undo key shows nothing to undo.
     main.document->resetUndoHistory();
-    main.undoButton.setEnabled (false);
+    main.widgets.undoButton.setEnabled (false);
     ChannelStrip* head = nullptr;
-    for (auto* s : main.strips)
+    for (auto* s : main.mixer.strips)
         if (s->stackHead())
             head = s;
     if (head == nullptr)

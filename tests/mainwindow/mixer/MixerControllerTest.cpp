@@ -50,7 +50,8 @@ struct MixerAlone : ::testing::Test
     MixerDocument document { documentHost };
     FakeSceneHost sceneHost;
     SceneDocument scenes { document, documentHost, sceneHost };
-    std::unique_ptr<MixerController> mixer = std::make_unique<MixerController> (host, engine, viewport, document, scenes);
+    juce::OwnedArray<ChannelStrip> strips;
+    std::unique_ptr<MixerController> mixer = std::make_unique<MixerController> (host, engine, viewport, document, scenes, strips);
 
     ~MixerAlone() override
     {

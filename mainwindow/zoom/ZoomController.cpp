@@ -1,19 +1,35 @@
-// How big the whole interface is: the UI zoom with the window kept on its
-// display, and the window fitted to the strips. The strip width and the
-// focused strip's zoom are the strips controller's (strips/StripsZoom.cpp).
+// The UI zoom with the window kept on its display, its button's label and
+// menu, and the window fitted to the strips.
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/zoom/ZoomController.h"
 
+#include "mainwindow/mixer/MixerController.h"
 #include "platform/A11y.h"
 #include "ui/look/DisplayRates.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/ChannelStrip.h"
 
 namespace
 {
+constexpr int menuItemHeight = 30;
+constexpr int uiZoomSizes[] = { 80, 90, 100, 110, 125, 150 };
+
+juce::PopupMenu::Options menuOptions (juce::Component& target)
+{
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
+    return juce::PopupMenu::Options().withTargetComponent (&target).withStandardItemHeight (menuItemHeight);
+}
+
 int focusWidthOf (const ChannelStrip& s) { return s.focusWidth; }
 } // namespace
 
-std::vector<FrameZoom::Display> MainComponent::systemDisplays()
+ZoomController::ZoomController (juce::Component& contentToSize, std::unique_ptr<juce::PropertiesFile>& settingsFile, juce::TextButton& zoomButton, MixerController& mixerToFit)
+    : content (contentToSize), appProperties (settingsFile), uiZoomButton (zoomButton), mixer (mixerToFit)
+{
+}
+
+std::vector<FrameZoom::Display> ZoomController::systemDisplays()
 {
     std::vector<FrameZoom::Display> list;
     for (const auto& d : juce::Desktop::getInstance().getDisplays().displays)
@@ -22,7 +38,7 @@ std::vector<FrameZoom::Display> MainComponent::systemDisplays()
 }
 
 //==================================================================================================
-void MainComponent::setUiZoom (int percent, bool announce)
+void ZoomController::setUiZoom (int percent, bool announce)
 {
     uiZoomPercent = juce::jlimit (FrameZoom::minUiZoom, FrameZoom::maxUiZoom, percent);
     uiZoomLabel();
@@ -34,7 +50,7 @@ void MainComponent::setUiZoom (int percent, bool announce)
         s->setValue ("uiZoom", uiZoomPercent);
         s->saveIfNeeded();
     }
-    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+    if (auto* window = content.findParentComponentOfClass<juce::DocumentWindow>())
     {
         // A top-level window's bounds are its place on the desktop.
         const auto bounds = window->getBounds();
@@ -46,12 +62,12 @@ void MainComponent::setUiZoom (int percent, bool announce)
         A11y::announce (tr ("UI Zoom") + " " + juce::String (uiZoomPercent) + " %");
 }
 
-void MainComponent::stepUiZoom (int dir)
+void ZoomController::stepUiZoom (int dir)
 {
     setUiZoom (FrameZoom::uiZoomStepFrom (uiZoomPercent, dir), true);
 }
 
-void MainComponent::uiZoomLabel()
+void ZoomController::uiZoomLabel()
 {
     const auto text = "UI " + juce::String (uiZoomPercent) + "%";
     uiZoomButton.setDescription (juce::String (uiZoomPercent) + " %");
@@ -61,9 +77,9 @@ void MainComponent::uiZoomLabel()
     uiZoomButton.repaint();
 }
 
-void MainComponent::fitWindowToScreen()
+void ZoomController::fitWindowToScreen()
 {
-    auto* window = findParentComponentOfClass<juce::DocumentWindow>();
+    auto* window = content.findParentComponentOfClass<juce::DocumentWindow>();
     if (window == nullptr)
         return;
     const auto displays = displaySource();
@@ -72,16 +88,16 @@ void MainComponent::fitWindowToScreen()
     if (main == displays.end())
         return;
     int total = 0;
-    for (auto* s : strips)
+    for (auto* s : mixer.strips)
         total += focusWidthOf (*s) > 0 ? focusWidthOf (*s) : stripWidth;
     window->setBounds (FrameZoom::fitToStrips (total, main->user));
     keepWindowInWorkArea();
     keepWindowInWorkAreaWhenFramed();
 }
 
-void MainComponent::keepWindowInWorkArea()
+void ZoomController::keepWindowInWorkArea()
 {
-    auto* window = findParentComponentOfClass<juce::DocumentWindow>();
+    auto* window = content.findParentComponentOfClass<juce::DocumentWindow>();
     if (window == nullptr || ! window->isOnDesktop())
         return;
     const auto borders = WindowFrame::bordersOf (*window);
@@ -91,10 +107,28 @@ void MainComponent::keepWindowInWorkArea()
         window->setBounds (borders.subtractedFrom (kept));
 }
 
-void MainComponent::keepWindowInWorkAreaWhenFramed()
+void ZoomController::keepWindowInWorkAreaWhenFramed()
 {
     frameWatch.start ([this]() -> const juce::Component*
-                      { return findParentComponentOfClass<juce::DocumentWindow>(); },
+                      { return content.findParentComponentOfClass<juce::DocumentWindow>(); },
                       [this]
                       { keepWindowInWorkArea(); });
+}
+
+//==================================================================================================
+juce::PopupMenu ZoomController::buildUiZoomMenu() const
+{
+    juce::PopupMenu menu;
+    for (int size : uiZoomSizes)
+        menu.addItem (size, juce::String (size) + " %", true, size == uiZoomPercent);
+    return menu;
+}
+
+void ZoomController::showUiZoomMenu()
+{
+    // The controller lives as long as the content, so the content's pointer says both are there.
+    buildUiZoomMenu().showMenuAsync (menuOptions (uiZoomButton), [safe = juce::Component::SafePointer<juce::Component> (&content), this] (int result)
+                                     {
+                                         if (safe != nullptr && result > 0)
+                                             setUiZoom (result, true); });
 }

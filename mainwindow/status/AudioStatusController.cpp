@@ -1,0 +1,151 @@
+// The audio status readout and indicator, the buffer-size and sample-rate
+// menus, and following a sound server's buffer size.
+
+#include "mainwindow/status/AudioStatusController.h"
+
+#include "engine/core/AudioEngine.h"
+#include "hardware/RoundTrip.h"
+#include "mainwindow/ToolbarLogic.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
+#include "ui/meters/StatusBadges.h"
+
+#include <cmath>
+
+namespace
+{
+/** How long a notice of a followed buffer size stands in for the status bar's readout. */
+constexpr int statusNoticeMs = 6000;
+constexpr int menuItemHeight = 30;
+
+juce::PopupMenu::Options menuOptions (juce::Component& target)
+{
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
+    return juce::PopupMenu::Options().withTargetComponent (&target).withStandardItemHeight (menuItemHeight);
+}
+} // namespace
+
+AudioStatusController::AudioStatusController (juce::Component& contentOfMenus, juce::AudioDeviceManager& devices, AudioEngine& audioEngine, juce::Label& readout,
+                                              SampleRateIndicator& indicator, std::function<void (const juce::String&)> showNotice)
+    : content (contentOfMenus), deviceManager (devices), engine (audioEngine), statusLabel (readout), rateIndicator (indicator), showStatusNotice (std::move (showNotice))
+{
+}
+
+//==================================================================================================
+bool AudioStatusController::followServerBufferSize()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || ! runsOnSoundServer (*device))
+        return false;
+    const int size = device->getCurrentBufferSizeSamples();
+    if (size <= engine.currentBlockMax.load())
+        return false;
+    // The device manager prepares a callback it is given (outside its lock) and only then lets
+    // the audio thread call it: meanwhile the device plays silence, as it did already.
+    deviceManager.removeAudioCallback (&engine);
+    deviceManager.addAudioCallback (&engine);
+    refreshAudioStatus();
+    const auto notice = tr ("The sound server now runs at ") + juce::String (size) + tr (" samples: the mixer follows it.");
+    showStatusNotice (notice);
+    // The usual readout comes back after a few seconds, unless something else was said since.
+    juce::Timer::callAfterDelay (statusNoticeMs, [safe = juce::Component::SafePointer<juce::Component> (&content), this, notice]
+                                 {
+                                     if (safe != nullptr && statusLabel.getText() == notice)
+                                         refreshAudioStatus(); });
+    return true;
+}
+
+void AudioStatusController::refreshAudioStatus()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+    {
+        statusLabel.setText (tr ("No Device | --- samples | --- ms"), juce::dontSendNotification);
+        rateIndicator.setRate (0.0);
+        return;
+    }
+    const double rate = device->getCurrentSampleRate();
+    const int buffer = device->getCurrentBufferSizeSamples();
+    statusBufferSize = buffer;
+    const auto trip = roundTripOf (*device);
+    rateIndicator.setRate (rate);
+    statusLabel.setText (juce::String (buffer) + tr (" smp") + tr (" | RTT ") + juce::String (trip.ms, 1) + " ms",
+                         juce::dontSendNotification);
+    statusLabel.setTooltip (device->getName()
+                            + (trip.fromServer ? tr ("\nRound trip = the sound server's port latencies (")
+                                               : tr ("\nRound trip = 2 x buffer + device latency ("))
+                            + juce::String (trip.reportedSamples) + tr (" samples)."));
+}
+
+//==================================================================================================
+juce::PopupMenu AudioStatusController::buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency)
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (tr ("Buffer size"));
+    for (const int size : sizes)
+    {
+        if (size > maxBufferMenuSize)
+            break;
+        if (! juce::isPowerOfTwo (size) && size != current)
+            continue;
+        const double rttMs = rate > 0.0 ? (inputLatency + outputLatency + 2.0 * size) * 1000.0 / rate : 0.0;
+        menu.addItem (size, juce::String (size) + tr (" samples  (RTT ") + juce::String (rttMs, 1) + " ms)", true, size == current);
+    }
+    return menu;
+}
+
+void AudioStatusController::showBufferMenu()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    auto sizes = device->getAvailableBufferSizes();
+    sizes.sort();
+    const int current = device->getCurrentBufferSizeSamples();
+    auto menu = buildBufferMenu (sizes, current, device->getCurrentSampleRate(), device->getInputLatencyInSamples(), device->getOutputLatencyInSamples());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&statusLabel).withStandardItemHeight (30),
+                        [safe = juce::Component::SafePointer<juce::Component> (&content), this, current] (int result)
+                        {
+                            if (safe != nullptr && result != 0)
+                                handleBufferMenuResult (result, current);
+                        });
+}
+
+void AudioStatusController::handleBufferMenuResult (int chosen, int previous)
+{
+    if (chosen == previous || chosen <= 0)
+        return;
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.bufferSize = chosen;
+    if (const auto error = deviceManager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr ("Buffer size"), error);
+    refreshAudioStatus();
+}
+
+//==================================================================================================
+juce::PopupMenu AudioStatusController::buildSampleRateMenu (const juce::Array<double>& rates, double current)
+{
+    juce::PopupMenu menu;
+    for (int i = 0; i < rates.size(); ++i)
+        menu.addItem (i + 1, Toolbar::sampleRateItemText (rates[i]), true, std::abs (rates[i] - current) < 0.5);
+    return menu;
+}
+
+void AudioStatusController::showSampleRateMenu()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    const auto rates = device->getAvailableSampleRates();
+    buildSampleRateMenu (rates, device->getCurrentSampleRate()).showMenuAsync (menuOptions (rateIndicator), [safe = juce::Component::SafePointer<juce::Component> (&content), this, rates] (int result)
+                                                                               {
+                            if (safe == nullptr || result < 1 || result > rates.size())
+                                return;
+                            if (deviceManager.getCurrentAudioDevice() == nullptr)
+                                return;
+                            auto setup = deviceManager.getAudioDeviceSetup();
+                            setup.sampleRate = rates[result - 1];
+                            const auto error = deviceManager.setAudioDeviceSetup (setup, true);
+                            if (error.isNotEmpty())
+                                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr ("Sample rate"), error); });
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The audio status of the main window's frame: the readout of the open
+// device's buffer size and round trip and the sample-rate indicator, the
+// buffer-size menu the readout opens and the sample-rate menu the indicator
+// opens, and the engine following a sound server's buffer size as it grows.
+//
+// It reaches the window through the content component its menus' answers
+// check, the device manager, the engine, the two widgets it shows its state
+// in and a call that shows a notice in the readout; all outlive it. Message
+// thread; a menu's answer and the delayed readout hold a SafePointer.
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class AudioEngine;
+class SampleRateIndicator;
+
+class AudioStatusController
+{
+public:
+    AudioStatusController (juce::Component& content, juce::AudioDeviceManager& deviceManager, AudioEngine& engine, juce::Label& statusLabel,
+                           SampleRateIndicator& rateIndicator, std::function<void (const juce::String&)> showStatusNotice);
+
+    void refreshAudioStatus();
+    /** A sound server's buffer size may grow under the running device (jack_bufsize) past the
+        blocks the engine was prepared for, which it would answer with silence: the engine is
+        prepared again for the new size (taken off the device for that moment) and the status
+        bar says so. True when it was. Message thread. */
+    bool followServerBufferSize();
+    /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
+    static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
+    static constexpr int maxBufferMenuSize = 1024;
+    void showBufferMenu();
+    void handleBufferMenuResult (int chosen, int previous);
+    void showSampleRateMenu();
+    /** Items 1.. of the rates, the current one ticked. */
+    static juce::PopupMenu buildSampleRateMenu (const juce::Array<double>& rates, double current);
+
+    /** The buffer size the status bar shows; a sound server's change is looked for twice a second. */
+    int statusBufferSize = 0;
+
+private:
+    juce::Component& content;
+    juce::AudioDeviceManager& deviceManager;
+    AudioEngine& engine;
+    juce::Label& statusLabel;
+    SampleRateIndicator& rateIndicator;
+    std::function<void (const juce::String&)> showStatusNotice;
+};
