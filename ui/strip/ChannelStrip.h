@@ -24,6 +24,8 @@
 // hold that band's controls, lay them out and paint the band; they take no
 // presses themselves, so a press on their painted surface is the strip's, and
 // the strip's paintOverChildren draws over them as over its other children.
+// What they ask of the strip (captions, the title room, the badge place) a
+// SectionHosts the strip owns answers, as it answers the remote entry points.
 // The meter bars are a separate component (the fader section's MeterOverlay)
 // in the strip's parent so that the 30 Hz level updates repaint only the
 // meter column.
@@ -64,6 +66,7 @@
 #include "ui/strip/InsertSlotBox.h"
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
+#include "ui/strip/SectionHosts.h"
 #include "ui/strip/StripAreaMenus.h"
 #include "ui/strip/StripContextMenu.h"
 #include "ui/strip/StripEditors.h"
@@ -108,11 +111,7 @@ struct KeyOption;
 class ChannelStrip : public ListRebuildTarget,
                      public IconStripSide,
                      public juce::TooltipClient,
-                     private ChannelModel::Listener,
-                     private InputSection::Host,
-                     private FilterSection::Host,
-                     private OutputSection::Host,
-                     private StripRemote::Host
+                     private ChannelModel::Listener
 {
 public:
     enum ChannelType
@@ -279,10 +278,12 @@ public:
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
+    /** What the strip answers the band views and the remote entry points; built before them. */
+    SectionHosts hosts { *this };
     /** The input band: its choosers, gain, phase and mono buttons, and its painting. */
-    InputSection inputSection { *this, channel().model() };
+    InputSection inputSection { hosts, channel().model() };
     /** The filter band: the knobs, their live labels and sidechain chips, and its painting. */
-    FilterSection filterSection { *this, channel().model(), hpfTextArea, lpfTextArea };
+    FilterSection filterSection { hosts, channel().model(), hpfTextArea, lpfTextArea };
     std::array<InsertSlotBox, 4> insertBoxes;
     std::array<juce::TextButton, 4> bypassButtons;
     std::array<HoverRelay, 8> hoverRelays;
@@ -296,7 +297,7 @@ public:
     std::array<std::unique_ptr<SplitHandle>, 6> sectionSplitHandles;
     std::unique_ptr<SplitHandle> insertSendsSplitHandle;
     /** The output band: its chooser and its painting. */
-    OutputSection outputSection { *this };
+    OutputSection outputSection { hosts };
     /** The pan, fader and control bands' controls and their levels (the meters, the held peak). */
     FaderSection faderSection;
     /** Learn names of the strip's learnable controls, and their right-click learn menus. */
@@ -616,15 +617,10 @@ public:
     // Remote and learn (StripRemote.cpp). Message thread; values from outside are checked.
 
     /** The web remote's and learned controls' entry points over this strip's channel; the
-        strip is their host, and its controls follow what they change in the model. */
+        strip's hosts answer them, and its controls follow what they change in the model. */
     StripRemote& remote() noexcept { return remoteEntry; }
     const StripRemote& remote() const noexcept { return remoteEntry; }
-    StripRemote remoteEntry { channel(), this };
-    void remoteControlsToModel() override;
-    int remoteInsertChoice (int slot) const override;
-    juce::String remoteInsertText (int slot) const override;
-    juce::String remoteSendText (int send) const override;
-    std::array<float, 2> remoteMeterLevels() const override;
+    StripRemote remoteEntry { channel(), &hosts };
     /** On a press: flips the toggle, runs its click handler and announces the new state. */
     void toggleFromLearn (bool press, juce::Button& toggle);
     /** Moves the controls whose model values differ from the change in flight's. */
@@ -805,16 +801,6 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     juce::String sectionCaption (int section) const;
-    /** The Input section's caption as drawn: sectionCaption (0), or the narrow strips' "IN" where
-        the keys beside it leave no room for the word. */
-    juce::String shownInputCaption() const override;
-    /** Where the Input section's caption may be drawn, and the mono/stereo badge's place. */
-    juce::Rectangle<int> inputTitleRoom() const override { return headingTitleRoom (0); }
-    juce::Rectangle<int> inputBadgeArea() const override { return monoStereoArea; }
-    /** The Filter section's caption (sectionCaption (2)). */
-    juce::String filterCaption() const override { return sectionCaption (2); }
-    /** The Output section's caption (sectionCaption (6)). */
-    juce::String outputCaption() const override { return sectionCaption (6); }
     /** The text of the gain knob's bubble. */
     static juce::String gainBubbleText (const SendLevelKnob& knob);
     /** "1 channel", "2 channels": the member count of a VCA master. */

@@ -90,12 +90,12 @@ juce::Colour darkened (juce::Colour c)
 } // namespace
 
 //==================================================================================================
-juce::String ChannelStrip::shownInputCaption() const
+juce::String SectionHosts::shownInputCaption() const
 {
     // Between the APP and INV keys of a strip just wide enough for "INPUT" the word has no room:
     // the caption then reads as a narrower strip's does.
-    const auto caption = sectionCaption (0);
-    if (caption == "INPUT" && textWidth (boldFont (9.0f), readableTitle (caption)) > (float) headingTitleRoom (0).getWidth())
+    const auto caption = strip.sectionCaption (0);
+    if (caption == "INPUT" && textWidth (boldFont (9.0f), readableTitle (caption)) > (float) strip.headingTitleRoom (0).getWidth())
         return "IN";
     return caption;
 }

@@ -78,7 +78,7 @@ TEST_F (Paint, theInputCaptionBetweenItsKeysReadsWhole)
         auto& s = make (ChannelStrip::Audio, 1, width, 800);
         const auto room = s.headingTitleRoom (0);
         ASSERT_FALSE (room.isEmpty());
-        const auto shown = readableTitle (s.shownInputCaption());
+        const auto shown = readableTitle (s.hosts.shownInputCaption());
         EXPECT_LE (ZantuLook::textWidth (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)), shown), (float) room.getWidth()) << shown;
         EXPECT_EQ (shown, width >= 100 ? "Input" : "In");
     }
