@@ -72,6 +72,7 @@
 #include "ui/strip/StripEditors.h"
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
+#include "ui/strip/StripPaint.h"
 #include "ui/strip/StripParts.h"
 #include "ui/strip/StripPresetDialogs.h"
 #include "ui/strip/StripPresses.h"
@@ -303,8 +304,6 @@ public:
     /** Learn names of the strip's learnable controls, and their right-click learn menus. */
     StripLearnMenus learnMenus { *this };
     juce::Label latencyLabel;
-    /** The latency readout's text colour in the theme in use (set again when the theme changes). */
-    static juce::Colour latencyTextColour (bool onSelectedStrip = false);
     std::unique_ptr<A11y::Proxy> nameProxy;
     std::array<std::unique_ptr<A11y::Proxy>, 7> sectionProxies;
     std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
@@ -800,11 +799,6 @@ public:
     // Painting (ChannelStripPaint.cpp).
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
-    juce::String sectionCaption (int section) const;
-    /** The text of the gain knob's bubble. */
-    static juce::String gainBubbleText (const SendLevelKnob& knob);
-    /** "1 channel", "2 channels": the member count of a VCA master. */
-    static juce::String vcaMemberText (int count);
 
     //==============================================================================================
     // Component overrides.

@@ -20,12 +20,12 @@ juce::Rectangle<int> SectionHosts::inputBadgeArea() const
 
 juce::String SectionHosts::filterCaption() const
 {
-    return strip.sectionCaption (2);
+    return StripPaint::sectionCaption (strip, 2);
 }
 
 juce::String SectionHosts::outputCaption() const
 {
-    return strip.sectionCaption (6);
+    return StripPaint::sectionCaption (strip, 6);
 }
 
 void SectionHosts::remoteControlsToModel()

@@ -27,15 +27,15 @@ public:
     /** Over strip, which owns this and outlives it. */
     explicit SectionHosts (ChannelStrip& strip) : strip (strip) {}
 
-    /** The Input section's caption as drawn: sectionCaption (0), or the narrow strips' "IN" where
+    /** The Input section's caption as drawn: StripPaint::sectionCaption (0), or the narrow strips' "IN" where
         the keys beside it leave no room for the word. */
     juce::String shownInputCaption() const override;
     /** Where the Input section's caption may be drawn, and the mono/stereo badge's place. */
     juce::Rectangle<int> inputTitleRoom() const override;
     juce::Rectangle<int> inputBadgeArea() const override;
-    /** The Filter section's caption (sectionCaption (2)). */
+    /** The Filter section's caption (StripPaint::sectionCaption (2)). */
     juce::String filterCaption() const override;
-    /** The Output section's caption (sectionCaption (6)). */
+    /** The Output section's caption (StripPaint::sectionCaption (6)). */
     juce::String outputCaption() const override;
 
     void remoteControlsToModel() override;
