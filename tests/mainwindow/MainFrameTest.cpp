@@ -416,7 +416,7 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
     saved.restore();
     lastChosenThemeName() = {};
     main->themesControl.refreshThemeColours();
-    EXPECT_EQ (main->mixer.strips[0]->latencyLabel.findColour (juce::Label::textColourId), ChannelStrip::latencyTextColour());
+    EXPECT_EQ (main->mixer.strips[0]->latencyLabel.findColour (juce::Label::textColourId), StripPaint::latencyTextColour());
 }
 
 TEST_F (MainFrame, aDeviceChangeSavesOnlyAChosenSetup)

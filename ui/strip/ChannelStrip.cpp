@@ -415,7 +415,7 @@ void ChannelStrip::buildChildren()
     latencyLabel.setText ("0.0 ms", juce::dontSendNotification);
     latencyLabel.setJustificationType (juce::Justification::centred);
     latencyLabel.setFont (juce::Font (juce::FontOptions (12.0f, juce::Font::bold)));
-    latencyLabel.setColour (juce::Label::textColourId, latencyTextColour());
+    latencyLabel.setColour (juce::Label::textColourId, StripPaint::latencyTextColour());
     latencyLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (latencyLabel);
 
@@ -424,7 +424,7 @@ void ChannelStrip::buildChildren()
     refreshHelpTexts();
 }
 
-juce::Colour ChannelStrip::latencyTextColour (bool onSelectedStrip)
+juce::Colour StripPaint::latencyTextColour (bool onSelectedStrip)
 {
     // White on the dark themes; a light theme's bright text is dark, so the readout stays legible.
     // Either is moved until it reads on the strip's ground as paint fills it, plain or selected (a

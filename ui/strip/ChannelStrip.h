@@ -25,6 +25,8 @@
 // hold that band's controls, lay them out and paint the band; they take no
 // presses themselves, so a press on their painted surface is the strip's, and
 // the strip's paintOverChildren draws over them as over its other children.
+// What they ask of the strip (captions, the title room, the badge place) a
+// SectionHosts the strip owns answers, as it answers the remote entry points.
 // The meter bars are a separate component (the fader section's MeterOverlay)
 // in the strip's parent so that the 30 Hz level updates repaint only the
 // meter column.
@@ -75,6 +77,7 @@
 #include "ui/strip/InsertSlotBox.h"
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
+#include "ui/strip/SectionHosts.h"
 #include "ui/strip/StripAreaMenus.h"
 #include "ui/strip/StripClipboard.h"
 #include "ui/strip/StripContextMenu.h"
@@ -83,6 +86,7 @@
 #include "ui/strip/StripGroupMenu.h"
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
+#include "ui/strip/StripPaint.h"
 #include "ui/strip/StripParts.h"
 #include "ui/strip/StripPresetDialogs.h"
 #include "ui/strip/StripPresets.h"
@@ -127,11 +131,7 @@ struct KeyOption;
 class ChannelStrip : public ListRebuildTarget,
                      public IconStripSide,
                      public juce::TooltipClient,
-                     private ChannelModel::Listener,
-                     private InputSection::Host,
-                     private FilterSection::Host,
-                     private OutputSection::Host,
-                     private StripRemote::Host
+                     private ChannelModel::Listener
 {
 public:
     enum ChannelType
@@ -297,10 +297,12 @@ public:
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
+    /** What the strip answers the band views and the remote entry points; built before them. */
+    SectionHosts hosts { *this };
     /** The input band: its choosers, gain, phase and mono buttons, and its painting. */
-    InputSection inputSection { *this, channel().model() };
+    InputSection inputSection { hosts, channel().model() };
     /** The filter band: the knobs, their live labels and sidechain chips, and its painting. */
-    FilterSection filterSection { *this, channel().model(), hpfTextArea, lpfTextArea };
+    FilterSection filterSection { hosts, channel().model(), hpfTextArea, lpfTextArea };
     /** The insert band: its slot choosers and bypass switches, the slots' effects and editors. */
     InsertsSection insertsSection { *this };
     std::array<HoverRelay, 8> hoverRelays;
@@ -310,14 +312,12 @@ public:
     std::array<std::unique_ptr<SplitHandle>, 6> sectionSplitHandles;
     std::unique_ptr<SplitHandle> insertSendsSplitHandle;
     /** The output band: its chooser and its painting. */
-    OutputSection outputSection { *this };
+    OutputSection outputSection { hosts };
     /** The pan, fader and control bands' controls and their levels (the meters, the held peak). */
     FaderSection faderSection;
     /** Learn names of the strip's learnable controls, and their right-click learn menus. */
     StripLearnMenus learnMenus { *this };
     juce::Label latencyLabel;
-    /** The latency readout's text colour in the theme in use (set again when the theme changes). */
-    static juce::Colour latencyTextColour (bool onSelectedStrip = false);
     std::unique_ptr<A11y::Proxy> nameProxy;
     std::array<std::unique_ptr<A11y::Proxy>, 7> sectionProxies;
     std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
@@ -479,15 +479,10 @@ public:
     // Remote and learn (StripRemote.cpp). Message thread; values from outside are checked.
 
     /** The web remote's and learned controls' entry points over this strip's channel; the
-        strip is their host, and its controls follow what they change in the model. */
+        strip's hosts answer them, and its controls follow what they change in the model. */
     StripRemote& remote() noexcept { return remoteEntry; }
     const StripRemote& remote() const noexcept { return remoteEntry; }
-    StripRemote remoteEntry { channel(), this };
-    void remoteControlsToModel() override;
-    int remoteInsertChoice (int slot) const override;
-    juce::String remoteInsertText (int slot) const override;
-    juce::String remoteSendText (int send) const override;
-    std::array<float, 2> remoteMeterLevels() const override;
+    StripRemote remoteEntry { channel(), &hosts };
     /** On a press: flips the toggle, runs its click handler and announces the new state. */
     void toggleFromLearn (bool press, juce::Button& toggle);
     /** Moves the controls whose model values differ from the change in flight's. */
@@ -564,21 +559,6 @@ public:
     // Painting (ChannelStripPaint.cpp).
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
-    juce::String sectionCaption (int section) const;
-    /** The Input section's caption as drawn: sectionCaption (0), or the narrow strips' "IN" where
-        the keys beside it leave no room for the word. */
-    juce::String shownInputCaption() const override;
-    /** Where the Input section's caption may be drawn, and the mono/stereo badge's place. */
-    juce::Rectangle<int> inputTitleRoom() const override { return headingTitleRoom (0); }
-    juce::Rectangle<int> inputBadgeArea() const override { return monoStereoArea; }
-    /** The Filter section's caption (sectionCaption (2)). */
-    juce::String filterCaption() const override { return sectionCaption (2); }
-    /** The Output section's caption (sectionCaption (6)). */
-    juce::String outputCaption() const override { return sectionCaption (6); }
-    /** The text of the gain knob's bubble. */
-    static juce::String gainBubbleText (const SendLevelKnob& knob);
-    /** "1 channel", "2 channels": the member count of a VCA master. */
-    static juce::String vcaMemberText (int count);
 
     //==============================================================================================
     // Component overrides.

@@ -4,7 +4,10 @@
 // section's scale and meter slot (FaderSection paints them), name bar (paint);
 // and on top of the children the lifted section, sidechain marks, group
 // brackets, the fader section's VCA marks (FaderSection's too), value bubbles
-// and drag highlights (paintOverChildren). Both only read state.
+// and drag highlights (paintOverChildren). Both only read state. Also the
+// texts the paint draws (StripPaint: the sections' captions, the gain bubble,
+// a VCA master's member count) and the input band's caption as drawn, which
+// the strip's hosts answer its input band (SectionHosts::shownInputCaption).
 
 #include "ui/strip/ChannelStrip.h"
 
@@ -90,30 +93,30 @@ juce::Colour darkened (juce::Colour c)
 } // namespace
 
 //==================================================================================================
-juce::String ChannelStrip::shownInputCaption() const
+juce::String SectionHosts::shownInputCaption() const
 {
     // Between the APP and INV keys of a strip just wide enough for "INPUT" the word has no room:
     // the caption then reads as a narrower strip's does.
-    const auto caption = sectionCaption (0);
-    if (caption == "INPUT" && textWidth (boldFont (9.0f), readableTitle (caption)) > (float) headingTitleRoom (0).getWidth())
+    const auto caption = StripPaint::sectionCaption (strip, 0);
+    if (caption == "INPUT" && textWidth (boldFont (9.0f), readableTitle (caption)) > (float) strip.headingTitleRoom (0).getWidth())
         return "IN";
     return caption;
 }
 
-juce::String ChannelStrip::sectionCaption (int section) const
+juce::String StripPaint::sectionCaption (const ChannelStrip& strip, int section)
 {
-    const auto w = getWidth();
+    const auto w = strip.getWidth();
     switch (section)
     {
         case 1:
             return tr (w >= 58 ? "PRESET" : "PRE");
         case 0:
-            if (type() == Instrument)
+            if (strip.type() == ChannelStrip::Instrument)
                 return tr ("MIDI IN");
-            if (type() == Group)
+            if (strip.type() == ChannelStrip::Group)
                 return tr ("GROUP");
-            if (type() == Master)
-                return index() >= 2 ? tr ("MASTER ") + juce::String (index()) : tr ("MASTER");
+            if (strip.type() == ChannelStrip::Master)
+                return strip.index() >= 2 ? tr ("MASTER ") + juce::String (strip.index()) : tr ("MASTER");
             return w >= 72 ? "INPUT" : "IN";
         case 2:
             return w >= 72 ? "FILTER" : "FLT";
@@ -128,18 +131,18 @@ juce::String ChannelStrip::sectionCaption (int section) const
         case 10:
             return w >= 72 ? tr ("Control") : juce::String ("M / S");
         case 9:
-            return vcaHead() && vcaFolder() ? "METER" : "FADER";
+            return strip.vcaHead() && strip.vcaFolder() ? "METER" : "FADER";
         default:
             return {};
     }
 }
 
-juce::String ChannelStrip::vcaMemberText (int count)
+juce::String StripPaint::vcaMemberText (int count)
 {
     return juce::String (count) + (count == 1 ? tr (" channel") : tr (" channels"));
 }
 
-juce::String ChannelStrip::gainBubbleText (const SendLevelKnob& knob)
+juce::String StripPaint::gainBubbleText (const SendLevelKnob& knob)
 {
     const auto v = knob.getLevel();
     return (v >= knob.getMaximum() - 0.05f ? "+" : "") + juce::String (v, 1) + " dB";
@@ -215,21 +218,21 @@ void ChannelStrip::paint (juce::Graphics& g)
     }
 
     // Preset and input.
-    sectionPanel (g, presetArea, sectionCaption (1), headingTitleRoom (1));
+    sectionPanel (g, presetArea, StripPaint::sectionCaption (*this, 1), headingTitleRoom (1));
     if (StripView::presetModeStrip == this && present (presetArea))
     {
         g.setColour (juce::Colour (::selection).brighter (0.6f));
         strokeOutline (g, presetArea, 3.0f, 2.0f);
     }
     // Filter, insert and sends, with the scroll hints.
-    sectionPanel (g, insertArea, sectionCaption (3));
-    sectionPanel (g, sendsArea, sectionCaption (4));
-    drawSectionScrollHint (g, insertArea, tr (sectionCaption (3)), scrollState (insertsSection.insertViewport));
-    drawSectionScrollHint (g, sendsArea, tr (sectionCaption (4)), scrollState (sends.sendViewport));
+    sectionPanel (g, insertArea, StripPaint::sectionCaption (*this, 3));
+    sectionPanel (g, sendsArea, StripPaint::sectionCaption (*this, 4));
+    drawSectionScrollHint (g, insertArea, tr (StripPaint::sectionCaption (*this, 3)), scrollState (insertsSection.insertViewport));
+    drawSectionScrollHint (g, sendsArea, tr (StripPaint::sectionCaption (*this, 4)), scrollState (sends.sendViewport));
 
     // Pan and control.
-    sectionPanel (g, panArea, sectionCaption (7));
-    sectionPanel (g, controlArea, sectionCaption (10));
+    sectionPanel (g, panArea, StripPaint::sectionCaption (*this, 7));
+    sectionPanel (g, controlArea, StripPaint::sectionCaption (*this, 10));
 
     // Fader section.
     if (present (faderArea))
@@ -237,7 +240,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         const auto x = faderArea.getX(), y = faderArea.getY(), fw = faderArea.getWidth(), fh = faderArea.getHeight();
         fillGlassPanel (g, faderArea, 2.0f);
         const auto innerW = std::max (0, fw - 8), innerH = std::max (0, fh - 8), headH = std::min (innerH, 12);
-        drawSectionHeader (g, Rect (x + 4, y + 4, innerW, headH), sectionCaption (9));
+        drawSectionHeader (g, Rect (x + 4, y + 4, innerW, headH), StripPaint::sectionCaption (*this, 9));
         faderSection.paintScaleAndMeterWell (g, faderArea, StripView::fadersAsKnobs, vcaHead() && vcaFolder());
     }
 
@@ -297,7 +300,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         for (const int section : { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10 })
         {
             const auto area = sectionArea (section);
-            const auto caption = sectionCaption (section);
+            const auto caption = StripPaint::sectionCaption (*this, section);
             if (! present (area) || caption.isEmpty() || top + 1 < area.getY() + captionInkTop || top - 1 > area.getY() + captionInkBottom)
                 continue;
             const auto room = headingTitleRoom (section);
@@ -495,7 +498,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
             chevron (vcaCollapsed());
             g.setColour (light);
             // The count runs up to the chevron, a size smaller where the strip is narrow.
-            const auto text = vcaMemberText (vcaMemberCount);
+            const auto text = StripPaint::vcaMemberText (vcaMemberCount);
             const auto area = vcaMemberTextArea();
             g.setFont (fittingFont (text, (float) area.getWidth(), { 10.0f, 9.0f, 8.0f }, plainFont));
             g.drawText (text, area, juce::Justification::centredLeft, true);
@@ -528,7 +531,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         bubble (r, SendsSection::sendBubbleText (knob));
     }
     if (inputSection.gainKnob.isVisible() && StripHost::current().knobShowsBubble (inputSection.gainKnob))
-        bubble ((inputSection.inputBox.getBounds() + inputSection.getPosition()).expanded (1, 0), gainBubbleText (inputSection.gainKnob));
+        bubble ((inputSection.inputBox.getBounds() + inputSection.getPosition()).expanded (1, 0), StripPaint::gainBubbleText (inputSection.gainKnob));
 
     // Drag highlights.
     if (presses.iconPressDragging && present (iconArea))

@@ -1,7 +1,7 @@
 // The web remote's and learned controls' entry points over a channel
-// (StripRemote), and the strip as their host: the controls' values it hands to
-// the model, and its controls following a change the model took from outside
-// (followModel, through the handlers a remote or learned change has always
+// (StripRemote), and the strip's controls following a change the model took
+// from outside (its host, SectionHosts, hands the controls' values to the
+// model; followModel, through the handlers a remote or learned change has always
 // run: a remote fader spreads to the linked strips, a learned one moves alone;
 // a switch runs its click handler and is announced). What the remote reads of
 // the switches and the levels is the model's live values. Message thread; the
@@ -353,30 +353,4 @@ void ChannelStrip::nudgeFilterKnob (int steps, juce::Slider& knob, double resetV
             next = wholeInRange (current + (steps > 0 ? 1.0 : -1.0));
     }
     knob.setValue (next, juce::sendNotificationSync);
-}
-
-void ChannelStrip::remoteControlsToModel()
-{
-    document.writeControlsToModel();
-    channel().fillModel (channel().model(), Channel::ModelFill::controls);
-}
-
-int ChannelStrip::remoteInsertChoice (int slot) const
-{
-    return insertsSection.insertBoxes[(size_t) slot].getSelectedId();
-}
-
-juce::String ChannelStrip::remoteInsertText (int slot) const
-{
-    return insertsSection.insertBoxes[(size_t) slot].getText();
-}
-
-juce::String ChannelStrip::remoteSendText (int send) const
-{
-    return sends.sendBoxes[(size_t) send].getText();
-}
-
-std::array<float, 2> ChannelStrip::remoteMeterLevels() const
-{
-    return { faderSection.meterLevelL, faderSection.meterLevelR };
 }

@@ -50,23 +50,23 @@ TEST_F (Paint, captionsFollowTheStripWidth)
         {
             auto& s = make (ChannelStrip::Audio, 1, c.width, 800);
             SCOPED_TRACE (c.width);
-            EXPECT_EQ (s.sectionCaption (1), tr (c.preset));
-            EXPECT_EQ (s.sectionCaption (0), c.input);
-            EXPECT_EQ (s.sectionCaption (2), c.filter);
-            EXPECT_EQ (s.sectionCaption (3), c.insert);
-            EXPECT_EQ (s.sectionCaption (4), c.sends);
-            EXPECT_EQ (s.sectionCaption (6), c.output);
-            EXPECT_EQ (s.sectionCaption (10), c.width >= 72 ? tr (c.control) : juce::String (c.control));
+            EXPECT_EQ (StripPaint::sectionCaption (s, 1), tr (c.preset));
+            EXPECT_EQ (StripPaint::sectionCaption (s, 0), c.input);
+            EXPECT_EQ (StripPaint::sectionCaption (s, 2), c.filter);
+            EXPECT_EQ (StripPaint::sectionCaption (s, 3), c.insert);
+            EXPECT_EQ (StripPaint::sectionCaption (s, 4), c.sends);
+            EXPECT_EQ (StripPaint::sectionCaption (s, 6), c.output);
+            EXPECT_EQ (StripPaint::sectionCaption (s, 10), c.width >= 72 ? tr (c.control) : juce::String (c.control));
         }
     }
     uiLanguage.store (0);
-    EXPECT_EQ (make (ChannelStrip::Master, 1).sectionCaption (0), "MASTER");
-    EXPECT_EQ (make (ChannelStrip::Master, 3).sectionCaption (0), "MASTER 3");
-    EXPECT_EQ (make (ChannelStrip::Instrument, 1).sectionCaption (0), "MIDI IN");
+    EXPECT_EQ (StripPaint::sectionCaption (make (ChannelStrip::Master, 1), 0), "MASTER");
+    EXPECT_EQ (StripPaint::sectionCaption (make (ChannelStrip::Master, 3), 0), "MASTER 3");
+    EXPECT_EQ (StripPaint::sectionCaption (make (ChannelStrip::Instrument, 1), 0), "MIDI IN");
     auto& folder = make();
     folder.channel().setLink (&ChannelModel::Links::vcaHead, true);
     folder.channel().setLink (&ChannelModel::Links::vcaFolder, true);
-    EXPECT_EQ (folder.sectionCaption (9), "METER");
+    EXPECT_EQ (StripPaint::sectionCaption (folder, 9), "METER");
 }
 
 TEST_F (Paint, theInputCaptionBetweenItsKeysReadsWhole)
@@ -78,7 +78,7 @@ TEST_F (Paint, theInputCaptionBetweenItsKeysReadsWhole)
         auto& s = make (ChannelStrip::Audio, 1, width, 800);
         const auto room = s.headingTitleRoom (0);
         ASSERT_FALSE (room.isEmpty());
-        const auto shown = readableTitle (s.shownInputCaption());
+        const auto shown = readableTitle (s.hosts.shownInputCaption());
         EXPECT_LE (ZantuLook::textWidth (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)), shown), (float) room.getWidth()) << shown;
         EXPECT_EQ (shown, width >= 100 ? "Input" : "In");
     }
@@ -160,15 +160,15 @@ TEST_F (Paint, bubbleTextsAndVcaMarks)
         EXPECT_EQ (SendsSection::sendBubbleText (s.sends.sendKnobs[0]), c.text) << c.level;
     }
     s.inputSection.gainKnob.setLevel (6.0f);
-    EXPECT_EQ (ChannelStrip::gainBubbleText (s.inputSection.gainKnob), "+6.0 dB");
+    EXPECT_EQ (StripPaint::gainBubbleText (s.inputSection.gainKnob), "+6.0 dB");
     s.inputSection.gainKnob.setLevel (0.0f);
-    EXPECT_EQ (ChannelStrip::gainBubbleText (s.inputSection.gainKnob), "0.0 dB");
-    EXPECT_EQ (ChannelStrip::vcaMemberText (1), "1 channel");
-    EXPECT_EQ (ChannelStrip::vcaMemberText (2), "2 channels");
+    EXPECT_EQ (StripPaint::gainBubbleText (s.inputSection.gainKnob), "0.0 dB");
+    EXPECT_EQ (StripPaint::vcaMemberText (1), "1 channel");
+    EXPECT_EQ (StripPaint::vcaMemberText (2), "2 channels");
     // Shown in the language of the moment (it was built in English in every language).
     uiLanguage.store (1);
-    EXPECT_EQ (ChannelStrip::vcaMemberText (1), "1 channel");
-    EXPECT_EQ (ChannelStrip::vcaMemberText (2), "2 channel");
+    EXPECT_EQ (StripPaint::vcaMemberText (1), "1 channel");
+    EXPECT_EQ (StripPaint::vcaMemberText (2), "2 channel");
     uiLanguage.store (0);
 }
 

@@ -21,16 +21,6 @@ namespace
 constexpr int sendRowHeight = 22;
 
 /** The Sum bus a send target id names (2..9: 1..8, 6009..6999: 9..999), or 0. */
-int busOfSendTarget (int id)
-{
-    if (id >= 2 && id <= 9)
-        return id - 1;
-    if (id >= 6009 && id <= 6999)
-        return id - 6000;
-    return 0;
-}
-
-/** Bus n of a send target id (2..9, 6009..6999), else 0. */
 int busOfSendId (int id)
 {
     if (id >= 2 && id <= 9)
@@ -283,7 +273,7 @@ void SendsSection::sendTargetChosen (int s, bool option)
 {
     strip.routing.applyRoutingToSelection (2, s, option);
     ChannelStrip::refreshSourceListsIfChanged (&strip);
-    if (const int bus = busOfSendTarget (currentIdOf (sendBoxes[(size_t) s])); bus > 0 && onSendTargetChosen != nullptr)
+    if (const int bus = busOfSendId (currentIdOf (sendBoxes[(size_t) s])); bus > 0 && onSendTargetChosen != nullptr)
         onSendTargetChosen (bus);
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+// ui/strip: what a channel strip answers its band views and its remote entry
+// points (SectionHosts): the input band's caption as drawn, its title room and
+// badge place, the filter and output bands' captions, and for the remote the
+// controls' values it hands to the model, the insert and send choosers' items
+// and texts and the meter's levels. One object over the strip, which owns it
+// and hands it to those parts in its stead. Message thread.
+
+#include "ui/strip/StripRemote.h"
+#include "ui/strip/sections/FilterSection.h"
+#include "ui/strip/sections/InputSection.h"
+#include "ui/strip/sections/OutputSection.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+class ChannelStrip;
+
+class SectionHosts final : public InputSection::Host,
+                           public FilterSection::Host,
+                           public OutputSection::Host,
+                           public StripRemote::Host
+{
+public:
+    /** Over strip, which owns this and outlives it. */
+    explicit SectionHosts (ChannelStrip& strip) : strip (strip) {}
+
+    /** The Input section's caption as drawn: StripPaint::sectionCaption (0), or the narrow strips' "IN" where
+        the keys beside it leave no room for the word. */
+    juce::String shownInputCaption() const override;
+    /** Where the Input section's caption may be drawn, and the mono/stereo badge's place. */
+    juce::Rectangle<int> inputTitleRoom() const override;
+    juce::Rectangle<int> inputBadgeArea() const override;
+    /** The Filter section's caption (StripPaint::sectionCaption (2)). */
+    juce::String filterCaption() const override;
+    /** The Output section's caption (StripPaint::sectionCaption (6)). */
+    juce::String outputCaption() const override;
+
+    void remoteControlsToModel() override;
+    int remoteInsertChoice (int slot) const override;
+    juce::String remoteInsertText (int slot) const override;
+    juce::String remoteSendText (int send) const override;
+    std::array<float, 2> remoteMeterLevels() const override;
+
+private:
+    ChannelStrip& strip;
+};
