@@ -67,6 +67,7 @@
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripAreaMenus.h"
+#include "ui/strip/StripBands.h"
 #include "ui/strip/StripContextMenu.h"
 #include "ui/strip/StripEditors.h"
 #include "ui/strip/StripInsertMenus.h"
@@ -227,10 +228,8 @@ public:
     bool hidden() const noexcept { return channel().model().identity().hidden; }
 
     // ---- layout results --------------------------------------------------------------------------
-    juce::Rectangle<int> presetArea, inputArea, filterArea, hpfCell, lpfCell, hpfTextArea, lpfTextArea, insertArea,
-        sendsArea, outputArea, panArea, faderArea, controlArea, latencyArea, nameArea, groupArea;
-    // iconArea and iconPreviewId (the icon under the mouse in the picker) are IconStripSide's.
-    juce::Rectangle<int> monoStereoArea;
+    /** The bands' rectangles as resized last placed them, and the layout's own state. */
+    StripBands bands;
 
     // ---- the channel model ----------------------------------------------------------------------
     /** The channel this strip is a view over: its model (the channel's state without the view)
@@ -302,7 +301,7 @@ public:
     /** The input band: its choosers, gain, phase and mono buttons, and its painting. */
     InputSection inputSection { *this, channel().model() };
     /** The filter band: the knobs, their live labels and sidechain chips, and its painting. */
-    FilterSection filterSection { *this, channel().model(), hpfTextArea, lpfTextArea };
+    FilterSection filterSection { *this, channel().model(), bands.hpfTextArea, bands.lpfTextArea };
     /** The insert band: its slot choosers and bypass switches, the slots' effects and editors. */
     InsertsSection insertsSection { *this };
     std::array<HoverRelay, 8> hoverRelays;
@@ -358,12 +357,9 @@ public:
     // ---- per-strip view and layout state ------------------------------------------------------
     bool selected = false;
     int stripNumber = 0, stripCount = 0;
-    int spareHeight = 0;
     /** Insert and send rows shown; each strip counts its own boxes. */
     int visibleSendRows = 1;
     int extraOutAuxCount = 0;
-    /** Set while resized lays the strip out again without its latency line (a low window). */
-    bool latencyFolded = false;
     std::vector<StackLevel> stackLevels;
     int outsGroupRole = 0, outsGroupOwner = 0;
     int vcaGroupRole = 0, vcaMemberCount = 0;
@@ -839,7 +835,7 @@ public:
     juce::String shownInputCaption() const override;
     /** Where the Input section's caption may be drawn, and the mono/stereo badge's place. */
     juce::Rectangle<int> inputTitleRoom() const override { return headingTitleRoom (0); }
-    juce::Rectangle<int> inputBadgeArea() const override { return monoStereoArea; }
+    juce::Rectangle<int> inputBadgeArea() const override { return bands.monoStereoArea; }
     /** The Filter section's caption (sectionCaption (2)). */
     juce::String filterCaption() const override { return sectionCaption (2); }
     /** The Output section's caption (sectionCaption (6)). */
@@ -852,9 +848,9 @@ public:
 
     //==============================================================================================
     // Component overrides.
-    void visibilityChanged() override { faderSection.placeMeterOverlay (*this, faderArea); }
+    void visibilityChanged() override { faderSection.placeMeterOverlay (*this, bands.faderArea); }
     void parentHierarchyChanged() override;
-    void moved() override { faderSection.placeMeterOverlay (*this, faderArea); }
+    void moved() override { faderSection.placeMeterOverlay (*this, bands.faderArea); }
     /** The help of the painted area under the mouse: mono/stereo switch, icon, name, group label
         or meter (the first that holds it); empty elsewhere, where the controls' own help shows. */
     juce::String getTooltip() override;
@@ -931,16 +927,6 @@ private:
     juce::Rectangle<int> layoutRect (juce::Rectangle<int>& r, int n, bool fromTop);
 
     juce::Component::SafePointer<ChannelStrip> weakSelf { this };
-
-    /** What the heights pass hands to each run of layoutLowerBlock. */
-    struct LowerBlockInputs
-    {
-        juce::Rectangle<int> r0;
-        bool g = false, iconRow = false;
-        int e0 = 0, e1 = 0, e3 = 0, e4 = 0, e5 = 0;
-        int panGive = 0, iconGive = 0;
-        int faderLeft = 0;
-    } lowerBlock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStrip)
 };

@@ -108,29 +108,29 @@ juce::Rectangle<int> ChannelStrip::sectionArea (int section) const
     switch (section)
     {
         case 0:
-            return inputArea;
+            return bands.inputArea;
         case 1:
-            return presetArea;
+            return bands.presetArea;
         case 2:
-            return filterArea;
+            return bands.filterArea;
         case 3:
-            return insertArea;
+            return bands.insertArea;
         case 4:
-            return sendsArea;
+            return bands.sendsArea;
         case 5:
-            return latencyArea;
+            return bands.latencyArea;
         case 6:
-            return outputArea;
+            return bands.outputArea;
         case 7:
-            return panArea;
+            return bands.panArea;
         case 8:
             return iconArea;
         case 9:
-            return faderArea;
+            return bands.faderArea;
         case 10:
-            return controlArea;
+            return bands.controlArea;
         case 100:
-            return groupArea;
+            return bands.groupArea;
         default:
             return {};
     }
@@ -139,11 +139,11 @@ juce::Rectangle<int> ChannelStrip::sectionArea (int section) const
 juce::Rectangle<int> ChannelStrip::foldGlyphArea() const
 {
     const bool shown = stackHead() || (outsGroupRole == 1 && stackOf() <= 0 && extraOutAuxCount > 0) || (vcaGroupRole > 0 && vcaHead());
-    if (! shown || ! present (latencyArea))
+    if (! shown || ! present (bands.latencyArea))
         return {};
     // The chevron's strokes, 9 px across, centred 11 px into a box that starts 26 px from the row's end.
-    const auto bx = latencyArea.getRight() - 26;
-    const auto by = latencyArea.getY() + std::max ((latencyArea.getHeight() - 18) / 2, 0);
+    const auto bx = bands.latencyArea.getRight() - 26;
+    const auto by = bands.latencyArea.getY() + std::max ((bands.latencyArea.getHeight() - 18) / 2, 0);
     return { bx + 6, by + 4, 11, 11 };
 }
 
@@ -165,15 +165,15 @@ void ChannelStrip::placeLatencyReadout()
 {
     // The readout ends before the fold chevron when the row carries one.
     const auto glyph = foldGlyphArea();
-    const auto right = present (glyph) ? glyph.getX() - 1 : latencyArea.getRight() - 3;
-    latencyLabel.setBounds (box (latencyArea.getX() + 3, latencyArea.getY() + 1, right - latencyArea.getX() - 3, latencyArea.getHeight() - 2));
+    const auto right = present (glyph) ? glyph.getX() - 1 : bands.latencyArea.getRight() - 3;
+    latencyLabel.setBounds (box (bands.latencyArea.getX() + 3, bands.latencyArea.getY() + 1, right - bands.latencyArea.getX() - 3, bands.latencyArea.getHeight() - 2));
 }
 
 juce::Rectangle<int> ChannelStrip::vcaMemberTextArea() const
 {
     const auto glyph = foldGlyphArea();
-    const auto right = present (glyph) ? glyph.getX() - 2 : latencyArea.getRight() - 4;
-    return box (latencyArea.getX() + 4, latencyArea.getY(), right - latencyArea.getX() - 4, latencyArea.getHeight());
+    const auto right = present (glyph) ? glyph.getX() - 2 : bands.latencyArea.getRight() - 4;
+    return box (bands.latencyArea.getX() + 4, bands.latencyArea.getY(), right - bands.latencyArea.getX() - 4, bands.latencyArea.getHeight());
 }
 
 juce::Rectangle<int> ChannelStrip::headingTitleRoom (int section) const
@@ -202,12 +202,12 @@ juce::Rectangle<int> ChannelStrip::headingTitleRoom (int section) const
 
 void ChannelStrip::layoutLowerBlock (int extra)
 {
-    auto& in = lowerBlock;
+    auto& in = bands.lowerBlock;
     auto r = in.r0;
     const bool insertShown = sectionShown[3], sendsShown = sectionShown[4];
     const bool outputShown = sectionShown[6], panShown = sectionShown[7];
     const auto g = in.g ? in.panGive + in.iconGive - extra - in.e3 - in.e4 - in.e5 - in.e0 - in.e1 : 0;
-    spareHeight = g;
+    bands.spareHeight = g;
     const auto s = insertSendsSplit;
     const auto insH = std::max ((g - g / 2) + s + slotsBase, slotsMinimum);
     const auto sendH = std::max (g / 2 - s + slotsBase, slotsMinimum);
@@ -215,25 +215,25 @@ void ChannelStrip::layoutLowerBlock (int extra)
     const auto panH = (panSlider2 ? 40 : 65) + in.e0 - in.panGive;
     const auto iconH = in.e1 - in.iconGive + iconBase;
 
-    insertArea = sendsArea = outputArea = panArea = iconArea = {};
+    bands.insertArea = bands.sendsArea = bands.outputArea = bands.panArea = iconArea = {};
     if (insertShown)
     {
-        insertArea = takeTop (r, sendsShown ? insH : both);
+        bands.insertArea = takeTop (r, sendsShown ? insH : both);
         gapTop (r);
     }
     if (sendsShown)
     {
-        sendsArea = takeTop (r, insertShown ? sendH : both);
+        bands.sendsArea = takeTop (r, insertShown ? sendH : both);
         gapTop (r);
     }
     if (outputShown)
     {
-        outputArea = takeTop (r, outputHeight);
+        bands.outputArea = takeTop (r, outputHeight);
         gapTop (r);
     }
     if (panShown)
     {
-        panArea = takeTop (r, panH);
+        bands.panArea = takeTop (r, panH);
         gapTop (r);
     }
     if (in.iconRow)
@@ -241,7 +241,7 @@ void ChannelStrip::layoutLowerBlock (int extra)
         iconArea = takeTop (r, iconH);
         gapTop (r);
     }
-    faderArea = r;
+    bands.faderArea = r;
 
     const auto d = (insertShown ? (sendsShown ? insH : both) + gapPx : 0) + (sendsShown ? (insertShown ? sendH : both) + gapPx : 0)
                    + (outputShown ? outputHeight + gapPx : 0) + (panShown ? panH + gapPx : 0) + (in.iconRow ? iconH + gapPx : 0);
@@ -273,32 +273,32 @@ void ChannelStrip::resized()
     // 2. Heights pass, outer rows.
     const bool g = shown (3) || shown (4);
     Rect r (4, 4, std::max (W - 8, 0), std::max (H - 8, 0));
-    nameArea = layoutRect (r, nameRowHeight, false);
-    groupArea = {};
+    bands.nameArea = layoutRect (r, nameRowHeight, false);
+    bands.groupArea = {};
     gapBottom (r);
     const bool latencyNeeded = stackHead() || extraOutAuxCount > 0 || vcaHead();
-    if ((stripWidth >= 72 && shown (5) && ! latencyFolded) || latencyNeeded)
+    if ((stripWidth >= 72 && shown (5) && ! bands.latencyFolded) || latencyNeeded)
     {
-        latencyArea = layoutRect (r, latencyRowHeight, false);
+        bands.latencyArea = layoutRect (r, latencyRowHeight, false);
         latencyLabel.setVisible (shown (5) && ! vcaHead());
     }
     else
     {
-        latencyArea = {};
+        bands.latencyArea = {};
         latencyLabel.setVisible (false);
     }
-    controlArea = shown (10) ? layoutRect (r, controlHeight, false) : Rect();
+    bands.controlArea = shown (10) ? layoutRect (r, controlHeight, false) : Rect();
 
-    auto& in = lowerBlock;
+    auto& in = bands.lowerBlock;
     in = {};
     in.g = g;
     in.e3 = g && shown (1) ? sectionSizes[3] : 0;
-    presetArea = shown (1) ? layoutRect (r, presetBase + in.e3, true) : Rect();
+    bands.presetArea = shown (1) ? layoutRect (r, presetBase + in.e3, true) : Rect();
     const auto inputBase = stripWidth < 72 ? 62 : 40;
     in.e4 = g && shown (0) ? std::max (sectionSizes[4], 16 - inputBase) : 0;
-    inputArea = shown (0) ? layoutRect (r, inputBase + in.e4, true) : Rect();
+    bands.inputArea = shown (0) ? layoutRect (r, inputBase + in.e4, true) : Rect();
     in.e5 = g && shown (2) ? sectionSizes[5] : 0;
-    filterArea = shown (2) ? layoutRect (r, filterBase + in.e5, true) : Rect();
+    bands.filterArea = shown (2) ? layoutRect (r, filterBase + in.e5, true) : Rect();
     in.r0 = r;
     in.iconRow = shown (8) && stripWidth >= 58;
     in.e0 = g && shown (7) ? sectionSizes[0] : 0;
@@ -311,12 +311,12 @@ void ChannelStrip::resized()
         int e2 = 0;
         if (fadersAsKnobs && g)
         {
-            e2 = 96 - faderArea.getHeight();
+            e2 = 96 - bands.faderArea.getHeight();
             layoutLowerBlock (e2);
         }
         else if (g && sectionSizes[2] != 0)
         {
-            e2 = std::max (sectionSizes[2], std::min (faderAreaTarget - faderArea.getHeight(), 0));
+            e2 = std::max (sectionSizes[2], std::min (faderAreaTarget - bands.faderArea.getHeight(), 0));
             layoutLowerBlock (e2);
         }
         if (g)
@@ -325,7 +325,7 @@ void ChannelStrip::resized()
             if (need > 0)
             {
                 const bool bothShown = shown (3) && shown (4);
-                const auto taken = std::clamp (insertArea.getHeight() + sendsArea.getHeight() - (bothShown ? 80 : 40), 0, need);
+                const auto taken = std::clamp (bands.insertArea.getHeight() + bands.sendsArea.getHeight() - (bothShown ? 80 : 40), 0, need);
                 need -= taken;
                 if (shown (7))
                 {
@@ -336,7 +336,7 @@ void ChannelStrip::resized()
                     in.iconGive = std::clamp (std::max (in.e1, -5) + 5, 0, need);
                 layoutLowerBlock (e2 + taken + in.panGive + in.iconGive);
                 // Still short: the icon row folds away, as on a narrow strip.
-                if (in.iconRow && faderArea.getHeight() < (fadersAsKnobs ? 96 : faderAreaTarget))
+                if (in.iconRow && bands.faderArea.getHeight() < (fadersAsKnobs ? 96 : faderAreaTarget))
                 {
                     in.iconRow = false;
                     in.iconGive = 0;
@@ -349,53 +349,53 @@ void ChannelStrip::resized()
     else
     {
         if (g)
-            layoutLowerBlock (-faderArea.getHeight());
-        faderArea = {};
+            layoutLowerBlock (-bands.faderArea.getHeight());
+        bands.faderArea = {};
     }
 
     // Still short (a low window): the latency line folds away and the layout runs again.
-    if (! latencyFolded && ! latencyNeeded && present (latencyArea) && present (faderArea) && ! fadersAsKnobs
-        && faderArea.getHeight() < shortFaderArea)
+    if (! bands.latencyFolded && ! latencyNeeded && present (bands.latencyArea) && present (bands.faderArea) && ! fadersAsKnobs
+        && bands.faderArea.getHeight() < shortFaderArea)
     {
-        latencyFolded = true;
+        bands.latencyFolded = true;
         resized();
-        latencyFolded = false;
+        bands.latencyFolded = false;
         return;
     }
 
     // 5. Placement pass in the section order.
     r = Rect (4, 4, std::max (W - 8, 0), std::max (H - 8, 0));
-    nameArea = takeBottom (r, nameRowHeight);
+    bands.nameArea = takeBottom (r, nameRowHeight);
     gapBottom (r);
     const auto& order = sectionOrder();
     const auto fpos = (int) (std::find (order.begin(), order.end(), 9) - order.begin());
-    const bool faderPresent = present (faderArea);
+    const bool faderPresent = present (bands.faderArea);
     auto rectOf = [this] (int id) -> Rect*
     {
         switch (id)
         {
             case 0:
-                return &inputArea;
+                return &bands.inputArea;
             case 1:
-                return &presetArea;
+                return &bands.presetArea;
             case 2:
-                return &filterArea;
+                return &bands.filterArea;
             case 3:
-                return &insertArea;
+                return &bands.insertArea;
             case 4:
-                return &sendsArea;
+                return &bands.sendsArea;
             case 5:
-                return &latencyArea;
+                return &bands.latencyArea;
             case 6:
-                return &outputArea;
+                return &bands.outputArea;
             case 7:
-                return &panArea;
+                return &bands.panArea;
             case 8:
                 return &iconArea;
             case 10:
-                return &controlArea;
+                return &bands.controlArea;
             case 100:
-                return &groupArea;
+                return &bands.groupArea;
             default:
                 return nullptr;
         }
@@ -420,10 +420,10 @@ void ChannelStrip::resized()
         *a = Rect (4, r.getBottom(), r.getWidth(), h);
         gapBottom (r);
     }
-    faderArea = faderPresent ? Rect (4, r.getY(), r.getWidth(), r.getHeight()) : Rect();
+    bands.faderArea = faderPresent ? Rect (4, r.getY(), r.getWidth(), r.getHeight()) : Rect();
     placeLatencyReadout();
     if (vcaHead())
-        presetArea = inputArea = filterArea = insertArea = sendsArea = outputArea = panArea = {};
+        bands.presetArea = bands.inputArea = bands.filterArea = bands.insertArea = bands.sendsArea = bands.outputArea = bands.panArea = {};
 
     // 6. The children (the fader's cap is sized with the fader).
     layoutChildren();
@@ -431,9 +431,9 @@ void ChannelStrip::resized()
 
 void ChannelStrip::layoutInsertSlots()
 {
-    const auto x = insertArea.getX(), y = insertArea.getY(), h = insertArea.getHeight();
-    const auto iw = innerWidth (insertArea);
-    const auto cap = captionOf (insertArea);
+    const auto x = bands.insertArea.getX(), y = bands.insertArea.getY(), h = bands.insertArea.getHeight();
+    const auto iw = innerWidth (bands.insertArea);
+    const auto cap = captionOf (bands.insertArea);
     const auto rows = insertsSection.visibleInsertRows;
     insertsSection.insertViewport.setBounds (box (x + 4, y + cap + 2, iw, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
     insertsSection.insertContent.setSize (iw, std::max (slotRowPitch * rows - 2, insertsSection.insertViewport.getHeight()));
@@ -465,8 +465,8 @@ void ChannelStrip::layoutChildren()
 
     // 1. Preset, laid out at its base height.
     {
-        const auto x = presetArea.getX(), y = presetArea.getY();
-        const auto iw = innerWidth (presetArea);
+        const auto x = bands.presetArea.getX(), y = bands.presetArea.getY();
+        const auto iw = innerWidth (bands.presetArea);
         const auto s = W >= 58 ? 1 : 0;
         const auto b = W >= 72 ? 16 : W >= 58 ? 12
                                               : 0;
@@ -482,13 +482,13 @@ void ChannelStrip::layoutChildren()
     }
 
     // 2. Input, laid out at its base height.
-    inputSection.layOut (inputArea, W, stripWidth, monoStereoArea);
+    inputSection.layOut (bands.inputArea, W, stripWidth, bands.monoStereoArea);
     refreshExtraApps();
-    if (! shown (0) || vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
-        monoStereoArea = {};
+    if (! shown (0) || vcaHead() || bands.monoStereoArea.getBottom() > bands.inputArea.getBottom())
+        bands.monoStereoArea = {};
 
     // 3. Filter.
-    filterSection.layOut (filterArea, W, shown (2) && ! vcaHead(), hpfCell, lpfCell, hpfTextArea, lpfTextArea);
+    filterSection.layOut (bands.filterArea, W, shown (2) && ! vcaHead(), bands.hpfCell, bands.lpfCell, bands.hpfTextArea, bands.lpfTextArea);
 
     // 4. Insert slots.
     layoutInsertSlots();
@@ -503,9 +503,9 @@ void ChannelStrip::layoutChildren()
 
     // 5. Send slots.
     {
-        const auto x = sendsArea.getX(), y = sendsArea.getY(), h = sendsArea.getHeight();
-        const auto iw = innerWidth (sendsArea);
-        const auto cap = captionOf (sendsArea);
+        const auto x = bands.sendsArea.getX(), y = bands.sendsArea.getY(), h = bands.sendsArea.getHeight();
+        const auto iw = innerWidth (bands.sendsArea);
+        const auto cap = captionOf (bands.sendsArea);
         const auto rows = visibleSendRows;
         sendViewport.setBounds (box (x + 4, y + cap + 2, iw + 2, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
         const auto contentH = slotRowPitch * rows - 2;
@@ -534,7 +534,7 @@ void ChannelStrip::layoutChildren()
     }
 
     // 6. The insert/sends divider and the viewports.
-    insertSendsSplitHandle->setBounds (box (insertArea.getX(), insertArea.getBottom() - 3, insertArea.getWidth(), 9));
+    insertSendsSplitHandle->setBounds (box (bands.insertArea.getX(), bands.insertArea.getBottom() - 3, bands.insertArea.getWidth(), 9));
     insertSendsSplitHandle->toFront (false);
     insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! vcaHead());
     insertsSection.insertViewport.setVisible (shown (3) && ! vcaHead());
@@ -542,7 +542,7 @@ void ChannelStrip::layoutChildren()
 
     // 7. The section size handles.
     {
-        const Rect* sections[6] = { &panArea, &iconArea, &faderArea, &presetArea, &inputArea, &filterArea };
+        const Rect* sections[6] = { &bands.panArea, &iconArea, &bands.faderArea, &bands.presetArea, &bands.inputArea, &bands.filterArea };
         for (int k = 0; k < 6; ++k)
         {
             auto& handle = *sectionSplitHandles[(size_t) k];
@@ -554,8 +554,8 @@ void ChannelStrip::layoutChildren()
             }
             else
             {
-                const Rect* candidates[] = { &presetArea, &inputArea, &filterArea, &insertArea, &sendsArea, &outputArea,
-                                             &panArea, &iconArea, &latencyArea, &controlArea, &groupArea, &faderArea };
+                const Rect* candidates[] = { &bands.presetArea, &bands.inputArea, &bands.filterArea, &bands.insertArea, &bands.sendsArea, &bands.outputArea,
+                                             &bands.panArea, &iconArea, &bands.latencyArea, &bands.controlArea, &bands.groupArea, &bands.faderArea };
                 int best = -1;
                 for (int c = 0; c < (int) std::size (candidates); ++c)
                 {
@@ -583,12 +583,12 @@ void ChannelStrip::layoutChildren()
     }
 
     // 8. Output.
-    outputSection.layOut (outputArea, W);
+    outputSection.layOut (bands.outputArea, W);
 
     // Pan, fader and control: the fader section's controls.
-    faderSection.layout ({ .pan = panArea,
-                           .fader = faderArea,
-                           .control = controlArea,
+    faderSection.layout ({ .pan = bands.panArea,
+                           .fader = bands.faderArea,
+                           .control = bands.controlArea,
                            .stripWidth = W,
                            .channelType = type(),
                            .folder = vcaHead() && vcaFolder(),
@@ -605,7 +605,7 @@ void ChannelStrip::layoutChildren()
         for (juce::Component* c : { (juce::Component*) &inputSection.inputBox, (juce::Component*) &inputSection.gainKnob, (juce::Component*) &inputSection.invButton,
                                     (juce::Component*) &inputSection.appButton, (juce::Component*) &inputSection.midiPortBox, (juce::Component*) &inputSection.midiChannelBox })
             c->setVisible (false);
-        monoStereoArea = {};
+        bands.monoStereoArea = {};
     }
 
     // 13. Children that no longer fit their section are hidden.
@@ -615,32 +615,32 @@ void ChannelStrip::layoutChildren()
             if (c->isVisible() && (! present (section) || c->getBottom() > section.getBottom()))
                 c->setVisible (false);
     };
-    overflow (presetArea, { &presetPrevButton, &presetNextButton, &presetBox });
+    overflow (bands.presetArea, { &presetPrevButton, &presetNextButton, &presetBox });
     overflow (inputSection.band(), { &inputSection.inputBox, &inputSection.gainKnob, &inputSection.invButton, &inputSection.appButton, &inputSection.midiPortBox, &inputSection.midiChannelBox, &inputSection.monoButton });
     overflow (filterSection.band(), { &filterSection.hpfKnob, &filterSection.lpfKnob, &filterSection.hpfLabel, &filterSection.lpfLabel, &filterSection.hpfScChip, &filterSection.lpfScChip });
 
     // 14. The name editor while renaming.
     if (editors.nameEditor != nullptr)
-        editors.nameEditor->setBounds (box (nameArea.getX() + 2, nameArea.getY() + 2, nameArea.getWidth() - 4, nameArea.getHeight() - 4));
+        editors.nameEditor->setBounds (box (bands.nameArea.getX() + 2, bands.nameArea.getY() + 2, bands.nameArea.getWidth() - 4, bands.nameArea.getHeight() - 4));
 
     // 15. Accessibility proxies.
-    nameProxy->setBounds (nameArea);
+    nameProxy->setBounds (bands.nameArea);
     iconProxy->setBounds (iconArea);
-    groupProxy->setBounds (groupArea);
-    groupProxy->setVisible (present (groupArea));
-    monoProxy->setBounds (present (monoStereoArea) ? monoStereoArea - inputSection.getPosition() : Rect());
-    monoProxy->setVisible (present (monoStereoArea) && type() != Instrument && type() != Group && type() != Master);
+    groupProxy->setBounds (bands.groupArea);
+    groupProxy->setVisible (present (bands.groupArea));
+    monoProxy->setBounds (present (bands.monoStereoArea) ? bands.monoStereoArea - inputSection.getPosition() : Rect());
+    monoProxy->setVisible (present (bands.monoStereoArea) && type() != Instrument && type() != Group && type() != Master);
     peakProxy->setBounds (faderSection.peakArea);
-    stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),
-                           latencyArea.getWidth() - latencyArea.getWidth() / 2, latencyArea.getHeight());
+    stackProxy->setBounds (bands.latencyArea.getX() + bands.latencyArea.getWidth() / 2, bands.latencyArea.getY(),
+                           bands.latencyArea.getWidth() - bands.latencyArea.getWidth() / 2, bands.latencyArea.getHeight());
     {
         // Key k opens section menu k: Fader, Pan, Output, Sends, Insert, Input, Filter. The Fader's
         // key covers the fader's top band, the others their section's heading.
-        const Rect fp = box (faderArea.getX() + 4, faderArea.getY() + 4, faderArea.getWidth() - 8,
-                             std::min (std::max (faderArea.getHeight() - 8, 0), 12));
+        const Rect fp = box (bands.faderArea.getX() + 4, bands.faderArea.getY() + 4, bands.faderArea.getWidth() - 8,
+                             std::min (std::max (bands.faderArea.getHeight() - 8, 0), 12));
         sectionProxies[0]->setBounds (fp);
         sectionProxies[0]->setVisible (present (fp));
-        const Rect* areas[7] = { nullptr, &panArea, &outputArea, &sendsArea, &insertArea, &inputArea, &filterArea };
+        const Rect* areas[7] = { nullptr, &bands.panArea, &bands.outputArea, &bands.sendsArea, &bands.insertArea, &bands.inputArea, &bands.filterArea };
         for (int k = 1; k < 7; ++k)
         {
             const auto& a = *areas[k];
@@ -650,11 +650,11 @@ void ChannelStrip::layoutChildren()
     }
 
     // The meter overlay, a sibling in the parent, follows the fader's meter column.
-    faderSection.placeMeterOverlay (*this, faderArea);
+    faderSection.placeMeterOverlay (*this, bands.faderArea);
 }
 
 void ChannelStrip::parentHierarchyChanged()
 {
     faderSection.followStripParent (getParentComponent());
-    faderSection.placeMeterOverlay (*this, faderArea);
+    faderSection.placeMeterOverlay (*this, bands.faderArea);
 }

@@ -176,10 +176,10 @@ void ChannelStrip::paint (juce::Graphics& g)
     // VCA master panel.
     if (vcaHead())
     {
-        const auto y0 = present (iconArea)      ? iconArea.getY()
-                        : present (faderArea)   ? faderArea.getY()
-                        : present (controlArea) ? controlArea.getY()
-                                                : std::max (0, h - 8) + 4;
+        const auto y0 = present (iconArea)            ? iconArea.getY()
+                        : present (bands.faderArea)   ? bands.faderArea.getY()
+                        : present (bands.controlArea) ? bands.controlArea.getY()
+                                                      : std::max (0, h - 8) + 4;
         if (y0 >= 12)
             fillGlassPanel (g, Rect (4, 4, std::max (0, w - 8), y0 - 7), 3.0f);
     }
@@ -225,46 +225,46 @@ void ChannelStrip::paint (juce::Graphics& g)
     }
 
     // Preset and input.
-    sectionPanel (g, presetArea, sectionCaption (1), headingTitleRoom (1));
-    if (presetModeStrip == this && present (presetArea))
+    sectionPanel (g, bands.presetArea, sectionCaption (1), headingTitleRoom (1));
+    if (presetModeStrip == this && present (bands.presetArea))
     {
         g.setColour (juce::Colour (::selection).brighter (0.6f));
-        strokeOutline (g, presetArea, 3.0f, 2.0f);
+        strokeOutline (g, bands.presetArea, 3.0f, 2.0f);
     }
     // Filter, insert and sends, with the scroll hints.
-    sectionPanel (g, insertArea, sectionCaption (3));
-    sectionPanel (g, sendsArea, sectionCaption (4));
-    drawSectionScrollHint (g, insertArea, tr (sectionCaption (3)), scrollState (insertsSection.insertViewport));
-    drawSectionScrollHint (g, sendsArea, tr (sectionCaption (4)), scrollState (sendViewport));
+    sectionPanel (g, bands.insertArea, sectionCaption (3));
+    sectionPanel (g, bands.sendsArea, sectionCaption (4));
+    drawSectionScrollHint (g, bands.insertArea, tr (sectionCaption (3)), scrollState (insertsSection.insertViewport));
+    drawSectionScrollHint (g, bands.sendsArea, tr (sectionCaption (4)), scrollState (sendViewport));
 
     // Pan and control.
-    sectionPanel (g, panArea, sectionCaption (7));
-    sectionPanel (g, controlArea, sectionCaption (10));
+    sectionPanel (g, bands.panArea, sectionCaption (7));
+    sectionPanel (g, bands.controlArea, sectionCaption (10));
 
     // Fader section.
-    if (present (faderArea))
+    if (present (bands.faderArea))
     {
-        const auto x = faderArea.getX(), y = faderArea.getY(), fw = faderArea.getWidth(), fh = faderArea.getHeight();
-        fillGlassPanel (g, faderArea, 2.0f);
+        const auto x = bands.faderArea.getX(), y = bands.faderArea.getY(), fw = bands.faderArea.getWidth(), fh = bands.faderArea.getHeight();
+        fillGlassPanel (g, bands.faderArea, 2.0f);
         const auto innerW = std::max (0, fw - 8), innerH = std::max (0, fh - 8), headH = std::min (innerH, 12);
         drawSectionHeader (g, Rect (x + 4, y + 4, innerW, headH), sectionCaption (9));
-        faderSection.paintScaleAndMeterWell (g, faderArea, fadersAsKnobs, vcaHead() && vcaFolder());
+        faderSection.paintScaleAndMeterWell (g, bands.faderArea, fadersAsKnobs, vcaHead() && vcaFolder());
     }
 
     // Name bar.
-    if (! present (nameArea))
+    if (! present (bands.nameArea))
         return;
     {
-        const auto x = nameArea.getX(), y = nameArea.getY(), nw = nameArea.getWidth(), nh = nameArea.getHeight();
+        const auto x = bands.nameArea.getX(), y = bands.nameArea.getY(), nw = bands.nameArea.getWidth(), nh = bands.nameArea.getHeight();
         const auto c = juce::Colour (colour());
         g.setGradientFill (juce::ColourGradient (c.brighter (0.22f), 0.0f, (float) y, c.darker (0.3f), 0.0f, (float) (y + nh), false));
-        g.fillRoundedRectangle (nameArea.toFloat(), 3.0f);
+        g.fillRoundedRectangle (bands.nameArea.toFloat(), 3.0f);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x38));
         g.fillRect (x + 3, y + 1, std::max (0, nw - 6), 1);
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
         g.fillRect (x + 3, y + nh - 1, std::max (0, nw - 6), 1);
         g.setColour (juce::Colour (sectionBorder));
-        strokeOutline (g, nameArea, 3.0f, 1.0f);
+        strokeOutline (g, bands.nameArea, 3.0f, 1.0f);
         if (editors.nameEditor != nullptr)
             return;
         // The theme's bright text, moved until it reads on both ends of the strip colour's bar
@@ -393,7 +393,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.fillRoundedRectangle (sectionArea (presses.pressedSection).toFloat(), 4.0f);
         if (presses.dropBeforeSection != -2)
         {
-            const auto ty = presses.dropBeforeSection >= 0 ? sectionArea (presses.dropBeforeSection).getY() : nameArea.getY();
+            const auto ty = presses.dropBeforeSection >= 0 ? sectionArea (presses.dropBeforeSection).getY() : bands.nameArea.getY();
             g.setColour (orange);
             g.fillRoundedRectangle (2.0f, (float) (ty - 4), (float) (W - 4), 3.0f, 1.5f);
         }
@@ -483,7 +483,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     }
 
     // VCA marks.
-    faderSection.paintVcaMarks (g, faderArea, vcaOf() > 0 && vcaLevelDb < 999.0 ? std::optional<double> (vcaLevelDb) : std::nullopt,
+    faderSection.paintVcaMarks (g, bands.faderArea, vcaOf() > 0 && vcaLevelDb < 999.0 ? std::optional<double> (vcaLevelDb) : std::nullopt,
                                 vcaHead() && vcaFolder(), markBg, onMark);
 
     // VCA group.

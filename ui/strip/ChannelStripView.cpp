@@ -277,7 +277,7 @@ void ChannelStrip::setInsertSendsSplit (int split)
     int b = 0;
     if (! allStrips.empty())
     {
-        b = allStrips.front()->spareHeight;
+        b = allStrips.front()->bands.spareHeight;
     }
     else
     {

@@ -102,7 +102,7 @@ void ChannelStrip::toggleGroupsEnabled (const std::vector<ChannelStrip*>& strips
         findGroup (id)->disabled = anyEnabled;
     for (auto* s : allStrips)
         if (std::find (ids.begin(), ids.end(), s->group()) != ids.end())
-            s->repaint (s->groupArea.getIntersection (s->getLocalBounds()));
+            s->repaint (s->bands.groupArea.getIntersection (s->getLocalBounds()));
     A11y::announce (anyEnabled ? tr ("Group disabled") : tr ("Group enabled"));
 }
 
@@ -252,7 +252,7 @@ void ChannelStrip::showGroupMenu()
         idsAtOpen.push_back (g.id);
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     groupMenu().showMenuAsync (juce::PopupMenu::Options()
-                                   .withTargetScreenArea (localAreaToGlobal (groupArea))
+                                   .withTargetScreenArea (localAreaToGlobal (bands.groupArea))
                                    .withStandardItemHeight (30),
                                [self = weakSelf, refs = weakRefs (strips), idsAtOpen] (int result)
                                {

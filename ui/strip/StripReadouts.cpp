@@ -125,8 +125,8 @@ void ChannelStrip::syncScrollHints()
         if (const auto r = area.withHeight (scrollHintHeight).getIntersection (getLocalBounds()); ! r.isEmpty())
             repaint (r);
     };
-    update (insertsSection.insertViewport, insertScrollHint, insertArea);
-    update (sendViewport, sendScrollHint, sendsArea);
+    update (insertsSection.insertViewport, insertScrollHint, bands.insertArea);
+    update (sendViewport, sendScrollHint, bands.sendsArea);
 }
 
 void ChannelStrip::syncLatencyReadout()
