@@ -15,7 +15,7 @@
 // -----------
 // The strip is a stack of sections whose heights trade with one another so
 // that strips with the same height and view settings line up section by
-// section: resized (ChannelStripLayout.cpp) first computes every section's
+// section: resized (StripBands.cpp) first computes every section's
 // rectangle in two passes (heights, then the section order), then places the
 // children inside their sections. paint (ChannelStripPaint.cpp) and
 // paintOverChildren draw only from those rectangles. Some sections are views
@@ -229,7 +229,7 @@ public:
 
     // ---- layout results --------------------------------------------------------------------------
     /** The bands' rectangles as resized last placed them, and the layout's own state. */
-    StripBands bands;
+    StripBands bands { *this };
 
     // ---- the channel model ----------------------------------------------------------------------
     /** The channel this strip is a view over: its model (the channel's state without the view)
@@ -809,21 +809,8 @@ public:
     void selectAdjacentPreset (int delta);
 
     //==============================================================================================
-    // Layout (ChannelStripLayout.cpp).
+    // Layout (StripBands.cpp): the bands lay the strip out.
     void resized() override;
-    void layoutLowerBlock (int extra);
-    void layoutInsertSlots();
-    /** Places the latency readout clear of the fold chevron; run again when a strip gains or loses its chevron. */
-    void placeLatencyReadout();
-    juce::Rectangle<int> sectionArea (int section) const;
-    /** Where a section's heading title may be drawn: its heading band less the buttons and the
-        count badge that share the band (empty when the section has no heading). */
-    juce::Rectangle<int> headingTitleRoom (int section) const;
-    /** The fold chevron at the latency row's right end, and the hidden-strip count badge (empty when not drawn). */
-    juce::Rectangle<int> foldGlyphArea() const;
-    juce::Rectangle<int> countBadgeArea() const;
-    /** Where a VCA master's member count is written in its latency row. */
-    juce::Rectangle<int> vcaMemberTextArea() const;
 
     //==============================================================================================
     // Painting (ChannelStripPaint.cpp).
@@ -834,7 +821,7 @@ public:
         the keys beside it leave no room for the word. */
     juce::String shownInputCaption() const override;
     /** Where the Input section's caption may be drawn, and the mono/stereo badge's place. */
-    juce::Rectangle<int> inputTitleRoom() const override { return headingTitleRoom (0); }
+    juce::Rectangle<int> inputTitleRoom() const override { return bands.headingTitleRoom (0); }
     juce::Rectangle<int> inputBadgeArea() const override { return bands.monoStereoArea; }
     /** The Filter section's caption (sectionCaption (2)). */
     juce::String filterCaption() const override { return sectionCaption (2); }
@@ -923,8 +910,6 @@ private:
     A11y::Proxy* makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
                                   std::function<void (ChannelStrip&)> menu);
     void filterChanged (int filter);
-    void layoutChildren();
-    juce::Rectangle<int> layoutRect (juce::Rectangle<int>& r, int n, bool fromTop);
 
     juce::Component::SafePointer<ChannelStrip> weakSelf { this };
 

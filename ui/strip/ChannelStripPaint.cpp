@@ -95,7 +95,7 @@ juce::String ChannelStrip::shownInputCaption() const
     // Between the APP and INV keys of a strip just wide enough for "INPUT" the word has no room:
     // the caption then reads as a narrower strip's does.
     const auto caption = sectionCaption (0);
-    if (caption == "INPUT" && textWidth (boldFont (9.0f), readableTitle (caption)) > (float) headingTitleRoom (0).getWidth())
+    if (caption == "INPUT" && textWidth (boldFont (9.0f), readableTitle (caption)) > (float) bands.headingTitleRoom (0).getWidth())
         return "IN";
     return caption;
 }
@@ -225,7 +225,7 @@ void ChannelStrip::paint (juce::Graphics& g)
     }
 
     // Preset and input.
-    sectionPanel (g, bands.presetArea, sectionCaption (1), headingTitleRoom (1));
+    sectionPanel (g, bands.presetArea, sectionCaption (1), bands.headingTitleRoom (1));
     if (presetModeStrip == this && present (bands.presetArea))
     {
         g.setColour (juce::Colour (::selection).brighter (0.6f));
@@ -306,11 +306,11 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         int gapStart = 0, gapEnd = 0;
         for (const int section : { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10 })
         {
-            const auto area = sectionArea (section);
+            const auto area = bands.sectionArea (section);
             const auto caption = sectionCaption (section);
             if (! present (area) || caption.isEmpty() || top + 1 < area.getY() + captionInkTop || top - 1 > area.getY() + captionInkBottom)
                 continue;
-            const auto room = headingTitleRoom (section);
+            const auto room = bands.headingTitleRoom (section);
             const auto tw = std::min ((int) std::ceil (textWidth (boldFont (9.0f), readableTitle (caption))), room.getWidth());
             gapStart = room.getCentreX() - (tw + 8) / 2;
             gapEnd = room.getCentreX() + (tw + 8) / 2;
@@ -349,7 +349,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     };
     auto chevron = [&] (bool collapsed)
     {
-        const auto glyph = foldGlyphArea().toFloat();
+        const auto glyph = bands.foldGlyphArea().toFloat();
         const auto cx = glyph.getX() + 5.0f, cy = glyph.getY() + 5.0f;
         juce::Path p;
         if (collapsed)
@@ -369,7 +369,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     };
     auto countBadge = [&] (juce::Colour groupColour, int count)
     {
-        const auto r = countBadgeArea().toFloat();
+        const auto r = bands.countBadgeArea().toFloat();
         g.setColour (darkened (groupColour));
         g.fillRoundedRectangle (r, 7.0f);
         g.setColour (juce::Colours::white);
@@ -390,10 +390,10 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     if (presses.sectionLifted && presses.pressedSection >= 0)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
-        g.fillRoundedRectangle (sectionArea (presses.pressedSection).toFloat(), 4.0f);
+        g.fillRoundedRectangle (bands.sectionArea (presses.pressedSection).toFloat(), 4.0f);
         if (presses.dropBeforeSection != -2)
         {
-            const auto ty = presses.dropBeforeSection >= 0 ? sectionArea (presses.dropBeforeSection).getY() : bands.nameArea.getY();
+            const auto ty = presses.dropBeforeSection >= 0 ? bands.sectionArea (presses.dropBeforeSection).getY() : bands.nameArea.getY();
             g.setColour (orange);
             g.fillRoundedRectangle (2.0f, (float) (ty - 4), (float) (W - 4), 3.0f, 1.5f);
         }
@@ -401,7 +401,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         {
             const auto liftW = juce::roundToInt ((float) presses.liftImage.getWidth() / presses.liftScale);
             const auto liftH = juce::roundToInt ((float) presses.liftImage.getHeight() / presses.liftScale);
-            const auto x = sectionArea (presses.pressedSection).getX();
+            const auto x = bands.sectionArea (presses.pressedSection).getX();
             const auto y = std::clamp (presses.liftMouseY - presses.liftGrabOffset, 0, std::max (H - liftH, 0));
             juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 10, { 0, 4 }).drawForRectangle (g, Rect (x, y, liftW, liftH));
             g.setOpacity (0.85f);
@@ -506,7 +506,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
             g.setColour (light);
             // The count runs up to the chevron, a size smaller where the strip is narrow.
             const auto text = vcaMemberText (vcaMemberCount);
-            const auto area = vcaMemberTextArea();
+            const auto area = bands.vcaMemberTextArea();
             g.setFont (fittingFont (text, (float) area.getWidth(), { 10.0f, 9.0f, 8.0f }, plainFont));
             g.drawText (text, area, juce::Justification::centredLeft, true);
             if (vcaCollapsed())

@@ -85,7 +85,7 @@ int StripPresses::sectionAt (juce::Point<int> p) const
 {
     for (const auto id : strip.sectionOrder())
     {
-        const auto area = strip.sectionArea (id);
+        const auto area = strip.bands.sectionArea (id);
         if (area.getWidth() > 0 && area.getHeight() > 0 && area.contains (p))
             return id;
     }
@@ -112,7 +112,7 @@ float StripPresses::pictureScaleOf (const juce::Component& component)
 
 void StripPresses::liftSection (int mouseY)
 {
-    const auto area = strip.sectionArea (pressedSection);
+    const auto area = strip.bands.sectionArea (pressedSection);
     liftScale = pictureScaleOf (strip);
     liftImage = area.isEmpty() ? juce::Image() : strip.createComponentSnapshot (area, true, liftScale);
     liftMouseY = mouseY;
@@ -229,7 +229,7 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
     auto place = -1;
     for (const auto id : strip.sectionOrder())
     {
-        const auto a = strip.sectionArea (id);
+        const auto a = strip.bands.sectionArea (id);
         if (id != pressedSection && a.getWidth() > 0 && a.getHeight() > 0 && a.getY() + a.getHeight() / 2 > e.y)
         {
             place = id;

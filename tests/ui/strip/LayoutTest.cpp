@@ -355,7 +355,7 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
     {
         SCOPED_TRACE (w);
         auto& audio = laidOut (settings[0], w, 800);
-        const auto room = audio.headingTitleRoom (0);
+        const auto room = audio.bands.headingTitleRoom (0);
         EXPECT_TRUE (room.isEmpty() || audio.bands.inputArea.contains (room)); // left out where the buttons fill the band
         for (auto* button : { &audio.inputSection.appButton, &audio.inputSection.invButton })
         {
@@ -397,22 +397,22 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
             auto& s = make (ChannelStrip::Instrument, 1, w, 800);
             f.set (s);
             s.resized();
-            const auto glyph = s.foldGlyphArea();
+            const auto glyph = s.bands.foldGlyphArea();
             ASSERT_FALSE (glyph.isEmpty());
             EXPECT_TRUE (s.bands.latencyArea.contains (glyph));
             EXPECT_FALSE (s.latencyLabel.getBounds().intersects (glyph));
             if (s.vcaHead())
             {
-                EXPECT_FALSE (s.vcaMemberTextArea().intersects (glyph));
-                EXPECT_GT (s.vcaMemberTextArea().getWidth(), 0);
+                EXPECT_FALSE (s.bands.vcaMemberTextArea().intersects (glyph));
+                EXPECT_GT (s.bands.vcaMemberTextArea().getWidth(), 0);
             }
-            const auto badge = s.countBadgeArea();
+            const auto badge = s.bands.countBadgeArea();
             EXPECT_EQ (badge.isEmpty(), s.stackHead());
             if (! badge.isEmpty())
             {
                 EXPECT_TRUE (s.getLocalBounds().contains (badge));
-                EXPECT_FALSE (s.headingTitleRoom (1).intersects (badge));
-                EXPECT_EQ (s.headingTitleRoom (1).isEmpty(), s.bands.presetArea.isEmpty()); // a VCA master has no preset row
+                EXPECT_FALSE (s.bands.headingTitleRoom (1).intersects (badge));
+                EXPECT_EQ (s.bands.headingTitleRoom (1).isEmpty(), s.bands.presetArea.isEmpty()); // a VCA master has no preset row
             }
         }
     }

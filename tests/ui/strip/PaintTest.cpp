@@ -76,7 +76,7 @@ TEST_F (Paint, theInputCaptionBetweenItsKeysReadsWhole)
     {
         SCOPED_TRACE (width);
         auto& s = make (ChannelStrip::Audio, 1, width, 800);
-        const auto room = s.headingTitleRoom (0);
+        const auto room = s.bands.headingTitleRoom (0);
         ASSERT_FALSE (room.isEmpty());
         const auto shown = readableTitle (s.shownInputCaption());
         EXPECT_LE (ZantuLook::textWidth (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)), shown), (float) room.getWidth()) << shown;
@@ -381,7 +381,7 @@ TEST_F (Paint, theGroupBadgeAndTheFolderCountReadWholeOnANarrowStrip)
         folder.resized();
         folder.repaint();
         const auto shown = render (folder);
-        const auto count = folder.vcaMemberTextArea();
+        const auto count = folder.bands.vcaMemberTextArea();
         EXPECT_TRUE (endsInLetter (shown, count, shown.getPixelAt (count.getRight() - 1, count.getY() + 1)));
     }
 }
