@@ -166,7 +166,7 @@ void MainComponent::PresetModeWatcher::mouseDown (const juce::MouseEvent& e)
     if (auto* hit = dynamic_cast<ChannelStrip*> (e.eventComponent); hit == strip)
     {
         const auto at = e.getPosition();
-        const auto& row = strip->presetArea;
+        const auto& row = strip->bands.presetArea;
         if (at.x >= row.getX() && at.x < row.getRight() && at.y >= row.getY() && at.y < row.getY() + presetRowTopPx)
             return;
     }

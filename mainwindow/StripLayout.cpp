@@ -567,7 +567,7 @@ void placeStrips (const List& strips, int height)
             continue;
         const int w = widthOf (*s);
         s->setBounds (x, 0, w, height);
-        s->placeLatencyReadout();
+        s->bands.placeLatencyReadout();
         x += w;
         ++k;
         if (s->stripNumber != k || s->stripCount != count)

@@ -320,7 +320,7 @@ TEST_F (MainFrame, theDropMarkerStandsWhereTheGroupWouldGo)
 TEST_F (MainFrame, aPressOutsideThePresetRowsTopEndsPresetMode)
 {
     auto* strip = main->mixer.strips[0];
-    const auto row = strip->presetArea;
+    const auto row = strip->bands.presetArea;
     ASSERT_FALSE (row.isEmpty());
     const auto pressAt = [&] (juce::Component& c, juce::Point<int> p)
     {

@@ -70,9 +70,9 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
         {
             if (! s->isVisible())
                 continue;
-            const auto name = s->localAreaToGlobal (s->nameArea);
+            const auto name = s->localAreaToGlobal (s->bands.nameArea);
             const auto box = s->faderSection.faderValueBox.getScreenBounds();
-            EXPECT_FALSE (s->nameArea.isEmpty()) << s->name();
+            EXPECT_FALSE (s->bands.nameArea.isEmpty()) << s->name();
             EXPECT_TRUE (s->faderSection.faderValueBox.isVisible()) << s->name();
             for (const auto& [what, area] : { std::pair { "name", name }, std::pair { "fader box", box } })
             {

@@ -197,7 +197,7 @@ TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
     ASSERT_EQ (inst.extraOutAuxCount, 2);
 
     // The mark sits at the right of the latency row, as on a stack head.
-    const auto mark = juce::Point<int> (inst.latencyArea.getRight() - 6, inst.latencyArea.getCentreY());
+    const auto mark = juce::Point<int> (inst.bands.latencyArea.getRight() - 6, inst.bands.latencyArea.getCentreY());
     auto press = [&]
     {
         inst.mouseDown (controltest::mouseAt (inst, mark.toFloat(), controltest::left));

@@ -177,10 +177,10 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
         probes.push_back ({ "theme box", componentContrast (main->widgets.themeButton), body });
         {
             const auto image = group->createComponentSnapshot (group->getLocalBounds(), true, zoom);
-            const auto in = group->inputArea;
+            const auto in = group->bands.inputArea;
             const juce::Rectangle<int> badge (in.getX() + 8, in.getY() + 16 + (std::max (14, in.getHeight() - 4) - 34) / 2, in.getWidth() - 16, 20);
             probes.push_back ({ "GROUP BUS", textContrast (image, badge.reduced (4, 3)), caption });
-            const auto p = group->presetArea;
+            const auto p = group->bands.presetArea;
             probes.push_back ({ "section caption", textContrast (image, { p.getCentreX() - 10, p.getY() + 2, 20, 10 }), caption });
         }
         {

@@ -254,8 +254,8 @@ std::unique_ptr<juce::Component> liftedSectionStrip()
     strip->setChannelName ("Lead Vocal");
     strip->setSize (100, 800);
     strip->presses.pressedSection = 7;
-    strip->presses.liftSection (strip->panArea.getCentreY());
-    strip->presses.liftMouseY = strip->outputArea.getY() + 4;
+    strip->presses.liftSection (strip->bands.panArea.getCentreY());
+    strip->presses.liftMouseY = strip->bands.outputArea.getY() + 4;
     strip->presses.dropBeforeSection = 6;
     return strip;
 }

@@ -91,7 +91,7 @@ void ChannelGroups::toggleGroupsEnabled (const std::vector<ChannelStrip*>& strip
         findGroup (id)->disabled = anyEnabled;
     for (auto* s : StripView::allStrips)
         if (std::find (ids.begin(), ids.end(), s->group()) != ids.end())
-            s->repaint (s->groupArea.getIntersection (s->getLocalBounds()));
+            s->repaint (s->bands.groupArea.getIntersection (s->getLocalBounds()));
     A11y::announce (anyEnabled ? tr ("Group disabled") : tr ("Group enabled"));
 }
 

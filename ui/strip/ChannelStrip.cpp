@@ -328,7 +328,7 @@ void ChannelStrip::buildChildren()
         },
         juce::String(), juce::String(), 10, 1, 22);
     insertSendsSplitHandle->bubbleText = [this]
-    { return "INS " + juce::String (insertArea.getHeight()) + " / SND " + juce::String (sendsArea.getHeight()) + " px"; };
+    { return "INS " + juce::String (bands.insertArea.getHeight()) + " / SND " + juce::String (bands.sendsArea.getHeight()) + " px"; };
     addAndMakeVisible (*insertSendsSplitHandle);
     static const char* const handleTitles[6] = { "PAN size divider", "Icon size divider", "Fader size divider",
                                                  "Preset size divider", "Input size divider", "Filter size divider" };
@@ -343,7 +343,7 @@ void ChannelStrip::buildChildren()
             [this, k]
             {
                 if (k == 2)
-                    return tr ("Fader height ") + juce::String (faderArea.getHeight()) + tr (" pixels");
+                    return tr ("Fader height ") + juce::String (bands.faderArea.getHeight()) + tr (" pixels");
                 return tr ("Height ") + juce::String (StripView::sectionBaseHeight (k) + StripView::sectionSizes[(size_t) k]) + tr (" pixels");
             },
             tr (handleTitles[k]),
@@ -351,7 +351,7 @@ void ChannelStrip::buildChildren()
             0, k <= 2 ? -1 : 1, 4);
         handle->bubbleText = [this, k]
         {
-            const juce::Rectangle<int>* areas[6] = { &panArea, &iconArea, &faderArea, &presetArea, &inputArea, &filterArea };
+            const juce::Rectangle<int>* areas[6] = { &bands.panArea, &iconArea, &bands.faderArea, &bands.presetArea, &bands.inputArea, &bands.filterArea };
             return juce::String (handleLabels[k]) + " " + juce::String (areas[k]->getHeight()) + " px";
         };
         addChildComponent (*handle);

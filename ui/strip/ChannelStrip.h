@@ -16,7 +16,7 @@
 // -----------
 // The strip is a stack of sections whose heights trade with one another so
 // that strips with the same height and view settings line up section by
-// section: resized (ChannelStripLayout.cpp) first computes every section's
+// section: resized (StripBands.cpp) first computes every section's
 // rectangle in two passes (heights, then the section order), then places the
 // children inside their sections. paint (ChannelStripPaint.cpp) and
 // paintOverChildren draw only from those rectangles. Some sections are views
@@ -79,6 +79,7 @@
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/SectionHosts.h"
 #include "ui/strip/StripAreaMenus.h"
+#include "ui/strip/StripBands.h"
 #include "ui/strip/StripClipboard.h"
 #include "ui/strip/StripContextMenu.h"
 #include "ui/strip/StripDocument.h"
@@ -236,10 +237,8 @@ public:
     bool hidden() const noexcept { return channel().model().identity().hidden; }
 
     // ---- layout results --------------------------------------------------------------------------
-    juce::Rectangle<int> presetArea, inputArea, filterArea, hpfCell, lpfCell, hpfTextArea, lpfTextArea, insertArea,
-        sendsArea, outputArea, panArea, faderArea, controlArea, latencyArea, nameArea, groupArea;
-    // iconArea and iconPreviewId (the icon under the mouse in the picker) are IconStripSide's.
-    juce::Rectangle<int> monoStereoArea;
+    /** The bands' rectangles as resized last placed them, and the layout's own state. */
+    StripBands bands { *this };
 
     // ---- the channel model ----------------------------------------------------------------------
     /** The channel this strip is a view over: its model (the channel's state without the view)
@@ -302,7 +301,7 @@ public:
     /** The input band: its choosers, gain, phase and mono buttons, and its painting. */
     InputSection inputSection { hosts, channel().model() };
     /** The filter band: the knobs, their live labels and sidechain chips, and its painting. */
-    FilterSection filterSection { hosts, channel().model(), hpfTextArea, lpfTextArea };
+    FilterSection filterSection { hosts, channel().model(), bands.hpfTextArea, bands.lpfTextArea };
     /** The insert band: its slot choosers and bypass switches, the slots' effects and editors. */
     InsertsSection insertsSection { *this };
     std::array<HoverRelay, 8> hoverRelays;
@@ -349,10 +348,7 @@ public:
     // ---- per-strip view and layout state ------------------------------------------------------
     bool selected = false;
     int stripNumber = 0, stripCount = 0;
-    int spareHeight = 0;
     int extraOutAuxCount = 0;
-    /** Set while resized lays the strip out again without its latency line (a low window). */
-    bool latencyFolded = false;
     std::vector<StackLevel> stackLevels;
     int outsGroupRole = 0, outsGroupOwner = 0;
     int vcaGroupRole = 0, vcaMemberCount = 0;
@@ -539,21 +535,8 @@ public:
     // The sections' reset, copy and paste and the channel paste are StripClipboard's.
 
     //==============================================================================================
-    // Layout (ChannelStripLayout.cpp).
+    // Layout (StripBands.cpp): the bands lay the strip out.
     void resized() override;
-    void layoutLowerBlock (int extra);
-    void layoutInsertSlots();
-    /** Places the latency readout clear of the fold chevron; run again when a strip gains or loses its chevron. */
-    void placeLatencyReadout();
-    juce::Rectangle<int> sectionArea (int section) const;
-    /** Where a section's heading title may be drawn: its heading band less the buttons and the
-        count badge that share the band (empty when the section has no heading). */
-    juce::Rectangle<int> headingTitleRoom (int section) const;
-    /** The fold chevron at the latency row's right end, and the hidden-strip count badge (empty when not drawn). */
-    juce::Rectangle<int> foldGlyphArea() const;
-    juce::Rectangle<int> countBadgeArea() const;
-    /** Where a VCA master's member count is written in its latency row. */
-    juce::Rectangle<int> vcaMemberTextArea() const;
 
     //==============================================================================================
     // Painting (ChannelStripPaint.cpp).
@@ -562,9 +545,9 @@ public:
 
     //==============================================================================================
     // Component overrides.
-    void visibilityChanged() override { faderSection.placeMeterOverlay (*this, faderArea); }
+    void visibilityChanged() override { faderSection.placeMeterOverlay (*this, bands.faderArea); }
     void parentHierarchyChanged() override;
-    void moved() override { faderSection.placeMeterOverlay (*this, faderArea); }
+    void moved() override { faderSection.placeMeterOverlay (*this, bands.faderArea); }
     /** The help of the painted area under the mouse: mono/stereo switch, icon, name, group label
         or meter (the first that holds it); empty elsewhere, where the controls' own help shows. */
     juce::String getTooltip() override;
@@ -590,20 +573,8 @@ private:
     /** A restore runs the filters' handlers itself, quietly. */
     friend class StripDocument;
     void filterChanged (int filter);
-    void layoutChildren();
-    juce::Rectangle<int> layoutRect (juce::Rectangle<int>& r, int n, bool fromTop);
 
     juce::Component::SafePointer<ChannelStrip> weakSelf { this };
-
-    /** What the heights pass hands to each run of layoutLowerBlock. */
-    struct LowerBlockInputs
-    {
-        juce::Rectangle<int> r0;
-        bool g = false, iconRow = false;
-        int e0 = 0, e1 = 0, e3 = 0, e4 = 0, e5 = 0;
-        int panGive = 0, iconGive = 0;
-        int faderLeft = 0;
-    } lowerBlock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStrip)
 };

@@ -98,7 +98,7 @@ juce::String SectionHosts::shownInputCaption() const
     // Between the APP and INV keys of a strip just wide enough for "INPUT" the word has no room:
     // the caption then reads as a narrower strip's does.
     const auto caption = StripPaint::sectionCaption (strip, 0);
-    if (caption == "INPUT" && textWidth (boldFont (9.0f), readableTitle (caption)) > (float) strip.headingTitleRoom (0).getWidth())
+    if (caption == "INPUT" && textWidth (boldFont (9.0f), readableTitle (caption)) > (float) strip.bands.headingTitleRoom (0).getWidth())
         return "IN";
     return caption;
 }
@@ -169,10 +169,10 @@ void ChannelStrip::paint (juce::Graphics& g)
     // VCA master panel.
     if (vcaHead())
     {
-        const auto y0 = present (iconArea)      ? iconArea.getY()
-                        : present (faderArea)   ? faderArea.getY()
-                        : present (controlArea) ? controlArea.getY()
-                                                : std::max (0, h - 8) + 4;
+        const auto y0 = present (iconArea)            ? iconArea.getY()
+                        : present (bands.faderArea)   ? bands.faderArea.getY()
+                        : present (bands.controlArea) ? bands.controlArea.getY()
+                                                      : std::max (0, h - 8) + 4;
         if (y0 >= 12)
             fillGlassPanel (g, Rect (4, 4, std::max (0, w - 8), y0 - 7), 3.0f);
     }
@@ -218,46 +218,46 @@ void ChannelStrip::paint (juce::Graphics& g)
     }
 
     // Preset and input.
-    sectionPanel (g, presetArea, StripPaint::sectionCaption (*this, 1), headingTitleRoom (1));
-    if (StripView::presetModeStrip == this && present (presetArea))
+    sectionPanel (g, bands.presetArea, StripPaint::sectionCaption (*this, 1), bands.headingTitleRoom (1));
+    if (StripView::presetModeStrip == this && present (bands.presetArea))
     {
         g.setColour (juce::Colour (::selection).brighter (0.6f));
-        strokeOutline (g, presetArea, 3.0f, 2.0f);
+        strokeOutline (g, bands.presetArea, 3.0f, 2.0f);
     }
     // Filter, insert and sends, with the scroll hints.
-    sectionPanel (g, insertArea, StripPaint::sectionCaption (*this, 3));
-    sectionPanel (g, sendsArea, StripPaint::sectionCaption (*this, 4));
-    drawSectionScrollHint (g, insertArea, tr (StripPaint::sectionCaption (*this, 3)), scrollState (insertsSection.insertViewport));
-    drawSectionScrollHint (g, sendsArea, tr (StripPaint::sectionCaption (*this, 4)), scrollState (sends.sendViewport));
+    sectionPanel (g, bands.insertArea, StripPaint::sectionCaption (*this, 3));
+    sectionPanel (g, bands.sendsArea, StripPaint::sectionCaption (*this, 4));
+    drawSectionScrollHint (g, bands.insertArea, tr (StripPaint::sectionCaption (*this, 3)), scrollState (insertsSection.insertViewport));
+    drawSectionScrollHint (g, bands.sendsArea, tr (StripPaint::sectionCaption (*this, 4)), scrollState (sends.sendViewport));
 
     // Pan and control.
-    sectionPanel (g, panArea, StripPaint::sectionCaption (*this, 7));
-    sectionPanel (g, controlArea, StripPaint::sectionCaption (*this, 10));
+    sectionPanel (g, bands.panArea, StripPaint::sectionCaption (*this, 7));
+    sectionPanel (g, bands.controlArea, StripPaint::sectionCaption (*this, 10));
 
     // Fader section.
-    if (present (faderArea))
+    if (present (bands.faderArea))
     {
-        const auto x = faderArea.getX(), y = faderArea.getY(), fw = faderArea.getWidth(), fh = faderArea.getHeight();
-        fillGlassPanel (g, faderArea, 2.0f);
+        const auto x = bands.faderArea.getX(), y = bands.faderArea.getY(), fw = bands.faderArea.getWidth(), fh = bands.faderArea.getHeight();
+        fillGlassPanel (g, bands.faderArea, 2.0f);
         const auto innerW = std::max (0, fw - 8), innerH = std::max (0, fh - 8), headH = std::min (innerH, 12);
         drawSectionHeader (g, Rect (x + 4, y + 4, innerW, headH), StripPaint::sectionCaption (*this, 9));
-        faderSection.paintScaleAndMeterWell (g, faderArea, StripView::fadersAsKnobs, vcaHead() && vcaFolder());
+        faderSection.paintScaleAndMeterWell (g, bands.faderArea, StripView::fadersAsKnobs, vcaHead() && vcaFolder());
     }
 
     // Name bar.
-    if (! present (nameArea))
+    if (! present (bands.nameArea))
         return;
     {
-        const auto x = nameArea.getX(), y = nameArea.getY(), nw = nameArea.getWidth(), nh = nameArea.getHeight();
+        const auto x = bands.nameArea.getX(), y = bands.nameArea.getY(), nw = bands.nameArea.getWidth(), nh = bands.nameArea.getHeight();
         const auto c = juce::Colour (colour());
         g.setGradientFill (juce::ColourGradient (c.brighter (0.22f), 0.0f, (float) y, c.darker (0.3f), 0.0f, (float) (y + nh), false));
-        g.fillRoundedRectangle (nameArea.toFloat(), 3.0f);
+        g.fillRoundedRectangle (bands.nameArea.toFloat(), 3.0f);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x38));
         g.fillRect (x + 3, y + 1, std::max (0, nw - 6), 1);
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
         g.fillRect (x + 3, y + nh - 1, std::max (0, nw - 6), 1);
         g.setColour (juce::Colour (sectionBorder));
-        strokeOutline (g, nameArea, 3.0f, 1.0f);
+        strokeOutline (g, bands.nameArea, 3.0f, 1.0f);
         if (editors.nameEditor != nullptr)
             return;
         // The theme's bright text, moved until it reads on both ends of the strip colour's bar
@@ -299,11 +299,11 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         int gapStart = 0, gapEnd = 0;
         for (const int section : { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10 })
         {
-            const auto area = sectionArea (section);
+            const auto area = bands.sectionArea (section);
             const auto caption = StripPaint::sectionCaption (*this, section);
             if (! present (area) || caption.isEmpty() || top + 1 < area.getY() + captionInkTop || top - 1 > area.getY() + captionInkBottom)
                 continue;
-            const auto room = headingTitleRoom (section);
+            const auto room = bands.headingTitleRoom (section);
             const auto tw = std::min ((int) std::ceil (textWidth (boldFont (9.0f), readableTitle (caption))), room.getWidth());
             gapStart = room.getCentreX() - (tw + 8) / 2;
             gapEnd = room.getCentreX() + (tw + 8) / 2;
@@ -342,7 +342,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     };
     auto chevron = [&] (bool collapsed)
     {
-        const auto glyph = foldGlyphArea().toFloat();
+        const auto glyph = bands.foldGlyphArea().toFloat();
         const auto cx = glyph.getX() + 5.0f, cy = glyph.getY() + 5.0f;
         juce::Path p;
         if (collapsed)
@@ -362,7 +362,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     };
     auto countBadge = [&] (juce::Colour groupColour, int count)
     {
-        const auto r = countBadgeArea().toFloat();
+        const auto r = bands.countBadgeArea().toFloat();
         g.setColour (darkened (groupColour));
         g.fillRoundedRectangle (r, 7.0f);
         g.setColour (juce::Colours::white);
@@ -383,10 +383,10 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     if (presses.sectionLifted && presses.pressedSection >= 0)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
-        g.fillRoundedRectangle (sectionArea (presses.pressedSection).toFloat(), 4.0f);
+        g.fillRoundedRectangle (bands.sectionArea (presses.pressedSection).toFloat(), 4.0f);
         if (presses.dropBeforeSection != -2)
         {
-            const auto ty = presses.dropBeforeSection >= 0 ? sectionArea (presses.dropBeforeSection).getY() : nameArea.getY();
+            const auto ty = presses.dropBeforeSection >= 0 ? bands.sectionArea (presses.dropBeforeSection).getY() : bands.nameArea.getY();
             g.setColour (orange);
             g.fillRoundedRectangle (2.0f, (float) (ty - 4), (float) (W - 4), 3.0f, 1.5f);
         }
@@ -394,7 +394,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         {
             const auto liftW = juce::roundToInt ((float) presses.liftImage.getWidth() / presses.liftScale);
             const auto liftH = juce::roundToInt ((float) presses.liftImage.getHeight() / presses.liftScale);
-            const auto x = sectionArea (presses.pressedSection).getX();
+            const auto x = bands.sectionArea (presses.pressedSection).getX();
             const auto y = std::clamp (presses.liftMouseY - presses.liftGrabOffset, 0, std::max (H - liftH, 0));
             juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 10, { 0, 4 }).drawForRectangle (g, Rect (x, y, liftW, liftH));
             g.setOpacity (0.85f);
@@ -476,7 +476,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     }
 
     // VCA marks.
-    faderSection.paintVcaMarks (g, faderArea, vcaOf() > 0 && vcaLevelDb < 999.0 ? std::optional<double> (vcaLevelDb) : std::nullopt,
+    faderSection.paintVcaMarks (g, bands.faderArea, vcaOf() > 0 && vcaLevelDb < 999.0 ? std::optional<double> (vcaLevelDb) : std::nullopt,
                                 vcaHead() && vcaFolder(), markBg, onMark);
 
     // VCA group.
@@ -499,7 +499,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
             g.setColour (light);
             // The count runs up to the chevron, a size smaller where the strip is narrow.
             const auto text = StripPaint::vcaMemberText (vcaMemberCount);
-            const auto area = vcaMemberTextArea();
+            const auto area = bands.vcaMemberTextArea();
             g.setFont (fittingFont (text, (float) area.getWidth(), { 10.0f, 9.0f, 8.0f }, plainFont));
             g.drawText (text, area, juce::Justification::centredLeft, true);
             if (vcaCollapsed())

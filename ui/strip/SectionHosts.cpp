@@ -10,12 +10,12 @@
 
 juce::Rectangle<int> SectionHosts::inputTitleRoom() const
 {
-    return strip.headingTitleRoom (0);
+    return strip.bands.headingTitleRoom (0);
 }
 
 juce::Rectangle<int> SectionHosts::inputBadgeArea() const
 {
-    return strip.monoStereoArea;
+    return strip.bands.monoStereoArea;
 }
 
 juce::String SectionHosts::filterCaption() const

@@ -80,7 +80,7 @@ void StripEditors::showNameEditor()
     ed.onEscapeKey = [this]
     { closeNameEditor (false); };
 
-    const auto area = strip.nameArea.reduced (2);
+    const auto area = strip.bands.nameArea.reduced (2);
     ed.setBounds (area.getX(), area.getY(), std::max (area.getWidth(), 0), std::max (area.getHeight(), 0));
     strip.addAndMakeVisible (ed);
     if (strip.nameProxy != nullptr)
@@ -145,7 +145,7 @@ void StripEditors::showColourPicker()
                 if (s->colour() != argb)
                 {
                     s->channel().setIdentityField (&ChannelModel::Identity::colour, argb);
-                    s->repaint (s->nameArea);
+                    s->repaint (s->bands.nameArea);
                 }
             // Strips that draw the edited strip's colour: its instrument's Aux strips, its stack.
             for (auto* s : strip->stripsBeside())

@@ -133,7 +133,7 @@ void StripGroupMenu::showGroupMenu()
         idsAtOpen.push_back (g.id);
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     groupMenu().showMenuAsync (juce::PopupMenu::Options()
-                                   .withTargetScreenArea (strip.localAreaToGlobal (strip.groupArea))
+                                   .withTargetScreenArea (strip.localAreaToGlobal (strip.bands.groupArea))
                                    .withStandardItemHeight (30),
                                [self = juce::Component::SafePointer<ChannelStrip> (&strip), refs = ChannelGroups::weakRefs (strips), idsAtOpen] (int result)
                                {

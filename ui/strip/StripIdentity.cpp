@@ -110,7 +110,7 @@ void ChannelStrip::setIcon (int id)
             channel().editIdentity ([&followed] (ChannelModel::Identity& id)
                                     { id.name = followed; });
             refreshAccessibleTitles();
-            repaint (nameArea);
+            repaint (bands.nameArea);
         }
     }
     repaint (iconArea);

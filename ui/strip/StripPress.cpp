@@ -69,8 +69,8 @@ void ChannelStrip::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
         return;
     }
     const auto p = e.getPosition();
-    juce::Viewport* view = insertArea.contains (p) ? &insertsSection.insertViewport : sendsArea.contains (p) ? &sends.sendViewport
-                                                                                                             : nullptr;
+    juce::Viewport* view = bands.insertArea.contains (p) ? &insertsSection.insertViewport : bands.sendsArea.contains (p) ? &sends.sendViewport
+                                                                                                                         : nullptr;
     const bool before = std::exchange (wheelForwarding, true);
     if (view != nullptr)
         view->mouseWheelMove (e.getEventRelativeTo (view), wheel);

@@ -85,7 +85,7 @@ int StripPresses::sectionAt (juce::Point<int> p) const
 {
     for (const auto id : StripView::sectionOrder())
     {
-        const auto area = strip.sectionArea (id);
+        const auto area = strip.bands.sectionArea (id);
         if (area.getWidth() > 0 && area.getHeight() > 0 && area.contains (p))
             return id;
     }
@@ -112,7 +112,7 @@ float StripPresses::pictureScaleOf (const juce::Component& component)
 
 void StripPresses::liftSection (int mouseY)
 {
-    const auto area = strip.sectionArea (pressedSection);
+    const auto area = strip.bands.sectionArea (pressedSection);
     liftScale = pictureScaleOf (strip);
     liftImage = area.isEmpty() ? juce::Image() : strip.createComponentSnapshot (area, true, liftScale);
     liftMouseY = mouseY;
@@ -131,7 +131,7 @@ void StripPresses::liftSection (int mouseY)
 
 void StripPresses::mouseDown (const juce::MouseEvent& e)
 {
-    if (! Mods::popupClick (e) && strip.presetArea.contains (e.getPosition()) && e.y < strip.presetArea.getY() + 14)
+    if (! Mods::popupClick (e) && strip.bands.presetArea.contains (e.getPosition()) && e.y < strip.bands.presetArea.getY() + 14)
         strip.enterPresetMode();
     pressPos = e.getPosition();
     pressMoved = false;
@@ -145,11 +145,11 @@ void StripPresses::mouseDown (const juce::MouseEvent& e)
         openPopupTarget (popupTargetAt (pressPos));
         return;
     }
-    stripDragArmed = strip.nameArea.contains (pressPos);
+    stripDragArmed = strip.bands.nameArea.contains (pressPos);
     const auto inHeader = [this] (juce::Rectangle<int> r)
     { return r.contains (pressPos) && pressPos.y < r.getY() + 16; };
-    pressTarget = inHeader (strip.insertArea) ? 1 : inHeader (strip.sendsArea) ? 2
-                                                                               : 0;
+    pressTarget = inHeader (strip.bands.insertArea) ? 1 : inHeader (strip.bands.sendsArea) ? 2
+                                                                                           : 0;
     sectionLifted = false;
     dropBeforeSection = -2;
 
@@ -167,12 +167,12 @@ void StripPresses::mouseDown (const juce::MouseEvent& e)
         pressTarget = 3;
         return;
     }
-    if (strip.groupArea.contains (pressPos))
+    if (strip.bands.groupArea.contains (pressPos))
     {
         groupPressPending = true;
         return;
     }
-    if ((strip.type() == ChannelStrip::Audio || strip.type() == ChannelStrip::Aux) && ! strip.inputArea.isEmpty() && strip.monoStereoArea.contains (pressPos))
+    if ((strip.type() == ChannelStrip::Audio || strip.type() == ChannelStrip::Aux) && ! strip.bands.inputArea.isEmpty() && strip.bands.monoStereoArea.contains (pressPos))
     {
         strip.routingMenus.toggleInputStereo();
         return;
@@ -229,7 +229,7 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
     auto place = -1;
     for (const auto id : StripView::sectionOrder())
     {
-        const auto a = strip.sectionArea (id);
+        const auto a = strip.bands.sectionArea (id);
         if (id != pressedSection && a.getWidth() > 0 && a.getHeight() > 0 && a.getY() + a.getHeight() / 2 > e.y)
         {
             place = id;
@@ -320,57 +320,57 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
 
 void StripPresses::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (strip.nameArea.contains (e.getPosition()))
+    if (strip.bands.nameArea.contains (e.getPosition()))
         strip.editors.showNameEditor();
 }
 
 StripPresses::PopupTarget StripPresses::popupTargetAt (juce::Point<int> p) const
 {
     using K = PopupTarget::Kind;
-    const auto faderHead = juce::Rectangle<int> (strip.faderArea.getX() + 4, strip.faderArea.getY() + 4, std::max (strip.faderArea.getWidth() - 8, 0),
-                                                 std::min (std::max (strip.faderArea.getHeight() - 8, 0), 12));
+    const auto faderHead = juce::Rectangle<int> (strip.bands.faderArea.getX() + 4, strip.bands.faderArea.getY() + 4, std::max (strip.bands.faderArea.getWidth() - 8, 0),
+                                                 std::min (std::max (strip.bands.faderArea.getHeight() - 8, 0), 12));
     const bool busStrip = strip.type() == ChannelStrip::Group || strip.type() == ChannelStrip::Master;
-    if (strip.nameArea.contains (p))
+    if (strip.bands.nameArea.contains (p))
         return { K::stripMenu };
-    if (strip.groupArea.contains (p))
+    if (strip.bands.groupArea.contains (p))
         return { K::groupMenu };
     if (strip.faderSection.meterArea.contains (p))
         return { K::meterMenu };
     if (faderHead.contains (p))
         return { K::sectionMenu, 0 };
-    if (inHeader (strip.panArea, p))
+    if (inHeader (strip.bands.panArea, p))
         return { K::sectionMenu, 1 };
-    if (inHeader (strip.outputArea, p))
+    if (inHeader (strip.bands.outputArea, p))
         return { K::sectionMenu, 2 };
-    if (inHeader (strip.sendsArea, p))
+    if (inHeader (strip.bands.sendsArea, p))
         return { K::sectionMenu, 3 };
-    if (inHeader (strip.insertArea, p))
+    if (inHeader (strip.bands.insertArea, p))
         return { K::sectionMenu, 4 };
-    if (! busStrip && inHeader (strip.inputArea, p))
+    if (! busStrip && inHeader (strip.bands.inputArea, p))
         return { K::sectionMenu, 5 };
-    if (inHeader (strip.filterArea, p))
+    if (inHeader (strip.bands.filterArea, p))
         return { K::sectionMenu, 6 };
     if (strip.iconArea.contains (p))
         return { K::iconMenu };
-    if (strip.controlArea.contains (p))
+    if (strip.bands.controlArea.contains (p))
         return { K::elementMenu, 10 };
-    if (strip.presetArea.contains (p))
+    if (strip.bands.presetArea.contains (p))
         return { K::elementMenu, 1 };
-    if (strip.latencyArea.contains (p) && StripView::sectionShown[5])
+    if (strip.bands.latencyArea.contains (p) && StripView::sectionShown[5])
         return { K::elementMenu, 5 };
-    if (strip.panArea.contains (p))
+    if (strip.bands.panArea.contains (p))
         return { K::sectionMenu, 1 };
-    if (strip.outputArea.contains (p))
+    if (strip.bands.outputArea.contains (p))
         return { K::sectionMenu, 2 };
-    if (strip.insertArea.contains (p))
+    if (strip.bands.insertArea.contains (p))
         return { K::sectionMenu, 4 };
-    if (strip.sendsArea.contains (p))
+    if (strip.bands.sendsArea.contains (p))
         return { K::sectionMenu, 3 };
-    if (strip.filterArea.contains (p))
+    if (strip.bands.filterArea.contains (p))
         return { K::sectionMenu, 6 };
-    if (strip.inputArea.contains (p))
+    if (strip.bands.inputArea.contains (p))
         return busStrip ? PopupTarget { K::elementMenu, 0 } : PopupTarget { K::sectionMenu, 5 };
-    if (strip.faderArea.contains (p))
+    if (strip.bands.faderArea.contains (p))
         return { K::faderMenu };
     return { K::stripMenu };
 }
@@ -423,9 +423,9 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
         return true;
     }
 
-    const auto fold = juce::Rectangle<int>::leftTopRightBottom (strip.latencyArea.getX() + strip.latencyArea.getWidth() / 2, strip.latencyArea.getY() - 5,
-                                                                strip.latencyArea.getRight(),
-                                                                strip.latencyArea.getY() + std::max (strip.latencyArea.getHeight(), -10) + 5);
+    const auto fold = juce::Rectangle<int>::leftTopRightBottom (strip.bands.latencyArea.getX() + strip.bands.latencyArea.getWidth() / 2, strip.bands.latencyArea.getY() - 5,
+                                                                strip.bands.latencyArea.getRight(),
+                                                                strip.bands.latencyArea.getY() + std::max (strip.bands.latencyArea.getHeight(), -10) + 5);
     const bool instrumentOuts = strip.type() == ChannelStrip::Instrument && strip.extraOutAuxCount > 0;
     if (fold.contains (p) && (instrumentOuts || strip.vcaHead() || strip.stackHead()))
     {
@@ -451,7 +451,7 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
 void StripPresses::pressSelect (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
-    pressOutsideName = ! strip.nameArea.contains (p);
+    pressOutsideName = ! strip.bands.nameArea.contains (p);
     const bool shift = Mods::shift (e.mods), command = Mods::command (e.mods);
     if (pressOutsideName && ! shift && ! command)
     {

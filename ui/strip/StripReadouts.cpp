@@ -125,8 +125,8 @@ void StripSync::syncScrollHints()
         if (const auto r = area.withHeight (scrollHintHeight).getIntersection (strip.getLocalBounds()); ! r.isEmpty())
             strip.repaint (r);
     };
-    update (strip.insertsSection.insertViewport, insertScrollHint, strip.insertArea);
-    update (strip.sends.sendViewport, sendScrollHint, strip.sendsArea);
+    update (strip.insertsSection.insertViewport, insertScrollHint, strip.bands.insertArea);
+    update (strip.sends.sendViewport, sendScrollHint, strip.bands.sendsArea);
 }
 
 void StripSync::syncLatencyReadout()

@@ -103,7 +103,7 @@ void ChannelStrip::refreshFilterScLive()
         if (badge != filterSection.filterBadgeText[(size_t) f])
         {
             filterSection.filterBadgeText[(size_t) f] = badge;
-            repaint ((f == 0 ? hpfTextArea : lpfTextArea).getIntersection (getLocalBounds()));
+            repaint ((f == 0 ? bands.hpfTextArea : bands.lpfTextArea).getIntersection (getLocalBounds()));
         }
     }
     filterSection.isLiveFeedbackDue();

@@ -90,7 +90,7 @@ void StripSlots::dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool 
         auto* s = dynamic_cast<ChannelStrip*> (child);
         if (s == nullptr || s == &strip || ! s->isShowing())
             continue;
-        if ((kind == 1 ? s->insertArea : s->sendsArea).contains (s->getLocalPoint (nullptr, screenPos)))
+        if ((kind == 1 ? s->bands.insertArea : s->bands.sendsArea).contains (s->getLocalPoint (nullptr, screenPos)))
         {
             transferSlots (*s, kind, copy);
             return;

@@ -182,13 +182,13 @@ void ChannelStrip::refreshHelpTexts()
 
 juce::String ChannelStrip::tooltipAt (juce::Point<int> p) const
 {
-    if (monoStereoArea.getWidth() > 0 && monoStereoArea.getHeight() > 0 && monoStereoArea.contains (p))
+    if (bands.monoStereoArea.getWidth() > 0 && bands.monoStereoArea.getHeight() > 0 && bands.monoStereoArea.contains (p))
         return helpText ("h.s.mono");
     if (iconArea.contains (p))
         return helpText ("h.s.icon");
-    if (nameArea.contains (p))
+    if (bands.nameArea.contains (p))
         return helpText ("h.s.name");
-    if (! groupArea.isEmpty() && groupArea.contains (p))
+    if (! bands.groupArea.isEmpty() && bands.groupArea.contains (p))
         return helpText ("h.s.group");
     if (faderSection.meterArea.contains (p))
         return helpText ("h.s.meter");

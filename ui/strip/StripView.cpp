@@ -280,7 +280,7 @@ void StripView::setInsertSendsSplit (int split)
     int b = 0;
     if (! allStrips.empty())
     {
-        b = allStrips.front()->spareHeight;
+        b = allStrips.front()->bands.spareHeight;
     }
     else
     {

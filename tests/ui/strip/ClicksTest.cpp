@@ -170,7 +170,7 @@ struct LiftTest : ClicksTest
 TEST_F (LiftTest, aSectionHeldWithinSevenPixelsForHalfASecondLifts)
 {
     auto& s = *row[0];
-    const auto pan = s.panArea;
+    const auto pan = s.bands.panArea;
     const auto at = pan.getCentre();
     struct Case
     {
@@ -223,7 +223,7 @@ TEST_F (LiftTest, aSectionHeldWithinSevenPixelsForHalfASecondLifts)
 TEST_F (LiftTest, aLiftedSectionsPictureIsTakenAtTheUiZoomsScale)
 {
     auto& s = *row[0];
-    const auto pan = s.panArea;
+    const auto pan = s.bands.panArea;
     juce::Desktop::getInstance().setGlobalScaleFactor (1.25f);
     press (s, pan.getCentre());
     tickAt (s, 500, pan.getCentre());
@@ -239,27 +239,27 @@ TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItW
     const auto before = StripView::sectionOrderText();
     auto lift = [&]
     {
-        press (s, s.panArea.getCentre());
-        tickAt (s, 500, s.panArea.getCentre());
+        press (s, s.bands.panArea.getCentre());
+        tickAt (s, 500, s.bands.panArea.getCentre());
         ASSERT_TRUE (s.presses.sectionLifted);
     };
 
     // Released without a drag, or dragged within its own place: the order stays.
     lift();
-    s.mouseUp (mouseAt (s, s.panArea.getCentre().toFloat(), {}));
+    s.mouseUp (mouseAt (s, s.bands.panArea.getCentre().toFloat(), {}));
     lift();
-    s.mouseDrag (mouseAt (s, { 50.0f, (float) s.panArea.getY() + 2.0f }, left));
+    s.mouseDrag (mouseAt (s, { 50.0f, (float) s.bands.panArea.getY() + 2.0f }, left));
     EXPECT_EQ (s.presses.dropBeforeSection, 9); // the fader, which already follows the pan
-    s.mouseUp (mouseAt (s, s.panArea.getCentre().toFloat(), {}));
+    s.mouseUp (mouseAt (s, s.bands.panArea.getCentre().toFloat(), {}));
     EXPECT_EQ (StripView::sectionOrderText(), before);
     const auto texts = announced();
     EXPECT_EQ (std::count (texts.begin(), texts.end(), juce::String ("Section moved")), 0);
 
     // Dragged above the upper half of the output section: the pan lands before it.
     lift();
-    s.mouseDrag (mouseAt (s, { 50.0f, (float) s.outputArea.getY() + 2.0f }, left));
+    s.mouseDrag (mouseAt (s, { 50.0f, (float) s.bands.outputArea.getY() + 2.0f }, left));
     EXPECT_EQ (s.presses.dropBeforeSection, 6);
-    s.mouseUp (mouseAt (s, { 50.0f, (float) s.outputArea.getY() + 2.0f }, {}));
+    s.mouseUp (mouseAt (s, { 50.0f, (float) s.bands.outputArea.getY() + 2.0f }, {}));
     EXPECT_FALSE (s.presses.sectionLifted);
     EXPECT_EQ (s.presses.pressedSection, -1);
     EXPECT_FALSE (s.presses.liftImage.isValid());

@@ -61,7 +61,7 @@ TEST_F (EditorsTest, theNameEditorOpensOnceAndKeepsTheNameUnlessANewOneIsConfirm
     ASSERT_NE (s.editors.nameEditor, nullptr);
     auto* first = s.editors.nameEditor.get();
     EXPECT_EQ (first->getText(), "Vocal");
-    EXPECT_EQ (first->getBounds(), s.nameArea.reduced (2));
+    EXPECT_EQ (first->getBounds(), s.bands.nameArea.reduced (2));
     EXPECT_EQ (first->getTitle(), "Rename Vocal");
     EXPECT_FALSE (s.nameProxy->isVisible());
     s.editors.showNameEditor(); // no second editor
@@ -286,7 +286,7 @@ TEST_F (EditorsTest, aClickOnTheIconOpensThePickerADragDoesNotAndADoubleClickOnT
 
     s.mouseDoubleClick (controltest::mouseAt (s, s.iconArea.getCentre().toFloat(), leftButton, 2));
     EXPECT_EQ (s.editors.nameEditor, nullptr);
-    s.mouseDoubleClick (controltest::mouseAt (s, s.nameArea.getCentre().toFloat(), leftButton, 2));
+    s.mouseDoubleClick (controltest::mouseAt (s, s.bands.nameArea.getCentre().toFloat(), leftButton, 2));
     EXPECT_NE (s.editors.nameEditor, nullptr);
     s.editors.closeNameEditor (false);
     testkit::pumpFor (20);
@@ -304,7 +304,7 @@ TEST_F (EditorsTest, aLeftDragFromTheNameMovesTheStripOnceItPassesFivePixels)
     s.onStripDrop = [&] (ChannelStrip*, juce::Point<int> screen)
     { calls.push_back ("drop " + screen.toString()); };
     const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    const auto name = s.nameArea.getCentre().toFloat();
+    const auto name = s.bands.nameArea.getCentre().toFloat();
     auto screenOf = [&] (juce::Point<float> p)
     { return s.localPointToGlobal (p.roundToInt()).toString(); };
 
@@ -326,7 +326,7 @@ TEST_F (EditorsTest, aLeftDragFromTheNameMovesTheStripOnceItPassesFivePixels)
     s.mouseDown (controltest::mouseAt (s, name, rightButton));
     s.mouseDrag (controltest::mouseAt (s, name + juce::Point<float> (30, 0), rightButton));
     s.mouseUp (controltest::mouseAt (s, name + juce::Point<float> (30, 0), {}));
-    const auto body = s.faderArea.getCentre().toFloat();
+    const auto body = s.bands.faderArea.getCentre().toFloat();
     s.mouseDown (controltest::mouseAt (s, body, leftButton));
     s.mouseDrag (controltest::mouseAt (s, body + juce::Point<float> (30, 0), leftButton));
     s.mouseUp (controltest::mouseAt (s, body + juce::Point<float> (30, 0), {}));

@@ -44,30 +44,30 @@ juce::String describe (ChannelStrip& s)
     juce::StringArray parts;
     auto add = [&] (const char* label, const juce::Rectangle<int>& r)
     { parts.add (juce::String (label) + "=" + rectText (r)); };
-    add ("preset", s.presetArea);
-    add ("input", s.inputArea);
-    add ("filter", s.filterArea);
-    add ("insert", s.insertArea);
-    add ("sends", s.sendsArea);
-    add ("output", s.outputArea);
-    add ("pan", s.panArea);
+    add ("preset", s.bands.presetArea);
+    add ("input", s.bands.inputArea);
+    add ("filter", s.bands.filterArea);
+    add ("insert", s.bands.insertArea);
+    add ("sends", s.bands.sendsArea);
+    add ("output", s.bands.outputArea);
+    add ("pan", s.bands.panArea);
     add ("icon", s.iconArea);
-    add ("fader", s.faderArea);
-    add ("control", s.controlArea);
-    add ("latency", s.latencyArea);
-    add ("group", s.groupArea);
-    add ("name", s.nameArea);
-    add ("hpfCell", s.hpfCell);
-    add ("lpfCell", s.lpfCell);
-    add ("hpfText", s.hpfTextArea);
-    add ("lpfText", s.lpfTextArea);
-    add ("monoStereo", s.monoStereoArea);
+    add ("fader", s.bands.faderArea);
+    add ("control", s.bands.controlArea);
+    add ("latency", s.bands.latencyArea);
+    add ("group", s.bands.groupArea);
+    add ("name", s.bands.nameArea);
+    add ("hpfCell", s.bands.hpfCell);
+    add ("lpfCell", s.bands.lpfCell);
+    add ("hpfText", s.bands.hpfTextArea);
+    add ("lpfText", s.bands.lpfTextArea);
+    add ("monoStereo", s.bands.monoStereoArea);
     add ("meter", s.faderSection.meterArea);
     add ("peak", s.faderSection.peakArea);
     for (int i = 0; i < 4; ++i)
         parts.add ("slot" + juce::String (i) + "=" + rectText (s.insertsSection.insertSlotAreas[(size_t) i]));
     add ("faderKnob", s.faderSection.fader.getBounds());
-    parts.add ("spare=" + juce::String (s.spareHeight));
+    parts.add ("spare=" + juce::String (s.bands.spareHeight));
     return parts.joinIntoString (" ");
 }
 
@@ -130,16 +130,16 @@ TEST_F (LayoutFixture, slotRowsKeepTheirMinimumAndShareTheSpareHeight)
                                   + juce::String (split));
                     if (setting.vcaMaster)
                     {
-                        EXPECT_TRUE (s.insertArea.isEmpty());
+                        EXPECT_TRUE (s.bands.insertArea.isEmpty());
                         continue;
                     }
-                    EXPECT_GE (s.insertArea.getHeight(), 40);
-                    EXPECT_GE (s.sendsArea.getHeight(), 40);
-                    const auto g = s.spareHeight;
+                    EXPECT_GE (s.bands.insertArea.getHeight(), 40);
+                    EXPECT_GE (s.bands.sendsArea.getHeight(), 40);
+                    const auto g = s.bands.spareHeight;
                     if ((g - g / 2) + split + 106 >= 40 && g / 2 - split + 106 >= 40)
                     {
-                        EXPECT_EQ (s.insertArea.getHeight(), (g - g / 2) + split + 106);
-                        EXPECT_EQ (s.sendsArea.getHeight(), g / 2 - split + 106);
+                        EXPECT_EQ (s.bands.insertArea.getHeight(), (g - g / 2) + split + 106);
+                        EXPECT_EQ (s.bands.sendsArea.getHeight(), g / 2 - split + 106);
                     }
                 }
 }
@@ -153,7 +153,7 @@ TEST_F (LayoutFixture, fadersAsKnobsGiveANinetySixPixelSection)
         auto& s = laidOut (settings[1], 100, h);
         // 96 px from the heights pass, plus the 3 px set aside for the (empty)
         // group row, which the placement pass hands to the fader.
-        EXPECT_EQ (s.faderArea.getHeight(), 96 + 3) << h;
+        EXPECT_EQ (s.bands.faderArea.getHeight(), 96 + 3) << h;
         EXPECT_EQ (s.faderSection.fader.getWidth(), s.faderSection.fader.getHeight());
         EXPECT_GE (s.faderSection.fader.getWidth(), 16);
         EXPECT_LE (s.faderSection.fader.getWidth(), 72);
@@ -176,10 +176,10 @@ TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIconThenFoldsT
     // Default strip at 100 px: the fixed rows take 487 px plus the two 106-px slot bases.
     StripView::insertSendsSplit = 0;
     auto& tall = laidOut (settings[0], 100, 1000);
-    const auto tallFader = tall.faderArea.getHeight();
+    const auto tallFader = tall.bands.faderArea.getHeight();
     constexpr int faderTarget = 210; // a 160-px track with the section's heading and value row
     ASSERT_GT (tallFader, faderTarget);
-    const auto fixed = 1000 - tallFader - tall.insertArea.getHeight() - tall.sendsArea.getHeight() - tall.panArea.getHeight()
+    const auto fixed = 1000 - tallFader - tall.bands.insertArea.getHeight() - tall.bands.sendsArea.getHeight() - tall.bands.panArea.getHeight()
                        - tall.iconArea.getHeight();
     std::array<int, 3> phaseSeen {};
     for (int h = 1000; h >= 400 && phaseSeen[2] == 0; h -= 2)
@@ -190,31 +190,31 @@ TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIconThenFoldsT
         StripView::sectionSizes[1] = 10;
         auto& s = laidOut (settings[0], 100, h);
         SCOPED_TRACE (h);
-        const auto slots = s.insertArea.getHeight() + s.sendsArea.getHeight();
+        const auto slots = s.bands.insertArea.getHeight() + s.bands.sendsArea.getHeight();
         const bool folded = s.iconArea.isEmpty(); // its row and the gap under it go to the fader
-        EXPECT_EQ (fixed - (folded ? 3 : 0), h - s.faderArea.getHeight() - slots - s.panArea.getHeight() - s.iconArea.getHeight());
+        EXPECT_EQ (fixed - (folded ? 3 : 0), h - s.bands.faderArea.getHeight() - slots - s.bands.panArea.getHeight() - s.iconArea.getHeight());
         if (folded)
         {
             // Nothing else was left to give: Pan at its base; what the fold frees beyond the
             // fader's need goes back to the slots.
-            EXPECT_EQ (s.panArea.getHeight(), 40);
-            EXPECT_TRUE (slots == 80 || s.faderArea.getHeight() >= faderTarget) << slots;
+            EXPECT_EQ (s.bands.panArea.getHeight(), 40);
+            EXPECT_TRUE (slots == 80 || s.bands.faderArea.getHeight() >= faderTarget) << slots;
             ++phaseSeen[2];
         }
-        else if (s.faderArea.getHeight() < faderTarget)
+        else if (s.bands.faderArea.getHeight() < faderTarget)
         {
             // Slots at 80, Pan at its base, Icon 5 px under its base, and the last step before the fold.
             EXPECT_EQ (slots, 80);
-            EXPECT_EQ (s.panArea.getHeight(), 40);
+            EXPECT_EQ (s.bands.panArea.getHeight(), 40);
             EXPECT_EQ (s.iconArea.getHeight(), 20);
         }
         else if (slots > 80)
         {
             ++phaseSeen[0];
-            EXPECT_EQ (s.panArea.getHeight(), 60);
+            EXPECT_EQ (s.bands.panArea.getHeight(), 60);
             EXPECT_EQ (s.iconArea.getHeight(), 35);
         }
-        else if (s.panArea.getHeight() > 40)
+        else if (s.bands.panArea.getHeight() > 40)
         {
             EXPECT_EQ (s.iconArea.getHeight(), 35);
             ++phaseSeen[1];
@@ -301,8 +301,8 @@ TEST_F (LayoutFixture, atSeventyTwoPixelsTheInputTakesOneRowAndRecordArmAppears)
 {
     auto& narrow = laidOut (settings[0], 71, 800);
     auto& wide = laidOut (settings[0], 72, 800);
-    EXPECT_EQ (narrow.inputArea.getHeight(), 62);
-    EXPECT_EQ (wide.inputArea.getHeight(), 40);
+    EXPECT_EQ (narrow.bands.inputArea.getHeight(), 62);
+    EXPECT_EQ (wide.bands.inputArea.getHeight(), 40);
     EXPECT_GT (narrow.inputSection.gainKnob.getY(), narrow.inputSection.inputBox.getBottom()); // second row
     EXPECT_EQ (wide.inputSection.gainKnob.getY(), wide.inputSection.inputBox.getY() - 1); // same row
     EXPECT_FALSE (narrow.faderSection.armButton.isVisible());
@@ -321,12 +321,12 @@ TEST_F (LayoutFixture, childrenOutsideTheirSectionAreHidden)
     StripView::sectionSizes[3] = -20; // Preset 26 px: the box (at 16..36) no longer fits
     StripView::sectionSizes[5] = -34; // Filter 16 px: knobs parked below the section
     auto& s = laidOut (settings[0], 100, 800);
-    EXPECT_EQ (s.presetArea.getHeight(), 26);
+    EXPECT_EQ (s.bands.presetArea.getHeight(), 26);
     EXPECT_FALSE (s.presetBox.isVisible());
-    EXPECT_EQ (s.filterArea.getHeight(), 16);
+    EXPECT_EQ (s.bands.filterArea.getHeight(), 16);
     EXPECT_FALSE (s.filterSection.hpfKnob.isVisible());
     EXPECT_FALSE (s.filterSection.hpfScChip.isVisible());
-    EXPECT_TRUE (s.hpfTextArea.isEmpty());
+    EXPECT_TRUE (s.bands.hpfTextArea.isEmpty());
 }
 
 TEST_F (LayoutFixture, typesShowTheirInputControls)
@@ -343,7 +343,7 @@ TEST_F (LayoutFixture, typesShowTheirInputControls)
     EXPECT_FALSE (instrument.inputSection.gainKnob.isVisible());
     EXPECT_TRUE (master.inputSection.monoButton.isVisible());
     EXPECT_FALSE (master.inputSection.inputBox.isVisible());
-    EXPECT_TRUE (master.monoStereoArea.isEmpty());
+    EXPECT_TRUE (master.bands.monoStereoArea.isEmpty());
 }
 
 // Compact strips share a heading or the latency row between a title and a button, badge or
@@ -355,8 +355,8 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
     {
         SCOPED_TRACE (w);
         auto& audio = laidOut (settings[0], w, 800);
-        const auto room = audio.headingTitleRoom (0);
-        EXPECT_TRUE (room.isEmpty() || audio.inputArea.contains (room)); // left out where the buttons fill the band
+        const auto room = audio.bands.headingTitleRoom (0);
+        EXPECT_TRUE (room.isEmpty() || audio.bands.inputArea.contains (room)); // left out where the buttons fill the band
         for (auto* button : { &audio.inputSection.appButton, &audio.inputSection.invButton })
         {
             if (button->isVisible())
@@ -397,22 +397,22 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
             auto& s = make (ChannelStrip::Instrument, 1, w, 800);
             f.set (s);
             s.resized();
-            const auto glyph = s.foldGlyphArea();
+            const auto glyph = s.bands.foldGlyphArea();
             ASSERT_FALSE (glyph.isEmpty());
-            EXPECT_TRUE (s.latencyArea.contains (glyph));
+            EXPECT_TRUE (s.bands.latencyArea.contains (glyph));
             EXPECT_FALSE (s.latencyLabel.getBounds().intersects (glyph));
             if (s.vcaHead())
             {
-                EXPECT_FALSE (s.vcaMemberTextArea().intersects (glyph));
-                EXPECT_GT (s.vcaMemberTextArea().getWidth(), 0);
+                EXPECT_FALSE (s.bands.vcaMemberTextArea().intersects (glyph));
+                EXPECT_GT (s.bands.vcaMemberTextArea().getWidth(), 0);
             }
-            const auto badge = s.countBadgeArea();
+            const auto badge = s.bands.countBadgeArea();
             EXPECT_EQ (badge.isEmpty(), s.stackHead());
             if (! badge.isEmpty())
             {
                 EXPECT_TRUE (s.getLocalBounds().contains (badge));
-                EXPECT_FALSE (s.headingTitleRoom (1).intersects (badge));
-                EXPECT_EQ (s.headingTitleRoom (1).isEmpty(), s.presetArea.isEmpty()); // a VCA master has no preset row
+                EXPECT_FALSE (s.bands.headingTitleRoom (1).intersects (badge));
+                EXPECT_EQ (s.bands.headingTitleRoom (1).isEmpty(), s.bands.presetArea.isEmpty()); // a VCA master has no preset row
             }
         }
     }

@@ -43,9 +43,9 @@ TEST_F (Meter, theOverlayColumnFollowsTheFaderAreaWidth)
     {
         auto& s = make (ChannelStrip::Audio, 1, c.faderWidth + 8, 800);
         parent.addAndMakeVisible (s);
-        ASSERT_EQ (s.faderArea.getWidth(), c.faderWidth);
+        ASSERT_EQ (s.bands.faderArea.getWidth(), c.faderWidth);
         EXPECT_EQ (s.faderSection.meterOverlay.getWidth(), c.column) << c.faderWidth;
-        EXPECT_EQ (s.faderSection.meterOverlay.getRight(), s.getX() + s.faderArea.getRight() - 4);
+        EXPECT_EQ (s.faderSection.meterOverlay.getRight(), s.getX() + s.bands.faderArea.getRight() - 4);
         EXPECT_EQ (s.faderSection.meterArea.getWidth(), c.column);
         parent.removeChildComponent (&s);
     }
@@ -137,7 +137,7 @@ TEST_F (Meter, barsFillTheirShareOfTheColumn)
 TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
 {
     auto& s = make();
-    const auto column = FaderSection::meterColumn (s.faderArea);
+    const auto column = FaderSection::meterColumn (s.bands.faderArea);
     std::vector<Theme> themes;
     addBuiltInThemes (themes);
     for (const auto& theme : themes)
@@ -167,7 +167,7 @@ TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
             g.addTransform (juce::AffineTransform::scale ((float) zoom));
             s.paintEntireComponent (g, false);
             const auto top = s.faderSection.fader.getY() + (int) s.faderSection.fader.getPositionOfValue (6.0) - 5, bottom = s.faderSection.fader.getY() + (int) s.faderSection.fader.getPositionOfValue (3.0) + 5;
-            return image.getClippedImage (juce::Rectangle<int> (s.faderArea.getX() + 4, top, 21, bottom - top) * zoom);
+            return image.getClippedImage (juce::Rectangle<int> (s.bands.faderArea.getX() + 4, top, 21, bottom - top) * zoom);
         };
         const auto withScale = scale();
         const auto dim = textDim;

@@ -76,7 +76,7 @@ TEST_F (Paint, theInputCaptionBetweenItsKeysReadsWhole)
     {
         SCOPED_TRACE (width);
         auto& s = make (ChannelStrip::Audio, 1, width, 800);
-        const auto room = s.headingTitleRoom (0);
+        const auto room = s.bands.headingTitleRoom (0);
         ASSERT_FALSE (room.isEmpty());
         const auto shown = readableTitle (s.hosts.shownInputCaption());
         EXPECT_LE (ZantuLook::textWidth (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)), shown), (float) room.getWidth()) << shown;
@@ -223,8 +223,8 @@ TEST_F (Paint, aCollapsedVcaMasterShowsItsCountBadge)
     // The badge sits at the strip's top right, as wide as its count needs.
     EXPECT_EQ (px (collapsed, 100 - 16, 15), dark);
     EXPECT_NE (px (open, 100 - 16, 15), dark);
-    EXPECT_TRUE (s.presetArea.isEmpty());
-    EXPECT_FALSE (s.latencyArea.isEmpty()); // the row that holds the member count
+    EXPECT_TRUE (s.bands.presetArea.isEmpty());
+    EXPECT_FALSE (s.bands.latencyArea.isEmpty()); // the row that holds the member count
 }
 
 TEST_F (Paint, aLiftedSectionShowsItsPlaceTheDropLineAndTheImageKeptInside)
@@ -235,7 +235,7 @@ TEST_F (Paint, aLiftedSectionShowsItsPlaceTheDropLineAndTheImageKeptInside)
     s.presses.pressedSection = 3;
     s.presses.dropBeforeSection = -1;
     auto image = render (s);
-    const auto lineY = s.nameArea.getY() - 4;
+    const auto lineY = s.bands.nameArea.getY() - 4;
     EXPECT_EQ (px (image, 50, lineY), orange);
     EXPECT_EQ (px (image, 50, lineY + 2), orange);
     EXPECT_NE (px (image, 50, lineY + 3), orange);
@@ -275,7 +275,7 @@ TEST_F (Paint, aLiftedSectionShowsItsPlaceTheDropLineAndTheImageKeptInside)
 TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
-    const juce::Point<int> vcaProbe (s.faderArea.getX() + 6, s.faderArea.getBottom() - 30);
+    const juce::Point<int> vcaProbe (s.bands.faderArea.getX() + 6, s.bands.faderArea.getBottom() - 30);
     s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     s.vcaLevelDb = 999.0; // no level: no mark
     auto image = render (s);
@@ -289,8 +289,8 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
     const auto meter = s.faderSection.meterOverlay.getBounds(); // the strip lies at its parent's origin
     ASSERT_GT (meter.getWidth(), 0);
     int tagInk = 0, inkUnderMeter = 0;
-    for (int y = s.faderArea.getBottom() - 34; y < s.faderArea.getBottom() - 21; ++y)
-        for (int x = s.faderArea.getX(); x < s.faderArea.getRight(); ++x)
+    for (int y = s.bands.faderArea.getBottom() - 34; y < s.bands.faderArea.getBottom() - 21; ++y)
+        for (int x = s.bands.faderArea.getX(); x < s.bands.faderArea.getRight(); ++x)
             if (const auto c = px (image, x, y); c.getRed() > 180 && c.getGreen() > 140 && c.getBlue() < 110)
             {
                 ++tagInk;
@@ -369,7 +369,7 @@ TEST_F (Paint, theGroupBadgeAndTheFolderCountReadWholeOnANarrowStrip)
         SCOPED_TRACE (width);
         auto& group = make (ChannelStrip::Group, 1, width, 800);
         const auto image = render (group);
-        const auto a = group.inputArea;
+        const auto a = group.bands.inputArea;
         const juce::Rectangle<int> badge (a.getX() + 8, a.getY() + 16 + (std::max (14, a.getHeight() - 4) - 34) / 2, a.getWidth() - 16, 20);
         EXPECT_TRUE (endsInLetter (image, badge.reduced (2), juce::Colour (topbarBg)));
 
@@ -381,7 +381,7 @@ TEST_F (Paint, theGroupBadgeAndTheFolderCountReadWholeOnANarrowStrip)
         folder.resized();
         folder.repaint();
         const auto shown = render (folder);
-        const auto count = folder.vcaMemberTextArea();
+        const auto count = folder.bands.vcaMemberTextArea();
         EXPECT_TRUE (endsInLetter (shown, count, shown.getPixelAt (count.getRight() - 1, count.getY() + 1)));
     }
 }

@@ -44,7 +44,7 @@ struct Press : StripFixture
         return out;
     }
 
-    static juce::Point<int> inFader (const ChannelStrip& s) { return s.faderArea.getCentre().withX (s.faderArea.getX() + 3); }
+    static juce::Point<int> inFader (const ChannelStrip& s) { return s.bands.faderArea.getCentre().withX (s.bands.faderArea.getX() + 3); }
 
     juce::Component parent;
     std::array<ChannelStrip*, 3> row {};
@@ -65,15 +65,15 @@ TEST_F (Press, aPopupPressOpensTheMenuOfTheAreaItLandsIn)
         StripPresses::PopupTarget expected;
     };
     const Case cases[] = {
-        { "Pan header", &s, s.panArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 1 } },
-        { "Pan body", &s, s.panArea.getBottomLeft() + juce::Point<int> (3, -3), { K::sectionMenu, 1 } },
-        { "Insert header", &s, s.insertArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 4 } },
-        { "Audio input header", &s, s.inputArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 5 } },
-        { "Master input", &master, master.inputArea.getTopLeft() + juce::Point<int> (3, 2), { K::elementMenu, 0 } },
-        { "fader head", &s, s.faderArea.getTopLeft() + juce::Point<int> (6, 6), { K::sectionMenu, 0 } },
-        { "name", &s, s.nameArea.getCentre(), { K::stripMenu } },
+        { "Pan header", &s, s.bands.panArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 1 } },
+        { "Pan body", &s, s.bands.panArea.getBottomLeft() + juce::Point<int> (3, -3), { K::sectionMenu, 1 } },
+        { "Insert header", &s, s.bands.insertArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 4 } },
+        { "Audio input header", &s, s.bands.inputArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 5 } },
+        { "Master input", &master, master.bands.inputArea.getTopLeft() + juce::Point<int> (3, 2), { K::elementMenu, 0 } },
+        { "fader head", &s, s.bands.faderArea.getTopLeft() + juce::Point<int> (6, 6), { K::sectionMenu, 0 } },
+        { "name", &s, s.bands.nameArea.getCentre(), { K::stripMenu } },
         { "meter", &s, s.faderSection.meterArea.getCentre(), { K::meterMenu } },
-        { "control", &s, s.controlArea.getTopLeft() + juce::Point<int> (2, 2), { K::elementMenu, 10 } },
+        { "control", &s, s.bands.controlArea.getTopLeft() + juce::Point<int> (2, 2), { K::elementMenu, 10 } },
     };
     for (const auto& c : cases)
     {
@@ -93,7 +93,7 @@ TEST_F (Press, clicksSelectAloneByRangeOrByToggleAndANameClickDeselectsTheOnlySt
     EXPECT_EQ (StripSelection::selectionAnchor, &a);
 
     // A plain click on one of several selected strips keeps the selection.
-    click (*row[1], row[1]->nameArea.getCentre());
+    click (*row[1], row[1]->bands.nameArea.getCentre());
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, true }));
 
     // A Shift-click into another container selects only the clicked strip.
@@ -113,7 +113,7 @@ TEST_F (Press, clicksSelectAloneByRangeOrByToggleAndANameClickDeselectsTheOnlySt
 
     // A click on the name of the only selected strip, released in place, deselects it.
     click (a, inFader (a));
-    click (a, a.nameArea.getCentre());
+    click (a, a.bands.nameArea.getCentre());
     EXPECT_FALSE (a.selected);
     EXPECT_EQ (StripSelection::selectionAnchor, nullptr);
 }
@@ -186,7 +186,7 @@ TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
     int folds = 0;
     instrument.onToggleInstrumentOutputs = [&]
     { ++folds; };
-    const auto toggle = juce::Point<int> (instrument.latencyArea.getRight() - 3, instrument.latencyArea.getY());
+    const auto toggle = juce::Point<int> (instrument.bands.latencyArea.getRight() - 3, instrument.bands.latencyArea.getY());
     click (instrument, toggle);
     EXPECT_EQ (folds, 0); // no output strips: no toggle there
     StripSelection::clearSelection();
@@ -203,7 +203,7 @@ TEST_F (Press, aClickOnThePresetHeaderEntersPresetModeOnceAndASidewaysWheelGestu
 {
     auto& a = *row[0];
     StripView::presetModeStrip = nullptr;
-    const auto header = a.presetArea.getTopLeft() + juce::Point<int> (20, 3);
+    const auto header = a.bands.presetArea.getTopLeft() + juce::Point<int> (20, 3);
     click (a, header);
     EXPECT_EQ (StripView::presetModeStrip.getComponent(), &a);
     EXPECT_EQ (announced().back(), a.name() + ": preset mode, left and right change the preset");
@@ -220,7 +220,7 @@ TEST_F (Press, aClickOnThePresetHeaderEntersPresetModeOnceAndASidewaysWheelGestu
     mixer.setSize (100, 800);
     auto& s = make();
     mixer.addAndMakeVisible (s);
-    const auto overInserts = s.insertArea.getCentre().toFloat();
+    const auto overInserts = s.bands.insertArea.getCentre().toFloat();
     s.mouseWheelMove (mouseAt (s, overInserts, {}), notch (0.0f, 0.3f));
     s.mouseWheelMove (mouseAt (s, overInserts, {}), notch (0.4f, 0.0f)); // the same gesture
     EXPECT_EQ (mixer.wheels, 2);

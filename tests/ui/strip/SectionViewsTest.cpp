@@ -27,9 +27,9 @@ struct SectionViewsTest : StripFixture
         auto& in = s.inputSection;
         auto& filter = s.filterSection;
         auto& output = s.outputSection;
-        return { { "input", in, s.inputArea, in.band(), { &in.inputBox, &in.gainKnob, &in.midiPortBox, &in.midiChannelBox, &in.monoButton, &in.appButton, &in.invButton } },
-                 { "filter", filter, s.filterArea, filter.band(), { &filter.hpfKnob, &filter.lpfKnob, &filter.hpfScChip, &filter.lpfScChip } },
-                 { "output", output, s.outputArea, output.band(), { &output.outputBox } } };
+        return { { "input", in, s.bands.inputArea, in.band(), { &in.inputBox, &in.gainKnob, &in.midiPortBox, &in.midiChannelBox, &in.monoButton, &in.appButton, &in.invButton } },
+                 { "filter", filter, s.bands.filterArea, filter.band(), { &filter.hpfKnob, &filter.lpfKnob, &filter.hpfScChip, &filter.lpfScChip } },
+                 { "output", output, s.bands.outputArea, output.band(), { &output.outputBox } } };
     }
 };
 } // namespace
@@ -57,13 +57,13 @@ TEST_F (SectionViewsTest, pressesOnThePaintedBandsReachTheStripAndPressesOnContr
             // band's foot is a child of the strip above the band), and so is the Group's bus badge.
             EXPECT_EQ (s.getComponentAt (band.area.getX() + 1, band.area.getY() + 7), &s);
             EXPECT_EQ (s.getComponentAt (band.area.getX() + 1, band.area.getCentreY()), &s);
-            if (c.type == ChannelStrip::Group && band.area == s.inputArea)
+            if (c.type == ChannelStrip::Group && band.area == s.bands.inputArea)
             {
                 EXPECT_EQ (s.getComponentAt (band.area.getCentre()), &s);
             }
-            if (band.area == s.inputArea && ! s.monoStereoArea.isEmpty())
+            if (band.area == s.bands.inputArea && ! s.bands.monoStereoArea.isEmpty())
             {
-                EXPECT_EQ (s.getComponentAt (s.monoStereoArea.getCentre()), &s);
+                EXPECT_EQ (s.getComponentAt (s.bands.monoStereoArea.getCentre()), &s);
             }
 
             for (auto* control : band.controls)

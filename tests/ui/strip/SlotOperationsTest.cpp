@@ -568,9 +568,9 @@ TEST_F (SlotOps, anInsertHeaderDraggedOntoAnotherStripCarriesItsSlots)
     parent.addToDesktop (0); // only a showing strip takes a drop
     parent.setVisible (true);
     arrange (a, { compressor, 0, 0, 0 });
-    ASSERT_FALSE (a.insertArea.isEmpty());
-    const auto down = a.insertArea.getPosition().translated (20, 4).toFloat();
-    const auto over = (b.insertArea.getPosition().translated (20, 10) + b.getPosition() - a.getPosition()).toFloat();
+    ASSERT_FALSE (a.bands.insertArea.isEmpty());
+    const auto down = a.bands.insertArea.getPosition().translated (20, 4).toFloat();
+    const auto over = (b.bands.insertArea.getPosition().translated (20, 10) + b.getPosition() - a.getPosition()).toFloat();
     auto event = [&a] (juce::Point<float> p, juce::ModifierKeys mods)
     {
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &a, &a,
@@ -585,8 +585,8 @@ TEST_F (SlotOps, anInsertHeaderDraggedOntoAnotherStripCarriesItsSlots)
 
     const juce::ModifierKeys leftAlt (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
     auto& bDown = b;
-    const auto from = bDown.insertArea.getPosition().translated (20, 4).toFloat();
-    const auto back = (a.insertArea.getPosition().translated (20, 10) + a.getPosition() - b.getPosition()).toFloat();
+    const auto from = bDown.bands.insertArea.getPosition().translated (20, 4).toFloat();
+    const auto back = (a.bands.insertArea.getPosition().translated (20, 10) + a.getPosition() - b.getPosition()).toFloat();
     auto eventB = [&b] (juce::Point<float> p, juce::ModifierKeys mods)
     {
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &b, &b,

@@ -89,11 +89,11 @@ TEST_F (TextFitTest, theInputBoxTakesTheBadgeRoomOnlyWhileNoBadgeShows)
     strip.routingLists.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     strip.resized();
     const auto badged = strip.inputSection.inputBox.getWidth();
-    EXPECT_FALSE (strip.monoStereoArea.isEmpty());
-    EXPECT_LE (strip.getLocalArea (&strip.inputSection.inputBox, strip.inputSection.inputBox.getLocalBounds()).getRight(), strip.monoStereoArea.getX());
+    EXPECT_FALSE (strip.bands.monoStereoArea.isEmpty());
+    EXPECT_LE (strip.getLocalArea (&strip.inputSection.inputBox, strip.inputSection.inputBox.getLocalBounds()).getRight(), strip.bands.monoStereoArea.getX());
 
     strip.routingLists.refreshRoutingChoices (RouteIds::noInput, 1, false);
-    EXPECT_TRUE (strip.monoStereoArea.isEmpty());
+    EXPECT_TRUE (strip.bands.monoStereoArea.isEmpty());
     EXPECT_GT (strip.inputSection.inputBox.getWidth(), badged);
     EXPECT_LE (strip.inputSection.inputBox.getRight(), strip.inputSection.gainKnob.getX());
 
@@ -176,7 +176,7 @@ TEST_F (TextFitTest, aJackPairBesideItsBadgeKeepsItsChannelNumbers)
     strip.routingLists.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     strip.resized();
     ASSERT_EQ (strip.inputSection.inputBox.getText(), "capture_1-2");
-    ASSERT_FALSE (strip.monoStereoArea.isEmpty());
+    ASSERT_FALSE (strip.bands.monoStereoArea.isEmpty());
     auto* label = labelOf (strip.inputSection.inputBox);
     ASSERT_NE (label, nullptr);
     look.positionComboBoxText (strip.inputSection.inputBox, *label);

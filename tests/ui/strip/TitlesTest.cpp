@@ -73,13 +73,13 @@ TEST_F (Titles, eachSectionMenuKeySitsOverTheSectionItNames)
     // heading said "Fader menu" and opened the Fader menu.
     auto& s = vocals();
     const std::pair<int, juce::Rectangle<int>> cases[] = {
-        { 0, s.faderArea },
-        { 1, s.panArea },
-        { 2, s.outputArea },
-        { 3, s.sendsArea },
-        { 4, s.insertArea },
-        { 5, s.inputArea },
-        { 6, s.filterArea },
+        { 0, s.bands.faderArea },
+        { 1, s.bands.panArea },
+        { 2, s.bands.outputArea },
+        { 3, s.bands.sendsArea },
+        { 4, s.bands.insertArea },
+        { 5, s.bands.inputArea },
+        { 6, s.bands.filterArea },
     };
     for (const auto& [k, area] : cases)
     {
@@ -121,7 +121,7 @@ TEST_F (Titles, helpNamesThisPlatformsKeysInBothLanguages)
 {
     // The help table names Cmd and Option; only the toolbar used to show them as Ctrl and Alt.
     auto& s = vocals();
-    s.groupArea = { 0, 0, 20, 20 };
+    s.bands.groupArea = { 0, 0, 20, 20 };
     struct Case
     {
         int language;
@@ -148,10 +148,10 @@ TEST_F (Titles, theStripsTooltipIsTheHelpOfTheFirstAreaUnderTheMouse)
 {
     auto& s = vocals();
     // Overlapping areas: the mono/stereo switch over the icon over the name.
-    s.monoStereoArea = { 0, 0, 20, 20 };
+    s.bands.monoStereoArea = { 0, 0, 20, 20 };
     s.iconArea = { 10, 10, 30, 30 };
-    s.nameArea = { 20, 20, 40, 40 };
-    s.groupArea = {};
+    s.bands.nameArea = { 20, 20, 40, 40 };
+    s.bands.groupArea = {};
     s.faderSection.meterArea = { 70, 0, 10, 100 };
     struct Case
     {
@@ -162,8 +162,8 @@ TEST_F (Titles, theStripsTooltipIsTheHelpOfTheFirstAreaUnderTheMouse)
                            Case { { 75, 5 }, "h.s.meter" }, Case { { 95, 150 }, nullptr } })
         EXPECT_EQ (s.tooltipAt (c.at), c.key != nullptr ? helpText (c.key) : juce::String()) << c.at.toString();
 
-    s.monoStereoArea = {}; // no switch: the icon's help
+    s.bands.monoStereoArea = {}; // no switch: the icon's help
     EXPECT_EQ (s.tooltipAt ({ 15, 15 }), helpText ("h.s.icon"));
-    s.groupArea = { 60, 60, 20, 20 };
+    s.bands.groupArea = { 60, 60, 20, 20 };
     EXPECT_EQ (s.tooltipAt ({ 65, 65 }), helpText ("h.s.group"));
 }

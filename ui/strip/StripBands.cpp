@@ -1,7 +1,9 @@
-// The strip's layout. resized computes every section rectangle in two passes
-// (heights first, in a fixed order; then placement in the section order) and
-// then places each child inside its section. All rectangles are cut row by
-// row with 3-pixel gaps, every width and height clamped at 0.
+// The strip's layout (StripBands). layOut, run by the strip's resized, computes
+// every section rectangle in two passes (heights first, in a fixed order; then
+// placement in the section order) and then places each child inside its
+// section. All rectangles are cut row by row with 3-pixel gaps, every width and
+// height clamped at 0. The strip's resized and parentHierarchyChanged overrides
+// are defined at the end.
 
 #include "platform/JuceCompat.h"
 #include "ui/strip/ChannelStrip.h"
@@ -103,7 +105,7 @@ int rowsInUse (const std::array<ChannelStrip::InsertSlotBox, N>& boxes)
 }
 } // namespace
 
-juce::Rectangle<int> ChannelStrip::sectionArea (int section) const
+juce::Rectangle<int> StripBands::sectionArea (int section) const
 {
     switch (section)
     {
@@ -124,7 +126,7 @@ juce::Rectangle<int> ChannelStrip::sectionArea (int section) const
         case 7:
             return panArea;
         case 8:
-            return iconArea;
+            return strip.iconArea;
         case 9:
             return faderArea;
         case 10:
@@ -136,9 +138,9 @@ juce::Rectangle<int> ChannelStrip::sectionArea (int section) const
     }
 }
 
-juce::Rectangle<int> ChannelStrip::foldGlyphArea() const
+juce::Rectangle<int> StripBands::foldGlyphArea() const
 {
-    const bool shown = stackHead() || (outsGroupRole == 1 && stackOf() <= 0 && extraOutAuxCount > 0) || (vcaGroupRole > 0 && vcaHead());
+    const bool shown = strip.stackHead() || (strip.outsGroupRole == 1 && strip.stackOf() <= 0 && strip.extraOutAuxCount > 0) || (strip.vcaGroupRole > 0 && strip.vcaHead());
     if (! shown || ! present (latencyArea))
         return {};
     // The chevron's strokes, 9 px across, centred 11 px into a box that starts 26 px from the row's end.
@@ -147,36 +149,36 @@ juce::Rectangle<int> ChannelStrip::foldGlyphArea() const
     return { bx + 6, by + 4, 11, 11 };
 }
 
-juce::Rectangle<int> ChannelStrip::countBadgeArea() const
+juce::Rectangle<int> StripBands::countBadgeArea() const
 {
     int count = 0;
-    if (vcaGroupRole > 0 && vcaHead() && vcaCollapsed())
-        count = vcaMemberCount;
-    else if (outsGroupRole == 1 && stackOf() <= 0 && extraOutAuxCount > 0 && vstiCollapsed())
-        count = extraOutAuxCount;
+    if (strip.vcaGroupRole > 0 && strip.vcaHead() && strip.vcaCollapsed())
+        count = strip.vcaMemberCount;
+    else if (strip.outsGroupRole == 1 && strip.stackOf() <= 0 && strip.extraOutAuxCount > 0 && strip.vstiCollapsed())
+        count = strip.extraOutAuxCount;
     if (count <= 0)
         return {};
     const auto textW = (int) std::ceil (textWidth (juce::Font (juce::FontOptions (10.0f)), "+" + juce::String (count)));
     const auto w = std::clamp (textW + 10, 20, 28);
-    return { getWidth() - 6 - w, 8, w, 14 };
+    return { strip.getWidth() - 6 - w, 8, w, 14 };
 }
 
-void ChannelStrip::placeLatencyReadout()
+void StripBands::placeLatencyReadout()
 {
     // The readout ends before the fold chevron when the row carries one.
     const auto glyph = foldGlyphArea();
     const auto right = present (glyph) ? glyph.getX() - 1 : latencyArea.getRight() - 3;
-    latencyLabel.setBounds (box (latencyArea.getX() + 3, latencyArea.getY() + 1, right - latencyArea.getX() - 3, latencyArea.getHeight() - 2));
+    strip.latencyLabel.setBounds (box (latencyArea.getX() + 3, latencyArea.getY() + 1, right - latencyArea.getX() - 3, latencyArea.getHeight() - 2));
 }
 
-juce::Rectangle<int> ChannelStrip::vcaMemberTextArea() const
+juce::Rectangle<int> StripBands::vcaMemberTextArea() const
 {
     const auto glyph = foldGlyphArea();
     const auto right = present (glyph) ? glyph.getX() - 2 : latencyArea.getRight() - 4;
     return box (latencyArea.getX() + 4, latencyArea.getY(), right - latencyArea.getX() - 4, latencyArea.getHeight());
 }
 
-juce::Rectangle<int> ChannelStrip::headingTitleRoom (int section) const
+juce::Rectangle<int> StripBands::headingTitleRoom (int section) const
 {
     const auto area = sectionArea (section);
     if (! present (area))
@@ -193,14 +195,14 @@ juce::Rectangle<int> ChannelStrip::headingTitleRoom (int section) const
         else
             right = std::min (right, obstacle.getX() - 2);
     };
-    for (const auto* c : { &inputSection.appButton, &inputSection.invButton })
+    for (const auto* c : { &strip.inputSection.appButton, &strip.inputSection.invButton })
         if (c->isVisible())
-            keepClear (c->getBounds() + inputSection.getPosition());
+            keepClear (c->getBounds() + strip.inputSection.getPosition());
     keepClear (countBadgeArea());
     return box (left, band.getY(), right - left, band.getHeight());
 }
 
-void ChannelStrip::layoutLowerBlock (int extra)
+void StripBands::layoutLowerBlock (int extra)
 {
     auto& in = lowerBlock;
     auto r = in.r0;
@@ -215,7 +217,7 @@ void ChannelStrip::layoutLowerBlock (int extra)
     const auto panH = (panSlider2 ? 40 : 65) + in.e0 - in.panGive;
     const auto iconH = in.e1 - in.iconGive + iconBase;
 
-    insertArea = sendsArea = outputArea = panArea = iconArea = {};
+    insertArea = sendsArea = outputArea = panArea = strip.iconArea = {};
     if (insertShown)
     {
         insertArea = takeTop (r, sendsShown ? insH : both);
@@ -238,7 +240,7 @@ void ChannelStrip::layoutLowerBlock (int extra)
     }
     if (in.iconRow)
     {
-        iconArea = takeTop (r, iconH);
+        strip.iconArea = takeTop (r, iconH);
         gapTop (r);
     }
     faderArea = r;
@@ -248,7 +250,7 @@ void ChannelStrip::layoutLowerBlock (int extra)
     in.faderLeft = in.r0.getHeight() - d;
 }
 
-juce::Rectangle<int> ChannelStrip::layoutRect (juce::Rectangle<int>& r, int n, bool fromTop)
+juce::Rectangle<int> StripBands::layoutRect (juce::Rectangle<int>& r, int n, bool fromTop)
 {
     auto taken = fromTop ? takeTop (r, n) : takeBottom (r, n);
     if (fromTop)
@@ -258,17 +260,17 @@ juce::Rectangle<int> ChannelStrip::layoutRect (juce::Rectangle<int>& r, int n, b
     return taken;
 }
 
-void ChannelStrip::resized()
+void StripBands::layOut()
 {
-    const auto W = getWidth();
-    const auto H = getHeight();
+    const auto W = strip.getWidth();
+    const auto H = strip.getHeight();
     const auto shown = [] (int id)
     { return StripView::sectionShown[(size_t) id]; };
 
     // 1. Row counts: the mixer-wide counts in a strip container, this strip's own boxes alone.
-    const bool inContainer = getParentComponent() != nullptr;
-    insertsSection.visibleInsertRows = inContainer ? StripView::mixerInsertRows : rowsInUse (insertsSection.insertBoxes);
-    sends.visibleSendRows = inContainer ? StripView::mixerSendRows : rowsInUse (sends.sendBoxes);
+    const bool inContainer = strip.getParentComponent() != nullptr;
+    strip.insertsSection.visibleInsertRows = inContainer ? StripView::mixerInsertRows : rowsInUse (strip.insertsSection.insertBoxes);
+    strip.sends.visibleSendRows = inContainer ? StripView::mixerSendRows : rowsInUse (strip.sends.sendBoxes);
 
     // 2. Heights pass, outer rows.
     const bool g = shown (3) || shown (4);
@@ -276,16 +278,16 @@ void ChannelStrip::resized()
     nameArea = layoutRect (r, nameRowHeight, false);
     groupArea = {};
     gapBottom (r);
-    const bool latencyNeeded = stackHead() || extraOutAuxCount > 0 || vcaHead();
+    const bool latencyNeeded = strip.stackHead() || strip.extraOutAuxCount > 0 || strip.vcaHead();
     if ((stripWidth >= 72 && shown (5) && ! latencyFolded) || latencyNeeded)
     {
         latencyArea = layoutRect (r, latencyRowHeight, false);
-        latencyLabel.setVisible (shown (5) && ! vcaHead());
+        strip.latencyLabel.setVisible (shown (5) && ! strip.vcaHead());
     }
     else
     {
         latencyArea = {};
-        latencyLabel.setVisible (false);
+        strip.latencyLabel.setVisible (false);
     }
     controlArea = shown (10) ? layoutRect (r, controlHeight, false) : Rect();
 
@@ -358,7 +360,7 @@ void ChannelStrip::resized()
         && faderArea.getHeight() < shortFaderArea)
     {
         latencyFolded = true;
-        resized();
+        strip.resized();
         latencyFolded = false;
         return;
     }
@@ -391,7 +393,7 @@ void ChannelStrip::resized()
             case 7:
                 return &panArea;
             case 8:
-                return &iconArea;
+                return &strip.iconArea;
             case 10:
                 return &controlArea;
             case 100:
@@ -422,43 +424,43 @@ void ChannelStrip::resized()
     }
     faderArea = faderPresent ? Rect (4, r.getY(), r.getWidth(), r.getHeight()) : Rect();
     placeLatencyReadout();
-    if (vcaHead())
+    if (strip.vcaHead())
         presetArea = inputArea = filterArea = insertArea = sendsArea = outputArea = panArea = {};
 
     // 6. The children (the fader's cap is sized with the fader).
     layoutChildren();
 }
 
-void ChannelStrip::layoutInsertSlots()
+void StripBands::layoutInsertSlots()
 {
     const auto x = insertArea.getX(), y = insertArea.getY(), h = insertArea.getHeight();
     const auto iw = innerWidth (insertArea);
     const auto cap = captionOf (insertArea);
-    const auto rows = insertsSection.visibleInsertRows;
-    insertsSection.insertViewport.setBounds (box (x + 4, y + cap + 2, iw, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
-    insertsSection.insertContent.setSize (iw, std::max (slotRowPitch * rows - 2, insertsSection.insertViewport.getHeight()));
-    const auto cw = insertsSection.insertContent.getWidth();
-    const auto origin = insertsSection.insertViewport.getPosition() + insertsSection.insertContent.getPosition();
+    const auto rows = strip.insertsSection.visibleInsertRows;
+    strip.insertsSection.insertViewport.setBounds (box (x + 4, y + cap + 2, iw, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
+    strip.insertsSection.insertContent.setSize (iw, std::max (slotRowPitch * rows - 2, strip.insertsSection.insertViewport.getHeight()));
+    const auto cw = strip.insertsSection.insertContent.getWidth();
+    const auto origin = strip.insertsSection.insertViewport.getPosition() + strip.insertsSection.insertContent.getPosition();
     for (int i = 0; i < 4; ++i)
     {
         if (i < rows)
         {
-            insertsSection.insertBoxes[(size_t) i].setBounds (0, slotRowPitch * i, cw, 20);
-            if (insertsSection.insertBoxes[(size_t) i].inUse())
-                insertsSection.bypassButtons[(size_t) i].setBounds (cw - 38, slotRowPitch * i + 1, 20, 18);
-            insertsSection.insertSlotAreas[(size_t) i] = Rect (0, slotRowPitch * i, cw, 20) + origin;
+            strip.insertsSection.insertBoxes[(size_t) i].setBounds (0, slotRowPitch * i, cw, 20);
+            if (strip.insertsSection.insertBoxes[(size_t) i].inUse())
+                strip.insertsSection.bypassButtons[(size_t) i].setBounds (cw - 38, slotRowPitch * i + 1, 20, 18);
+            strip.insertsSection.insertSlotAreas[(size_t) i] = Rect (0, slotRowPitch * i, cw, 20) + origin;
         }
         else
         {
-            insertsSection.insertSlotAreas[(size_t) i] = {};
+            strip.insertsSection.insertSlotAreas[(size_t) i] = {};
         }
     }
-    insertsSection.outsButton.setVisible (false);
+    strip.insertsSection.outsButton.setVisible (false);
 }
 
-void ChannelStrip::layoutChildren()
+void StripBands::layoutChildren()
 {
-    const auto W = getWidth();
+    const auto W = strip.getWidth();
     const auto shown = [] (int id)
     { return StripView::sectionShown[(size_t) id]; };
     const bool g = shown (3) || shown (4);
@@ -472,33 +474,33 @@ void ChannelStrip::layoutChildren()
                                               : 0;
         const auto p = std::min (iw, b);
         const auto n = std::min (iw - p, b);
-        presetPrevButton.setBounds (box (x + 4, y + 17, p, 18));
-        presetNextButton.setBounds (box (x + iw + 4 - n, y + 17, n, 18));
-        presetBox.setBounds (box (x + 4 + p + 2 * s, y + 16, iw - p - n - 4 * s, 20));
-        const bool visible = shown (1) && ! vcaHead();
-        presetBox.setVisible (visible);
-        presetPrevButton.setVisible (visible && W >= 58);
-        presetNextButton.setVisible (visible && W >= 58);
+        strip.presetPrevButton.setBounds (box (x + 4, y + 17, p, 18));
+        strip.presetNextButton.setBounds (box (x + iw + 4 - n, y + 17, n, 18));
+        strip.presetBox.setBounds (box (x + 4 + p + 2 * s, y + 16, iw - p - n - 4 * s, 20));
+        const bool visible = shown (1) && ! strip.vcaHead();
+        strip.presetBox.setVisible (visible);
+        strip.presetPrevButton.setVisible (visible && W >= 58);
+        strip.presetNextButton.setVisible (visible && W >= 58);
     }
 
     // 2. Input, laid out at its base height.
-    inputSection.layOut (inputArea, W, stripWidth, monoStereoArea);
-    routingLists.refreshExtraApps();
-    if (! shown (0) || vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
+    strip.inputSection.layOut (inputArea, W, stripWidth, monoStereoArea);
+    strip.routingLists.refreshExtraApps();
+    if (! shown (0) || strip.vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
         monoStereoArea = {};
 
     // 3. Filter.
-    filterSection.layOut (filterArea, W, shown (2) && ! vcaHead(), hpfCell, lpfCell, hpfTextArea, lpfTextArea);
+    strip.filterSection.layOut (filterArea, W, shown (2) && ! strip.vcaHead(), hpfCell, lpfCell, hpfTextArea, lpfTextArea);
 
     // 4. Insert slots.
     layoutInsertSlots();
     for (int i = 0; i < 4; ++i)
     {
-        const bool rowShown = i == 0 || i < insertsSection.visibleInsertRows;
-        insertsSection.insertBoxes[(size_t) i].setVisible (rowShown);
-        insertsSection.bypassButtons[(size_t) i].setVisible (rowShown && insertsSection.insertBoxes[(size_t) i].inUse());
-        insertsSection.bypassButtons[(size_t) i].setAlpha (0.0f);
-        insertsSection.bypassButtons[(size_t) i].setInterceptsMouseClicks (false, false);
+        const bool rowShown = i == 0 || i < strip.insertsSection.visibleInsertRows;
+        strip.insertsSection.insertBoxes[(size_t) i].setVisible (rowShown);
+        strip.insertsSection.bypassButtons[(size_t) i].setVisible (rowShown && strip.insertsSection.insertBoxes[(size_t) i].inUse());
+        strip.insertsSection.bypassButtons[(size_t) i].setAlpha (0.0f);
+        strip.insertsSection.bypassButtons[(size_t) i].setInterceptsMouseClicks (false, false);
     }
 
     // 5. Send slots.
@@ -506,46 +508,46 @@ void ChannelStrip::layoutChildren()
         const auto x = sendsArea.getX(), y = sendsArea.getY(), h = sendsArea.getHeight();
         const auto iw = innerWidth (sendsArea);
         const auto cap = captionOf (sendsArea);
-        const auto rows = sends.visibleSendRows;
-        sends.sendViewport.setBounds (box (x + 4, y + cap + 2, iw + 2, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
+        const auto rows = strip.sends.visibleSendRows;
+        strip.sends.sendViewport.setBounds (box (x + 4, y + cap + 2, iw + 2, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
         const auto contentH = slotRowPitch * rows - 2;
-        const auto scrollBar = contentH > sends.sendViewport.getHeight() ? sends.sendViewport.getScrollBarThickness() : 0;
-        sends.sendContent.setSize (std::max (iw + 2 - scrollBar, 0), std::max (contentH, sends.sendViewport.getHeight()));
-        const auto cw = sends.sendContent.getWidth();
+        const auto scrollBar = contentH > strip.sends.sendViewport.getHeight() ? strip.sends.sendViewport.getScrollBarThickness() : 0;
+        strip.sends.sendContent.setSize (std::max (iw + 2 - scrollBar, 0), std::max (contentH, strip.sends.sendViewport.getHeight()));
+        const auto cw = strip.sends.sendContent.getWidth();
         const auto k = W >= 72 ? 20 : 16;
         const auto kw = std::min (cw, k);
         for (int i = 0; i < 4; ++i)
         {
             if (i < rows)
             {
-                sends.sendKnobs[(size_t) i].setBounds (cw - kw + (kw - k) / 2, slotRowPitch * i + (k == 16 ? 2 : 0), k, k);
-                sends.sendBoxes[(size_t) i].setBounds (box (0, slotRowPitch * i, cw - kw, 20));
-                if (sends.sendBoxes[(size_t) i].inUse())
-                    sends.sendMuteButtons[(size_t) i].setBounds (cw - kw - 36, slotRowPitch * i + 1, 18, 18);
+                strip.sends.sendKnobs[(size_t) i].setBounds (cw - kw + (kw - k) / 2, slotRowPitch * i + (k == 16 ? 2 : 0), k, k);
+                strip.sends.sendBoxes[(size_t) i].setBounds (box (0, slotRowPitch * i, cw - kw, 20));
+                if (strip.sends.sendBoxes[(size_t) i].inUse())
+                    strip.sends.sendMuteButtons[(size_t) i].setBounds (cw - kw - 36, slotRowPitch * i + 1, 18, 18);
             }
             const bool rowShown = i == 0 || i < rows;
-            sends.sendBoxes[(size_t) i].setVisible (rowShown);
-            sends.sendKnobs[(size_t) i].setVisible (rowShown);
-            sends.sendPrePostButtons[(size_t) i].setVisible (false);
-            sends.sendMuteButtons[(size_t) i].setVisible (rowShown && sends.sendBoxes[(size_t) i].inUse());
-            sends.sendMuteButtons[(size_t) i].setAlpha (0.0f);
-            sends.sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
+            strip.sends.sendBoxes[(size_t) i].setVisible (rowShown);
+            strip.sends.sendKnobs[(size_t) i].setVisible (rowShown);
+            strip.sends.sendPrePostButtons[(size_t) i].setVisible (false);
+            strip.sends.sendMuteButtons[(size_t) i].setVisible (rowShown && strip.sends.sendBoxes[(size_t) i].inUse());
+            strip.sends.sendMuteButtons[(size_t) i].setAlpha (0.0f);
+            strip.sends.sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
         }
     }
 
     // 6. The insert/sends divider and the viewports.
-    insertSendsSplitHandle->setBounds (box (insertArea.getX(), insertArea.getBottom() - 3, insertArea.getWidth(), 9));
-    insertSendsSplitHandle->toFront (false);
-    insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! vcaHead());
-    insertsSection.insertViewport.setVisible (shown (3) && ! vcaHead());
-    sends.sendViewport.setVisible (shown (4) && ! vcaHead());
+    strip.insertSendsSplitHandle->setBounds (box (insertArea.getX(), insertArea.getBottom() - 3, insertArea.getWidth(), 9));
+    strip.insertSendsSplitHandle->toFront (false);
+    strip.insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! strip.vcaHead());
+    strip.insertsSection.insertViewport.setVisible (shown (3) && ! strip.vcaHead());
+    strip.sends.sendViewport.setVisible (shown (4) && ! strip.vcaHead());
 
     // 7. The section size handles.
     {
-        const Rect* sections[6] = { &panArea, &iconArea, &faderArea, &presetArea, &inputArea, &filterArea };
+        const Rect* sections[6] = { &panArea, &strip.iconArea, &faderArea, &presetArea, &inputArea, &filterArea };
         for (int k = 0; k < 6; ++k)
         {
-            auto& handle = *sectionSplitHandles[(size_t) k];
+            auto& handle = *strip.sectionSplitHandles[(size_t) k];
             const auto& section = *sections[k];
             Rect ref;
             if (k >= 3)
@@ -555,7 +557,7 @@ void ChannelStrip::layoutChildren()
             else
             {
                 const Rect* candidates[] = { &presetArea, &inputArea, &filterArea, &insertArea, &sendsArea, &outputArea,
-                                             &panArea, &iconArea, &latencyArea, &controlArea, &groupArea, &faderArea };
+                                             &panArea, &strip.iconArea, &latencyArea, &controlArea, &groupArea, &faderArea };
                 int best = -1;
                 for (int c = 0; c < (int) std::size (candidates); ++c)
                 {
@@ -568,7 +570,7 @@ void ChannelStrip::layoutChildren()
                 if (best >= 0)
                     ref = *candidates[best];
             }
-            bool visible = g && ! vcaHead() && present (section) && present (ref);
+            bool visible = g && ! strip.vcaHead() && present (section) && present (ref);
             if (k == 4 && ! shown (0))
                 visible = false;
             if (k == 2 && StripView::fadersAsKnobs)
@@ -583,27 +585,27 @@ void ChannelStrip::layoutChildren()
     }
 
     // 8. Output.
-    outputSection.layOut (outputArea, W);
+    strip.outputSection.layOut (outputArea, W);
 
     // Pan, fader and control: the fader section's controls.
-    faderSection.layout ({ .pan = panArea,
-                           .fader = faderArea,
-                           .control = controlArea,
-                           .stripWidth = W,
-                           .channelType = type(),
-                           .folder = vcaHead() && vcaFolder(),
-                           .panSlider = panSlider2,
-                           .knobs = StripView::fadersAsKnobs });
+    strip.faderSection.layout ({ .pan = panArea,
+                                 .fader = faderArea,
+                                 .control = controlArea,
+                                 .stripWidth = W,
+                                 .channelType = strip.type(),
+                                 .folder = strip.vcaHead() && strip.vcaFolder(),
+                                 .panSlider = panSlider2,
+                                 .knobs = StripView::fadersAsKnobs });
 
     // 12. Input visibility.
-    if (shown (0) && ! vcaHead())
+    if (shown (0) && ! strip.vcaHead())
     {
-        routingLists.refreshExtraApps();
+        strip.routingLists.refreshExtraApps();
     }
     else
     {
-        for (juce::Component* c : { (juce::Component*) &inputSection.inputBox, (juce::Component*) &inputSection.gainKnob, (juce::Component*) &inputSection.invButton,
-                                    (juce::Component*) &inputSection.appButton, (juce::Component*) &inputSection.midiPortBox, (juce::Component*) &inputSection.midiChannelBox })
+        for (juce::Component* c : { (juce::Component*) &strip.inputSection.inputBox, (juce::Component*) &strip.inputSection.gainKnob, (juce::Component*) &strip.inputSection.invButton,
+                                    (juce::Component*) &strip.inputSection.appButton, (juce::Component*) &strip.inputSection.midiPortBox, (juce::Component*) &strip.inputSection.midiChannelBox })
             c->setVisible (false);
         monoStereoArea = {};
     }
@@ -615,46 +617,51 @@ void ChannelStrip::layoutChildren()
             if (c->isVisible() && (! present (section) || c->getBottom() > section.getBottom()))
                 c->setVisible (false);
     };
-    overflow (presetArea, { &presetPrevButton, &presetNextButton, &presetBox });
-    overflow (inputSection.band(), { &inputSection.inputBox, &inputSection.gainKnob, &inputSection.invButton, &inputSection.appButton, &inputSection.midiPortBox, &inputSection.midiChannelBox, &inputSection.monoButton });
-    overflow (filterSection.band(), { &filterSection.hpfKnob, &filterSection.lpfKnob, &filterSection.hpfLabel, &filterSection.lpfLabel, &filterSection.hpfScChip, &filterSection.lpfScChip });
+    overflow (presetArea, { &strip.presetPrevButton, &strip.presetNextButton, &strip.presetBox });
+    overflow (strip.inputSection.band(), { &strip.inputSection.inputBox, &strip.inputSection.gainKnob, &strip.inputSection.invButton, &strip.inputSection.appButton, &strip.inputSection.midiPortBox, &strip.inputSection.midiChannelBox, &strip.inputSection.monoButton });
+    overflow (strip.filterSection.band(), { &strip.filterSection.hpfKnob, &strip.filterSection.lpfKnob, &strip.filterSection.hpfLabel, &strip.filterSection.lpfLabel, &strip.filterSection.hpfScChip, &strip.filterSection.lpfScChip });
 
     // 14. The name editor while renaming.
-    if (editors.nameEditor != nullptr)
-        editors.nameEditor->setBounds (box (nameArea.getX() + 2, nameArea.getY() + 2, nameArea.getWidth() - 4, nameArea.getHeight() - 4));
+    if (strip.editors.nameEditor != nullptr)
+        strip.editors.nameEditor->setBounds (box (nameArea.getX() + 2, nameArea.getY() + 2, nameArea.getWidth() - 4, nameArea.getHeight() - 4));
 
     // 15. Accessibility proxies.
-    nameProxy->setBounds (nameArea);
-    iconProxy->setBounds (iconArea);
-    groupProxy->setBounds (groupArea);
-    groupProxy->setVisible (present (groupArea));
-    monoProxy->setBounds (present (monoStereoArea) ? monoStereoArea - inputSection.getPosition() : Rect());
-    monoProxy->setVisible (present (monoStereoArea) && type() != Instrument && type() != Group && type() != Master);
-    peakProxy->setBounds (faderSection.peakArea);
-    stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),
-                           latencyArea.getWidth() - latencyArea.getWidth() / 2, latencyArea.getHeight());
+    strip.nameProxy->setBounds (nameArea);
+    strip.iconProxy->setBounds (strip.iconArea);
+    strip.groupProxy->setBounds (groupArea);
+    strip.groupProxy->setVisible (present (groupArea));
+    strip.monoProxy->setBounds (present (monoStereoArea) ? monoStereoArea - strip.inputSection.getPosition() : Rect());
+    strip.monoProxy->setVisible (present (monoStereoArea) && strip.type() != ChannelStrip::Instrument && strip.type() != ChannelStrip::Group && strip.type() != ChannelStrip::Master);
+    strip.peakProxy->setBounds (strip.faderSection.peakArea);
+    strip.stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),
+                                 latencyArea.getWidth() - latencyArea.getWidth() / 2, latencyArea.getHeight());
     {
         // Key k opens section menu k: Fader, Pan, Output, Sends, Insert, Input, Filter. The Fader's
         // key covers the fader's top band, the others their section's heading.
         const Rect fp = box (faderArea.getX() + 4, faderArea.getY() + 4, faderArea.getWidth() - 8,
                              std::min (std::max (faderArea.getHeight() - 8, 0), 12));
-        sectionProxies[0]->setBounds (fp);
-        sectionProxies[0]->setVisible (present (fp));
+        strip.sectionProxies[0]->setBounds (fp);
+        strip.sectionProxies[0]->setVisible (present (fp));
         const Rect* areas[7] = { nullptr, &panArea, &outputArea, &sendsArea, &insertArea, &inputArea, &filterArea };
         for (int k = 1; k < 7; ++k)
         {
             const auto& a = *areas[k];
-            sectionProxies[(size_t) k]->setBounds (a.getX(), a.getY(), a.getWidth(), 16);
-            sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (type() != Group && type() != Master)));
+            strip.sectionProxies[(size_t) k]->setBounds (a.getX(), a.getY(), a.getWidth(), 16);
+            strip.sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (strip.type() != ChannelStrip::Group && strip.type() != ChannelStrip::Master)));
         }
     }
 
     // The meter overlay, a sibling in the parent, follows the fader's meter column.
-    faderSection.placeMeterOverlay (*this, faderArea);
+    strip.faderSection.placeMeterOverlay (strip, faderArea);
+}
+
+void ChannelStrip::resized()
+{
+    bands.layOut();
 }
 
 void ChannelStrip::parentHierarchyChanged()
 {
     faderSection.followStripParent (getParentComponent());
-    faderSection.placeMeterOverlay (*this, faderArea);
+    faderSection.placeMeterOverlay (*this, bands.faderArea);
 }
