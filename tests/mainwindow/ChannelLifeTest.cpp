@@ -371,11 +371,11 @@ TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
     {
         ASSERT_NE (s, nullptr);
         SCOPED_TRACE (s->name());
-        EXPECT_TRUE (s->onStripDragStart && s->onStripDragMove && s->onStripDrop && s->onCreateAux && s->onCreateGroup
-                     && s->onShowInstrumentOutputs && s->onAddChannel && s->onDeleteChannel && s->onDuplicateChannel
-                     && s->onSumSelected && s->onDissolveStack && s->onToggleStackCollapsed && s->onPutSelectedUnderVca
-                     && s->onPutSelectedInFolder && s->onRemoveFromFolderOrVca && s->onRemoveFromVca && s->onToggleVcaCollapsed
-                     && s->onToggleInstrumentOutputs);
+        EXPECT_TRUE (s->hooks.onStripDragStart && s->hooks.onStripDragMove && s->hooks.onStripDrop && s->hooks.onCreateAux && s->hooks.onCreateGroup
+                     && s->hooks.onShowInstrumentOutputs && s->hooks.onAddChannel && s->hooks.onDeleteChannel && s->hooks.onDuplicateChannel
+                     && s->hooks.onSumSelected && s->hooks.onDissolveStack && s->hooks.onToggleStackCollapsed && s->hooks.onPutSelectedUnderVca
+                     && s->hooks.onPutSelectedInFolder && s->hooks.onRemoveFromFolderOrVca && s->hooks.onRemoveFromVca && s->hooks.onToggleVcaCollapsed
+                     && s->hooks.onToggleInstrumentOutputs);
     }
     main->engine.overrunCount.store (7);
     at (0).faderSection.peakHold = -3.0f;

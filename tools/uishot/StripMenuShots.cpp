@@ -20,7 +20,7 @@ std::unique_ptr<juce::Component> stripMenuShot()
     ChannelStrip::clearSelection();
     main.strips[0]->setSelected (true);
     main.strips[1]->setSelected (true);
-    main.strips[0]->onSumSelected();
+    main.strips[0]->hooks.onSumSelected();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     ChannelStrip* head = nullptr;
     for (auto* s : main.strips)

@@ -240,8 +240,8 @@ void ChannelStrip::buildChildren()
         stackProxy,
         [] (ChannelStrip& s)
         {
-            if (s.onToggleStackCollapsed != nullptr)
-                s.onToggleStackCollapsed();
+            if (s.hooks.onToggleStackCollapsed != nullptr)
+                s.hooks.onToggleStackCollapsed();
         },
         nullptr);
     stackProxy->setVisible (false);
@@ -902,8 +902,8 @@ void ChannelStrip::wireCallbacks()
     { return routingMenus.showBoxRenameMenu (true); };
     outsButton.onClick = [this]
     {
-        if (onShowInstrumentOutputs != nullptr)
-            onShowInstrumentOutputs (this);
+        if (hooks.onShowInstrumentOutputs != nullptr)
+            hooks.onShowInstrumentOutputs (this);
     };
     faderSection.panKnob.onPanDelta = [this] (float d)
     {

@@ -68,6 +68,7 @@
 #include "ui/strip/StripContextMenu.h"
 #include "ui/strip/StripDocument.h"
 #include "ui/strip/StripEditors.h"
+#include "ui/strip/StripHooks.h"
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripParts.h"
@@ -216,13 +217,8 @@ public:
     static bool ringsOn (int typeCode) noexcept;
 
     // ---- owner hooks ---------------------------------------------------------------------------
-    std::function<void()> onToggleVcaCollapsed, onRemoveFromFolderOrVca;
-    std::function<void()> onToggleInstrumentOutputs, onSumSelected, onDissolveStack, onToggleStackCollapsed,
-        onPutSelectedInFolder, onRemoveFromVca, onPutSelectedUnderVca;
-    std::function<void (int)> onCreateAux, onCreateGroup;
-    std::function<void()> onAddChannel, onDeleteChannel, onDuplicateChannel;
-    std::function<void (ChannelStrip*)> onShowInstrumentOutputs, onStripDragStart;
-    std::function<void (ChannelStrip*, juce::Point<int>)> onStripDragMove, onStripDrop;
+    /** What the strip asks of its owner, filled by the main window (StripHooks.h). */
+    StripHooks hooks;
 
     // ---- identity and links ---------------------------------------------------------------------
     // How the channel sits among the others is its model's (ChannelModel::Links): these read it,

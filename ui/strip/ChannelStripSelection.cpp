@@ -80,13 +80,13 @@ bool ChannelStrip::performChannelCommand (int id)
     switch (id)
     {
         case 9901:
-            call (onAddChannel);
+            call (hooks.onAddChannel);
             break;
         case 9902:
-            call (onDeleteChannel);
+            call (hooks.onDeleteChannel);
             break;
         case 9903:
-            call (onDuplicateChannel);
+            call (hooks.onDuplicateChannel);
             break;
         case 9904:
             showCopyPartsDialog();

@@ -121,9 +121,9 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
         ++k;
     }
     refreshSourceListsIfChanged (this);
-    if (onCreateAux)
+    if (hooks.onCreateAux)
         for (auto bus : chosenBuses)
-            onCreateAux (bus);
+            hooks.onCreateAux (bus);
 }
 
 void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)

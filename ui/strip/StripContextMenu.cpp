@@ -175,13 +175,13 @@ void StripContextMenu::handleStripMenuResult (int result)
             ChannelStrip::hideAllSections();
             break;
         case StripMenuIds::addChannel:
-            call (strip.onAddChannel);
+            call (strip.hooks.onAddChannel);
             break;
         case StripMenuIds::deleteChannel:
-            call (strip.onDeleteChannel);
+            call (strip.hooks.onDeleteChannel);
             break;
         case StripMenuIds::duplicate:
-            call (strip.onDuplicateChannel);
+            call (strip.hooks.onDuplicateChannel);
             break;
         case StripMenuIds::copy:
             later ([] (ChannelStrip& s)
@@ -205,29 +205,29 @@ void StripContextMenu::handleStripMenuResult (int result)
             strip.resetChannelOrSelection();
             break;
         case StripMenuIds::sumToStack:
-            call (strip.onSumSelected);
+            call (strip.hooks.onSumSelected);
             break;
         case StripMenuIds::toggleStack:
-            call (strip.onToggleStackCollapsed);
+            call (strip.hooks.onToggleStackCollapsed);
             break;
         case StripMenuIds::removeStack:
             if (strip.stackHead())
-                call (strip.onDissolveStack);
+                call (strip.hooks.onDissolveStack);
             break;
         case StripMenuIds::makeVca:
-            call (strip.onPutSelectedUnderVca);
+            call (strip.hooks.onPutSelectedUnderVca);
             break;
         case StripMenuIds::leaveFolder:
-            call (strip.onRemoveFromFolderOrVca);
+            call (strip.hooks.onRemoveFromFolderOrVca);
             break;
         case StripMenuIds::removeVca:
-            call (strip.onRemoveFromVca);
+            call (strip.hooks.onRemoveFromVca);
             break;
         case StripMenuIds::toggleVca:
-            call (strip.onToggleVcaCollapsed);
+            call (strip.hooks.onToggleVcaCollapsed);
             break;
         case StripMenuIds::makeFolder:
-            call (strip.onPutSelectedInFolder);
+            call (strip.hooks.onPutSelectedInFolder);
             break;
         default:
             break;

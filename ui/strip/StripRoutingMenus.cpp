@@ -397,11 +397,11 @@ bool StripRoutingMenus::showOutputMenu()
                 q->routingMenus.toggleOutput (id);
         }
         ChannelStrip::refreshSourceListsIfChanged (s);
-        if (const int g = outGroupOf (id); g > 0 && s->onCreateGroup)
+        if (const int g = outGroupOf (id); g > 0 && s->hooks.onCreateGroup)
         {
             const auto ids = s->routingMenus.routedOutputIds();
             if (std::find (ids.begin(), ids.end(), id) != ids.end())
-                s->onCreateGroup (g);
+                s->hooks.onCreateGroup (g);
         }
         refresh();
     };

@@ -113,7 +113,7 @@ TEST_F (Construction, aProxyActionQueuedBeforeTheStripIsDeletedDoesNothing)
     int pressed = 0;
     {
         auto s = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
-        s->onToggleStackCollapsed = [&pressed]
+        s->hooks.onToggleStackCollapsed = [&pressed]
         { ++pressed; };
         s->stackProxy->getSpec().onPress();
         runMessages();

@@ -184,7 +184,7 @@ TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
     auto& instrument = make (ChannelStrip::Instrument, 1);
     instrument.resized();
     int folds = 0;
-    instrument.onToggleInstrumentOutputs = [&]
+    instrument.hooks.onToggleInstrumentOutputs = [&]
     { ++folds; };
     const auto toggle = juce::Point<int> (instrument.latencyArea.getRight() - 3, instrument.latencyArea.getY());
     click (instrument, toggle);
@@ -194,7 +194,7 @@ TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
     click (instrument, toggle);
     EXPECT_EQ (folds, 1);
     EXPECT_FALSE (instrument.selected); // the press was the toggle's
-    instrument.onToggleInstrumentOutputs = nullptr;
+    instrument.hooks.onToggleInstrumentOutputs = nullptr;
     click (instrument, toggle); // without the host's hook the press still ends there
     EXPECT_FALSE (instrument.selected);
 }

@@ -92,7 +92,7 @@ TEST_F (Selection, pasteChannelNeedsAClipboard)
     EXPECT_EQ (b.faderSection.fader.getValue(), -6.0);
 
     int added = 0;
-    b.onAddChannel = [&]
+    b.hooks.onAddChannel = [&]
     { ++added; };
     EXPECT_TRUE (b.performChannelCommand (9901));
     EXPECT_TRUE (b.performChannelCommand (9902)); // no hook: nothing, still taken
