@@ -10,7 +10,7 @@
 
 namespace
 {
-int focusWidthOf (const ChannelStrip& s) { return s.focusWidth; }
+int focusWidthOf (const ChannelStrip& s) { return s.place.focusWidth; }
 } // namespace
 
 std::vector<FrameZoom::Display> MainComponent::systemDisplays()

@@ -347,7 +347,7 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     ASSERT_NE (pair56, nullptr);
     EXPECT_EQ (positionOf (*pair34), positionOf (inst) + 1);
     EXPECT_EQ (positionOf (*pair56), positionOf (inst) + 2);
-    EXPECT_EQ (inst.extraOutAuxCount, 2);
+    EXPECT_EQ (inst.place.extraOutAuxCount, 2);
 
     // Their meters show the instrument's second and third pairs (both strips at the same fader
     // and pan, so their differences are those of the outputs: 0.3, 0.4, 0.5).

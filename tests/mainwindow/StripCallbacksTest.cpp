@@ -37,7 +37,7 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
         EXPECT_EQ (find ("Audio 2")->vcaOf(), parent);
         EXPECT_EQ (find ("Audio 3")->vcaOf(), parent);
         EXPECT_EQ (find ("Audio 4")->vcaOf(), 3);
-        EXPECT_EQ (find ("Audio 2")->vcaMaster.getComponent(), parent == 3 ? &vca3 : nullptr);
+        EXPECT_EQ (find ("Audio 2")->place.vcaMaster.getComponent(), parent == 3 ? &vca3 : nullptr);
         EXPECT_TRUE (heard ("Audio 1 removed"));
         EXPECT_TRUE (undoStrip ("Keys").isObject());
         EXPECT_EQ ((int) undoStrip ("Audio 1")["vcaNum"], 5);

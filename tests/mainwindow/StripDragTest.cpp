@@ -52,8 +52,8 @@ TEST_F (StripDrag, theSlotOnScreenSkipsFoldedStripsAndUsesEachWidth)
     // Aux 1 heads a folded stack holding Audio 2; Audio 3 is 52 px and Audio 4 180 px wide.
     stack (at (5), 257, { &at (1) });
     at (5).channel().setLink (&ChannelModel::Links::stackCollapsed, true);
-    at (2).focusWidth = 52;
-    at (3).focusWidth = 180;
+    at (2).place.focusWidth = 52;
+    at (3).place.focusWidth = 180;
     main->layoutStrips (true);
     ASSERT_FALSE (at (1).isVisible());
     const struct
@@ -95,8 +95,8 @@ TEST_F (StripDrag, aDragCarriesStackMembersAndAnInstrumentsOutputAuxChannels)
     auto* outputAux = main->mixer.addChannel (ChannelStrip::Aux);
     listInputSources (*outputAux, 0x60000000 + 128 + 3, -1, 0);
     main->layoutStrips (true);
-    ASSERT_EQ (outputAux->outsGroupOwner, 1);
-    ASSERT_EQ (at (4).extraOutAuxCount, 1);
+    ASSERT_EQ (outputAux->place.outsGroupOwner, 1);
+    ASSERT_EQ (at (4).place.extraOutAuxCount, 1);
 
     selectOnly ({ &at (0) }); // another strip is selected: the grabbed one moves alone
     head.hooks.onStripDragStart (&head);

@@ -483,7 +483,7 @@ void ChannelStrip::filterChanged (int filter)
     auto& knob = filter == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
     auto& other = filter == 0 ? filterSection.lpfKnob : filterSection.hpfKnob;
     if (knob.userGesture)
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
             (filter == 0 ? s->filterSection.hpfKnob : s->filterSection.lpfKnob).setValue (knob.getValue(), juce::sendNotificationSync);
     filterSection.setFilterLabel (filter);
     if (! document.applyingSettings)
@@ -502,7 +502,7 @@ void ChannelStrip::filterChanged (int filter)
 void ChannelStrip::copyToggleToLinked (FaderSection::RoundToggle FaderSection::*toggle)
 {
     const auto state = (faderSection.*toggle).getToggleState();
-    for (auto* s : linkedStrips())
+    for (auto* s : place.linkedStrips())
         (s->faderSection.*toggle).setToggleState (state, juce::dontSendNotification);
 }
 
@@ -557,7 +557,7 @@ juce::PopupMenu ChannelStrip::buildSendKnobMenu (int slot) const
 
 void ChannelStrip::setSendPre (int slot, bool pre)
 {
-    auto targets = linkedStrips();
+    auto targets = place.linkedStrips();
     targets.push_back (this);
     for (auto* s : targets)
     {
@@ -571,7 +571,7 @@ void ChannelStrip::flipSendMute (int slot)
     auto& knob = sendKnobs[(size_t) slot];
     knob.dimmed = ! knob.dimmed;
     knob.repaint();
-    for (auto* s : linkedStrips())
+    for (auto* s : place.linkedStrips())
     {
         auto& k = s->sendKnobs[(size_t) slot];
         if (k.dimmed != knob.dimmed)
@@ -606,7 +606,7 @@ void ChannelStrip::insertSlotChanged (int slot)
     const auto text = box.getText();
     int changed = 0;
     propagating = true;
-    for (auto* s : linkedStrips())
+    for (auto* s : place.linkedStrips())
     {
         auto& other = s->insertBoxes[(size_t) slot];
         if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
@@ -657,7 +657,7 @@ void ChannelStrip::wireCallbacks()
         StripPresets::refreshPresetTooltip (this);
         // A linked strip that has no such preset (an Instrument strip's folder is its own) keeps
         // its settings and the name it shows.
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
             if (s->presets.loadPresetFile (presetName))
             {
                 s->presetBox.setText (presetName, juce::dontSendNotification);
@@ -713,19 +713,19 @@ void ChannelStrip::wireCallbacks()
     { repaint(); };
     inputSection.gainKnob.onResetToDefault = [this]
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
                 s->inputSection.gainKnob.setLevel (s->inputSection.gainKnob.getDefault());
     };
     inputSection.gainKnob.onUserDelta = [this] (float d)
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
                 s->inputSection.gainKnob.setLevel (std::clamp (s->inputSection.gainKnob.getLevel() + d, s->inputSection.gainKnob.getMinimum(), s->inputSection.gainKnob.getMaximum()));
     };
     inputSection.invButton.onClick = [this]
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
                 s->inputSection.invButton.setToggleState (inputSection.invButton.getToggleState(), juce::dontSendNotification);
     };
@@ -849,7 +849,7 @@ void ChannelStrip::wireCallbacks()
         { repaint(); };
         knob.onResetToDefault = [this, i]
         {
-            for (auto* s : linkedStrips())
+            for (auto* s : place.linkedStrips())
             {
                 auto& k = s->sendKnobs[(size_t) i];
                 k.setLevel (std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
@@ -857,7 +857,7 @@ void ChannelStrip::wireCallbacks()
         };
         knob.onUserDelta = [this, i] (float d)
         {
-            for (auto* s : linkedStrips())
+            for (auto* s : place.linkedStrips())
             {
                 auto& k = s->sendKnobs[(size_t) i];
                 k.setLevel (std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
@@ -907,7 +907,7 @@ void ChannelStrip::wireCallbacks()
     };
     faderSection.panKnob.onPanDelta = [this] (float d)
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
         {
             const auto v = std::clamp ((float) std::round (s->faderSection.panKnob.pan + d), -100.0f, 100.0f);
             if (v == s->faderSection.panKnob.pan)
@@ -920,7 +920,7 @@ void ChannelStrip::wireCallbacks()
     };
     faderSection.panKnob.onWidthDelta = [this] (float d)
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
         {
             const auto v = std::clamp ((float) std::round (s->faderSection.panKnob.width + d), 0.0f, 100.0f);
             if (v == s->faderSection.panKnob.width)
@@ -933,7 +933,7 @@ void ChannelStrip::wireCallbacks()
     };
     faderSection.panKnob.onReset = [this] (bool withWidth)
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
         {
             auto& k = s->faderSection.panKnob;
             if (k.pan != 0.0f)
@@ -953,7 +953,7 @@ void ChannelStrip::wireCallbacks()
     };
     faderSection.panKnob.onModeOperation = [this] (int operation)
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
         {
             auto& k = s->faderSection.panKnob;
             std::function<void()>* changed = nullptr;
@@ -993,7 +993,7 @@ void ChannelStrip::wireCallbacks()
         faderSection.faderValueBox.repaint();
         if (linkGuard)
             return;
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
         {
             const auto nv = std::clamp (s->faderSection.fader.getValue() + delta, -96.0, 6.0);
             s->faderSection.fader.setValue (nv, juce::dontSendNotification);
@@ -1005,7 +1005,7 @@ void ChannelStrip::wireCallbacks()
     { areaMenus.showFaderMenu(); };
     faderSection.fader.onOptionClick = [this] (const juce::MouseEvent&)
     {
-        auto targets = linkedStrips();
+        auto targets = place.linkedStrips();
         targets.push_back (this);
         for (auto* s : targets)
         {

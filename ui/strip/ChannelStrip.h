@@ -54,7 +54,10 @@
 // The channel captures its settings and writes its document from its model
 // (Channel); what the strip takes of a document or a settings record, set
 // into its controls, is its StripDocument, and the preset chooser's list and
-// the preset files are its StripPresets.
+// the preset files are its StripPresets. What the strip asks of its owner is
+// one StripHooks record the main window fills, and where it sits among the
+// other strips (its number, stack levels, group roles, VCA head and members,
+// as the main window's relink and layout set them) is its StripPlace.
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
@@ -72,6 +75,7 @@
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripParts.h"
+#include "ui/strip/StripPlace.h"
 #include "ui/strip/StripPresetDialogs.h"
 #include "ui/strip/StripPresets.h"
 #include "ui/strip/StripPresses.h"
@@ -193,13 +197,6 @@ public:
 
     using FilterScSettings = ChannelSettings::FilterSc;
 
-    struct StackLevel
-    {
-        int stackId = 0;
-        bool opens = false;
-        bool closes = false;
-    };
-
     //==============================================================================================
     /** A strip over a new channel of that type and number, named, coloured and iconed as such
         a channel is by default. */
@@ -238,8 +235,6 @@ public:
     int vcaOf() const noexcept { return channel().model().links().vcaOf; }
     bool vcaCollapsed() const noexcept { return channel().model().links().vcaCollapsed; }
     bool vcaFolder() const noexcept { return channel().model().links().vcaFolder; }
-    /** VCA level applied to this member in dB; 1000 = none. */
-    double vcaLevelDb = 1000.0;
 
     // What the channel is, is its model's too (ChannelModel::Identity): its type (a
     // ChannelType) and number, fixed when the strip is made, the channel's name (not the
@@ -390,24 +385,13 @@ public:
 
     // ---- per-strip view and layout state ------------------------------------------------------
     bool selected = false;
-    int stripNumber = 0, stripCount = 0;
+    /** Where the strip sits among the others, set by the main window's relink and layout (StripPlace.h). */
+    StripPlace place { *this };
     int spareHeight = 0;
     /** Insert and send rows shown; each strip counts its own boxes. */
     int visibleInsertRows = 1, visibleSendRows = 1;
-    int extraOutAuxCount = 0;
     /** Set while resized lays the strip out again without its latency line (a low window). */
     bool latencyFolded = false;
-    std::vector<StackLevel> stackLevels;
-    int outsGroupRole = 0, outsGroupOwner = 0;
-    int vcaGroupRole = 0, vcaMemberCount = 0;
-    /** On a VCA head: the strips that follow it, in display order (renewed by the relink). */
-    std::vector<juce::Component::SafePointer<ChannelStrip>> vcaMembers;
-    /** The last VCA look the relink saw: head 1, follows a head 2, folder head 4; -1 none yet. */
-    int vcaLook = -1;
-    /** Width while the focused channel zoom widens this strip; 0 = the common width. */
-    int focusWidth = 0;
-    /** The stack description the layout gave (ChannelStripRouting.cpp). */
-    juce::String stackDescription;
     /** Keeps the description for assistive technology and renews the stack toggle's title. */
     void stackToggleTitle (const juce::String& description);
     /** Raised each time the strip is handed to a removal. */
@@ -433,18 +417,6 @@ public:
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { *this };
-    std::vector<ChannelStrip*> linkedStrips() const;
-    /** The strips in this strip's container in their order; just this strip while it has no parent. */
-    std::vector<ChannelStrip*> stripsBeside();
-    /** The VCA masters above this strip, nearest first, following the vcaMaster links (renewed
-        by the main window's relink); a loop in the links ends the walk. */
-    std::vector<ChannelStrip*> collectVcaMasters() const;
-    /** The longest chain of VCA heads a strip follows. */
-    static constexpr int maxVcaDepth = 8;
-    /** As collectVcaMasters, into a fixed list (nothing allocated); returns how many. */
-    int collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& masters) const noexcept;
-    /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
-    juce::Component::SafePointer<ChannelStrip> vcaMaster;
 
     // ---- routing and name setters (ChannelStripRouting.cpp) -----------------------------------
     /** The main output followed by the seven extra outputs (0 = none). */
@@ -592,21 +564,21 @@ public:
                 on every tick); as of the last write of the fields. */
             bool filtersFollow = false;
         } tick;
-        std::array<Head, maxVcaDepth> heads {};
+        std::array<Head, StripPlace::maxVcaDepth> heads {};
     } syncSeen;
     /** Raised whenever a strip is made or goes, so that a VCA head at the address of one that
         went is not taken for it. */
     static juce::uint64 stripsMadeOrGone;
     /** Whether anything the record's fields are made from moved since they were last written
         (then takes it as seen); the heads found are left in masters. */
-    bool recordInputsMoved (bool removing, std::array<ChannelStrip*, maxVcaDepth>& masters, int& numMasters);
+    bool recordInputsMoved (bool removing, std::array<ChannelStrip*, StripPlace::maxVcaDepth>& masters, int& numMasters);
     /** The slots' part of a sync: the slots follow their choosers, failed plug-ins are switched off,
         linked parameters are carried, the effects run their message-thread work, and whether
         the chain makes sound of its own is written. */
     void syncSlots (bool removing);
     /** Has the channel write every record field its state makes (Channel::writeRecordFields,
         with the VCA heads' models), then follows the VCA level and the marks on the strip. */
-    void writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters);
+    void writeRecordFields (bool removing, const std::array<ChannelStrip*, StripPlace::maxVcaDepth>& masters, int numMasters);
     /** The sources behind the controls the engine sync reads on every tick (MirroredValue), which
         write each change through to the model's live values, so that a tick reads plain numbers
         from the model. Attached once the controls exist. */

@@ -138,7 +138,7 @@ juce::Rectangle<int> ChannelStrip::sectionArea (int section) const
 
 juce::Rectangle<int> ChannelStrip::foldGlyphArea() const
 {
-    const bool shown = stackHead() || (outsGroupRole == 1 && stackOf() <= 0 && extraOutAuxCount > 0) || (vcaGroupRole > 0 && vcaHead());
+    const bool shown = stackHead() || (place.outsGroupRole == 1 && stackOf() <= 0 && place.extraOutAuxCount > 0) || (place.vcaGroupRole > 0 && vcaHead());
     if (! shown || ! present (latencyArea))
         return {};
     // The chevron's strokes, 9 px across, centred 11 px into a box that starts 26 px from the row's end.
@@ -150,10 +150,10 @@ juce::Rectangle<int> ChannelStrip::foldGlyphArea() const
 juce::Rectangle<int> ChannelStrip::countBadgeArea() const
 {
     int count = 0;
-    if (vcaGroupRole > 0 && vcaHead() && vcaCollapsed())
-        count = vcaMemberCount;
-    else if (outsGroupRole == 1 && stackOf() <= 0 && extraOutAuxCount > 0 && vstiCollapsed())
-        count = extraOutAuxCount;
+    if (place.vcaGroupRole > 0 && vcaHead() && vcaCollapsed())
+        count = place.vcaMemberCount;
+    else if (place.outsGroupRole == 1 && stackOf() <= 0 && place.extraOutAuxCount > 0 && vstiCollapsed())
+        count = place.extraOutAuxCount;
     if (count <= 0)
         return {};
     const auto textW = (int) std::ceil (textWidth (juce::Font (juce::FontOptions (10.0f)), "+" + juce::String (count)));
@@ -276,7 +276,7 @@ void ChannelStrip::resized()
     nameArea = layoutRect (r, nameRowHeight, false);
     groupArea = {};
     gapBottom (r);
-    const bool latencyNeeded = stackHead() || extraOutAuxCount > 0 || vcaHead();
+    const bool latencyNeeded = stackHead() || place.extraOutAuxCount > 0 || vcaHead();
     if ((stripWidth >= 72 && shown (5) && ! latencyFolded) || latencyNeeded)
     {
         latencyArea = layoutRect (r, latencyRowHeight, false);

@@ -34,8 +34,8 @@ void ChannelStrip::setSelected (bool shouldBeSelected)
     {
         if (std::find (selectedStrips.begin(), selectedStrips.end(), this) == selectedStrips.end())
             selectedStrips.push_back (this);
-        if (selectedStrips.size() == 1 && stripCount > 0)
-            A11y::announce (name() + tr (", channel ") + juce::String (stripNumber) + tr (" of ") + juce::String (stripCount) + tr (", selected"));
+        if (selectedStrips.size() == 1 && place.stripCount > 0)
+            A11y::announce (name() + tr (", channel ") + juce::String (place.stripNumber) + tr (" of ") + juce::String (place.stripCount) + tr (", selected"));
     }
     else
     {

@@ -61,7 +61,7 @@ bool outputTakenBy (int type, int id)
 
 void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecutive)
 {
-    auto linked = linkedStrips();
+    auto linked = place.linkedStrips();
     if (linked.empty())
         return;
     const int f0 = kind == 0   ? inputSection.inputBox.getSelectedId()
@@ -134,7 +134,7 @@ void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)
     else if (! port && inputSection.midiChannelBox.getSelectedId() > 0)
         setMidiInput (midiPort(), inputSection.midiChannelBox.getSelectedId() - 1);
 
-    auto linked = linkedStrips();
+    auto linked = place.linkedStrips();
     if (linked.empty())
         return;
     std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)

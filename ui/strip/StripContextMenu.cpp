@@ -101,7 +101,7 @@ juce::PopupMenu StripContextMenu::buildStripMenu() const
         menu.addItem (StripMenuIds::makeFolder, tr ("Put in Folder"));
         menu.addItem (StripMenuIds::makeVca, tr ("Put Under a VCA"));
     }
-    const auto masters = strip.collectVcaMasters();
+    const auto masters = strip.place.collectVcaMasters();
     if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
                      { return m->vcaFolder(); }))
         menu.addItem (StripMenuIds::leaveFolder, tr ("Remove from Folder"));

@@ -70,7 +70,7 @@ void updateRows (ChannelStrip* strip, Boxes ChannelStrip::*boxes, int& mixerRows
     if (strip == nullptr)
         return;
     int highest = -1;
-    const auto strips = strip->stripsBeside();
+    const auto strips = strip->place.stripsBeside();
     for (auto* s : strips)
         highest = std::max (highest, highestUsedSlot (s->*boxes));
     mixerRows = std::min (highest, 2) + 2;
@@ -86,22 +86,6 @@ void updateRows (ChannelStrip* strip, Boxes ChannelStrip::*boxes, int& mixerRows
     strip->*lastUsed = own;
 }
 } // namespace
-
-std::vector<ChannelStrip*> ChannelStrip::stripsBeside()
-{
-    std::vector<ChannelStrip*> strips;
-    if (auto* parent = getParentComponent())
-    {
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                strips.push_back (s);
-    }
-    else
-    {
-        strips.push_back (this);
-    }
-    return strips;
-}
 
 juce::String ChannelStrip::sendTargetName (int id)
 {
@@ -144,7 +128,7 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
     if (strip == nullptr)
         return;
     juce::String signature;
-    const auto strips = strip->stripsBeside();
+    const auto strips = strip->place.stripsBeside();
     for (auto* s : strips)
         s->appendRoutingSignature (signature);
     for (const auto& [bus, name] : RouteNameSource::current().busOwnerListHook())
@@ -205,7 +189,7 @@ void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
         routingGraph.routingGraphCache = &graph;
     std::set<juce::String> inputCables, outputCables;
     if (! quick)
-        for (auto* s : stripsBeside())
+        for (auto* s : place.stripsBeside())
             StripRoutingLists::collectCableNames (*s, inputCables, outputCables);
 
     for (int s = 0; s < 4; ++s)

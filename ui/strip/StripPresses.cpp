@@ -426,7 +426,7 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
     const auto fold = juce::Rectangle<int>::leftTopRightBottom (strip.latencyArea.getX() + strip.latencyArea.getWidth() / 2, strip.latencyArea.getY() - 5,
                                                                 strip.latencyArea.getRight(),
                                                                 strip.latencyArea.getY() + std::max (strip.latencyArea.getHeight(), -10) + 5);
-    const bool instrumentOuts = strip.type() == ChannelStrip::Instrument && strip.extraOutAuxCount > 0;
+    const bool instrumentOuts = strip.type() == ChannelStrip::Instrument && strip.place.extraOutAuxCount > 0;
     if (fold.contains (p) && (instrumentOuts || strip.vcaHead() || strip.stackHead()))
     {
         if (instrumentOuts)

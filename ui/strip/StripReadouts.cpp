@@ -99,7 +99,7 @@ void ChannelStrip::syncLinkedInsertParams()
             if (i == key)
                 continue;
             if (! linkedNow.has_value())
-                linkedNow = linkedStrips();
+                linkedNow = place.linkedStrips();
             for (auto* s : *linkedNow)
             {
                 auto* other = s->channel().effects()[k].get();
@@ -215,7 +215,7 @@ void ChannelStrip::syncMeters()
     float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
     if (vcaHead())
         for (auto* s : allStrips)
-            if (s != this && s->vcaMaster.getComponent() == this)
+            if (s != this && s->place.vcaMaster.getComponent() == this)
             {
                 db[0] = std::max (db[0], s->faderSection.meterLevelL);
                 db[1] = std::max (db[1], s->faderSection.meterLevelR);

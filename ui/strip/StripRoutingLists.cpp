@@ -175,7 +175,7 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
         in = noInput;
 
     // The output and the extra outputs, corrected.
-    const auto strips = stripsBeside();
+    const auto strips = place.stripsBeside();
     int out = outputId >= 1 ? outputId : outputSection.outputBox.getSelectedId();
     int liveMasters = 0, anyMasters = 1;
     for (auto* s : strips)

@@ -355,7 +355,7 @@ void StripRoutingMenus::applyRouterSinkUse (int sinkId, bool use)
     };
     if (uses (strip) != use)
         toggleOutput (sinkId);
-    for (auto* s : strip.linkedStrips())
+    for (auto* s : strip.place.linkedStrips())
         if (s->type() <= ChannelStrip::Aux && uses (*s) != use)
             s->routingMenus.toggleOutput (sinkId);
     ChannelStrip::refreshSourceListsIfChanged (&strip);
@@ -387,7 +387,7 @@ bool StripRoutingMenus::showOutputMenu()
             return;
         s->routingMenus.toggleOutput (id);
         const auto kind = outKind (id);
-        for (auto* q : s->linkedStrips())
+        for (auto* q : s->place.linkedStrips())
         {
             const bool takes = kind == OutKind::none || kind == OutKind::mono || kind == OutKind::pair
                                    ? true

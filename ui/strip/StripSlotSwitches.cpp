@@ -56,7 +56,7 @@ void ChannelStrip::setInsertBypass (int row, bool bypassed)
     if (id < 2)
         return;
     // Only where the same effect sits in that row: another effect's bypass means something else.
-    for (auto* s : linkedStrips())
+    for (auto* s : place.linkedStrips())
         if (currentIdOf (s->insertBoxes[r]) == id)
             apply (*s);
 }

@@ -114,55 +114,11 @@ void ChannelStrip::attachSyncedControls()
     }
 }
 
-int ChannelStrip::collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& masters) const noexcept
-{
-    int n = 0;
-    const ChannelStrip* current = this;
-    while (current->vcaOf() > 0 && n < maxVcaDepth)
-    {
-        auto* m = current->vcaMaster.getComponent();
-        if (m == nullptr || m == this || std::find (masters.begin(), masters.begin() + n, m) != masters.begin() + n)
-            break;
-        masters[(size_t) n++] = m;
-        current = m;
-    }
-    return n;
-}
-
-std::vector<ChannelStrip*> ChannelStrip::collectVcaMasters() const
-{
-    std::array<ChannelStrip*, maxVcaDepth> found {};
-    const int n = collectVcaMasters (found);
-    return { found.begin(), found.begin() + n };
-}
-
-std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
-{
-    std::vector<ChannelStrip*> linked;
-    if (selected && selectedStrips.size() >= 2)
-        for (auto* s : selectedStrips)
-            if (s != this)
-                linked.push_back (s);
-
-    if (group() <= 0)
-        return linked;
-    const auto g = std::find_if (groupList.begin(), groupList.end(), [this] (const TrackGroup& t)
-                                 { return t.id == group(); });
-    if (g == groupList.end() || g->disabled)
-        return linked;
-    if (auto* parent = getParentComponent())
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child);
-                s != nullptr && s != this && s->group() == group() && std::find (linked.begin(), linked.end(), s) == linked.end())
-                linked.push_back (s);
-    return linked;
-}
-
 void ChannelStrip::syncToEngine()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const bool removing = channel().engine().removing.load();
-    std::array<ChannelStrip*, maxVcaDepth> masters {};
+    std::array<ChannelStrip*, StripPlace::maxVcaDepth> masters {};
     int numMasters = 0;
     const bool moved = recordInputsMoved (removing, masters, numMasters);
 
@@ -254,7 +210,7 @@ void ChannelStrip::syncSlots (bool removing)
     syncSeen.tick.slotsEmpty = empty;
 }
 
-bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, maxVcaDepth>& masters, int& numMasters)
+bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, StripPlace::maxVcaDepth>& masters, int& numMasters)
 {
     auto& seen = syncSeen.tick;
     SyncSeen::Inputs now;
@@ -265,7 +221,7 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
     now.language = uiLanguage.load (std::memory_order_relaxed);
     now.panLawBits = std::bit_cast<juce::uint32> (ProgramFlags::panLawDb.load (std::memory_order_relaxed));
     now.removing = removing;
-    numMasters = collectVcaMasters (masters);
+    numMasters = place.collectVcaMasters (masters);
     now.numHeads = numMasters;
     bool moved = ! seen.valid || --seen.ticksToRewrite <= 0 || ! (now == seen.inputs);
     for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
@@ -285,15 +241,15 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
     return true;
 }
 
-void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters)
+void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStrip*, StripPlace::maxVcaDepth>& masters, int numMasters)
 {
-    std::array<const ChannelModel*, maxVcaDepth> heads {};
+    std::array<const ChannelModel*, StripPlace::maxVcaDepth> heads {};
     for (int i = 0; i < numMasters; ++i)
         heads[(size_t) i] = &masters[(size_t) i]->channel().model();
     const double offset = channel().writeRecordFields (removing, std::span (heads.data(), (size_t) numMasters));
-    if (std::abs (vcaLevelDb - offset) > 0.05)
+    if (std::abs (place.vcaLevelDb - offset) > 0.05)
     {
-        vcaLevelDb = offset;
+        place.vcaLevelDb = offset;
         repaint();
     }
 

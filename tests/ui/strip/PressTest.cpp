@@ -190,7 +190,7 @@ TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
     click (instrument, toggle);
     EXPECT_EQ (folds, 0); // no output strips: no toggle there
     ChannelStrip::clearSelection();
-    instrument.extraOutAuxCount = 2;
+    instrument.place.extraOutAuxCount = 2;
     click (instrument, toggle);
     EXPECT_EQ (folds, 1);
     EXPECT_FALSE (instrument.selected); // the press was the toggle's

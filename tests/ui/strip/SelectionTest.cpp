@@ -12,10 +12,10 @@ TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
 {
     auto& kick = make();
     kick.setChannelName ("Kick");
-    kick.stripNumber = 3;
-    kick.stripCount = 12;
+    kick.place.stripNumber = 3;
+    kick.place.stripCount = 12;
     auto& snare = make();
-    snare.stripCount = 12;
+    snare.place.stripCount = 12;
     FakeStripHost host;
     const int& changes = host.selectionChanges;
     kick.setSelected (true);

@@ -61,7 +61,7 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     vca.channel().setLink (&ChannelModel::Links::vcaHead, true);
     vca.channel().setLink (&ChannelModel::Links::vcaNum, 2);
     vca.channel().setLink (&ChannelModel::Links::vcaOf, 1);
-    vca.vcaMaster = &folder;
+    vca.place.vcaMaster = &folder;
 
     const auto lines = dumpMenu (a.stripMenu.buildStripMenu());
     const juce::StringArray channelPart { "14|Reset All Section Sizes|on|", "-", "1|Add Channel|on|", "2|Delete|on|",
@@ -112,7 +112,7 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
 
     // A member of the plain VCA inside the folder may leave either.
     a.channel().setLink (&ChannelModel::Links::vcaOf, 2);
-    a.vcaMaster = &vca;
+    a.place.vcaMaster = &vca;
     EXPECT_EQ (line (a.stripMenu.buildStripMenu(), Ids::leaveFolder), "12|Remove from Folder|on|");
     EXPECT_EQ (line (a.stripMenu.buildStripMenu(), Ids::removeVca), "13|Remove from VCA|on|");
 
