@@ -9,41 +9,41 @@ void MainComponent::setupStripCallbacks (ChannelStrip* strip)
 {
     // The main window outlives every strip, so the callbacks hold it plainly; those that
     // capture their strip are run only by that strip.
-    strip->onStripDragStart = [this] (ChannelStrip* s)
+    strip->hooks.onStripDragStart = [this] (ChannelStrip* s)
     { stripsControl.beginStripDrag (s); };
-    strip->onStripDragMove = [this] (ChannelStrip* s, juce::Point<int> p)
+    strip->hooks.onStripDragMove = [this] (ChannelStrip* s, juce::Point<int> p)
     { stripsControl.updateStripDrag (s, p); };
-    strip->onStripDrop = [this] (ChannelStrip* s, juce::Point<int> p)
+    strip->hooks.onStripDrop = [this] (ChannelStrip* s, juce::Point<int> p)
     { stripsControl.dropStrips (s, p); };
-    strip->onCreateAux = [this] (int bus)
+    strip->hooks.onCreateAux = [this] (int bus)
     { mixer.createAuxForSumBus (bus); };
-    strip->onCreateGroup = [this] (int g)
+    strip->hooks.onCreateGroup = [this] (int g)
     { mixer.createGroupForBus (g); };
-    strip->onShowInstrumentOutputs = [this] (ChannelStrip* s)
+    strip->hooks.onShowInstrumentOutputs = [this] (ChannelStrip* s)
     { mixer.showVstiOutsMenu (s); };
-    strip->onAddChannel = [this]
+    strip->hooks.onAddChannel = [this]
     { mixer.showNewTrackWizard(); };
-    strip->onDeleteChannel = [this]
+    strip->hooks.onDeleteChannel = [this]
     { mixer.deleteSelectedChannel(); };
-    strip->onDuplicateChannel = [this]
+    strip->hooks.onDuplicateChannel = [this]
     { mixer.duplicateSelected(); };
-    strip->onSumSelected = [this]
+    strip->hooks.onSumSelected = [this]
     { mixer.makeStack(); };
-    strip->onDissolveStack = [this, strip]
+    strip->hooks.onDissolveStack = [this, strip]
     { mixer.removeStack (strip); };
-    strip->onPutSelectedInFolder = [this]
+    strip->hooks.onPutSelectedInFolder = [this]
     { mixer.putSelectedInFolderOrVca (true); };
-    strip->onRemoveFromVca = [this, strip]
+    strip->hooks.onRemoveFromVca = [this, strip]
     { mixer.removeVca (strip); };
-    strip->onPutSelectedUnderVca = [this]
+    strip->hooks.onPutSelectedUnderVca = [this]
     { mixer.putSelectedInFolderOrVca (false); };
-    strip->onRemoveFromFolderOrVca = [this, strip]
+    strip->hooks.onRemoveFromFolderOrVca = [this, strip]
     { mixer.removeFromFolder (strip); };
-    strip->onToggleVcaCollapsed = [this, strip]
+    strip->hooks.onToggleVcaCollapsed = [this, strip]
     { mixer.toggleVcaFold (strip); };
-    strip->onToggleStackCollapsed = [this, strip]
+    strip->hooks.onToggleStackCollapsed = [this, strip]
     { mixer.toggleStackFold (strip); };
-    strip->onToggleInstrumentOutputs = [this, strip]
+    strip->hooks.onToggleInstrumentOutputs = [this, strip]
     { mixer.toggleInstrumentFold (strip); };
 }
 

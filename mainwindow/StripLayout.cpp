@@ -243,8 +243,8 @@ void relinkVcas (const List& strips)
 {
     for (auto* s : strips)
     {
-        s->vcaMaster = nullptr;
-        s->vcaMembers.clear();
+        s->place.vcaMaster = nullptr;
+        s->place.vcaMembers.clear();
     }
     for (auto* s : strips)
     {
@@ -259,38 +259,38 @@ void relinkVcas (const List& strips)
             s->channel().setLink (&ChannelModel::Links::vcaOf, 0);
             continue;
         }
-        s->vcaMaster = master;
-        master->vcaMembers.emplace_back (s);
+        s->place.vcaMaster = master;
+        master->place.vcaMembers.emplace_back (s);
     }
     for (auto* s : strips)
     {
-        s->vcaGroupRole = 0;
-        s->vcaMemberCount = s->vcaHead() ? (int) s->vcaMembers.size() : 0;
+        s->place.vcaGroupRole = 0;
+        s->place.vcaMemberCount = s->vcaHead() ? (int) s->place.vcaMembers.size() : 0;
     }
     for (size_t i = 0; i < strips.size(); ++i)
     {
         auto* h = strips[i];
         if (! h->vcaHead() || h->vcaOf() > 0)
             continue;
-        h->vcaGroupRole = 1;
+        h->place.vcaGroupRole = 1;
         ChannelStrip* last = nullptr;
         for (size_t j = i + 1; j < strips.size(); ++j)
         {
-            const auto masters = strips[j]->collectVcaMasters();
+            const auto masters = strips[j]->place.collectVcaMasters();
             if (std::find (masters.begin(), masters.end(), h) == masters.end())
                 break;
-            strips[j]->vcaGroupRole = 2;
+            strips[j]->place.vcaGroupRole = 2;
             last = strips[j];
         }
         if (last != nullptr)
-            last->vcaGroupRole = 3;
+            last->place.vcaGroupRole = 3;
     }
     for (auto* s : strips)
     {
-        const int look = (s->vcaHead() ? 1 : 0) | (s->vcaMaster != nullptr ? 2 : 0) | (s->vcaHead() && s->vcaFolder() ? 4 : 0);
-        if (look != s->vcaLook)
+        const int look = (s->vcaHead() ? 1 : 0) | (s->place.vcaMaster != nullptr ? 2 : 0) | (s->vcaHead() && s->vcaFolder() ? 4 : 0);
+        if (look != s->place.vcaLook)
         {
-            s->vcaLook = look;
+            s->place.vcaLook = look;
             s->resized();
             s->repaint();
         }
@@ -300,7 +300,7 @@ void relinkVcas (const List& strips)
 std::set<ChannelStrip*> followedVcas (const ChannelStrip& s)
 {
     std::set<ChannelStrip*> plain;
-    for (auto* m : s.collectVcaMasters())
+    for (auto* m : s.place.collectVcaMasters())
         if (! m->vcaFolder())
             plain.insert (m);
     return plain;
@@ -342,9 +342,9 @@ void groupInstrumentOutputs (const List& strips)
 {
     for (auto* s : strips)
     {
-        s->extraOutAuxCount = 0;
-        s->outsGroupRole = 0;
-        s->outsGroupOwner = 0;
+        s->place.extraOutAuxCount = 0;
+        s->place.outsGroupRole = 0;
+        s->place.outsGroupOwner = 0;
     }
     for (auto* inst : strips)
     {
@@ -359,12 +359,12 @@ void groupInstrumentOutputs (const List& strips)
             inst->channel().setLink (&ChannelModel::Links::vstiCollapsed, false);
             continue;
         }
-        inst->extraOutAuxCount = (int) auxes.size();
-        inst->outsGroupRole = 1;
+        inst->place.extraOutAuxCount = (int) auxes.size();
+        inst->place.outsGroupRole = 1;
         for (auto* a : auxes)
         {
-            a->outsGroupOwner = inst->index();
-            a->outsGroupRole = a == auxes.back() ? 3 : 2;
+            a->place.outsGroupOwner = inst->index();
+            a->place.outsGroupRole = a == auxes.back() ? 3 : 2;
         }
     }
 }
@@ -430,11 +430,11 @@ void applyFolds (const List& strips)
         bool folded = false;
         for (auto* head : enclosingStacks (strips, s))
             folded = folded || (head != s && head->stackCollapsed());
-        for (auto* m : s->collectVcaMasters())
+        for (auto* m : s->place.collectVcaMasters())
             folded = folded || m->vcaCollapsed();
-        if (s->outsGroupOwner >= 1)
+        if (s->place.outsGroupOwner >= 1)
             for (auto* inst : strips)
-                folded = folded || (inst->type() == ChannelStrip::Instrument && inst->index() == s->outsGroupOwner && inst->vstiCollapsed());
+                folded = folded || (inst->type() == ChannelStrip::Instrument && inst->index() == s->place.outsGroupOwner && inst->vstiCollapsed());
         if (folded)
         {
             if (s->isVisible())
@@ -466,9 +466,9 @@ void describeStacks (const List& strips)
     for (auto* s : strips)
     {
         const auto chain = enclosingStacks (strips, s);
-        s->stackLevels.clear();
+        s->place.stackLevels.clear();
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            s->stackLevels.push_back ({ (*it)->stackOf(), *it == s, lastVisible[*it] == s });
+            s->place.stackLevels.push_back ({ (*it)->stackOf(), *it == s, lastVisible[*it] == s });
 
         juce::String d;
         if (s->stackHead())
@@ -477,9 +477,9 @@ void describeStacks (const List& strips)
             if (head != s)
                 d << (d.isEmpty() ? tr ("In stack ") : tr (", inside stack ")) << head->name();
         if (s->vcaHead() && s->vcaFolder())
-            d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->name() << ", " << channelCount (s->vcaMemberCount)
+            d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->name() << ", " << channelCount (s->place.vcaMemberCount)
               << (s->vcaCollapsed() ? tr (", collapsed") : juce::String());
-        if (auto* m = s->vcaMaster.getComponent(); m != nullptr && m->vcaHead() && m->vcaFolder())
+        if (auto* m = s->place.vcaMaster.getComponent(); m != nullptr && m->vcaHead() && m->vcaFolder())
             d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->name();
         s->stackToggleTitle (d);
     }
@@ -534,7 +534,7 @@ int squeezedHeight (int w)
 
 int widthOf (const ChannelStrip& s)
 {
-    return s.focusWidth > 0 ? s.focusWidth : stripWidth;
+    return s.place.focusWidth > 0 ? s.place.focusWidth : stripWidth;
 }
 
 Geometry containerSize (const List& strips, int viewWidth, int viewHeight, int barThickness)
@@ -570,10 +570,10 @@ void placeStrips (const List& strips, int height)
         s->bands.placeLatencyReadout();
         x += w;
         ++k;
-        if (s->stripNumber != k || s->stripCount != count)
+        if (s->place.stripNumber != k || s->place.stripCount != count)
         {
-            s->stripNumber = k;
-            s->stripCount = count;
+            s->place.stripNumber = k;
+            s->place.stripCount = count;
             s->refreshAccessibleTitles();
         }
     }

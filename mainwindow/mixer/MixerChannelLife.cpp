@@ -251,7 +251,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     {
         if (! s->selected || s->type() == ChannelStrip::Master)
             continue;
-        const auto masters = s->collectVcaMasters();
+        const auto masters = s->place.collectVcaMasters();
         if (std::none_of (masters.begin(), masters.end(), [] (ChannelStrip* m)
                           { return m->selected; }))
             candidates.push_back (s);
@@ -280,7 +280,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
             return;
         }
     }
-    auto* firstMaster = candidates.front()->vcaMaster.getComponent();
+    auto* firstMaster = candidates.front()->place.vcaMaster.getComponent();
     const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->vcaHead() && firstMaster->vcaFolder())) ? v : 0;
 
     document.pushUndoIfChanged();
@@ -311,7 +311,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     {
         if (s == head)
             continue;
-        const auto masters = s->collectVcaMasters();
+        const auto masters = s->place.collectVcaMasters();
         const bool underCandidate = std::any_of (masters.begin(), masters.end(), [&candidates] (ChannelStrip* m)
                                                  { return std::find (candidates.begin(), candidates.end(), m) != candidates.end(); });
         if (std::find (candidates.begin(), candidates.end(), s) != candidates.end() || underCandidate)

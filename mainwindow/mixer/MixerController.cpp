@@ -181,7 +181,7 @@ std::vector<ChannelStrip*> MixerController::collectLinkedStrips (const ChannelSt
 {
     std::vector<ChannelStrip*> plain;
     if (strip != nullptr)
-        for (auto* m : strip->collectVcaMasters())
+        for (auto* m : strip->place.collectVcaMasters())
             if (! m->vcaFolder())
                 plain.push_back (m);
     return plain;
@@ -222,7 +222,7 @@ void MixerController::removeFromFolder (ChannelStrip* s)
 {
     document.pushUndoIfChanged();
     juce::String text;
-    auto* direct = s->vcaMaster.getComponent();
+    auto* direct = s->place.vcaMaster.getComponent();
     if (direct != nullptr && direct->vcaHead() && direct->vcaFolder())
     {
         s->channel().setLink (&ChannelModel::Links::vcaOf, direct->vcaOf());
@@ -231,7 +231,7 @@ void MixerController::removeFromFolder (ChannelStrip* s)
     else
     {
         int target = 0;
-        for (auto* m : s->collectVcaMasters())
+        for (auto* m : s->place.collectVcaMasters())
             if (m->vcaFolder())
             {
                 target = m->vcaNum();

@@ -120,11 +120,11 @@ void StripsController::beginStripDrag (ChannelStrip* source)
             for (auto* h : set)
                 keep = keep || (h->stackHead() && host.isInStack (x, h));
         if (! keep)
-            for (auto* m : x->collectVcaMasters())
+            for (auto* m : x->place.collectVcaMasters())
                 keep = keep || (m->vcaHead() && m->vcaFolder() && holds (set, m));
-        if (! keep && x->type() == ChannelStrip::Aux && x->outsGroupOwner > 0)
+        if (! keep && x->type() == ChannelStrip::Aux && x->place.outsGroupOwner > 0)
             for (auto* s : set)
-                keep = keep || (s->type() == ChannelStrip::Instrument && s->index() == x->outsGroupOwner);
+                keep = keep || (s->type() == ChannelStrip::Instrument && s->index() == x->place.outsGroupOwner);
         if (keep)
         {
             stripDragList.emplace_back (x);
@@ -250,8 +250,8 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
         target = prev;
     else if (prev != nullptr && next != nullptr)
     {
-        const auto nextMasters = next->collectVcaMasters();
-        for (auto* m : prev->collectVcaMasters())
+        const auto nextMasters = next->place.collectVcaMasters();
+        for (auto* m : prev->place.collectVcaMasters())
             if (isFolderHead (m) && holds (nextMasters, m))
             {
                 target = m;
@@ -268,7 +268,7 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
     juce::String message;
     auto join = [&] (ChannelStrip* m, ChannelStrip* t)
     {
-        if (holds (t->collectVcaMasters(), m) || linkedSet (m) != linkedSet (t))
+        if (holds (t->place.collectVcaMasters(), m) || linkedSet (m) != linkedSet (t))
             return;
         m->channel().setLink (&ChannelModel::Links::vcaOf, t->vcaNum());
         message = m->name() + tr (" moved into ") + t->name();
@@ -276,20 +276,20 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
 
     for (auto* m : moved)
     {
-        const auto masters = m->collectVcaMasters();
+        const auto masters = m->place.collectVcaMasters();
         if (m->type() == ChannelStrip::Master
             || std::any_of (masters.begin(), masters.end(), [&moved] (ChannelStrip* x)
                             { return holds (moved, x); }))
             continue;
-        ChannelStrip* c = isFolderHead (m->vcaMaster.getComponent()) ? m->vcaMaster.getComponent() : nullptr;
+        ChannelStrip* c = isFolderHead (m->place.vcaMaster.getComponent()) ? m->place.vcaMaster.getComponent() : nullptr;
         if (c == nullptr)
         {
             if (target != nullptr)
                 join (m, target);
             continue;
         }
-        const auto cMasters = c->collectVcaMasters();
-        const bool staysInside = prev == c || (prev != nullptr && holds (prev->collectVcaMasters(), c));
+        const auto cMasters = c->place.collectVcaMasters();
+        const bool staysInside = prev == c || (prev != nullptr && holds (prev->place.collectVcaMasters(), c));
         if (staysInside)
         {
             if (target != nullptr && target != c && ! holds (cMasters, target))

@@ -10,8 +10,8 @@
 
 namespace
 {
-int focusWidthOf (const ChannelStrip& s) { return s.focusWidth; }
-void setFocusWidth (ChannelStrip& s, int width) { s.focusWidth = width; }
+int focusWidthOf (const ChannelStrip& s) { return s.place.focusWidth; }
+void setFocusWidth (ChannelStrip& s, int width) { s.place.focusWidth = width; }
 } // namespace
 
 void StripsController::setStripWidth (int width)

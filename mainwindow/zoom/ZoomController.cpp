@@ -21,7 +21,7 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
     return juce::PopupMenu::Options().withTargetComponent (&target).withStandardItemHeight (menuItemHeight);
 }
 
-int focusWidthOf (const ChannelStrip& s) { return s.focusWidth; }
+int focusWidthOf (const ChannelStrip& s) { return s.place.focusWidth; }
 } // namespace
 
 ZoomController::ZoomController (juce::Component& contentToSize, std::unique_ptr<juce::PropertiesFile>& settingsFile, juce::TextButton& zoomButton, MixerController& mixerToFit)

@@ -347,7 +347,7 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     ASSERT_NE (pair56, nullptr);
     EXPECT_EQ (positionOf (*pair34), positionOf (inst) + 1);
     EXPECT_EQ (positionOf (*pair56), positionOf (inst) + 2);
-    EXPECT_EQ (inst.extraOutAuxCount, 2);
+    EXPECT_EQ (inst.place.extraOutAuxCount, 2);
 
     // Their meters show the instrument's second and third pairs (both strips at the same fader
     // and pan, so their differences are those of the outputs: 0.3, 0.4, 0.5).
@@ -371,11 +371,11 @@ TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
     {
         ASSERT_NE (s, nullptr);
         SCOPED_TRACE (s->name());
-        EXPECT_TRUE (s->onStripDragStart && s->onStripDragMove && s->onStripDrop && s->onCreateAux && s->onCreateGroup
-                     && s->onShowInstrumentOutputs && s->onAddChannel && s->onDeleteChannel && s->onDuplicateChannel
-                     && s->onSumSelected && s->onDissolveStack && s->onToggleStackCollapsed && s->onPutSelectedUnderVca
-                     && s->onPutSelectedInFolder && s->onRemoveFromFolderOrVca && s->onRemoveFromVca && s->onToggleVcaCollapsed
-                     && s->onToggleInstrumentOutputs);
+        EXPECT_TRUE (s->hooks.onStripDragStart && s->hooks.onStripDragMove && s->hooks.onStripDrop && s->hooks.onCreateAux && s->hooks.onCreateGroup
+                     && s->hooks.onShowInstrumentOutputs && s->hooks.onAddChannel && s->hooks.onDeleteChannel && s->hooks.onDuplicateChannel
+                     && s->hooks.onSumSelected && s->hooks.onDissolveStack && s->hooks.onToggleStackCollapsed && s->hooks.onPutSelectedUnderVca
+                     && s->hooks.onPutSelectedInFolder && s->hooks.onRemoveFromFolderOrVca && s->hooks.onRemoveFromVca && s->hooks.onToggleVcaCollapsed
+                     && s->hooks.onToggleInstrumentOutputs);
     }
     main->engine.overrunCount.store (7);
     at (0).faderSection.peakHold = -3.0f;

@@ -84,7 +84,7 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
     StripSelection::clearSelection();
     a->setSelected (true);
     b->setSelected (true);
-    a->onSumSelected();
+    a->hooks.onSumSelected();
     ChannelStrip* head = nullptr;
     for (auto* s : main->mixer.strips)
         if (s->stackHead())

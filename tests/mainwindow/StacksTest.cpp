@@ -19,7 +19,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
     auto& b = at (3);
     a.routing.setExtraOutputs ({ 9302, 6, 0, 0, 0, 0, 0 });
     selectOnly ({ &b, &a });
-    a.onSumSelected();
+    a.hooks.onSumSelected();
 
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Sum 1", "Audio 2", "Audio 4", "Audio 3", "Inst 1", "Aux 1", "Group 1", "Master" }));
     auto& head = at (1);
@@ -40,7 +40,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
 
     // Two members of that stack make a stack inside it, on the next free bus.
     selectOnly ({ &a, &b });
-    a.onSumSelected();
+    a.hooks.onSumSelected();
     auto& inner = at (2);
     EXPECT_EQ (inner.name(), "Sum 2");
     EXPECT_EQ (inner.stackOf(), 258);
@@ -53,7 +53,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
     EXPECT_TRUE (heard ("Stack Sum 2 made with 2 channels, inside stack Sum 1"));
 
     // Folding the outer stack hides the inner one and its members.
-    head.onToggleStackCollapsed();
+    head.hooks.onToggleStackCollapsed();
     EXPECT_TRUE (heard ("Stack Sum 1 collapsed"));
     for (auto* s : { &inner, &a, &b })
         EXPECT_FALSE (s->isVisible());
@@ -63,7 +63,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
 TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
 {
     selectOnly ({ &at (0), &at (6) }); // a Group is no candidate
-    at (0).onSumSelected();
+    at (0).hooks.onSumSelected();
     EXPECT_TRUE (heard ("Select at least two channels to sum"));
     EXPECT_EQ (modalCount(), 1);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
@@ -85,7 +85,7 @@ TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
     }
     const int count = main->mixer.strips.size();
     selectOnly ({ &at (0), &at (1) });
-    at (0).onSumSelected();
+    at (0).hooks.onSumSelected();
     EXPECT_TRUE (heard ("No free Sum bus left"));
     EXPECT_EQ (modalCount(), 1);
     EXPECT_EQ (main->mixer.strips.size(), count);
@@ -96,17 +96,17 @@ TEST_F (Stacks, removingAStackRestoresTheOutputsAndOnAPlainStripDoesNothing)
 {
     at (0).routing.setOutputId (4); // Group 3
     selectOnly ({ &at (0), &at (1) });
-    at (0).onSumSelected();
+    at (0).hooks.onSumSelected();
     auto& head = at (0);
     ASSERT_TRUE (head.stackHead());
     EXPECT_EQ (head.routing.outputIds()[0], 4) << "the head takes the first member's output";
 
-    at (2).onDissolveStack(); // Audio 2 heads nothing
+    at (2).hooks.onDissolveStack(); // Audio 2 heads nothing
     EXPECT_EQ (main->mixer.strips.size(), 9);
     EXPECT_EQ (at (2).stackOf(), 257);
 
     juce::Component::SafePointer<ChannelStrip> gone (&head);
-    head.onDissolveStack();
+    head.hooks.onDissolveStack();
     EXPECT_EQ (main->mixer.strips.size(), 8);
     EXPECT_EQ (find ("Audio 1")->routing.outputIds()[0], 4);
     EXPECT_EQ (find ("Audio 2")->routing.outputIds()[0], RoutingIds::masterOneOutput);
@@ -120,7 +120,7 @@ TEST_F (Stacks, removingAStackRestoresTheOutputsAndOnAPlainStripDoesNothing)
 TEST_F (Stacks, deletionRepairsStacksFoldersAndGroupOutputs)
 {
     // Group 3 with a channel on it plus Master 2 and device output 1, and one only on it.
-    at (0).onCreateGroup (3);
+    at (0).hooks.onCreateGroup (3);
     auto* group3 = find ("Group 3");
     ASSERT_NE (group3, nullptr);
     at (0).routing.setOutputId (4);
@@ -154,10 +154,10 @@ TEST_F (Stacks, aDeletedStackInsideAnotherDeletedOneDissolvesFirst)
     auto& a = at (0);
     auto& b = at (1);
     selectOnly ({ &a, &b });
-    a.onSumSelected();
+    a.hooks.onSumSelected();
     auto* outer = find ("Sum 1");
     selectOnly ({ &a, &b });
-    a.onSumSelected();
+    a.hooks.onSumSelected();
     auto* inner = find ("Sum 2");
     ASSERT_EQ (a.stackPrevOut(), 7257);
 

@@ -29,7 +29,7 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
         at (4).setChannelName ("Keys"); // an unrecorded edit: the undo step must hold it
         juce::Component::SafePointer<ChannelStrip> removed (&head);
 
-        head.onRemoveFromVca();
+        head.hooks.onRemoveFromVca();
 
         EXPECT_EQ (main->mixer.strips.indexOf (removed.getComponent()), -1);
         EXPECT_NE (removed, nullptr) << "deleted inside its own callback";
@@ -37,7 +37,7 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
         EXPECT_EQ (find ("Audio 2")->vcaOf(), parent);
         EXPECT_EQ (find ("Audio 3")->vcaOf(), parent);
         EXPECT_EQ (find ("Audio 4")->vcaOf(), 3);
-        EXPECT_EQ (find ("Audio 2")->vcaMaster.getComponent(), parent == 3 ? &vca3 : nullptr);
+        EXPECT_EQ (find ("Audio 2")->place.vcaMaster.getComponent(), parent == 3 ? &vca3 : nullptr);
         EXPECT_TRUE (heard ("Audio 1 removed"));
         EXPECT_TRUE (undoStrip ("Keys").isObject());
         EXPECT_EQ ((int) undoStrip ("Audio 1")["vcaNum"], 5);
@@ -64,16 +64,16 @@ TEST_F (StripCallbacks, removeFromFolderLeavesThePlainVcaAndKeepsTheNearestFolde
     main->document->resetUndoHistory();
     const auto before = main->document->undoSnapshots.size();
 
-    at (0).onRemoveFromFolderOrVca();
+    at (0).hooks.onRemoveFromFolderOrVca();
     EXPECT_EQ (at (0).vcaOf(), 2);
     EXPECT_TRUE (heard ("Removed from the VCA"));
 
-    at (2).onRemoveFromFolderOrVca();
+    at (2).hooks.onRemoveFromFolderOrVca();
     EXPECT_EQ (at (2).vcaOf(), 0);
     EXPECT_TRUE (heard ("Removed from the folder"));
     EXPECT_GT (main->document->undoSnapshots.size(), before) << "the second edit recorded the first";
 
-    at (3).onRemoveFromFolderOrVca();
+    at (3).hooks.onRemoveFromFolderOrVca();
     EXPECT_EQ (at (3).vcaOf(), 0);
 }
 
@@ -86,18 +86,18 @@ TEST_F (StripCallbacks, foldingAFolderHidesItsMembersAndAnnouncesTheState)
     at (6).channel().setLink (&ChannelModel::Links::vcaOf, 1);
     main->layoutStrips (true);
 
-    folder.onToggleVcaCollapsed();
+    folder.hooks.onToggleVcaCollapsed();
     EXPECT_TRUE (heard ("Aux 1, collapsed"));
     EXPECT_FALSE (at (6).isVisible());
     EXPECT_TRUE (at (7).isVisible());
     EXPECT_EQ (at (7).getX(), 6 * stripWidth);
 
-    folder.onToggleVcaCollapsed();
+    folder.hooks.onToggleVcaCollapsed();
     EXPECT_TRUE (heard ("Aux 1, expanded"));
     EXPECT_TRUE (at (6).isVisible());
 
     sink.entries.clear();
-    at (0).onToggleVcaCollapsed(); // not a VCA head
+    at (0).hooks.onToggleVcaCollapsed(); // not a VCA head
     EXPECT_FALSE (at (0).vcaCollapsed());
     EXPECT_TRUE (sink.entries.empty());
 }
@@ -115,8 +115,8 @@ TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
     {
         SCOPED_TRACE (row.bus);
         const int count = main->mixer.strips.size();
-        at (0).onCreateAux (row.bus);
-        at (1).onCreateAux (row.bus); // a second send to the same bus
+        at (0).hooks.onCreateAux (row.bus);
+        at (1).hooks.onCreateAux (row.bus); // a second send to the same bus
         ASSERT_EQ (main->mixer.strips.size(), count + 1);
         auto& aux = at (count - 1);
         EXPECT_EQ (aux.type(), ChannelStrip::Aux);
@@ -127,15 +127,15 @@ TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
     }
     IoNames::names().clear();
     const int count = main->mixer.strips.size();
-    at (0).onCreateAux (257);
-    at (0).onCreateAux (0);
+    at (0).hooks.onCreateAux (257);
+    at (0).hooks.onCreateAux (0);
     EXPECT_EQ (main->mixer.strips.size(), count);
 }
 
 TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster)
 {
     main->mixer.addChannel (ChannelStrip::Master);
-    at (0).onCreateGroup (6);
+    at (0).hooks.onCreateGroup (6);
     ASSERT_EQ (main->mixer.strips.size(), 10);
     EXPECT_EQ (at (7).type(), ChannelStrip::Group);
     EXPECT_EQ (at (7).index(), 6);
@@ -144,7 +144,7 @@ TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster
     EXPECT_TRUE (heard ("Group 6 channel made"));
 
     for (int g : { 6, 0, 17 })
-        at (0).onCreateGroup (g);
+        at (0).hooks.onCreateGroup (g);
     EXPECT_EQ (main->mixer.strips.size(), 10);
 }
 
@@ -160,7 +160,7 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     at (4).setChannelName ("Piano");
     selectOnly ({ &original, &at (4) });
 
-    original.onDuplicateChannel();
+    original.hooks.onDuplicateChannel();
 
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Audio 2", "Audio 2 copy", "Audio 3", "Audio 4", "Piano", "Piano copy", "Aux 1", "Group 1", "Master" }));
     auto& copy = at (2);
@@ -184,7 +184,7 @@ TEST_F (StripCallbacks, aMasterDuplicateKeepsItsOwnOutputAndNumberedName)
     auto& master = at (7);
     master.routing.setOutputId (12); // device pair 3
     selectOnly ({ &master });
-    master.onDuplicateChannel();
+    master.hooks.onDuplicateChannel();
     ASSERT_EQ (main->mixer.strips.size(), 9);
     auto& copy = at (8);
     EXPECT_EQ (copy.type(), ChannelStrip::Master);

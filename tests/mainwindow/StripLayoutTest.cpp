@@ -86,7 +86,7 @@ juce::String linkState (const List& strips)
     juce::String text;
     for (auto* s : strips)
         text << (int) s->stackHead() << s->stackOf() << "/" << s->stackParent() << "/" << s->stackPrevOut() << (int) s->stackCollapsed() << " "
-             << s->vcaOf() << (int) s->isVisible() << (int) s->selected << s->stackDescription << s->routing.outputIds()[0] << "|";
+             << s->vcaOf() << (int) s->isVisible() << (int) s->selected << s->place.stackDescription << s->routing.outputIds()[0] << "|";
     return text;
 }
 } // namespace
@@ -197,19 +197,19 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
         }
         if (s->vcaOf() > 0)
         {
-            EXPECT_NE (s->vcaMaster.getComponent(), nullptr);
+            EXPECT_NE (s->place.vcaMaster.getComponent(), nullptr);
         }
         bool folded = false;
         for (auto* e : StripLayout::enclosingStacks (strips, s))
             folded = folded || (e != s && e->stackCollapsed());
-        for (auto* m : s->collectVcaMasters())
+        for (auto* m : s->place.collectVcaMasters())
             folded = folded || m->vcaCollapsed();
         EXPECT_EQ (s->isVisible(), ! folded && ! s->hidden());
         if (folded)
         {
             EXPECT_FALSE (s->selected);
         }
-        ASSERT_EQ (s->stackLevels.size(), StripLayout::enclosingStacks (strips, s).size());
+        ASSERT_EQ (s->place.stackLevels.size(), StripLayout::enclosingStacks (strips, s).size());
     }
 
     const auto heads = std::count_if (strips.begin(), strips.end(), [] (ChannelStrip* s)
@@ -238,16 +238,16 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     const auto strips = list();
     StripLayout::repairAndFold (strips);
 
-    EXPECT_EQ (drums.stackDescription, "Stack Drums, 3 channels, inside stack Band");
-    EXPECT_EQ (kick.stackDescription, "In stack Drums, inside stack Band");
-    EXPECT_EQ (band.stackDescription, "Stack Band, 2 channels");
-    EXPECT_EQ (keys.stackDescription, "In stack Band");
-    ASSERT_EQ (kick.stackLevels.size(), 2u);
-    EXPECT_EQ (kick.stackLevels[0].stackId, 258); // outermost first
-    EXPECT_EQ (kick.stackLevels[1].stackId, 257);
-    EXPECT_TRUE (drums.stackLevels[1].opens);
-    EXPECT_EQ (inst.extraOutAuxCount, 1);
-    EXPECT_EQ (outAux.outsGroupRole, 3);
+    EXPECT_EQ (drums.place.stackDescription, "Stack Drums, 3 channels, inside stack Band");
+    EXPECT_EQ (kick.place.stackDescription, "In stack Drums, inside stack Band");
+    EXPECT_EQ (band.place.stackDescription, "Stack Band, 2 channels");
+    EXPECT_EQ (keys.place.stackDescription, "In stack Band");
+    ASSERT_EQ (kick.place.stackLevels.size(), 2u);
+    EXPECT_EQ (kick.place.stackLevels[0].stackId, 258); // outermost first
+    EXPECT_EQ (kick.place.stackLevels[1].stackId, 257);
+    EXPECT_TRUE (drums.place.stackLevels[1].opens);
+    EXPECT_EQ (inst.place.extraOutAuxCount, 1);
+    EXPECT_EQ (outAux.place.outsGroupRole, 3);
 
     // Folding the outer stack hides the inner head and its members, not the outer head; a
     // folded selected strip is deselected; a hidden strip stays hidden when unfolded.
@@ -262,8 +262,8 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     EXPECT_FALSE (kick.selected);
     EXPECT_FALSE (outAux.isVisible());
     EXPECT_TRUE (inst.isVisible());
-    EXPECT_EQ (band.stackDescription, "Stack Band, 2 channels, collapsed");
-    EXPECT_TRUE (band.stackLevels[0].closes) << "the head is the last visible strip of its folded stack";
+    EXPECT_EQ (band.place.stackDescription, "Stack Band, 2 channels, collapsed");
+    EXPECT_TRUE (band.place.stackLevels[0].closes) << "the head is the last visible strip of its folded stack";
 
     band.channel().setLink (&ChannelModel::Links::stackCollapsed, false);
     inst.channel().setLink (&ChannelModel::Links::vstiCollapsed, false);
@@ -284,10 +284,10 @@ TEST_F (StripList, threeNestedStacksGiveAMemberThreeLevels)
     head ("A", 257, 258);
     auto& m = member (257);
     StripLayout::repairAndFold (list());
-    ASSERT_EQ (m.stackLevels.size(), 3u);
-    EXPECT_EQ (m.stackLevels[0].stackId, 259);
-    EXPECT_EQ (m.stackLevels[2].stackId, 257);
-    EXPECT_EQ (m.stackDescription, "In stack A, inside stack B, inside stack C");
+    ASSERT_EQ (m.place.stackLevels.size(), 3u);
+    EXPECT_EQ (m.place.stackLevels[0].stackId, 259);
+    EXPECT_EQ (m.place.stackLevels[2].stackId, 257);
+    EXPECT_EQ (m.place.stackDescription, "In stack A, inside stack B, inside stack C");
 }
 
 //==================================================================================================
@@ -309,17 +309,17 @@ TEST_F (StripList, vcaLinksGoToTheLaterHeadAndRunsAreMarked)
     dangling.channel().setLink (&ChannelModel::Links::vcaOf, 9);
     StripLayout::relinkVcas (list());
 
-    EXPECT_EQ (follower.vcaMaster.getComponent(), &late);
-    EXPECT_EQ (late.vcaMemberCount, 3);
-    EXPECT_EQ (early.vcaMemberCount, 0);
+    EXPECT_EQ (follower.place.vcaMaster.getComponent(), &late);
+    EXPECT_EQ (late.place.vcaMemberCount, 3);
+    EXPECT_EQ (early.place.vcaMemberCount, 0);
     EXPECT_EQ (dangling.vcaOf(), 0);
     // Runs: each top head is 1; the strips right after the late head that follow it 2, the last 3.
-    EXPECT_EQ (early.vcaGroupRole, 1);
-    EXPECT_EQ (follower.vcaGroupRole, 0) << "follows the late head but does not stand after it";
-    EXPECT_EQ (late.vcaGroupRole, 1);
-    EXPECT_EQ (second.vcaGroupRole, 2);
-    EXPECT_EQ (third.vcaGroupRole, 3);
-    EXPECT_EQ (dangling.vcaGroupRole, 0);
+    EXPECT_EQ (early.place.vcaGroupRole, 1);
+    EXPECT_EQ (follower.place.vcaGroupRole, 0) << "follows the late head but does not stand after it";
+    EXPECT_EQ (late.place.vcaGroupRole, 1);
+    EXPECT_EQ (second.place.vcaGroupRole, 2);
+    EXPECT_EQ (third.place.vcaGroupRole, 3);
+    EXPECT_EQ (dangling.place.vcaGroupRole, 0);
 
     late.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     EXPECT_TRUE (StripLayout::followedVcas (follower).empty());
@@ -397,7 +397,7 @@ TEST_F (StripList, theContainerFitsTheViewAndTheShownSections)
     EXPECT_EQ (StripLayout::squeezedHeight (100), 598 - 23 - 25 - StripLayout::faderGive);
     EXPECT_EQ (StripLayout::squeezedHeight (52), 572 - StripLayout::faderGive) << "no icon row to fold";
     auto& a = add (ChannelStrip::Audio);
-    add (ChannelStrip::Audio).focusWidth = 180;
+    add (ChannelStrip::Audio).place.focusWidth = 180;
     const int hMin = StripLayout::squeezedHeight (100);
     auto fits = StripLayout::containerSize (list(), 1000, hMin, 10);
     EXPECT_FALSE (fits.verticalBar);
@@ -414,6 +414,6 @@ TEST_F (StripList, theContainerFitsTheViewAndTheShownSections)
     StripLayout::placeStrips (list(), 700);
     EXPECT_EQ (a.getBounds(), juce::Rectangle<int> (0, 0, 100, 700));
     EXPECT_EQ (owned[1]->getBounds(), juce::Rectangle<int> (100, 0, 180, 700));
-    EXPECT_EQ (owned[1]->stripNumber, 2);
-    EXPECT_EQ (owned[1]->stripCount, 2);
+    EXPECT_EQ (owned[1]->place.stripNumber, 2);
+    EXPECT_EQ (owned[1]->place.stripCount, 2);
 }

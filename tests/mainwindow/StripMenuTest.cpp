@@ -193,8 +193,8 @@ TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
     ASSERT_TRUE (first != nullptr && second != nullptr);
     main->setSize (1200, 700);
     main->layoutStrips (true);
-    ASSERT_EQ (inst.outsGroupRole, 1);
-    ASSERT_EQ (inst.extraOutAuxCount, 2);
+    ASSERT_EQ (inst.place.outsGroupRole, 1);
+    ASSERT_EQ (inst.place.extraOutAuxCount, 2);
 
     // The mark sits at the right of the latency row, as on a stack head.
     const auto mark = juce::Point<int> (inst.bands.latencyArea.getRight() - 6, inst.bands.latencyArea.getCentreY());

@@ -215,7 +215,7 @@ public:
             head->channel().setLink (&ChannelModel::Links::vcaNum, 1);
             head->faderSection.fader.setValue (*o.vcaDb, juce::sendNotificationSync);
             audio->channel().setLink (&ChannelModel::Links::vcaOf, 1);
-            audio->vcaMaster = head.get();
+            audio->place.vcaMaster = head.get();
         }
         setUpAudioStrip();
     }

@@ -54,10 +54,10 @@ private:
         StripSelection::clearSelection();
         strips[1]->setSelected (true);
         strips[2]->setSelected (true);
-        strips[1]->onSumSelected();
+        strips[1]->hooks.onSumSelected();
         for (auto* s : strips)
             if (s->stackHead())
-                s->onToggleStackCollapsed();
+                s->hooks.onToggleStackCollapsed();
         StripSelection::clearSelection();
         for (auto* s : strips)
             if (s->type() == ChannelStrip::Group)
@@ -69,8 +69,8 @@ private:
         if (! drag)
             return;
         auto* grabbed = strips[0];
-        grabbed->onStripDragStart (grabbed);
-        grabbed->onStripDragMove (grabbed, main->stripContainer.localPointToGlobal (juce::Point<int> (470, 200)));
+        grabbed->hooks.onStripDragStart (grabbed);
+        grabbed->hooks.onStripDragMove (grabbed, main->stripContainer.localPointToGlobal (juce::Point<int> (470, 200)));
         main->stripsControl.stripDragGrabX = 40;
     }
 

@@ -48,8 +48,8 @@ struct ShotMixer
         auto* folder = strips[9].get();
         folder->channel().setLink (&ChannelModel::Links::vcaHead, true);
         folder->channel().setLink (&ChannelModel::Links::vcaFolder, true);
-        strips[0]->vcaMaster = folder;
-        strips[1]->vcaMaster = folder;
+        strips[0]->place.vcaMaster = folder;
+        strips[1]->place.vcaMaster = folder;
         strips[3]->setSelected (true);
     }
 

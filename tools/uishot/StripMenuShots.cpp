@@ -20,7 +20,7 @@ std::unique_ptr<juce::Component> stripMenuShot()
     StripSelection::clearSelection();
     main.mixer.strips[0]->setSelected (true);
     main.mixer.strips[1]->setSelected (true);
-    main.mixer.strips[0]->onSumSelected();
+    main.mixer.strips[0]->hooks.onSumSelected();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     // The stack is the shot's set-up, not a step to undo: whether the document's change check
     // has found it by the time the picture is taken depends on the machine's load, so the

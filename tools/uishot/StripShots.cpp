@@ -31,8 +31,8 @@ public:
     {
         for (size_t i = 0; i < strips.size(); ++i)
         {
-            strips[i]->stripNumber = (int) i + 1;
-            strips[i]->stripCount = (int) strips.size();
+            strips[i]->place.stripNumber = (int) i + 1;
+            strips[i]->place.stripCount = (int) strips.size();
             strips[i]->setBounds ((int) i * stripWidth, 0, stripWidth, getHeight());
         }
     }
@@ -137,20 +137,20 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       snare.setSelected (true);
                                       kick.channel().setLink (&ChannelModel::Links::vcaOf, 1);
                                       snare.channel().setLink (&ChannelModel::Links::vcaOf, 1);
-                                      kick.vcaLevelDb = snare.vcaLevelDb = -3.5;
-                                      kick.vcaGroupRole = 2;
-                                      snare.vcaGroupRole = 3;
+                                      kick.place.vcaLevelDb = snare.place.vcaLevelDb = -3.5;
+                                      kick.place.vcaGroupRole = 2;
+                                      snare.place.vcaGroupRole = 3;
                                       vca.channel().setLink (&ChannelModel::Links::vcaHead, true);
                                       vca.channel().setLink (&ChannelModel::Links::vcaNum, 1);
-                                      vca.vcaGroupRole = 1;
-                                      vca.vcaMemberCount = 2;
+                                      vca.place.vcaGroupRole = 1;
+                                      vca.place.vcaMemberCount = 2;
                                       vca.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff3f7fbf);
                                       vca.faderSection.fader.setValue (-3.5, juce::dontSendNotification);
                                       head.channel().setLink (&ChannelModel::Links::stackHead, true);
                                       head.channel().setLink (&ChannelModel::Links::stackOf, 7);
-                                      head.stackLevels = { { 7, true, false } };
+                                      head.place.stackLevels = { { 7, true, false } };
                                       lead.channel().setLink (&ChannelModel::Links::stackOf, 7);
-                                      lead.stackLevels = { { 7, false, true } };
+                                      lead.place.stackLevels = { { 7, false, true } };
                                       lead.sends.sendKnobs[0].setLevel (6.0f);
                                       r->showBubbleOf (lead.sends.sendKnobs[0]);
                                       mix.faderSection.peakHold = 0.0f;

@@ -239,8 +239,8 @@ void ChannelStrip::buildChildren()
         stackProxy,
         [] (ChannelStrip& s)
         {
-            if (s.onToggleStackCollapsed != nullptr)
-                s.onToggleStackCollapsed();
+            if (s.hooks.onToggleStackCollapsed != nullptr)
+                s.hooks.onToggleStackCollapsed();
         },
         nullptr);
     stackProxy->setVisible (false);
@@ -450,7 +450,7 @@ void ChannelStrip::filterChanged (int filter)
     auto& knob = filter == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
     auto& other = filter == 0 ? filterSection.lpfKnob : filterSection.hpfKnob;
     if (knob.userGesture)
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
             (filter == 0 ? s->filterSection.hpfKnob : s->filterSection.lpfKnob).setValue (knob.getValue(), juce::sendNotificationSync);
     filterSection.setFilterLabel (filter);
     if (! document.applyingSettings)
@@ -469,7 +469,7 @@ void ChannelStrip::filterChanged (int filter)
 void ChannelStrip::copyToggleToLinked (FaderSection::RoundToggle FaderSection::*toggle)
 {
     const auto state = (faderSection.*toggle).getToggleState();
-    for (auto* s : linkedStrips())
+    for (auto* s : place.linkedStrips())
         (s->faderSection.*toggle).setToggleState (state, juce::dontSendNotification);
 }
 
@@ -545,7 +545,7 @@ void ChannelStrip::wireCallbacks()
         StripPresets::refreshPresetTooltip (this);
         // A linked strip that has no such preset (an Instrument strip's folder is its own) keeps
         // its settings and the name it shows.
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
             if (s->presets.loadPresetFile (presetName))
             {
                 s->presetBox.setText (presetName, juce::dontSendNotification);
@@ -601,19 +601,19 @@ void ChannelStrip::wireCallbacks()
     { repaint(); };
     inputSection.gainKnob.onResetToDefault = [this]
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
                 s->inputSection.gainKnob.setLevel (s->inputSection.gainKnob.getDefault());
     };
     inputSection.gainKnob.onUserDelta = [this] (float d)
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
                 s->inputSection.gainKnob.setLevel (std::clamp (s->inputSection.gainKnob.getLevel() + d, s->inputSection.gainKnob.getMinimum(), s->inputSection.gainKnob.getMaximum()));
     };
     inputSection.invButton.onClick = [this]
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
             if (s->type() == Audio || s->type() == Aux)
                 s->inputSection.invButton.setToggleState (inputSection.invButton.getToggleState(), juce::dontSendNotification);
     };
@@ -737,7 +737,7 @@ void ChannelStrip::wireCallbacks()
         { repaint(); };
         knob.onResetToDefault = [this, i]
         {
-            for (auto* s : linkedStrips())
+            for (auto* s : place.linkedStrips())
             {
                 auto& k = s->sends.sendKnobs[(size_t) i];
                 k.setLevel (std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
@@ -745,7 +745,7 @@ void ChannelStrip::wireCallbacks()
         };
         knob.onUserDelta = [this, i] (float d)
         {
-            for (auto* s : linkedStrips())
+            for (auto* s : place.linkedStrips())
             {
                 auto& k = s->sends.sendKnobs[(size_t) i];
                 k.setLevel (std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
@@ -790,12 +790,12 @@ void ChannelStrip::wireCallbacks()
     { return routingMenus.showBoxRenameMenu (true); };
     insertsSection.outsButton.onClick = [this]
     {
-        if (onShowInstrumentOutputs != nullptr)
-            onShowInstrumentOutputs (this);
+        if (hooks.onShowInstrumentOutputs != nullptr)
+            hooks.onShowInstrumentOutputs (this);
     };
     faderSection.panKnob.onPanDelta = [this] (float d)
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
         {
             const auto v = std::clamp ((float) std::round (s->faderSection.panKnob.pan + d), -100.0f, 100.0f);
             if (v == s->faderSection.panKnob.pan)
@@ -808,7 +808,7 @@ void ChannelStrip::wireCallbacks()
     };
     faderSection.panKnob.onWidthDelta = [this] (float d)
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
         {
             const auto v = std::clamp ((float) std::round (s->faderSection.panKnob.width + d), 0.0f, 100.0f);
             if (v == s->faderSection.panKnob.width)
@@ -821,7 +821,7 @@ void ChannelStrip::wireCallbacks()
     };
     faderSection.panKnob.onReset = [this] (bool withWidth)
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
         {
             auto& k = s->faderSection.panKnob;
             if (k.pan != 0.0f)
@@ -841,7 +841,7 @@ void ChannelStrip::wireCallbacks()
     };
     faderSection.panKnob.onModeOperation = [this] (int operation)
     {
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
         {
             auto& k = s->faderSection.panKnob;
             std::function<void()>* changed = nullptr;
@@ -881,7 +881,7 @@ void ChannelStrip::wireCallbacks()
         faderSection.faderValueBox.repaint();
         if (linkGuard)
             return;
-        for (auto* s : linkedStrips())
+        for (auto* s : place.linkedStrips())
         {
             const auto nv = std::clamp (s->faderSection.fader.getValue() + delta, -96.0, 6.0);
             s->faderSection.fader.setValue (nv, juce::dontSendNotification);
@@ -893,7 +893,7 @@ void ChannelStrip::wireCallbacks()
     { areaMenus.showFaderMenu(); };
     faderSection.fader.onOptionClick = [this] (const juce::MouseEvent&)
     {
-        auto targets = linkedStrips();
+        auto targets = place.linkedStrips();
         targets.push_back (this);
         for (auto* s : targets)
         {

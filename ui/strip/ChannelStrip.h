@@ -65,7 +65,10 @@
 // The channel captures its settings and writes its document from its model
 // (Channel); what the strip takes of a document or a settings record, set
 // into its controls, is its StripDocument, and the preset chooser's list and
-// the preset files are its StripPresets.
+// the preset files are its StripPresets. What the strip asks of its owner is
+// one StripHooks record the main window fills, and where it sits among the
+// other strips (its number, stack levels, group roles, VCA head and members,
+// as the main window's relink and layout set them) is its StripPlace.
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
@@ -85,10 +88,12 @@
 #include "ui/strip/StripDocument.h"
 #include "ui/strip/StripEditors.h"
 #include "ui/strip/StripGroupMenu.h"
+#include "ui/strip/StripHooks.h"
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripPaint.h"
 #include "ui/strip/StripParts.h"
+#include "ui/strip/StripPlace.h"
 #include "ui/strip/StripPresetDialogs.h"
 #include "ui/strip/StripPresets.h"
 #include "ui/strip/StripPresses.h"
@@ -170,13 +175,6 @@ public:
 
     using FilterScSettings = ChannelSettings::FilterSc;
 
-    struct StackLevel
-    {
-        int stackId = 0;
-        bool opens = false;
-        bool closes = false;
-    };
-
     //==============================================================================================
     /** A strip over a new channel of that type and number, named, coloured and iconed as such
         a channel is by default. */
@@ -194,13 +192,8 @@ public:
     static bool ringsOn (int typeCode) noexcept;
 
     // ---- owner hooks ---------------------------------------------------------------------------
-    std::function<void()> onToggleVcaCollapsed, onRemoveFromFolderOrVca;
-    std::function<void()> onToggleInstrumentOutputs, onSumSelected, onDissolveStack, onToggleStackCollapsed,
-        onPutSelectedInFolder, onRemoveFromVca, onPutSelectedUnderVca;
-    std::function<void (int)> onCreateAux, onCreateGroup;
-    std::function<void()> onAddChannel, onDeleteChannel, onDuplicateChannel;
-    std::function<void (ChannelStrip*)> onShowInstrumentOutputs, onStripDragStart;
-    std::function<void (ChannelStrip*, juce::Point<int>)> onStripDragMove, onStripDrop;
+    /** What the strip asks of its owner, filled by the main window (StripHooks.h). */
+    StripHooks hooks;
 
     // ---- identity and links ---------------------------------------------------------------------
     // How the channel sits among the others is its model's (ChannelModel::Links): these read it,
@@ -220,8 +213,6 @@ public:
     int vcaOf() const noexcept { return channel().model().links().vcaOf; }
     bool vcaCollapsed() const noexcept { return channel().model().links().vcaCollapsed; }
     bool vcaFolder() const noexcept { return channel().model().links().vcaFolder; }
-    /** VCA level applied to this member in dB; 1000 = none. */
-    double vcaLevelDb = 1000.0;
 
     // What the channel is, is its model's too (ChannelModel::Identity): its type (a
     // ChannelType) and number, fixed when the strip is made, the channel's name (not the
@@ -347,19 +338,8 @@ public:
 
     // ---- per-strip view and layout state ------------------------------------------------------
     bool selected = false;
-    int stripNumber = 0, stripCount = 0;
-    int extraOutAuxCount = 0;
-    std::vector<StackLevel> stackLevels;
-    int outsGroupRole = 0, outsGroupOwner = 0;
-    int vcaGroupRole = 0, vcaMemberCount = 0;
-    /** On a VCA head: the strips that follow it, in display order (renewed by the relink). */
-    std::vector<juce::Component::SafePointer<ChannelStrip>> vcaMembers;
-    /** The last VCA look the relink saw: head 1, follows a head 2, folder head 4; -1 none yet. */
-    int vcaLook = -1;
-    /** Width while the focused channel zoom widens this strip; 0 = the common width. */
-    int focusWidth = 0;
-    /** The stack description the layout gave (StripIdentity.cpp). */
-    juce::String stackDescription;
+    /** Where the strip sits among the others, set by the main window's relink and layout (StripPlace.h). */
+    StripPlace place { *this };
     /** Keeps the description for assistive technology and renews the stack toggle's title. */
     void stackToggleTitle (const juce::String& description);
     /** Raised each time the strip is handed to a removal. */
@@ -380,18 +360,6 @@ public:
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { *this };
-    std::vector<ChannelStrip*> linkedStrips() const;
-    /** The strips in this strip's container in their order; just this strip while it has no parent. */
-    std::vector<ChannelStrip*> stripsBeside();
-    /** The VCA masters above this strip, nearest first, following the vcaMaster links (renewed
-        by the main window's relink); a loop in the links ends the walk. */
-    std::vector<ChannelStrip*> collectVcaMasters() const;
-    /** The longest chain of VCA heads a strip follows. */
-    static constexpr int maxVcaDepth = StripSync::maxVcaDepth;
-    /** As collectVcaMasters, into a fixed list (nothing allocated); returns how many. */
-    int collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& masters) const noexcept;
-    /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
-    juce::Component::SafePointer<ChannelStrip> vcaMaster;
 
     // ---- name setter (StripIdentity.cpp) and rows --------------------------------------------------
     /** Renames the channel and renews its accessible titles. */

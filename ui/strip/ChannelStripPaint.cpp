@@ -425,9 +425,9 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
         g.fillRect (0, 0, std::max (W, 1) - 1, H);
     }
-    for (size_t i = 0; i < stackLevels.size(); ++i)
+    for (size_t i = 0; i < place.stackLevels.size(); ++i)
     {
-        const auto& level = stackLevels[i];
+        const auto& level = place.stackLevels[i];
         const auto d = 4 * std::min ((int) i, 3);
         juce::Colour c (0xff7a7a80);
         if (stackHead() && stackOf() == level.stackId)
@@ -450,12 +450,12 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         chevron (stackCollapsed());
 
     // Instrument outputs.
-    if (outsGroupRole > 0 && stackOf() <= 0)
+    if (place.outsGroupRole > 0 && stackOf() <= 0)
     {
         auto c = juce::Colour (colour());
-        if (outsGroupRole >= 2)
+        if (place.outsGroupRole >= 2)
             for (auto* s : siblings())
-                if (s->outsGroupRole == 1 && s->type() == Instrument && s->index() == outsGroupOwner)
+                if (s->place.outsGroupRole == 1 && s->type() == Instrument && s->index() == place.outsGroupOwner)
                 {
                     c = juce::Colour (s->colour());
                     break;
@@ -463,47 +463,47 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         c = c.withAlpha ((juce::uint8) 0xff);
         g.setColour (c);
         groupLines (0);
-        if (outsGroupRole == 1)
+        if (place.outsGroupRole == 1)
             openBracket (0);
-        if (outsGroupRole == 3 || (outsGroupRole == 1 && (vstiCollapsed() || extraOutAuxCount == 0)))
+        if (place.outsGroupRole == 3 || (place.outsGroupRole == 1 && (vstiCollapsed() || place.extraOutAuxCount == 0)))
             closeBracket (0);
-        if (outsGroupRole == 1 && extraOutAuxCount > 0)
+        if (place.outsGroupRole == 1 && place.extraOutAuxCount > 0)
         {
             chevron (vstiCollapsed());
             if (vstiCollapsed())
-                countBadge (c, extraOutAuxCount);
+                countBadge (c, place.extraOutAuxCount);
         }
     }
 
     // VCA marks.
-    faderSection.paintVcaMarks (g, bands.faderArea, vcaOf() > 0 && vcaLevelDb < 999.0 ? std::optional<double> (vcaLevelDb) : std::nullopt,
+    faderSection.paintVcaMarks (g, bands.faderArea, vcaOf() > 0 && place.vcaLevelDb < 999.0 ? std::optional<double> (place.vcaLevelDb) : std::nullopt,
                                 vcaHead() && vcaFolder(), markBg, onMark);
 
     // VCA group.
-    if (vcaGroupRole > 0)
+    if (place.vcaGroupRole > 0)
     {
         auto c = juce::Colour (colour());
-        if (vcaGroupRole != 1)
-            if (const auto masters = collectVcaMasters(); ! masters.empty())
+        if (place.vcaGroupRole != 1)
+            if (const auto masters = place.collectVcaMasters(); ! masters.empty())
                 c = juce::Colour (masters.back()->colour());
         c = c.withAlpha ((juce::uint8) 0xff);
         g.setColour (c);
         groupLines (0);
-        if (vcaGroupRole == 1)
+        if (place.vcaGroupRole == 1)
             openBracket (0);
-        if (vcaGroupRole == 3 || (vcaGroupRole == 1 && (vcaCollapsed() || vcaMemberCount == 0)))
+        if (place.vcaGroupRole == 3 || (place.vcaGroupRole == 1 && (vcaCollapsed() || place.vcaMemberCount == 0)))
             closeBracket (0);
         if (vcaHead())
         {
             chevron (vcaCollapsed());
             g.setColour (light);
             // The count runs up to the chevron, a size smaller where the strip is narrow.
-            const auto text = StripPaint::vcaMemberText (vcaMemberCount);
+            const auto text = StripPaint::vcaMemberText (place.vcaMemberCount);
             const auto area = bands.vcaMemberTextArea();
             g.setFont (fittingFont (text, (float) area.getWidth(), { 10.0f, 9.0f, 8.0f }, plainFont));
             g.drawText (text, area, juce::Justification::centredLeft, true);
             if (vcaCollapsed())
-                countBadge (c, vcaMemberCount);
+                countBadge (c, place.vcaMemberCount);
         }
     }
 

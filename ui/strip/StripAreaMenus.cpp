@@ -49,7 +49,7 @@ StripAreaMenus::MeterScope StripAreaMenus::meterMenuScope() const
 {
     if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
         return MeterScope::allChannels;
-    return strip.linkedStrips().empty() ? MeterScope::thisStrip : MeterScope::selectedChannels;
+    return strip.place.linkedStrips().empty() ? MeterScope::thisStrip : MeterScope::selectedChannels;
 }
 
 juce::PopupMenu StripAreaMenus::buildMeterMenu (MeterScope scope) const
@@ -79,7 +79,7 @@ void StripAreaMenus::setMeterSource (int src, MeterScope scope)
     }
     else if (scope == MeterScope::selectedChannels)
     {
-        for (auto* s : strip.linkedStrips())
+        for (auto* s : strip.place.linkedStrips())
             targets.push_back (s);
     }
     for (auto* s : targets)
@@ -204,7 +204,7 @@ void StripAreaMenus::handleFaderMenuResult (int result)
 {
     auto setAll = [this] (double db)
     {
-        auto targets = strip.linkedStrips();
+        auto targets = strip.place.linkedStrips();
         targets.push_back (&strip);
         for (auto* s : targets)
         {

@@ -140,7 +140,7 @@ juce::Rectangle<int> StripBands::sectionArea (int section) const
 
 juce::Rectangle<int> StripBands::foldGlyphArea() const
 {
-    const bool shown = strip.stackHead() || (strip.outsGroupRole == 1 && strip.stackOf() <= 0 && strip.extraOutAuxCount > 0) || (strip.vcaGroupRole > 0 && strip.vcaHead());
+    const bool shown = strip.stackHead() || (strip.place.outsGroupRole == 1 && strip.stackOf() <= 0 && strip.place.extraOutAuxCount > 0) || (strip.place.vcaGroupRole > 0 && strip.vcaHead());
     if (! shown || ! present (latencyArea))
         return {};
     // The chevron's strokes, 9 px across, centred 11 px into a box that starts 26 px from the row's end.
@@ -152,10 +152,10 @@ juce::Rectangle<int> StripBands::foldGlyphArea() const
 juce::Rectangle<int> StripBands::countBadgeArea() const
 {
     int count = 0;
-    if (strip.vcaGroupRole > 0 && strip.vcaHead() && strip.vcaCollapsed())
-        count = strip.vcaMemberCount;
-    else if (strip.outsGroupRole == 1 && strip.stackOf() <= 0 && strip.extraOutAuxCount > 0 && strip.vstiCollapsed())
-        count = strip.extraOutAuxCount;
+    if (strip.place.vcaGroupRole > 0 && strip.vcaHead() && strip.vcaCollapsed())
+        count = strip.place.vcaMemberCount;
+    else if (strip.place.outsGroupRole == 1 && strip.stackOf() <= 0 && strip.place.extraOutAuxCount > 0 && strip.vstiCollapsed())
+        count = strip.place.extraOutAuxCount;
     if (count <= 0)
         return {};
     const auto textW = (int) std::ceil (textWidth (juce::Font (juce::FontOptions (10.0f)), "+" + juce::String (count)));
@@ -278,7 +278,7 @@ void StripBands::layOut()
     nameArea = layoutRect (r, nameRowHeight, false);
     groupArea = {};
     gapBottom (r);
-    const bool latencyNeeded = strip.stackHead() || strip.extraOutAuxCount > 0 || strip.vcaHead();
+    const bool latencyNeeded = strip.stackHead() || strip.place.extraOutAuxCount > 0 || strip.vcaHead();
     if ((stripWidth >= 72 && shown (5) && ! latencyFolded) || latencyNeeded)
     {
         latencyArea = layoutRect (r, latencyRowHeight, false);

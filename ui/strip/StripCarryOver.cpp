@@ -61,7 +61,7 @@ bool outputTakenBy (int type, int id)
 
 void StripRouting::applyRoutingToSelection (int kind, int sendSlot, bool consecutive)
 {
-    auto linked = strip.linkedStrips();
+    auto linked = strip.place.linkedStrips();
     if (linked.empty())
         return;
     const int f0 = kind == 0   ? strip.inputSection.inputBox.getSelectedId()
@@ -121,9 +121,9 @@ void StripRouting::applyRoutingToSelection (int kind, int sendSlot, bool consecu
         ++k;
     }
     ChannelStrip::refreshSourceListsIfChanged (&strip);
-    if (strip.onCreateAux)
+    if (strip.hooks.onCreateAux)
         for (auto bus : chosenBuses)
-            strip.onCreateAux (bus);
+            strip.hooks.onCreateAux (bus);
 }
 
 void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
@@ -134,7 +134,7 @@ void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
     else if (! port && strip.inputSection.midiChannelBox.getSelectedId() > 0)
         strip.setMidiInput (strip.midiPort(), strip.inputSection.midiChannelBox.getSelectedId() - 1);
 
-    auto linked = strip.linkedStrips();
+    auto linked = strip.place.linkedStrips();
     if (linked.empty())
         return;
     std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)

@@ -101,7 +101,7 @@ juce::PopupMenu StripContextMenu::buildStripMenu() const
         menu.addItem (StripMenuIds::makeFolder, tr ("Put in Folder"));
         menu.addItem (StripMenuIds::makeVca, tr ("Put Under a VCA"));
     }
-    const auto masters = strip.collectVcaMasters();
+    const auto masters = strip.place.collectVcaMasters();
     if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
                      { return m->vcaFolder(); }))
         menu.addItem (StripMenuIds::leaveFolder, tr ("Remove from Folder"));
@@ -175,13 +175,13 @@ void StripContextMenu::handleStripMenuResult (int result)
             StripView::hideAllSections();
             break;
         case StripMenuIds::addChannel:
-            call (strip.onAddChannel);
+            call (strip.hooks.onAddChannel);
             break;
         case StripMenuIds::deleteChannel:
-            call (strip.onDeleteChannel);
+            call (strip.hooks.onDeleteChannel);
             break;
         case StripMenuIds::duplicate:
-            call (strip.onDuplicateChannel);
+            call (strip.hooks.onDuplicateChannel);
             break;
         case StripMenuIds::copy:
             later ([] (ChannelStrip& s)
@@ -205,29 +205,29 @@ void StripContextMenu::handleStripMenuResult (int result)
             StripSelection::resetChannelOrSelection (strip);
             break;
         case StripMenuIds::sumToStack:
-            call (strip.onSumSelected);
+            call (strip.hooks.onSumSelected);
             break;
         case StripMenuIds::toggleStack:
-            call (strip.onToggleStackCollapsed);
+            call (strip.hooks.onToggleStackCollapsed);
             break;
         case StripMenuIds::removeStack:
             if (strip.stackHead())
-                call (strip.onDissolveStack);
+                call (strip.hooks.onDissolveStack);
             break;
         case StripMenuIds::makeVca:
-            call (strip.onPutSelectedUnderVca);
+            call (strip.hooks.onPutSelectedUnderVca);
             break;
         case StripMenuIds::leaveFolder:
-            call (strip.onRemoveFromFolderOrVca);
+            call (strip.hooks.onRemoveFromFolderOrVca);
             break;
         case StripMenuIds::removeVca:
-            call (strip.onRemoveFromVca);
+            call (strip.hooks.onRemoveFromVca);
             break;
         case StripMenuIds::toggleVca:
-            call (strip.onToggleVcaCollapsed);
+            call (strip.hooks.onToggleVcaCollapsed);
             break;
         case StripMenuIds::makeFolder:
-            call (strip.onPutSelectedInFolder);
+            call (strip.hooks.onPutSelectedInFolder);
             break;
         default:
             break;

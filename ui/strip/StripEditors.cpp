@@ -148,10 +148,10 @@ void StripEditors::showColourPicker()
                     s->repaint (s->bands.nameArea);
                 }
             // Strips that draw the edited strip's colour: its instrument's Aux strips, its stack.
-            for (auto* s : strip->stripsBeside())
+            for (auto* s : strip->place.stripsBeside())
             {
-                const bool fedByIt = strip->type() == ChannelStrip::Instrument && s->outsGroupOwner == strip->index() && s->outsGroupRole >= 2;
-                const bool inItsStack = strip->stackHead() && std::any_of (s->stackLevels.begin(), s->stackLevels.end(), [strip] (const ChannelStrip::StackLevel& level)
+                const bool fedByIt = strip->type() == ChannelStrip::Instrument && s->place.outsGroupOwner == strip->index() && s->place.outsGroupRole >= 2;
+                const bool inItsStack = strip->stackHead() && std::any_of (s->place.stackLevels.begin(), s->place.stackLevels.end(), [strip] (const StripPlace::StackLevel& level)
                                                                            { return level.stackId == strip->stackOf(); });
                 if (s != strip && (fedByIt || inItsStack))
                     s->repaint();

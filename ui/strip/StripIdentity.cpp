@@ -72,7 +72,7 @@ void ChannelStrip::setChannelName (const juce::String& newName)
 
 void ChannelStrip::stackToggleTitle (const juce::String& description)
 {
-    stackDescription = description;
+    place.stackDescription = description;
     if (getDescription() != description)
         setDescription (description);
     if (stackProxy == nullptr)

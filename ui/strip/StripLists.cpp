@@ -52,7 +52,7 @@ void updateRows (ChannelStrip* strip, RowsOf rowsOf, int& mixerRows)
     if (strip == nullptr)
         return;
     int highest = -1;
-    const auto strips = strip->stripsBeside();
+    const auto strips = strip->place.stripsBeside();
     for (auto* s : strips)
         highest = std::max (highest, highestUsedSlot (rowsOf (*s).boxes));
     mixerRows = std::min (highest, 2) + 2;
@@ -69,22 +69,6 @@ void updateRows (ChannelStrip* strip, RowsOf rowsOf, int& mixerRows)
     rows.lastUsed = own;
 }
 } // namespace
-
-std::vector<ChannelStrip*> ChannelStrip::stripsBeside()
-{
-    std::vector<ChannelStrip*> strips;
-    if (auto* parent = getParentComponent())
-    {
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                strips.push_back (s);
-    }
-    else
-    {
-        strips.push_back (this);
-    }
-    return strips;
-}
 
 //==================================================================================================
 void ChannelStrip::queueListRebuild (ChannelStrip* strip, bool sends)
@@ -118,7 +102,7 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
     if (strip == nullptr)
         return;
     juce::String signature;
-    const auto strips = strip->stripsBeside();
+    const auto strips = strip->place.stripsBeside();
     for (auto* s : strips)
         s->routing.appendRoutingSignature (signature);
     for (const auto& [bus, name] : RouteNameSource::current().busOwnerListHook())
@@ -153,4 +137,3 @@ void ChannelStrip::updateVisibleSendSlots (ChannelStrip* strip)
         { return rowParts (s.sends.sendBoxes, s.sends.lastUsedSendSlot, s.sends.sendViewport); },
         StripView::mixerSendRows);
 }
-

@@ -102,8 +102,8 @@ void ChannelStrip::setSelected (bool shouldBeSelected)
     {
         if (std::find (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this) == StripSelection::selectedStrips.end())
             StripSelection::selectedStrips.push_back (this);
-        if (StripSelection::selectedStrips.size() == 1 && stripCount > 0)
-            A11y::announce (name() + tr (", channel ") + juce::String (stripNumber) + tr (" of ") + juce::String (stripCount) + tr (", selected"));
+        if (StripSelection::selectedStrips.size() == 1 && place.stripCount > 0)
+            A11y::announce (name() + tr (", channel ") + juce::String (place.stripNumber) + tr (" of ") + juce::String (place.stripCount) + tr (", selected"));
     }
     else
     {

@@ -216,11 +216,11 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
             stripDragActive = true;
             pressedSection = -1;
             liftTimer.stopTimer();
-            if (strip.onStripDragStart)
-                strip.onStripDragStart (&strip);
+            if (strip.hooks.onStripDragStart)
+                strip.hooks.onStripDragStart (&strip);
         }
-        if (strip.onStripDragMove)
-            strip.onStripDragMove (&strip, e.getScreenPosition());
+        if (strip.hooks.onStripDragMove)
+            strip.hooks.onStripDragMove (&strip, e.getScreenPosition());
         return;
     }
     if (! sectionLifted)
@@ -249,8 +249,8 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
         pressTarget = 0;
         pressedSection = -1;
         deselectOnRelease = false;
-        if (strip.onStripDrop)
-            strip.onStripDrop (&strip, e.getScreenPosition());
+        if (strip.hooks.onStripDrop)
+            strip.hooks.onStripDrop (&strip, e.getScreenPosition());
         return;
     }
     if (sectionLifted)
@@ -426,22 +426,22 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
     const auto fold = juce::Rectangle<int>::leftTopRightBottom (strip.bands.latencyArea.getX() + strip.bands.latencyArea.getWidth() / 2, strip.bands.latencyArea.getY() - 5,
                                                                 strip.bands.latencyArea.getRight(),
                                                                 strip.bands.latencyArea.getY() + std::max (strip.bands.latencyArea.getHeight(), -10) + 5);
-    const bool instrumentOuts = strip.type() == ChannelStrip::Instrument && strip.extraOutAuxCount > 0;
+    const bool instrumentOuts = strip.type() == ChannelStrip::Instrument && strip.place.extraOutAuxCount > 0;
     if (fold.contains (p) && (instrumentOuts || strip.vcaHead() || strip.stackHead()))
     {
         if (instrumentOuts)
         {
-            if (strip.onToggleInstrumentOutputs != nullptr)
-                strip.onToggleInstrumentOutputs();
+            if (strip.hooks.onToggleInstrumentOutputs != nullptr)
+                strip.hooks.onToggleInstrumentOutputs();
         }
         else if (strip.vcaHead())
         {
-            if (strip.onToggleVcaCollapsed != nullptr)
-                strip.onToggleVcaCollapsed();
+            if (strip.hooks.onToggleVcaCollapsed != nullptr)
+                strip.hooks.onToggleVcaCollapsed();
         }
-        else if (strip.onToggleStackCollapsed != nullptr)
+        else if (strip.hooks.onToggleStackCollapsed != nullptr)
         {
-            strip.onToggleStackCollapsed();
+            strip.hooks.onToggleStackCollapsed();
         }
         return true;
     }

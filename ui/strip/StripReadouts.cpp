@@ -99,7 +99,7 @@ void StripSync::syncLinkedInsertParams()
             if (i == key)
                 continue;
             if (! linkedNow.has_value())
-                linkedNow = strip.linkedStrips();
+                linkedNow = strip.place.linkedStrips();
             for (auto* s : *linkedNow)
             {
                 auto* other = s->channel().effects()[k].get();
@@ -218,7 +218,7 @@ void StripSync::syncMeters()
     float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
     if (strip.vcaHead())
         for (auto* s : StripView::allStrips)
-            if (s != &strip && s->vcaMaster.getComponent() == &strip)
+            if (s != &strip && s->place.vcaMaster.getComponent() == &strip)
             {
                 db[0] = std::max (db[0], s->faderSection.meterLevelL);
                 db[1] = std::max (db[1], s->faderSection.meterLevelR);

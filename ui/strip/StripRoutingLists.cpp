@@ -175,7 +175,7 @@ void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool q
         in = noInput;
 
     // The output and the extra outputs, corrected.
-    const auto strips = strip.stripsBeside();
+    const auto strips = strip.place.stripsBeside();
     int out = outputId >= 1 ? outputId : strip.outputSection.outputBox.getSelectedId();
     int liveMasters = 0, anyMasters = 1;
     for (auto* s : strips)

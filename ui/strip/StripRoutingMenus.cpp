@@ -355,7 +355,7 @@ void StripRoutingMenus::applyRouterSinkUse (int sinkId, bool use)
     };
     if (uses (strip) != use)
         toggleOutput (sinkId);
-    for (auto* s : strip.linkedStrips())
+    for (auto* s : strip.place.linkedStrips())
         if (s->type() <= ChannelStrip::Aux && uses (*s) != use)
             s->routingMenus.toggleOutput (sinkId);
     ChannelStrip::refreshSourceListsIfChanged (&strip);
@@ -387,7 +387,7 @@ bool StripRoutingMenus::showOutputMenu()
             return;
         s->routingMenus.toggleOutput (id);
         const auto kind = outKind (id);
-        for (auto* q : s->linkedStrips())
+        for (auto* q : s->place.linkedStrips())
         {
             const bool takes = kind == OutKind::none || kind == OutKind::mono || kind == OutKind::pair
                                    ? true
@@ -397,11 +397,11 @@ bool StripRoutingMenus::showOutputMenu()
                 q->routingMenus.toggleOutput (id);
         }
         ChannelStrip::refreshSourceListsIfChanged (s);
-        if (const int g = outGroupOf (id); g > 0 && s->onCreateGroup)
+        if (const int g = outGroupOf (id); g > 0 && s->hooks.onCreateGroup)
         {
             const auto ids = s->routingMenus.routedOutputIds();
             if (std::find (ids.begin(), ids.end(), id) != ids.end())
-                s->onCreateGroup (g);
+                s->hooks.onCreateGroup (g);
         }
         refresh();
     };

@@ -65,7 +65,7 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
             return;
         const auto record = fromPanel (edited);
         s->setFilterScSettings (which, record);
-        for (auto* q : s->linkedStrips())
+        for (auto* q : s->place.linkedStrips())
             if (record.src < 1 || ! q->routingGraph.wouldCreateLoop (0, -1, 0, 4, record.src))
                 q->setFilterScSettings (which, record);
     };

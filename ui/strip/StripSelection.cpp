@@ -96,13 +96,13 @@ bool StripSelection::performChannelCommand (ChannelStrip& strip, int id)
     switch (id)
     {
         case 9901:
-            call (strip.onAddChannel);
+            call (strip.hooks.onAddChannel);
             break;
         case 9902:
-            call (strip.onDeleteChannel);
+            call (strip.hooks.onDeleteChannel);
             break;
         case 9903:
-            call (strip.onDuplicateChannel);
+            call (strip.hooks.onDuplicateChannel);
             break;
         case 9904:
             showCopyPartsDialog (strip);

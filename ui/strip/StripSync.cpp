@@ -116,55 +116,11 @@ void StripSync::attachSyncedControls()
     }
 }
 
-int ChannelStrip::collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& masters) const noexcept
-{
-    int n = 0;
-    const ChannelStrip* current = this;
-    while (current->vcaOf() > 0 && n < maxVcaDepth)
-    {
-        auto* m = current->vcaMaster.getComponent();
-        if (m == nullptr || m == this || std::find (masters.begin(), masters.begin() + n, m) != masters.begin() + n)
-            break;
-        masters[(size_t) n++] = m;
-        current = m;
-    }
-    return n;
-}
-
-std::vector<ChannelStrip*> ChannelStrip::collectVcaMasters() const
-{
-    std::array<ChannelStrip*, maxVcaDepth> found {};
-    const int n = collectVcaMasters (found);
-    return { found.begin(), found.begin() + n };
-}
-
-std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
-{
-    std::vector<ChannelStrip*> linked;
-    if (selected && StripSelection::selectedStrips.size() >= 2)
-        for (auto* s : StripSelection::selectedStrips)
-            if (s != this)
-                linked.push_back (s);
-
-    if (group() <= 0)
-        return linked;
-    const auto g = std::find_if (ChannelGroups::groupList.begin(), ChannelGroups::groupList.end(), [this] (const ChannelGroups::TrackGroup& t)
-                                 { return t.id == group(); });
-    if (g == ChannelGroups::groupList.end() || g->disabled)
-        return linked;
-    if (auto* parent = getParentComponent())
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child);
-                s != nullptr && s != this && s->group() == group() && std::find (linked.begin(), linked.end(), s) == linked.end())
-                linked.push_back (s);
-    return linked;
-}
-
 void StripSync::syncToEngine()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const bool removing = strip.channel().engine().removing.load();
-    std::array<ChannelStrip*, maxVcaDepth> masters {};
+    std::array<ChannelStrip*, StripPlace::maxVcaDepth> masters {};
     int numMasters = 0;
     const bool moved = recordInputsMoved (removing, masters, numMasters);
 
@@ -256,7 +212,7 @@ void StripSync::syncSlots (bool removing)
     syncSeen.tick.slotsEmpty = empty;
 }
 
-bool StripSync::recordInputsMoved (bool removing, std::array<ChannelStrip*, maxVcaDepth>& masters, int& numMasters)
+bool StripSync::recordInputsMoved (bool removing, std::array<ChannelStrip*, StripPlace::maxVcaDepth>& masters, int& numMasters)
 {
     auto& seen = syncSeen.tick;
     SyncSeen::Inputs now;
@@ -267,7 +223,7 @@ bool StripSync::recordInputsMoved (bool removing, std::array<ChannelStrip*, maxV
     now.language = uiLanguage.load (std::memory_order_relaxed);
     now.panLawBits = std::bit_cast<juce::uint32> (ProgramFlags::panLawDb.load (std::memory_order_relaxed));
     now.removing = removing;
-    numMasters = strip.collectVcaMasters (masters);
+    numMasters = strip.place.collectVcaMasters (masters);
     now.numHeads = numMasters;
     bool moved = ! seen.valid || --seen.ticksToRewrite <= 0 || ! (now == seen.inputs);
     for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
@@ -287,15 +243,15 @@ bool StripSync::recordInputsMoved (bool removing, std::array<ChannelStrip*, maxV
     return true;
 }
 
-void StripSync::writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters)
+void StripSync::writeRecordFields (bool removing, const std::array<ChannelStrip*, StripPlace::maxVcaDepth>& masters, int numMasters)
 {
-    std::array<const ChannelModel*, maxVcaDepth> heads {};
+    std::array<const ChannelModel*, StripPlace::maxVcaDepth> heads {};
     for (int i = 0; i < numMasters; ++i)
         heads[(size_t) i] = &masters[(size_t) i]->channel().model();
     const double offset = strip.channel().writeRecordFields (removing, std::span (heads.data(), (size_t) numMasters));
-    if (std::abs (strip.vcaLevelDb - offset) > 0.05)
+    if (std::abs (strip.place.vcaLevelDb - offset) > 0.05)
     {
-        strip.vcaLevelDb = offset;
+        strip.place.vcaLevelDb = offset;
         strip.repaint();
     }
 

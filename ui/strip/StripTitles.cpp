@@ -41,7 +41,7 @@ void describeByTooltip (Control& control)
 void ChannelStrip::refreshAccessibleTitles()
 {
     const auto& n = name();
-    setTitle (tr ("Channel ") + n + (stripCount >= 1 ? ", " + juce::String (stripNumber) + tr (" of ") + juce::String (stripCount) : juce::String()));
+    setTitle (tr ("Channel ") + n + (place.stripCount >= 1 ? ", " + juce::String (place.stripNumber) + tr (" of ") + juce::String (place.stripCount) : juce::String()));
     for (int k = 0; k < 7; ++k)
         if (auto& key = sectionProxies[(size_t) k]; key != nullptr)
         {
@@ -109,7 +109,7 @@ void ChannelStrip::refreshAccessibleTitles()
         c->setWantsKeyboardFocus (true);
         c->setMouseClickGrabsKeyboardFocus (false);
     }
-    stackToggleTitle (stackDescription);
+    stackToggleTitle (place.stackDescription);
 }
 
 void ChannelStrip::refreshHelpTexts()

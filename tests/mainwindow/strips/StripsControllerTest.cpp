@@ -127,14 +127,14 @@ TEST_F (StripsAlone, theFocusedZoomWidensTheLastSelectedStripAndKeepsItsWidth)
     strips[1]->setSelected (true);
     ASSERT_TRUE (control.toggleFocusZoom());
     const int automatic = juce::jlimit (FrameZoom::minStripWidth, FrameZoom::maxFocusWidth, FrameZoom::automaticFocusWidth (stripWidth));
-    EXPECT_EQ (strips[1]->focusWidth, automatic);
-    EXPECT_EQ (strips[0]->focusWidth, 0);
+    EXPECT_EQ (strips[1]->place.focusWidth, automatic);
+    EXPECT_EQ (strips[0]->place.focusWidth, 0);
     EXPECT_EQ (control.focusLayouts, 1);
 
     ASSERT_TRUE (control.stepFocusZoomWidth (1));
     EXPECT_EQ (host.file->getIntValue ("focusZoomWidth", 0), control.focusZoomWidth);
-    EXPECT_EQ (strips[1]->focusWidth, control.focusZoomWidth);
+    EXPECT_EQ (strips[1]->place.focusWidth, control.focusZoomWidth);
 
     ASSERT_TRUE (control.toggleFocusZoom());
-    EXPECT_EQ (strips[1]->focusWidth, 0) << "off, every strip has the common width again";
+    EXPECT_EQ (strips[1]->place.focusWidth, 0) << "off, every strip has the common width again";
 }

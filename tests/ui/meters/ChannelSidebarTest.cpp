@@ -166,7 +166,7 @@ TEST_F (Sidebar, rowsFollowTheMixerUnderOneHeaderPerRunOfAType)
     auto& head = add ("DRUMS", ChannelStrip::Group);
     head.channel().setLink (&ChannelModel::Links::vcaHead, true);
     head.channel().setLink (&ChannelModel::Links::vcaFolder, true);
-    owned[0]->vcaMaster = &head;
+    owned[0]->place.vcaMaster = &head;
     auto& p = open();
 
     const std::vector<juce::String> expected { "#AUDIO 2", "KICK", "SNARE", "#AUX 1", "REVERB", "#AUDIO 1", "LEAD VOCAL", "#MASTER 1", "MASTER", "#GROUP 1", "DRUMS" };

@@ -76,7 +76,7 @@ TEST_F (CarryOver, aSendBusIsReportedOncePerBus)
 {
     auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Audio, ChannelStrip::Group });
     std::vector<int> reported;
-    strips[0]->onCreateAux = [&reported] (int bus)
+    strips[0]->hooks.onCreateAux = [&reported] (int bus)
     { reported.push_back (bus); };
     strips[0]->sends.refreshSendChoices (std::array<int, 4> { 1, 6, 1, 1 }.data(), false); // slot 1 to bus 5
     strips[0]->routing.applyRoutingToSelection (2, 1, false);

@@ -67,7 +67,7 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     EXPECT_EQ (s.faderSection.peakLabel.getText(), "-inf");
     EXPECT_EQ (s.latencyLabel.getText(), "0.0 ms");
     EXPECT_EQ (s.presets.presetPartsMask, 63);
-    EXPECT_EQ (s.vcaLevelDb, 1000.0);
+    EXPECT_EQ (s.place.vcaLevelDb, 1000.0);
     EXPECT_EQ (s.meterSource(), 2);
     EXPECT_TRUE ((bool) s.getProperties()["channelStrip"]);
     EXPECT_TRUE ((bool) s.filterSection.lpfKnob.getProperties()["arcFromEnd"]);
@@ -113,7 +113,7 @@ TEST_F (Construction, aProxyActionQueuedBeforeTheStripIsDeletedDoesNothing)
     int pressed = 0;
     {
         auto s = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
-        s->onToggleStackCollapsed = [&pressed]
+        s->hooks.onToggleStackCollapsed = [&pressed]
         { ++pressed; };
         s->stackProxy->getSpec().onPress();
         runMessages();

@@ -297,11 +297,11 @@ TEST_F (EditorsTest, aLeftDragFromTheNameMovesTheStripOnceItPassesFivePixels)
 {
     auto& s = *row[1];
     std::vector<juce::String> calls;
-    s.onStripDragStart = [&] (ChannelStrip* strip)
+    s.hooks.onStripDragStart = [&] (ChannelStrip* strip)
     { calls.push_back ("start " + strip->name()); };
-    s.onStripDragMove = [&] (ChannelStrip*, juce::Point<int> screen)
+    s.hooks.onStripDragMove = [&] (ChannelStrip*, juce::Point<int> screen)
     { calls.push_back ("move " + screen.toString()); };
-    s.onStripDrop = [&] (ChannelStrip*, juce::Point<int> screen)
+    s.hooks.onStripDrop = [&] (ChannelStrip*, juce::Point<int> screen)
     { calls.push_back ("drop " + screen.toString()); };
     const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     const auto name = s.bands.nameArea.getCentre().toFloat();

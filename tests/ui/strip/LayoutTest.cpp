@@ -377,8 +377,8 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
         const Folded folded[] = {
             { "instrument outputs folded", [] (ChannelStrip& s)
               {
-                  s.outsGroupRole = 1;
-                  s.extraOutAuxCount = 2;
+                  s.place.outsGroupRole = 1;
+                  s.place.extraOutAuxCount = 2;
                   s.channel().setLink (&ChannelModel::Links::vstiCollapsed, true);
               } },
             { "stack head", [] (ChannelStrip& s)
@@ -386,8 +386,8 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
             { "VCA master folded", [] (ChannelStrip& s)
               {
                   s.channel().setLink (&ChannelModel::Links::vcaHead, true);
-                  s.vcaGroupRole = 1;
-                  s.vcaMemberCount = 12;
+                  s.place.vcaGroupRole = 1;
+                  s.place.vcaMemberCount = 12;
                   s.channel().setLink (&ChannelModel::Links::vcaCollapsed, true);
               } },
         };

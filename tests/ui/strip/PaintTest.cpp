@@ -190,7 +190,7 @@ TEST_F (Paint, nestedStacksPastTheThirdLevelShareDepthTwelve)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
     for (int i = 0; i < 5; ++i)
-        s.stackLevels.push_back ({ 40 + i, false, false });
+        s.place.stackLevels.push_back ({ 40 + i, false, false });
     const auto image = render (s);
     const auto grey = juce::Colour (0xff7a7a80);
     for (auto y : { 5, 9, 13, 17 })
@@ -211,8 +211,8 @@ TEST_F (Paint, aCollapsedVcaMasterShowsItsCountBadge)
     stripWidth = 100;
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
     s.channel().setLink (&ChannelModel::Links::vcaHead, true);
-    s.vcaGroupRole = 1;
-    s.vcaMemberCount = 2;
+    s.place.vcaGroupRole = 1;
+    s.place.vcaMemberCount = 2;
     s.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff4080c0);
     s.resized();
     const auto open = render (s);
@@ -277,10 +277,10 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
     const juce::Point<int> vcaProbe (s.bands.faderArea.getX() + 6, s.bands.faderArea.getBottom() - 30);
     s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
-    s.vcaLevelDb = 999.0; // no level: no mark
+    s.place.vcaLevelDb = 999.0; // no level: no mark
     auto image = render (s);
     EXPECT_NE (px (image, vcaProbe.x, vcaProbe.y), juce::Colour (0xff1a1a1e));
-    s.vcaLevelDb = -3.5;
+    s.place.vcaLevelDb = -3.5;
     s.repaint();
     image = render (s);
     EXPECT_EQ (px (image, vcaProbe.x, vcaProbe.y), juce::Colour (0xff1a1a1e));
@@ -376,8 +376,8 @@ TEST_F (Paint, theGroupBadgeAndTheFolderCountReadWholeOnANarrowStrip)
         auto& folder = make (ChannelStrip::Aux, 2, width, 800);
         folder.channel().setLink (&ChannelModel::Links::vcaHead, true);
         folder.channel().setLink (&ChannelModel::Links::vcaNum, 1);
-        folder.vcaGroupRole = 1;
-        folder.vcaMemberCount = 1;
+        folder.place.vcaGroupRole = 1;
+        folder.place.vcaMemberCount = 1;
         folder.resized();
         folder.repaint();
         const auto shown = render (folder);

@@ -184,17 +184,17 @@ TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
     auto& instrument = make (ChannelStrip::Instrument, 1);
     instrument.resized();
     int folds = 0;
-    instrument.onToggleInstrumentOutputs = [&]
+    instrument.hooks.onToggleInstrumentOutputs = [&]
     { ++folds; };
     const auto toggle = juce::Point<int> (instrument.bands.latencyArea.getRight() - 3, instrument.bands.latencyArea.getY());
     click (instrument, toggle);
     EXPECT_EQ (folds, 0); // no output strips: no toggle there
     StripSelection::clearSelection();
-    instrument.extraOutAuxCount = 2;
+    instrument.place.extraOutAuxCount = 2;
     click (instrument, toggle);
     EXPECT_EQ (folds, 1);
     EXPECT_FALSE (instrument.selected); // the press was the toggle's
-    instrument.onToggleInstrumentOutputs = nullptr;
+    instrument.hooks.onToggleInstrumentOutputs = nullptr;
     click (instrument, toggle); // without the host's hook the press still ends there
     EXPECT_FALSE (instrument.selected);
 }

@@ -94,7 +94,7 @@ TEST_F (RoutingMenus, aChoiceInThePickerTogglesEveryLinkedStripOnItsOwn)
     m.setSelected (true);
 
     std::vector<int> groupsMade;
-    a.onCreateGroup = [&groupsMade] (int g)
+    a.hooks.onCreateGroup = [&groupsMade] (int g)
     { groupsMade.push_back (g); };
     a.routingMenus.showOutputMenu();
     auto p = picker (a);

@@ -12,10 +12,10 @@ TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
 {
     auto& kick = make();
     kick.setChannelName ("Kick");
-    kick.stripNumber = 3;
-    kick.stripCount = 12;
+    kick.place.stripNumber = 3;
+    kick.place.stripCount = 12;
     auto& snare = make();
-    snare.stripCount = 12;
+    snare.place.stripCount = 12;
     FakeStripHost host;
     const int& changes = host.selectionChanges;
     kick.setSelected (true);
@@ -92,7 +92,7 @@ TEST_F (Selection, pasteChannelNeedsAClipboard)
     EXPECT_EQ (b.faderSection.fader.getValue(), -6.0);
 
     int added = 0;
-    b.onAddChannel = [&]
+    b.hooks.onAddChannel = [&]
     { ++added; };
     EXPECT_TRUE (StripSelection::performChannelCommand (b, 9901));
     EXPECT_TRUE (StripSelection::performChannelCommand (b, 9902)); // no hook: nothing, still taken

@@ -61,7 +61,7 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     vca.channel().setLink (&ChannelModel::Links::vcaHead, true);
     vca.channel().setLink (&ChannelModel::Links::vcaNum, 2);
     vca.channel().setLink (&ChannelModel::Links::vcaOf, 1);
-    vca.vcaMaster = &folder;
+    vca.place.vcaMaster = &folder;
 
     const auto lines = dumpMenu (a.stripMenu.buildStripMenu());
     const juce::StringArray channelPart { "14|Reset All Section Sizes|on|", "-", "1|Add Channel|on|", "2|Delete|on|",
@@ -112,7 +112,7 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
 
     // A member of the plain VCA inside the folder may leave either.
     a.channel().setLink (&ChannelModel::Links::vcaOf, 2);
-    a.vcaMaster = &vca;
+    a.place.vcaMaster = &vca;
     EXPECT_EQ (line (a.stripMenu.buildStripMenu(), Ids::leaveFolder), "12|Remove from Folder|on|");
     EXPECT_EQ (line (a.stripMenu.buildStripMenu(), Ids::removeVca), "13|Remove from VCA|on|");
 
@@ -135,17 +135,17 @@ TEST_F (StripMenu, eachResultReachesItsHookOrActionAndAFadedStripDoesNothing)
     auto record = [&calls] (const char* name)
     { return [&calls, name]
       { calls.push_back (name); }; };
-    a.onAddChannel = record ("add");
-    a.onDeleteChannel = record ("delete");
-    a.onDuplicateChannel = record ("duplicate");
-    a.onSumSelected = record ("sum");
-    a.onToggleStackCollapsed = record ("foldStack");
-    a.onDissolveStack = record ("removeStack");
-    a.onPutSelectedUnderVca = record ("vca");
-    a.onRemoveFromFolderOrVca = record ("leaveFolder");
-    a.onRemoveFromVca = record ("removeVca");
-    a.onToggleVcaCollapsed = record ("foldVca");
-    a.onPutSelectedInFolder = record ("folder");
+    a.hooks.onAddChannel = record ("add");
+    a.hooks.onDeleteChannel = record ("delete");
+    a.hooks.onDuplicateChannel = record ("duplicate");
+    a.hooks.onSumSelected = record ("sum");
+    a.hooks.onToggleStackCollapsed = record ("foldStack");
+    a.hooks.onDissolveStack = record ("removeStack");
+    a.hooks.onPutSelectedUnderVca = record ("vca");
+    a.hooks.onRemoveFromFolderOrVca = record ("leaveFolder");
+    a.hooks.onRemoveFromVca = record ("removeVca");
+    a.hooks.onToggleVcaCollapsed = record ("foldVca");
+    a.hooks.onPutSelectedInFolder = record ("folder");
     const std::map<int, juce::String> hooks { { 1, "add" }, { 2, "delete" }, { 7, "duplicate" }, { 8, "sum" }, { 9, "foldStack" }, { 11, "vca" }, { 12, "leaveFolder" }, { 13, "removeVca" }, { 16, "foldVca" }, { 17, "folder" } };
     for (const auto& [id, hook] : hooks)
     {

@@ -193,7 +193,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     otherHead.channel().setLink (&ChannelModel::Links::vcaHead, true);
     otherHead.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
     s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
-    s.vcaMaster = &head;
+    s.place.vcaMaster = &head;
     auto& donor = make();
     donor.document.restoreState (s.channel().writeIdentity());
     s.syncToEngine();
@@ -339,7 +339,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.generatorActive.load() == on && (e.inserts[0].load() != nullptr) == on; } },
         { "relinked to another VCA head", [&] (ChannelStrip& c, bool on)
-          { c.vcaMaster = on ? &otherHead : &head; },
+          { c.place.vcaMaster = on ? &otherHead : &head; },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? -20.0 : 0.0); } },
     };
@@ -397,14 +397,14 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     near.faderSection.fader.setValue (-10.0, juce::dontSendNotification);
     far.faderSection.fader.setValue (3.0, juce::dontSendNotification);
     member.channel().setLink (&ChannelModel::Links::vcaOf, 1);
-    member.vcaMaster = &near;
+    member.place.vcaMaster = &near;
     near.channel().setLink (&ChannelModel::Links::vcaOf, 2);
-    near.vcaMaster = &far;
-    EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
+    near.place.vcaMaster = &far;
+    EXPECT_EQ (member.place.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
 
     member.syncToEngine();
     EXPECT_NEAR (member.channel().engine().faderGain.load(), (float) std::pow (10.0, -7.0 / 20.0), 1e-6f);
-    EXPECT_NEAR (member.vcaLevelDb, -7.0, 1e-9);
+    EXPECT_NEAR (member.place.vcaLevelDb, -7.0, 1e-9);
 
     // A head at -96 silences its members although the sum alone would still give a gain.
     far.faderSection.fader.setValue (-96.0, juce::dontSendNotification);
@@ -424,16 +424,16 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
 
     // Heads that point at each other, or back at the member, end the walk at the repeat.
     far.channel().setLink (&ChannelModel::Links::vcaOf, 1);
-    far.vcaMaster = &near;
-    EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
-    far.vcaMaster = &member;
-    EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
+    far.place.vcaMaster = &near;
+    EXPECT_EQ (member.place.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
+    far.place.vcaMaster = &member;
+    EXPECT_EQ (member.place.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
 
     // A head that has gone is not found.
     strips.erase (strips.begin() + 1);
-    EXPECT_TRUE (member.collectVcaMasters().empty());
+    EXPECT_TRUE (member.place.collectVcaMasters().empty());
     member.syncToEngine();
-    EXPECT_EQ (member.vcaLevelDb, 1000.0);
+    EXPECT_EQ (member.place.vcaLevelDb, 1000.0);
 }
 
 TEST_F (SyncStrips, unchangedTicksAllocateNothing)
@@ -518,7 +518,7 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
         choose (*s, 1, s == &other ? 5 : 4); // Compressor, a Reverb on the third strip
         s->syncToEngine();
     }
-    ASSERT_EQ (a.linkedStrips(), (std::vector<ChannelStrip*> { &b }));
+    ASSERT_EQ (a.place.linkedStrips(), (std::vector<ChannelStrip*> { &b }));
     auto& fa = *a.channel().effects()[1];
     auto& fb = *b.channel().effects()[1];
     const float otherBefore = other.channel().effects()[1]->getParam (0);
@@ -541,10 +541,10 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
 
     // A disabled group links nothing; a selection still does.
     ChannelGroups::groupList[0].disabled = true;
-    EXPECT_TRUE (a.linkedStrips().empty());
+    EXPECT_TRUE (a.place.linkedStrips().empty());
     a.setSelected (true);
     other.setSelected (true);
-    EXPECT_EQ (a.linkedStrips(), (std::vector<ChannelStrip*> { &other }));
+    EXPECT_EQ (a.place.linkedStrips(), (std::vector<ChannelStrip*> { &other }));
 }
 
 TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
@@ -579,7 +579,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     auto& head = make (ChannelStrip::Audio, 2);
     head.channel().setLink (&ChannelModel::Links::vcaHead, true);
     s.channel().setLink (&ChannelModel::Links::vcaOf, 1);
-    s.vcaMaster = &head;
+    s.place.vcaMaster = &head;
     head.syncToEngine();
     EXPECT_FLOAT_EQ (head.faderSection.meterLevelL, s.faderSection.meterLevelL);
 

@@ -24,8 +24,8 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
 {
     auto& s = vocals();
     EXPECT_EQ (s.getTitle(), "Channel Vocals");
-    s.stripNumber = 3;
-    s.stripCount = 8;
+    s.place.stripNumber = 3;
+    s.place.stripCount = 8;
     s.refreshAccessibleTitles();
     EXPECT_EQ (s.getTitle(), "Channel Vocals, 3 of 8");
 

@@ -359,7 +359,7 @@ void InsertsSection::insertSlotChanged (int slot)
     const auto text = box.getText();
     int changed = 0;
     propagating = true;
-    for (auto* s : strip.linkedStrips())
+    for (auto* s : strip.place.linkedStrips())
     {
         auto& other = s->insertsSection.insertBoxes[(size_t) slot];
         if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
@@ -400,7 +400,7 @@ void InsertsSection::setInsertBypass (int row, bool bypassed)
     if (id < 2)
         return;
     // Only where the same effect sits in that row: another effect's bypass means something else.
-    for (auto* s : strip.linkedStrips())
+    for (auto* s : strip.place.linkedStrips())
         if (currentIdOf (s->insertsSection.insertBoxes[r]) == id)
             apply (*s);
 }

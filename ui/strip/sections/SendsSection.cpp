@@ -103,7 +103,7 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
         strip.routingGraph.routingGraphCache = &graph;
     std::set<juce::String> inputCables, outputCables;
     if (! quick)
-        for (auto* s : strip.stripsBeside())
+        for (auto* s : strip.place.stripsBeside())
             StripRoutingLists::collectCableNames (*s, inputCables, outputCables);
 
     for (int s = 0; s < 4; ++s)
@@ -200,7 +200,7 @@ juce::PopupMenu SendsSection::buildSendKnobMenu (int slot) const
 
 void SendsSection::setSendPre (int slot, bool pre)
 {
-    auto targets = strip.linkedStrips();
+    auto targets = strip.place.linkedStrips();
     targets.push_back (&strip);
     for (auto* s : targets)
     {
@@ -214,7 +214,7 @@ void SendsSection::flipSendMute (int slot)
     auto& knob = sendKnobs[(size_t) slot];
     knob.dimmed = ! knob.dimmed;
     knob.repaint();
-    for (auto* s : strip.linkedStrips())
+    for (auto* s : strip.place.linkedStrips())
     {
         auto& k = s->sends.sendKnobs[(size_t) slot];
         if (k.dimmed != knob.dimmed)

@@ -1,0 +1,62 @@
+#pragma once
+
+// ui/strip: where a strip sits among the others. The main window's relink and
+// layout set it (its number and the count, its stack levels and description,
+// its instrument-outputs and VCA group roles, the VCA head it follows and the
+// members a head leads, its width under the focused zoom); the strip's paint,
+// menus, titles and engine sync read it. Also the walks over it: the VCA heads
+// above the strip, the strips a change on it reaches (the selection and its
+// group) and the strips beside it in its container. The strip holds one; it
+// reaches back to the strip it was made for. Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <vector>
+
+class ChannelStrip;
+
+class StripPlace
+{
+public:
+    explicit StripPlace (ChannelStrip& owner) : strip (owner) {}
+
+    struct StackLevel
+    {
+        int stackId = 0;
+        bool opens = false;
+        bool closes = false;
+    };
+
+    int stripNumber = 0, stripCount = 0;
+    int extraOutAuxCount = 0;
+    std::vector<StackLevel> stackLevels;
+    int outsGroupRole = 0, outsGroupOwner = 0;
+    int vcaGroupRole = 0, vcaMemberCount = 0;
+    /** On a VCA head: the strips that follow it, in display order (renewed by the relink). */
+    std::vector<juce::Component::SafePointer<ChannelStrip>> vcaMembers;
+    /** The last VCA look the relink saw: head 1, follows a head 2, folder head 4; -1 none yet. */
+    int vcaLook = -1;
+    /** VCA level applied to this member in dB; 1000 = none. */
+    double vcaLevelDb = 1000.0;
+    /** Width while the focused channel zoom widens this strip; 0 = the common width. */
+    int focusWidth = 0;
+    /** The stack description the layout gave (ChannelStripRouting.cpp). */
+    juce::String stackDescription;
+
+    std::vector<ChannelStrip*> linkedStrips() const;
+    /** The strips in this strip's container in their order; just this strip while it has no parent. */
+    std::vector<ChannelStrip*> stripsBeside();
+    /** The VCA masters above this strip, nearest first, following the vcaMaster links (renewed
+        by the main window's relink); a loop in the links ends the walk. */
+    std::vector<ChannelStrip*> collectVcaMasters() const;
+    /** The longest chain of VCA heads a strip follows. */
+    static constexpr int maxVcaDepth = 8;
+    /** As collectVcaMasters, into a fixed list (nothing allocated); returns how many. */
+    int collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& masters) const noexcept;
+    /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
+    juce::Component::SafePointer<ChannelStrip> vcaMaster;
+
+private:
+    ChannelStrip& strip;
+};
