@@ -331,8 +331,8 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
     ChannelStrip* media = nullptr;
     for (auto* strip : strips)
     {
-        const auto& extras = strip->extraInputIds();
-        if (strip->mediaChannel() || currentIdOf (strip->inputSection.inputBox) == mediaInputId
+        const auto& extras = strip->channel().settings().extraInputIds;
+        if (strip->channel().links().mediaChannel || currentIdOf (strip->inputSection.inputBox) == mediaInputId
             || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
         {
             media = strip;

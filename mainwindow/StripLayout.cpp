@@ -70,12 +70,12 @@ int sumBusInput (int bus)
 //==================================================================================================
 int stackNumberOf (const ChannelStrip& s)
 {
-    return s.stackHead() ? s.stackParent() : s.stackOf();
+    return s.channel().links().stackHead ? s.channel().links().stackParent : s.channel().links().stackOf;
 }
 
 void setStackNumber (ChannelStrip& s, int n)
 {
-    if (s.stackHead())
+    if (s.channel().links().stackHead)
         s.channel().setLink (&ChannelModel::Links::stackParent, n);
     else
         s.channel().setLink (&ChannelModel::Links::stackOf, n);
@@ -86,7 +86,7 @@ ChannelStrip* headOf (const List& strips, int n)
     if (n < 1)
         return nullptr;
     for (auto* s : strips)
-        if (s->stackHead() && s->stackOf() == n && s->type() == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
+        if (s->channel().links().stackHead && s->channel().links().stackOf == n && s->type() == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
             return s;
     return nullptr;
 }
@@ -96,7 +96,7 @@ List enclosingStacks (const List& strips, ChannelStrip* s)
     List chain;
     if (s == nullptr)
         return chain;
-    if (s->stackHead())
+    if (s->channel().links().stackHead)
         chain.push_back (s);
     int n = stackNumberOf (*s);
     for (int step = 0; step < maxStackLevels && n > 0; ++step)
@@ -105,14 +105,14 @@ List enclosingStacks (const List& strips, ChannelStrip* s)
         if (head == nullptr)
             break;
         chain.push_back (head);
-        n = head->stackParent();
+        n = head->channel().links().stackParent;
     }
     return chain;
 }
 
 bool isInStack (const List& strips, const ChannelStrip* s, const ChannelStrip* head)
 {
-    if (s == nullptr || head == nullptr || ! head->stackHead())
+    if (s == nullptr || head == nullptr || ! head->channel().links().stackHead)
         return false;
     const auto chain = enclosingStacks (strips, const_cast<ChannelStrip*> (s));
     const auto from = ! chain.empty() && chain.front() == s ? chain.begin() + 1 : chain.begin();
@@ -124,19 +124,19 @@ int stackDepth (const List& strips, const ChannelStrip* s)
     if (s == nullptr)
         return 0;
     const auto chain = enclosingStacks (strips, const_cast<ChannelStrip*> (s));
-    return (int) chain.size() - (s->stackHead() && ! chain.empty() && chain.front() == s ? 1 : 0);
+    return (int) chain.size() - (s->channel().links().stackHead && ! chain.empty() && chain.front() == s ? 1 : 0);
 }
 
 void dissolveStack (const List& strips, ChannelStrip* head, const List& removed)
 {
-    if (head == nullptr || ! head->stackHead() || head->stackOf() < 1)
+    if (head == nullptr || ! head->channel().links().stackHead || head->channel().links().stackOf < 1)
         return;
-    const int bus = head->stackOf();
+    const int bus = head->channel().links().stackOf;
     for (auto* r : strips)
     {
         if (r == head || stackNumberOf (*r) != bus)
             continue;
-        int b = r->stackPrevOut() > 0 ? r->stackPrevOut() : outputIdOf (*head);
+        int b = r->channel().links().stackPrevOut > 0 ? r->channel().links().stackPrevOut : outputIdOf (*head);
         // Up through the heads that go away with this one.
         for (int step = 0;; ++step)
         {
@@ -183,9 +183,9 @@ bool repairPass (const List& strips)
     // A head that finds itself up its own chain leaves its parent.
     for (auto* h : strips)
     {
-        if (! h->stackHead() || h->stackParent() < 1)
+        if (! h->channel().links().stackHead || h->channel().links().stackParent < 1)
             continue;
-        int n = h->stackParent();
+        int n = h->channel().links().stackParent;
         for (int step = 0; step < maxStackLevels && n > 0; ++step)
         {
             auto* up = headOf (strips, n);
@@ -198,21 +198,21 @@ bool repairPass (const List& strips)
                 changed = true;
                 break;
             }
-            n = up->stackParent();
+            n = up->channel().links().stackParent;
         }
     }
     // Heads without members, and second heads of a stack, become members of their parent.
     for (auto* s : strips)
     {
-        if (! s->stackHead())
+        if (! s->channel().links().stackHead)
             continue;
         const bool hasMember = std::any_of (strips.begin(), strips.end(), [s] (const ChannelStrip* o)
-                                            { return o != s && s->stackOf() >= 1 && stackNumberOf (*o) == s->stackOf(); });
-        if (hasMember && headOf (strips, s->stackOf()) == s)
+                                            { return o != s && s->channel().links().stackOf >= 1 && stackNumberOf (*o) == s->channel().links().stackOf; });
+        if (hasMember && headOf (strips, s->channel().links().stackOf) == s)
             continue;
         s->channel().setLink (&ChannelModel::Links::stackHead, false);
         s->channel().setLink (&ChannelModel::Links::stackCollapsed, false);
-        s->channel().setLink (&ChannelModel::Links::stackOf, s->stackParent());
+        s->channel().setLink (&ChannelModel::Links::stackOf, s->channel().links().stackParent);
         s->channel().setLink (&ChannelModel::Links::stackParent, 0);
         changed = true;
     }
@@ -248,11 +248,11 @@ void relinkVcas (const List& strips)
     }
     for (auto* s : strips)
     {
-        if (s->vcaOf() <= 0)
+        if (s->channel().links().vcaOf <= 0)
             continue;
         ChannelStrip* master = nullptr;
         for (auto* h : strips)
-            if (h != s && h->vcaHead() && h->vcaNum() == s->vcaOf())
+            if (h != s && h->channel().links().vcaHead && h->channel().links().vcaNum == s->channel().links().vcaOf)
                 master = h; // the last one in display order
         if (master == nullptr)
         {
@@ -265,12 +265,12 @@ void relinkVcas (const List& strips)
     for (auto* s : strips)
     {
         s->vcaGroupRole = 0;
-        s->vcaMemberCount = s->vcaHead() ? (int) s->vcaMembers.size() : 0;
+        s->vcaMemberCount = s->channel().links().vcaHead ? (int) s->vcaMembers.size() : 0;
     }
     for (size_t i = 0; i < strips.size(); ++i)
     {
         auto* h = strips[i];
-        if (! h->vcaHead() || h->vcaOf() > 0)
+        if (! h->channel().links().vcaHead || h->channel().links().vcaOf > 0)
             continue;
         h->vcaGroupRole = 1;
         ChannelStrip* last = nullptr;
@@ -287,7 +287,7 @@ void relinkVcas (const List& strips)
     }
     for (auto* s : strips)
     {
-        const int look = (s->vcaHead() ? 1 : 0) | (s->vcaMaster != nullptr ? 2 : 0) | (s->vcaHead() && s->vcaFolder() ? 4 : 0);
+        const int look = (s->channel().links().vcaHead ? 1 : 0) | (s->vcaMaster != nullptr ? 2 : 0) | (s->channel().links().vcaHead && s->channel().links().vcaFolder ? 4 : 0);
         if (look != s->vcaLook)
         {
             s->vcaLook = look;
@@ -301,7 +301,7 @@ std::set<ChannelStrip*> followedVcas (const ChannelStrip& s)
 {
     std::set<ChannelStrip*> plain;
     for (auto* m : s.collectVcaMasters())
-        if (! m->vcaFolder())
+        if (! m->channel().links().vcaFolder)
             plain.insert (m);
     return plain;
 }
@@ -429,12 +429,12 @@ void applyFolds (const List& strips)
             continue;
         bool folded = false;
         for (auto* head : enclosingStacks (strips, s))
-            folded = folded || (head != s && head->stackCollapsed());
+            folded = folded || (head != s && head->channel().links().stackCollapsed);
         for (auto* m : s->collectVcaMasters())
-            folded = folded || m->vcaCollapsed();
+            folded = folded || m->channel().links().vcaCollapsed;
         if (s->outsGroupOwner >= 1)
             for (auto* inst : strips)
-                folded = folded || (inst->type() == ChannelStrip::Instrument && inst->index() == s->outsGroupOwner && inst->vstiCollapsed());
+                folded = folded || (inst->type() == ChannelStrip::Instrument && inst->index() == s->outsGroupOwner && inst->channel().links().vstiCollapsed);
         if (folded)
         {
             if (s->isVisible())
@@ -468,18 +468,18 @@ void describeStacks (const List& strips)
         const auto chain = enclosingStacks (strips, s);
         s->stackLevels.clear();
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            s->stackLevels.push_back ({ (*it)->stackOf(), *it == s, lastVisible[*it] == s });
+            s->stackLevels.push_back ({ (*it)->channel().links().stackOf, *it == s, lastVisible[*it] == s });
 
         juce::String d;
-        if (s->stackHead())
-            d << "Stack " << s->name() << ", " << channelCount (members[s]) << (s->stackCollapsed() ? tr (", collapsed") : juce::String());
+        if (s->channel().links().stackHead)
+            d << "Stack " << s->name() << ", " << channelCount (members[s]) << (s->channel().links().stackCollapsed ? tr (", collapsed") : juce::String());
         for (auto* head : chain)
             if (head != s)
                 d << (d.isEmpty() ? tr ("In stack ") : tr (", inside stack ")) << head->name();
-        if (s->vcaHead() && s->vcaFolder())
+        if (s->channel().links().vcaHead && s->channel().links().vcaFolder)
             d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->name() << ", " << channelCount (s->vcaMemberCount)
-              << (s->vcaCollapsed() ? tr (", collapsed") : juce::String());
-        if (auto* m = s->vcaMaster.getComponent(); m != nullptr && m->vcaHead() && m->vcaFolder())
+              << (s->channel().links().vcaCollapsed ? tr (", collapsed") : juce::String());
+        if (auto* m = s->vcaMaster.getComponent(); m != nullptr && m->channel().links().vcaHead && m->channel().links().vcaFolder)
             d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->name();
         s->stackToggleTitle (d);
     }

@@ -163,7 +163,7 @@ RecorderUi::Host MediaController::makeRecorderHost()
         if (safe != nullptr)
             for (auto* strip : safe->strips)
             {
-                if ((strip->vcaHead() && strip->vcaFolder()) || strip->type() > 4 || ! strip->channel().model().switches().arm)
+                if ((strip->channel().links().vcaHead && strip->channel().links().vcaFolder) || strip->type() > 4 || ! strip->channel().model().switches().arm)
                     continue;
                 list.push_back ({ strip->name(), (int) RecordSourceCodes::encodeChannel (strip->type(), strip->index()) });
             }

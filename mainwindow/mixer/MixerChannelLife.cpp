@@ -261,9 +261,9 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
         A11y::announce (folder ? tr ("Select at least one channel for the folder") : tr ("Select at least one channel for the VCA"));
         return;
     }
-    const int v = candidates.front()->vcaOf();
+    const int v = candidates.front()->channel().links().vcaOf;
     const bool agree = std::all_of (candidates.begin(), candidates.end(), [v] (ChannelStrip* c)
-                                    { return c->vcaOf() == v; });
+                                    { return c->channel().links().vcaOf == v; });
     if (folder && ! agree)
     {
         const auto first = StripLayout::followedVcas (*candidates.front());
@@ -281,15 +281,15 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
         }
     }
     auto* firstMaster = candidates.front()->vcaMaster.getComponent();
-    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->vcaHead() && firstMaster->vcaFolder())) ? v : 0;
+    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->channel().links().vcaHead && firstMaster->channel().links().vcaFolder)) ? v : 0;
 
     document.pushUndoIfChanged();
     int highest = 0, sameKind = 0;
     for (auto* s : list)
-        if (s->vcaHead())
+        if (s->channel().links().vcaHead)
         {
-            highest = juce::jmax (highest, s->vcaNum());
-            if (s->vcaFolder() == folder)
+            highest = juce::jmax (highest, s->channel().links().vcaNum);
+            if (s->channel().links().vcaFolder == folder)
                 ++sameKind;
         }
     const auto scroll = stripViewport.getViewPosition();
@@ -302,7 +302,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     head->channel().setLink (&ChannelModel::Links::vcaOf, outer);
     head->setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
     for (auto* c : candidates)
-        c->channel().setLink (&ChannelModel::Links::vcaOf, head->vcaNum());
+        c->channel().setLink (&ChannelModel::Links::vcaOf, head->channel().links().vcaNum);
     relinkVcas();
 
     // The head stands before the first strip that moves; the others follow it in order.

@@ -181,7 +181,7 @@ std::vector<ChannelStrip*> MixerController::collectLinkedStrips (const ChannelSt
     std::vector<ChannelStrip*> plain;
     if (strip != nullptr)
         for (auto* m : strip->collectVcaMasters())
-            if (! m->vcaFolder())
+            if (! m->channel().links().vcaFolder)
                 plain.push_back (m);
     return plain;
 }
@@ -190,8 +190,8 @@ std::vector<std::pair<int, juce::String>> MixerController::folderList() const
 {
     std::vector<std::pair<int, juce::String>> list;
     for (auto* s : strips)
-        if (s->stackHead() && s->stackOf() > 0)
-            list.emplace_back (s->stackOf(), s->name());
+        if (s->channel().links().stackHead && s->channel().links().stackOf > 0)
+            list.emplace_back (s->channel().links().stackOf, s->name());
     return list;
 }
 
@@ -199,11 +199,11 @@ std::vector<std::pair<int, juce::String>> MixerController::folderList() const
 void MixerController::removeVca (ChannelStrip* s)
 {
     document.pushUndoIfChanged();
-    if (s->vcaHead())
+    if (s->channel().links().vcaHead)
     {
         for (auto* other : strips)
-            if (other != s && other->vcaOf() == s->vcaNum())
-                other->channel().setLink (&ChannelModel::Links::vcaOf, s->vcaOf());
+            if (other != s && other->channel().links().vcaOf == s->channel().links().vcaNum)
+                other->channel().setLink (&ChannelModel::Links::vcaOf, s->channel().links().vcaOf);
         const auto name = s->name();
         retireStrip (s);
         relinkVcas();
@@ -222,18 +222,18 @@ void MixerController::removeFromFolder (ChannelStrip* s)
     document.pushUndoIfChanged();
     juce::String text;
     auto* direct = s->vcaMaster.getComponent();
-    if (direct != nullptr && direct->vcaHead() && direct->vcaFolder())
+    if (direct != nullptr && direct->channel().links().vcaHead && direct->channel().links().vcaFolder)
     {
-        s->channel().setLink (&ChannelModel::Links::vcaOf, direct->vcaOf());
+        s->channel().setLink (&ChannelModel::Links::vcaOf, direct->channel().links().vcaOf);
         text = tr ("Removed from the folder");
     }
     else
     {
         int target = 0;
         for (auto* m : s->collectVcaMasters())
-            if (m->vcaFolder())
+            if (m->channel().links().vcaFolder)
             {
-                target = m->vcaNum();
+                target = m->channel().links().vcaNum;
                 break;
             }
         s->channel().setLink (&ChannelModel::Links::vcaOf, target);
@@ -246,26 +246,26 @@ void MixerController::removeFromFolder (ChannelStrip* s)
 
 void MixerController::toggleVcaFold (ChannelStrip* s)
 {
-    if (! s->vcaHead())
+    if (! s->channel().links().vcaHead)
         return;
-    s->channel().setLink (&ChannelModel::Links::vcaCollapsed, ! s->vcaCollapsed());
+    s->channel().setLink (&ChannelModel::Links::vcaCollapsed, ! s->channel().links().vcaCollapsed);
     host.layoutStrips (true);
-    A11y::announce (s->name() + (s->vcaCollapsed() ? tr (", collapsed") : tr (", expanded")));
+    A11y::announce (s->name() + (s->channel().links().vcaCollapsed ? tr (", collapsed") : tr (", expanded")));
 }
 
 void MixerController::toggleInstrumentFold (ChannelStrip* s)
 {
-    s->channel().setLink (&ChannelModel::Links::vstiCollapsed, ! s->vstiCollapsed());
+    s->channel().setLink (&ChannelModel::Links::vstiCollapsed, ! s->channel().links().vstiCollapsed);
     host.layoutStrips (true);
 }
 
 void MixerController::toggleStackFold (ChannelStrip* s)
 {
-    if (! s->stackHead())
+    if (! s->channel().links().stackHead)
         return;
-    s->channel().setLink (&ChannelModel::Links::stackCollapsed, ! s->stackCollapsed());
+    s->channel().setLink (&ChannelModel::Links::stackCollapsed, ! s->channel().links().stackCollapsed);
     host.layoutStrips (true);
-    A11y::announce (tr ("Stack ") + s->name() + (s->stackCollapsed() ? tr (" collapsed") : tr (" expanded")));
+    A11y::announce (tr ("Stack ") + s->name() + (s->channel().links().stackCollapsed ? tr (" collapsed") : tr (" expanded")));
 }
 
 //==================================================================================================
@@ -416,7 +416,7 @@ void MixerController::makeStack()
     {
         bool inner = false;
         for (auto* other : candidates)
-            if (other != c && other->stackHead() && isInStack (c, other))
+            if (other != c && other->channel().links().stackHead && isInStack (c, other))
                 inner = true;
         if (! inner)
             members.push_back (c);
@@ -434,7 +434,7 @@ void MixerController::makeStack()
         same = same && stackNumberOf (*m) == v;
     if (same)
         for (auto* s : strips)
-            if (s->type() == ChannelStrip::Aux && s->stackHead() && s->stackOf() == v && s->channel().engine().inputId.load() == sumBusInputId (v))
+            if (s->type() == ChannelStrip::Aux && s->channel().links().stackHead && s->channel().links().stackOf == v && s->channel().engine().inputId.load() == sumBusInputId (v))
                 parent = s;
 
     int bus = 0;
@@ -449,7 +449,7 @@ void MixerController::makeStack()
 
     int ordinal = 1;
     for (auto* s : strips)
-        if (s->stackHead())
+        if (s->channel().links().stackHead)
             ++ordinal;
 
     std::vector<ChannelStrip*> block;
@@ -457,7 +457,7 @@ void MixerController::makeStack()
     {
         bool take = std::find (members.begin(), members.end(), s) != members.end();
         for (auto* m : members)
-            take = take || (m->stackHead() && isInStack (s, m));
+            take = take || (m->channel().links().stackHead && isInStack (s, m));
         if (take)
             block.push_back (s);
     }
@@ -510,7 +510,7 @@ void MixerController::makeStack()
 
 void MixerController::removeStack (ChannelStrip* head)
 {
-    if (! head->stackHead())
+    if (! head->channel().links().stackHead)
         return;
     document.pushUndoIfChanged();
     const auto name = head->name();
@@ -526,7 +526,7 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
     // Stack heads, deepest first (a stable order among equal depths).
     std::vector<ChannelStrip*> heads;
     for (auto* s : list)
-        if (s->stackHead())
+        if (s->channel().links().stackHead)
             heads.push_back (s);
     std::stable_sort (heads.begin(), heads.end(), [this] (ChannelStrip* a, ChannelStrip* b)
                       { return stackDepth (a) > stackDepth (b); });
@@ -536,17 +536,17 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
     // Members of a deleted VCA folder move up to the VCA that folder followed.
     for (auto* s : strips)
     {
-        if (listHolds (list, s) || s->vcaOf() <= 0)
+        if (listHolds (list, s) || s->channel().links().vcaOf <= 0)
             continue;
-        for (int step = 0; step < 8 && s->vcaOf() > 0; ++step)
+        for (int step = 0; step < 8 && s->channel().links().vcaOf > 0; ++step)
         {
             ChannelStrip* folder = nullptr;
             for (auto* d : list)
-                if (d->vcaHead() && d->vcaFolder() && d->vcaNum() == s->vcaOf())
+                if (d->channel().links().vcaHead && d->channel().links().vcaFolder && d->channel().links().vcaNum == s->channel().links().vcaOf)
                     folder = d;
             if (folder == nullptr)
                 break;
-            s->channel().setLink (&ChannelModel::Links::vcaOf, folder->vcaOf());
+            s->channel().setLink (&ChannelModel::Links::vcaOf, folder->channel().links().vcaOf);
         }
     }
 

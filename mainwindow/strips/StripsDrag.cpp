@@ -116,12 +116,12 @@ void StripsController::beginStripDrag (ChannelStrip* source)
     {
         auto* x = strips[i];
         bool keep = holds (set, x);
-        if (! keep && (x->stackHead() ? x->stackParent() : x->stackOf()) > 0)
+        if (! keep && (x->channel().links().stackHead ? x->channel().links().stackParent : x->channel().links().stackOf) > 0)
             for (auto* h : set)
-                keep = keep || (h->stackHead() && host.isInStack (x, h));
+                keep = keep || (h->channel().links().stackHead && host.isInStack (x, h));
         if (! keep)
             for (auto* m : x->collectVcaMasters())
-                keep = keep || (m->vcaHead() && m->vcaFolder() && holds (set, m));
+                keep = keep || (m->channel().links().vcaHead && m->channel().links().vcaFolder && holds (set, m));
         if (! keep && x->type() == ChannelStrip::Aux && x->outsGroupOwner > 0)
             for (auto* s : set)
                 keep = keep || (s->type() == ChannelStrip::Instrument && s->index() == x->outsGroupOwner);
@@ -243,10 +243,10 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
     ChannelStrip* next = after < strips.size() ? strips[after] : nullptr;
 
     auto isFolderHead = [] (const ChannelStrip* s)
-    { return s != nullptr && s->vcaHead() && s->vcaFolder(); };
+    { return s != nullptr && s->channel().links().vcaHead && s->channel().links().vcaFolder; };
 
     ChannelStrip* target = nullptr;
-    if (isFolderHead (prev) && ! prev->vcaCollapsed())
+    if (isFolderHead (prev) && ! prev->channel().links().vcaCollapsed)
         target = prev;
     else if (prev != nullptr && next != nullptr)
     {
@@ -270,7 +270,7 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
     {
         if (holds (t->collectVcaMasters(), m) || linkedSet (m) != linkedSet (t))
             return;
-        m->channel().setLink (&ChannelModel::Links::vcaOf, t->vcaNum());
+        m->channel().setLink (&ChannelModel::Links::vcaOf, t->channel().links().vcaNum);
         message = m->name() + tr (" moved into ") + t->name();
     };
 
@@ -304,9 +304,9 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
         }
         int plain = 0;
         for (auto* x : cMasters)
-            if (! x->vcaFolder())
+            if (! x->channel().links().vcaFolder)
             {
-                plain = x->vcaNum();
+                plain = x->channel().links().vcaNum;
                 break;
             }
         m->channel().setLink (&ChannelModel::Links::vcaOf, plain);

@@ -117,7 +117,7 @@ TEST_F (ChannelLife, theSamplePadsChannelIsMadeOnceAndNotWhileAMixerIsApplied)
     main->ensureSamplePadsChannel();
     int pads = 0;
     for (auto* s : main->strips)
-        pads += s->padsChannel() ? 1 : 0;
+        pads += s->channel().links().padsChannel ? 1 : 0;
     EXPECT_EQ (pads, 1);
     auto* channel = find ("Sample Pad");
     ASSERT_NE (channel, nullptr);
@@ -230,7 +230,7 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
     main->mixer.putSelectedInFolderOrVca (false);
     auto* vca = find ("VCA 1");
     ASSERT_NE (vca, nullptr);
-    EXPECT_EQ (vca->vcaNum(), 1);
+    EXPECT_EQ (vca->channel().links().vcaNum, 1);
     EXPECT_EQ (names()[0], "VCA 1");
     EXPECT_TRUE (heard ("VCA 1 made with 2 channels"));
 
@@ -239,10 +239,10 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
     main->mixer.putSelectedInFolderOrVca (true);
     auto* folder = find ("Folder 1");
     ASSERT_NE (folder, nullptr);
-    EXPECT_EQ (folder->vcaNum(), 2);
-    EXPECT_TRUE (folder->vcaFolder());
-    EXPECT_EQ (vca->vcaOf(), 2);
-    EXPECT_EQ (find ("Audio 1")->vcaOf(), 1) << "still follows its VCA";
+    EXPECT_EQ (folder->channel().links().vcaNum, 2);
+    EXPECT_TRUE (folder->channel().links().vcaFolder);
+    EXPECT_EQ (vca->channel().links().vcaOf, 2);
+    EXPECT_EQ (find ("Audio 1")->channel().links().vcaOf, 1) << "still follows its VCA";
     EXPECT_EQ (names(), juce::StringArray ({ "Folder 1", "VCA 1", "Audio 1", "Audio 2", "Audio 3", "Audio 4", "Inst 1", "Aux 1", "Group 1", "Master" }));
     EXPECT_TRUE (heard ("Folder 1 made with 1 channels"));
 
@@ -251,12 +251,12 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
     main->mixer.putSelectedInFolderOrVca (false);
     auto* inner = find ("VCA 2");
     ASSERT_NE (inner, nullptr);
-    EXPECT_EQ (inner->vcaOf(), 2);
+    EXPECT_EQ (inner->channel().links().vcaOf, 2);
 
     // Strips that follow different VCAs make no folder and no undo step.
     const auto steps = main->document->undoSnapshots.size();
     selectOnly ({ find ("Audio 1"), find ("Inst 1") });
-    find ("Inst 1")->channel().setLink (&ChannelModel::Links::vcaOf, inner->vcaNum());
+    find ("Inst 1")->channel().setLink (&ChannelModel::Links::vcaOf, inner->channel().links().vcaNum);
     main->mixer.relinkVcas();
     main->mixer.putSelectedInFolderOrVca (true);
     ASSERT_NE (modalBox(), nullptr);

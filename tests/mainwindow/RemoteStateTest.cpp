@@ -415,7 +415,7 @@ TEST_F (RemoteState, learnedApplicationValues)
     {
         mediaStrips = 0;
         for (auto* s : main->strips)
-            mediaStrips += s->mediaChannel() ? 1 : 0;
+            mediaStrips += s->channel().links().mediaChannel ? 1 : 0;
         return mediaStrips;
     };
     ASSERT_EQ (countMedia(), 0);
@@ -428,7 +428,7 @@ TEST_F (RemoteState, learnedApplicationValues)
     EXPECT_EQ (main->strips.size(), stripsBefore + 1);
     for (auto* s : main->strips)
     {
-        if (s->mediaChannel())
+        if (s->channel().links().mediaChannel)
         {
             EXPECT_EQ (s->name(), "Media");
         }

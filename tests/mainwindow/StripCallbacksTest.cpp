@@ -34,9 +34,9 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
         EXPECT_EQ (main->strips.indexOf (removed.getComponent()), -1);
         EXPECT_NE (removed, nullptr) << "deleted inside its own callback";
         EXPECT_FALSE (removed->isVisible());
-        EXPECT_EQ (find ("Audio 2")->vcaOf(), parent);
-        EXPECT_EQ (find ("Audio 3")->vcaOf(), parent);
-        EXPECT_EQ (find ("Audio 4")->vcaOf(), 3);
+        EXPECT_EQ (find ("Audio 2")->channel().links().vcaOf, parent);
+        EXPECT_EQ (find ("Audio 3")->channel().links().vcaOf, parent);
+        EXPECT_EQ (find ("Audio 4")->channel().links().vcaOf, 3);
         EXPECT_EQ (find ("Audio 2")->vcaMaster.getComponent(), parent == 3 ? &vca3 : nullptr);
         EXPECT_TRUE (heard ("Audio 1 removed"));
         EXPECT_TRUE (undoStrip ("Keys").isObject());
@@ -65,16 +65,16 @@ TEST_F (StripCallbacks, removeFromFolderLeavesThePlainVcaAndKeepsTheNearestFolde
     const auto before = main->document->undoSnapshots.size();
 
     at (0).onRemoveFromFolderOrVca();
-    EXPECT_EQ (at (0).vcaOf(), 2);
+    EXPECT_EQ (at (0).channel().links().vcaOf, 2);
     EXPECT_TRUE (heard ("Removed from the VCA"));
 
     at (2).onRemoveFromFolderOrVca();
-    EXPECT_EQ (at (2).vcaOf(), 0);
+    EXPECT_EQ (at (2).channel().links().vcaOf, 0);
     EXPECT_TRUE (heard ("Removed from the folder"));
     EXPECT_GT (main->document->undoSnapshots.size(), before) << "the second edit recorded the first";
 
     at (3).onRemoveFromFolderOrVca();
-    EXPECT_EQ (at (3).vcaOf(), 0);
+    EXPECT_EQ (at (3).channel().links().vcaOf, 0);
 }
 
 TEST_F (StripCallbacks, foldingAFolderHidesItsMembersAndAnnouncesTheState)
@@ -98,7 +98,7 @@ TEST_F (StripCallbacks, foldingAFolderHidesItsMembersAndAnnouncesTheState)
 
     sink.entries.clear();
     at (0).onToggleVcaCollapsed(); // not a VCA head
-    EXPECT_FALSE (at (0).vcaCollapsed());
+    EXPECT_FALSE (at (0).channel().links().vcaCollapsed);
     EXPECT_TRUE (sink.entries.empty());
 }
 
@@ -167,7 +167,7 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     EXPECT_EQ (copy.index(), 5);
     EXPECT_EQ (copy.group(), 0);
     EXPECT_FALSE (copy.faderSection.soloButton.getToggleState());
-    EXPECT_FALSE (copy.padsChannel());
+    EXPECT_FALSE (copy.channel().links().padsChannel);
     EXPECT_DOUBLE_EQ (copy.faderSection.fader.getValue(), -12.0);
     EXPECT_EQ (copy.channelSend (6).target, 6012);
     EXPECT_DOUBLE_EQ (copy.channelSend (6).levelDb, -6.0);

@@ -56,7 +56,7 @@ private:
         strips[2]->setSelected (true);
         strips[1]->onSumSelected();
         for (auto* s : strips)
-            if (s->stackHead())
+            if (s->channel().links().stackHead)
                 s->onToggleStackCollapsed();
         StripSelection::clearSelection();
         for (auto* s : strips)

@@ -24,7 +24,7 @@ std::unique_ptr<juce::Component> stripMenuShot()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     ChannelStrip* head = nullptr;
     for (auto* s : main.strips)
-        if (s->stackHead())
+        if (s->channel().links().stackHead)
             head = s;
     if (head == nullptr)
         return {};

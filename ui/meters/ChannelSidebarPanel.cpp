@@ -533,7 +533,7 @@ int folderDepth (const ChannelStrip& s)
 {
     int depth = 0;
     for (auto* m : s.collectVcaMasters())
-        depth += (m != nullptr && m->vcaHead() && m->vcaFolder()) ? 1 : 0;
+        depth += (m != nullptr && m->channel().links().vcaHead && m->channel().links().vcaFolder) ? 1 : 0;
     return depth;
 }
 } // namespace
@@ -613,7 +613,7 @@ juce::String Panel::getNameForRow (int row)
     if (auto* s = item.strip.getComponent())
     {
         auto text = s->name();
-        if (auto* master = s->vcaMaster.getComponent(); master != nullptr && master->vcaHead() && master->vcaFolder())
+        if (auto* master = s->vcaMaster.getComponent(); master != nullptr && master->channel().links().vcaHead && master->channel().links().vcaFolder)
             text << tr (", in folder ") << master->name();
         text << (s->isVisible() ? tr (", shown") : tr (", hidden"));
         if (s->selected)

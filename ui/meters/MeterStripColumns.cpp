@@ -376,7 +376,7 @@ juce::PopupMenu Content::Column::sourceMenu (bool allChannels) const
     juce::PopupMenu menu;
     const auto* s = strip.getComponent();
     menu.addSectionHeader (allChannels ? tr ("Meter Source - all channels") : tr ("Meter Source - ") + (s != nullptr ? s->name() : juce::String()));
-    const int current = s != nullptr ? s->meterSource() : -1;
+    const int current = s != nullptr ? s->channel().settings().meterSrc : -1;
     for (int source = 0; source < 3; ++source)
         menu.addItem (source + 1, sourceName (source), true, current == source);
     return menu;
@@ -402,7 +402,7 @@ void Content::Column::applySource (juce::Component::SafePointer<Column> column, 
     const int source = result - 1;
     const auto apply = [source] (ChannelStrip& s)
     {
-        s.setMeterSource (source);
+        s.channel().model().setMeterSource (source);
     };
     auto& strip = *column->strip.getComponent();
     const auto name = strip.name();

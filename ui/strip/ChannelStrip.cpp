@@ -748,9 +748,9 @@ void ChannelStrip::wireCallbacks()
     filterSection.lpfKnob.onValueChange = [this]
     { filterChanged (1); };
     filterSection.hpfScChip.isActive = [this]
-    { return filterSc (0).src > 0; };
+    { return channel().filterSc (0).src > 0; };
     filterSection.lpfScChip.isActive = [this]
-    { return filterSc (1).src > 0; };
+    { return channel().filterSc (1).src > 0; };
     filterSection.hpfScChip.onClick = [this]
     { scPanel.showFilterScPanel (0); };
     filterSection.lpfScChip.onClick = [this]

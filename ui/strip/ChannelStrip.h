@@ -223,23 +223,9 @@ public:
     std::function<void (ChannelStrip*, juce::Point<int>)> onStripDragMove, onStripDrop;
 
     // ---- identity and links ---------------------------------------------------------------------
-    // How the channel sits among the others is its model's (ChannelModel::Links): these read it,
-    // and callers set it through the channel (Channel::setLink; a change notifies the model's
-    // listeners and moves its change count; the same value changes nothing).
-    int stackOf() const noexcept { return channel().model().links().stackOf; }
-    int stackParent() const noexcept { return channel().model().links().stackParent; }
-    bool stackHead() const noexcept { return channel().model().links().stackHead; }
-    bool padsChannel() const noexcept { return channel().model().links().padsChannel; }
-    bool mediaChannel() const noexcept { return channel().model().links().mediaChannel; }
-    bool linkChannel() const noexcept { return channel().model().links().linkChannel; }
-    bool stackCollapsed() const noexcept { return channel().model().links().stackCollapsed; }
-    bool vstiCollapsed() const noexcept { return channel().model().links().vstiCollapsed; }
-    int stackPrevOut() const noexcept { return channel().model().links().stackPrevOut; }
-    bool vcaHead() const noexcept { return channel().model().links().vcaHead; }
-    int vcaNum() const noexcept { return channel().model().links().vcaNum; }
-    int vcaOf() const noexcept { return channel().model().links().vcaOf; }
-    bool vcaCollapsed() const noexcept { return channel().model().links().vcaCollapsed; }
-    bool vcaFolder() const noexcept { return channel().model().links().vcaFolder; }
+    // How the channel sits among the others is its model's (ChannelModel::Links): callers read
+    // it through the channel (channel().links()) and set it there (Channel::setLink; a change
+    // notifies the model's listeners and moves its change count; the same value changes nothing).
     /** VCA level applied to this member in dB; 1000 = none. */
     double vcaLevelDb = 1000.0;
 
@@ -269,8 +255,8 @@ public:
         The controls the engine sync reads write their values through to the model's live
         values as they are set (attachSyncedControls), which are the settings' values of those
         controls, so a tick and a capture read the model; the links and the identity are the
-        model's alone (stackOf(), name() and the rest read them, callers set them through the
-        channel); the strip renews the switches and preset from its own members when it writes
+        model's alone (callers read them through the channel, links() and identity(), and set
+        them there); the strip renews the switches and preset from its own members when it writes
         or restores the channel document (the model writes and reads the document), and after
         a restore it holds what the strip took. Remote and learned changes are the model's to
         make: the strip listens and its controls follow (StripRemote). The MIDI input,
@@ -289,32 +275,11 @@ public:
     int midiChannel() const noexcept { return channel().model().settings().midiChannel; }
     /** Sets the MIDI input in the model; the choosers follow. */
     void setMidiInput (const juce::String& port, int channelNumber) { channel().model().setMidiInput (port, channelNumber); }
-    /** The sidechain following of the high-pass (0) or low-pass (1) filter (the model's). */
-    const FilterScSettings& filterSc (int filter) const noexcept
-    {
-        return filter == 0 ? channel().model().settings().hpfSc : channel().model().settings().lpfSc;
-    }
-    /** The meter source (the model's): 0 input, 1 pre fader, 2 post fader. */
-    int meterSource() const noexcept { return channel().model().settings().meterSrc; }
-    /** Sets the meter source in the model; the strip and its meter repaint. */
-    void setMeterSource (int source) { channel().model().setMeterSource (source); }
-    /** Further device inputs summed into the input (0 none), further captured applications
-        (-1 none), whether an application input sums to mono, further outputs (0 none): the
-        model's. */
-    const std::array<int, 15>& extraInputIds() const noexcept { return channel().model().settings().extraInputIds; }
-    const std::array<int, 7>& extraAppHashes() const noexcept { return channel().model().settings().extraAppHashes; }
-    bool appMono() const noexcept { return channel().model().settings().appMono; }
-    const std::array<int, 7>& outputExtra() const noexcept { return channel().model().settings().outputExtra; }
-    /** Changes those in the model: edit runs on a copy of them (ChannelModel::IoExtras&), and
-        the model takes the result. The engine hears on the next sync tick, or at once where the
-        caller stores a value itself. */
-    template <typename Edit>
-    void editIoExtras (Edit&& edit)
-    {
-        auto extras = channel().model().ioExtras();
-        edit (extras);
-        channel().model().setIoExtras (extras);
-    }
+    // The filters' sidechain following (Channel::filterSc), the meter source (0 input, 1 pre
+    // fader, 2 post fader; set through the model, and the strip and its meter repaint), the
+    // further device inputs (0 none), captured applications (-1 none), application mono and
+    // further outputs (0 none; changed through Channel::editIoExtras) are the model's settings,
+    // read through the channel (channel().settings()).
     /** Send k (0..7) as the model holds it: 1-4 shown (their controls write it), 5-8 hidden. */
     ChannelModel::Send channelSend (int k) const noexcept { return channel().model().send (k); }
     /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */

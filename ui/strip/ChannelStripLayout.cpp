@@ -138,7 +138,7 @@ juce::Rectangle<int> ChannelStrip::sectionArea (int section) const
 
 juce::Rectangle<int> ChannelStrip::foldGlyphArea() const
 {
-    const bool shown = stackHead() || (outsGroupRole == 1 && stackOf() <= 0 && extraOutAuxCount > 0) || (vcaGroupRole > 0 && vcaHead());
+    const bool shown = channel().links().stackHead || (outsGroupRole == 1 && channel().links().stackOf <= 0 && extraOutAuxCount > 0) || (vcaGroupRole > 0 && channel().links().vcaHead);
     if (! shown || ! present (latencyArea))
         return {};
     // The chevron's strokes, 9 px across, centred 11 px into a box that starts 26 px from the row's end.
@@ -150,9 +150,9 @@ juce::Rectangle<int> ChannelStrip::foldGlyphArea() const
 juce::Rectangle<int> ChannelStrip::countBadgeArea() const
 {
     int count = 0;
-    if (vcaGroupRole > 0 && vcaHead() && vcaCollapsed())
+    if (vcaGroupRole > 0 && channel().links().vcaHead && channel().links().vcaCollapsed)
         count = vcaMemberCount;
-    else if (outsGroupRole == 1 && stackOf() <= 0 && extraOutAuxCount > 0 && vstiCollapsed())
+    else if (outsGroupRole == 1 && channel().links().stackOf <= 0 && extraOutAuxCount > 0 && channel().links().vstiCollapsed)
         count = extraOutAuxCount;
     if (count <= 0)
         return {};
@@ -276,11 +276,11 @@ void ChannelStrip::resized()
     nameArea = layoutRect (r, nameRowHeight, false);
     groupArea = {};
     gapBottom (r);
-    const bool latencyNeeded = stackHead() || extraOutAuxCount > 0 || vcaHead();
+    const bool latencyNeeded = channel().links().stackHead || extraOutAuxCount > 0 || channel().links().vcaHead;
     if ((stripWidth >= 72 && shown (5) && ! latencyFolded) || latencyNeeded)
     {
         latencyArea = layoutRect (r, latencyRowHeight, false);
-        latencyLabel.setVisible (shown (5) && ! vcaHead());
+        latencyLabel.setVisible (shown (5) && ! channel().links().vcaHead);
     }
     else
     {
@@ -422,7 +422,7 @@ void ChannelStrip::resized()
     }
     faderArea = faderPresent ? Rect (4, r.getY(), r.getWidth(), r.getHeight()) : Rect();
     placeLatencyReadout();
-    if (vcaHead())
+    if (channel().links().vcaHead)
         presetArea = inputArea = filterArea = insertArea = sendsArea = outputArea = panArea = {};
 
     // 6. The children (the fader's cap is sized with the fader).
@@ -475,7 +475,7 @@ void ChannelStrip::layoutChildren()
         presetPrevButton.setBounds (box (x + 4, y + 17, p, 18));
         presetNextButton.setBounds (box (x + iw + 4 - n, y + 17, n, 18));
         presetBox.setBounds (box (x + 4 + p + 2 * s, y + 16, iw - p - n - 4 * s, 20));
-        const bool visible = shown (1) && ! vcaHead();
+        const bool visible = shown (1) && ! channel().links().vcaHead;
         presetBox.setVisible (visible);
         presetPrevButton.setVisible (visible && W >= 58);
         presetNextButton.setVisible (visible && W >= 58);
@@ -484,11 +484,11 @@ void ChannelStrip::layoutChildren()
     // 2. Input, laid out at its base height.
     inputSection.layOut (inputArea, W, stripWidth, monoStereoArea);
     refreshExtraApps();
-    if (! shown (0) || vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
+    if (! shown (0) || channel().links().vcaHead || monoStereoArea.getBottom() > inputArea.getBottom())
         monoStereoArea = {};
 
     // 3. Filter.
-    filterSection.layOut (filterArea, W, shown (2) && ! vcaHead(), hpfCell, lpfCell, hpfTextArea, lpfTextArea);
+    filterSection.layOut (filterArea, W, shown (2) && ! channel().links().vcaHead, hpfCell, lpfCell, hpfTextArea, lpfTextArea);
 
     // 4. Insert slots.
     layoutInsertSlots();
@@ -536,9 +536,9 @@ void ChannelStrip::layoutChildren()
     // 6. The insert/sends divider and the viewports.
     insertSendsSplitHandle->setBounds (box (insertArea.getX(), insertArea.getBottom() - 3, insertArea.getWidth(), 9));
     insertSendsSplitHandle->toFront (false);
-    insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! vcaHead());
-    insertViewport.setVisible (shown (3) && ! vcaHead());
-    sendViewport.setVisible (shown (4) && ! vcaHead());
+    insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! channel().links().vcaHead);
+    insertViewport.setVisible (shown (3) && ! channel().links().vcaHead);
+    sendViewport.setVisible (shown (4) && ! channel().links().vcaHead);
 
     // 7. The section size handles.
     {
@@ -568,7 +568,7 @@ void ChannelStrip::layoutChildren()
                 if (best >= 0)
                     ref = *candidates[best];
             }
-            bool visible = g && ! vcaHead() && present (section) && present (ref);
+            bool visible = g && ! channel().links().vcaHead && present (section) && present (ref);
             if (k == 4 && ! shown (0))
                 visible = false;
             if (k == 2 && StripView::fadersAsKnobs)
@@ -591,12 +591,12 @@ void ChannelStrip::layoutChildren()
                            .control = controlArea,
                            .stripWidth = W,
                            .channelType = type(),
-                           .folder = vcaHead() && vcaFolder(),
+                           .folder = channel().links().vcaHead && channel().links().vcaFolder,
                            .panSlider = panSlider2,
                            .knobs = StripView::fadersAsKnobs });
 
     // 12. Input visibility.
-    if (shown (0) && ! vcaHead())
+    if (shown (0) && ! channel().links().vcaHead)
     {
         refreshExtraApps();
     }

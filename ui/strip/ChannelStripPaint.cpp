@@ -128,7 +128,7 @@ juce::String ChannelStrip::sectionCaption (int section) const
         case 10:
             return w >= 72 ? tr ("Control") : juce::String ("M / S");
         case 9:
-            return vcaHead() && vcaFolder() ? "METER" : "FADER";
+            return channel().links().vcaHead && channel().links().vcaFolder ? "METER" : "FADER";
         default:
             return {};
     }
@@ -174,7 +174,7 @@ void ChannelStrip::paint (juce::Graphics& g)
     }
 
     // VCA master panel.
-    if (vcaHead())
+    if (channel().links().vcaHead)
     {
         const auto y0 = present (iconArea)      ? iconArea.getY()
                         : present (faderArea)   ? faderArea.getY()
@@ -248,7 +248,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         fillGlassPanel (g, faderArea, 2.0f);
         const auto innerW = std::max (0, fw - 8), innerH = std::max (0, fh - 8), headH = std::min (innerH, 12);
         drawSectionHeader (g, Rect (x + 4, y + 4, innerW, headH), sectionCaption (9));
-        faderSection.paintScaleAndMeterWell (g, faderArea, StripView::fadersAsKnobs, vcaHead() && vcaFolder());
+        faderSection.paintScaleAndMeterWell (g, faderArea, StripView::fadersAsKnobs, channel().links().vcaHead && channel().links().vcaFolder);
     }
 
     // Name bar.
@@ -415,7 +415,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     // Sidechain marks.
     for (int f = 0; f < 2; ++f)
     {
-        const auto& sc = filterSc (f);
+        const auto& sc = channel().filterSc (f);
         const auto& chip = f == 0 ? filterSection.hpfScChip : filterSection.lpfScChip;
         const auto& knob = f == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
         if (sc.src > 0 && ! chip.isVisible() && knob.isVisible() && knob.getWidth() > 0 && knob.getHeight() > 0)
@@ -427,7 +427,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     }
 
     // Stacks.
-    if (stackHead())
+    if (channel().links().stackHead)
     {
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
         g.fillRect (0, 0, std::max (W, 1) - 1, H);
@@ -437,11 +437,11 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         const auto& level = stackLevels[i];
         const auto d = 4 * std::min ((int) i, 3);
         juce::Colour c (0xff7a7a80);
-        if (stackHead() && stackOf() == level.stackId)
+        if (channel().links().stackHead && channel().links().stackOf == level.stackId)
             c = juce::Colour (colour()).withAlpha ((juce::uint8) 0xff);
         else
             for (auto* s : siblings())
-                if (s->stackHead() && s->stackOf() == level.stackId)
+                if (s->channel().links().stackHead && s->channel().links().stackOf == level.stackId)
                 {
                     c = juce::Colour (s->colour()).withAlpha ((juce::uint8) 0xff);
                     break;
@@ -453,11 +453,11 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         if (level.closes)
             closeBracket (d);
     }
-    if (stackHead())
-        chevron (stackCollapsed());
+    if (channel().links().stackHead)
+        chevron (channel().links().stackCollapsed);
 
     // Instrument outputs.
-    if (outsGroupRole > 0 && stackOf() <= 0)
+    if (outsGroupRole > 0 && channel().links().stackOf <= 0)
     {
         auto c = juce::Colour (colour());
         if (outsGroupRole >= 2)
@@ -472,19 +472,19 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         groupLines (0);
         if (outsGroupRole == 1)
             openBracket (0);
-        if (outsGroupRole == 3 || (outsGroupRole == 1 && (vstiCollapsed() || extraOutAuxCount == 0)))
+        if (outsGroupRole == 3 || (outsGroupRole == 1 && (channel().links().vstiCollapsed || extraOutAuxCount == 0)))
             closeBracket (0);
         if (outsGroupRole == 1 && extraOutAuxCount > 0)
         {
-            chevron (vstiCollapsed());
-            if (vstiCollapsed())
+            chevron (channel().links().vstiCollapsed);
+            if (channel().links().vstiCollapsed)
                 countBadge (c, extraOutAuxCount);
         }
     }
 
     // VCA marks.
-    faderSection.paintVcaMarks (g, faderArea, vcaOf() > 0 && vcaLevelDb < 999.0 ? std::optional<double> (vcaLevelDb) : std::nullopt,
-                                vcaHead() && vcaFolder(), markBg, onMark);
+    faderSection.paintVcaMarks (g, faderArea, channel().links().vcaOf > 0 && vcaLevelDb < 999.0 ? std::optional<double> (vcaLevelDb) : std::nullopt,
+                                channel().links().vcaHead && channel().links().vcaFolder, markBg, onMark);
 
     // VCA group.
     if (vcaGroupRole > 0)
@@ -498,18 +498,18 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         groupLines (0);
         if (vcaGroupRole == 1)
             openBracket (0);
-        if (vcaGroupRole == 3 || (vcaGroupRole == 1 && (vcaCollapsed() || vcaMemberCount == 0)))
+        if (vcaGroupRole == 3 || (vcaGroupRole == 1 && (channel().links().vcaCollapsed || vcaMemberCount == 0)))
             closeBracket (0);
-        if (vcaHead())
+        if (channel().links().vcaHead)
         {
-            chevron (vcaCollapsed());
+            chevron (channel().links().vcaCollapsed);
             g.setColour (light);
             // The count runs up to the chevron, a size smaller where the strip is narrow.
             const auto text = vcaMemberText (vcaMemberCount);
             const auto area = vcaMemberTextArea();
             g.setFont (fittingFont (text, (float) area.getWidth(), { 10.0f, 9.0f, 8.0f }, plainFont));
             g.drawText (text, area, juce::Justification::centredLeft, true);
-            if (vcaCollapsed())
+            if (channel().links().vcaCollapsed)
                 countBadge (c, vcaMemberCount);
         }
     }

@@ -70,8 +70,8 @@ std::array<int, 8> ChannelStrip::outputIds() const
 {
     std::array<int, 8> ids {};
     ids[0] = outputSection.outputBox.getSelectedId() > 0 ? outputSection.outputBox.getSelectedId() : channel().engine().outputId.load();
-    for (size_t k = 0; k < outputExtra().size(); ++k)
-        ids[k + 1] = outputExtra()[k];
+    for (size_t k = 0; k < channel().settings().outputExtra.size(); ++k)
+        ids[k + 1] = channel().settings().outputExtra[k];
     return ids;
 }
 
@@ -86,14 +86,14 @@ void ChannelStrip::setOutputId (int id)
 
 void ChannelStrip::setExtraOutputs (const std::array<int, 7>& ids)
 {
-    editIoExtras ([&ids] (ChannelModel::IoExtras& x)
-                  {
+    channel().editIoExtras ([&ids] (ChannelModel::IoExtras& x)
+                            {
                       for (size_t k = 0; k < ids.size(); ++k)
                           x.outputExtra[k] = ids[k] > 0 ? ids[k] : 0; });
     for (size_t k = 0; k < ids.size(); ++k)
-        channel().engine().extraOutputs[k].store (outputExtra()[k]);
+        channel().engine().extraOutputs[k].store (channel().settings().outputExtra[k]);
     int count = 0;
-    for (auto id : outputExtra())
+    for (auto id : channel().settings().outputExtra)
         if (id > 0)
             ++count;
     outputSection.outputBox.getProperties().set ("extraCount", count);
@@ -115,7 +115,7 @@ void ChannelStrip::stackToggleTitle (const juce::String& description)
         setDescription (description);
     if (stackProxy == nullptr)
         return;
-    stackProxy->setTitle (stackHead() ? name() + tr (" stack") + (stackCollapsed() ? tr (", collapsed") : tr (", expanded")) : juce::String());
+    stackProxy->setTitle (channel().links().stackHead ? name() + tr (" stack") + (channel().links().stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());
     stackProxy->setDescription (description);
-    stackProxy->setVisible (stackHead());
+    stackProxy->setVisible (channel().links().stackHead);
 }

@@ -119,7 +119,7 @@ void StripEditors::closeNameEditor (bool commit)
 
     // Names shown in other strips' source lists: the heads of stacks, Aux and Master channels,
     // and the strips that take an instrument's extra outputs.
-    if (strip.stackHead() || strip.type() == ChannelStrip::Aux || strip.type() == ChannelStrip::Master)
+    if (strip.channel().links().stackHead || strip.type() == ChannelStrip::Aux || strip.type() == ChannelStrip::Master)
         ChannelStrip::refreshSourceListsIfChanged (&strip);
     if (commit && strip.type() == ChannelStrip::Instrument)
         if (auto* parent = strip.getParentComponent())
@@ -151,8 +151,8 @@ void StripEditors::showColourPicker()
             for (auto* s : strip->stripsBeside())
             {
                 const bool fedByIt = strip->type() == ChannelStrip::Instrument && s->outsGroupOwner == strip->index() && s->outsGroupRole >= 2;
-                const bool inItsStack = strip->stackHead() && std::any_of (s->stackLevels.begin(), s->stackLevels.end(), [strip] (const ChannelStrip::StackLevel& level)
-                                                                           { return level.stackId == strip->stackOf(); });
+                const bool inItsStack = strip->channel().links().stackHead && std::any_of (s->stackLevels.begin(), s->stackLevels.end(), [strip] (const ChannelStrip::StackLevel& level)
+                                                                                           { return level.stackId == strip->channel().links().stackOf; });
                 if (s != strip && (fedByIt || inItsStack))
                     s->repaint();
             }

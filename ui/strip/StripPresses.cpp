@@ -427,14 +427,14 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
                                                                 strip.latencyArea.getRight(),
                                                                 strip.latencyArea.getY() + std::max (strip.latencyArea.getHeight(), -10) + 5);
     const bool instrumentOuts = strip.type() == ChannelStrip::Instrument && strip.extraOutAuxCount > 0;
-    if (fold.contains (p) && (instrumentOuts || strip.vcaHead() || strip.stackHead()))
+    if (fold.contains (p) && (instrumentOuts || strip.channel().links().vcaHead || strip.channel().links().stackHead))
     {
         if (instrumentOuts)
         {
             if (strip.onToggleInstrumentOutputs != nullptr)
                 strip.onToggleInstrumentOutputs();
         }
-        else if (strip.vcaHead())
+        else if (strip.channel().links().vcaHead)
         {
             if (strip.onToggleVcaCollapsed != nullptr)
                 strip.onToggleVcaCollapsed();

@@ -206,14 +206,14 @@ void ChannelStrip::syncInsertMarks()
 void ChannelStrip::syncMeters()
 {
     auto& rec = channel().engine();
-    const int source = meterSource();
+    const int source = channel().settings().meterSrc;
     const int tap = source == 0 ? 0 : source == 1 ? 1
                                                   : 2;
     std::atomic<float>* taps[3][2] = { { &rec.inputPeakL, &rec.inputPeakR },
                                        { &rec.preFaderPeakL, &rec.preFaderPeakR },
                                        { &rec.peakL, &rec.peakR } };
     float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
-    if (vcaHead())
+    if (channel().links().vcaHead)
         for (auto* s : StripView::allStrips)
             if (s != this && s->vcaMaster.getComponent() == this)
             {

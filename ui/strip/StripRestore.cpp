@@ -50,8 +50,8 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     const bool bulk = bulkApplyDepth > 0;
 
     // Routing.
-    editIoExtras ([&s, inputCapable] (ChannelModel::IoExtras& x)
-                  {
+    channel().editIoExtras ([&s, inputCapable] (ChannelModel::IoExtras& x)
+                            {
                       x.outputExtra = s.outputExtra;
                       if (inputCapable)
                       {
@@ -128,7 +128,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     faderSection.faderValueBox.repaint();
 
     // Meter source, into the model (the meter follows it).
-    setMeterSource (s.meterSrc);
+    channel().model().setMeterSource (s.meterSrc);
     repaint();
     faderSection.meterOverlay.repaint();
 

@@ -99,20 +99,20 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
             if (const int code = extra.load(); code > 0 && code != own)
                 node.keySources.push_back (code);
     }
-    for (const auto* sc : { &strip.filterSc (0), &strip.filterSc (1) })
+    for (const auto* sc : { &strip.channel().filterSc (0), &strip.channel().filterSc (1) })
         if (sc->src > 0 && sc->amount != 0.0)
             node.keySources.push_back (sc->src);
 
     if (! group)
     {
-        for (auto id : strip.extraInputIds())
+        for (auto id : strip.channel().settings().extraInputIds)
         {
             if (const int bus = inBusOf (id); bus > 0)
                 node.extraInBuses.push_back (bus);
             if (const int aux = auxOf (id); aux > 0)
                 node.extraInAux.push_back (aux);
         }
-        for (auto id : strip.outputExtra())
+        for (auto id : strip.channel().settings().outputExtra)
         {
             if (const int g = outGroupOf (id); g > 0)
                 node.extraOutGroups.push_back (g);

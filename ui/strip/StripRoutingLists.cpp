@@ -140,7 +140,7 @@ void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<j
         insert (inputCables, cableNameOfChannel (true, ch));
 
     std::vector<int> outputs { strip.outputSection.outputBox.getSelectedId() };
-    outputs.insert (outputs.end(), strip.outputExtra().begin(), strip.outputExtra().end());
+    outputs.insert (outputs.end(), strip.channel().settings().outputExtra.begin(), strip.channel().settings().outputExtra.end());
     for (auto id : outputs)
         if (const int ch = firstOutputChannel (id); ch > 0)
             insert (outputCables, cableNameOfChannel (false, ch));
@@ -194,8 +194,8 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
     {
         if (const int n = masterOf (out); n > 1 && n > liveMasters)
             out = 1;
-        editIoExtras ([liveMasters] (ChannelModel::IoExtras& x)
-                      {
+        channel().editIoExtras ([liveMasters] (ChannelModel::IoExtras& x)
+                                {
                           for (auto& extra : x.outputExtra)
                               if (const int n = masterOf (extra); n > 1 && n > liveMasters)
                                   extra = 0; });
@@ -453,7 +453,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
         std::vector<int> used;
         if (out >= 1 && out != noOutput)
             used.push_back (out);
-        for (auto e : strip.outputExtra())
+        for (auto e : strip.channel().settings().outputExtra)
             if (e != 0)
                 used.push_back (e);
         auto isUsed = [&used] (int id)
@@ -478,7 +478,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
             if (7000 + n != out && strip.routingGraph.wouldCreateLoop (1, 0, n))
                 list.disable (7000 + n);
         bool roomInput = isRoom (strip.inputSection.inputBox.getSelectedId());
-        for (auto e : strip.extraInputIds())
+        for (auto e : strip.channel().settings().extraInputIds)
             roomInput = roomInput || isRoom (e);
         if (roomInput && out != roomSend)
             list.disable (roomSend);
@@ -489,7 +489,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
     const int r = strip.outputSection.outputBox.getSelectedId();
 
     std::vector<int> kept;
-    for (auto v : strip.outputExtra())
+    for (auto v : strip.channel().settings().outputExtra)
     {
         if (v < 1 || v == r || kept.size() >= 7 || std::find (kept.begin(), kept.end(), v) != kept.end() || v == noOutput)
             continue;
@@ -505,8 +505,8 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
         else if (strip.type() != ChannelStrip::Master)
             kept.push_back (v);
     }
-    strip.editIoExtras ([&kept] (ChannelModel::IoExtras& x)
-                        {
+    strip.channel().editIoExtras ([&kept] (ChannelModel::IoExtras& x)
+                                  {
                       x.outputExtra.fill (0);
                       std::copy (kept.begin(), kept.end(), x.outputExtra.begin()); });
     strip.outputSection.outputBox.getProperties().set ("extraCount", (int) kept.size());
@@ -535,10 +535,10 @@ void ChannelStrip::refreshExtraApps()
         resized();
     inputSection.appButton.setVisible (inputSection.inputBox.isVisible());
     int count = 0;
-    for (auto h : extraAppHashes())
+    for (auto h : channel().settings().extraAppHashes)
         if (h != -1)
             ++count;
-    for (auto id : extraInputIds())
+    for (auto id : channel().settings().extraInputIds)
         if (id != 0)
             ++count;
     inputSection.inputBox.getProperties().set ("extraCount", count);

@@ -84,7 +84,7 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
         }
     };
 
-    auto panel = std::make_unique<FilterScPanel> (title, toPanel (strip.filterSc (which)), onChange, nameOf, live);
+    auto panel = std::make_unique<FilterScPanel> (title, toPanel (strip.channel().filterSc (which)), onChange, nameOf, live);
     std::vector<KeyOption> sources;
     if (auto* parent = strip.getParentComponent())
         for (auto* child : parent->getChildren())

@@ -118,7 +118,7 @@ int ChannelStrip::collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& mas
 {
     int n = 0;
     const ChannelStrip* current = this;
-    while (current->vcaOf() > 0 && n < maxVcaDepth)
+    while (current->channel().links().vcaOf > 0 && n < maxVcaDepth)
     {
         auto* m = current->vcaMaster.getComponent();
         if (m == nullptr || m == this || std::find (masters.begin(), masters.begin() + n, m) != masters.begin() + n)
@@ -271,7 +271,7 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
     for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
     {
         const auto* m = masters[i];
-        const SyncSeen::Head head { m, m->channel().model().changeCount(), m->vcaHead() && m->vcaFolder() };
+        const SyncSeen::Head head { m, m->channel().model().changeCount(), m->channel().links().vcaHead && m->channel().links().vcaFolder };
         moved = moved || ! (head == syncSeen.heads[i]);
         syncSeen.heads[i] = head;
     }
@@ -302,5 +302,5 @@ void ChannelStrip::writeRecordFields (bool removing, const std::array<ChannelStr
     for (int s = 0; s < ChannelSettings::numShownSlots; ++s)
         syncSendRowMarks (s);
     syncInsertMarks();
-    syncSeen.tick.filtersFollow = filterSc (0).src >= 1 || filterSc (1).src >= 1;
+    syncSeen.tick.filtersFollow = channel().filterSc (0).src >= 1 || channel().filterSc (1).src >= 1;
 }

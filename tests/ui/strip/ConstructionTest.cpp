@@ -68,7 +68,7 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     EXPECT_EQ (s.latencyLabel.getText(), "0.0 ms");
     EXPECT_EQ (s.presetPartsMask, 63);
     EXPECT_EQ (s.vcaLevelDb, 1000.0);
-    EXPECT_EQ (s.meterSource(), 2);
+    EXPECT_EQ (s.channel().settings().meterSrc, 2);
     EXPECT_TRUE ((bool) s.getProperties()["channelStrip"]);
     EXPECT_TRUE ((bool) s.filterSection.lpfKnob.getProperties()["arcFromEnd"]);
     EXPECT_EQ (std::count (StripView::allStrips.begin(), StripView::allStrips.end(), &s), 1);

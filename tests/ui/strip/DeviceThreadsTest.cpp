@@ -194,7 +194,7 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     }
     engine.setMonitorChannel (&master.channel().engine());
     // The keyed strip's high-pass follows the tone.
-    tone->setMeterSource (1); // pre-fader: the tone's own level
+    tone->channel().model().setMeterSource (1); // pre-fader: the tone's own level
     auto keyedSettings = keyed.captureSettings();
     keyedSettings.hpfSc.src = 2;
     keyedSettings.hpfSc.amount = 100.0;

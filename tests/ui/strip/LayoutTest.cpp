@@ -401,13 +401,13 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
             ASSERT_FALSE (glyph.isEmpty());
             EXPECT_TRUE (s.latencyArea.contains (glyph));
             EXPECT_FALSE (s.latencyLabel.getBounds().intersects (glyph));
-            if (s.vcaHead())
+            if (s.channel().links().vcaHead)
             {
                 EXPECT_FALSE (s.vcaMemberTextArea().intersects (glyph));
                 EXPECT_GT (s.vcaMemberTextArea().getWidth(), 0);
             }
             const auto badge = s.countBadgeArea();
-            EXPECT_EQ (badge.isEmpty(), s.stackHead());
+            EXPECT_EQ (badge.isEmpty(), s.channel().links().stackHead);
             if (! badge.isEmpty())
             {
                 EXPECT_TRUE (s.getLocalBounds().contains (badge));

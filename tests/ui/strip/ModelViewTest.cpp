@@ -426,7 +426,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
         { "learned key amount", learn ("hpfsc", 127, false), [] (const ChannelModel& model)
           { return model.settings().hpfSc.amount; },
           [&s]
-          { return s.filterSc (0).amount; },
+          { return s.channel().filterSc (0).amount; },
           100.0 },
         { "learned mute", learn ("mute", 127, true), [on] (const ChannelModel& model)
           { return on (model.switches().mute); },
@@ -598,12 +598,12 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
 
     // A learned control through the model; then saved and restored into a fresh strip.
     s.remote().applyLearnTarget ("lpfsc", 127, false);
-    EXPECT_DOUBLE_EQ (s.filterSc (1).amount, 100.0);
+    EXPECT_DOUBLE_EQ (s.channel().filterSc (1).amount, 100.0);
     EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.amount.load(), 1.0f);
     auto& again = make (ChannelStrip::Audio, 2);
     again.restoreState (s.writeIdentity());
-    EXPECT_EQ (again.captureSettings().lpfSc, s.filterSc (1));
-    EXPECT_EQ (again.channel().model().settings().lpfSc, s.filterSc (1));
+    EXPECT_EQ (again.captureSettings().lpfSc, s.channel().filterSc (1));
+    EXPECT_EQ (again.channel().model().settings().lpfSc, s.channel().filterSc (1));
 }
 
 TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
@@ -1093,9 +1093,9 @@ TEST_F (ModelView, theLinksAreTheModelsWhoeverSetsThem)
     auto& restored = make (ChannelStrip::Audio, 2);
     restored.restoreState (doc);
     EXPECT_EQ (restored.channel().model().links(), s.channel().model().links());
-    EXPECT_TRUE (restored.stackHead() && restored.vcaHead() && restored.vcaFolder() && restored.vcaCollapsed());
-    EXPECT_EQ (restored.stackParent(), 257);
-    EXPECT_EQ (restored.vcaOf(), 2);
+    EXPECT_TRUE (restored.channel().links().stackHead && restored.channel().links().vcaHead && restored.channel().links().vcaFolder && restored.channel().links().vcaCollapsed);
+    EXPECT_EQ (restored.channel().links().stackParent, 257);
+    EXPECT_EQ (restored.channel().links().vcaOf, 2);
 }
 
 TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThem)

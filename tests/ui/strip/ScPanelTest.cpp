@@ -59,8 +59,8 @@ TEST_F (ScPanel, aSourceThatWouldLoopOnALinkedStripLeavesItsSettings)
     auto shown = b.scPanel.makeFilterScPanel (1);
     auto& box = b.scPanel.lastScPanel->getSourceBox();
     box.setSelectedId (100, juce::sendNotificationSync); // A
-    EXPECT_EQ (b.filterSc (1).src, channelCode (0, 1));
-    EXPECT_EQ (a.filterSc (1).src, 0) << "A would listen to itself";
+    EXPECT_EQ (b.channel().filterSc (1).src, channelCode (0, 1));
+    EXPECT_EQ (a.channel().filterSc (1).src, 0) << "A would listen to itself";
 }
 
 TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
