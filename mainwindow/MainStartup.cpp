@@ -168,7 +168,7 @@ void MainComponent::restoreStartupSettings()
     ProgramFlags::pdcEnabled.store (false);
     stripWidth = startup.stripWidth;
     for (auto* strip : strips)
-        if (strip->type() == ChannelStrip::Master && strip->index() <= 1)
+        if (strip->channel().identity().type == ChannelStrip::Master && strip->channel().identity().index <= 1)
         {
             strip->setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
             strip->repaint();

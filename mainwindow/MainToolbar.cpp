@@ -208,7 +208,7 @@ void MainComponent::midiPanic()
     const double stamp = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     for (auto* strip : strips)
     {
-        if (strip->type() != ChannelStrip::Instrument)
+        if (strip->channel().identity().type != ChannelStrip::Instrument)
             continue;
         auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->channel().effects()[0].get());
         if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)

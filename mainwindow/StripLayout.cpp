@@ -86,7 +86,7 @@ ChannelStrip* headOf (const List& strips, int n)
     if (n < 1)
         return nullptr;
     for (auto* s : strips)
-        if (s->channel().links().stackHead && s->channel().links().stackOf == n && s->type() == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
+        if (s->channel().links().stackHead && s->channel().links().stackOf == n && s->channel().identity().type == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
             return s;
     return nullptr;
 }
@@ -321,7 +321,7 @@ ChannelStrip* findAuxForVstiOutput (const List& strips, int instrumentIndex, int
 {
     const int id = instrumentOutputId (instrumentIndex, output, stereo);
     for (auto* s : strips)
-        if (s->type() == ChannelStrip::Aux && inputIdOf (*s) == id)
+        if (s->channel().identity().type == ChannelStrip::Aux && inputIdOf (*s) == id)
             return s;
     return nullptr;
 }
@@ -348,11 +348,11 @@ void groupInstrumentOutputs (const List& strips)
     }
     for (auto* inst : strips)
     {
-        if (inst->type() != ChannelStrip::Instrument)
+        if (inst->channel().identity().type != ChannelStrip::Instrument)
             continue;
         List auxes;
         for (auto* s : strips)
-            if (s->type() == ChannelStrip::Aux && instrumentOfInput (inputIdOf (*s)) == inst->index())
+            if (s->channel().identity().type == ChannelStrip::Aux && instrumentOfInput (inputIdOf (*s)) == inst->channel().identity().index)
                 auxes.push_back (s);
         if (auxes.empty())
         {
@@ -363,7 +363,7 @@ void groupInstrumentOutputs (const List& strips)
         inst->outsGroupRole = 1;
         for (auto* a : auxes)
         {
-            a->outsGroupOwner = inst->index();
+            a->outsGroupOwner = inst->channel().identity().index;
             a->outsGroupRole = a == auxes.back() ? 3 : 2;
         }
     }
@@ -374,8 +374,8 @@ int nextNumber (const List& strips, int type)
 {
     int highest = 0;
     for (auto* s : strips)
-        if (s->type() == type)
-            highest = std::max (highest, s->index());
+        if (s->channel().identity().type == type)
+            highest = std::max (highest, s->channel().identity().index);
     return highest + 1;
 }
 
@@ -386,14 +386,14 @@ int placementFor (const List& strips, int type)
         return n;
     for (int i = n; --i >= 0;)
         if (strips[(size_t) i]->selected)
-            return strips[(size_t) i]->type() == ChannelStrip::Master ? i : i + 1;
+            return strips[(size_t) i]->channel().identity().type == ChannelStrip::Master ? i : i + 1;
     return placementAtEnd (strips);
 }
 
 int placementAtEnd (const List& strips)
 {
     const int n = (int) strips.size();
-    return n > 0 && strips.back()->type() == ChannelStrip::Master ? n - 1 : n;
+    return n > 0 && strips.back()->channel().identity().type == ChannelStrip::Master ? n - 1 : n;
 }
 
 int freeMasterOutput (const List& otherMasters, int deviceOutputs)
@@ -434,7 +434,7 @@ void applyFolds (const List& strips)
             folded = folded || m->channel().links().vcaCollapsed;
         if (s->outsGroupOwner >= 1)
             for (auto* inst : strips)
-                folded = folded || (inst->type() == ChannelStrip::Instrument && inst->index() == s->outsGroupOwner && inst->channel().links().vstiCollapsed);
+                folded = folded || (inst->channel().identity().type == ChannelStrip::Instrument && inst->channel().identity().index == s->outsGroupOwner && inst->channel().links().vstiCollapsed);
         if (folded)
         {
             if (s->isVisible())
@@ -444,7 +444,7 @@ void applyFolds (const List& strips)
         }
         else
         {
-            s->setVisible (! s->hidden());
+            s->setVisible (! s->channel().identity().hidden);
         }
         s->repaint();
     }
@@ -472,15 +472,15 @@ void describeStacks (const List& strips)
 
         juce::String d;
         if (s->channel().links().stackHead)
-            d << "Stack " << s->name() << ", " << channelCount (members[s]) << (s->channel().links().stackCollapsed ? tr (", collapsed") : juce::String());
+            d << "Stack " << s->channel().identity().name << ", " << channelCount (members[s]) << (s->channel().links().stackCollapsed ? tr (", collapsed") : juce::String());
         for (auto* head : chain)
             if (head != s)
-                d << (d.isEmpty() ? tr ("In stack ") : tr (", inside stack ")) << head->name();
+                d << (d.isEmpty() ? tr ("In stack ") : tr (", inside stack ")) << head->channel().identity().name;
         if (s->channel().links().vcaHead && s->channel().links().vcaFolder)
-            d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->name() << ", " << channelCount (s->vcaMemberCount)
+            d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->channel().identity().name << ", " << channelCount (s->vcaMemberCount)
               << (s->channel().links().vcaCollapsed ? tr (", collapsed") : juce::String());
         if (auto* m = s->vcaMaster.getComponent(); m != nullptr && m->channel().links().vcaHead && m->channel().links().vcaFolder)
-            d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->name();
+            d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->channel().identity().name;
         s->stackToggleTitle (d);
     }
 }

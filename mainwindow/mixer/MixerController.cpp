@@ -191,7 +191,7 @@ std::vector<std::pair<int, juce::String>> MixerController::folderList() const
     std::vector<std::pair<int, juce::String>> list;
     for (auto* s : strips)
         if (s->channel().links().stackHead && s->channel().links().stackOf > 0)
-            list.emplace_back (s->channel().links().stackOf, s->name());
+            list.emplace_back (s->channel().links().stackOf, s->channel().identity().name);
     return list;
 }
 
@@ -204,7 +204,7 @@ void MixerController::removeVca (ChannelStrip* s)
         for (auto* other : strips)
             if (other != s && other->channel().links().vcaOf == s->channel().links().vcaNum)
                 other->channel().setLink (&ChannelModel::Links::vcaOf, s->channel().links().vcaOf);
-        const auto name = s->name();
+        const auto name = s->channel().identity().name;
         retireStrip (s);
         relinkVcas();
         host.layoutStrips (true);
@@ -250,7 +250,7 @@ void MixerController::toggleVcaFold (ChannelStrip* s)
         return;
     s->channel().setLink (&ChannelModel::Links::vcaCollapsed, ! s->channel().links().vcaCollapsed);
     host.layoutStrips (true);
-    A11y::announce (s->name() + (s->channel().links().vcaCollapsed ? tr (", collapsed") : tr (", expanded")));
+    A11y::announce (s->channel().identity().name + (s->channel().links().vcaCollapsed ? tr (", collapsed") : tr (", expanded")));
 }
 
 void MixerController::toggleInstrumentFold (ChannelStrip* s)
@@ -265,7 +265,7 @@ void MixerController::toggleStackFold (ChannelStrip* s)
         return;
     s->channel().setLink (&ChannelModel::Links::stackCollapsed, ! s->channel().links().stackCollapsed);
     host.layoutStrips (true);
-    A11y::announce (tr ("Stack ") + s->name() + (s->channel().links().stackCollapsed ? tr (" collapsed") : tr (" expanded")));
+    A11y::announce (tr ("Stack ") + s->channel().identity().name + (s->channel().links().stackCollapsed ? tr (" collapsed") : tr (" expanded")));
 }
 
 //==================================================================================================
@@ -280,9 +280,9 @@ void MixerController::createAuxForSumBus (int bus)
     int highest = 0, lastMaster = -1;
     for (int i = 0; i < strips.size(); ++i)
     {
-        if (strips[i]->type() == ChannelStrip::Aux)
-            highest = juce::jmax (highest, strips[i]->index());
-        if (strips[i]->type() == ChannelStrip::Master)
+        if (strips[i]->channel().identity().type == ChannelStrip::Aux)
+            highest = juce::jmax (highest, strips[i]->channel().identity().index);
+        if (strips[i]->channel().identity().type == ChannelStrip::Master)
             lastMaster = i;
     }
     auto* strip = new ChannelStrip (newChannel (ChannelStrip::Aux, highest + 1));
@@ -301,9 +301,9 @@ void MixerController::createGroupForBus (int g)
     int firstMaster = -1;
     for (int i = 0; i < strips.size(); ++i)
     {
-        if (strips[i]->type() == ChannelStrip::Group && strips[i]->index() == g)
+        if (strips[i]->channel().identity().type == ChannelStrip::Group && strips[i]->channel().identity().index == g)
             return;
-        if (firstMaster < 0 && strips[i]->type() == ChannelStrip::Master)
+        if (firstMaster < 0 && strips[i]->channel().identity().type == ChannelStrip::Master)
             firstMaster = i;
     }
     auto* strip = new ChannelStrip (newChannel (ChannelStrip::Group, g));
@@ -326,7 +326,7 @@ void MixerController::duplicateSelected()
     std::vector<ChannelStrip*> copies;
     for (auto* original : originals)
     {
-        auto* copy = addChannel ((ChannelStrip::ChannelType) original->type());
+        auto* copy = addChannel ((ChannelStrip::ChannelType) original->channel().identity().type);
         juce::var state;
         {
             const ScopedPluginCaptureMode full (true);
@@ -336,17 +336,17 @@ void MixerController::duplicateSelected()
         {
             o->setProperty ("group", 0);
             o->setProperty ("solo", false);
-            o->setProperty ("name", original->name() + " copy");
+            o->setProperty ("name", original->channel().identity().name + " copy");
             o->removeProperty ("padsChannel");
             o->removeProperty ("mediaChannel");
         }
         const int createdOutput = copy->outputIds()[0];
         copy->restoreState (state);
         copyInsertEffects (*original, *copy);
-        if (copy->type() == ChannelStrip::Master)
+        if (copy->channel().identity().type == ChannelStrip::Master)
         {
             listInputSources (*copy, -1, createdOutput, 0);
-            copy->setChannelName (tr ("Master ") + juce::String (copy->index()));
+            copy->setChannelName (tr ("Master ") + juce::String (copy->channel().identity().index));
         }
         // Right after the original (the new strip may stand before or after it).
         const int from = strips.indexOf (copy), after = strips.indexOf (original) + 1;
@@ -409,7 +409,7 @@ void MixerController::makeStack()
     const auto scroll = stripViewport.getViewPosition();
     std::vector<ChannelStrip*> candidates;
     for (auto* s : strips)
-        if (s->selected && (s->type() == ChannelStrip::Audio || s->type() == ChannelStrip::Instrument || s->type() == ChannelStrip::Aux))
+        if (s->selected && (s->channel().identity().type == ChannelStrip::Audio || s->channel().identity().type == ChannelStrip::Instrument || s->channel().identity().type == ChannelStrip::Aux))
             candidates.push_back (s);
     std::vector<ChannelStrip*> members;
     for (auto* c : candidates)
@@ -434,7 +434,7 @@ void MixerController::makeStack()
         same = same && stackNumberOf (*m) == v;
     if (same)
         for (auto* s : strips)
-            if (s->type() == ChannelStrip::Aux && s->channel().links().stackHead && s->channel().links().stackOf == v && s->channel().engine().inputId.load() == sumBusInputId (v))
+            if (s->channel().identity().type == ChannelStrip::Aux && s->channel().links().stackHead && s->channel().links().stackOf == v && s->channel().engine().inputId.load() == sumBusInputId (v))
                 parent = s;
 
     int bus = 0;
@@ -502,9 +502,9 @@ void MixerController::makeStack()
     head->setSelected (true);
     host.layoutStrips (true);
     stripViewport.setViewPosition (scroll);
-    auto text = tr ("Stack ") + head->name() + tr (" made with ") + juce::String ((int) members.size()) + tr (" channels");
+    auto text = tr ("Stack ") + head->channel().identity().name + tr (" made with ") + juce::String ((int) members.size()) + tr (" channels");
     if (parent != nullptr)
-        text += tr (", inside stack ") + parent->name();
+        text += tr (", inside stack ") + parent->channel().identity().name;
     A11y::announce (text);
 }
 
@@ -513,7 +513,7 @@ void MixerController::removeStack (ChannelStrip* head)
     if (! head->channel().links().stackHead)
         return;
     document.pushUndoIfChanged();
-    const auto name = head->name();
+    const auto name = head->channel().identity().name;
     dissolveStack (head, {});
     retireStrip (head);
     host.layoutStrips (true);
@@ -553,9 +553,9 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
     // Outputs to a deleted Group go; the rest move up, Master 1 when none is left.
     for (auto* g : list)
     {
-        if (g->type() != ChannelStrip::Group)
+        if (g->channel().identity().type != ChannelStrip::Group)
             continue;
-        const int groupId = groupOutputId (g->index());
+        const int groupId = groupOutputId (g->channel().identity().index);
         for (auto* s : strips)
         {
             if (listHolds (list, s))

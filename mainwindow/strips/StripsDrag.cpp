@@ -122,9 +122,9 @@ void StripsController::beginStripDrag (ChannelStrip* source)
         if (! keep)
             for (auto* m : x->collectVcaMasters())
                 keep = keep || (m->channel().links().vcaHead && m->channel().links().vcaFolder && holds (set, m));
-        if (! keep && x->type() == ChannelStrip::Aux && x->outsGroupOwner > 0)
+        if (! keep && x->channel().identity().type == ChannelStrip::Aux && x->outsGroupOwner > 0)
             for (auto* s : set)
-                keep = keep || (s->type() == ChannelStrip::Instrument && s->index() == x->outsGroupOwner);
+                keep = keep || (s->channel().identity().type == ChannelStrip::Instrument && s->channel().identity().index == x->outsGroupOwner);
         if (keep)
         {
             stripDragList.emplace_back (x);
@@ -271,13 +271,13 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
         if (holds (t->collectVcaMasters(), m) || linkedSet (m) != linkedSet (t))
             return;
         m->channel().setLink (&ChannelModel::Links::vcaOf, t->channel().links().vcaNum);
-        message = m->name() + tr (" moved into ") + t->name();
+        message = m->channel().identity().name + tr (" moved into ") + t->channel().identity().name;
     };
 
     for (auto* m : moved)
     {
         const auto masters = m->collectVcaMasters();
-        if (m->type() == ChannelStrip::Master
+        if (m->channel().identity().type == ChannelStrip::Master
             || std::any_of (masters.begin(), masters.end(), [&moved] (ChannelStrip* x)
                             { return holds (moved, x); }))
             continue;
@@ -310,7 +310,7 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
                 break;
             }
         m->channel().setLink (&ChannelModel::Links::vcaOf, plain);
-        message = m->name() + tr (" moved out of ") + c->name();
+        message = m->channel().identity().name + tr (" moved out of ") + c->channel().identity().name;
     }
     host.relinkVcas();
     if (message.isNotEmpty())

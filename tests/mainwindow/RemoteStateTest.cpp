@@ -430,7 +430,7 @@ TEST_F (RemoteState, learnedApplicationValues)
     {
         if (s->channel().links().mediaChannel)
         {
-            EXPECT_EQ (s->name(), "Media");
+            EXPECT_EQ (s->channel().identity().name, "Media");
         }
     }
     // The learned action also builds the Media window, whose status line speaks after the channel's note.

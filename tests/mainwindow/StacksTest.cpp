@@ -42,7 +42,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
     selectOnly ({ &a, &b });
     a.onSumSelected();
     auto& inner = at (2);
-    EXPECT_EQ (inner.name(), "Sum 2");
+    EXPECT_EQ (inner.channel().identity().name, "Sum 2");
     EXPECT_EQ (inner.channel().links().stackOf, 258);
     EXPECT_EQ (inner.channel().links().stackParent, 257);
     EXPECT_EQ (inner.outputIds()[0], 7257);

@@ -38,7 +38,7 @@ struct StripList : ::testing::Test
     {
         int number = 1;
         for (auto& s : owned)
-            if (s->type() == type)
+            if (s->channel().identity().type == type)
                 ++number;
         owned.push_back (std::make_unique<ChannelStrip> (type, number));
         auto& s = *owned.back();
@@ -151,7 +151,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
     {
         auto& s = add (pick (0, 2) == 0 ? ChannelStrip::Audio : ChannelStrip::Aux);
         const int bus = pick (257, 262);
-        if (s.type() == ChannelStrip::Aux && pick (0, 2) > 0)
+        if (s.channel().identity().type == ChannelStrip::Aux && pick (0, 2) > 0)
         {
             s.channel().setLink (&ChannelModel::Links::stackHead, true);
             s.channel().setLink (&ChannelModel::Links::stackOf, bus);
@@ -180,7 +180,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
 
     for (auto* s : strips)
     {
-        SCOPED_TRACE (s->name());
+        SCOPED_TRACE (s->channel().identity().name);
         if (const int n = StripLayout::stackNumberOf (*s); n >= 1)
         {
             auto* h = StripLayout::headOf (strips, n);
@@ -204,7 +204,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
             folded = folded || (e != s && e->channel().links().stackCollapsed);
         for (auto* m : s->collectVcaMasters())
             folded = folded || m->channel().links().vcaCollapsed;
-        EXPECT_EQ (s->isVisible(), ! folded && ! s->hidden());
+        EXPECT_EQ (s->isVisible(), ! folded && ! s->channel().identity().hidden);
         if (folded)
         {
             EXPECT_FALSE (s->selected);
@@ -234,7 +234,7 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     auto& keys = member (258, "Keys");
     auto& inst = add (ChannelStrip::Instrument, "Synth");
     auto& outAux = add (ChannelStrip::Aux, "Synth 3");
-    listInputSources (outAux, StripLayout::instrumentOutputId (inst.index(), 3, false), 1, 0);
+    listInputSources (outAux, StripLayout::instrumentOutputId (inst.channel().identity().index, 3, false), 1, 0);
     const auto strips = list();
     StripLayout::repairAndFold (strips);
 

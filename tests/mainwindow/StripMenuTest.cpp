@@ -217,7 +217,7 @@ TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
     ASSERT_NE (second, nullptr);
     std::vector<ChannelStrip*> masters;
     for (auto* s : main->strips)
-        if (s->type() == ChannelStrip::Master)
+        if (s->channel().identity().type == ChannelStrip::Master)
             masters.push_back (s);
     ASSERT_EQ (masters.size(), 2u);
     masters[0]->faderSection.fader.setValue (-3.0, juce::sendNotificationSync);
@@ -276,6 +276,6 @@ TEST_F (StripMenuWindow, renameFromTheMenuLeavesTheNameEditorOpenWithTheFocus)
     s.editors.nameEditor->setText ("Bass", juce::dontSendNotification);
     s.editors.nameEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     runMessages (10);
-    EXPECT_EQ (s.name(), "Bass");
+    EXPECT_EQ (s.channel().identity().name, "Bass");
     main->removeFromDesktop();
 }

@@ -68,7 +68,7 @@ void editStrip (MainComponent& main, int k, const std::function<void (ChannelSet
 int stripPosition (MainComponent& main, int type, int index)
 {
     for (int i = 0; i < main.strips.size(); ++i)
-        if (main.strips[i]->type() == type && main.strips[i]->index() == index)
+        if (main.strips[i]->channel().identity().type == type && main.strips[i]->channel().identity().index == index)
             return i;
     return -1;
 }

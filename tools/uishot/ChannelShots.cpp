@@ -60,7 +60,7 @@ private:
                 s->onToggleStackCollapsed();
         StripSelection::clearSelection();
         for (auto* s : strips)
-            if (s->type() == ChannelStrip::Group)
+            if (s->channel().identity().type == ChannelStrip::Group)
                 s->setSelected (true);
         main->mixer.putSelectedInFolderOrVca (true);
         StripSelection::clearSelection();
@@ -114,7 +114,7 @@ private:
     ChannelStrip* named (const juce::String& name) const
     {
         for (auto* s : main->strips)
-            if (s->name() == name)
+            if (s->channel().identity().name == name)
                 return s;
         return nullptr;
     }

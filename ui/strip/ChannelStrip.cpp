@@ -195,7 +195,7 @@ juce::String ChannelStrip::learnNameOf (juce::Component& control) const
 
 juce::String ChannelStrip::channelKey() const
 {
-    return juce::String (type()) + ":" + juce::String (index());
+    return juce::String (channel().identity().type) + ":" + juce::String (channel().identity().index);
 }
 
 juce::String ChannelStrip::learnPath (const juce::String& controlName) const
@@ -471,7 +471,7 @@ juce::File ChannelStrip::presetFolder (bool instrument)
 
 juce::File ChannelStrip::presetFolder() const
 {
-    return presetFolder (type() == Instrument);
+    return presetFolder (channel().identity().type == Instrument);
 }
 
 void ChannelStrip::updateVisibleInsertRowsFromSlots()
@@ -528,7 +528,7 @@ bool ChannelStrip::exclusiveToggle (FaderSection::RoundToggle FaderSection::*tog
             s->repaint();
         }
     }
-    A11y::announce (option ? title + tr (" only on ") + name() : title + tr (" on every channel except ") + name());
+    A11y::announce (option ? title + tr (" only on ") + channel().identity().name : title + tr (" on every channel except ") + channel().identity().name);
     return true;
 }
 
@@ -621,7 +621,7 @@ void ChannelStrip::insertSlotChanged (int slot)
         auto& other = s->insertBoxes[(size_t) slot];
         if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
             continue;
-        if (slot == 0 && s->type() == Instrument && type() != Instrument)
+        if (slot == 0 && s->channel().identity().type == Instrument && channel().identity().type != Instrument)
             continue;
         s->suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
         other.setSelectedId (id, juce::sendNotificationSync);
@@ -724,19 +724,19 @@ void ChannelStrip::wireCallbacks()
     inputSection.gainKnob.onResetToDefault = [this]
     {
         for (auto* s : linkedStrips())
-            if (s->type() == Audio || s->type() == Aux)
+            if (s->channel().identity().type == Audio || s->channel().identity().type == Aux)
                 s->inputSection.gainKnob.setLevel (s->inputSection.gainKnob.getDefault());
     };
     inputSection.gainKnob.onUserDelta = [this] (float d)
     {
         for (auto* s : linkedStrips())
-            if (s->type() == Audio || s->type() == Aux)
+            if (s->channel().identity().type == Audio || s->channel().identity().type == Aux)
                 s->inputSection.gainKnob.setLevel (std::clamp (s->inputSection.gainKnob.getLevel() + d, s->inputSection.gainKnob.getMinimum(), s->inputSection.gainKnob.getMaximum()));
     };
     inputSection.invButton.onClick = [this]
     {
         for (auto* s : linkedStrips())
-            if (s->type() == Audio || s->type() == Aux)
+            if (s->channel().identity().type == Audio || s->channel().identity().type == Aux)
                 s->inputSection.invButton.setToggleState (inputSection.invButton.getToggleState(), juce::dontSendNotification);
     };
     inputSection.monoButton.onClick = [this]

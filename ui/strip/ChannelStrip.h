@@ -233,14 +233,9 @@ public:
     // ChannelType) and number, fixed when the strip is made, the channel's name (not the
     // component's), colour, icon, group (0 none) and whether it is hidden. Callers set them
     // through the channel (Channel::setIdentityField), which writes the model and does nothing
-    // more; setChannelName also renews the accessible titles and repaints.
-    int type() const noexcept { return channel().model().identity().type; }
-    int index() const noexcept { return channel().model().identity().index; }
-    const juce::String& name() const noexcept { return channel().model().identity().name; }
-    juce::uint32 colour() const noexcept { return channel().model().identity().colour; }
+    // more; setChannelName also renews the accessible titles and repaints. They read them there
+    // too (channel().identity()); the icon picker reads the icon here.
     int iconId() const noexcept override { return channel().model().identity().icon; }
-    int group() const noexcept { return channel().model().identity().group; }
-    bool hidden() const noexcept { return channel().model().identity().hidden; }
 
     // ---- layout results --------------------------------------------------------------------------
     juce::Rectangle<int> presetArea, inputArea, filterArea, hpfCell, lpfCell, hpfTextArea, lpfTextArea, insertArea,

@@ -590,7 +590,7 @@ void ChannelStrip::layoutChildren()
                            .fader = faderArea,
                            .control = controlArea,
                            .stripWidth = W,
-                           .channelType = type(),
+                           .channelType = channel().identity().type,
                            .folder = channel().links().vcaHead && channel().links().vcaFolder,
                            .panSlider = panSlider2,
                            .knobs = StripView::fadersAsKnobs });
@@ -629,7 +629,7 @@ void ChannelStrip::layoutChildren()
     groupProxy->setBounds (groupArea);
     groupProxy->setVisible (present (groupArea));
     monoProxy->setBounds (present (monoStereoArea) ? monoStereoArea - inputSection.getPosition() : Rect());
-    monoProxy->setVisible (present (monoStereoArea) && type() != Instrument && type() != Group && type() != Master);
+    monoProxy->setVisible (present (monoStereoArea) && channel().identity().type != Instrument && channel().identity().type != Group && channel().identity().type != Master);
     peakProxy->setBounds (faderSection.peakArea);
     stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),
                            latencyArea.getWidth() - latencyArea.getWidth() / 2, latencyArea.getHeight());
@@ -645,7 +645,7 @@ void ChannelStrip::layoutChildren()
         {
             const auto& a = *areas[k];
             sectionProxies[(size_t) k]->setBounds (a.getX(), a.getY(), a.getWidth(), 16);
-            sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (type() != Group && type() != Master)));
+            sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (channel().identity().type != Group && channel().identity().type != Master)));
         }
     }
 

@@ -108,12 +108,12 @@ juce::String ChannelStrip::sectionCaption (int section) const
         case 1:
             return tr (w >= 58 ? "PRESET" : "PRE");
         case 0:
-            if (type() == Instrument)
+            if (channel().identity().type == Instrument)
                 return tr ("MIDI IN");
-            if (type() == Group)
+            if (channel().identity().type == Group)
                 return tr ("GROUP");
-            if (type() == Master)
-                return index() >= 2 ? tr ("MASTER ") + juce::String (index()) : tr ("MASTER");
+            if (channel().identity().type == Master)
+                return channel().identity().index >= 2 ? tr ("MASTER ") + juce::String (channel().identity().index) : tr ("MASTER");
             return w >= 72 ? "INPUT" : "IN";
         case 2:
             return w >= 72 ? "FILTER" : "FLT";
@@ -256,7 +256,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         return;
     {
         const auto x = nameArea.getX(), y = nameArea.getY(), nw = nameArea.getWidth(), nh = nameArea.getHeight();
-        const auto c = juce::Colour (colour());
+        const auto c = juce::Colour (channel().identity().colour);
         g.setGradientFill (juce::ColourGradient (c.brighter (0.22f), 0.0f, (float) y, c.darker (0.3f), 0.0f, (float) (y + nh), false));
         g.fillRoundedRectangle (nameArea.toFloat(), 3.0f);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x38));
@@ -272,10 +272,10 @@ void ChannelStrip::paint (juce::Graphics& g)
         const juce::Colour barEnds[] = { c.brighter (0.22f), c.darker (0.3f) };
         g.setColour (readableOnAll (juce::Colour (textBright), barEnds, captionTextContrast));
         g.setFont (boldFont (12.0f));
-        g.drawFittedText (name(), Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
+        g.drawFittedText (channel().identity().name, Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
 
         // Instrument-output badge.
-        if (type() == Aux && ((juce::uint32) inputSection.inputBox.getSelectedId() >> 16) == 0x6000)
+        if (channel().identity().type == Aux && ((juce::uint32) inputSection.inputBox.getSelectedId() >> 16) == 0x6000)
         {
             const Rect r (x + nw - 31, y - 7, 29, 12);
             g.setColour (juce::Colour (accentBlue));
@@ -438,12 +438,12 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         const auto d = 4 * std::min ((int) i, 3);
         juce::Colour c (0xff7a7a80);
         if (channel().links().stackHead && channel().links().stackOf == level.stackId)
-            c = juce::Colour (colour()).withAlpha ((juce::uint8) 0xff);
+            c = juce::Colour (channel().identity().colour).withAlpha ((juce::uint8) 0xff);
         else
             for (auto* s : siblings())
                 if (s->channel().links().stackHead && s->channel().links().stackOf == level.stackId)
                 {
-                    c = juce::Colour (s->colour()).withAlpha ((juce::uint8) 0xff);
+                    c = juce::Colour (s->channel().identity().colour).withAlpha ((juce::uint8) 0xff);
                     break;
                 }
         g.setColour (c);
@@ -459,12 +459,12 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     // Instrument outputs.
     if (outsGroupRole > 0 && channel().links().stackOf <= 0)
     {
-        auto c = juce::Colour (colour());
+        auto c = juce::Colour (channel().identity().colour);
         if (outsGroupRole >= 2)
             for (auto* s : siblings())
-                if (s->outsGroupRole == 1 && s->type() == Instrument && s->index() == outsGroupOwner)
+                if (s->outsGroupRole == 1 && s->channel().identity().type == Instrument && s->channel().identity().index == outsGroupOwner)
                 {
-                    c = juce::Colour (s->colour());
+                    c = juce::Colour (s->channel().identity().colour);
                     break;
                 }
         c = c.withAlpha ((juce::uint8) 0xff);
@@ -489,10 +489,10 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     // VCA group.
     if (vcaGroupRole > 0)
     {
-        auto c = juce::Colour (colour());
+        auto c = juce::Colour (channel().identity().colour);
         if (vcaGroupRole != 1)
             if (const auto masters = collectVcaMasters(); ! masters.empty())
-                c = juce::Colour (masters.back()->colour());
+                c = juce::Colour (masters.back()->channel().identity().colour);
         c = c.withAlpha ((juce::uint8) 0xff);
         g.setColour (c);
         groupLines (0);

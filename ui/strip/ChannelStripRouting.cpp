@@ -115,7 +115,7 @@ void ChannelStrip::stackToggleTitle (const juce::String& description)
         setDescription (description);
     if (stackProxy == nullptr)
         return;
-    stackProxy->setTitle (channel().links().stackHead ? name() + tr (" stack") + (channel().links().stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());
+    stackProxy->setTitle (channel().links().stackHead ? channel().identity().name + tr (" stack") + (channel().links().stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());
     stackProxy->setDescription (description);
     stackProxy->setVisible (channel().links().stackHead);
 }

@@ -89,14 +89,14 @@ juce::PopupMenu StripContextMenu::buildStripMenu() const
 
     // Stacks, folders and VCAs: what this strip can make, and what it heads or follows.
     menu.addSeparator();
-    if (canJoinStack (strip.type()))
+    if (canJoinStack (strip.channel().identity().type))
         menu.addItem (StripMenuIds::sumToStack, tr ("Sum Selected Channels (Stack)"));
     if (strip.channel().links().stackHead)
     {
         menu.addItem (StripMenuIds::toggleStack, strip.channel().links().stackCollapsed ? tr ("Expand Stack") : tr ("Collapse Stack"));
         menu.addItem (StripMenuIds::removeStack, tr ("Remove Stack"));
     }
-    if (strip.type() != ChannelStrip::Master)
+    if (strip.channel().identity().type != ChannelStrip::Master)
     {
         menu.addItem (StripMenuIds::makeFolder, tr ("Put in Folder"));
         menu.addItem (StripMenuIds::makeVca, tr ("Put Under a VCA"));

@@ -81,7 +81,7 @@ void ChannelStrip::assignGroup (const std::vector<ChannelStrip*>& strips, int id
                    [parent] (const TrackGroup& g)
                    {
                        for (auto* child : parent->getChildren())
-                           if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->group() == g.id)
+                           if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->channel().identity().group == g.id)
                                return false;
                        return true;
                    });
@@ -91,8 +91,8 @@ void ChannelStrip::toggleGroupsEnabled (const std::vector<ChannelStrip*>& strips
 {
     std::vector<int> ids;
     for (auto* s : strips)
-        if (s->group() > 0 && findGroup (s->group()) != nullptr && std::find (ids.begin(), ids.end(), s->group()) == ids.end())
-            ids.push_back (s->group());
+        if (s->channel().identity().group > 0 && findGroup (s->channel().identity().group) != nullptr && std::find (ids.begin(), ids.end(), s->channel().identity().group) == ids.end())
+            ids.push_back (s->channel().identity().group);
     if (ids.empty())
         return;
     bool anyEnabled = false;
@@ -101,7 +101,7 @@ void ChannelStrip::toggleGroupsEnabled (const std::vector<ChannelStrip*>& strips
     for (auto id : ids)
         findGroup (id)->disabled = anyEnabled;
     for (auto* s : StripView::allStrips)
-        if (std::find (ids.begin(), ids.end(), s->group()) != ids.end())
+        if (std::find (ids.begin(), ids.end(), s->channel().identity().group) != ids.end())
             s->repaint (s->groupArea.getIntersection (s->getLocalBounds()));
     A11y::announce (anyEnabled ? tr ("Group disabled") : tr ("Group enabled"));
 }
@@ -140,8 +140,8 @@ void ChannelStrip::promptNewTrackGroup (const std::vector<ChannelStrip*>& strips
 
 void ChannelStrip::promptRenameTrackGroup()
 {
-    auto* record = findGroup (group());
-    if (group() <= 0 || record == nullptr)
+    auto* record = findGroup (channel().identity().group);
+    if (channel().identity().group <= 0 || record == nullptr)
         return;
     auto* dialog = new juce::AlertWindow (tr ("Rename Channel Group"), tr ("Group name:"), juce::MessageBoxIconType::NoIcon, nullptr);
     dialog->addTextEditor ("name", record->name, tr ("Name:"));
@@ -153,7 +153,7 @@ void ChannelStrip::promptRenameTrackGroup()
     juce::Component::SafePointer<juce::Component> parent (getParentComponent());
     dialog->enterModalState (true,
                              juce::ModalCallbackFunction::create (
-                                 [weakDialog, parent, id = group()] (int result)
+                                 [weakDialog, parent, id = channel().identity().group] (int result)
                                  {
                                      if (result != 1 || weakDialog == nullptr)
                                          return;
@@ -189,12 +189,12 @@ juce::PopupMenu ChannelStrip::groupMenu()
 
     juce::PopupMenu add;
     for (size_t i = 0; i < groupList.size(); ++i)
-        add.addItem (100 + (int) i, groupList[i].name, true, groupList[i].id == group());
+        add.addItem (100 + (int) i, groupList[i].name, true, groupList[i].id == channel().identity().group);
     menu.addSubMenu (tr ("Add Channel to Group"), add, ! groupList.empty());
 
-    if (group() > 0)
+    if (channel().identity().group > 0)
     {
-        const auto* record = findGroup (group());
+        const auto* record = findGroup (channel().identity().group);
         juce::PopupMenu::Item toggle (record != nullptr && ! record->disabled ? tr ("Disable Group") : tr ("Enable Group"));
         toggle.itemID = 5;
         toggle.shortcutKeyDescription = keyTextOf ("edit.disableGroup");
@@ -229,12 +229,12 @@ void ChannelStrip::handleGroupMenuResult (int result, const std::vector<ChannelS
         assignGroup (strips, 0);
     else if (result == 3)
         promptRenameTrackGroup();
-    else if (result == 4 && group() > 0)
+    else if (result == 4 && channel().identity().group > 0)
     {
         std::vector<ChannelStrip*> members;
         if (auto* parent = getParentComponent())
             for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->group() == group())
+                if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->channel().identity().group == channel().identity().group)
                     members.push_back (s);
         if (members.empty())
             members.push_back (this);

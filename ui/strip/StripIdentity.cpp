@@ -102,13 +102,13 @@ void ChannelStrip::setIcon (int id)
     const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
     // A name the user has not chosen (the default one, or the current icon's name) follows the
     // icon; without an icon it is the default name again.
-    const auto d = defaultName (type(), index());
-    const bool automatic = name() == d || (iconId() > 0 && name() == channelIconName (iconId()));
+    const auto d = defaultName (channel().identity().type, channel().identity().index);
+    const bool automatic = channel().identity().name == d || (iconId() > 0 && channel().identity().name == channelIconName (iconId()));
     channel().setIdentityField (&ChannelModel::Identity::icon, newId);
     if (automatic)
     {
         const auto followed = newId > 0 ? channelIconName (newId) : d;
-        if (followed != name())
+        if (followed != channel().identity().name)
         {
             channel().editIdentity ([&followed] (ChannelModel::Identity& id)
                                     { id.name = followed; });

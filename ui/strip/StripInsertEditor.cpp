@@ -25,10 +25,10 @@ std::vector<KeyOption> ChannelStrip::keyOptionsForSlot (int n) const
     { return ! routingGraph.wouldCreateLoop (0, -1, 0, n, code); };
     if (auto* parent = getParentComponent())
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type() >= Audio && s->type() <= Aux)
+            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->channel().identity().type >= Audio && s->channel().identity().type <= Aux)
             {
-                const int code = channelCode (s->type(), s->index());
-                options.push_back ({ code, s->name(), available (code) });
+                const int code = channelCode (s->channel().identity().type, s->channel().identity().index);
+                options.push_back ({ code, s->channel().identity().name, available (code) });
             }
 
     // The Sum bus the key source names now: the list reaches it (up to bus 256).
@@ -111,7 +111,7 @@ bool ChannelStrip::openInsertEditor (int n)
     };
 
     EffectWindowSetup setup;
-    setup.title = name() + " - " + effect->name();
+    setup.title = channel().identity().name + " - " + effect->name();
     setup.onClose = [self, n]
     {
         juce::MessageManager::callAsync (

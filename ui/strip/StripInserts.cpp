@@ -95,7 +95,7 @@ void ChannelStrip::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
     channel().effects()[slot] = std::move (effect);
     channel().engine().inserts[slot].exchange (channel().effects()[slot].get());
 
-    if (k == 0 && type() == Instrument)
+    if (k == 0 && channel().identity().type == Instrument)
         resized(); // the input row shows the instrument of slot 0
 
     if (old == nullptr)

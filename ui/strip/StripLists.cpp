@@ -187,9 +187,9 @@ void ChannelStrip::refreshPresetTooltip (ChannelStrip* strip)
 //==================================================================================================
 void ChannelStrip::appendRoutingSignature (juce::String& signature) const
 {
-    if (type() == Aux || type() == Master)
-        signature << name() << "/";
-    signature << type() << ":" << index() << ":" << inputSection.inputBox.getSelectedId() << ":" << outputSection.outputBox.getSelectedId();
+    if (channel().identity().type == Aux || channel().identity().type == Master)
+        signature << channel().identity().name << "/";
+    signature << channel().identity().type << ":" << channel().identity().index << ":" << inputSection.inputBox.getSelectedId() << ":" << outputSection.outputBox.getSelectedId();
     for (auto& box : sendBoxes)
         signature << ":" << box.getSelectedId();
     for (int k = 0; k < 4; ++k)
@@ -222,7 +222,7 @@ void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
     {
         auto& box = sendBoxes[(size_t) s];
         int d = keepIds != nullptr ? keepIds[s] : box.getSelectedId();
-        if (type() == Master && busOfSendId (d) > 0)
+        if (channel().identity().type == Master && busOfSendId (d) > 0)
             d = 1;
         box.clear (juce::dontSendNotification);
         box.addItem (tr ("- None -"), 1);
@@ -242,12 +242,12 @@ void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
         if (! quick)
         {
             const int bus = busOfSendId (d);
-            if (type() == Group)
+            if (channel().identity().type == Group)
             {
                 if (bus >= 1 && bus <= 256)
                     addTarget (d, busDisplayName (bus));
             }
-            else if (type() != Master)
+            else if (channel().identity().type != Master)
             {
                 const int count = bus >= 1 && bus <= 256 ? std::max (bus, 4) : 4;
                 for (int n = 1; n <= count; ++n)

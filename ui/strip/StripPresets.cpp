@@ -69,7 +69,7 @@ bool ChannelStrip::loadPresetFile (const juce::String& presetName)
     if (presetName != "Default")
         return false;
     ChannelSettings defaults;
-    defaults.inputId = type() >= Instrument && type() <= Master ? 17 : 1;
+    defaults.inputId = channel().identity().type >= Instrument && channel().identity().type <= Master ? 17 : 1;
     applySettings (defaults);
     return true;
 }

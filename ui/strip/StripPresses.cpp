@@ -172,7 +172,7 @@ void StripPresses::mouseDown (const juce::MouseEvent& e)
         groupPressPending = true;
         return;
     }
-    if ((strip.type() == ChannelStrip::Audio || strip.type() == ChannelStrip::Aux) && ! strip.inputArea.isEmpty() && strip.monoStereoArea.contains (pressPos))
+    if ((strip.channel().identity().type == ChannelStrip::Audio || strip.channel().identity().type == ChannelStrip::Aux) && ! strip.inputArea.isEmpty() && strip.monoStereoArea.contains (pressPos))
     {
         strip.routingMenus.toggleInputStereo();
         return;
@@ -329,7 +329,7 @@ StripPresses::PopupTarget StripPresses::popupTargetAt (juce::Point<int> p) const
     using K = PopupTarget::Kind;
     const auto faderHead = juce::Rectangle<int> (strip.faderArea.getX() + 4, strip.faderArea.getY() + 4, std::max (strip.faderArea.getWidth() - 8, 0),
                                                  std::min (std::max (strip.faderArea.getHeight() - 8, 0), 12));
-    const bool busStrip = strip.type() == ChannelStrip::Group || strip.type() == ChannelStrip::Master;
+    const bool busStrip = strip.channel().identity().type == ChannelStrip::Group || strip.channel().identity().type == ChannelStrip::Master;
     if (strip.nameArea.contains (p))
         return { K::stripMenu };
     if (strip.groupArea.contains (p))
@@ -426,7 +426,7 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
     const auto fold = juce::Rectangle<int>::leftTopRightBottom (strip.latencyArea.getX() + strip.latencyArea.getWidth() / 2, strip.latencyArea.getY() - 5,
                                                                 strip.latencyArea.getRight(),
                                                                 strip.latencyArea.getY() + std::max (strip.latencyArea.getHeight(), -10) + 5);
-    const bool instrumentOuts = strip.type() == ChannelStrip::Instrument && strip.extraOutAuxCount > 0;
+    const bool instrumentOuts = strip.channel().identity().type == ChannelStrip::Instrument && strip.extraOutAuxCount > 0;
     if (fold.contains (p) && (instrumentOuts || strip.channel().links().vcaHead || strip.channel().links().stackHead))
     {
         if (instrumentOuts)
@@ -560,5 +560,5 @@ void StripPresses::dropIconAt (juce::Point<int> screenPos, bool copy)
     target->setIcon (strip.iconId());
     if (! copy)
         strip.setIcon (0);
-    A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->name());
+    A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->channel().identity().name);
 }

@@ -46,7 +46,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
     // The controls write each value through to the model as they take it: the model's own
     // settings, when given, are read from a copy.
     const ChannelSettings s = given;
-    const bool inputCapable = type() == Audio || type() == Aux;
+    const bool inputCapable = channel().identity().type == Audio || channel().identity().type == Aux;
     const bool bulk = bulkApplyDepth > 0;
 
     // Routing.
@@ -76,7 +76,7 @@ void ChannelStrip::applySettings (const ChannelSettings& given)
 
     // MIDI input of an instrument, into the model (the choosers follow it); the port list is
     // read again.
-    if (type() == Instrument)
+    if (channel().identity().type == Instrument)
     {
         setMidiInput (s.midiPort, s.midiChannel);
         refreshMidiPortMenu();
@@ -286,7 +286,7 @@ void ChannelStrip::restoreState (const juce::var& doc)
     // while it holds them.
     const juce::ScopedValueSetter<bool> restoring (restoringDocument, true);
     const auto restored = channel().model().restoreDocument (doc, numChannelIcons);
-    if (type() != Instrument)
+    if (channel().identity().type != Instrument)
         setMidiInput (midiKept.first, midiKept.second);
     // A copy: the settings below may clear an editor's size in the model as they change its slot.
     const auto extras = channel().model().extras();

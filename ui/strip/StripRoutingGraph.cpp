@@ -73,11 +73,11 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
 {
     using namespace RouteIds;
     RoutingNode node;
-    node.type = strip.type();
-    node.index = strip.index();
+    node.type = strip.channel().identity().type;
+    node.index = strip.channel().identity().index;
     const int in = strip.inputSection.inputBox.getSelectedId();
     const int out = strip.outputSection.outputBox.getSelectedId();
-    const bool group = strip.type() == ChannelStrip::Group;
+    const bool group = strip.channel().identity().type == ChannelStrip::Group;
     node.inBus = group ? 0 : inBusOf (in);
     node.auxIn = group ? 0 : auxOf (in);
     node.outBus = outBusOf (out);
@@ -85,7 +85,7 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
     for (int k = 0; k < 4; ++k)
         node.sendBus[(size_t) k] = sendBusOf (strip.sendBoxes[(size_t) k].getSelectedId());
 
-    const int own = channelCode (strip.type(), strip.index());
+    const int own = channelCode (strip.channel().identity().type, strip.channel().identity().index);
     for (int k = 0; k < 4; ++k)
     {
         auto* effect = strip.channel().effects()[(size_t) k].get();
@@ -129,7 +129,7 @@ void StripRoutingGraph::buildRoutingGraph (RoutingGraph& graph) const
     graph.self = -1;
     for (auto* s : containerStrips (strip))
     {
-        if (s->type() < ChannelStrip::Audio || s->type() > ChannelStrip::Group)
+        if (s->channel().identity().type < ChannelStrip::Audio || s->channel().identity().type > ChannelStrip::Group)
             continue;
         if (s == &strip)
             graph.self = (int) graph.nodes.size();
@@ -145,7 +145,7 @@ void StripRoutingGraph::buildRoutingGraph (RoutingGraph& graph) const
 
 bool StripRoutingGraph::wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const
 {
-    if (strip.type() == ChannelStrip::Master)
+    if (strip.channel().identity().type == ChannelStrip::Master)
         return false;
 
     RoutingGraph fresh;
@@ -159,7 +159,7 @@ bool StripRoutingGraph::wouldCreateLoop (int kind, int slot, int value, int keyS
     const auto saved = self;
     if (graph == &fresh && keySource > 0)
     {
-        if ((keySlot >= 0 && keySlot <= 3 && keySource != channelCode (strip.type(), strip.index())) || keySlot == 4)
+        if ((keySlot >= 0 && keySlot <= 3 && keySource != channelCode (strip.channel().identity().type, strip.channel().identity().index)) || keySlot == 4)
             self.keySources.push_back (keySource);
     }
     if (keySlot == -1)
@@ -216,8 +216,8 @@ juce::String keySourceName (const ChannelStrip& strip, int code)
         return busDisplayName (code - 5000);
     if (code < 5000)
         for (auto* s : containerStrips (strip))
-            if (s != &strip && channelCode (s->type(), s->index()) == code)
-                return s->name();
+            if (s != &strip && channelCode (s->channel().identity().type, s->channel().identity().index) == code)
+                return s->channel().identity().name;
     return {};
 }
 

@@ -303,12 +303,12 @@ void StripRoutingMenus::toggleOutput (int id)
     const auto kind = outKind (id);
     const int bus = outBusOf (id);
     const bool replace = kind == OutKind::none || bus > 256
-                         || (strip.type() == ChannelStrip::Master && (kind == OutKind::master || kind == OutKind::other))
-                         || ((strip.type() == ChannelStrip::Group || strip.type() == ChannelStrip::Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
+                         || (strip.channel().identity().type == ChannelStrip::Master && (kind == OutKind::master || kind == OutKind::other))
+                         || ((strip.channel().identity().type == ChannelStrip::Group || strip.channel().identity().type == ChannelStrip::Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
     auto list = routedOutputIds();
     if (replace)
     {
-        list = list.size() == 1 && list[0] == id && strip.type() != ChannelStrip::Master ? std::vector<int>() : std::vector<int> { id };
+        list = list.size() == 1 && list[0] == id && strip.channel().identity().type != ChannelStrip::Master ? std::vector<int>() : std::vector<int> { id };
     }
     else
     {
@@ -317,7 +317,7 @@ void StripRoutingMenus::toggleOutput (int id)
         const auto it = std::find (list.begin(), list.end(), id);
         if (it != list.end())
         {
-            if (! (list.size() == 1 && strip.type() == ChannelStrip::Master))
+            if (! (list.size() == 1 && strip.channel().identity().type == ChannelStrip::Master))
                 list.erase (it);
         }
         else
@@ -336,7 +336,7 @@ void StripRoutingMenus::toggleOutput (int id)
         }
     }
 
-    const int main = list.empty() ? (strip.type() == ChannelStrip::Master ? 10 : noOutput) : list[0];
+    const int main = list.empty() ? (strip.channel().identity().type == ChannelStrip::Master ? 10 : noOutput) : list[0];
     strip.channel().editIoExtras ([&list] (ChannelModel::IoExtras& x)
                                   {
                       x.outputExtra.fill (0);
@@ -356,7 +356,7 @@ void StripRoutingMenus::applyRouterSinkUse (int sinkId, bool use)
     if (uses (strip) != use)
         toggleOutput (sinkId);
     for (auto* s : strip.linkedStrips())
-        if (s->type() <= ChannelStrip::Aux && uses (*s) != use)
+        if (s->channel().identity().type <= ChannelStrip::Aux && uses (*s) != use)
             s->routingMenus.toggleOutput (sinkId);
     ChannelStrip::refreshSourceListsIfChanged (&strip);
 }
@@ -370,7 +370,7 @@ bool StripRoutingMenus::showOutputMenu()
         { return s.routingMenus.routedOutputIds(); },
         std::max (190, strip.outputSection.outputBox.getWidth()));
     picker->sectionOf = outSection;
-    if (strip.type() != ChannelStrip::Master)
+    if (strip.channel().identity().type != ChannelStrip::Master)
     {
         picker->groupOf = outGroup;
         picker->groupNames = { tr ("Group"), tr ("Hardware"), tr ("Bus"), tr ("Internal"), tr ("Output Router") };
@@ -391,8 +391,8 @@ bool StripRoutingMenus::showOutputMenu()
         {
             const bool takes = kind == OutKind::none || kind == OutKind::mono || kind == OutKind::pair
                                    ? true
-                               : kind == OutKind::master || kind == OutKind::other ? q->type() <= ChannelStrip::Group
-                                                                                   : q->type() <= ChannelStrip::Aux;
+                               : kind == OutKind::master || kind == OutKind::other ? q->channel().identity().type <= ChannelStrip::Group
+                                                                                   : q->channel().identity().type <= ChannelStrip::Aux;
             if (takes)
                 q->routingMenus.toggleOutput (id);
         }
@@ -773,7 +773,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::appCaptureMenuItems() const
                       });
 
     std::vector<Entry> entries;
-    if (strip.type() == ChannelStrip::Audio)
+    if (strip.channel().identity().type == ChannelStrip::Audio)
     {
         entries.push_back ({ juce::String ("Sample Pads") + (main == pads ? tr ("  (main)") : juce::String()), padsCode,
                              main == pads || isExtra (padsCode) || used < 7 });

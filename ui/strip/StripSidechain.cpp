@@ -34,8 +34,8 @@ juce::uint64 sourceNameHash (const ChannelStrip& strip, int code)
 {
     if (auto* parent = strip.getParentComponent(); parent != nullptr && code >= 1 && code < 5000)
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<const ChannelStrip*> (child); s != nullptr && s != &strip && channelCode (s->type(), s->index()) == code)
-                return (juce::uint64) s->name().hashCode64();
+            if (auto* s = dynamic_cast<const ChannelStrip*> (child); s != nullptr && s != &strip && channelCode (s->channel().identity().type, s->channel().identity().index) == code)
+                return (juce::uint64) s->channel().identity().name.hashCode64();
     return 0;
 }
 } // namespace

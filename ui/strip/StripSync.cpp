@@ -144,16 +144,16 @@ std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
             if (s != this)
                 linked.push_back (s);
 
-    if (group() <= 0)
+    if (channel().identity().group <= 0)
         return linked;
     const auto g = std::find_if (groupList.begin(), groupList.end(), [this] (const TrackGroup& t)
-                                 { return t.id == group(); });
+                                 { return t.id == channel().identity().group; });
     if (g == groupList.end() || g->disabled)
         return linked;
     if (auto* parent = getParentComponent())
         for (auto* child : parent->getChildren())
             if (auto* s = dynamic_cast<ChannelStrip*> (child);
-                s != nullptr && s != this && s->group() == group() && std::find (linked.begin(), linked.end(), s) == linked.end())
+                s != nullptr && s != this && s->channel().identity().group == channel().identity().group && std::find (linked.begin(), linked.end(), s) == linked.end())
                 linked.push_back (s);
     return linked;
 }
@@ -240,7 +240,7 @@ void ChannelStrip::syncSlots (bool removing)
 
     // Whether the chain makes sound of its own (the engine then runs it without input).
     bool generates = false;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel().effects()[0].get()); type() == Instrument && hosted != nullptr)
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel().effects()[0].get()); channel().identity().type == Instrument && hosted != nullptr)
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
@@ -260,8 +260,8 @@ bool ChannelStrip::recordInputsMoved (bool removing, std::array<ChannelStrip*, m
     SyncSeen::Inputs now;
     now.model = channel().model().changeCount();
     now.strips = stripsMadeOrGone;
-    now.type = type();
-    now.index = index();
+    now.type = channel().identity().type;
+    now.index = channel().identity().index;
     now.language = uiLanguage.load (std::memory_order_relaxed);
     now.panLawBits = std::bit_cast<juce::uint32> (ProgramFlags::panLawDb.load (std::memory_order_relaxed));
     now.removing = removing;

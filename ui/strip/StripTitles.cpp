@@ -40,7 +40,7 @@ void describeByTooltip (Control& control)
 
 void ChannelStrip::refreshAccessibleTitles()
 {
-    const auto& n = name();
+    const auto& n = channel().identity().name;
     setTitle (tr ("Channel ") + n + (stripCount >= 1 ? ", " + juce::String (stripNumber) + tr (" of ") + juce::String (stripCount) : juce::String()));
     for (int k = 0; k < 7; ++k)
         if (auto& key = sectionProxies[(size_t) k]; key != nullptr)

@@ -40,8 +40,8 @@ TEST_F (Construction, identityDefaultsFollowTheType)
         {
             auto& s = make ((ChannelStrip::ChannelType) c.type, c.index);
             SCOPED_TRACE (juce::String (c.type) + ":" + juce::String (c.index) + " language " + juce::String (language));
-            EXPECT_EQ (s.name(), c.name != nullptr ? juce::String (c.name) : tr ("Channel"));
-            EXPECT_EQ (s.colour(), c.colour);
+            EXPECT_EQ (s.channel().identity().name, c.name != nullptr ? juce::String (c.name) : tr ("Channel"));
+            EXPECT_EQ (s.channel().identity().colour, c.colour);
             EXPECT_EQ (s.iconId(), c.icon);
         }
     }

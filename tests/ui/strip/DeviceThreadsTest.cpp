@@ -170,7 +170,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
         {
             const int chosen = strip->insertBoxes[(size_t) k].getSelectedId();
             auto* effect = strip->channel().effects()[(size_t) k].get();
-            EXPECT_EQ (effect != nullptr ? effect->typeCode() : 1, std::max (chosen, 1)) << strip->name() << " slot " << k;
+            EXPECT_EQ (effect != nullptr ? effect->typeCode() : 1, std::max (chosen, 1)) << strip->channel().identity().name << " slot " << k;
         }
 }
 

@@ -229,7 +229,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
     s.channel().model().setLive (Live::pan, 0, 100.0);
     s.syncToEngine();
     const auto expected = PanMatrix::compute (false, 100.0, s.faderSection.panKnob.width,
-                                              PanMatrix::isMonoSource (s.type(), s.channel().model().liveInt (Live::input), false),
+                                              PanMatrix::isMonoSource (s.channel().identity().type, s.channel().model().liveInt (Live::input), false),
                                               ProgramFlags::panLawDb.load());
     for (size_t i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ (s.channel().engine().panMatrix[0][i].load(), (float) expected.direct[i]) << i;
@@ -239,7 +239,7 @@ TEST_F (ModelView, theDocumentGoesThroughTheModel)
 {
     auto& s = make();
     s.restoreState (savedChannel());
-    EXPECT_EQ (s.name(), "Vox");
+    EXPECT_EQ (s.channel().identity().name, "Vox");
     EXPECT_EQ (s.channel().model().identity().name, "Vox");
     EXPECT_EQ (s.channel().model().identity().icon, 12);
     EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, -10.0);
@@ -1149,19 +1149,19 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
     auto expected = s.channel().model().identity();
     expected.index = 2;
     EXPECT_EQ (restored.channel().model().identity(), expected);
-    EXPECT_EQ (restored.name(), "Lead Vox");
-    EXPECT_EQ (restored.colour(), 0xff336699u);
+    EXPECT_EQ (restored.channel().identity().name, "Lead Vox");
+    EXPECT_EQ (restored.channel().identity().colour, 0xff336699u);
     EXPECT_EQ (restored.iconId(), 12);
-    EXPECT_EQ (restored.group(), 4);
-    EXPECT_TRUE (restored.hidden());
+    EXPECT_EQ (restored.channel().identity().group, 4);
+    EXPECT_TRUE (restored.channel().identity().hidden);
 
     auto silent = doc.clone();
     for (auto* key : { "name", "colour", "icon", "group", "hidden" })
         silent.getDynamicObject()->removeProperty (key);
     restored.restoreState (silent);
-    EXPECT_EQ (restored.name(), "Lead Vox");
-    EXPECT_EQ (restored.colour(), 0xff336699u);
+    EXPECT_EQ (restored.channel().identity().name, "Lead Vox");
+    EXPECT_EQ (restored.channel().identity().colour, 0xff336699u);
     EXPECT_EQ (restored.iconId(), 12);
-    EXPECT_EQ (restored.group(), 0);
-    EXPECT_FALSE (restored.hidden());
+    EXPECT_EQ (restored.channel().identity().group, 0);
+    EXPECT_FALSE (restored.channel().identity().hidden);
 }

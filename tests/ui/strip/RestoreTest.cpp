@@ -181,9 +181,9 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     s.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff112233);
     s.channel().setIdentityField (&ChannelModel::Identity::group, 4);
     s.restoreState (parse (R"({"name": "", "colour": "", "stackParent": 5, "vcaFolder": true, "vcaNum": 3})"));
-    EXPECT_EQ (s.name(), "Keep");
-    EXPECT_EQ (s.colour(), 0xff112233u);
-    EXPECT_EQ (s.group(), 0);
+    EXPECT_EQ (s.channel().identity().name, "Keep");
+    EXPECT_EQ (s.channel().identity().colour, 0xff112233u);
+    EXPECT_EQ (s.channel().identity().group, 0);
     EXPECT_EQ (s.channel().links().stackParent, 0);
     EXPECT_FALSE (s.channel().links().vcaFolder);
     EXPECT_EQ (s.channel().links().vcaNum, 0);

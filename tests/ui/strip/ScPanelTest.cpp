@@ -44,9 +44,9 @@ TEST_F (ScPanel, aNewStripsPanelShowsTheDefaultsAndTheSourcesItMayUse)
 
     auto& box = panel->getSourceBox();
     EXPECT_EQ (box.getNumItems(), 3) << "None, the fed strip and the free one; no self, Group, Master or nameless strip";
-    EXPECT_EQ (box.getItemText (1), fed.name());
+    EXPECT_EQ (box.getItemText (1), fed.channel().identity().name);
     EXPECT_FALSE (box.isItemEnabled (100)) << "A feeds it";
-    EXPECT_EQ (box.getItemText (2), free.name());
+    EXPECT_EQ (box.getItemText (2), free.channel().identity().name);
     EXPECT_TRUE (box.isItemEnabled (101));
 }
 

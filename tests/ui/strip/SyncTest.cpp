@@ -449,7 +449,7 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     s.setFilterScSettings (0, sc);
     for (int i = 0; i < 3; ++i)
         s.syncToEngine();
-    EXPECT_TRUE (s.filterSection.hpfKnob.getDescription().contains (row[1]->name()));
+    EXPECT_TRUE (s.filterSection.hpfKnob.getDescription().contains (row[1]->channel().identity().name));
     EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
                                                            { s.syncToEngine(); }),
                0);
