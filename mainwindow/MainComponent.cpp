@@ -429,7 +429,7 @@ void MainComponent::applyDeveloperInput()
     if (RoutingIds::decodeInput (id).kind == RoutingIds::InputKind::none)
         return;
     for (auto* strip : mixer.strips)
-        if (strip->type() == ChannelStrip::Audio)
+        if (strip->channel().identity().type == ChannelStrip::Audio)
         {
             if (strip->inputSection.inputBox.indexOfItemId (id) < 0)
                 strip->inputSection.inputBox.addItem (juce::String (id), id);

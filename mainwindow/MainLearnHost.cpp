@@ -33,7 +33,7 @@ juce::String MainLearnHost::nameResolver (const juce::String& path)
     const auto rest = slash >= 0 ? path.substring (slash + 1) : path;
     for (auto* strip : main.mixer.strips)
         if (strip->channelKey() == prefix)
-            return strip->name() + " - " + rest;
+            return strip->channel().identity().name + " - " + rest;
     return path;
 }
 

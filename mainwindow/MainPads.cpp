@@ -17,8 +17,8 @@ void MainComponent::ensureSamplePadsChannel()
     // The Sample Pads channel: marked so, reading the pads' bus, or holding them as an extra source.
     ChannelStrip* pads = nullptr;
     for (auto* strip : mixer.strips)
-        if (strip->padsChannel() || RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind == RoutingIds::InputKind::pads
-            || std::find (strip->extraAppHashes().begin(), strip->extraAppHashes().end(), RoutingIds::padsAppHash) != strip->extraAppHashes().end())
+        if (strip->channel().links().padsChannel || RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind == RoutingIds::InputKind::pads
+            || std::find (strip->channel().settings().extraAppHashes.begin(), strip->channel().settings().extraAppHashes.end(), RoutingIds::padsAppHash) != strip->channel().settings().extraAppHashes.end())
         {
             pads = strip;
             break;

@@ -51,7 +51,7 @@ juce::String MainRouteNames::deviceChannelOwnerHook (int channel, bool isInput)
         const auto input = RoutingIds::decodeInput (strip->channel().engine().inputId.load());
         if ((input.kind == RoutingIds::InputKind::deviceMono && input.number == channel)
             || (input.kind == RoutingIds::InputKind::devicePair && (input.number * 2 - 1 == channel || input.number * 2 == channel)))
-            return strip->name();
+            return strip->channel().identity().name;
     }
     return juce::String();
 }
@@ -107,16 +107,16 @@ void MainRouteNames::ioNamesChanged()
 juce::String auxChannelName (const std::vector<ChannelStrip*>& strips, int auxNumber)
 {
     for (auto* s : strips)
-        if (s != nullptr && s->type() == ChannelStrip::Aux && s->index() == auxNumber)
-            return s->name();
+        if (s != nullptr && s->channel().identity().type == ChannelStrip::Aux && s->channel().identity().index == auxNumber)
+            return s->channel().identity().name;
     return tr ("Aux ") + juce::String (auxNumber);
 }
 
 juce::String masterChannelName (const std::vector<ChannelStrip*>& strips, int masterNumber)
 {
     for (auto* s : strips)
-        if (s != nullptr && s->type() == ChannelStrip::Master && s->index() == masterNumber)
-            return s->name();
+        if (s != nullptr && s->channel().identity().type == ChannelStrip::Master && s->channel().identity().index == masterNumber)
+            return s->channel().identity().name;
     return {};
 }
 

@@ -149,7 +149,7 @@ void MainComponent::restoreStartupSettings()
     ProgramFlags::pdcEnabled.store (false);
     stripWidth = startup.stripWidth;
     for (auto* strip : mixer.strips)
-        if (strip->type() == ChannelStrip::Master && strip->index() <= 1)
+        if (strip->channel().identity().type == ChannelStrip::Master && strip->channel().identity().index <= 1)
         {
             strip->routing.setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
             strip->repaint();

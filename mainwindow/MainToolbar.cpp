@@ -196,7 +196,7 @@ void MainComponent::midiPanic()
     const double stamp = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     for (auto* strip : mixer.strips)
     {
-        if (strip->type() != ChannelStrip::Instrument)
+        if (strip->channel().identity().type != ChannelStrip::Instrument)
             continue;
         auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->channel().effects()[0].get());
         if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)
@@ -292,8 +292,8 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
     ChannelStrip* media = nullptr;
     for (auto* strip : mixer.strips)
     {
-        const auto& extras = strip->extraInputIds();
-        if (strip->mediaChannel() || currentIdOf (strip->inputSection.inputBox) == mediaInputId
+        const auto& extras = strip->channel().settings().extraInputIds;
+        if (strip->channel().links().mediaChannel || currentIdOf (strip->inputSection.inputBox) == mediaInputId
             || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
         {
             media = strip;

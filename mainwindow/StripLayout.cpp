@@ -70,12 +70,12 @@ int sumBusInput (int bus)
 //==================================================================================================
 int stackNumberOf (const ChannelStrip& s)
 {
-    return s.stackHead() ? s.stackParent() : s.stackOf();
+    return s.channel().links().stackHead ? s.channel().links().stackParent : s.channel().links().stackOf;
 }
 
 void setStackNumber (ChannelStrip& s, int n)
 {
-    if (s.stackHead())
+    if (s.channel().links().stackHead)
         s.channel().setLink (&ChannelModel::Links::stackParent, n);
     else
         s.channel().setLink (&ChannelModel::Links::stackOf, n);
@@ -86,7 +86,7 @@ ChannelStrip* headOf (const List& strips, int n)
     if (n < 1)
         return nullptr;
     for (auto* s : strips)
-        if (s->stackHead() && s->stackOf() == n && s->type() == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
+        if (s->channel().links().stackHead && s->channel().links().stackOf == n && s->channel().identity().type == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
             return s;
     return nullptr;
 }
@@ -96,7 +96,7 @@ List enclosingStacks (const List& strips, ChannelStrip* s)
     List chain;
     if (s == nullptr)
         return chain;
-    if (s->stackHead())
+    if (s->channel().links().stackHead)
         chain.push_back (s);
     int n = stackNumberOf (*s);
     for (int step = 0; step < maxStackLevels && n > 0; ++step)
@@ -105,14 +105,14 @@ List enclosingStacks (const List& strips, ChannelStrip* s)
         if (head == nullptr)
             break;
         chain.push_back (head);
-        n = head->stackParent();
+        n = head->channel().links().stackParent;
     }
     return chain;
 }
 
 bool isInStack (const List& strips, const ChannelStrip* s, const ChannelStrip* head)
 {
-    if (s == nullptr || head == nullptr || ! head->stackHead())
+    if (s == nullptr || head == nullptr || ! head->channel().links().stackHead)
         return false;
     const auto chain = enclosingStacks (strips, const_cast<ChannelStrip*> (s));
     const auto from = ! chain.empty() && chain.front() == s ? chain.begin() + 1 : chain.begin();
@@ -124,19 +124,19 @@ int stackDepth (const List& strips, const ChannelStrip* s)
     if (s == nullptr)
         return 0;
     const auto chain = enclosingStacks (strips, const_cast<ChannelStrip*> (s));
-    return (int) chain.size() - (s->stackHead() && ! chain.empty() && chain.front() == s ? 1 : 0);
+    return (int) chain.size() - (s->channel().links().stackHead && ! chain.empty() && chain.front() == s ? 1 : 0);
 }
 
 void dissolveStack (const List& strips, ChannelStrip* head, const List& removed)
 {
-    if (head == nullptr || ! head->stackHead() || head->stackOf() < 1)
+    if (head == nullptr || ! head->channel().links().stackHead || head->channel().links().stackOf < 1)
         return;
-    const int bus = head->stackOf();
+    const int bus = head->channel().links().stackOf;
     for (auto* r : strips)
     {
         if (r == head || stackNumberOf (*r) != bus)
             continue;
-        int b = r->stackPrevOut() > 0 ? r->stackPrevOut() : outputIdOf (*head);
+        int b = r->channel().links().stackPrevOut > 0 ? r->channel().links().stackPrevOut : outputIdOf (*head);
         // Up through the heads that go away with this one.
         for (int step = 0;; ++step)
         {
@@ -183,9 +183,9 @@ bool repairPass (const List& strips)
     // A head that finds itself up its own chain leaves its parent.
     for (auto* h : strips)
     {
-        if (! h->stackHead() || h->stackParent() < 1)
+        if (! h->channel().links().stackHead || h->channel().links().stackParent < 1)
             continue;
-        int n = h->stackParent();
+        int n = h->channel().links().stackParent;
         for (int step = 0; step < maxStackLevels && n > 0; ++step)
         {
             auto* up = headOf (strips, n);
@@ -198,21 +198,21 @@ bool repairPass (const List& strips)
                 changed = true;
                 break;
             }
-            n = up->stackParent();
+            n = up->channel().links().stackParent;
         }
     }
     // Heads without members, and second heads of a stack, become members of their parent.
     for (auto* s : strips)
     {
-        if (! s->stackHead())
+        if (! s->channel().links().stackHead)
             continue;
         const bool hasMember = std::any_of (strips.begin(), strips.end(), [s] (const ChannelStrip* o)
-                                            { return o != s && s->stackOf() >= 1 && stackNumberOf (*o) == s->stackOf(); });
-        if (hasMember && headOf (strips, s->stackOf()) == s)
+                                            { return o != s && s->channel().links().stackOf >= 1 && stackNumberOf (*o) == s->channel().links().stackOf; });
+        if (hasMember && headOf (strips, s->channel().links().stackOf) == s)
             continue;
         s->channel().setLink (&ChannelModel::Links::stackHead, false);
         s->channel().setLink (&ChannelModel::Links::stackCollapsed, false);
-        s->channel().setLink (&ChannelModel::Links::stackOf, s->stackParent());
+        s->channel().setLink (&ChannelModel::Links::stackOf, s->channel().links().stackParent);
         s->channel().setLink (&ChannelModel::Links::stackParent, 0);
         changed = true;
     }
@@ -248,11 +248,11 @@ void relinkVcas (const List& strips)
     }
     for (auto* s : strips)
     {
-        if (s->vcaOf() <= 0)
+        if (s->channel().links().vcaOf <= 0)
             continue;
         ChannelStrip* master = nullptr;
         for (auto* h : strips)
-            if (h != s && h->vcaHead() && h->vcaNum() == s->vcaOf())
+            if (h != s && h->channel().links().vcaHead && h->channel().links().vcaNum == s->channel().links().vcaOf)
                 master = h; // the last one in display order
         if (master == nullptr)
         {
@@ -265,12 +265,12 @@ void relinkVcas (const List& strips)
     for (auto* s : strips)
     {
         s->place.vcaGroupRole = 0;
-        s->place.vcaMemberCount = s->vcaHead() ? (int) s->place.vcaMembers.size() : 0;
+        s->place.vcaMemberCount = s->channel().links().vcaHead ? (int) s->place.vcaMembers.size() : 0;
     }
     for (size_t i = 0; i < strips.size(); ++i)
     {
         auto* h = strips[i];
-        if (! h->vcaHead() || h->vcaOf() > 0)
+        if (! h->channel().links().vcaHead || h->channel().links().vcaOf > 0)
             continue;
         h->place.vcaGroupRole = 1;
         ChannelStrip* last = nullptr;
@@ -287,7 +287,7 @@ void relinkVcas (const List& strips)
     }
     for (auto* s : strips)
     {
-        const int look = (s->vcaHead() ? 1 : 0) | (s->place.vcaMaster != nullptr ? 2 : 0) | (s->vcaHead() && s->vcaFolder() ? 4 : 0);
+        const int look = (s->channel().links().vcaHead ? 1 : 0) | (s->place.vcaMaster != nullptr ? 2 : 0) | (s->channel().links().vcaHead && s->channel().links().vcaFolder ? 4 : 0);
         if (look != s->place.vcaLook)
         {
             s->place.vcaLook = look;
@@ -301,7 +301,7 @@ std::set<ChannelStrip*> followedVcas (const ChannelStrip& s)
 {
     std::set<ChannelStrip*> plain;
     for (auto* m : s.place.collectVcaMasters())
-        if (! m->vcaFolder())
+        if (! m->channel().links().vcaFolder)
             plain.insert (m);
     return plain;
 }
@@ -321,7 +321,7 @@ ChannelStrip* findAuxForVstiOutput (const List& strips, int instrumentIndex, int
 {
     const int id = instrumentOutputId (instrumentIndex, output, stereo);
     for (auto* s : strips)
-        if (s->type() == ChannelStrip::Aux && inputIdOf (*s) == id)
+        if (s->channel().identity().type == ChannelStrip::Aux && inputIdOf (*s) == id)
             return s;
     return nullptr;
 }
@@ -348,11 +348,11 @@ void groupInstrumentOutputs (const List& strips)
     }
     for (auto* inst : strips)
     {
-        if (inst->type() != ChannelStrip::Instrument)
+        if (inst->channel().identity().type != ChannelStrip::Instrument)
             continue;
         List auxes;
         for (auto* s : strips)
-            if (s->type() == ChannelStrip::Aux && instrumentOfInput (inputIdOf (*s)) == inst->index())
+            if (s->channel().identity().type == ChannelStrip::Aux && instrumentOfInput (inputIdOf (*s)) == inst->channel().identity().index)
                 auxes.push_back (s);
         if (auxes.empty())
         {
@@ -363,7 +363,7 @@ void groupInstrumentOutputs (const List& strips)
         inst->place.outsGroupRole = 1;
         for (auto* a : auxes)
         {
-            a->place.outsGroupOwner = inst->index();
+            a->place.outsGroupOwner = inst->channel().identity().index;
             a->place.outsGroupRole = a == auxes.back() ? 3 : 2;
         }
     }
@@ -374,8 +374,8 @@ int nextNumber (const List& strips, int type)
 {
     int highest = 0;
     for (auto* s : strips)
-        if (s->type() == type)
-            highest = std::max (highest, s->index());
+        if (s->channel().identity().type == type)
+            highest = std::max (highest, s->channel().identity().index);
     return highest + 1;
 }
 
@@ -386,14 +386,14 @@ int placementFor (const List& strips, int type)
         return n;
     for (int i = n; --i >= 0;)
         if (strips[(size_t) i]->selected)
-            return strips[(size_t) i]->type() == ChannelStrip::Master ? i : i + 1;
+            return strips[(size_t) i]->channel().identity().type == ChannelStrip::Master ? i : i + 1;
     return placementAtEnd (strips);
 }
 
 int placementAtEnd (const List& strips)
 {
     const int n = (int) strips.size();
-    return n > 0 && strips.back()->type() == ChannelStrip::Master ? n - 1 : n;
+    return n > 0 && strips.back()->channel().identity().type == ChannelStrip::Master ? n - 1 : n;
 }
 
 int freeMasterOutput (const List& otherMasters, int deviceOutputs)
@@ -429,12 +429,12 @@ void applyFolds (const List& strips)
             continue;
         bool folded = false;
         for (auto* head : enclosingStacks (strips, s))
-            folded = folded || (head != s && head->stackCollapsed());
+            folded = folded || (head != s && head->channel().links().stackCollapsed);
         for (auto* m : s->place.collectVcaMasters())
-            folded = folded || m->vcaCollapsed();
+            folded = folded || m->channel().links().vcaCollapsed;
         if (s->place.outsGroupOwner >= 1)
             for (auto* inst : strips)
-                folded = folded || (inst->type() == ChannelStrip::Instrument && inst->index() == s->place.outsGroupOwner && inst->vstiCollapsed());
+                folded = folded || (inst->channel().identity().type == ChannelStrip::Instrument && inst->channel().identity().index == s->place.outsGroupOwner && inst->channel().links().vstiCollapsed);
         if (folded)
         {
             if (s->isVisible())
@@ -444,7 +444,7 @@ void applyFolds (const List& strips)
         }
         else
         {
-            s->setVisible (! s->hidden());
+            s->setVisible (! s->channel().identity().hidden);
         }
         s->repaint();
     }
@@ -468,19 +468,19 @@ void describeStacks (const List& strips)
         const auto chain = enclosingStacks (strips, s);
         s->place.stackLevels.clear();
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            s->place.stackLevels.push_back ({ (*it)->stackOf(), *it == s, lastVisible[*it] == s });
+            s->place.stackLevels.push_back ({ (*it)->channel().links().stackOf, *it == s, lastVisible[*it] == s });
 
         juce::String d;
-        if (s->stackHead())
-            d << "Stack " << s->name() << ", " << channelCount (members[s]) << (s->stackCollapsed() ? tr (", collapsed") : juce::String());
+        if (s->channel().links().stackHead)
+            d << "Stack " << s->channel().identity().name << ", " << channelCount (members[s]) << (s->channel().links().stackCollapsed ? tr (", collapsed") : juce::String());
         for (auto* head : chain)
             if (head != s)
-                d << (d.isEmpty() ? tr ("In stack ") : tr (", inside stack ")) << head->name();
-        if (s->vcaHead() && s->vcaFolder())
-            d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->name() << ", " << channelCount (s->place.vcaMemberCount)
-              << (s->vcaCollapsed() ? tr (", collapsed") : juce::String());
-        if (auto* m = s->place.vcaMaster.getComponent(); m != nullptr && m->vcaHead() && m->vcaFolder())
-            d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->name();
+                d << (d.isEmpty() ? tr ("In stack ") : tr (", inside stack ")) << head->channel().identity().name;
+        if (s->channel().links().vcaHead && s->channel().links().vcaFolder)
+            d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->channel().identity().name << ", " << channelCount (s->place.vcaMemberCount)
+              << (s->channel().links().vcaCollapsed ? tr (", collapsed") : juce::String());
+        if (auto* m = s->place.vcaMaster.getComponent(); m != nullptr && m->channel().links().vcaHead && m->channel().links().vcaFolder)
+            d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->channel().identity().name;
         s->stackToggleTitle (d);
     }
 }

@@ -13,7 +13,7 @@ std::vector<ChannelStrip*> MainCommandsHost::masterStrips()
 {
     std::vector<ChannelStrip*> list;
     for (auto* strip : window.mixer.strips)
-        if (strip->type() == ChannelStrip::Master)
+        if (strip->channel().identity().type == ChannelStrip::Master)
             list.push_back (strip);
     return list;
 }

@@ -190,7 +190,7 @@ ChannelSidebarUi::Host DocksController::makeSidebarHost()
         if (! isLiveStrip (strip))
             return;
         selectOnlyChannel (strip, false);
-        A11y::announce (strip->name() + tr (", selected"));
+        A11y::announce (strip->channel().identity().name + tr (", selected"));
     };
     host.selectChannels = [this] (const std::vector<ChannelStrip*>& list, ChannelStrip* focus)
     {
@@ -257,7 +257,7 @@ void DocksController::showFindChannel()
 {
     std::vector<ChannelStrip*> candidates;
     for (auto* s : stripList())
-        if (s->isVisible() || s->hidden())
+        if (s->isVisible() || s->channel().identity().hidden)
             candidates.push_back (s);
     if (candidates.empty())
         return;
@@ -265,10 +265,10 @@ void DocksController::showFindChannel()
     {
         if (safe == nullptr || ! safe->isLiveStrip (strip))
             return;
-        if (strip->hidden())
+        if (strip->channel().identity().hidden)
             safe->setChannelsShown ({ strip }, true);
         safe->selectOnlyChannel (strip, true);
-        A11y::announce (strip->name() + tr (", selected"));
+        A11y::announce (strip->channel().identity().name + tr (", selected"));
     };
     auto panel = std::make_unique<FindChannelUi::Panel> (std::move (candidates), std::move (choose));
     panel->setSize (FindChannelUi::Panel::width, FindChannelUi::Panel::height);
@@ -361,7 +361,7 @@ MeterSuiteEffect* DocksController::monitorMeterSuite()
                     candidate = s;
         if (candidate == nullptr)
             for (auto* s : strips)
-                if (s->type() == ChannelStrip::Master)
+                if (s->channel().identity().type == ChannelStrip::Master)
                     candidate = s;
         if (candidate != nullptr)
             engine.setMonitorChannel (&candidate->channel().engine());
@@ -371,7 +371,7 @@ MeterSuiteEffect* DocksController::monitorMeterSuite()
 
 juce::String DocksController::meterSourceKey (const ChannelStrip& strip)
 {
-    return juce::String (strip.type()) + ":" + juce::String (strip.index());
+    return juce::String (strip.channel().identity().type) + ":" + juce::String (strip.channel().identity().index);
 }
 
 void DocksController::showMeterStrip()

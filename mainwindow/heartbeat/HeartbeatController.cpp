@@ -190,7 +190,7 @@ void HeartbeatController::startAppCapture()
     {
         if (const int hash = AppCaptureManager::wantedHashOfInput (strip->inputSection.inputBox.getSelectedId()); hash != 0)
             wanted.insert (hash);
-        for (const int entry : strip->extraAppHashes())
+        for (const int entry : strip->channel().settings().extraAppHashes)
             if (const int hash = AppCaptureManager::wantedHashOfExtra (entry); hash != 0)
                 wanted.insert (hash);
     }

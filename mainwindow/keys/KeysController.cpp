@@ -230,7 +230,7 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
         // The amount steps like the pan; setFilterScSettings clamps every field and publishes
         // both filters to the engine.
         const int filter = rest == "hpfsc" ? 0 : 1;
-        auto sc = strip->filterSc (filter);
+        auto sc = strip->channel().filterSc (filter);
         sc.amount = bipolarKeyStep (std::isfinite (sc.amount) ? sc.amount : 0.0, dir);
         strip->setFilterScSettings (filter, sc);
     }

@@ -163,9 +163,9 @@ RecorderUi::Host MediaController::makeRecorderHost()
         if (safe != nullptr)
             for (auto* strip : safe->strips)
             {
-                if ((strip->vcaHead() && strip->vcaFolder()) || strip->type() > 4 || ! strip->channel().model().switches().arm)
+                if ((strip->channel().links().vcaHead && strip->channel().links().vcaFolder) || strip->channel().identity().type > 4 || ! strip->channel().model().switches().arm)
                     continue;
-                list.push_back ({ strip->name(), (int) RecordSourceCodes::encodeChannel (strip->type(), strip->index()) });
+                list.push_back ({ strip->channel().identity().name, (int) RecordSourceCodes::encodeChannel (strip->channel().identity().type, strip->channel().identity().index) });
             }
         return list;
     };
@@ -249,8 +249,8 @@ juce::PopupMenu MediaController::fillPlayerOutMenu()
             list.push_back (v);
     int highestGroup = 0;
     for (const auto* strip : strips)
-        if (strip->type() == ChannelStrip::Group)
-            highestGroup = std::max (highestGroup, strip->index());
+        if (strip->channel().identity().type == ChannelStrip::Group)
+            highestGroup = std::max (highestGroup, strip->channel().identity().index);
 
     juce::PopupMenu menu;
     menu.addSectionHeader (tr ("Tick one or more"));

@@ -67,19 +67,19 @@ MixerHost::WeakStrip MainMixerHost::weakRef (StripKey key)
 int MainMixerHost::stripType (StripKey key)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->type() : -1;
+    return strip != nullptr ? strip->channel().identity().type : -1;
 }
 
 int MainMixerHost::stripIndex (StripKey key)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->index() : 0;
+    return strip != nullptr ? strip->channel().identity().index : 0;
 }
 
 int MainMixerHost::stripGroup (StripKey key)
 {
     auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->group() : 0;
+    return strip != nullptr ? strip->channel().identity().group : 0;
 }
 
 juce::var MainMixerHost::writeIdentity (StripKey key)

@@ -60,7 +60,7 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         const auto& item = items[(size_t) order[(size_t) row]];
         if (auto* strip = addChannel ((ChannelStrip::ChannelType) item.type))
         {
-            map[{ item.type, item.index }] = strip->index();
+            map[{ item.type, item.index }] = strip->channel().identity().index;
             made.emplace_back (strip, &item);
         }
     }

@@ -110,12 +110,12 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
     {
         StripLayout::List others;
         for (auto* s : before)
-            if (s->type() == ChannelStrip::Master)
+            if (s->channel().identity().type == ChannelStrip::Master)
                 others.push_back (s);
         const int outputs = deviceOutputCount > 0 ? deviceOutputCount : 8;
         const int output = others.empty() ? 10 : StripLayout::freeMasterOutput (others, outputs);
         if (! others.empty())
-            strip->setChannelName (tr ("Master ") + juce::String (strip->index()));
+            strip->setChannelName (tr ("Master ") + juce::String (strip->channel().identity().index));
         const bool batch = ChannelStrip::bulkApplyDepth > 0;
         strip->routingLists.refreshRoutingChoices (-1, output, batch);
         if (strip->outputSection.outputBox.getSelectedId() != output)
@@ -145,9 +145,9 @@ juce::Array<ChannelStrip*> MixerController::deletionCandidates() const
         if (strips.contains (s))
             list.addIfNotAlreadyThere (s);
     for (auto* s : StripSelection::selectedStrips)
-        if (s->type() == ChannelStrip::Instrument && strips.contains (s))
+        if (s->channel().identity().type == ChannelStrip::Instrument && strips.contains (s))
             for (auto* aux : strips)
-                if (aux->type() == ChannelStrip::Aux && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*aux)) == s->index())
+                if (aux->channel().identity().type == ChannelStrip::Aux && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*aux)) == s->channel().identity().index)
                     list.addIfNotAlreadyThere (aux);
     return list;
 }
@@ -155,7 +155,7 @@ juce::Array<ChannelStrip*> MixerController::deletionCandidates() const
 juce::String MixerController::deleteQuestion (const juce::Array<ChannelStrip*>& list)
 {
     if (list.size() == 1)
-        return tr ("Delete channel \"") + list.getFirst()->name() + "\"?";
+        return tr ("Delete channel \"") + list.getFirst()->channel().identity().name + "\"?";
     return tr ("Delete ") + juce::String (list.size()) + tr (" channels?");
 }
 
@@ -165,7 +165,7 @@ void MixerController::deleteSelectedChannel()
     if (list.isEmpty())
         return;
     for (auto* s : list)
-        if (s->type() == ChannelStrip::Master && s->index() == 1)
+        if (s->channel().identity().type == ChannelStrip::Master && s->channel().identity().index == 1)
         {
             DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
                                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
@@ -249,7 +249,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     std::vector<ChannelStrip*> candidates;
     for (auto* s : list)
     {
-        if (! s->selected || s->type() == ChannelStrip::Master)
+        if (! s->selected || s->channel().identity().type == ChannelStrip::Master)
             continue;
         const auto masters = s->place.collectVcaMasters();
         if (std::none_of (masters.begin(), masters.end(), [] (ChannelStrip* m)
@@ -261,9 +261,9 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
         A11y::announce (folder ? tr ("Select at least one channel for the folder") : tr ("Select at least one channel for the VCA"));
         return;
     }
-    const int v = candidates.front()->vcaOf();
+    const int v = candidates.front()->channel().links().vcaOf;
     const bool agree = std::all_of (candidates.begin(), candidates.end(), [v] (ChannelStrip* c)
-                                    { return c->vcaOf() == v; });
+                                    { return c->channel().links().vcaOf == v; });
     if (folder && ! agree)
     {
         const auto first = StripLayout::followedVcas (*candidates.front());
@@ -281,15 +281,15 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
         }
     }
     auto* firstMaster = candidates.front()->place.vcaMaster.getComponent();
-    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->vcaHead() && firstMaster->vcaFolder())) ? v : 0;
+    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->channel().links().vcaHead && firstMaster->channel().links().vcaFolder)) ? v : 0;
 
     document.pushUndoIfChanged();
     int highest = 0, sameKind = 0;
     for (auto* s : list)
-        if (s->vcaHead())
+        if (s->channel().links().vcaHead)
         {
-            highest = juce::jmax (highest, s->vcaNum());
-            if (s->vcaFolder() == folder)
+            highest = juce::jmax (highest, s->channel().links().vcaNum);
+            if (s->channel().links().vcaFolder == folder)
                 ++sameKind;
         }
     const auto scroll = stripViewport.getViewPosition();
@@ -302,7 +302,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     head->channel().setLink (&ChannelModel::Links::vcaOf, outer);
     head->setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
     for (auto* c : candidates)
-        c->channel().setLink (&ChannelModel::Links::vcaOf, head->vcaNum());
+        c->channel().setLink (&ChannelModel::Links::vcaOf, head->channel().links().vcaNum);
     relinkVcas();
 
     // The head stands before the first strip that moves; the others follow it in order.
@@ -330,7 +330,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     host.layoutStrips (true);
     stripViewport.setViewPosition (scroll);
     host.window().repaint();
-    A11y::announce (head->name() + tr (" made with ") + juce::String ((int) candidates.size()) + tr (" channels"));
+    A11y::announce (head->channel().identity().name + tr (" made with ") + juce::String ((int) candidates.size()) + tr (" channels"));
 }
 
 //==================================================================================================
@@ -343,7 +343,7 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
 {
     if (instrument == nullptr || output < StripLayout::firstExtraOutput || output > StripLayout::lastExtraOutput)
         return nullptr;
-    const int index = instrument->index();
+    const int index = instrument->channel().identity().index;
     if (auto* exact = StripLayout::findAuxForVstiOutput (stripList(), index, output, stereo))
         return exact;
     if (hasAuxForVstiOutput (index, output) || (stereo && (output + 1 > StripLayout::lastExtraOutput || hasAuxForVstiOutput (index, output + 1))))
@@ -357,11 +357,11 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
     aux->channel().engine().inputId.store (id);
     aux->channel().engine().outputId.store (aux->routing.outputIds()[0]);
     ChannelStrip::refreshSourceListsIfChanged (aux);
-    aux->setChannelName (StripLayout::vstiOutputName (instrument->name(), output, stereo));
+    aux->setChannelName (StripLayout::vstiOutputName (instrument->channel().identity().name, output, stereo));
 
     // After the instrument and the run of its Aux strips right after it.
     int at = strips.indexOf (instrument) + 1;
-    while (at < strips.size() && strips[at] != aux && strips[at]->type() == ChannelStrip::Aux
+    while (at < strips.size() && strips[at] != aux && strips[at]->channel().identity().type == ChannelStrip::Aux
            && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*strips[at])) == index)
         ++at;
     const int from = strips.indexOf (aux);
@@ -373,7 +373,7 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
 juce::PopupMenu MixerController::buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const
 {
     const auto list = stripList();
-    const int index = instrument.index(), last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
+    const int index = instrument.channel().identity().index, last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
     auto taken = [&] (int o)
     { return StripLayout::hasAuxForVstiOutput (list, index, o); };
     bool anyPair = false, anyMono = false;
@@ -391,13 +391,13 @@ juce::PopupMenu MixerController::buildVstiOutsMenu (const ChannelStrip& instrume
     }
     for (int p = 3; p + 1 <= last; p += 2)
         if (auto* aux = StripLayout::findAuxForVstiOutput (list, index, p, true))
-            select.addItem (3000 + p, tr ("Out ") + juce::String (p) + "/" + juce::String (p + 1) + tr ("  -  Aux \"") + aux->name() + "\"");
+            select.addItem (3000 + p, tr ("Out ") + juce::String (p) + "/" + juce::String (p + 1) + tr ("  -  Aux \"") + aux->channel().identity().name + "\"");
     for (int o = 3; o <= last; ++o)
         if (auto* aux = StripLayout::findAuxForVstiOutput (list, index, o, false))
-            select.addItem (4000 + o, tr ("Out ") + juce::String (o) + tr (" (mono)  -  Aux \"") + aux->name() + "\"");
+            select.addItem (4000 + o, tr ("Out ") + juce::String (o) + tr (" (mono)  -  Aux \"") + aux->channel().identity().name + "\"");
 
     juce::PopupMenu menu;
-    menu.addSectionHeader (instrument.name() + tr (" - Out 1/2 ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2));
+    menu.addSectionHeader (instrument.channel().identity().name + tr (" - Out 1/2 ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2));
     menu.addItem (1, tr ("Create all outputs as stereo Aux (3/4 - ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2) + ")", anyPair);
     menu.addItem (2, tr ("Create all outputs as mono Aux (3 - ") + juce::String (2 * pairs + 2) + ")", anyMono);
     menu.addSubMenu (tr ("Create stereo Aux for output"), stereo, anyPair);
@@ -433,7 +433,7 @@ void MixerController::showVstiOutsMenu (ChannelStrip* strip)
 void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int result)
 {
     const SafeStrip safeInstrument (&instrument);
-    const int index = instrument.index(), last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
+    const int index = instrument.channel().identity().index, last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
     auto selectInstrument = [&]
     {
         StripSelection::clearSelection();
@@ -471,7 +471,7 @@ void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, i
     {
         StripSelection::clearSelection();
         for (auto* s : strips)
-            if (s->type() == ChannelStrip::Aux)
+            if (s->channel().identity().type == ChannelStrip::Aux)
             {
                 const int id = StripLayout::inputIdOf (*s) - StripLayout::instrumentOutputBase;
                 const int output = id % 128 % 64;

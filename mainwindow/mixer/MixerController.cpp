@@ -182,7 +182,7 @@ std::vector<ChannelStrip*> MixerController::collectLinkedStrips (const ChannelSt
     std::vector<ChannelStrip*> plain;
     if (strip != nullptr)
         for (auto* m : strip->place.collectVcaMasters())
-            if (! m->vcaFolder())
+            if (! m->channel().links().vcaFolder)
                 plain.push_back (m);
     return plain;
 }
@@ -191,8 +191,8 @@ std::vector<std::pair<int, juce::String>> MixerController::folderList() const
 {
     std::vector<std::pair<int, juce::String>> list;
     for (auto* s : strips)
-        if (s->stackHead() && s->stackOf() > 0)
-            list.emplace_back (s->stackOf(), s->name());
+        if (s->channel().links().stackHead && s->channel().links().stackOf > 0)
+            list.emplace_back (s->channel().links().stackOf, s->channel().identity().name);
     return list;
 }
 
@@ -200,12 +200,12 @@ std::vector<std::pair<int, juce::String>> MixerController::folderList() const
 void MixerController::removeVca (ChannelStrip* s)
 {
     document.pushUndoIfChanged();
-    if (s->vcaHead())
+    if (s->channel().links().vcaHead)
     {
         for (auto* other : strips)
-            if (other != s && other->vcaOf() == s->vcaNum())
-                other->channel().setLink (&ChannelModel::Links::vcaOf, s->vcaOf());
-        const auto name = s->name();
+            if (other != s && other->channel().links().vcaOf == s->channel().links().vcaNum)
+                other->channel().setLink (&ChannelModel::Links::vcaOf, s->channel().links().vcaOf);
+        const auto name = s->channel().identity().name;
         retireStrip (s);
         relinkVcas();
         host.layoutStrips (true);
@@ -223,18 +223,18 @@ void MixerController::removeFromFolder (ChannelStrip* s)
     document.pushUndoIfChanged();
     juce::String text;
     auto* direct = s->place.vcaMaster.getComponent();
-    if (direct != nullptr && direct->vcaHead() && direct->vcaFolder())
+    if (direct != nullptr && direct->channel().links().vcaHead && direct->channel().links().vcaFolder)
     {
-        s->channel().setLink (&ChannelModel::Links::vcaOf, direct->vcaOf());
+        s->channel().setLink (&ChannelModel::Links::vcaOf, direct->channel().links().vcaOf);
         text = tr ("Removed from the folder");
     }
     else
     {
         int target = 0;
         for (auto* m : s->place.collectVcaMasters())
-            if (m->vcaFolder())
+            if (m->channel().links().vcaFolder)
             {
-                target = m->vcaNum();
+                target = m->channel().links().vcaNum;
                 break;
             }
         s->channel().setLink (&ChannelModel::Links::vcaOf, target);
@@ -247,26 +247,26 @@ void MixerController::removeFromFolder (ChannelStrip* s)
 
 void MixerController::toggleVcaFold (ChannelStrip* s)
 {
-    if (! s->vcaHead())
+    if (! s->channel().links().vcaHead)
         return;
-    s->channel().setLink (&ChannelModel::Links::vcaCollapsed, ! s->vcaCollapsed());
+    s->channel().setLink (&ChannelModel::Links::vcaCollapsed, ! s->channel().links().vcaCollapsed);
     host.layoutStrips (true);
-    A11y::announce (s->name() + (s->vcaCollapsed() ? tr (", collapsed") : tr (", expanded")));
+    A11y::announce (s->channel().identity().name + (s->channel().links().vcaCollapsed ? tr (", collapsed") : tr (", expanded")));
 }
 
 void MixerController::toggleInstrumentFold (ChannelStrip* s)
 {
-    s->channel().setLink (&ChannelModel::Links::vstiCollapsed, ! s->vstiCollapsed());
+    s->channel().setLink (&ChannelModel::Links::vstiCollapsed, ! s->channel().links().vstiCollapsed);
     host.layoutStrips (true);
 }
 
 void MixerController::toggleStackFold (ChannelStrip* s)
 {
-    if (! s->stackHead())
+    if (! s->channel().links().stackHead)
         return;
-    s->channel().setLink (&ChannelModel::Links::stackCollapsed, ! s->stackCollapsed());
+    s->channel().setLink (&ChannelModel::Links::stackCollapsed, ! s->channel().links().stackCollapsed);
     host.layoutStrips (true);
-    A11y::announce (tr ("Stack ") + s->name() + (s->stackCollapsed() ? tr (" collapsed") : tr (" expanded")));
+    A11y::announce (tr ("Stack ") + s->channel().identity().name + (s->channel().links().stackCollapsed ? tr (" collapsed") : tr (" expanded")));
 }
 
 //==================================================================================================
@@ -281,9 +281,9 @@ void MixerController::createAuxForSumBus (int bus)
     int highest = 0, lastMaster = -1;
     for (int i = 0; i < strips.size(); ++i)
     {
-        if (strips[i]->type() == ChannelStrip::Aux)
-            highest = juce::jmax (highest, strips[i]->index());
-        if (strips[i]->type() == ChannelStrip::Master)
+        if (strips[i]->channel().identity().type == ChannelStrip::Aux)
+            highest = juce::jmax (highest, strips[i]->channel().identity().index);
+        if (strips[i]->channel().identity().type == ChannelStrip::Master)
             lastMaster = i;
     }
     auto* strip = new ChannelStrip (newChannel (ChannelStrip::Aux, highest + 1));
@@ -302,9 +302,9 @@ void MixerController::createGroupForBus (int g)
     int firstMaster = -1;
     for (int i = 0; i < strips.size(); ++i)
     {
-        if (strips[i]->type() == ChannelStrip::Group && strips[i]->index() == g)
+        if (strips[i]->channel().identity().type == ChannelStrip::Group && strips[i]->channel().identity().index == g)
             return;
-        if (firstMaster < 0 && strips[i]->type() == ChannelStrip::Master)
+        if (firstMaster < 0 && strips[i]->channel().identity().type == ChannelStrip::Master)
             firstMaster = i;
     }
     auto* strip = new ChannelStrip (newChannel (ChannelStrip::Group, g));
@@ -327,7 +327,7 @@ void MixerController::duplicateSelected()
     std::vector<ChannelStrip*> copies;
     for (auto* original : originals)
     {
-        auto* copy = addChannel ((ChannelStrip::ChannelType) original->type());
+        auto* copy = addChannel ((ChannelStrip::ChannelType) original->channel().identity().type);
         juce::var state;
         {
             const ScopedPluginCaptureMode full (true);
@@ -337,17 +337,17 @@ void MixerController::duplicateSelected()
         {
             o->setProperty ("group", 0);
             o->setProperty ("solo", false);
-            o->setProperty ("name", original->name() + " copy");
+            o->setProperty ("name", original->channel().identity().name + " copy");
             o->removeProperty ("padsChannel");
             o->removeProperty ("mediaChannel");
         }
         const int createdOutput = copy->routing.outputIds()[0];
         copy->document.restoreState (state);
         copyInsertEffects (*original, *copy);
-        if (copy->type() == ChannelStrip::Master)
+        if (copy->channel().identity().type == ChannelStrip::Master)
         {
             listInputSources (*copy, -1, createdOutput, 0);
-            copy->setChannelName (tr ("Master ") + juce::String (copy->index()));
+            copy->setChannelName (tr ("Master ") + juce::String (copy->channel().identity().index));
         }
         // Right after the original (the new strip may stand before or after it).
         const int from = strips.indexOf (copy), after = strips.indexOf (original) + 1;
@@ -410,14 +410,14 @@ void MixerController::makeStack()
     const auto scroll = stripViewport.getViewPosition();
     std::vector<ChannelStrip*> candidates;
     for (auto* s : strips)
-        if (s->selected && (s->type() == ChannelStrip::Audio || s->type() == ChannelStrip::Instrument || s->type() == ChannelStrip::Aux))
+        if (s->selected && (s->channel().identity().type == ChannelStrip::Audio || s->channel().identity().type == ChannelStrip::Instrument || s->channel().identity().type == ChannelStrip::Aux))
             candidates.push_back (s);
     std::vector<ChannelStrip*> members;
     for (auto* c : candidates)
     {
         bool inner = false;
         for (auto* other : candidates)
-            if (other != c && other->stackHead() && isInStack (c, other))
+            if (other != c && other->channel().links().stackHead && isInStack (c, other))
                 inner = true;
         if (! inner)
             members.push_back (c);
@@ -435,7 +435,7 @@ void MixerController::makeStack()
         same = same && stackNumberOf (*m) == v;
     if (same)
         for (auto* s : strips)
-            if (s->type() == ChannelStrip::Aux && s->stackHead() && s->stackOf() == v && s->channel().engine().inputId.load() == sumBusInputId (v))
+            if (s->channel().identity().type == ChannelStrip::Aux && s->channel().links().stackHead && s->channel().links().stackOf == v && s->channel().engine().inputId.load() == sumBusInputId (v))
                 parent = s;
 
     int bus = 0;
@@ -450,7 +450,7 @@ void MixerController::makeStack()
 
     int ordinal = 1;
     for (auto* s : strips)
-        if (s->stackHead())
+        if (s->channel().links().stackHead)
             ++ordinal;
 
     std::vector<ChannelStrip*> block;
@@ -458,7 +458,7 @@ void MixerController::makeStack()
     {
         bool take = std::find (members.begin(), members.end(), s) != members.end();
         for (auto* m : members)
-            take = take || (m->stackHead() && isInStack (s, m));
+            take = take || (m->channel().links().stackHead && isInStack (s, m));
         if (take)
             block.push_back (s);
     }
@@ -503,18 +503,18 @@ void MixerController::makeStack()
     head->setSelected (true);
     host.layoutStrips (true);
     stripViewport.setViewPosition (scroll);
-    auto text = tr ("Stack ") + head->name() + tr (" made with ") + juce::String ((int) members.size()) + tr (" channels");
+    auto text = tr ("Stack ") + head->channel().identity().name + tr (" made with ") + juce::String ((int) members.size()) + tr (" channels");
     if (parent != nullptr)
-        text += tr (", inside stack ") + parent->name();
+        text += tr (", inside stack ") + parent->channel().identity().name;
     A11y::announce (text);
 }
 
 void MixerController::removeStack (ChannelStrip* head)
 {
-    if (! head->stackHead())
+    if (! head->channel().links().stackHead)
         return;
     document.pushUndoIfChanged();
-    const auto name = head->name();
+    const auto name = head->channel().identity().name;
     dissolveStack (head, {});
     retireStrip (head);
     host.layoutStrips (true);
@@ -527,7 +527,7 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
     // Stack heads, deepest first (a stable order among equal depths).
     std::vector<ChannelStrip*> heads;
     for (auto* s : list)
-        if (s->stackHead())
+        if (s->channel().links().stackHead)
             heads.push_back (s);
     std::stable_sort (heads.begin(), heads.end(), [this] (ChannelStrip* a, ChannelStrip* b)
                       { return stackDepth (a) > stackDepth (b); });
@@ -537,26 +537,26 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
     // Members of a deleted VCA folder move up to the VCA that folder followed.
     for (auto* s : strips)
     {
-        if (listHolds (list, s) || s->vcaOf() <= 0)
+        if (listHolds (list, s) || s->channel().links().vcaOf <= 0)
             continue;
-        for (int step = 0; step < 8 && s->vcaOf() > 0; ++step)
+        for (int step = 0; step < 8 && s->channel().links().vcaOf > 0; ++step)
         {
             ChannelStrip* folder = nullptr;
             for (auto* d : list)
-                if (d->vcaHead() && d->vcaFolder() && d->vcaNum() == s->vcaOf())
+                if (d->channel().links().vcaHead && d->channel().links().vcaFolder && d->channel().links().vcaNum == s->channel().links().vcaOf)
                     folder = d;
             if (folder == nullptr)
                 break;
-            s->channel().setLink (&ChannelModel::Links::vcaOf, folder->vcaOf());
+            s->channel().setLink (&ChannelModel::Links::vcaOf, folder->channel().links().vcaOf);
         }
     }
 
     // Outputs to a deleted Group go; the rest move up, Master 1 when none is left.
     for (auto* g : list)
     {
-        if (g->type() != ChannelStrip::Group)
+        if (g->channel().identity().type != ChannelStrip::Group)
             continue;
-        const int groupId = groupOutputId (g->index());
+        const int groupId = groupOutputId (g->channel().identity().index);
         for (auto* s : strips)
         {
             if (listHolds (list, s))

@@ -32,7 +32,7 @@ int MixerController::channelCapacity (int type) const
 {
     int count = 0;
     for (auto* s : strips)
-        if (s->type() == type)
+        if (s->channel().identity().type == type)
             ++count;
     if (type == ChannelStrip::Group)
         return juce::jmax (0, RoutingIds::numGroups - count);
@@ -45,8 +45,8 @@ int MixerController::nextChannelNumber (int type) const
 {
     int highest = 0;
     for (auto* s : strips)
-        if (s->type() == type)
-            highest = juce::jmax (highest, s->index());
+        if (s->channel().identity().type == type)
+            highest = juce::jmax (highest, s->channel().identity().index);
     return highest + 1;
 }
 
@@ -99,7 +99,7 @@ void MixerController::newTrackStep (juce::WeakReference<MixerController> safe, s
         auto* strip = self->addChannel ((ChannelStrip::ChannelType) type);
         // Later channels of a run stand after the earlier ones, in the order they were made.
         for (auto it = run->created.rbegin(); it != run->created.rend(); ++it)
-            if (auto* previous = it->getComponent(); previous != nullptr && previous->type() == type && type != ChannelStrip::Master)
+            if (auto* previous = it->getComponent(); previous != nullptr && previous->channel().identity().type == type && type != ChannelStrip::Master)
             {
                 const int from = self->strips.indexOf (strip);
                 const int after = self->strips.indexOf (previous);

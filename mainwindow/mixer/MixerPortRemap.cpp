@@ -30,8 +30,8 @@ void MixerController::remapPortsToSetup (const HardwareSetup& from, const Hardwa
             ports.sends = settings.sendId;
             const auto moved = remapStripPorts (from.devices, to.devices, ports);
 
-            strip->editIoExtras ([&moved] (ChannelModel::IoExtras& x)
-                                 {
+            strip->channel().editIoExtras ([&moved] (ChannelModel::IoExtras& x)
+                                           {
                                      x.extraInputIds = moved.extraInputs;
                                      x.outputExtra = moved.extraOutputs; });
             // Sends 5 to 8 live in the strip's model beside its four send rows.

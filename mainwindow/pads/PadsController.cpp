@@ -28,7 +28,7 @@ std::vector<KeyOption> PadsController::padRecordSources() const
 {
     std::vector<Toolbar::SourceChannel> channels;
     for (auto* strip : strips)
-        channels.push_back ({ (int) strip->type(), strip->index(), strip->name() });
+        channels.push_back ({ (int) strip->channel().identity().type, strip->channel().identity().index, strip->channel().identity().name });
     return Toolbar::padRecordSources (channels, [] (int bus) -> juce::String
                                       {
                                           const auto found = IoNames::names().find ("b:" + juce::String (bus));

@@ -166,7 +166,7 @@ juce::String WebRemoteController::padColourText (int colour, int pad)
 ChannelStrip* WebRemoteController::remoteStrip (int type, int index) const
 {
     for (auto* strip : strips)
-        if ((int) strip->type() == type && strip->index() == index)
+        if ((int) strip->channel().identity().type == type && strip->channel().identity().index == index)
             return strip;
     return nullptr;
 }

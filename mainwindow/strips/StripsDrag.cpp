@@ -116,15 +116,15 @@ void StripsController::beginStripDrag (ChannelStrip* source)
     {
         auto* x = strips[i];
         bool keep = holds (set, x);
-        if (! keep && (x->stackHead() ? x->stackParent() : x->stackOf()) > 0)
+        if (! keep && (x->channel().links().stackHead ? x->channel().links().stackParent : x->channel().links().stackOf) > 0)
             for (auto* h : set)
-                keep = keep || (h->stackHead() && host.isInStack (x, h));
+                keep = keep || (h->channel().links().stackHead && host.isInStack (x, h));
         if (! keep)
             for (auto* m : x->place.collectVcaMasters())
-                keep = keep || (m->vcaHead() && m->vcaFolder() && holds (set, m));
-        if (! keep && x->type() == ChannelStrip::Aux && x->place.outsGroupOwner > 0)
+                keep = keep || (m->channel().links().vcaHead && m->channel().links().vcaFolder && holds (set, m));
+        if (! keep && x->channel().identity().type == ChannelStrip::Aux && x->place.outsGroupOwner > 0)
             for (auto* s : set)
-                keep = keep || (s->type() == ChannelStrip::Instrument && s->index() == x->place.outsGroupOwner);
+                keep = keep || (s->channel().identity().type == ChannelStrip::Instrument && s->channel().identity().index == x->place.outsGroupOwner);
         if (keep)
         {
             stripDragList.emplace_back (x);
@@ -243,10 +243,10 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
     ChannelStrip* next = after < strips.size() ? strips[after] : nullptr;
 
     auto isFolderHead = [] (const ChannelStrip* s)
-    { return s != nullptr && s->vcaHead() && s->vcaFolder(); };
+    { return s != nullptr && s->channel().links().vcaHead && s->channel().links().vcaFolder; };
 
     ChannelStrip* target = nullptr;
-    if (isFolderHead (prev) && ! prev->vcaCollapsed())
+    if (isFolderHead (prev) && ! prev->channel().links().vcaCollapsed)
         target = prev;
     else if (prev != nullptr && next != nullptr)
     {
@@ -270,14 +270,14 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
     {
         if (holds (t->place.collectVcaMasters(), m) || linkedSet (m) != linkedSet (t))
             return;
-        m->channel().setLink (&ChannelModel::Links::vcaOf, t->vcaNum());
-        message = m->name() + tr (" moved into ") + t->name();
+        m->channel().setLink (&ChannelModel::Links::vcaOf, t->channel().links().vcaNum);
+        message = m->channel().identity().name + tr (" moved into ") + t->channel().identity().name;
     };
 
     for (auto* m : moved)
     {
         const auto masters = m->place.collectVcaMasters();
-        if (m->type() == ChannelStrip::Master
+        if (m->channel().identity().type == ChannelStrip::Master
             || std::any_of (masters.begin(), masters.end(), [&moved] (ChannelStrip* x)
                             { return holds (moved, x); }))
             continue;
@@ -304,13 +304,13 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
         }
         int plain = 0;
         for (auto* x : cMasters)
-            if (! x->vcaFolder())
+            if (! x->channel().links().vcaFolder)
             {
-                plain = x->vcaNum();
+                plain = x->channel().links().vcaNum;
                 break;
             }
         m->channel().setLink (&ChannelModel::Links::vcaOf, plain);
-        message = m->name() + tr (" moved out of ") + c->name();
+        message = m->channel().identity().name + tr (" moved out of ") + c->channel().identity().name;
     }
     host.relinkVcas();
     if (message.isNotEmpty())

@@ -90,9 +90,9 @@ std::vector<std::pair<int, juce::String>> RetroTransportController::retroSourceI
 {
     std::vector<std::pair<int, juce::String>> items;
     for (auto* strip : strips)
-        if ((unsigned) strip->type() <= 3u)
-            if (const int code = RecordSourceCodes::encodeChannel (strip->type(), strip->index()); code != 0)
-                items.emplace_back (code, strip->name());
+        if ((unsigned) strip->channel().identity().type <= 3u)
+            if (const int code = RecordSourceCodes::encodeChannel (strip->channel().identity().type, strip->channel().identity().index); code != 0)
+                items.emplace_back (code, strip->channel().identity().name);
     for (int bus = 1; bus <= 4; ++bus)
         items.emplace_back (RecordSourceCodes::encodeSumBus (bus), "Bus " + juce::String (bus));
     return items;

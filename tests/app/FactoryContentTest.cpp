@@ -40,7 +40,7 @@ struct FactoryContent : ::testing::Test
     ChannelStrip* firstStripOf (ChannelStrip::ChannelType type) const
     {
         for (auto* s : main->mixer.strips)
-            if (s->type() == type)
+            if (s->channel().identity().type == type)
                 return s;
         return nullptr;
     }
@@ -134,7 +134,7 @@ TEST_F (FactoryContent, theDefaultProjectOpensAtStartAndItsScenesGiveDifferentMi
     {
         juce::StringArray list;
         for (auto* s : main->mixer.strips)
-            list.add (s->name());
+            list.add (s->channel().identity().name);
         return list;
     };
     const auto defaultNames = names();

@@ -63,7 +63,7 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
     const auto base = main->document->captureMixerState (false);
     juce::StringArray names;
     for (auto* s : main->mixer.strips)
-        names.add (s->name());
+        names.add (s->channel().identity().name);
 
     // Four documents: inserts swapped on Audio 1 (each swap fades it), a fader and an insert
     // on Audio 2, and one without Aux 1 (faded out and removed, made again by the next).
@@ -109,15 +109,15 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
     EXPECT_EQ (engine.nonFiniteOutputCount.load(), 0);
     juce::StringArray after;
     for (auto* s : main->mixer.strips)
-        after.add (s->name());
+        after.add (s->channel().identity().name);
     EXPECT_EQ (after, names);
     EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), MixerDocument::toJson (base));
     EXPECT_EQ (engine.channels.size(), (size_t) main->mixer.strips.size());
     for (auto* strip : main->mixer.strips)
     {
-        EXPECT_TRUE (registered (*main, *strip)) << strip->name();
-        EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << strip->name() << " is faded up again";
-        EXPECT_FALSE (strip->channel().engine().removing.load()) << strip->name();
+        EXPECT_TRUE (registered (*main, *strip)) << strip->channel().identity().name;
+        EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << strip->channel().identity().name << " is faded up again";
+        EXPECT_FALSE (strip->channel().engine().removing.load()) << strip->channel().identity().name;
     }
     EXPECT_EQ (main->document->pendingFadeIns.size(), 0u);
     EXPECT_FALSE (main->isApplyingMixerState());
@@ -222,7 +222,7 @@ TEST_F (MixerDocumentThreads, aChannelTakenAwayByUndoFadesOutWithoutAStepAndRedo
     main->document->resetUndoHistory();
     auto* added = render.addPlayingChannel();
     ASSERT_NE (added, nullptr);
-    const int number = added->index();
+    const int number = added->channel().identity().index;
     juce::Component::SafePointer<ChannelStrip> strip (added);
 
     render.run (60);

@@ -65,19 +65,19 @@ TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
                                    { id.index = 5; }); // Audio 1, 2, 3 and 5
     StripSelection::clearSelection();
     auto* audio = main->mixer.addChannel (ChannelStrip::Audio);
-    EXPECT_EQ (audio->index(), 6);
+    EXPECT_EQ (audio->channel().identity().index, 6);
     EXPECT_EQ (positionOf (*audio), 7) << "nothing selected: before the last Master";
     EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { audio });
 
     selectOnly ({ &at (8) }); // Master 1 selected: right before it
     auto* aux = main->mixer.addChannel (ChannelStrip::Aux);
     EXPECT_EQ (positionOf (*aux), 8);
-    EXPECT_EQ (at (9).type(), ChannelStrip::Master);
+    EXPECT_EQ (at (9).channel().identity().type, ChannelStrip::Master);
 
     // Each Master strip takes its own output; the first kept its name.
     EXPECT_EQ (find ("Master")->routing.outputIds()[0], 10);
     auto* second = main->mixer.addChannel (ChannelStrip::Master);
-    EXPECT_EQ (second->name(), "Master 2");
+    EXPECT_EQ (second->channel().identity().name, "Master 2");
     EXPECT_EQ (second->routing.outputIds()[0], 11);
     EXPECT_EQ (positionOf (*second), main->mixer.strips.size() - 1);
 
@@ -117,7 +117,7 @@ TEST_F (ChannelLife, theSamplePadsChannelIsMadeOnceAndNotWhileAMixerIsApplied)
     main->ensureSamplePadsChannel();
     int pads = 0;
     for (auto* s : main->mixer.strips)
-        pads += s->padsChannel() ? 1 : 0;
+        pads += s->channel().links().padsChannel ? 1 : 0;
     EXPECT_EQ (pads, 1);
     auto* channel = find ("Sample Pad");
     ASSERT_NE (channel, nullptr);
@@ -183,7 +183,7 @@ TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
         main->mixer.addChannel (ChannelStrip::Audio);
     juce::Array<ChannelStrip*> list;
     for (auto* s : main->mixer.strips)
-        if (s->type() == ChannelStrip::Audio && s->index() > 4)
+        if (s->channel().identity().type == ChannelStrip::Audio && s->channel().identity().index > 4)
             list.add (s);
     ASSERT_EQ (list.size(), 200);
 
@@ -230,7 +230,7 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
     main->mixer.putSelectedInFolderOrVca (false);
     auto* vca = find ("VCA 1");
     ASSERT_NE (vca, nullptr);
-    EXPECT_EQ (vca->vcaNum(), 1);
+    EXPECT_EQ (vca->channel().links().vcaNum, 1);
     EXPECT_EQ (names()[0], "VCA 1");
     EXPECT_TRUE (heard ("VCA 1 made with 2 channels"));
 
@@ -239,10 +239,10 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
     main->mixer.putSelectedInFolderOrVca (true);
     auto* folder = find ("Folder 1");
     ASSERT_NE (folder, nullptr);
-    EXPECT_EQ (folder->vcaNum(), 2);
-    EXPECT_TRUE (folder->vcaFolder());
-    EXPECT_EQ (vca->vcaOf(), 2);
-    EXPECT_EQ (find ("Audio 1")->vcaOf(), 1) << "still follows its VCA";
+    EXPECT_EQ (folder->channel().links().vcaNum, 2);
+    EXPECT_TRUE (folder->channel().links().vcaFolder);
+    EXPECT_EQ (vca->channel().links().vcaOf, 2);
+    EXPECT_EQ (find ("Audio 1")->channel().links().vcaOf, 1) << "still follows its VCA";
     EXPECT_EQ (names(), juce::StringArray ({ "Folder 1", "VCA 1", "Audio 1", "Audio 2", "Audio 3", "Audio 4", "Inst 1", "Aux 1", "Group 1", "Master" }));
     EXPECT_TRUE (heard ("Folder 1 made with 1 channels"));
 
@@ -251,12 +251,12 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
     main->mixer.putSelectedInFolderOrVca (false);
     auto* inner = find ("VCA 2");
     ASSERT_NE (inner, nullptr);
-    EXPECT_EQ (inner->vcaOf(), 2);
+    EXPECT_EQ (inner->channel().links().vcaOf, 2);
 
     // Strips that follow different VCAs make no folder and no undo step.
     const auto steps = main->document->undoSnapshots.size();
     selectOnly ({ find ("Audio 1"), find ("Inst 1") });
-    find ("Inst 1")->channel().setLink (&ChannelModel::Links::vcaOf, inner->vcaNum());
+    find ("Inst 1")->channel().setLink (&ChannelModel::Links::vcaOf, inner->channel().links().vcaNum);
     main->mixer.relinkVcas();
     main->mixer.putSelectedInFolderOrVca (true);
     ASSERT_NE (modalBox(), nullptr);
@@ -278,14 +278,14 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
 
     auto* mono6 = main->mixer.createAuxForVstiOutputs (&inst, 6, false);
     ASSERT_NE (mono6, nullptr);
-    EXPECT_EQ (mono6->name(), "Keys 6");
+    EXPECT_EQ (mono6->channel().identity().name, "Keys 6");
     EXPECT_EQ (main->mixer.createAuxForVstiOutputs (&inst, 5, true), nullptr) << "6 is taken";
     EXPECT_EQ (main->mixer.createAuxForVstiOutputs (&inst, 6, false), mono6) << "the exact Aux comes back";
     EXPECT_EQ (main->mixer.createAuxForVstiOutputs (&inst, 33, false), nullptr);
     EXPECT_EQ (main->mixer.createAuxForVstiOutputs (&inst, 2, false), nullptr);
     auto* pair3 = main->mixer.createAuxForVstiOutputs (&inst, 3, true);
     ASSERT_NE (pair3, nullptr);
-    EXPECT_EQ (pair3->name(), "Keys 3-4");
+    EXPECT_EQ (pair3->channel().identity().name, "Keys 3-4");
     EXPECT_EQ (main->mixer.createAuxForVstiOutputs (&inst, 4, false), nullptr) << "4 is in the pair 3/4";
     EXPECT_EQ (positionOf (*mono6), positionOf (inst) + 1);
     EXPECT_EQ (positionOf (*pair3), positionOf (inst) + 2) << "after the instrument's Aux run";
@@ -315,7 +315,7 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
                                           "9000 Delete the Aux made from this instrument" }));
 
     main->mixer.handleVstiOutsMenu (inst, 3, 1); // every free pair: 7/8
-    EXPECT_NE (StripLayout::findAuxForVstiOutput ({ main->mixer.strips.begin(), main->mixer.strips.end() }, inst.index(), 7, true), nullptr);
+    EXPECT_NE (StripLayout::findAuxForVstiOutput ({ main->mixer.strips.begin(), main->mixer.strips.end() }, inst.channel().identity().index, 7, true), nullptr);
     EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { &inst });
 
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
@@ -370,7 +370,7 @@ TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
     for (auto* s : { find ("Aux 7"), find ("Group 6"), added })
     {
         ASSERT_NE (s, nullptr);
-        SCOPED_TRACE (s->name());
+        SCOPED_TRACE (s->channel().identity().name);
         EXPECT_TRUE (s->hooks.onStripDragStart && s->hooks.onStripDragMove && s->hooks.onStripDrop && s->hooks.onCreateAux && s->hooks.onCreateGroup
                      && s->hooks.onShowInstrumentOutputs && s->hooks.onAddChannel && s->hooks.onDeleteChannel && s->hooks.onDuplicateChannel
                      && s->hooks.onSumSelected && s->hooks.onDissolveStack && s->hooks.onToggleStackCollapsed && s->hooks.onPutSelectedUnderVca

@@ -41,7 +41,7 @@ struct ChannelsFixture : MainFixture
     ChannelStrip* find (const juce::String& name) const
     {
         for (auto* s : main->mixer.strips)
-            if (s->name() == name)
+            if (s->channel().identity().name == name)
                 return s;
         return nullptr;
     }
@@ -83,7 +83,7 @@ struct ChannelsFixture : MainFixture
     {
         juce::StringArray list;
         for (auto* s : main->mixer.strips)
-            list.add (s->name());
+            list.add (s->channel().identity().name);
         return list;
     }
 

@@ -162,14 +162,14 @@ TEST_F (ChannelsList, theHostShowsHidesAndSelectsThroughTheStrips)
 
     b->setSelected (true);
     host.setShown ({ b }, false);
-    EXPECT_TRUE (b->hidden());
+    EXPECT_TRUE (b->channel().identity().hidden);
     EXPECT_FALSE (b->isVisible());
     EXPECT_TRUE (b->selected) << "a hidden channel keeps its selection";
     EXPECT_EQ (host.getChannels(), all) << "hidden channels are listed too";
 
     const auto view = main->stripViewport.getViewPosition();
     host.setShown ({}, true);
-    EXPECT_TRUE (b->hidden());
+    EXPECT_TRUE (b->channel().identity().hidden);
     EXPECT_EQ (main->stripViewport.getViewPosition(), view);
 
     host.selectChannel (b);
@@ -178,7 +178,7 @@ TEST_F (ChannelsList, theHostShowsHidesAndSelectsThroughTheStrips)
     EXPECT_EQ (StripSelection::selectionAnchor, b);
     EXPECT_EQ (main->stripsControl.keyboardCursor.getComponent(), b);
     EXPECT_FALSE (main->stripsControl.scrollAnim.isTimerRunning()) << "no scroll to a hidden channel";
-    EXPECT_EQ (said(), b->name() + ", selected");
+    EXPECT_EQ (said(), b->channel().identity().name + ", selected");
 
     // The stored texts: an unchanged one leaves the file as it was.
     host.saveSizes ("80,200");
@@ -220,12 +220,12 @@ TEST_F (ChannelsList, findChannelChoosesAndShowsAHiddenChannel)
     panel->matchList.selectRow (1);
     panel->chooseSelected();
     runMessages (30);
-    EXPECT_FALSE (b->hidden());
+    EXPECT_FALSE (b->channel().identity().hidden);
     EXPECT_TRUE (b->isVisible());
     EXPECT_TRUE (b->selected);
     EXPECT_FALSE (a->selected) << "selected alone";
     EXPECT_EQ (StripSelection::selectionAnchor, b);
     EXPECT_EQ (main->stripsControl.keyboardCursor.getComponent(), b);
-    EXPECT_EQ (said(), b->name() + ", selected");
+    EXPECT_EQ (said(), b->channel().identity().name + ", selected");
     EXPECT_EQ (GlassPopup::current(), nullptr) << "the popup closed";
 }

@@ -228,7 +228,7 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
         alone.writeRecordFields (false, {});
         const auto& a = alone.engine();
         const auto& w = strip->channel().engine();
-        SCOPED_TRACE (strip->name());
+        SCOPED_TRACE (strip->channel().identity().name);
         EXPECT_EQ (a.faderGain.load(), w.faderGain.load());
         EXPECT_EQ (a.muted.load(), w.muted.load());
         EXPECT_EQ (a.soloSafe.load(), w.soloSafe.load());

@@ -790,27 +790,27 @@ TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
     // clamped; the other filter's record is published too.
     FaderMidi::keyMap().clear();
     FaderMidi::keyMap()[strip.channelKey() + "/lpfsc"] = "K";
-    auto sc = strip.filterSc (1);
+    auto sc = strip.channel().filterSc (1);
     sc.amount = 98.0;
     sc.range = 9.0; // out of range: the model keeps it within
     strip.channel().model().setFilterSidechain (1, sc);
     EXPECT_TRUE (press (k));
-    EXPECT_EQ (strip.filterSc (1).amount, 100.0);
-    EXPECT_EQ (strip.filterSc (1).range, 6.0);
+    EXPECT_EQ (strip.channel().filterSc (1).amount, 100.0);
+    EXPECT_EQ (strip.channel().filterSc (1).range, 6.0);
     EXPECT_FLOAT_EQ (strip.channel().engine().lpfSc.amount.load(), 1.0f);
     EXPECT_TRUE (press (k));
-    EXPECT_EQ (strip.filterSc (1).amount, 100.0) << "stays at the end";
+    EXPECT_EQ (strip.channel().filterSc (1).amount, 100.0) << "stays at the end";
     EXPECT_TRUE (press (shiftK));
-    EXPECT_EQ (strip.filterSc (1).amount, 96.0);
+    EXPECT_EQ (strip.channel().filterSc (1).amount, 96.0);
     EXPECT_FLOAT_EQ (strip.channel().engine().lpfSc.amount.load(), 0.96f);
-    sc = strip.filterSc (1);
+    sc = strip.channel().filterSc (1);
     sc.amount = std::numeric_limits<double>::quiet_NaN();
     strip.channel().model().setFilterSidechain (1, sc);
     EXPECT_TRUE (press (k));
-    EXPECT_EQ (strip.filterSc (1).amount, 4.0) << "a broken amount steps from the centre";
+    EXPECT_EQ (strip.channel().filterSc (1).amount, 4.0) << "a broken amount steps from the centre";
     EXPECT_TRUE (press (altK));
-    EXPECT_EQ (strip.filterSc (1).amount, 0.0);
-    EXPECT_FLOAT_EQ (strip.channel().engine().hpfSc.amount.load(), (float) (strip.filterSc (0).amount / 100.0));
+    EXPECT_EQ (strip.channel().filterSc (1).amount, 0.0);
+    EXPECT_FLOAT_EQ (strip.channel().engine().hpfSc.amount.load(), (float) (strip.channel().filterSc (0).amount / 100.0));
 }
 
 TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_ones)

@@ -26,9 +26,9 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     for (int i = 0; i < 8; ++i)
     {
         auto* strip = main->mixer.strips[i];
-        EXPECT_EQ (strip->type(), expected[i].type) << i;
-        EXPECT_EQ (strip->index(), expected[i].index) << i;
-        EXPECT_EQ (strip->name(), expected[i].name) << i;
+        EXPECT_EQ (strip->channel().identity().type, expected[i].type) << i;
+        EXPECT_EQ (strip->channel().identity().index, expected[i].index) << i;
+        EXPECT_EQ (strip->channel().identity().name, expected[i].name) << i;
         EXPECT_TRUE (strip->channel().engine().ready.load()) << i;
         EXPECT_EQ (strip->getParentComponent(), &main->stripContainer) << i;
         const auto& channels = main->engine.channels;

@@ -23,7 +23,7 @@
 inline ChannelStrip* findStrip (MainComponent& main, int type, int index)
 {
     for (auto* s : main.mixer.strips)
-        if (s->type() == type && s->index() == index)
+        if (s->channel().identity().type == type && s->channel().identity().index == index)
             return s;
     return nullptr;
 }

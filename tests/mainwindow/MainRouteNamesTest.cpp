@@ -87,10 +87,10 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
     a->hooks.onSumSelected();
     ChannelStrip* head = nullptr;
     for (auto* s : main->mixer.strips)
-        if (s->stackHead())
+        if (s->channel().links().stackHead)
             head = s;
     ASSERT_NE (head, nullptr);
-    ASSERT_EQ (head->stackOf(), 257);
+    ASSERT_EQ (head->channel().links().stackOf, 257);
     ASSERT_EQ (a->routing.outputIds()[0], 7257);
 
     head->setChannelName ("Drums");

@@ -87,7 +87,7 @@ TEST_F (MainTimer, oddTicksCarryOnlyTheStripsNearTheViewOrSelected)
     {
         const bool near = strip->getX() < view.getRight() + 240;
         const bool carried = std::find (odd.begin(), odd.end(), strip) != odd.end();
-        EXPECT_EQ (carried, near || strip == main->mixer.strips.getLast()) << strip->name();
+        EXPECT_EQ (carried, near || strip == main->mixer.strips.getLast()) << strip->channel().identity().name;
     }
     EXPECT_EQ (main->heartbeat.stripsToSync (false).size(), (size_t) main->mixer.strips.size());
     StripSelection::clearSelection();

@@ -62,8 +62,8 @@ TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoD
     head->channel().setLink (&ChannelModel::Links::vcaFolder, true);
     const auto armed = host.armedChannels();
     ASSERT_EQ (armed.size(), 1u) << "a VCA head folder and unarmed strips are left out";
-    EXPECT_EQ (armed[0].label, plain->name());
-    EXPECT_EQ (armed[0].id, plain->type() * 100 + plain->index() + 1);
+    EXPECT_EQ (armed[0].label, plain->channel().identity().name);
+    EXPECT_EQ (armed[0].id, plain->channel().identity().type * 100 + plain->channel().identity().index + 1);
 
     main->engine.mediaPathLatency = 480;
     EXPECT_EQ (host.outputDelaySeconds(), 0.0) << "nothing plays";
@@ -137,7 +137,7 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
     const auto positionOf = [this] (const juce::String& name)
     {
         for (int i = 0; i < main->mixer.strips.size(); ++i)
-            if (main->mixer.strips[i]->name() == name)
+            if (main->mixer.strips[i]->channel().identity().name == name)
                 return i;
         return -1;
     };
@@ -164,7 +164,7 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
         const int media = positionOf ("Media");
         ASSERT_GE (media, 0) << "no Media channel was added";
         ASSERT_EQ (media + 1, main->mixer.strips.size() - 1) << "the Media channel stands at " << media;
-        EXPECT_EQ (main->mixer.strips.getLast()->type(), ChannelStrip::Master);
+        EXPECT_EQ (main->mixer.strips.getLast()->channel().identity().type, ChannelStrip::Master);
 
         StripSelection::clearSelection();
         first->setSelected (true);

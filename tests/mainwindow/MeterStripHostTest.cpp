@@ -47,7 +47,7 @@ ChannelStrip* lastOfType (MainComponent& main, int type)
 {
     ChannelStrip* found = nullptr;
     for (auto* s : main.mixer.strips)
-        if (s->type() == type)
+        if (s->channel().identity().type == type)
             found = s;
     return found;
 }
@@ -81,10 +81,10 @@ TEST_F (MeterStripMain, theHostInstallsOneMonitorSuiteAndPicksItsChannel)
 
     // Choosing a strip stores it; clearing keeps what was stored.
     host.setMonitorStrip (lastMaster);
-    EXPECT_EQ (settings().getValue ("meterSuiteSource"), "4:" + juce::String (lastMaster->index()));
+    EXPECT_EQ (settings().getValue ("meterSuiteSource"), "4:" + juce::String (lastMaster->channel().identity().index));
     host.setMonitorStrip (nullptr);
     EXPECT_EQ (main->engine.monitorChannel.load(), nullptr);
-    EXPECT_EQ (settings().getValue ("meterSuiteSource"), "4:" + juce::String (lastMaster->index()));
+    EXPECT_EQ (settings().getValue ("meterSuiteSource"), "4:" + juce::String (lastMaster->channel().identity().index));
 
     // The strips come in their x order.
     const auto list = host.strips();

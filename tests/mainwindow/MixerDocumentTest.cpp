@@ -25,7 +25,7 @@ juce::StringArray stripNames (MainComponent& main)
 {
     juce::StringArray names;
     for (auto* s : main.mixer.strips)
-        names.add (s->name());
+        names.add (s->channel().identity().name);
     return names;
 }
 
@@ -131,9 +131,9 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     EXPECT_EQ (MixerDocument::toJson (main->document->captureMixerState (false)), MixerDocument::toJson (before));
     for (auto* strip : main->mixer.strips)
     {
-        EXPECT_TRUE (registered (*main, *strip)) << strip->name();
-        EXPECT_EQ (strip->getParentComponent(), &main->stripContainer) << strip->name();
-        EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << strip->name();
+        EXPECT_TRUE (registered (*main, *strip)) << strip->channel().identity().name;
+        EXPECT_EQ (strip->getParentComponent(), &main->stripContainer) << strip->channel().identity().name;
+        EXPECT_EQ (strip->channel().engine().loadGainTarget.load(), 1.0f) << strip->channel().identity().name;
     }
     EXPECT_FALSE (main->isApplyingMixerState());
 
@@ -160,11 +160,11 @@ TEST_F (MainDocument, undoAndTitleRunThroughTheWindow)
     main->document->pushUndoIfChanged();
     EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
     main->document->undo();
-    EXPECT_EQ (main->mixer.strips[1]->name(), "Audio 2");
+    EXPECT_EQ (main->mixer.strips[1]->channel().identity().name, "Audio 2");
     EXPECT_TRUE (main->document->canRedo());
     EXPECT_EQ (window.getName(), "Zantu Mix Duvu - Untitled *");
     main->document->redo();
-    EXPECT_EQ (main->mixer.strips[1]->name(), "Bass");
+    EXPECT_EQ (main->mixer.strips[1]->channel().identity().name, "Bass");
 
     window.clearContentComponent();
 }
@@ -186,11 +186,11 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
     main->document->pushUndoIfChanged();
     undo->triggerClick();
     runMessages (20);
-    EXPECT_EQ (main->mixer.strips[1]->name(), "Audio 2") << "the slot panel's Undo took the rename back";
+    EXPECT_EQ (main->mixer.strips[1]->channel().identity().name, "Audio 2") << "the slot panel's Undo took the rename back";
     EXPECT_TRUE (main->document->canRedo());
     redo->triggerClick();
     runMessages (20);
-    EXPECT_EQ (main->mixer.strips[1]->name(), "Bass") << "and its Redo made it again";
+    EXPECT_EQ (main->mixer.strips[1]->channel().identity().name, "Bass") << "and its Redo made it again";
 
     // A fader move through the document is one step the slot panel takes back too.
     auto* strip = main->mixer.strips[2];
@@ -199,7 +199,7 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
     undo->triggerClick();
     runMessages (20);
     EXPECT_EQ (strip->channel().captureSettings().fader, 0.0);
-    EXPECT_EQ (main->mixer.strips[1]->name(), "Bass") << "one step back, not two";
+    EXPECT_EQ (main->mixer.strips[1]->channel().identity().name, "Bass") << "one step back, not two";
 
     editor.reset();
 }
@@ -425,10 +425,10 @@ TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
     auto* audio = StripSelection::selectedStrips[0];
     auto* instrument = StripSelection::selectedStrips[1];
     auto* importedAux = StripSelection::selectedStrips[2];
-    EXPECT_EQ (audio->index(), 5) << "numbered above this mixer's Audio channels";
-    EXPECT_EQ (instrument->index(), 2);
+    EXPECT_EQ (audio->channel().identity().index, 5) << "numbered above this mixer's Audio channels";
+    EXPECT_EQ (instrument->channel().identity().index, 2);
     EXPECT_EQ (audio->channel().captureSettings().outputId, 26) << "its Group did not come along";
-    EXPECT_EQ (importedAux->channel().captureSettings().inputId, 0x60000000 + 128 * instrument->index() + 2);
+    EXPECT_EQ (importedAux->channel().captureSettings().inputId, 0x60000000 + 128 * instrument->channel().identity().index + 2);
     EXPECT_TRUE (main->document->unsavedChanges);
     EXPECT_EQ (MixerDocument::toJson (main->sceneDocument->scenes[1].state), before) << "the source scene is never changed";
     StripSelection::clearSelection();

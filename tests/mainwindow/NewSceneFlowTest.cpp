@@ -27,7 +27,7 @@ juce::StringArray stripNames (MainComponent& main)
 {
     juce::StringArray names;
     for (auto* s : main.mixer.strips)
-        names.add (s->name());
+        names.add (s->channel().identity().name);
     return names;
 }
 } // namespace
@@ -87,8 +87,8 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
     EXPECT_EQ (main->sceneDocument->scenes[1].name, "Show");
     EXPECT_EQ (main->sceneDocument->activeScene, 1);
     ASSERT_EQ (main->mixer.strips.size(), 1) << "a fresh scene is one Master channel";
-    EXPECT_EQ (main->mixer.strips[0]->type(), ChannelStrip::Master);
-    EXPECT_EQ (main->mixer.strips[0]->index(), 1);
+    EXPECT_EQ (main->mixer.strips[0]->channel().identity().type, ChannelStrip::Master);
+    EXPECT_EQ (main->mixer.strips[0]->channel().identity().index, 1);
     EXPECT_EQ (IoNames::get (IoNames::InMono, 1), "Vocal");
     EXPECT_EQ (IoNames::get (IoNames::OutPair, 1), "Main");
     EXPECT_EQ (namesChanged, 1) << "every name set, the listeners told once";
@@ -124,5 +124,5 @@ TEST_F (NewSceneFlow, fileAndSceneCommandsReachTheSceneList)
                         5000);
     ASSERT_EQ (main->sceneDocument->scenes.size(), 1u);
     EXPECT_EQ (main->sceneDocument->scenes[0].name, "Init Scene");
-    EXPECT_EQ (main->mixer.strips[0]->name(), "Audio 1");
+    EXPECT_EQ (main->mixer.strips[0]->channel().identity().name, "Audio 1");
 }

@@ -84,7 +84,7 @@ TEST_F (NewTrackFlow, twentyChannelsArriveEightAtATimeAndEndSelected)
     for (int k = 0; k < 20; ++k)
     {
         auto& s = at (1 + k);
-        EXPECT_EQ (s.name(), "Audio " + juce::String (5 + k));
+        EXPECT_EQ (s.channel().identity().name, "Audio " + juce::String (5 + k));
         EXPECT_EQ (s.channel().engine().inputId.load(), consecutiveInput (1, k, inputs)) << k;
     }
     ASSERT_EQ (StripSelection::selectedStrips.size(), 20u);
@@ -105,12 +105,12 @@ TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuse
     std::vector<int> groupOutputs;
     for (auto* s : main->mixer.strips)
     {
-        if (s->type() == ChannelStrip::Aux && s->index() > 1)
+        if (s->channel().identity().type == ChannelStrip::Aux && s->channel().identity().index > 1)
         {
-            EXPECT_TRUE (auxNumbers.insert (s->index()).second) << s->index();
+            EXPECT_TRUE (auxNumbers.insert (s->channel().identity().index).second) << s->channel().identity().index;
             (s->channel().engine().inputId.load() == 14 ? onBus : onNone) += 1;
         }
-        if (s->type() == ChannelStrip::Audio && s->index() > 4)
+        if (s->channel().identity().type == ChannelStrip::Audio && s->channel().identity().index > 4)
             groupOutputs.push_back (s->routing.outputIds()[0]);
     }
     EXPECT_EQ (auxNumbers.size(), 20u);

@@ -338,7 +338,7 @@ TEST_F (MainFixture, eachPanelCommandShowsItsPanelAsItsEntrySays)
     const auto padsChannel = [this]
     {
         for (auto* strip : main->mixer.strips)
-            if (strip->padsChannel())
+            if (strip->channel().links().padsChannel)
                 return true;
         return false;
     };

@@ -415,7 +415,7 @@ TEST_F (RemoteState, learnedApplicationValues)
     {
         mediaStrips = 0;
         for (auto* s : main->mixer.strips)
-            mediaStrips += s->mediaChannel() ? 1 : 0;
+            mediaStrips += s->channel().links().mediaChannel ? 1 : 0;
         return mediaStrips;
     };
     ASSERT_EQ (countMedia(), 0);
@@ -428,9 +428,9 @@ TEST_F (RemoteState, learnedApplicationValues)
     EXPECT_EQ (main->mixer.strips.size(), stripsBefore + 1);
     for (auto* s : main->mixer.strips)
     {
-        if (s->mediaChannel())
+        if (s->channel().links().mediaChannel)
         {
-            EXPECT_EQ (s->name(), "Media");
+            EXPECT_EQ (s->channel().identity().name, "Media");
         }
     }
     // The learned action also builds the Media window, whose status line speaks after the channel's note.

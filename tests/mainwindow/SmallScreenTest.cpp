@@ -72,12 +72,12 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
                 continue;
             const auto name = s->localAreaToGlobal (s->bands.nameArea);
             const auto box = s->faderSection.faderValueBox.getScreenBounds();
-            EXPECT_FALSE (s->bands.nameArea.isEmpty()) << s->name();
-            EXPECT_TRUE (s->faderSection.faderValueBox.isVisible()) << s->name();
+            EXPECT_FALSE (s->bands.nameArea.isEmpty()) << s->channel().identity().name;
+            EXPECT_TRUE (s->faderSection.faderValueBox.isVisible()) << s->channel().identity().name;
             for (const auto& [what, area] : { std::pair { "name", name }, std::pair { "fader box", box } })
             {
-                EXPECT_TRUE (work.contains (area)) << zoom << " %, " << s->name() << " " << what << " " << area.toString() << " outside " << work.toString();
-                EXPECT_TRUE (view.contains (area)) << zoom << " %, " << s->name() << " " << what << " " << area.toString() << " below the view " << view.toString();
+                EXPECT_TRUE (work.contains (area)) << zoom << " %, " << s->channel().identity().name << " " << what << " " << area.toString() << " outside " << work.toString();
+                EXPECT_TRUE (view.contains (area)) << zoom << " %, " << s->channel().identity().name << " " << what << " " << area.toString() << " below the view " << view.toString();
             }
             ++checked;
         }

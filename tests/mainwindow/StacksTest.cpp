@@ -23,14 +23,14 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
 
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Sum 1", "Audio 2", "Audio 4", "Audio 3", "Inst 1", "Aux 1", "Group 1", "Master" }));
     auto& head = at (1);
-    EXPECT_TRUE (head.stackHead());
-    EXPECT_EQ (head.stackOf(), 257);
+    EXPECT_TRUE (head.channel().links().stackHead);
+    EXPECT_EQ (head.channel().links().stackOf, 257);
     EXPECT_EQ (head.channel().engine().inputId.load(), 5257);
     EXPECT_EQ (head.routing.outputIds()[0], RoutingIds::masterOneOutput);
     for (auto* m : { &a, &b })
     {
-        EXPECT_EQ (m->stackOf(), 257);
-        EXPECT_EQ (m->stackPrevOut(), RoutingIds::masterOneOutput);
+        EXPECT_EQ (m->channel().links().stackOf, 257);
+        EXPECT_EQ (m->channel().links().stackPrevOut, RoutingIds::masterOneOutput);
         EXPECT_EQ (m->routing.outputIds()[0], 7257);
         EXPECT_EQ (m->routing.outputIds()[1], 0) << "extra outputs are cleared";
         EXPECT_TRUE (main->mixer.isInStack (m, &head));
@@ -42,12 +42,12 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
     selectOnly ({ &a, &b });
     a.hooks.onSumSelected();
     auto& inner = at (2);
-    EXPECT_EQ (inner.name(), "Sum 2");
-    EXPECT_EQ (inner.stackOf(), 258);
-    EXPECT_EQ (inner.stackParent(), 257);
+    EXPECT_EQ (inner.channel().identity().name, "Sum 2");
+    EXPECT_EQ (inner.channel().links().stackOf, 258);
+    EXPECT_EQ (inner.channel().links().stackParent, 257);
     EXPECT_EQ (inner.routing.outputIds()[0], 7257);
-    EXPECT_EQ (a.stackOf(), 258);
-    EXPECT_EQ (a.stackPrevOut(), 7257);
+    EXPECT_EQ (a.channel().links().stackOf, 258);
+    EXPECT_EQ (a.channel().links().stackPrevOut, 7257);
     EXPECT_EQ (main->mixer.stackDepth (&inner), 1);
     EXPECT_TRUE (main->mixer.isInStack (&a, &head)) << "through the nested stack";
     EXPECT_TRUE (heard ("Stack Sum 2 made with 2 channels, inside stack Sum 1"));
@@ -89,7 +89,7 @@ TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
     EXPECT_TRUE (heard ("No free Sum bus left"));
     EXPECT_EQ (modalCount(), 1);
     EXPECT_EQ (main->mixer.strips.size(), count);
-    EXPECT_EQ (at (0).stackOf(), 0);
+    EXPECT_EQ (at (0).channel().links().stackOf, 0);
 }
 
 TEST_F (Stacks, removingAStackRestoresTheOutputsAndOnAPlainStripDoesNothing)
@@ -98,19 +98,19 @@ TEST_F (Stacks, removingAStackRestoresTheOutputsAndOnAPlainStripDoesNothing)
     selectOnly ({ &at (0), &at (1) });
     at (0).hooks.onSumSelected();
     auto& head = at (0);
-    ASSERT_TRUE (head.stackHead());
+    ASSERT_TRUE (head.channel().links().stackHead);
     EXPECT_EQ (head.routing.outputIds()[0], 4) << "the head takes the first member's output";
 
     at (2).hooks.onDissolveStack(); // Audio 2 heads nothing
     EXPECT_EQ (main->mixer.strips.size(), 9);
-    EXPECT_EQ (at (2).stackOf(), 257);
+    EXPECT_EQ (at (2).channel().links().stackOf, 257);
 
     juce::Component::SafePointer<ChannelStrip> gone (&head);
     head.hooks.onDissolveStack();
     EXPECT_EQ (main->mixer.strips.size(), 8);
     EXPECT_EQ (find ("Audio 1")->routing.outputIds()[0], 4);
     EXPECT_EQ (find ("Audio 2")->routing.outputIds()[0], RoutingIds::masterOneOutput);
-    EXPECT_EQ (find ("Audio 2")->stackOf(), 0);
+    EXPECT_EQ (find ("Audio 2")->channel().links().stackOf, 0);
     EXPECT_TRUE (heard ("Stack Sum 1 removed"));
     EXPECT_NE (gone, nullptr);
     runMessages (20);
@@ -146,7 +146,7 @@ TEST_F (Stacks, deletionRepairsStacksFoldersAndGroupOutputs)
     EXPECT_EQ (at (0).routing.outputIds()[1], 6);
     EXPECT_EQ (at (0).routing.outputIds()[2], 0);
     EXPECT_EQ (at (1).routing.outputIds()[0], RoutingIds::masterOneOutput);
-    EXPECT_EQ (find ("Audio 3")->vcaOf(), 3);
+    EXPECT_EQ (find ("Audio 3")->channel().links().vcaOf, 3);
 }
 
 TEST_F (Stacks, aDeletedStackInsideAnotherDeletedOneDissolvesFirst)
@@ -159,7 +159,7 @@ TEST_F (Stacks, aDeletedStackInsideAnotherDeletedOneDissolvesFirst)
     selectOnly ({ &a, &b });
     a.hooks.onSumSelected();
     auto* inner = find ("Sum 2");
-    ASSERT_EQ (a.stackPrevOut(), 7257);
+    ASSERT_EQ (a.channel().links().stackPrevOut, 7257);
 
     // Outer first in the list: the inner one must still be dissolved first, so its members
     // go back to the outer stack and from there to the outer head's output.
@@ -167,7 +167,7 @@ TEST_F (Stacks, aDeletedStackInsideAnotherDeletedOneDissolvesFirst)
     for (auto* m : { &a, &b })
     {
         EXPECT_EQ (m->routing.outputIds()[0], RoutingIds::masterOneOutput);
-        EXPECT_EQ (m->stackOf(), 0);
+        EXPECT_EQ (m->channel().links().stackOf, 0);
     }
 }
 

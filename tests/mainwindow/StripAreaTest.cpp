@@ -69,10 +69,10 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     main->stripsControl.handleEmptyAreaMenu (6);
     ASSERT_EQ (main->mixer.strips.size(), 9);
     auto& pasted = at (7);
-    EXPECT_EQ (pasted.type(), ChannelStrip::Aux);
-    EXPECT_EQ (pasted.name(), "Aux 2");
+    EXPECT_EQ (pasted.channel().identity().type, ChannelStrip::Aux);
+    EXPECT_EQ (pasted.channel().identity().name, "Aux 2");
     EXPECT_DOUBLE_EQ (pasted.faderSection.fader.getValue(), -20.0);
-    EXPECT_EQ (at (8).type(), ChannelStrip::Master);
+    EXPECT_EQ (at (8).channel().identity().type, ChannelStrip::Master);
     EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { &pasted }) << "a new channel is selected";
     StripSelection::clipboardHoldsChannel = false;
 }

@@ -34,9 +34,9 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
         EXPECT_EQ (main->mixer.strips.indexOf (removed.getComponent()), -1);
         EXPECT_NE (removed, nullptr) << "deleted inside its own callback";
         EXPECT_FALSE (removed->isVisible());
-        EXPECT_EQ (find ("Audio 2")->vcaOf(), parent);
-        EXPECT_EQ (find ("Audio 3")->vcaOf(), parent);
-        EXPECT_EQ (find ("Audio 4")->vcaOf(), 3);
+        EXPECT_EQ (find ("Audio 2")->channel().links().vcaOf, parent);
+        EXPECT_EQ (find ("Audio 3")->channel().links().vcaOf, parent);
+        EXPECT_EQ (find ("Audio 4")->channel().links().vcaOf, 3);
         EXPECT_EQ (find ("Audio 2")->place.vcaMaster.getComponent(), parent == 3 ? &vca3 : nullptr);
         EXPECT_TRUE (heard ("Audio 1 removed"));
         EXPECT_TRUE (undoStrip ("Keys").isObject());
@@ -65,16 +65,16 @@ TEST_F (StripCallbacks, removeFromFolderLeavesThePlainVcaAndKeepsTheNearestFolde
     const auto before = main->document->undoSnapshots.size();
 
     at (0).hooks.onRemoveFromFolderOrVca();
-    EXPECT_EQ (at (0).vcaOf(), 2);
+    EXPECT_EQ (at (0).channel().links().vcaOf, 2);
     EXPECT_TRUE (heard ("Removed from the VCA"));
 
     at (2).hooks.onRemoveFromFolderOrVca();
-    EXPECT_EQ (at (2).vcaOf(), 0);
+    EXPECT_EQ (at (2).channel().links().vcaOf, 0);
     EXPECT_TRUE (heard ("Removed from the folder"));
     EXPECT_GT (main->document->undoSnapshots.size(), before) << "the second edit recorded the first";
 
     at (3).hooks.onRemoveFromFolderOrVca();
-    EXPECT_EQ (at (3).vcaOf(), 0);
+    EXPECT_EQ (at (3).channel().links().vcaOf, 0);
 }
 
 TEST_F (StripCallbacks, foldingAFolderHidesItsMembersAndAnnouncesTheState)
@@ -98,7 +98,7 @@ TEST_F (StripCallbacks, foldingAFolderHidesItsMembersAndAnnouncesTheState)
 
     sink.entries.clear();
     at (0).hooks.onToggleVcaCollapsed(); // not a VCA head
-    EXPECT_FALSE (at (0).vcaCollapsed());
+    EXPECT_FALSE (at (0).channel().links().vcaCollapsed);
     EXPECT_TRUE (sink.entries.empty());
 }
 
@@ -119,11 +119,11 @@ TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
         at (1).hooks.onCreateAux (row.bus); // a second send to the same bus
         ASSERT_EQ (main->mixer.strips.size(), count + 1);
         auto& aux = at (count - 1);
-        EXPECT_EQ (aux.type(), ChannelStrip::Aux);
-        EXPECT_EQ (aux.name(), row.name);
+        EXPECT_EQ (aux.channel().identity().type, ChannelStrip::Aux);
+        EXPECT_EQ (aux.channel().identity().name, row.name);
         EXPECT_EQ (aux.channel().engine().inputId.load(), row.input);
-        EXPECT_EQ (at (count).type(), ChannelStrip::Master);
-        EXPECT_EQ (at (count).index(), 2);
+        EXPECT_EQ (at (count).channel().identity().type, ChannelStrip::Master);
+        EXPECT_EQ (at (count).channel().identity().index, 2);
     }
     IoNames::names().clear();
     const int count = main->mixer.strips.size();
@@ -137,10 +137,10 @@ TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster
     main->mixer.addChannel (ChannelStrip::Master);
     at (0).hooks.onCreateGroup (6);
     ASSERT_EQ (main->mixer.strips.size(), 10);
-    EXPECT_EQ (at (7).type(), ChannelStrip::Group);
-    EXPECT_EQ (at (7).index(), 6);
-    EXPECT_EQ (at (7).name(), "Group 6");
-    EXPECT_EQ (at (8).type(), ChannelStrip::Master);
+    EXPECT_EQ (at (7).channel().identity().type, ChannelStrip::Group);
+    EXPECT_EQ (at (7).channel().identity().index, 6);
+    EXPECT_EQ (at (7).channel().identity().name, "Group 6");
+    EXPECT_EQ (at (8).channel().identity().type, ChannelStrip::Master);
     EXPECT_TRUE (heard ("Group 6 channel made"));
 
     for (int g : { 6, 0, 17 })
@@ -164,10 +164,10 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
 
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Audio 2", "Audio 2 copy", "Audio 3", "Audio 4", "Piano", "Piano copy", "Aux 1", "Group 1", "Master" }));
     auto& copy = at (2);
-    EXPECT_EQ (copy.index(), 5);
-    EXPECT_EQ (copy.group(), 0);
+    EXPECT_EQ (copy.channel().identity().index, 5);
+    EXPECT_EQ (copy.channel().identity().group, 0);
     EXPECT_FALSE (copy.faderSection.soloButton.getToggleState());
-    EXPECT_FALSE (copy.padsChannel());
+    EXPECT_FALSE (copy.channel().links().padsChannel);
     EXPECT_DOUBLE_EQ (copy.faderSection.fader.getValue(), -12.0);
     EXPECT_EQ (copy.sends.channelSend (6).target, 6012);
     EXPECT_DOUBLE_EQ (copy.sends.channelSend (6).levelDb, -6.0);
@@ -187,9 +187,9 @@ TEST_F (StripCallbacks, aMasterDuplicateKeepsItsOwnOutputAndNumberedName)
     master.hooks.onDuplicateChannel();
     ASSERT_EQ (main->mixer.strips.size(), 9);
     auto& copy = at (8);
-    EXPECT_EQ (copy.type(), ChannelStrip::Master);
-    EXPECT_EQ (copy.index(), 2);
-    EXPECT_EQ (copy.name(), "Master 2");
+    EXPECT_EQ (copy.channel().identity().type, ChannelStrip::Master);
+    EXPECT_EQ (copy.channel().identity().index, 2);
+    EXPECT_EQ (copy.channel().identity().name, "Master 2");
     EXPECT_EQ (copy.routing.outputIds()[0], 13) << "the free pair it was made with, after the original's pair 3";
 }
 

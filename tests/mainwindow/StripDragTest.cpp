@@ -128,7 +128,7 @@ TEST_F (StripDrag, aDropAfterAnOpenFolderHeadJoinsItAndAfterAFoldedOneDoesNot)
         moved->hooks.onStripDragStart (moved);
         moved->hooks.onStripDrop (moved, overStrips (*main, 150));
         ASSERT_EQ (positionOf (*moved), folded ? 2 : 1);
-        EXPECT_EQ (moved->vcaOf(), folded ? 0 : 7);
+        EXPECT_EQ (moved->channel().links().vcaOf, folded ? 0 : 7);
         EXPECT_EQ (heard ("Audio 4 moved into Audio 1"), ! folded);
     }
 }
@@ -145,7 +145,7 @@ TEST_F (StripDrag, aStripDraggedOutOfItsFolderLeavesIt)
     moved->hooks.onStripDragStart (moved);
     moved->hooks.onStripDrop (moved, overStrips (*main, 450)); // between Audio 4 and Inst 1
     EXPECT_EQ (positionOf (*moved), 3);
-    EXPECT_EQ (moved->vcaOf(), 0);
+    EXPECT_EQ (moved->channel().links().vcaOf, 0);
     EXPECT_TRUE (heard ("Audio 2 moved out of Audio 1"));
 }
 

@@ -38,7 +38,7 @@ struct StripList : ::testing::Test
     {
         int number = 1;
         for (auto& s : owned)
-            if (s->type() == type)
+            if (s->channel().identity().type == type)
                 ++number;
         owned.push_back (std::make_unique<ChannelStrip> (type, number));
         auto& s = *owned.back();
@@ -85,8 +85,8 @@ juce::String linkState (const List& strips)
 {
     juce::String text;
     for (auto* s : strips)
-        text << (int) s->stackHead() << s->stackOf() << "/" << s->stackParent() << "/" << s->stackPrevOut() << (int) s->stackCollapsed() << " "
-             << s->vcaOf() << (int) s->isVisible() << (int) s->selected << s->place.stackDescription << s->routing.outputIds()[0] << "|";
+        text << (int) s->channel().links().stackHead << s->channel().links().stackOf << "/" << s->channel().links().stackParent << "/" << s->channel().links().stackPrevOut << (int) s->channel().links().stackCollapsed << " "
+             << s->channel().links().vcaOf << (int) s->isVisible() << (int) s->selected << s->place.stackDescription << s->routing.outputIds()[0] << "|";
     return text;
 }
 } // namespace
@@ -99,8 +99,8 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
         auto& orphan = member (300);
         orphan.channel().setLink (&ChannelModel::Links::stackPrevOut, 9);
         StripLayout::repairStacks (list());
-        EXPECT_EQ (orphan.stackOf(), 0);
-        EXPECT_EQ (orphan.stackPrevOut(), 0);
+        EXPECT_EQ (orphan.channel().links().stackOf, 0);
+        EXPECT_EQ (orphan.channel().links().stackPrevOut, 0);
         EXPECT_EQ (orphan.routing.outputIds()[0], 7300);
         owned.clear();
     }
@@ -111,9 +111,9 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
         auto& m = member (257);
         m.routing.setOutputId (1);
         StripLayout::repairStacks (list());
-        EXPECT_EQ (m.stackOf(), 0);
-        EXPECT_FALSE (h.stackHead());
-        EXPECT_FALSE (h.stackCollapsed());
+        EXPECT_EQ (m.channel().links().stackOf, 0);
+        EXPECT_FALSE (h.channel().links().stackHead);
+        EXPECT_FALSE (h.channel().links().stackCollapsed);
         owned.clear();
     }
     // Of two heads of stack 258 the later one joins its former parent, stack 257.
@@ -123,10 +123,10 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
         auto& second = head ("Drums again", 258, 257);
         member (258);
         StripLayout::repairStacks (list());
-        EXPECT_TRUE (first.stackHead());
-        EXPECT_FALSE (second.stackHead());
-        EXPECT_EQ (second.stackOf(), 257);
-        EXPECT_EQ (second.stackParent(), 0);
+        EXPECT_TRUE (first.channel().links().stackHead);
+        EXPECT_FALSE (second.channel().links().stackHead);
+        EXPECT_EQ (second.channel().links().stackOf, 257);
+        EXPECT_EQ (second.channel().links().stackParent, 0);
         owned.clear();
     }
     // A cycle (260 in 261 in 260) is broken at the first head that meets itself.
@@ -151,7 +151,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
     {
         auto& s = add (pick (0, 2) == 0 ? ChannelStrip::Audio : ChannelStrip::Aux);
         const int bus = pick (257, 262);
-        if (s.type() == ChannelStrip::Aux && pick (0, 2) > 0)
+        if (s.channel().identity().type == ChannelStrip::Aux && pick (0, 2) > 0)
         {
             s.channel().setLink (&ChannelModel::Links::stackHead, true);
             s.channel().setLink (&ChannelModel::Links::stackOf, bus);
@@ -169,9 +169,9 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
                                                                                                       : 1);
         s.channel().setLink (&ChannelModel::Links::stackPrevOut, pick (0, 1) ? 1 : 0);
         s.channel().setLink (&ChannelModel::Links::vcaHead, pick (0, 5) == 0);
-        s.channel().setLink (&ChannelModel::Links::vcaNum, s.vcaHead() ? pick (1, 4) : 0);
+        s.channel().setLink (&ChannelModel::Links::vcaNum, s.channel().links().vcaHead ? pick (1, 4) : 0);
         s.channel().setLink (&ChannelModel::Links::vcaOf, pick (0, 2) == 0 ? pick (1, 5) : 0);
-        s.channel().setLink (&ChannelModel::Links::vcaCollapsed, s.vcaHead() && pick (0, 2) == 0);
+        s.channel().setLink (&ChannelModel::Links::vcaCollapsed, s.channel().links().vcaHead && pick (0, 2) == 0);
         s.channel().setIdentityField (&ChannelModel::Identity::hidden, pick (0, 9) == 0);
         s.setSelected (pick (0, 2) == 0);
     }
@@ -180,7 +180,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
 
     for (auto* s : strips)
     {
-        SCOPED_TRACE (s->name());
+        SCOPED_TRACE (s->channel().identity().name);
         if (const int n = StripLayout::stackNumberOf (*s); n >= 1)
         {
             auto* h = StripLayout::headOf (strips, n);
@@ -188,23 +188,23 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
             EXPECT_NE (h, s);
             EXPECT_EQ (s->routing.outputIds()[0], StripLayout::sumBusOutput (n));
         }
-        if (s->stackHead())
+        if (s->channel().links().stackHead)
         {
-            EXPECT_EQ (StripLayout::headOf (strips, s->stackOf()), s);
+            EXPECT_EQ (StripLayout::headOf (strips, s->channel().links().stackOf), s);
             EXPECT_TRUE (std::any_of (strips.begin(), strips.end(), [s] (ChannelStrip* o)
-                                      { return o != s && StripLayout::stackNumberOf (*o) == s->stackOf(); }));
+                                      { return o != s && StripLayout::stackNumberOf (*o) == s->channel().links().stackOf; }));
             EXPECT_FALSE (StripLayout::isInStack (strips, s, s));
         }
-        if (s->vcaOf() > 0)
+        if (s->channel().links().vcaOf > 0)
         {
             EXPECT_NE (s->place.vcaMaster.getComponent(), nullptr);
         }
         bool folded = false;
         for (auto* e : StripLayout::enclosingStacks (strips, s))
-            folded = folded || (e != s && e->stackCollapsed());
+            folded = folded || (e != s && e->channel().links().stackCollapsed);
         for (auto* m : s->place.collectVcaMasters())
-            folded = folded || m->vcaCollapsed();
-        EXPECT_EQ (s->isVisible(), ! folded && ! s->hidden());
+            folded = folded || m->channel().links().vcaCollapsed;
+        EXPECT_EQ (s->isVisible(), ! folded && ! s->channel().identity().hidden);
         if (folded)
         {
             EXPECT_FALSE (s->selected);
@@ -213,9 +213,9 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
     }
 
     const auto heads = std::count_if (strips.begin(), strips.end(), [] (ChannelStrip* s)
-                                      { return s->stackHead(); });
+                                      { return s->channel().links().stackHead; });
     const auto nested = std::count_if (strips.begin(), strips.end(), [] (ChannelStrip* s)
-                                       { return s->stackHead() && s->stackParent() > 0; });
+                                       { return s->channel().links().stackHead && s->channel().links().stackParent > 0; });
     EXPECT_GT (heads, 1) << "the seed leaves stacks to check";
     EXPECT_GT (nested, 0);
     const auto once = linkState (strips);
@@ -234,7 +234,7 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     auto& keys = member (258, "Keys");
     auto& inst = add (ChannelStrip::Instrument, "Synth");
     auto& outAux = add (ChannelStrip::Aux, "Synth 3");
-    listInputSources (outAux, StripLayout::instrumentOutputId (inst.index(), 3, false), 1, 0);
+    listInputSources (outAux, StripLayout::instrumentOutputId (inst.channel().identity().index, 3, false), 1, 0);
     const auto strips = list();
     StripLayout::repairAndFold (strips);
 
@@ -312,7 +312,7 @@ TEST_F (StripList, vcaLinksGoToTheLaterHeadAndRunsAreMarked)
     EXPECT_EQ (follower.place.vcaMaster.getComponent(), &late);
     EXPECT_EQ (late.place.vcaMemberCount, 3);
     EXPECT_EQ (early.place.vcaMemberCount, 0);
-    EXPECT_EQ (dangling.vcaOf(), 0);
+    EXPECT_EQ (dangling.channel().links().vcaOf, 0);
     // Runs: each top head is 1; the strips right after the late head that follow it 2, the last 3.
     EXPECT_EQ (early.place.vcaGroupRole, 1);
     EXPECT_EQ (follower.place.vcaGroupRole, 0) << "follows the late head but does not stand after it";
@@ -350,19 +350,19 @@ TEST_F (StripList, dissolvingAStackGivesTheMembersTheirOutputsBack)
 
     StripLayout::dissolveStack (strips, &drums, { &drums, &group });
     EXPECT_EQ (fromBand.routing.outputIds()[0], 7258);
-    EXPECT_EQ (fromBand.stackOf(), 258) << "rejoins the outer stack";
+    EXPECT_EQ (fromBand.channel().links().stackOf, 258) << "rejoins the outer stack";
     EXPECT_EQ (fromMaster.routing.outputIds()[0], 9302);
-    EXPECT_EQ (fromMaster.stackOf(), 0);
+    EXPECT_EQ (fromMaster.channel().links().stackOf, 0);
     EXPECT_EQ (fromGone.routing.outputIds()[0], 9302) << "takes the removed head's output";
-    EXPECT_EQ (fromGone.stackOf(), 0);
+    EXPECT_EQ (fromGone.channel().links().stackOf, 0);
     EXPECT_EQ (plain.routing.outputIds()[0], 7258) << "no output of its own: the head's";
-    EXPECT_EQ (plain.stackOf(), 258);
+    EXPECT_EQ (plain.channel().links().stackOf, 258);
     for (auto* s : { &fromBand, &fromMaster, &fromGone, &plain })
-        EXPECT_EQ (s->stackPrevOut(), 0);
+        EXPECT_EQ (s->channel().links().stackPrevOut, 0);
 
     StripLayout::dissolveStack (strips, &fromMaster, {}); // not a head: nothing
     EXPECT_EQ (fromMaster.routing.outputIds()[0], 9302);
-    EXPECT_TRUE (band.stackHead());
+    EXPECT_TRUE (band.channel().links().stackHead);
 }
 
 //==================================================================================================

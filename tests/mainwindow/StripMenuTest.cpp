@@ -97,16 +97,16 @@ TEST_F (StripMenuWindow, aStackIsMadeFoldedRemovedAndBroughtBackFromTheStripMenu
     ASSERT_TRUE (choose (*a, "Sum Selected Channels (Stack)"));
     auto* head = find ("Sum 1");
     ASSERT_NE (head, nullptr);
-    EXPECT_TRUE (head->stackHead());
+    EXPECT_TRUE (head->channel().links().stackHead);
     for (auto* m : { a, b })
     {
-        EXPECT_EQ (m->routing.outputIds()[0], 7000 + head->stackOf());
+        EXPECT_EQ (m->routing.outputIds()[0], 7000 + head->channel().links().stackOf);
         EXPECT_TRUE (main->mixer.isInStack (m, head));
     }
     EXPECT_TRUE (heard ("Stack Sum 1 made with 2 channels"));
 
     ASSERT_TRUE (choose (*head, "Collapse Stack"));
-    EXPECT_TRUE (head->stackCollapsed());
+    EXPECT_TRUE (head->channel().links().stackCollapsed);
     EXPECT_FALSE (a->isVisible());
     ASSERT_TRUE (choose (*head, "Expand Stack"));
     EXPECT_TRUE (a->isVisible() && b->isVisible());
@@ -117,15 +117,15 @@ TEST_F (StripMenuWindow, aStackIsMadeFoldedRemovedAndBroughtBackFromTheStripMenu
     for (auto* m : { a, b })
     {
         EXPECT_EQ (m->routing.outputIds()[0], RoutingIds::masterOneOutput);
-        EXPECT_EQ (m->stackOf(), 0);
+        EXPECT_EQ (m->channel().links().stackOf, 0);
     }
 
     main->document->undo();
     runMessages (20);
     head = find ("Sum 1");
     ASSERT_NE (head, nullptr) << "the removed stack comes back";
-    EXPECT_TRUE (head->stackHead());
-    EXPECT_EQ (find ("Audio 1")->routing.outputIds()[0], 7000 + head->stackOf());
+    EXPECT_TRUE (head->channel().links().stackHead);
+    EXPECT_EQ (find ("Audio 1")->routing.outputIds()[0], 7000 + head->channel().links().stackOf);
 }
 
 TEST_F (StripMenuWindow, foldersAndVcasAreMadeNestedLeftAndRemovedFromTheStripMenu)
@@ -136,22 +136,22 @@ TEST_F (StripMenuWindow, foldersAndVcasAreMadeNestedLeftAndRemovedFromTheStripMe
     ASSERT_TRUE (choose (*d, "Put in Folder"));
     auto* folder = find ("Folder 1");
     ASSERT_NE (folder, nullptr);
-    EXPECT_TRUE (folder->vcaHead() && folder->vcaFolder());
-    EXPECT_EQ (c->vcaOf(), folder->vcaNum());
-    EXPECT_EQ (d->vcaOf(), folder->vcaNum());
+    EXPECT_TRUE (folder->channel().links().vcaHead && folder->channel().links().vcaFolder);
+    EXPECT_EQ (c->channel().links().vcaOf, folder->channel().links().vcaNum);
+    EXPECT_EQ (d->channel().links().vcaOf, folder->channel().links().vcaNum);
 
     // A VCA made from a strip of the folder nests there; the strip menu selects it alone first.
     ASSERT_TRUE (choose (*c, "Put Under a VCA"));
     auto* vca = find ("VCA 1");
     ASSERT_NE (vca, nullptr);
-    EXPECT_FALSE (vca->vcaFolder());
-    EXPECT_EQ (vca->vcaOf(), folder->vcaNum());
-    EXPECT_EQ (c->vcaOf(), vca->vcaNum());
-    EXPECT_EQ (d->vcaOf(), folder->vcaNum());
+    EXPECT_FALSE (vca->channel().links().vcaFolder);
+    EXPECT_EQ (vca->channel().links().vcaOf, folder->channel().links().vcaNum);
+    EXPECT_EQ (c->channel().links().vcaOf, vca->channel().links().vcaNum);
+    EXPECT_EQ (d->channel().links().vcaOf, folder->channel().links().vcaNum);
 
     // Leaving the folder from inside the VCA keeps the folder: the VCA is left.
     ASSERT_TRUE (choose (*c, "Remove from Folder"));
-    EXPECT_EQ (c->vcaOf(), folder->vcaNum());
+    EXPECT_EQ (c->channel().links().vcaOf, folder->channel().links().vcaNum);
     EXPECT_TRUE (heard ("Removed from the VCA"));
 
     ASSERT_TRUE (choose (*vca, "Remove VCA"));
@@ -165,17 +165,17 @@ TEST_F (StripMenuWindow, foldersAndVcasAreMadeNestedLeftAndRemovedFromTheStripMe
     EXPECT_TRUE (c->isVisible() && d->isVisible());
 
     ASSERT_TRUE (choose (*d, "Remove from Folder"));
-    EXPECT_EQ (d->vcaOf(), 0);
+    EXPECT_EQ (d->channel().links().vcaOf, 0);
     EXPECT_TRUE (heard ("Removed from the folder"));
     ASSERT_TRUE (choose (*folder, "Remove Folder"));
     EXPECT_EQ (find ("Folder 1"), nullptr);
-    EXPECT_EQ (c->vcaOf(), 0);
+    EXPECT_EQ (c->channel().links().vcaOf, 0);
 
     main->document->undo();
     runMessages (20);
     folder = find ("Folder 1");
     ASSERT_NE (folder, nullptr) << "the removed folder comes back";
-    EXPECT_EQ (find ("Audio 3")->vcaOf(), folder->vcaNum());
+    EXPECT_EQ (find ("Audio 3")->channel().links().vcaOf, folder->channel().links().vcaNum);
 }
 
 TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
@@ -204,10 +204,10 @@ TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
         inst.mouseUp (controltest::mouseAt (inst, mark.toFloat(), controltest::left));
     };
     press();
-    EXPECT_TRUE (inst.vstiCollapsed());
+    EXPECT_TRUE (inst.channel().links().vstiCollapsed);
     EXPECT_FALSE (first->isVisible() || second->isVisible());
     press();
-    EXPECT_FALSE (inst.vstiCollapsed());
+    EXPECT_FALSE (inst.channel().links().vstiCollapsed);
     EXPECT_TRUE (first->isVisible() && second->isVisible());
 }
 
@@ -217,7 +217,7 @@ TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
     ASSERT_NE (second, nullptr);
     std::vector<ChannelStrip*> masters;
     for (auto* s : main->mixer.strips)
-        if (s->type() == ChannelStrip::Master)
+        if (s->channel().identity().type == ChannelStrip::Master)
             masters.push_back (s);
     ASSERT_EQ (masters.size(), 2u);
     masters[0]->faderSection.fader.setValue (-3.0, juce::sendNotificationSync);
@@ -276,6 +276,6 @@ TEST_F (StripMenuWindow, renameFromTheMenuLeavesTheNameEditorOpenWithTheFocus)
     s.editors.nameEditor->setText ("Bass", juce::dontSendNotification);
     s.editors.nameEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     runMessages (10);
-    EXPECT_EQ (s.name(), "Bass");
+    EXPECT_EQ (s.channel().identity().name, "Bass");
     main->removeFromDesktop();
 }

@@ -121,7 +121,7 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
     auto* group = main->mixer.addChannel (ChannelStrip::Group);
     ChannelStrip* master = nullptr;
     for (auto* s : main->mixer.strips)
-        if (s->type() == ChannelStrip::Master)
+        if (s->channel().identity().type == ChannelStrip::Master)
             master = s;
     ASSERT_NE (audio, nullptr);
     ASSERT_NE (group, nullptr);

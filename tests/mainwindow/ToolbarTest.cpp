@@ -104,7 +104,7 @@ TEST_F (Toolbar, panicStopsThePadsAndSendsBuiltInsNothing)
     // The device's blocks would take the stop request at once.
     main->deviceManager.removeAudioCallback (&main->engine);
     auto* inst = main->mixer.strips[4];
-    ASSERT_EQ (inst->type(), ChannelStrip::Instrument);
+    ASSERT_EQ (inst->channel().identity().type, ChannelStrip::Instrument);
     createDucking (inst->channel().effects()[0]);
     main->engine.pads.stopAll.store (false);
     click (main->widgets.panicButton);
@@ -435,7 +435,7 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
     EXPECT_TRUE (main->panels[PanelNames::padWindow]->isVisible());
     bool padChannel = false;
     for (auto* strip : main->mixer.strips)
-        padChannel = padChannel || strip->name() == "Sample Pad";
+        padChannel = padChannel || strip->channel().identity().name == "Sample Pad";
     EXPECT_TRUE (padChannel);
     const int stripCount = main->mixer.strips.size();
     click (main->widgets.padsButton);

@@ -190,7 +190,7 @@ TEST_F (VisualiserMain, theTitleFollowsTheChosenChannelAndTheMeterStripPicker)
     body->rebuildSourceList();
     body->sourceMenu.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (host.monitorStrip(), strips[1]);
-    EXPECT_EQ (window()->getName(), strips[1]->name() + " - Visualiser");
+    EXPECT_EQ (window()->getName(), strips[1]->channel().identity().name + " - Visualiser");
 
     // A choice made elsewhere (the Meter Strip's picker) reaches the menu and the title on the
     // body's ticks (how soon is the timer's business, not a loaded test machine's).
@@ -198,7 +198,7 @@ TEST_F (VisualiserMain, theTitleFollowsTheChosenChannelAndTheMeterStripPicker)
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return body->sourceMenu.getSelectedId() == 1; },
                                      10000));
-    EXPECT_EQ (window()->getName(), strips[0]->name() + " - Visualiser");
+    EXPECT_EQ (window()->getName(), strips[0]->channel().identity().name + " - Visualiser");
 }
 
 // Pins the fault where the render thread's buffer swaps held the display connection's lock nearly

@@ -135,7 +135,7 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderFollowsTheMixerAndSaysWhyItIsCut
         main->mixer.addChannel (ChannelStrip::Audio);
     auto* first = main->mixer.strips.getFirst();
     first->setChannelName (odd);
-    const int firstType = (int) first->type(), firstIndex = first->index();
+    const int firstType = (int) first->channel().identity().type, firstIndex = first->channel().identity().index;
     auto strip = [&]
     {
         return main->webRemoteControl.remoteStrip (firstType, firstIndex);

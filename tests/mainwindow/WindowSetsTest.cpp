@@ -294,7 +294,7 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
 {
     const auto mediaChannels = [this]
     { return std::count_if (main->mixer.strips.begin(), main->mixer.strips.end(), [] (ChannelStrip* s)
-                            { return s->name() == "Media"; }); };
+                            { return s->channel().identity().name == "Media"; }); };
 
     main->rightBar.requestedPanel = 1;
     main->mediaControl.setPlayerPinned (true);
@@ -455,5 +455,5 @@ TEST_F (MainFixture, aPinnedPlayerGoesBackIntoTheSidebarAtStart)
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
     EXPECT_FALSE (main->panels[PanelNames::mediaWindow]->isVisible());
     for (auto* strip : main->mixer.strips)
-        EXPECT_NE (strip->name(), "Media");
+        EXPECT_NE (strip->channel().identity().name, "Media");
 }

@@ -68,7 +68,7 @@ void editStrip (MainComponent& main, int k, const std::function<void (ChannelSet
 int stripPosition (MainComponent& main, int type, int index)
 {
     for (int i = 0; i < main.mixer.strips.size(); ++i)
-        if (main.mixer.strips[i]->type() == type && main.mixer.strips[i]->index() == index)
+        if (main.mixer.strips[i]->channel().identity().type == type && main.mixer.strips[i]->channel().identity().index == index)
             return i;
     return -1;
 }

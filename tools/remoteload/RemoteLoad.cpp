@@ -422,7 +422,7 @@ int main (int argc, char** argv)
         {
             if (main->mixer.strips.isEmpty())
                 main->mixer.addChannel (ChannelStrip::Audio);
-            const int type = (int) main->mixer.strips.getFirst()->type(), index = main->mixer.strips.getFirst()->index();
+            const int type = (int) main->mixer.strips.getFirst()->channel().identity().type, index = main->mixer.strips.getFirst()->channel().identity().index;
 
             // Counts every command the main window runs, and how long it took to get there.
             std::atomic<int> applied { 0 };

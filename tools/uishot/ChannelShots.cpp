@@ -56,11 +56,11 @@ private:
         strips[2]->setSelected (true);
         strips[1]->hooks.onSumSelected();
         for (auto* s : strips)
-            if (s->stackHead())
+            if (s->channel().links().stackHead)
                 s->hooks.onToggleStackCollapsed();
         StripSelection::clearSelection();
         for (auto* s : strips)
-            if (s->type() == ChannelStrip::Group)
+            if (s->channel().identity().type == ChannelStrip::Group)
                 s->setSelected (true);
         main->mixer.putSelectedInFolderOrVca (true);
         StripSelection::clearSelection();
@@ -114,7 +114,7 @@ private:
     ChannelStrip* named (const juce::String& name) const
     {
         for (auto* s : main->mixer.strips)
-            if (s->name() == name)
+            if (s->channel().identity().name == name)
                 return s;
         return nullptr;
     }

@@ -52,8 +52,8 @@ struct Mixer
         add (ChannelStrip::Aux, 1, "Verb", 13, 1);
         add (ChannelStrip::Group, 1, "Band", 17, 1);
         add (ChannelStrip::Master, 1, "Master", 17, 10);
-        vocal->editIoExtras ([] (ChannelModel::IoExtras& x)
-                             {
+        vocal->channel().editIoExtras ([] (ChannelModel::IoExtras& x)
+                                       {
                                  x.outputExtra[0] = 11;
                                  x.extraInputIds[0] = 2; });
         for (auto& s : strips)
@@ -231,8 +231,8 @@ const uishot::Registration appMenu ({ "strip-app-menu", { 300, 240 }, Placement:
                                               [] (ChannelStrip& s)
                                               {
                                                   s.routingLists.refreshRoutingChoices (RouteIds::appBase + appKeyHash ("org.example.player"), -1, false);
-                                                  s.editIoExtras ([] (ChannelModel::IoExtras& x)
-                                                                  { x.extraAppHashes[0] = RouteIds::padsCode; });
+                                                  s.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
+                                                                            { x.extraAppHashes[0] = RouteIds::padsCode; });
                                                   s.routingMenus.showAppCaptureMenu();
                                               },
                                               -1);

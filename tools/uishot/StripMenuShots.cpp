@@ -29,7 +29,7 @@ std::unique_ptr<juce::Component> stripMenuShot()
     main.widgets.undoButton.setEnabled (false);
     ChannelStrip* head = nullptr;
     for (auto* s : main.mixer.strips)
-        if (s->stackHead())
+        if (s->channel().links().stackHead)
             head = s;
     if (head == nullptr)
         return {};

@@ -68,7 +68,7 @@ void choose (juce::ComboBox& box, const juce::String& text, int id)
 /** Input, an insert, a send and a level: a strip in use. */
 void inUse (ChannelStrip& s, float levelDb)
 {
-    if (s.type() == ChannelStrip::Audio || s.type() == ChannelStrip::Aux)
+    if (s.channel().identity().type == ChannelStrip::Audio || s.channel().identity().type == ChannelStrip::Aux)
         choose (s.inputSection.inputBox, "In 1 + 2", 9);
     choose (s.insertsSection.insertBoxes[0], "Compressor", 2);
     choose (s.sends.sendBoxes[0], "Aux 1", 2);

@@ -70,7 +70,7 @@ void Panel::toggleRowShown (int row, juce::ModifierKeys mods)
                 others.push_back (s);
         host.setShown (others, false);
         host.setShown ({ strip }, true);
-        A11y::announce (strip->name() + tr (" only"));
+        A11y::announce (strip->channel().identity().name + tr (" only"));
         anchorRow = row;
         return;
     }
@@ -185,7 +185,7 @@ void Panel::clickChannelRow (int row, juce::ModifierKeys mods)
 juce::PopupMenu Panel::buildTypeMenu (ChannelStrip& strip, std::vector<juce::Component::SafePointer<ChannelStrip>>& targets,
                                       std::vector<int>& groupIds)
 {
-    const auto tk = typeHeaderName (strip.type()).toLowerCase();
+    const auto tk = typeHeaderName (strip.channel().identity().type).toLowerCase();
     targets.clear();
     groupIds.clear();
     if (strip.selected)
@@ -198,7 +198,7 @@ juce::PopupMenu Panel::buildTypeMenu (ChannelStrip& strip, std::vector<juce::Com
     {
         targets.emplace_back (&strip);
     }
-    const auto label = targets.size() == 1 ? strip.name() : juce::String ((int) targets.size()) + tr (" channels");
+    const auto label = targets.size() == 1 ? strip.channel().identity().name : juce::String ((int) targets.size()) + tr (" channels");
 
     juce::PopupMenu menu;
     menu.addItem (1, tr ("Show all ") + tk);
@@ -226,7 +226,7 @@ void Panel::showTypeMenu (ChannelStrip* strip)
     auto menu = buildTypeMenu (*strip, targets, groupIds);
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     menu.showMenuAsync (juce::PopupMenu::Options().withStandardItemHeight (30),
-                        [weak = juce::WeakReference<Panel> (this), typeKey = typeHeaderName (strip->type()), targets, groupIds] (int result)
+                        [weak = juce::WeakReference<Panel> (this), typeKey = typeHeaderName (strip->channel().identity().type), targets, groupIds] (int result)
                         {
                             if (auto* p = weak.get())
                                 p->applyTypeMenuResult (result, typeKey, targets, groupIds);
@@ -243,7 +243,7 @@ void Panel::applyTypeMenuResult (int result, const juce::String& typeKey,
     {
         std::vector<ChannelStrip*> ofType;
         for (auto* s : liveChannels())
-            if (typeHeaderName (s->type()) == typeKey)
+            if (typeHeaderName (s->channel().identity().type) == typeKey)
                 ofType.push_back (s);
         host.setShown (ofType, result == 1);
         return;

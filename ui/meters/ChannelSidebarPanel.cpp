@@ -274,7 +274,7 @@ void Panel::refresh (bool force)
 
     juce::String signature;
     for (auto* s : channels)
-        signature << s->name() << (s->isVisible() ? "1" : "0") << (s->selected ? "s" : "-") << s->type() << ";";
+        signature << s->channel().identity().name << (s->isVisible() ? "1" : "0") << (s->selected ? "s" : "-") << s->channel().identity().type << ";";
     for (const auto& k : collapsedKeys)
         signature << "|" << k;
     signature << searchField.getText();
@@ -289,12 +289,12 @@ void Panel::refresh (bool force)
     int headerRow = -1, shown = 0;
     for (auto* s : channels)
     {
-        if (filter.isNotEmpty() && ! s->name().containsIgnoreCase (filter))
+        if (filter.isNotEmpty() && ! s->channel().identity().name.containsIgnoreCase (filter))
         {
             shown += s->isVisible() ? 1 : 0;
             continue;
         }
-        const auto h = typeHeaderName (s->type());
+        const auto h = typeHeaderName (s->channel().identity().type);
         if (headerRow < 0 || h != header)
         {
             header = h;
@@ -533,7 +533,7 @@ int folderDepth (const ChannelStrip& s)
 {
     int depth = 0;
     for (auto* m : s.place.collectVcaMasters())
-        depth += (m != nullptr && m->vcaHead() && m->vcaFolder()) ? 1 : 0;
+        depth += (m != nullptr && m->channel().links().vcaHead && m->channel().links().vcaFolder) ? 1 : 0;
     return depth;
 }
 } // namespace
@@ -560,11 +560,11 @@ void Panel::paintListBoxItem (int row, juce::Graphics& g, int width, int height,
         }
         const int indent = juce::jmin (folderDepth (*s), 4) * 12;
         const bool shown = s->isVisible();
-        g.setColour (juce::Colour (s->colour()).withAlpha ((juce::uint8) (shown ? 0xff : 0x73)));
+        g.setColour (juce::Colour (s->channel().identity().colour).withAlpha ((juce::uint8) (shown ? 0xff : 0x73)));
         g.fillEllipse ((float) indent + 10.0f, m - 4.5f, 9.0f, 9.0f);
         g.setColour (readableOn (readableOn (themed (shown ? textBright : textDim), top), bottom));
         g.setFont (juce::Font (14.0f));
-        g.drawText (s->name(), indent + 26, 0, width - indent - 60, height, juce::Justification::centredLeft, true);
+        g.drawText (s->channel().identity().name, indent + 26, 0, width - indent - 60, height, juce::Justification::centredLeft, true);
         const float ex = (float) width - 26.0f, ey = m - 7.0f;
         g.setColour (shown ? themed (accentBlue) : juce::Colour (0xff6a6a74));
         g.drawEllipse (ex, ey, 14.0f, 14.0f, 1.6f);
@@ -612,9 +612,9 @@ juce::String Panel::getNameForRow (int row)
     const auto& item = rowItems[(size_t) row];
     if (auto* s = item.strip.getComponent())
     {
-        auto text = s->name();
-        if (auto* master = s->place.vcaMaster.getComponent(); master != nullptr && master->vcaHead() && master->vcaFolder())
-            text << tr (", in folder ") << master->name();
+        auto text = s->channel().identity().name;
+        if (auto* master = s->place.vcaMaster.getComponent(); master != nullptr && master->channel().links().vcaHead && master->channel().links().vcaFolder)
+            text << tr (", in folder ") << master->channel().identity().name;
         text << (s->isVisible() ? tr (", shown") : tr (", hidden"));
         if (s->selected)
             text << tr (", selected");

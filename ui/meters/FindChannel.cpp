@@ -81,7 +81,7 @@ void Panel::refilter()
     const auto query = nameField.getText().trim();
     matches.clear();
     for (const auto& c : candidates)
-        if (auto* s = c.getComponent(); s != nullptr && (query.isEmpty() || s->name().containsIgnoreCase (query)))
+        if (auto* s = c.getComponent(); s != nullptr && (query.isEmpty() || s->channel().identity().name.containsIgnoreCase (query)))
             matches.emplace_back (s);
     matchList.updateContent();
     if (! matches.empty())
@@ -106,7 +106,7 @@ void Panel::moveSelection (int step)
     const int row = juce::jlimit (0, (int) matches.size() - 1, current + step);
     matchList.selectRow (row);
     if (auto* s = matchAt (row))
-        A11y::announce (s->name());
+        A11y::announce (s->channel().identity().name);
 }
 
 void Panel::chooseSelected()
@@ -172,7 +172,7 @@ void Panel::resized()
 juce::String Panel::getNameForRow (int row)
 {
     auto* s = matchAt (row);
-    return s != nullptr ? s->name() : juce::String();
+    return s != nullptr ? s->channel().identity().name : juce::String();
 }
 
 void Panel::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool selected)
@@ -190,7 +190,7 @@ void Panel::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool sel
     }
     g.setColour (readableOn (juce::Colour (textBright), ground));
     g.setFont (juce::Font (14.0f));
-    g.drawText (s->name(), 10, 0, w - 20, h, juce::Justification::centredLeft, true);
+    g.drawText (s->channel().identity().name, 10, 0, w - 20, h, juce::Justification::centredLeft, true);
 }
 
 void Panel::listBoxItemClicked (int row, const juce::MouseEvent&)

@@ -62,7 +62,7 @@ void Content::rebuildColumns()
     for (size_t i = 0; i < columnStrips.size(); ++i)
     {
         auto* strip = columnStrips[i];
-        columnNames.add (strip->name());
+        columnNames.add (strip->channel().identity().name);
         auto* column = columns.add (new Column (*this, strip, (int) i));
         holder.addAndMakeVisible (column);
     }
@@ -98,7 +98,7 @@ void Content::updateColumns()
         // the same address with the same name still counts as a change.
         bool changed = list.size() != (size_t) columns.size();
         for (size_t i = 0; ! changed && i < list.size(); ++i)
-            changed = columns[(int) i]->strip.getComponent() != list[i] || list[i]->name() != columnNames[(int) i];
+            changed = columns[(int) i]->strip.getComponent() != list[i] || list[i]->channel().identity().name != columnNames[(int) i];
         if (changed)
             rebuildColumns();
     }
@@ -183,13 +183,13 @@ Content::Column::Column (Content& o, ChannelStrip* s, int i) : strip (s), index 
     // Its pictures carry the body's ground, so a moving bar's repaint stops at the column.
     setOpaque (true);
     updateTexts();
-    nameLines.setText (s != nullptr ? s->name() : juce::String(), juce::dontSendNotification);
+    nameLines.setText (s != nullptr ? s->channel().identity().name : juce::String(), juce::dontSendNotification);
 }
 
 void Content::Column::updateTexts()
 {
     const auto* s = strip.getComponent();
-    const auto name = s != nullptr ? s->name() : juce::String ("(deleted)");
+    const auto name = s != nullptr ? s->channel().identity().name : juce::String ("(deleted)");
     setTitle (tr ("Meter ") + juce::String (index + 1) + ", " + name);
     const auto peak = heldPeak <= readoutFloorDb ? juce::String ("minus infinity") : juce::String (heldPeak, 1);
     setDescription (tr ("Level in dB, peak ") + peak + tr (". Press Return, or right-click, to choose Input, Pre fader or Post fader."));
@@ -375,8 +375,8 @@ juce::PopupMenu Content::Column::sourceMenu (bool allChannels) const
 {
     juce::PopupMenu menu;
     const auto* s = strip.getComponent();
-    menu.addSectionHeader (allChannels ? tr ("Meter Source - all channels") : tr ("Meter Source - ") + (s != nullptr ? s->name() : juce::String()));
-    const int current = s != nullptr ? s->meterSource() : -1;
+    menu.addSectionHeader (allChannels ? tr ("Meter Source - all channels") : tr ("Meter Source - ") + (s != nullptr ? s->channel().identity().name : juce::String()));
+    const int current = s != nullptr ? s->channel().settings().meterSrc : -1;
     for (int source = 0; source < 3; ++source)
         menu.addItem (source + 1, sourceName (source), true, current == source);
     return menu;
@@ -402,10 +402,10 @@ void Content::Column::applySource (juce::Component::SafePointer<Column> column, 
     const int source = result - 1;
     const auto apply = [source] (ChannelStrip& s)
     {
-        s.setMeterSource (source);
+        s.channel().model().setMeterSource (source);
     };
     auto& strip = *column->strip.getComponent();
-    const auto name = strip.name();
+    const auto name = strip.channel().identity().name;
     apply (strip);
     if (allChannels)
         for (auto* s : column->owner.meteredStrips())

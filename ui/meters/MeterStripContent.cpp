@@ -257,7 +257,7 @@ Content::Content (Host h)
         if (strip == nullptr || host.setMonitorStrip == nullptr)
             return;
         host.setMonitorStrip (strip);
-        announce (tr ("Meter Suite input: ") + strip->name());
+        announce (tr ("Meter Suite input: ") + strip->channel().identity().name);
     };
     // Hidden until refreshSuitePicker finds something to measure and a view that shows it.
     addChildComponent (sourceCombo);

@@ -435,9 +435,9 @@ void Content::refreshSuitePicker()
         {
             sourceStrips.emplace_back (strip);
             const int id = (int) sourceStrips.size();
-            if (strip == nullptr || strip->name().isEmpty())
+            if (strip == nullptr || strip->channel().identity().name.isEmpty())
                 continue;
-            sourceCombo.addItem (strip->name(), id);
+            sourceCombo.addItem (strip->channel().identity().name, id);
             if (strip == monitor)
                 sourceCombo.setSelectedId (id, juce::dontSendNotification);
         }

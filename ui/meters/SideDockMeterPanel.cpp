@@ -38,7 +38,7 @@ juce::String channelHolding (const MeterSuiteEffect* suite)
         if (strip != nullptr)
             for (const auto& slot : strip->channel().effects())
                 if (slot.get() == suite)
-                    return strip->name();
+                    return strip->channel().identity().name;
     return {};
 }
 

@@ -290,9 +290,9 @@ void Content::rebuildSourceList()
         auto* strip = strips[i];
         const int id = (int) i + 1;
         sourceList.emplace_back (strip);
-        if (strip != nullptr && strip->name().isNotEmpty())
+        if (strip != nullptr && strip->channel().identity().name.isNotEmpty())
         {
-            sourceMenu.addItem (strip->name(), id);
+            sourceMenu.addItem (strip->channel().identity().name, id);
             if (strip == monitored)
                 sourceMenu.setSelectedId (id, juce::dontSendNotification);
         }
@@ -310,7 +310,7 @@ void Content::sourceChosen()
     if (strip == nullptr)
         return;
     host.setMonitorStrip (strip);
-    A11y::announce (tr ("Visualiser source: ") + strip->name());
+    A11y::announce (tr ("Visualiser source: ") + strip->channel().identity().name);
     if (onSourceChanged != nullptr)
         onSourceChanged();
 }

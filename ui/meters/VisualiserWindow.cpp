@@ -35,7 +35,7 @@ void Window::updateTitle()
 {
     auto* body = content();
     ChannelStrip* strip = body != nullptr && body->host.monitorStrip != nullptr ? body->host.monitorStrip() : nullptr;
-    setName ((strip != nullptr ? strip->name() : tr ("No input")) + " - " + tr ("Visualiser"));
+    setName ((strip != nullptr ? strip->channel().identity().name : tr ("No input")) + " - " + tr ("Visualiser"));
 }
 
 void Window::toggleFullScreen()

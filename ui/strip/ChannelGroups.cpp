@@ -70,7 +70,7 @@ void ChannelGroups::assignGroup (const std::vector<ChannelStrip*>& strips, int i
                    [parent] (const TrackGroup& g)
                    {
                        for (auto* child : parent->getChildren())
-                           if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->group() == g.id)
+                           if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->channel().identity().group == g.id)
                                return false;
                        return true;
                    });
@@ -80,8 +80,8 @@ void ChannelGroups::toggleGroupsEnabled (const std::vector<ChannelStrip*>& strip
 {
     std::vector<int> ids;
     for (auto* s : strips)
-        if (s->group() > 0 && findGroup (s->group()) != nullptr && std::find (ids.begin(), ids.end(), s->group()) == ids.end())
-            ids.push_back (s->group());
+        if (s->channel().identity().group > 0 && findGroup (s->channel().identity().group) != nullptr && std::find (ids.begin(), ids.end(), s->channel().identity().group) == ids.end())
+            ids.push_back (s->channel().identity().group);
     if (ids.empty())
         return;
     bool anyEnabled = false;
@@ -90,7 +90,7 @@ void ChannelGroups::toggleGroupsEnabled (const std::vector<ChannelStrip*>& strip
     for (auto id : ids)
         findGroup (id)->disabled = anyEnabled;
     for (auto* s : StripView::allStrips)
-        if (std::find (ids.begin(), ids.end(), s->group()) != ids.end())
+        if (std::find (ids.begin(), ids.end(), s->channel().identity().group) != ids.end())
             s->repaint (s->bands.groupArea.getIntersection (s->getLocalBounds()));
     A11y::announce (anyEnabled ? tr ("Group disabled") : tr ("Group enabled"));
 }

@@ -194,7 +194,7 @@ juce::String ChannelStrip::learnNameOf (juce::Component& control) const
 
 juce::String ChannelStrip::channelKey() const
 {
-    return juce::String (type()) + ":" + juce::String (index());
+    return juce::String (channel().identity().type) + ":" + juce::String (channel().identity().index);
 }
 
 juce::String ChannelStrip::learnPath (const juce::String& controlName) const
@@ -485,7 +485,7 @@ bool ChannelStrip::exclusiveToggle (FaderSection::RoundToggle FaderSection::*tog
             s->repaint();
         }
     }
-    A11y::announce (option ? title + tr (" only on ") + name() : title + tr (" on every channel except ") + name());
+    A11y::announce (option ? title + tr (" only on ") + channel().identity().name : title + tr (" on every channel except ") + channel().identity().name);
     return true;
 }
 
@@ -602,19 +602,19 @@ void ChannelStrip::wireCallbacks()
     inputSection.gainKnob.onResetToDefault = [this]
     {
         for (auto* s : place.linkedStrips())
-            if (s->type() == Audio || s->type() == Aux)
+            if (s->channel().identity().type == Audio || s->channel().identity().type == Aux)
                 s->inputSection.gainKnob.setLevel (s->inputSection.gainKnob.getDefault());
     };
     inputSection.gainKnob.onUserDelta = [this] (float d)
     {
         for (auto* s : place.linkedStrips())
-            if (s->type() == Audio || s->type() == Aux)
+            if (s->channel().identity().type == Audio || s->channel().identity().type == Aux)
                 s->inputSection.gainKnob.setLevel (std::clamp (s->inputSection.gainKnob.getLevel() + d, s->inputSection.gainKnob.getMinimum(), s->inputSection.gainKnob.getMaximum()));
     };
     inputSection.invButton.onClick = [this]
     {
         for (auto* s : place.linkedStrips())
-            if (s->type() == Audio || s->type() == Aux)
+            if (s->channel().identity().type == Audio || s->channel().identity().type == Aux)
                 s->inputSection.invButton.setToggleState (inputSection.invButton.getToggleState(), juce::dontSendNotification);
     };
     inputSection.monoButton.onClick = [this]
@@ -626,9 +626,9 @@ void ChannelStrip::wireCallbacks()
     filterSection.lpfKnob.onValueChange = [this]
     { filterChanged (1); };
     filterSection.hpfScChip.isActive = [this]
-    { return filterSc (0).src > 0; };
+    { return channel().filterSc (0).src > 0; };
     filterSection.lpfScChip.isActive = [this]
-    { return filterSc (1).src > 0; };
+    { return channel().filterSc (1).src > 0; };
     filterSection.hpfScChip.onClick = [this]
     { scPanel.showFilterScPanel (0); };
     filterSection.lpfScChip.onClick = [this]

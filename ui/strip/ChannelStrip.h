@@ -196,36 +196,17 @@ public:
     StripHooks hooks;
 
     // ---- identity and links ---------------------------------------------------------------------
-    // How the channel sits among the others is its model's (ChannelModel::Links): these read it,
-    // and callers set it through the channel (Channel::setLink; a change notifies the model's
-    // listeners and moves its change count; the same value changes nothing).
-    int stackOf() const noexcept { return channel().model().links().stackOf; }
-    int stackParent() const noexcept { return channel().model().links().stackParent; }
-    bool stackHead() const noexcept { return channel().model().links().stackHead; }
-    bool padsChannel() const noexcept { return channel().model().links().padsChannel; }
-    bool mediaChannel() const noexcept { return channel().model().links().mediaChannel; }
-    bool linkChannel() const noexcept { return channel().model().links().linkChannel; }
-    bool stackCollapsed() const noexcept { return channel().model().links().stackCollapsed; }
-    bool vstiCollapsed() const noexcept { return channel().model().links().vstiCollapsed; }
-    int stackPrevOut() const noexcept { return channel().model().links().stackPrevOut; }
-    bool vcaHead() const noexcept { return channel().model().links().vcaHead; }
-    int vcaNum() const noexcept { return channel().model().links().vcaNum; }
-    int vcaOf() const noexcept { return channel().model().links().vcaOf; }
-    bool vcaCollapsed() const noexcept { return channel().model().links().vcaCollapsed; }
-    bool vcaFolder() const noexcept { return channel().model().links().vcaFolder; }
+    // How the channel sits among the others is its model's (ChannelModel::Links): callers read
+    // it through the channel (channel().links()) and set it there (Channel::setLink; a change
+    // notifies the model's listeners and moves its change count; the same value changes nothing).
 
     // What the channel is, is its model's too (ChannelModel::Identity): its type (a
     // ChannelType) and number, fixed when the strip is made, the channel's name (not the
     // component's), colour, icon, group (0 none) and whether it is hidden. Callers set them
     // through the channel (Channel::setIdentityField), which writes the model and does nothing
-    // more; setChannelName also renews the accessible titles and repaints.
-    int type() const noexcept { return channel().model().identity().type; }
-    int index() const noexcept { return channel().model().identity().index; }
-    const juce::String& name() const noexcept { return channel().model().identity().name; }
-    juce::uint32 colour() const noexcept { return channel().model().identity().colour; }
+    // more; setChannelName also renews the accessible titles and repaints. They read them there
+    // too (channel().identity()); the icon picker reads the icon here.
     int iconId() const noexcept override { return channel().model().identity().icon; }
-    int group() const noexcept { return channel().model().identity().group; }
-    bool hidden() const noexcept { return channel().model().identity().hidden; }
 
     // ---- layout results --------------------------------------------------------------------------
     /** The bands' rectangles as resized last placed them, and the layout's own state. */
@@ -237,8 +218,8 @@ public:
         The controls the engine sync reads write their values through to the model's live
         values as they are set (attachSyncedControls), which are the settings' values of those
         controls, so a tick and a capture read the model; the links and the identity are the
-        model's alone (stackOf(), name() and the rest read them, callers set them through the
-        channel); the strip renews the switches and preset from its own members when it writes
+        model's alone (callers read them through the channel, links() and identity(), and set
+        them there); the strip renews the switches and preset from its own members when it writes
         or restores the channel document (the model writes and reads the document), and after
         a restore it holds what the strip took. Remote and learned changes are the model's to
         make: the strip listens and its controls follow (StripRemote). The MIDI input,
@@ -257,32 +238,11 @@ public:
     int midiChannel() const noexcept { return channel().model().settings().midiChannel; }
     /** Sets the MIDI input in the model; the choosers follow. */
     void setMidiInput (const juce::String& port, int channelNumber) { channel().model().setMidiInput (port, channelNumber); }
-    /** The sidechain following of the high-pass (0) or low-pass (1) filter (the model's). */
-    const FilterScSettings& filterSc (int filter) const noexcept
-    {
-        return filter == 0 ? channel().model().settings().hpfSc : channel().model().settings().lpfSc;
-    }
-    /** The meter source (the model's): 0 input, 1 pre fader, 2 post fader. */
-    int meterSource() const noexcept { return channel().model().settings().meterSrc; }
-    /** Sets the meter source in the model; the strip and its meter repaint. */
-    void setMeterSource (int source) { channel().model().setMeterSource (source); }
-    /** Further device inputs summed into the input (0 none), further captured applications
-        (-1 none), whether an application input sums to mono, further outputs (0 none): the
-        model's. */
-    const std::array<int, 15>& extraInputIds() const noexcept { return channel().model().settings().extraInputIds; }
-    const std::array<int, 7>& extraAppHashes() const noexcept { return channel().model().settings().extraAppHashes; }
-    bool appMono() const noexcept { return channel().model().settings().appMono; }
-    const std::array<int, 7>& outputExtra() const noexcept { return channel().model().settings().outputExtra; }
-    /** Changes those in the model: edit runs on a copy of them (ChannelModel::IoExtras&), and
-        the model takes the result. The engine hears on the next sync tick, or at once where the
-        caller stores a value itself. */
-    template <typename Edit>
-    void editIoExtras (Edit&& edit)
-    {
-        auto extras = channel().model().ioExtras();
-        edit (extras);
-        channel().model().setIoExtras (extras);
-    }
+    // The filters' sidechain following (Channel::filterSc), the meter source (0 input, 1 pre
+    // fader, 2 post fader; set through the model, and the strip and its meter repaint), the
+    // further device inputs (0 none), captured applications (-1 none), application mono and
+    // further outputs (0 none; changed through Channel::editIoExtras) are the model's settings,
+    // read through the channel (channel().settings()).
 
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;

@@ -111,12 +111,12 @@ juce::String StripPaint::sectionCaption (const ChannelStrip& strip, int section)
         case 1:
             return tr (w >= 58 ? "PRESET" : "PRE");
         case 0:
-            if (strip.type() == ChannelStrip::Instrument)
+            if (strip.channel().identity().type == ChannelStrip::Instrument)
                 return tr ("MIDI IN");
-            if (strip.type() == ChannelStrip::Group)
+            if (strip.channel().identity().type == ChannelStrip::Group)
                 return tr ("GROUP");
-            if (strip.type() == ChannelStrip::Master)
-                return strip.index() >= 2 ? tr ("MASTER ") + juce::String (strip.index()) : tr ("MASTER");
+            if (strip.channel().identity().type == ChannelStrip::Master)
+                return strip.channel().identity().index >= 2 ? tr ("MASTER ") + juce::String (strip.channel().identity().index) : tr ("MASTER");
             return w >= 72 ? "INPUT" : "IN";
         case 2:
             return w >= 72 ? "FILTER" : "FLT";
@@ -131,7 +131,7 @@ juce::String StripPaint::sectionCaption (const ChannelStrip& strip, int section)
         case 10:
             return w >= 72 ? tr ("Control") : juce::String ("M / S");
         case 9:
-            return strip.vcaHead() && strip.vcaFolder() ? "METER" : "FADER";
+            return strip.channel().links().vcaHead && strip.channel().links().vcaFolder ? "METER" : "FADER";
         default:
             return {};
     }
@@ -167,7 +167,7 @@ void ChannelStrip::paint (juce::Graphics& g)
     }
 
     // VCA master panel.
-    if (vcaHead())
+    if (channel().links().vcaHead)
     {
         const auto y0 = present (iconArea)            ? iconArea.getY()
                         : present (bands.faderArea)   ? bands.faderArea.getY()
@@ -241,7 +241,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         fillGlassPanel (g, bands.faderArea, 2.0f);
         const auto innerW = std::max (0, fw - 8), innerH = std::max (0, fh - 8), headH = std::min (innerH, 12);
         drawSectionHeader (g, Rect (x + 4, y + 4, innerW, headH), StripPaint::sectionCaption (*this, 9));
-        faderSection.paintScaleAndMeterWell (g, bands.faderArea, StripView::fadersAsKnobs, vcaHead() && vcaFolder());
+        faderSection.paintScaleAndMeterWell (g, bands.faderArea, StripView::fadersAsKnobs, channel().links().vcaHead && channel().links().vcaFolder);
     }
 
     // Name bar.
@@ -249,7 +249,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         return;
     {
         const auto x = bands.nameArea.getX(), y = bands.nameArea.getY(), nw = bands.nameArea.getWidth(), nh = bands.nameArea.getHeight();
-        const auto c = juce::Colour (colour());
+        const auto c = juce::Colour (channel().identity().colour);
         g.setGradientFill (juce::ColourGradient (c.brighter (0.22f), 0.0f, (float) y, c.darker (0.3f), 0.0f, (float) (y + nh), false));
         g.fillRoundedRectangle (bands.nameArea.toFloat(), 3.0f);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x38));
@@ -265,10 +265,10 @@ void ChannelStrip::paint (juce::Graphics& g)
         const juce::Colour barEnds[] = { c.brighter (0.22f), c.darker (0.3f) };
         g.setColour (readableOnAll (juce::Colour (textBright), barEnds, captionTextContrast));
         g.setFont (boldFont (12.0f));
-        g.drawFittedText (name(), Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
+        g.drawFittedText (channel().identity().name, Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
 
         // Instrument-output badge.
-        if (type() == Aux && ((juce::uint32) inputSection.inputBox.getSelectedId() >> 16) == 0x6000)
+        if (channel().identity().type == Aux && ((juce::uint32) inputSection.inputBox.getSelectedId() >> 16) == 0x6000)
         {
             const Rect r (x + nw - 31, y - 7, 29, 12);
             g.setColour (juce::Colour (accentBlue));
@@ -408,7 +408,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     // Sidechain marks.
     for (int f = 0; f < 2; ++f)
     {
-        const auto& sc = filterSc (f);
+        const auto& sc = channel().filterSc (f);
         const auto& chip = f == 0 ? filterSection.hpfScChip : filterSection.lpfScChip;
         const auto& knob = f == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
         if (sc.src > 0 && ! chip.isVisible() && knob.isVisible() && knob.getWidth() > 0 && knob.getHeight() > 0)
@@ -420,7 +420,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     }
 
     // Stacks.
-    if (stackHead())
+    if (channel().links().stackHead)
     {
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
         g.fillRect (0, 0, std::max (W, 1) - 1, H);
@@ -430,13 +430,13 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         const auto& level = place.stackLevels[i];
         const auto d = 4 * std::min ((int) i, 3);
         juce::Colour c (0xff7a7a80);
-        if (stackHead() && stackOf() == level.stackId)
-            c = juce::Colour (colour()).withAlpha ((juce::uint8) 0xff);
+        if (channel().links().stackHead && channel().links().stackOf == level.stackId)
+            c = juce::Colour (channel().identity().colour).withAlpha ((juce::uint8) 0xff);
         else
             for (auto* s : siblings())
-                if (s->stackHead() && s->stackOf() == level.stackId)
+                if (s->channel().links().stackHead && s->channel().links().stackOf == level.stackId)
                 {
-                    c = juce::Colour (s->colour()).withAlpha ((juce::uint8) 0xff);
+                    c = juce::Colour (s->channel().identity().colour).withAlpha ((juce::uint8) 0xff);
                     break;
                 }
         g.setColour (c);
@@ -446,18 +446,18 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         if (level.closes)
             closeBracket (d);
     }
-    if (stackHead())
-        chevron (stackCollapsed());
+    if (channel().links().stackHead)
+        chevron (channel().links().stackCollapsed);
 
     // Instrument outputs.
-    if (place.outsGroupRole > 0 && stackOf() <= 0)
+    if (place.outsGroupRole > 0 && channel().links().stackOf <= 0)
     {
-        auto c = juce::Colour (colour());
+        auto c = juce::Colour (channel().identity().colour);
         if (place.outsGroupRole >= 2)
             for (auto* s : siblings())
-                if (s->place.outsGroupRole == 1 && s->type() == Instrument && s->index() == place.outsGroupOwner)
+                if (s->place.outsGroupRole == 1 && s->channel().identity().type == Instrument && s->channel().identity().index == place.outsGroupOwner)
                 {
-                    c = juce::Colour (s->colour());
+                    c = juce::Colour (s->channel().identity().colour);
                     break;
                 }
         c = c.withAlpha ((juce::uint8) 0xff);
@@ -465,44 +465,44 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         groupLines (0);
         if (place.outsGroupRole == 1)
             openBracket (0);
-        if (place.outsGroupRole == 3 || (place.outsGroupRole == 1 && (vstiCollapsed() || place.extraOutAuxCount == 0)))
+        if (place.outsGroupRole == 3 || (place.outsGroupRole == 1 && (channel().links().vstiCollapsed || place.extraOutAuxCount == 0)))
             closeBracket (0);
         if (place.outsGroupRole == 1 && place.extraOutAuxCount > 0)
         {
-            chevron (vstiCollapsed());
-            if (vstiCollapsed())
+            chevron (channel().links().vstiCollapsed);
+            if (channel().links().vstiCollapsed)
                 countBadge (c, place.extraOutAuxCount);
         }
     }
 
     // VCA marks.
-    faderSection.paintVcaMarks (g, bands.faderArea, vcaOf() > 0 && place.vcaLevelDb < 999.0 ? std::optional<double> (place.vcaLevelDb) : std::nullopt,
-                                vcaHead() && vcaFolder(), markBg, onMark);
+    faderSection.paintVcaMarks (g, bands.faderArea, channel().links().vcaOf > 0 && place.vcaLevelDb < 999.0 ? std::optional<double> (place.vcaLevelDb) : std::nullopt,
+                                channel().links().vcaHead && channel().links().vcaFolder, markBg, onMark);
 
     // VCA group.
     if (place.vcaGroupRole > 0)
     {
-        auto c = juce::Colour (colour());
+        auto c = juce::Colour (channel().identity().colour);
         if (place.vcaGroupRole != 1)
             if (const auto masters = place.collectVcaMasters(); ! masters.empty())
-                c = juce::Colour (masters.back()->colour());
+                c = juce::Colour (masters.back()->channel().identity().colour);
         c = c.withAlpha ((juce::uint8) 0xff);
         g.setColour (c);
         groupLines (0);
         if (place.vcaGroupRole == 1)
             openBracket (0);
-        if (place.vcaGroupRole == 3 || (place.vcaGroupRole == 1 && (vcaCollapsed() || place.vcaMemberCount == 0)))
+        if (place.vcaGroupRole == 3 || (place.vcaGroupRole == 1 && (channel().links().vcaCollapsed || place.vcaMemberCount == 0)))
             closeBracket (0);
-        if (vcaHead())
+        if (channel().links().vcaHead)
         {
-            chevron (vcaCollapsed());
+            chevron (channel().links().vcaCollapsed);
             g.setColour (light);
             // The count runs up to the chevron, a size smaller where the strip is narrow.
             const auto text = StripPaint::vcaMemberText (place.vcaMemberCount);
             const auto area = bands.vcaMemberTextArea();
             g.setFont (fittingFont (text, (float) area.getWidth(), { 10.0f, 9.0f, 8.0f }, plainFont));
             g.drawText (text, area, juce::Justification::centredLeft, true);
-            if (vcaCollapsed())
+            if (channel().links().vcaCollapsed)
                 countBadge (c, place.vcaMemberCount);
         }
     }

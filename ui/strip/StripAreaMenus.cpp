@@ -59,7 +59,7 @@ juce::PopupMenu StripAreaMenus::buildMeterMenu (MeterScope scope) const
                            : scope == MeterScope::selectedChannels ? tr ("Meter Source (selected channels)")
                                                                    : tr ("Meter Source"));
     for (int src = 0; src < 3; ++src)
-        menu.addItem (src + 1, meterSourceName (src), true, strip.meterSource() == src);
+        menu.addItem (src + 1, meterSourceName (src), true, strip.channel().settings().meterSrc == src);
     StripSelection::addChannelMenuItems (menu);
     return menu;
 }
@@ -83,7 +83,7 @@ void StripAreaMenus::setMeterSource (int src, MeterScope scope)
             targets.push_back (s);
     }
     for (auto* s : targets)
-        s->setMeterSource (src);
+        s->channel().model().setMeterSource (src);
     A11y::announce (tr ("Meter source ") + meterSourceName (src)
                     + (scope == MeterScope::allChannels        ? tr (", all channels")
                        : scope == MeterScope::selectedChannels ? tr (", selected channels")

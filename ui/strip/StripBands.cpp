@@ -140,7 +140,7 @@ juce::Rectangle<int> StripBands::sectionArea (int section) const
 
 juce::Rectangle<int> StripBands::foldGlyphArea() const
 {
-    const bool shown = strip.stackHead() || (strip.place.outsGroupRole == 1 && strip.stackOf() <= 0 && strip.place.extraOutAuxCount > 0) || (strip.place.vcaGroupRole > 0 && strip.vcaHead());
+    const bool shown = strip.channel().links().stackHead || (strip.place.outsGroupRole == 1 && strip.channel().links().stackOf <= 0 && strip.place.extraOutAuxCount > 0) || (strip.place.vcaGroupRole > 0 && strip.channel().links().vcaHead);
     if (! shown || ! present (latencyArea))
         return {};
     // The chevron's strokes, 9 px across, centred 11 px into a box that starts 26 px from the row's end.
@@ -152,9 +152,9 @@ juce::Rectangle<int> StripBands::foldGlyphArea() const
 juce::Rectangle<int> StripBands::countBadgeArea() const
 {
     int count = 0;
-    if (strip.place.vcaGroupRole > 0 && strip.vcaHead() && strip.vcaCollapsed())
+    if (strip.place.vcaGroupRole > 0 && strip.channel().links().vcaHead && strip.channel().links().vcaCollapsed)
         count = strip.place.vcaMemberCount;
-    else if (strip.place.outsGroupRole == 1 && strip.stackOf() <= 0 && strip.place.extraOutAuxCount > 0 && strip.vstiCollapsed())
+    else if (strip.place.outsGroupRole == 1 && strip.channel().links().stackOf <= 0 && strip.place.extraOutAuxCount > 0 && strip.channel().links().vstiCollapsed)
         count = strip.place.extraOutAuxCount;
     if (count <= 0)
         return {};
@@ -278,11 +278,11 @@ void StripBands::layOut()
     nameArea = layoutRect (r, nameRowHeight, false);
     groupArea = {};
     gapBottom (r);
-    const bool latencyNeeded = strip.stackHead() || strip.place.extraOutAuxCount > 0 || strip.vcaHead();
+    const bool latencyNeeded = strip.channel().links().stackHead || strip.place.extraOutAuxCount > 0 || strip.channel().links().vcaHead;
     if ((stripWidth >= 72 && shown (5) && ! latencyFolded) || latencyNeeded)
     {
         latencyArea = layoutRect (r, latencyRowHeight, false);
-        strip.latencyLabel.setVisible (shown (5) && ! strip.vcaHead());
+        strip.latencyLabel.setVisible (shown (5) && ! strip.channel().links().vcaHead);
     }
     else
     {
@@ -424,7 +424,7 @@ void StripBands::layOut()
     }
     faderArea = faderPresent ? Rect (4, r.getY(), r.getWidth(), r.getHeight()) : Rect();
     placeLatencyReadout();
-    if (strip.vcaHead())
+    if (strip.channel().links().vcaHead)
         presetArea = inputArea = filterArea = insertArea = sendsArea = outputArea = panArea = {};
 
     // 6. The children (the fader's cap is sized with the fader).
@@ -477,7 +477,7 @@ void StripBands::layoutChildren()
         strip.presetPrevButton.setBounds (box (x + 4, y + 17, p, 18));
         strip.presetNextButton.setBounds (box (x + iw + 4 - n, y + 17, n, 18));
         strip.presetBox.setBounds (box (x + 4 + p + 2 * s, y + 16, iw - p - n - 4 * s, 20));
-        const bool visible = shown (1) && ! strip.vcaHead();
+        const bool visible = shown (1) && ! strip.channel().links().vcaHead;
         strip.presetBox.setVisible (visible);
         strip.presetPrevButton.setVisible (visible && W >= 58);
         strip.presetNextButton.setVisible (visible && W >= 58);
@@ -486,11 +486,11 @@ void StripBands::layoutChildren()
     // 2. Input, laid out at its base height.
     strip.inputSection.layOut (inputArea, W, stripWidth, monoStereoArea);
     strip.routingLists.refreshExtraApps();
-    if (! shown (0) || strip.vcaHead() || monoStereoArea.getBottom() > inputArea.getBottom())
+    if (! shown (0) || strip.channel().links().vcaHead || monoStereoArea.getBottom() > inputArea.getBottom())
         monoStereoArea = {};
 
     // 3. Filter.
-    strip.filterSection.layOut (filterArea, W, shown (2) && ! strip.vcaHead(), hpfCell, lpfCell, hpfTextArea, lpfTextArea);
+    strip.filterSection.layOut (filterArea, W, shown (2) && ! strip.channel().links().vcaHead, hpfCell, lpfCell, hpfTextArea, lpfTextArea);
 
     // 4. Insert slots.
     layoutInsertSlots();
@@ -538,9 +538,9 @@ void StripBands::layoutChildren()
     // 6. The insert/sends divider and the viewports.
     strip.insertSendsSplitHandle->setBounds (box (insertArea.getX(), insertArea.getBottom() - 3, insertArea.getWidth(), 9));
     strip.insertSendsSplitHandle->toFront (false);
-    strip.insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! strip.vcaHead());
-    strip.insertsSection.insertViewport.setVisible (shown (3) && ! strip.vcaHead());
-    strip.sends.sendViewport.setVisible (shown (4) && ! strip.vcaHead());
+    strip.insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! strip.channel().links().vcaHead);
+    strip.insertsSection.insertViewport.setVisible (shown (3) && ! strip.channel().links().vcaHead);
+    strip.sends.sendViewport.setVisible (shown (4) && ! strip.channel().links().vcaHead);
 
     // 7. The section size handles.
     {
@@ -570,7 +570,7 @@ void StripBands::layoutChildren()
                 if (best >= 0)
                     ref = *candidates[best];
             }
-            bool visible = g && ! strip.vcaHead() && present (section) && present (ref);
+            bool visible = g && ! strip.channel().links().vcaHead && present (section) && present (ref);
             if (k == 4 && ! shown (0))
                 visible = false;
             if (k == 2 && StripView::fadersAsKnobs)
@@ -592,13 +592,13 @@ void StripBands::layoutChildren()
                                  .fader = faderArea,
                                  .control = controlArea,
                                  .stripWidth = W,
-                                 .channelType = strip.type(),
-                                 .folder = strip.vcaHead() && strip.vcaFolder(),
+                                 .channelType = strip.channel().identity().type,
+                                 .folder = strip.channel().links().vcaHead && strip.channel().links().vcaFolder,
                                  .panSlider = panSlider2,
                                  .knobs = StripView::fadersAsKnobs });
 
     // 12. Input visibility.
-    if (shown (0) && ! strip.vcaHead())
+    if (shown (0) && ! strip.channel().links().vcaHead)
     {
         strip.routingLists.refreshExtraApps();
     }
@@ -631,7 +631,7 @@ void StripBands::layoutChildren()
     strip.groupProxy->setBounds (groupArea);
     strip.groupProxy->setVisible (present (groupArea));
     strip.monoProxy->setBounds (present (monoStereoArea) ? monoStereoArea - strip.inputSection.getPosition() : Rect());
-    strip.monoProxy->setVisible (present (monoStereoArea) && strip.type() != ChannelStrip::Instrument && strip.type() != ChannelStrip::Group && strip.type() != ChannelStrip::Master);
+    strip.monoProxy->setVisible (present (monoStereoArea) && strip.channel().identity().type != ChannelStrip::Instrument && strip.channel().identity().type != ChannelStrip::Group && strip.channel().identity().type != ChannelStrip::Master);
     strip.peakProxy->setBounds (strip.faderSection.peakArea);
     strip.stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),
                                  latencyArea.getWidth() - latencyArea.getWidth() / 2, latencyArea.getHeight());
@@ -647,7 +647,7 @@ void StripBands::layoutChildren()
         {
             const auto& a = *areas[k];
             strip.sectionProxies[(size_t) k]->setBounds (a.getX(), a.getY(), a.getWidth(), 16);
-            strip.sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (strip.type() != ChannelStrip::Group && strip.type() != ChannelStrip::Master)));
+            strip.sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (strip.channel().identity().type != ChannelStrip::Group && strip.channel().identity().type != ChannelStrip::Master)));
         }
     }
 

@@ -86,17 +86,17 @@ void StripRouting::applyRoutingToSelection (int kind, int sendSlot, bool consecu
 
         if (kind == 0)
         {
-            if (q->type() != ChannelStrip::Audio && q->type() != ChannelStrip::Aux)
+            if (q->channel().identity().type != ChannelStrip::Audio && q->channel().identity().type != ChannelStrip::Aux)
                 continue;
             if (const int n = inBusOf (id); n > 0 && q->routingGraph.wouldCreateLoop (0, 0, n))
                 continue;
-            if (const int n = auxOf (id); n > 0 && ((q->type() == ChannelStrip::Aux && q->index() == n) || q->routingGraph.wouldCreateLoop (0, 0, -n)))
+            if (const int n = auxOf (id); n > 0 && ((q->channel().identity().type == ChannelStrip::Aux && q->channel().identity().index == n) || q->routingGraph.wouldCreateLoop (0, 0, -n)))
                 continue;
             q->routingLists.refreshRoutingChoices (id, -1, false);
         }
         else if (kind == 1)
         {
-            if (! outputTakenBy (q->type(), id))
+            if (! outputTakenBy (q->channel().identity().type, id))
                 continue;
             if (const int n = outBusOf (id); n > 0 && q->routingGraph.wouldCreateLoop (1, 0, n))
                 continue;
@@ -146,7 +146,7 @@ void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
     int j = 0;
     for (auto* q : linked)
     {
-        if (q->type() != ChannelStrip::Instrument)
+        if (q->channel().identity().type != ChannelStrip::Instrument)
             continue;
         if (! consecutive || general)
         {

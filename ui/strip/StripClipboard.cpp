@@ -120,7 +120,7 @@ void StripClipboard::resetSectionSettings (ChannelStrip& strip, int section)
         for (auto* target : targetsOf (strip))
         {
             ChannelSettings defaults;
-            if (target->type() == ChannelStrip::Master)
+            if (target->channel().identity().type == ChannelStrip::Master)
                 defaults.outputId = defaultMasterOut;
             auto part = sectionPart (Channel::writeSettings (defaults), section);
             if (section == 1)
@@ -141,7 +141,7 @@ void StripClipboard::pasteChannel (ChannelStrip& target)
     auto* o = copy.getDynamicObject();
 
     // The target keeps its own identity and links.
-    o->setProperty ("group", target.group());
+    o->setProperty ("group", target.channel().identity().group);
     o->removeProperty ("name");
     target.channel().model().putLinksInto (*o);
 

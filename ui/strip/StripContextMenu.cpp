@@ -89,30 +89,30 @@ juce::PopupMenu StripContextMenu::buildStripMenu() const
 
     // Stacks, folders and VCAs: what this strip can make, and what it heads or follows.
     menu.addSeparator();
-    if (canJoinStack (strip.type()))
+    if (canJoinStack (strip.channel().identity().type))
         menu.addItem (StripMenuIds::sumToStack, tr ("Sum Selected Channels (Stack)"));
-    if (strip.stackHead())
+    if (strip.channel().links().stackHead)
     {
-        menu.addItem (StripMenuIds::toggleStack, strip.stackCollapsed() ? tr ("Expand Stack") : tr ("Collapse Stack"));
+        menu.addItem (StripMenuIds::toggleStack, strip.channel().links().stackCollapsed ? tr ("Expand Stack") : tr ("Collapse Stack"));
         menu.addItem (StripMenuIds::removeStack, tr ("Remove Stack"));
     }
-    if (strip.type() != ChannelStrip::Master)
+    if (strip.channel().identity().type != ChannelStrip::Master)
     {
         menu.addItem (StripMenuIds::makeFolder, tr ("Put in Folder"));
         menu.addItem (StripMenuIds::makeVca, tr ("Put Under a VCA"));
     }
     const auto masters = strip.place.collectVcaMasters();
     if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
-                     { return m->vcaFolder(); }))
+                     { return m->channel().links().vcaFolder; }))
         menu.addItem (StripMenuIds::leaveFolder, tr ("Remove from Folder"));
-    if (strip.vcaHead())
+    if (strip.channel().links().vcaHead)
     {
-        menu.addItem (StripMenuIds::toggleVca, strip.vcaFolder() ? (strip.vcaCollapsed() ? tr ("Expand Folder") : tr ("Collapse Folder"))
-                                                                 : (strip.vcaCollapsed() ? tr ("Expand VCA") : tr ("Collapse VCA")));
-        menu.addItem (StripMenuIds::removeVca, strip.vcaFolder() ? tr ("Remove Folder") : tr ("Remove VCA"));
+        menu.addItem (StripMenuIds::toggleVca, strip.channel().links().vcaFolder ? (strip.channel().links().vcaCollapsed ? tr ("Expand Folder") : tr ("Collapse Folder"))
+                                                                                 : (strip.channel().links().vcaCollapsed ? tr ("Expand VCA") : tr ("Collapse VCA")));
+        menu.addItem (StripMenuIds::removeVca, strip.channel().links().vcaFolder ? tr ("Remove Folder") : tr ("Remove VCA"));
     }
     else if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
-                          { return ! m->vcaFolder(); }))
+                          { return ! m->channel().links().vcaFolder; }))
     {
         menu.addItem (StripMenuIds::removeVca, tr ("Remove from VCA"));
     }
@@ -211,7 +211,7 @@ void StripContextMenu::handleStripMenuResult (int result)
             call (strip.hooks.onToggleStackCollapsed);
             break;
         case StripMenuIds::removeStack:
-            if (strip.stackHead())
+            if (strip.channel().links().stackHead)
                 call (strip.hooks.onDissolveStack);
             break;
         case StripMenuIds::makeVca:

@@ -56,9 +56,9 @@ void StripEditors::showNameEditor()
 
     nameEditor = std::make_unique<juce::TextEditor>();
     auto& ed = *nameEditor;
-    ed.setTitle (tr ("Rename ") + strip.name());
+    ed.setTitle (tr ("Rename ") + strip.channel().identity().name);
     ed.setDescription (tr ("Type a new channel name. Enter confirms, Escape cancels."));
-    ed.setText (strip.name(), juce::dontSendNotification);
+    ed.setText (strip.channel().identity().name, juce::dontSendNotification);
     ed.setJustification (juce::Justification::centred);
     ed.setFont (juce::Font (juce::FontOptions (12.0f).withStyle ("Bold")));
     ed.setColour (juce::TextEditor::backgroundColourId, juce::Colour (topbarBg));
@@ -119,9 +119,9 @@ void StripEditors::closeNameEditor (bool commit)
 
     // Names shown in other strips' source lists: the heads of stacks, Aux and Master channels,
     // and the strips that take an instrument's extra outputs.
-    if (strip.stackHead() || strip.type() == ChannelStrip::Aux || strip.type() == ChannelStrip::Master)
+    if (strip.channel().links().stackHead || strip.channel().identity().type == ChannelStrip::Aux || strip.channel().identity().type == ChannelStrip::Master)
         ChannelStrip::refreshSourceListsIfChanged (&strip);
-    if (commit && strip.type() == ChannelStrip::Instrument)
+    if (commit && strip.channel().identity().type == ChannelStrip::Instrument)
         if (auto* parent = strip.getParentComponent())
             for (auto* child : parent->getChildren())
                 if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (currentIdOf (s->inputSection.inputBox) >> 16) == 0x6000)
@@ -142,7 +142,7 @@ void StripEditors::showColourPicker()
             const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
             const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
             for (auto* s : targets)
-                if (s->colour() != argb)
+                if (s->channel().identity().colour != argb)
                 {
                     s->channel().setIdentityField (&ChannelModel::Identity::colour, argb);
                     s->repaint (s->bands.nameArea);
@@ -150,15 +150,15 @@ void StripEditors::showColourPicker()
             // Strips that draw the edited strip's colour: its instrument's Aux strips, its stack.
             for (auto* s : strip->place.stripsBeside())
             {
-                const bool fedByIt = strip->type() == ChannelStrip::Instrument && s->place.outsGroupOwner == strip->index() && s->place.outsGroupRole >= 2;
-                const bool inItsStack = strip->stackHead() && std::any_of (s->place.stackLevels.begin(), s->place.stackLevels.end(), [strip] (const StripPlace::StackLevel& level)
-                                                                           { return level.stackId == strip->stackOf(); });
+                const bool fedByIt = strip->channel().identity().type == ChannelStrip::Instrument && s->place.outsGroupOwner == strip->channel().identity().index && s->place.outsGroupRole >= 2;
+                const bool inItsStack = strip->channel().links().stackHead && std::any_of (s->place.stackLevels.begin(), s->place.stackLevels.end(), [strip] (const StripPlace::StackLevel& level)
+                                                                                           { return level.stackId == strip->channel().links().stackOf; });
                 if (s != strip && (fedByIt || inItsStack))
                     s->repaint();
             }
         });
     selector->setName ("Channel Colour");
-    selector->setCurrentColour (juce::Colour (strip.colour()), juce::dontSendNotification);
+    selector->setCurrentColour (juce::Colour (strip.channel().identity().colour), juce::dontSendNotification);
     selector->setColour (juce::ColourSelector::backgroundColourId, juce::Colour (sectionBg));
     selector->setSize (300, 300);
 

@@ -21,8 +21,8 @@ juce::String keyTextOf (const juce::String& command)
 
 void StripGroupMenu::promptRenameTrackGroup()
 {
-    auto* record = ChannelGroups::findGroup (strip.group());
-    if (strip.group() <= 0 || record == nullptr)
+    auto* record = ChannelGroups::findGroup (strip.channel().identity().group);
+    if (strip.channel().identity().group <= 0 || record == nullptr)
         return;
     auto* dialog = new juce::AlertWindow (tr ("Rename Channel Group"), tr ("Group name:"), juce::MessageBoxIconType::NoIcon, nullptr);
     dialog->addTextEditor ("name", record->name, tr ("Name:"));
@@ -34,7 +34,7 @@ void StripGroupMenu::promptRenameTrackGroup()
     juce::Component::SafePointer<juce::Component> parent (strip.getParentComponent());
     dialog->enterModalState (true,
                              juce::ModalCallbackFunction::create (
-                                 [weakDialog, parent, id = strip.group()] (int result)
+                                 [weakDialog, parent, id = strip.channel().identity().group] (int result)
                                  {
                                      if (result != 1 || weakDialog == nullptr)
                                          return;
@@ -70,12 +70,12 @@ juce::PopupMenu StripGroupMenu::groupMenu()
 
     juce::PopupMenu add;
     for (size_t i = 0; i < ChannelGroups::groupList.size(); ++i)
-        add.addItem (100 + (int) i, ChannelGroups::groupList[i].name, true, ChannelGroups::groupList[i].id == strip.group());
+        add.addItem (100 + (int) i, ChannelGroups::groupList[i].name, true, ChannelGroups::groupList[i].id == strip.channel().identity().group);
     menu.addSubMenu (tr ("Add Channel to Group"), add, ! ChannelGroups::groupList.empty());
 
-    if (strip.group() > 0)
+    if (strip.channel().identity().group > 0)
     {
-        const auto* record = ChannelGroups::findGroup (strip.group());
+        const auto* record = ChannelGroups::findGroup (strip.channel().identity().group);
         juce::PopupMenu::Item toggle (record != nullptr && ! record->disabled ? tr ("Disable Group") : tr ("Enable Group"));
         toggle.itemID = 5;
         toggle.shortcutKeyDescription = keyTextOf ("edit.disableGroup");
@@ -110,12 +110,12 @@ void StripGroupMenu::handleGroupMenuResult (int result, const std::vector<Channe
         ChannelGroups::assignGroup (strips, 0);
     else if (result == 3)
         promptRenameTrackGroup();
-    else if (result == 4 && strip.group() > 0)
+    else if (result == 4 && strip.channel().identity().group > 0)
     {
         std::vector<ChannelStrip*> members;
         if (auto* parent = strip.getParentComponent())
             for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->group() == strip.group())
+                if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->channel().identity().group == strip.channel().identity().group)
                     members.push_back (s);
         if (members.empty())
             members.push_back (&strip);

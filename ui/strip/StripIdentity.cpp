@@ -77,9 +77,9 @@ void ChannelStrip::stackToggleTitle (const juce::String& description)
         setDescription (description);
     if (stackProxy == nullptr)
         return;
-    stackProxy->setTitle (stackHead() ? name() + tr (" stack") + (stackCollapsed() ? tr (", collapsed") : tr (", expanded")) : juce::String());
+    stackProxy->setTitle (channel().links().stackHead ? channel().identity().name + tr (" stack") + (channel().links().stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());
     stackProxy->setDescription (description);
-    stackProxy->setVisible (stackHead());
+    stackProxy->setVisible (channel().links().stackHead);
 }
 
 juce::Rectangle<int> ChannelStrip::colourCallOutArea() const
@@ -99,13 +99,13 @@ void ChannelStrip::setIcon (int id)
     const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
     // A name the user has not chosen (the default one, or the current icon's name) follows the
     // icon; without an icon it is the default name again.
-    const auto d = defaultName (type(), index());
-    const bool automatic = name() == d || (iconId() > 0 && name() == channelIconName (iconId()));
+    const auto d = defaultName (channel().identity().type, channel().identity().index);
+    const bool automatic = channel().identity().name == d || (iconId() > 0 && channel().identity().name == channelIconName (iconId()));
     channel().setIdentityField (&ChannelModel::Identity::icon, newId);
     if (automatic)
     {
         const auto followed = newId > 0 ? channelIconName (newId) : d;
-        if (followed != name())
+        if (followed != channel().identity().name)
         {
             channel().editIdentity ([&followed] (ChannelModel::Identity& id)
                                     { id.name = followed; });

@@ -165,7 +165,7 @@ void StripInsertMenus::buildInsertMenu (juce::ComboBox& box, int slot, int curre
 {
     box.addItem (tr ("- Empty -"), 1);
     auto& host = PluginHost::instance();
-    if (slot == 0 && strip.type() == ChannelStrip::Instrument)
+    if (slot == 0 && strip.channel().identity().type == ChannelStrip::Instrument)
     {
         host.addInsertMenuItems (*box.getRootMenu(), true, nullptr, currentId);
         return;

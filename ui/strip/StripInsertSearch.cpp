@@ -31,7 +31,7 @@ std::vector<PluginSearch::Entry> StripInsertMenus::insertSearchEntries (int k) c
 {
     auto& host = PluginHost::instance();
     host.loadKnownPlugins();
-    const bool instrumentSlot = k == 0 && strip.type() == ChannelStrip::Instrument;
+    const bool instrumentSlot = k == 0 && strip.channel().identity().type == ChannelStrip::Instrument;
     std::vector<PluginSearch::Entry> entries;
     if (! instrumentSlot)
         entries = host.searchEntries;
@@ -47,7 +47,7 @@ void StripInsertMenus::openInsertSearch (int k, int command)
     if (k < 0 || k >= 4 || command < searchAll || command == searchAll + 1 || command == searchAll + 2 || command == searchAll + 3
         || command > searchAll + 6)
         return;
-    const bool instrumentSlot = k == 0 && strip.type() == ChannelStrip::Instrument;
+    const bool instrumentSlot = k == 0 && strip.channel().identity().type == ChannelStrip::Instrument;
     // All, -, -, -, the built-in effects, Audio Units, VST3.
     static constexpr int modes[7] = { 0, 0, 0, 0, 1, 2, 3 };
     const int mode = instrumentSlot && command == searchDefault ? 0 : modes[command - searchAll];

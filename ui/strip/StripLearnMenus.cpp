@@ -70,7 +70,7 @@ juce::PopupMenu StripLearnMenus::filterScMenu (int which) const
     FaderMidi::addLearnItems (menu, strip.learnPath (which == 0 ? "hpf" : "lpf"), firstLearnItem);
     addSetDefaultItem (menu, which == 0 ? "hpf" : "lpf");
     menu.addSeparator();
-    menu.addItem (sidechainItem, tr ("Sidechain"), true, strip.filterSc (which).src > 0);
+    menu.addItem (sidechainItem, tr ("Sidechain"), true, strip.channel().filterSc (which).src > 0);
     return menu;
 }
 

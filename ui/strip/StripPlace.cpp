@@ -13,7 +13,7 @@ int StripPlace::collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& maste
 {
     int n = 0;
     const ChannelStrip* current = &strip;
-    while (current->vcaOf() > 0 && n < maxVcaDepth)
+    while (current->channel().links().vcaOf > 0 && n < maxVcaDepth)
     {
         auto* m = current->place.vcaMaster.getComponent();
         if (m == nullptr || m == &strip || std::find (masters.begin(), masters.begin() + n, m) != masters.begin() + n)
@@ -39,16 +39,16 @@ std::vector<ChannelStrip*> StripPlace::linkedStrips() const
             if (s != &strip)
                 linked.push_back (s);
 
-    if (strip.group() <= 0)
+    if (strip.channel().identity().group <= 0)
         return linked;
     const auto g = std::find_if (ChannelGroups::groupList.begin(), ChannelGroups::groupList.end(), [this] (const ChannelGroups::TrackGroup& t)
-                                 { return t.id == strip.group(); });
+                                 { return t.id == strip.channel().identity().group; });
     if (g == ChannelGroups::groupList.end() || g->disabled)
         return linked;
     if (auto* parent = strip.getParentComponent())
         for (auto* child : parent->getChildren())
             if (auto* s = dynamic_cast<ChannelStrip*> (child);
-                s != nullptr && s != &strip && s->group() == strip.group() && std::find (linked.begin(), linked.end(), s) == linked.end())
+                s != nullptr && s != &strip && s->channel().identity().group == strip.channel().identity().group && std::find (linked.begin(), linked.end(), s) == linked.end())
                 linked.push_back (s);
     return linked;
 }

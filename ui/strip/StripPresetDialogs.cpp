@@ -36,7 +36,7 @@ juce::MessageBoxOptions warning (const juce::String& title, const juce::String& 
 void StripPresetDialogs::showSavePresetDialog()
 {
     auto* window = new juce::AlertWindow (tr ("Save Channel Preset"), {}, juce::MessageBoxIconType::NoIcon, &strip);
-    window->addTextEditor ("name", strip.presetBox.getSelectedItemIndex() < 1 ? strip.name() : strip.presetBox.getText(), {});
+    window->addTextEditor ("name", strip.presetBox.getSelectedItemIndex() < 1 ? strip.channel().identity().name : strip.presetBox.getText(), {});
     auto chooser = std::make_shared<PresetParts::Chooser> (false, PresetParts::lastMask);
     window->addCustomComponent (chooser.get());
     window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));

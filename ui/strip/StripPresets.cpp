@@ -72,7 +72,7 @@ bool StripPresets::loadPresetFile (const juce::String& presetName)
     if (presetName != "Default")
         return false;
     ChannelSettings defaults;
-    defaults.inputId = strip.type() >= ChannelStrip::Instrument && strip.type() <= ChannelStrip::Master ? 17 : 1;
+    defaults.inputId = strip.channel().identity().type >= ChannelStrip::Instrument && strip.channel().identity().type <= ChannelStrip::Master ? 17 : 1;
     strip.document.applySettings (defaults);
     return true;
 }
@@ -130,7 +130,7 @@ juce::File StripPresets::presetFolder (bool instrument)
 
 juce::File StripPresets::presetFolder() const
 {
-    return presetFolder (strip.type() == ChannelStrip::Instrument);
+    return presetFolder (strip.channel().identity().type == ChannelStrip::Instrument);
 }
 
 void StripPresets::refreshPresetTooltip (ChannelStrip* strip)

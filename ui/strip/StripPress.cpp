@@ -40,7 +40,7 @@ void ChannelStrip::enterPresetMode()
     if (previous != nullptr)
         previous->repaint();
     repaint();
-    A11y::announce (name() + tr (": preset mode, left and right change the preset"));
+    A11y::announce (channel().identity().name + tr (": preset mode, left and right change the preset"));
 }
 
 namespace
@@ -103,7 +103,7 @@ void ChannelStrip::setSelected (bool shouldBeSelected)
         if (std::find (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this) == StripSelection::selectedStrips.end())
             StripSelection::selectedStrips.push_back (this);
         if (StripSelection::selectedStrips.size() == 1 && place.stripCount > 0)
-            A11y::announce (name() + tr (", channel ") + juce::String (place.stripNumber) + tr (" of ") + juce::String (place.stripCount) + tr (", selected"));
+            A11y::announce (channel().identity().name + tr (", channel ") + juce::String (place.stripNumber) + tr (" of ") + juce::String (place.stripCount) + tr (", selected"));
     }
     else
     {

@@ -172,7 +172,7 @@ void StripPresses::mouseDown (const juce::MouseEvent& e)
         groupPressPending = true;
         return;
     }
-    if ((strip.type() == ChannelStrip::Audio || strip.type() == ChannelStrip::Aux) && ! strip.bands.inputArea.isEmpty() && strip.bands.monoStereoArea.contains (pressPos))
+    if ((strip.channel().identity().type == ChannelStrip::Audio || strip.channel().identity().type == ChannelStrip::Aux) && ! strip.bands.inputArea.isEmpty() && strip.bands.monoStereoArea.contains (pressPos))
     {
         strip.routingMenus.toggleInputStereo();
         return;
@@ -329,7 +329,7 @@ StripPresses::PopupTarget StripPresses::popupTargetAt (juce::Point<int> p) const
     using K = PopupTarget::Kind;
     const auto faderHead = juce::Rectangle<int> (strip.bands.faderArea.getX() + 4, strip.bands.faderArea.getY() + 4, std::max (strip.bands.faderArea.getWidth() - 8, 0),
                                                  std::min (std::max (strip.bands.faderArea.getHeight() - 8, 0), 12));
-    const bool busStrip = strip.type() == ChannelStrip::Group || strip.type() == ChannelStrip::Master;
+    const bool busStrip = strip.channel().identity().type == ChannelStrip::Group || strip.channel().identity().type == ChannelStrip::Master;
     if (strip.bands.nameArea.contains (p))
         return { K::stripMenu };
     if (strip.bands.groupArea.contains (p))
@@ -426,15 +426,15 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
     const auto fold = juce::Rectangle<int>::leftTopRightBottom (strip.bands.latencyArea.getX() + strip.bands.latencyArea.getWidth() / 2, strip.bands.latencyArea.getY() - 5,
                                                                 strip.bands.latencyArea.getRight(),
                                                                 strip.bands.latencyArea.getY() + std::max (strip.bands.latencyArea.getHeight(), -10) + 5);
-    const bool instrumentOuts = strip.type() == ChannelStrip::Instrument && strip.place.extraOutAuxCount > 0;
-    if (fold.contains (p) && (instrumentOuts || strip.vcaHead() || strip.stackHead()))
+    const bool instrumentOuts = strip.channel().identity().type == ChannelStrip::Instrument && strip.place.extraOutAuxCount > 0;
+    if (fold.contains (p) && (instrumentOuts || strip.channel().links().vcaHead || strip.channel().links().stackHead))
     {
         if (instrumentOuts)
         {
             if (strip.hooks.onToggleInstrumentOutputs != nullptr)
                 strip.hooks.onToggleInstrumentOutputs();
         }
-        else if (strip.vcaHead())
+        else if (strip.channel().links().vcaHead)
         {
             if (strip.hooks.onToggleVcaCollapsed != nullptr)
                 strip.hooks.onToggleVcaCollapsed();
@@ -560,5 +560,5 @@ void StripPresses::dropIconAt (juce::Point<int> screenPos, bool copy)
     target->setIcon (strip.iconId());
     if (! copy)
         strip.setIcon (0);
-    A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->name());
+    A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->channel().identity().name);
 }

@@ -209,14 +209,14 @@ void StripSync::syncMeters()
     // each): the meters run on every tick of every strip.
     auto& strip = this->strip;
     auto& rec = strip.channel().engine();
-    const int source = strip.meterSource();
+    const int source = strip.channel().settings().meterSrc;
     const int tap = source == 0 ? 0 : source == 1 ? 1
                                                   : 2;
     std::atomic<float>* taps[3][2] = { { &rec.inputPeakL, &rec.inputPeakR },
                                        { &rec.preFaderPeakL, &rec.preFaderPeakR },
                                        { &rec.peakL, &rec.peakR } };
     float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
-    if (strip.vcaHead())
+    if (strip.channel().links().vcaHead)
         for (auto* s : StripView::allStrips)
             if (s != &strip && s->place.vcaMaster.getComponent() == &strip)
             {

@@ -46,12 +46,12 @@ void StripDocument::applySettings (const ChannelSettings& given)
     // The controls write each value through to the model as they take it: the model's own
     // settings, when given, are read from a copy.
     const ChannelSettings s = given;
-    const bool inputCapable = strip.type() == ChannelStrip::Audio || strip.type() == ChannelStrip::Aux;
+    const bool inputCapable = strip.channel().identity().type == ChannelStrip::Audio || strip.channel().identity().type == ChannelStrip::Aux;
     const bool bulk = ChannelStrip::bulkApplyDepth > 0;
 
     // Routing.
-    strip.editIoExtras ([&s, inputCapable] (ChannelModel::IoExtras& x)
-                        {
+    strip.channel().editIoExtras ([&s, inputCapable] (ChannelModel::IoExtras& x)
+                                  {
                       x.outputExtra = s.outputExtra;
                       if (inputCapable)
                       {
@@ -76,7 +76,7 @@ void StripDocument::applySettings (const ChannelSettings& given)
 
     // MIDI input of an instrument, into the model (the choosers follow it); the port list is
     // read again.
-    if (strip.type() == ChannelStrip::Instrument)
+    if (strip.channel().identity().type == ChannelStrip::Instrument)
     {
         strip.setMidiInput (s.midiPort, s.midiChannel);
         strip.routingLists.refreshMidiPortMenu();
@@ -128,7 +128,7 @@ void StripDocument::applySettings (const ChannelSettings& given)
     strip.faderSection.faderValueBox.repaint();
 
     // Meter source, into the model (the meter follows it).
-    strip.setMeterSource (s.meterSrc);
+    strip.channel().model().setMeterSource (s.meterSrc);
     strip.repaint();
     strip.faderSection.meterOverlay.repaint();
 
@@ -286,7 +286,7 @@ void StripDocument::restoreState (const juce::var& doc)
     // while it holds them.
     const juce::ScopedValueSetter<bool> restoring (restoringDocument, true);
     const auto restored = strip.channel().model().restoreDocument (doc, numChannelIcons);
-    if (strip.type() != ChannelStrip::Instrument)
+    if (strip.channel().identity().type != ChannelStrip::Instrument)
         strip.setMidiInput (midiKept.first, midiKept.second);
     // A copy: the settings below may clear an editor's size in the model as they change its slot.
     const auto extras = strip.channel().model().extras();

@@ -77,8 +77,8 @@ std::array<int, 8> StripRouting::outputIds() const
 {
     std::array<int, 8> ids {};
     ids[0] = strip.outputSection.outputBox.getSelectedId() > 0 ? strip.outputSection.outputBox.getSelectedId() : strip.channel().engine().outputId.load();
-    for (size_t k = 0; k < strip.outputExtra().size(); ++k)
-        ids[k + 1] = strip.outputExtra()[k];
+    for (size_t k = 0; k < strip.channel().settings().outputExtra.size(); ++k)
+        ids[k + 1] = strip.channel().settings().outputExtra[k];
     return ids;
 }
 
@@ -93,14 +93,14 @@ void StripRouting::setOutputId (int id)
 
 void StripRouting::setExtraOutputs (const std::array<int, 7>& ids)
 {
-    strip.editIoExtras ([&ids] (ChannelModel::IoExtras& x)
-                        {
+    strip.channel().editIoExtras ([&ids] (ChannelModel::IoExtras& x)
+                                  {
                       for (size_t k = 0; k < ids.size(); ++k)
                           x.outputExtra[k] = ids[k] > 0 ? ids[k] : 0; });
     for (size_t k = 0; k < ids.size(); ++k)
-        strip.channel().engine().extraOutputs[k].store (strip.outputExtra()[k]);
+        strip.channel().engine().extraOutputs[k].store (strip.channel().settings().outputExtra[k]);
     int count = 0;
-    for (auto id : strip.outputExtra())
+    for (auto id : strip.channel().settings().outputExtra)
         if (id > 0)
             ++count;
     strip.outputSection.outputBox.getProperties().set ("extraCount", count);
@@ -133,9 +133,9 @@ void StripRouting::rebuildRoutingLists (int outputId)
 //==================================================================================================
 void StripRouting::appendRoutingSignature (juce::String& signature) const
 {
-    if (strip.type() == ChannelStrip::Aux || strip.type() == ChannelStrip::Master)
-        signature << strip.name() << "/";
-    signature << strip.type() << ":" << strip.index() << ":" << strip.inputSection.inputBox.getSelectedId() << ":" << strip.outputSection.outputBox.getSelectedId();
+    if (strip.channel().identity().type == ChannelStrip::Aux || strip.channel().identity().type == ChannelStrip::Master)
+        signature << strip.channel().identity().name << "/";
+    signature << strip.channel().identity().type << ":" << strip.channel().identity().index << ":" << strip.inputSection.inputBox.getSelectedId() << ":" << strip.outputSection.outputBox.getSelectedId();
     for (auto& box : strip.sends.sendBoxes)
         signature << ":" << box.getSelectedId();
     for (int k = 0; k < 4; ++k)

@@ -73,11 +73,11 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
 {
     using namespace RouteIds;
     RoutingNode node;
-    node.type = strip.type();
-    node.index = strip.index();
+    node.type = strip.channel().identity().type;
+    node.index = strip.channel().identity().index;
     const int in = strip.inputSection.inputBox.getSelectedId();
     const int out = strip.outputSection.outputBox.getSelectedId();
-    const bool group = strip.type() == ChannelStrip::Group;
+    const bool group = strip.channel().identity().type == ChannelStrip::Group;
     node.inBus = group ? 0 : inBusOf (in);
     node.auxIn = group ? 0 : auxOf (in);
     node.outBus = outBusOf (out);
@@ -85,7 +85,7 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
     for (int k = 0; k < 4; ++k)
         node.sendBus[(size_t) k] = sendBusOf (strip.sends.sendBoxes[(size_t) k].getSelectedId());
 
-    const int own = channelCode (strip.type(), strip.index());
+    const int own = channelCode (strip.channel().identity().type, strip.channel().identity().index);
     for (int k = 0; k < 4; ++k)
     {
         auto* effect = strip.channel().effects()[(size_t) k].get();
@@ -99,20 +99,20 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
             if (const int code = extra.load(); code > 0 && code != own)
                 node.keySources.push_back (code);
     }
-    for (const auto* sc : { &strip.filterSc (0), &strip.filterSc (1) })
+    for (const auto* sc : { &strip.channel().filterSc (0), &strip.channel().filterSc (1) })
         if (sc->src > 0 && sc->amount != 0.0)
             node.keySources.push_back (sc->src);
 
     if (! group)
     {
-        for (auto id : strip.extraInputIds())
+        for (auto id : strip.channel().settings().extraInputIds)
         {
             if (const int bus = inBusOf (id); bus > 0)
                 node.extraInBuses.push_back (bus);
             if (const int aux = auxOf (id); aux > 0)
                 node.extraInAux.push_back (aux);
         }
-        for (auto id : strip.outputExtra())
+        for (auto id : strip.channel().settings().outputExtra)
         {
             if (const int g = outGroupOf (id); g > 0)
                 node.extraOutGroups.push_back (g);
@@ -129,7 +129,7 @@ void StripRoutingGraph::buildRoutingGraph (RoutingGraph& graph) const
     graph.self = -1;
     for (auto* s : containerStrips (strip))
     {
-        if (s->type() < ChannelStrip::Audio || s->type() > ChannelStrip::Group)
+        if (s->channel().identity().type < ChannelStrip::Audio || s->channel().identity().type > ChannelStrip::Group)
             continue;
         if (s == &strip)
             graph.self = (int) graph.nodes.size();
@@ -145,7 +145,7 @@ void StripRoutingGraph::buildRoutingGraph (RoutingGraph& graph) const
 
 bool StripRoutingGraph::wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const
 {
-    if (strip.type() == ChannelStrip::Master)
+    if (strip.channel().identity().type == ChannelStrip::Master)
         return false;
 
     RoutingGraph fresh;
@@ -159,7 +159,7 @@ bool StripRoutingGraph::wouldCreateLoop (int kind, int slot, int value, int keyS
     const auto saved = self;
     if (graph == &fresh && keySource > 0)
     {
-        if ((keySlot >= 0 && keySlot <= 3 && keySource != channelCode (strip.type(), strip.index())) || keySlot == 4)
+        if ((keySlot >= 0 && keySlot <= 3 && keySource != channelCode (strip.channel().identity().type, strip.channel().identity().index)) || keySlot == 4)
             self.keySources.push_back (keySource);
     }
     if (keySlot == -1)
@@ -216,8 +216,8 @@ juce::String keySourceName (const ChannelStrip& strip, int code)
         return busDisplayName (code - 5000);
     if (code < 5000)
         for (auto* s : containerStrips (strip))
-            if (s != &strip && channelCode (s->type(), s->index()) == code)
-                return s->name();
+            if (s != &strip && channelCode (s->channel().identity().type, s->channel().identity().index) == code)
+                return s->channel().identity().name;
     return {};
 }
 

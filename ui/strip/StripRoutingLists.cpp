@@ -140,7 +140,7 @@ void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<j
         insert (inputCables, cableNameOfChannel (true, ch));
 
     std::vector<int> outputs { strip.outputSection.outputBox.getSelectedId() };
-    outputs.insert (outputs.end(), strip.outputExtra().begin(), strip.outputExtra().end());
+    outputs.insert (outputs.end(), strip.channel().settings().outputExtra.begin(), strip.channel().settings().outputExtra.end());
     for (auto id : outputs)
         if (const int ch = firstOutputChannel (id); ch > 0)
             insert (outputCables, cableNameOfChannel (false, ch));
@@ -171,7 +171,7 @@ void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool q
 
     // The input, corrected for Aux strips (only a Sum bus or "None").
     int in = inputId >= 1 ? inputId : strip.inputSection.inputBox.getSelectedId();
-    if (strip.type() == ChannelStrip::Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
+    if (strip.channel().identity().type == ChannelStrip::Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
         in = noInput;
 
     // The output and the extra outputs, corrected.
@@ -179,13 +179,13 @@ void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool q
     int out = outputId >= 1 ? outputId : strip.outputSection.outputBox.getSelectedId();
     int liveMasters = 0, anyMasters = 1;
     for (auto* s : strips)
-        if (s->type() == ChannelStrip::Master)
+        if (s->channel().identity().type == ChannelStrip::Master)
         {
-            anyMasters = std::max (anyMasters, s->index());
+            anyMasters = std::max (anyMasters, s->channel().identity().index);
             if (! s->channel().engine().removing.load())
-                liveMasters = std::max (liveMasters, s->index());
+                liveMasters = std::max (liveMasters, s->channel().identity().index);
         }
-    if (strip.type() == ChannelStrip::Master)
+    if (strip.channel().identity().type == ChannelStrip::Master)
     {
         if (! isDeviceOutput (out) && out != noOutput)
             out = 10;
@@ -194,12 +194,12 @@ void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool q
     {
         if (const int n = masterOf (out); n > 1 && n > liveMasters)
             out = 1;
-        strip.editIoExtras ([liveMasters] (ChannelModel::IoExtras& x)
-                            {
+        strip.channel().editIoExtras ([liveMasters] (ChannelModel::IoExtras& x)
+                                      {
                           for (auto& extra : x.outputExtra)
                               if (const int n = masterOf (extra); n > 1 && n > liveMasters)
                                   extra = 0; });
-        if (strip.type() == ChannelStrip::Group && outGroupOf (out) > 0)
+        if (strip.channel().identity().type == ChannelStrip::Group && outGroupOf (out) > 0)
             out = 1;
     }
 
@@ -207,8 +207,8 @@ void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool q
     {
         strip.routingGraph.buildRoutingGraph (graphScope.graph);
         auto& self = graphScope.graph.nodes[(size_t) graphScope.graph.self];
-        self.inBus = strip.type() == ChannelStrip::Group ? 0 : inBusOf (in);
-        self.auxIn = strip.type() == ChannelStrip::Group ? 0 : auxOf (in);
+        self.inBus = strip.channel().identity().type == ChannelStrip::Group ? 0 : inBusOf (in);
+        self.auxIn = strip.channel().identity().type == ChannelStrip::Group ? 0 : auxOf (in);
     }
 
     refreshInputList (in, quick, strips);
@@ -247,7 +247,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
 
     list.add (tr ("None"), noInput);
     std::vector<int> devices, buses, auxes;
-    if (strip.type() != ChannelStrip::Aux)
+    if (strip.channel().identity().type != ChannelStrip::Aux)
     {
         list.separator();
         for (int k = 1; k <= deviceInputCount; ++k)
@@ -276,32 +276,32 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
                 buses.push_back (n);
     }
 
-    if ((strip.type() == ChannelStrip::Audio || (strip.type() != ChannelStrip::Aux && auxOf (in) > 0)) && strip.getParentComponent() != nullptr)
+    if ((strip.channel().identity().type == ChannelStrip::Audio || (strip.channel().identity().type != ChannelStrip::Aux && auxOf (in) > 0)) && strip.getParentComponent() != nullptr)
     {
         std::vector<ChannelStrip*> auxStrips;
         for (auto* s : strips)
-            if (s != &strip && s->type() == ChannelStrip::Aux)
+            if (s != &strip && s->channel().identity().type == ChannelStrip::Aux)
                 auxStrips.push_back (s);
         std::sort (auxStrips.begin(), auxStrips.end(), [] (auto* a, auto* b)
-                   { return a->index() < b->index(); });
+                   { return a->channel().identity().index < b->channel().identity().index; });
         if (! auxStrips.empty())
         {
             list.separator();
             list.heading (tr ("- Aux Channels -"), auxHeading);
             for (auto* s : auxStrips)
-                if (list.add (s->name(), auxBase + s->index(), auxBase + s->index() == in))
-                    auxes.push_back (s->index());
+                if (list.add (s->channel().identity().name, auxBase + s->channel().identity().index, auxBase + s->channel().identity().index == in))
+                    auxes.push_back (s->channel().identity().index);
         }
     }
 
-    if (strip.type() == ChannelStrip::Audio || in == pads || in == media)
+    if (strip.channel().identity().type == ChannelStrip::Audio || in == pads || in == media)
     {
         list.separator();
         list.add (tr ("Sample Pads"), pads);
         list.add (tr ("Media"), media);
     }
 
-    if (strip.type() == ChannelStrip::Audio)
+    if (strip.channel().identity().type == ChannelStrip::Audio)
     {
         std::vector<int> codes;
         for (const auto& [code, record] : AppRegistry::records())
@@ -347,7 +347,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
         if (inBusId (n) != in && strip.routingGraph.wouldCreateLoop (0, 0, n))
             list.disable (inBusId (n));
     for (auto k : auxes)
-        if (auxBase + k != in && ((strip.type() == ChannelStrip::Aux && strip.index() == k) || strip.routingGraph.wouldCreateLoop (0, 0, -k)))
+        if (auxBase + k != in && ((strip.channel().identity().type == ChannelStrip::Aux && strip.channel().identity().index == k) || strip.routingGraph.wouldCreateLoop (0, 0, -k)))
             list.disable (auxBase + k);
 
     list.fill (strip.inputSection.inputBox);
@@ -371,8 +371,8 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
 
         int highestMaster = 1;
         for (auto* s : strips)
-            if (s->type() == ChannelStrip::Master)
-                highestMaster = std::max (highestMaster, s->index());
+            if (s->channel().identity().type == ChannelStrip::Master)
+                highestMaster = std::max (highestMaster, s->channel().identity().index);
 
         bool found = out == 1 || out == noOutput || (out >= 9302 && out <= 9332);
         auto add = [&list, &found, out] (int id)
@@ -382,7 +382,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
         };
 
         list.add (tr ("- None -"), noOutput);
-        if (strip.type() != ChannelStrip::Master)
+        if (strip.channel().identity().type != ChannelStrip::Master)
         {
             list.separator();
             list.add (outputDisplayName (1), 1, out == 1);
@@ -391,7 +391,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
             list.separator();
         }
         std::vector<int> groups, buses, devices;
-        if (strip.type() != ChannelStrip::Master && strip.type() != ChannelStrip::Group)
+        if (strip.channel().identity().type != ChannelStrip::Master && strip.channel().identity().type != ChannelStrip::Group)
         {
             for (int g = 1; g <= 16; ++g)
             {
@@ -414,7 +414,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
                 devices.push_back (outPairId (p));
             }
         }
-        if (strip.type() == ChannelStrip::Audio || strip.type() == ChannelStrip::Instrument || strip.type() == ChannelStrip::Aux)
+        if (strip.channel().identity().type == ChannelStrip::Audio || strip.channel().identity().type == ChannelStrip::Instrument || strip.channel().identity().type == ChannelStrip::Aux)
         {
             list.separator();
             const int currentBus = outBusOf (out);
@@ -435,7 +435,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
                     }
             }
         }
-        if (strip.type() != ChannelStrip::Master)
+        if (strip.channel().identity().type != ChannelStrip::Master)
         {
             list.separator();
             add (roomSend);
@@ -453,7 +453,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
         std::vector<int> used;
         if (out >= 1 && out != noOutput)
             used.push_back (out);
-        for (auto e : strip.outputExtra())
+        for (auto e : strip.channel().settings().outputExtra)
             if (e != 0)
                 used.push_back (e);
         auto isUsed = [&used] (int id)
@@ -478,7 +478,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
             if (7000 + n != out && strip.routingGraph.wouldCreateLoop (1, 0, n))
                 list.disable (7000 + n);
         bool roomInput = isRoom (strip.inputSection.inputBox.getSelectedId());
-        for (auto e : strip.extraInputIds())
+        for (auto e : strip.channel().settings().extraInputIds)
             roomInput = roomInput || isRoom (e);
         if (roomInput && out != roomSend)
             list.disable (roomSend);
@@ -489,7 +489,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
     const int r = strip.outputSection.outputBox.getSelectedId();
 
     std::vector<int> kept;
-    for (auto v : strip.outputExtra())
+    for (auto v : strip.channel().settings().outputExtra)
     {
         if (v < 1 || v == r || kept.size() >= 7 || std::find (kept.begin(), kept.end(), v) != kept.end() || v == noOutput)
             continue;
@@ -499,14 +499,14 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
             kept.push_back (v);
         else if (feedsBus)
         {
-            if ((strip.type() == ChannelStrip::Audio || strip.type() == ChannelStrip::Instrument || strip.type() == ChannelStrip::Aux) && (outBusOf (v) == 0 || outBusOf (v) <= 256))
+            if ((strip.channel().identity().type == ChannelStrip::Audio || strip.channel().identity().type == ChannelStrip::Instrument || strip.channel().identity().type == ChannelStrip::Aux) && (outBusOf (v) == 0 || outBusOf (v) <= 256))
                 kept.push_back (v);
         }
-        else if (strip.type() != ChannelStrip::Master)
+        else if (strip.channel().identity().type != ChannelStrip::Master)
             kept.push_back (v);
     }
-    strip.editIoExtras ([&kept] (ChannelModel::IoExtras& x)
-                        {
+    strip.channel().editIoExtras ([&kept] (ChannelModel::IoExtras& x)
+                                  {
                       x.outputExtra.fill (0);
                       std::copy (kept.begin(), kept.end(), x.outputExtra.begin()); });
     strip.outputSection.outputBox.getProperties().set ("extraCount", (int) kept.size());
@@ -535,10 +535,10 @@ void StripRoutingLists::refreshExtraApps()
         strip.resized();
     strip.inputSection.appButton.setVisible (strip.inputSection.inputBox.isVisible());
     int count = 0;
-    for (auto h : strip.extraAppHashes())
+    for (auto h : strip.channel().settings().extraAppHashes)
         if (h != -1)
             ++count;
-    for (auto id : strip.extraInputIds())
+    for (auto id : strip.channel().settings().extraInputIds)
         if (id != 0)
             ++count;
     strip.inputSection.inputBox.getProperties().set ("extraCount", count);

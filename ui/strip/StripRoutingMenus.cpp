@@ -285,7 +285,7 @@ std::vector<int> StripRoutingMenus::routedOutputIds() const
     const int main = strip.outputSection.outputBox.getSelectedId();
     if (main > 0 && main != noOutput)
         ids.push_back (main);
-    for (auto e : strip.outputExtra())
+    for (auto e : strip.channel().settings().outputExtra)
         if (e > 0)
             ids.push_back (e);
     return ids;
@@ -303,12 +303,12 @@ void StripRoutingMenus::toggleOutput (int id)
     const auto kind = outKind (id);
     const int bus = outBusOf (id);
     const bool replace = kind == OutKind::none || bus > 256
-                         || (strip.type() == ChannelStrip::Master && (kind == OutKind::master || kind == OutKind::other))
-                         || ((strip.type() == ChannelStrip::Group || strip.type() == ChannelStrip::Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
+                         || (strip.channel().identity().type == ChannelStrip::Master && (kind == OutKind::master || kind == OutKind::other))
+                         || ((strip.channel().identity().type == ChannelStrip::Group || strip.channel().identity().type == ChannelStrip::Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
     auto list = routedOutputIds();
     if (replace)
     {
-        list = list.size() == 1 && list[0] == id && strip.type() != ChannelStrip::Master ? std::vector<int>() : std::vector<int> { id };
+        list = list.size() == 1 && list[0] == id && strip.channel().identity().type != ChannelStrip::Master ? std::vector<int>() : std::vector<int> { id };
     }
     else
     {
@@ -317,7 +317,7 @@ void StripRoutingMenus::toggleOutput (int id)
         const auto it = std::find (list.begin(), list.end(), id);
         if (it != list.end())
         {
-            if (! (list.size() == 1 && strip.type() == ChannelStrip::Master))
+            if (! (list.size() == 1 && strip.channel().identity().type == ChannelStrip::Master))
                 list.erase (it);
         }
         else
@@ -336,9 +336,9 @@ void StripRoutingMenus::toggleOutput (int id)
         }
     }
 
-    const int main = list.empty() ? (strip.type() == ChannelStrip::Master ? 10 : noOutput) : list[0];
-    strip.editIoExtras ([&list] (ChannelModel::IoExtras& x)
-                        {
+    const int main = list.empty() ? (strip.channel().identity().type == ChannelStrip::Master ? 10 : noOutput) : list[0];
+    strip.channel().editIoExtras ([&list] (ChannelModel::IoExtras& x)
+                                  {
                       x.outputExtra.fill (0);
                       for (size_t k = 1; k < list.size() && k <= x.outputExtra.size(); ++k)
                           x.outputExtra[k - 1] = list[k]; });
@@ -356,7 +356,7 @@ void StripRoutingMenus::applyRouterSinkUse (int sinkId, bool use)
     if (uses (strip) != use)
         toggleOutput (sinkId);
     for (auto* s : strip.place.linkedStrips())
-        if (s->type() <= ChannelStrip::Aux && uses (*s) != use)
+        if (s->channel().identity().type <= ChannelStrip::Aux && uses (*s) != use)
             s->routingMenus.toggleOutput (sinkId);
     ChannelStrip::refreshSourceListsIfChanged (&strip);
 }
@@ -370,7 +370,7 @@ bool StripRoutingMenus::showOutputMenu()
         { return s.routingMenus.routedOutputIds(); },
         std::max (190, strip.outputSection.outputBox.getWidth()));
     picker->sectionOf = outSection;
-    if (strip.type() != ChannelStrip::Master)
+    if (strip.channel().identity().type != ChannelStrip::Master)
     {
         picker->groupOf = outGroup;
         picker->groupNames = { tr ("Group"), tr ("Hardware"), tr ("Bus"), tr ("Internal"), tr ("Output Router") };
@@ -391,8 +391,8 @@ bool StripRoutingMenus::showOutputMenu()
         {
             const bool takes = kind == OutKind::none || kind == OutKind::mono || kind == OutKind::pair
                                    ? true
-                               : kind == OutKind::master || kind == OutKind::other ? q->type() <= ChannelStrip::Group
-                                                                                   : q->type() <= ChannelStrip::Aux;
+                               : kind == OutKind::master || kind == OutKind::other ? q->channel().identity().type <= ChannelStrip::Group
+                                                                                   : q->channel().identity().type <= ChannelStrip::Aux;
             if (takes)
                 q->routingMenus.toggleOutput (id);
         }
@@ -488,10 +488,10 @@ std::vector<int> StripRoutingMenus::inputIds() const
     std::vector<int> ids;
     if (const int main = strip.inputSection.inputBox.getSelectedId(); main > 0)
         ids.push_back (main);
-    for (auto e : strip.extraAppHashes())
+    for (auto e : strip.channel().settings().extraAppHashes)
         if (e != -1)
             ids.push_back (appEntryToInput (e));
-    for (auto e : strip.extraInputIds())
+    for (auto e : strip.channel().settings().extraInputIds)
         if (e != 0)
             ids.push_back (e);
     return ids;
@@ -511,18 +511,18 @@ void StripRoutingMenus::chooseInput (int id)
     // them there.
     const auto setApp = [this] (auto it, int value)
     {
-        const auto i = (size_t) (it - strip.extraAppHashes().begin());
-        strip.editIoExtras ([i, value] (ChannelModel::IoExtras& x)
-                            { x.extraAppHashes[i] = value; });
+        const auto i = (size_t) (it - strip.channel().settings().extraAppHashes.begin());
+        strip.channel().editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                                      { x.extraAppHashes[i] = value; });
     };
     const auto setIn = [this] (auto it, int value)
     {
-        const auto i = (size_t) (it - strip.extraInputIds().begin());
-        strip.editIoExtras ([i, value] (ChannelModel::IoExtras& x)
-                            { x.extraInputIds[i] = value; });
+        const auto i = (size_t) (it - strip.channel().settings().extraInputIds.begin());
+        strip.channel().editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                                      { x.extraInputIds[i] = value; });
     };
-    const auto& apps = strip.extraAppHashes();
-    const auto& ins = strip.extraInputIds();
+    const auto& apps = strip.channel().settings().extraAppHashes;
+    const auto& ins = strip.channel().settings().extraInputIds;
     if (isApp (id))
     {
         const int c = id - appBase;
@@ -569,8 +569,8 @@ void StripRoutingMenus::chooseInput (int id)
     const int main = strip.inputSection.inputBox.getSelectedId();
     if (strip.selected && StripSelection::selectedStrips.size() > 1)
     {
-        strip.editIoExtras ([] (ChannelModel::IoExtras& x)
-                            { x.extraInputIds.fill (0); });
+        strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
+                                      { x.extraInputIds.fill (0); });
         if (id == main)
         {
             strip.routing.applyRoutingToSelection (0, 0, optionHeld());
@@ -589,8 +589,8 @@ void StripRoutingMenus::chooseInput (int id)
 
     if (id == noInput)
     {
-        strip.editIoExtras ([] (ChannelModel::IoExtras& x)
-                            {
+        strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
+                                      {
                           x.extraAppHashes.fill (-1);
                           x.extraInputIds.fill (0);
                           x.appMono = false; });
@@ -639,12 +639,12 @@ void StripRoutingMenus::setAppInput (int entry)
 {
     const int r = appEntryToInput (entry);
     const int main = strip.inputSection.inputBox.getSelectedId();
-    const auto& apps = strip.extraAppHashes();
+    const auto& apps = strip.channel().settings().extraAppHashes;
     const auto setApp = [this, &apps] (auto it, int value)
     {
         const auto i = (size_t) (it - apps.begin());
-        strip.editIoExtras ([i, value] (ChannelModel::IoExtras& x)
-                            { x.extraAppHashes[i] = value; });
+        strip.channel().editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                                      { x.extraAppHashes[i] = value; });
     };
     if (r == main)
         setMainInput (noInput);
@@ -664,9 +664,9 @@ void StripRoutingMenus::toggleInputStereo()
     const int main = strip.inputSection.inputBox.getSelectedId();
     if (isApp (main))
     {
-        strip.editIoExtras ([] (ChannelModel::IoExtras& x)
-                            { x.appMono = ! x.appMono; });
-        strip.channel().engine().appMono.store (strip.appMono());
+        strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
+                                      { x.appMono = ! x.appMono; });
+        strip.channel().engine().appMono.store (strip.channel().settings().appMono);
         strip.repaint();
         return;
     }
@@ -683,14 +683,14 @@ void StripRoutingMenus::inputBoxChanged (bool option)
 {
     strip.repaint();
     const int id = strip.inputSection.inputBox.getSelectedId();
-    if (strip.appMono() && ! isApp (id))
+    if (strip.channel().settings().appMono && ! isApp (id))
     {
-        strip.editIoExtras ([] (ChannelModel::IoExtras& x)
-                            { x.appMono = false; });
+        strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
+                                      { x.appMono = false; });
         strip.channel().engine().appMono.store (false);
     }
-    strip.editIoExtras ([id] (ChannelModel::IoExtras& x)
-                        {
+    strip.channel().editIoExtras ([id] (ChannelModel::IoExtras& x)
+                                  {
                       for (auto& e : x.extraAppHashes)
                           if ((e != padsCode && e != mediaCode) || (e == padsCode && id == pads) || (e == mediaCode && id == media))
                               e = -1; });
@@ -754,7 +754,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::appCaptureMenuItems() const
     const int main = strip.inputSection.inputBox.getSelectedId();
     const int mainApp = isApp (main) ? main - appBase : -1;
     int used = 0;
-    const auto& apps = strip.extraAppHashes();
+    const auto& apps = strip.channel().settings().extraAppHashes;
     for (auto e : apps)
         if (e != -1)
             ++used;
@@ -773,7 +773,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::appCaptureMenuItems() const
                       });
 
     std::vector<Entry> entries;
-    if (strip.type() == ChannelStrip::Audio)
+    if (strip.channel().identity().type == ChannelStrip::Audio)
     {
         entries.push_back ({ juce::String ("Sample Pads") + (main == pads ? tr ("  (main)") : juce::String()), padsCode,
                              main == pads || isExtra (padsCode) || used < 7 });
@@ -801,7 +801,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::appCaptureMenuItems() const
 std::vector<int> StripRoutingMenus::appCaptureIds() const
 {
     std::vector<int> ids;
-    for (auto e : strip.extraAppHashes())
+    for (auto e : strip.channel().settings().extraAppHashes)
         if (e != -1)
             ids.push_back (e);
     const int main = strip.inputSection.inputBox.getSelectedId();
@@ -817,8 +817,8 @@ void StripRoutingMenus::chooseAppEntry (int id)
     const int main = strip.inputSection.inputBox.getSelectedId();
     if (id == -2)
     {
-        strip.editIoExtras ([] (ChannelModel::IoExtras& x)
-                            {
+        strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
+                                      {
                           for (auto& e : x.extraAppHashes)
                               if (e != padsCode && e != mediaCode)
                                   e = -1; });
@@ -829,8 +829,8 @@ void StripRoutingMenus::chooseAppEntry (int id)
     }
     else if (main != noInput && main > 0)
     {
-        strip.editIoExtras ([id] (ChannelModel::IoExtras& x)
-                            {
+        strip.channel().editIoExtras ([id] (ChannelModel::IoExtras& x)
+                                      {
                           auto& apps = x.extraAppHashes;
                           if (auto it = std::find (apps.begin(), apps.end(), id); it != apps.end())
                               *it = -1;

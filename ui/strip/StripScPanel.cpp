@@ -55,7 +55,7 @@ public:
 std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
 {
     which = which == 0 ? 0 : 1;
-    const auto title = tr (which == 0 ? "HPF" : "LPF") + tr (" SIDECHAIN - ") + strip.name();
+    const auto title = tr (which == 0 ? "HPF" : "LPF") + tr (" SIDECHAIN - ") + strip.channel().identity().name;
     juce::Component::SafePointer<ChannelStrip> self (&strip);
 
     auto onChange = [self, which] (const ::FilterScSettings& edited)
@@ -84,14 +84,14 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
         }
     };
 
-    auto panel = std::make_unique<FilterScPanel> (title, toPanel (strip.filterSc (which)), onChange, nameOf, live);
+    auto panel = std::make_unique<FilterScPanel> (title, toPanel (strip.channel().filterSc (which)), onChange, nameOf, live);
     std::vector<KeyOption> sources;
     if (auto* parent = strip.getParentComponent())
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != &strip && s->type() != ChannelStrip::Group && s->type() != ChannelStrip::Master)
+            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != &strip && s->channel().identity().type != ChannelStrip::Group && s->channel().identity().type != ChannelStrip::Master)
             {
-                const int code = channelCode (s->type(), s->index());
-                sources.push_back ({ code, s->name(), ! strip.routingGraph.wouldCreateLoop (0, -1, 0, 4, code) });
+                const int code = channelCode (s->channel().identity().type, s->channel().identity().index);
+                sources.push_back ({ code, s->channel().identity().name, ! strip.routingGraph.wouldCreateLoop (0, -1, 0, 4, code) });
             }
     panel->setSourceOptions (std::move (sources));
     panel->fallbackCutoff = (float) (which == 0 ? strip.filterSection.hpfKnob : strip.filterSection.lpfKnob).getValue();

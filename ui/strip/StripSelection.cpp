@@ -170,8 +170,8 @@ void StripSelection::resetChannelOrSelection (ChannelStrip& strip)
 void StripSelection::resetChannel (ChannelStrip& strip)
 {
     ChannelSettings defaults;
-    defaults.inputId = strip.type() == ChannelStrip::Audio ? 1 : 17;
-    if (strip.type() == ChannelStrip::Master)
+    defaults.inputId = strip.channel().identity().type == ChannelStrip::Audio ? 1 : 17;
+    if (strip.channel().identity().type == ChannelStrip::Master)
         defaults.outputId = defaultMasterOut;
     strip.document.applySettings (defaults);
     if (! strip.presets.presetFolder().getChildFile ("Default.plist").existsAsFile())
@@ -186,6 +186,6 @@ void StripSelection::copyToClipboard (ChannelStrip& strip, unsigned mask)
         doc = strip.channel().writeIdentity();
     }
     StripClipboard::channelClipboard = PresetParts::applyMask (doc, mask);
-    StripClipboard::channelClipboardType = strip.type();
+    StripClipboard::channelClipboardType = strip.channel().identity().type;
     clipboardHoldsChannel = true;
 }

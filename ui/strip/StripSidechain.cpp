@@ -34,8 +34,8 @@ juce::uint64 sourceNameHash (const ChannelStrip& strip, int code)
 {
     if (auto* parent = strip.getParentComponent(); parent != nullptr && code >= 1 && code < 5000)
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<const ChannelStrip*> (child); s != nullptr && s != &strip && channelCode (s->type(), s->index()) == code)
-                return (juce::uint64) s->name().hashCode64();
+            if (auto* s = dynamic_cast<const ChannelStrip*> (child); s != nullptr && s != &strip && channelCode (s->channel().identity().type, s->channel().identity().index) == code)
+                return (juce::uint64) s->channel().identity().name.hashCode64();
     return 0;
 }
 } // namespace
@@ -44,8 +44,8 @@ void ChannelStrip::setFilterScSettings (int filter, const FilterScSettings& sett
 {
     // The model clamps; the badges follow it (showModelSettings), the engine hears at once.
     channel().model().setFilterSidechain (filter == 0 ? 0 : 1, settings);
-    writeFollower (channel().engine().hpfSc, filterSc (0));
-    writeFollower (channel().engine().lpfSc, filterSc (1));
+    writeFollower (channel().engine().hpfSc, channel().filterSc (0));
+    writeFollower (channel().engine().lpfSc, channel().filterSc (1));
     refreshFilterScLive();
 }
 
@@ -53,7 +53,7 @@ void ChannelStrip::refreshFilterScLive()
 {
     for (int f = 0; f < 2; ++f)
     {
-        const auto& sc = filterSc (f);
+        const auto& sc = channel().filterSc (f);
         auto& knob = f == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
         const auto& follower = f == 0 ? channel().engine().hpfSc : channel().engine().lpfSc;
         float live = sc.src >= 1 && sc.amount != 0.0 ? follower.liveCutoff.load() : 0.0f;

@@ -25,8 +25,8 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
     {
         if (inserts)
         {
-            const int first = strip.type() == ChannelStrip::Instrument ? 1 : 0;
-            const int targetFirst = target.type() == ChannelStrip::Instrument ? 1 : 0;
+            const int first = strip.channel().identity().type == ChannelStrip::Instrument ? 1 : 0;
+            const int targetFirst = target.channel().identity().type == ChannelStrip::Instrument ? 1 : 0;
             std::vector<int> rows;
             for (int r = first; r < 4; ++r)
                 if (currentIdOf (strip.insertsSection.insertBoxes[(size_t) r]) >= 2)
@@ -76,7 +76,7 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
         A11y::announce (tr ("Nothing to ") + (copy ? tr ("copy") : tr ("move")));
     else
         A11y::announce (juce::String (count) + (inserts ? tr (" inserts ") : tr (" sends ")) + (copy ? tr ("copied to ") : tr ("moved to "))
-                        + target.name());
+                        + target.channel().identity().name);
     return count;
 }
 

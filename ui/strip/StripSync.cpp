@@ -198,7 +198,7 @@ void StripSync::syncSlots (bool removing)
 
     // Whether the chain makes sound of its own (the engine then runs it without input).
     bool generates = false;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (strip.channel().effects()[0].get()); strip.type() == ChannelStrip::Instrument && hosted != nullptr)
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (strip.channel().effects()[0].get()); strip.channel().identity().type == ChannelStrip::Instrument && hosted != nullptr)
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
@@ -218,8 +218,8 @@ bool StripSync::recordInputsMoved (bool removing, std::array<ChannelStrip*, Stri
     SyncSeen::Inputs now;
     now.model = strip.channel().model().changeCount();
     now.strips = stripsMadeOrGone;
-    now.type = strip.type();
-    now.index = strip.index();
+    now.type = strip.channel().identity().type;
+    now.index = strip.channel().identity().index;
     now.language = uiLanguage.load (std::memory_order_relaxed);
     now.panLawBits = std::bit_cast<juce::uint32> (ProgramFlags::panLawDb.load (std::memory_order_relaxed));
     now.removing = removing;
@@ -229,7 +229,7 @@ bool StripSync::recordInputsMoved (bool removing, std::array<ChannelStrip*, Stri
     for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
     {
         const auto* m = masters[i];
-        const SyncSeen::Head head { m, m->channel().model().changeCount(), m->vcaHead() && m->vcaFolder() };
+        const SyncSeen::Head head { m, m->channel().model().changeCount(), m->channel().links().vcaHead && m->channel().links().vcaFolder };
         moved = moved || ! (head == syncSeen.heads[i]);
         syncSeen.heads[i] = head;
     }
@@ -260,5 +260,5 @@ void StripSync::writeRecordFields (bool removing, const std::array<ChannelStrip*
     for (int s = 0; s < ChannelSettings::numShownSlots; ++s)
         syncSendRowMarks (s);
     syncInsertMarks();
-    syncSeen.tick.filtersFollow = strip.filterSc (0).src >= 1 || strip.filterSc (1).src >= 1;
+    syncSeen.tick.filtersFollow = strip.channel().filterSc (0).src >= 1 || strip.channel().filterSc (1).src >= 1;
 }

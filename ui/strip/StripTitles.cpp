@@ -40,7 +40,7 @@ void describeByTooltip (Control& control)
 
 void ChannelStrip::refreshAccessibleTitles()
 {
-    const auto& n = name();
+    const auto& n = channel().identity().name;
     setTitle (tr ("Channel ") + n + (place.stripCount >= 1 ? ", " + juce::String (place.stripNumber) + tr (" of ") + juce::String (place.stripCount) : juce::String()));
     for (int k = 0; k < 7; ++k)
         if (auto& key = sectionProxies[(size_t) k]; key != nullptr)

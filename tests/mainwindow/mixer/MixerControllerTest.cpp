@@ -72,9 +72,9 @@ TEST_F (MixerAlone, theDefaultMixerIsMadeForChannelsOfItsOwnEachStripShownOnceTh
     {
         const auto* strip = mixer->strips[k];
         SCOPED_TRACE (k);
-        EXPECT_EQ (strip->type(), expected[(size_t) k].first);
-        EXPECT_EQ (strip->index(), expected[(size_t) k].second);
-        EXPECT_EQ (strip->name(), ChannelStrip::defaultName (strip->type(), strip->index()));
+        EXPECT_EQ (strip->channel().identity().type, expected[(size_t) k].first);
+        EXPECT_EQ (strip->channel().identity().index, expected[(size_t) k].second);
+        EXPECT_EQ (strip->channel().identity().name, ChannelStrip::defaultName (strip->channel().identity().type, strip->channel().identity().index));
         EXPECT_EQ (host.shown[strip], 1) << "shown and wired once";
         EXPECT_TRUE (strip->isVisible());
         channels.insert (&strip->channel());
@@ -86,7 +86,7 @@ TEST_F (MixerAlone, theDefaultMixerIsMadeForChannelsOfItsOwnEachStripShownOnceTh
     // A channel added later is numbered after its type's highest and shown once.
     auto* audio = mixer->addChannel (ChannelStrip::Audio);
     ASSERT_NE (audio, nullptr);
-    EXPECT_EQ (audio->index(), 5);
+    EXPECT_EQ (audio->channel().identity().index, 5);
     EXPECT_EQ (host.shown[audio], 1);
     EXPECT_TRUE (mixer->strips.contains (audio));
 }

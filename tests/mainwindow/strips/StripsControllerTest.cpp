@@ -77,7 +77,7 @@ TEST_F (StripsAlone, aDroppedStripLandsAsOneBlockWithOneUndoStepAndALayout)
     control.dropStrips (first, overStrips (299 + 50)); // past the last strip: the end of the list
 
     EXPECT_EQ (strips.indexOf (first), 2);
-    EXPECT_EQ (strips[0]->index(), 2);
+    EXPECT_EQ (strips[0]->channel().identity().index, 2);
     EXPECT_EQ (host.undoSteps, 1);
     EXPECT_GE (host.stripLayouts, 1);
     EXPECT_EQ (control.stripDragSource, nullptr) << "the drop ends the drag";

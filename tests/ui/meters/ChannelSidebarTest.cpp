@@ -58,7 +58,7 @@ struct Sidebar : ::testing::Test
     void remove (const juce::String& name)
     {
         for (auto it = owned.begin(); it != owned.end(); ++it)
-            if ((*it)->name() == name)
+            if ((*it)->channel().identity().name == name)
             {
                 owned.erase (it);
                 return;
@@ -127,8 +127,8 @@ struct Sidebar : ::testing::Test
     {
         std::vector<juce::String> out;
         for (const auto& r : panel->rowItems)
-            out.push_back (r.strip != nullptr ? r.strip->name() : r.header.isNotEmpty() ? "#" + r.header + " " + juce::String (r.count)
-                                                                                        : juce::String ("stale"));
+            out.push_back (r.strip != nullptr ? r.strip->channel().identity().name : r.header.isNotEmpty() ? "#" + r.header + " " + juce::String (r.count)
+                                                                                                           : juce::String ("stale"));
         return out;
     }
 
@@ -273,7 +273,7 @@ TEST_F (Sidebar, rowsOfDeletedStripsAreNeitherPaintedNorActedOn)
     ASSERT_EQ (shownCalls.size(), 1u);
     EXPECT_EQ (shownCalls[0].size(), owned.size());
     for (auto& s : owned)
-        EXPECT_TRUE (s->hidden()) << s->name();
+        EXPECT_TRUE (s->channel().identity().hidden) << s->channel().identity().name;
     EXPECT_EQ (said(), "All channels hidden");
 
     // A row action on a stale row does nothing.
@@ -311,22 +311,22 @@ TEST_F (Sidebar, typeMenuListsItsItemsAndActsOnTargetsStillAlive)
     ASSERT_EQ (targets.size(), 2u);
 
     p.applyTypeMenuResult (2, "AUDIO", targets, groupIds);
-    EXPECT_TRUE (owned[0]->hidden() && owned[1]->hidden() && owned[3]->hidden());
-    EXPECT_FALSE (owned[2]->hidden()) << "another type stays";
+    EXPECT_TRUE (owned[0]->channel().identity().hidden && owned[1]->channel().identity().hidden && owned[3]->channel().identity().hidden);
+    EXPECT_FALSE (owned[2]->channel().identity().hidden) << "another type stays";
     p.applyTypeMenuResult (1, "AUDIO", targets, groupIds);
-    EXPECT_FALSE (owned[0]->hidden() || owned[1]->hidden() || owned[3]->hidden());
+    EXPECT_FALSE (owned[0]->channel().identity().hidden || owned[1]->channel().identity().hidden || owned[3]->channel().identity().hidden);
     p.applyTypeMenuResult (4, "AUDIO", targets, groupIds);
-    EXPECT_TRUE (owned[2]->hidden() && owned[4]->hidden());
+    EXPECT_TRUE (owned[2]->channel().identity().hidden && owned[4]->channel().identity().hidden);
     p.applyTypeMenuResult (3, "AUDIO", targets, groupIds);
-    EXPECT_FALSE (owned[2]->hidden() || owned[4]->hidden());
+    EXPECT_FALSE (owned[2]->channel().identity().hidden || owned[4]->channel().identity().hidden);
 
     // A group put in front while the menu was open does not take the channels: the one shown does.
     ChannelGroups::groupList.insert (ChannelGroups::groupList.begin(), { 7, "New", 0, false });
     p.applyTypeMenuResult (101, "AUDIO", targets, groupIds);
-    EXPECT_EQ (owned[0]->group(), 2);
-    EXPECT_EQ (owned[3]->group(), 2);
+    EXPECT_EQ (owned[0]->channel().identity().group, 2);
+    EXPECT_EQ (owned[3]->channel().identity().group, 2);
     p.applyTypeMenuResult (11, "AUDIO", targets, groupIds);
-    EXPECT_EQ (owned[0]->group(), 0);
+    EXPECT_EQ (owned[0]->channel().identity().group, 0);
 
     // Targets deleted while the menu was open: nothing happens (the empty groups stay listed).
     ChannelGroups::groupList = { { 1, "Drums", 0, false } };
@@ -336,7 +336,7 @@ TEST_F (Sidebar, typeMenuListsItsItemsAndActsOnTargetsStillAlive)
     p.applyTypeMenuResult (11, "AUDIO", targets, groupIds);
     p.applyTypeMenuResult (100, "AUDIO", targets, groupIds);
     EXPECT_EQ (ChannelGroups::groupList.size(), 1u);
-    EXPECT_EQ (owned[0]->group(), 1) << "SNARE was no target";
+    EXPECT_EQ (owned[0]->channel().identity().group, 1) << "SNARE was no target";
 }
 
 TEST_F (Sidebar, eyePaintDragChangesEveryRowItCrosses)
@@ -345,11 +345,11 @@ TEST_F (Sidebar, eyePaintDragChangesEveryRowItCrosses)
         add (name, ChannelStrip::Audio, true);
     auto& p = open();
     p.mouseDown (listEvent (1, true));
-    EXPECT_FALSE (owned[0]->hidden()) << "the press shows A";
+    EXPECT_FALSE (owned[0]->channel().identity().hidden) << "the press shows A";
     p.mouseDrag (listEvent (3, true));
-    EXPECT_FALSE (owned[1]->hidden());
-    EXPECT_FALSE (owned[2]->hidden());
-    EXPECT_TRUE (owned[3]->hidden());
+    EXPECT_FALSE (owned[1]->channel().identity().hidden);
+    EXPECT_FALSE (owned[2]->channel().identity().hidden);
+    EXPECT_TRUE (owned[3]->channel().identity().hidden);
     const auto calls = shownCalls.size();
     p.mouseDrag (listEvent (1, true));
     EXPECT_EQ (shownCalls.size(), calls) << "dragging back changes nothing";
@@ -359,7 +359,7 @@ TEST_F (Sidebar, eyePaintDragChangesEveryRowItCrosses)
     // With a modifier the press starts no drag.
     p.mouseDown (listEvent (4, true, juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (p.dragRow, -1);
-    EXPECT_TRUE (owned[3]->hidden());
+    EXPECT_TRUE (owned[3]->channel().identity().hidden);
 }
 
 TEST_F (Sidebar, clicksSelectAloneAsARangeOrToggled)
@@ -406,10 +406,10 @@ TEST_F (Sidebar, keysOfTheRows)
     StripSelection::clearSelection();
     p.list.selectRow (2);
     EXPECT_TRUE (p.handleListKey (juce::KeyPress (juce::KeyPress::spaceKey)));
-    EXPECT_TRUE (owned[1]->hidden());
+    EXPECT_TRUE (owned[1]->channel().identity().hidden);
     EXPECT_EQ (said(), "1 channel hidden");
     EXPECT_TRUE (p.handleListKey (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::altModifier, 0)));
-    EXPECT_FALSE (owned[1]->hidden()) << "Alt+Return shows all";
+    EXPECT_FALSE (owned[1]->channel().identity().hidden) << "Alt+Return shows all";
     EXPECT_EQ (said(), "All channels shown");
 
     // Headers: Left folds an open one, Right opens a folded one, the other arrow passes on.
@@ -426,7 +426,7 @@ TEST_F (Sidebar, keysOfTheRows)
     p.list.selectRow (1);
     EXPECT_TRUE (p.list.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_EQ (p.list.getSelectedRow(), 1);
-    EXPECT_TRUE (owned[0]->hidden());
+    EXPECT_TRUE (owned[0]->channel().identity().hidden);
     p.list.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     EXPECT_EQ (p.list.getSelectedRow(), 2);
 }
@@ -495,8 +495,8 @@ TEST_F (Sidebar, commandButtonsAnnounceAndFoldHeadersStoreTheirKeys)
     auto& p = open();
     p.onlySelectedButton.triggerClick();
     runMessages (20);
-    EXPECT_TRUE (owned[1]->hidden());
-    EXPECT_FALSE (owned[0]->hidden());
+    EXPECT_TRUE (owned[1]->channel().identity().hidden);
+    EXPECT_FALSE (owned[0]->channel().identity().hidden);
     EXPECT_EQ (said(), "Only the selected channels are shown");
 
     StripSelection::clearSelection();

@@ -135,7 +135,7 @@ TEST_F (FindChannel, aChannelDeletedWhileOpenIsNeitherPaintedNorChosen)
     EXPECT_EQ (names(), juce::StringArray ("Vocal Double")) << "the list drops it";
     panel->chooseSelected();
     ASSERT_EQ (chosen.size(), 1u);
-    EXPECT_EQ (chosen[0]->name(), "Vocal Double");
+    EXPECT_EQ (chosen[0]->channel().identity().name, "Vocal Double");
 }
 } // namespace
 

@@ -392,14 +392,14 @@ TEST_F (StripMixer, theSourceMenuSetsOneOrEveryMeteredStrip)
     EXPECT_EQ (ticked, 3) << "a new strip meters post fader";
 
     Content::Column::applySource (&column, false, 1);
-    EXPECT_EQ (a.meterSource(), 0);
-    EXPECT_EQ (b.meterSource(), 2);
+    EXPECT_EQ (a.channel().settings().meterSrc, 0);
+    EXPECT_EQ (b.channel().settings().meterSrc, 2);
     EXPECT_TRUE (heard ("Input meter, Kick"));
 
     Content::Column::applySource (&column, true, 2);
-    EXPECT_EQ (a.meterSource(), 1);
-    EXPECT_EQ (b.meterSource(), 1);
-    EXPECT_EQ (hidden.meterSource(), 2) << "a hidden strip has no column";
+    EXPECT_EQ (a.channel().settings().meterSrc, 1);
+    EXPECT_EQ (b.channel().settings().meterSrc, 1);
+    EXPECT_EQ (hidden.channel().settings().meterSrc, 2) << "a hidden strip has no column";
     EXPECT_TRUE (heard ("Pre fader meter, all channels"));
 
     // Dismissed, out of range, or arriving after the column went: nothing.
@@ -411,7 +411,7 @@ TEST_F (StripMixer, theSourceMenuSetsOneOrEveryMeteredStrip)
     ticks (10);
     ASSERT_EQ (gone, nullptr);
     Content::Column::applySource (gone, true, 3);
-    EXPECT_EQ (a.meterSource(), 1);
+    EXPECT_EQ (a.channel().settings().meterSrc, 1);
     EXPECT_EQ (sink.entries.size(), heardBefore);
 }
 
@@ -460,9 +460,9 @@ TEST_F (StripMixer, withAltHeldTheOpenedMenuAppliesToEveryMeteredStrip)
     menu->keyPressed (key (juce::KeyPress::downKey));
     menu->keyPressed (key (juce::KeyPress::returnKey));
     EXPECT_TRUE (testkit::pumpUntil ([&]
-                                     { return a.meterSource() == 1; },
+                                     { return a.channel().settings().meterSrc == 1; },
                                      3000));
-    EXPECT_EQ (b.meterSource(), 1);
+    EXPECT_EQ (b.channel().settings().meterSrc, 1);
     EXPECT_TRUE (heard ("Pre fader meter, all channels"));
     window.clearContentComponent();
 }

@@ -307,12 +307,12 @@ TEST_F (MeterPanels, foldingShowsTheChannelAndTheShortTermLoudness)
     EXPECT_NEAR (suite->shortTermLufs.load(), -23.0f, 0.15f);
 
     panel->refreshHeading();
-    EXPECT_EQ (panel->heading.caption, "Hide Meter Suite - " + strip->name());
+    EXPECT_EQ (panel->heading.caption, "Hide Meter Suite - " + strip->channel().identity().name);
     EXPECT_TRUE (panel->heading.valueText.isEmpty());
     panel->heading.onClick();
     EXPECT_TRUE (panel->collapsed && panel->heading.folded);
     EXPECT_EQ (lastAnnouncement(), "Meter Suite collapsed");
-    EXPECT_EQ (panel->heading.caption, "Show Meter Suite - " + strip->name());
+    EXPECT_EQ (panel->heading.caption, "Show Meter Suite - " + strip->channel().identity().name);
     EXPECT_EQ (panel->heading.getTitle(), panel->heading.caption);
     EXPECT_EQ (panel->heading.valueText, MeterPaint::loudnessText (suite->shortTermLufs.load()) + " LUFS");
     EXPECT_EQ (panel->heading.valueText, "-23.0 LUFS");

@@ -53,7 +53,7 @@ struct VisBody : ::testing::Test
         h.setMonitorStrip = [this] (ChannelStrip* s)
         {
             monitored = s;
-            stored["source"] = s != nullptr ? s->name() : juce::String();
+            stored["source"] = s != nullptr ? s->channel().identity().name : juce::String();
         };
         h.getMode = [this]
         { return mode; };

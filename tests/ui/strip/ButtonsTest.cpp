@@ -109,7 +109,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     const juce::Rectangle<int> text (6, 2, 12, 10);
 
     {
-        auto sc = s.filterSc (0);
+        auto sc = s.channel().filterSc (0);
         sc.src = 3;
         s.setFilterScSettings (0, sc);
     }
@@ -125,7 +125,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     // No key source: white at 0x12 (0x24 under the pointer, 0x33 pressed), a grey rim and light
     // grey text on the dark panel.
     {
-        auto sc = s.filterSc (0);
+        auto sc = s.channel().filterSc (0);
         sc.src = 0;
         s.setFilterScSettings (0, sc);
     }
@@ -151,12 +151,12 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     // The lower filter's chip reads its own settings.
     s.filterSection.lpfScChip.setSize (24, 14);
     {
-        auto sc = s.filterSc (1);
+        auto sc = s.channel().filterSc (1);
         sc.src = 0;
         s.setFilterScSettings (1, sc);
     }
     {
-        auto sc = s.filterSc (0);
+        auto sc = s.channel().filterSc (0);
         sc.src = 2;
         s.setFilterScSettings (0, sc);
     }

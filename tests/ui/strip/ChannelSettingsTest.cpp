@@ -238,9 +238,9 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     strip.faderSection.panKnob.pan = -25.0f;
     strip.faderSection.panKnob.width = 60.0f;
     strip.faderSection.fader.setValue (-7.3, juce::dontSendNotification);
-    strip.setMeterSource (1);
-    strip.editIoExtras ([] (ChannelModel::IoExtras& x)
-                        {
+    strip.channel().model().setMeterSource (1);
+    strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
+                                  {
                             x.extraAppHashes[0] = 0x1234567;
                             x.extraInputIds[3] = 5; });
 

@@ -54,7 +54,7 @@ TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloS
                             + "/950|Set to Default (Alt + click)|on|";
     EXPECT_EQ (dumpMenu (s.learnMenus.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|");
     {
-        auto sc = s.filterSc (1);
+        auto sc = s.channel().filterSc (1);
         sc.src = 3;
         s.setFilterScSettings (1, sc);
     }

@@ -40,8 +40,8 @@ TEST_F (Construction, identityDefaultsFollowTheType)
         {
             auto& s = make ((ChannelStrip::ChannelType) c.type, c.index);
             SCOPED_TRACE (juce::String (c.type) + ":" + juce::String (c.index) + " language " + juce::String (language));
-            EXPECT_EQ (s.name(), c.name != nullptr ? juce::String (c.name) : tr ("Channel"));
-            EXPECT_EQ (s.colour(), c.colour);
+            EXPECT_EQ (s.channel().identity().name, c.name != nullptr ? juce::String (c.name) : tr ("Channel"));
+            EXPECT_EQ (s.channel().identity().colour, c.colour);
             EXPECT_EQ (s.iconId(), c.icon);
         }
     }
@@ -68,7 +68,7 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     EXPECT_EQ (s.latencyLabel.getText(), "0.0 ms");
     EXPECT_EQ (s.presets.presetPartsMask, 63);
     EXPECT_EQ (s.place.vcaLevelDb, 1000.0);
-    EXPECT_EQ (s.meterSource(), 2);
+    EXPECT_EQ (s.channel().settings().meterSrc, 2);
     EXPECT_TRUE ((bool) s.getProperties()["channelStrip"]);
     EXPECT_TRUE ((bool) s.filterSection.lpfKnob.getProperties()["arcFromEnd"]);
     EXPECT_EQ (std::count (StripView::allStrips.begin(), StripView::allStrips.end(), &s), 1);

@@ -170,7 +170,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
         {
             const int chosen = strip->insertsSection.insertBoxes[(size_t) k].getSelectedId();
             auto* effect = strip->channel().effects()[(size_t) k].get();
-            EXPECT_EQ (effect != nullptr ? effect->typeCode() : 1, std::max (chosen, 1)) << strip->name() << " slot " << k;
+            EXPECT_EQ (effect != nullptr ? effect->typeCode() : 1, std::max (chosen, 1)) << strip->channel().identity().name << " slot " << k;
         }
 }
 
@@ -194,7 +194,7 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     }
     engine.setMonitorChannel (&master.channel().engine());
     // The keyed strip's high-pass follows the tone.
-    tone->setMeterSource (1); // pre-fader: the tone's own level
+    tone->channel().model().setMeterSource (1); // pre-fader: the tone's own level
     auto keyedSettings = keyed.channel().captureSettings();
     keyedSettings.hpfSc.src = 2;
     keyedSettings.hpfSc.amount = 100.0;

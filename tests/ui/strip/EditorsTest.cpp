@@ -79,7 +79,7 @@ TEST_F (EditorsTest, theNameEditorOpensOnceAndKeepsTheNameUnlessANewOneIsConfirm
         if (s.editors.nameEditor == nullptr)
             s.editors.showNameEditor();
         typeName (s, c.typed, c.keyCode);
-        EXPECT_EQ (s.name(), c.name) << '"' << c.typed << '"';
+        EXPECT_EQ (s.channel().identity().name, c.name) << '"' << c.typed << '"';
         EXPECT_TRUE (s.nameProxy->isVisible());
     }
 }
@@ -129,12 +129,12 @@ TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelect
     for (auto* child : selector->getChildren())
         sliders += dynamic_cast<juce::Slider*> (child) != nullptr && child->isVisible() ? 1 : 0;
     EXPECT_EQ (sliders, 3);
-    EXPECT_EQ (selector->getCurrentColour().getARGB(), s.colour());
+    EXPECT_EQ (selector->getCurrentColour().getARGB(), s.channel().identity().colour);
     selector->setCurrentColour (juce::Colour (0xff3080c0), juce::dontSendNotification);
     selector->sendSynchronousChangeMessage();
-    EXPECT_EQ (row[0]->colour(), 0xff3080c0u);
-    EXPECT_EQ (row[1]->colour(), 0xff3080c0u);
-    EXPECT_NE (row[2]->colour(), 0xff3080c0u);
+    EXPECT_EQ (row[0]->channel().identity().colour, 0xff3080c0u);
+    EXPECT_EQ (row[1]->channel().identity().colour, 0xff3080c0u);
+    EXPECT_NE (row[2]->channel().identity().colour, 0xff3080c0u);
 
     // An unselected strip while others are selected: only itself.
     row[2]->editors.showColourPicker();
@@ -142,8 +142,8 @@ TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelect
     ASSERT_NE (other, nullptr);
     other->setCurrentColour (juce::Colour (0xff20a040), juce::dontSendNotification);
     other->sendSynchronousChangeMessage();
-    EXPECT_EQ (row[2]->colour(), 0xff20a040u);
-    EXPECT_EQ (row[0]->colour(), 0xff3080c0u);
+    EXPECT_EQ (row[2]->channel().identity().colour, 0xff20a040u);
+    EXPECT_EQ (row[0]->channel().identity().colour, 0xff3080c0u);
 }
 
 TEST_F (EditorsTest, aStripDeletedWithItsCallOutOpenIsNeverWritten)
@@ -231,7 +231,7 @@ TEST_F (EditorsTest, anIconPickedOnOneOfSeveralSelectedStripsGoesToAllOfThem)
 TEST_F (EditorsTest, aDefaultNameFollowsTheIconAndAChosenOneStays)
 {
     auto& s = *row[0];
-    const auto defaultName = s.name();
+    const auto defaultName = s.channel().identity().name;
     struct Case
     {
         juce::String name;
@@ -251,7 +251,7 @@ TEST_F (EditorsTest, aDefaultNameFollowsTheIconAndAChosenOneStays)
         s.setChannelName (c.name);
         s.setIcon (c.to);
         EXPECT_EQ (s.iconId(), c.iconAfter) << c.to;
-        EXPECT_EQ (s.name(), c.follows ? channelIconName (c.to) : c.name) << c.from << " -> " << c.to;
+        EXPECT_EQ (s.channel().identity().name, c.follows ? channelIconName (c.to) : c.name) << c.from << " -> " << c.to;
     }
 }
 
@@ -298,7 +298,7 @@ TEST_F (EditorsTest, aLeftDragFromTheNameMovesTheStripOnceItPassesFivePixels)
     auto& s = *row[1];
     std::vector<juce::String> calls;
     s.hooks.onStripDragStart = [&] (ChannelStrip* strip)
-    { calls.push_back ("start " + strip->name()); };
+    { calls.push_back ("start " + strip->channel().identity().name); };
     s.hooks.onStripDragMove = [&] (ChannelStrip*, juce::Point<int> screen)
     { calls.push_back ("move " + screen.toString()); };
     s.hooks.onStripDrop = [&] (ChannelStrip*, juce::Point<int> screen)
@@ -315,7 +315,7 @@ TEST_F (EditorsTest, aLeftDragFromTheNameMovesTheStripOnceItPassesFivePixels)
     s.mouseDrag (controltest::mouseAt (s, name + juce::Point<float> (3, 4), leftButton));
     s.mouseDrag (controltest::mouseAt (s, name + juce::Point<float> (40, 4), leftButton));
     s.mouseUp (controltest::mouseAt (s, name + juce::Point<float> (40, 4), {}));
-    const std::vector<juce::String> expected { "start " + s.name(), "move " + screenOf (name + juce::Point<float> (3, 4)),
+    const std::vector<juce::String> expected { "start " + s.channel().identity().name, "move " + screenOf (name + juce::Point<float> (3, 4)),
                                                "move " + screenOf (name + juce::Point<float> (40, 4)),
                                                "drop " + screenOf (name + juce::Point<float> (40, 4)) };
     EXPECT_EQ (calls, expected);

@@ -63,7 +63,7 @@ TEST_F (Groups, aNewGroupTakesItsIdWhenConfirmed)
     EXPECT_EQ (ChannelGroups::groupList[0].name, "Group 1");
     EXPECT_EQ (ChannelGroups::groupList[0].colour, 0xFF4A90E2u);
     for (auto* s : strips)
-        EXPECT_EQ (s->group(), 1);
+        EXPECT_EQ (s->channel().identity().group, 1);
 
     // A group made while the dialog is open keeps its id: the new one gets the next.
     ChannelGroups::promptNewTrackGroup ({ strips[0] });
@@ -128,14 +128,14 @@ TEST_F (Groups, theGroupMenuActsOnTheSelectionOrTheStrip)
     strips[2]->channel().setIdentityField (&ChannelModel::Identity::group, 7);
     strips[0]->groups.handleGroupMenuResult (101, strips, 7);
     for (auto* s : strips)
-        EXPECT_EQ (s->group(), 7);
+        EXPECT_EQ (s->channel().identity().group, 7);
     lines = dumpMenu (strips[0]->groups.groupMenu());
     EXPECT_TRUE (lines.contains ("  100|B|on|ticked")) << "group A was pruned";
     EXPECT_TRUE (lines.contains ("5|Disable Group|on|"));
 
     // "Add to" acts on the group captured when the menu opened, not on whatever sits there now.
     strips[0]->groups.handleGroupMenuResult (100, { strips[0] }, 4);
-    EXPECT_EQ (strips[0]->group(), 7) << "group 4 is gone";
+    EXPECT_EQ (strips[0]->channel().identity().group, 7) << "group 4 is gone";
     strips[0]->groups.handleGroupMenuResult (4, {}, 0);
     EXPECT_TRUE (ChannelGroups::groupList.empty()) << "Delete Group empties and prunes it";
 }

@@ -311,7 +311,7 @@ TEST_F (InsertEditors, closingTheNameEditorLetsGoOfItAndRenewsTheSourceLists)
         ASSERT_NE (editor, nullptr);
         editor->setText (c.typed, juce::dontSendNotification);
         aux.editors.closeNameEditor (c.commit);
-        EXPECT_EQ (aux.name(), c.name);
+        EXPECT_EQ (aux.channel().identity().name, c.name);
         EXPECT_EQ (aux.editors.nameEditor, nullptr);
         EXPECT_LT (aux.getIndexOfChildComponent (editor), 0); // not left behind, hidden, among the children
         EXPECT_TRUE (StripRouting::lastSourceSignature.contains (juce::String (c.name) + "/"));

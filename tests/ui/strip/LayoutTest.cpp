@@ -401,13 +401,13 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
             ASSERT_FALSE (glyph.isEmpty());
             EXPECT_TRUE (s.bands.latencyArea.contains (glyph));
             EXPECT_FALSE (s.latencyLabel.getBounds().intersects (glyph));
-            if (s.vcaHead())
+            if (s.channel().links().vcaHead)
             {
                 EXPECT_FALSE (s.bands.vcaMemberTextArea().intersects (glyph));
                 EXPECT_GT (s.bands.vcaMemberTextArea().getWidth(), 0);
             }
             const auto badge = s.bands.countBadgeArea();
-            EXPECT_EQ (badge.isEmpty(), s.stackHead());
+            EXPECT_EQ (badge.isEmpty(), s.channel().links().stackHead);
             if (! badge.isEmpty())
             {
                 EXPECT_TRUE (s.getLocalBounds().contains (badge));

@@ -200,12 +200,12 @@ TEST_F (Lists, sidechainSettingsAreClampedAndReachTheEngineAtOnce)
 {
     auto& s = make();
     s.setFilterScSettings (0, { 5003, 150.0, 0.2, 3.0, 0.5, 5.0 });
-    EXPECT_EQ (s.filterSc (0), (ChannelStrip::FilterScSettings { 5003, 100.0, 0.5, 0.0, 1.0, 10.0 }));
+    EXPECT_EQ (s.channel().filterSc (0), (ChannelStrip::FilterScSettings { 5003, 100.0, 0.5, 0.0, 1.0, 10.0 }));
     EXPECT_EQ (s.channel().engine().hpfSc.src.load(), 5003);
     EXPECT_EQ (s.channel().engine().hpfSc.amount.load(), 1.0f);
     EXPECT_EQ (s.channel().engine().hpfSc.release.load(), 10.0f);
     s.setFilterScSettings (1, { 5001, std::numeric_limits<double>::quiet_NaN(), 2.0, -20.0, 10.0, 100.0 });
-    EXPECT_EQ (s.filterSc (1).amount, 0.0);
+    EXPECT_EQ (s.channel().filterSc (1).amount, 0.0);
 }
 
 TEST_F (Lists, theFilterDescriptionAndMarkerFollowTheLiveCutoff)

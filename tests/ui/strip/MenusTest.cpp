@@ -44,13 +44,13 @@ TEST_F (Menus, theMeterSourceMenuNamesItsScopeAndTheChoiceReachesIt)
     EXPECT_EQ (dumpMenu (a.areaMenus.buildMeterMenu (Scope::allChannels))[0], "# Meter Source (all channels)");
 
     a.areaMenus.setMeterSource (0, Scope::selectedChannels);
-    EXPECT_EQ (a.meterSource(), 0);
-    EXPECT_EQ (row[1]->meterSource(), 0);
-    EXPECT_EQ (row[2]->meterSource(), 2);
+    EXPECT_EQ (a.channel().settings().meterSrc, 0);
+    EXPECT_EQ (row[1]->channel().settings().meterSrc, 0);
+    EXPECT_EQ (row[2]->channel().settings().meterSrc, 2);
     EXPECT_EQ (announced().back(), "Meter source Input, selected channels");
     a.areaMenus.setMeterSource (1, Scope::allChannels);
     for (auto* s : row)
-        EXPECT_EQ (s->meterSource(), 1);
+        EXPECT_EQ (s->channel().settings().meterSrc, 1);
 }
 
 TEST_F (Menus, aSectionPastesOnlyACopyOfTheSameSectionAndSelectsItsStripFirst)

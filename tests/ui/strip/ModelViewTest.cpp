@@ -229,7 +229,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
     s.channel().model().setLive (Live::pan, 0, 100.0);
     s.syncToEngine();
     const auto expected = PanMatrix::compute (false, 100.0, s.faderSection.panKnob.width,
-                                              PanMatrix::isMonoSource (s.type(), s.channel().model().liveInt (Live::input), false),
+                                              PanMatrix::isMonoSource (s.channel().identity().type, s.channel().model().liveInt (Live::input), false),
                                               ProgramFlags::panLawDb.load());
     for (size_t i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ (s.channel().engine().panMatrix[0][i].load(), (float) expected.direct[i]) << i;
@@ -239,7 +239,7 @@ TEST_F (ModelView, theDocumentGoesThroughTheModel)
 {
     auto& s = make();
     s.document.restoreState (savedChannel());
-    EXPECT_EQ (s.name(), "Vox");
+    EXPECT_EQ (s.channel().identity().name, "Vox");
     EXPECT_EQ (s.channel().model().identity().name, "Vox");
     EXPECT_EQ (s.channel().model().identity().icon, 12);
     EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, -10.0);
@@ -426,7 +426,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
         { "learned key amount", learn ("hpfsc", 127, false), [] (const ChannelModel& model)
           { return model.settings().hpfSc.amount; },
           [&s]
-          { return s.filterSc (0).amount; },
+          { return s.channel().filterSc (0).amount; },
           100.0 },
         { "learned mute", learn ("mute", 127, true), [on] (const ChannelModel& model)
           { return on (model.switches().mute); },
@@ -598,12 +598,12 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
 
     // A learned control through the model; then saved and restored into a fresh strip.
     s.remote().applyLearnTarget ("lpfsc", 127, false);
-    EXPECT_DOUBLE_EQ (s.filterSc (1).amount, 100.0);
+    EXPECT_DOUBLE_EQ (s.channel().filterSc (1).amount, 100.0);
     EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.amount.load(), 1.0f);
     auto& again = make (ChannelStrip::Audio, 2);
     again.document.restoreState (s.channel().writeIdentity());
-    EXPECT_EQ (again.channel().captureSettings().lpfSc, s.filterSc (1));
-    EXPECT_EQ (again.channel().model().settings().lpfSc, s.filterSc (1));
+    EXPECT_EQ (again.channel().captureSettings().lpfSc, s.channel().filterSc (1));
+    EXPECT_EQ (again.channel().model().settings().lpfSc, s.channel().filterSc (1));
 }
 
 TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
@@ -1093,9 +1093,9 @@ TEST_F (ModelView, theLinksAreTheModelsWhoeverSetsThem)
     auto& restored = make (ChannelStrip::Audio, 2);
     restored.document.restoreState (doc);
     EXPECT_EQ (restored.channel().model().links(), s.channel().model().links());
-    EXPECT_TRUE (restored.stackHead() && restored.vcaHead() && restored.vcaFolder() && restored.vcaCollapsed());
-    EXPECT_EQ (restored.stackParent(), 257);
-    EXPECT_EQ (restored.vcaOf(), 2);
+    EXPECT_TRUE (restored.channel().links().stackHead && restored.channel().links().vcaHead && restored.channel().links().vcaFolder && restored.channel().links().vcaCollapsed);
+    EXPECT_EQ (restored.channel().links().stackParent, 257);
+    EXPECT_EQ (restored.channel().links().vcaOf, 2);
 }
 
 TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThem)
@@ -1149,19 +1149,19 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
     auto expected = s.channel().model().identity();
     expected.index = 2;
     EXPECT_EQ (restored.channel().model().identity(), expected);
-    EXPECT_EQ (restored.name(), "Lead Vox");
-    EXPECT_EQ (restored.colour(), 0xff336699u);
+    EXPECT_EQ (restored.channel().identity().name, "Lead Vox");
+    EXPECT_EQ (restored.channel().identity().colour, 0xff336699u);
     EXPECT_EQ (restored.iconId(), 12);
-    EXPECT_EQ (restored.group(), 4);
-    EXPECT_TRUE (restored.hidden());
+    EXPECT_EQ (restored.channel().identity().group, 4);
+    EXPECT_TRUE (restored.channel().identity().hidden);
 
     auto silent = doc.clone();
     for (auto* key : { "name", "colour", "icon", "group", "hidden" })
         silent.getDynamicObject()->removeProperty (key);
     restored.document.restoreState (silent);
-    EXPECT_EQ (restored.name(), "Lead Vox");
-    EXPECT_EQ (restored.colour(), 0xff336699u);
+    EXPECT_EQ (restored.channel().identity().name, "Lead Vox");
+    EXPECT_EQ (restored.channel().identity().colour, 0xff336699u);
     EXPECT_EQ (restored.iconId(), 12);
-    EXPECT_EQ (restored.group(), 0);
-    EXPECT_FALSE (restored.hidden());
+    EXPECT_EQ (restored.channel().identity().group, 0);
+    EXPECT_FALSE (restored.channel().identity().hidden);
 }

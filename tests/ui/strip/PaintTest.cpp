@@ -106,7 +106,7 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
     for (const auto& c : sidechains)
     {
         {
-            auto sc = s.filterSc (1);
+            auto sc = s.channel().filterSc (1);
             sc.src = c.src;
             sc.amount = c.amount;
             s.setFilterScSettings (1, sc);
@@ -124,8 +124,8 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
     {
         s.inputSection.inputBox.addItem ("x", c.id);
         s.inputSection.inputBox.setSelectedId (c.id, juce::dontSendNotification);
-        s.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                        { x.appMono = c.appMono; });
+        s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                                  { x.appMono = c.appMono; });
         EXPECT_EQ (s.inputSection.inputBadge(), c.badge) << juce::String::toHexString (c.id);
     }
     auto& master = make (ChannelStrip::Master, 1);
@@ -301,7 +301,7 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
 
     // A sidechain source with the chip hidden marks the knob's top right corner.
     {
-        auto sc = s.filterSc (0);
+        auto sc = s.channel().filterSc (0);
         sc.src = 203;
         s.setFilterScSettings (0, sc);
     }

@@ -157,11 +157,11 @@ TEST_F (Press, theIconDraggedOntoAnotherStripIsCopiedWithOptionAndMovedWithout)
     EXPECT_EQ (b.iconId(), 12);
     EXPECT_EQ (a.iconId(), 12);
     ASSERT_FALSE (announced().empty());
-    EXPECT_EQ (announced().back(), "Icon copied to " + b.name());
+    EXPECT_EQ (announced().back(), "Icon copied to " + b.channel().identity().name);
     drag (c, left);
     EXPECT_EQ (c.iconId(), 12);
     EXPECT_EQ (a.iconId(), 0);
-    EXPECT_EQ (announced().back(), "Icon moved to " + c.name());
+    EXPECT_EQ (announced().back(), "Icon moved to " + c.channel().identity().name);
 
     // A strip without an icon drops nothing.
     drag (b, left);
@@ -206,7 +206,7 @@ TEST_F (Press, aClickOnThePresetHeaderEntersPresetModeOnceAndASidewaysWheelGestu
     const auto header = a.bands.presetArea.getTopLeft() + juce::Point<int> (20, 3);
     click (a, header);
     EXPECT_EQ (StripView::presetModeStrip.getComponent(), &a);
-    EXPECT_EQ (announced().back(), a.name() + ": preset mode, left and right change the preset");
+    EXPECT_EQ (announced().back(), a.channel().identity().name + ": preset mode, left and right change the preset");
     const auto count = announced().size();
     click (a, header);
     EXPECT_EQ (announced().size(), count);

@@ -125,7 +125,7 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
         if (path == "pan")
             return s.faderSection.panKnob.pan;
         if (path == "hpfsc")
-            return s.filterSc (0).amount;
+            return s.channel().filterSc (0).amount;
         if (path == "lpf")
             return s.filterSection.lpfKnob.getValue();
         if (path == "gain")

@@ -181,12 +181,12 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     s.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff112233);
     s.channel().setIdentityField (&ChannelModel::Identity::group, 4);
     s.document.restoreState (parse (R"({"name": "", "colour": "", "stackParent": 5, "vcaFolder": true, "vcaNum": 3})"));
-    EXPECT_EQ (s.name(), "Keep");
-    EXPECT_EQ (s.colour(), 0xff112233u);
-    EXPECT_EQ (s.group(), 0);
-    EXPECT_EQ (s.stackParent(), 0);
-    EXPECT_FALSE (s.vcaFolder());
-    EXPECT_EQ (s.vcaNum(), 0);
+    EXPECT_EQ (s.channel().identity().name, "Keep");
+    EXPECT_EQ (s.channel().identity().colour, 0xff112233u);
+    EXPECT_EQ (s.channel().identity().group, 0);
+    EXPECT_EQ (s.channel().links().stackParent, 0);
+    EXPECT_FALSE (s.channel().links().vcaFolder);
+    EXPECT_EQ (s.channel().links().vcaNum, 0);
 }
 
 TEST_F (Restore, aDocumentWithoutPresetFindsThePresetHoldingItsSettingsOnce)
@@ -311,8 +311,8 @@ TEST_F (Restore, aGroupFromAudioSettingsTakesNoInput)
     EXPECT_EQ (g.inputSection.inputBox.getSelectedId(), 17);
     EXPECT_EQ (g.inputSection.gainKnob.getLevel(), 0.0f);
     EXPECT_FALSE (g.inputSection.invButton.getToggleState());
-    EXPECT_EQ (g.extraAppHashes()[0], -1);
-    EXPECT_EQ (g.extraInputIds()[4], 0);
+    EXPECT_EQ (g.channel().settings().extraAppHashes[0], -1);
+    EXPECT_EQ (g.channel().settings().extraInputIds[4], 0);
 
     // A width of 40 in Stereo Pan on a knob in Balance: Stereo Pan, then 40.
     ChannelSettings pan;

@@ -149,19 +149,19 @@ TEST_F (RoutingLists, extraOutputsAreCompacted)
 {
     juce::Component mixer;
     auto& master = add (mixer, ChannelStrip::Master, 1, 17, 10);
-    master.editIoExtras ([] (ChannelModel::IoExtras& x)
-                         { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
+    master.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
+                                   { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
     master.routingLists.refreshRoutingChoices (-1, 10, false);
     EXPECT_EQ ((int) master.outputSection.outputBox.getProperties()["extraCount"], 0);
-    EXPECT_EQ (master.outputExtra(), (std::array<int, 7> {}));
+    EXPECT_EQ (master.channel().settings().outputExtra, (std::array<int, 7> {}));
 
     add (mixer, ChannelStrip::Master, 2, 17, 10);
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
-    a.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                    { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
+    a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                              { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
     a.routingLists.refreshRoutingChoices (-1, 1, false);
     EXPECT_EQ ((int) a.outputSection.outputBox.getProperties()["extraCount"], 2);
-    EXPECT_EQ (a.outputExtra(), (std::array<int, 7> { 10, 9302, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ (a.channel().settings().outputExtra, (std::array<int, 7> { 10, 9302, 0, 0, 0, 0, 0 }));
 }
 
 TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
@@ -175,8 +175,8 @@ TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
             names.cables[{ input, channel }] = "Cable 1";
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 6); // mono out 1
     auto& b = add (mixer, ChannelStrip::Audio, 2, 17, 1);
-    a.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                    { x.outputExtra[0] = 10; }); // pair 1
+    a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                              { x.outputExtra[0] = 10; }); // pair 1
 
     a.routingLists.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (enabledId (a.outputSection.outputBox, 7)) << "channel 2 of pair 1 in use";
@@ -206,8 +206,8 @@ TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
     a.routingLists.refreshRoutingChoices (0x58000010, -1, false);
     EXPECT_FALSE (enabledId (a.outputSection.outputBox, 9400));
     a.routingLists.refreshRoutingChoices (17, 9400, false);
-    a.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                    { x.extraInputIds[0] = 0x58000003; });
+    a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                              { x.extraInputIds[0] = 0x58000003; });
     a.routingLists.refreshRoutingChoices (-1, -1, false);
     EXPECT_TRUE (enabledId (a.outputSection.outputBox, 9400)) << "the current output is never greyed";
 }
@@ -240,10 +240,10 @@ TEST_F (RoutingLists, quickListsHoldOnlyTheCurrentChoices)
 TEST_F (RoutingLists, theInputBadgeCountsExtraInputsAndApplications)
 {
     auto& a = make();
-    a.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                    { x.extraAppHashes[2] = 0x123; });
-    a.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                    { x.extraInputIds[4] = 3; });
+    a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                              { x.extraAppHashes[2] = 0x123; });
+    a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                              { x.extraInputIds[4] = 3; });
     a.routingLists.refreshExtraApps();
     EXPECT_EQ ((int) a.inputSection.inputBox.getProperties()["extraCount"], 2);
 

@@ -67,7 +67,7 @@ TEST_F (RoutingMenus, outputsToggleByTheRulesOfEachStripType)
 
     a.routingMenus.toggleOutput (1);
     EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 6) << "removing the main output promotes the first extra";
-    EXPECT_EQ (a.outputExtra()[0], 11);
+    EXPECT_EQ (a.channel().settings().outputExtra[0], 11);
 
     a.routingMenus.toggleOutput (7257);
     EXPECT_EQ (outs (a), (std::vector<int> { 7257 })) << "a bus above 256 stands alone";
@@ -160,7 +160,7 @@ TEST_F (RoutingMenus, inputChoicesFollowTheMainAndExtraRules)
 
     p->onChoose (9001);
     EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 3, 9001 }));
-    EXPECT_EQ (a.extraAppHashes()[0], RouteIds::padsCode);
+    EXPECT_EQ (a.channel().settings().extraAppHashes[0], RouteIds::padsCode);
     p->onChoose (9001);
     EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 3 }));
 
@@ -173,11 +173,11 @@ TEST_F (RoutingMenus, inputChoicesFollowTheMainAndExtraRules)
     p->onChoose (1009);
     EXPECT_EQ (a.routingMenus.inputIds(), full) << "a sixteenth extra input";
 
-    a.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                    { x.appMono = true; });
+    a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                              { x.appMono = true; });
     p->onChoose (17);
     EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 17 })) << "None clears everything";
-    EXPECT_FALSE (a.appMono());
+    EXPECT_FALSE (a.channel().settings().appMono);
     EXPECT_FALSE (a.channel().engine().appMono.load());
 
     // Application A as main input with the pads in the first application slot: unticking A
@@ -190,8 +190,8 @@ TEST_F (RoutingMenus, inputChoicesFollowTheMainAndExtraRules)
     EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 9001 }));
     p->onChoose (17);
     p->onChoose (appB);
-    a.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                    { x.extraInputIds[0] = 4; });
+    a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                              { x.extraInputIds[0] = 4; });
     p->onChoose (appB);
     EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 4 }));
 }
@@ -212,7 +212,7 @@ TEST_F (RoutingMenus, theStereoSwitchStepsBetweenMonoAndPair)
     }
     a.routingLists.refreshRoutingChoices (0x50000123, -1, false);
     a.routingMenus.toggleInputStereo();
-    EXPECT_TRUE (a.appMono());
+    EXPECT_TRUE (a.channel().settings().appMono);
     EXPECT_TRUE (a.channel().engine().appMono.load()) << "the engine mirror follows at once";
 }
 

@@ -44,9 +44,9 @@ TEST_F (ScPanel, aNewStripsPanelShowsTheDefaultsAndTheSourcesItMayUse)
 
     auto& box = panel->getSourceBox();
     EXPECT_EQ (box.getNumItems(), 3) << "None, the fed strip and the free one; no self, Group, Master or nameless strip";
-    EXPECT_EQ (box.getItemText (1), fed.name());
+    EXPECT_EQ (box.getItemText (1), fed.channel().identity().name);
     EXPECT_FALSE (box.isItemEnabled (100)) << "A feeds it";
-    EXPECT_EQ (box.getItemText (2), free.name());
+    EXPECT_EQ (box.getItemText (2), free.channel().identity().name);
     EXPECT_TRUE (box.isItemEnabled (101));
 }
 
@@ -59,8 +59,8 @@ TEST_F (ScPanel, aSourceThatWouldLoopOnALinkedStripLeavesItsSettings)
     auto shown = b.scPanel.makeFilterScPanel (1);
     auto& box = b.scPanel.lastScPanel->getSourceBox();
     box.setSelectedId (100, juce::sendNotificationSync); // A
-    EXPECT_EQ (b.filterSc (1).src, channelCode (0, 1));
-    EXPECT_EQ (a.filterSc (1).src, 0) << "A would listen to itself";
+    EXPECT_EQ (b.channel().filterSc (1).src, channelCode (0, 1));
+    EXPECT_EQ (a.channel().filterSc (1).src, 0) << "A would listen to itself";
 }
 
 TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)

@@ -111,11 +111,11 @@ TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
 
     auto& master = make (ChannelStrip::Master, 1);
     master.routingLists.refreshRoutingChoices (-1, 12, false);
-    master.editIoExtras ([] (ChannelModel::IoExtras& x)
-                         { x.outputExtra[0] = 13; });
+    master.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
+                                   { x.outputExtra[0] = 13; });
     StripClipboard::resetSectionSettings (master, 2);
     EXPECT_EQ (master.outputSection.outputBox.getSelectedId(), 10);
-    EXPECT_EQ (master.outputExtra()[0], 0);
+    EXPECT_EQ (master.channel().settings().outputExtra[0], 0);
     s.routingLists.refreshRoutingChoices (-1, 12, false);
     StripClipboard::resetSectionSettings (s, 2);
     EXPECT_EQ (s.outputSection.outputBox.getSelectedId(), 1);
@@ -164,20 +164,20 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     vca.channel().setLink (&ChannelModel::Links::vcaNum, 2);
     vca.channel().setIdentityField (&ChannelModel::Identity::group, 5);
     StripClipboard::pasteChannel (vca);
-    EXPECT_EQ (vca.name(), "VCA 1");
-    EXPECT_TRUE (vca.vcaHead());
-    EXPECT_EQ (vca.vcaNum(), 2);
-    EXPECT_EQ (vca.group(), 5);
-    EXPECT_EQ (vca.stackOf(), 0);
+    EXPECT_EQ (vca.channel().identity().name, "VCA 1");
+    EXPECT_TRUE (vca.channel().links().vcaHead);
+    EXPECT_EQ (vca.channel().links().vcaNum, 2);
+    EXPECT_EQ (vca.channel().identity().group, 5);
+    EXPECT_EQ (vca.channel().links().stackOf, 0);
     EXPECT_EQ (vca.faderSection.fader.getValue(), -12.0);
-    EXPECT_EQ (vca.colour(), 0xff336699u);
+    EXPECT_EQ (vca.channel().identity().colour, 0xff336699u);
 
     // A copy without the name part keeps the target's colour too.
     StripSelection::copyToClipboard (source, 62);
     auto& other = make (ChannelStrip::Audio, 2);
     other.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff010203);
     StripClipboard::pasteChannel (other);
-    EXPECT_EQ (other.colour(), 0xff010203u);
+    EXPECT_EQ (other.channel().identity().colour, 0xff010203u);
     EXPECT_EQ (other.faderSection.fader.getValue(), -12.0);
 }
 

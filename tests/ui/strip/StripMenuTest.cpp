@@ -245,7 +245,7 @@ TEST_F (StripMenu, shiftF10OpensTheMenuAtTheStripsBottomBand)
 TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
 {
     auto& s = *row[0];
-    const auto d = s.name();
+    const auto d = s.channel().identity().name;
     const auto kick = 1, snare = 2, cymbal = 3;
     struct Case
     {
@@ -268,7 +268,7 @@ TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
         s.setChannelName (c.nameBefore);
         ChannelStrip::setIcon (&s, c.to);
         EXPECT_EQ (s.iconId(), c.to == 999 ? 0 : c.to) << c.from << " -> " << c.to;
-        EXPECT_EQ (s.name(), c.nameAfter) << c.from << " -> " << c.to;
+        EXPECT_EQ (s.channel().identity().name, c.nameAfter) << c.from << " -> " << c.to;
     }
     s.setChannelName (d);
     ChannelStrip::setIcon (&s, snare);
@@ -286,8 +286,8 @@ TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
     b.areaMenus.handleIconMenuResult (2);
     EXPECT_EQ (b.iconId(), cymbal);
     EXPECT_EQ (c.iconId(), cymbal);
-    EXPECT_EQ (b.name(), channelIconName (cymbal));
-    EXPECT_EQ (c.name(), "Overheads");
+    EXPECT_EQ (b.channel().identity().name, channelIconName (cymbal));
+    EXPECT_EQ (c.channel().identity().name, "Overheads");
 }
 
 TEST_F (StripMenu, theStripUnderAPointIsAnotherShowingStripBesideThisOne)

@@ -99,8 +99,8 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
     {
         auto& s = make();
         s.routingLists.refreshRoutingChoices (c.input, 1, false);
-        s.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                        { x.appMono = c.appMono; });
+        s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                                  { x.appMono = c.appMono; });
         s.faderSection.panKnob.widthMode = c.stereoPan;
         s.faderSection.panKnob.pan = c.pan;
         s.faderSection.panKnob.width = c.width;
@@ -117,8 +117,8 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
         for (const auto& c : cases)
         {
             one.routingLists.refreshRoutingChoices (c.input, 1, false);
-            one.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                              { x.appMono = c.appMono; });
+            one.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                                        { x.appMono = c.appMono; });
             one.faderSection.panKnob.widthMode = c.stereoPan;
             one.faderSection.panKnob.pan = c.pan;
             one.faderSection.panKnob.width = c.width;
@@ -143,8 +143,8 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     s.inputSection.gainKnob.setLevel (-12.0f);
     s.inputSection.invButton.setToggleState (true, juce::dontSendNotification);
     s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
-    s.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                    { x.outputExtra[2] = 11; });
+    s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                              { x.outputExtra[2] = 11; });
     s.filterSection.hpfKnob.setValue (120.0, juce::dontSendNotification);
     EXPECT_FALSE (s.channel().engine().ready.load());
 
@@ -252,23 +252,23 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.inputId.load() == (on ? 4 : 3); } },
         { "extra output, stored", [] (ChannelStrip& c, bool on)
-          { c.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                            { x.outputExtra[4] = on ? 12 : 0; }); },
+          { c.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                                      { x.outputExtra[4] = on ? 12 : 0; }); },
           [] (const EngineChannel& e, bool on)
           { return e.extraOutputs[4].load() == (on ? 12 : 0); } },
         { "extra input, stored", [] (ChannelStrip& c, bool on)
-          { c.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                            { x.extraInputIds[9] = on ? 5 : 0; }); },
+          { c.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                                      { x.extraInputIds[9] = on ? 5 : 0; }); },
           [] (const EngineChannel& e, bool on)
           { return e.extraInputs[9].load() == (on ? 5 : 0); } },
         { "extra application, stored", [] (ChannelStrip& c, bool on)
-          { c.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                            { x.extraAppHashes[6] = on ? 0x123 : -1; }); },
+          { c.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                                      { x.extraAppHashes[6] = on ? 0x123 : -1; }); },
           [] (const EngineChannel& e, bool on)
           { return e.extraAppHashes[6].load() == (on ? 0x123 : -1); } },
         { "application mono, stored", [] (ChannelStrip& c, bool on)
-          { c.editIoExtras ([&] (ChannelModel::IoExtras& x)
-                            { x.appMono = on; }); },
+          { c.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
+                                      { x.appMono = on; }); },
           [] (const EngineChannel& e, bool on)
           { return e.appMono.load() == on; } },
         { "send 2 mute, its knob dimmed", [] (ChannelStrip& c, bool on)
@@ -443,13 +443,13 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     auto& s = *row[0];
     s.routingLists.refreshRoutingChoices (3, 1, false);
-    auto sc = s.filterSc (0);
+    auto sc = s.channel().filterSc (0);
     sc.src = 3; // Audio 2 beside it, named in the filter's description
     sc.amount = 40.0;
     s.setFilterScSettings (0, sc);
     for (int i = 0; i < 3; ++i)
         s.syncToEngine();
-    EXPECT_TRUE (s.filterSection.hpfKnob.getDescription().contains (row[1]->name()));
+    EXPECT_TRUE (s.filterSection.hpfKnob.getDescription().contains (row[1]->channel().identity().name));
     EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
                                                            { s.syncToEngine(); }),
                0);

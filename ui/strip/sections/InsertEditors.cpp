@@ -26,10 +26,10 @@ std::vector<KeyOption> InsertsSection::keyOptionsForSlot (int n) const
     { return ! strip.routingGraph.wouldCreateLoop (0, -1, 0, n, code); };
     if (auto* parent = strip.getParentComponent())
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != &strip && s->type() >= ChannelStrip::Audio && s->type() <= ChannelStrip::Aux)
+            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != &strip && s->channel().identity().type >= ChannelStrip::Audio && s->channel().identity().type <= ChannelStrip::Aux)
             {
-                const int code = channelCode (s->type(), s->index());
-                options.push_back ({ code, s->name(), available (code) });
+                const int code = channelCode (s->channel().identity().type, s->channel().identity().index);
+                options.push_back ({ code, s->channel().identity().name, available (code) });
             }
 
     // The Sum bus the key source names now: the list reaches it (up to bus 256).
@@ -112,7 +112,7 @@ bool InsertsSection::openInsertEditor (int n)
     };
 
     EffectWindowSetup setup;
-    setup.title = strip.name() + " - " + effect->name();
+    setup.title = strip.channel().identity().name + " - " + effect->name();
     setup.onClose = [self, n]
     {
         juce::MessageManager::callAsync (

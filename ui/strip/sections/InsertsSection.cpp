@@ -140,7 +140,7 @@ void InsertsSection::setInsertEffect (int k, std::unique_ptr<InsertEffect> effec
     channel().effects()[slot] = std::move (effect);
     channel().engine().inserts[slot].exchange (channel().effects()[slot].get());
 
-    if (k == 0 && strip.type() == ChannelStrip::Instrument)
+    if (k == 0 && strip.channel().identity().type == ChannelStrip::Instrument)
         strip.resized(); // the input row shows the instrument of slot 0
 
     if (old == nullptr)
@@ -364,7 +364,7 @@ void InsertsSection::insertSlotChanged (int slot)
         auto& other = s->insertsSection.insertBoxes[(size_t) slot];
         if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
             continue;
-        if (slot == 0 && s->type() == ChannelStrip::Instrument && strip.type() != ChannelStrip::Instrument)
+        if (slot == 0 && s->channel().identity().type == ChannelStrip::Instrument && strip.channel().identity().type != ChannelStrip::Instrument)
             continue;
         s->insertsSection.suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
         other.setSelectedId (id, juce::sendNotificationSync);

@@ -110,7 +110,7 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
     {
         auto& box = sendBoxes[(size_t) s];
         int d = keepIds != nullptr ? keepIds[s] : box.getSelectedId();
-        if (strip.type() == ChannelStrip::Master && busOfSendId (d) > 0)
+        if (strip.channel().identity().type == ChannelStrip::Master && busOfSendId (d) > 0)
             d = 1;
         box.clear (juce::dontSendNotification);
         box.addItem (tr ("- None -"), 1);
@@ -130,12 +130,12 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
         if (! quick)
         {
             const int bus = busOfSendId (d);
-            if (strip.type() == ChannelStrip::Group)
+            if (strip.channel().identity().type == ChannelStrip::Group)
             {
                 if (bus >= 1 && bus <= 256)
                     addTarget (d, busDisplayName (bus));
             }
-            else if (strip.type() != ChannelStrip::Master)
+            else if (strip.channel().identity().type != ChannelStrip::Master)
             {
                 const int count = bus >= 1 && bus <= 256 ? std::max (bus, 4) : 4;
                 for (int n = 1; n <= count; ++n)

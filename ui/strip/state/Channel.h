@@ -41,6 +41,16 @@ public:
     EngineChannel& engine() noexcept { return record; }
     const EngineChannel& engine() const noexcept { return record; }
 
+    /** How the channel sits among the others, what it is, and its settings (the model's). */
+    const ChannelModel::Links& links() const noexcept { return channelModel.links(); }
+    const ChannelModel::Identity& identity() const noexcept { return channelModel.identity(); }
+    const ChannelSettings& settings() const noexcept { return channelModel.settings(); }
+    /** The sidechain following of the high-pass (0) or low-pass (1) filter. */
+    const ChannelSettings::FilterSc& filterSc (int filter) const noexcept
+    {
+        return filter == 0 ? channelModel.settings().hpfSc : channelModel.settings().lpfSc;
+    }
+
     /** The insert slots' effects and the hosted plug-ins' loading state (the model's). */
     ChannelInserts& inserts() noexcept { return channelModel.inserts(); }
     const ChannelInserts& inserts() const noexcept { return channelModel.inserts(); }
@@ -126,6 +136,17 @@ public:
     {
         editLinks ([field, value] (ChannelModel::Links& l)
                    { l.*field = value; });
+    }
+    /** Changes the further device inputs, captured applications, application mono and
+        further outputs: edit runs on a copy of them (ChannelModel::IoExtras&), and the model
+        takes the result. The engine hears on the next sync tick, or at once where the caller
+        stores a value itself. */
+    template <typename Edit>
+    void editIoExtras (Edit&& edit)
+    {
+        auto extras = channelModel.ioExtras();
+        edit (extras);
+        channelModel.setIoExtras (extras);
     }
     /** Changes the identity (edit takes ChannelModel::Identity&), as editCopyOfPart. */
     template <typename Edit>
