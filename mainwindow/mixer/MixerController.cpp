@@ -102,14 +102,7 @@ std::vector<ChannelStrip*> MixerController::stripList() const
 
 std::shared_ptr<Channel> MixerController::newChannel (int type, int index)
 {
-    auto channel = std::make_shared<Channel> (type, index);
-    channel->editIdentity ([] (ChannelModel::Identity& id)
-                           {
-                               const auto kind = id.type;
-                               id.name = ChannelStrip::defaultName (kind, id.index);
-                               id.colour = kind >= ChannelStrip::Audio && kind <= ChannelStrip::Group ? ChannelStrip::defaultColour (kind) : 0xff4a4a50;
-                               id.icon = ChannelStrip::defaultIcon (kind); });
-    return channel;
+    return newDefaultChannel (type, index);
 }
 
 ChannelStrip* MixerController::appendChannel (int type, int index)

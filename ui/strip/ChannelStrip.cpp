@@ -40,8 +40,9 @@ void post (juce::Component::SafePointer<ChannelStrip> strip, std::function<void 
                                              fn (*s); });
 }
 
-/** A new channel named, coloured and iconed as its type is by default. */
-std::shared_ptr<Channel> newChannel (int type, int index)
+} // namespace
+
+std::shared_ptr<Channel> newDefaultChannel (int type, int index)
 {
     auto channel = std::make_shared<Channel> (type, index);
     channel->editIdentity ([] (ChannelModel::Identity& id)
@@ -52,8 +53,6 @@ std::shared_ptr<Channel> newChannel (int type, int index)
                                id.icon = ChannelStrip::defaultIcon (kind); });
     return channel;
 }
-
-} // namespace
 
 //==================================================================================================
 juce::String ChannelStrip::defaultName (int type, int index)
@@ -110,7 +109,7 @@ int ChannelStrip::defaultIcon (int type)
 }
 
 //==================================================================================================
-ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn) : ChannelStrip (newChannel ((int) typeIn, indexIn)) {}
+ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn) : ChannelStrip (newDefaultChannel ((int) typeIn, indexIn)) {}
 
 ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
     : channelHolder (std::move (channelIn))

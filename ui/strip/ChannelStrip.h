@@ -517,6 +517,9 @@ inline int currentIdOf (juce::ComboBox& box)
 /** Title case for a caption written in capitals, keeping technical abbreviations. */
 juce::String readableTitle (const juce::String& text);
 
+/** A new channel of the type and number, named, coloured and iconed as its type is by default. */
+std::shared_ptr<Channel> newDefaultChannel (int type, int index);
+
 /** Fills a strip's input box ("None" (17) first) and selects the input id (-1 keeps the
     current one); an output id above 0 is selected too (-1 keeps the output). Both reach the
     engine record. The last argument (defer while a list batch runs) is not used yet. */

@@ -29,15 +29,11 @@ namespace
 {
 using Rect = juce::Rectangle<int>;
 
-bool present (const Rect& a)
-{
-    return a.getWidth() > 0 && a.getHeight() > 0;
-}
-
 using SectionPaint::boldFont;
 using SectionPaint::drawSectionHeader;
 using SectionPaint::fittingFont;
 using SectionPaint::plainFont;
+using SectionPaint::present;
 using SectionPaint::sectionPanel;
 using SectionPaint::strokeOutline;
 

@@ -8,6 +8,7 @@
 #include "platform/JuceCompat.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripParts.h"
+#include "ui/strip/sections/SectionPaint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,25 +63,10 @@ void gapBottom (Rect& r)
     takeBottom (r, gapPx);
 }
 
-int innerWidth (const Rect& a)
-{
-    return std::max (a.getWidth() - 8, 0);
-}
-
-int captionOf (const Rect& a)
-{
-    return std::min (std::max (a.getHeight() - 4, 0), 14);
-}
-
-bool present (const Rect& a)
-{
-    return a.getWidth() > 0 && a.getHeight() > 0;
-}
-
-Rect box (int x, int y, int w, int h)
-{
-    return { x, y, std::max (w, 0), std::max (h, 0) };
-}
+using SectionPaint::box;
+using SectionPaint::captionOf;
+using SectionPaint::innerWidth;
+using SectionPaint::present;
 
 /** A slot list's view height: all of `space` when its rows fit, else only the rows that fit
     whole, so a row below is hidden entirely and the section's scroll hint tells of it. */

@@ -12,6 +12,7 @@
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/sections/SectionPaint.h"
 #include "ui/strip/state/MeterLaw.h"
 
 #include <algorithm>
@@ -29,41 +30,13 @@ constexpr juce::uint32 armColour = 0xffe5352b;
 /** The displayed level falls this far per tick (45 dB a second at 30 Hz). */
 constexpr float meterFallDb = 1.5f;
 
-/** Each colour channel c becomes 255 - (255 - c) / f (towards white); alpha kept. */
-juce::Colour lightenBy (juce::Colour c, float f)
-{
-    auto ch = [f] (juce::uint8 v)
-    { return (juce::uint8) juce::jlimit (0, 255, (int) (255.0f - (255.0f - (float) v) / f)); };
-    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
-}
+using SectionPaint::darkenBy;
+using SectionPaint::lightenBy;
 
-/** Each colour channel divided by f; alpha kept. */
-juce::Colour darkenBy (juce::Colour c, float f)
-{
-    auto ch = [f] (juce::uint8 v)
-    { return (juce::uint8) juce::jlimit (0, 255, (int) ((float) v / f)); };
-    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
-}
-
-int innerWidth (const Rect& a)
-{
-    return std::max (a.getWidth() - 8, 0);
-}
-
-int captionOf (const Rect& a)
-{
-    return std::min (std::max (a.getHeight() - 4, 0), 14);
-}
-
-bool present (const Rect& a)
-{
-    return a.getWidth() > 0 && a.getHeight() > 0;
-}
-
-Rect box (int x, int y, int w, int h)
-{
-    return { x, y, std::max (w, 0), std::max (h, 0) };
-}
+using SectionPaint::box;
+using SectionPaint::captionOf;
+using SectionPaint::innerWidth;
+using SectionPaint::present;
 
 juce::Font boldFont (float height)
 {

@@ -23,6 +23,20 @@ juce::Font plainFont (float height)
     return juce::Font (juce::FontOptions (height));
 }
 
+juce::Colour lightenBy (juce::Colour c, float f)
+{
+    auto ch = [f] (juce::uint8 v)
+    { return (juce::uint8) juce::jlimit (0, 255, (int) (255.0f - (255.0f - (float) v) / f)); };
+    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
+}
+
+juce::Colour darkenBy (juce::Colour c, float f)
+{
+    auto ch = [f] (juce::uint8 v)
+    { return (juce::uint8) juce::jlimit (0, 255, (int) ((float) v / f)); };
+    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
+}
+
 juce::Font fittingFont (const juce::String& text, float width, std::initializer_list<float> heights, juce::Font (*make) (float))
 {
     auto font = make (*heights.begin());

@@ -40,6 +40,11 @@ inline juce::Rectangle<int> box (int x, int y, int w, int h)
 juce::Font boldFont (float height);
 juce::Font plainFont (float height);
 
+/** Each colour channel c becomes 255 - (255 - c) / f (towards white); alpha kept. */
+juce::Colour lightenBy (juce::Colour c, float f);
+/** Each colour channel divided by f; alpha kept. */
+juce::Colour darkenBy (juce::Colour c, float f);
+
 /** The first of the heights (largest first) at which the text fits the width whole, else the
     last: a narrow strip sets its own labels a size smaller rather than cut them. */
 juce::Font fittingFont (const juce::String& text, float width, std::initializer_list<float> heights, juce::Font (*make) (float));

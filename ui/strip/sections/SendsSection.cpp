@@ -12,6 +12,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/sections/SectionPaint.h"
 
 #include <algorithm>
 #include <set>
@@ -50,21 +51,8 @@ int sendIdOfPair (int p)
     return p <= 2 ? p + 9 : p + 8000;
 }
 
-/** Each colour channel c becomes 255 - (255 - c) / f (towards white); alpha kept. */
-juce::Colour lightenBy (juce::Colour c, float f)
-{
-    auto ch = [f] (juce::uint8 v)
-    { return (juce::uint8) juce::jlimit (0, 255, (int) (255.0f - (255.0f - (float) v) / f)); };
-    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
-}
-
-/** Each colour channel divided by f; alpha kept. */
-juce::Colour darkenBy (juce::Colour c, float f)
-{
-    auto ch = [f] (juce::uint8 v)
-    { return (juce::uint8) juce::jlimit (0, 255, (int) ((float) v / f)); };
-    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
-}
+using SectionPaint::darkenBy;
+using SectionPaint::lightenBy;
 } // namespace
 
 ChannelModel::Send SendsSection::channelSend (int k) const noexcept
