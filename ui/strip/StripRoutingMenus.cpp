@@ -363,12 +363,15 @@ void StripRoutingMenus::applyRouterSinkUse (int sinkId, bool use)
 
 bool StripRoutingMenus::showOutputMenu()
 {
-    const auto [ctx, picker, refresh] = makeStripPicker (
+    const auto made = makeStripPicker (
         strip, [] (ChannelStrip& s)
         { return s.routingMenus.outputMenuItems(); },
         [] (ChannelStrip& s)
         { return s.routingMenus.routedOutputIds(); },
         std::max (190, strip.outputSection.outputBox.getWidth()));
+    const auto& ctx = made.ctx;
+    const auto& picker = made.picker;
+    const auto& refresh = made.refresh;
     picker->sectionOf = outSection;
     if (strip.channel().identity().type != ChannelStrip::Master)
     {
@@ -706,12 +709,15 @@ void StripRoutingMenus::inputBoxChanged (bool option)
 
 bool StripRoutingMenus::showInputMenu()
 {
-    const auto [ctx, picker, refresh] = makeStripPicker (
+    const auto made = makeStripPicker (
         strip, [] (ChannelStrip& s)
         { return s.routingMenus.inputMenuItems(); },
         [] (ChannelStrip& s)
         { return s.routingMenus.inputIds(); },
         std::max (190, strip.inputSection.inputBox.getWidth()));
+    const auto& ctx = made.ctx;
+    const auto& picker = made.picker;
+    const auto& refresh = made.refresh;
     picker->groupOf = inGroup;
     picker->groupNames = { tr ("Hardware"), tr ("Bus"), tr ("Application"), tr ("Internal") };
     picker->sectionOf = [] (int id)
@@ -850,12 +856,15 @@ void StripRoutingMenus::chooseAppEntry (int id)
 
 void StripRoutingMenus::showAppCaptureMenu()
 {
-    const auto [ctx, picker, refresh] = makeStripPicker (
+    const auto made = makeStripPicker (
         strip, [] (ChannelStrip& s)
         { return s.routingMenus.appCaptureMenuItems(); },
         [] (ChannelStrip& s)
         { return s.routingMenus.appCaptureIds(); },
         std::max (220, strip.inputSection.inputBox.getWidth()));
+    const auto& ctx = made.ctx;
+    const auto& picker = made.picker;
+    const auto& refresh = made.refresh;
     picker->onChoose = [ctx, refresh] (int id)
     {
         auto* s = ctx->strip.getComponent();
@@ -881,7 +890,7 @@ bool StripRoutingMenus::showSendMenu (int k)
 {
     if (k < 0 || k > 3)
         return true;
-    const auto [ctx, picker, refresh] = makeStripPicker (
+    const auto made = makeStripPicker (
         strip, [k] (ChannelStrip& s)
         { return s.routingMenus.sendMenuItems (k); },
         [k] (ChannelStrip& s)
@@ -890,6 +899,9 @@ bool StripRoutingMenus::showSendMenu (int k)
             return id >= 1 ? std::vector<int> { id } : std::vector<int>();
         },
         std::max (190, strip.sends.sendBoxes[(size_t) k].getWidth()));
+    const auto& ctx = made.ctx;
+    const auto& picker = made.picker;
+    const auto& refresh = made.refresh;
     picker->onChoose = [ctx, k, refresh] (int id)
     {
         auto* s = ctx->strip.getComponent();
