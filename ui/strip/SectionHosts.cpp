@@ -44,9 +44,14 @@ std::vector<ChannelStrip*> SectionHosts::stripsBeside()
     return strip.place.stripsBeside();
 }
 
-StripRoutingGraph& SectionHosts::routingGraph()
+bool SectionHosts::wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const
 {
-    return strip.routingGraph;
+    return strip.routingGraph.wouldCreateLoop (kind, slot, value, keySlot, keySource);
+}
+
+StripRoutingGraph::RoutingGraph*& SectionHosts::routingGraphCache()
+{
+    return strip.routingGraph.routingGraphCache;
 }
 
 bool SectionHosts::runInsertMenuCommand (int slot, int id)

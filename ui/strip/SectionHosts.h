@@ -54,7 +54,8 @@ public:
     ChannelStrip& thisStrip() override { return strip; }
     std::vector<ChannelStrip*> linkedStrips() const override;
     std::vector<ChannelStrip*> stripsBeside() override;
-    StripRoutingGraph& routingGraph() override;
+    bool wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const override;
+    StripRoutingGraph::RoutingGraph*& routingGraphCache() override;
     bool runInsertMenuCommand (int slot, int id) override;
     bool slotSelected (int index) const override;
     void clearSlotSelection() override;

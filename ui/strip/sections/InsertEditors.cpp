@@ -23,7 +23,7 @@ std::vector<KeyOption> InsertsSection::keyOptionsForSlot (int n) const
 {
     std::vector<KeyOption> options { { 0, "Internal", true } };
     auto available = [this, n] (int code)
-    { return ! host.routingGraph().wouldCreateLoop (0, -1, 0, n, code); };
+    { return ! host.wouldCreateLoop (0, -1, 0, n, code); };
     if (auto* parent = host.controlsParent().getParentComponent())
         for (auto* child : parent->getChildren())
             if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != &host.thisStrip() && s->channel().identity().type >= ChannelStrip::Audio && s->channel().identity().type <= ChannelStrip::Aux)

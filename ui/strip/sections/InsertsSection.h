@@ -17,7 +17,6 @@
 #include "engine/core/EngineChannel.h"
 #include "ui/strip/InsertSlotBox.h"
 #include "ui/strip/SmoothViewport.h"
-#include "ui/strip/StripRoutingGraph.h"
 #include "ui/strip/state/Channel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,8 +48,8 @@ public:
         virtual ChannelStrip& thisStrip() = 0;
         /** The linked strips, whose insert sections take a choice or a bypass made here. */
         virtual std::vector<ChannelStrip*> linkedStrips() const = 0;
-        /** The strip's routing-loop test. */
-        virtual StripRoutingGraph& routingGraph() = 0;
+        /** The strip's routing-loop test (StripRoutingGraph::wouldCreateLoop). */
+        virtual bool wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const = 0;
         /** Runs the command item id of slot's chooser menu; false when id is a slot choice. */
         virtual bool runInsertMenuCommand (int slot, int id) = 0;
         /** Renews how many insert rows the strip shows. */

@@ -86,9 +86,9 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
     // One routing graph for the loop tests of all four lists, and the cables that strips take
     // their input from (a send into such a cable's output would feed it back).
     StripRoutingGraph::RoutingGraph graph;
-    const bool ownGraph = ! quick && host.routingGraph().routingGraphCache == nullptr;
+    const bool ownGraph = ! quick && host.routingGraphCache() == nullptr;
     if (ownGraph)
-        host.routingGraph().routingGraphCache = &graph;
+        host.routingGraphCache() = &graph;
     std::set<juce::String> inputCables, outputCables;
     if (! quick)
         for (auto* s : host.stripsBeside())
@@ -108,7 +108,7 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
             if (text.isEmpty())
                 return;
             box.addItem (text, id);
-            if (id != d && busOfSendId (id) > 0 && host.routingGraph().wouldCreateLoop (2, s, busOfSendId (id)))
+            if (id != d && busOfSendId (id) > 0 && host.wouldCreateLoop (2, s, busOfSendId (id), -1, 0))
                 box.setItemEnabled (id, false);
             if (const int p = pairOfSendId (id); p > 0 && id != d)
                 if (const auto cable = cableNameOfChannel (false, 2 * p - 1); cable.isNotEmpty() && inputCables.count (cable) > 0)
@@ -167,7 +167,7 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
         box.setSelectedId (std::max (d, 1), juce::dontSendNotification);
     }
     if (ownGraph)
-        host.routingGraph().routingGraphCache = nullptr;
+        host.routingGraphCache() = nullptr;
 }
 
 void SendsSection::updateVisibleSendRowsFromSlots()

@@ -54,8 +54,10 @@ public:
         virtual std::vector<ChannelStrip*> linkedStrips() const = 0;
         /** The strips beside this one, whose cables the target lists leave out. */
         virtual std::vector<ChannelStrip*> stripsBeside() = 0;
-        /** The strip's routing-loop test, with the graph a batch of tests shares. */
-        virtual StripRoutingGraph& routingGraph() = 0;
+        /** The strip's routing-loop test (StripRoutingGraph::wouldCreateLoop), and the graph a
+            batch of those tests shares while it is installed (null otherwise). */
+        virtual bool wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const = 0;
+        virtual StripRoutingGraph::RoutingGraph*& routingGraphCache() = 0;
         /** Whether the strip's slot row index (0..7, sends from 4) is selected, and clearing it. */
         virtual bool slotSelected (int index) const = 0;
         virtual void clearSlotSelection() = 0;
