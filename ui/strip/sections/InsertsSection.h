@@ -43,8 +43,9 @@ public:
             again with them, whose screen place an editor window is put beside and whose parent
             holds the strips offered as key sources. */
         virtual juce::Component& controlsParent() = 0;
-        /** The strip itself, for what outlives a message loop turn (a plug-in load, an editor's
-            callbacks), which finds it gone through a SafePointer. */
+        /** The strip itself: one of the strips a bypass is set on, left out of the key sources it
+            offers, and what outlives a message loop turn (a plug-in load, an editor's callbacks)
+            finds it gone through a SafePointer. */
         virtual ChannelStrip& thisStrip() = 0;
         /** The linked strips, whose insert sections take a choice or a bypass made here. */
         virtual std::vector<ChannelStrip*> linkedStrips() const = 0;
