@@ -254,11 +254,11 @@ public:
     /** The filter band: the knobs, their live labels and sidechain chips, and its painting. */
     FilterSection filterSection { hosts, channel().model(), bands.hpfTextArea, bands.lpfTextArea };
     /** The insert band: its slot choosers and bypass switches, the slots' effects and editors. */
-    InsertsSection insertsSection { *this };
+    InsertsSection insertsSection { channel(), hosts };
     std::array<HoverRelay, 8> hoverRelays;
 
     /** The send rows: their controls, the model's sends and the row actions. */
-    SendsSection sends { *this };
+    SendsSection sends { channel(), hosts };
     std::array<std::unique_ptr<SplitHandle>, 6> sectionSplitHandles;
     std::unique_ptr<SplitHandle> insertSendsSplitHandle;
     /** The output band: its chooser and its painting. */

@@ -1,7 +1,8 @@
-// The strip's answers to its band views and its remote entry points
-// (SectionHosts): the title room, badge place and the filter and output
-// captions, read from the strip's layout and captions, and the remote's
-// answers, read from the strip's controls and levels. The input caption as
+// The strip's answers to its band views, its insert and send sections and its
+// remote entry points (SectionHosts): the title room, badge place and the
+// filter and output captions, read from the strip's layout and captions; the
+// sections' strip, read from its place, routing, slots and row counts; and the
+// remote's answers, read from the strip's controls and levels. The input caption as
 // drawn is beside the paint's text helpers, in ChannelStripPaint.cpp.
 
 #include "ui/strip/SectionHosts.h"
@@ -26,6 +27,66 @@ juce::String SectionHosts::filterCaption() const
 juce::String SectionHosts::outputCaption() const
 {
     return StripPaint::sectionCaption (strip, 6);
+}
+
+juce::Component& SectionHosts::controlsParent()
+{
+    return strip;
+}
+
+std::vector<ChannelStrip*> SectionHosts::linkedStrips() const
+{
+    return strip.place.linkedStrips();
+}
+
+std::vector<ChannelStrip*> SectionHosts::stripsBeside()
+{
+    return strip.place.stripsBeside();
+}
+
+bool SectionHosts::wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const
+{
+    return strip.routingGraph.wouldCreateLoop (kind, slot, value, keySlot, keySource);
+}
+
+StripRoutingGraph::RoutingGraph*& SectionHosts::routingGraphCache()
+{
+    return strip.routingGraph.routingGraphCache;
+}
+
+bool SectionHosts::runInsertMenuCommand (int slot, int id)
+{
+    return strip.slots.handleInsertMenuCommand (slot, id);
+}
+
+bool SectionHosts::slotSelected (int index) const
+{
+    return strip.slots.slotSelected[(size_t) index];
+}
+
+void SectionHosts::clearSlotSelection()
+{
+    strip.slots.clearSlotSelection();
+}
+
+void SectionHosts::applyRoutingToSelection (int kind, int sendSlot, bool consecutive)
+{
+    strip.routing.applyRoutingToSelection (kind, sendSlot, consecutive);
+}
+
+void SectionHosts::updateInsertRows()
+{
+    ChannelStrip::updateVisibleInsertSlots (&strip);
+}
+
+void SectionHosts::updateSendRows()
+{
+    ChannelStrip::updateVisibleSendSlots (&strip);
+}
+
+void SectionHosts::refreshSourceLists()
+{
+    ChannelStrip::refreshSourceListsIfChanged (&strip);
 }
 
 void SectionHosts::remoteControlsToModel()

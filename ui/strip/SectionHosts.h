@@ -1,26 +1,35 @@
 #pragma once
 
-// ui/strip: what a channel strip answers its band views and its remote entry
-// points (SectionHosts): the input band's caption as drawn, its title room and
-// badge place, the filter and output bands' captions, and for the remote the
-// controls' values it hands to the model, the insert and send choosers' items
-// and texts and the meter's levels. One object over the strip, which owns it
-// and hands it to those parts in its stead. Message thread.
+// ui/strip: what a channel strip answers its band views, its insert and send
+// sections and its remote entry points (SectionHosts): the input band's
+// caption as drawn, its title room and badge place, the filter and output
+// bands' captions; for the insert and send sections the strip as their
+// controls' parent, its linked strips and strips beside, its loop test, slot
+// selection, menu commands, the routing of the selection and the rows and
+// lists to renew; and for the remote the controls' values it hands to the
+// model, the insert and send choosers' items and texts and the meter's levels.
+// One object over the strip, which owns it and hands it to those parts in its
+// stead. Message thread.
 
 #include "ui/strip/StripRemote.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
+#include "ui/strip/sections/InsertsSection.h"
 #include "ui/strip/sections/OutputSection.h"
+#include "ui/strip/sections/SendsSection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 class ChannelStrip;
 
 class SectionHosts final : public InputSection::Host,
                            public FilterSection::Host,
                            public OutputSection::Host,
+                           public InsertsSection::Host,
+                           public SendsSection::Host,
                            public StripRemote::Host
 {
 public:
@@ -37,6 +46,23 @@ public:
     juce::String filterCaption() const override;
     /** The Output section's caption (StripPaint::sectionCaption (6)). */
     juce::String outputCaption() const override;
+
+    /** The insert and send sections' strip: the strip itself, its linked strips and the strips
+        beside it (ChannelStrip, as the sections act on those strips' sections), its loop test, slot
+        selection and menu commands, and the rows and lists it renews. */
+    juce::Component& controlsParent() override;
+    ChannelStrip& thisStrip() override { return strip; }
+    std::vector<ChannelStrip*> linkedStrips() const override;
+    std::vector<ChannelStrip*> stripsBeside() override;
+    bool wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const override;
+    StripRoutingGraph::RoutingGraph*& routingGraphCache() override;
+    bool runInsertMenuCommand (int slot, int id) override;
+    bool slotSelected (int index) const override;
+    void clearSlotSelection() override;
+    void applyRoutingToSelection (int kind, int sendSlot, bool consecutive) override;
+    void updateInsertRows() override;
+    void updateSendRows() override;
+    void refreshSourceLists() override;
 
     void remoteControlsToModel() override;
     int remoteInsertChoice (int slot) const override;

@@ -23,10 +23,10 @@ std::vector<KeyOption> InsertsSection::keyOptionsForSlot (int n) const
 {
     std::vector<KeyOption> options { { 0, "Internal", true } };
     auto available = [this, n] (int code)
-    { return ! strip.routingGraph.wouldCreateLoop (0, -1, 0, n, code); };
-    if (auto* parent = strip.getParentComponent())
+    { return ! host.wouldCreateLoop (0, -1, 0, n, code); };
+    if (auto* parent = host.controlsParent().getParentComponent())
         for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != &strip && s->channel().identity().type >= ChannelStrip::Audio && s->channel().identity().type <= ChannelStrip::Aux)
+            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != &host.thisStrip() && s->channel().identity().type >= ChannelStrip::Audio && s->channel().identity().type <= ChannelStrip::Aux)
             {
                 const int code = channelCode (s->channel().identity().type, s->channel().identity().index);
                 options.push_back ({ code, s->channel().identity().name, available (code) });
@@ -98,7 +98,7 @@ bool InsertsSection::openInsertEditor (int n)
         return true;
     }
 
-    juce::Component::SafePointer<ChannelStrip> self (&strip);
+    juce::Component::SafePointer<ChannelStrip> self (&host.thisStrip());
     // The editor's key-source chooser asks these; they outlive the window and find the strip gone.
     effect->keyOptions = [self, n]
     {
@@ -112,7 +112,7 @@ bool InsertsSection::openInsertEditor (int n)
     };
 
     EffectWindowSetup setup;
-    setup.title = strip.channel().identity().name + " - " + effect->name();
+    setup.title = channel().identity().name + " - " + effect->name();
     setup.onClose = [self, n]
     {
         juce::MessageManager::callAsync (
@@ -132,8 +132,9 @@ bool InsertsSection::openInsertEditor (int n)
         if (auto* s = self.getComponent())
             s->insertsSection.setInsertBypass (n, b);
     };
-    auto* top = strip.getTopLevelComponent();
-    const bool showing = top != nullptr && strip.isShowing();
+    auto& stripComponent = host.controlsParent();
+    auto* top = stripComponent.getTopLevelComponent();
+    const bool showing = top != nullptr && stripComponent.isShowing();
     if (showing)
         setup.mainWindowBounds = top->getScreenBounds();
     setup.onInsertMenu = [self, n] (juce::Component* button)
@@ -186,7 +187,7 @@ bool InsertsSection::openInsertEditor (int n)
     {
         const auto main = top->getScreenBounds();
         const auto inserts = insertViewport.getScreenBounds();
-        placeWindowOnScreen (w, { main.getX(), inserts.getY(), main.getWidth(), inserts.getHeight() }, strip.getScreenX() + strip.getWidth() / 2);
+        placeWindowOnScreen (w, { main.getX(), inserts.getY(), main.getWidth(), inserts.getHeight() }, stripComponent.getScreenX() + stripComponent.getWidth() / 2);
     }
     return true;
 }

@@ -59,14 +59,14 @@ void storeClamped (InsertEffect& effect, int index, double value)
 }
 } // namespace
 
-InsertsSection::InsertsSection (ChannelStrip& s) : strip (s), channelRef (s.channel()) {}
+InsertsSection::InsertsSection (Channel& channel, Host& host) : channelRef (channel), host (host) {}
 
 void InsertsSection::addControlsTo()
 {
     insertViewport.setViewedComponent (&insertContent, false);
     insertViewport.setScrollBarsShown (false, false, true, false);
     insertViewport.allowVerticalWithoutScrollbar = insertViewport.passHorizontalGestures = true;
-    strip.addAndMakeVisible (insertViewport);
+    host.controlsParent().addAndMakeVisible (insertViewport);
     outsButton.setButtonText (tr ("OUTS"));
     outsButton.setTitle (tr ("Instrument outputs"));
     insertContent.addChildComponent (outsButton);
@@ -140,8 +140,8 @@ void InsertsSection::setInsertEffect (int k, std::unique_ptr<InsertEffect> effec
     channel().effects()[slot] = std::move (effect);
     channel().engine().inserts[slot].exchange (channel().effects()[slot].get());
 
-    if (k == 0 && strip.channel().identity().type == ChannelStrip::Instrument)
-        strip.resized(); // the input row shows the instrument of slot 0
+    if (k == 0 && channel().identity().type == ChannelStrip::Instrument)
+        host.controlsParent().resized(); // the input row shows the instrument of slot 0
 
     if (old == nullptr)
         return;
@@ -189,7 +189,7 @@ void InsertsSection::startPluginLoad (int k, int code, const juce::String& plugi
         box.setTooltip (tr ("Loading plug-in"));
     }
 
-    juce::Component::SafePointer<ChannelStrip> self (&strip);
+    juce::Component::SafePointer<ChannelStrip> self (&host.thisStrip());
     pluginCreator (code, [self, k, code, generation, openEditor] (std::unique_ptr<InsertEffect> effect, juce::String)
                    { pluginLoadFinished (self, k, code, generation, openEditor, std::move (effect)); });
 }
@@ -342,7 +342,7 @@ void InsertsSection::insertSlotChanged (int slot)
     static bool propagating = false;
     auto& box = insertBoxes[(size_t) slot];
     const auto id = box.getSelectedId();
-    if (strip.slots.handleInsertMenuCommand (slot, id))
+    if (host.runInsertMenuCommand (slot, id))
         return;
     if (id <= 1)
     {
@@ -359,12 +359,12 @@ void InsertsSection::insertSlotChanged (int slot)
     const auto text = box.getText();
     int changed = 0;
     propagating = true;
-    for (auto* s : strip.place.linkedStrips())
+    for (auto* s : host.linkedStrips())
     {
         auto& other = s->insertsSection.insertBoxes[(size_t) slot];
         if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
             continue;
-        if (slot == 0 && s->channel().identity().type == ChannelStrip::Instrument && strip.channel().identity().type != ChannelStrip::Instrument)
+        if (slot == 0 && s->channel().identity().type == ChannelStrip::Instrument && channel().identity().type != ChannelStrip::Instrument)
             continue;
         s->insertsSection.suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
         other.setSelectedId (id, juce::sendNotificationSync);
@@ -378,7 +378,7 @@ void InsertsSection::insertSlotChanged (int slot)
 
 void InsertsSection::updateVisibleInsertRowsFromSlots()
 {
-    ChannelStrip::updateVisibleInsertSlots (&strip);
+    host.updateInsertRows();
 }
 
 void InsertsSection::setInsertBypass (int row, bool bypassed)
@@ -395,12 +395,12 @@ void InsertsSection::setInsertBypass (int row, bool bypassed)
         s.channel().engine().insertBypassed[r].store (bypassed);
         s.repaint();
     };
-    apply (strip);
+    apply (host.thisStrip());
     const int id = currentIdOf (insertBoxes[r]);
     if (id < 2)
         return;
     // Only where the same effect sits in that row: another effect's bypass means something else.
-    for (auto* s : strip.place.linkedStrips())
+    for (auto* s : host.linkedStrips())
         if (currentIdOf (s->insertsSection.insertBoxes[r]) == id)
             apply (*s);
 }
@@ -424,7 +424,7 @@ void InsertsSection::syncFailedPlugin (int k)
     {
         bypassButtons[slot].setToggleState (true, juce::dontSendNotification);
         insertBoxes[slot].setTooltip (tr ("Switched off: the plug-in's output stayed invalid after three recoveries. Switch it on to try again."));
-        strip.repaint();
+        host.controlsParent().repaint();
     }
     else
     {

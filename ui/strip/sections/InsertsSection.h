@@ -9,7 +9,9 @@
 // (InsertEditors.cpp). The controls stay the strip's children, so that the strip's presses on
 // the painted surface, its focus order and what assistive technology sees of it are the
 // strip's own; the strip lays them out, paints the band and wires their gestures.
-// The section reaches its channel and the strips beside it through the strip it belongs to.
+// The section works on its channel and asks the rest of its strip through a small host (the
+// strip's SectionHosts): the parent of its controls, the menu commands and the row count, the
+// loop test, and the linked strips, whose insert sections it sets as it sets its own.
 // Message thread; the engine record's slot pointers are the only thing the audio thread reaches.
 
 #include "engine/core/EngineChannel.h"
@@ -33,8 +35,30 @@ struct KeyOption;
 class InsertsSection
 {
 public:
-    /** The section of strip, which owns it and outlives it. */
-    explicit InsertsSection (ChannelStrip& strip);
+    /** What the section asks of the strip it belongs to. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** The strip as a component: the parent of the section's controls, repainted and laid out
+            again with them, whose screen place an editor window is put beside and whose parent
+            holds the strips offered as key sources. */
+        virtual juce::Component& controlsParent() = 0;
+        /** The strip itself: one of the strips a bypass is set on, left out of the key sources it
+            offers, and what outlives a message loop turn (a plug-in load, an editor's callbacks)
+            finds it gone through a SafePointer. */
+        virtual ChannelStrip& thisStrip() = 0;
+        /** The linked strips, whose insert sections take a choice or a bypass made here. */
+        virtual std::vector<ChannelStrip*> linkedStrips() const = 0;
+        /** The strip's routing-loop test (StripRoutingGraph::wouldCreateLoop). */
+        virtual bool wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const = 0;
+        /** Runs the command item id of slot's chooser menu; false when id is a slot choice. */
+        virtual bool runInsertMenuCommand (int slot, int id) = 0;
+        /** Renews how many insert rows the strip shows. */
+        virtual void updateInsertRows() = 0;
+    };
+
+    /** The section of channel in the strip host answers for; both outlive it. */
+    InsertsSection (Channel& channel, Host& host);
 
     /** Sets the controls up, the viewport (the strip's child) over the content that holds the
         OUTS button and each slot's chooser and bypass switch, in that order; the strip adds the
@@ -79,7 +103,6 @@ public:
     void ensureInsertSlotItem (int k, int id, const juce::String& pluginName);
 
     // ---- the slots' state ---------------------------------------------------------------------------
-    // The id insert slot k should hold and its bypass are the channel's (Channel::insertSlotId).
     /** A shown slot's chooser changed (its change handler): menu commands are run, an emptied
         slot forgets its bypass, editor size and missing plug-in, and a choice the user made is
         carried to the same slot of the linked strips that offer it. */
@@ -126,8 +149,8 @@ public:
 private:
     Channel& channel() const noexcept { return channelRef; }
 
-    ChannelStrip& strip;
     Channel& channelRef;
+    Host& host;
 
     JUCE_DECLARE_NON_COPYABLE (InsertsSection)
 };

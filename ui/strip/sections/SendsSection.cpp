@@ -57,18 +57,18 @@ using SectionPaint::lightenBy;
 
 ChannelModel::Send SendsSection::channelSend (int k) const noexcept
 {
-    return strip.channel().model().send (k);
+    return channel().model().send (k);
 }
 
 bool SendsSection::sendMuted (int k) const noexcept
 {
-    return strip.channel().model().send (k).muted;
+    return channel().model().send (k).muted;
 }
 
 void SendsSection::setHiddenSend (int k, const ChannelModel::Send& value)
 {
     if (k >= ChannelSettings::numShownSlots)
-        strip.channel().model().setSend (k, value);
+        channel().model().setSend (k, value);
 }
 
 //==================================================================================================
@@ -86,19 +86,19 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
     // One routing graph for the loop tests of all four lists, and the cables that strips take
     // their input from (a send into such a cable's output would feed it back).
     StripRoutingGraph::RoutingGraph graph;
-    const bool ownGraph = ! quick && strip.routingGraph.routingGraphCache == nullptr;
+    const bool ownGraph = ! quick && host.routingGraphCache() == nullptr;
     if (ownGraph)
-        strip.routingGraph.routingGraphCache = &graph;
+        host.routingGraphCache() = &graph;
     std::set<juce::String> inputCables, outputCables;
     if (! quick)
-        for (auto* s : strip.place.stripsBeside())
+        for (auto* s : host.stripsBeside())
             StripRoutingLists::collectCableNames (*s, inputCables, outputCables);
 
     for (int s = 0; s < 4; ++s)
     {
         auto& box = sendBoxes[(size_t) s];
         int d = keepIds != nullptr ? keepIds[s] : box.getSelectedId();
-        if (strip.channel().identity().type == ChannelStrip::Master && busOfSendId (d) > 0)
+        if (channel().identity().type == ChannelStrip::Master && busOfSendId (d) > 0)
             d = 1;
         box.clear (juce::dontSendNotification);
         box.addItem (tr ("- None -"), 1);
@@ -108,7 +108,7 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
             if (text.isEmpty())
                 return;
             box.addItem (text, id);
-            if (id != d && busOfSendId (id) > 0 && strip.routingGraph.wouldCreateLoop (2, s, busOfSendId (id)))
+            if (id != d && busOfSendId (id) > 0 && host.wouldCreateLoop (2, s, busOfSendId (id), -1, 0))
                 box.setItemEnabled (id, false);
             if (const int p = pairOfSendId (id); p > 0 && id != d)
                 if (const auto cable = cableNameOfChannel (false, 2 * p - 1); cable.isNotEmpty() && inputCables.count (cable) > 0)
@@ -118,12 +118,12 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
         if (! quick)
         {
             const int bus = busOfSendId (d);
-            if (strip.channel().identity().type == ChannelStrip::Group)
+            if (channel().identity().type == ChannelStrip::Group)
             {
                 if (bus >= 1 && bus <= 256)
                     addTarget (d, busDisplayName (bus));
             }
-            else if (strip.channel().identity().type != ChannelStrip::Master)
+            else if (channel().identity().type != ChannelStrip::Master)
             {
                 const int count = bus >= 1 && bus <= 256 ? std::max (bus, 4) : 4;
                 for (int n = 1; n <= count; ++n)
@@ -167,12 +167,12 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
         box.setSelectedId (std::max (d, 1), juce::dontSendNotification);
     }
     if (ownGraph)
-        strip.routingGraph.routingGraphCache = nullptr;
+        host.routingGraphCache() = nullptr;
 }
 
 void SendsSection::updateVisibleSendRowsFromSlots()
 {
-    ChannelStrip::updateVisibleSendSlots (&strip);
+    host.updateSendRows();
 }
 
 juce::PopupMenu SendsSection::buildSendKnobMenu (int slot) const
@@ -188,8 +188,8 @@ juce::PopupMenu SendsSection::buildSendKnobMenu (int slot) const
 
 void SendsSection::setSendPre (int slot, bool pre)
 {
-    auto targets = strip.place.linkedStrips();
-    targets.push_back (&strip);
+    auto targets = host.linkedStrips();
+    targets.push_back (&host.thisStrip());
     for (auto* s : targets)
     {
         s->sends.sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
@@ -202,7 +202,7 @@ void SendsSection::flipSendMute (int slot)
     auto& knob = sendKnobs[(size_t) slot];
     knob.dimmed = ! knob.dimmed;
     knob.repaint();
-    for (auto* s : strip.place.linkedStrips())
+    for (auto* s : host.linkedStrips())
     {
         auto& k = s->sends.sendKnobs[(size_t) slot];
         if (k.dimmed != knob.dimmed)
@@ -259,8 +259,8 @@ SendsSection::SendSlotDrag SendsSection::sendSlotDrag;
 
 void SendsSection::sendTargetChosen (int s, bool option)
 {
-    strip.routing.applyRoutingToSelection (2, s, option);
-    ChannelStrip::refreshSourceListsIfChanged (&strip);
+    host.applyRoutingToSelection (2, s, option);
+    host.refreshSourceLists();
     if (const int bus = busOfSendId (currentIdOf (sendBoxes[(size_t) s])); bus > 0 && onSendTargetChosen != nullptr)
         onSendTargetChosen (bus);
 }
@@ -274,7 +274,7 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
     if (id <= 1 || box.indexOfItemId (id) < 0)
     {
         box.setSelectedId (1, juce::dontSendNotification);
-        ChannelStrip::updateVisibleSendSlots (&strip);
+        host.updateSendRows();
         return false;
     }
     // Read everything first: the source may be this strip's own row.
@@ -290,13 +290,13 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
     target.dimmed = muted;
     sendMuteButtons[(size_t) to].setToggleState (muted, juce::dontSendNotification);
     target.repaint();
-    ChannelStrip::updateVisibleSendSlots (&strip);
+    host.updateSendRows();
     return true;
 }
 
 bool SendsSection::copySendTo (int from, ChannelStrip& target, int to)
 {
-    return target.sends.copySendFrom (strip, from, to);
+    return target.sends.copySendFrom (host.thisStrip(), from, to);
 }
 
 void SendsSection::clearSendRow (int row)
@@ -310,7 +310,7 @@ void SendsSection::clearSendRow (int row)
     auto& knob = sendKnobs[(size_t) row];
     knob.setLevel (knob.getMinimum());
     updateVisibleSendRowsFromSlots();
-    strip.repaint();
+    host.controlsParent().repaint();
 }
 
 std::vector<int> SendsSection::dropSendRows (ChannelStrip& source, int sourceRow, ChannelStrip& target, int targetRow, bool copy)
@@ -351,15 +351,16 @@ std::vector<int> SendsSection::dropSendRows (ChannelStrip& source, int sourceRow
 
 void SendsSection::beginSendSlotDrag (int s)
 {
-    if (! strip.slots.slotSelected[(size_t) (4 + s)])
-        strip.slots.clearSlotSelection();
-    sendSlotDrag = { &strip, s };
+    if (! host.slotSelected (4 + s))
+        host.clearSlotSelection();
+    sendSlotDrag = { &host.thisStrip(), s };
 }
 
 void SendsSection::dropSendSlots (int, const juce::MouseEvent& e)
 {
     const auto drag = sendSlotDrag;
     sendSlotDrag = {};
+    auto& strip = host.thisStrip();
     if (drag.source.getComponent() != &strip || drag.row < 0)
         return;
 
@@ -377,12 +378,12 @@ void SendsSection::dropSendSlots (int, const juce::MouseEvent& e)
             }
     if (target == nullptr)
     {
-        strip.slots.clearSlotSelection();
+        host.clearSlotSelection();
         return;
     }
     const bool copy = Mods::option (e.mods) || Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime());
     dropSendRows (strip, drag.row, *target, d, copy);
-    strip.slots.clearSlotSelection();
+    host.clearSlotSelection();
     target->repaint();
     strip.repaint();
 }

@@ -7,12 +7,17 @@
 // and position changes carried to the linked strips, the target choice, and the row copies,
 // drags and drops between strips. The controls stay the strip's children (the strip makes and
 // wires them, lays them out and paints their section), so that its presses, focus order and
-// what assistive technology sees of them are the strip's own; the section reaches back to the
-// strip it belongs to for its channel, its linked strips and its lists. Message thread.
+// what assistive technology sees of them are the strip's own. The section works on its channel
+// and asks the rest of its strip through a small host (the strip's SectionHosts): the parent of
+// its controls, the slot selection, the loop test, the routing of the selection and the lists to
+// renew, and the strips beside, whose send sections it sets, copies from and drops onto.
+// Message thread.
 
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/strip/InsertSlotBox.h"
 #include "ui/strip/SmoothViewport.h"
+#include "ui/strip/StripRoutingGraph.h"
+#include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,8 +40,37 @@ public:
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
     };
 
-    /** The sends of this strip (which outlives the section). */
-    explicit SendsSection (ChannelStrip& owner) : strip (owner) {}
+    /** What the section asks of the strip it belongs to. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** The strip as a component: the parent of the section's controls, repainted with them,
+            whose parent holds the strips a send row is dropped onto. */
+        virtual juce::Component& controlsParent() = 0;
+        /** The strip itself, as the source or target of a row copied between strips and as the
+            source a drag holds through a SafePointer. */
+        virtual ChannelStrip& thisStrip() = 0;
+        /** The linked strips, whose send sections take a position or mute set here. */
+        virtual std::vector<ChannelStrip*> linkedStrips() const = 0;
+        /** The strips beside this one, whose cables the target lists leave out. */
+        virtual std::vector<ChannelStrip*> stripsBeside() = 0;
+        /** The strip's routing-loop test (StripRoutingGraph::wouldCreateLoop), and the graph a
+            batch of those tests shares while it is installed (null otherwise). */
+        virtual bool wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const = 0;
+        virtual StripRoutingGraph::RoutingGraph*& routingGraphCache() = 0;
+        /** Whether the strip's slot row index (0..7, sends from 4) is selected, and clearing it. */
+        virtual bool slotSelected (int index) const = 0;
+        virtual void clearSlotSelection() = 0;
+        /** Gives the selected strips the routing choice of this strip's kind and send slot. */
+        virtual void applyRoutingToSelection (int kind, int sendSlot, bool consecutive) = 0;
+        /** Renews how many send rows the strip shows. */
+        virtual void updateSendRows() = 0;
+        /** Renews the source lists of the strips when the routing changed. */
+        virtual void refreshSourceLists() = 0;
+    };
+
+    /** The sends of channel in the strip host answers for; both outlive the section. */
+    SendsSection (Channel& channel, Host& host) : channelRef (channel), host (host) {}
 
     /** Send k (0..7) as the model holds it: 1-4 shown (their controls write it), 5-8 hidden. */
     ChannelModel::Send channelSend (int k) const noexcept;
@@ -103,7 +137,10 @@ public:
     int lastUsedSendSlot = -1;
 
 private:
-    ChannelStrip& strip;
+    Channel& channel() const noexcept { return channelRef; }
+
+    Channel& channelRef;
+    Host& host;
 
     JUCE_DECLARE_NON_COPYABLE (SendsSection)
 };

@@ -1,0 +1,90 @@
+// The sends section over a channel and a host of its own, with no strip: the target lists'
+// loop test and the routing graph its tests share.
+
+#include "../StripFixture.h"
+
+#include <cstdlib>
+#include <set>
+
+namespace
+{
+/** A host that answers the loop test from a set of refused buses and records, for each test it
+    is asked, the graph installed for the batch at that moment. */
+struct FakeSendsHost final : SendsSection::Host
+{
+    juce::Component parent;
+    std::set<int> loopingBuses;
+    StripRoutingGraph::RoutingGraph* cache = nullptr;
+    mutable std::vector<const StripRoutingGraph::RoutingGraph*> cacheSeen;
+
+    juce::Component& controlsParent() override { return parent; }
+    ChannelStrip& thisStrip() override
+    {
+        ADD_FAILURE() << "the target lists asked for a strip";
+        std::abort();
+    }
+    std::vector<ChannelStrip*> linkedStrips() const override { return {}; }
+    std::vector<ChannelStrip*> stripsBeside() override { return {}; }
+    bool wouldCreateLoop (int kind, int, int value, int, int) const override
+    {
+        cacheSeen.push_back (cache);
+        return kind == 2 && loopingBuses.count (value) > 0;
+    }
+    StripRoutingGraph::RoutingGraph*& routingGraphCache() override { return cache; }
+    bool slotSelected (int) const override { return false; }
+    void clearSlotSelection() override {}
+    void applyRoutingToSelection (int, int, bool) override {}
+    void updateSendRows() override {}
+    void refreshSourceLists() override {}
+};
+
+struct SendsSectionAlone : StripFixture
+{
+    Channel channel { ChannelStrip::Audio, 1 };
+    FakeSendsHost host;
+    SendsSection section { channel, host };
+
+    bool offered (int row, int id)
+    {
+        auto& box = section.sendBoxes[(size_t) row];
+        return box.indexOfItemId (id) >= 0 && box.isItemEnabled (id);
+    }
+};
+} // namespace
+
+TEST_F (SendsSectionAlone, aBusTheLoopTestRefusesIsOfferedOnlyToTheRowThatAlreadySendsThere)
+{
+    host.loopingBuses = { 2 };
+    const std::array<int, 4> keep { 1, 3, 1, 1 }; // row 1 sends to bus 2 (send id 3)
+    section.refreshSendChoices (keep.data(), false);
+
+    for (int row = 0; row < 4; ++row)
+    {
+        SCOPED_TRACE (row);
+        EXPECT_EQ (offered (row, 3), row == 1);
+        EXPECT_TRUE (offered (row, 2)); // bus 1
+        EXPECT_TRUE (offered (row, 4)); // bus 3
+    }
+    EXPECT_EQ (currentIdOf (section.sendBoxes[1]), 3);
+}
+
+TEST_F (SendsSectionAlone, theFourListsShareOneGraphAndLeaveNoneInstalled)
+{
+    // The graph lives on the rebuild's stack: one left installed would be read after it is gone.
+    section.refreshSendChoices (nullptr, false);
+    ASSERT_FALSE (host.cacheSeen.empty());
+    EXPECT_NE (host.cacheSeen.front(), nullptr);
+    for (const auto* seen : host.cacheSeen)
+        EXPECT_EQ (seen, host.cacheSeen.front());
+    EXPECT_EQ (host.cache, nullptr);
+
+    // Inside a caller's batch the caller's graph serves, and stays installed afterwards.
+    StripRoutingGraph::RoutingGraph outer;
+    host.cache = &outer;
+    host.cacheSeen.clear();
+    section.refreshSendChoices (nullptr, false);
+    ASSERT_FALSE (host.cacheSeen.empty());
+    for (const auto* seen : host.cacheSeen)
+        EXPECT_EQ (seen, &outer);
+    EXPECT_EQ (host.cache, &outer);
+}
