@@ -96,7 +96,7 @@ MainComponent::~MainComponent()
     panels.tearDown (PanelRegistry::Teardown::beforeHooksEmptied);
     meterSuiteInRail = false;
     emptyHooks();
-    emptyStartupHooks();
+    startupControl.emptyStartupHooks();
     LearnHost::uninstall (&learnHost);
     WindowHost::uninstall (&windowHost);
     docks.releaseRightColumn();

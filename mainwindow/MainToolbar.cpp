@@ -369,8 +369,8 @@ void MainComponent::applyToolbarVisibility()
 void MainComponent::restoreToolbarSettings()
 {
     auto* s = settings();
-    padsControl.padsPinned = startup.padsPinned;
-    padsControl.padWinScale = startup.padWinScale;
+    padsControl.padsPinned = startupControl.startup.padsPinned;
+    padsControl.padWinScale = startupControl.startup.padWinScale;
     toolbarControl.loadToolbarLayout();
     if (s != nullptr)
         stripsControl.focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));

@@ -122,7 +122,7 @@ void MainCommandsHost::handleSceneMenu (int id) { window.sceneDocument->handleSc
 
 void MainCommandsHost::confirmUnsaved (std::function<void()> continuation) { window.sceneDocument->confirmUnsaved (std::move (continuation)); }
 
-void MainCommandsHost::openFile (const juce::File& file) { window.openFile (file); }
+void MainCommandsHost::openFile (const juce::File& file) { window.startupControl.openFile (file); }
 
 int MainCommandsHost::uiZoomPercent() { return window.zoom.uiZoomPercent; }
 

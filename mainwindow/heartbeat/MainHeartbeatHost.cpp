@@ -30,7 +30,7 @@ void MainHeartbeatHost::publishRemoteState (juce::uint32 tickCount, const std::f
 
 void MainHeartbeatHost::tickDocument() { main.document->timerTick(); }
 
-void MainHeartbeatHost::rebuildMidiRoutes() { main.rebuildMidiRoutes(); }
+void MainHeartbeatHost::rebuildMidiRoutes() { main.startupControl.rebuildMidiRoutes(); }
 
 void MainHeartbeatHost::pollStripRail() { main.stripRail.poll(); }
 
