@@ -9,17 +9,22 @@
 #include "engine/core/RoutingIds.h"
 #include "engine/io/Resampler.h"
 #include "hardware/DeviceOpening.h"
+#include "hardware/HardwareSetup.h"
+#include "hardware/HardwareWindowRecords.h"
 #include "hardware/OfflineDeviceType.h"
 #include "hardware/RoundTrip.h"
+#include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
+#include "platform/FolderLock.h"
 #include "platform/TextFiles.h"
 #include "plugins/PluginHost.h"
 #include "ui/look/DisplayRates.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
+#include "ui/meters/ChannelSidebar.h"
 
 #include <algorithm>
 #include <cstdlib>

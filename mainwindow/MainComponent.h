@@ -36,31 +36,15 @@
 #include "control/MidiRouter.h"
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
-#include "effects/metering/CableOut.h"
 #include "engine/core/AudioEngine.h"
-#include "hardware/AudioDiagnostics.h"
-#include "hardware/DiagnosticsWriter.h"
-#include "hardware/HardwareSetup.h"
-#include "hardware/HardwareWindowRecords.h"
-#include "hardware/capture/AppCaptureManager.h"
-#include "hardware/ui/HardwareSetupWindow.h"
-#include "hardware/ui/RecordingSetupWindow.h"
-#include "hardware/ui/ResetWindow.h"
-#include "mainwindow/FallbackTooltipWindow.h"
-#include "mainwindow/FrameZoom.h"
 #include "mainwindow/MainHardwareHost.h"
 #include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainPanels.h"
 #include "mainwindow/MainRouteNames.h"
 #include "mainwindow/MainSceneHost.h"
-#include "mainwindow/MainSettings.h"
 #include "mainwindow/MainStripHost.h"
 #include "mainwindow/MainWindowHost.h"
-#include "mainwindow/MidiRoutes.h"
-#include "mainwindow/PadDockDivider.h"
 #include "mainwindow/StripContainer.h"
-#include "mainwindow/ToolbarGroups.h"
-#include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/commands/MainCommandsHost.h"
 #include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
@@ -82,43 +66,27 @@
 #include "mainwindow/toolbar/ToolbarWidgets.h"
 #include "mainwindow/update/UpdateController.h"
 #include "mainwindow/zoom/ZoomController.h"
-#include "media/ui/PlayerLib.h"
-#include "media/ui/RecorderContent.h"
-#include "online/ui/help/OrvixLinkSupportWindow.h"
-#include "online/ui/rooms/AccountUi.h"
-#include "online/ui/rooms/OrvixLinkBanner.h"
-#include "online/ui/rooms/OrvixLinkPanel.h"
-#include "online/ui/rooms/OrvixLinkStillHere.h"
-#include "pads/ui/PadDock.h"
-#include "pads/ui/PadWindow.h"
-#include "platform/BoundedWorker.h"
-#include "platform/FileReveal.h"
-#include "platform/FolderLock.h"
 #include "ui/controls/ClearableText.h"
-#include "ui/controls/ScenePicker.h"
-#include "ui/controls/TransportButton.h"
-#include "ui/controls/UndoRedoButton.h"
-#include "ui/look/Themes.h"
-#include "ui/look/WindowFrame.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
-#include "ui/meters/ChannelSidebar.h"
-#include "ui/meters/CpuPanel.h"
-#include "ui/meters/MeterStripHost.h"
 #include "ui/meters/SideDocks.h"
-#include "ui/meters/StatusBadges.h"
-#include "ui/meters/VisualiserHost.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
+
+class AppCaptureManager;
+class PadDockDivider;
+struct HardwareWindowHost;
+namespace platform
+{
+class FolderLock;
+}
 
 class MainComponent : public juce::Component,
                       public juce::KeyListener,

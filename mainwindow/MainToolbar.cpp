@@ -6,7 +6,9 @@
 #include "mainwindow/MainComponent.h"
 
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/FrameZoom.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mainwindow/ToolbarLogic.h"
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/controls/HelpText.h"

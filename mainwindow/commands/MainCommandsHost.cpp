@@ -1,6 +1,7 @@
 #include "mainwindow/commands/MainCommandsHost.h"
 
 #include "mainwindow/MainComponent.h"
+#include "ui/controls/ScenePicker.h"
 #include "ui/strip/StripKeyCommands.h"
 
 MainCommandsHost::MainCommandsHost (MainComponent& main) : window (main) {}

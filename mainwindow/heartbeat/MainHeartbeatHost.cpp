@@ -5,7 +5,9 @@
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
 
 #include "hardware/RoundTrip.h"
+#include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/MainComponent.h"
+#include "platform/FolderLock.h"
 
 MainHeartbeatHost::MainHeartbeatHost (MainComponent& m) : main (m) {}
 

@@ -3,13 +3,18 @@
 // fill (keys, lookups) and the CPU figures.
 
 #include "MainFixture.h"
+#include "media/ui/PlayerLib.h"
+#include "platform/FolderLock.h"
 #include "tests/control/FakeMidiPorts.h"
 #include "tests/ui/strip/MenuDump.h"
+#include "ui/look/Themes.h"
+#include "ui/meters/CpuPanel.h"
 
 #include "common/base/DataFolders.h"
 #include "common/base/DefaultsInstaller.h"
 #include "document/plist/Plist.h"
 #include "engine/core/ProgramFlags.h"
+#include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "ui/controls/BypassFrame.h"
