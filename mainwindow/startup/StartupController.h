@@ -66,8 +66,9 @@ public:
         virtual std::vector<ChannelStrip*> stripList() = 0;
     };
 
-    /** The parts of the window the steps work on; each outlives the controller or is gone only
-        after the teardown has emptied the hooks. */
+    /** The parts of the window the steps work on, held by reference: some are built after the
+        controller, so none is reached before the window's constructor runs its steps, when every
+        member exists. */
     struct Parts
     {
         AudioEngine& engine;
