@@ -9,17 +9,22 @@
 #include "engine/core/RoutingIds.h"
 #include "engine/io/Resampler.h"
 #include "hardware/DeviceOpening.h"
+#include "hardware/HardwareSetup.h"
+#include "hardware/HardwareWindowRecords.h"
 #include "hardware/OfflineDeviceType.h"
 #include "hardware/RoundTrip.h"
+#include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
+#include "platform/FolderLock.h"
 #include "platform/TextFiles.h"
 #include "plugins/PluginHost.h"
 #include "ui/look/DisplayRates.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
+#include "ui/meters/ChannelSidebar.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -122,9 +127,9 @@ MainComponent::MainComponent()
     widgets.statusLabel.setFont (ZantuLook::font (12.0f, "Regular"));
     addAndMakeVisible (widgets.statusLabel);
     widgets.cpuMeter.getSnapshot = [safe = juce::Component::SafePointer<MainComponent> (this)]
-    { return cpuSnapshot (safe); };
+    { return safe != nullptr ? safe->startupControl.cpuSnapshot() : CpuMeter::Snapshot {}; };
     widgets.cpuMeter.onReset = [this]
-    { resetCpuFigures(); };
+    { startupControl.resetCpuFigures(); };
     widgets.cpuMeter.onDetailsChanged = [this] (bool shown)
     {
         if (auto* s = settings())
@@ -152,7 +157,7 @@ MainComponent::MainComponent()
 
     // The strips in their viewport, the first scene and the undo history.
     stripsControl.setupStripViewport();
-    mixer.addDefaultChannels (startup.defaultMasterOut);
+    mixer.addDefaultChannels (startupControl.startup.defaultMasterOut);
     sceneDocument->startWithInitScene();
     sceneDocument->refreshSceneList();
     document->resetUndoHistory();
@@ -166,7 +171,7 @@ MainComponent::MainComponent()
     { commandsControl.showViewMenu(); };
 
     // The settings restored at start-up (with the update check 10 s later).
-    restoreStartupSettings();
+    startupControl.restoreStartupSettings();
     docks.restoreDockSettings();
     restoreToolbarSettings();
 
@@ -176,10 +181,10 @@ MainComponent::MainComponent()
     // Output Router outputs, strip and effect-window settings with the learned maps,
     // the window host, the last callbacks and lookup hooks, and the key monitor.
     deviceOuts.loadDeviceOuts();
-    restoreStripSettings();
+    startupControl.restoreStripSettings();
     WindowHost::install (&windowHost);
-    finishStartup();
-    installKeyMonitor();
+    startupControl.finishStartup();
+    startupControl.installKeyMonitor();
 
     // The engine becomes the audio callback, with every strip's record written once
     // so the restored mixer plays from the first block.
@@ -211,9 +216,9 @@ MainComponent::MainComponent()
     removeLeftoverTemporaries();
     if (const auto last = recent.isEmpty() || ! juce::File::isAbsolutePath (recent[0]) ? juce::File() : juce::File (recent[0]);
         last.existsAsFile())
-        openFile (last);
+        startupControl.openFile (last);
     else if (defaultProjectFile != juce::File() && defaultProjectFile.existsAsFile())
-        openFile (defaultProjectFile);
+        startupControl.openFile (defaultProjectFile);
 
     // The first size, keyboard focus and title, then the developer's input, the rail, the pad dock and the
     // windows where they were.
@@ -226,7 +231,7 @@ MainComponent::MainComponent()
     stripRail.rebuild (true);
     if (padsControl.padsPinned && settings() != nullptr && settings()->getBoolValue ("padDockShown", false))
         padsControl.showPadDock (true);
-    docks.restorePlacements (startup);
+    docks.restorePlacements (startupControl.startup);
 }
 
 //==================================================================================================

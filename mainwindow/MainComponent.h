@@ -13,8 +13,8 @@
 // (mainwindow/outputs), the audio status readout and its buffer and
 // sample-rate menus (mainwindow/status), the web remote
 // (mainwindow/remote), the Sample Pads (mainwindow/pads), the Media window
-// (mainwindow/media), the online side (mainwindow/online) and the heartbeat
-// (mainwindow/heartbeat), each over a small host interface or the few
+// (mainwindow/media), the online side (mainwindow/online), the heartbeat
+// (mainwindow/heartbeat) and the start-up steps (mainwindow/startup), each over a small host interface or the few
 // references it needs; its constructor builds them in a fixed order, installs
 // its answers to the libraries below as their host interfaces (the strip host,
 // the routing lists' name source, the learn host, the window host, each one
@@ -36,31 +36,15 @@
 #include "control/MidiRouter.h"
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
-#include "effects/metering/CableOut.h"
 #include "engine/core/AudioEngine.h"
-#include "hardware/AudioDiagnostics.h"
-#include "hardware/DiagnosticsWriter.h"
-#include "hardware/HardwareSetup.h"
-#include "hardware/HardwareWindowRecords.h"
-#include "hardware/capture/AppCaptureManager.h"
-#include "hardware/ui/HardwareSetupWindow.h"
-#include "hardware/ui/RecordingSetupWindow.h"
-#include "hardware/ui/ResetWindow.h"
-#include "mainwindow/FallbackTooltipWindow.h"
-#include "mainwindow/FrameZoom.h"
 #include "mainwindow/MainHardwareHost.h"
 #include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainPanels.h"
 #include "mainwindow/MainRouteNames.h"
 #include "mainwindow/MainSceneHost.h"
-#include "mainwindow/MainSettings.h"
 #include "mainwindow/MainStripHost.h"
 #include "mainwindow/MainWindowHost.h"
-#include "mainwindow/MidiRoutes.h"
-#include "mainwindow/PadDockDivider.h"
 #include "mainwindow/StripContainer.h"
-#include "mainwindow/ToolbarGroups.h"
-#include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/commands/MainCommandsHost.h"
 #include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
@@ -73,6 +57,7 @@
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
+#include "mainwindow/startup/MainStartupHost.h"
 #include "mainwindow/status/AudioStatusController.h"
 #include "mainwindow/strips/MainStripAreaHost.h"
 #include "mainwindow/tempo/MainTempoHost.h"
@@ -81,43 +66,27 @@
 #include "mainwindow/toolbar/ToolbarWidgets.h"
 #include "mainwindow/update/UpdateController.h"
 #include "mainwindow/zoom/ZoomController.h"
-#include "media/ui/PlayerLib.h"
-#include "media/ui/RecorderContent.h"
-#include "online/ui/help/OrvixLinkSupportWindow.h"
-#include "online/ui/rooms/AccountUi.h"
-#include "online/ui/rooms/OrvixLinkBanner.h"
-#include "online/ui/rooms/OrvixLinkPanel.h"
-#include "online/ui/rooms/OrvixLinkStillHere.h"
-#include "pads/ui/PadDock.h"
-#include "pads/ui/PadWindow.h"
-#include "platform/BoundedWorker.h"
-#include "platform/FileReveal.h"
-#include "platform/FolderLock.h"
 #include "ui/controls/ClearableText.h"
-#include "ui/controls/ScenePicker.h"
-#include "ui/controls/TransportButton.h"
-#include "ui/controls/UndoRedoButton.h"
-#include "ui/look/Themes.h"
-#include "ui/look/WindowFrame.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
-#include "ui/meters/ChannelSidebar.h"
-#include "ui/meters/CpuPanel.h"
-#include "ui/meters/MeterStripHost.h"
 #include "ui/meters/SideDocks.h"
-#include "ui/meters/StatusBadges.h"
-#include "ui/meters/VisualiserHost.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
+
+class AppCaptureManager;
+class PadDockDivider;
+struct HardwareWindowHost;
+namespace platform
+{
+class FolderLock;
+}
 
 class MainComponent : public juce::Component,
                       public juce::KeyListener,
@@ -235,36 +204,6 @@ public:
         visible strips side by side (StripLayout). */
     void layoutStrips (bool full);
 
-    //==============================================================================================
-    // Start-up steps and the hooks they fill (MainStartup.cpp).
-
-    /** The settings restored at start-up (the help settings, layout, docks, tempo, flags, theme,
-        zoom, port names, applications, player outputs, recent files). */
-    void restoreStartupSettings();
-    /** Strip, player and effect-window settings, each save hook filled after its value. */
-    void restoreStripSettings();
-    /** The learned MIDI and key maps, the default scene keys and the disabled MIDI ports. */
-    void restoreLearnedMaps();
-    void installKeyMonitor();
-    /** The key monitor's key callback: true when the key was used. */
-    bool handleMonitorKey (int keyCode, int modifiers);
-    /** The key monitor's Command+Z: the active effect window's undo, else the mixer's. */
-    void handleMonitorUndo (bool redo);
-    /** The project, the posted restores and the lookup hooks at the end of construction. */
-    void finishStartup();
-    void emptyStartupHooks();
-    /** The route list of the strips, pads, learn and sync source, and the ports they need. */
-    void rebuildMidiRoutes();
-    /** Opens a project file (recorded in projectOpenRequest); "Open Failed" when it is not one. */
-    void openFile (const juce::File& file);
-    /** The CPU meter's figures now; all zero once the window is gone. */
-    static CpuMeter::Snapshot cpuSnapshot (juce::Component::SafePointer<MainComponent> window);
-    void resetCpuFigures();
-
-    /** The values read at start-up, for members whose docks and panels arrive later. */
-    StartupSettings startup;
-    /** The project file openFile was last asked for. */
-    juce::File projectOpenRequest;
     std::unique_ptr<AppCaptureManager> appCaptureManager;
     /** The Output Router's outputs, their settings and menus (outputs/DeviceOutsController.h);
         ahead of the engine, which plays through its router while the window lives. */
@@ -375,16 +314,6 @@ public:
     public:
         void mouseDown (const juce::MouseEvent& e) override;
     };
-    /** Stores the waveform colour the user chose and repaints the right column (a listener from
-        the strip settings at start-up, when there is a settings file, until the hooks are
-        emptied). */
-    class WaveColourWatcher : public PlayerLib::WaveColourListener
-    {
-    public:
-        explicit WaveColourWatcher (MainComponent& o) : owner (o) {}
-        void waveColourChanged (juce::Colour colour) override;
-        MainComponent& owner;
-    };
     /** The docks around the mixer, the panels' places and the window sets, over the right
         column, the strip rail and the strip viewport. */
     MainDocksHost docksHost { *this };
@@ -463,7 +392,11 @@ public:
     SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton } };
     /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
     RetroTransportController retroControl { toolbarHost, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton } };
-    WaveColourWatcher waveColourWatcher { *this };
+    /** The start-up steps the constructor runs in order, the values they read for the docks and
+        panels that arrive later, and the hooks they fill until the teardown empties them
+        (startup/StartupController.h). */
+    MainStartupHost startupHost { *this };
+    StartupController startupControl { startupHost, { engine, deviceManager, widgets.cpuMeter, channelStrips, document, sceneDocument, appCaptureManager, midiPorts, midiRouter, lookAndFeel, stripRail, rightBar, stripHost, windowHost, docks, zoom, tempoControl, online, update, keysControl, padsControl, mediaControl } };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     MainPadsHost padsHost { *this };
     PadsController padsControl { padsHost, engine.pads, panels, rightBar, mixer.strips };
@@ -485,6 +418,7 @@ private:
     friend class MainStripAreaHost;
     friend class MainHeartbeatHost;
     friend class MainTempoHost;
+    friend class MainStartupHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     void setupMenuButton (juce::TextButton& button, const juce::String& text);
     void setupAccountButton();

@@ -6,6 +6,7 @@
 #include "mainwindow/MainComponent.h"
 
 #include "document/RemoteHelpGate.h"
+#include "mainwindow/ToolbarGroups.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"

@@ -1,5 +1,6 @@
 #include "mainwindow/MainHardwareHost.h"
 
+#include "hardware/HardwareSetup.h"
 #include "mainwindow/MainComponent.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"

@@ -4,8 +4,10 @@
 #include "mainwindow/MainComponent.h"
 
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/FallbackTooltipWindow.h"
 #include "mainwindow/HelpMenu.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mainwindow/ToolbarLogic.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"

@@ -27,6 +27,7 @@
 
 #include "mainwindow/MainComponent.h"
 
+#include "mainwindow/FallbackTooltipWindow.h"
 #include "ui/look/WindowFront.h"
 
 namespace

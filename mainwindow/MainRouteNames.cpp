@@ -1,5 +1,6 @@
 #include "mainwindow/MainRouteNames.h"
 
+#include "effects/metering/CableOut.h"
 #include "engine/core/RoutingIds.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainComponent.h"

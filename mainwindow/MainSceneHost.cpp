@@ -196,7 +196,7 @@ void removeEveryStrip (MainComponent& main)
 void MainSceneHost::replaceWithDefaultChannels()
 {
     removeEveryStrip (main);
-    main.mixer.addDefaultChannels (main.startup.defaultMasterOut);
+    main.mixer.addDefaultChannels (main.startupControl.startup.defaultMasterOut);
     main.layoutStrips (true);
 }
 

@@ -6,6 +6,7 @@
 #include "common/base/DataFolders.h"
 #include "common/base/JuceTranslations.h"
 #include "platform/A11y.h"
+#include "platform/FolderLock.h"
 #include "ui/look/text/Translation.h"
 
 void MainComponent::changeLanguage (int language)

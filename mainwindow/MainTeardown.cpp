@@ -26,11 +26,15 @@
 
 #include "common/ui/KeyboardGlue.h"
 #include "control/LearnActions.h"
+#include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "media/lyrics/Engine.h"
 #include "media/player/RetroPlayer.h"
+#include "platform/FolderLock.h"
 #include "plugins/PluginHost.h"
+#include "ui/meters/ChannelSidebar.h"
+#include "ui/meters/CpuPanel.h"
 
 #include <utility>
 
@@ -96,7 +100,7 @@ MainComponent::~MainComponent()
     panels.tearDown (PanelRegistry::Teardown::beforeHooksEmptied);
     meterSuiteInRail = false;
     emptyHooks();
-    emptyStartupHooks();
+    startupControl.emptyStartupHooks();
     LearnHost::uninstall (&learnHost);
     WindowHost::uninstall (&windowHost);
     docks.releaseRightColumn();

@@ -6,7 +6,9 @@
 #include "mainwindow/MainComponent.h"
 
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/FrameZoom.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mainwindow/ToolbarLogic.h"
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/controls/HelpText.h"
@@ -369,8 +371,8 @@ void MainComponent::applyToolbarVisibility()
 void MainComponent::restoreToolbarSettings()
 {
     auto* s = settings();
-    padsControl.padsPinned = startup.padsPinned;
-    padsControl.padWinScale = startup.padWinScale;
+    padsControl.padsPinned = startupControl.startup.padsPinned;
+    padsControl.padWinScale = startupControl.startup.padWinScale;
     toolbarControl.loadToolbarLayout();
     if (s != nullptr)
         stripsControl.focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));

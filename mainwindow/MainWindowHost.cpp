@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindowHost.h"
 
 #include "mainwindow/MainComponent.h"
+#include "pads/ui/PadWindow.h"
 #include "ui/controls/EffectWindow.h"
 
 MainWindowHost::MainWindowHost (MainComponent& m) : main (m) {}

@@ -1,6 +1,7 @@
 #include "mainwindow/commands/MainCommandsHost.h"
 
 #include "mainwindow/MainComponent.h"
+#include "ui/controls/ScenePicker.h"
 #include "ui/strip/StripKeyCommands.h"
 
 MainCommandsHost::MainCommandsHost (MainComponent& main) : window (main) {}
@@ -122,7 +123,7 @@ void MainCommandsHost::handleSceneMenu (int id) { window.sceneDocument->handleSc
 
 void MainCommandsHost::confirmUnsaved (std::function<void()> continuation) { window.sceneDocument->confirmUnsaved (std::move (continuation)); }
 
-void MainCommandsHost::openFile (const juce::File& file) { window.openFile (file); }
+void MainCommandsHost::openFile (const juce::File& file) { window.startupControl.openFile (file); }
 
 int MainCommandsHost::uiZoomPercent() { return window.zoom.uiZoomPercent; }
 

@@ -5,7 +5,9 @@
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
 
 #include "hardware/RoundTrip.h"
+#include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/MainComponent.h"
+#include "platform/FolderLock.h"
 
 MainHeartbeatHost::MainHeartbeatHost (MainComponent& m) : main (m) {}
 
@@ -30,7 +32,7 @@ void MainHeartbeatHost::publishRemoteState (juce::uint32 tickCount, const std::f
 
 void MainHeartbeatHost::tickDocument() { main.document->timerTick(); }
 
-void MainHeartbeatHost::rebuildMidiRoutes() { main.rebuildMidiRoutes(); }
+void MainHeartbeatHost::rebuildMidiRoutes() { main.startupControl.rebuildMidiRoutes(); }
 
 void MainHeartbeatHost::pollStripRail() { main.stripRail.poll(); }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/mixer/MainMixerHost.h"
 
 #include "engine/core/ProgramFlags.h"
+#include "hardware/HardwareSetup.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainComponent.h"
 #include "pads/PadKitJson.h"

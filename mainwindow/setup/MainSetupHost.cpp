@@ -1,5 +1,7 @@
 #include "mainwindow/setup/MainSetupHost.h"
 
+#include "hardware/HardwareWindowRecords.h"
+#include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/MainComponent.h"
 
 MainSetupHost::MainSetupHost (MainComponent& mainWindow) : main (mainWindow) {}

@@ -7,6 +7,7 @@
 
 #include "MainFixture.h"
 
+#include "hardware/HardwareSetup.h"
 #include "hardware/JackLibrary.h"
 #include "hardware/ui/HardwareSetupWindow.h"
 #include "tests/hardware/PrivateJackd.h"

@@ -106,7 +106,7 @@ TEST_F (HardwareWindow, a_midi_input_switched_off_is_saved_and_stays_closed)
                                      { return MidiPorts::disabledPorts().count ("seq:24:0") == 1; }));
     EXPECT_EQ (openMainSettings()->getValue ("midiDisabledPorts"), "seq:24:0");
 
-    main->rebuildMidiRoutes();
+    main->startupControl.rebuildMidiRoutes();
     for (auto& id : main->midiRouter.openIdentifiers())
         EXPECT_NE (id, "seq:24:0");
     MidiPorts::disabledPorts().clear();

@@ -8,6 +8,7 @@
 #include "control/ui/QrView.h"
 #include "control/ui/WebRemoteWindow.h"
 #include "engine/core/ProgramFlags.h"
+#include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/HelpMenu.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainSceneHost.h"

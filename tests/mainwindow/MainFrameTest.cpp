@@ -3,9 +3,12 @@
 
 #include "MainFixture.h"
 
+#include "mainwindow/ToolbarGroups.h"
 #include "platform/A11y.h"
+#include "ui/controls/ScenePicker.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
+#include "ui/meters/ChannelSidebar.h"
 
 namespace
 {

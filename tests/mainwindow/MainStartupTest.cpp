@@ -3,13 +3,18 @@
 // fill (keys, lookups) and the CPU figures.
 
 #include "MainFixture.h"
+#include "media/ui/PlayerLib.h"
+#include "platform/FolderLock.h"
 #include "tests/control/FakeMidiPorts.h"
 #include "tests/ui/strip/MenuDump.h"
+#include "ui/look/Themes.h"
+#include "ui/meters/CpuPanel.h"
 
 #include "common/base/DataFolders.h"
 #include "common/base/DefaultsInstaller.h"
 #include "document/plist/Plist.h"
 #include "engine/core/ProgramFlags.h"
+#include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "ui/controls/BypassFrame.h"
@@ -83,7 +88,7 @@ TEST_F (StartupWindow, seededSettingsAreAppliedAndTheFileKeepsItsBytes)
     EXPECT_EQ (FaderMidi::keyMap().size(), 10u) << "the default scene keys";
     EXPECT_EQ (MidiPorts::disabledPorts(), (std::set<juce::String> { "hw:1", "hw:2" }));
     EXPECT_FALSE (StripView::sectionShown[10]);
-    EXPECT_EQ (main->projectOpenRequest, juce::File()) << "a missing recent file is skipped";
+    EXPECT_EQ (main->startupControl.projectOpenRequest, juce::File()) << "a missing recent file is skipped";
     EXPECT_NE (main->appCaptureManager, nullptr);
 
     main.reset();
@@ -105,18 +110,18 @@ TEST_F (StartupWindow, theProjectIsTheRecentFileThenTheDefaultProject)
     defaultProjectFile = installed;
     seedSettings ({ { "recentFiles", recent.getFullPathName() } });
     main = std::make_unique<MainComponent>();
-    EXPECT_EQ (main->projectOpenRequest, recent);
+    EXPECT_EQ (main->startupControl.projectOpenRequest, recent);
 
     main.reset();
     seedSettings ({ { "recentFiles", "" } });
     main = std::make_unique<MainComponent>();
-    EXPECT_EQ (main->projectOpenRequest, installed);
+    EXPECT_EQ (main->startupControl.projectOpenRequest, installed);
 
     main.reset();
     defaultProjectFile = juce::File();
     seedSettings ({ { "recentFiles", "" } }); // the opened default project became a recent file
     main = std::make_unique<MainComponent>();
-    EXPECT_EQ (main->projectOpenRequest, juce::File());
+    EXPECT_EQ (main->startupControl.projectOpenRequest, juce::File());
     EXPECT_EQ (main->mixer.strips.size(), 8) << "the default channels stay";
 }
 
@@ -260,14 +265,14 @@ TEST_F (StartupWindow, keyOwnersPadKeysLearnWaitsAndTargetNames)
     EXPECT_EQ (host.nameResolver ("9:9/fader"), "9:9/fader");
 
     // The monitor hands a key on only when a learned target or a command has it.
-    EXPECT_FALSE (main->handleMonitorKey ('Y', 0));
+    EXPECT_FALSE (main->startupControl.handleMonitorKey ('Y', 0));
     juce::TextEditor editor;
     main->addAndMakeVisible (editor);
     FaderMidi::keyMap()["1:0/fader"] = "Y";
     editor.grabKeyboardFocus();
     if (editor.hasKeyboardFocus (false))
     {
-        EXPECT_FALSE (main->handleMonitorKey ('Y', 0)) << "typing goes to the text editor";
+        EXPECT_FALSE (main->startupControl.handleMonitorKey ('Y', 0)) << "typing goes to the text editor";
     }
     main->removeChildComponent (&editor);
 }
@@ -509,7 +514,7 @@ TEST_F (StartupWindow, commandZInAnActiveEffectWindowStepsThatEffectsUndo)
         runMessages (100);
         if (window.isActiveWindow())
         {
-            main->handleMonitorUndo (false);
+            main->startupControl.handleMonitorUndo (false);
             ASSERT_FALSE (sink.entries.empty());
             EXPECT_EQ (sink.entries.back().text, "Nothing to undo") << "the effect's own undo answered";
             const void* native = window.getPeer() != nullptr ? window.getPeer()->getNativeHandle() : nullptr;
@@ -536,7 +541,7 @@ TEST_F (StartupWindow, theWindowsRoutesOpenTheirPortsAndFeedLearnAndTheSyncPort)
                        juce::MidiDeviceInfo ("Clock", "id-clock") };
     main->midiPorts = std::move (fake);
 
-    main->rebuildMidiRoutes();
+    main->startupControl.rebuildMidiRoutes();
     EXPECT_EQ (ports->opened, (std::set<juce::String> { "id-keys", "id-clock" })) << "the disabled port stays closed";
     EXPECT_EQ (main->midiRouter.routeCount(), 2u) << "pads and learn";
 
@@ -548,7 +553,7 @@ TEST_F (StartupWindow, theWindowsRoutesOpenTheirPortsAndFeedLearnAndTheSyncPort)
 
     main->engine.syncPort.store (std::make_shared<const juce::String> ("id-clock"));
     main->engine.externalSync.store (true);
-    main->rebuildMidiRoutes();
+    main->startupControl.rebuildMidiRoutes();
     EXPECT_EQ (main->midiRouter.routeCount(), 3u);
     main->midiRouter.dispatch ("id-keys", "Keys", juce::MidiMessage::midiStart());
     EXPECT_FALSE (main->engine.clockRunning.load()) << "only the chosen sync port drives the clock";

@@ -3,6 +3,7 @@
 
 #include "MainFixture.h"
 
+#include "mainwindow/FrameZoom.h"
 #include "platform/A11y.h"
 
 namespace

@@ -4,6 +4,7 @@
 // through the engine from the song table.
 #include "MainFixture.h"
 #include "common/base/DataFolders.h"
+#include "media/ui/RecorderContent.h"
 #include "media/ui/RecorderWindow.h"
 #include "tests/support/MessagePump.h"
 #include "ui/strip/state/RouteNames.h"

@@ -6,6 +6,7 @@
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "platform/A11y.h"
+#include "ui/meters/MeterStripHost.h"
 #include "ui/meters/MeterStripWindow.h"
 
 namespace

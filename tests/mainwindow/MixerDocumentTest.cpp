@@ -379,7 +379,7 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     // A damaged project: "Open Failed", the document as it was.
     const auto damaged = home->root().getChildFile ("x.zantulite");
     damaged.replaceWithText ("<?xml version=\"1.0\"?><plist><dict><key>scenes</key>");
-    main->openFile (damaged);
+    main->startupControl.openFile (damaged);
     EXPECT_EQ (shown[shown.size() - 1], "Open Failed");
     EXPECT_EQ (main->sceneDocument->scenes.size(), 1u);
 
@@ -446,7 +446,7 @@ TEST_F (MainDocument, fileNewGivesTheMasterItsOutputAtOnceAndNothingSettlesLater
     ASSERT_EQ (main->sceneDocument->scenes.size(), 1u);
     auto* master = findStrip (*main, ChannelStrip::Master, 1);
     ASSERT_NE (master, nullptr);
-    EXPECT_EQ (master->routing.outputIds()[0], main->startup.defaultMasterOut);
+    EXPECT_EQ (master->routing.outputIds()[0], main->startupControl.startup.defaultMasterOut);
     const auto fresh = juce::JSON::toString (main->document->captureMixerState (false));
     runMessages (1500);
     EXPECT_EQ (juce::JSON::toString (main->document->captureMixerState (false)), fresh);

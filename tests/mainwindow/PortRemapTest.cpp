@@ -7,6 +7,7 @@
 
 #include "common/base/DataFolders.h"
 #include "document/plist/Plist.h"
+#include "hardware/HardwareSetup.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/WindowHost.h"
 #include "ui/strip/state/IoNames.h"

@@ -145,7 +145,7 @@ TEST_F (PlainMain, aFailedOpenBeforeTheWindowShowsWaitsForItAndIsThenInFront)
     auto damaged = home->root().getChildFile ("half.zantulite");
     damaged.replaceWithText ("<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>scenes</key><array><dict><key>name</key>"
                              "<string>A</string><key>state</key><dict/></dict><dict></i");
-    main->openFile (damaged);
+    main->startupControl.openFile (damaged);
     runMessages (300);
     // Nothing modal while the window is not on the screen: it would be left behind it.
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);

@@ -7,6 +7,8 @@
 
 #include "FxChainEditor.h"
 #include "MainFixture.h"
+#include "hardware/HardwareWindowRecords.h"
+#include "media/ui/RecorderContent.h"
 
 #include "control/LearnActions.h"
 #include "effects/registry/EffectRegistry.h"

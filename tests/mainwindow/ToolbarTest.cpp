@@ -2,6 +2,7 @@
 // clicked, its menus built, the tempo, scenes, transport, themes and pads.
 
 #include "MainFixture.h"
+#include "mainwindow/ToolbarLogic.h"
 #include "tests/support/MessagePump.h"
 
 #include "document/RemoteHelpGate.h"

@@ -11,6 +11,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/XDesktop.h"
 #include "tests/ui/meters/GlDriversKept.h"
+#include "ui/meters/VisualiserHost.h"
 #include "ui/meters/VisualiserWindow.h"
 
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "mainwindow/WindowSets.h"
 #include "media/ui/RecorderContent.h"
 #include "platform/A11y.h"
+#include "ui/meters/CpuPanel.h"
 #include "ui/strip/ChannelStrip.h"
 
 namespace

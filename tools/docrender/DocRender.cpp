@@ -267,7 +267,7 @@ int run (const juce::StringArray& args)
                     main->sceneDocument->saveFile();
                 }
                 else
-                    main->openFile (target);
+                    main->startupControl.openFile (target);
                 if (boxShown)
                     result = 2;
             }

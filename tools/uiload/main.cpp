@@ -32,7 +32,9 @@
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/meters/CpuMeter.h"
+#include "ui/meters/CpuPanel.h"
 #include "ui/meters/MeterStripContent.h"
+#include "ui/meters/MeterStripHost.h"
 #include "ui/meters/MeterSuiteMenus.h"
 
 #include <sys/resource.h>

@@ -7,6 +7,7 @@
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
 #include "mainwindow/MainComponent.h"
+#include "mainwindow/PadDockDivider.h"
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"

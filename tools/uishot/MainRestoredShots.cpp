@@ -7,6 +7,7 @@
 #include "mainwindow/MainComponent.h"
 #include "mainwindow/MainSettings.h"
 #include "tools/uishot/UiShotRegistry.h"
+#include "ui/look/Themes.h"
 
 #include <cstdlib>
 

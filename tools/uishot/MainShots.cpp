@@ -5,9 +5,11 @@
 // the tool was given is stored there as the saved look, so the window keeps it.
 
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/WindowSets.h"
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
+#include "ui/controls/ScenePicker.h"
 
 namespace
 {

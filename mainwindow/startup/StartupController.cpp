@@ -1,16 +1,35 @@
-// The main window's start-up steps after its widgets exist: the settings
-// restored in their fixed order, the strip and effect-window settings with their save hooks, the learned maps, the key
-// monitor, the MIDI routes, the CPU figures and the last steps of
-// construction. Every hook a step fills is emptied by emptyStartupHooks; the
-// learn and key answers are the learn host's (MainLearnHost).
+// The main window's start-up steps (StartupController.h): the settings
+// restored in their fixed order, the strip and effect-window settings with
+// their save hooks, the learned maps, the key monitor, the MIDI routes, the
+// CPU figures and the last steps of construction, with the key and CPU
+// report helpers they use. Every hook a step fills is emptied by
+// emptyStartupHooks; the learn and key answers are the learn host's
+// (MainLearnHost).
+
+#include "mainwindow/startup/StartupController.h"
 
 #include "common/base/DefaultsInstaller.h"
 #include "common/ui/KeyboardGlue.h"
+#include "control/MidiRouter.h"
+#include "document/MixerDocument.h"
+#include "document/SceneDocument.h"
+#include "engine/core/AudioEngine.h"
 #include "engine/core/ProgramFlags.h"
+#include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/MainStripHost.h"
+#include "mainwindow/MainWindowHost.h"
+#include "mainwindow/MidiRoutes.h"
 #include "mainwindow/SerialChannels.h"
+#include "mainwindow/docks/DocksController.h"
+#include "mainwindow/keys/KeysController.h"
+#include "mainwindow/media/MediaController.h"
+#include "mainwindow/online/OnlineController.h"
+#include "mainwindow/pads/PadsController.h"
+#include "mainwindow/tempo/TempoController.h"
+#include "mainwindow/update/UpdateController.h"
+#include "mainwindow/zoom/ZoomController.h"
 #include "media/RecordFlags.h"
 #include "media/lyrics/Engine.h"
 #include "media/ui/PlayerLib.h"
@@ -21,7 +40,11 @@
 #include "ui/controls/EffectWindow.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/DisplayRates.h"
+#include "ui/look/Themes.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
+#include "ui/meters/SideDocks.h"
+#include "ui/strip/ChannelStrip.h"
 
 #include <cmath>
 #include <cstring>
@@ -105,15 +128,21 @@ juce::String serialChannelsReport (const std::vector<std::vector<SerialChannelTi
 }
 
 //==================================================================================================
-void MainComponent::restoreStartupSettings()
+StartupController::StartupController (Host& h, Parts p)
+    : host (h), engine (p.engine), deviceManager (p.deviceManager), cpuMeter (p.cpuMeter), strips (p.strips), document (p.document),
+      sceneDocument (p.sceneDocument), appCaptureManager (p.appCaptureManager), midiPorts (p.midiPorts), midiRouter (p.midiRouter),
+      lookAndFeel (p.lookAndFeel), stripRail (p.stripRail), rightBar (p.rightBar), stripHost (p.stripHost), windowHost (p.windowHost),
+      docks (p.docks), zoom (p.zoom), tempoControl (p.tempoControl), online (p.online), update (p.update), keysControl (p.keysControl),
+      padsControl (p.padsControl), mediaControl (p.mediaControl)
+{
+}
+
+//==================================================================================================
+void StartupController::restoreStartupSettings()
 {
     // The automatic update check runs 10 s later, with or without a settings file.
-    callAfterDelayOwned (updateCheckDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
-                         {
-                             if (safe == nullptr)
-                                 return;
-                             ++delayedTasksRun;
-                             safe->update.checkForUpdates (false); });
+    host.callAfterUpdateCheckDelay ([this]
+                                    { update.checkForUpdates (false); });
     auto* s = settings();
     if (s == nullptr)
         return;
@@ -122,7 +151,7 @@ void MainComponent::restoreStartupSettings()
     helpBalloonsEnabled = startup.helpBalloons;
     if (startup.language.has_value())
         uiLanguage.store (*startup.language);
-    applyHelpSettings (false);
+    host.applyHelpSettings();
 
     setMenuStyle (startup.menuStyle);
     lookAndFeel.installColours();
@@ -131,10 +160,10 @@ void MainComponent::restoreStartupSettings()
     // The player goes back into the sidebar once the window is built (within the first 20 s, so
     // no Media channel is added: the restored channels bring theirs).
     if (startup.mediaPinned)
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
+        juce::MessageManager::callAsync ([this, safe = juce::Component::SafePointer<juce::Component> (&host.window())]
                                          {
                                              if (safe != nullptr)
-                                                 safe->mediaControl.setPlayerPinned (true); });
+                                                 mediaControl.setPlayerPinned (true); });
 
     // The retrospective recorder starts from a fresh ring.
     if (engine.retro.enabled.exchange (false))
@@ -148,7 +177,7 @@ void MainComponent::restoreStartupSettings()
     ProgramFlags::panLawDb.store (startup.panLawDb);
     ProgramFlags::pdcEnabled.store (false);
     stripWidth = startup.stripWidth;
-    for (auto* strip : mixer.strips)
+    for (auto* strip : strips)
         if (strip->channel().identity().type == ChannelStrip::Master && strip->channel().identity().index <= 1)
         {
             strip->routing.setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
@@ -158,7 +187,7 @@ void MainComponent::restoreStartupSettings()
     if (auto replaced = restoreThemeText (startup.theme))
         s->setValue ("theme", *replaced);
     // The window and its strips were coloured from the look before it was restored.
-    recolourForTheme();
+    host.recolourForTheme();
 
     if (startup.uiZoom.has_value())
     {
@@ -192,7 +221,7 @@ void MainComponent::restoreStartupSettings()
     for (size_t i = 0; i < engine.playerOutIds.size(); ++i)
         engine.playerOutIds[i].store (i < startup.playerOutIds.size() ? startup.playerOutIds[i] : 0);
 
-    appCaptureManager->onError = [safe = juce::Component::SafePointer<MainComponent> (this)] (const juce::String& text)
+    appCaptureManager->onError = [safe = juce::Component::SafePointer<juce::Component> (&host.window())] (const juce::String& text)
     {
         if (safe == nullptr)
             return;
@@ -209,7 +238,7 @@ void MainComponent::restoreStartupSettings()
 }
 
 //==================================================================================================
-void MainComponent::restoreStripSettings()
+void StartupController::restoreStripSettings()
 {
     auto* s = settings();
     if (s != nullptr)
@@ -240,13 +269,13 @@ void MainComponent::restoreStripSettings()
         // wrote nothing back).
         stripHost.keepsViewSettings = true;
 
-        widgets.cpuMeter.detailsShown = s->getBoolValue ("cpuDetails", false);
+        cpuMeter.detailsShown = s->getBoolValue ("cpuDetails", false);
         pluginWindowsOnTop = s->getBoolValue ("fxWindowsOnTop", true);
         fxChainHorizontalDefault = s->getBoolValue ("fxChainHorizontal", true);
     }
 }
 
-void MainComponent::WaveColourWatcher::waveColourChanged (juce::Colour colour)
+void StartupController::WaveColourWatcher::waveColourChanged (juce::Colour colour)
 {
     if (auto* settingsFile = owner.settings())
     {
@@ -256,7 +285,7 @@ void MainComponent::WaveColourWatcher::waveColourChanged (juce::Colour colour)
     owner.rightBar.repaint();
 }
 
-void MainComponent::restoreLearnedMaps()
+void StartupController::restoreLearnedMaps()
 {
     auto* s = settings();
     if (s == nullptr)
@@ -283,7 +312,7 @@ juce::KeyPress monitorKeyPress (int keyCode, int modifiers)
     return juce::KeyPress (keyCode, juce::ModifierKeys (flags), 0);
 }
 
-bool MainComponent::handleMonitorKey (int keyCode, int modifiers)
+bool StartupController::handleMonitorKey (int keyCode, int modifiers)
 {
     const auto key = monitorKeyPress (keyCode, modifiers);
     const int mods = modifiers & 15;
@@ -296,10 +325,10 @@ bool MainComponent::handleMonitorKey (int keyCode, int modifiers)
         if (KeyCommands::commandForKey (key).isEmpty())
             return false;
     }
-    return keyPressed (key, this);
+    return host.keyPressed (key);
 }
 
-void MainComponent::handleMonitorUndo (bool redoRequested)
+void StartupController::handleMonitorUndo (bool redoRequested)
 {
     for (auto* window : openEffectWindows())
         if (window != nullptr && window->isActiveWindow())
@@ -314,12 +343,12 @@ void MainComponent::handleMonitorUndo (bool redoRequested)
         document->undo();
 }
 
-void MainComponent::installKeyMonitor()
+void StartupController::installKeyMonitor()
 {
     // Effect windows are ours too: the mixer's keys work while one is in front.
     installAppKeyMonitor ({ [this] (juce::Component& top)
                             {
-                                if (&top == getTopLevelComponent())
+                                if (&top == host.window().getTopLevelComponent())
                                     return true;
                                 auto* peer = top.getPeer();
                                 return peer != nullptr && windowHost.isOwnWindowHook (peer->getNativeHandle());
@@ -331,30 +360,27 @@ void MainComponent::installKeyMonitor()
 }
 
 //==================================================================================================
-void MainComponent::rebuildMidiRoutes()
+void StartupController::rebuildMidiRoutes()
 {
     if (midiPorts == nullptr)
         return;
-    if (midiRouter.updatePorts (buildMidiRoutes (stripList(), engine), *midiPorts, MidiPorts::disabledPorts()))
-        for (auto* strip : mixer.strips)
+    if (midiRouter.updatePorts (buildMidiRoutes (host.stripList(), engine), *midiPorts, MidiPorts::disabledPorts()))
+        for (auto* strip : strips)
             strip->routingLists.refreshMidiPortMenu();
 }
 
-CpuMeter::Snapshot MainComponent::cpuSnapshot (juce::Component::SafePointer<MainComponent> window)
+CpuMeter::Snapshot StartupController::cpuSnapshot() const
 {
     CpuMeter::Snapshot snap;
-    auto* w = window.getComponent();
-    if (w == nullptr)
-        return snap;
-    auto& e = w->engine;
-    snap.load = (float) juce::jlimit (0.0, 1.0, w->deviceManager.getCpuUsage());
+    auto& e = engine;
+    snap.load = (float) juce::jlimit (0.0, 1.0, deviceManager.getCpuUsage());
     snap.worstBlock = e.peakLoad.load();
     snap.xruns = e.overrunCount.load() + e.skippedBlockCount.load();
     snap.helpers = juce::jlimit (0, 255, e.workerCount);
     snap.takenAt = platform::HostClock::nowTicks();
     for (int k = 1; k <= snap.helpers; ++k)
         snap.busyTicks[(size_t) k] = (uint64_t) e.workerPool.getBusyTicks (k);
-    snap.statusText = w->widgets.cpuMeter.statusText;
+    snap.statusText = cpuMeter.statusText;
     if (snap.helpers > 0)
     {
         std::vector<std::vector<SerialChannelTime>> waves;
@@ -369,12 +395,12 @@ CpuMeter::Snapshot MainComponent::cpuSnapshot (juce::Component::SafePointer<Main
     }
     snap.blockMs = e.callbackMicrosAvg.load() * 0.001f;
     snap.parallelMs = e.poolMicrosAvg.load() * 0.001f;
-    if (auto* device = w->deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentSampleRate() > 0.0)
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentSampleRate() > 0.0)
         snap.budgetMs = (float) (device->getCurrentBufferSizeSamples() * 1000.0 / device->getCurrentSampleRate());
     return snap;
 }
 
-void MainComponent::resetCpuFigures()
+void StartupController::resetCpuFigures()
 {
     engine.overrunCount.exchange (0);
     engine.skippedBlockCount.exchange (0);
@@ -383,13 +409,13 @@ void MainComponent::resetCpuFigures()
 }
 
 //==================================================================================================
-void MainComponent::openFile (const juce::File& file)
+void StartupController::openFile (const juce::File& file)
 {
     projectOpenRequest = file;
     sceneDocument->openFile (file);
 }
 
-void MainComponent::finishStartup()
+void StartupController::finishStartup()
 {
     padsControl.restorePadKit();
     engine.pads.onChange = [this]
@@ -400,7 +426,7 @@ void MainComponent::finishStartup()
     };
 }
 
-void MainComponent::emptyStartupHooks()
+void StartupController::emptyStartupHooks()
 {
     PlayerLib::removeWaveColourListener (&waveColourWatcher);
     if (appCaptureManager != nullptr)
