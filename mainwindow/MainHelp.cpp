@@ -106,6 +106,6 @@ void MainComponent::installToolbarTooltips()
     }
 
     for (auto* strip : mixer.strips)
-        strip->refreshHelpTexts();
+        strip->identity.refreshHelpTexts();
     ZantuHelp::Listener::refreshAll();
 }

@@ -32,7 +32,7 @@ juce::String MainLearnHost::nameResolver (const juce::String& path)
     const auto prefix = slash >= 0 ? path.substring (0, slash) : juce::String();
     const auto rest = slash >= 0 ? path.substring (slash + 1) : path;
     for (auto* strip : main.mixer.strips)
-        if (strip->channelKey() == prefix)
+        if (strip->identity.channelKey() == prefix)
             return strip->channel().identity().name + " - " + rest;
     return path;
 }
@@ -105,7 +105,7 @@ juce::String MainLearnHost::pathResolver (void* effect, const juce::String& para
         for (int k = 0; k < 4; ++k)
             if (effect != nullptr && strip->channel().effects()[(size_t) k].get() == effect)
             {
-                if (const auto path = strip->learnPath ("fx" + juce::String (k) + "/" + paramId); path.isNotEmpty())
+                if (const auto path = strip->identity.learnPath ("fx" + juce::String (k) + "/" + paramId); path.isNotEmpty())
                     return path;
                 break;
             }

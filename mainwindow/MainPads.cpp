@@ -28,7 +28,7 @@ void MainComponent::ensureSamplePadsChannel()
         pads = mixer.addChannel (ChannelStrip::Audio);
         pads->channel().setLink (&ChannelModel::Links::padsChannel, true);
         listInputSources (*pads, RoutingIds::padsInput, 0, 0); // the chooser, which the sync writes
-        pads->setChannelName (tr ("Sample Pad"));
+        pads->identity.setChannelName (tr ("Sample Pad"));
         engine.requestOrderUpdate();
         A11y::announce (tr ("Sample Pad channel added"));
     }
@@ -47,7 +47,7 @@ void MainComponent::ensureMediaChannel()
     mixer.addingMediaChannel = true;
     auto* strip = mixer.addChannel (ChannelStrip::Audio);
     mixer.addingMediaChannel = false;
-    strip->setChannelName ("Media");
+    strip->identity.setChannelName ("Media");
     listInputSources (*strip, RoutingIds::mediaInput, 0, 0); // the chooser, which the sync writes
     engine.requestOrderUpdate();
     A11y::announce (tr ("Media channel added"));

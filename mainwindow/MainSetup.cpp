@@ -31,7 +31,7 @@ void MainComponent::changeLanguage (int language)
     themesControl.refreshThemeButtonLabel();
     for (auto* strip : mixer.strips)
     {
-        strip->refreshAccessibleTitles();
+        strip->identity.refreshAccessibleTitles();
         for (int slot = 0; slot < 4; ++slot)
         {
             strip->insertMenus.insertMenuBuilt[(size_t) slot] = false; // a menu built once keeps its texts otherwise

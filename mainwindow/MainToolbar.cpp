@@ -279,7 +279,7 @@ void MainComponent::applyLearnedValue (const juce::String& target, int value, bo
     }
 
     for (auto* strip : mixer.strips)
-        if (strip->channelKey() == head)
+        if (strip->identity.channelKey() == head)
         {
             strip->remote().applyLearnTarget (rest, value, pressed);
             return;
@@ -311,7 +311,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
             return nullptr;
         media->channel().setLink (&ChannelModel::Links::mediaChannel, true);
         media->routingMenus.setMainInput (mediaInputId);
-        media->setChannelName (tr ("Media"));
+        media->identity.setChannelName (tr ("Media"));
         A11y::announce (tr ("Media channel added"), A11y::defaultPriority);
     }
     if (select)

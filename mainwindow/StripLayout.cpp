@@ -481,7 +481,7 @@ void describeStacks (const List& strips)
               << (s->channel().links().vcaCollapsed ? tr (", collapsed") : juce::String());
         if (auto* m = s->place.vcaMaster.getComponent(); m != nullptr && m->channel().links().vcaHead && m->channel().links().vcaFolder)
             d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->channel().identity().name;
-        s->stackToggleTitle (d);
+        s->identity.stackToggleTitle (d);
     }
 }
 
@@ -574,7 +574,7 @@ void placeStrips (const List& strips, int height)
         {
             s->place.stripNumber = k;
             s->place.stripCount = count;
-            s->refreshAccessibleTitles();
+            s->identity.refreshAccessibleTitles();
         }
     }
 }

@@ -190,7 +190,7 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
 
     ChannelStrip* strip = nullptr;
     for (auto* s : strips)
-        if (s->channelKey() == head)
+        if (s->identity.channelKey() == head)
         {
             strip = s;
             break;

@@ -115,7 +115,7 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
         const int outputs = deviceOutputCount > 0 ? deviceOutputCount : 8;
         const int output = others.empty() ? 10 : StripLayout::freeMasterOutput (others, outputs);
         if (! others.empty())
-            strip->setChannelName (tr ("Master ") + juce::String (strip->channel().identity().index));
+            strip->identity.setChannelName (tr ("Master ") + juce::String (strip->channel().identity().index));
         const bool batch = ChannelStrip::bulkApplyDepth > 0;
         strip->routingLists.refreshRoutingChoices (-1, output, batch);
         if (strip->outputSection.outputBox.getSelectedId() != output)
@@ -300,7 +300,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     head->channel().setLink (&ChannelModel::Links::vcaNum, highest + 1);
     head->channel().setLink (&ChannelModel::Links::vcaFolder, folder);
     head->channel().setLink (&ChannelModel::Links::vcaOf, outer);
-    head->setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
+    head->identity.setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
     for (auto* c : candidates)
         c->channel().setLink (&ChannelModel::Links::vcaOf, head->channel().links().vcaNum);
     relinkVcas();
@@ -357,7 +357,7 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
     aux->channel().engine().inputId.store (id);
     aux->channel().engine().outputId.store (aux->routing.outputIds()[0]);
     ChannelStrip::refreshSourceListsIfChanged (aux);
-    aux->setChannelName (StripLayout::vstiOutputName (instrument->channel().identity().name, output, stereo));
+    aux->identity.setChannelName (StripLayout::vstiOutputName (instrument->channel().identity().name, output, stereo));
 
     // After the instrument and the run of its Aux strips right after it.
     int at = strips.indexOf (instrument) + 1;

@@ -282,7 +282,7 @@ void MixerController::createAuxForSumBus (int bus)
     auto* strip = new ChannelStrip (newChannel (ChannelStrip::Aux, highest + 1));
     insertStrip (strip, lastMaster >= 0 ? lastMaster : strips.size());
     const auto userName = IoNames::names()["b:" + juce::String (bus)];
-    strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Aux ") + juce::String (bus));
+    strip->identity.setChannelName (userName.isNotEmpty() ? userName : tr ("Aux ") + juce::String (bus));
     listInputSources (*strip, input, -1, 0);
     strip->repaint();
     host.layoutStrips (true);
@@ -303,7 +303,7 @@ void MixerController::createGroupForBus (int g)
     auto* strip = new ChannelStrip (newChannel (ChannelStrip::Group, g));
     insertStrip (strip, firstMaster >= 0 ? firstMaster : strips.size());
     const auto userName = IoNames::names()["g:" + juce::String (g)];
-    strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Group ") + juce::String (g));
+    strip->identity.setChannelName (userName.isNotEmpty() ? userName : tr ("Group ") + juce::String (g));
     host.layoutStrips (true);
     A11y::announce (tr ("Group ") + juce::String (g) + tr (" channel made"));
 }
@@ -340,7 +340,7 @@ void MixerController::duplicateSelected()
         if (copy->channel().identity().type == ChannelStrip::Master)
         {
             listInputSources (*copy, -1, createdOutput, 0);
-            copy->setChannelName (tr ("Master ") + juce::String (copy->channel().identity().index));
+            copy->identity.setChannelName (tr ("Master ") + juce::String (copy->channel().identity().index));
         }
         // Right after the original (the new strip may stand before or after it).
         const int from = strips.indexOf (copy), after = strips.indexOf (original) + 1;
@@ -458,7 +458,7 @@ void MixerController::makeStack()
 
     auto* head = addChannel (ChannelStrip::Aux);
     listInputSources (*head, sumBusInputId (bus), -1, 0);
-    head->setChannelName (tr ("Sum ") + juce::String (ordinal));
+    head->identity.setChannelName (tr ("Sum ") + juce::String (ordinal));
     head->channel().setLink (&ChannelModel::Links::stackHead, true);
     head->channel().setLink (&ChannelModel::Links::stackOf, bus);
 

@@ -270,7 +270,7 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
 TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
 {
     auto& inst = at (4);
-    inst.setChannelName ("Keys");
+    inst.identity.setChannelName ("Keys");
     inst.insertsSection.setInsertEffect (0, effectOf (5));
     const auto askTheEffect = MixerController::extraOutputPairsQuery();
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
@@ -330,7 +330,7 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
 TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThem)
 {
     auto& inst = at (4);
-    inst.setChannelName ("Keys");
+    inst.identity.setChannelName ("Keys");
     auto effect = std::make_unique<SixOutputs>();
     effect->allocateMeteringBuffers();
     inst.insertsSection.insertBoxes[0].addItem ("Six Outputs", SixOutputs::code);

@@ -443,7 +443,7 @@ TEST_F (KeyOrder, a_waiting_learn_takes_command_keys_and_escape_cancels_it)
 {
     selectOnly ({ &at (1) });
     bool cancelled = false;
-    FaderMidi::startKeyLearn (at (0).channelKey() + "/mute", [&cancelled] (bool c)
+    FaderMidi::startKeyLearn (at (0).identity.channelKey() + "/mute", [&cancelled] (bool c)
                               { cancelled = c; });
     const int count = main->mixer.strips.size();
     EXPECT_TRUE (press (deleteKey));
@@ -451,7 +451,7 @@ TEST_F (KeyOrder, a_waiting_learn_takes_command_keys_and_escape_cancels_it)
     EXPECT_EQ (main->mixer.strips.size(), count) << "Delete went to the learn, not to edit.delete";
 
     FaderMidi::pendingLearn().reset();
-    FaderMidi::startKeyLearn (at (0).channelKey() + "/mute", [&cancelled] (bool c)
+    FaderMidi::startKeyLearn (at (0).identity.channelKey() + "/mute", [&cancelled] (bool c)
                               { cancelled = c; });
     EXPECT_TRUE (press (escape));
     EXPECT_TRUE (cancelled);
@@ -538,7 +538,7 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
 {
     auto& strip = at (0);
     const auto path = [&strip] (const char* control)
-    { return strip.channelKey() + "/" + control; };
+    { return strip.identity.channelKey() + "/" + control; };
     const juce::KeyPress k ('k'), shiftK ('K', juce::ModifierKeys::shiftModifier, 0), altK ('k', juce::ModifierKeys::altModifier, 0);
     FaderMidi::keyMap()[path ("fader")] = "K";
 
@@ -776,7 +776,7 @@ TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
 
     FaderMidi::keyMap().clear();
     auto& strip = at (0);
-    FaderMidi::keyMap()[strip.channelKey() + "/hpf"] = "K";
+    FaderMidi::keyMap()[strip.identity.channelKey() + "/hpf"] = "K";
     strip.filterSection.hpfKnob.setValue (strip.filterSection.hpfKnob.getMinimum(), juce::sendNotificationSync);
     EXPECT_TRUE (press (k));
     const double raised = strip.filterSection.hpfKnob.getValue();
@@ -789,7 +789,7 @@ TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
     // Sidechain filter amounts step like the pan and reach the engine with the other fields
     // clamped; the other filter's record is published too.
     FaderMidi::keyMap().clear();
-    FaderMidi::keyMap()[strip.channelKey() + "/lpfsc"] = "K";
+    FaderMidi::keyMap()[strip.identity.channelKey() + "/lpfsc"] = "K";
     auto sc = strip.channel().filterSc (1);
     sc.amount = 98.0;
     sc.range = 9.0; // out of range: the model keeps it within
@@ -827,9 +827,9 @@ TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_o
     table[1].def = 2.0f;
     strip.channel().effects()[1] = std::make_unique<controltest::FakeEffect> (9, "Fake", table);
     auto& effect = *strip.channel().effects()[1];
-    FaderMidi::keyMap()[strip.channelKey() + "/fx1/Bypass"] = "K";
-    FaderMidi::keyMap()[strip.channelKey() + "/fx1/Drive"] = "J";
-    FaderMidi::keyMap()[strip.channelKey() + "/fx3/Drive"] = "H"; // an empty slot
+    FaderMidi::keyMap()[strip.identity.channelKey() + "/fx1/Bypass"] = "K";
+    FaderMidi::keyMap()[strip.identity.channelKey() + "/fx1/Drive"] = "J";
+    FaderMidi::keyMap()[strip.identity.channelKey() + "/fx3/Drive"] = "H"; // an empty slot
 
     const juce::KeyPress shiftK ('K', juce::ModifierKeys::shiftModifier, 0), j ('j'), shiftJ ('J', juce::ModifierKeys::shiftModifier, 0),
         altJ ('j', juce::ModifierKeys::altModifier, 0);

@@ -301,7 +301,7 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
     main->setSize (1600, 900);
     main->padsControl.setPadsPinned (true);
     main->padsControl.showPadDock (true);
-    at (0).setChannelName ("LEAD VOCAL");
+    at (0).identity.setChannelName ("LEAD VOCAL");
     // The slot's chooser makes the suite, as the insert menu does.
     constexpr int meterSuiteCode = 115;
     at (0).insertsSection.suppressEditorOpen[0] = true;

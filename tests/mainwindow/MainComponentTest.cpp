@@ -87,7 +87,7 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     // The filled hooks and the installed name source answer from this window.
     auto& names = RouteNameSource::current();
     ASSERT_EQ (&names, &main->routeNames);
-    main->mixer.strips[5]->setChannelName ("Verb");
+    main->mixer.strips[5]->identity.setChannelName ("Verb");
     EXPECT_EQ (names.auxNameHook (1), "Verb");
     EXPECT_EQ (names.auxNameHook (2), "Aux 2");
     EXPECT_EQ (names.masterNameHook (1), "Master");
@@ -126,7 +126,7 @@ TEST_F (MainWindow, theLearnHostIsTheWindowsWhileItLivesAndAnswersFromIt)
     EXPECT_TRUE (host.padAssignKeyHook (5, "a"));
     EXPECT_EQ (host.padKeyHook (5), "A");
     EXPECT_EQ (main->engine.pads.pads[5].key, 'A');
-    const auto fader = main->mixer.strips[0]->channelKey() + "/fader";
+    const auto fader = main->mixer.strips[0]->identity.channelKey() + "/fader";
     EXPECT_TRUE (host.assignKeyHook (fader, "shift + K"));
     const auto learned = host.learnedListHook();
     const auto entry = std::find_if (learned.begin(), learned.end(), [&] (const KeyCommands::Learned& l)

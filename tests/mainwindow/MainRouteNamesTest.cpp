@@ -93,7 +93,7 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
     ASSERT_EQ (head->channel().links().stackOf, 257);
     ASSERT_EQ (a->routing.outputIds()[0], 7257);
 
-    head->setChannelName ("Drums");
+    head->identity.setChannelName ("Drums");
     main->layoutStrips (true);
     ASSERT_TRUE (testkit::pumpUntil ([]
                                      { return ListRebuildQueue::instance().queuedCount() == 0; }));

@@ -259,8 +259,8 @@ TEST_F (StartupWindow, keyOwnersPadKeysLearnWaitsAndTargetNames)
     EXPECT_EQ (owner (newKey), "") << "the freed key is stored";
     EXPECT_FALSE (host.releaseKeyHook (learnKeyPress (plainY)));
 
-    main->mixer.strips[0]->setChannelName ("Keys");
-    const auto key = main->mixer.strips[0]->channelKey();
+    main->mixer.strips[0]->identity.setChannelName ("Keys");
+    const auto key = main->mixer.strips[0]->identity.channelKey();
     EXPECT_EQ (host.nameResolver (key + "/fader"), "Keys - fader");
     EXPECT_EQ (host.nameResolver ("9:9/fader"), "9:9/fader");
 

@@ -117,7 +117,7 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     const auto before = main->document->captureMixerState (false);
     const auto names = stripNames (*main);
 
-    main->mixer.strips[0]->setChannelName ("Renamed");
+    main->mixer.strips[0]->identity.setChannelName ("Renamed");
     main->mixer.strips.remove (5); // Aux 1
     main->mixer.addChannel (ChannelStrip::Instrument);
     main->mixer.strips.move (0, 3);
@@ -156,7 +156,7 @@ TEST_F (MainDocument, undoAndTitleRunThroughTheWindow)
     main->document->updateWindowTitle();
     EXPECT_EQ (window.getName(), "Zantu Mix Duvu - Untitled");
 
-    main->mixer.strips[1]->setChannelName ("Bass");
+    main->mixer.strips[1]->identity.setChannelName ("Bass");
     main->document->pushUndoIfChanged();
     EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
     main->document->undo();
@@ -182,7 +182,7 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
     ASSERT_NE (redo, nullptr);
     ASSERT_TRUE (undo->isVisible() && redo->isVisible()) << "a used slot shows its Undo and Redo";
 
-    main->mixer.strips[1]->setChannelName ("Bass");
+    main->mixer.strips[1]->identity.setChannelName ("Bass");
     main->document->pushUndoIfChanged();
     undo->triggerClick();
     runMessages (20);
@@ -498,7 +498,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     EXPECT_EQ (idleChecksCapture(), 0) << "a mixer at rest";
 
     const auto learned = [&strip] (const juce::String& path)
-    { return strip.channelKey() + "/" + path; };
+    { return strip.identity.channelKey() + "/" + path; };
     const auto* eqParam = eq.paramInfo (1);
     ASSERT_NE (eqParam, nullptr);
     struct Case
@@ -516,7 +516,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
         { "the arm switch", [&]
           { strip.faderSection.armButton.setToggleState (true, juce::sendNotificationSync); } },
         { "a rename", [&]
-          { strip.setChannelName ("Bass"); } },
+          { strip.identity.setChannelName ("Bass"); } },
         { "an editor window's size", [&]
           { strip.channel().model().setEditorSize (0, { 420, 300 }); } },
         { "an effect parameter as its editor stores it", [&]

@@ -211,7 +211,7 @@ TEST_F (RemoteState, theControlListOffersStripsScenesAndKeyCommands)
 {
     emptyMixer();
     auto& s = audio (1);
-    s.setChannelName ("Vox");
+    s.identity.setChannelName ("Vox");
     s.sends.refreshSendChoices (nullptr, false);
     s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
     s.sends.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
@@ -330,7 +330,7 @@ TEST_F (RemoteState, aPadKeyIsUpperCasedAndATakenKeyRefused)
         }
     ASSERT_TRUE (command.isNotEmpty());
     setCommandKey (command, "Q");
-    FaderMidi::keyMap()[audio (2).channelKey() + "/mute"] = "W";
+    FaderMidi::keyMap()[audio (2).identity.channelKey() + "/mute"] = "W";
     for (const char* taken : { "q", "w" })
     {
         send (juce::String ("{\"c\":\"padkey\",\"i\":0,\"key\":\"") + taken + "\"}");
@@ -440,7 +440,7 @@ TEST_F (RemoteState, learnedApplicationValues)
     // A channel path reaches its strip's control.
     auto& strip = audio (2);
     strip.faderSection.muteButton.setToggleState (false, juce::sendNotificationSync);
-    main->applyLearnedValue (strip.channelKey() + "/mute", 127, true);
+    main->applyLearnedValue (strip.identity.channelKey() + "/mute", 127, true);
     EXPECT_TRUE (strip.faderSection.muteButton.getToggleState());
 }
 
@@ -524,8 +524,8 @@ TEST_F (RemoteState, stripMenusCarryTheLearnItemsAndEffectsTheirSlotPath)
 TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
 {
     auto& s = audio (1);
-    s.setChannelName ("Keys");
-    const auto path = s.learnPath ("fader");
+    s.identity.setChannelName ("Keys");
+    const auto path = s.identity.learnPath ("fader");
     auto& table = MidiLearnTable::instance();
     bool ended = false;
     FaderMidi::startKeyLearn ("app/ducking", [&] (bool)

@@ -26,7 +26,7 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
         at (2).channel().setLink (&ChannelModel::Links::vcaOf, 5);
         at (3).channel().setLink (&ChannelModel::Links::vcaOf, 3);
         main->mixer.relinkVcas();
-        at (4).setChannelName ("Keys"); // an unrecorded edit: the undo step must hold it
+        at (4).identity.setChannelName ("Keys"); // an unrecorded edit: the undo step must hold it
         juce::Component::SafePointer<ChannelStrip> removed (&head);
 
         head.hooks.onRemoveFromVca();
@@ -157,7 +157,7 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     original.faderSection.fader.setValue (-12.0, juce::dontSendNotification);
     original.sends.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
     original.routing.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
-    at (4).setChannelName ("Piano");
+    at (4).identity.setChannelName ("Piano");
     selectOnly ({ &original, &at (4) });
 
     original.hooks.onDuplicateChannel();

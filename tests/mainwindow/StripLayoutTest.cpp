@@ -44,7 +44,7 @@ struct StripList : ::testing::Test
         auto& s = *owned.back();
         parent.addAndMakeVisible (s);
         if (name.isNotEmpty())
-            s.setChannelName (name);
+            s.identity.setChannelName (name);
         return s;
     }
 

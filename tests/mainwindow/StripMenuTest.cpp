@@ -246,11 +246,11 @@ TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
 TEST_F (StripMenuWindow, aLanguageChangeRetitlesTheStrips)
 {
     auto& s = *find ("Audio 1");
-    EXPECT_EQ (s.groupProxy->getTitle(), "Audio 1 group");
+    EXPECT_EQ (s.identity.groupProxy->getTitle(), "Audio 1 group");
     main->changeLanguage (1);
-    EXPECT_EQ (s.groupProxy->getTitle(), "Audio 1 grup");
+    EXPECT_EQ (s.identity.groupProxy->getTitle(), "Audio 1 grup");
     main->changeLanguage (0);
-    EXPECT_EQ (s.groupProxy->getTitle(), "Audio 1 group");
+    EXPECT_EQ (s.identity.groupProxy->getTitle(), "Audio 1 group");
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
 }
 

@@ -15,8 +15,8 @@ using uishot::Placement;
 std::unique_ptr<juce::Component> faderLearnMenuShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
-    strip.setChannelName ("Lead Vocal");
-    const auto path = strip.learnPath ("fader");
+    strip.identity.setChannelName ("Lead Vocal");
+    const auto path = strip.identity.learnPath ("fader");
     FaderMidi::ccMap()[path] = 7;
     FaderMidi::keyMap()[path] = "F";
 

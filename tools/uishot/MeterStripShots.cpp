@@ -37,7 +37,7 @@ public:
         {
             const bool master = i == numStrips - 1;
             auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (master ? ChannelStrip::Master : ChannelStrip::Audio, i + 1));
-            s.setChannelName (i < 12 ? juce::String (channelNames[i]) : "Audio " + juce::String (i + 1));
+            s.identity.setChannelName (i < 12 ? juce::String (channelNames[i]) : "Audio " + juce::String (i + 1));
             stripParent.addAndMakeVisible (s);
             s.setTopLeftPosition (i * 10, 0);
         }

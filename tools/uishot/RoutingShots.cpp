@@ -41,7 +41,7 @@ struct Mixer
         auto add = [this] (ChannelStrip::ChannelType type, int index, const juce::String& name, int in, int out)
         {
             auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
-            s.setChannelName (name);
+            s.identity.setChannelName (name);
             s.setBounds ((int) (strips.size() - 1) * 100, 0, 100, 800);
             container.addAndMakeVisible (s);
             s.routingLists.refreshRoutingChoices (in, out, true);

@@ -45,7 +45,7 @@ struct SuiteStrips
     MeterSuiteEffect& add (const juce::String& channel, bool underPlayer)
     {
         auto& strip = *strips.emplace_back (std::make_unique<ChannelStrip> (ChannelStrip::Audio, (int) strips.size() + 1));
-        strip.setChannelName (channel);
+        strip.identity.setChannelName (channel);
         auto suite = createMeterSuite();
         suite->prepare (48000.0, 480);
         suite->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
@@ -153,7 +153,7 @@ public:
     StripRailShot()
     {
         StripView::setSectionShown (4, false);
-        strip.setChannelName ("LEAD VOCAL");
+        strip.identity.setChannelName ("LEAD VOCAL");
         addAndMakeVisible (rail);
         addAndMakeVisible (strip);
         rail.referenceStrip = [this]() -> ChannelStrip*

@@ -240,7 +240,7 @@ std::unique_ptr<juce::Component> nameEditorStrip()
 {
     stripWidth = 100;
     auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
-    strip->setChannelName ("Lead Vocal");
+    strip->identity.setChannelName ("Lead Vocal");
     strip->setSize (100, 800);
     strip->editors.showNameEditor();
     return strip;
@@ -251,7 +251,7 @@ std::unique_ptr<juce::Component> liftedSectionStrip()
 {
     stripWidth = 100;
     auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
-    strip->setChannelName ("Lead Vocal");
+    strip->identity.setChannelName ("Lead Vocal");
     strip->setSize (100, 800);
     strip->presses.pressedSection = 7;
     strip->presses.liftSection (strip->bands.panArea.getCentreY());

@@ -34,7 +34,7 @@ std::unique_ptr<juce::Component> slotRightClickShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 3);
     strip.setSize (100, 800);
-    strip.setChannelName ("Vocals");
+    strip.identity.setChannelName ("Vocals");
     strip.insertsSection.ensureInsertSlotItem (1, 4, {});
     strip.insertsSection.setInsertSlotChoice (1, 4, true); // a bypassed Compressor in insert 2
 
@@ -51,7 +51,7 @@ std::unique_ptr<juce::Component> insertEditorShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
-    strip.setChannelName ("Vocals");
+    strip.identity.setChannelName ("Vocals");
     strip.insertsSection.ensureInsertSlotItem (1, 4, {});
     strip.insertsSection.setInsertSlotChoice (1, 4, false);
     auto compressor = InsertsSection::effectCreator (4);
@@ -76,7 +76,7 @@ std::unique_ptr<juce::Component> presetSaveShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
-    strip.setChannelName ("Vocals");
+    strip.identity.setChannelName ("Vocals");
     strip.presetDialogs.showSavePresetDialog();
     juce::Image image;
     for (int i = 0; i < 20; ++i)

@@ -31,7 +31,7 @@ public:
 
         audio = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
         master = std::make_unique<ChannelStrip> (ChannelStrip::Master, 1);
-        audio->setChannelName ("Lead Vocal");
+        audio->identity.setChannelName ("Lead Vocal");
         for (auto* s : { audio.get(), master.get() })
             addAndMakeVisible (*s);
         setSize (200, 800);

@@ -36,7 +36,7 @@ std::unique_ptr<juce::Component> stripMenuShot()
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
-    const auto band = head->colourCallOutArea();
+    const auto band = head->identity.colourCallOutArea();
     head->stripMenu.showStripMenu (band);
     const auto shown = uishot::pictureOfNewWindow (known);
     const auto& menuImage = shown.image;

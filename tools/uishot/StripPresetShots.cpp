@@ -116,7 +116,7 @@ std::unique_ptr<juce::Component> copyPartsShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
-    strip.setChannelName ("Vocals");
+    strip.identity.setChannelName ("Vocals");
     PresetParts::lastMask = 63;
     StripSelection::showCopyPartsDialog (strip);
     pump (50);
@@ -142,7 +142,7 @@ class DividerHeld : public juce::Component
 public:
     DividerHeld()
     {
-        strip.setChannelName ("Vocals");
+        strip.identity.setChannelName ("Vocals");
         strip.insertsSection.ensureInsertSlotItem (0, 4, {});
         strip.insertsSection.setInsertSlotChoice (0, 4, false);
         strip.insertsSection.ensureInsertSlotItem (1, 3, {});

@@ -20,7 +20,7 @@ public:
     {
         auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
         if (name.isNotEmpty())
-            s.setChannelName (name);
+            s.identity.setChannelName (name);
         addAndMakeVisible (s);
         return s;
     }

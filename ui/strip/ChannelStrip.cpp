@@ -142,7 +142,7 @@ ChannelStrip::~ChannelStrip()
     if (StripPresses::dragSelectStrip == this)
         StripPresses::dragSelectStrip = nullptr;
     // The "/" keeps channel 1:30's learn from looking like one of 1:3's.
-    if (auto& learnHost = LearnHost::current(); learnHost.pendingLearnTargetHook().startsWith (channelKey() + "/"))
+    if (auto& learnHost = LearnHost::current(); learnHost.pendingLearnTargetHook().startsWith (identity.channelKey() + "/"))
         learnHost.cancelLearnHook();
     for (int n = 0; n < 4; ++n)
         insertsSection.insertWindows[(size_t) n].reset();
@@ -156,111 +156,15 @@ ChannelStrip::~ChannelStrip()
     if (SendsSection::sendSlotDrag.source == this)
         SendsSection::sendSlotDrag = {};
 
-    for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
+    for (auto* p : { identity.nameProxy.get(), identity.iconProxy.get(), identity.monoProxy.get(), identity.groupProxy.get(), identity.stackProxy.get() })
         if (p != nullptr)
             p->removeKeyListener (&stripMenu);
-}
-
-A11y::Proxy* ChannelStrip::makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
-                                            std::function<void (ChannelStrip&)> menu)
-{
-    A11y::ProxySpec spec;
-    const auto self = weakSelf;
-    if (press != nullptr)
-        spec.onPress = [self, press]
-        { post (self, press); };
-    if (menu != nullptr)
-        spec.onShowMenu = [self, menu]
-        { post (self, menu); };
-    holder = std::make_unique<A11y::Proxy> (juce::String(), juce::String(), std::move (spec));
-    addAndMakeVisible (*holder);
-    return holder.get();
-}
-
-void ChannelStrip::registerLearnable (juce::Component& control, const juce::String& learnName)
-{
-    const bool known = learnMenus.targets.count (&control) != 0;
-    learnMenus.targets[&control] = learnName;
-    if (! known)
-        control.addMouseListener (&learnMenus, true);
-}
-
-juce::String ChannelStrip::learnNameOf (juce::Component& control) const
-{
-    const auto it = learnMenus.targets.find (&control);
-    return it == learnMenus.targets.end() ? juce::String() : it->second;
-}
-
-juce::String ChannelStrip::channelKey() const
-{
-    return juce::String (channel().identity().type) + ":" + juce::String (channel().identity().index);
-}
-
-juce::String ChannelStrip::learnPath (const juce::String& controlName) const
-{
-    return channelKey() + "/" + controlName;
 }
 
 void ChannelStrip::buildChildren()
 {
     // The accessibility proxies over the painted parts: name, icon, group, peak, mono, stack, sections.
-    {
-        A11y::ProxySpec spec;
-        const auto self = weakSelf;
-        spec.onPress = [self]
-        { post (self, [] (ChannelStrip& s)
-                { s.editors.showNameEditor(); }); };
-        spec.onShowMenu = [self]
-        { post (self, [] (ChannelStrip& s)
-                { s.stripMenu.showStripMenu ({}); }); };
-        nameProxy = std::make_unique<A11y::Proxy> (tr ("Channel name"), tr ("Press to rename this channel."), std::move (spec));
-        addAndMakeVisible (*nameProxy);
-    }
-    makeActionProxy (
-        iconProxy, [] (ChannelStrip& s)
-        { s.editors.showIconPicker(); },
-        [] (ChannelStrip& s)
-        { s.areaMenus.showIconMenu(); });
-    makeActionProxy (
-        groupProxy, [] (ChannelStrip& s)
-        { s.groups.showGroupMenu(); },
-        [] (ChannelStrip& s)
-        { s.groups.showGroupMenu(); });
-    makeActionProxy (
-        peakProxy, [] (ChannelStrip& s)
-        { s.faderSection.resetPeakHold(); },
-        nullptr);
-    makeActionProxy (
-        monoProxy, [] (ChannelStrip& s)
-        { s.routingMenus.toggleInputStereo(); },
-        nullptr);
-    makeActionProxy (
-        stackProxy,
-        [] (ChannelStrip& s)
-        {
-            if (s.hooks.onToggleStackCollapsed != nullptr)
-                s.hooks.onToggleStackCollapsed();
-        },
-        nullptr);
-    stackProxy->setVisible (false);
-    for (int k = 0; k < 7; ++k)
-        makeActionProxy (
-            sectionProxies[(size_t) k], [k] (ChannelStrip& s)
-            { s.areaMenus.showSectionMenu (k); },
-            [k] (ChannelStrip& s)
-            { s.areaMenus.showSectionMenu (k); });
-    for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
-        p->addKeyListener (&stripMenu);
-    for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
-    {
-        p->setWantsKeyboardFocus (true);
-        p->setMouseClickGrabsKeyboardFocus (false);
-    }
-    for (auto& p : sectionProxies)
-    {
-        p->setWantsKeyboardFocus (true);
-        p->setMouseClickGrabsKeyboardFocus (false);
-    }
+    identity.buildProxies();
 
     // A click on any child selects the strip, which marks itself as a strip (the titles and help of
     // every control are written once all exist, below).
@@ -283,7 +187,7 @@ void ChannelStrip::buildChildren()
     // The input band (its controls are its own children, the mono/stereo badge's proxy among
     // them beneath the controls, so focus and the screen reader meet them in the same order).
     addAndMakeVisible (inputSection);
-    inputSection.addChildComponent (*monoProxy, 0);
+    inputSection.addChildComponent (*identity.monoProxy, 0);
     listInputSources (*this, RoutingIds::noInputId, -1, 0);
     routingLists.refreshExtraApps();
     routingLists.refreshMidiPortMenu();
@@ -300,7 +204,7 @@ void ChannelStrip::buildChildren()
         auto& bypass = insertsSection.bypassButtons[(size_t) i];
         bypass.addMouseListener (&hoverRelays[(size_t) i], false);
         // Learn names stay English: a mapping learned in one language must match in the other.
-        registerLearnable (bypass, "bypass" + juce::String (i));
+        identity.registerLearnable (bypass, "bypass" + juce::String (i));
     }
 
     // The send viewport and the dividers: inserts against sends, and the six section heights.
@@ -384,7 +288,7 @@ void ChannelStrip::buildChildren()
         mute.setAlpha (0.0f);
         mute.setInterceptsMouseClicks (false, false);
         sends.sendContent.addChildComponent (mute);
-        registerLearnable (mute, "sendmute" + juce::String (i));
+        identity.registerLearnable (mute, "sendmute" + juce::String (i));
     }
     sends.refreshSendChoices (nullptr, false);
 
@@ -397,18 +301,18 @@ void ChannelStrip::buildChildren()
     faderSection.addControlsTo (*this, StripView::fadersAsKnobs);
 
     // The learn names of the buttons and filters (never translated).
-    registerLearnable (faderSection.muteButton, "mute");
-    registerLearnable (faderSection.soloButton, "solo");
-    registerLearnable (faderSection.safeButton, "safe");
-    registerLearnable (faderSection.armButton, "arm");
-    registerLearnable (inputSection.invButton, "inv");
-    registerLearnable (filterSection.hpfKnob, "hpf");
-    registerLearnable (filterSection.lpfKnob, "lpf");
+    identity.registerLearnable (faderSection.muteButton, "mute");
+    identity.registerLearnable (faderSection.soloButton, "solo");
+    identity.registerLearnable (faderSection.safeButton, "safe");
+    identity.registerLearnable (faderSection.armButton, "arm");
+    identity.registerLearnable (inputSection.invButton, "inv");
+    identity.registerLearnable (filterSection.hpfKnob, "hpf");
+    identity.registerLearnable (filterSection.lpfKnob, "lpf");
 
     // The filter knobs' hover listeners and the gain knob's learn name.
     filterSection.hpfKnob.addMouseListener (&filterSection.filterHoverListeners[0], true);
     filterSection.lpfKnob.addMouseListener (&filterSection.filterHoverListeners[1], true);
-    registerLearnable (inputSection.gainKnob, "gain");
+    identity.registerLearnable (inputSection.gainKnob, "gain");
 
     // The latency readout.
     latencyLabel.setText ("0.0 ms", juce::dontSendNotification);
@@ -419,8 +323,8 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (latencyLabel);
 
     wireCallbacks();
-    refreshAccessibleTitles();
-    refreshHelpTexts();
+    identity.refreshAccessibleTitles();
+    identity.refreshHelpTexts();
 }
 
 juce::Colour StripPaint::latencyTextColour (bool onSelectedStrip)

@@ -47,7 +47,7 @@
 // (the insert slots' actions and transfers) and StripSlotSwitches (the rows'
 // bypass and mute switches and the toggle swipe); so are its presses
 // (StripPresses: what a press grabs, lifts and drags, which the strip's mouse
-// overrides forward to) and its in-place editors (StripEditors).
+// overrides forward to), its in-place editors (StripEditors) and its names, titles and proxies (StripIdentity).
 // The controls of the pan, fader and control sections (pan, fader, value box,
 // meters, mute, solo, safe, arm), their levels and their placing in those
 // sections are FaderSection's (ui/strip/sections); they stay the strip's
@@ -89,6 +89,7 @@
 #include "ui/strip/StripEditors.h"
 #include "ui/strip/StripGroupMenu.h"
 #include "ui/strip/StripHooks.h"
+#include "ui/strip/StripIdentity.h"
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripPaint.h"
@@ -204,7 +205,7 @@ public:
     // ChannelType) and number, fixed when the strip is made, the channel's name (not the
     // component's), colour, icon, group (0 none) and whether it is hidden. Callers set them
     // through the channel (Channel::setIdentityField), which writes the model and does nothing
-    // more; setChannelName also renews the accessible titles and repaints. They read them there
+    // more; identity.setChannelName also renews the accessible titles and repaints. They read them there
     // too (channel().identity()); the icon picker reads the icon here.
     int iconId() const noexcept override { return channel().model().identity().icon; }
 
@@ -268,9 +269,8 @@ public:
     /** Learn names of the strip's learnable controls, and their right-click learn menus. */
     StripLearnMenus learnMenus { *this };
     juce::Label latencyLabel;
-    std::unique_ptr<A11y::Proxy> nameProxy;
-    std::array<std::unique_ptr<A11y::Proxy>, 7> sectionProxies;
-    std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
+    /** The name, the icon, the accessible titles and help, the proxies and the learn names (StripIdentity.h). */
+    StripIdentity identity { *this };
     /** The strip's own context menu and its Shift+F10 key. */
     StripContextMenu stripMenu { *this };
     bool linkGuard = false;
@@ -288,20 +288,10 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
-    // ---- the icon and the colour call-out's place (StripIdentity.cpp) -------------------------
-    /** Sets the icon (0 none; ids outside the table give none). A default name, or the old
-        icon's name, follows the new icon, and becomes the default name again without one. */
-    void setIcon (int id);
-    /** The strip's bottom band on the screen, its lowest 24 px (all of it when lower): the colour
-        call-out points at it, and the strip menu opens there from the keyboard and the screen reader. */
-    juce::Rectangle<int> colourCallOutArea() const;
-
     // ---- per-strip view and layout state ------------------------------------------------------
     bool selected = false;
     /** Where the strip sits among the others, set by the main window's relink and layout (StripPlace.h). */
     StripPlace place { *this };
-    /** Keeps the description for assistive technology and renews the stack toggle's title. */
-    void stackToggleTitle (const juce::String& description);
     /** Raised each time the strip is handed to a removal. */
     std::atomic<int> removalCount { 0 };
     /** The channel document and settings restored into the strip's controls, and its stamp. */
@@ -309,27 +299,13 @@ public:
 
     //==============================================================================================
     // Construction helpers, registration, stubs of the later subsystems.
-    void registerLearnable (juce::Component& control, const juce::String& learnName);
-    juce::String learnNameOf (juce::Component& control) const;
-    juce::String channelKey() const;
-    juce::String learnPath (const juce::String& controlName) const;
-    /** Titles with the channel name (and the strip's place) on the strip, its controls and proxies (StripTitles.cpp). */
-    void refreshAccessibleTitles();
-    /** Tooltips by help key in the current language, copied into the accessible descriptions. */
-    void refreshHelpTexts();
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { *this };
 
-    // ---- name setter (StripIdentity.cpp) and rows --------------------------------------------------
-    /** Renames the channel and renews its accessible titles. */
-    void setChannelName (const juce::String& newName);
-
     // ---- the strip under a point (StripPress.cpp) ------------------------------------------------
     /** The first other showing strip beside this one that holds the screen point; null for none. */
     ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const;
-    /** setIcon on a strip; a null strip is ignored (StripIdentity.cpp). */
-    static void setIcon (ChannelStrip* strip, int id);
 
     // ---- channel groups (ChannelGroups.h; the strip's group menu, StripGroupMenu.h) ------------------
     StripGroupMenu groups { *this };
@@ -391,13 +367,10 @@ public:
     bool wheelForwarding = false;
 
     //==============================================================================================
-    // Identity and accessibility (StripIdentity.cpp).
+    // Identity and accessibility (StripIdentity.h).
 
-    /** A group for the screen reader: its show-menu action opens the strip menu at the strip's
-        bottom band; selectable, and focusable unless a foreign modal dialog blocks the strip. */
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-    /** Whether a showing modal component that neither holds the component nor takes its events is up. */
-    static bool blockedByModal (const juce::Component& component);
+    /** The strip's handler for the screen reader (StripIdentity::createAccessibilityHandler). */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return identity.createAccessibilityHandler(); }
 
     //==============================================================================================
     // Remote and learn (StripRemote.cpp). Message thread; values from outside are checked.
@@ -496,8 +469,6 @@ private:
     void buildChildren();
     void wireCallbacks();
     void registerWithEngine();
-    A11y::Proxy* makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
-                                  std::function<void (ChannelStrip&)> menu);
     /** A restore runs the filters' handlers itself, quietly. */
     friend class StripDocument;
     void filterChanged (int filter);

@@ -170,7 +170,7 @@ void StripAreaMenus::handleIconMenuResult (int result)
     const bool inSelection = strip.selected && StripSelection::selectedStrips.size() > 1;
     const auto targets = inSelection ? StripSelection::selectedStrips : std::vector<ChannelStrip*> { &strip };
     for (auto* s : targets)
-        s->setIcon (id);
+        s->identity.setIcon (id);
     A11y::announce (result == 2 ? tr ("Icon pasted") : tr ("Icon deleted"));
 }
 
@@ -194,7 +194,7 @@ juce::PopupMenu StripAreaMenus::buildFaderMenu() const
     menu.addItem (2, tr ("Copy Value"));
     menu.addItem (3, tr ("Paste Value"), faderValueClipboard.has_value());
     menu.addSeparator();
-    FaderMidi::addLearnItems (menu, strip.learnPath ("fader"), faderLearnBase);
+    FaderMidi::addLearnItems (menu, strip.identity.learnPath ("fader"), faderLearnBase);
     StripView::addSectionItems (menu, 9, faderSectionItemsBase);
     StripSelection::addChannelMenuItems (menu);
     return menu;
@@ -221,7 +221,7 @@ void StripAreaMenus::handleFaderMenuResult (int result)
     else if (result == 3 && faderValueClipboard)
         setAll (*faderValueClipboard);
     else if (result > 3)
-        FaderMidi::handleMenuResult (strip.learnPath ("fader"), result, faderLearnBase);
+        FaderMidi::handleMenuResult (strip.identity.learnPath ("fader"), result, faderLearnBase);
 }
 
 void StripAreaMenus::showFaderMenu()

@@ -612,28 +612,28 @@ void StripBands::layoutChildren()
         strip.editors.nameEditor->setBounds (box (nameArea.getX() + 2, nameArea.getY() + 2, nameArea.getWidth() - 4, nameArea.getHeight() - 4));
 
     // 15. Accessibility proxies.
-    strip.nameProxy->setBounds (nameArea);
-    strip.iconProxy->setBounds (strip.iconArea);
-    strip.groupProxy->setBounds (groupArea);
-    strip.groupProxy->setVisible (present (groupArea));
-    strip.monoProxy->setBounds (present (monoStereoArea) ? monoStereoArea - strip.inputSection.getPosition() : Rect());
-    strip.monoProxy->setVisible (present (monoStereoArea) && strip.channel().identity().type != ChannelStrip::Instrument && strip.channel().identity().type != ChannelStrip::Group && strip.channel().identity().type != ChannelStrip::Master);
-    strip.peakProxy->setBounds (strip.faderSection.peakArea);
-    strip.stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),
-                                 latencyArea.getWidth() - latencyArea.getWidth() / 2, latencyArea.getHeight());
+    strip.identity.nameProxy->setBounds (nameArea);
+    strip.identity.iconProxy->setBounds (strip.iconArea);
+    strip.identity.groupProxy->setBounds (groupArea);
+    strip.identity.groupProxy->setVisible (present (groupArea));
+    strip.identity.monoProxy->setBounds (present (monoStereoArea) ? monoStereoArea - strip.inputSection.getPosition() : Rect());
+    strip.identity.monoProxy->setVisible (present (monoStereoArea) && strip.channel().identity().type != ChannelStrip::Instrument && strip.channel().identity().type != ChannelStrip::Group && strip.channel().identity().type != ChannelStrip::Master);
+    strip.identity.peakProxy->setBounds (strip.faderSection.peakArea);
+    strip.identity.stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),
+                                          latencyArea.getWidth() - latencyArea.getWidth() / 2, latencyArea.getHeight());
     {
         // Key k opens section menu k: Fader, Pan, Output, Sends, Insert, Input, Filter. The Fader's
         // key covers the fader's top band, the others their section's heading.
         const Rect fp = box (faderArea.getX() + 4, faderArea.getY() + 4, faderArea.getWidth() - 8,
                              std::min (std::max (faderArea.getHeight() - 8, 0), 12));
-        strip.sectionProxies[0]->setBounds (fp);
-        strip.sectionProxies[0]->setVisible (present (fp));
+        strip.identity.sectionProxies[0]->setBounds (fp);
+        strip.identity.sectionProxies[0]->setVisible (present (fp));
         const Rect* areas[7] = { nullptr, &panArea, &outputArea, &sendsArea, &insertArea, &inputArea, &filterArea };
         for (int k = 1; k < 7; ++k)
         {
             const auto& a = *areas[k];
-            strip.sectionProxies[(size_t) k]->setBounds (a.getX(), a.getY(), a.getWidth(), 16);
-            strip.sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (strip.channel().identity().type != ChannelStrip::Group && strip.channel().identity().type != ChannelStrip::Master)));
+            strip.identity.sectionProxies[(size_t) k]->setBounds (a.getX(), a.getY(), a.getWidth(), 16);
+            strip.identity.sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (strip.channel().identity().type != ChannelStrip::Group && strip.channel().identity().type != ChannelStrip::Master)));
         }
     }
 

@@ -68,7 +68,7 @@ bool StripContextMenu::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     if (key.getKeyCode() != juce::KeyPress::F10Key || ! key.getModifiers().isShiftDown())
         return false;
-    showStripMenu (strip.colourCallOutArea());
+    showStripMenu (strip.identity.colourCallOutArea());
     return true;
 }
 

@@ -83,8 +83,8 @@ void StripEditors::showNameEditor()
     const auto area = strip.bands.nameArea.reduced (2);
     ed.setBounds (area.getX(), area.getY(), std::max (area.getWidth(), 0), std::max (area.getHeight(), 0));
     strip.addAndMakeVisible (ed);
-    if (strip.nameProxy != nullptr)
-        strip.nameProxy->setVisible (false);
+    if (strip.identity.nameProxy != nullptr)
+        strip.identity.nameProxy->setVisible (false);
     // Opened from the strip menu, the editor would lose the focus to the window's focus coming
     // back from the menu.
     FocusGuard::grab (ed);
@@ -110,11 +110,11 @@ void StripEditors::closeNameEditor (bool commit)
         if (typed.isNotEmpty())
             strip.channel().editIdentity ([&typed] (ChannelModel::Identity& id)
                                           { id.name = typed; });
-        strip.refreshAccessibleTitles();
+        strip.identity.refreshAccessibleTitles();
         strip.repaint();
     }
-    if (strip.nameProxy != nullptr)
-        strip.nameProxy->setVisible (true);
+    if (strip.identity.nameProxy != nullptr)
+        strip.identity.nameProxy->setVisible (true);
     juce::MessageManager::callAsync ([editor = std::shared_ptr<juce::TextEditor> (std::move (closing))] {});
 
     // Names shown in other strips' source lists: the heads of stacks, Aux and Master channels,
@@ -164,7 +164,7 @@ void StripEditors::showColourPicker()
 
     if (auto* open = colourCallOut.box.getComponent())
         open->dismiss();
-    colourCallOut.box = &juce::CallOutBox::launchAsynchronously (std::move (selector), strip.colourCallOutArea(), nullptr);
+    colourCallOut.box = &juce::CallOutBox::launchAsynchronously (std::move (selector), strip.identity.colourCallOutArea(), nullptr);
 }
 
 void StripEditors::showIconPicker()
@@ -179,7 +179,7 @@ void StripEditors::showIconPicker()
         const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
         const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
         for (auto* s : targets)
-            s->setIcon (id); });
+            s->identity.setIcon (id); });
     // Opened from a strip the search words sit in the middle of the field, under the icon.
     picker->getSearch().setJustification (juce::Justification::centred);
     GlassPopup::launch (std::move (picker), strip.localAreaToGlobal (strip.iconArea));

@@ -1,8 +1,11 @@
-// Small operations that describe or re-list a strip: its accessibility handler
-// (a group that opens the strip menu, selectable always, focusable unless a
-// foreign modal dialog blocks it), the icon and the name that follows it, the
-// channel's renaming and the stack toggle's title, and the band the colour
-// call-out and the keyboard's strip menu point at. Message thread.
+// The strip's identity (StripIdentity): the accessibility proxies and the
+// strip's accessibility handler (a group that opens the strip menu, selectable
+// always, focusable unless a foreign modal dialog blocks it), the icon and the
+// name that follows it, the channel's renaming and the stack toggle's title,
+// the band the colour call-out and the keyboard's strip menu point at, and the
+// learn names and paths of the strip's controls. Message thread.
+
+#include "ui/strip/StripIdentity.h"
 
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/text/Translation.h"
@@ -10,6 +13,15 @@
 
 namespace
 {
+/** Posts fn to the message thread; it runs only while the strip still exists. */
+void post (juce::Component::SafePointer<ChannelStrip> strip, std::function<void (ChannelStrip&)> fn)
+{
+    juce::MessageManager::callAsync ([strip, fn = std::move (fn)]
+                                     {
+                                         if (auto* s = strip.getComponent())
+                                             fn (*s); });
+}
+
 class StripAccessibility : public juce::AccessibilityHandler
 {
 public:
@@ -27,7 +39,7 @@ public:
         auto state = juce::AccessibleState().withSelectable();
         if (strip.selected)
             state = state.withSelected();
-        if (ChannelStrip::blockedByModal (strip))
+        if (StripIdentity::blockedByModal (strip))
             return state;
         state = state.withFocusable();
         if (hasFocus (false))
@@ -42,14 +54,14 @@ private:
         return juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu, [weak]
                                                        {
                                                            if (auto* strip = weak.getComponent())
-                                                               strip->stripMenu.showStripMenu (strip->colourCallOutArea()); });
+                                                               strip->stripMenu.showStripMenu (strip->identity.colourCallOutArea()); });
     }
 
     ChannelStrip& strip;
 };
 } // namespace
 
-bool ChannelStrip::blockedByModal (const juce::Component& strip)
+bool StripIdentity::blockedByModal (const juce::Component& strip)
 {
     auto* modal = juce::Component::getCurrentlyModalComponent();
     if (modal == nullptr || ! modal->isShowing())
@@ -57,61 +69,162 @@ bool ChannelStrip::blockedByModal (const juce::Component& strip)
     return ! modal->isParentOf (&strip) && ! modal->canModalEventBeSentToComponent (&strip);
 }
 
-std::unique_ptr<juce::AccessibilityHandler> ChannelStrip::createAccessibilityHandler()
+std::unique_ptr<juce::AccessibilityHandler> StripIdentity::createAccessibilityHandler()
 {
-    return std::make_unique<StripAccessibility> (*this);
+    return std::make_unique<StripAccessibility> (strip);
 }
 
-void ChannelStrip::setChannelName (const juce::String& newName)
+void StripIdentity::setChannelName (const juce::String& newName)
 {
-    channel().editIdentity ([&newName] (ChannelModel::Identity& id)
-                            { id.name = newName; });
+    strip.channel().editIdentity ([&newName] (ChannelModel::Identity& id)
+                                  { id.name = newName; });
     refreshAccessibleTitles();
-    repaint();
+    strip.repaint();
 }
 
-void ChannelStrip::stackToggleTitle (const juce::String& description)
+void StripIdentity::stackToggleTitle (const juce::String& description)
 {
-    place.stackDescription = description;
-    if (getDescription() != description)
-        setDescription (description);
+    strip.place.stackDescription = description;
+    if (strip.getDescription() != description)
+        strip.setDescription (description);
     if (stackProxy == nullptr)
         return;
-    stackProxy->setTitle (channel().links().stackHead ? channel().identity().name + tr (" stack") + (channel().links().stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());
+    stackProxy->setTitle (strip.channel().links().stackHead ? strip.channel().identity().name + tr (" stack") + (strip.channel().links().stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());
     stackProxy->setDescription (description);
-    stackProxy->setVisible (channel().links().stackHead);
+    stackProxy->setVisible (strip.channel().links().stackHead);
 }
 
-juce::Rectangle<int> ChannelStrip::colourCallOutArea() const
+juce::Rectangle<int> StripIdentity::colourCallOutArea() const
 {
-    const auto screen = getScreenBounds();
+    const auto screen = strip.getScreenBounds();
     return screen.withTop (screen.getBottom() - std::min (screen.getHeight(), 24));
 }
 
-void ChannelStrip::setIcon (ChannelStrip* strip, int id)
+void StripIdentity::setIcon (ChannelStrip* strip, int id)
 {
     if (strip != nullptr)
-        strip->setIcon (id);
+        strip->identity.setIcon (id);
 }
 
-void ChannelStrip::setIcon (int id)
+void StripIdentity::setIcon (int id)
 {
     const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
     // A name the user has not chosen (the default one, or the current icon's name) follows the
     // icon; without an icon it is the default name again.
-    const auto d = defaultName (channel().identity().type, channel().identity().index);
-    const bool automatic = channel().identity().name == d || (iconId() > 0 && channel().identity().name == channelIconName (iconId()));
-    channel().setIdentityField (&ChannelModel::Identity::icon, newId);
+    const auto d = ChannelStrip::defaultName (strip.channel().identity().type, strip.channel().identity().index);
+    const bool automatic = strip.channel().identity().name == d || (strip.iconId() > 0 && strip.channel().identity().name == channelIconName (strip.iconId()));
+    strip.channel().setIdentityField (&ChannelModel::Identity::icon, newId);
     if (automatic)
     {
         const auto followed = newId > 0 ? channelIconName (newId) : d;
-        if (followed != channel().identity().name)
+        if (followed != strip.channel().identity().name)
         {
-            channel().editIdentity ([&followed] (ChannelModel::Identity& id)
-                                    { id.name = followed; });
+            strip.channel().editIdentity ([&followed] (ChannelModel::Identity& id)
+                                          { id.name = followed; });
             refreshAccessibleTitles();
-            repaint (bands.nameArea);
+            strip.repaint (strip.bands.nameArea);
         }
     }
-    repaint (iconArea);
+    strip.repaint (strip.iconArea);
+}
+
+void StripIdentity::buildProxies()
+{
+    {
+        A11y::ProxySpec spec;
+        const juce::Component::SafePointer<ChannelStrip> self (&strip);
+        spec.onPress = [self]
+        { post (self, [] (ChannelStrip& s)
+                { s.editors.showNameEditor(); }); };
+        spec.onShowMenu = [self]
+        { post (self, [] (ChannelStrip& s)
+                { s.stripMenu.showStripMenu ({}); }); };
+        nameProxy = std::make_unique<A11y::Proxy> (tr ("Channel name"), tr ("Press to rename this channel."), std::move (spec));
+        strip.addAndMakeVisible (*nameProxy);
+    }
+    makeActionProxy (
+        iconProxy, [] (ChannelStrip& s)
+        { s.editors.showIconPicker(); },
+        [] (ChannelStrip& s)
+        { s.areaMenus.showIconMenu(); });
+    makeActionProxy (
+        groupProxy, [] (ChannelStrip& s)
+        { s.groups.showGroupMenu(); },
+        [] (ChannelStrip& s)
+        { s.groups.showGroupMenu(); });
+    makeActionProxy (
+        peakProxy, [] (ChannelStrip& s)
+        { s.faderSection.resetPeakHold(); },
+        nullptr);
+    makeActionProxy (
+        monoProxy, [] (ChannelStrip& s)
+        { s.routingMenus.toggleInputStereo(); },
+        nullptr);
+    makeActionProxy (
+        stackProxy,
+        [] (ChannelStrip& s)
+        {
+            if (s.hooks.onToggleStackCollapsed != nullptr)
+                s.hooks.onToggleStackCollapsed();
+        },
+        nullptr);
+    stackProxy->setVisible (false);
+    for (int k = 0; k < 7; ++k)
+        makeActionProxy (
+            sectionProxies[(size_t) k], [k] (ChannelStrip& s)
+            { s.areaMenus.showSectionMenu (k); },
+            [k] (ChannelStrip& s)
+            { s.areaMenus.showSectionMenu (k); });
+    for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
+        p->addKeyListener (&strip.stripMenu);
+    for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
+    {
+        p->setWantsKeyboardFocus (true);
+        p->setMouseClickGrabsKeyboardFocus (false);
+    }
+    for (auto& p : sectionProxies)
+    {
+        p->setWantsKeyboardFocus (true);
+        p->setMouseClickGrabsKeyboardFocus (false);
+    }
+}
+
+A11y::Proxy* StripIdentity::makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
+                                             std::function<void (ChannelStrip&)> menu)
+{
+    A11y::ProxySpec spec;
+    const juce::Component::SafePointer<ChannelStrip> self (&strip);
+    if (press != nullptr)
+        spec.onPress = [self, press]
+        { post (self, press); };
+    if (menu != nullptr)
+        spec.onShowMenu = [self, menu]
+        { post (self, menu); };
+    holder = std::make_unique<A11y::Proxy> (juce::String(), juce::String(), std::move (spec));
+    strip.addAndMakeVisible (*holder);
+    return holder.get();
+}
+
+void StripIdentity::registerLearnable (juce::Component& control, const juce::String& learnName)
+{
+    const bool known = strip.learnMenus.targets.count (&control) != 0;
+    strip.learnMenus.targets[&control] = learnName;
+    if (! known)
+        control.addMouseListener (&strip.learnMenus, true);
+}
+
+juce::String StripIdentity::learnNameOf (juce::Component& control) const
+{
+    const auto it = strip.learnMenus.targets.find (&control);
+    return it == strip.learnMenus.targets.end() ? juce::String() : it->second;
+}
+
+juce::String StripIdentity::channelKey() const
+{
+    return juce::String (strip.channel().identity().type) + ":" + juce::String (strip.channel().identity().index);
+}
+
+juce::String StripIdentity::learnPath (const juce::String& controlName) const
+{
+    return channelKey() + "/" + controlName;
 }

@@ -67,7 +67,7 @@ juce::PopupMenu StripLearnMenus::filterScMenu (int which) const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader (tr ("MIDI"));
-    FaderMidi::addLearnItems (menu, strip.learnPath (which == 0 ? "hpf" : "lpf"), firstLearnItem);
+    FaderMidi::addLearnItems (menu, strip.identity.learnPath (which == 0 ? "hpf" : "lpf"), firstLearnItem);
     addSetDefaultItem (menu, which == 0 ? "hpf" : "lpf");
     menu.addSeparator();
     menu.addItem (sidechainItem, tr ("Sidechain"), true, strip.channel().filterSc (which).src > 0);
@@ -98,7 +98,7 @@ juce::PopupMenu StripLearnMenus::learnMenu (const juce::String& key) const
         menu.addSeparator();
     }
     menu.addSectionHeader (tr ("MIDI"));
-    FaderMidi::addLearnItems (menu, strip.learnPath (key), firstLearnItem);
+    FaderMidi::addLearnItems (menu, strip.identity.learnPath (key), firstLearnItem);
     addSetDefaultItem (menu, key);
     return menu;
 }
@@ -113,7 +113,7 @@ void StripLearnMenus::handleFilterScResult (int which, int id)
     else if (id == sidechainItem)
         strip.scPanel.showFilterScPanel (which);
     else if (id >= 1 && id <= 98)
-        FaderMidi::handleMenuResult (strip.learnPath (which == 0 ? "hpf" : "lpf"), id, firstLearnItem);
+        FaderMidi::handleMenuResult (strip.identity.learnPath (which == 0 ? "hpf" : "lpf"), id, firstLearnItem);
 }
 
 void StripLearnMenus::handleLearnResult (const juce::String& key, int id)
@@ -131,5 +131,5 @@ void StripLearnMenus::handleLearnResult (const juce::String& key, int id)
         return;
     }
     if (id >= 1)
-        FaderMidi::handleMenuResult (strip.learnPath (key), id, firstLearnItem);
+        FaderMidi::handleMenuResult (strip.identity.learnPath (key), id, firstLearnItem);
 }

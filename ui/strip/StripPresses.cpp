@@ -557,8 +557,8 @@ void StripPresses::dropIconAt (juce::Point<int> screenPos, bool copy)
     strip.repaint();
     if (target == nullptr || strip.iconId() <= 0)
         return;
-    target->setIcon (strip.iconId());
+    target->identity.setIcon (strip.iconId());
     if (! copy)
-        strip.setIcon (0);
+        strip.identity.setIcon (0);
     A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->channel().identity().name);
 }

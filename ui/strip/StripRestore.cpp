@@ -317,7 +317,7 @@ void StripDocument::restoreState (const juce::var& doc)
 
     // Identity: the model read the name, colour and icon the document gives (keeping its
     // own where it is silent), the group and hidden flag; the accessible titles follow the name.
-    strip.refreshAccessibleTitles();
+    strip.identity.refreshAccessibleTitles();
 
     // Links: the model read them with the document and holds them.
 

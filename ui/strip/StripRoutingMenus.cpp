@@ -953,7 +953,7 @@ juce::PopupMenu StripRoutingMenus::sendSlotMenu (int k) const
     menu.addSectionHeader (tr ("Send ") + juce::String (k + 1));
     menu.addItem (1, tr ("Mute this send"), true, strip.sends.sendKnobs[(size_t) k].dimmed);
     menu.addSectionHeader (tr ("MIDI / Key Learn of the mute"));
-    FaderMidi::addLearnItems (menu, strip.learnPath ("sendmute" + juce::String (k)), 20);
+    FaderMidi::addLearnItems (menu, strip.identity.learnPath ("sendmute" + juce::String (k)), 20);
     IoNames::Kind kind;
     int n = 0;
     if (sendRenameKey (id, kind, n))
@@ -985,7 +985,7 @@ void StripRoutingMenus::handleSendSlotResult (int k, int result)
         A11y::announce (tr ("Send ") + juce::String (k + 1) + (muted ? tr (" muted") : juce::String (" on")));
     }
     else
-        FaderMidi::handleMenuResult (strip.learnPath ("sendmute" + juce::String (k)), result, 20);
+        FaderMidi::handleMenuResult (strip.identity.learnPath ("sendmute" + juce::String (k)), result, 20);
 }
 
 bool StripRoutingMenus::showSendSlotMenu (int k)

@@ -101,7 +101,7 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
     {
         if (self == nullptr || weakPanel == nullptr)
             return;
-        const auto path = self->learnPath (which == 0 ? "hpfsc" : "lpfsc");
+        const auto path = self->identity.learnPath (which == 0 ? "hpfsc" : "lpfsc");
         juce::PopupMenu menu;
         menu.addItem (900, tr ("Reset to the default value"));
         if (row == 0)

@@ -22,7 +22,7 @@ constexpr juce::uint32 positionKeptMs = 30000;
 juce::PopupMenu StripInsertMenus::buildInsertSlotMenu (int k) const
 {
     juce::PopupMenu menu;
-    const auto path = strip.learnPath ("bypass" + juce::String (k));
+    const auto path = strip.identity.learnPath ("bypass" + juce::String (k));
     menu.addSectionHeader (tr ("Insert ") + juce::String (k + 1));
     menu.addItem (bypassItem, tr ("Bypass (mute this effect)"), true, strip.insertsSection.bypassButtons[(size_t) k].getToggleState());
     menu.addSectionHeader (tr ("MIDI / Key Learn of the bypass"));
@@ -61,7 +61,7 @@ void StripInsertMenus::handleInsertSlotMenuResult (int k, int result)
         A11y::announce (tr ("Insert ") + juce::String (k + 1) + (button.getToggleState() ? tr (" bypassed") : tr (" active")));
         return;
     }
-    FaderMidi::handleMenuResult (strip.learnPath ("bypass" + juce::String (k)), result, learnBase);
+    FaderMidi::handleMenuResult (strip.identity.learnPath ("bypass" + juce::String (k)), result, learnBase);
 }
 
 //==================================================================================================

@@ -1,8 +1,11 @@
-// What a strip's controls say to a screen reader and to a hovering mouse:
-// accessible titles that carry the channel name (renewed when the name, the
-// strip's place or the language changes), tooltips looked up by help key with
-// the same text as accessible description, and the strip's own tooltip by the
-// painted area under the mouse. Message thread.
+// What a strip's controls say to a screen reader and to a hovering mouse: the
+// strip identity's accessible titles that carry the channel name (renewed when
+// the name, the strip's place or the language changes) and its tooltips looked
+// up by help key with the same text as accessible description (StripIdentity,
+// its second file), and the strip's own tooltip by the painted area under the
+// mouse (ChannelStrip). Message thread.
+
+#include "ui/strip/StripIdentity.h"
 
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
@@ -38,52 +41,52 @@ void describeByTooltip (Control& control)
 }
 } // namespace
 
-void ChannelStrip::refreshAccessibleTitles()
+void StripIdentity::refreshAccessibleTitles()
 {
-    const auto& n = channel().identity().name;
-    setTitle (tr ("Channel ") + n + (place.stripCount >= 1 ? ", " + juce::String (place.stripNumber) + tr (" of ") + juce::String (place.stripCount) : juce::String()));
+    const auto& n = strip.channel().identity().name;
+    strip.setTitle (tr ("Channel ") + n + (strip.place.stripCount >= 1 ? ", " + juce::String (strip.place.stripNumber) + tr (" of ") + juce::String (strip.place.stripCount) : juce::String()));
     for (int k = 0; k < 7; ++k)
         if (auto& key = sectionProxies[(size_t) k]; key != nullptr)
         {
             key->setTitle (tr (sectionMenuNames[k]) + tr (" menu, ") + n);
             key->setDescription (tr ("Press to open the menu: Reset, Copy and Paste of this section. It acts on the selected channels."));
         }
-    faderSection.fader.setTitle (n + tr (" fader"));
-    faderSection.panKnob.setTitle (n + tr (" pan"));
-    faderSection.muteButton.setTitle (tr ("Mute ") + n);
-    faderSection.soloButton.setTitle (tr ("Solo ") + n);
-    faderSection.safeButton.setTitle (tr ("Solo Safe ") + n);
-    faderSection.armButton.setTitle (tr ("Record arm ") + n);
-    presetBox.setTitle (n + tr (" preset"));
-    presetPrevButton.setTitle (tr ("Previous preset ") + n);
-    presetNextButton.setTitle (tr ("Next preset ") + n);
-    inputSection.inputBox.setTitle (n + tr (" input"));
-    inputSection.gainKnob.setTitle (n + tr (" input gain"));
-    inputSection.invButton.setTitle (tr ("Invert phase ") + n);
-    inputSection.appButton.setTitle (tr ("Add application to input ") + n);
-    inputSection.midiPortBox.setTitle (n + tr (" MIDI port"));
-    inputSection.midiChannelBox.setTitle (n + tr (" MIDI channel"));
-    filterSection.hpfKnob.setTitle (n + tr (" high-pass filter"));
-    filterSection.lpfKnob.setTitle (n + tr (" low-pass filter"));
-    refreshFilterScLive();
+    strip.faderSection.fader.setTitle (n + tr (" fader"));
+    strip.faderSection.panKnob.setTitle (n + tr (" pan"));
+    strip.faderSection.muteButton.setTitle (tr ("Mute ") + n);
+    strip.faderSection.soloButton.setTitle (tr ("Solo ") + n);
+    strip.faderSection.safeButton.setTitle (tr ("Solo Safe ") + n);
+    strip.faderSection.armButton.setTitle (tr ("Record arm ") + n);
+    strip.presetBox.setTitle (n + tr (" preset"));
+    strip.presetPrevButton.setTitle (tr ("Previous preset ") + n);
+    strip.presetNextButton.setTitle (tr ("Next preset ") + n);
+    strip.inputSection.inputBox.setTitle (n + tr (" input"));
+    strip.inputSection.gainKnob.setTitle (n + tr (" input gain"));
+    strip.inputSection.invButton.setTitle (tr ("Invert phase ") + n);
+    strip.inputSection.appButton.setTitle (tr ("Add application to input ") + n);
+    strip.inputSection.midiPortBox.setTitle (n + tr (" MIDI port"));
+    strip.inputSection.midiChannelBox.setTitle (n + tr (" MIDI channel"));
+    strip.filterSection.hpfKnob.setTitle (n + tr (" high-pass filter"));
+    strip.filterSection.lpfKnob.setTitle (n + tr (" low-pass filter"));
+    strip.refreshFilterScLive();
     for (int i = 0; i < 4; ++i)
     {
         const auto number = juce::String (i + 1);
-        insertsSection.insertBoxes[(size_t) i].setTitle (n + tr (" insert ") + number);
-        insertsSection.bypassButtons[(size_t) i].setTitle (tr ("Bypass insert ") + number + " " + n);
-        sends.sendBoxes[(size_t) i].setTitle (n + tr (" send ") + number + tr (" destination"));
-        sends.sendKnobs[(size_t) i].setTitle (n + tr (" send ") + number + tr (" level"));
-        sends.sendMuteButtons[(size_t) i].setTitle (tr ("Mute send ") + number + " " + n);
+        strip.insertsSection.insertBoxes[(size_t) i].setTitle (n + tr (" insert ") + number);
+        strip.insertsSection.bypassButtons[(size_t) i].setTitle (tr ("Bypass insert ") + number + " " + n);
+        strip.sends.sendBoxes[(size_t) i].setTitle (n + tr (" send ") + number + tr (" destination"));
+        strip.sends.sendKnobs[(size_t) i].setTitle (n + tr (" send ") + number + tr (" level"));
+        strip.sends.sendMuteButtons[(size_t) i].setTitle (tr ("Mute send ") + number + " " + n);
     }
-    if (faderSection.fader.getTextValueSuffix() != " dB")
+    if (strip.faderSection.fader.getTextValueSuffix() != " dB")
     {
-        faderSection.fader.setTextValueSuffix (" dB");
-        faderSection.fader.updateText();
+        strip.faderSection.fader.setTextValueSuffix (" dB");
+        strip.faderSection.fader.updateText();
     }
-    outputSection.outputBox.setTitle (n + tr (" output"));
-    faderSection.faderValueBox.setTitle (n + tr (" fader value"));
-    faderSection.peakLabel.setTitle (n + tr (" peak level"));
-    latencyLabel.setTitle (n + tr (" latency"));
+    strip.outputSection.outputBox.setTitle (n + tr (" output"));
+    strip.faderSection.faderValueBox.setTitle (n + tr (" fader value"));
+    strip.faderSection.peakLabel.setTitle (n + tr (" peak level"));
+    strip.latencyLabel.setTitle (n + tr (" latency"));
 
     struct ProxyText
     {
@@ -104,79 +107,79 @@ void ChannelStrip::refreshAccessibleTitles()
         }
 
     // Keys reach the fader and the filter knobs; a click leaves the focus where it was.
-    for (juce::Component* c : { (juce::Component*) &faderSection.fader, (juce::Component*) &filterSection.hpfKnob, (juce::Component*) &filterSection.lpfKnob })
+    for (juce::Component* c : { (juce::Component*) &strip.faderSection.fader, (juce::Component*) &strip.filterSection.hpfKnob, (juce::Component*) &strip.filterSection.lpfKnob })
     {
         c->setWantsKeyboardFocus (true);
         c->setMouseClickGrabsKeyboardFocus (false);
     }
-    stackToggleTitle (place.stackDescription);
+    stackToggleTitle (strip.place.stackDescription);
 }
 
-void ChannelStrip::refreshHelpTexts()
+void StripIdentity::refreshHelpTexts()
 {
-    StripPresets::refreshPresetTooltip (this);
-    routingLists.refreshMidiPortHelp();
-    presetPrevButton.setTooltip (helpText ("h.s.presetPrev"));
-    presetNextButton.setTooltip (helpText ("h.s.presetNext"));
-    setBoxTooltip (inputSection.inputBox, helpText ("h.s.input"));
-    inputSection.gainKnob.setTooltip (helpText ("h.s.gain"));
-    inputSection.invButton.setTooltip (helpText ("h.s.inv"));
-    setBoxTooltip (inputSection.midiChannelBox, helpText ("h.s.midiChannel"));
-    filterSection.hpfKnob.setTooltip (helpText ("h.s.hpf"));
-    filterSection.hpfLabel.setTooltip (helpText ("h.s.hpf"));
-    filterSection.lpfKnob.setTooltip (helpText ("h.s.lpf"));
-    filterSection.lpfLabel.setTooltip (helpText ("h.s.lpf"));
+    StripPresets::refreshPresetTooltip (&strip);
+    strip.routingLists.refreshMidiPortHelp();
+    strip.presetPrevButton.setTooltip (helpText ("h.s.presetPrev"));
+    strip.presetNextButton.setTooltip (helpText ("h.s.presetNext"));
+    setBoxTooltip (strip.inputSection.inputBox, helpText ("h.s.input"));
+    strip.inputSection.gainKnob.setTooltip (helpText ("h.s.gain"));
+    strip.inputSection.invButton.setTooltip (helpText ("h.s.inv"));
+    setBoxTooltip (strip.inputSection.midiChannelBox, helpText ("h.s.midiChannel"));
+    strip.filterSection.hpfKnob.setTooltip (helpText ("h.s.hpf"));
+    strip.filterSection.hpfLabel.setTooltip (helpText ("h.s.hpf"));
+    strip.filterSection.lpfKnob.setTooltip (helpText ("h.s.lpf"));
+    strip.filterSection.lpfLabel.setTooltip (helpText ("h.s.lpf"));
     for (int i = 0; i < 4; ++i)
     {
         // A slot whose plug-in is loading keeps its loading tooltip.
-        if (channel().inserts().pluginLoadId[(size_t) i] == 0)
-            insertsSection.insertBoxes[(size_t) i].setTooltip (helpText ("h.s.insert"));
-        insertsSection.bypassButtons[(size_t) i].setTooltip (helpText ("h.s.insertBypass"));
-        sends.sendBoxes[(size_t) i].setTooltip (helpText ("h.s.send"));
-        sends.sendKnobs[(size_t) i].setTooltip (helpText ("h.s.sendKnob"));
-        sends.sendMuteButtons[(size_t) i].setTooltip (helpText ("h.s.sendMute"));
+        if (strip.channel().inserts().pluginLoadId[(size_t) i] == 0)
+            strip.insertsSection.insertBoxes[(size_t) i].setTooltip (helpText ("h.s.insert"));
+        strip.insertsSection.bypassButtons[(size_t) i].setTooltip (helpText ("h.s.insertBypass"));
+        strip.sends.sendBoxes[(size_t) i].setTooltip (helpText ("h.s.send"));
+        strip.sends.sendKnobs[(size_t) i].setTooltip (helpText ("h.s.sendKnob"));
+        strip.sends.sendMuteButtons[(size_t) i].setTooltip (helpText ("h.s.sendMute"));
     }
-    insertsSection.outsButton.setTooltip (helpText ("h.s.outs"));
-    setBoxTooltip (outputSection.outputBox, helpText ("h.s.output"));
-    faderSection.panKnob.setTooltip (helpText ("h.s.pan"));
-    faderSection.fader.setTooltip (helpText (StripView::fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
-    faderSection.faderValueBox.setTooltip (helpText ("h.s.faderValue"));
-    faderSection.peakLabel.setTooltip (helpText ("h.s.meter"));
-    faderSection.muteButton.setTooltip (helpText ("h.s.mute"));
-    faderSection.soloButton.setTooltip (helpText ("h.s.solo"));
-    faderSection.safeButton.setTooltip (helpText ("h.s.safe"));
-    faderSection.armButton.setTooltip (helpText ("h.s.recArm"));
-    latencyLabel.setTooltip (helpText ("h.s.latency"));
-    sync.readoutKeys.latency = -1; // the next tick adds the latency figures again
+    strip.insertsSection.outsButton.setTooltip (helpText ("h.s.outs"));
+    setBoxTooltip (strip.outputSection.outputBox, helpText ("h.s.output"));
+    strip.faderSection.panKnob.setTooltip (helpText ("h.s.pan"));
+    strip.faderSection.fader.setTooltip (helpText (StripView::fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
+    strip.faderSection.faderValueBox.setTooltip (helpText ("h.s.faderValue"));
+    strip.faderSection.peakLabel.setTooltip (helpText ("h.s.meter"));
+    strip.faderSection.muteButton.setTooltip (helpText ("h.s.mute"));
+    strip.faderSection.soloButton.setTooltip (helpText ("h.s.solo"));
+    strip.faderSection.safeButton.setTooltip (helpText ("h.s.safe"));
+    strip.faderSection.armButton.setTooltip (helpText ("h.s.recArm"));
+    strip.latencyLabel.setTooltip (helpText ("h.s.latency"));
+    strip.sync.readoutKeys.latency = -1; // the next tick adds the latency figures again
 
     // The same help as the accessible description; Record arm, the filter labels and the
     // instrument outputs button keep only their tooltip.
-    describeByTooltip (presetPrevButton);
-    describeByTooltip (presetNextButton);
-    describeByTooltip (inputSection.inputBox);
-    describeByTooltip (inputSection.gainKnob);
-    describeByTooltip (inputSection.invButton);
-    describeByTooltip (outputSection.outputBox);
-    describeByTooltip (faderSection.panKnob);
-    describeByTooltip (faderSection.fader);
-    describeByTooltip (faderSection.faderValueBox);
-    describeByTooltip (faderSection.peakLabel);
-    describeByTooltip (faderSection.muteButton);
-    describeByTooltip (faderSection.soloButton);
-    describeByTooltip (faderSection.safeButton);
-    describeByTooltip (latencyLabel);
-    describeByTooltip (filterSection.hpfKnob);
-    describeByTooltip (filterSection.lpfKnob);
-    inputSection.midiPortBox.setDescription (labelTooltip (inputSection.midiPortBox));
-    inputSection.midiChannelBox.setDescription (labelTooltip (inputSection.midiChannelBox));
-    describeByTooltip (inputSection.appButton);
+    describeByTooltip (strip.presetPrevButton);
+    describeByTooltip (strip.presetNextButton);
+    describeByTooltip (strip.inputSection.inputBox);
+    describeByTooltip (strip.inputSection.gainKnob);
+    describeByTooltip (strip.inputSection.invButton);
+    describeByTooltip (strip.outputSection.outputBox);
+    describeByTooltip (strip.faderSection.panKnob);
+    describeByTooltip (strip.faderSection.fader);
+    describeByTooltip (strip.faderSection.faderValueBox);
+    describeByTooltip (strip.faderSection.peakLabel);
+    describeByTooltip (strip.faderSection.muteButton);
+    describeByTooltip (strip.faderSection.soloButton);
+    describeByTooltip (strip.faderSection.safeButton);
+    describeByTooltip (strip.latencyLabel);
+    describeByTooltip (strip.filterSection.hpfKnob);
+    describeByTooltip (strip.filterSection.lpfKnob);
+    strip.inputSection.midiPortBox.setDescription (labelTooltip (strip.inputSection.midiPortBox));
+    strip.inputSection.midiChannelBox.setDescription (labelTooltip (strip.inputSection.midiChannelBox));
+    describeByTooltip (strip.inputSection.appButton);
     for (int i = 0; i < 4; ++i)
     {
-        describeByTooltip (insertsSection.insertBoxes[(size_t) i]);
-        describeByTooltip (insertsSection.bypassButtons[(size_t) i]);
-        describeByTooltip (sends.sendBoxes[(size_t) i]);
-        describeByTooltip (sends.sendKnobs[(size_t) i]);
-        describeByTooltip (sends.sendMuteButtons[(size_t) i]);
+        describeByTooltip (strip.insertsSection.insertBoxes[(size_t) i]);
+        describeByTooltip (strip.insertsSection.bypassButtons[(size_t) i]);
+        describeByTooltip (strip.sends.sendBoxes[(size_t) i]);
+        describeByTooltip (strip.sends.sendKnobs[(size_t) i]);
+        describeByTooltip (strip.sends.sendMuteButtons[(size_t) i]);
     }
 }
 

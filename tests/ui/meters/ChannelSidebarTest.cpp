@@ -39,7 +39,7 @@ struct Sidebar : ::testing::Test
     ChannelStrip& add (const juce::String& name, int type = ChannelStrip::Audio, bool hidden = false)
     {
         auto& s = *owned.emplace_back (std::make_unique<ChannelStrip> ((ChannelStrip::ChannelType) type, (int) owned.size() + 1));
-        s.setChannelName (name);
+        s.identity.setChannelName (name);
         s.channel().setIdentityField (&ChannelModel::Identity::hidden, hidden);
         s.setVisible (! hidden);
         return s;

@@ -168,7 +168,7 @@ TEST_F (StripMixer, columnsFollowTheVisibleStripsInTheirOrder)
     b.faderSection.fader.setValue (b.faderSection.fader.getValue() - 6.0);
     ticks (10);
     EXPECT_EQ (first.getComponent(), c.columns[0]);
-    b.setChannelName ("Bass DI");
+    b.identity.setChannelName ("Bass DI");
     ticks (10);
     EXPECT_EQ (first, nullptr);
     EXPECT_EQ (c.columns[0]->nameLines.getText(), "Bass DI");
@@ -407,7 +407,7 @@ TEST_F (StripMixer, theSourceMenuSetsOneOrEveryMeteredStrip)
     Content::Column::applySource (&column, true, 0);
     Content::Column::applySource (&column, true, 7);
     juce::Component::SafePointer<Content::Column> gone (&column);
-    a.setChannelName ("Kick In");
+    a.identity.setChannelName ("Kick In");
     ticks (10);
     ASSERT_EQ (gone, nullptr);
     Content::Column::applySource (gone, true, 3);

@@ -289,7 +289,7 @@ struct MeterPanels : Announcing
     void SetUp() override
     {
         Announcing::SetUp();
-        strip->setChannelName ("LEAD VOCAL");
+        strip->identity.setChannelName ("LEAD VOCAL");
         auto owned = meterstest::preparedSuite();
         suite = owned.get();
         strip->channel().effects()[0] = std::move (owned);

@@ -105,7 +105,7 @@ TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)
     ChannelStrip fresh (ChannelStrip::Audio, 2);
     for (auto& h : fresh.sectionSplitHandles)
         EXPECT_FALSE (h->isVisible());
-    EXPECT_FALSE (fresh.stackProxy->isVisible());
+    EXPECT_FALSE (fresh.identity.stackProxy->isVisible());
 }
 
 TEST_F (Construction, aProxyActionQueuedBeforeTheStripIsDeletedDoesNothing)
@@ -115,17 +115,17 @@ TEST_F (Construction, aProxyActionQueuedBeforeTheStripIsDeletedDoesNothing)
         auto s = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
         s->hooks.onToggleStackCollapsed = [&pressed]
         { ++pressed; };
-        s->stackProxy->getSpec().onPress();
+        s->identity.stackProxy->getSpec().onPress();
         runMessages();
         EXPECT_EQ (pressed, 1);
-        s->stackProxy->getSpec().onPress();
+        s->identity.stackProxy->getSpec().onPress();
         s.reset();
     }
     runMessages();
     EXPECT_EQ (pressed, 1);
 
     auto& unset = make();
-    unset.stackProxy->getSpec().onPress(); // no owner hook yet: nothing happens
+    unset.identity.stackProxy->getSpec().onPress(); // no owner hook yet: nothing happens
     runMessages();
 }
 
@@ -136,13 +136,13 @@ TEST_F (Construction, learnNamesAreTheSameInBothLanguages)
         auto& s = make();
         juce::StringArray list;
         for (auto& b : s.insertsSection.bypassButtons)
-            list.add (s.learnNameOf (b));
+            list.add (s.identity.learnNameOf (b));
         for (auto& b : s.sends.sendMuteButtons)
-            list.add (s.learnNameOf (b));
+            list.add (s.identity.learnNameOf (b));
         for (juce::Component* c : { (juce::Component*) &s.faderSection.muteButton, (juce::Component*) &s.faderSection.soloButton, (juce::Component*) &s.faderSection.safeButton,
                                     (juce::Component*) &s.faderSection.armButton, (juce::Component*) &s.inputSection.invButton, (juce::Component*) &s.filterSection.hpfKnob,
                                     (juce::Component*) &s.filterSection.lpfKnob, (juce::Component*) &s.inputSection.gainKnob })
-            list.add (s.learnNameOf (*c));
+            list.add (s.identity.learnNameOf (*c));
         return list;
     };
     const auto english = names();

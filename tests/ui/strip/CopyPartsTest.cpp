@@ -115,7 +115,7 @@ TEST_F (CopyParts, theCopyDialogRemembersItsChoiceAndAnEmptyOneCopiesNothing)
 {
     testkit::TempDataFolder temp;
     auto& s = make();
-    s.setChannelName ("Vocals");
+    s.identity.setChannelName ("Vocals");
 
     StripSelection::showCopyPartsDialog (s);
     ASSERT_NE (dialog(), nullptr);

@@ -56,14 +56,14 @@ struct EditorsTest : StripFixture
 TEST_F (EditorsTest, theNameEditorOpensOnceAndKeepsTheNameUnlessANewOneIsConfirmed)
 {
     auto& s = *row[0];
-    s.setChannelName ("Vocal");
+    s.identity.setChannelName ("Vocal");
     s.editors.showNameEditor();
     ASSERT_NE (s.editors.nameEditor, nullptr);
     auto* first = s.editors.nameEditor.get();
     EXPECT_EQ (first->getText(), "Vocal");
     EXPECT_EQ (first->getBounds(), s.bands.nameArea.reduced (2));
     EXPECT_EQ (first->getTitle(), "Rename Vocal");
-    EXPECT_FALSE (s.nameProxy->isVisible());
+    EXPECT_FALSE (s.identity.nameProxy->isVisible());
     s.editors.showNameEditor(); // no second editor
     EXPECT_EQ (s.editors.nameEditor.get(), first);
 
@@ -80,7 +80,7 @@ TEST_F (EditorsTest, theNameEditorOpensOnceAndKeepsTheNameUnlessANewOneIsConfirm
             s.editors.showNameEditor();
         typeName (s, c.typed, c.keyCode);
         EXPECT_EQ (s.channel().identity().name, c.name) << '"' << c.typed << '"';
-        EXPECT_TRUE (s.nameProxy->isVisible());
+        EXPECT_TRUE (s.identity.nameProxy->isVisible());
     }
 }
 
@@ -114,9 +114,9 @@ TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelect
 {
     auto& s = *row[0];
     s.setSize (100, 20);
-    EXPECT_EQ (s.colourCallOutArea(), s.getScreenBounds());
+    EXPECT_EQ (s.identity.colourCallOutArea(), s.getScreenBounds());
     s.setSize (100, 800);
-    EXPECT_EQ (s.colourCallOutArea(), s.getScreenBounds().withTop (s.getScreenBounds().getBottom() - 24));
+    EXPECT_EQ (s.identity.colourCallOutArea(), s.getScreenBounds().withTop (s.getScreenBounds().getBottom() - 24));
 
     for (auto* strip : { row[0], row[1] })
         strip->setSelected (true);
@@ -181,7 +181,7 @@ TEST_F (EditorsTest, anIconPickedOnOneOfSeveralSelectedStripsGoesToAllOfThem)
     IconPicker::closeSettingsFile();
 
     auto& s = *row[0];
-    s.setIcon (12);
+    s.identity.setIcon (12);
     for (auto* strip : { row[0], row[1] })
         strip->setSelected (true);
     s.editors.showIconPicker();
@@ -248,8 +248,8 @@ TEST_F (EditorsTest, aDefaultNameFollowsTheIconAndAChosenOneStays)
     for (const auto& c : cases)
     {
         s.channel().setIdentityField (&ChannelModel::Identity::icon, c.from);
-        s.setChannelName (c.name);
-        s.setIcon (c.to);
+        s.identity.setChannelName (c.name);
+        s.identity.setIcon (c.to);
         EXPECT_EQ (s.iconId(), c.iconAfter) << c.to;
         EXPECT_EQ (s.channel().identity().name, c.follows ? channelIconName (c.to) : c.name) << c.from << " -> " << c.to;
     }

@@ -59,9 +59,9 @@ TEST_F (Identity, theFilterKnobsSpeakTheirValuesAndTheStripMenuOpensAtTheBottomB
     auto& s = make();
     // The menu's band: the strip's full width, 24 px at its bottom, or all of a shorter strip.
     s.setBounds (30, 40, 100, 800);
-    EXPECT_EQ (s.colourCallOutArea(), juce::Rectangle<int> (30, 816, 100, 24));
+    EXPECT_EQ (s.identity.colourCallOutArea(), juce::Rectangle<int> (30, 816, 100, 24));
     s.setBounds (30, 40, 100, 16);
-    EXPECT_EQ (s.colourCallOutArea(), juce::Rectangle<int> (30, 40, 100, 16));
+    EXPECT_EQ (s.identity.colourCallOutArea(), juce::Rectangle<int> (30, 40, 100, 16));
 
     juce::Component window;
     window.setBounds (0, 0, 120, 820);

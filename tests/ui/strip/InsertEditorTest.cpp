@@ -166,8 +166,8 @@ TEST_F (InsertEditors, keyChoicesOfferOtherChannelsAndBusesMarkingWhatWouldLoop)
     auto& aux = add (mixer, ChannelStrip::Aux, 1, 17, 1);
     add (mixer, ChannelStrip::Group, 1, 17, 1);
     add (mixer, ChannelStrip::Master, 1, 17, 26);
-    fed.setChannelName ("Fed");
-    aux.setChannelName ("Verb Aux");
+    fed.identity.setChannelName ("Fed");
+    aux.identity.setChannelName ("Verb Aux");
     put (a, 0, compressor);
     auto& effect = *a.channel().effects()[0];
     ASSERT_GE (effect.keyParamIndex(), 0);

@@ -147,7 +147,7 @@ TEST_F (InsertMenus, aChoiceMakesTheEffectAndOpensItsEditorOnce)
 {
     auto& s = make();
     s.setName ("Vocals");
-    s.setChannelName ("Vocals");
+    s.identity.setChannelName ("Vocals");
     auto& box = s.insertsSection.insertBoxes[1];
     EXPECT_FALSE (s.insertsSection.openInsertEditor (1)); // empty slot: the menu shows instead
     box.showPopup(); // builds the menu first

@@ -72,10 +72,10 @@ TEST_F (Menus, theIconAndFaderClipboardsEnableTheirPasteItemsOnceFilled)
 {
     auto& a = *row[0];
     auto& b = *row[1];
-    a.setIcon (0);
+    a.identity.setIcon (0);
     EXPECT_EQ (item (a.areaMenus.buildIconMenu(), 1), "1|Copy Icon|off|");
     EXPECT_EQ (item (a.areaMenus.buildIconMenu(), 3), "3|Delete Icon|off|");
-    b.setIcon (40);
+    b.identity.setIcon (40);
     b.areaMenus.handleIconMenuResult (1);
     EXPECT_EQ (item (a.areaMenus.buildIconMenu(), 2), "2|Paste Icon|on|");
     a.areaMenus.handleIconMenuResult (2);

@@ -1102,7 +1102,7 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
 {
     const std::vector<PartChange<ChannelModel::Identity>> cases {
         { "renamed", [] (ChannelStrip& s)
-          { s.setChannelName ("Lead"); },
+          { s.identity.setChannelName ("Lead"); },
           [] (const ChannelModel::Identity& id)
           { return id.name == "Lead"; },
           "name", "Lead" },
@@ -1120,7 +1120,7 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
           { return id.colour == 0xff336699; },
           "colour", "ff336699" },
         { "icon picked", [] (ChannelStrip& s)
-          { s.setIcon (12); },
+          { s.identity.setIcon (12); },
           [] (const ChannelModel::Identity& id)
           { return id.icon == 12; },
           "icon", 12 },

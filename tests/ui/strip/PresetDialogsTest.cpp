@@ -93,7 +93,7 @@ TEST_F (PresetDialogs, anExistingNameAsksBeforeItIsReplaced)
 TEST_F (PresetDialogs, theSaveDialogStartsWithTheChannelNameAndSaves)
 {
     auto& s = besideOthers (ChannelStrip::Audio);
-    s.setChannelName ("Vocals");
+    s.identity.setChannelName ("Vocals");
     s.presets.refreshPresetList ({});
     s.presetDialogs.showSavePresetDialog();
     auto* dialog = StripPresetDialogs::lastPresetDialog.getComponent();

@@ -142,7 +142,7 @@ TEST_F (Press, theIconDraggedOntoAnotherStripIsCopiedWithOptionAndMovedWithout)
     auto& c = *row[2];
     parent.addToDesktop (0); // an icon lands only on a strip showing on the screen
     parent.setVisible (true);
-    a.setIcon (12);
+    a.identity.setIcon (12);
     const auto from = a.iconArea.getCentre();
     auto drag = [&] (ChannelStrip& onto, juce::ModifierKeys mods)
     {

@@ -75,7 +75,7 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
 TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
 {
     auto& s = make();
-    s.setChannelName ("Lead");
+    s.identity.setChannelName ("Lead");
     s.faderSection.fader.setValue (-3.3, juce::dontSendNotification);
     s.faderSection.panKnob.pan = 2.5f;
     s.inputSection.gainKnob.setLevel (1.25f);

@@ -177,7 +177,7 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     EXPECT_EQ (s.insertsSection.insertEditorSize (0), std::make_pair (0, 0));
 
     // Identity: an empty name or colour keeps them, a missing group is 0, links only with their heads.
-    s.setChannelName ("Keep");
+    s.identity.setChannelName ("Keep");
     s.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff112233);
     s.channel().setIdentityField (&ChannelModel::Identity::group, 4);
     s.document.restoreState (parse (R"({"name": "", "colour": "", "stackParent": 5, "vcaFolder": true, "vcaNum": 3})"));

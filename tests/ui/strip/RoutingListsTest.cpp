@@ -89,7 +89,7 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
     const std::vector<int> auxIds { 17, 0, 13, 14, 15, 16 };
     EXPECT_EQ (idsOf (aux.inputSection.inputBox), auxIds) << "no device, Aux, pads, application or room section";
 
-    aux.setChannelName ("Verb");
+    aux.identity.setChannelName ("Verb");
     a.routingLists.refreshRoutingChoices (17, -1, false);
     const auto ids = idsOf (a.inputSection.inputBox);
     auto at = [&ids] (int id)
@@ -103,7 +103,7 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
     EXPECT_FALSE (hasId (a.inputSection.inputBox, 0x58000000));
 
     // An Aux whose name is empty is still the current input: it keeps its item and stays selected.
-    aux.setChannelName ({});
+    aux.identity.setChannelName ({});
     a.routingLists.refreshRoutingChoices (0x61000002, -1, false);
     EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 0x61000002);
     a.routingLists.refreshRoutingChoices (-1, -1, false);

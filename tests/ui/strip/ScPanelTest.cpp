@@ -28,7 +28,7 @@ TEST_F (ScPanel, aNewStripsPanelShowsTheDefaultsAndTheSourcesItMayUse)
     auto& free = add (mixer, ChannelStrip::Audio, 3, 17, 1);
     add (mixer, ChannelStrip::Group, 1, 17, 1);
     add (mixer, ChannelStrip::Master, 1, 17, 10);
-    add (mixer, ChannelStrip::Audio, 4, 17, 1).setChannelName ({});
+    add (mixer, ChannelStrip::Audio, 4, 17, 1).identity.setChannelName ({});
 
     auto shown = a.scPanel.makeFilterScPanel (0);
     EXPECT_EQ (shown->getWidth(), 290);

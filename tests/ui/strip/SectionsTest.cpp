@@ -151,7 +151,7 @@ TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)
 TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
 {
     auto& source = make (ChannelStrip::Audio, 1);
-    source.setChannelName ("Lead");
+    source.identity.setChannelName ("Lead");
     source.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff336699);
     source.faderSection.fader.setValue (-12.0, juce::dontSendNotification);
     source.channel().setLink (&ChannelModel::Links::stackOf, 3);
@@ -159,7 +159,7 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     EXPECT_TRUE (StripSelection::clipboardHoldsChannel);
 
     auto& vca = make (ChannelStrip::Aux, 1);
-    vca.setChannelName ("VCA 1");
+    vca.identity.setChannelName ("VCA 1");
     vca.channel().setLink (&ChannelModel::Links::vcaHead, true);
     vca.channel().setLink (&ChannelModel::Links::vcaNum, 2);
     vca.channel().setIdentityField (&ChannelModel::Identity::group, 5);

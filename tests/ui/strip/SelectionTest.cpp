@@ -11,7 +11,7 @@ using Selection = StripFixture;
 TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
 {
     auto& kick = make();
-    kick.setChannelName ("Kick");
+    kick.identity.setChannelName ("Kick");
     kick.place.stripNumber = 3;
     kick.place.stripCount = 12;
     auto& snare = make();

@@ -265,24 +265,24 @@ TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
     for (const auto& c : cases)
     {
         s.channel().setIdentityField (&ChannelModel::Identity::icon, c.from);
-        s.setChannelName (c.nameBefore);
-        ChannelStrip::setIcon (&s, c.to);
+        s.identity.setChannelName (c.nameBefore);
+        StripIdentity::setIcon (&s, c.to);
         EXPECT_EQ (s.iconId(), c.to == 999 ? 0 : c.to) << c.from << " -> " << c.to;
         EXPECT_EQ (s.channel().identity().name, c.nameAfter) << c.from << " -> " << c.to;
     }
-    s.setChannelName (d);
-    ChannelStrip::setIcon (&s, snare);
-    EXPECT_EQ (s.nameProxy->getTitle(), channelIconName (snare) + " channel name");
-    ChannelStrip::setIcon (nullptr, kick); // ignored
+    s.identity.setChannelName (d);
+    StripIdentity::setIcon (&s, snare);
+    EXPECT_EQ (s.identity.nameProxy->getTitle(), channelIconName (snare) + " channel name");
+    StripIdentity::setIcon (nullptr, kick); // ignored
 
     // An icon pasted on one of two selected strips reaches both, and their automatic names follow.
     auto& b = *row[1];
     auto& c = *row[2];
-    s.setIcon (cymbal);
+    s.identity.setIcon (cymbal);
     s.areaMenus.handleIconMenuResult (1);
     b.setSelected (true);
     c.setSelected (true);
-    c.setChannelName ("Overheads");
+    c.identity.setChannelName ("Overheads");
     b.areaMenus.handleIconMenuResult (2);
     EXPECT_EQ (b.iconId(), cymbal);
     EXPECT_EQ (c.iconId(), cymbal);

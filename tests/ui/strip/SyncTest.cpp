@@ -455,7 +455,7 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
                0);
 
     // A renamed source is named on the next tick.
-    row[1]->setChannelName ("Kick In");
+    row[1]->identity.setChannelName ("Kick In");
     s.syncToEngine();
     EXPECT_TRUE (s.filterSection.hpfKnob.getDescription().contains ("Kick In"));
 }
@@ -601,7 +601,7 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     s.syncToEngine();
     EXPECT_EQ (s.latencyLabel.getText(), "2.7 +5.3 ms");
     EXPECT_TRUE (s.latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
-    s.refreshHelpTexts(); // a help refresh (a language change) keeps the figures after the next tick
+    s.identity.refreshHelpTexts(); // a help refresh (a language change) keeps the figures after the next tick
     s.syncToEngine();
     EXPECT_TRUE (s.latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
 

@@ -14,7 +14,7 @@ struct Titles : StripFixture
     ChannelStrip& vocals()
     {
         auto& s = make();
-        s.setChannelName ("Vocals");
+        s.identity.setChannelName ("Vocals");
         return s;
     }
 };
@@ -26,11 +26,11 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
     EXPECT_EQ (s.getTitle(), "Channel Vocals");
     s.place.stripNumber = 3;
     s.place.stripCount = 8;
-    s.refreshAccessibleTitles();
+    s.identity.refreshAccessibleTitles();
     EXPECT_EQ (s.getTitle(), "Channel Vocals, 3 of 8");
 
     const std::pair<juce::Component*, const char*> cases[] = {
-        { s.sectionProxies[3].get(), "Sends menu, Vocals" },
+        { s.identity.sectionProxies[3].get(), "Sends menu, Vocals" },
         { &s.sends.sendKnobs[1], "Vocals send 2 level" },
         { &s.sends.sendBoxes[0], "Vocals send 1 destination" },
         { &s.sends.sendMuteButtons[3], "Mute send 4 Vocals" },
@@ -42,15 +42,15 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
         { &s.inputSection.invButton, "Invert phase Vocals" },
         { &s.inputSection.gainKnob, "Vocals input gain" },
         { &s.filterSection.lpfKnob, "Vocals low-pass filter" },
-        { s.groupProxy.get(), "Vocals group" },
-        { s.monoProxy.get(), "Vocals mono or stereo" },
+        { s.identity.groupProxy.get(), "Vocals group" },
+        { s.identity.monoProxy.get(), "Vocals mono or stereo" },
     };
     for (const auto& [control, title] : cases)
         EXPECT_EQ (control->getTitle(), title);
-    EXPECT_EQ (s.iconProxy->getDescription(), "Press to choose another icon for this channel. Its menu: Copy, Paste or Delete Icon.");
+    EXPECT_EQ (s.identity.iconProxy->getDescription(), "Press to choose another icon for this channel. Its menu: Copy, Paste or Delete Icon.");
     EXPECT_EQ (s.faderSection.fader.getTextFromValue (-3.0), "-3.0 dB");
 
-    s.setChannelName ("Lead");
+    s.identity.setChannelName ("Lead");
     EXPECT_EQ (s.sends.sendKnobs[1].getTitle(), "Lead send 2 level");
     EXPECT_EQ (s.getTitle(), "Channel Lead, 3 of 8");
 }
@@ -62,8 +62,8 @@ TEST_F (Titles, eachSectionMenuKeyIsNamedAfterTheMenuItOpens)
     for (int k = 0; k < 7; ++k)
     {
         const auto header = dumpMenu (s.areaMenus.buildSectionMenu (k))[0].fromFirstOccurrenceOf ("# ", false, false);
-        EXPECT_EQ (s.sectionProxies[(size_t) k]->getTitle(), header + " menu, Vocals") << k;
-        EXPECT_TRUE (s.sectionProxies[(size_t) k]->getDescription().startsWith ("Press to open the menu"));
+        EXPECT_EQ (s.identity.sectionProxies[(size_t) k]->getTitle(), header + " menu, Vocals") << k;
+        EXPECT_TRUE (s.identity.sectionProxies[(size_t) k]->getDescription().startsWith ("Press to open the menu"));
     }
 }
 
@@ -83,7 +83,7 @@ TEST_F (Titles, eachSectionMenuKeySitsOverTheSectionItNames)
     };
     for (const auto& [k, area] : cases)
     {
-        const auto& key = *s.sectionProxies[(size_t) k];
+        const auto& key = *s.identity.sectionProxies[(size_t) k];
         ASSERT_FALSE (area.isEmpty()) << k;
         EXPECT_TRUE (key.isVisible()) << k;
         EXPECT_TRUE (area.contains (key.getBounds().getCentre())) << k << " " << key.getTitle();
@@ -95,19 +95,19 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
     auto& s = vocals();
     EXPECT_EQ (s.faderSection.fader.getTooltip(), helpText ("h.s.fader"));
     StripView::fadersAsKnobs = true;
-    s.refreshHelpTexts();
+    s.identity.refreshHelpTexts();
     EXPECT_EQ (s.faderSection.fader.getTooltip(), helpText ("h.s.faderKnob"));
     EXPECT_EQ (s.faderSection.fader.getDescription(), helpText ("h.s.faderKnob"));
     StripView::fadersAsKnobs = false;
 
     s.channel().inserts().pluginLoadId[2] = 0x40000001;
     s.insertsSection.insertBoxes[2].setTooltip ("Loading Reverb...");
-    s.refreshHelpTexts();
+    s.identity.refreshHelpTexts();
     EXPECT_EQ (s.insertsSection.insertBoxes[2].getTooltip(), "Loading Reverb...");
     for (int i : { 0, 1, 3 })
         EXPECT_EQ (s.insertsSection.insertBoxes[(size_t) i].getTooltip(), helpText ("h.s.insert")) << i;
     s.faderSection.fader.setDescription ({});
-    s.refreshHelpTexts();
+    s.identity.refreshHelpTexts();
     EXPECT_EQ (s.faderSection.fader.getDescription(), helpText ("h.s.fader"));
 
     for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &s.sends.sendKnobs[0], &s.sends.sendMuteButtons[2], &s.faderSection.panKnob, &s.faderSection.peakLabel })
@@ -137,7 +137,7 @@ TEST_F (Titles, helpNamesThisPlatformsKeysInBothLanguages)
     for (const auto& c : cases)
     {
         uiLanguage.store (c.language);
-        s.refreshHelpTexts();
+        s.identity.refreshHelpTexts();
         EXPECT_EQ (s.faderSection.muteButton.getTooltip(), c.mute) << c.language;
         EXPECT_EQ (s.faderSection.muteButton.getDescription(), c.mute) << "the screen reader hears the same keys";
         EXPECT_EQ (s.tooltipAt ({ 5, 5 }), c.group) << c.language;
