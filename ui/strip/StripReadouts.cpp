@@ -69,7 +69,7 @@ void StripSync::syncLinkedInsertParams()
     std::optional<std::vector<ChannelStrip*>> linkedNow;
     for (size_t k = 0; k < 4; ++k)
     {
-        auto* effect = strip.channel().effects()[k].get();
+        auto* effect = channel.effects()[k].get();
         if (effect == nullptr)
         {
             strip.insertsSection.lastSeenInserts[k] = nullptr;
@@ -137,13 +137,13 @@ void StripSync::syncLatencyReadout()
     const double rate = engine->currentRate.load();
     if (! (rate > 0.0))
         return;
-    const int pdc = strip.channel().engine().pdcDelay.load();
-    const auto key = ((juce::int64) strip.channel().engine().insertLatency << 32) ^ ((juce::int64) pdc << 8) ^ (juce::int64) std::llround (rate)
+    const int pdc = channel.engine().pdcDelay.load();
+    const auto key = ((juce::int64) channel.engine().insertLatency << 32) ^ ((juce::int64) pdc << 8) ^ (juce::int64) std::llround (rate)
                      ^ ((juce::int64) uiLanguage.load() << 62);
     if (key == readoutKeys.latency)
         return;
     readoutKeys.latency = key;
-    const double insMs = strip.channel().engine().insertLatency * 1000.0 / rate;
+    const double insMs = channel.engine().insertLatency * 1000.0 / rate;
     const double pdcMs = pdc * 1000.0 / rate;
     const auto text = pdc > 0 ? oneDecimal (insMs) + " +" + oneDecimal (pdcMs) + " ms" : oneDecimal (insMs) + " ms";
     if (text != strip.latencyLabel.getText())
@@ -158,7 +158,7 @@ void StripSync::syncLatencyReadout()
 
 void StripSync::syncSoloSafeMark()
 {
-    const bool safe = strip.channel().model().liveOn (ChannelModel::Live::safe);
+    const bool safe = channel.model().liveOn (ChannelModel::Live::safe);
     // The sync is the one writer of the mark: what it wrote last is what the button carries.
     if (syncSeen.safeMark == (safe ? 1 : 0))
         return;
@@ -174,10 +174,10 @@ void StripSync::syncSendRowMarks (int slot)
 {
     const auto i = (size_t) slot;
     const bool muted = strip.sends.sendMuted (slot);
-    if (strip.channel().model().liveOn (ChannelModel::Live::sendMute, (int) i) != muted)
+    if (channel.model().liveOn (ChannelModel::Live::sendMute, (int) i) != muted)
         strip.sends.sendMuteButtons[i].setToggleState (muted, juce::dontSendNotification);
     auto& box = strip.sends.sendBoxes[i];
-    const int mark = muted && strip.channel().model().liveInt (ChannelModel::Live::sendId, (int) i) >= 2 ? 2 : 0;
+    const int mark = muted && channel.model().liveInt (ChannelModel::Live::sendId, (int) i) >= 2 ? 2 : 0;
     if (std::exchange (syncSeen.sendMark[i], mark) == mark)
         return;
     if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
@@ -192,7 +192,7 @@ void StripSync::syncInsertMarks()
     for (size_t k = 0; k < 4; ++k)
     {
         auto& box = strip.insertsSection.insertBoxes[k];
-        const int mark = strip.channel().model().liveOn (ChannelModel::Live::bypass, (int) k) && strip.channel().model().liveInt (ChannelModel::Live::insertId, (int) k) >= 2 ? 1 : 0;
+        const int mark = channel.model().liveOn (ChannelModel::Live::bypass, (int) k) && channel.model().liveInt (ChannelModel::Live::insertId, (int) k) >= 2 ? 1 : 0;
         if (std::exchange (syncSeen.insertMark[k], mark) == mark)
             continue;
         if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
@@ -205,18 +205,19 @@ void StripSync::syncInsertMarks()
 
 void StripSync::syncMeters()
 {
-    // The owner held in a register across the calls below (the member would be read again after
-    // each): the meters run on every tick of every strip.
+    // The owner and its channel held in registers across the calls below (the members would be
+    // read again after each): the meters run on every tick of every strip.
     auto& strip = this->strip;
-    auto& rec = strip.channel().engine();
-    const int source = strip.channel().settings().meterSrc;
+    auto& channel = this->channel;
+    auto& rec = channel.engine();
+    const int source = channel.settings().meterSrc;
     const int tap = source == 0 ? 0 : source == 1 ? 1
                                                   : 2;
     std::atomic<float>* taps[3][2] = { { &rec.inputPeakL, &rec.inputPeakR },
                                        { &rec.preFaderPeakL, &rec.preFaderPeakR },
                                        { &rec.peakL, &rec.peakR } };
     float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
-    if (strip.channel().links().vcaHead)
+    if (channel.links().vcaHead)
         for (auto* s : StripView::allStrips)
             if (s != &strip && s->place.vcaMaster.getComponent() == &strip)
             {
@@ -230,5 +231,5 @@ void StripSync::syncMeters()
             takePeak (*taps[t][1]);
         }
     strip.faderSection.followLevels (db[0], db[1], peakHoldSec > 0 ? peakHoldSec * ticksPerSecond : 0,
-                                     strip.channel().model().live (ChannelModel::Live::fader));
+                                     channel.model().live (ChannelModel::Live::fader));
 }

@@ -56,9 +56,11 @@ namespace
 constexpr int rewriteEveryTicks = 30;
 } // namespace
 
+StripSync::StripSync (ChannelStrip& owner) : strip (owner), channel (owner.channel()) {}
+
 void StripSync::writePresetToModel()
 {
-    strip.channel().model().setPresetName (strip.presetBox.getSelectedId() > 0 ? strip.presetBox.getText() : juce::String());
+    channel.model().setPresetName (strip.presetBox.getSelectedId() > 0 ? strip.presetBox.getText() : juce::String());
 }
 
 void StripSync::attachSyncedControls()
@@ -66,18 +68,18 @@ void StripSync::attachSyncedControls()
     JUCE_ASSERT_MESSAGE_THREAD
     using Live = ChannelModel::Live;
     auto& c = synced;
-    c.fader = MirroredValue::attach (strip.faderSection.fader.getValueObject(), strip.channel().model(), Live::fader);
-    c.hpf = MirroredValue::attach (strip.filterSection.hpfKnob.getValueObject(), strip.channel().model(), Live::hpf);
-    c.lpf = MirroredValue::attach (strip.filterSection.lpfKnob.getValueObject(), strip.channel().model(), Live::lpf);
-    c.mute = MirroredValue::attach (strip.faderSection.muteButton.getToggleStateValue(), strip.channel().model(), Live::mute);
-    c.solo = MirroredValue::attach (strip.faderSection.soloButton.getToggleStateValue(), strip.channel().model(), Live::solo);
-    c.safe = MirroredValue::attach (strip.faderSection.safeButton.getToggleStateValue(), strip.channel().model(), Live::safe);
-    c.mono = MirroredValue::attach (strip.inputSection.monoButton.getToggleStateValue(), strip.channel().model(), Live::mono);
-    c.inv = MirroredValue::attach (strip.inputSection.invButton.getToggleStateValue(), strip.channel().model(), Live::inv);
-    c.input = MirroredValue::attach (strip.inputSection.inputBox.getSelectedIdAsValue(), strip.channel().model(), Live::input);
-    c.output = MirroredValue::attach (strip.outputSection.outputBox.getSelectedIdAsValue(), strip.channel().model(), Live::output);
+    c.fader = MirroredValue::attach (strip.faderSection.fader.getValueObject(), channel.model(), Live::fader);
+    c.hpf = MirroredValue::attach (strip.filterSection.hpfKnob.getValueObject(), channel.model(), Live::hpf);
+    c.lpf = MirroredValue::attach (strip.filterSection.lpfKnob.getValueObject(), channel.model(), Live::lpf);
+    c.mute = MirroredValue::attach (strip.faderSection.muteButton.getToggleStateValue(), channel.model(), Live::mute);
+    c.solo = MirroredValue::attach (strip.faderSection.soloButton.getToggleStateValue(), channel.model(), Live::solo);
+    c.safe = MirroredValue::attach (strip.faderSection.safeButton.getToggleStateValue(), channel.model(), Live::safe);
+    c.mono = MirroredValue::attach (strip.inputSection.monoButton.getToggleStateValue(), channel.model(), Live::mono);
+    c.inv = MirroredValue::attach (strip.inputSection.invButton.getToggleStateValue(), channel.model(), Live::inv);
+    c.input = MirroredValue::attach (strip.inputSection.inputBox.getSelectedIdAsValue(), channel.model(), Live::input);
+    c.output = MirroredValue::attach (strip.outputSection.outputBox.getSelectedIdAsValue(), channel.model(), Live::output);
     c.arm = MirroredValue::attach (strip.faderSection.armButton.getToggleStateValue(), [this] (double on)
-                                   { strip.channel().model().setArm (on != 0.0); });
+                                   { channel.model().setArm (on != 0.0); });
     // The chooser's text is the chosen item's by the time its id is written.
     c.preset = MirroredValue::attach (strip.presetBox.getSelectedIdAsValue(), [this] (double)
                                       { writePresetToModel(); });
@@ -85,48 +87,48 @@ void StripSync::attachSyncedControls()
     // setLevel, a restore), as a value source would.
     const auto mirrorLevel = [this] (SendLevelKnob& knob, Live control, int slot)
     {
-        strip.channel().model().setLive (control, slot, knob.getLevel());
+        channel.model().setLive (control, slot, knob.getLevel());
         knob.onValueChange = [this, control, slot] (float levelDb)
-        { strip.channel().model().setLive (control, slot, levelDb); };
+        { channel.model().setLive (control, slot, levelDb); };
     };
     mirrorLevel (strip.inputSection.gainKnob, Live::inputGain, 0);
     // The pan control's values tell of every write, whoever writes them.
-    strip.channel().model().setLive (Live::pan, 0, strip.faderSection.panKnob.pan);
-    strip.channel().model().setLive (Live::panWidth, 0, strip.faderSection.panKnob.width);
-    strip.channel().model().setLive (Live::panMode, 0, strip.faderSection.panKnob.widthMode ? 1.0 : 0.0);
+    channel.model().setLive (Live::pan, 0, strip.faderSection.panKnob.pan);
+    channel.model().setLive (Live::panWidth, 0, strip.faderSection.panKnob.width);
+    channel.model().setLive (Live::panMode, 0, strip.faderSection.panKnob.widthMode ? 1.0 : 0.0);
     strip.faderSection.panKnob.pan.onWrite = [this] (float v)
-    { strip.channel().model().setLive (Live::pan, 0, v); };
+    { channel.model().setLive (Live::pan, 0, v); };
     strip.faderSection.panKnob.width.onWrite = [this] (float v)
-    { strip.channel().model().setLive (Live::panWidth, 0, v); };
+    { channel.model().setLive (Live::panWidth, 0, v); };
     strip.faderSection.panKnob.widthMode.onWrite = [this] (bool on)
-    { strip.channel().model().setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
+    { channel.model().setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
     for (int k = 0; k < 4; ++k)
     {
         const auto i = (size_t) k;
-        c.insertId[i] = MirroredValue::attach (strip.insertsSection.insertBoxes[i].getSelectedIdAsValue(), strip.channel().model(), Live::insertId, k);
-        c.bypass[i] = MirroredValue::attach (strip.insertsSection.bypassButtons[i].getToggleStateValue(), strip.channel().model(), Live::bypass, k);
-        c.sendId[i] = MirroredValue::attach (strip.sends.sendBoxes[i].getSelectedIdAsValue(), strip.channel().model(), Live::sendId, k);
-        c.sendPre[i] = MirroredValue::attach (strip.sends.sendPrePostButtons[i].getToggleStateValue(), strip.channel().model(), Live::sendPre, k);
-        c.sendMute[i] = MirroredValue::attach (strip.sends.sendMuteButtons[i].getToggleStateValue(), strip.channel().model(), Live::sendMute, k);
+        c.insertId[i] = MirroredValue::attach (strip.insertsSection.insertBoxes[i].getSelectedIdAsValue(), channel.model(), Live::insertId, k);
+        c.bypass[i] = MirroredValue::attach (strip.insertsSection.bypassButtons[i].getToggleStateValue(), channel.model(), Live::bypass, k);
+        c.sendId[i] = MirroredValue::attach (strip.sends.sendBoxes[i].getSelectedIdAsValue(), channel.model(), Live::sendId, k);
+        c.sendPre[i] = MirroredValue::attach (strip.sends.sendPrePostButtons[i].getToggleStateValue(), channel.model(), Live::sendPre, k);
+        c.sendMute[i] = MirroredValue::attach (strip.sends.sendMuteButtons[i].getToggleStateValue(), channel.model(), Live::sendMute, k);
         mirrorLevel (strip.sends.sendKnobs[i], Live::sendLevel, k);
         // A send's mute is its knob's dimmed look, and every write of it reaches the model.
-        strip.channel().model().setSendMuted (k, strip.sends.sendKnobs[i].dimmed);
+        channel.model().setSendMuted (k, strip.sends.sendKnobs[i].dimmed);
         strip.sends.sendKnobs[i].dimmed.onWrite = [this, k] (bool muted)
-        { strip.channel().model().setSendMuted (k, muted); };
+        { channel.model().setSendMuted (k, muted); };
     }
 }
 
 void StripSync::syncToEngine()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const bool removing = strip.channel().engine().removing.load();
+    const bool removing = channel.engine().removing.load();
     std::array<ChannelStrip*, StripPlace::maxVcaDepth> masters {};
     int numMasters = 0;
     const bool moved = recordInputsMoved (removing, masters, numMasters);
 
     // The slots and their effects, unless nothing moved since a tick that found every
     // slot empty and no effect has arrived since.
-    if (moved || ! syncSeen.tick.slotsEmpty || std::any_of (strip.channel().effects().begin(), strip.channel().effects().end(), [] (const auto& e)
+    if (moved || ! syncSeen.tick.slotsEmpty || std::any_of (channel.effects().begin(), channel.effects().end(), [] (const auto& e)
                                                             { return e != nullptr; }))
         syncSlots (removing);
 
@@ -155,14 +157,14 @@ void StripSync::syncSlots (bool removing)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
         {
             const auto slot = (size_t) k;
-            const int id = strip.channel().insertSlotId (k);
-            auto* current = strip.channel().effects()[slot].get();
+            const int id = channel.insertSlotId (k);
+            auto* current = channel.effects()[slot].get();
             const int currentCode = current != nullptr ? current->typeCode() : 0;
             if (id <= 1)
             {
                 if (current != nullptr)
                     strip.insertsSection.setInsertEffect (k, nullptr);
-                strip.channel().inserts().absentPluginId[slot] = 0;
+                channel.inserts().absentPluginId[slot] = 0;
             }
             else if (id == currentCode)
             {
@@ -177,12 +179,12 @@ void StripSync::syncSlots (bool removing)
                     strip.insertsSection.openInsertEditor (k);
                 strip.insertsSection.suppressEditorOpen[slot] = false;
             }
-            else if (id == strip.channel().inserts().absentPluginId[slot])
+            else if (id == channel.inserts().absentPluginId[slot])
             {
                 if (current != nullptr)
                     strip.insertsSection.setInsertEffect (k, nullptr);
             }
-            else if (id != strip.channel().inserts().pluginLoadId[slot])
+            else if (id != channel.inserts().pluginLoadId[slot])
             {
                 strip.insertsSection.startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! strip.insertsSection.suppressEditorOpen[slot] && k < 4);
             }
@@ -192,23 +194,23 @@ void StripSync::syncSlots (bool removing)
 
     // Linked parameters, then the effects' own message-thread work.
     syncLinkedInsertParams();
-    for (auto& effect : strip.channel().effects())
+    for (auto& effect : channel.effects())
         if (effect != nullptr)
             effect->messageThreadTick();
 
     // Whether the chain makes sound of its own (the engine then runs it without input).
     bool generates = false;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (strip.channel().effects()[0].get()); strip.channel().identity().type == ChannelStrip::Instrument && hosted != nullptr)
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel.effects()[0].get()); channel.identity().type == ChannelStrip::Instrument && hosted != nullptr)
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
-            if (auto* effect = strip.channel().effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! strip.channel().insertSlotBypassed (k))
+            if (auto* effect = channel.effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! channel.insertSlotBypassed (k))
                 generates = true;
-    publishField (strip.channel().engine().generatorActive, generates);
+    publishField (channel.engine().generatorActive, generates);
 
     bool empty = ! removing;
     for (int k = 0; empty && k < EngineChannel::numInserts; ++k)
-        empty = strip.channel().insertSlotId (k) <= 1 && strip.channel().effects()[(size_t) k] == nullptr;
+        empty = channel.insertSlotId (k) <= 1 && channel.effects()[(size_t) k] == nullptr;
     syncSeen.tick.slotsEmpty = empty;
 }
 
@@ -216,14 +218,16 @@ bool StripSync::recordInputsMoved (bool removing, std::array<ChannelStrip*, Stri
 {
     auto& seen = syncSeen.tick;
     SyncSeen::Inputs now;
-    now.model = strip.channel().model().changeCount();
+    now.model = channel.model().changeCount();
     now.strips = stripsMadeOrGone;
-    now.type = strip.channel().identity().type;
-    now.index = strip.channel().identity().index;
+    now.type = channel.identity().type;
+    now.index = channel.identity().index;
     now.language = uiLanguage.load (std::memory_order_relaxed);
     now.panLawBits = std::bit_cast<juce::uint32> (ProgramFlags::panLawDb.load (std::memory_order_relaxed));
     now.removing = removing;
-    numMasters = strip.place.collectVcaMasters (masters);
+    // A strip that follows no VCA head has none above it: its tick leaves the walk (and the
+    // place it starts from) alone.
+    numMasters = channel.links().vcaOf > 0 ? strip.place.collectVcaMasters (masters) : 0;
     now.numHeads = numMasters;
     bool moved = ! seen.valid || --seen.ticksToRewrite <= 0 || ! (now == seen.inputs);
     for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
@@ -248,7 +252,7 @@ void StripSync::writeRecordFields (bool removing, const std::array<ChannelStrip*
     std::array<const ChannelModel*, StripPlace::maxVcaDepth> heads {};
     for (int i = 0; i < numMasters; ++i)
         heads[(size_t) i] = &masters[(size_t) i]->channel().model();
-    const double offset = strip.channel().writeRecordFields (removing, std::span (heads.data(), (size_t) numMasters));
+    const double offset = channel.writeRecordFields (removing, std::span (heads.data(), (size_t) numMasters));
     if (std::abs (strip.place.vcaLevelDb - offset) > 0.05)
     {
         strip.place.vcaLevelDb = offset;
@@ -260,5 +264,5 @@ void StripSync::writeRecordFields (bool removing, const std::array<ChannelStrip*
     for (int s = 0; s < ChannelSettings::numShownSlots; ++s)
         syncSendRowMarks (s);
     syncInsertMarks();
-    syncSeen.tick.filtersFollow = strip.channel().filterSc (0).src >= 1 || strip.channel().filterSc (1).src >= 1;
+    syncSeen.tick.filtersFollow = channel.filterSc (0).src >= 1 || channel.filterSc (1).src >= 1;
 }

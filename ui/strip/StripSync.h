@@ -12,23 +12,26 @@
 // thread only.
 
 #include "ui/strip/MirroredValue.h"
+#include "ui/strip/StripPlace.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
 
+class Channel;
 class ChannelStrip;
 
 class StripSync
 {
-    /** First, so that it shares its cache line with the readout keys an idle tick reads. */
+    /** The strip and its channel first, held directly so that a tick reaches the channel's
+        model and record without going through the strip, on the cache line an idle tick reads
+        with the readout keys. The strip holds its channel for its whole life. */
     ChannelStrip& strip;
+    Channel& channel;
 
 public:
-    explicit StripSync (ChannelStrip& owner) : strip (owner) {}
-
-    /** The longest chain of VCA heads a strip follows. */
-    static constexpr int maxVcaDepth = 8;
+    /** Made as a member of the strip, once the strip's channel is set. */
+    explicit StripSync (ChannelStrip& owner);
 
     /** Writes every value the strip shows into its engine record (making, loading and removing
         insert effects on a change of choice), refreshes the meters and readouts from the engine,
@@ -36,8 +39,6 @@ public:
         thread; the main window's 30 Hz timer calls it for every strip. */
     void syncToEngine();
 
-    /** Bit 0: rows hidden above, bit 1: rows hidden below. */
-    int insertScrollHint = 0, sendScrollHint = 0;
     /** What the tick's texts were last built from: a text is built, compared and set only when
         its key changes, so unchanged ticks allocate nothing. */
     struct ReadoutKeys
@@ -45,12 +46,12 @@ public:
         juce::int64 latency = -1;
         std::array<juce::int64, 2> filterLive { -1, -1 };
     } readoutKeys;
+    /** Bit 0: rows hidden above, bit 1: rows hidden below. */
+    int insertScrollHint = 0, sendScrollHint = 0;
     /** What the engine sync derived on its last tick, so that a tick whose inputs did not move
         skips the conversions, and the marks it set skip their property lookups. Message thread. */
     struct SyncSeen
     {
-        std::array<int, 4> insertMark { -1, -1, -1, -1 }, sendMark { -1, -1, -1, -1 };
-        int safeMark = -1;
         /** What the record's fields were last written from. A tick that finds the same leaves
             the fields alone; every so many ticks they are written anyway, so a field put wrong
             by some other writer is put back. */
@@ -84,8 +85,13 @@ public:
             /** Whether either filter follows a sidechain source (its live cutoff is then read
                 on every tick); as of the last write of the fields. */
             bool filtersFollow = false;
-        } tick;
-        std::array<Head, maxVcaDepth> heads {};
+        };
+        /** First, on the cache line after the strip's and the readout keys', which an idle tick
+            reads too. */
+        Tick tick;
+        std::array<int, 4> insertMark { -1, -1, -1, -1 }, sendMark { -1, -1, -1, -1 };
+        int safeMark = -1;
+        std::array<Head, StripPlace::maxVcaDepth> heads {};
     } syncSeen;
     /** Raised whenever a strip is made or goes, so that a VCA head at the address of one that
         went is not taken for it. */
@@ -115,14 +121,14 @@ public:
 private:
     /** Whether anything the record's fields are made from moved since they were last written
         (then takes it as seen); the heads found are left in masters. */
-    bool recordInputsMoved (bool removing, std::array<ChannelStrip*, maxVcaDepth>& masters, int& numMasters);
+    bool recordInputsMoved (bool removing, std::array<ChannelStrip*, StripPlace::maxVcaDepth>& masters, int& numMasters);
     /** The slots' part of a sync: the slots follow their choosers, failed plug-ins are switched off,
         linked parameters are carried, the effects run their message-thread work, and whether
         the chain makes sound of its own is written. */
     void syncSlots (bool removing);
     /** Has the channel write every record field its state makes (Channel::writeRecordFields,
         with the VCA heads' models), then follows the VCA level and the marks on the strip. */
-    void writeRecordFields (bool removing, const std::array<ChannelStrip*, maxVcaDepth>& masters, int numMasters);
+    void writeRecordFields (bool removing, const std::array<ChannelStrip*, StripPlace::maxVcaDepth>& masters, int numMasters);
 
     void syncLinkedInsertParams();
     void syncLatencyReadout();

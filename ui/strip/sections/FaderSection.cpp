@@ -27,8 +27,6 @@ namespace
 using Rect = juce::Rectangle<int>;
 
 constexpr juce::uint32 armColour = 0xffe5352b;
-/** The displayed level falls this far per tick (45 dB a second at 30 Hz). */
-constexpr float meterFallDb = 1.5f;
 
 using SectionPaint::darkenBy;
 using SectionPaint::lightenBy;
@@ -110,59 +108,24 @@ void FaderSection::resetPeakHold()
     meterOverlay.repaint();
 }
 
-void FaderSection::followLevels (float dbL, float dbR, int holdTicks, double faderDb)
+bool FaderSection::renewPeakText (juce::int64 key)
 {
-    const float oldL = meterLevelL, oldR = meterLevelR;
-    meterLevelL = std::max (meterLevelL - meterFallDb, dbL);
-    meterLevelR = std::max (meterLevelR - meterFallDb, dbR);
+    shownPeakKey = key;
+    const auto peakText = key == -1000000 ? juce::String ("-inf") : juce::String ((double) peakHold, 1);
+    if (peakText == peakLabel.getText())
+        return false;
+    peakLabel.setText (peakText, juce::dontSendNotification);
+    return true;
+}
 
-    const float m = std::max (dbL, dbR);
-    if (m > peakHold)
+void FaderSection::renewFaderText (juce::int64 key)
+{
+    shownFaderKey = key;
+    if (const auto shown = faderValueBox.displayText(); shown != faderValueBox.shownText)
     {
-        peakHold = m;
-        peakHoldTicks = 0;
+        faderValueBox.shownText = shown;
+        faderValueBox.repaint();
     }
-    else if (holdTicks > 0)
-    {
-        if (peakHoldTicks >= holdTicks)
-        {
-            peakHold = m;
-            peakHoldTicks = 0;
-        }
-        else
-        {
-            ++peakHoldTicks;
-        }
-    }
-
-    // The texts are built only when the value they show moved by a shown step.
-    bool meterChanged = std::abs (meterLevelL - oldL) > 0.01f || std::abs (meterLevelR - oldR) > 0.01f;
-    const auto peakKey = peakHold <= -96.0f || ! std::isfinite (peakHold) ? juce::int64 (-1000000) : (juce::int64) std::llround (peakHold * 100.0f);
-    if (peakKey != shownPeakKey)
-    {
-        shownPeakKey = peakKey;
-        const auto peakText = peakKey == -1000000 ? juce::String ("-inf") : juce::String ((double) peakHold, 1);
-        if (peakText != peakLabel.getText())
-        {
-            peakLabel.setText (peakText, juce::dontSendNotification);
-            meterChanged = true;
-        }
-    }
-
-    const auto faderKey = faderValueBox.learnWaiting  ? juce::int64 (-2000000)
-                          : ! std::isfinite (faderDb) ? juce::int64 (-3000000)
-                                                      : (juce::int64) std::llround (faderDb * 100.0);
-    if (faderKey != shownFaderKey)
-    {
-        shownFaderKey = faderKey;
-        if (const auto shown = faderValueBox.displayText(); shown != faderValueBox.shownText)
-        {
-            faderValueBox.shownText = shown;
-            faderValueBox.repaint();
-        }
-    }
-    if (meterChanged)
-        meterOverlay.repaint();
 }
 
 void FaderSection::stepFader (double delta)

@@ -15,6 +15,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -179,6 +181,14 @@ public:
     void stepFader (double delta);
 
     //==============================================================================================
+    // First, together: what every engine sync tick reads and writes (followLevels).
+    /** The bars' shown levels and the held peak in dB, and the ticks the peak has been held. */
+    float meterLevelL = -100.0f, meterLevelR = -100.0f;
+    float peakHold = -100.0f;
+    int peakHoldTicks = 0;
+    /** What the peak text and the value box were last built from (-1 none yet). */
+    juce::int64 shownPeakKey = -1, shownFaderKey = -1;
+
     PanKnob panKnob;
     FaderSlider fader;
     FaderValueBox faderValueBox { fader };
@@ -188,16 +198,61 @@ public:
     /** The fader's level at its last change: the next change moves the linked strips' faders
         by the difference. */
     double lastFaderDb = 0.0;
-    /** The bars' shown levels and the held peak in dB, and the ticks the peak has been held. */
-    float meterLevelL = -100.0f, meterLevelR = -100.0f;
-    float peakHold = -100.0f;
-    int peakHoldTicks = 0;
-    /** What the peak text and the value box were last built from (-1 none yet). */
-    juce::int64 shownPeakKey = -1, shownFaderKey = -1;
     MeterOverlay meterOverlay { *this };
     /** The fader band, the meter column and the peak readout's band of the last layout, in the
         strip's coordinates. */
     juce::Rectangle<int> faderBand, peakArea, meterArea;
 
+private:
+    /** The displayed level falls this far per tick (45 dB a second at 30 Hz). */
+    static constexpr float meterFallDb = 1.5f;
+    /** Builds the peak text for key (a peak of the hold in hundredths of a dB, -1000000 for
+        "-inf") and sets it where it differs; returns whether it did. */
+    bool renewPeakText (juce::int64 key);
+    /** Renews the value box's text for key (the fader level's) and repaints it where it differs. */
+    void renewFaderText (juce::int64 key);
+
     JUCE_DECLARE_NON_COPYABLE (FaderSection)
 };
+
+// Inline: the meters' step runs on every tick of every strip, and an unchanged tick goes no
+// further than comparing the keys.
+inline void FaderSection::followLevels (float dbL, float dbR, int holdTicks, double faderDb)
+{
+    const float oldL = meterLevelL, oldR = meterLevelR;
+    meterLevelL = std::max (meterLevelL - meterFallDb, dbL);
+    meterLevelR = std::max (meterLevelR - meterFallDb, dbR);
+
+    const float m = std::max (dbL, dbR);
+    if (m > peakHold)
+    {
+        peakHold = m;
+        peakHoldTicks = 0;
+    }
+    else if (holdTicks > 0)
+    {
+        if (peakHoldTicks >= holdTicks)
+        {
+            peakHold = m;
+            peakHoldTicks = 0;
+        }
+        else
+        {
+            ++peakHoldTicks;
+        }
+    }
+
+    // The texts are built only when the value they show moved by a shown step.
+    bool meterChanged = std::abs (meterLevelL - oldL) > 0.01f || std::abs (meterLevelR - oldR) > 0.01f;
+    const auto peakKey = peakHold <= -96.0f || ! std::isfinite (peakHold) ? juce::int64 (-1000000) : (juce::int64) std::llround (peakHold * 100.0f);
+    if (peakKey != shownPeakKey && renewPeakText (peakKey))
+        meterChanged = true;
+
+    const auto faderKey = faderValueBox.learnWaiting  ? juce::int64 (-2000000)
+                          : ! std::isfinite (faderDb) ? juce::int64 (-3000000)
+                                                      : (juce::int64) std::llround (faderDb * 100.0);
+    if (faderKey != shownFaderKey)
+        renewFaderText (faderKey);
+    if (meterChanged)
+        meterOverlay.repaint();
+}

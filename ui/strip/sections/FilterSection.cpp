@@ -85,28 +85,6 @@ void FilterSection::setFilterLabel (int filter)
     label.setText (off ? tr ("off") : formatFrequency (hz), juce::dontSendNotification);
 }
 
-void FilterSection::isLiveFeedbackDue()
-{
-    // The clock is read only while a hold runs; a hold that ran out is cleared, so an idle
-    // strip's tick reads no clock.
-    for (int f = 0; f < 2; ++f)
-    {
-        auto& knob = f == 0 ? hpfKnob : lpfKnob;
-        auto& label = f == 0 ? hpfLabel : lpfLabel;
-        const auto& area = f == 0 ? hpfTextArea : lpfTextArea;
-        auto& holdUntil = filterHoldUntilMs[(size_t) f];
-        if (holdUntil > 0.0 && ! (holdUntil > filterClockMs()))
-            holdUntil = 0.0;
-        const bool live = filterHovered[(size_t) f] || holdUntil > 0.0 || knob.isMouseButtonDown() || knob.hasKeyboardFocus (true);
-        if (live == filterLive[(size_t) f])
-            continue;
-        filterLive[(size_t) f] = live;
-        label.setVisible (live && ! area.isEmpty());
-        if (auto* strip = getParentComponent())
-            strip->repaint (area);
-    }
-}
-
 juce::String FilterSection::badgeText (int filter) const
 {
     const auto& sc = filter == 0 ? model.settings().hpfSc : model.settings().lpfSc;

@@ -57,13 +57,15 @@ public:
     FilterSection (Host& host, const ChannelModel& model, const juce::Rectangle<int>& hpfTextArea,
                    const juce::Rectangle<int>& lpfTextArea);
 
+    // First, together: what every engine sync tick reads of the band (isLiveFeedbackDue).
+    std::array<bool, 2> filterHovered {};
+    std::array<bool, 2> filterLive {};
+    std::array<double, 2> filterHoldUntilMs {};
+
     std::array<FilterHoverListener, 2> filterHoverListeners;
     FilterKnob hpfKnob, lpfKnob;
     ScChip hpfScChip, lpfScChip;
-    std::array<bool, 2> filterHovered {};
-    std::array<bool, 2> filterLive {};
     juce::Label hpfLabel, lpfLabel;
-    std::array<double, 2> filterHoldUntilMs {};
     /** The millisecond clock of the filters' live labels; tests put a fake one here. */
     static std::function<double()> filterClockMs;
     /** The live cutoffs the knobs last marked, and the badges the captions last showed. */
@@ -99,3 +101,26 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterSection)
 };
+
+// Inline: the engine sync runs it on every tick of every strip.
+inline void FilterSection::isLiveFeedbackDue()
+{
+    // The clock is read only while a hold runs; a hold that ran out is cleared, so an idle
+    // strip's tick reads no clock.
+    for (int f = 0; f < 2; ++f)
+    {
+        auto& knob = f == 0 ? hpfKnob : lpfKnob;
+        auto& label = f == 0 ? hpfLabel : lpfLabel;
+        const auto& area = f == 0 ? hpfTextArea : lpfTextArea;
+        auto& holdUntil = filterHoldUntilMs[(size_t) f];
+        if (holdUntil > 0.0 && ! (holdUntil > filterClockMs()))
+            holdUntil = 0.0;
+        const bool live = filterHovered[(size_t) f] || holdUntil > 0.0 || knob.isMouseButtonDown() || knob.hasKeyboardFocus (true);
+        if (live == filterLive[(size_t) f])
+            continue;
+        filterLive[(size_t) f] = live;
+        label.setVisible (live && ! area.isEmpty());
+        if (auto* strip = getParentComponent())
+            strip->repaint (area);
+    }
+}
