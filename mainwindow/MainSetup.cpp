@@ -26,7 +26,7 @@ void MainComponent::changeLanguage (int language)
             file->saveIfNeeded();
         }
     // Texts the window and its strips keep are made again in the new language.
-    applyToolbarTexts();
+    toolbarWidgetsControl.applyToolbarTexts();
     themesControl.refreshThemeButtonLabel();
     for (auto* strip : mixer.strips)
     {
