@@ -213,17 +213,13 @@ public:
                                 [this] (const juce::String& key, const juce::var& value)
                                 { writeSetting (key, value, true); } } };
 
-    // The language (MainSetup.cpp).
-    /** Switches the interface language (1 Indonesian), re-applies and stores the help settings
-        and, when it changed, tells that the open windows keep theirs until the next start. */
-    void changeLanguage (int language);
     /** The Audio Hardware window and the setup windows of the Setup menu go here among the
         members, after the engine: the registry holds them, the setup controller makes and
         shows them. */
     PanelRegistry::MembersTeardown setupWindowsTeardown { panels };
     /** The Help and Setup menus' choices, the setup windows, the recording settings behind the
-        Recording setup window and the Media window's Recorder, and the glitch log; it goes
-        before the setup windows it shows. */
+        Recording setup window and the Media window's Recorder, the glitch log, the help
+        settings and the interface language; it goes before the setup windows it shows. */
     MainSetupHost setupHost { *this };
     // Handed the engine and device manager, declared below: it only stores them, all built before its first use.
     SetupController setupControl { setupHost, engine, deviceManager, panels };
@@ -236,7 +232,6 @@ public:
     /** The record the Audio Hardware window is handed: this window's device manager and
         callbacks that check the window still exists (applySetup is posted). */
     HardwareWindowHost makeHardwareWindowHost();
-    void applyHelpSettings (bool save);
     /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
         channels, folds and describes the stacks; then sizes the container and places the
         visible strips side by side (StripLayout). */
@@ -313,7 +308,8 @@ public:
     std::vector<InsertEffect*> tickTransposeSlots;
 
     /** The UI zoom, its button's label and menu, and the window kept in its display's work
-        area and fitted to the strips (zoom/ZoomController.h). */
+        area and fitted to the strips (zoom/ZoomController.h); it only stores the mixer controller,
+        declared below and built before its first use. */
     ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer };
 
     //==============================================================================================

@@ -122,7 +122,7 @@ void MainComponent::restoreStartupSettings()
     helpBalloonsEnabled = startup.helpBalloons;
     if (startup.language.has_value())
         uiLanguage.store (*startup.language);
-    applyHelpSettings (false);
+    setupControl.applyHelpSettings (false);
 
     setMenuStyle (startup.menuStyle);
     lookAndFeel.installColours();

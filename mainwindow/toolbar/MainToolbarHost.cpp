@@ -31,7 +31,7 @@ void MainToolbarHost::showRecording (const juce::File& file)
 
 const StartupSettings& MainToolbarHost::startupSettings() { return main.startup; }
 
-void MainToolbarHost::applyHelpSettings (bool save) { main.applyHelpSettings (save); }
+void MainToolbarHost::applyHelpSettings (bool save) { main.setupControl.applyHelpSettings (save); }
 
 void MainToolbarHost::midiPanic() { main.learnHost.midiPanic(); }
 
