@@ -81,19 +81,19 @@ MainComponent::MainComponent()
     widgets.titleLabel.setJustificationType (juce::Justification::centredRight);
     widgets.titleLabel.setFont (ZantuLook::font (14.0f, "Bold"));
     addAndMakeVisible (widgets.titleLabel);
-    setupAccountButton();
+    toolbarWidgetsControl.setupAccountButton();
 
     // The resampler banks the engine will ask for, built here so no audio thread builds them.
     for (double ratio : { 0.5, 1.1, 2.0 })
         (void) Resampler::filterBankForRatio (ratio);
 
     // The in-window menu buttons, hidden: the window's menu bar shows the menus.
-    setupMenuButton (widgets.fileButton, "File");
-    setupMenuButton (widgets.editButton, "Edit");
-    setupMenuButton (widgets.viewButton, "View");
-    setupMenuButton (widgets.setupButton, "Setup");
-    setupMenuButton (widgets.helpButton, "Help");
-    setupMenuButton (widgets.aboutButton, "About");
+    toolbarWidgetsControl.setupMenuButton (widgets.fileButton, "File");
+    toolbarWidgetsControl.setupMenuButton (widgets.editButton, "Edit");
+    toolbarWidgetsControl.setupMenuButton (widgets.viewButton, "View");
+    toolbarWidgetsControl.setupMenuButton (widgets.setupButton, "Setup");
+    toolbarWidgetsControl.setupMenuButton (widgets.helpButton, "Help");
+    toolbarWidgetsControl.setupMenuButton (widgets.aboutButton, "About");
     widgets.setupButton.onClick = [this]
     { commandsControl.showSetupMenu(); };
     widgets.helpButton.onClick = [this]
@@ -107,7 +107,7 @@ MainComponent::MainComponent()
     addAndMakeVisible (stripRail);
     addChildComponent (rightBar);
     docks.setUp();
-    for (auto* b : toolbarButtons())
+    for (auto* b : toolbarWidgetsControl.toolbarButtons())
         addAndMakeVisible (b);
     for (auto* b : { &widgets.retroRecordButton, &widgets.retroPlayButton, &widgets.retroStopButton, &widgets.retroRewindButton, &widgets.retroForwardButton })
         addAndMakeVisible (b);
@@ -153,7 +153,7 @@ MainComponent::MainComponent()
     widgets.deleteChannelButton.onClick = [this]
     { mixer.deleteSelectedChannel(); };
 
-    setupToolbar();
+    toolbarWidgetsControl.setupToolbar();
 
     // The strips in their viewport, the first scene and the undo history.
     stripsControl.setupStripViewport();
@@ -173,7 +173,7 @@ MainComponent::MainComponent()
     // The settings restored at start-up (with the update check 10 s later).
     startupControl.restoreStartupSettings();
     docks.restoreDockSettings();
-    restoreToolbarSettings();
+    toolbarWidgetsControl.restoreToolbarSettings();
 
     // The audio device.
     openAudioDevice();
@@ -280,46 +280,6 @@ void MainComponent::writeSetting (const juce::String& key, const juce::var& valu
 std::vector<ChannelStrip*> MainComponent::stripList() const
 {
     return { mixer.strips.begin(), mixer.strips.end() };
-}
-
-std::vector<juce::TextButton*> MainComponent::toolbarButtons()
-{
-    return { &widgets.channelsButton, &widgets.helpBalloonsButton, &widgets.padsButton, &widgets.mediaButton, &widgets.metersButton, &widgets.visualiserButton,
-             &widgets.duckingButton, &widgets.panicButton, &widgets.keyDownButton, &widgets.keyButton, &widgets.keyUpButton, &widgets.themePrevButton, &widgets.themeButton,
-             &widgets.themeNextButton, &widgets.uiZoomButton, &widgets.scenePrevButton, &widgets.sceneNextButton, &widgets.storeSceneButton, &widgets.newSceneButton,
-             &widgets.tapButton, &widgets.addChannelButton, &widgets.deleteChannelButton };
-}
-
-void MainComponent::setupMenuButton (juce::TextButton& button, const juce::String& text)
-{
-    button.setButtonText (tr (text));
-    button.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-    button.getProperties().set ("menuFont", true);
-    addAndMakeVisible (button);
-}
-
-void MainComponent::setupAccountButton()
-{
-    widgets.accountButton.setName (tr ("Account"));
-    auto& host = widgets.accountButton.host;
-    online.fillAccountHost (host);
-    host.updateText = [this]
-    { return update.updateLine(); };
-    host.signIn = host.openRooms = host.openDevices = [this]
-    { online.setOrvixDock (true, false); };
-    host.checkUpdates = [this]
-    { update.checkForUpdates (true); };
-    widgets.accountButton.onLabelChange = [this]
-    { resized(); };
-    callAfterDelayOwned (accountTaskDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
-                         {
-                             if (safe == nullptr)
-                                 return;
-                             ++delayedTasksRun;
-                             safe->online.startOnline(); });
-    addAndMakeVisible (widgets.accountButton);
 }
 
 //==================================================================================================

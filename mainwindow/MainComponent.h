@@ -5,7 +5,7 @@
 // controller (mainwindow/mixer: the channels and their life) over the strips in
 // their viewport, the frame's widgets (mainwindow/toolbar/ToolbarWidgets.h, one
 // record declared first) and the controllers of its commands and
-// menus (mainwindow/commands), its toolbar's arrangement (mainwindow/toolbar),
+// menus (mainwindow/commands), its toolbar's widgets and arrangement (mainwindow/toolbar),
 // its tempo, sync source and transposer link (mainwindow/tempo), its docks and
 // windows (mainwindow/docks), the strip area's view (mainwindow/strips), its
 // setup (mainwindow/setup), its keys (mainwindow/keys), the UI zoom and the
@@ -44,6 +44,7 @@
 #include "mainwindow/MainSceneHost.h"
 #include "mainwindow/MainStripHost.h"
 #include "mainwindow/MainWindowHost.h"
+#include "mainwindow/PresetModeWatcher.h"
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/commands/MainCommandsHost.h"
 #include "mainwindow/docks/MainDocksHost.h"
@@ -64,6 +65,7 @@
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/MainToolbarHost.h"
 #include "mainwindow/toolbar/ToolbarWidgets.h"
+#include "mainwindow/toolbar/ToolbarWidgetsController.h"
 #include "mainwindow/update/UpdateController.h"
 #include "mainwindow/zoom/ZoomController.h"
 #include "ui/controls/ClearableText.h"
@@ -93,7 +95,6 @@ class MainComponent : public juce::Component,
                       public juce::ChangeListener
 {
 public:
-    static constexpr int accountTaskDelayMs = 2000;
     /** When the automatic update check runs after start-up (tests shorten it). */
     static inline int updateCheckDelayMs = 10000;
     static constexpr int defaultWidth = 1400, defaultHeight = 800;
@@ -157,6 +158,14 @@ public:
     /** The longest wait of the teardown: the lyrics worker (tests shorten it). */
     static inline int lyricsStopBoundMs = 8000;
 
+    /** The main settings file ("Zantu Mix Duvu.settings", XML, saved 3000 ms after a change): made
+        empty, opened in the constructor's body, and declared ahead of every controller handed it. */
+    std::unique_ptr<platform::FolderLock> settingsLock;
+    std::unique_ptr<juce::PropertiesFile> appProperties;
+    /** The strip rail and the right column, ahead of the controllers handed them. */
+    SideDocks::StripRail stripRail;
+    SideDocks::RightBar rightBar;
+
     // The online client and its sign-in session, the invitation banner, bell and still-here
     // prompt, the account button's online answers and remote help (online/OnlineController.h).
     /** Declared before the panel slots it is handed; the teardown gives up its parts in order. */
@@ -173,21 +182,15 @@ public:
                                 [this] (const juce::String& key, const juce::var& value)
                                 { writeSetting (key, value, true); } } };
 
-    // The language and the toolbar's texts (MainHelp.cpp, MainSetup.cpp).
-    void installToolbarTooltips();
-    /** Switches the interface language (1 Indonesian), re-applies and stores the help settings
-        and, when it changed, tells that the open windows keep theirs until the next start. */
-    void changeLanguage (int language);
-    /** The toolbar buttons' texts in the interface language (set up, and again on a language change). */
-    void applyToolbarTexts();
     /** The Audio Hardware window and the setup windows of the Setup menu go here among the
         members, after the engine: the registry holds them, the setup controller makes and
         shows them. */
     PanelRegistry::MembersTeardown setupWindowsTeardown { panels };
     /** The Help and Setup menus' choices, the setup windows, the recording settings behind the
-        Recording setup window and the Media window's Recorder, and the glitch log; it goes
-        before the setup windows it shows. */
+        Recording setup window and the Media window's Recorder, the glitch log, the help
+        settings and the interface language; it goes before the setup windows it shows. */
     MainSetupHost setupHost { *this };
+    // Handed the engine and device manager, declared below: it only stores them, all built before its first use.
     SetupController setupControl { setupHost, engine, deviceManager, panels };
 
     //==============================================================================================
@@ -198,7 +201,6 @@ public:
     /** The record the Audio Hardware window is handed: this window's device manager and
         callbacks that check the window still exists (applySetup is posted). */
     HardwareWindowHost makeHardwareWindowHost();
-    void applyHelpSettings (bool save);
     /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
         channels, folds and describes the stacks; then sizes the container and places the
         visible strips side by side (StripLayout). */
@@ -206,7 +208,8 @@ public:
 
     std::unique_ptr<AppCaptureManager> appCaptureManager;
     /** The Output Router's outputs, their settings and menus (outputs/DeviceOutsController.h);
-        ahead of the engine, which plays through its router while the window lives. */
+        ahead of the engine, which plays through its router while the window lives; it only stores
+        the engine and the look and feel, declared below and built before its first use. */
     DeviceOutsController deviceOuts { *this, appProperties, engine, lookAndFeel };
 
     // The strip area (MainChannels.cpp, strips/StripsController.h).
@@ -218,24 +221,6 @@ public:
 
     /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
-    // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
-
-    void setupToolbar();
-    /** The pads and the toolbar layout from the start-up values, the theme listener, then the
-        saved sync source. */
-    void restoreToolbarSettings();
-    void updateDuckingButton();
-    void toggleDucking();
-    /** Queues the 80 reset messages on every instrument plug-in and stops every pad. */
-    void midiPanic();
-    /** Carries out one learned value (0..127; pressed on an on edge): "app/" actions on a
-        press, "pads/gainN" at any value, else the strip whose channel key heads the path. */
-    void applyLearnedValue (const juce::String& target, int value, bool pressed);
-    /** Makes sure a strip takes the Media input, adding an Audio strip named "Media" when none
-        does; with select, selects it alone and scrolls it into view. */
-    ChannelStrip* ensureMediaChannel (bool select);
-    void applyToolbarVisibility();
-    std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id);
 
     // The frame: toolbar rows and content area (MainFrame.cpp); the groups' arrangement, the
     // toolbar menu, the drag and the frame's painting are the toolbar controller's.
@@ -254,6 +239,7 @@ public:
 
     /** Thirty ticks a second from the open device on; stopped when the window's inputs stop. */
     MainHeartbeatHost heartbeatHost { *this };
+    // Handed the engine, device manager, viewport and MIDI router, declared below: it only stores them, all built before its first use.
     HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
@@ -261,7 +247,8 @@ public:
     std::vector<InsertEffect*> tickTransposeSlots;
 
     /** The UI zoom, its button's label and menu, and the window kept in its display's work
-        area and fitted to the strips (zoom/ZoomController.h). */
+        area and fitted to the strips (zoom/ZoomController.h); it only stores the mixer controller,
+        declared below and built before its first use. */
     ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer };
 
     //==============================================================================================
@@ -280,8 +267,6 @@ public:
         (the themes controller's refresh without storing the look; also run once the start-up
         look is restored). */
     void recolourForTheme();
-    void ensureSamplePadsChannel();
-    void ensureMediaChannel();
 
     //==============================================================================================
     void paint (juce::Graphics& g) override;
@@ -302,25 +287,19 @@ public:
     /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
         user's command keys with their window. */
     MainKeysHost keysHost { *this };
+    // Handed the engine's pads, declared below: it only stores them, built before its first use.
     KeysController keysControl { keysHost, channelStrips, engine.pads, panels };
 
     //==============================================================================================
     // Members, in construction order.
 
-    /** Watches presses for the preset mode (registered with the desktop while the window lives). */
-    /** Ends a strip's preset mode on any press outside the top 14 pixels of its preset row. */
-    class PresetModeWatcher : public juce::MouseListener
-    {
-    public:
-        void mouseDown (const juce::MouseEvent& e) override;
-    };
     /** The docks around the mixer, the panels' places and the window sets, over the right
         column, the strip rail and the strip viewport. */
     MainDocksHost docksHost { *this };
+    // Handed the engine and the strip viewport, declared below: it only stores them, all built before its first use.
     DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips };
+    /** Watches presses for the preset mode (registered with the desktop while the window lives). */
     PresetModeWatcher presetModeWatcher;
-    SideDocks::StripRail stripRail;
-    SideDocks::RightBar rightBar;
     ClearableText::Installer clearableTextInstaller;
     /** The learn and key answers of this window: the learn host from the filling of the hooks until they are
         emptied. */
@@ -344,14 +323,12 @@ public:
     CommandsController commandsControl { commandsHost, commandsHost };
     /** The audio status readout and sample-rate indicator with their menus, and the engine
         following a sound server's buffer size (status/AudioStatusController.h). */
+    // Handed the device manager and engine, declared below: it only stores them, all built before its first use.
     AudioStatusController audioStatus { *this, deviceManager, engine, widgets.statusLabel, widgets.rateIndicator, [this] (const juce::String& text)
                                         { stripHost.showStatusNotice (text); } };
     /** The MIDI inputs of the system; the router opens the ports its routes need. */
     std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
     MidiRouter midiRouter;
-    /** The main settings file ("Zantu Mix Duvu.settings", XML, saved 3000 ms after a change). */
-    std::unique_ptr<platform::FolderLock> settingsLock;
-    std::unique_ptr<juce::PropertiesFile> appProperties;
     juce::AudioDeviceManager deviceManager;
     AudioEngine engine;
     MainHardwareHost hardwareHost { *this };
@@ -403,6 +380,9 @@ public:
     /** The Media window, its host record, the pinned video and the player's direct outputs. */
     MainMediaHost mediaHost { *this };
     MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips };
+    /** The toolbar's widgets: their set-up, texts, tooltips and titles, which show, the ducking
+        key and the account button; after every controller their clicks reach. */
+    ToolbarWidgetsController toolbarWidgetsControl { toolbarHost, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
 
 private:
     friend class MainRouteNames;
@@ -420,8 +400,6 @@ private:
     friend class MainTempoHost;
     friend class MainStartupHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
-    void setupMenuButton (juce::TextButton& button, const juce::String& text);
-    void setupAccountButton();
     void fillHooks();
     void removeLeftoverTemporaries();
     void emptyHooks();
@@ -429,6 +407,4 @@ private:
     void applyDeveloperInput();
     std::vector<ChannelStrip*> stripList() const;
     void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
-
-    std::vector<juce::TextButton*> toolbarButtons();
 };

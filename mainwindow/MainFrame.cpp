@@ -105,7 +105,7 @@ void MainComponent::layoutFrame()
     // Groups that had no room last time are shown again as the user chose; those without room
     // now are hidden below.
     for (const auto& id : std::exchange (toolbarControl.toolbarNoRoom, {}))
-        for (auto* c : toolbarGroupComponents (id))
+        for (auto* c : toolbarWidgetsControl.toolbarGroupComponents (id))
             c->setVisible (id != "panic" && ! toolbarControl.toolbarHidden.contains (id));
     for (const auto& id : overflow)
     {
@@ -116,7 +116,7 @@ void MainComponent::layoutFrame()
         else
         {
             toolbarControl.toolbarNoRoom.add (id);
-            for (auto* c : toolbarGroupComponents (id))
+            for (auto* c : toolbarWidgetsControl.toolbarGroupComponents (id))
             {
                 c->setBounds ({});
                 c->setVisible (false);
@@ -130,7 +130,7 @@ void MainComponent::layoutFrame()
 
     // Groups that are hidden, and panic and the transport buttons, keep no place.
     for (const auto& id : toolbarControl.toolbarHidden)
-        for (auto* c : toolbarGroupComponents (id))
+        for (auto* c : toolbarWidgetsControl.toolbarGroupComponents (id))
             c->setBounds ({});
     for (auto* c : std::initializer_list<juce::Component*> { &widgets.panicButton, &widgets.retroRecordButton, &widgets.retroPlayButton, &widgets.retroStopButton,
                                                              &widgets.retroRewindButton, &widgets.retroForwardButton })
@@ -155,22 +155,4 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
         toolbarControl.showToolbarMenu (e.getPosition());
     else if (popup && (e.eventComponent == &widgets.sceneBox || widgets.sceneBox.isParentOf (e.eventComponent)))
         sceneBoxControl.showSceneBoxMenu();
-}
-
-//==================================================================================================
-void MainComponent::PresetModeWatcher::mouseDown (const juce::MouseEvent& e)
-{
-    auto* strip = StripView::presetModeStrip.getComponent();
-    if (strip == nullptr)
-        return;
-    constexpr int presetRowTopPx = 14;
-    if (auto* hit = dynamic_cast<ChannelStrip*> (e.eventComponent); hit == strip)
-    {
-        const auto at = e.getPosition();
-        const auto& row = strip->bands.presetArea;
-        if (at.x >= row.getX() && at.x < row.getRight() && at.y >= row.getY() && at.y < row.getY() + presetRowTopPx)
-            return;
-    }
-    StripView::presetModeStrip = nullptr;
-    strip->repaint();
 }

@@ -3,6 +3,7 @@
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainComponent.h"
+#include "plugins/HostedPluginEffect.h"
 #include "ui/look/text/Translation.h"
 
 MainLearnHost::MainLearnHost (MainComponent& m) : main (m) {}
@@ -133,4 +134,97 @@ void MainLearnHost::saveDisabledHook()
         s->setValue ("midiDisabledPorts", ids.joinIntoString ("\n"));
         s->saveIfNeeded();
     }
+}
+
+//==================================================================================================
+void MainLearnHost::midiPanic()
+{
+    const double stamp = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    for (auto* strip : main.mixer.strips)
+    {
+        if (strip->channel().identity().type != ChannelStrip::Instrument)
+            continue;
+        auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->channel().effects()[0].get());
+        if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)
+            continue;
+        for (auto message : Toolbar::panicMessages())
+        {
+            message.setTimeStamp (stamp);
+            hosted->midiCollector->addMessageToQueue (message);
+        }
+    }
+    main.engine.pads.stopAll.exchange (true);
+}
+
+void MainLearnHost::applyLearnedValue (const juce::String& target, int value, bool pressed)
+{
+    if (main.learnedActionHook != nullptr)
+        main.learnedActionHook (target, value, pressed);
+    const int slash = target.indexOfChar ('/');
+    if (slash < 0)
+        return;
+    const auto head = target.substring (0, slash), rest = target.substring (slash + 1);
+
+    if (head == "app")
+    {
+        // The program's own targets act on a press; the release of a note or a button does nothing.
+        if (! pressed)
+            return;
+        static const char* const mediaActions[] = { "mediaPrev", "mediaPlay", "mediaStop", "mediaRec", "mediaNext", "mediaLoop", "mediaShuffle" };
+        if (rest == "scenePrev")
+            main.sceneDocument->recallScene (main.sceneDocument->activeScene - 1);
+        else if (rest == "sceneNext")
+            main.sceneDocument->recallScene (main.sceneDocument->activeScene + 1);
+        else if (rest.startsWith ("scene"))
+        {
+            // Digits only, and few enough that the number cannot overflow.
+            const auto digits = rest.substring (5);
+            if (digits.isNotEmpty() && digits.length() <= 6 && digits.containsOnly ("0123456789"))
+                if (const int n = digits.getIntValue(); n >= 1 && n <= (int) main.sceneDocument->scenes.size())
+                    main.sceneDocument->recallScene (n - 1);
+        }
+        else if (rest == "tapTempo")
+            main.tempoControl.tapTempo();
+        else if (rest == "padStop")
+            main.engine.pads.stopAll.exchange (true);
+        else if (rest == "transposeUp")
+            main.tempoControl.bumpTranspose (1);
+        else if (rest == "transposeDown")
+            main.tempoControl.bumpTranspose (-1);
+        else if (rest == "ducking")
+            main.toolbarWidgetsControl.toggleDucking();
+        else
+            for (int k = 0; k < (int) std::size (mediaActions); ++k)
+                if (rest == mediaActions[k])
+                {
+                    main.mixer.ensureMediaChannel (false);
+                    main.mediaControl.runMediaAction (k);
+                    break;
+                }
+        return;
+    }
+
+    if (head == "pads")
+    {
+        const auto digits = rest.replace ("gain", "");
+        if (digits.isEmpty() || digits.length() > 2 || ! digits.containsOnly ("0123456789"))
+            return;
+        const int pad = digits.getIntValue();
+        if (pad < 0 || pad >= SamplePads::numPads)
+            return;
+        const float gainDb = (float) juce::jlimit (0, 127, value) / 127.0f * 102.0f - 96.0f;
+        auto& voice = main.engine.pads.pads[(size_t) pad];
+        voice.gain = gainDb;
+        voice.gainLinear.store (gainDb <= -95.9f ? 0.0f : std::pow (10.0f, gainDb * 0.05f));
+        if (main.engine.pads.onChange != nullptr)
+            main.engine.pads.onChange();
+        return;
+    }
+
+    for (auto* strip : main.mixer.strips)
+        if (strip->identity.channelKey() == head)
+        {
+            strip->remote().applyLearnTarget (rest, value, pressed);
+            return;
+        }
 }

@@ -4,7 +4,8 @@
 // program-wide key map and the engine's pads, key owners from the key command
 // catalogue with the user's keys (read once per window), the replace question
 // as a message box, learn target names and effect learn paths from the strips,
-// and the disabled MIDI ports saved to the window's settings. MainComponent
+// and the disabled MIDI ports saved to the window's settings; and the window's
+// answers to a learned value and to MIDI panic. MainComponent
 // installs it with its hooks at start-up and removes it where it empties its hooks.
 // Message thread.
 
@@ -36,6 +37,12 @@ public:
     void cancelLearnHook() override;
 
     void saveDisabledHook() override;
+
+    /** Queues the 80 reset messages on every instrument plug-in and stops every pad. */
+    void midiPanic();
+    /** Carries out one learned value (0..127; pressed on an on edge): "app/" actions on a
+        press, "pads/gainN" at any value, else the strip whose channel key heads the path. */
+    void applyLearnedValue (const juce::String& target, int value, bool pressed);
 
 private:
     /** The key command the key press is the key of (the user's keys read first); empty for none. */

@@ -220,7 +220,7 @@ void MainComponent::registerPanels()
         { return padsControl.makePadWindow(); };
         e.onCommand = [this]
         {
-            ensureSamplePadsChannel();
+            mixer.ensureSamplePadsChannel();
             docks.showPads();
         };
         e.open = [this]

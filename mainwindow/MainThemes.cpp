@@ -50,7 +50,7 @@ void MainComponent::recolourForTheme()
     // The bottom row's readouts were coloured once, in the theme the window started with.
     widgets.statusLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
     widgets.tempoLabel.setColour (juce::Label::textColourId, juce::Colour (tempoControl.shownBpmAuto ? accentBlue : textNormal));
-    updateDuckingButton();
+    toolbarWidgetsControl.updateDuckingButton();
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* top = desktop.getComponent (i))

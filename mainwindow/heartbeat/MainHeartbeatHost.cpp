@@ -13,7 +13,7 @@ MainHeartbeatHost::MainHeartbeatHost (MainComponent& m) : main (m) {}
 
 void MainHeartbeatHost::syncTransposeLink() { main.tempoControl.syncTransposeLink (main.tickTransposeSlots); }
 
-void MainHeartbeatHost::applyLearnedValue (const juce::String& target, int value, bool pressed) { main.applyLearnedValue (target, value, pressed); }
+void MainHeartbeatHost::applyLearnedValue (const juce::String& target, int value, bool pressed) { main.learnHost.applyLearnedValue (target, value, pressed); }
 
 void MainHeartbeatHost::followTempo (float tempo, bool automatic)
 {

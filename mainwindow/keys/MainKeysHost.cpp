@@ -19,6 +19,6 @@ bool MainKeysHost::closeAboutBox()
     return true;
 }
 
-void MainKeysHost::applyLearnedValue (const juce::String& target, int value, bool pressed) { main.applyLearnedValue (target, value, pressed); }
+void MainKeysHost::applyLearnedValue (const juce::String& target, int value, bool pressed) { main.learnHost.applyLearnedValue (target, value, pressed); }
 
 bool MainKeysHost::performCommand (const juce::String& id) { return main.commandsControl.performCommand (id); }

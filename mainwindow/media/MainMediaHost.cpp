@@ -26,4 +26,4 @@ void MainMediaHost::updateRecIndicators() { main.retroControl.updateRecIndicator
 
 juce::uint32 MainMediaHost::windowCreatedMs() { return main.createdAtMs; }
 
-void MainMediaHost::ensureMediaChannel() { main.ensureMediaChannel(); }
+void MainMediaHost::ensureMediaChannel() { main.mixer.ensureMediaChannel(); }

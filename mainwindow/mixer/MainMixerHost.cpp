@@ -384,7 +384,7 @@ bool MainMixerHost::ducking() { return ProgramFlags::duckingEnabled.load(); }
 void MainMixerHost::setDucking (bool on)
 {
     ProgramFlags::duckingEnabled.store (on);
-    main.updateDuckingButton();
+    main.toolbarWidgetsControl.updateDuckingButton();
 }
 
 float MainMixerHost::playerGain() { return main.engine.playerGainTarget.load(); }

@@ -120,6 +120,15 @@ public:
     ChannelStrip* addChannel (ChannelStrip::ChannelType type);
     /** Set while the Media channel is added: addChannel then places it at the end. */
     bool addingMediaChannel = false;
+    /** Selects the Sample Pads channel alone and scrolls it into view, adding an Audio strip
+        named "Sample Pad" on the pads' bus when none takes them; nothing while a mixer state is
+        applied. */
+    void ensureSamplePadsChannel();
+    /** Adds an Audio strip named "Media" on the Media input when none reads it. */
+    void ensureMediaChannel();
+    /** Makes sure a strip takes the Media input, adding an Audio strip named "Media" when none
+        does; with select, selects it alone and scrolls it into view. */
+    ChannelStrip* ensureMediaChannel (bool select);
     /** An Aux channel reading Sum bus 1..256 when none reads it. */
     void createAuxForSumBus (int bus);
     /** Group channel g (1..16) when there is none. */

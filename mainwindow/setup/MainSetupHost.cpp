@@ -3,6 +3,7 @@
 #include "hardware/HardwareWindowRecords.h"
 #include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/MainComponent.h"
+#include "platform/FolderLock.h"
 
 MainSetupHost::MainSetupHost (MainComponent& mainWindow) : main (mainWindow) {}
 
@@ -17,11 +18,25 @@ void MainSetupHost::tell (SceneQuestion::Icon icon, const juce::String& title, c
     main.sceneHost.tell (icon, title, message);
 }
 
-void MainSetupHost::applyHelpSettings (bool save) { main.applyHelpSettings (save); }
-
 void MainSetupHost::showAbout() { main.showAbout(); }
 
-void MainSetupHost::changeLanguage (int language) { main.changeLanguage (language); }
+juce::TextButton& MainSetupHost::helpBalloonsButton() { return main.widgets.helpBalloonsButton; }
+
+void MainSetupHost::installToolbarTooltips() { main.toolbarWidgetsControl.installToolbarTooltips(); }
+
+juce::String MainSetupHost::offeredUpdateVersion() { return main.update.offeredUpdateVersion; }
+
+juce::Label& MainSetupHost::updateNoticeLabel() { return main.widgets.updateNoticeLabel; }
+
+void MainSetupHost::menuItemsChanged() { main.commandsControl.menuItemsChanged(); }
+
+bool MainSetupHost::settingsHeldElsewhere() { return main.settingsLock != nullptr && main.settingsLock->heldElsewhere(); }
+
+void MainSetupHost::applyToolbarTexts() { main.toolbarWidgetsControl.applyToolbarTexts(); }
+
+void MainSetupHost::refreshThemeButtonLabel() { main.themesControl.refreshThemeButtonLabel(); }
+
+const juce::OwnedArray<ChannelStrip>& MainSetupHost::strips() { return main.mixer.strips; }
 
 void MainSetupHost::chooseProcessing (bool use64) { main.sceneDocument->chooseProcessing (use64); }
 

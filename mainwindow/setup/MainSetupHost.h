@@ -2,7 +2,8 @@
 
 // The main window as the setup controller sees it: SetupController::Host over
 // MainComponent's settings file, message boxes, help settings, rooms dock,
-// hardware record, device state, recorder and media outputs. MainComponent
+// hardware record, device state, recorder and media outputs, and the toolbar,
+// menu bar and strips the help settings and the language switch reach. MainComponent
 // holds it beside its setup controller. Message thread.
 
 #include "mainwindow/setup/SetupController.h"
@@ -19,9 +20,16 @@ public:
     void writeSetting (const juce::String& key, const juce::var& value, bool saveNow) override;
     void tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& message) override;
 
-    void applyHelpSettings (bool save) override;
     void showAbout() override;
-    void changeLanguage (int language) override;
+    juce::TextButton& helpBalloonsButton() override;
+    void installToolbarTooltips() override;
+    juce::String offeredUpdateVersion() override;
+    juce::Label& updateNoticeLabel() override;
+    void menuItemsChanged() override;
+    bool settingsHeldElsewhere() override;
+    void applyToolbarTexts() override;
+    void refreshThemeButtonLabel() override;
+    const juce::OwnedArray<ChannelStrip>& strips() override;
     void chooseProcessing (bool use64) override;
     void checkForUpdates() override;
     void showKeyCommands() override;

@@ -124,7 +124,7 @@ void SetupController::handleHelpMenu (int id)
     {
         case helpBalloonsItem:
             helpBalloonsEnabled = ! helpBalloonsEnabled;
-            host.applyHelpSettings (true);
+            applyHelpSettings (true);
             break;
         case licencesItem:
             Licences::showWindow (&host.window());
@@ -327,7 +327,7 @@ void SetupController::handleSetupMenu (int id)
         }
         case englishItem:
         case indonesianItem:
-            host.changeLanguage (id == indonesianItem ? 1 : 0);
+            changeLanguage (id == indonesianItem ? 1 : 0);
             break;
         default:
             break;

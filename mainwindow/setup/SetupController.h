@@ -4,7 +4,7 @@
 // windows the Setup menu opens (Audio Hardware, Reset, Recording; each made
 // on first use and hidden, not destroyed, when closed), the recording
 // settings behind the Recording setup window and the Media window's Recorder,
-// and the audio glitch log. It reaches the window only through its Host;
+// the audio glitch log, the help balloons and the interface language. It reaches the window only through its Host;
 // the setup windows are held by the panel registry, which builds each with
 // the controller's factory for it and shows it. Message thread.
 
@@ -29,6 +29,7 @@
 #include <vector>
 
 class AppCaptureManager;
+class ChannelStrip;
 class MidiInputPorts;
 
 class SetupController
@@ -42,9 +43,20 @@ public:
         virtual void writeSetting (const juce::String& key, const juce::var& value, bool saveNow) = 0;
         virtual void tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& message) = 0;
 
-        virtual void applyHelpSettings (bool save) = 0;
         virtual void showAbout() = 0;
-        virtual void changeLanguage (int language) = 0;
+        // The help settings and the language switch reach the toolbar, the menu bar and the strips.
+        virtual juce::TextButton& helpBalloonsButton() = 0;
+        virtual void installToolbarTooltips() = 0;
+        /** The version the update notice offers, empty for none, and the notice. */
+        virtual juce::String offeredUpdateVersion() = 0;
+        virtual juce::Label& updateNoticeLabel() = 0;
+        /** The menu bar reads its titles again. */
+        virtual void menuItemsChanged() = 0;
+        /** Another program holds the settings folder: this one leaves the settings to it. */
+        virtual bool settingsHeldElsewhere() = 0;
+        virtual void applyToolbarTexts() = 0;
+        virtual void refreshThemeButtonLabel() = 0;
+        virtual const juce::OwnedArray<ChannelStrip>& strips() = 0;
         virtual void chooseProcessing (bool use64) = 0;
         virtual void checkForUpdates() = 0;
         virtual void showKeyCommands() = 0;
@@ -88,6 +100,12 @@ public:
 
     /** The Help menu's items, ticked as the settings are. */
     juce::PopupMenu buildHelpMenu() const;
+    /** Shows or hides the help balloons as helpBalloonsEnabled says, colours their button, sets
+        the toolbar's help texts again and, with save, stores the help settings. */
+    void applyHelpSettings (bool save);
+    /** Switches the interface language (1 Indonesian), re-applies and stores the help settings
+        and, when it changed, tells that the open windows keep theirs until the next start. */
+    void changeLanguage (int language);
     void handleHelpMenu (int id);
     /** Writes the manual of the interface language to its private folder and opens it. */
     void openManual();

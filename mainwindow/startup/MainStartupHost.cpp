@@ -20,7 +20,7 @@ void MainStartupHost::callAfterUpdateCheckDelay (std::function<void()> fn)
                                   fn(); });
 }
 
-void MainStartupHost::applyHelpSettings() { main.applyHelpSettings (false); }
+void MainStartupHost::applyHelpSettings() { main.setupControl.applyHelpSettings (false); }
 
 void MainStartupHost::recolourForTheme() { main.recolourForTheme(); }
 

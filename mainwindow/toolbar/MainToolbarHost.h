@@ -1,22 +1,25 @@
 #pragma once
 
-// The main window as its toolbar, themes, scene box and retrospective
-// transport controllers see it: their hosts over MainComponent itself, its
-// settings file, its toolbar's widgets, its recolouring, its import of another
-// scene's channels, the recording folder and the Media window.
+// The main window as its toolbar, toolbar widgets, themes, scene box and
+// retrospective transport controllers see it: their hosts over MainComponent
+// itself, its settings file and start-up values, its toolbar's widgets, its
+// recolouring, its help settings, MIDI panic, its delayed tasks, its import of
+// another scene's channels, the recording folder and the Media window.
 // MainComponent holds it beside its toolbar controller. Message thread.
 
 #include "mainwindow/toolbar/RetroTransportController.h"
 #include "mainwindow/toolbar/SceneBoxController.h"
 #include "mainwindow/toolbar/ThemesController.h"
 #include "mainwindow/toolbar/ToolbarController.h"
+#include "mainwindow/toolbar/ToolbarWidgetsController.h"
 
 class MainComponent;
 
 class MainToolbarHost : public ToolbarController::Host,
                         public ThemesController::Host,
                         public SceneBoxController::Host,
-                        public RetroTransportController::Host
+                        public RetroTransportController::Host,
+                        public ToolbarWidgetsController::Host
 {
 public:
     explicit MainToolbarHost (MainComponent& main);
@@ -31,6 +34,11 @@ public:
     juce::File retroFolder() override;
     bool retroFormatIsAif() override;
     void showRecording (const juce::File& file) override;
+    const StartupSettings& startupSettings() override;
+    void applyHelpSettings (bool save) override;
+    void midiPanic() override;
+    void callAfterDelayOwned (int delayMs, std::function<void()> fn) override;
+    void delayedTaskRan() override;
 
 private:
     MainComponent& main;

@@ -5,7 +5,8 @@
 // window declares them as one member ahead of the controllers that are handed
 // them, so each widget is made before and outlives whatever holds a
 // reference to it; the window adds them as its children and lays them out
-// (MainToolbar.cpp, MainFrame.cpp). Message thread.
+// (MainComponent.cpp, MainFrame.cpp), the toolbar widgets controller sets them
+// up (ToolbarWidgetsController.h). Message thread.
 
 #include "online/ui/rooms/AccountUi.h"
 #include "ui/controls/TransportButton.h"

@@ -113,8 +113,8 @@ TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
 
 TEST_F (ChannelLife, theSamplePadsChannelIsMadeOnceAndNotWhileAMixerIsApplied)
 {
-    main->ensureSamplePadsChannel();
-    main->ensureSamplePadsChannel();
+    main->mixer.ensureSamplePadsChannel();
+    main->mixer.ensureSamplePadsChannel();
     int pads = 0;
     for (auto* s : main->mixer.strips)
         pads += s->channel().links().padsChannel ? 1 : 0;

@@ -183,9 +183,9 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"fader","t":0,"i":1,"db":-12.34})"));
     main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"pan","t":0,"i":2,"v":49.5})"));
     main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"set","t":0,"i":2,"p":"mute","v":1})"));
-    main->applyLearnedValue ("0:1/gain", 40, false);
-    main->applyLearnedValue ("0:2/inv", 127, true);
-    main->applyLearnedValue ("0:3/send0", 77, false);
+    main->learnHost.applyLearnedValue ("0:1/gain", 40, false);
+    main->learnHost.applyLearnedValue ("0:2/inv", 127, true);
+    main->learnHost.applyLearnedValue ("0:3/send0", 77, false);
     auto document = main->document->captureMixerState (false).clone();
     const auto savedAfterEntryPoints = MixerDocument::toJson (document);
     {

@@ -105,7 +105,7 @@ TEST_F (HelpSetup, the_help_menu_and_its_settings)
 
     // Start-up applies without writing; each switch writes all three keys.
     file().clear();
-    main->applyHelpSettings (false);
+    main->setupControl.applyHelpSettings (false);
     EXPECT_TRUE (file().getAllProperties().getAllKeys().isEmpty());
     ASSERT_NE (main->panels[PanelNames::helpBalloons], nullptr);
     for (bool expectedOn : { false, true, false, true })
@@ -125,7 +125,7 @@ TEST_F (HelpSetup, the_help_menu_and_its_settings)
     // Toolbar tooltips, accessible descriptions and the offered update follow the language.
     main->update.offeredUpdateVersion = "9.1";
     uiLanguage.store (1);
-    main->applyHelpSettings (false);
+    main->setupControl.applyHelpSettings (false);
     EXPECT_EQ (main->widgets.padsButton.getTooltip(), helpText ("h.tb.pads"));
     EXPECT_EQ (main->widgets.padsButton.getDescription(), main->widgets.padsButton.getTooltip());
     EXPECT_EQ (main->widgets.padsButton.getTitle(), tr ("Sample pads"));
@@ -158,7 +158,7 @@ TEST_F (HelpSetup, help_listeners_that_go_during_the_walk_are_skipped)
     { ++secondCalls; };
     first->onRefresh = [&second]
     { second.reset(); };
-    main->applyHelpSettings (false);
+    main->setupControl.applyHelpSettings (false);
     EXPECT_EQ (first->refreshed, 1);
     EXPECT_EQ (secondCalls, 0) << "deleted by the first during the walk: " << (void*) secondSeen;
 }

@@ -65,7 +65,7 @@ TEST_F (LanguageWalk, aLanguageChangeWhileRunningReachesEveryShownText)
     // A slot whose menu was opened keeps the menu it built.
     ASSERT_FALSE (main->mixer.strips.isEmpty());
     main->mixer.strips[0]->insertMenus.refreshInsertSlotMenu (0);
-    main->changeLanguage (1);
+    main->setupControl.changeLanguage (1);
     runMessages (100);
     const auto found = englishWithARow (*main);
     EXPECT_TRUE (found.isEmpty()) << found.size() << " texts:\n"

@@ -129,7 +129,7 @@ TEST_F (MainPadKit, thePadEditorShowsThePanelAndItsEditsAreUndoneThroughTheWindo
     EXPECT_EQ (pads.pads[2].path, kick.getFullPathName());
 
     // A controller learned on a cell's knob moves the pad's gain; the panel's knob follows.
-    main->applyLearnedValue ("pads/gain5", 127, false);
+    main->learnHost.applyLearnedValue ("pads/gain5", 127, false);
     panel->timerCallback();
     EXPECT_FLOAT_EQ (panel->cells[5]->gainKnob.getLevel(), 6.0f);
 }

@@ -150,7 +150,7 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
         { "the Media button", [] (MainComponent& m)
           { m.widgets.mediaButton.triggerClick(); } },
         { "a learned media action", [] (MainComponent& m)
-          { m.ensureMediaChannel (false); } },
+          { m.mixer.ensureMediaChannel (false); } },
     };
     for (const auto& way : ways)
     {

@@ -205,14 +205,14 @@ TEST_F (MenuBar, theBarsNamesFollowALanguageChange)
     {
         ~English() { uiLanguage.store (0); }
     } english;
-    main->changeLanguage (1);
+    main->setupControl.changeLanguage (1);
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return names()[2] == tr ("View"); }))
         << names().joinIntoString (",");
     EXPECT_NE (tr ("View"), "View") << "the Indonesian table names the View menu";
     EXPECT_EQ (names()[4], tr ("Help"));
 
-    main->changeLanguage (0);
+    main->setupControl.changeLanguage (0);
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return names()[2] == "View"; }));
     bar.removeFromDesktop();

@@ -512,7 +512,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
         { "the web remote", [&]
           { main->webRemoteControl.handleCommand (juce::JSON::parse ("{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":-30}")); } },
         { "a learned control", [&]
-          { main->applyLearnedValue (learned ("pan"), 20, false); } },
+          { main->learnHost.applyLearnedValue (learned ("pan"), 20, false); } },
         { "the arm switch", [&]
           { strip.faderSection.armButton.setToggleState (true, juce::sendNotificationSync); } },
         { "a rename", [&]
@@ -522,7 +522,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
         { "an effect parameter as its editor stores it", [&]
           { eq.params[1].store (eq.getParam (1) == eqParam->max ? eqParam->min : eqParam->max); } },
         { "an effect parameter from learn", [&]
-          { main->applyLearnedValue (learned ("fx0/" + juce::String (eqParam->name)), 17, false); } },
+          { main->learnHost.applyLearnedValue (learned ("fx0/" + juce::String (eqParam->name)), 17, false); } },
         { "an effect's key source", [&]
           { keyed.extraKeySources[0].store (4); } },
         { "an effect's preset name", [&]

@@ -393,21 +393,21 @@ TEST_F (RemoteState, learnedApplicationValues)
     main->sceneDocument->scenes.clear();
     main->sceneDocument->scenes.push_back ({ "One", {}, false });
     main->sceneDocument->activeScene = 0;
-    main->applyLearnedValue ("app/scene2", 127, true);
+    main->learnHost.applyLearnedValue ("app/scene2", 127, true);
     EXPECT_EQ (main->sceneDocument->activeScene, 0) << "scene 2 of one does nothing";
     for (const char* path : { "app/scene0", "app/scene", "app/scene1x", "app/scene99999999999" })
-        main->applyLearnedValue (path, 127, true);
+        main->learnHost.applyLearnedValue (path, 127, true);
     EXPECT_EQ (main->sceneDocument->activeScene, 0);
 
     auto& pad = main->engine.pads.pads[5];
-    main->applyLearnedValue ("pads/gain5", 127, false);
+    main->learnHost.applyLearnedValue ("pads/gain5", 127, false);
     EXPECT_FLOAT_EQ (pad.gain, 6.0f);
     EXPECT_NEAR (pad.gainLinear.load(), std::pow (10.0f, 0.3f), 1e-5);
-    main->applyLearnedValue ("pads/gain5", 0, true);
+    main->learnHost.applyLearnedValue ("pads/gain5", 0, true);
     EXPECT_FLOAT_EQ (pad.gain, -96.0f);
     EXPECT_EQ (pad.gainLinear.load(), 0.0f) << "silence, not -96 dB";
     for (const char* path : { "pads/gain64", "pads/gain-1", "pads/gainx" })
-        main->applyLearnedValue (path, 127, true);
+        main->learnHost.applyLearnedValue (path, 127, true);
 
     // The player actions make the Media channel once.
     int mediaStrips = 0;
@@ -420,10 +420,10 @@ TEST_F (RemoteState, learnedApplicationValues)
     };
     ASSERT_EQ (countMedia(), 0);
     const int stripsBefore = main->mixer.strips.size();
-    main->applyLearnedValue ("app/mediaPlay", 127, false);
+    main->learnHost.applyLearnedValue ("app/mediaPlay", 127, false);
     EXPECT_EQ (main->mixer.strips.size(), stripsBefore) << "a release does nothing";
-    main->applyLearnedValue ("app/mediaPlay", 127, true);
-    main->applyLearnedValue ("app/mediaStop", 127, true);
+    main->learnHost.applyLearnedValue ("app/mediaPlay", 127, true);
+    main->learnHost.applyLearnedValue ("app/mediaStop", 127, true);
     EXPECT_EQ (countMedia(), 1);
     EXPECT_EQ (main->mixer.strips.size(), stripsBefore + 1);
     for (auto* s : main->mixer.strips)
@@ -440,7 +440,7 @@ TEST_F (RemoteState, learnedApplicationValues)
     // A channel path reaches its strip's control.
     auto& strip = audio (2);
     strip.faderSection.muteButton.setToggleState (false, juce::sendNotificationSync);
-    main->applyLearnedValue (strip.identity.channelKey() + "/mute", 127, true);
+    main->learnHost.applyLearnedValue (strip.identity.channelKey() + "/mute", 127, true);
     EXPECT_TRUE (strip.faderSection.muteButton.getToggleState());
 }
 
@@ -486,7 +486,7 @@ TEST_F (RemoteState, transposersFollowTheToolbarKey)
     EXPECT_EQ (c.getParam (0), 2.0f) << "a newly linked transposer is pulled to the key";
 
     for (int k = 0; k < 15; ++k)
-        main->applyLearnedValue ("app/transposeUp", 127, true);
+        main->learnHost.applyLearnedValue ("app/transposeUp", 127, true);
     EXPECT_EQ (a.getParam (0), 12.0f) << "the key stops at 12";
     main->tempoControl.bumpTranspose (0);
     for (auto* e : { &a, &b, &c })

@@ -184,9 +184,9 @@ TEST_F (PlainMain, aLanguageChangeRetitlesTheMenuBar)
                             { return titles.seen.joinIntoString (",") == expected; });
         return titles.seen.joinIntoString (",");
     };
-    main->changeLanguage (1);
+    main->setupControl.changeLanguage (1);
     EXPECT_EQ (titlesBecome ("File,Edit,Tampilan,Setup,Bantuan"), "File,Edit,Tampilan,Setup,Bantuan");
-    main->changeLanguage (0);
+    main->setupControl.changeLanguage (0);
     EXPECT_EQ (titlesBecome ("File,Edit,View,Setup,Help"), "File,Edit,View,Setup,Help");
     model->removeListener (&titles);
     MainSceneHost::messageSink() = nullptr;

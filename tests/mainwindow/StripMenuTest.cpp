@@ -247,9 +247,9 @@ TEST_F (StripMenuWindow, aLanguageChangeRetitlesTheStrips)
 {
     auto& s = *find ("Audio 1");
     EXPECT_EQ (s.identity.groupProxy->getTitle(), "Audio 1 group");
-    main->changeLanguage (1);
+    main->setupControl.changeLanguage (1);
     EXPECT_EQ (s.identity.groupProxy->getTitle(), "Audio 1 grup");
-    main->changeLanguage (0);
+    main->setupControl.changeLanguage (0);
     EXPECT_EQ (s.identity.groupProxy->getTitle(), "Audio 1 group");
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
 }

@@ -94,7 +94,7 @@ TEST_F (Toolbar, duckingSwitchesTheEffectsThatFollowItAndRecolours)
     EXPECT_NEAR (blockLevel (*follows), 0.5f, 1e-4f);
     EXPECT_LT (blockLevel (*ignores), 0.5f * 0.5f);
 
-    main->applyLearnedValue ("app/ducking", 127, true);
+    main->learnHost.applyLearnedValue ("app/ducking", 127, true);
     EXPECT_TRUE (ProgramFlags::duckingEnabled.load());
     EXPECT_EQ (ducking.findColour (juce::TextButton::buttonColourId).getARGB(), buttonBg);
     EXPECT_LT (blockLevel (*follows), 0.5f * 0.5f);
@@ -490,7 +490,7 @@ TEST_F (Toolbar, aNarrowWindowMovesTheGroupsTheTopRowCannotHoldWholeAndOverlapsN
         main->setSize (width, 700);
         std::vector<std::pair<juce::String, juce::Rectangle<int>>> placed;
         for (const auto& group : ToolbarGroups::table())
-            for (auto* c : main->toolbarGroupComponents (group.id))
+            for (auto* c : main->toolbarWidgetsControl.toolbarGroupComponents (group.id))
             {
                 EXPECT_FALSE (c->isVisible() && c->getBounds().isEmpty()) << width << ": " << group.id << " is shown with no room";
                 if (c->isVisible() && ! c->getBounds().isEmpty())

@@ -33,7 +33,7 @@ public:
     {
         addAndMakeVisible (shot);
         shot.main->tempoControl.bumpTranspose (3);
-        shot.main->toggleDucking();
+        shot.main->toolbarWidgetsControl.toggleDucking();
         shot.main->tempoControl.setTempoBpm (128.0, false);
     }
     ~ToolbarShot() override { ProgramFlags::duckingEnabled.store (true); }

@@ -1,13 +1,15 @@
 // The mixer controller on its own, without a main window: the default mixer
 // made for channels of its own, each strip shown and wired once; a removal
 // under way that passes over a strip taken back; and the delayed steps of a
-// removal and of a new-track run doing nothing once the mixer has gone.
+// removal and of a new-track run doing nothing once the mixer has gone; the
+// Sample Pads and Media channels each added once, on their inputs.
 
 #include "mainwindow/mixer/MixerController.h"
 
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
 #include "engine/core/AudioEngine.h"
+#include "engine/core/RoutingIds.h"
 #include "tests/document/FakeMixerHost.h"
 #include "tests/document/FakeSceneHost.h"
 #include "tests/support/MessagePump.h"
@@ -121,4 +123,38 @@ TEST_F (MixerAlone, aRemovalPassesOverAStripTakenBackAndItsDelayedStepsDoNothing
     mixer.reset();
     EXPECT_TRUE (testkit::pumpPastTimers (60));
     EXPECT_EQ (ends, 1);
+}
+
+TEST_F (MixerAlone, theSamplePadsAndMediaChannelsAreEachAddedOnceOnTheirInputsAndTheAskedOneSelected)
+{
+    mixer->addDefaultChannels (10);
+    const int before = mixer->strips.size();
+    mixer->ensureSamplePadsChannel();
+    mixer->ensureSamplePadsChannel();
+    ASSERT_EQ (StripSelection::selectedStrips.size(), 1u);
+    auto* selectedPads = StripSelection::selectedStrips[0];
+    mixer->ensureMediaChannel();
+    mixer->ensureMediaChannel();
+    ASSERT_EQ (mixer->strips.size(), before + 2) << "one Sample Pad and one Media channel";
+
+    ChannelStrip *pads = nullptr, *media = nullptr;
+    for (auto* strip : mixer->strips)
+    {
+        const auto kind = RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind;
+        if (kind == RoutingIds::InputKind::pads)
+            pads = strip;
+        else if (kind == RoutingIds::InputKind::media)
+            media = strip;
+    }
+    ASSERT_NE (pads, nullptr);
+    ASSERT_NE (media, nullptr);
+    EXPECT_TRUE (pads->channel().links().padsChannel);
+    EXPECT_EQ (pads->channel().identity().name, "Sample Pad");
+    EXPECT_EQ (media->channel().identity().name, "Media");
+    EXPECT_EQ (selectedPads, pads) << "the Sample Pad channel, selected alone";
+
+    // A learned media action finds the Media channel already there and selects it alone.
+    EXPECT_EQ (mixer->ensureMediaChannel (true), media);
+    EXPECT_EQ (mixer->strips.size(), before + 2);
+    EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { media });
 }

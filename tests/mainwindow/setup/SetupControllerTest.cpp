@@ -7,6 +7,7 @@
 #include "common/base/DataFolders.h"
 #include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
+#include "ui/strip/ChannelStrip.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,16 @@ struct FileOnlyHost : testkit::WindowAndSettingsHost<SetupController::Host>
             file->setValue (key, value);
     }
     void tell (SceneQuestion::Icon, const juce::String& title, const juce::String&) override { told.add (title); }
-    void applyHelpSettings (bool) override {}
     void showAbout() override {}
-    void changeLanguage (int) override {}
+    juce::TextButton& helpBalloonsButton() override { return helpButton; }
+    void installToolbarTooltips() override {}
+    juce::String offeredUpdateVersion() override { return {}; }
+    juce::Label& updateNoticeLabel() override { return noticeLabel; }
+    void menuItemsChanged() override {}
+    bool settingsHeldElsewhere() override { return false; }
+    void applyToolbarTexts() override {}
+    void refreshThemeButtonLabel() override {}
+    const juce::OwnedArray<ChannelStrip>& strips() override { return noStrips; }
     void chooseProcessing (bool) override {}
     void checkForUpdates() override {}
     void showKeyCommands() override {}
@@ -48,6 +56,9 @@ struct FileOnlyHost : testkit::WindowAndSettingsHost<SetupController::Host>
 
     juce::StringArray told;
     int indicatorUpdates = 0;
+    juce::TextButton helpButton;
+    juce::Label noticeLabel;
+    juce::OwnedArray<ChannelStrip> noStrips;
 };
 
 struct SetupAlone : ::testing::Test

@@ -1,24 +1,50 @@
-// The main window's toolbar: the indicators and buttons, the groups' widgets
-// and which of them show (the UI zoom's, the sample-rate menu's, the tempo,
-// sync and transposer link's, the scene group's and the retrospective
+// The main window's toolbar widgets (ToolbarWidgetsController.h): the
+// indicators and buttons, the groups' widgets and which of them show, their
+// texts, help tooltips and accessible titles, the ducking key, the menu
+// buttons and the account button (the UI zoom's, the sample-rate menu's, the
+// tempo, sync and transposer link's, the scene group's and the retrospective
 // transport's actions are their controllers').
 
-#include "mainwindow/MainComponent.h"
+#include "mainwindow/toolbar/ToolbarWidgetsController.h"
 
 #include "engine/core/ProgramFlags.h"
 #include "mainwindow/FrameZoom.h"
-#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/FrameZoom.h"
 #include "mainwindow/ToolbarLogic.h"
-#include "platform/A11y.h"
-#include "plugins/HostedPluginEffect.h"
+#include "mainwindow/MainSettings.h"
+#include "mainwindow/ToolbarLogic.h"
+#include "mainwindow/docks/DocksController.h"
+#include "mainwindow/media/MediaController.h"
+#include "mainwindow/mixer/MixerController.h"
+#include "mainwindow/online/OnlineController.h"
+#include "mainwindow/pads/PadsController.h"
+#include "mainwindow/status/AudioStatusController.h"
+#include "mainwindow/strips/StripsController.h"
+#include "mainwindow/tempo/TempoController.h"
+#include "mainwindow/toolbar/LearnClickers.h"
+#include "mainwindow/toolbar/RetroTransportController.h"
+#include "mainwindow/toolbar/SceneBoxController.h"
+#include "mainwindow/toolbar/ThemesController.h"
+#include "mainwindow/toolbar/ToolbarController.h"
+#include "mainwindow/toolbar/ToolbarWidgets.h"
+#include "mainwindow/update/UpdateController.h"
+#include "mainwindow/zoom/ZoomController.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/KeyFill.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
 
+ToolbarWidgetsController::ToolbarWidgetsController (Host& h, ToolbarWidgets& w, const Controllers& c, const Learners& l)
+    : host (h), widgets (w), tempoControl (c.tempoControl), audioStatus (c.audioStatus), docks (c.docks), padsControl (c.padsControl),
+      mediaControl (c.mediaControl), mixer (c.mixer), zoom (c.zoom), themesControl (c.themesControl), retroControl (c.retroControl),
+      sceneBoxControl (c.sceneBoxControl), stripsControl (c.stripsControl), toolbarControl (c.toolbarControl), update (c.update), online (c.online),
+      duckingLearn (l.duckingLearn), keyDownLearn (l.keyDownLearn), keyUpLearn (l.keyUpLearn), tapLearn (l.tapLearn)
+{
+}
+
 //==================================================================================================
-void MainComponent::applyToolbarTexts()
+void ToolbarWidgetsController::applyToolbarTexts()
 {
     widgets.padsButton.setButtonText (tr ("Pads"));
     widgets.mediaButton.setButtonText (tr ("Media"));
@@ -34,7 +60,7 @@ void MainComponent::applyToolbarTexts()
     widgets.keyButton.setButtonText (TransposeLink::readout (tempoControl.transposeLink.getKey()));
 }
 
-void MainComponent::setupToolbar()
+void ToolbarWidgetsController::setupToolbar()
 {
     applyToolbarTexts();
 
@@ -54,7 +80,7 @@ void MainComponent::setupToolbar()
     widgets.updateNoticeLabel.setFont (ZantuLook::font (12.0f, "Bold"));
     widgets.updateNoticeLabel.setColour (juce::Label::textColourId, juce::Colour (accentBlue));
     widgets.updateNoticeLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    widgets.updateNoticeLabel.addMouseListener (this, false);
+    widgets.updateNoticeLabel.addMouseListener (&host.frame(), false);
 
     widgets.syncIndicator.onClick = [this]
     { tempoControl.showSyncMenu(); };
@@ -63,11 +89,11 @@ void MainComponent::setupToolbar()
     widgets.helpBalloonsButton.onClick = [this]
     {
         helpBalloonsEnabled = ! helpBalloonsEnabled;
-        applyHelpSettings (true);
+        host.applyHelpSettings (true);
     };
     widgets.padsButton.onClick = [this]
     {
-        ensureSamplePadsChannel();
+        mixer.ensureSamplePadsChannel();
         if (padsControl.padsPinned)
             padsControl.showPadDock (true);
         else
@@ -75,7 +101,7 @@ void MainComponent::setupToolbar()
     };
     widgets.mediaButton.onClick = [this]
     {
-        ensureMediaChannel();
+        mixer.ensureMediaChannel();
         mediaControl.showRecorder (true);
     };
     widgets.channelsButton.onClick = [this]
@@ -90,7 +116,7 @@ void MainComponent::setupToolbar()
             toggleDucking();
     };
     widgets.panicButton.onClick = [this]
-    { midiPanic(); };
+    { host.midiPanic(); };
     widgets.duckingButton.addMouseListener (&duckingLearn, false);
     updateDuckingButton();
     widgets.panicButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
@@ -169,12 +195,12 @@ void MainComponent::setupToolbar()
                      &widgets.storeSceneButton, &widgets.newSceneButton, &widgets.tapButton, &widgets.addChannelButton, &widgets.deleteChannelButton })
         b->getProperties().set ("menuFont", true);
     widgets.statusLabel.setJustificationType (juce::Justification::centredLeft);
-    widgets.statusLabel.addMouseListener (this, false);
+    widgets.statusLabel.addMouseListener (&host.frame(), false);
     widgets.ccLabel.setJustificationType (juce::Justification::centred);
 }
 
 //==================================================================================================
-void MainComponent::updateDuckingButton()
+void ToolbarWidgetsController::updateDuckingButton()
 {
     const bool on = ProgramFlags::duckingEnabled.load();
     // Off, the key is the mute red, deepened where its white text would not read on it.
@@ -187,144 +213,14 @@ void MainComponent::updateDuckingButton()
     widgets.duckingButton.setColour (juce::TextButton::textColourOnId, text);
 }
 
-void MainComponent::toggleDucking()
+void ToolbarWidgetsController::toggleDucking()
 {
     ProgramFlags::duckingEnabled.store (! ProgramFlags::duckingEnabled.load());
     updateDuckingButton();
 }
 
-void MainComponent::midiPanic()
-{
-    const double stamp = juce::Time::getMillisecondCounterHiRes() / 1000.0;
-    for (auto* strip : mixer.strips)
-    {
-        if (strip->channel().identity().type != ChannelStrip::Instrument)
-            continue;
-        auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->channel().effects()[0].get());
-        if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)
-            continue;
-        for (auto message : Toolbar::panicMessages())
-        {
-            message.setTimeStamp (stamp);
-            hosted->midiCollector->addMessageToQueue (message);
-        }
-    }
-    engine.pads.stopAll.exchange (true);
-}
-
 //==================================================================================================
-void MainComponent::applyLearnedValue (const juce::String& target, int value, bool pressed)
-{
-    if (learnedActionHook != nullptr)
-        learnedActionHook (target, value, pressed);
-    const int slash = target.indexOfChar ('/');
-    if (slash < 0)
-        return;
-    const auto head = target.substring (0, slash), rest = target.substring (slash + 1);
-
-    if (head == "app")
-    {
-        // The program's own targets act on a press; the release of a note or a button does nothing.
-        if (! pressed)
-            return;
-        static const char* const mediaActions[] = { "mediaPrev", "mediaPlay", "mediaStop", "mediaRec", "mediaNext", "mediaLoop", "mediaShuffle" };
-        if (rest == "scenePrev")
-            sceneDocument->recallScene (sceneDocument->activeScene - 1);
-        else if (rest == "sceneNext")
-            sceneDocument->recallScene (sceneDocument->activeScene + 1);
-        else if (rest.startsWith ("scene"))
-        {
-            // Digits only, and few enough that the number cannot overflow.
-            const auto digits = rest.substring (5);
-            if (digits.isNotEmpty() && digits.length() <= 6 && digits.containsOnly ("0123456789"))
-                if (const int n = digits.getIntValue(); n >= 1 && n <= (int) sceneDocument->scenes.size())
-                    sceneDocument->recallScene (n - 1);
-        }
-        else if (rest == "tapTempo")
-            tempoControl.tapTempo();
-        else if (rest == "padStop")
-            engine.pads.stopAll.exchange (true);
-        else if (rest == "transposeUp")
-            tempoControl.bumpTranspose (1);
-        else if (rest == "transposeDown")
-            tempoControl.bumpTranspose (-1);
-        else if (rest == "ducking")
-            toggleDucking();
-        else
-            for (int k = 0; k < (int) std::size (mediaActions); ++k)
-                if (rest == mediaActions[k])
-                {
-                    ensureMediaChannel (false);
-                    mediaControl.runMediaAction (k);
-                    break;
-                }
-        return;
-    }
-
-    if (head == "pads")
-    {
-        const auto digits = rest.replace ("gain", "");
-        if (digits.isEmpty() || digits.length() > 2 || ! digits.containsOnly ("0123456789"))
-            return;
-        const int pad = digits.getIntValue();
-        if (pad < 0 || pad >= SamplePads::numPads)
-            return;
-        const float gainDb = (float) juce::jlimit (0, 127, value) / 127.0f * 102.0f - 96.0f;
-        auto& voice = engine.pads.pads[(size_t) pad];
-        voice.gain = gainDb;
-        voice.gainLinear.store (gainDb <= -95.9f ? 0.0f : std::pow (10.0f, gainDb * 0.05f));
-        if (engine.pads.onChange != nullptr)
-            engine.pads.onChange();
-        return;
-    }
-
-    for (auto* strip : mixer.strips)
-        if (strip->identity.channelKey() == head)
-        {
-            strip->remote().applyLearnTarget (rest, value, pressed);
-            return;
-        }
-}
-
-ChannelStrip* MainComponent::ensureMediaChannel (bool select)
-{
-    constexpr int mediaInputId = 9002, mediaExtraInput = 0xFFFFFF2;
-    if (isApplyingMixerState())
-        return nullptr;
-    ChannelStrip* media = nullptr;
-    for (auto* strip : mixer.strips)
-    {
-        const auto& extras = strip->channel().settings().extraInputIds;
-        if (strip->channel().links().mediaChannel || currentIdOf (strip->inputSection.inputBox) == mediaInputId
-            || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
-        {
-            media = strip;
-            break;
-        }
-    }
-    if (media == nullptr)
-    {
-        mixer.addingMediaChannel = true;
-        media = mixer.addChannel (ChannelStrip::Audio);
-        mixer.addingMediaChannel = false;
-        if (media == nullptr)
-            return nullptr;
-        media->channel().setLink (&ChannelModel::Links::mediaChannel, true);
-        media->routingMenus.setMainInput (mediaInputId);
-        media->identity.setChannelName (tr ("Media"));
-        A11y::announce (tr ("Media channel added"), A11y::defaultPriority);
-    }
-    if (select)
-    {
-        StripSelection::clearSelection();
-        media->setSelected (true);
-        stripViewport.setViewPosition (juce::jmax (0, media->getX()), stripViewport.getViewPositionY());
-    }
-    return media;
-}
-
-//==================================================================================================
-std::vector<juce::Component*> MainComponent::toolbarGroupComponents (const juce::String& id)
+std::vector<juce::Component*> ToolbarWidgetsController::toolbarGroupComponents (const juce::String& id)
 {
     if (id == "undo")
         return { &widgets.undoButton, &widgets.redoButton };
@@ -355,7 +251,7 @@ std::vector<juce::Component*> MainComponent::toolbarGroupComponents (const juce:
     return {};
 }
 
-void MainComponent::applyToolbarVisibility()
+void ToolbarWidgetsController::applyToolbarVisibility()
 {
     for (const auto* id : { "undo", "channels", "scenes", "pads", "meters", "visualiser", "ducking", "transpose", "cpu", "panic", "theme", "status", "tempo" })
         for (auto* c : toolbarGroupComponents (id))
@@ -363,16 +259,15 @@ void MainComponent::applyToolbarVisibility()
     // Panic answers its learned control and the transport its commands; neither shows.
     for (auto* b : { &widgets.retroRecordButton, &widgets.retroPlayButton, &widgets.retroStopButton, &widgets.retroRewindButton, &widgets.retroForwardButton })
         b->setVisible (false);
-    resized();
+    host.frame().resized();
 }
 
 //==================================================================================================
-//==================================================================================================
-void MainComponent::restoreToolbarSettings()
+void ToolbarWidgetsController::restoreToolbarSettings()
 {
-    auto* s = settings();
-    padsControl.padsPinned = startupControl.startup.padsPinned;
-    padsControl.padWinScale = startupControl.startup.padWinScale;
+    auto* s = host.settings();
+    padsControl.padsPinned = host.startupSettings().padsPinned;
+    padsControl.padWinScale = host.startupSettings().padWinScale;
     toolbarControl.loadToolbarLayout();
     if (s != nullptr)
         stripsControl.focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));
@@ -381,4 +276,120 @@ void MainComponent::restoreToolbarSettings()
     Theme::addListener (&themesControl.themeWatcher);
 
     tempoControl.setSyncSource (s != nullptr ? s->getValue ("clockPort") : juce::String(), false);
+}
+
+//==================================================================================================
+void ToolbarWidgetsController::installToolbarTooltips()
+{
+    const char* tempoKey = ProgramFlags::tempoSource.load() == ProgramFlags::tempoFromMidiClock ? "h.tb.bpmExt"
+                           : tempoControl.shownBpmAuto                                          ? "h.tb.bpmAuto"
+                                                                                                : "h.tb.bpm";
+    struct Row
+    {
+        juce::Component& control;
+        const char* key; // null: the control keeps its own tooltip
+        const char* title; // null: no accessible title
+    };
+    // The title label stands for the logo; the menu buttons are hidden while the menu bar shows
+    // the menus, but keep their texts for the toolbar that shows them.
+    const Row rows[] = {
+        { widgets.titleLabel, "h.tb.logo", "Zantu Mix" },
+        { widgets.fileButton, "h.tb.file", "File menu" },
+        { widgets.editButton, "h.tb.edit", "Edit menu" },
+        { widgets.viewButton, "h.tb.view", "View menu" },
+        { widgets.setupButton, "h.tb.setup", "Setup menu" },
+        { widgets.helpButton, "h.tb.helpMenu", "Help menu" },
+        { widgets.undoButton, "h.tb.undo", "Undo" },
+        { widgets.redoButton, "h.tb.redo", "Redo" },
+        { widgets.deleteChannelButton, "h.tb.del", "Delete channel" },
+        { widgets.addChannelButton, "h.tb.add", "Add channel" },
+        { widgets.scenePrevButton, "h.tb.scenePrev", "Previous scene" },
+        { widgets.sceneNextButton, "h.tb.sceneNext", "Next scene" },
+        { widgets.sceneBox, "h.tb.sceneBox", "Scene list" },
+        { widgets.storeSceneButton, "h.tb.store", "Store scene" },
+        { widgets.newSceneButton, "h.tb.new", "New scene" },
+        { widgets.tapButton, "h.tb.tap", "Tap tempo" },
+        { widgets.syncIndicator, "h.tb.sync", "Sync source" },
+        { widgets.rateIndicator, "h.tb.samplerate", "Sample rate" },
+        { widgets.padsButton, "h.tb.pads", "Sample pads" },
+        { widgets.mediaButton, "h.tb.recorder", "Media window" },
+        { widgets.metersButton, "h.tb.meters", "Meter strip window" },
+        { widgets.visualiserButton, "h.tb.visualiser", nullptr },
+        { widgets.aboutButton, "h.tb.about", "About" },
+        { widgets.helpBalloonsButton, "h.tb.help", "Help tooltips on or off" },
+        { widgets.ccLabel, "h.st.midi", "MIDI activity" },
+        { widgets.updateNoticeLabel, "update.tip", "Update notice" },
+        { widgets.panicButton, "h.tb.panic", "Panic: all notes off" },
+        { widgets.tempoLabel, tempoKey, "Tempo in beats per minute" },
+        { widgets.duckingButton, nullptr, "Ducking on or off" },
+        { widgets.keyDownButton, nullptr, "Key down one note" },
+        { widgets.keyButton, nullptr, "Current key" },
+        { widgets.keyUpButton, nullptr, "Key up one note" },
+        { widgets.cpuMeter, nullptr, "CPU load" },
+    };
+
+    for (const auto& row : rows)
+        if (row.key != nullptr)
+            if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (&row.control))
+                tip->setTooltip (helpText (row.key));
+    for (auto* child : widgets.sceneBox.getChildren())
+        if (auto* field = dynamic_cast<juce::Label*> (child))
+            field->setTooltip (widgets.sceneBox.getTooltip());
+
+    for (const auto& row : rows)
+    {
+        if (row.title == nullptr)
+            continue;
+        row.control.setTitle (tr (row.title));
+        if (&row.control == &widgets.cpuMeter || &row.control == &widgets.rateIndicator)
+            continue;
+        row.control.setMouseClickGrabsKeyboardFocus (false);
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (&row.control))
+            row.control.setDescription (client->getTooltip());
+    }
+
+    for (auto* strip : mixer.strips)
+        strip->identity.refreshHelpTexts();
+    ZantuHelp::Listener::refreshAll();
+}
+
+//==================================================================================================
+std::vector<juce::TextButton*> ToolbarWidgetsController::toolbarButtons()
+{
+    return { &widgets.channelsButton, &widgets.helpBalloonsButton, &widgets.padsButton, &widgets.mediaButton, &widgets.metersButton, &widgets.visualiserButton,
+             &widgets.duckingButton, &widgets.panicButton, &widgets.keyDownButton, &widgets.keyButton, &widgets.keyUpButton, &widgets.themePrevButton, &widgets.themeButton,
+             &widgets.themeNextButton, &widgets.uiZoomButton, &widgets.scenePrevButton, &widgets.sceneNextButton, &widgets.storeSceneButton, &widgets.newSceneButton,
+             &widgets.tapButton, &widgets.addChannelButton, &widgets.deleteChannelButton };
+}
+
+void ToolbarWidgetsController::setupMenuButton (juce::TextButton& button, const juce::String& text)
+{
+    button.setButtonText (tr (text));
+    button.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    button.getProperties().set ("menuFont", true);
+    host.frame().addAndMakeVisible (button);
+}
+
+void ToolbarWidgetsController::setupAccountButton()
+{
+    widgets.accountButton.setName (tr ("Account"));
+    auto& host = widgets.accountButton.host;
+    online.fillAccountHost (host);
+    host.updateText = [this]
+    { return update.updateLine(); };
+    host.signIn = host.openRooms = host.openDevices = [this]
+    { online.setOrvixDock (true, false); };
+    host.checkUpdates = [this]
+    { update.checkForUpdates (true); };
+    widgets.accountButton.onLabelChange = [this]
+    { this->host.frame().resized(); };
+    this->host.callAfterDelayOwned (accountTaskDelayMs, [this, safe = juce::Component::SafePointer<juce::Component> (&this->host.frame())]
+                                    {
+                             if (safe == nullptr)
+                                 return;
+                             this->host.delayedTaskRan();
+                             online.startOnline(); });
+    this->host.frame().addAndMakeVisible (widgets.accountButton);
 }

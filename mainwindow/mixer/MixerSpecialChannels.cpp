@@ -1,0 +1,94 @@
+// The Sample Pads and Media channels: the strips that take the pads' bus and
+// the media player, added when the mixer has none. The pads' dock and window
+// are the pads controller's (mainwindow/pads/PadsController.h).
+
+#include "mainwindow/mixer/MixerController.h"
+
+#include "document/MixerDocument.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/RoutingIds.h"
+#include "platform/A11y.h"
+#include "ui/look/text/Translation.h"
+#include "ui/strip/SmoothViewport.h"
+
+#include <algorithm>
+
+void MixerController::ensureSamplePadsChannel()
+{
+    if (document.isApplyingMixerState())
+        return;
+    // The Sample Pads channel: marked so, reading the pads' bus, or holding them as an extra source.
+    ChannelStrip* pads = nullptr;
+    for (auto* strip : strips)
+        if (strip->channel().links().padsChannel || RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind == RoutingIds::InputKind::pads
+            || std::find (strip->channel().settings().extraAppHashes.begin(), strip->channel().settings().extraAppHashes.end(), RoutingIds::padsAppHash) != strip->channel().settings().extraAppHashes.end())
+        {
+            pads = strip;
+            break;
+        }
+    if (pads == nullptr)
+    {
+        pads = addChannel (ChannelStrip::Audio);
+        pads->channel().setLink (&ChannelModel::Links::padsChannel, true);
+        listInputSources (*pads, RoutingIds::padsInput, 0, 0); // the chooser, which the sync writes
+        pads->identity.setChannelName (tr ("Sample Pad"));
+        engine.requestOrderUpdate();
+        A11y::announce (tr ("Sample Pad channel added"));
+    }
+    StripSelection::clearSelection();
+    pads->setSelected (true);
+    stripViewport.setViewPosition (pads->getX(), stripViewport.getViewPositionY());
+}
+
+void MixerController::ensureMediaChannel()
+{
+    if (document.isApplyingMixerState())
+        return;
+    for (auto* strip : strips)
+        if (RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind == RoutingIds::InputKind::media)
+            return;
+    addingMediaChannel = true;
+    auto* strip = addChannel (ChannelStrip::Audio);
+    addingMediaChannel = false;
+    strip->identity.setChannelName ("Media");
+    listInputSources (*strip, RoutingIds::mediaInput, 0, 0); // the chooser, which the sync writes
+    engine.requestOrderUpdate();
+    A11y::announce (tr ("Media channel added"));
+}
+
+ChannelStrip* MixerController::ensureMediaChannel (bool select)
+{
+    constexpr int mediaInputId = 9002, mediaExtraInput = 0xFFFFFF2;
+    if (document.isApplyingMixerState())
+        return nullptr;
+    ChannelStrip* media = nullptr;
+    for (auto* strip : strips)
+    {
+        const auto& extras = strip->channel().settings().extraInputIds;
+        if (strip->channel().links().mediaChannel || currentIdOf (strip->inputSection.inputBox) == mediaInputId
+            || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
+        {
+            media = strip;
+            break;
+        }
+    }
+    if (media == nullptr)
+    {
+        addingMediaChannel = true;
+        media = addChannel (ChannelStrip::Audio);
+        addingMediaChannel = false;
+        if (media == nullptr)
+            return nullptr;
+        media->channel().setLink (&ChannelModel::Links::mediaChannel, true);
+        media->routingMenus.setMainInput (mediaInputId);
+        media->identity.setChannelName (tr ("Media"));
+        A11y::announce (tr ("Media channel added"), A11y::defaultPriority);
+    }
+    if (select)
+    {
+        StripSelection::clearSelection();
+        media->setSelected (true);
+        stripViewport.setViewPosition (juce::jmax (0, media->getX()), stripViewport.getViewPositionY());
+    }
+    return media;
+}
