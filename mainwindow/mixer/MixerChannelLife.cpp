@@ -8,6 +8,7 @@
 // undo, the web remote or a second Delete may remove them meanwhile.
 
 #include "mainwindow/mixer/MixerController.h"
+#include "ui/strip/StripListQueue.h"
 
 #include "document/MixerDocument.h"
 #include "effects/core/InsertEffect.h"
@@ -123,9 +124,9 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
         strip->channel().engine().outputId.store (strip->routing.outputIds()[0]);
         strip->repaint();
         if (batch)
-            ChannelStrip::queueListRebuild (strip, false);
+            StripListQueue::queueListRebuild (strip, false);
         else
-            ChannelStrip::refreshSourceListsIfChanged (strip);
+            StripListQueue::refreshSourceListsIfChanged (strip);
     }
 
     const auto selection = StripSelection::selectedStrips;
@@ -356,7 +357,7 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
     aux->routingLists.refreshRoutingChoices (id, 1, ChannelStrip::bulkApplyDepth > 0);
     aux->channel().engine().inputId.store (id);
     aux->channel().engine().outputId.store (aux->routing.outputIds()[0]);
-    ChannelStrip::refreshSourceListsIfChanged (aux);
+    StripListQueue::refreshSourceListsIfChanged (aux);
     aux->setChannelName (StripLayout::vstiOutputName (instrument->channel().identity().name, output, stereo));
 
     // After the instrument and the run of its Aux strips right after it.

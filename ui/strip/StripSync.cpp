@@ -140,7 +140,7 @@ void StripSync::syncToEngine()
     // The filters' live cutoffs (only while one follows a source, or after a change), the
     // meters and readouts.
     if (moved || syncSeen.tick.filtersFollow)
-        strip.refreshFilterScLive();
+        strip.follow.refreshFilterScLive();
     else
         strip.filterSection.isLiveFeedbackDue();
     syncMeters();

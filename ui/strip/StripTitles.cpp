@@ -65,7 +65,7 @@ void ChannelStrip::refreshAccessibleTitles()
     inputSection.midiChannelBox.setTitle (n + tr (" MIDI channel"));
     filterSection.hpfKnob.setTitle (n + tr (" high-pass filter"));
     filterSection.lpfKnob.setTitle (n + tr (" low-pass filter"));
-    refreshFilterScLive();
+    follow.refreshFilterScLive();
     for (int i = 0; i < 4; ++i)
     {
         const auto number = juce::String (i + 1);

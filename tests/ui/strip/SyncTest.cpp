@@ -446,7 +446,7 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     auto sc = s.channel().filterSc (0);
     sc.src = 3; // Audio 2 beside it, named in the filter's description
     sc.amount = 40.0;
-    s.setFilterScSettings (0, sc);
+    s.follow.setFilterScSettings (0, sc);
     for (int i = 0; i < 3; ++i)
         s.syncToEngine();
     EXPECT_TRUE (s.filterSection.hpfKnob.getDescription().contains (row[1]->channel().identity().name));

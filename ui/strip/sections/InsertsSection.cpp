@@ -23,6 +23,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/StripListQueue.h"
 
 #include <cmath>
 
@@ -378,7 +379,7 @@ void InsertsSection::insertSlotChanged (int slot)
 
 void InsertsSection::updateVisibleInsertRowsFromSlots()
 {
-    ChannelStrip::updateVisibleInsertSlots (&strip);
+    StripListQueue::updateVisibleInsertSlots (&strip);
 }
 
 void InsertsSection::setInsertBypass (int row, bool bypassed)

@@ -12,6 +12,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripListQueue.h"
 #include "ui/strip/sections/SectionPaint.h"
 
 #include <algorithm>
@@ -172,7 +173,7 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
 
 void SendsSection::updateVisibleSendRowsFromSlots()
 {
-    ChannelStrip::updateVisibleSendSlots (&strip);
+    StripListQueue::updateVisibleSendSlots (&strip);
 }
 
 juce::PopupMenu SendsSection::buildSendKnobMenu (int slot) const
@@ -260,7 +261,7 @@ SendsSection::SendSlotDrag SendsSection::sendSlotDrag;
 void SendsSection::sendTargetChosen (int s, bool option)
 {
     strip.routing.applyRoutingToSelection (2, s, option);
-    ChannelStrip::refreshSourceListsIfChanged (&strip);
+    StripListQueue::refreshSourceListsIfChanged (&strip);
     if (const int bus = busOfSendId (currentIdOf (sendBoxes[(size_t) s])); bus > 0 && onSendTargetChosen != nullptr)
         onSendTargetChosen (bus);
 }
@@ -274,7 +275,7 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
     if (id <= 1 || box.indexOfItemId (id) < 0)
     {
         box.setSelectedId (1, juce::dontSendNotification);
-        ChannelStrip::updateVisibleSendSlots (&strip);
+        StripListQueue::updateVisibleSendSlots (&strip);
         return false;
     }
     // Read everything first: the source may be this strip's own row.
@@ -290,7 +291,7 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
     target.dimmed = muted;
     sendMuteButtons[(size_t) to].setToggleState (muted, juce::dontSendNotification);
     target.repaint();
-    ChannelStrip::updateVisibleSendSlots (&strip);
+    StripListQueue::updateVisibleSendSlots (&strip);
     return true;
 }
 
@@ -342,7 +343,7 @@ std::vector<int> SendsSection::dropSendRows (ChannelStrip& source, int sourceRow
     {
         for (const int r : copied)
             source.sends.clearSendRow (r);
-        ChannelStrip::refreshSourceListsIfChanged (&source);
+        StripListQueue::refreshSourceListsIfChanged (&source);
     }
     if (! copied.empty())
         A11y::announce (juce::String ((int) copied.size()) + (copy ? tr (" sends copied") : tr (" sends moved")));
