@@ -20,6 +20,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 #include <cstdlib>

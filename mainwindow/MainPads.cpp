@@ -7,6 +7,7 @@
 #include "engine/core/RoutingIds.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 

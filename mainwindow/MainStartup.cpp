@@ -22,6 +22,7 @@
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/DisplayRates.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <cmath>
 #include <cstring>

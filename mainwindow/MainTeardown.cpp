@@ -31,6 +31,7 @@
 #include "media/lyrics/Engine.h"
 #include "media/player/RetroPlayer.h"
 #include "plugins/PluginHost.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <utility>
 

@@ -14,6 +14,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 //==================================================================================================
 void MainComponent::applyToolbarTexts()

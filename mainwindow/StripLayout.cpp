@@ -2,6 +2,7 @@
 #include "ui/strip/StripListQueue.h"
 
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 #include <map>

@@ -4,6 +4,7 @@
 #include "MainFixture.h"
 
 #include "platform/A11y.h"
+#include "ui/strip/StripGlobals.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "media/ui/RecorderContent.h"
 #include "platform/A11y.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 namespace
 {

@@ -20,6 +20,7 @@
 #include "ui/look/text/TextHelpers.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/PluginHostStates.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
 #include "ui/strip/StripToggles.h"
 

@@ -7,6 +7,7 @@
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
 
 juce::var StripClipboard::sectionClipboard;

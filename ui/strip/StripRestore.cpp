@@ -12,6 +12,7 @@
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
 
 #include <cmath>

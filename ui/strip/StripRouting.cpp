@@ -8,6 +8,7 @@
 #include "engine/core/RoutingIds.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
 
 #include <algorithm>

@@ -20,6 +20,7 @@
 #include "ui/controls/Mods.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
 
 #include <cmath>

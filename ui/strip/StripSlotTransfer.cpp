@@ -16,6 +16,7 @@
 #include "ui/controls/Mods.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
 
 int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)

@@ -11,6 +11,7 @@
 #include "ui/strip/StripListQueue.h"
 
 #include "platform/JuceCompat.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripParts.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "FakeStripHost.h"
 #include "StripFixture.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 using Paint = StripFixture;
 
