@@ -4,6 +4,7 @@
 
 #include "mainwindow/MainComponent.h"
 #include "mainwindow/StripLayout.h"
+#include "ui/strip/StripListQueue.h"
 
 void MainComponent::setupStripCallbacks (ChannelStrip* strip)
 {
@@ -55,7 +56,7 @@ void MainComponent::layoutStrips (bool full)
     {
         StripLayout::repairAndFold (list);
         if (! list.empty())
-            ChannelStrip::refreshSourceListsIfChanged (list.front());
+            StripListQueue::refreshSourceListsIfChanged (list.front());
     }
     else
     {

@@ -25,6 +25,7 @@
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
 #include "ui/meters/ChannelSidebar.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "mainwindow/MainComponent.h"
 #include "mainwindow/MainSettings.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 MainStripHost::MainStripHost (MainComponent& m) : main (m) {}
 

@@ -35,6 +35,7 @@
 #include "plugins/PluginHost.h"
 #include "ui/meters/ChannelSidebar.h"
 #include "ui/meters/CpuPanel.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <utility>
 

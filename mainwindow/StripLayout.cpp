@@ -1,6 +1,8 @@
 #include "mainwindow/StripLayout.h"
+#include "ui/strip/StripListQueue.h"
 
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 #include <map>
@@ -24,9 +26,9 @@ void routingChanged (ChannelStrip& s)
 {
     s.repaint();
     if (ChannelStrip::bulkApplyDepth > 0)
-        ChannelStrip::queueListRebuild (&s, false);
+        StripListQueue::queueListRebuild (&s, false);
     else
-        ChannelStrip::refreshSourceListsIfChanged (&s);
+        StripListQueue::refreshSourceListsIfChanged (&s);
 }
 
 /** Selects the output in the strip's routing lists (the input left as it is). */

@@ -7,6 +7,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>

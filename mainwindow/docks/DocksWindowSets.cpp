@@ -20,6 +20,7 @@
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <cstdlib>
 

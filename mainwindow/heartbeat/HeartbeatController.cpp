@@ -27,6 +27,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/meters/SideDocks.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripListQueue.h"
 
 #include <set>
 
@@ -202,7 +203,7 @@ void HeartbeatController::startAppCapture()
         s->saveIfNeeded();
     }
     for (auto* strip : strips)
-        ChannelStrip::queueListRebuild (strip, false);
+        StripListQueue::queueListRebuild (strip, false);
 }
 
 std::vector<ChannelStrip*> HeartbeatController::stripsToSync (bool oddTick) const

@@ -232,13 +232,13 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
         const int filter = rest == "hpfsc" ? 0 : 1;
         auto sc = strip->channel().filterSc (filter);
         sc.amount = bipolarKeyStep (std::isfinite (sc.amount) ? sc.amount : 0.0, dir);
-        strip->setFilterScSettings (filter, sc);
+        strip->follow.setFilterScSettings (filter, sc);
     }
     else if (rest == "hpf" || rest == "lpf")
     {
         // Alt leaves a filter where it is.
         auto& knob = rest == "hpf" ? strip->filterSection.hpfKnob : strip->filterSection.lpfKnob;
-        ChannelStrip::nudgeFilterKnob (dir, knob, knob.getValue());
+        StripFollow::nudgeFilterKnob (dir, knob, knob.getValue());
     }
     else if (rest == "gain" || (rest.startsWith ("send") && ! rest.startsWith ("sendmute")))
     {

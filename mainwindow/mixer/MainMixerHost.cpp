@@ -1,4 +1,5 @@
 #include "mainwindow/mixer/MainMixerHost.h"
+#include "ui/strip/StripListQueue.h"
 
 #include "engine/core/ProgramFlags.h"
 #include "hardware/HardwareSetup.h"
@@ -10,6 +11,7 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/RouteNames.h"
 
@@ -144,10 +146,10 @@ void MainMixerHost::refreshStripRows (StripKey first)
     // The rows are recomputed for all strips at once; none scrolls to a new row.
     const bool wasSuppressed = strip->slotScrollSuppressed;
     strip->slotScrollSuppressed = true;
-    ChannelStrip::updateVisibleInsertSlots (strip);
-    ChannelStrip::updateVisibleSendSlots (strip);
+    StripListQueue::updateVisibleInsertSlots (strip);
+    StripListQueue::updateVisibleSendSlots (strip);
     strip->slotScrollSuppressed = wasSuppressed;
-    ChannelStrip::refreshSourceListsIfChanged (strip);
+    StripListQueue::refreshSourceListsIfChanged (strip);
 }
 
 std::vector<InsertSlotState> MainMixerHost::insertsOf (StripKey key, const juce::var& settings)
@@ -192,9 +194,9 @@ void MainMixerHost::setStripRouting (StripKey key, int input, int output)
     listInputSources (*strip, input, output, 0);
     strip->repaint();
     if (ChannelStrip::bulkApplyDepth > 0)
-        ChannelStrip::queueListRebuild (strip, false);
+        StripListQueue::queueListRebuild (strip, false);
     else
-        ChannelStrip::refreshSourceListsIfChanged (strip);
+        StripListQueue::refreshSourceListsIfChanged (strip);
 }
 
 void MainMixerHost::beginStripBatch() { ++ChannelStrip::bulkApplyDepth; }

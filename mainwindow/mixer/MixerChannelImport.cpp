@@ -4,6 +4,7 @@
 // (the rules are ChannelImport's).
 
 #include "mainwindow/mixer/MixerController.h"
+#include "ui/strip/StripListQueue.h"
 
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
@@ -112,10 +113,10 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         {
             const bool wasSuppressed = first->slotScrollSuppressed;
             first->slotScrollSuppressed = true;
-            ChannelStrip::updateVisibleInsertSlots (first);
-            ChannelStrip::updateVisibleSendSlots (first);
+            StripListQueue::updateVisibleInsertSlots (first);
+            StripListQueue::updateVisibleSendSlots (first);
             first->slotScrollSuppressed = wasSuppressed;
-            ChannelStrip::refreshSourceListsIfChanged (first);
+            StripListQueue::refreshSourceListsIfChanged (first);
         }
     --ChannelStrip::bulkApplyDepth;
 

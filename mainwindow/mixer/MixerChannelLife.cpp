@@ -17,6 +17,8 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/SmoothViewport.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
 
 #include <memory>
 
@@ -123,9 +125,9 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
         strip->channel().engine().outputId.store (strip->routing.outputIds()[0]);
         strip->repaint();
         if (batch)
-            ChannelStrip::queueListRebuild (strip, false);
+            StripListQueue::queueListRebuild (strip, false);
         else
-            ChannelStrip::refreshSourceListsIfChanged (strip);
+            StripListQueue::refreshSourceListsIfChanged (strip);
     }
 
     const auto selection = StripSelection::selectedStrips;
@@ -356,7 +358,7 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
     aux->routingLists.refreshRoutingChoices (id, 1, ChannelStrip::bulkApplyDepth > 0);
     aux->channel().engine().inputId.store (id);
     aux->channel().engine().outputId.store (aux->routing.outputIds()[0]);
-    ChannelStrip::refreshSourceListsIfChanged (aux);
+    StripListQueue::refreshSourceListsIfChanged (aux);
     aux->identity.setChannelName (StripLayout::vstiOutputName (instrument->channel().identity().name, output, stereo));
 
     // After the instrument and the run of its Aux strips right after it.

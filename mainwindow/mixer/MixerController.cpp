@@ -19,6 +19,7 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/SmoothViewport.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/state/IoNames.h"
 
 #include <algorithm>

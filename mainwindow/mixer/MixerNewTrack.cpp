@@ -10,6 +10,7 @@
 #include "engine/core/RoutingIds.h"
 #include "mainwindow/NewTrack.h"
 #include "ui/strip/SmoothViewport.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/state/RouteNames.h"
 
 namespace

@@ -3,6 +3,7 @@
 // the rules). Message thread.
 
 #include "mainwindow/mixer/MixerController.h"
+#include "ui/strip/StripListQueue.h"
 
 #include "hardware/HardwareSetup.h"
 #include "hardware/PortRemap.h"
@@ -50,10 +51,10 @@ void MixerController::remapPortsToSetup (const HardwareSetup& from, const Hardwa
         auto* first = strips.getFirst();
         {
             const juce::ScopedValueSetter<bool> noScroll (first->slotScrollSuppressed, true);
-            ChannelStrip::updateVisibleInsertSlots (first);
-            ChannelStrip::updateVisibleSendSlots (first);
+            StripListQueue::updateVisibleInsertSlots (first);
+            StripListQueue::updateVisibleSendSlots (first);
         }
-        ChannelStrip::refreshSourceListsIfChanged (first);
+        StripListQueue::refreshSourceListsIfChanged (first);
     }
 
     if (remapNames)

@@ -10,6 +10,7 @@
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/SmoothViewport.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 

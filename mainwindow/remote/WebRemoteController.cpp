@@ -18,6 +18,7 @@
 #include "mainwindow/KeyBindings.h"
 #include "pads/PadPalette.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <cmath>
 #include <limits>

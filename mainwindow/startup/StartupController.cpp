@@ -45,6 +45,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/meters/SideDocks.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <cmath>
 #include <cstring>

@@ -15,6 +15,7 @@
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 #include <set>

@@ -7,6 +7,7 @@
 #include "mainwindow/FrameZoom.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 namespace
 {

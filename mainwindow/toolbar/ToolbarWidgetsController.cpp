@@ -9,8 +9,6 @@
 
 #include "engine/core/ProgramFlags.h"
 #include "mainwindow/FrameZoom.h"
-#include "mainwindow/FrameZoom.h"
-#include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/docks/DocksController.h"
@@ -34,6 +32,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 ToolbarWidgetsController::ToolbarWidgetsController (Host& h, ToolbarWidgets& w, const Controllers& c, const Learners& l)
     : host (h), widgets (w), tempoControl (c.tempoControl), audioStatus (c.audioStatus), docks (c.docks), padsControl (c.padsControl),

@@ -7,6 +7,7 @@
 
 #include "mainwindow/StripLayout.h"
 #include "platform/A11y.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 #include <set>

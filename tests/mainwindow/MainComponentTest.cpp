@@ -9,6 +9,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
 
 using MainWindow = MainFixture;

@@ -23,6 +23,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/OutputPickerHolder.h"
 #include "ui/strip/PanKnob.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
 #include "ui/strip/state/RouteNameSource.h"
 #include "ui/strip/state/RouteNames.h"

@@ -5,6 +5,7 @@
 
 #include "mainwindow/FrameZoom.h"
 #include "platform/A11y.h"
+#include "ui/strip/StripGlobals.h"
 
 namespace
 {

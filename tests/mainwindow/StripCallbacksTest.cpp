@@ -4,6 +4,7 @@
 #include "ChannelsFixture.h"
 
 #include "mainwindow/LearnedKeys.h"
+#include "ui/strip/StripGlobals.h"
 
 using StripCallbacks = ChannelsFixture;
 

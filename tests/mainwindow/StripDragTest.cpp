@@ -4,6 +4,7 @@
 #include "ChannelsFixture.h"
 
 #include "ui/look/LookVariables.h"
+#include "ui/strip/StripGlobals.h"
 
 using StripDrag = ChannelsFixture;
 

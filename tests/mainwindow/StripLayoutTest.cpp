@@ -4,6 +4,7 @@
 
 #include "mainwindow/StripLayout.h"
 #include "engine/core/AudioEngine.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "platform/A11y.h"
 #include "ui/meters/CpuPanel.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <cmath>
 #include <cstdio>

@@ -11,6 +11,7 @@
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <cstdlib>
 

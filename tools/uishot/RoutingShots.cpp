@@ -204,7 +204,7 @@ public:
         ChannelStrip::FilterScSettings sc;
         sc.src = channelCode (0, 2);
         sc.amount = 60.0;
-        mixer.vocal->setFilterScSettings (0, sc);
+        mixer.vocal->follow.setFilterScSettings (0, sc);
         (void) keys;
         panel = mixer.vocal->scPanel.makeFilterScPanel (0);
         addAndMakeVisible (*panel);

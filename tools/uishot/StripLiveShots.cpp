@@ -10,6 +10,8 @@
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
 
 #include <cmath>
 #include <numbers>
@@ -52,8 +54,8 @@ public:
         s.sends.sendKnobs[0].dimmed = true;
         s.faderSection.safeButton.setToggleState (true, juce::dontSendNotification);
         s.faderSection.fader.setValue (-3.0, juce::dontSendNotification);
-        ChannelStrip::updateVisibleInsertSlots (&s);
-        ChannelStrip::updateVisibleSendSlots (&s);
+        StripListQueue::updateVisibleInsertSlots (&s);
+        StripListQueue::updateVisibleSendSlots (&s);
 
         run (30);
         // The delay compensation's figures as a plug-in with latency would leave them.

@@ -6,6 +6,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripListQueue.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ public:
         const auto file = juce::File (ZANTU_UISHOT_FIXTURES).getChildFile ("channel-strip-restored.json");
         strip->document.restoreState (juce::JSON::parse (file.loadFileAsString()));
         strip->channel().engine().hpfSc.liveCutoff.store (260.0f);
-        strip->refreshFilterScLive();
+        strip->follow.refreshFilterScLive();
         strip->faderSection.meterLevelL = -14.0f;
         strip->faderSection.meterLevelR = -16.0f;
     }
@@ -32,8 +33,8 @@ public:
     void resized() override
     {
         strip->setBounds (getLocalBounds());
-        ChannelStrip::updateVisibleInsertSlots (strip.get());
-        ChannelStrip::updateVisibleSendSlots (strip.get());
+        StripListQueue::updateVisibleInsertSlots (strip.get());
+        StripListQueue::updateVisibleSendSlots (strip.get());
     }
 
     std::unique_ptr<ChannelStrip> strip;

@@ -8,6 +8,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/RouteNames.h"
 

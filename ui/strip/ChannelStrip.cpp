@@ -20,6 +20,9 @@
 #include "ui/look/text/TextHelpers.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/PluginHostStates.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
+#include "ui/strip/StripToggles.h"
 
 #include <cmath>
 
@@ -121,7 +124,7 @@ ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
         channel().inserts().hostedStates = &pluginHostStates();
     setBufferedToImage (true);
 
-    installListRebuildHooks();
+    StripListQueue::installListRebuildHooks();
     buildChildren();
     sync.attachSyncedControls();
     channel().model().addListener (this);
@@ -363,54 +366,6 @@ void ChannelStrip::filterChanged (int filter)
     {
         other.setValue (knob.getValue(), juce::dontSendNotification);
         filterSection.setFilterLabel (1 - filter);
-    }
-}
-
-//==================================================================================================
-// Toggles.
-
-void ChannelStrip::copyToggleToLinked (FaderSection::RoundToggle FaderSection::*toggle)
-{
-    const auto state = (faderSection.*toggle).getToggleState();
-    for (auto* s : place.linkedStrips())
-        (s->faderSection.*toggle).setToggleState (state, juce::dontSendNotification);
-}
-
-bool ChannelStrip::exclusiveToggle (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title)
-{
-    const bool option = Mods::option (e.mods);
-    for (auto* s : StripView::allStrips)
-    {
-        const bool state = (s != this) != option;
-        if ((s->faderSection.*toggle).getToggleState() != state)
-        {
-            (s->faderSection.*toggle).setToggleState (state, juce::dontSendNotification);
-            s->repaint();
-        }
-    }
-    A11y::announce (option ? title + tr (" only on ") + channel().identity().name : title + tr (" on every channel except ") + channel().identity().name);
-    return true;
-}
-
-void ChannelStrip::applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, juce::Point<int> position,
-                                             juce::Component* relativeTo, bool target)
-{
-    const auto x = relativeTo != nullptr ? relativeTo->localPointToGlobal (position).x : position.x;
-    auto* parent = strip.getParentComponent();
-    if (parent == nullptr)
-        return;
-    for (auto* child : parent->getChildren())
-    {
-        auto* other = dynamic_cast<ChannelStrip*> (child);
-        if (other == nullptr || other == &strip || ! other->isShowing())
-            continue;
-        const auto bounds = other->getScreenBounds();
-        if (x >= bounds.getX() && x < bounds.getRight() && (other->faderSection.*toggle).getToggleState() != target)
-        {
-            (other->faderSection.*toggle).setToggleState (target, juce::dontSendNotification);
-            if ((other->faderSection.*toggle).onClick != nullptr)
-                (other->faderSection.*toggle).onClick();
-        }
     }
 }
 
@@ -824,14 +779,14 @@ void ChannelStrip::wireCallbacks()
         auto& toggle = faderSection.*(t.member);
         const auto member = t.member;
         toggle.onClick = [this, member]
-        { copyToggleToLinked (member); };
+        { StripToggles::copyToggleToLinked (*this, member); };
         if (t.title != nullptr)
         {
             const juce::String title (t.title);
             toggle.onModifiedClick = [this, member, title] (const juce::MouseEvent& e)
-            { return exclusiveToggle (member, e, tr (title)); };
+            { return StripToggles::exclusiveToggle (*this, member, e, tr (title)); };
         }
         toggle.onPaintDrag = [this, member] (const juce::MouseEvent& e, bool target)
-        { applyToggleToStripsUnder (*this, member, e.getPosition(), e.eventComponent, target); };
+        { StripToggles::applyToggleToStripsUnder (*this, member, e.getPosition(), e.eventComponent, target); };
     }
 }

@@ -73,6 +73,7 @@
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
 #include "ui/controls/ArrowSafeComboBox.h"
+#include "ui/controls/HoverRelay.h"
 #include "ui/controls/IconPicker.h"
 #include "ui/controls/ListRebuildQueue.h"
 #include "ui/controls/SendLevelKnob.h"
@@ -87,6 +88,7 @@
 #include "ui/strip/StripContextMenu.h"
 #include "ui/strip/StripDocument.h"
 #include "ui/strip/StripEditors.h"
+#include "ui/strip/StripFollow.h"
 #include "ui/strip/StripGroupMenu.h"
 #include "ui/strip/StripHooks.h"
 #include "ui/strip/StripIdentity.h"
@@ -158,22 +160,6 @@ public:
     /** The chooser of an insert or send slot (ui/strip/InsertSlotBox.h). */
     using InsertSlotBox = ::InsertSlotBox;
 
-    /** Calls its callback on mouse enter and exit of the component it listens to. */
-    class HoverRelay : public juce::MouseListener
-    {
-    public:
-        std::function<void()> callback;
-        void mouseEnter (const juce::MouseEvent&) override { call(); }
-        void mouseExit (const juce::MouseEvent&) override { call(); }
-
-    private:
-        void call()
-        {
-            if (callback != nullptr)
-                callback();
-        }
-    };
-
     using FilterScSettings = ChannelSettings::FilterSc;
 
     //==============================================================================================
@@ -225,7 +211,7 @@ public:
         a restore it holds what the strip took. Remote and learned changes are the model's to
         make: the strip listens and its controls follow (StripRemote). The MIDI input,
         the filters' sidechain following, the meter source and the eight sends live in the
-        model alone, and what shows them follows every change of them (showModelSettings); a
+        model alone, and what shows them follows every change of them (StripFollow); a
         shown send's controls write each change through to it. The insert slots' effects and
         the plug-in load bookkeeping are the model's too (Channel::inserts), and a capture reads
         them there. Declared before the controls, so the channel outlives them. The strip's
@@ -323,16 +309,6 @@ public:
     /** A row's switch: an insert's bypass or a send's mute (the key commands' entry point). */
     bool slotSwitchState (bool isSend, int row) const { return switches.slotSwitchState (isSend, row); }
 
-    /** Sets the toggle member of every other showing strip of the parent under
-        the pointer's screen x to target. */
-    static void applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, juce::Point<int> position,
-                                          juce::Component* relativeTo, bool target);
-
-    /** Applies a toggle's state to its linked strips (the toggles' click callback). */
-    void copyToggleToLinked (FaderSection::RoundToggle FaderSection::*toggle);
-    /** Command: on everywhere else and off here; Option: on here only. */
-    bool exclusiveToggle (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title);
-
     //==============================================================================================
     // Strip to engine (StripSync.cpp) and the readouts of each tick (StripReadouts.cpp).
 
@@ -380,22 +356,9 @@ public:
     StripRemote& remote() noexcept { return remoteEntry; }
     const StripRemote& remote() const noexcept { return remoteEntry; }
     StripRemote remoteEntry { channel(), &hosts };
-    /** On a press: flips the toggle, runs its click handler and announces the new state. */
-    void toggleFromLearn (bool press, juce::Button& toggle);
-    /** Moves the controls whose model values differ from the change in flight's. */
-    void followModel (const StripRemote::ModelWriteInFlight& before);
-    /** Brings what shows the MIDI input, the filters' sidechain following, the meter source
-        and the shown sends' levels, pre/post and mutes (the choosers, the badges and knob texts,
-        the meter, the send knobs and switches) to the model's, whoever changed them. A change
-        the strip handed to its model moves the sends through their handlers instead
-        (followModel), and a restore sets them itself (restoringDocument). */
-    void showModelSettings();
-    juce::String shownMidiPort;
-    int shownMeterSource = 2;
-    std::array<FilterScSettings, 2> shownFilterSc;
-    void channelModelChanged (ChannelModel& changed, int aspects) override;
-    /** A filter key: steps of 2 % of the knob's travel, at least 1 Hz; 0 steps reset it. */
-    static void nudgeFilterKnob (int steps, juce::Slider& knob, double resetValue);
+    /** What shows the model's settings follows them; the filters' sidechain following. */
+    StripFollow follow { *this };
+    void channelModelChanged (ChannelModel& changed, int aspects) override { follow.modelChanged (changed, aspects); }
 
     //==============================================================================================
     // Channel state: captured and written by the channel, restored by the strip's document.
@@ -404,13 +367,7 @@ public:
     /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0. */
     static bool readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut);
 
-    // ---- lists and rows (StripLists.cpp) ---------------------------------------------------------
-    static void queueListRebuild (ChannelStrip* strip, bool sends);
-    /** Points the rebuild queue at the strips' list rebuilds (once; whoever queues a strip). */
-    static void installListRebuildHooks();
-    static void refreshSourceListsIfChanged (ChannelStrip* strip);
-    static void updateVisibleInsertSlots (ChannelStrip* strip);
-    static void updateVisibleSendSlots (ChannelStrip* strip);
+    // ---- lists and rows: their rebuilds and row counts are StripListQueue's ---------------------
     // ---- routing (StripRouting*.cpp) --------------------------------------------------------------
     /** The routing-loop test and the names of sidechain sources. */
     StripRoutingGraph routingGraph { *this };
@@ -425,13 +382,6 @@ public:
     /** Program-wide: raised while many strips are changed in a row. */
     static int bulkApplyDepth;
     bool slotScrollSuppressed = false;
-
-    // ---- sidechain following of the filters (StripSidechain.cpp) ---------------------------------
-    /** Sets a filter's sidechain following in the model (which clamps it) and writes both
-        filters' followers to the engine record at once. */
-    void setFilterScSettings (int filter, const FilterScSettings& settings);
-    void refreshFilterScLive();
-    bool filterHandlersQuiet = false;
 
     // The sections' reset, copy and paste and the channel paste are StripClipboard's.
 
@@ -478,34 +428,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStrip)
 };
 
-/** A chooser's selected id, read from its value: getSelectedId walks the items and allocates,
-    which the per-tick readers of the sync must not. */
-inline int currentIdOf (juce::ComboBox& box)
-{
-    return (int) box.getSelectedIdAsValue().getValue();
-}
-
 /** Title case for a caption written in capitals, keeping technical abbreviations. */
 juce::String readableTitle (const juce::String& text);
 
-/** A new channel of the type and number, named, coloured and iconed as its type is by default. */
-std::shared_ptr<Channel> newDefaultChannel (int type, int index);
-
-/** Fills a strip's input box ("None" (17) first) and selects the input id (-1 keeps the
-    current one); an output id above 0 is selected too (-1 keeps the output). Both reach the
-    engine record. The last argument (defer while a list batch runs) is not used yet. */
-void listInputSources (ChannelStrip& strip, int selectId, int outputId, int deferred);
-
-/** Whether faders show the pan control as a slider (setting "panSlider2"; true at start). */
-extern bool panSlider2;
-/** The program-wide strip width in pixels (setting "stripWidth"; 100 at start). */
-extern int stripWidth;
-
-class AudioEngine;
-/** The program's engine; null while there is none (strips then stay unregistered). */
-extern AudioEngine* programEngine;
-
-/** The output id a Master's Output reset selects (setting "defaultMasterOut"; 10 until read). */
-extern int defaultMasterOut;
 /** The name of a key source code: "Internal" for 0 or less, a sibling strip's or a bus name, else empty. */
 juce::String keySourceName (const ChannelStrip& strip, int code);

@@ -8,6 +8,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
 
 #include <algorithm>

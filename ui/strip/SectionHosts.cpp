@@ -8,6 +8,7 @@
 #include "ui/strip/SectionHosts.h"
 
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripListQueue.h"
 
 juce::Rectangle<int> SectionHosts::inputTitleRoom() const
 {
@@ -76,17 +77,17 @@ void SectionHosts::applyRoutingToSelection (int kind, int sendSlot, bool consecu
 
 void SectionHosts::updateInsertRows()
 {
-    ChannelStrip::updateVisibleInsertSlots (&strip);
+    StripListQueue::updateVisibleInsertSlots (&strip);
 }
 
 void SectionHosts::updateSendRows()
 {
-    ChannelStrip::updateVisibleSendSlots (&strip);
+    StripListQueue::updateVisibleSendSlots (&strip);
 }
 
 void SectionHosts::refreshSourceLists()
 {
-    ChannelStrip::refreshSourceListsIfChanged (&strip);
+    StripListQueue::refreshSourceListsIfChanged (&strip);
 }
 
 void SectionHosts::remoteControlsToModel()

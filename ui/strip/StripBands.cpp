@@ -7,6 +7,7 @@
 
 #include "platform/JuceCompat.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripParts.h"
 #include "ui/strip/sections/SectionPaint.h"
 

@@ -5,6 +5,7 @@
 // would close a loop, or that cannot take it, is skipped. Message thread.
 
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripListQueue.h"
 #include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
@@ -113,14 +114,14 @@ void StripRouting::applyRoutingToSelection (int kind, int sendSlot, bool consecu
                 ids[(size_t) i] = q->sends.sendBoxes[(size_t) i].getSelectedId();
             ids[(size_t) s] = id;
             q->sends.refreshSendChoices (ids.data(), false);
-            ChannelStrip::updateVisibleSendSlots (q);
+            StripListQueue::updateVisibleSendSlots (q);
             if (bus > 0 && std::find (chosenBuses.begin(), chosenBuses.end(), bus) == chosenBuses.end())
                 chosenBuses.push_back (bus);
         }
         q->repaint();
         ++k;
     }
-    ChannelStrip::refreshSourceListsIfChanged (&strip);
+    StripListQueue::refreshSourceListsIfChanged (&strip);
     if (strip.hooks.onCreateAux)
         for (auto bus : chosenBuses)
             strip.hooks.onCreateAux (bus);

@@ -7,6 +7,8 @@
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
 
 juce::var StripClipboard::sectionClipboard;
 int StripClipboard::sectionClipboardSection = -1;
@@ -49,10 +51,10 @@ void applyPartial (ChannelStrip& target, const juce::var& part)
 void refreshAfterBulk (ChannelStrip& clicked)
 {
     clicked.slotScrollSuppressed = true;
-    ChannelStrip::updateVisibleInsertSlots (&clicked);
-    ChannelStrip::updateVisibleSendSlots (&clicked);
+    StripListQueue::updateVisibleInsertSlots (&clicked);
+    StripListQueue::updateVisibleSendSlots (&clicked);
     clicked.slotScrollSuppressed = false;
-    ChannelStrip::refreshSourceListsIfChanged (&clicked);
+    StripListQueue::refreshSourceListsIfChanged (&clicked);
 }
 
 struct BulkApply

@@ -11,6 +11,8 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -120,12 +122,12 @@ void StripEditors::closeNameEditor (bool commit)
     // Names shown in other strips' source lists: the heads of stacks, Aux and Master channels,
     // and the strips that take an instrument's extra outputs.
     if (strip.channel().links().stackHead || strip.channel().identity().type == ChannelStrip::Aux || strip.channel().identity().type == ChannelStrip::Master)
-        ChannelStrip::refreshSourceListsIfChanged (&strip);
+        StripListQueue::refreshSourceListsIfChanged (&strip);
     if (commit && strip.channel().identity().type == ChannelStrip::Instrument)
         if (auto* parent = strip.getParentComponent())
             for (auto* child : parent->getChildren())
                 if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (currentIdOf (s->inputSection.inputBox) >> 16) == 0x6000)
-                    ChannelStrip::queueListRebuild (s, false);
+                    StripListQueue::queueListRebuild (s, false);
 }
 
 void StripEditors::showColourPicker()

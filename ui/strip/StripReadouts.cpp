@@ -15,6 +15,7 @@
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,9 @@
 // The web remote's and learned controls' entry points over a channel
-// (StripRemote), and the strip's controls following a change the model took
-// from outside (its host, SectionHosts, hands the controls' values to the
-// model; followModel, through the handlers a remote or learned change has always
-// run: a remote fader spreads to the linked strips, a learned one moves alone;
-// a switch runs its click handler and is announced). What the remote reads of
-// the switches and the levels is the model's live values. Message thread; the
-// main window posts remote and MIDI events here.
+// (StripRemote): its host, SectionHosts, hands the controls' values to the
+// model, and the strip's controls follow a change the model took from outside
+// (StripFollow). What the remote reads of the switches and the levels is the
+// model's live values. Message thread; the main window posts remote and MIDI
+// events here.
 
 #include "ui/strip/StripRemote.h"
 #include "effects/core/InsertEffect.h"
@@ -112,126 +110,6 @@ int StripRemote::insertChoice (int slot) const
     return host != nullptr ? host->remoteInsertChoice (slot) : channel.model().settings().insertId[(size_t) slot];
 }
 
-void ChannelStrip::channelModelChanged (ChannelModel& changed, int aspects)
-{
-    // The MIDI input, the sidechain following, the meter source and the sends live in the model
-    // alone: what shows them follows every change of them.
-    if (&changed == &channel().model() && (aspects & ChannelModel::settingsAspect) != 0)
-        showModelSettings();
-    // Only a change the strip handed to its model moves the controls: a restore sets them
-    // itself, and the live values are the controls' own.
-    if (&changed != &channel().model() || ! remoteEntry.writeInFlight() || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
-        return;
-    followModel (remoteEntry.advanceWriteInFlight());
-}
-
-void ChannelStrip::showModelSettings()
-{
-    const auto& s = channel().model().settings();
-    if (inputSection.midiChannelBox.getSelectedId() != s.midiChannel + 1)
-        inputSection.midiChannelBox.setSelectedId (s.midiChannel + 1, juce::dontSendNotification);
-    if (s.midiPort != shownMidiPort)
-    {
-        shownMidiPort = s.midiPort;
-        const int shown = inputSection.midiPortBox.getSelectedId();
-        if (shown < 1 || shown > inputSection.midiPortNames.size() || inputSection.midiPortNames[shown - 1] != s.midiPort)
-        {
-            // A port the list lacks comes back as its missing-device item.
-            if (const int i = inputSection.midiPortNames.indexOf (s.midiPort); i >= 0)
-            {
-                inputSection.midiPortBox.setSelectedId (i + 1, juce::dontSendNotification);
-                routingLists.refreshMidiPortHelp();
-            }
-            else
-            {
-                routingLists.refreshMidiPortMenu();
-            }
-        }
-    }
-    if (! (s.hpfSc == shownFilterSc[0] && s.lpfSc == shownFilterSc[1]))
-    {
-        shownFilterSc = { s.hpfSc, s.lpfSc };
-        refreshFilterScLive();
-    }
-    if (s.meterSrc != shownMeterSource)
-    {
-        shownMeterSource = s.meterSrc;
-        repaint();
-        faderSection.meterOverlay.repaint();
-    }
-    // The shown slots' bypass and sends, unless a change the strip handed to its model moves them
-    // through their handlers (followModel) or a restore sets them itself.
-    if (remoteEntry.writeInFlight() || document.restoringDocument)
-        return;
-    for (size_t i = 0; i < insertsSection.bypassButtons.size(); ++i)
-        if (auto& bypass = insertsSection.bypassButtons[i]; s.insertBypassed[i] != bypass.getToggleState())
-            bypass.setToggleState (s.insertBypassed[i], juce::dontSendNotification);
-    for (size_t i = 0; i < sends.sendKnobs.size(); ++i)
-    {
-        auto& knob = sends.sendKnobs[i];
-        if (const auto level = (float) s.sendLevel[i]; level != knob.getLevel())
-            knob.setLevel (level);
-        if (auto& prePost = sends.sendPrePostButtons[i]; s.sendPre[i] != prePost.getToggleState())
-            prePost.setToggleState (s.sendPre[i], juce::dontSendNotification);
-        if (s.sendMuted[i] != knob.dimmed)
-        {
-            knob.dimmed = s.sendMuted[i];
-            knob.repaint();
-        }
-    }
-}
-
-void ChannelStrip::followModel (const StripRemote::ModelWriteInFlight& before)
-{
-    const auto& s = channel().model().settings();
-    const auto& sw = channel().model().switches();
-    const auto& b = before.settings;
-
-    if (s.fader != b.fader)
-    {
-        // A learned control moves this fader alone: its change handler does not spread it.
-        const juce::ScopedValueSetter<bool> alone (linkGuard, linkGuard || before.how == StripRemote::ModelWrite::learned);
-        faderSection.fader.setValue (s.fader, juce::sendNotificationSync);
-    }
-    if (s.panValue != b.panValue)
-        faderSection.panKnob.setPan ((float) s.panValue);
-    if (s.inputGain != b.inputGain)
-        inputSection.gainKnob.setLevel ((float) s.inputGain);
-    // The knobs' handlers keep low-pass at or above high-pass.
-    if (s.hpf != b.hpf)
-        filterSection.hpfKnob.setValue (s.hpf, juce::sendNotificationSync);
-    if (s.lpf != b.lpf)
-        filterSection.lpfKnob.setValue (s.lpf, juce::sendNotificationSync);
-    if (! (s.hpfSc == b.hpfSc))
-        setFilterScSettings (0, s.hpfSc);
-    if (! (s.lpfSc == b.lpfSc))
-        setFilterScSettings (1, s.lpfSc);
-    for (int k = 0; k < 4; ++k)
-    {
-        const auto i = (size_t) k;
-        if (s.sendLevel[i] != b.sendLevel[i])
-            sends.sendKnobs[i].setLevel ((float) s.sendLevel[i]);
-        // The mute button's handler flips the send's mute (and those of the linked strips).
-        if (s.sendMuted[i] != b.sendMuted[i] && s.sendMuted[i] != sends.sendKnobs[i].dimmed)
-            if (auto& mute = sends.sendMuteButtons[i]; mute.onClick != nullptr)
-                mute.onClick();
-    }
-
-    // A switch the change flipped flips as a learned press does: its click handler runs.
-    const auto flip = [this] (bool wanted, bool was, juce::Button& toggle)
-    {
-        if (wanted != was && wanted != toggle.getToggleState())
-            toggleFromLearn (true, toggle);
-    };
-    flip (s.phase, b.phase, inputSection.invButton);
-    flip (sw.mute, before.switches.mute, faderSection.muteButton);
-    flip (sw.solo, before.switches.solo, faderSection.soloButton);
-    flip (sw.safe, before.switches.safe, faderSection.safeButton);
-    flip (sw.arm, before.switches.arm, faderSection.armButton);
-    for (int k = 0; k < 4; ++k)
-        flip (s.insertBypassed[(size_t) k], b.insertBypassed[(size_t) k], insertsSection.bypassButtons[(size_t) k]);
-}
-
 void StripRemote::setFaderFromRemote (double db)
 {
     writeThroughModel (ModelWrite::remote, [db] (ChannelModel& m)
@@ -321,36 +199,4 @@ void StripRemote::applyLearnTarget (const juce::String& path, int value, bool pr
             return;
         }
     }
-}
-
-void ChannelStrip::toggleFromLearn (bool press, juce::Button& toggle)
-{
-    if (! press)
-        return;
-    toggle.setToggleState (! toggle.getToggleState(), juce::dontSendNotification);
-    if (toggle.onClick != nullptr)
-        toggle.onClick();
-    A11y::announce (toggle.getTitle() + (toggle.getToggleState() ? tr (" on") : tr (" off")), A11y::defaultPriority);
-}
-
-void ChannelStrip::nudgeFilterKnob (int steps, juce::Slider& knob, double resetValue)
-{
-    if (steps == 0)
-    {
-        knob.setValue (resetValue, juce::sendNotificationSync);
-        return;
-    }
-    const double lo = knob.getMinimum(), hi = knob.getMaximum();
-    const double current = knob.getValue();
-    const double target = knob.proportionOfLengthToValue (std::clamp (knob.valueToProportionOfLength (current) + steps * 0.02, 0.0, 1.0));
-    double next = current;
-    if (target != current)
-    {
-        auto wholeInRange = [lo, hi] (double x)
-        { return std::clamp (std::round (std::clamp (x, lo, hi)), lo, hi); };
-        next = wholeInRange (target);
-        if (std::abs (next - current) < 0.5)
-            next = wholeInRange (current + (steps > 0 ? 1.0 : -1.0));
-    }
-    knob.setValue (next, juce::sendNotificationSync);
 }

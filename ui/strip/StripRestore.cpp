@@ -12,6 +12,8 @@
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
 
 #include <cmath>
 #include <map>
@@ -86,10 +88,10 @@ void StripDocument::applySettings (const ChannelSettings& given)
     strip.inputSection.invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
     strip.filterSection.hpfKnob.setValue (clampFinite (s.hpf, 20.0, 20000.0, 20.0), juce::dontSendNotification);
     strip.filterSection.lpfKnob.setValue (clampFinite (s.lpf, 20.0, 20000.0, 20000.0), juce::dontSendNotification);
-    strip.filterHandlersQuiet = applyingSettings = true;
+    strip.follow.filterHandlersQuiet = applyingSettings = true;
     strip.filterChanged (0);
     strip.filterChanged (1);
-    strip.filterHandlersQuiet = applyingSettings = false;
+    strip.follow.filterHandlersQuiet = applyingSettings = false;
 
     // Sidechain following, into the model, which clamps it (the source is kept as it is); the
     // badges follow it and the engine hears on the next sync tick.
@@ -98,7 +100,7 @@ void StripDocument::applySettings (const ChannelSettings& given)
         strip.channel().model().setFilterSidechain (0, hpfSidechain);
         strip.channel().model().setFilterSidechain (1, lpfSidechain);
     }
-    strip.refreshFilterScLive();
+    strip.follow.refreshFilterScLive();
 
     // Pan: no pan callback runs, so linked strips do not follow.
     const bool stereoPan = s.panMode > 0;
@@ -143,7 +145,7 @@ void StripDocument::applySettings (const ChannelSettings& given)
             ids[i] = std::max (1, s.sendId[(size_t) i]);
         strip.sends.refreshSendChoices (ids, bulk);
         if (bulk)
-            ChannelStrip::queueListRebuild (&strip, true);
+            StripListQueue::queueListRebuild (&strip, true);
     }
     for (int i = 0; i < ChannelSettings::numSends; ++i)
     {
@@ -172,10 +174,10 @@ void StripDocument::applySettings (const ChannelSettings& given)
     if (! bulk)
     {
         strip.slotScrollSuppressed = true;
-        ChannelStrip::updateVisibleInsertSlots (&strip);
-        ChannelStrip::updateVisibleSendSlots (&strip);
+        StripListQueue::updateVisibleInsertSlots (&strip);
+        StripListQueue::updateVisibleSendSlots (&strip);
         strip.slotScrollSuppressed = false;
-        ChannelStrip::refreshSourceListsIfChanged (&strip);
+        StripListQueue::refreshSourceListsIfChanged (&strip);
     }
 
     // The restored values are the sync's new reference, not edits to spread.

@@ -8,6 +8,8 @@
 #include "engine/core/RoutingIds.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,9 +116,9 @@ void StripRouting::rebuildIoLists (int inputId, int outputId, const int* sendIds
     strip.sends.refreshSendChoices (sendIds, quick);
     strip.repaint();
     if (quick)
-        ChannelStrip::queueListRebuild (&strip, true);
+        StripListQueue::queueListRebuild (&strip, true);
     else
-        ChannelStrip::refreshSourceListsIfChanged (&strip);
+        StripListQueue::refreshSourceListsIfChanged (&strip);
 }
 
 void StripRouting::rebuildRoutingLists (int outputId)
@@ -125,9 +127,9 @@ void StripRouting::rebuildRoutingLists (int outputId)
     strip.routingLists.refreshRoutingChoices (-1, outputId > 0 ? outputId : -1, quick);
     strip.repaint();
     if (quick)
-        ChannelStrip::queueListRebuild (&strip, false);
+        StripListQueue::queueListRebuild (&strip, false);
     else
-        ChannelStrip::refreshSourceListsIfChanged (&strip);
+        StripListQueue::refreshSourceListsIfChanged (&strip);
 }
 
 //==================================================================================================

@@ -14,6 +14,7 @@
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripListQueue.h"
 #include "ui/strip/state/RouteNames.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -526,7 +527,7 @@ void StripRoutingLists::setDeviceChannels (int inputs, int outputs, const juce::
     hardwareOutputNames = outputNames;
     if (changed)
         for (auto* s : StripView::allStrips)
-            ChannelStrip::queueListRebuild (s, true);
+            StripListQueue::queueListRebuild (s, true);
 }
 
 void StripRoutingLists::refreshExtraApps()
@@ -568,7 +569,7 @@ void StripRoutingLists::refreshMidiPortMenu()
         strip.inputSection.midiPortBox.addItem (device.name.isNotEmpty() ? device.name : device.identifier, strip.inputSection.midiPortNames.size());
     }
     const auto& port = strip.midiPort();
-    strip.shownMidiPort = port;
+    strip.follow.shownMidiPort = port;
     int chosen = strip.inputSection.midiPortNames.indexOf (port) + 1;
     if (chosen < 1)
     {

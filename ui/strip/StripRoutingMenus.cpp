@@ -19,6 +19,7 @@
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/OutputPickerHolder.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/StripListQueue.h"
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/RouteNameSource.h"
 #include "ui/strip/state/RouteNames.h"
@@ -358,7 +359,7 @@ void StripRoutingMenus::applyRouterSinkUse (int sinkId, bool use)
     for (auto* s : strip.place.linkedStrips())
         if (s->channel().identity().type <= ChannelStrip::Aux && uses (*s) != use)
             s->routingMenus.toggleOutput (sinkId);
-    ChannelStrip::refreshSourceListsIfChanged (&strip);
+    StripListQueue::refreshSourceListsIfChanged (&strip);
 }
 
 bool StripRoutingMenus::showOutputMenu()
@@ -399,7 +400,7 @@ bool StripRoutingMenus::showOutputMenu()
             if (takes)
                 q->routingMenus.toggleOutput (id);
         }
-        ChannelStrip::refreshSourceListsIfChanged (s);
+        StripListQueue::refreshSourceListsIfChanged (s);
         if (const int g = outGroupOf (id); g > 0 && s->hooks.onCreateGroup)
         {
             const auto ids = s->routingMenus.routedOutputIds();
@@ -564,7 +565,7 @@ void StripRoutingMenus::chooseInput (int id)
             setApp (free, c);
         }
         strip.routingLists.refreshExtraApps();
-        ChannelStrip::refreshSourceListsIfChanged (&strip);
+        StripListQueue::refreshSourceListsIfChanged (&strip);
         strip.repaint();
         return;
     }
@@ -634,7 +635,7 @@ void StripRoutingMenus::chooseInput (int id)
         setIn (free, id);
     }
     strip.routingLists.refreshExtraApps();
-    ChannelStrip::refreshSourceListsIfChanged (&strip);
+    StripListQueue::refreshSourceListsIfChanged (&strip);
     strip.repaint();
 }
 
@@ -658,7 +659,7 @@ void StripRoutingMenus::setAppInput (int entry)
     else if (auto free = std::find (apps.begin(), apps.end(), -1); free != apps.end())
         setApp (free, entry);
     strip.routingLists.refreshExtraApps();
-    ChannelStrip::refreshSourceListsIfChanged (&strip);
+    StripListQueue::refreshSourceListsIfChanged (&strip);
     strip.repaint();
 }
 
@@ -703,7 +704,7 @@ void StripRoutingMenus::inputBoxChanged (bool option)
                                          if (auto* s = self.getComponent())
                                          {
                                              s->routing.applyRoutingToSelection (0, 0, option);
-                                             ChannelStrip::refreshSourceListsIfChanged (s);
+                                             StripListQueue::refreshSourceListsIfChanged (s);
                                          } });
 }
 

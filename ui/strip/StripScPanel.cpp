@@ -64,10 +64,10 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
         if (s == nullptr)
             return;
         const auto record = fromPanel (edited);
-        s->setFilterScSettings (which, record);
+        s->follow.setFilterScSettings (which, record);
         for (auto* q : s->place.linkedStrips())
             if (record.src < 1 || ! q->routingGraph.wouldCreateLoop (0, -1, 0, 4, record.src))
-                q->setFilterScSettings (which, record);
+                q->follow.setFilterScSettings (which, record);
     };
     auto nameOf = [self] (int code)
     {

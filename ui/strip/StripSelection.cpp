@@ -10,6 +10,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelDocument.h"
 #include "ui/strip/PresetPartsChooser.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
 
 #include <algorithm>

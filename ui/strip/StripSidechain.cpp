@@ -1,8 +1,10 @@
-// The sidechain following of a strip's two filters: storing clamped settings
-// (written to the engine record at once, not only on the next sync tick) and
-// keeping the knobs' accessible descriptions, live-cutoff markers and the
-// badges above them in step with what the engine reports. Texts and
-// properties are set only when they changed. Message thread.
+// The sidechain following of a strip's two filters (StripFollow's part of
+// it): storing clamped settings (written to the engine record at once, not
+// only on the next sync tick) and keeping the knobs' accessible descriptions,
+// live-cutoff markers and the badges above them in step with what the engine
+// reports. Texts and properties are set only when they changed. Message thread.
+
+#include "ui/strip/StripFollow.h"
 
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -40,22 +42,22 @@ juce::uint64 sourceNameHash (const ChannelStrip& strip, int code)
 }
 } // namespace
 
-void ChannelStrip::setFilterScSettings (int filter, const FilterScSettings& settings)
+void StripFollow::setFilterScSettings (int filter, const ChannelSettings::FilterSc& settings)
 {
     // The model clamps; the badges follow it (showModelSettings), the engine hears at once.
-    channel().model().setFilterSidechain (filter == 0 ? 0 : 1, settings);
-    writeFollower (channel().engine().hpfSc, channel().filterSc (0));
-    writeFollower (channel().engine().lpfSc, channel().filterSc (1));
+    strip.channel().model().setFilterSidechain (filter == 0 ? 0 : 1, settings);
+    writeFollower (strip.channel().engine().hpfSc, strip.channel().filterSc (0));
+    writeFollower (strip.channel().engine().lpfSc, strip.channel().filterSc (1));
     refreshFilterScLive();
 }
 
-void ChannelStrip::refreshFilterScLive()
+void StripFollow::refreshFilterScLive()
 {
     for (int f = 0; f < 2; ++f)
     {
-        const auto& sc = channel().filterSc (f);
-        auto& knob = f == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
-        const auto& follower = f == 0 ? channel().engine().hpfSc : channel().engine().lpfSc;
+        const auto& sc = strip.channel().filterSc (f);
+        auto& knob = f == 0 ? strip.filterSection.hpfKnob : strip.filterSection.lpfKnob;
+        const auto& follower = f == 0 ? strip.channel().engine().hpfSc : strip.channel().engine().lpfSc;
         float live = sc.src >= 1 && sc.amount != 0.0 ? follower.liveCutoff.load() : 0.0f;
         if (! std::isfinite (live))
             live = 0.0f;
@@ -68,11 +70,11 @@ void ChannelStrip::refreshFilterScLive()
         auto key = ((juce::uint64) (juce::uint32) sc.src * 1000003u + (juce::uint64) std::llround (sc.amount * 100.0)) * 1000003u
                    + (juce::uint64) std::llround (live * 4.0);
         key = key * 31u + (juce::uint64) uiLanguage.load();
-        key = key * 1000003u + sourceNameHash (*this, sc.src);
+        key = key * 1000003u + sourceNameHash (strip, sc.src);
         const auto signedKey = sc.src >= 5001 ? juce::int64 (-1) : (juce::int64) (key >> 1);
-        if (signedKey != -1 && signedKey == sync.readoutKeys.filterLive[(size_t) f])
+        if (signedKey != -1 && signedKey == strip.sync.readoutKeys.filterLive[(size_t) f])
             continue;
-        sync.readoutKeys.filterLive[(size_t) f] = signedKey;
+        strip.sync.readoutKeys.filterLive[(size_t) f] = signedKey;
 
         auto description = tr ("Right-click: MIDI Learn. The SC button under the knob opens the sidechain. Sidechain: ");
         if (sc.src < 1)
@@ -81,7 +83,7 @@ void ChannelStrip::refreshFilterScLive()
         }
         else
         {
-            description << routingGraph.scSourceName (sc.src) << tr (", amount ") << juce::String (roundHalfAway (sc.amount)) << tr (" percent");
+            description << strip.routingGraph.scSourceName (sc.src) << tr (", amount ") << juce::String (roundHalfAway (sc.amount)) << tr (" percent");
             if (live > 0.0f)
                 description << tr (", cutoff now ") << juce::String (roundHalfAway (live)) << tr (" hertz");
         }
@@ -89,9 +91,9 @@ void ChannelStrip::refreshFilterScLive()
             knob.setDescription (description);
 
         const float v = std::max (live, 0.0f);
-        if (std::abs (v - filterSection.filterLiveHz[(size_t) f]) > 0.5f)
+        if (std::abs (v - strip.filterSection.filterLiveHz[(size_t) f]) > 0.5f)
         {
-            filterSection.filterLiveHz[(size_t) f] = v;
+            strip.filterSection.filterLiveHz[(size_t) f] = v;
             if (live > 0.0f)
                 knob.getProperties().set ("liveProp", (double) (float) knob.valueToProportionOfLength (live));
             else
@@ -99,12 +101,12 @@ void ChannelStrip::refreshFilterScLive()
             knob.repaint();
         }
 
-        const auto badge = filterSection.badgeText (f);
-        if (badge != filterSection.filterBadgeText[(size_t) f])
+        const auto badge = strip.filterSection.badgeText (f);
+        if (badge != strip.filterSection.filterBadgeText[(size_t) f])
         {
-            filterSection.filterBadgeText[(size_t) f] = badge;
-            repaint ((f == 0 ? bands.hpfTextArea : bands.lpfTextArea).getIntersection (getLocalBounds()));
+            strip.filterSection.filterBadgeText[(size_t) f] = badge;
+            strip.repaint ((f == 0 ? strip.bands.hpfTextArea : strip.bands.lpfTextArea).getIntersection (strip.getLocalBounds()));
         }
     }
-    filterSection.isLiveFeedbackDue();
+    strip.filterSection.isLiveFeedbackDue();
 }

@@ -20,6 +20,8 @@
 #include "ui/controls/Mods.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
 
 #include <cmath>
 
@@ -212,7 +214,7 @@ void StripSlots::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<In
             strip.insertsSection.suppressEditorOpen[k] = true;
     }
     strip.insertsSection.lastSeenInserts.fill (nullptr);
-    ChannelStrip::updateVisibleInsertSlots (&strip);
+    StripListQueue::updateVisibleInsertSlots (&strip);
     retireInsertEffect (std::move (retired), retiredBypassed, strip.channel().engine());
     for (const int n : restartLoads)
     {

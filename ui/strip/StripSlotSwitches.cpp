@@ -16,6 +16,7 @@
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 namespace
 {

@@ -16,6 +16,8 @@
 #include "ui/controls/Mods.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
 
 int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
 {
@@ -65,7 +67,7 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
                 for (const int r : copied)
                     strip.sends.clearSendRow (r);
             count = (int) copied.size();
-            ChannelStrip::refreshSourceListsIfChanged (&strip);
+            StripListQueue::refreshSourceListsIfChanged (&strip);
         }
     }
 

@@ -40,6 +40,7 @@
 #include "plugins/PluginHost.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/state/PublishField.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ void StripSync::syncToEngine()
     // The filters' live cutoffs (only while one follows a source, or after a change), the
     // meters and readouts.
     if (moved || syncSeen.tick.filtersFollow)
-        strip.refreshFilterScLive();
+        strip.follow.refreshFilterScLive();
     else
         strip.filterSection.isLiveFeedbackDue();
     syncMeters();

@@ -68,7 +68,7 @@ void StripIdentity::refreshAccessibleTitles()
     strip.inputSection.midiChannelBox.setTitle (n + tr (" MIDI channel"));
     strip.filterSection.hpfKnob.setTitle (n + tr (" high-pass filter"));
     strip.filterSection.lpfKnob.setTitle (n + tr (" low-pass filter"));
-    strip.refreshFilterScLive();
+    strip.follow.refreshFilterScLive();
     for (int i = 0; i < 4; ++i)
     {
         const auto number = juce::String (i + 1);

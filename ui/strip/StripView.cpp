@@ -12,6 +12,7 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 

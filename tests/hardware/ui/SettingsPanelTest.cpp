@@ -6,6 +6,7 @@
 
 #include "hardware/ui/SettingsPanel.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <gtest/gtest.h>
 

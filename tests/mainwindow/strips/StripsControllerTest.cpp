@@ -9,6 +9,7 @@
 #include "mainwindow/FrameZoom.h"
 #include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <gtest/gtest.h>
 

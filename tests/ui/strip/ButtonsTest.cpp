@@ -111,7 +111,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     {
         auto sc = s.channel().filterSc (0);
         sc.src = 3;
-        s.setFilterScSettings (0, sc);
+        s.follow.setFilterScSettings (0, sc);
     }
     for (const auto& [down, fillAlpha] : { std::pair { false, 0xd9 }, std::pair { true, 0xf2 } })
     {
@@ -127,7 +127,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     {
         auto sc = s.channel().filterSc (0);
         sc.src = 0;
-        s.setFilterScSettings (0, sc);
+        s.follow.setFilterScSettings (0, sc);
     }
     struct Case
     {
@@ -153,12 +153,12 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     {
         auto sc = s.channel().filterSc (1);
         sc.src = 0;
-        s.setFilterScSettings (1, sc);
+        s.follow.setFilterScSettings (1, sc);
     }
     {
         auto sc = s.channel().filterSc (0);
         sc.src = 2;
-        s.setFilterScSettings (0, sc);
+        s.follow.setFilterScSettings (0, sc);
     }
     EXPECT_EQ (paintedIn (s.filterSection.lpfScChip, false, false).getPixelAt (0, 7).getARGB(), 0xff5a5a64u);
 }

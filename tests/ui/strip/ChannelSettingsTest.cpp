@@ -232,8 +232,8 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     strip.inputSection.invButton.setToggleState (true, juce::dontSendNotification);
     strip.filterSection.hpfKnob.setValue (120.0, juce::dontSendNotification);
     strip.filterSection.lpfKnob.setValue (9000.0, juce::dontSendNotification);
-    strip.setFilterScSettings (0, { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 });
-    strip.setFilterScSettings (1, { 102, -30.0, 1.5, -40.0, 5.0, 800.0 });
+    strip.follow.setFilterScSettings (0, { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 });
+    strip.follow.setFilterScSettings (1, { 102, -30.0, 1.5, -40.0, 5.0, 800.0 });
     strip.faderSection.panKnob.widthMode = true;
     strip.faderSection.panKnob.pan = -25.0f;
     strip.faderSection.panKnob.width = 60.0f;

@@ -56,7 +56,7 @@ TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloS
     {
         auto sc = s.channel().filterSc (1);
         sc.src = 3;
-        s.setFilterScSettings (1, sc);
+        s.follow.setFilterScSettings (1, sc);
     }
     EXPECT_EQ (dumpMenu (s.learnMenus.filterScMenu (1)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|ticked");
     EXPECT_EQ (dumpMenu (s.learnMenus.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|"); // the other filter's own

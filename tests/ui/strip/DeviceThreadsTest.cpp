@@ -18,6 +18,7 @@
 #include "hardware/OfflineDeviceType.h"
 #include "tests/support/EngineBlocks.h"
 #include "tests/support/StressCount.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <chrono>
 #include <cmath>

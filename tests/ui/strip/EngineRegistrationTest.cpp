@@ -8,6 +8,7 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <atomic>
 #include <cmath>

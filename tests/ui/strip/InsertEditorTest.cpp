@@ -20,6 +20,7 @@
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectWindow.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 

@@ -9,6 +9,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "plugins/HostedPluginEffect.h"
 #include "tests/plugins/FakePluginFormat.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <atomic>
 #include <chrono>

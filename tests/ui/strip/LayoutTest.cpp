@@ -8,8 +8,10 @@
 // and review the diff before committing it.
 
 #include "StripFixture.h"
+#include "ui/strip/StripListQueue.h"
 
 #include "platform/JuceCompat.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripParts.h"
 
 #include <algorithm>
@@ -433,8 +435,8 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
             s.sends.sendBoxes[(size_t) i].addItem ("Aux 1", 2);
             s.sends.sendBoxes[(size_t) i].setSelectedId (2, juce::dontSendNotification);
         }
-        ChannelStrip::updateVisibleInsertSlots (&s);
-        ChannelStrip::updateVisibleSendSlots (&s);
+        StripListQueue::updateVisibleInsertSlots (&s);
+        StripListQueue::updateVisibleSendSlots (&s);
         s.insertsSection.insertViewport.setViewPosition (0, 0);
         s.sends.sendViewport.setViewPosition (0, 0);
         s.sync.syncScrollHints();
@@ -472,7 +474,7 @@ TEST_F (LayoutFixture, theScrollHintsFollowTheRowsAsTheyScrollGrowAndShrinkWitho
                 box.addItem ("EQ", 2);
             box.setSelectedId (i < rows ? 2 : 1, juce::dontSendNotification);
         }
-        ChannelStrip::updateVisibleInsertSlots (&s);
+        StripListQueue::updateVisibleInsertSlots (&s);
     };
     // What the hint must say: a shown row out of view above, one below.
     const auto hiddenRows = [&s]

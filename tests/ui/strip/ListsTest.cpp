@@ -3,6 +3,7 @@
 // tooltip and the send target lists; plus the sidechain filter state.
 
 #include "StripFixture.h"
+#include "ui/strip/StripListQueue.h"
 
 #include "effects/core/InsertEffect.h"
 #include "tests/support/MessagePump.h"
@@ -51,9 +52,9 @@ struct Lists : StripFixture
 TEST_F (Lists, aStripQueuedTwiceThenWithSendsIsRebuiltOnceWithSends)
 {
     auto& a = make();
-    ChannelStrip::queueListRebuild (&a, false);
-    ChannelStrip::queueListRebuild (&a, true);
-    ChannelStrip::queueListRebuild (nullptr, true);
+    StripListQueue::queueListRebuild (&a, false);
+    StripListQueue::queueListRebuild (&a, true);
+    StripListQueue::queueListRebuild (nullptr, true);
     ListRebuildQueue::instance().timerCallback();
     EXPECT_EQ (inputRebuilds, (std::vector<ChannelStrip*> { &a }));
     EXPECT_EQ (sendRebuilds, (std::vector<ChannelStrip*> { &a }));
@@ -69,7 +70,7 @@ TEST_F (Lists, aStripQueuedTwiceThenWithSendsIsRebuiltOnceWithSends)
         nowMs += 5.0;
     };
     for (auto* s : row)
-        ChannelStrip::queueListRebuild (s, false);
+        StripListQueue::queueListRebuild (s, false);
     ListRebuildQueue::instance().timerCallback();
     EXPECT_EQ (inputRebuilds.size(), 2u);
     ListRebuildQueue::instance().timerCallback();
@@ -82,16 +83,16 @@ TEST_F (Lists, aRenamedStackHeadQueuesEveryStripAndTheSameNameNothing)
     juce::Component parent;
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     names.busOwners = { { 257, "Drums" } };
-    ChannelStrip::refreshSourceListsIfChanged (row[0]);
+    StripListQueue::refreshSourceListsIfChanged (row[0]);
     while (ListRebuildQueue::instance().queuedCount() > 0)
         ListRebuildQueue::instance().timerCallback();
     inputRebuilds.clear();
     sendRebuilds.clear();
 
-    ChannelStrip::refreshSourceListsIfChanged (row[1]);
+    StripListQueue::refreshSourceListsIfChanged (row[1]);
     EXPECT_EQ (ListRebuildQueue::instance().queuedCount(), 0u);
     names.busOwners = { { 257, "Kit" } };
-    ChannelStrip::refreshSourceListsIfChanged (row[1]);
+    StripListQueue::refreshSourceListsIfChanged (row[1]);
     EXPECT_EQ (ListRebuildQueue::instance().queuedCount(), 3u);
     ListRebuildQueue::instance().timerCallback();
     EXPECT_EQ (inputRebuilds.size(), 3u);
@@ -118,7 +119,7 @@ TEST_F (Lists, everyStripShowsTheRowsTheMixerUses)
             row[1]->insertsSection.ensureInsertSlotItem (c.slot, 4, {});
             row[1]->insertsSection.insertBoxes[(size_t) c.slot].setSelectedId (4, juce::dontSendNotification);
         }
-        ChannelStrip::updateVisibleInsertSlots (row[1]);
+        StripListQueue::updateVisibleInsertSlots (row[1]);
         for (auto* s : row)
             EXPECT_EQ (s->insertsSection.visibleInsertRows, c.rows);
     }
@@ -126,7 +127,7 @@ TEST_F (Lists, everyStripShowsTheRowsTheMixerUses)
     auto& alone = make();
     alone.insertsSection.ensureInsertSlotItem (0, 4, {});
     alone.insertsSection.insertBoxes[0].setSelectedId (4, juce::dontSendNotification);
-    ChannelStrip::updateVisibleInsertSlots (&alone);
+    StripListQueue::updateVisibleInsertSlots (&alone);
     EXPECT_EQ (alone.insertsSection.visibleInsertRows, 2);
 }
 
@@ -199,12 +200,12 @@ TEST_F (Lists, aCurrentTargetWithoutAnItemIsKeptThroughRebuildsAndSaves)
 TEST_F (Lists, sidechainSettingsAreClampedAndReachTheEngineAtOnce)
 {
     auto& s = make();
-    s.setFilterScSettings (0, { 5003, 150.0, 0.2, 3.0, 0.5, 5.0 });
+    s.follow.setFilterScSettings (0, { 5003, 150.0, 0.2, 3.0, 0.5, 5.0 });
     EXPECT_EQ (s.channel().filterSc (0), (ChannelStrip::FilterScSettings { 5003, 100.0, 0.5, 0.0, 1.0, 10.0 }));
     EXPECT_EQ (s.channel().engine().hpfSc.src.load(), 5003);
     EXPECT_EQ (s.channel().engine().hpfSc.amount.load(), 1.0f);
     EXPECT_EQ (s.channel().engine().hpfSc.release.load(), 10.0f);
-    s.setFilterScSettings (1, { 5001, std::numeric_limits<double>::quiet_NaN(), 2.0, -20.0, 10.0, 100.0 });
+    s.follow.setFilterScSettings (1, { 5001, std::numeric_limits<double>::quiet_NaN(), 2.0, -20.0, 10.0, 100.0 });
     EXPECT_EQ (s.channel().filterSc (1).amount, 0.0);
 }
 
@@ -212,27 +213,27 @@ TEST_F (Lists, theFilterDescriptionAndMarkerFollowTheLiveCutoff)
 {
     auto& s = make();
     const auto prefix = tr ("Right-click: MIDI Learn. The SC button under the knob opens the sidechain. Sidechain: ");
-    s.setFilterScSettings (0, { 0, 50.0, 3.0, -34.0, 15.0, 400.0 });
+    s.follow.setFilterScSettings (0, { 0, 50.0, 3.0, -34.0, 15.0, 400.0 });
     EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), prefix + "off");
     EXPECT_FALSE (s.filterSection.hpfKnob.getProperties().contains ("liveProp"));
 
-    s.setFilterScSettings (0, { 5003, 37.5, 3.0, -34.0, 15.0, 400.0 });
+    s.follow.setFilterScSettings (0, { 5003, 37.5, 3.0, -34.0, 15.0, 400.0 });
     s.channel().engine().hpfSc.liveCutoff.store (1234.5f);
-    s.refreshFilterScLive();
+    s.follow.refreshFilterScLive();
     EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), prefix + "Bus 3, amount 38 percent, cutoff now 1235 hertz");
     EXPECT_TRUE (s.filterSection.hpfKnob.getProperties().contains ("liveProp"));
 
     s.channel().engine().hpfSc.liveCutoff.store (1000.0f);
-    s.refreshFilterScLive();
+    s.follow.refreshFilterScLive();
     const auto marker = (double) s.filterSection.hpfKnob.getProperties()["liveProp"];
     s.channel().engine().hpfSc.liveCutoff.store (1000.4f);
-    s.refreshFilterScLive();
+    s.follow.refreshFilterScLive();
     EXPECT_EQ ((double) s.filterSection.hpfKnob.getProperties()["liveProp"], marker);
     s.channel().engine().hpfSc.liveCutoff.store (1000.6f);
-    s.refreshFilterScLive();
+    s.follow.refreshFilterScLive();
     EXPECT_NE ((double) s.filterSection.hpfKnob.getProperties()["liveProp"], marker);
 
-    s.setFilterScSettings (0, { 5003, 0.0, 3.0, -34.0, 15.0, 400.0 });
+    s.follow.setFilterScSettings (0, { 5003, 0.0, 3.0, -34.0, 15.0, 400.0 });
     EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), prefix + "Bus 3, amount 0 percent");
     EXPECT_FALSE (s.filterSection.hpfKnob.getProperties().contains ("liveProp"));
 }

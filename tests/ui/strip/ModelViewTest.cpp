@@ -578,7 +578,7 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     };
 
     // The strip's own setter (the sidechain panel, keys): clamped in the model, in the engine at once.
-    s.setFilterScSettings (0, { 3, 140.0, 2.0, -20.0, 10.0, 250.0 });
+    s.follow.setFilterScSettings (0, { 3, 140.0, 2.0, -20.0, 10.0, 250.0 });
     held ({ 3, 100.0, 2.0, -20.0, 10.0, 250.0 }, {});
     EXPECT_FLOAT_EQ (s.channel().engine().hpfSc.amount.load(), 1.0f);
     EXPECT_EQ (s.channel().engine().hpfSc.src.load(), 3);

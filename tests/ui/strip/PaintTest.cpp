@@ -4,6 +4,7 @@
 #include "FakeStripHost.h"
 #include "StripFixture.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
 
 using Paint = StripFixture;
 
@@ -109,7 +110,7 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
             auto sc = s.channel().filterSc (1);
             sc.src = c.src;
             sc.amount = c.amount;
-            s.setFilterScSettings (1, sc);
+            s.follow.setFilterScSettings (1, sc);
         }
         EXPECT_EQ (s.filterSection.badgeText (1), c.text) << c.src;
     }
@@ -303,7 +304,7 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
     {
         auto sc = s.channel().filterSc (0);
         sc.src = 203;
-        s.setFilterScSettings (0, sc);
+        s.follow.setFilterScSettings (0, sc);
     }
     s.filterSection.hpfScChip.setVisible (false);
     s.repaint();

@@ -5,6 +5,7 @@
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -233,15 +233,15 @@ TEST_F (Remote, aFilterKeyMovesTwoPercentOfTheTravelAndAtLeastOneHertz)
     auto& s = make();
     auto& knob = s.filterSection.hpfKnob;
     knob.setValue (20.0, juce::dontSendNotification);
-    ChannelStrip::nudgeFilterKnob (1, knob, 20.0);
+    StripFollow::nudgeFilterKnob (1, knob, 20.0);
     EXPECT_DOUBLE_EQ (knob.getValue(), 21.0); // the next 2 % lands below 20.5 Hz
     knob.setValue (1000.0, juce::dontSendNotification);
     const double expected = std::round (knob.proportionOfLengthToValue (knob.valueToProportionOfLength (1000.0) + 0.02));
-    ChannelStrip::nudgeFilterKnob (1, knob, 20.0);
+    StripFollow::nudgeFilterKnob (1, knob, 20.0);
     EXPECT_DOUBLE_EQ (knob.getValue(), expected);
-    ChannelStrip::nudgeFilterKnob (0, knob, 20.0);
+    StripFollow::nudgeFilterKnob (0, knob, 20.0);
     EXPECT_DOUBLE_EQ (knob.getValue(), 20.0);
-    ChannelStrip::nudgeFilterKnob (-1, knob, 20.0);
+    StripFollow::nudgeFilterKnob (-1, knob, 20.0);
     EXPECT_DOUBLE_EQ (knob.getValue(), 20.0); // at the end it stays
 }
 

@@ -48,10 +48,10 @@ TEST_F (RoutingGraphs, aKeySourceLoopsOnlyWhenTheSourceHearsTheStrip)
     route (a, 1, master1);
     ChannelStrip::FilterScSettings sc;
     sc.src = codeB;
-    a.setFilterScSettings (1, sc);
+    a.follow.setFilterScSettings (1, sc);
     EXPECT_FALSE (a.routingGraph.wouldCreateLoop (2, 0, 3)) << "amount 0: the filter does not listen";
     sc.amount = 50.0;
-    a.setFilterScSettings (1, sc);
+    a.follow.setFilterScSettings (1, sc);
     EXPECT_TRUE (a.routingGraph.wouldCreateLoop (2, 0, 3)) << "A into bus 3, B from bus 3, A's filter from B";
 }
 

@@ -4,6 +4,7 @@
 // reading order (top to bottom, then left to right), with a band itself never a stop.
 
 #include "StripFixture.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <tuple>
 

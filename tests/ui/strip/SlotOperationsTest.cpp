@@ -15,6 +15,7 @@
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <atomic>
 #include <random>

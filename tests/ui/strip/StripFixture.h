@@ -15,6 +15,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/PresetPartsChooser.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "engine/core/RoutingIds.h"
 #include "tests/support/AllocationGuard.h"
+#include "ui/strip/StripGlobals.h"
 #include "ui/strip/state/PanMatrix.h"
 
 #include <cmath>
@@ -446,7 +447,7 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     auto sc = s.channel().filterSc (0);
     sc.src = 3; // Audio 2 beside it, named in the filter's description
     sc.amount = 40.0;
-    s.setFilterScSettings (0, sc);
+    s.follow.setFilterScSettings (0, sc);
     for (int i = 0; i < 3; ++i)
         s.syncToEngine();
     EXPECT_TRUE (s.filterSection.hpfKnob.getDescription().contains (row[1]->channel().identity().name));

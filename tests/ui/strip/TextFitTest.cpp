@@ -8,6 +8,7 @@
 #include "RoutingFixture.h"
 
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/strip/StripGlobals.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "FakeStripHost.h"
 #include "MenuDump.h"
 #include "StripFixture.h"
+#include "ui/strip/StripGlobals.h"
 
 using View = StripFixture;
 

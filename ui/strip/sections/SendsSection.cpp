@@ -12,6 +12,8 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
 #include "ui/strip/sections/SectionPaint.h"
 
 #include <algorithm>
@@ -342,7 +344,7 @@ std::vector<int> SendsSection::dropSendRows (ChannelStrip& source, int sourceRow
     {
         for (const int r : copied)
             source.sends.clearSendRow (r);
-        ChannelStrip::refreshSourceListsIfChanged (&source);
+        StripListQueue::refreshSourceListsIfChanged (&source);
     }
     if (! copied.empty())
         A11y::announce (juce::String ((int) copied.size()) + (copy ? tr (" sends copied") : tr (" sends moved")));

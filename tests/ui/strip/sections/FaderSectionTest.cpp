@@ -1,4 +1,5 @@
 #include "ui/strip/sections/FaderSection.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <gtest/gtest.h>
 

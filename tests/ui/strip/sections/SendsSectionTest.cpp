@@ -2,6 +2,7 @@
 // loop test and the routing graph its tests share.
 
 #include "../StripFixture.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <cstdlib>
 #include <set>

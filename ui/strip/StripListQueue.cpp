@@ -1,15 +1,18 @@
-// Choice lists and slot rows of the strips: the list rebuild queue, the
-// source-list signature that decides when every strip's lists must be
-// rebuilt, the mixer-wide count of visible insert and send rows (the
-// send target lists are the sends section's). Also the least form of the routing
-// choices (the full input and output lists belong to the routing code):
-// refreshRoutingChoices selects the given ids, and no change is a loop.
-// Message thread.
+// The strips' list rebuilds and row counts (StripListQueue): queueing a
+// strip's lists on the rebuild queue, the source-list signature that decides
+// when every strip's lists must be rebuilt, the mixer-wide count of visible
+// insert and send rows (the send target lists are the sends section's, the
+// input and output lists the routing code's). Also the strips' program-wide
+// counters: the bulk-apply depth, the device's output count and the default
+// Master output. Message thread.
+
+#include "ui/strip/StripListQueue.h"
 
 #include "effects/core/InsertEffect.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +74,7 @@ void updateRows (ChannelStrip* strip, RowsOf rowsOf, int& mixerRows)
 } // namespace
 
 //==================================================================================================
-void ChannelStrip::queueListRebuild (ChannelStrip* strip, bool sends)
+void StripListQueue::queueListRebuild (ChannelStrip* strip, bool sends)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (strip == nullptr)
@@ -80,7 +83,7 @@ void ChannelStrip::queueListRebuild (ChannelStrip* strip, bool sends)
     ListRebuildQueue::queue (*strip, sends);
 }
 
-void ChannelStrip::installListRebuildHooks()
+void StripListQueue::installListRebuildHooks()
 {
     auto& queue = ListRebuildQueue::instance();
     if (! queue.rebuildInputs)
@@ -97,7 +100,7 @@ void ChannelStrip::installListRebuildHooks()
         };
 }
 
-void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
+void StripListQueue::refreshSourceListsIfChanged (ChannelStrip* strip)
 {
     if (strip == nullptr)
         return;
@@ -122,7 +125,7 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
     }
 }
 
-void ChannelStrip::updateVisibleInsertSlots (ChannelStrip* strip)
+void StripListQueue::updateVisibleInsertSlots (ChannelStrip* strip)
 {
     updateRows (
         strip, [] (ChannelStrip& s)
@@ -130,7 +133,7 @@ void ChannelStrip::updateVisibleInsertSlots (ChannelStrip* strip)
         StripView::mixerInsertRows);
 }
 
-void ChannelStrip::updateVisibleSendSlots (ChannelStrip* strip)
+void StripListQueue::updateVisibleSendSlots (ChannelStrip* strip)
 {
     updateRows (
         strip, [] (ChannelStrip& s)

@@ -1,0 +1,58 @@
+#pragma once
+
+// ui/strip: what shows a channel strip's model settings follows them. The
+// model's MIDI input, the filters' sidechain following, the meter source and
+// the sends live in the model alone; on every change of them the choosers,
+// badges, meter and send controls that show them are brought to the model's,
+// and a change the strip handed to its model (a remote or learned one) moves
+// the controls through their handlers. Also the filters' sidechain setter and
+// live readouts, a learned switch press and the filter knobs' key steps. The
+// strip holds one and hands it its model's changes; it reaches back to the
+// strip it was made for (its sections, remote entry and document). Message
+// thread.
+
+#include "ui/strip/StripRemote.h"
+#include "ui/strip/state/ChannelSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+class ChannelModel;
+class ChannelStrip;
+
+class StripFollow
+{
+public:
+    explicit StripFollow (ChannelStrip& owner) : strip (owner) {}
+
+    /** The strip's model changed (its ChannelModel::Listener call): what shows the settings
+        follows them, and a change the strip handed to its model moves the controls. */
+    void modelChanged (ChannelModel& changed, int aspects);
+
+    /** On a press: flips the toggle, runs its click handler and announces the new state. */
+    void toggleFromLearn (bool press, juce::Button& toggle);
+    /** Moves the controls whose model values differ from the change in flight's. */
+    void followModel (const StripRemote::ModelWriteInFlight& before);
+    /** Brings what shows the MIDI input, the filters' sidechain following, the meter source
+        and the shown sends' levels, pre/post and mutes (the choosers, the badges and knob texts,
+        the meter, the send knobs and switches) to the model's, whoever changed them. A change
+        the strip handed to its model moves the sends through their handlers instead
+        (followModel), and a restore sets them itself (restoringDocument). */
+    void showModelSettings();
+    juce::String shownMidiPort;
+    int shownMeterSource = 2;
+    std::array<ChannelSettings::FilterSc, 2> shownFilterSc;
+    /** A filter key: steps of 2 % of the knob's travel, at least 1 Hz; 0 steps reset it. */
+    static void nudgeFilterKnob (int steps, juce::Slider& knob, double resetValue);
+
+    // ---- sidechain following of the filters (StripSidechain.cpp) ---------------------------------
+    /** Sets a filter's sidechain following in the model (which clamps it) and writes both
+        filters' followers to the engine record at once. */
+    void setFilterScSettings (int filter, const ChannelSettings::FilterSc& settings);
+    void refreshFilterScLive();
+    bool filterHandlersQuiet = false;
+
+private:
+    ChannelStrip& strip;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+// ui/strip: the strips' program-wide values (the pan slider setting, the strip
+// width, the program's engine, the default Master output) and the free helpers
+// the strips and their owners share: a chooser's selected id read without
+// allocating, the maker of a new default channel and the input list filler.
+// The values are set on the message thread, which alone reads them.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class AudioEngine;
+class Channel;
+class ChannelStrip;
+
+/** A chooser's selected id, read from its value: getSelectedId walks the items and allocates,
+    which the per-tick readers of the sync must not. */
+inline int currentIdOf (juce::ComboBox& box)
+{
+    return (int) box.getSelectedIdAsValue().getValue();
+}
+
+/** A new channel of the type and number, named, coloured and iconed as its type is by default. */
+std::shared_ptr<Channel> newDefaultChannel (int type, int index);
+
+/** Fills a strip's input box ("None" (17) first) and selects the input id (-1 keeps the
+    current one); an output id above 0 is selected too (-1 keeps the output). Both reach the
+    engine record. The last argument (defer while a list batch runs) is not used yet. */
+void listInputSources (ChannelStrip& strip, int selectId, int outputId, int deferred);
+
+/** Whether faders show the pan control as a slider (setting "panSlider2"; true at start). */
+extern bool panSlider2;
+/** The program-wide strip width in pixels (setting "stripWidth"; 100 at start). */
+extern int stripWidth;
+
+/** The program's engine; null while there is none (strips then stay unregistered). */
+extern AudioEngine* programEngine;
+
+/** The output id a Master's Output reset selects (setting "defaultMasterOut"; 10 until read). */
+extern int defaultMasterOut;

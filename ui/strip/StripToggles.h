@@ -1,0 +1,25 @@
+#pragma once
+
+// ui/strip: the fader section's toggles (mute, solo, safe, record arm) across
+// strips, the entry points the toggles' click, modified-click and paint-drag
+// callbacks call with the strip they belong to and the toggle (a member of
+// FaderSection). Message thread.
+
+#include "ui/strip/sections/FaderSection.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ChannelStrip;
+
+struct StripToggles
+{
+    /** Sets the toggle member of every other showing strip of the parent under
+        the pointer's screen x to target. */
+    static void applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, juce::Point<int> position,
+                                          juce::Component* relativeTo, bool target);
+
+    /** Applies a toggle's state to its linked strips (the toggles' click callback). */
+    static void copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle);
+    /** Command: on everywhere else and off here; Option: on here only. */
+    static bool exclusiveToggle (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title);
+};
