@@ -283,7 +283,7 @@ void ZantuMixApplication::createMainWindow()
     juce::Rectangle<int> userArea (0, 0, 1472, 900);
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         userArea = display->userArea;
-    window->setBounds (initialMainWindowBounds (userArea, content->stripWidths()));
+    window->setBounds (initialMainWindowBounds (userArea, content->mixer.stripWidths()));
 
     mainWindow = std::move (window);
     // On the desktop only now, made and hidden: switching to the native title bar and making

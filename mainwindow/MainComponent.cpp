@@ -196,7 +196,7 @@ MainComponent::MainComponent()
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (&engine);
     audioStatus.refreshAudioStatus();
-    refreshDeviceChannels();
+    hardwareHost.refreshDeviceChannels();
 
     // The main timer: the strips' sync to the engine, learned MIDI and the readouts.
     heartbeat.startTimer (HeartbeatController::timerIntervalMs);
@@ -303,34 +303,6 @@ void MainComponent::openAudioDevice()
     hardware.syncHardwareSetupWithDevice();
 }
 
-HardwareWindowHost MainComponent::makeHardwareWindowHost()
-{
-    HardwareWindowHost host;
-    host.deviceManager = &deviceManager;
-    const juce::Component::SafePointer<MainComponent> safe (this);
-    host.getInfo = [safe]
-    {
-        return safe != nullptr ? makeHardwareDialogInfo (safe->hardwareHost.hardwareLayer(), safe->currentHardware())
-                               : HardwareDialogInfo {};
-    };
-    host.getSetup = [safe]
-    { return safe != nullptr ? safe->currentHardware() : HardwareSetup {}; };
-    host.defaultMasterOutChanged = [safe]
-    {
-        if (safe != nullptr)
-            safe->writeSetting ("defaultMasterOut", defaultMasterOut, true);
-    };
-    // Posted: the window that calls it may be rebuilt or closed by the change.
-    host.applySetup = [safe] (const HardwareSetup& setup)
-    {
-        juce::MessageManager::callAsync ([safe, setup]
-                                         {
-                                             if (safe != nullptr)
-                                                 safe->hardware.applyHardwareSetup (setup, true); });
-    };
-    return host;
-}
-
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &deviceManager)
@@ -340,35 +312,8 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
             setVirtualCableSampleRate (hardwareHost.hardwareLayer(), device->getCurrentSampleRate());
         audioStatus.refreshAudioStatus();
         saveAudioDeviceState();
-        refreshDeviceChannels();
+        hardwareHost.refreshDeviceChannels();
     }
-}
-
-void MainComponent::refreshDeviceChannels()
-{
-    // The strips' routing lists offer the device's active channels, named as the catalogue names
-    // the setup's channels (as the device names them when no setup is known).
-    juce::StringArray inputNames, outputNames;
-    if (auto* device = deviceManager.getCurrentAudioDevice())
-    {
-        const auto activeIn = device->getActiveInputChannels();
-        const auto activeOut = device->getActiveOutputChannels();
-        const auto allIn = device->getInputChannelNames();
-        const auto allOut = device->getOutputChannelNames();
-        for (int i = 0; i < allIn.size(); ++i)
-            if (activeIn[i])
-                inputNames.add (allIn[i]);
-        for (int i = 0; i < allOut.size(); ++i)
-            if (activeOut[i])
-                outputNames.add (allOut[i]);
-    }
-    const int ins = inputNames.size(), outs = outputNames.size();
-    if (! hardware.currentHardware.devices.empty())
-    {
-        inputNames = hardware.inputNames;
-        outputNames = hardware.outputNames;
-    }
-    StripRoutingLists::setDeviceChannels (ins, outs, inputNames, outputNames);
 }
 
 void MainComponent::saveAudioDeviceState()
@@ -404,15 +349,6 @@ void MainComponent::applyDeveloperInput()
             engine.requestOrderUpdate();
             return;
         }
-}
-
-//==================================================================================================
-std::vector<int> MainComponent::stripWidths() const
-{
-    std::vector<int> widths;
-    for (auto* s : mixer.strips)
-        widths.push_back (s->getWidth() > 0 ? s->getWidth() : stripWidth);
-    return widths;
 }
 
 //==================================================================================================

@@ -84,7 +84,6 @@
 
 class AppCaptureManager;
 class PadDockDivider;
-struct HardwareWindowHost;
 namespace platform
 {
 class FolderLock;
@@ -116,13 +115,9 @@ public:
         aboutBoxMaker (none without a maker); it is freed on a later turn once it closes. */
     std::unique_ptr<juce::Component> makeAboutBox();
     void saveAudioDeviceState();
-    /** The widths of the strips in order. */
-    std::vector<int> stripWidths() const;
     juce::Component* getAboutBox() const noexcept { return panels[PanelNames::aboutBox].get(); }
     /** Makes the About box (the shell's splash in its About form); it calls closed when it goes. */
     static std::function<std::unique_ptr<juce::Component> (juce::Component* parent, std::function<void()> closed)>& aboutBoxMaker();
-    /** The status readout's text. */
-    juce::String statusText() const { return widgets.statusLabel.getText(); }
 
     //==============================================================================================
     // Channels and the mixer document.
@@ -194,13 +189,6 @@ public:
     SetupController setupControl { setupHost, engine, deviceManager, panels };
 
     //==============================================================================================
-    /** Hands the open device's active channels and their names to the strips' routing lists. */
-    void refreshDeviceChannels();
-    /** The setup in use. */
-    const HardwareSetup& currentHardware() const { return hardware.currentHardware; }
-    /** The record the Audio Hardware window is handed: this window's device manager and
-        callbacks that check the window still exists (applySetup is posted). */
-    HardwareWindowHost makeHardwareWindowHost();
     /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
         channels, folds and describes the stacks; then sizes the container and places the
         visible strips side by side (StripLayout). */

@@ -1,9 +1,12 @@
 #include "mainwindow/MainHardwareHost.h"
 
 #include "hardware/HardwareSetup.h"
+#include "hardware/HardwareWindowRecords.h"
 #include "mainwindow/MainComponent.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripRoutingLists.h"
 
 MainHardwareHost::MainHardwareHost (MainComponent& mainWindow) : main (mainWindow) {}
 
@@ -84,9 +87,64 @@ void MainHardwareHost::hardwarePortNamesChanged()
 {
     // The user's names did not change, so nothing is saved: the strips' lists and labels follow
     // the new hardware names (each strip is queued when they differ).
-    main.refreshDeviceChannels();
+    refreshDeviceChannels();
 }
 
 void MainHardwareHost::refreshAudioStatus() { main.audioStatus.refreshAudioStatus(); }
 
 void MainHardwareHost::rebuildHardwareWindowSoon() { main.setupControl.rebuildHardwareWindowSoon(); }
+
+HardwareWindowHost MainHardwareHost::makeHardwareWindowHost()
+{
+    HardwareWindowHost host;
+    host.deviceManager = &main.deviceManager;
+    const juce::Component::SafePointer<MainComponent> safe (&main);
+    host.getInfo = [safe]
+    {
+        return safe != nullptr ? makeHardwareDialogInfo (safe->hardwareHost.hardwareLayer(), safe->hardware.currentHardware)
+                               : HardwareDialogInfo {};
+    };
+    host.getSetup = [safe]
+    { return safe != nullptr ? safe->hardware.currentHardware : HardwareSetup {}; };
+    host.defaultMasterOutChanged = [safe]
+    {
+        if (safe != nullptr)
+            safe->writeSetting ("defaultMasterOut", defaultMasterOut, true);
+    };
+    // Posted: the window that calls it may be rebuilt or closed by the change.
+    host.applySetup = [safe] (const HardwareSetup& setup)
+    {
+        juce::MessageManager::callAsync ([safe, setup]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->hardware.applyHardwareSetup (setup, true); });
+    };
+    return host;
+}
+
+void MainHardwareHost::refreshDeviceChannels()
+{
+    // The strips' routing lists offer the device's active channels, named as the catalogue names
+    // the setup's channels (as the device names them when no setup is known).
+    juce::StringArray inputNames, outputNames;
+    if (auto* device = main.deviceManager.getCurrentAudioDevice())
+    {
+        const auto activeIn = device->getActiveInputChannels();
+        const auto activeOut = device->getActiveOutputChannels();
+        const auto allIn = device->getInputChannelNames();
+        const auto allOut = device->getOutputChannelNames();
+        for (int i = 0; i < allIn.size(); ++i)
+            if (activeIn[i])
+                inputNames.add (allIn[i]);
+        for (int i = 0; i < allOut.size(); ++i)
+            if (activeOut[i])
+                outputNames.add (allOut[i]);
+    }
+    const int ins = inputNames.size(), outs = outputNames.size();
+    if (! main.hardware.currentHardware.devices.empty())
+    {
+        inputNames = main.hardware.inputNames;
+        outputNames = main.hardware.outputNames;
+    }
+    StripRoutingLists::setDeviceChannels (ins, outs, inputNames, outputNames);
+}

@@ -2,11 +2,14 @@
 
 // The main window as the hardware operations see it: HardwareHost over
 // MainComponent's device manager, settings file, strips, undo history and
-// message boxes. Message thread.
+// message boxes; and the window's side of the hardware: the record the Audio
+// Hardware window is handed and the open device's channels handed to the
+// strips' routing lists. Message thread.
 
 #include "hardware/HardwareSession.h"
 
 class MainComponent;
+struct HardwareWindowHost;
 
 class MainHardwareHost : public HardwareHost
 {
@@ -28,6 +31,12 @@ public:
     void hardwarePortNamesChanged() override;
     void refreshAudioStatus() override;
     void rebuildHardwareWindowSoon() override;
+
+    /** Hands the open device's active channels and their names to the strips' routing lists. */
+    void refreshDeviceChannels();
+    /** The record the Audio Hardware window is handed: this window's device manager and
+        callbacks that check the window still exists (applySetup is posted). */
+    HardwareWindowHost makeHardwareWindowHost();
 
 private:
     MainComponent& main;

@@ -60,7 +60,7 @@ juce::String MainRouteNames::deviceChannelOwnerHook (int channel, bool isInput)
 juce::String MainRouteNames::cableNameHook (bool isInput, int channel)
 {
     std::vector<DeviceChannelCounts> devices;
-    for (const auto& d : main.currentHardware().devices)
+    for (const auto& d : main.hardware.currentHardware.devices)
         devices.push_back ({ d.name, d.ins, d.outs });
     return virtualDeviceOwner (devices, isInput, channel);
 }

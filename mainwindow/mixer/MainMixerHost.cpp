@@ -323,7 +323,7 @@ void MainMixerHost::initialiseDevice (const juce::XmlElement& settings)
 
 void MainMixerHost::syncHardwareSetupWithDevice() { main.hardware.syncHardwareSetupWithDevice(); }
 
-HardwareSetup MainMixerHost::hardwareSetup() { return main.currentHardware(); }
+HardwareSetup MainMixerHost::hardwareSetup() { return main.hardware.currentHardware; }
 
 HardwareLayer& MainMixerHost::hardwareLayer() { return systemHardwareLayer(); }
 

@@ -101,6 +101,14 @@ std::vector<ChannelStrip*> MixerController::stripList() const
     return { strips.begin(), strips.end() };
 }
 
+std::vector<int> MixerController::stripWidths() const
+{
+    std::vector<int> widths;
+    for (auto* s : strips)
+        widths.push_back (s->getWidth() > 0 ? s->getWidth() : stripWidth);
+    return widths;
+}
+
 std::shared_ptr<Channel> MixerController::newChannel (int type, int index)
 {
     return newDefaultChannel (type, index);

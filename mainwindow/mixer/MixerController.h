@@ -66,6 +66,8 @@ public:
     juce::OwnedArray<ChannelStrip> retiredStrips;
     /** The strips in order, as the layout functions take them. */
     std::vector<ChannelStrip*> stripList() const;
+    /** The widths of the strips in order. */
+    std::vector<int> stripWidths() const;
 
     /** Appends Audio 1-4, Instrument 1, Aux 1, Group 1, Master 1; the Master takes
         defaultMasterOut. */

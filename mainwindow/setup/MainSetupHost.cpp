@@ -56,7 +56,7 @@ bool MainSetupHost::webRemoteAvailable() { return main.webRemoteControl.server()
 
 void MainSetupHost::showWebRemote() { main.webRemoteControl.showWindow(); }
 
-HardwareWindowHost MainSetupHost::makeHardwareWindowHost() { return main.makeHardwareWindowHost(); }
+HardwareWindowHost MainSetupHost::makeHardwareWindowHost() { return main.hardwareHost.makeHardwareWindowHost(); }
 
 MidiInputPorts* MainSetupHost::midiPorts() { return main.midiPorts.get(); }
 

@@ -25,6 +25,8 @@ public:
                            SampleRateIndicator& rateIndicator, std::function<void (const juce::String&)> showStatusNotice);
 
     void refreshAudioStatus();
+    /** The status readout's text. */
+    juce::String statusText() const { return statusLabel.getText(); }
     /** A sound server's buffer size may grow under the running device (jack_bufsize) past the
         blocks the engine was prepared for, which it would answer with silence: the engine is
         prepared again for the new size (taken off the device for that moment) and the status

@@ -67,7 +67,7 @@ TEST (MainWindow, isMadeHiddenWithItsPropertiesAndShownWhenRevealed)
 
     auto* content = dynamic_cast<MainComponent*> (window->getContentComponent());
     ASSERT_NE (content, nullptr);
-    EXPECT_TRUE (content->statusText().isNotEmpty());
+    EXPECT_TRUE (content->audioStatus.statusText().isNotEmpty());
     EXPECT_NE (dynamic_cast<ZantuMixLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
     auto* native = window->getPeer()->getNativeHandle();
     EXPECT_TRUE (WindowHost::current().mainWindowTest (native)) << "the window host knows the main window";

@@ -112,12 +112,12 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
 {
     main = std::make_unique<MainComponent>();
     main->setBounds (0, 0, 1400, 800);
-    if (main->currentHardware() != HardwareSetup { { { "system", 2, 2 } }, "system" })
+    if (main->hardware.currentHardware != HardwareSetup { { { "system", 2, 2 } }, "system" })
     {
         main->hardware.applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
         ASSERT_TRUE (testkit::pumpPostedCalls());
     }
-    ASSERT_EQ (main->currentHardware().deviceNames(), juce::StringArray ("system"));
+    ASSERT_EQ (main->hardware.currentHardware.deviceNames(), juce::StringArray ("system"));
 
     auto* audio = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (audio, nullptr);
@@ -145,9 +145,9 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
     devices->getApplyButton().triggerClick();
 
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->currentHardware().devices.size() == 2; },
+                                     { return main->hardware.currentHardware.devices.size() == 2; },
                                      15000));
-    EXPECT_EQ (main->currentHardware().deviceNames(), juce::StringArray ("Card", "system"));
+    EXPECT_EQ (main->hardware.currentHardware.deviceNames(), juce::StringArray ("Card", "system"));
     // The card's eight channels first (system has two), then system's.
     EXPECT_EQ (hardwareInputNames.joinIntoString (","),
                "capture_1,capture_2,capture_3,capture_4,capture_5,capture_6,capture_7,capture_8,capture_1,capture_2");
@@ -158,7 +158,7 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
     EXPECT_EQ (audio->channel().captureSettings().inputId, 1009) << "system's channel 1 is channel 9 now";
 
     // The joined client is the device in use now, but never one the window offers to join.
-    for (auto& device : main->makeHardwareWindowHost().getInfo().devices)
+    for (auto& device : main->hardwareHost.makeHardwareWindowHost().getInfo().devices)
         EXPECT_NE (device.name, juce::String (joinedDeviceName));
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return shownPanel == nullptr && main->panels[PanelNames::hardwareWindow]->getHardwareTab() != nullptr; }))
@@ -172,23 +172,23 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
 TEST_F (HardwareWindowJack, the_status_bar_shows_the_servers_round_trip_and_follows_its_buffer_size)
 {
     main = std::make_unique<MainComponent>();
-    if (main->currentHardware() != HardwareSetup { { { "system", 2, 2 } }, "system" })
+    if (main->hardware.currentHardware != HardwareSetup { { { "system", 2, 2 } }, "system" })
     {
         main->hardware.applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
         ASSERT_TRUE (testkit::pumpPostedCalls());
     }
     // jackd's dummy ports at 256 frames: capture 256 + playback 512 = 768 frames = 16.0 ms.
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->statusText().startsWith ("256 smp"); },
+                                     { return main->audioStatus.statusText().startsWith ("256 smp"); },
                                      10000))
-        << main->statusText();
-    EXPECT_EQ (main->statusText(), "256 smp | RTT 16.0 ms");
+        << main->audioStatus.statusText();
+    EXPECT_EQ (main->audioStatus.statusText(), "256 smp | RTT 16.0 ms");
 
     ASSERT_EQ (std::system ("jack_bufsize 512 >/dev/null 2>&1"), 0);
     EXPECT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->statusText() == "512 smp | RTT 32.0 ms"; },
+                                     { return main->audioStatus.statusText() == "512 smp | RTT 32.0 ms"; },
                                      10000))
-        << main->statusText();
+        << main->audioStatus.statusText();
 }
 
 namespace
@@ -289,15 +289,15 @@ TEST_F (HardwareWindowJack, a_larger_buffer_size_set_at_the_server_is_followed_a
     setenv ("ZANTU_DEV_INPUT", "9", 1); // the first Audio channel on device inputs 1 and 2
     main = std::make_unique<MainComponent>();
     unsetenv ("ZANTU_DEV_INPUT");
-    if (main->currentHardware() != HardwareSetup { { { "system", 2, 2 } }, "system" })
+    if (main->hardware.currentHardware != HardwareSetup { { { "system", 2, 2 } }, "system" })
     {
         main->hardware.applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
         ASSERT_TRUE (testkit::pumpPostedCalls());
     }
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->statusText().startsWith ("256 smp"); },
+                                     { return main->audioStatus.statusText().startsWith ("256 smp"); },
                                      10000))
-        << main->statusText();
+        << main->audioStatus.statusText();
     ToneProbe probe;
     ASSERT_TRUE (probe.open());
     ASSERT_TRUE (probe.connect());
@@ -329,7 +329,7 @@ TEST_F (HardwareWindowJack, a_larger_buffer_size_set_at_the_server_is_followed_a
         EXPECT_LT (followedMs, 1500u) << "followed within a second (and the slack of a loaded machine)";
         if (beyond)
         {
-            EXPECT_TRUE (main->statusText().contains (juce::String (size) + " samples")) << main->statusText();
+            EXPECT_TRUE (main->audioStatus.statusText().contains (juce::String (size) + " samples")) << main->audioStatus.statusText();
         }
         // Two windows of fresh output after the change, at the level the smaller size gave.
         const auto from = probe.written.load();

@@ -130,5 +130,5 @@ TEST_F (HardwareWindow, apply_in_the_devices_panel_reaches_the_hardware_operatio
     ASSERT_TRUE (testkit::pumpPostedCalls());
     ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (main->document->undoSnapshots.size(), undoSteps);
-    EXPECT_EQ (main->currentHardware().devices.size(), 1u);
+    EXPECT_EQ (main->hardware.currentHardware.devices.size(), 1u);
 }

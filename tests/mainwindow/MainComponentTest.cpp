@@ -51,9 +51,9 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     auto* device = main->deviceManager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getName(), "Offline Device");
-    EXPECT_EQ (main->statusText(), "256 smp | RTT 10.7 ms");
-    ASSERT_EQ (main->currentHardware().devices.size(), 1u);
-    EXPECT_EQ (main->currentHardware().devices.front().name, "Offline Device");
+    EXPECT_EQ (main->audioStatus.statusText(), "256 smp | RTT 10.7 ms");
+    ASSERT_EQ (main->hardware.currentHardware.devices.size(), 1u);
+    EXPECT_EQ (main->hardware.currentHardware.devices.front().name, "Offline Device");
 
     // The in-window menu buttons stay hidden; the title and account button are shown.
     for (auto* b : { &main->widgets.fileButton, &main->widgets.editButton, &main->widgets.viewButton, &main->widgets.setupButton, &main->widgets.helpButton,
@@ -250,8 +250,8 @@ TEST_F (MainWindow, savedDevicesThatAreGoneStillGiveAWorkingWindow)
         main = std::make_unique<MainComponent>();
         ASSERT_NE (main->deviceManager.getCurrentAudioDevice(), nullptr) << c.state;
         EXPECT_EQ (main->deviceManager.getCurrentAudioDevice()->getName(), "Offline Device") << c.state;
-        ASSERT_EQ (main->currentHardware().devices.size(), 1u) << c.state;
-        EXPECT_EQ (main->currentHardware().devices.front().name, "Offline Device") << c.state;
+        ASSERT_EQ (main->hardware.currentHardware.devices.size(), 1u) << c.state;
+        EXPECT_EQ (main->hardware.currentHardware.devices.front().name, "Offline Device") << c.state;
         EXPECT_EQ (main->mixer.strips.size(), 8) << c.state;
         main.reset();
     }

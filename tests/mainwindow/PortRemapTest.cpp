@@ -29,8 +29,8 @@ TEST_F (PortRemapWindow, aTemplateSavedBehindAnotherDeviceLandsOnThisDevicesChan
 {
     main = std::make_unique<MainComponent>();
     main->setBounds (0, 0, 1400, 800);
-    ASSERT_EQ (main->currentHardware().devices.size(), 1u);
-    ASSERT_EQ (main->currentHardware().devices[0].name, "Offline Device");
+    ASSERT_EQ (main->hardware.currentHardware.devices.size(), 1u);
+    ASSERT_EQ (main->hardware.currentHardware.devices[0].name, "Offline Device");
     auto* audio = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (audio, nullptr);
 
@@ -131,17 +131,17 @@ TEST_F (PortRemapWindow, portNamesMoveWithOneChangeCallAndTheSameSetupChangesNot
 TEST_F (PortRemapWindow, theHardwareWindowsHostAppliesOnlyAChangedConnectedSetup)
 {
     main = std::make_unique<MainComponent>();
-    auto host = main->makeHardwareWindowHost();
+    auto host = main->hardwareHost.makeHardwareWindowHost();
     EXPECT_EQ (host.deviceManager, &main->deviceManager);
     const auto info = host.getInfo();
     ASSERT_EQ (info.devices.size(), 1u);
     EXPECT_EQ (info.devices[0].name, "Offline Device");
     EXPECT_EQ (info.devices[0].ins, 8);
-    EXPECT_EQ (info.setup, main->currentHardware());
+    EXPECT_EQ (info.setup, main->hardware.currentHardware);
 
     // The setup in use, and one whose devices are all gone, change nothing at all.
     const auto undoSteps = main->document->undoSnapshots.size();
-    host.applySetup (main->currentHardware());
+    host.applySetup (main->hardware.currentHardware);
     host.applySetup ({ { { "Gone", 2, 2 } }, "Gone" });
     ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (main->document->undoSnapshots.size(), undoSteps);
