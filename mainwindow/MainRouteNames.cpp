@@ -6,6 +6,8 @@
 #include "mainwindow/MainComponent.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <array>
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainComponent.h"
 #include "ui/controls/ScenePicker.h"
+#include "ui/strip/ChannelGroups.h"
 #include "ui/strip/StripKeyCommands.h"
 
 MainCommandsHost::MainCommandsHost (MainComponent& main) : window (main) {}

@@ -13,6 +13,7 @@
 #include "mainwindow/MainPanels.h"
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/look/WindowFront.h"
+#include "ui/strip/state/MeterLaw.h"
 
 #include <algorithm>
 #include <cmath>

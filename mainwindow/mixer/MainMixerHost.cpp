@@ -11,6 +11,7 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/ChannelGroups.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/RouteNames.h"

@@ -19,6 +19,7 @@
 #include "ui/strip/SmoothViewport.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <memory>
 

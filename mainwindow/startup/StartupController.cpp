@@ -16,6 +16,7 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/ProgramFlags.h"
 #include "hardware/capture/AppCaptureManager.h"
+#include "hardware/capture/AppRegistry.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainStripHost.h"
@@ -46,6 +47,7 @@
 #include "ui/meters/SideDocks.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/state/IoNames.h"
 
 #include <cmath>
 #include <cstring>

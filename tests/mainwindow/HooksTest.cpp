@@ -6,6 +6,7 @@
 #include "mainwindow/MainRouteNames.h"
 #include "tests/control/FakeLearnHost.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/state/IoNames.h"
 
 #include <gtest/gtest.h>
 

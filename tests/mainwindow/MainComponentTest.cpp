@@ -11,6 +11,8 @@
 #include "ui/controls/FaderMidi.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 using MainWindow = MainFixture;
 

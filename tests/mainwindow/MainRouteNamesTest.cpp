@@ -7,6 +7,7 @@
 
 #include "tests/support/MessagePump.h"
 #include "ui/strip/state/RouteNameSource.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <cstring>
 

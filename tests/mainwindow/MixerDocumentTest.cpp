@@ -10,6 +10,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "plugins/HostedPluginEffect.h"
 #include "tests/plugins/FakePluginFormat.h"
+#include "ui/strip/ChannelGroups.h"
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include "ui/controls/WindowHost.h"
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/RouteNameSource.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -5,6 +5,8 @@
 
 #include "mainwindow/LearnedKeys.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 using StripCallbacks = ChannelsFixture;
 

@@ -15,6 +15,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 #include <cstdio>

@@ -7,6 +7,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/strip/ChannelGroups.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/OutputPickerHolder.h"
 #include "ui/strip/state/IoNames.h"

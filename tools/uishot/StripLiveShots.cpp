@@ -12,6 +12,7 @@
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 #include <numbers>

@@ -7,6 +7,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripListQueue.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

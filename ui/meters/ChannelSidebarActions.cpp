@@ -9,6 +9,7 @@
 #include "platform/A11y.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/ChannelGroups.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <algorithm>

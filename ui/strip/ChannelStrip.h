@@ -38,49 +38,25 @@
 // Callbacks that run later (proxy actions, routing changes) are posted with a
 // SafePointer and skipped when the strip is gone.
 //
-// The strip's menus, its routing pickers, lists and loop test, and its preset
-// dialogs are classes of their own, one member each, made with the strip and
-// reaching back to it: StripRoutingMenus, StripRoutingLists, StripRouting
-// (the output setters, the lists' rebuilds and the carry-over), StripRoutingGraph,
-// StripScPanel, StripInsertMenus, StripLearnMenus, StripAreaMenus,
-// StripContextMenu (with its Shift+F10 key), StripPresetDialogs, StripSlots
-// (the insert slots' actions and transfers) and StripSlotSwitches (the rows'
-// bypass and mute switches and the toggle swipe); so are its presses
-// (StripPresses: what a press grabs, lifts and drags, which the strip's mouse
-// overrides forward to), its in-place editors (StripEditors) and its names, titles and proxies (StripIdentity).
-// The controls of the pan, fader and control sections (pan, fader, value box,
-// meters, mute, solo, safe, arm), their levels and their placing in those
-// sections are FaderSection's (ui/strip/sections); they stay the strip's
-// children, and the strip paints the sections' panels beneath them. So are
-// the send rows' controls SendsSection's, with the sends of the model they
-// show, their target lists and the row actions (copies, drags and drops).
-// The insert band's controls (the slot choosers and bypass switches and the
-// viewport they scroll in), the slots' state, the one way an effect gets into
-// or out of a slot, the plug-in loads and the slots' editor windows are
-// InsertsSection's (ui/strip/sections); its controls are the strip's
-// children too.
-// The web remote's and learned controls' entry points are a StripRemote over
-// the strip's channel, with the strip as its host; the "channel." and
-// "master." key commands on a list of strips are StripKeyCommands.
-// The channel captures its settings and writes its document from its model
-// (Channel); what the strip takes of a document or a settings record, set
-// into its controls, is its StripDocument, and the preset chooser's list and
-// the preset files are its StripPresets. What the strip asks of its owner is
-// one StripHooks record the main window fills, and where it sits among the
-// other strips (its number, stack levels, group roles, VCA head and members,
-// as the main window's relink and layout set them) is its StripPlace.
+// The strip's parts are members made with it, each documented in its own header:
+// - the band views and their controls (ui/strip/sections): InputSection, FilterSection,
+//   OutputSection, FaderSection (pan, fader, value box, meters, switches), SendsSection and
+//   InsertsSection (the slots, their effects, plug-in loads and editor windows); their controls
+//   stay the strip's children, and the strip paints the sections' panels beneath them;
+// - menus and dialogs: StripContextMenu (with its Shift+F10 key), StripAreaMenus,
+//   StripInsertMenus, StripLearnMenus, StripRoutingMenus, StripGroupMenu, StripScPanel and
+//   StripPresetDialogs; routing: StripRouting, StripRoutingLists and StripRoutingGraph;
+// - gestures and editing: StripPresses (the mouse overrides forward to it), StripSlots,
+//   StripSlotSwitches and StripEditors;
+// - state and entry points: StripIdentity, StripDocument, StripPresets, StripSync, StripFollow,
+//   StripRemote (the web remote's and learned controls'), StripHooks (what the strip asks of
+//   its owner) and StripPlace (where it sits among the strips); the "channel." and "master."
+//   key commands on a list of strips are StripKeyCommands.
 
-#include "engine/core/EngineChannel.h"
-#include "ui/controls/A11yProxy.h"
-#include "ui/controls/ArrowSafeComboBox.h"
 #include "ui/controls/HoverRelay.h"
 #include "ui/controls/IconPicker.h"
 #include "ui/controls/ListRebuildQueue.h"
-#include "ui/controls/SendLevelKnob.h"
-#include "ui/strip/ChannelGroups.h"
 #include "ui/strip/InsertSlotBox.h"
-#include "ui/strip/MirroredValue.h"
-#include "ui/strip/RoutingListModel.h"
 #include "ui/strip/SectionHosts.h"
 #include "ui/strip/StripAreaMenus.h"
 #include "ui/strip/StripBands.h"
@@ -119,23 +95,11 @@
 #include "ui/strip/sections/SendsSection.h"
 #include "ui/strip/state/Channel.h"
 #include "ui/strip/state/ChannelModel.h"
-#include "ui/strip/state/ChannelSettings.h"
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/MeterLaw.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <functional>
-#include <map>
 #include <memory>
-#include <optional>
-#include <set>
-#include <vector>
-
-class InsertEffect;
-struct KeyOption;
 
 class ChannelStrip : public ListRebuildTarget,
                      public IconStripSide,

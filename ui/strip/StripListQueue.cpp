@@ -13,6 +13,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 
 #include "ui/strip/StripPlace.h"
 
+#include "ui/strip/ChannelGroups.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripListQueue.h"
 #include "ui/strip/state/RouteNames.h"
 

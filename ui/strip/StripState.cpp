@@ -3,6 +3,7 @@
 // settings is the channel's (ui/strip/state/ChannelCapture.cpp).
 
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/MirroredValue.h"
 
 void StripDocument::writeControlsToModel()
 {

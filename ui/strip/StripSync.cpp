@@ -40,6 +40,7 @@
 #include "plugins/PluginHost.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/MirroredValue.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/state/PublishField.h"
 

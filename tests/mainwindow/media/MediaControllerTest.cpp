@@ -7,6 +7,7 @@
 #include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "ui/meters/ChannelSidebar.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
+#include "ui/strip/ChannelGroups.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <gtest/gtest.h>

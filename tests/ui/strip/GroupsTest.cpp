@@ -6,6 +6,7 @@
 #include "RoutingFixture.h"
 
 #include "tests/support/MessagePump.h"
+#include "ui/strip/ChannelGroups.h"
 
 namespace
 {

@@ -21,6 +21,7 @@
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectWindow.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 

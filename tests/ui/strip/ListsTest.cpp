@@ -8,6 +8,7 @@
 #include "effects/core/InsertEffect.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/HelpText.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "StripFixture.h"
 #include "tests/ui/look/LookFixture.h"
 #include "ui/look/Themes.h"
+#include "ui/strip/state/MeterLaw.h"
 
 #include <cmath>
 #include <limits>

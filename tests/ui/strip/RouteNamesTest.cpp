@@ -1,7 +1,9 @@
 // Route display names, the I/O name store and its defaults, application codes
 // and channel codes.
 
+#include "ui/strip/state/RouteNames.h"
 #include "RoutingFixture.h"
+#include "ui/strip/state/IoNames.h"
 
 namespace
 {

@@ -3,6 +3,7 @@
 // was found.
 
 #include "RoutingFixture.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -11,6 +11,8 @@
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/strip/OutputPickerHolder.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

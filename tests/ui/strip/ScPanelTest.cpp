@@ -6,6 +6,7 @@
 
 #include "ui/controls/FilterScPanel.h"
 #include "ui/look/text/TextHelpers.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

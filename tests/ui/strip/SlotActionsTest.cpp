@@ -8,6 +8,7 @@
 #include "plugins/PluginHost.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
+#include "ui/strip/ChannelGroups.h"
 
 namespace
 {

@@ -17,6 +17,7 @@
 #include "ui/strip/PresetPartsChooser.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <gtest/gtest.h>
 

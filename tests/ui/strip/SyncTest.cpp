@@ -11,6 +11,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "engine/core/RoutingIds.h"
 #include "tests/support/AllocationGuard.h"
+#include "ui/strip/ChannelGroups.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/state/PanMatrix.h"
 

@@ -9,6 +9,7 @@
 
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -13,6 +13,7 @@
 #include "ui/controls/EffectWindow.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/sections/InsertsSection.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 

@@ -15,6 +15,7 @@
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
 #include "ui/strip/sections/SectionPaint.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <set>
