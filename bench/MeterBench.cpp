@@ -127,14 +127,17 @@ struct StripFixture
         }
         MeterStripUi::Host host;
         host.strips = [this]
-        {
-            std::vector<ChannelStrip*> list;
-            for (auto& s : strips)
-                list.push_back (s.get());
-            return list;
-        };
+        { return stripPointers(); };
         content = std::make_unique<MeterStripUi::Content> (std::move (host));
         content->setSize (64 * 74 + 16, 300);
+    }
+
+    std::vector<ChannelStrip*> stripPointers() const
+    {
+        std::vector<ChannelStrip*> list;
+        for (auto& s : strips)
+            list.push_back (s.get());
+        return list;
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -194,15 +197,15 @@ static void MeterStripTickSilent (benchmark::State& state)
 }
 BENCHMARK (MeterStripTickSilent)->Name ("MeterStripTickSilent/64")->Unit (benchmark::kMicrosecond);
 
-// The 30 Hz engine sync of 64 idle strips (no effects, nothing moving), as the main timer runs it.
+// The 30 Hz engine sync of 64 idle strips (no effects, nothing moving), as the main timer runs it:
+// through StripSync::syncAll, the function the main window's tick calls.
 static void StripSyncIdle (benchmark::State& state)
 {
     StripFixture f;
-    for (auto& s : f.strips)
-        s->syncToEngine();
+    const auto strips = f.stripPointers();
+    StripSync::syncAll (strips);
     for (auto _ : state)
-        for (auto& s : f.strips)
-            s->syncToEngine();
+        StripSync::syncAll (strips);
 }
 BENCHMARK (StripSyncIdle)->Name ("StripSyncIdle/64")->Unit (benchmark::kMicrosecond);
 
@@ -211,8 +214,8 @@ BENCHMARK (StripSyncIdle)->Name ("StripSyncIdle/64")->Unit (benchmark::kMicrosec
 static void StripSyncIdleCold (benchmark::State& state)
 {
     StripFixture f;
-    for (auto& s : f.strips)
-        s->syncToEngine();
+    const auto strips = f.stripPointers();
+    StripSync::syncAll (strips);
     std::vector<char> sweep ((size_t) 48 << 20);
     char value = 0;
     for (auto _ : state)
@@ -222,8 +225,7 @@ static void StripSyncIdleCold (benchmark::State& state)
             sweep[i] = ++value;
         benchmark::ClobberMemory();
         state.ResumeTiming();
-        for (auto& s : f.strips)
-            s->syncToEngine();
+        StripSync::syncAll (strips);
     }
 }
 BENCHMARK (StripSyncIdleCold)->Name ("StripSyncIdleCold/64")->Iterations (300)->Unit (benchmark::kMicrosecond);

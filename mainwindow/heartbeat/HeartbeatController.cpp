@@ -89,8 +89,7 @@ void HeartbeatController::timerCallback()
     // and unselected every second tick), then the engine's order and delay compensation.
     host.syncTransposeLink();
     collectStripsToSync (tickCount % 2 == 1, tickStrips);
-    for (auto* strip : tickStrips)
-        strip->syncToEngine();
+    StripSync::syncAll (tickStrips);
     engine.updateOrder();
     engine.updatePdc();
 

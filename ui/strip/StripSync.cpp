@@ -150,6 +150,39 @@ void StripSync::syncToEngine()
     syncMeters();
 }
 
+void StripSync::syncAll (std::span<ChannelStrip* const> strips)
+{
+    // Two strips ahead the sync's lines (the channel's address and the tick record) are asked
+    // for; one strip ahead, with that line in hand by then, the lines the tick reads of the
+    // channel's model and record.
+    const auto prefetchSync = [] (const StripSync& s)
+    {
+        __builtin_prefetch (&s);
+        __builtin_prefetch (&s.syncSeen.tick);
+    };
+    const auto prefetchChannel = [] (const Channel& c)
+    {
+        c.model().prefetchTickLines();
+        const auto& rec = c.engine();
+        __builtin_prefetch (&rec.removing);
+        __builtin_prefetch (&rec.inputPeakL);
+        __builtin_prefetch (&rec.peakR);
+        __builtin_prefetch (&rec.insertLatency);
+        __builtin_prefetch (&rec.pdcDelay);
+    };
+    const size_t n = strips.size();
+    if (n > 1)
+        prefetchSync (strips[1]->sync);
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (i + 2 < n)
+            prefetchSync (strips[i + 2]->sync);
+        if (i + 1 < n)
+            prefetchChannel (strips[i + 1]->sync.channel);
+        strips[i]->sync.syncToEngine();
+    }
+}
+
 void StripSync::syncSlots (bool removing)
 {
     auto* engine = programEngine;

@@ -17,6 +17,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <span>
 
 class Channel;
 class ChannelStrip;
@@ -38,6 +39,11 @@ public:
         then marks the record ready: a new channel is silent until its first call. Message
         thread; the main window's 30 Hz timer calls it for every strip. */
     void syncToEngine();
+    /** Runs syncToEngine for every strip given, in order (the first first), starting the fetch
+        of the next strips' sync and channel lines while each one syncs: an idle tick's cost
+        is mostly waiting for the strips' memory, and the channel is only reached through the
+        sync's own line. The main window's tick runs its strips through it. */
+    static void syncAll (std::span<ChannelStrip* const> strips);
 
     /** What the tick's texts were last built from: a text is built, compared and set only when
         its key changes, so unchanged ticks allocate nothing. */

@@ -181,6 +181,33 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     EXPECT_TRUE (r.sendPre[4].load() && r.sendMute[4].load());
 }
 
+// The main window's tick syncs its list of strips in one call, which reads ahead of the strip it
+// syncs: every strip listed (first, last, a lone one) gets its tick, and one left off the list
+// none.
+TEST_F (SyncStrips, aTickOverAListSyncsEveryStripOnItAndNoOther)
+{
+    for (const size_t count : { 0u, 1u, 2u, 3u, 5u })
+    {
+        strips.clear();
+        std::vector<ChannelStrip*> list;
+        for (size_t i = 0; i < count; ++i)
+        {
+            auto& s = make (ChannelStrip::Audio, (int) i + 1);
+            s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
+            list.push_back (&s);
+        }
+        auto& unlisted = make (ChannelStrip::Audio, (int) count + 1);
+        StripSync::syncAll (list);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto& r = list[i]->channel().engine();
+            EXPECT_TRUE (r.ready.load()) << count << " strips, strip " << i;
+            EXPECT_NEAR (r.faderGain.load(), c6, 1e-6f) << count << " strips, strip " << i;
+        }
+        EXPECT_FALSE (unlisted.channel().engine().ready.load()) << count << " strips";
+    }
+}
+
 // Pins the sync's plain copies of the controls and what it skips: a copy a tick late (one told of
 // a change by an asynchronous listener) or one missed by a silent set would leave the engine on
 // the old value, and so would an input the idle tick's check overlooks (the remote, a learned

@@ -275,6 +275,20 @@ public:
 
     /** Raised by one on every change that notified. */
     juce::uint64 changeCount() const noexcept { return changes; }
+    /** Starts fetching the lines an idle sync tick reads of the model (the change count, the
+        fader's live value, the identity and links, the meter source and the slots' effects),
+        so that a caller going through many channels has the next one's on the way while it
+        works on the current one. A hint only: nothing is read or changed. */
+    void prefetchTickLines() const noexcept
+    {
+        __builtin_prefetch (&changes);
+        __builtin_prefetch (&liveValues[(size_t) liveIndex (Live::fader, 0)]);
+        __builtin_prefetch (&identityState);
+        __builtin_prefetch (&linksState);
+        __builtin_prefetch (&settingsState.meterSrc);
+        __builtin_prefetch (insertsState.effects.data());
+        __builtin_prefetch (insertsState.effects.data() + insertsState.effects.size() - 1);
+    }
 
     //==============================================================================================
     // The channel document.
