@@ -132,11 +132,7 @@ juce::String serialChannelsReport (const std::vector<std::vector<SerialChannelTi
 
 //==================================================================================================
 StartupController::StartupController (Host& h, Parts p)
-    : host (h), engine (p.engine), deviceManager (p.deviceManager), cpuMeter (p.cpuMeter), strips (p.strips), document (p.document),
-      sceneDocument (p.sceneDocument), appCaptureManager (p.appCaptureManager), midiPorts (p.midiPorts), midiRouter (p.midiRouter),
-      lookAndFeel (p.lookAndFeel), stripRail (p.stripRail), rightBar (p.rightBar), stripHost (p.stripHost), windowHost (p.windowHost),
-      docks (p.docks), zoom (p.zoom), tempoControl (p.tempoControl), online (p.online), update (p.update), keysControl (p.keysControl),
-      padsControl (p.padsControl), mediaControl (p.mediaControl)
+    : StartupParts (p), host (h)
 {
 }
 

@@ -46,7 +46,37 @@ class RightBar;
 class StripRail;
 } // namespace SideDocks
 
-class StartupController
+/** The parts of the window the start-up steps work on, held by reference: some are built after
+    the controller, so none is reached before the window's constructor runs its steps, when every
+    member exists. The controller holds them as a private base, so that its steps name them
+    directly. */
+struct StartupParts
+{
+    AudioEngine& engine;
+    juce::AudioDeviceManager& deviceManager;
+    CpuMeter& cpuMeter;
+    juce::OwnedArray<ChannelStrip>& strips;
+    std::unique_ptr<MixerDocument>& document;
+    std::unique_ptr<SceneDocument>& sceneDocument;
+    std::unique_ptr<AppCaptureManager>& appCaptureManager;
+    std::unique_ptr<MidiInputPorts>& midiPorts;
+    MidiRouter& midiRouter;
+    ZantuMixLookAndFeel& lookAndFeel;
+    SideDocks::StripRail& stripRail;
+    SideDocks::RightBar& rightBar;
+    MainStripHost& stripHost;
+    MainWindowHost& windowHost;
+    DocksController& docks;
+    ZoomController& zoom;
+    TempoController& tempoControl;
+    OnlineController& online;
+    UpdateController& update;
+    KeysController& keysControl;
+    PadsController& padsControl;
+    MediaController& mediaControl;
+};
+
+class StartupController : private StartupParts
 {
 public:
     /** What the start-up steps reach of the window beyond the parts they are handed. */
@@ -66,34 +96,7 @@ public:
         virtual std::vector<ChannelStrip*> stripList() = 0;
     };
 
-    /** The parts of the window the steps work on, held by reference: some are built after the
-        controller, so none is reached before the window's constructor runs its steps, when every
-        member exists. */
-    struct Parts
-    {
-        AudioEngine& engine;
-        juce::AudioDeviceManager& deviceManager;
-        CpuMeter& cpuMeter;
-        juce::OwnedArray<ChannelStrip>& strips;
-        std::unique_ptr<MixerDocument>& document;
-        std::unique_ptr<SceneDocument>& sceneDocument;
-        std::unique_ptr<AppCaptureManager>& appCaptureManager;
-        std::unique_ptr<MidiInputPorts>& midiPorts;
-        MidiRouter& midiRouter;
-        ZantuMixLookAndFeel& lookAndFeel;
-        SideDocks::StripRail& stripRail;
-        SideDocks::RightBar& rightBar;
-        MainStripHost& stripHost;
-        MainWindowHost& windowHost;
-        DocksController& docks;
-        ZoomController& zoom;
-        TempoController& tempoControl;
-        OnlineController& online;
-        UpdateController& update;
-        KeysController& keysControl;
-        PadsController& padsControl;
-        MediaController& mediaControl;
-    };
+    using Parts = StartupParts;
 
     StartupController (Host& host, Parts parts);
 
@@ -140,27 +143,5 @@ private:
     juce::PropertiesFile* settings() const { return host.settings(); }
 
     Host& host;
-    AudioEngine& engine;
-    juce::AudioDeviceManager& deviceManager;
-    CpuMeter& cpuMeter;
-    juce::OwnedArray<ChannelStrip>& strips;
-    std::unique_ptr<MixerDocument>& document;
-    std::unique_ptr<SceneDocument>& sceneDocument;
-    std::unique_ptr<AppCaptureManager>& appCaptureManager;
-    std::unique_ptr<MidiInputPorts>& midiPorts;
-    MidiRouter& midiRouter;
-    ZantuMixLookAndFeel& lookAndFeel;
-    SideDocks::StripRail& stripRail;
-    SideDocks::RightBar& rightBar;
-    MainStripHost& stripHost;
-    MainWindowHost& windowHost;
-    DocksController& docks;
-    ZoomController& zoom;
-    TempoController& tempoControl;
-    OnlineController& online;
-    UpdateController& update;
-    KeysController& keysControl;
-    PadsController& padsControl;
-    MediaController& mediaControl;
     WaveColourWatcher waveColourWatcher { *this };
 };

@@ -35,10 +35,7 @@
 #include "ui/strip/StripGlobals.h"
 
 ToolbarWidgetsController::ToolbarWidgetsController (Host& h, ToolbarWidgets& w, const Controllers& c, const Learners& l)
-    : host (h), widgets (w), tempoControl (c.tempoControl), audioStatus (c.audioStatus), docks (c.docks), padsControl (c.padsControl),
-      mediaControl (c.mediaControl), mixer (c.mixer), zoom (c.zoom), themesControl (c.themesControl), retroControl (c.retroControl),
-      sceneBoxControl (c.sceneBoxControl), stripsControl (c.stripsControl), toolbarControl (c.toolbarControl), update (c.update), online (c.online),
-      duckingLearn (l.duckingLearn), keyDownLearn (l.keyDownLearn), keyUpLearn (l.keyUpLearn), tapLearn (l.tapLearn)
+    : ToolbarWidgetControllers (c), ToolbarWidgetLearners (l), host (h), widgets (w)
 {
 }
 

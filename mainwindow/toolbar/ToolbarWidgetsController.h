@@ -35,7 +35,38 @@ class ZoomController;
 struct StartupSettings;
 struct ToolbarWidgets;
 
-class ToolbarWidgetsController
+/** The controllers the toolbar widgets' clicks and texts reach; each outlives the
+    ToolbarWidgetsController, which holds these references as a private base (as it holds the
+    learners), so that its bodies name them directly. */
+struct ToolbarWidgetControllers
+{
+    TempoController& tempoControl;
+    AudioStatusController& audioStatus;
+    DocksController& docks;
+    PadsController& padsControl;
+    MediaController& mediaControl;
+    MixerController& mixer;
+    ZoomController& zoom;
+    ThemesController& themesControl;
+    RetroTransportController& retroControl;
+    SceneBoxController& sceneBoxControl;
+    StripsController& stripsControl;
+    ToolbarController& toolbarControl;
+    UpdateController& update;
+    OnlineController& online;
+};
+
+/** The learn menus of the ducking, key and Tap buttons; they outlive the controller. */
+struct ToolbarWidgetLearners
+{
+    SingleButtonLearnClicker& duckingLearn;
+    SingleButtonLearnClicker& keyDownLearn;
+    SingleButtonLearnClicker& keyUpLearn;
+    TapLearn& tapLearn;
+};
+
+class ToolbarWidgetsController : private ToolbarWidgetControllers,
+                                 private ToolbarWidgetLearners
 {
 public:
     /** What the toolbar widgets reach of the main window. */
@@ -61,33 +92,9 @@ public:
         virtual void delayedTaskRan() = 0;
     };
 
-    /** The controllers the widgets' clicks and texts reach; each outlives this controller. */
-    struct Controllers
-    {
-        TempoController& tempoControl;
-        AudioStatusController& audioStatus;
-        DocksController& docks;
-        PadsController& padsControl;
-        MediaController& mediaControl;
-        MixerController& mixer;
-        ZoomController& zoom;
-        ThemesController& themesControl;
-        RetroTransportController& retroControl;
-        SceneBoxController& sceneBoxControl;
-        StripsController& stripsControl;
-        ToolbarController& toolbarControl;
-        UpdateController& update;
-        OnlineController& online;
-    };
+    using Controllers = ToolbarWidgetControllers;
 
-    /** The learn menus of the ducking, key and Tap buttons; they outlive this controller. */
-    struct Learners
-    {
-        SingleButtonLearnClicker& duckingLearn;
-        SingleButtonLearnClicker& keyDownLearn;
-        SingleButtonLearnClicker& keyUpLearn;
-        TapLearn& tapLearn;
-    };
+    using Learners = ToolbarWidgetLearners;
 
     static constexpr int accountTaskDelayMs = 2000;
 
@@ -115,22 +122,4 @@ public:
 private:
     Host& host;
     ToolbarWidgets& widgets;
-    TempoController& tempoControl;
-    AudioStatusController& audioStatus;
-    DocksController& docks;
-    PadsController& padsControl;
-    MediaController& mediaControl;
-    MixerController& mixer;
-    ZoomController& zoom;
-    ThemesController& themesControl;
-    RetroTransportController& retroControl;
-    SceneBoxController& sceneBoxControl;
-    StripsController& stripsControl;
-    ToolbarController& toolbarControl;
-    UpdateController& update;
-    OnlineController& online;
-    SingleButtonLearnClicker& duckingLearn;
-    SingleButtonLearnClicker& keyDownLearn;
-    SingleButtonLearnClicker& keyUpLearn;
-    TapLearn& tapLearn;
 };
