@@ -33,17 +33,15 @@ AudioEngine* programEngine = nullptr;
 namespace
 {
 constexpr double filterHoldMs = 1500.0;
+} // namespace
 
-/** Posts fn to the message thread; it runs only while the strip still exists. */
-void post (juce::Component::SafePointer<ChannelStrip> strip, std::function<void (ChannelStrip&)> fn)
+void postToStrip (juce::Component::SafePointer<ChannelStrip> strip, std::function<void (ChannelStrip&)> fn)
 {
     juce::MessageManager::callAsync ([strip, fn = std::move (fn)]
                                      {
                                          if (auto* s = strip.getComponent())
                                              fn (*s); });
 }
-
-} // namespace
 
 std::shared_ptr<Channel> newDefaultChannel (int type, int index)
 {
@@ -378,11 +376,11 @@ void ChannelStrip::wireCallbacks()
     presetBox.isStored = [this] (const juce::String& presetName)
     { return presets.presetFolder().getChildFile (juce::File::createLegalFileName (presetName) + ".plist").existsAsFile(); };
     presetBox.onDelete = [self] (const juce::String& presetName)
-    { post (self, [presetName] (ChannelStrip& s)
-            { s.presetDialogs.confirmAndDeletePreset (presetName); }); };
+    { postToStrip (self, [presetName] (ChannelStrip& s)
+                   { s.presetDialogs.confirmAndDeletePreset (presetName); }); };
     presetBox.onRename = [self] (const juce::String& presetName)
-    { post (self, [presetName] (ChannelStrip& s)
-            { s.presetDialogs.showRenamePresetDialog (presetName); }); };
+    { postToStrip (self, [presetName] (ChannelStrip& s)
+                   { s.presetDialogs.showRenamePresetDialog (presetName); }); };
     presetBox.onSave = [this]
     { presetDialogs.showSavePresetDialog(); };
     presetBox.onReveal = [this]
@@ -560,8 +558,8 @@ void ChannelStrip::wireCallbacks()
                 knob.setLevel (knob.getMinimum());
             repaint();
             const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime());
-            post (self, [i, option] (ChannelStrip& s)
-                  { s.sends.sendTargetChosen (i, option); });
+            postToStrip (self, [i, option] (ChannelStrip& s)
+                         { s.sends.sendTargetChosen (i, option); });
         };
         box.onShiftClick = [this, i]
         { slots.toggleSlotSelected (true, i); };
@@ -636,8 +634,8 @@ void ChannelStrip::wireCallbacks()
     {
         repaint();
         const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
-        post (self, [option] (ChannelStrip& s)
-              { s.routing.applyRoutingToSelection (1, 0, option); });
+        postToStrip (self, [option] (ChannelStrip& s)
+                     { s.routing.applyRoutingToSelection (1, 0, option); });
     };
     outputSection.outputBox.openHook = [this]
     {

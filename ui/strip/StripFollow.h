@@ -51,7 +51,6 @@ public:
         filters' followers to the engine record at once. */
     void setFilterScSettings (int filter, const ChannelSettings::FilterSc& settings);
     void refreshFilterScLive();
-    bool filterHandlersQuiet = false;
 
 private:
     ChannelStrip& strip;

@@ -3,11 +3,13 @@
 // ui/strip: the strips' program-wide values (the pan slider setting, the strip
 // width, the program's engine, the default Master output) and the free helpers
 // the strips and their owners share: a chooser's selected id read without
-// allocating, the maker of a new default channel and the input list filler.
+// allocating, the maker of a new default channel, the input list filler and
+// the post of a call that runs only while its strip still exists.
 // The values are set on the message thread, which alone reads them.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class AudioEngine;
@@ -28,6 +30,10 @@ std::shared_ptr<Channel> newDefaultChannel (int type, int index);
     current one); an output id above 0 is selected too (-1 keeps the output). Both reach the
     engine record. The last argument (defer while a list batch runs) is not used yet. */
 void listInputSources (ChannelStrip& strip, int selectId, int outputId, int deferred);
+
+/** Posts fn to the message thread; it runs only while the strip still exists (a proxy's
+    action, a menu's choice). */
+void postToStrip (juce::Component::SafePointer<ChannelStrip> strip, std::function<void (ChannelStrip&)> fn);
 
 /** Whether faders show the pan control as a slider (setting "panSlider2"; true at start). */
 extern bool panSlider2;

@@ -10,18 +10,10 @@
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 namespace
 {
-/** Posts fn to the message thread; it runs only while the strip still exists. */
-void post (juce::Component::SafePointer<ChannelStrip> strip, std::function<void (ChannelStrip&)> fn)
-{
-    juce::MessageManager::callAsync ([strip, fn = std::move (fn)]
-                                     {
-                                         if (auto* s = strip.getComponent())
-                                             fn (*s); });
-}
-
 class StripAccessibility : public juce::AccessibilityHandler
 {
 public:
@@ -134,11 +126,11 @@ void StripIdentity::buildProxies()
         A11y::ProxySpec spec;
         const juce::Component::SafePointer<ChannelStrip> self (&strip);
         spec.onPress = [self]
-        { post (self, [] (ChannelStrip& s)
-                { s.editors.showNameEditor(); }); };
+        { postToStrip (self, [] (ChannelStrip& s)
+                       { s.editors.showNameEditor(); }); };
         spec.onShowMenu = [self]
-        { post (self, [] (ChannelStrip& s)
-                { s.stripMenu.showStripMenu ({}); }); };
+        { postToStrip (self, [] (ChannelStrip& s)
+                       { s.stripMenu.showStripMenu ({}); }); };
         nameProxy = std::make_unique<A11y::Proxy> (tr ("Channel name"), tr ("Press to rename this channel."), std::move (spec));
         strip.addAndMakeVisible (*nameProxy);
     }
@@ -196,10 +188,10 @@ A11y::Proxy* StripIdentity::makeActionProxy (std::unique_ptr<A11y::Proxy>& holde
     const juce::Component::SafePointer<ChannelStrip> self (&strip);
     if (press != nullptr)
         spec.onPress = [self, press]
-        { post (self, press); };
+        { postToStrip (self, press); };
     if (menu != nullptr)
         spec.onShowMenu = [self, menu]
-        { post (self, menu); };
+        { postToStrip (self, menu); };
     holder = std::make_unique<A11y::Proxy> (juce::String(), juce::String(), std::move (spec));
     strip.addAndMakeVisible (*holder);
     return holder.get();

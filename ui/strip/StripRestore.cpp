@@ -88,10 +88,10 @@ void StripDocument::applySettings (const ChannelSettings& given)
     strip.inputSection.invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
     strip.filterSection.hpfKnob.setValue (clampFinite (s.hpf, 20.0, 20000.0, 20.0), juce::dontSendNotification);
     strip.filterSection.lpfKnob.setValue (clampFinite (s.lpf, 20.0, 20000.0, 20000.0), juce::dontSendNotification);
-    strip.follow.filterHandlersQuiet = applyingSettings = true;
+    applyingSettings = true;
     strip.filterChanged (0);
     strip.filterChanged (1);
-    strip.follow.filterHandlersQuiet = applyingSettings = false;
+    applyingSettings = false;
 
     // Sidechain following, into the model, which clamps it (the source is kept as it is); the
     // badges follow it and the engine hears on the next sync tick.
