@@ -6,12 +6,18 @@
 
 namespace tamzo::orvixlink::help
 {
-JpegDecoder::JpegDecoder()
+namespace
 {
-    handle = tj::tj3Init (tj::Init::decompress);
+tj::Handle* makeHandle()
+{
+    auto* handle = tj::tj3Init (tj::Init::decompress);
     tj::tj3Set (handle, tj::Param::fastDct, 1);
     tj::tj3Set (handle, tj::Param::fastUpsample, 1);
+    return handle;
 }
+} // namespace
+
+JpegDecoder::JpegDecoder() : handle (makeHandle()) {}
 
 JpegDecoder::~JpegDecoder()
 {
@@ -20,17 +26,30 @@ JpegDecoder::~JpegDecoder()
 
 bool JpegDecoder::decodeInto (const uint8_t* jpeg, size_t size, uint8_t* buffer, int stride, int x, int y, int w, int h)
 {
+    // A tile of no size would let the library fall back to the JPEG's own size.
+    if (w < 1 || h < 1 || x < 0 || y < 0 || (int64_t) stride < (int64_t) w * 4)
+        return false;
     if (handle == nullptr || jpeg == nullptr || size == 0 || buffer == nullptr)
         return false;
+    if (paint (jpeg, size, buffer + (size_t) y * (size_t) stride + (size_t) x * 4, stride, w, h))
+        return true;
+    // The library's state after a failed call can read the next JPEG wrongly (as tables
+    // only, of no size): the next tile starts from a new handle.
+    tj::tj3Destroy (handle);
+    handle = makeHandle();
+    return false;
+}
+
+bool JpegDecoder::paint (const uint8_t* jpeg, size_t size, uint8_t* place, int stride, int w, int h)
+{
     if (tj::tj3DecompressHeader (handle, jpeg, size) != 0)
         return false;
     const int jw = tj::tj3Get (handle, tj::Param::jpegWidth);
     const int jh = tj::tj3Get (handle, tj::Param::jpegHeight);
-    uint8_t* place = buffer + (size_t) y * (size_t) stride + (size_t) x * 4;
+    if (jw < 1 || jh < 1 || jw > w || jh > h)
+        return false;
     if (jw == w && jh == h)
         return tj::tj3Decompress8 (handle, jpeg, size, place, stride) == 0;
-    if (jw > w || jh > h || jw <= 0 || jh <= 0)
-        return false;
     scratch.resize ((size_t) jw * (size_t) jh * 4);
     if (tj::tj3Decompress8 (handle, jpeg, size, scratch.data(), jw * 4) != 0)
         return false;
@@ -87,7 +106,7 @@ std::optional<DecodedFrame> FrameDecoder::apply (const PictureMessage& message, 
 {
     const auto inside = [&] (const auto& tile)
     {
-        return width > 0 && height > 0 && (int64_t) stride >= (int64_t) width * 4
+        return width > 0 && height > 0 && (int64_t) stride >= (int64_t) width * 4 && tile.w > 0 && tile.h > 0
                && (int64_t) tile.x + tile.w <= width && (int64_t) tile.y + tile.h <= height;
     };
     const auto& h = message.header;

@@ -28,11 +28,14 @@ public:
     JpegDecoder (const JpegDecoder&) = delete;
     JpegDecoder& operator= (const JpegDecoder&) = delete;
 
-    /** Paints the JPEG into the w x h tile at (x, y) of `buffer`. False, with the buffer
-        untouched, when the JPEG is unreadable or larger than the tile. */
+    /** Paints the JPEG into the w x h tile at (x, y) of `buffer`, which the caller has made
+        sure holds it; nothing is written outside the tile. False, with the buffer untouched,
+        when the JPEG is unreadable or larger than the tile, or the tile has no pixels. */
     bool decodeInto (const uint8_t* jpeg, size_t size, uint8_t* buffer, int stride, int x, int y, int w, int h);
 
 private:
+    bool paint (const uint8_t* jpeg, size_t size, uint8_t* place, int stride, int w, int h);
+
     tj::Handle* handle = nullptr;
     std::vector<uint8_t> scratch;
 };

@@ -99,14 +99,31 @@ int tj3Compress8 (Handle* handle, const uint8_t* bgra, int width, int pitch, int
     return result == 0 ? 0 : -1;
 }
 
+namespace
+{
+// The largest side a JPEG frame header can give.
+constexpr int largestSide = 65535;
+
+/** The JPEG's size from its headers; false unless both sides are 1 to largestSide. */
+bool readSize (tjhandle library, const uint8_t* jpeg, size_t jpegSize, int& width, int& height)
+{
+    int subsamp = 0, colourspace = 0;
+    width = height = 0;
+    // The library reports a stream of tables only, and one it read in a state that a failed
+    // call left, as a success of size 0.
+    if (tjDecompressHeader3 (library, jpeg, (unsigned long) jpegSize, &width, &height, &subsamp, &colourspace) != 0)
+        return false;
+    return width >= 1 && height >= 1 && width <= largestSide && height <= largestSide;
+}
+} // namespace
+
 int tj3DecompressHeader (Handle* handle, const uint8_t* jpeg, size_t jpegSize)
 {
-    if (handle == nullptr || handle->kind != Init::decompress || jpeg == nullptr)
+    if (handle == nullptr || handle->kind != Init::decompress)
         return -1;
-    int width = 0, height = 0, subsamp = 0, colourspace = 0;
-    if (tjDecompressHeader3 (handle->library, jpeg, (unsigned long) jpegSize, &width, &height, &subsamp,
-                             &colourspace)
-        != 0)
+    handle->jpegWidth = handle->jpegHeight = 0;
+    int width = 0, height = 0;
+    if (jpeg == nullptr || ! readSize (handle->library, jpeg, jpegSize, width, height))
         return -1;
     handle->jpegWidth = width;
     handle->jpegHeight = height;
@@ -117,6 +134,14 @@ int tj3Decompress8 (Handle* handle, const uint8_t* jpeg, size_t jpegSize, uint8_
 {
     if (handle == nullptr || handle->kind != Init::decompress || jpeg == nullptr || bgra == nullptr)
         return -1;
+    // Only a JPEG of the size the header call read and the caller checked: the library is
+    // given that size, so that it writes no more than those rows and columns whatever the
+    // bytes say.
+    const int width = handle->jpegWidth, height = handle->jpegHeight;
+    int ownWidth = 0, ownHeight = 0;
+    if (width < 1 || height < 1 || pitch < width * 4 || ! readSize (handle->library, jpeg, jpegSize, ownWidth, ownHeight)
+        || ownWidth != width || ownHeight != height)
+        return -1;
     // A progressive picture of thousands of scans in one message would hold the decode: the
     // library's scan limit refuses it.
     int flags = TJFLAG_LIMITSCANS;
@@ -124,8 +149,7 @@ int tj3Decompress8 (Handle* handle, const uint8_t* jpeg, size_t jpegSize, uint8_
         flags |= TJFLAG_FASTDCT;
     if (handle->fastUpsample)
         flags |= TJFLAG_FASTUPSAMPLE;
-    // Width and height 0: the JPEG's own size, which the header call has read.
-    return tjDecompress2 (handle->library, jpeg, (unsigned long) jpegSize, bgra, 0, pitch, 0, TJPF_BGRA, flags)
+    return tjDecompress2 (handle->library, jpeg, (unsigned long) jpegSize, bgra, width, pitch, height, TJPF_BGRA, flags)
                    == 0
                ? 0
                : -1;

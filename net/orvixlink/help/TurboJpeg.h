@@ -44,9 +44,12 @@ int tj3Get (Handle* handle, Param param);
 /** BGRA pixels to a JPEG the library allocates into `jpeg` (free with tj3Free); 0 on success. */
 int tj3Compress8 (Handle* handle, const uint8_t* bgra, int width, int pitch, int height, uint8_t** jpeg,
                   size_t* jpegSize);
-/** Reads the JPEG's size into the handle (tj3Get jpegWidth and jpegHeight); 0 on success. */
+/** Reads the JPEG's size into the handle (tj3Get jpegWidth and jpegHeight); 0 on success,
+    which needs both sides 1 to 65535. A failure leaves the size 0. */
 int tj3DecompressHeader (Handle* handle, const uint8_t* jpeg, size_t jpegSize);
-/** The JPEG as BGRA at its own size into `bgra` with row pitch `pitch`; 0 on success. */
+/** The JPEG as BGRA into `bgra` with row pitch `pitch`, at the size the last header call
+    read, which the JPEG must still have: at most that many rows of that many pixels are
+    written. 0 on success. */
 int tj3Decompress8 (Handle* handle, const uint8_t* jpeg, size_t jpegSize, uint8_t* bgra, int pitch);
 void tj3Free (void* buffer);
 

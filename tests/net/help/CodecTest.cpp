@@ -6,10 +6,17 @@
 #include "net/orvixlink/help/FrameEncoder.h"
 #include "net/orvixlink/help/PictureGeometry.h"
 
+#include "net/orvixlink/help/TurboJpeg.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 
 using namespace tamzo::orvixlink::help;
 
@@ -92,6 +99,93 @@ std::vector<uint8_t> jpegOf (const Picture& p)
     std::vector<uint8_t> out;
     EXPECT_TRUE (encoder.encodeRect (p.view(), { 0, 0, p.width, p.height }, out, 1));
     return out;
+}
+
+std::vector<uint8_t> greyJpeg (int w, int h)
+{
+    Picture grey (w, h);
+    std::fill (grey.pixels.begin(), grey.pixels.end(), (uint8_t) 0x80);
+    return jpegOf (grey);
+}
+
+/** A packed BGRA surface of width x height between two pages the process may not touch:
+    its last byte is the last before one of them, so a write past its end faults at once.
+    The bytes in front of it in its own pages are filled and can be checked. */
+class GuardedSurface
+{
+public:
+    GuardedSurface (int w, int h) : width (w), height (h), bytes ((size_t) w * (size_t) h * 4)
+    {
+        const auto page = (size_t) sysconf (_SC_PAGESIZE);
+        span = (bytes + page - 1) / page * page;
+        total = span + 2 * page;
+        void* map = mmap (nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED)
+            std::abort();
+        base = static_cast<uint8_t*> (map);
+        if (mprotect (base, page, PROT_NONE) != 0 || mprotect (base + page + span, page, PROT_NONE) != 0)
+            std::abort();
+        front = base + page;
+        std::memset (front, fill, span);
+        pixels = front + span - bytes;
+    }
+    ~GuardedSurface() { munmap (base, total); }
+
+    GuardedSurface (const GuardedSurface&) = delete;
+    GuardedSurface& operator= (const GuardedSurface&) = delete;
+
+    /** True while no byte of the surface's pages, the surface included, was written. */
+    bool untouched() const
+    {
+        for (size_t i = 0; i < span; ++i)
+            if (front[i] != fill)
+                return false;
+        return true;
+    }
+
+    static constexpr uint8_t fill = 0x5A;
+    const int width, height;
+    const size_t bytes;
+    uint8_t* pixels = nullptr;
+
+private:
+    size_t span = 0, total = 0;
+    uint8_t* base = nullptr;
+    uint8_t* front = nullptr;
+};
+
+/** The offset of the JPEG's baseline frame header (SOF0) marker. */
+size_t sofOffset (const std::vector<uint8_t>& jpeg)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0)
+            return i;
+    ADD_FAILURE() << "no SOF0 marker";
+    return 0;
+}
+
+/** The JPEG up to the end of its frame header: tables and size, no scan. */
+std::vector<uint8_t> cutAfterSof (const std::vector<uint8_t>& jpeg)
+{
+    const size_t at = sofOffset (jpeg);
+    const size_t length = ((size_t) jpeg[at + 2] << 8) | jpeg[at + 3];
+    return { jpeg.begin(), jpeg.begin() + (std::ptrdiff_t) (at + 2 + length) };
+}
+
+/** The JPEG with the height its frame header announces replaced. */
+std::vector<uint8_t> withSofHeight (std::vector<uint8_t> jpeg, int height)
+{
+    const size_t at = sofOffset (jpeg);
+    jpeg[at + 5] = (uint8_t) (height >> 8);
+    jpeg[at + 6] = (uint8_t) height;
+    return jpeg;
+}
+
+PictureMessage parsed (const Message& bytes)
+{
+    auto message = readPicture (bytes.data(), bytes.size());
+    EXPECT_TRUE (message);
+    return message ? *message : PictureMessage {};
 }
 } // namespace
 
@@ -308,6 +402,106 @@ TEST (HelpCodec, TilesThatCannotBePaintedLeaveTheBufferAlone)
     std::vector<uint8_t> large (64 * 64 * 4, 0x5A);
     EXPECT_TRUE (matching.apply (*farParsed, farMessage.size(), large.data(), 256, 64, 64));
     EXPECT_EQ (matching.failureCount(), 0u);
+}
+
+// A header read that failed left the library's handle reading the next JPEG as tables
+// only, with no size; a 0 x 0 tile then matched that size and the JPEG was decoded at its
+// own size (8 x 4096) over the surface. In one message or across two frames, whatever
+// the peer sends is painted inside its tile or not at all.
+TEST (HelpCodec, ABrokenTileFollowedByAnEmptyOneStaysInsideTheSurface)
+{
+    const auto grey = greyJpeg (8, 8);
+    const EncodedTile broken { 0, 0, 1, 1, cutAfterSof (grey) };
+    const EncodedTile empty { 0, 0, 0, 0, withSofHeight (grey, 4096) };
+    PictureHeader h;
+    h.frame = 1;
+    h.width = 1;
+    h.height = 1;
+    h.total = 2;
+    const auto together = writePictureMessages (h, { broken, empty });
+    ASSERT_EQ (together.size(), 1u);
+    h.total = 1;
+    const auto first = writePictureMessages (h, { broken })[0];
+    h.frame = 2;
+    const auto second = writePictureMessages (h, { empty })[0];
+
+    const struct
+    {
+        const char* name;
+        std::vector<Message> messages;
+    } cases[] = { { "one message", together }, { "two frames", { first, second } } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<PictureMessage> messages;
+        for (const auto& m : c.messages)
+            messages.push_back (parsed (m));
+        const auto run = [&] (GuardedSurface& surface, FrameDecoder& decoder)
+        {
+            for (size_t i = 0; i < messages.size(); ++i)
+                decoder.apply (messages[i], c.messages[i].size(), surface.pixels, surface.width * 4, surface.width,
+                               surface.height);
+        };
+        // A write outside the tile faults: in a child, so that the fault fails this test alone.
+        EXPECT_EXIT (
+            {
+                GuardedSurface surface (1, 1);
+                FrameDecoder decoder;
+                run (surface, decoder);
+                std::_Exit (surface.untouched() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode (0), "");
+        GuardedSurface surface (1, 1);
+        FrameDecoder decoder;
+        run (surface, decoder);
+        EXPECT_EQ (decoder.failureCount(), 2u);
+        EXPECT_TRUE (surface.untouched());
+    }
+}
+
+// After a JPEG the library could not read, the next tile is read afresh: a good tile is
+// painted and a tile with no size is refused before the library sees it.
+TEST (HelpCodec, AFailedTileLeavesTheDecoderAsNew)
+{
+    const auto picture = uiPicture (32, 32);
+    const auto good = jpegOf (picture);
+    const auto cut = cutAfterSof (good);
+    const std::vector<uint8_t> garbage = { 0xFF, 0xD8, 1, 2, 3 };
+    for (const auto* bad : { &cut, &garbage })
+    {
+        JpegDecoder decoder;
+        GuardedSurface surface (32, 32);
+        EXPECT_FALSE (decoder.decodeInto (bad->data(), bad->size(), surface.pixels, 128, 0, 0, 32, 32));
+        EXPECT_FALSE (decoder.decodeInto (good.data(), good.size(), surface.pixels, 128, 0, 0, 0, 0));
+        EXPECT_FALSE (decoder.decodeInto (good.data(), good.size(), surface.pixels, 128, 0, 0, 32, 0));
+        EXPECT_TRUE (surface.untouched());
+        ASSERT_TRUE (decoder.decodeInto (good.data(), good.size(), surface.pixels, 128, 0, 0, 32, 32));
+        Picture painted (32, 32);
+        std::memcpy (painted.pixels.data(), surface.pixels, surface.bytes);
+        EXPECT_GT (psnr (picture, painted), 30.0);
+    }
+}
+
+// The library writes no more than the size the header call read and the caller checked,
+// whatever JPEG the decode is then handed.
+TEST (HelpCodec, DecodeWritesOnlyTheCheckedSize)
+{
+    const auto small = greyJpeg (8, 8);
+    const auto tall = withSofHeight (small, 4096);
+    auto* handle = tj::tj3Init (tj::Init::decompress);
+    ASSERT_NE (handle, nullptr);
+    GuardedSurface surface (8, 8);
+    EXPECT_NE (tj::tj3Decompress8 (handle, small.data(), small.size(), surface.pixels, 32), 0)
+        << "no size read yet";
+    ASSERT_EQ (tj::tj3DecompressHeader (handle, small.data(), small.size()), 0);
+    EXPECT_NE (tj::tj3Decompress8 (handle, tall.data(), tall.size(), surface.pixels, 32), 0);
+    EXPECT_NE (tj::tj3Decompress8 (handle, small.data(), small.size(), surface.pixels, 16), 0) << "rows overlap";
+    EXPECT_TRUE (surface.untouched());
+    EXPECT_NE (tj::tj3DecompressHeader (handle, cutAfterSof (small).data(), cutAfterSof (small).size()), 0);
+    EXPECT_EQ (tj::tj3Get (handle, tj::Param::jpegWidth), 0) << "a failed header call leaves no size";
+    EXPECT_NE (tj::tj3Decompress8 (handle, small.data(), small.size(), surface.pixels, 32), 0);
+    EXPECT_TRUE (surface.untouched());
+    tj::tj3Destroy (handle);
 }
 
 TEST (HelpCodec, FrameCompletesWhenAllItsTilesArrived)
