@@ -1,15 +1,17 @@
 // fuzz_help_messages: the ten readers of the help data channels on any bytes, and the
 // frame decoder on every picture message that parses. Whatever parses must write back
 // into bytes that parse to the same fields; tiles are painted into a buffer of the
-// announced size; no input may crash or read outside the message.
+// announced size; no input may crash or read outside the message. The message and the
+// surface end at inaccessible pages, so that the JPEG library (which ASan does not see
+// into) faults at once on a read past the message or a write past the surface.
 
+#include "fuzz/GuardedBuffer.h"
 #include "net/orvixlink/help/FrameDecoder.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace
 {
@@ -60,19 +62,18 @@ void picture (const uint8_t* data, size_t size)
     if (message->tiles.empty())
         return;
     const int stride = h.width * 4;
-    std::vector<uint8_t> buffer ((size_t) stride * h.height);
+    static fuzzkit::GuardedBuffer surface;
+    uint8_t* buffer = surface.take<uint8_t> ((size_t) stride * h.height);
     FrameDecoder decoder;
-    decoder.apply (*message, size, buffer.data(), stride, h.width, h.height);
+    decoder.apply (*message, size, buffer, stride, h.width, h.height);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // An exact copy, so that a read past the message is a read past the allocation.
-    std::unique_ptr<uint8_t[]> bytes (new uint8_t[size > 0 ? size : 1]);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = data[i];
-    const uint8_t* m = bytes.get();
+    // An exact copy, so that a read past the message is a read past the mapping.
+    static fuzzkit::GuardedBuffer bytes;
+    const uint8_t* m = bytes.copy (data, size);
 
     picture (m, size);
     roundTrip (m, size, readWindowInfo, writeWindowInfo, [] (const WindowInfo& a, const WindowInfo& b)

@@ -151,6 +151,13 @@ write('fuzz_media_files', 'boxes-v0', box(b'ftyp', b'isom\0\0\0\0') + box(b'moov
 write('fuzz_media_files', 'boxes-v1-large', struct.pack('>I', 1) + b'mdat' + struct.pack('>Q', 24) + b'\0' * 8 + box(b'moov', mvhd1))
 write('fuzz_media_files', 'boxes-size0', box(b'ftyp', b'isom') + struct.pack('>I', 0) + b'moov' + mvhd0)
 
+# fuzz_plist_documents: reals past the range of a double, by their exponent and by their digits.
+write('fuzz_plist_documents', 'real-out-of-range',
+      b'<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n  <dict>\n'
+      b'    <key>gain</key>\n    <real>1E99999999999</real>\n'
+      b'    <key>mantissa</key>\n    <real>-' + b'1' * 300 + b'e-4294967297</real>\n'
+      b'  </dict>\n</plist>\n')
+
 # fuzz_help_messages: one message of each of the ten kinds of the help data channels,
 # and a picture whose one tile is a real 8 x 8 JPEG (4:2:0, quality 50).
 def help_picture(width, height, tiles, total=None):

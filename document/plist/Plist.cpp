@@ -3,11 +3,13 @@
 #include "platform/TextFiles.h"
 #include "ui/look/text/XmlText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace
@@ -85,6 +87,9 @@ std::unique_ptr<juce::XmlElement> textElement (const char* tag, const juce::Stri
     return e;
 }
 
+// Past any power of ten a double reaches, far below the overflow of a 64-bit count.
+constexpr int64_t exponentLimit = int64_t { 1 } << 40;
+
 juce::int64 readInteger (const juce::String& text)
 {
     const auto s = text.trim().toStdString();
@@ -97,24 +102,86 @@ juce::int64 readInteger (const juce::String& text)
     return (juce::int64) v;
 }
 
-/** A real as written: std::from_chars reads every finite value exactly, subnormals included
-    (the framework's reader flushes those to zero), and the same in any locale. Text it does not
-    take whole, or that reads as no finite number, is read leniently by the framework's reader,
-    as before; that one drops the sign of a zero, so "-0" and "-.0" read back as the negative
-    zero they were written from and a document survives a second write unchanged. */
+/** A real as written, read the way the framework's number reader takes it (a leading number,
+    the rest of the text ignored; "nan" and "inf" in any case) but without its faults: every
+    finite value is exact, subnormals included (the framework flushes those to zero), the same
+    in any locale, and a value past the range of a double, however long its digits or its
+    exponent, is the infinity (or zero) of its sign, as the writer writes an infinity ("inf").
+    The framework's reader overflowed its exponent there. A zero keeps its sign: "-0" and
+    "-.0" read back as the negative zero they were written from, so a document survives a
+    second write unchanged. */
 double readReal (const juce::String& text)
 {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
     const std::string bytes = text.toStdString();
-    const char* begin = bytes.data();
-    const char* end = begin + bytes.size();
-    if (end - begin > 1 && begin[0] == '+' && begin[1] != '-')
-        ++begin;
-    double exact = 0.0;
-    const auto [stop, error] = std::from_chars (begin, end, exact);
-    if (error == std::errc() && stop == end && std::isfinite (exact))
-        return exact;
-    const double value = text.getDoubleValue();
-    return value == 0.0 && text.startsWithChar ('-') ? -0.0 : value;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    const auto startsWith = [&] (const char* word)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (p + i >= end || (p[i] | 0x20) != word[i])
+                return false;
+        return true;
+    };
+    if (startsWith ("nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (startsWith ("inf"))
+        return negative ? -infinity : infinity;
+
+    // The number's extent, and the power of ten of its first digit that is not 0 (saturated,
+    // so that no length of digits or exponent overflows it) to tell an overflow from an
+    // underflow.
+    const char* const start = p;
+    bool point = false, nonZero = false, digits = false;
+    int64_t order = 0;
+    for (; p < end; ++p)
+    {
+        if (*p >= '0' && *p <= '9')
+        {
+            digits = true;
+            nonZero = nonZero || *p != '0';
+            if (! point && nonZero)
+                order = std::min<int64_t> (order + 1, exponentLimit);
+            else if (point && ! nonZero)
+                order = std::max<int64_t> (order - 1, -exponentLimit);
+        }
+        else if (*p == '.' && ! point)
+        {
+            point = true;
+        }
+        else
+        {
+            break;
+        }
+    }
+    if (! digits)
+        return negative ? -0.0 : 0.0;
+    if (p < end && (*p == 'e' || *p == 'E'))
+    {
+        const char* q = p + 1;
+        const bool negativeExponent = q < end && *q == '-';
+        if (q < end && (*q == '-' || *q == '+'))
+            ++q;
+        if (q < end && *q >= '0' && *q <= '9')
+        {
+            int64_t exponent = 0;
+            for (; q < end && *q >= '0' && *q <= '9'; ++q)
+                exponent = std::min<int64_t> (exponent * 10 + (*q - '0'), exponentLimit);
+            order += negativeExponent ? -exponent : exponent;
+            p = q;
+        }
+    }
+
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars (start, p, value);
+    if (error == std::errc::result_out_of_range)
+        value = nonZero && order > 0 ? infinity : 0.0;
+    else if (error != std::errc())
+        value = 0.0;
+    return negative ? -value : value;
 }
 
 juce::String readCappedText (const juce::File& file)

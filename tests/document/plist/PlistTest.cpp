@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <string>
 
 namespace
 {
@@ -160,6 +162,55 @@ TEST (Plist, subnormalRealsSurviveAReadAndAWrite)
     }
     // Below the smallest subnormal a real still reads as before: zero, with its sign.
     EXPECT_TRUE (std::signbit ((double) readPlistText (wrap ("<dict><key>x</key><real>-1e-400</real></dict>"))["x"]));
+}
+
+TEST (Plist, realsPastTheRangeOfADoubleReadAsTheirInfinityOrZero)
+{
+    // Pins the reader of out-of-range reals: the framework's reader overflowed its exponent
+    // counter (undefined behaviour; "1E4294967297" read as 10).
+    const std::string ones (400, '1'), zeros (400, '0');
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        std::string written;
+        double value;
+    } cases[] = {
+        { "1E99999999999", inf },
+        { "-1E99999999999", -inf },
+        { "1E4294967297", inf },
+        { "1e2147483648", inf },
+        { "2.5E+999999999999999999999999", inf },
+        { "1E-4294967297", 0.0 },
+        { "-7e-99999999999", -0.0 },
+        { ones, inf },
+        { "-" + ones + "." + ones, -inf },
+        { ones + "E-99999999999", 0.0 },
+        { "0." + zeros + "1", 0.0 },
+        { "1" + zeros + "E-400", 1.0 },
+        { "0." + zeros + "25E402", 25.0 },
+        { "1" + zeros + "." + zeros + "e-1000", 0.0 },
+        { "inf", inf },
+        { "-INF", -inf },
+        { "+infinity", inf },
+        { "3.5e", 3.5 },
+        { "-2e+x", -2.0 },
+        { "6.25junk", 6.25 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.written.substr (0, 40));
+        const auto first = readPlistText (wrap (juce::String ("<dict><key>x</key><real>") + c.written + "</real></dict>"));
+        ASSERT_TRUE (first["x"].isDouble());
+        const double value = first["x"];
+        EXPECT_EQ (value, c.value);
+        EXPECT_EQ (std::signbit (value), std::signbit (c.value));
+        const auto text = plistDocumentText (first);
+        EXPECT_EQ ((double) readPlistText (text)["x"], c.value) << text;
+        EXPECT_EQ (plistDocumentText (readPlistText (text)), text);
+    }
+    const auto notANumber = readPlistText (wrap ("<dict><key>x</key><real>nan</real></dict>"));
+    EXPECT_TRUE (std::isnan ((double) notANumber["x"]));
+    EXPECT_TRUE (plistDocumentText (notANumber).contains ("<real>nan</real>"));
 }
 
 TEST (Plist, readsLeniently)
