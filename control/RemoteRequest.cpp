@@ -2,6 +2,20 @@
 
 #include "ui/look/text/TextBytes.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+/** A byte of an HTTP token (RFC 9110 5.6.2). */
+bool isTokenByte (char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::string_view ("!#$%&'*+-.^_`|~").find (c) != std::string_view::npos;
+}
+} // namespace
+
 juce::String RemoteRequest::textOf (const std::string& bytes)
 {
     std::string clean;
@@ -41,16 +55,22 @@ juce::String RemoteRequest::queryParameter (const juce::String& name) const
 
 std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
 {
-    juce::StringArray lines;
-    lines.addTokens (textOf (head), "\n", {});
-    if (lines.isEmpty())
-        return std::nullopt;
-    for (auto& line : lines)
-        if (line.endsWithChar ('\r'))
-            line = line.dropLastCharacters (1);
+    // Lines are checked on their bytes: text conversion reads a NUL as "?".
+    std::vector<std::string> lines;
+    for (size_t from = 0;;)
+    {
+        const auto end = head.find ('\n', from);
+        auto line = head.substr (from, end == std::string::npos ? std::string::npos : end - from);
+        if (! line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back (std::move (line));
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
 
     juce::StringArray words;
-    words.addTokens (lines[0], " ", {});
+    words.addTokens (textOf (lines[0]), " ", {});
     words.removeEmptyStrings();
     if (words.size() < 2)
         return std::nullopt;
@@ -62,26 +82,51 @@ std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
     request.path = question >= 0 ? request.target.substring (0, question) : request.target;
     request.query = question >= 0 ? request.target.substring (question + 1) : juce::String();
 
-    for (int i = 1; i < lines.size(); ++i)
+    const auto refuse = [&request] (HeadFault fault)
     {
-        const int colon = lines[i].indexOfChar (':');
-        if (colon <= 0)
+        if (request.fault == HeadFault::none)
+            request.fault = fault;
+    };
+    for (size_t i = 1; i < lines.size(); ++i)
+    {
+        const auto& line = lines[i];
+        const auto colon = line.find (':');
+        if (colon == 0 || colon == std::string::npos)
             continue;
-        const auto name = lines[i].substring (0, colon).trim().toLowerCase();
+        // A name is a token (RFC 9110 5.1): white space before the colon, or a line that begins
+        // with white space (an obsolete folded line), is no name.
+        const auto nameBytes = line.substr (0, colon);
+        if (! std::all_of (nameBytes.begin(), nameBytes.end(), isTokenByte))
+            refuse (HeadFault::badHeaderName);
+        // A value holds visible bytes, spaces and tabs only (RFC 9110 5.5).
+        if (std::any_of (line.begin() + (std::ptrdiff_t) colon + 1, line.end(), [] (char c)
+                         { return ((uint8_t) c < 0x20 && c != '\t') || c == 0x7f; }))
+            refuse (HeadFault::controlByteInValue);
+        const auto name = textOf (nameBytes).toLowerCase();
         if (request.headers.count (name) > 0 && (name == "host" || name == "origin" || name == "content-length" || name == "sec-websocket-key"))
-            request.repeatsSingleHeader = true;
-        request.headers[name] = lines[i].substring (colon + 1).trim();
+            refuse (HeadFault::repeatedSingleHeader);
+        request.headers[name] = textOf (line.substr (colon + 1)).trim();
     }
 
-    // Digits only, capped as they are read so that no length overflows.
-    const auto length = request.header ("content-length");
-    juce::int64 n = 0;
-    bool digits = length.isNotEmpty();
-    for (int i = 0; i < length.length() && digits; ++i)
+    // One plain decimal (RFC 9110 8.6), read digit by digit so that no length overflows; a list
+    // such as "2, 2" is refused like any other text.
+    if (request.headers.count ("content-length") > 0)
     {
-        digits = juce::CharacterFunctions::isDigit (length[i]);
-        n = juce::jmin ((juce::int64) RemoteRequest::maxContentLength, n * 10 + (length[i] - '0'));
+        const auto length = request.header ("content-length");
+        juce::int64 n = 0;
+        bool plain = length.isNotEmpty();
+        for (int i = 0; i < length.length() && plain; ++i)
+        {
+            plain = juce::CharacterFunctions::isDigit (length[i]);
+            n = n * 10 + (length[i] - '0');
+            plain = plain && n <= RemoteRequest::maxContentLength;
+        }
+        if (! plain)
+            refuse (HeadFault::badContentLength);
+        // A length beside a transfer coding could frame the body two ways (RFC 9112 6.3).
+        if (request.headers.count ("transfer-encoding") > 0)
+            refuse (HeadFault::lengthWithTransferEncoding);
+        request.contentLength = request.isRefused() ? 0 : (int) n;
     }
-    request.contentLength = digits && n >= 1 ? (int) n : 0;
     return request;
 }

@@ -2,10 +2,13 @@
 
 // One HTTP request as the web remote reads it: the request line, the headers
 // (names lower-cased, a later line replacing an earlier one) and the body. A
-// header that must come once (Host, Origin, Content-Length,
-// Sec-WebSocket-Key) and came twice is marked: the server refuses such a
-// request with 400 (RFC 7230 5.4), since two readers of it could take
-// different values.
+// head that two readers could frame or read differently is marked with its
+// fault, and the server refuses it with 400 as soon as the head has come,
+// before any body is awaited (RFC 9112): a header that must come once (Host,
+// Origin, Content-Length, Sec-WebSocket-Key) twice, a Content-Length that is
+// not one plain decimal within maxContentLength, a Content-Length beside a
+// Transfer-Encoding, a header name that is no token (white space before its
+// colon included), or a control byte in a header value.
 // Built from raw network bytes, so every byte that is not valid UTF-8 (and
 // every NUL) is read as "?" before it becomes text. Any thread.
 
@@ -22,11 +25,21 @@ struct RemoteRequest
     /** The largest body read: a longer "content-length" is cut to it. */
     static constexpr int maxContentLength = 65536;
 
-    /** "content-length" as a body size: 0 when absent, unparsable or below 1; at most
-        maxContentLength. */
+    /** "content-length" as a body size: 0 when absent or when the head has a fault. */
     int contentLength = 0;
-    /** A header that must come once came more than once (the request is refused). */
-    bool repeatsSingleHeader = false;
+
+    enum class HeadFault
+    {
+        none,
+        repeatedSingleHeader,
+        badContentLength,
+        lengthWithTransferEncoding,
+        badHeaderName,
+        controlByteInValue
+    };
+    /** Why the head is refused; none for a head that is served. */
+    HeadFault fault = HeadFault::none;
+    bool isRefused() const noexcept { return fault != HeadFault::none; }
     juce::String body;
     /** The body's bytes as they came: JSON is parsed from these, checked whole (a NUL or invalid
         UTF-8 anywhere refuses it), never from the cleaned text. */
@@ -38,7 +51,7 @@ struct RemoteRequest
     juce::String queryParameter (const juce::String& name) const;
 
     /** The request of a head (the text before the blank line); none when the request line has
-        fewer than two parts. */
+        fewer than two parts. Lines without a colon after their first byte are ignored. */
     static std::optional<RemoteRequest> parseHead (const std::string& head);
     /** Bytes as text, with NUL and invalid UTF-8 read as "?". */
     static juce::String textOf (const std::string& bytes);

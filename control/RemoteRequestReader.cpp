@@ -22,8 +22,9 @@ RemoteRequestReader::State RemoteRequestReader::append (const char* bytes, size_
         if (! parsed)
             return current = State::refused;
         buffer.erase (0, headEnd + 4);
-        // Refused as soon as its head is read: which of two lengths the body has is not asked.
-        if (parsed->repeatsSingleHeader)
+        // Refused as soon as its head is read: a body whose length the head cannot tell
+        // plainly is never awaited.
+        if (parsed->isRefused())
         {
             buffer.clear();
             return current = State::complete;

@@ -4,8 +4,8 @@
 // head up to the blank line (at most maxHeadBytes), then as much body as its
 // "content-length" names (capped by RemoteRequest::maxContentLength). Bytes
 // after the body are ignored: the server answers one request per connection.
-// A head that repeats a header that must come once is complete at its end,
-// without a body, for the server to refuse.
+// A head with a fault (RemoteRequest::fault) is complete at its end, without
+// a body, for the server to refuse at once.
 // One thread at a time.
 
 #include "control/RemoteRequest.h"

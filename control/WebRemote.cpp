@@ -716,7 +716,7 @@ void WebRemote::handleRequest (RemoteConnection& connection)
     {
         if (timeLeft() <= 0 || stopping.load())
         {
-            // A head still arriving then is dropped; a short body is handled with what came.
+            // A head still arriving then is dropped; a short body is answered below.
             if (reader.state() == RemoteRequestReader::State::readingBody)
                 break;
             return;
@@ -735,6 +735,14 @@ void WebRemote::handleRequest (RemoteConnection& connection)
         if (before == RemoteRequestReader::State::readingHead && reader.state() != RemoteRequestReader::State::readingHead)
             deadline = juce::Time::getMillisecondCounter() + (juce::uint32) bodyDeadlineMs;
     }
+    // A body shorter than its length makes an incomplete request (RFC 9112 6.3): refused, not
+    // run with what came.
+    if (reader.state() != RemoteRequestReader::State::complete)
+    {
+        if (connectionAnswering (connection.handle()))
+            sendResponse (connection, 400, "text/plain", "Bad request");
+        return;
+    }
     const auto request = reader.request();
     if (! request || ! connectionAnswering (connection.handle()))
         return;
@@ -743,7 +751,7 @@ void WebRemote::handleRequest (RemoteConnection& connection)
 
 void WebRemote::route (RemoteConnection& connection, const RemoteRequest& request)
 {
-    if (request.repeatsSingleHeader)
+    if (request.isRefused())
     {
         sendResponse (connection, 400, "text/plain", "Bad request");
         return;

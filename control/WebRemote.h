@@ -75,8 +75,9 @@ public:
         have not yet seen their end. */
     static constexpr int poolThreads = maxConnections + 2;
     /** A request's head must arrive within headDeadlineMs of the connection, its body within
-        bodyDeadlineMs of the head (a shorter body is then handled with what came); heads are
-        capped by RemoteRequestReader::maxHeadBytes, bodies by RemoteRequest::maxContentLength. */
+        bodyDeadlineMs of the head (a shorter body is then refused with 400, not run); heads are
+        capped by RemoteRequestReader::maxHeadBytes, bodies by RemoteRequest::maxContentLength
+        (a longer length is refused with the head). */
     static constexpr int headDeadlineMs = 2000;
     static constexpr int bodyDeadlineMs = 5000;
     static constexpr int maxLayoutChars = 60000;

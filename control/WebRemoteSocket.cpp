@@ -20,6 +20,7 @@ constexpr int opText = 1, opClose = 8, opPing = 9, opPong = 10;
 constexpr int closeGoingAway = 1001;
 constexpr int sessionReadBytes = 4096;
 constexpr int passSleepMs = 6;
+constexpr size_t maxCloseReasonBytes = 123;
 
 } // namespace
 
@@ -58,9 +59,15 @@ juce::MemoryBlock WebRemote::makeCloseFrame (int code, const juce::String& reaso
     if (code > 0)
     {
         payload.writeShortBigEndian ((short) code);
-        // A close frame is a control frame: its reason is cut to fit 125 bytes.
-        const auto bytes = reason.substring (0, 40);
-        payload.write (bytes.toRawUTF8(), bytes.getNumBytesAsUTF8());
+        // A close frame is a control frame of at most 125 bytes, so the reason keeps at most
+        // 123 after the code, cut before a character rather than inside one: a page reads the
+        // reason as UTF-8 and fails the connection on a broken sequence (RFC 6455 5.5, 7.1.6).
+        const char* bytes = reason.toRawUTF8();
+        const size_t size = reason.getNumBytesAsUTF8();
+        size_t kept = std::min (size, maxCloseReasonBytes);
+        while (kept > 0 && kept < size && ((uint8_t) bytes[kept] & 0xC0) == 0x80)
+            --kept;
+        payload.write (bytes, kept);
     }
     return makeFrame (opClose, payload.getData(), payload.getDataSize());
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -124,6 +125,43 @@ public:
             if (! r.take (','))
                 return Member::malformed;
         }
+    }
+
+    enum class Keys
+    {
+        mayRepeat,
+        unique // no object anywhere in the text names a key twice
+    };
+
+    enum class Verdict
+    {
+        json,
+        repeatedKey,
+        malformed
+    };
+
+    /** Whether the whole text is one JSON value by RFC 8259's grammar (white space around it
+        allowed), nested at most maxDepth deep; with Keys::unique a key twice in any object
+        makes it repeatedKey, names compared after unescaping. The framework's own reader
+        takes more than JSON (single quotes, a repeated key with the last copy winning), so a
+        text is held to the grammar before that reader sees it. */
+    static Verdict check (std::string_view whole, int maxDepth, Keys keys)
+    {
+        RawJson r (whole);
+        bool repeated = false;
+        if (! r.value (maxDepth, keys, repeated))
+            return Verdict::malformed;
+        r.skipSpace();
+        if (r.at != whole.size())
+            return Verdict::malformed;
+        return repeated ? Verdict::repeatedKey : Verdict::json;
+    }
+
+    /** Whether raw is exactly one JSON number: -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?. */
+    static bool isNumber (std::string_view raw)
+    {
+        RawJson r (raw);
+        return r.number() && r.at == raw.size();
     }
 
     /** The bytes of a JSON string value after unescaping (surrogate pairs become one
@@ -262,6 +300,90 @@ private:
         return false;
     }
 
+    bool digits()
+    {
+        const size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        return at > start;
+    }
+
+    bool number()
+    {
+        take ('-');
+        if (take ('0'))
+        {
+        }
+        else if (at >= text.size() || text[at] < '1' || text[at] > '9' || ! digits())
+            return false;
+        if (take ('.') && ! digits())
+            return false;
+        if (take ('e') || take ('E'))
+        {
+            if (! take ('+'))
+                take ('-');
+            if (! digits())
+                return false;
+        }
+        return true;
+    }
+
+    bool word (std::string_view w)
+    {
+        if (text.substr (at, w.size()) != w)
+            return false;
+        at += w.size();
+        return true;
+    }
+
+    /** One value by the grammar, at most depthLeft arrays and objects deep. */
+    bool value (int depthLeft, Keys keys, bool& repeated)
+    {
+        skipSpace();
+        if (at >= text.size())
+            return false;
+        const char c = text[at];
+        if (c == '"')
+            return string (nullptr);
+        if (c == 't')
+            return word ("true");
+        if (c == 'f')
+            return word ("false");
+        if (c == 'n')
+            return word ("null");
+        if (c != '{' && c != '[')
+            return number();
+        if (depthLeft <= 0)
+            return false;
+        ++at;
+        skipSpace();
+        if (take (c == '{' ? '}' : ']'))
+            return true;
+        std::set<std::string> names;
+        for (;;)
+        {
+            if (c == '{')
+            {
+                std::string name;
+                skipSpace();
+                if (! string (&name))
+                    return false;
+                if (keys == Keys::unique && ! names.insert (std::move (name)).second)
+                    repeated = true;
+                skipSpace();
+                if (! take (':'))
+                    return false;
+            }
+            if (! value (depthLeft - 1, keys, repeated))
+                return false;
+            skipSpace();
+            if (take (c == '{' ? '}' : ']'))
+                return true;
+            if (! take (','))
+                return false;
+        }
+    }
+
     /** Steps over one value of any kind. */
     bool skipValue()
     {
@@ -301,6 +423,11 @@ private:
     std::string_view text;
     size_t at = 0;
 };
+
+/** The deepest nesting the envelope and a payload may have (the framework's reader recurses
+    once per level). */
+constexpr int envelopeDepth = 32;
+constexpr int payloadDepth = 32;
 
 bool isOurFileName (const juce::String& name, const juce::String& platform)
 {
@@ -439,13 +566,14 @@ juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::String
 
     // Everything is read from the text as it came: the payload's bytes are checked before
     // anything in the envelope is parsed as JSON.
+    if (RawJson::check (envelopeText, envelopeDepth, RawJson::Keys::mayRepeat) != RawJson::Verdict::json)
+        return refuse (EnvelopeRefusal::malformed);
     std::string_view raw;
     std::string signatureText, payloadBytes;
     if (const auto why = readMember ("format", raw); why != EnvelopeRefusal::none)
         return refuse (why);
-    // A JSON number, read without the C library's locale.
-    const juce::String format (std::string (raw).c_str());
-    if (format.isEmpty() || ! format.containsOnly ("0123456789.eE+-") || format.getDoubleValue() != 1.0)
+    // A JSON number by the grammar, its value read without the C library's locale.
+    if (! RawJson::isNumber (raw) || juce::String (std::string (raw).c_str()).getDoubleValue() != 1.0)
         return refuse (EnvelopeRefusal::otherFormat);
     if (const auto why = readMember ("signature", raw); why != EnvelopeRefusal::none)
         return refuse (why);
@@ -469,6 +597,16 @@ juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::String
             // The framework's UTF-8 reader runs past the end of a cut sequence.
             if (! juce::CharPointer_UTF8::isValidString (payloadBytes.data(), (int) payloadBytes.size()))
                 return refuse (EnvelopeRefusal::payloadNotJson);
+            // Which copy of a key twice counts is never left to the reader's choice.
+            switch (RawJson::check (payloadBytes, payloadDepth, RawJson::Keys::unique))
+            {
+                case RawJson::Verdict::json:
+                    break;
+                case RawJson::Verdict::repeatedKey:
+                    return refuse (EnvelopeRefusal::repeatedPayloadKey);
+                case RawJson::Verdict::malformed:
+                    return refuse (EnvelopeRefusal::payloadNotJson);
+            }
             auto payload = parseJsonText (juce::String::fromUTF8 (payloadBytes.data(), (int) payloadBytes.size()));
             return payload.isVoid() ? refuse (EnvelopeRefusal::payloadNotJson) : payload;
         }
@@ -568,8 +706,10 @@ Fetched fetchText (const juce::String& url, int byteLimit, const std::atomic<boo
 
 juce::String manifestText (std::string_view bytes)
 {
-    // The framework's UTF-8 reader runs past the end of a cut sequence, so validity comes first.
-    if (bytes.size() > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
+    // The framework's UTF-8 reader runs past the end of a cut sequence, so validity comes first;
+    // its texts end at a NUL, which would leave whatever follows one unread.
+    if (bytes.size() > (size_t) std::numeric_limits<int>::max() || bytes.find ('\0') != std::string_view::npos
+        || ! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
         return {};
     return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
 }

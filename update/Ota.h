@@ -46,7 +46,8 @@ enum class EnvelopeRefusal
     repeatedKey, // "format", "signature" or "payload" appears more than once
     otherFormat, // "format" is not 1
     badSignature, // not 64 bytes of Base64, or no listed key verifies it
-    payloadNotJson // signed, but not UTF-8 or not a JSON object
+    payloadNotJson, // signed, but not UTF-8 or not a JSON object
+    repeatedPayloadKey // signed, but an object in the payload names a key twice
 };
 
 /** The verified release a manifest names; a plain value copied between threads. */
@@ -88,7 +89,8 @@ bool verifyEd25519 (const void* publicKey, const void* signature, const void* me
 
 /** The payload of a signed envelope ({"format": 1, "payload": text, "signature":
     Base64}) parsed as JSON when one of the keys verifies its signature, else
-    a void var. The signature is checked over the payload string's bytes after
+    a void var. The envelope must be JSON by the grammar, "format" a JSON number of
+    value 1, and the payload JSON by the grammar with no key twice in any object. The signature is checked over the payload string's bytes after
     JSON unescaping, read from envelopeText (the envelope's JSON as it came)
     before any of it is parsed. A refused envelope leaves its reason in refusal (when
     given; none when the payload is given). */
@@ -113,7 +115,7 @@ struct Fetched
 /** A manifest file's bytes as the text verifyRelease checks: exactly those bytes read as
     UTF-8, with no byte-order mark dropped and nothing read as UTF-16 (a manifest is the
     envelope and nothing else, so such a file is refused); empty when the bytes are not valid
-    UTF-8. */
+    UTF-8 or hold a NUL anywhere (every byte is part of the envelope). */
 juce::String manifestText (std::string_view bytes);
 
 /** GETs an https address (5000 ms to connect, at most 3 redirects, https only)

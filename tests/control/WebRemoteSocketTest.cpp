@@ -99,6 +99,34 @@ TEST (WebRemoteSocket, acceptKeyAndFramesFollowTheStandard)
         ASSERT_EQ (frame.getSize(), c.head.size() + c.size) << c.size;
         EXPECT_EQ (std::vector<uint8_t> ((const uint8_t*) frame.getData(), (const uint8_t*) frame.getData() + c.head.size()), c.head) << c.size;
     }
+
+    // A close reason keeps up to 123 bytes (the frame's 125 less the code), cut before a
+    // character, never inside one and never at a count of characters.
+    const auto e = std::string ("\xc3\xa9"), clef = std::string ("\xf0\x9d\x84\x9e");
+    const struct
+    {
+        const char* what;
+        std::string reason, kept;
+    } reasons[] = {
+        { "a short reason", "Signed out: pair again", "Signed out: pair again" },
+        { "41 characters", std::string (41, 'a'), std::string (41, 'a') },
+        { "123 bytes", std::string (123, 'b'), std::string (123, 'b') },
+        { "124 bytes", std::string (124, 'c'), std::string (123, 'c') },
+        { "two-byte characters past the end", std::string (121, 'd') + e + e, std::string (121, 'd') + e },
+        { "a two-byte character across the end", std::string (122, 'f') + e, std::string (122, 'f') },
+        { "a four-byte character across the end", std::string (121, 'g') + clef, std::string (121, 'g') },
+        { "a four-byte character ending at 123", std::string (119, 'h') + clef + "i", std::string (119, 'h') + clef },
+    };
+    for (const auto& r : reasons)
+    {
+        const auto frame = WebRemote::makeCloseFrame (1008, juce::String::fromUTF8 (r.reason.data(), (int) r.reason.size()));
+        const auto* bytes = (const uint8_t*) frame.getData();
+        ASSERT_GE (frame.getSize(), 4u) << r.what;
+        EXPECT_LE (frame.getSize(), 127u) << r.what; // a control frame's payload fits in 125 bytes
+        EXPECT_EQ ((int) bytes[1], (int) frame.getSize() - 2) << r.what;
+        EXPECT_EQ (bytes[2] << 8 | bytes[3], 1008) << r.what;
+        EXPECT_EQ (std::string ((const char*) bytes + 4, frame.getSize() - 4), r.kept) << r.what;
+    }
 }
 
 TEST (WebRemoteSocket, upgradeNeedsATokenAWebsocketHeaderAndTheSameOrigin)

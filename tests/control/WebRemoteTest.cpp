@@ -336,7 +336,7 @@ TEST (WebRemoteRoutes, changingRequestsMustCarryJson)
 
 TEST (WebRemoteRequest, headsAreParsedAsTheServerReadsThem)
 {
-    const auto r = RemoteRequest::parseHead ("POST /a/b?x=1&t=one&t=t%2Bw+o HTTP/1.1\r\nX-Token: first\r\nx-token : second \r\n"
+    const auto r = RemoteRequest::parseHead ("POST /a/b?x=1&t=one&t=t%2Bw+o HTTP/1.1\r\nX-Token: first\r\nx-token:\t second \r\n"
                                              ": nameless\r\nno colon\r\nContent-Length: 12");
     ASSERT_TRUE (r.has_value());
     EXPECT_EQ (r->method, "POST");
@@ -344,16 +344,53 @@ TEST (WebRemoteRequest, headsAreParsedAsTheServerReadsThem)
     EXPECT_EQ (r->header ("x-token"), "second");
     EXPECT_EQ (r->queryParameter ("t"), "t+w o");
     EXPECT_EQ (r->contentLength, 12);
+    EXPECT_FALSE (r->isRefused());
     EXPECT_FALSE (RemoteRequest::parseHead ("GET").has_value());
     EXPECT_FALSE (RemoteRequest::parseHead ("").has_value());
 
+    // Heads two readers could frame or read differently (RFC 9112): each has its fault, and no
+    // body length is taken from it.
+    using Fault = RemoteRequest::HeadFault;
     const struct
     {
-        const char* value;
+        const char* what;
+        std::string headers;
+        Fault fault;
         int length;
-    } lengths[] = { { "-5", 0 }, { "abc", 0 }, { "0", 0 }, { "65536", 65536 }, { "999999", 65536 }, { "100000000000000000000", 65536 } };
-    for (const auto& c : lengths)
-        EXPECT_EQ (RemoteRequest::parseHead (std::string ("GET / HTTP/1.1\r\nContent-Length: ") + c.value)->contentLength, c.length) << c.value;
+    } heads[] = {
+        { "no length", "Host: a", Fault::none, 0 },
+        { "length 0", "Content-Length: 0", Fault::none, 0 },
+        { "the largest length", "Content-Length: 65536", Fault::none, 65536 },
+        { "a length with spaces around it", "Content-Length:  7 ", Fault::none, 7 },
+        { "a length past the largest", "Content-Length: 65537", Fault::badContentLength, 0 },
+        { "a length past any integer", "Content-Length: 99999999999999999999", Fault::badContentLength, 0 },
+        { "a negative length", "Content-Length: -1", Fault::badContentLength, 0 },
+        { "a signed length", "Content-Length: +2", Fault::badContentLength, 0 },
+        { "a list of lengths", "Content-Length: 2, 2", Fault::badContentLength, 0 },
+        { "a length of letters", "Content-Length: abc", Fault::badContentLength, 0 },
+        { "an empty length", "Content-Length:", Fault::badContentLength, 0 },
+        { "a hexadecimal length", "Content-Length: 0x10", Fault::badContentLength, 0 },
+        { "a length and chunked", "Content-Length: 2\r\nTransfer-Encoding: chunked", Fault::lengthWithTransferEncoding, 0 },
+        { "chunked and a length", "Transfer-Encoding: chunked\r\nContent-Length: 2", Fault::lengthWithTransferEncoding, 0 },
+        { "a length twice", "Content-Length: 2\r\ncontent-length: 2", Fault::repeatedSingleHeader, 0 },
+        { "a space before the colon", "Host : a", Fault::badHeaderName, 0 },
+        { "a tab before the colon", "Host\t: a", Fault::badHeaderName, 0 },
+        { "a folded line", "X-A: 1\r\n Host: a", Fault::badHeaderName, 0 },
+        { "a name with a byte beyond ASCII", "X\xc3: a", Fault::badHeaderName, 0 },
+        { "a NUL in a value", std::string ("X-Token: ab\0cd", 15), Fault::controlByteInValue, 0 },
+        { "a NUL in the length", std::string ("Content-Length: 2\0", 19), Fault::controlByteInValue, 0 },
+        { "a bare CR in a value", "X-A: a\rb", Fault::controlByteInValue, 0 },
+        { "a DEL in a value", "X-A: a\x7f", Fault::controlByteInValue, 0 },
+        { "a tab and bytes beyond ASCII in a value", "X-A: a\tb \xc3\xa9", Fault::none, 0 },
+    };
+    for (const auto& c : heads)
+    {
+        const auto head = RemoteRequest::parseHead ("POST / HTTP/1.1\r\n" + c.headers);
+        ASSERT_TRUE (head.has_value()) << c.what;
+        EXPECT_EQ ((int) head->fault, (int) c.fault) << c.what;
+        EXPECT_EQ (head->isRefused(), c.fault != Fault::none) << c.what;
+        EXPECT_EQ (head->contentLength, c.length) << c.what;
+    }
 
     // NUL and bytes that are not UTF-8 become "?", valid sequences stay.
     EXPECT_EQ (RemoteRequest::textOf (std::string ("a\0b\xff\xc3\xa9\xe2\x82", 8)), juce::String::fromUTF8 ("a?b?\xc3\xa9??"));
@@ -384,6 +421,8 @@ TEST (WebRemoteRequest, theReaderGathersAHeadAndItsBodyFromAnyCutOfTheBytes)
         { "a body still coming", "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", State::readingBody, "abc" },
         { "no body", "GET / HTTP/1.1\r\n\r\n", State::complete, "" },
         { "a request line of one word", "GET\r\n\r\n", State::refused, nullptr },
+        // Complete at its head, for the server to refuse: which length frames the body is not asked.
+        { "a head with two lengths", "POST / HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 10\r\n\r\nab", State::complete, "" },
         { "a head over the cap", "GET / HTTP/1.1\r\nX: " + std::string (RemoteRequestReader::maxHeadBytes, 'a'), State::refused, nullptr },
     };
     for (const auto& c : cases)
@@ -616,25 +655,67 @@ TEST (WebRemoteBadInput, malformedSlowAndHostileRequestsChangeNothing)
     for (int i = 0; i < 10000; ++i)
         manyLines += "a:1\r\n";
     EXPECT_EQ (f.exchange (manyLines + "\r\n").status, 401);
-    std::string badBytes = "GET /api/state HTTP/1.1\r\n" + f.hostLine() + "X-Token: ";
-    badBytes += '\0';
-    badBytes += "\xff\xfe"
-                "abcdefghijklmnop\r\nX\xc3: \xe2\x82\r\n\r\n";
+    std::string badBytes = "GET /api/state HTTP/1.1\r\n" + f.hostLine() + "X-Token: \xff\xfe"
+                                                                          "abcdefghijklmnop\r\nX-Other: \xe2\x82\r\n\r\n";
     EXPECT_EQ (f.exchange (badBytes).status, 401);
-    // A negative length reads no body; a length past the cap waits out the deadline for the rest.
-    EXPECT_EQ (f.exchange ("POST /api/cmd HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: -5\r\n\r\n{\"c\":1}").status, 400);
-    EXPECT_EQ (f.exchange ("POST /api/cmd HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 100000000000000000000\r\n\r\n{\"c\":1}").status,
-               200);
 
-    // A body shorter than its length is handled with what came, once the body's deadline passed.
+    // A body shorter than its length is an incomplete request: refused once the body's deadline
+    // passed, never run with what came.
     const auto start = juce::Time::getMillisecondCounter();
-    const auto shortBody = f.exchange ("POST /api/cmd HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 999999\r\n\r\n{\"c\":\"x\"}");
+    const auto shortBody = f.exchange ("POST /api/cmd HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 100\r\n\r\n{\"c\":\"x\"}");
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) WebRemote::bodyDeadlineMs - 100);
-    EXPECT_EQ (shortBody.status, 200);
+    EXPECT_EQ (shortBody.status, 400);
+    EXPECT_TRUE (f.runCommands().empty());
 
     EXPECT_EQ (bytesOf (f.remote.settingsFile()), settingsBefore);
     EXPECT_EQ (bytesOf (f.remote.layoutFile()), layoutBefore);
     EXPECT_EQ (f.tokens(), tokensBefore);
+}
+
+TEST (WebRemoteBadInput, aHeadThatLiesAboutItsBodyIsRefusedAtOnce)
+{
+    // Pins the refusal at the end of the head: a length capped to the largest, a list, a negative
+    // one, a length beside chunked or a second, larger length each waited out the body's
+    // deadline and then ran what came. The client keeps its side open, so any wait for a body
+    // lasts the whole deadline. Sent from loopback addresses of their own, as a LAN would.
+    RemoteFixture f (RemoteFixture::Peers::real);
+    const auto token = f.pairToken();
+    const auto post = [&] (const std::string& headers)
+    { return "POST /api/cmd HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\n" + headers + "\r\n\r\n{}"; };
+    const struct
+    {
+        const char* what;
+        std::string request;
+        int status;
+    } cases[] = {
+        { "a length past any integer", post ("Content-Length: 99999999999999999999"), 400 },
+        { "a length past the largest body", post ("Content-Length: 65537"), 400 },
+        { "a negative length", post ("Content-Length: -1"), 400 },
+        { "a list of lengths", post ("Content-Length: 2, 2"), 400 },
+        { "a length and chunked", post ("Content-Length: 2\r\nTransfer-Encoding: chunked"), 400 },
+        { "a length, then a larger one", post ("Content-Length: 2\r\nContent-Length: 100"), 400 },
+        { "white space before a colon", "POST /api/cmd HTTP/1.1\r\nHost : 127.0.0.1:" + std::to_string (f.remote.port) + "\r\nContent-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 100\r\n\r\n{}", 400 },
+        { "a NUL in a value", post (std::string ("Content-Length: 100\r\nX-Token: ") + token + std::string (1, '\0')), 400 },
+        { "a control byte in a value", post ("Content-Length: 100\r\nX-A: \x01"), 400 },
+        { "the same request with its true length", post ("Content-Length: 2"), 200 },
+    };
+    int k = 0;
+    for (const auto& c : cases)
+    {
+        remotetest::RawClient client (f.remote.port, remotetest::loopbackSource (k++).c_str());
+        const auto start = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (client.connected && client.send (c.request)) << c.what;
+        const auto reply = remotetest::parseReply (client.readAll (WebRemote::bodyDeadlineMs + 2000));
+        const auto tookMs = juce::Time::getMillisecondCounter() - start;
+        EXPECT_EQ (reply.status, c.status) << c.what;
+        // Well short of the body's deadline however loaded the machine: no body was awaited.
+        EXPECT_LT (tookMs, (juce::uint32) WebRemote::bodyDeadlineMs - 1500) << c.what;
+        if (c.status == 400)
+        {
+            EXPECT_EQ (reply.body, "Bad request") << c.what;
+        }
+    }
+    EXPECT_EQ (f.runCommands().size(), 1u);
 }
 
 TEST (WebRemoteBadInput, aHeadIsServedOverOneAndAHalfSecondsAndDroppedAfterTwo)

@@ -11,7 +11,7 @@ namespace Ota
 {
 void PrintTo (EnvelopeRefusal refusal, std::ostream* os)
 {
-    const char* names[] = { "none", "malformed", "repeatedKey", "otherFormat", "badSignature", "payloadNotJson" };
+    const char* names[] = { "none", "malformed", "repeatedKey", "otherFormat", "badSignature", "payloadNotJson", "repeatedPayloadKey" };
     const auto k = (size_t) refusal;
     *os << (k < std::size (names) ? names[k] : "?");
 }
@@ -295,6 +295,73 @@ TEST (OtaManifest, AnEnvelopeWithAKeyTwiceIsRefusedForThatAloneEvenWhenEitherCop
         EXPECT_FALSE (r.ok) << c.what;
         EXPECT_EQ (r.error, "not signed by the release key") << c.what;
         EXPECT_EQ (r.refusal, EnvelopeRefusal::repeatedKey) << c.what;
+    }
+}
+
+TEST (OtaManifest, EveryByteOfTheFileIsTheEnvelopeAndEveryObjectInItIsJson)
+{
+    // Pins three readings that let a signed manifest mean more than it says: the text cut at a
+    // NUL (a second envelope after it unread), "format" judged by its characters and value
+    // alone, and a signed payload's key twice with the last copy winning.
+    Signer signer;
+    const juce::StringArray keys { signer.publicHex() };
+    const auto payloadText = juce::JSON::toString (juce::var (updatetest::releasePayload ("2.6.0", base).get()), true);
+    ASSERT_TRUE (payloadText.startsWith ("{\"product\": ")) << payloadText;
+    const auto envelopeOf = [&] (const juce::String& payload)
+    { return handWrittenEnvelope (payload, signer.sign (payload), Escapes::none).toStdString(); };
+    const auto good = envelopeOf (payloadText);
+    const auto withFormat = [&] (const char* format)
+    { return juce::String (good).replace ("{\"format\": 1,", juce::String ("{\"format\": ") + format + ",").toStdString(); };
+    // The payload with a member added in front, signed as it stands.
+    const auto signedWith = [&] (const char* member)
+    { return envelopeOf (juce::String ("{") + member + ", " + payloadText.substring (1)); };
+    const std::string nul (1, '\0');
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        EnvelopeRefusal refusal; // none: accepted
+    } cases[] = {
+        { "the envelope alone", good, EnvelopeRefusal::none },
+        { "a NUL after it", good + nul, EnvelopeRefusal::malformed },
+        { "a NUL and a second envelope after it", good + nul + envelopeOf (payloadText.replace ("2.6.0", "2.7.0")), EnvelopeRefusal::malformed },
+        { "a NUL and text after it", good + nul + " trailing", EnvelopeRefusal::malformed },
+        { "a NUL before it", nul + good, EnvelopeRefusal::malformed },
+        { "a control byte after it", good + "\x01", EnvelopeRefusal::malformed },
+        { "a bare word between members", juce::String (good).replace (", \"payload\"", ", \"x\": word, \"payload\"").toStdString(), EnvelopeRefusal::malformed },
+        // A number that is no JSON number leaves the envelope no JSON at all.
+        { "format 1.0", withFormat ("1.0"), EnvelopeRefusal::none },
+        { "format 1e0", withFormat ("1e0"), EnvelopeRefusal::none },
+        { "format 10E-1", withFormat ("10E-1"), EnvelopeRefusal::none },
+        { "format 1-0", withFormat ("1-0"), EnvelopeRefusal::malformed },
+        { "format 01", withFormat ("01"), EnvelopeRefusal::malformed },
+        { "format +1", withFormat ("+1"), EnvelopeRefusal::malformed },
+        { "format 1.", withFormat ("1."), EnvelopeRefusal::malformed },
+        { "format .1e1", withFormat (".1e1"), EnvelopeRefusal::malformed },
+        { "format 1e", withFormat ("1e"), EnvelopeRefusal::malformed },
+        { "format 1e+", withFormat ("1e+"), EnvelopeRefusal::malformed },
+        { "format 1..0", withFormat ("1..0"), EnvelopeRefusal::malformed },
+        { "format as a string", withFormat ("\"1\""), EnvelopeRefusal::otherFormat },
+        { "format true", withFormat ("true"), EnvelopeRefusal::otherFormat },
+        { "a signed payload with the version twice", signedWith ("\"version\": \"2.7.0\""), EnvelopeRefusal::repeatedPayloadKey },
+        { "a signed payload with a key twice, one copy escaped", signedWith ("\"vers\\u0069on\": \"2.7.0\""), EnvelopeRefusal::repeatedPayloadKey },
+        { "a signed file object with its address twice", envelopeOf (payloadText.replace ("\"url\": ", "\"url\": \"https://evil.example/a.zip\", \"url\": ")), EnvelopeRefusal::repeatedPayloadKey },
+        { "a signed payload with a single-quoted key", signedWith ("'version': \"2.7.0\""), EnvelopeRefusal::payloadNotJson },
+        { "a signed payload with text after it", envelopeOf (payloadText + " {}"), EnvelopeRefusal::payloadNotJson },
+        // The same key in two different objects is no repetition.
+        { "a signed payload with an object of its own holding a version", signedWith ("\"extra\": {\"version\": 1}"), EnvelopeRefusal::none },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = verify (manifestText (c.bytes), keys);
+        EXPECT_EQ (r.ok, c.refusal == EnvelopeRefusal::none) << c.what << ": " << r.error;
+        EXPECT_EQ (r.refusal, c.refusal) << c.what;
+        if (c.refusal != EnvelopeRefusal::none)
+        {
+            EXPECT_EQ (r.error, "not signed by the release key") << c.what;
+            EXPECT_TRUE (r.version.isEmpty()) << c.what << ": nothing of a refused payload is taken";
+        }
     }
 }
 

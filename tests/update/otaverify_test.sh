@@ -86,6 +86,41 @@ expect "error: not signed by the release key" trailing.json --key "$pub" --base 
 { cat good.json; printf '\n\n'; } > spaced.json
 expect "ok version=2.6.0 required=0 size=4096 sha256=$(printf 'ab%.0s' $(seq 32))" spaced.json --key "$pub" --base "$base"
 
+# Every byte up to the read limit is the envelope: a NUL and whatever follows it refuse the
+# file (with the reason on standard error); bytes past the limit are never read.
+{ cat good.json; printf '\000'; cat required.json; } > nul.json
+expect "error: not signed by the release key" nul.json --key "$pub" --base "$base"
+"$tool" nul.json --key "$pub" --base "$base" 2>&1 >/dev/null | grep -q "NUL byte at offset $(wc -c < good.json)" \
+    || { echo "otaverify must name the NUL's offset" >&2; exit 1; }
+python3 - <<'PY'
+data = open("good.json", "rb").read()
+open("long.json", "wb").write(data + b" " * (131072 - len(data)) + b"\0 past the limit")
+m = data.decode()
+assert '"format": 1,' in m
+open("format01.json", "w").write(m.replace('"format": 1,', '"format": 01,', 1))
+open("format1-0.json", "w").write(m.replace('"format": 1,', '"format": 1-0,', 1))
+PY
+expect "ok version=2.6.0 required=0 size=4096 sha256=$(printf 'ab%.0s' $(seq 32))" long.json --key "$pub" --base "$base"
+for form in format01 format1-0; do
+    expect "error: not signed by the release key" $form.json --key "$pub" --base "$base"
+done
+
+# A signed payload that names "version" twice: refused, whichever copy a reader would take.
+python3 - <<'PY'
+payload = open("good.payload").read()
+assert payload.startswith("{")
+open("twice.payload", "w").write('{"version": "2.7.0", ' + payload[1:].lstrip())
+PY
+openssl pkeyutl -sign -rawin -inkey key.pem -in twice.payload -out twice.sig
+python3 - <<'PY'
+import base64, json
+json.dump({"format": 1, "payload": open("twice.payload").read(),
+           "signature": base64.b64encode(open("twice.sig", "rb").read()).decode()}, open("twice.json", "w"))
+PY
+expect "error: not signed by the release key" twice.json --key "$pub" --base "$base"
+"$tool" twice.json --key "$pub" --base "$base" 2>&1 >/dev/null | grep -q "names a key twice" \
+    || { echo "otaverify must say the payload names a key twice" >&2; exit 1; }
+
 # One changed payload byte after signing.
 python3 - <<'PY'
 import json
