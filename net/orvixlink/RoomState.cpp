@@ -26,11 +26,12 @@ int32_t qualityOf (const json::Value& v)
 
 CodecSettings qualityCodec (int32_t quality)
 {
-    // Standard's 10 ms frames run the full-delay application (lowDelay 0), the only one whose
-    // packets carry in-band FEC, for 4 ms more encoder look-ahead; the shorter frames of "high"
-    // cannot carry FEC under any application and keep the restricted low-delay one.
+    // Every quality runs the restricted low-delay application (2.5 ms of encoder look-ahead
+    // against 6.5 ms) and sends the previous payload along: a lost packet whose successor
+    // arrives is played exactly as sent, which in-band FEC (full delay only) could only
+    // approximate, and the capped expected loss would leave FEC off in any case.
     if (quality == 0)
-        return { Opus, 64, 10.0, 0, 1 };
+        return { Opus, 64, 10.0, 1, 1 };
     if (quality == 2)
         return { Pcm24, 192, 2.5, 1, 1 };
     return { Opus, 192, 5.0, 1, 1 };

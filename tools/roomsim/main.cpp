@@ -18,16 +18,19 @@
 //       (or went furthest past) the error bound the estimator gave with it.
 //
 //   roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT]
-//                   [--seconds S] [--seed N] [IN.wav]
+//                   [--low-delay 0|1] [--seconds S] [--seed N] [IN.wav]
 //       codes IN.wav (else a few seconds of synthetic music) as a room of that
 //       quality does (standard by default), the encoder expecting PCT % loss
 //       (--expected; by default what a room gives it for the loss rate as its
 //       peers measure it, encoderExpectedLossPercent), loses a seeded random
 //       PCT % of the packets and
 //       prints the share of packets that carry in-band FEC and those coded by
-//       the music layer alone, the lost frames restored from FEC, and the SNR
+//       the music layer alone, the lost frames restored from the next packet's
+//       copy and from FEC, the codec's part of a round trip, and the SNR
 //       over everything and over the lost frames, per band too (below and above
 //       4 kHz, level-matched), through the program's decoder and libopus's own.
+//       --low-delay sets the profile's Opus application (1 restricted low
+//       delay, 0 full delay) in place of its own.
 //
 //   roomsim link [--loss PCT] [--jitter MS] [--seconds S]
 //       runs two room transports, A and B, over a fake room service and
@@ -79,7 +82,7 @@ int usage()
                           "       roomsim jitter [--jitter MS] [--loss PCT] [--ppm P] [--seconds S] [--frame-ms F]\n"
                           "       roomsim clock [--ppm P] [--jitter MS] [--minutes M]\n"
                           "       roomsim link [--loss PCT] [--jitter MS] [--seconds S]\n"
-                          "       roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT] [--seconds S] [--seed N] [IN.wav]\n");
+                          "       roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT] [--low-delay 0|1] [--seconds S] [--seed N] [IN.wav]\n");
     return 2;
 }
 
@@ -512,11 +515,13 @@ void printFigures (const char* decoder, const testing::LossFigures& f)
                  f.highDb, f.lostSnrDb, f.lostLowDb, f.lostHighDb);
 }
 
-int runProfile (const std::string& quality, double loss, double expected, double seconds, uint32_t seed, const std::string& input)
+int runProfile (const std::string& quality, double loss, double expected, double seconds, uint32_t seed, const std::string& input, int lowDelay)
 {
     const int32_t q = quality == "standard" ? 0 : quality == "lossless" ? 2
                                                                         : 1;
-    const CodecSettings settings = qualityCodec (q);
+    CodecSettings settings = qualityCodec (q);
+    if (lowDelay >= 0)
+        settings.lowDelay = (uint8_t) lowDelay;
     std::vector<float> signal;
     if (input.empty())
         signal = testing::musicSignal (seconds);
@@ -531,7 +536,7 @@ int runProfile (const std::string& quality, double loss, double expected, double
         signal.resize (std::min (signal.size(), (size_t) (2 * seconds * 48000.0)));
     }
     const int expectedPercent = expected < 0.0 ? encoderExpectedLossPercent ((int32_t) std::lround (loss)) : (int) std::lround (expected);
-    const auto r = testing::runLossTrial (signal, settings, expectedPercent, loss, seed);
+    const auto r = testing::runLossTrial (signal, settings, expectedPercent, loss, seed, testing::Copies::played);
     if (settings.mode == Opus)
         std::printf ("profile %s: Opus %d kbps, %g ms frames, %s, expected loss %d %%\n", quality.c_str(), settings.kbps, settings.frameMs,
                      (settings.lowDelay & 1) ? "restricted low delay" : "full delay", expectedPercent);
@@ -539,8 +544,12 @@ int runProfile (const std::string& quality, double loss, double expected, double
         std::printf ("profile %s: PCM, %g ms frames\n", quality.c_str(), settings.frameMs);
     const auto share = [&r] (int n)
     { return r.packets > 0 ? 100.0 * n / r.packets : 0.0; };
-    std::printf ("packets %d, lost %d (%.1f %%), with FEC %.1f %%, music layer only %.1f %%, lost frames restored from FEC %d\n", r.packets,
-                 r.lost, share (r.lost), share (r.withFec), share (r.musicLayerOnly), r.recoveredByFec);
+    std::printf ("packets %d, lost %d (%.1f %%), with FEC %.1f %%, music layer only %.1f %%, lost frames restored from the next packet's copy %d, "
+                 "from FEC %d\n",
+                 r.packets, r.lost, share (r.lost), share (r.withFec), share (r.musicLayerOnly), r.recoveredByRedundancy, r.recoveredByFec);
+    const double lookaheadMs = r.lookaheadSamples / 48.0;
+    std::printf ("round trip in the codec %.1f ms: %g ms frames and %.1f ms look-ahead each way\n", 2.0 * (settings.frameMs + lookaheadMs),
+                 settings.frameMs, lookaheadMs);
     printFigures ("program's decoder", r.program);
     if (settings.mode == Opus)
         printFigures ("libopus", r.independent);
@@ -628,9 +637,18 @@ int main (int argc, char** argv)
     {
         std::string quality = "standard", input;
         double loss = 0.0, expected = -1.0, seconds = 10.0, seed = 1.0;
+        int lowDelay = -1;
         for (int i = 2; i < argc; ++i)
         {
             const std::string a = argv[i];
+            if (a == "--low-delay" && i + 1 < argc)
+            {
+                const std::string value = argv[++i];
+                if (value != "0" && value != "1")
+                    return usage();
+                lowDelay = value == "1" ? 1 : 0;
+                continue;
+            }
             if (a == "--quality" && i + 1 < argc)
             {
                 quality = argv[++i];
@@ -652,7 +670,7 @@ int main (int argc, char** argv)
         }
         if (loss < 0.0 || loss > 100.0 || expected > 100.0 || seconds <= 0.0 || seconds > 600.0 || seed < 1.0 || seed > 4294967295.0)
             return usage();
-        return runProfile (quality, loss, expected, seconds, (uint32_t) seed, input);
+        return runProfile (quality, loss, expected, seconds, (uint32_t) seed, input, lowDelay);
     }
     if (verb == "clock")
     {

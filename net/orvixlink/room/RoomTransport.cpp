@@ -711,6 +711,7 @@ void RoomTransport::ioLoop()
                     if (s.peer != nullptr)
                         worstPermille = std::max (worstPermille, s.peer->peerLossSmoothed.load());
                 encoder->setExpectedLossPercent (encoderExpectedLossPercent ((worstPermille + 9) / 10));
+                encoderExpectedLoss.store (encoder->audioCodec().expectedLossPercent);
             }
             const int frame = encoder->frameSamples();
             if (frame != previousFrame)

@@ -145,6 +145,8 @@ public:
     int32_t frameSamplesNow() const { return frameSamples.load(); }
     int32_t currentEpochNow() const { return currentEpoch.load(); }
     uint64_t sentPacketsNow() const { return sentPackets.load(); }
+    /** The loss (percent) the Opus encoder was last told to expect, as its codec holds it. */
+    int32_t encoderExpectedLossNow() const { return encoderExpectedLoss.load(); }
     bool isRunning() const { return running.load(); }
     /** renewAt − now in µs (steady clock); the value of renewAt when it is 0. */
     int64_t relayRenewInMicros();
@@ -256,6 +258,7 @@ private:
     std::atomic<bool> running { false };
     std::atomic<bool> sendEnabled { false };
     std::atomic<uint64_t> sentPackets { 0 }, skippedPackets { 0 };
+    std::atomic<int32_t> encoderExpectedLoss { 0 };
     int wakeRead = -1, wakeWrite = -1;
     std::unique_ptr<RelayClient> relay;
     MediaKeys mediaKeys;

@@ -267,16 +267,24 @@ TEST (HandleRoom, ANewQualityChangesTheCodecWithoutReopening)
     EXPECT_GT (sineCorrelation (pair.run (1.0, 0.5), 48000.0), 0.99);
 }
 
-TEST (HandleRoom, TheStandardQualityCarriesFecAndHighSaysItCannot)
+TEST (HandleRoom, BothOpusQualitiesRunTheRestrictedLowDelayApplication)
 {
-    // Standard's 10 ms frames run the application whose packets can carry in-band FEC; high's
-    // 5 ms frames cannot carry it under any application, so its encoder has FEC off.
-    AudioCodec standard, high;
-    standard.configure (qualityCodec (0));
-    high.configure (qualityCodec (1));
-    EXPECT_TRUE (standard.ready && standard.carriesFec);
-    EXPECT_TRUE (high.ready);
-    EXPECT_FALSE (high.carriesFec);
+    // Standard's encoder ran the full-delay application for in-band FEC that the capped
+    // expected loss never let it send: 4 ms more look-ahead each way for nothing. Both Opus
+    // qualities run the restricted low-delay one (2.5 ms), with FEC off, and send the
+    // previous payload along instead.
+    for (const int32_t quality : { 0, 1 })
+    {
+        SCOPED_TRACE (quality);
+        const CodecSettings settings = qualityCodec (quality);
+        EXPECT_EQ (settings.lowDelay, 1);
+        EXPECT_EQ (settings.redundancy, 1);
+        AudioCodec codec;
+        codec.configure (settings);
+        EXPECT_TRUE (codec.ready);
+        EXPECT_FALSE (codec.carriesFec);
+        EXPECT_EQ (codec.lookaheadSamples(), 120);
+    }
 }
 
 TEST (HandleRoom, LeavingAndSigningOut)

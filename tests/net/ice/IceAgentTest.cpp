@@ -309,6 +309,8 @@ TEST (IceAgentLoopback, aCheckWithAnUnknownRequiredAttributeGets420NamingIt)
     const Case cases[] = {
         { "one unknown required", { 0x0033 }, { 0x00, 0x33 } },
         { "two, one repeated", { 0x0033, 0x7FFF, 0x0033 }, { 0x00, 0x33, 0x7F, 0xFF } },
+        { "the last required type", { 0x7FFF }, { 0x7F, 0xFF } },
+        { "the first optional type", { 0x8000 }, {} },
         { "unknown optional only", { 0x8033, 0xC057 }, {} },
     };
     for (const auto& c : cases)
@@ -400,93 +402,6 @@ TEST (IceAgentLoopback, aSilentPeerLeadsToDisconnectedThenFailedWithinTheConsent
     const std::vector<IceState> expected { IceState::checking, IceState::connected, IceState::completed, IceState::disconnected, IceState::failed };
     EXPECT_EQ (a.states(), expected);
     EXPECT_FALSE (a.agent->send (reinterpret_cast<const uint8_t*> ("x"), 1));
-}
-
-TEST (IceAgentLoopback, consentIntervalsAreDrawnFromPointEightToOnePointTwoOfTheBase)
-{
-    // Pins the randomised consent interval: a hand-driven peer socket answers every check,
-    // and the kernel's receive times of the checks after completion give the intervals. A
-    // check never goes out before its interval (a busy machine only delays it), so every
-    // interval is at least 0.8 of the base, and a fixed interval would never be shorter than
-    // the base.
-    IceConfig config = loopbackConfig();
-    config.consentIntervalMs = 100;
-    AgentSide a (config, true);
-    a.agent->gather();
-    ASSERT_TRUE (icetest::waitUntil ([&]
-                                     { return a.gathered(); },
-                                     5000));
-    const int fd = ::socket (AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE (fd, 0);
-    const int on = 1;
-    ASSERT_EQ (::setsockopt (fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof (on)), 0);
-    sockaddr_in self {};
-    self.sin_family = AF_INET;
-    self.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    ASSERT_EQ (::bind (fd, reinterpret_cast<sockaddr*> (&self), sizeof (self)), 0);
-    socklen_t selfLength = sizeof (self);
-    ::getsockname (fd, reinterpret_cast<sockaddr*> (&self), &selfLength);
-    const std::string peerPassword = "peer-password-0123456789";
-    a.agent->setRemoteCredentials ("peer", peerPassword);
-    Candidate peer;
-    ASSERT_TRUE (Candidate::fromLine ("candidate:1 1 udp 2130706431 127.0.0.1 " + std::to_string (ntohs (self.sin_port)) + " typ host", peer));
-    a.agent->addRemoteCandidate (peer);
-
-    std::vector<int64_t> afterCompletionNs;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (afterCompletionNs.size() < 41 && std::chrono::steady_clock::now() < end)
-    {
-        pollfd p { fd, POLLIN, 0 };
-        if (::poll (&p, 1, 200) <= 0)
-            continue;
-        uint8_t data[1500];
-        alignas (cmsghdr) char control[256];
-        sockaddr_storage from {};
-        iovec io { data, sizeof (data) };
-        msghdr h {};
-        h.msg_name = &from;
-        h.msg_namelen = sizeof (from);
-        h.msg_iov = &io;
-        h.msg_iovlen = 1;
-        h.msg_control = control;
-        h.msg_controllen = sizeof (control);
-        const auto got = ::recvmsg (fd, &h, 0);
-        StunMessage m;
-        if (got <= 0 || ! parseStun (data, (size_t) got, m) || m.messageClass != StunClass::request)
-            continue;
-        int64_t receivedNs = -1;
-        for (cmsghdr* c = CMSG_FIRSTHDR (&h); c != nullptr; c = CMSG_NXTHDR (&h, c))
-        {
-            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS)
-            {
-                timespec t {};
-                std::memcpy (&t, CMSG_DATA (c), sizeof (t));
-                receivedNs = (int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
-            }
-        }
-        turn::addr_record_t to;
-        std::memcpy (&to.addr, &from, sizeof (from));
-        to.len = h.msg_namelen;
-        StunWriter w (stun::binding, StunClass::success, m.transactionId);
-        w.addXorAddress (stun::xorMappedAddress, to);
-        const auto reply = w.finish (peerPassword, true);
-        ::sendto (fd, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*> (&from), h.msg_namelen);
-        if (a.agent->state() == IceState::completed && receivedNs > 0)
-            afterCompletionNs.push_back (receivedNs);
-    }
-    ::close (fd);
-    ASSERT_EQ (afterCompletionNs.size(), 41u);
-    int64_t shortest = INT64_MAX;
-    int belowBase = 0;
-    // The first one after completion may be the nomination's retransmission.
-    for (size_t i = 2; i < afterCompletionNs.size(); ++i)
-    {
-        const int64_t intervalMs = (afterCompletionNs[i] - afterCompletionNs[i - 1]) / 1000000;
-        shortest = std::min (shortest, intervalMs);
-        belowBase += intervalMs < 97 ? 1 : 0;
-    }
-    EXPECT_GE (shortest, 79);
-    EXPECT_GE (belowBase, 3) << "of 39 intervals; about 16 are expected below 97 ms";
 }
 
 TEST (IceAgentLoopback, aRoleConflictIsSettledAndBothSidesComplete)

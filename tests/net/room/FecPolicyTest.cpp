@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace tamzo::orvixlink;
+using tamzo::orvixlink::testing::Copies;
 using tamzo::orvixlink::testing::runLossTrial;
 
 namespace
@@ -71,15 +72,18 @@ std::vector<float> speechSignal (const std::string& folder)
 
 TEST (FecPolicy, theKeptExpectedLossKeepsMusicInItsLayerAndSpeechNoWorse)
 {
-    // Pins the cap on the expected loss: handing the encoder the measured loss moved music
-    // from the music layer to the hybrid one at 10 % and more, where it lost 6.7 dB of SNR
-    // (4.4 at 20 %); capped it stays in its layer, and speech keeps what it had with none.
+    // Pins the cap on the expected loss where it matters, under the full-delay application
+    // (no room quality runs it now; a codec setting may): handing the encoder the measured
+    // loss moved music from the music layer to the hybrid one at 10 % and more, where it lost
+    // 6.7 dB of SNR (4.4 at 20 %); capped it stays in its layer, and speech keeps what it had
+    // with none.
     const std::string folder = temporaryFolder();
     ASSERT_FALSE (folder.empty());
     const auto speech = speechSignal (folder);
     ASSERT_GT (speech.size(), (size_t) 2 * 48000 * 5) << "espeak-ng and sox made no speech";
     const auto music = tamzo::orvixlink::testing::musicSignal (10.0);
-    const CodecSettings standard = qualityCodec (0);
+    CodecSettings standard = qualityCodec (0);
+    standard.lowDelay = 0;
     for (const double loss : { 10.0, 20.0 })
     {
         const int measured = (int) loss, kept = encoderExpectedLossPercent (measured);
@@ -106,18 +110,60 @@ TEST (FecPolicy, theKeptExpectedLossKeepsMusicInItsLayerAndSpeechNoWorse)
     std::system (("rm -rf " + folder).c_str());
 }
 
+TEST (FecPolicy, theStandardProfilesLowDelayKeepsWhatTheFullDelayApplicationGave)
+{
+    // Measures the standard profile against the full-delay application it ran before, both
+    // sending the previous payload along and expecting the capped loss, through libopus's own
+    // decoder: 8 ms less round trip in the codec (look-ahead 2.5 ms against 6.5 ms each way),
+    // the full-delay one never carried FEC, and the SNR stays within a decibel or so at 0, 5,
+    // 10 and 20 % loss on music and speech (means of six seeds: -0.8 to +0.1 dB).
+    const std::string folder = temporaryFolder();
+    ASSERT_FALSE (folder.empty());
+    const auto speech = speechSignal (folder);
+    ASSERT_GT (speech.size(), (size_t) 2 * 48000 * 5) << "espeak-ng and sox made no speech";
+    const auto music = tamzo::orvixlink::testing::musicSignal (10.0);
+    const CodecSettings after = qualityCodec (0);
+    CodecSettings before = after;
+    before.lowDelay = 0;
+    for (const double loss : { 0.0, 5.0, 10.0, 20.0 })
+    {
+        const int expected = encoderExpectedLossPercent ((int) loss);
+        for (const auto* signal : { &music, &speech })
+        {
+            SCOPED_TRACE (std::string (signal == &music ? "music" : "speech") + " at " + std::to_string ((int) loss) + " % loss");
+            const auto withLowDelay = runLossTrial (*signal, after, expected, loss, 7, Copies::played);
+            const auto withFullDelay = runLossTrial (*signal, before, expected, loss, 7, Copies::played);
+            EXPECT_EQ (withLowDelay.lookaheadSamples, 120);
+            EXPECT_EQ (withFullDelay.lookaheadSamples, 312);
+            EXPECT_EQ (withFullDelay.withFec, 0);
+            EXPECT_EQ (withLowDelay.withFec, 0);
+            if (loss > 0.0)
+            {
+                EXPECT_GT (withLowDelay.recoveredByRedundancy, withLowDelay.lost / 2);
+            }
+            EXPECT_GE (withLowDelay.independent.snrDb, withFullDelay.independent.snrDb - 1.5);
+            EXPECT_GE (withLowDelay.program.snrDb, withFullDelay.program.snrDb - 1.5);
+        }
+    }
+    std::system (("rm -rf " + folder).c_str());
+}
+
 TEST (RoomsimProfile, printsTheShareOfPacketsWithFecAndTheLostFramesSnr)
 {
-    // The standard profile carries FEC when the encoder is told to expect 10 % loss, the room's
-    // own policy keeps it in the music layer, and the high profile's restricted low delay and
-    // 5 ms frames never carry any; every run names the lost frames' SNR.
+    // The full-delay application carries FEC when the encoder is told to expect 10 % loss, and
+    // the room's own policy keeps it in the music layer; the profiles' restricted low delay
+    // never carries any, and a lost packet whose successor arrives is played from its copy;
+    // every run names the codec's round trip and the lost frames' SNR.
     const struct
     {
         const char* arguments;
         const char* expected;
     } cases[] = {
-        { "--quality standard --loss 10 --expected 10", "music layer only 0.0 %" },
-        { "--quality standard --loss 10", "with FEC 0.0 %, music layer only 100.0 %" },
+        { "--quality standard --loss 10 --expected 10 --low-delay 0", "music layer only 0.0 %" },
+        { "--quality standard --loss 10 --low-delay 0", "with FEC 0.0 %, music layer only 100.0 %" },
+        { "--quality standard --loss 10 --expected 10", "with FEC 0.0 %, music layer only 100.0 %" },
+        { "--quality standard --loss 10", "round trip in the codec 25.0 ms: 10 ms frames and 2.5 ms look-ahead each way" },
+        { "--quality standard --loss 10 --low-delay 0", "round trip in the codec 33.0 ms" },
         { "--quality high --loss 10 --expected 10", "with FEC 0.0 %" },
     };
     for (const auto& c : cases)
@@ -128,9 +174,10 @@ TEST (RoomsimProfile, printsTheShareOfPacketsWithFecAndTheLostFramesSnr)
         EXPECT_NE (text.find ("program's decoder: SNR "), std::string::npos) << text;
         EXPECT_NE (text.find (", lost frames "), std::string::npos) << text;
     }
-    const auto fec = output (std::string (ZANTU_ROOMSIM) + " profile --seconds 4 --quality standard --loss 10 --expected 10");
+    const auto fec = output (std::string (ZANTU_ROOMSIM) + " profile --seconds 4 --quality standard --loss 10 --expected 10 --low-delay 0");
     const auto at = fec.find ("with FEC ");
     ASSERT_NE (at, std::string::npos);
     EXPECT_GT (std::atof (fec.c_str() + at + 9), 40.0) << fec;
     EXPECT_EQ (run (std::string (ZANTU_ROOMSIM) + " profile --quality medium >/dev/null 2>&1"), 2);
+    EXPECT_EQ (run (std::string (ZANTU_ROOMSIM) + " profile --low-delay 2 >/dev/null 2>&1"), 2);
 }

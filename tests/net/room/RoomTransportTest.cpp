@@ -1299,6 +1299,27 @@ TEST (RoomTransportPair, ProbesReportsAndStatisticsLinesFillTheMembersRecord)
                             2000));
 }
 
+TEST (RoomTransportPair, TheEncoderIsToldTheCappedLossItsPeerReports)
+{
+    // Pins the transport's use of the loss policy: B's reports of the 20 % of A's media that
+    // the link loses reach A, whose encoder is told the capped expected loss
+    // (encoderExpectedLossPercent), not the measured share.
+    Pair pair (48000.0, { Opus, 64, 10.0, 1, 1 });
+    ASSERT_TRUE (pair.flowing());
+    pair.run (1.5);
+    EXPECT_EQ (pair.t[0]->encoderExpectedLossNow(), 0);
+    pair.room.setLink (20.0, 0.0, 3);
+    int32_t measuredPermille = 0;
+    for (int i = 0; i < 200 && measuredPermille < 120; ++i)
+    {
+        pair.run (0.05);
+        measuredPermille = pair.t[0]->peerStats (std::string ("bravo-member")).peerLossSmoothed;
+    }
+    ASSERT_GE (measuredPermille, 120) << "no report of the loss reached the sender";
+    pair.run (0.1);
+    EXPECT_EQ (pair.t[0]->encoderExpectedLossNow(), largestMusicLayerLossPercent);
+}
+
 // The audio thread against the member table --------------------------------------------------
 
 TEST (RoomTransportSlotsThreads, PushAndPullStayLockFreeWhileMembersComeAndGo)

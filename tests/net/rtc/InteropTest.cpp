@@ -422,6 +422,76 @@ TEST (RtcInteropChannelTypes, APeersChannelIsServedAsItsOpenAsked)
     EXPECT_FALSE (theirs.next ("text", 30000).empty());
 }
 
+TEST (RtcInteropChannelTypes, aLostMessageIsSentAsOftenAsItsChannelAllows)
+{
+    // Pins the PR-SCTP policy on the wire: aiortc throws away every copy of one message on
+    // each channel, and the copies that came are counted. A channel of 0 retransmissions sends
+    // it once, one of 2 three times, one with a 300 ms lifetime stops within its lifetime, and
+    // a reliable one goes on (the policies swapped, or left off, send other counts).
+    AiortcPeer theirs ({ "--role", "answer", "--size", "1000" });
+    ASSERT_TRUE (theirs.started());
+    Side ours (loopbackConfig());
+    ASSERT_NO_FATAL_FAILURE (connectAsOfferer (ours, theirs));
+    const struct
+    {
+        const char* label;
+        const char* options;
+        int fewestCopies, mostCopies;
+    } cases[] = {
+        { "no-retransmits", "\"ordered\": false, \"maxRetransmits\": 0", 1, 1 },
+        { "two-retransmits", "\"ordered\": false, \"maxRetransmits\": 2", 3, 3 },
+        { "lifetime-300", "\"ordered\": false, \"maxPacketLifeTime\": 300", 1, 2 },
+        { "reliable", "\"ordered\": false", 4, 100 },
+    };
+    std::vector<std::shared_ptr<rtc::DataChannel>> channels;
+    for (const auto& c : cases)
+    {
+        theirs.write (std::string ("{\"create\": \"") + c.label + "\", " + c.options + "}");
+        ASSERT_TRUE (ours.waitFor ([&] (Side& s)
+                                   { return s.channels.count (c.label) && s.channels[c.label].opened; },
+                                   30000))
+            << c.label;
+        channels.push_back (ours.read<std::shared_ptr<rtc::DataChannel>> ([&] (Side& s)
+                                                                          { return s.channels[c.label].channel; }));
+        const std::string lost = std::string ("lost on ") + c.label;
+        theirs.write ("{\"drop\": \"" + lost + "\"}");
+        theirs.write ("{\"copies\": \"" + lost + "\"}");
+        ASSERT_FALSE (theirs.next ("copies", 30000).empty());
+    }
+    for (size_t i = 0; i < channels.size(); ++i)
+        ASSERT_TRUE (channels[i]->send (std::string ("lost on ") + cases[i].label));
+    // The retransmission timer starts at a second and doubles: copies at 0, 1, 3 and 7 s at
+    // the earliest.
+    std::this_thread::sleep_for (std::chrono::milliseconds (9000));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        theirs.write (std::string ("{\"copies\": \"lost on ") + c.label + "\"}");
+        std::string line;
+        while (field (line, "copies") != std::string ("lost on ") + c.label)
+        {
+            line = theirs.next ("copies", 30000);
+            ASSERT_FALSE (line.empty());
+        }
+        const int copies = std::atoi (field (line, "count").c_str());
+        EXPECT_GE (copies, c.fewestCopies);
+        EXPECT_LE (copies, c.mostCopies);
+    }
+    // What was given up on no longer holds the channels back.
+    for (size_t i = 0; i + 1 < channels.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].label);
+        ASSERT_TRUE (channels[i]->send (std::string ("after ") + cases[i].label));
+        std::string line;
+        while (field (line, "text") != cases[i].label)
+        {
+            line = theirs.next ("text", 30000);
+            ASSERT_FALSE (line.empty()) << "nothing arrived after the lost message";
+        }
+        EXPECT_EQ (field (line, "value"), std::string ("after ") + cases[i].label);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Aiortc, RtcInteropThreads,
                           ::testing::Values (InteropCase { "TheyOffer", false, false },
                                              InteropCase { "WeOffer", true, false },

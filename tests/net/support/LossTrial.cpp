@@ -2,6 +2,7 @@
 
 #include "net/orvixlink/room/AudioCodec.h"
 #include "net/orvixlink/room/AudioDecoder.h"
+#include "net/orvixlink/room/AudioSender.h"
 
 #include <opus.h>
 
@@ -107,7 +108,7 @@ uint32_t nextRandom (uint32_t& state)
 } // namespace
 
 LossTrialResult runLossTrial (const std::vector<float>& stereo, const CodecSettings& settings, int expectedLossPercent,
-                              double lossPercent, uint32_t seed)
+                              double lossPercent, uint32_t seed, Copies copies)
 {
     LossTrialResult r;
     AudioCodec codec;
@@ -140,6 +141,7 @@ LossTrialResult runLossTrial (const std::vector<float>& stereo, const CodecSetti
         if (opus_decode_float (reference.get(), data, bytes, out, frame, fec) != frame)
             std::fill (out, out + 2 * frame, 0.0f);
     };
+    const bool copiesSent = copies == Copies::played && settings.redundancy == 1 && redundancyFits (normalizeCodecSettings (settings));
     AudioDecoder ours;
     std::vector<float> fromReference ((size_t) 2 * frame * frames), fromOurs ((size_t) 2 * frame * frames);
     for (int k = 0; k < frames; ++k)
@@ -149,8 +151,13 @@ LossTrialResult runLossTrial (const std::vector<float>& stereo, const CodecSetti
         float* b = fromOurs.data() + (size_t) 2 * frame * k;
         const bool nextArrives = k + 1 < frames && ! lostPacket[(size_t) k + 1];
         const auto& next = nextArrives ? packets[(size_t) k + 1] : p;
-        if (! lostPacket[(size_t) k])
+        if (! lostPacket[(size_t) k] || (copiesSent && nextArrives))
         {
+            if (lostPacket[(size_t) k])
+            {
+                ++r.lost;
+                ++r.recoveredByRedundancy;
+            }
             if (settings.mode == Opus && reference != nullptr)
                 referenceDecode (p.data(), (int) p.size(), a, 0);
             ours.decode (settings.mode, p.data(), (int) p.size(), frame, b, 2);
@@ -172,6 +179,7 @@ LossTrialResult runLossTrial (const std::vector<float>& stereo, const CodecSetti
 
     // decoded[n] stands for input[n - delay].
     const int delay = codec.lookaheadSamples();
+    r.lookaheadSamples = delay;
     const size_t n = fromOurs.size() / 2;
     std::vector<double> original (2 * n, 0.0), a (2 * n, 0.0), b (2 * n, 0.0);
     std::vector<bool> all (n, false), lost (n, false);

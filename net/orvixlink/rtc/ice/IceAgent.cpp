@@ -37,6 +37,7 @@ constexpr int streamTurnRtoMs = 8000;
 constexpr int longestRtoMs = 3200;
 constexpr int64_t permissionRefreshMs = 240000;
 constexpr int64_t channelRefreshMs = 540000;
+constexpr int64_t turnRetryMs = 5000;
 constexpr int readsPerPoll = 1000;
 constexpr int64_t nominationWaitMs = 300;
 constexpr uint32_t requestedLifetimeSeconds = 600;
@@ -481,9 +482,25 @@ public:
         if (controlling && ! nominationSent && ! completedOnce && firstSuccessMs != 0)
             lowerTimer (nextTimerMs, firstSuccessMs + nominationWaitMs);
         if (selected >= 0 && (state == IceState::connected || state == IceState::completed || state == IceState::disconnected))
+        {
+            // The silence bounds fall due whether or not a check or a datagram wakes the agent.
             lowerTimer (nextTimerMs, nextConsentMs);
+            if (state != IceState::disconnected)
+                lowerTimer (nextTimerMs, lastConsentMs + config.disconnectedAfterMs);
+            lowerTimer (nextTimerMs, lastConsentMs + config.failedAfterMs);
+        }
         if (turnPhase == TurnPhase::allocated)
+        {
+            // Permissions and channel bindings are kept on their own times, which a server
+            // with short permissions puts well before the allocation's refresh.
             lowerTimer (nextTimerMs, turnRefreshAtMs);
+            for (const auto& p : permissions)
+                if (p.installed && ! p.pending)
+                    lowerTimer (nextTimerMs, p.refreshAtMs);
+            for (const auto& c : channels)
+                if (c.bound && ! c.pending)
+                    lowerTimer (nextTimerMs, c.refreshAtMs);
+        }
         if (! events.empty())
             lowerTimer (nextTimerMs, 1);
     }
@@ -1043,16 +1060,27 @@ private:
         else if (t.kind == TxKind::permission)
         {
             transportLog (LogLevel::warning, "TURN permission failed, error %d", code);
+            // A refresh that failed is tried again after a pause, not at once on every wake.
             for (auto& p : permissions)
+            {
                 if (sameHost (p.peer, t.peer))
+                {
                     p.pending = false;
+                    p.refreshAtMs = turn::nowMs() + turnRetryMs;
+                }
+            }
         }
         else if (t.kind == TxKind::channelBind)
         {
             transportLog (LogLevel::info, "TURN channel binding failed, error %d", code);
             for (auto& c : channels)
+            {
                 if (turn::addrEqual (c.peer, t.peer))
+                {
                     c.pending = false;
+                    c.refreshAtMs = turn::nowMs() + turnRetryMs;
+                }
+            }
         }
     }
 
@@ -1572,7 +1600,11 @@ private:
         {
             transportLog (LogLevel::info, "Consent to send expired");
             setState (IceState::failed);
-            transactions.clear();
+            // The checks end; TURN requests in flight still keep the allocation, its
+            // permissions and channels, whose pending flags only their answer clears.
+            transactions.erase (std::remove_if (transactions.begin(), transactions.end(), [] (const Transaction& t)
+                                                { return t.kind == TxKind::check || t.kind == TxKind::consent; }),
+                                transactions.end());
             return;
         }
         if (silentMs >= config.disconnectedAfterMs)

@@ -106,6 +106,12 @@ void IcePoller::wake()
         transportLog (LogLevel::warning, "Failed to interrupt poll by writing to pipe, errno=%d", errno);
 }
 
+IcePoller::Sleep IcePoller::lastSleep() const
+{
+    const std::lock_guard<std::mutex> guard (sleepLock);
+    return lastSleepRecord;
+}
+
 bool IcePoller::onPollThread() const
 {
     return std::this_thread::get_id() == threadId.load();
@@ -138,6 +144,11 @@ void IcePoller::run()
         }
         const int64_t now = turn::nowMs();
         int64_t sleepMs = nextTimer == 0 ? longestSleepMs : std::clamp<int64_t> (nextTimer - now, 0, longestSleepMs);
+        {
+            const std::lock_guard<std::mutex> guard (sleepLock);
+            ++lastSleepRecord.count;
+            lastSleepRecord.untilMs = now + sleepMs;
+        }
         const int result = ::poll (fds.data(), (nfds_t) fds.size(), (int) sleepMs);
         if (result < 0 && errno != EINTR)
             transportLog (LogLevel::error, "poll failed, errno=%d", errno);

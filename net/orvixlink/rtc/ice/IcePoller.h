@@ -41,6 +41,17 @@ public:
     void wake();
     bool onPollThread() const;
 
+    /** The poll thread's last sleep: how many times it has gone to sleep, and the transport
+        clock time it meant to wake at (its clients' earliest timer, or its longest sleep).
+        Tests that move the transport clock by hand step it to these times, so that a timer
+        a client left out of collect shows as a late timer. Any thread. */
+    struct Sleep
+    {
+        uint64_t count = 0;
+        int64_t untilMs = 0;
+    };
+    Sleep lastSleep() const;
+
     ~IcePoller();
 
 private:
@@ -52,6 +63,8 @@ private:
     std::vector<std::shared_ptr<PollClient>> clients;
     std::thread thread;
     std::atomic<std::thread::id> threadId {};
+    mutable std::mutex sleepLock;
+    Sleep lastSleepRecord;
     bool running = false;
     int wakeRead = -1;
     int wakeWrite = -1;

@@ -16,6 +16,10 @@ Talks to the test over stdin and stdout, one JSON object a line:
   in  {"rawopen": label, "type": t}  sends a DATA_CHANNEL_OPEN of channel type t on a free stream
   out {"rawopened": label, "stream": n}  it did
 The "text" and "got" lines carry "unordered": whether the message's DATA chunks came unordered.
+  in  {"drop": text}                 every DATA chunk whose user data is text is counted and thrown
+                                     away unread (never acknowledged), as a lossy path would
+  in  {"copies": text}               asks how many such chunks came
+  out {"copies": text, "count": n}   that many
   in  {"quit": true}                 closes and exits
 The whole run is bounded by --limit seconds.
 """
@@ -41,7 +45,14 @@ unordered_by_stream = {}
 plain_receive_data_chunk = sctp.RTCSctpTransport._receive_data_chunk
 
 
+# The DATA chunks thrown away, by user data.
+dropped_copies = {}
+
+
 async def recording_receive_data_chunk(self, chunk):
+    if chunk.user_data in dropped_copies:
+        dropped_copies[chunk.user_data] += 1
+        return
     if chunk.protocol != sctp.WEBRTC_DCEP:
         unordered_by_stream[chunk.stream_id] = bool(chunk.flags & sctp.SCTP_DATA_UNORDERED)
     await plain_receive_data_chunk(self, chunk)
@@ -147,6 +158,10 @@ async def run(args):
             data = struct.pack("!BBHLHH", 3, 0, 0, 0, len(label), 0) + label
             await pc.sctp._send(channel.id, 50, data)
             emit({"reopened": command["reopen"]})
+        if "drop" in command:
+            dropped_copies[command["drop"].encode("utf8")] = 0
+        if "copies" in command:
+            emit({"copies": command["copies"], "count": dropped_copies.get(command["copies"].encode("utf8"), 0)})
         if "create" in command:
             attach(pc.createDataChannel(command["create"], ordered=command.get("ordered", True),
                                         maxRetransmits=command.get("maxRetransmits"),

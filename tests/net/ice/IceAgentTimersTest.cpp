@@ -1,0 +1,632 @@
+// The ICE agent's timers on a clock the test moves by hand. The test steps the clock to
+// each time the poll thread planned to wake at and nowhere else, so a timer the agent
+// leaves out of its wake time runs late (or never) and shows. Two scripted sockets on
+// 127.0.0.1, served by the test thread at the test clock's time, play a TURN server
+// (Allocate, Refresh, CreatePermission, ChannelBind, with the lifetime the case grants)
+// and the remote peer, which answers checks directly or through the relay until it is
+// silenced.
+
+#include "net/orvixlink/rtc/ice/IceAgent.h"
+#include "net/orvixlink/rtc/ice/IcePoller.h"
+#include "net/orvixlink/rtc/ice/Stun.h"
+#include "tests/net/ice/IceTestSupport.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace tamzo::orvixlink;
+using namespace tamzo::orvixlink::ice;
+using turn::addr_record_t;
+
+namespace
+{
+const std::string turnUserName = "timers";
+const std::string turnSecret = "timers-secret";
+const std::string turnRealmName = "zantu.test";
+const std::string peerUfrag = "peer";
+const std::string peerPassword = "peer-password-0123456789";
+
+int boundUdpSocket (addr_record_t& address)
+{
+    const int fd = ::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    turn::addrFromNumeric ("127.0.0.1", 0, false, address);
+    ::bind (fd, reinterpret_cast<const sockaddr*> (&address.addr), address.len);
+    address.len = sizeof (address.addr);
+    ::getsockname (fd, reinterpret_cast<sockaddr*> (&address.addr), &address.len);
+    return fd;
+}
+
+/** How the scripted peer answers the agent's checks. */
+enum class PeerAnswers
+{
+    everyCheck,
+    /** Only checks that came through the relay, answered back through it. */
+    relayedChecksOnly,
+    /** Only checks that came through the relay, each answered straight to the agent's host
+        candidate instead of back through the relay. */
+    relayedChecksToTheHostCandidate,
+    none
+};
+
+/** How the scripted server answers CreatePermission. */
+enum class PermissionAnswers
+{
+    granted,
+    refused,
+    none
+};
+
+/** The scripted TURN server and remote peer. Test thread only. */
+class ScriptedNetwork
+{
+public:
+    struct Request
+    {
+        uint16_t method = 0;
+        int64_t atMs = 0;
+    };
+
+    struct Check
+    {
+        int64_t atMs = 0;
+        bool viaRelay = false;
+        bool nominating = false;
+    };
+
+    ScriptedNetwork()
+    {
+        turnFd = boundUdpSocket (turnAddress);
+        peerFd = boundUdpSocket (peerAddress);
+        turn::addrFromNumeric ("127.0.0.1", (uint16_t) (turn::addrPort (turnAddress) + 1), false, relayedAddress);
+    }
+
+    ~ScriptedNetwork()
+    {
+        ::close (turnFd);
+        ::close (peerFd);
+    }
+
+    /** Reads and answers every datagram waiting at either socket; how many there were. */
+    int serve()
+    {
+        int handled = 0;
+        for (const int fd : { turnFd, peerFd })
+        {
+            for (;;)
+            {
+                uint8_t data[2048];
+                addr_record_t from;
+                from.len = sizeof (from.addr);
+                const auto got = ::recvfrom (fd, data, sizeof (data), MSG_DONTWAIT, reinterpret_cast<sockaddr*> (&from.addr), &from.len);
+                if (got <= 0)
+                    break;
+                ++handled;
+                if (fd == turnFd)
+                    fromAgentToServer (from, data, (size_t) got);
+                else
+                    checkAtPeer (data, (size_t) got, from, false, 0);
+            }
+        }
+        return handled;
+    }
+
+    std::vector<int64_t> requestTimes (uint16_t method) const
+    {
+        std::vector<int64_t> times;
+        for (const auto& r : requests)
+            if (r.method == method)
+                times.push_back (r.atMs);
+        return times;
+    }
+
+    IceConfig relayConfig() const
+    {
+        IceConfig config;
+        config.loopbackOnly = true;
+        config.policy = IcePolicy::relay;
+        IceServer server;
+        server.host = "127.0.0.1";
+        server.port = turn::addrPort (turnAddress);
+        server.user = turnUserName;
+        server.password = turnSecret;
+        config.servers.push_back (server);
+        return config;
+    }
+
+    Candidate peerCandidate() const
+    {
+        Candidate c;
+        Candidate::fromLine ("candidate:1 1 udp 2130706431 127.0.0.1 " + std::to_string (turn::addrPort (peerAddress)) + " typ host", c);
+        return c;
+    }
+
+    uint32_t grantedLifetimeSeconds = 600;
+    PeerAnswers answers = PeerAnswers::everyCheck;
+    PermissionAnswers permissionAnswers = PermissionAnswers::granted;
+    /** Checks left unanswered before the peer answers as told. */
+    int checksToIgnore = 0;
+    addr_record_t agentHost;
+    std::vector<Request> requests;
+    std::vector<Check> checks;
+    int64_t lastAnswerMs = 0;
+
+private:
+    void fromAgentToServer (const addr_record_t& agent, const uint8_t* data, size_t size)
+    {
+        if (size >= 4 && data[0] >= 0x40 && data[0] <= 0x4F)
+        {
+            const uint16_t number = (uint16_t) (data[0] << 8 | data[1]);
+            const size_t length = (size_t) (data[2] << 8 | data[3]);
+            if (length <= size - 4)
+                checkAtPeer (data + 4, length, agent, true, number);
+            return;
+        }
+        StunMessage m;
+        if (! parseStun (data, size, m))
+            return;
+        if (m.messageClass == StunClass::indication && m.method == stun::sendMethod)
+        {
+            if (const StunAttribute* payload = m.find (stun::data))
+                checkAtPeer (payload->value.data(), payload->value.size(), agent, true, 0);
+            return;
+        }
+        if (m.messageClass != StunClass::request)
+            return;
+        requests.push_back ({ m.method, turn::nowMs() });
+        if (m.method == stun::createPermission && permissionAnswers == PermissionAnswers::none)
+            return;
+        const std::string key = longTermKey (turnUserName, turnRealmName, turnSecret);
+        std::vector<uint8_t> reply;
+        if (m.method == stun::createPermission && permissionAnswers == PermissionAnswers::refused)
+        {
+            StunWriter w (m.method, StunClass::error, m.transactionId);
+            w.addErrorCode (403, "Forbidden");
+            reply = w.finish (key, true);
+        }
+        else if (! m.has (stun::messageIntegrity))
+        {
+            StunWriter w (m.method, StunClass::error, m.transactionId);
+            w.addErrorCode (401, "Unauthorized");
+            w.addText (stun::realm, turnRealmName);
+            w.addText (stun::nonce, "n0nce");
+            reply = w.finish ({}, true);
+        }
+        else
+        {
+            StunWriter w (m.method, StunClass::success, m.transactionId);
+            if (m.method == stun::allocate)
+            {
+                w.addXorAddress (stun::xorRelayedAddress, relayedAddress);
+                w.addXorAddress (stun::xorMappedAddress, agent);
+            }
+            if (m.method == stun::allocate || m.method == stun::refresh)
+            {
+                uint32_t asked = 0;
+                w.add32 (stun::lifetime, m.number32 (stun::lifetime, asked) && asked == 0 ? 0 : grantedLifetimeSeconds);
+            }
+            if (m.method == stun::channelBind)
+            {
+                uint32_t value = 0;
+                if (m.number32 (stun::channelNumber, value))
+                    channel = (uint16_t) (value >> 16);
+            }
+            reply = w.finish (key, true);
+        }
+        ::sendto (turnFd, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*> (&agent.addr), agent.len);
+    }
+
+    /** A datagram for the peer: from the agent's host candidate (viaRelay false, from is that
+        candidate) or through the relay (from is the agent's TURN client address). */
+    void checkAtPeer (const uint8_t* data, size_t size, const addr_record_t& from, bool viaRelay, uint16_t channelNumber)
+    {
+        StunMessage m;
+        if (! parseStun (data, size, m) || m.method != stun::binding || m.messageClass != StunClass::request)
+            return;
+        checks.push_back ({ turn::nowMs(), viaRelay, m.has (stun::useCandidate) });
+        bool answered = answers == PeerAnswers::everyCheck || (answers != PeerAnswers::none && viaRelay);
+        if (answered && checksToIgnore > 0)
+        {
+            --checksToIgnore;
+            answered = false;
+        }
+        if (! answered)
+            return;
+        lastAnswerMs = turn::nowMs();
+        StunWriter w (stun::binding, StunClass::success, m.transactionId);
+        w.addXorAddress (stun::xorMappedAddress, viaRelay ? relayedAddress : from);
+        const auto response = w.finish (peerPassword, true);
+        if (! viaRelay || answers == PeerAnswers::relayedChecksToTheHostCandidate)
+        {
+            const addr_record_t& to = viaRelay ? agentHost : from;
+            ::sendto (peerFd, response.data(), response.size(), 0, reinterpret_cast<const sockaddr*> (&to.addr), to.len);
+            return;
+        }
+        std::vector<uint8_t> wrapped;
+        if (channelNumber != 0 && channelNumber == channel)
+        {
+            wrapped = { (uint8_t) (channelNumber >> 8), (uint8_t) channelNumber, (uint8_t) (response.size() >> 8), (uint8_t) response.size() };
+            wrapped.insert (wrapped.end(), response.begin(), response.end());
+        }
+        else
+        {
+            std::array<uint8_t, 12> id {};
+            newTransactionId (id);
+            StunWriter indication (stun::dataMethod, StunClass::indication, id);
+            indication.addXorAddress (stun::xorPeerAddress, peerAddress);
+            indication.add (stun::data, response.data(), response.size());
+            wrapped = indication.finish ({}, false);
+        }
+        ::sendto (turnFd, wrapped.data(), wrapped.size(), 0, reinterpret_cast<const sockaddr*> (&from.addr), from.len);
+    }
+
+    int turnFd = -1;
+    int peerFd = -1;
+    addr_record_t turnAddress;
+    addr_record_t peerAddress;
+    addr_record_t relayedAddress;
+    uint16_t channel = 0;
+};
+
+/** An agent whose state changes are recorded with the test clock's time. */
+class TimedAgent
+{
+public:
+    TimedAgent (const IceConfig& config)
+    {
+        IceAgent::Callbacks callbacks;
+        callbacks.onState = [this] (IceState s)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            states.emplace_back (s, turn::nowMs());
+        };
+        callbacks.onGatheringDone = [this]
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            gathered = true;
+        };
+        agent = std::make_unique<IceAgent> (config, true, std::move (callbacks));
+    }
+
+    std::vector<std::pair<IceState, int64_t>> recorded() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return states;
+    }
+
+    bool reached (IceState s) const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return std::any_of (states.begin(), states.end(), [s] (const auto& r)
+                            { return r.first == s; });
+    }
+
+    int64_t timeOf (IceState s) const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        for (const auto& r : states)
+            if (r.first == s)
+                return r.second;
+        return -1;
+    }
+
+    bool gatheringDone() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return gathered;
+    }
+
+    void connectTo (const ScriptedNetwork& network)
+    {
+        agent->setRemoteCredentials (peerUfrag, peerPassword);
+        agent->addRemoteCandidate (network.peerCandidate());
+    }
+
+    std::unique_ptr<IceAgent> agent;
+
+private:
+    mutable std::mutex lock;
+    std::vector<std::pair<IceState, int64_t>> states;
+    bool gathered = false;
+};
+
+/** Moves the test clock from one planned wake of the poll thread to the next, serving the
+    scripted network at each time. */
+class Stepper
+{
+public:
+    Stepper (icetest::ManualClock& clockIn, ScriptedNetwork& networkIn) : clock (clockIn), network (networkIn) {}
+
+    /** Runs until done() holds or the next planned wake is past limitMs (the clock then
+        stays where it is); false in the second case or when the poll thread stops answering. */
+    bool runUntil (const std::function<bool()>& done, int64_t limitMs)
+    {
+        for (int step = 0; step < 100000; ++step)
+        {
+            if (! settle())
+                return false;
+            if (done())
+                return true;
+            const int64_t wakeAtMs = IcePoller::shared().lastSleep().untilMs;
+            if (wakeAtMs > limitMs)
+                return false;
+            clock.set (std::max (wakeAtMs, turn::nowMs()));
+        }
+        return false;
+    }
+
+    /** Runs to limitMs, stepping through every planned wake on the way. */
+    void runFor (int64_t durationMs)
+    {
+        const int64_t limitMs = turn::nowMs() + durationMs;
+        runUntil ([]
+                  { return false; },
+                  limitMs);
+        // Nothing is due before the next planned wake, which is past the limit.
+        clock.set (std::max (limitMs, turn::nowMs()));
+        settle();
+    }
+
+private:
+    /** Serves the network until the poll thread has handled everything at the current time:
+        after two sleeps of the poll thread (woken meanwhile, at the unchanged clock, so that
+        nothing new falls due) every datagram sent before has been read. */
+    bool settle()
+    {
+        for (int round = 0; round < 1000; ++round)
+        {
+            auto& poller = IcePoller::shared();
+            const uint64_t start = poller.lastSleep().count;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            while (poller.lastSleep().count < start + 2)
+            {
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
+                poller.wake();
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+            }
+            if (network.serve() == 0)
+                return true;
+        }
+        return false;
+    }
+
+    icetest::ManualClock& clock;
+    ScriptedNetwork& network;
+};
+
+int64_t refreshAfterMs (uint32_t lifetimeSeconds)
+{
+    return lifetimeSeconds >= 120 ? (int64_t) lifetimeSeconds * 1000 - 60000 : (int64_t) lifetimeSeconds * 500;
+}
+
+std::vector<int64_t> gaps (const std::vector<int64_t>& times)
+{
+    std::vector<int64_t> out;
+    for (size_t i = 1; i < times.size(); ++i)
+        out.push_back (times[i] - times[i - 1]);
+    return out;
+}
+} // namespace
+
+TEST (IceAgentTimers, refreshesAndConsentBoundsComeOnTheirOwnTimesBehindASilentPeer)
+{
+    // Pins the agent's wake time: the allocation, permission and channel refreshes and the
+    // consent bounds each wake the agent at their own time, with nothing else to wake it
+    // (they ran at the next unrelated wake, so a short permission lapsed and disconnected
+    // came up to one consent interval late). The refresh comes 60 s before the end of a
+    // lifetime of 120 s or more, at half of a shorter one; the permission's and the
+    // channel's follow the allocation's when it is shorter than their own (240 s, 540 s).
+    struct Case
+    {
+        uint32_t lifetimeSeconds;
+        int64_t permissionMs;
+        int64_t channelMs;
+    };
+    const Case cases[] = {
+        { 30, 15000, 15000 },
+        { 61, 30500, 30500 },
+        { 90, 45000, 45000 },
+        { 119, 59500, 59500 },
+        { 120, 60000, 60000 },
+        { 600, 240000, 540000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("lifetime " + std::to_string (c.lifetimeSeconds) + " s");
+        icetest::ManualClock clock;
+        ScriptedNetwork network;
+        network.grantedLifetimeSeconds = c.lifetimeSeconds;
+        Stepper stepper (clock, network);
+        TimedAgent side (network.relayConfig());
+        side.agent->gather();
+        ASSERT_TRUE (stepper.runUntil ([&]
+                                       { return side.gatheringDone(); },
+                                       turn::nowMs() + 10000));
+        // The permission comes some seconds after the allocation, and the channel (bound once
+        // a retransmitted check is answered) some time after the permission, so that no two
+        // refreshes fall due together.
+        stepper.runFor (7000);
+        network.checksToIgnore = 1;
+        side.connectTo (network);
+        ASSERT_TRUE (stepper.runUntil ([&]
+                                       { return side.reached (IceState::completed) && ! network.requestTimes (stun::channelBind).empty(); },
+                                       turn::nowMs() + 10000));
+        // Answered consent keeps the pair for a minute; then the peer falls silent.
+        stepper.runFor (60000);
+        EXPECT_FALSE (side.reached (IceState::disconnected));
+        network.answers = PeerAnswers::none;
+        const int64_t lastAnswerMs = network.lastAnswerMs;
+        const int64_t runMs = 3 * refreshAfterMs (c.lifetimeSeconds) + 60000;
+        stepper.runFor (runMs);
+
+        EXPECT_EQ (side.timeOf (IceState::disconnected) - lastAnswerMs, 10000);
+        EXPECT_EQ (side.timeOf (IceState::failed) - lastAnswerMs, 30000);
+
+        const auto allocations = network.requestTimes (stun::allocate);
+        const auto refreshes = network.requestTimes (stun::refresh);
+        ASSERT_EQ (allocations.size(), 2u); // unsigned, then signed
+        ASSERT_GE (refreshes.size(), 3u);
+        EXPECT_EQ (refreshes.front() - allocations.back(), refreshAfterMs (c.lifetimeSeconds));
+        for (const int64_t gap : gaps (refreshes))
+            EXPECT_EQ (gap, refreshAfterMs (c.lifetimeSeconds));
+        const auto permissions = network.requestTimes (stun::createPermission);
+        const auto channels = network.requestTimes (stun::channelBind);
+        ASSERT_GE (permissions.size(), 3u);
+        ASSERT_GE (channels.size(), 3u);
+        for (const int64_t gap : gaps (permissions))
+            EXPECT_EQ (gap, c.permissionMs);
+        for (const int64_t gap : gaps (channels))
+            EXPECT_EQ (gap, c.channelMs);
+    }
+}
+
+TEST (IceAgentTimers, consentIntervalsAreDrawnFromPointEightToOnePointTwoOfTheBase)
+{
+    // Pins the randomised consent interval, timed by the test clock from what the agent did:
+    // after completion every check is a consent check, each interval lies in 0.8 to 1.2 of
+    // the base, and 300 of them reach both ends (a fixed interval, or a factor narrowed to
+    // 0.9-1.1, stays away from them).
+    icetest::ManualClock clock;
+    ScriptedNetwork network;
+    Stepper stepper (clock, network);
+    IceConfig config;
+    config.loopbackOnly = true;
+    config.consentIntervalMs = 100;
+    TimedAgent side (config);
+    side.agent->gather();
+    ASSERT_TRUE (stepper.runUntil ([&]
+                                   { return side.gatheringDone(); },
+                                   turn::nowMs() + 10000));
+    network.agentHost = side.agent->localCandidates().front().address;
+    side.connectTo (network);
+    ASSERT_TRUE (stepper.runUntil ([&]
+                                   { return side.reached (IceState::completed); },
+                                   turn::nowMs() + 10000));
+    network.checks.clear();
+    ASSERT_TRUE (stepper.runUntil ([&]
+                                   { return network.checks.size() > 300; },
+                                   turn::nowMs() + 60000));
+    int64_t shortest = INT64_MAX, longest = 0;
+    for (size_t i = 1; i < network.checks.size(); ++i)
+    {
+        EXPECT_FALSE (network.checks[i].nominating);
+        const int64_t intervalMs = network.checks[i].atMs - network.checks[i - 1].atMs;
+        shortest = std::min (shortest, intervalMs);
+        longest = std::max (longest, intervalMs);
+    }
+    EXPECT_GE (shortest, 80);
+    EXPECT_LE (shortest, 84);
+    EXPECT_LE (longest, 120);
+    EXPECT_GE (longest, 116);
+    EXPECT_EQ (side.agent->state(), IceState::completed);
+}
+
+TEST (IceAgentTimers, aResponseArrivingOnAnotherLocalCandidateFailsThePair)
+{
+    // Pins the symmetric check with two local candidates: the answer to a check sent from
+    // the relayed candidate counts only when it comes back through the relay; the same
+    // answer arriving at the host candidate (from the address the check went to) fails the
+    // pair. The peer ignores direct checks, so the host pair never succeeds.
+    struct Case
+    {
+        const char* name;
+        PeerAnswers answers;
+        bool connects;
+    };
+    const Case cases[] = {
+        { "answered back through the relay", PeerAnswers::relayedChecksOnly, true },
+        { "answered to the host candidate", PeerAnswers::relayedChecksToTheHostCandidate, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        icetest::LogRecorder log;
+        icetest::ManualClock clock;
+        ScriptedNetwork network;
+        Stepper stepper (clock, network);
+        IceConfig config = network.relayConfig();
+        config.policy = IcePolicy::all;
+        TimedAgent side (config);
+        side.agent->gather();
+        ASSERT_TRUE (stepper.runUntil ([&]
+                                       { return side.gatheringDone(); },
+                                       turn::nowMs() + 10000));
+        const auto locals = side.agent->localCandidates();
+        ASSERT_EQ (locals.size(), 2u);
+        ASSERT_EQ (locals[0].type, CandidateType::host);
+        ASSERT_EQ (locals[1].type, CandidateType::relayed);
+        network.agentHost = locals[0].address;
+        network.answers = c.answers;
+        side.connectTo (network);
+        stepper.runUntil ([&]
+                          { return side.reached (IceState::completed) || side.reached (IceState::failed); },
+                          turn::nowMs() + 60000);
+        EXPECT_EQ (side.reached (IceState::connected), c.connects);
+        EXPECT_EQ (side.reached (IceState::failed), ! c.connects);
+        EXPECT_EQ (log.contains ("Check response from another address than the check went to"), ! c.connects);
+        const bool relayedCheckSent = std::any_of (network.checks.begin(), network.checks.end(), [] (const auto& k)
+                                                   { return k.viaRelay; });
+        EXPECT_TRUE (relayedCheckSent);
+    }
+}
+
+TEST (IceAgentTimers, aPermissionRefreshThatFailsIsTriedAgainAfterAPauseAndOutlivesConsent)
+{
+    // Pins what follows a failed refresh: a permission refused is asked for again 5 s later
+    // (not at once, in a loop with the server), and a request still unanswered when consent
+    // expires goes on being retransmitted (the expiry dropped every transaction, leaving the
+    // permission waiting for an answer that could no longer come).
+    icetest::ManualClock clock;
+    ScriptedNetwork network;
+    network.grantedLifetimeSeconds = 30;
+    Stepper stepper (clock, network);
+    IceConfig config = network.relayConfig();
+    config.disconnectedAfterMs = 6000;
+    config.failedAfterMs = 12000;
+    TimedAgent side (config);
+    side.agent->gather();
+    ASSERT_TRUE (stepper.runUntil ([&]
+                                   { return side.gatheringDone(); },
+                                   turn::nowMs() + 10000));
+    side.connectTo (network);
+    ASSERT_TRUE (stepper.runUntil ([&]
+                                   { return side.reached (IceState::completed); },
+                                   turn::nowMs() + 10000));
+    const auto permissionsAfter = [&] (int64_t fromMs)
+    {
+        std::vector<int64_t> times;
+        for (const int64_t t : network.requestTimes (stun::createPermission))
+            if (t > fromMs)
+                times.push_back (t);
+        return times;
+    };
+
+    network.permissionAnswers = PermissionAnswers::refused;
+    const int64_t refusedFromMs = turn::nowMs();
+    ASSERT_TRUE (stepper.runUntil ([&]
+                                   { return permissionsAfter (refusedFromMs).size() >= 3; },
+                                   turn::nowMs() + 60000));
+    for (const int64_t gap : gaps (permissionsAfter (refusedFromMs)))
+        EXPECT_EQ (gap, 5000);
+
+    network.permissionAnswers = PermissionAnswers::none;
+    const int64_t unansweredFromMs = turn::nowMs();
+    ASSERT_TRUE (stepper.runUntil ([&]
+                                   { return ! permissionsAfter (unansweredFromMs).empty(); },
+                                   turn::nowMs() + 60000));
+    network.answers = PeerAnswers::none;
+    ASSERT_TRUE (stepper.runUntil ([&]
+                                   { return side.reached (IceState::failed); },
+                                   turn::nowMs() + 60000));
+    const int64_t failedMs = side.timeOf (IceState::failed);
+    ASSERT_LT (failedMs - permissionsAfter (unansweredFromMs).front(), 13000) << "consent expired after the request ended";
+    stepper.runFor (10000);
+    EXPECT_FALSE (permissionsAfter (failedMs).empty());
+}
