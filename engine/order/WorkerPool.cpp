@@ -521,18 +521,6 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
     }
 }
 
-int WorkerPool::workerSlotsForWave() noexcept
-{
-    const int count = (int) workers.size();
-    const float load = pooledLoad.load (std::memory_order_relaxed);
-    int wanted = count;
-    if (load < lightLoad)
-        wanted = std::clamp ((int) std::ceil (load / loadPerLightSlot), 1, std::max (count, 1));
-    if (plannedSlots < 1 || wanted > plannedSlots || wanted < plannedSlots - 1)
-        plannedSlots = wanted;
-    return std::clamp (plannedSlots, std::min (count, 1), count);
-}
-
 bool WorkerPool::claimable (const Lane& lane, uint64_t word, uint32_t sequence) noexcept
 {
     if (sequenceOf (word) != sequence)

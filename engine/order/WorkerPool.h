@@ -80,10 +80,6 @@ public:
         boundaries[0] = 0 and the last = jobCount, ascending: lane s serves
         [boundaries[s], boundaries[s + 1]). */
     void publish (JobFunction jobFunction, void* jobContext, int jobCount, const int32_t* boundaries) noexcept;
-    /** How many of the workers a wave should be planned onto: all of them under a heavy
-        pooled load; under a light one only as many as its work needs (at least one), so the
-        others sleep on. Changes by more than one only when the load has moved clearly. */
-    int workerSlotsForWave() noexcept;
     /** Works on the lanes as thread 0, then waits until every job is done. */
     void helpAndWait() noexcept;
     /** Walks positions 0..jobCount - 1: runs onPositionDone for each as soon
@@ -119,8 +115,6 @@ public:
 
     /** Below this pooled load (fraction of the period) the workers rest between publications. */
     static constexpr float lightLoad = 0.6f;
-    /** Under a light load, each planned worker gets about this much of the period's work. */
-    static constexpr float loadPerLightSlot = 0.25f;
 
     static int64_t microsToTicks (double micros) noexcept;
 
@@ -186,7 +180,6 @@ private:
     int64_t expectedIntervalTicks = 0; // audio thread
     uint64_t busyTicksSeen = 0; // audio thread: all threads' busy ticks at the last callback start
     bool firstPublicationPending = false; // audio thread
-    int plannedSlots = 0; // audio thread
     int publicationsThisCallback = 0; // audio thread
     /** Publications a callback makes, smoothed: with one wave a block, nothing follows a
         worker's last job until the next callback and it does not spin after it. */

@@ -290,47 +290,6 @@ TEST (WorkerPool, wakeLeadStaysBetween60And600Microseconds)
     }
 }
 
-// The pooled load decides how many workers a wave is planned onto: light work goes to one
-// worker and leaves the others asleep, heavy work to all, and one light block after heavy
-// ones does not shrink the plan at once.
-TEST (WorkerPool, aLightLoadIsPlannedOntoFewWorkersAndAHeavyOneOntoAll)
-{
-    WorkerPool pool;
-    pool.start (4, 1.33);
-    StressJobs s;
-    s.numThreads = 5;
-    s.perm = { 0, 1, 2, 3, 4, 5, 6, 7 };
-    const std::vector<int32_t> boundaries { 0, 0, 2, 4, 6, 8 };
-    // Callbacks 2 ms apart whose jobs busy-loop for `iterations` each.
-    auto callbacks = [&] (int count, int iterations)
-    {
-        s.cost.assign (8, iterations);
-        for (int c = 0; c < count; ++c)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            pool.noteCallbackStart (64, 48000.0);
-            std::fill (s.done.begin(), s.done.end(), 0);
-            pool.publish (&StressJobs::job, &s, 8, boundaries.data());
-            pool.helpAndWait();
-            std::this_thread::sleep_until (start + std::chrono::milliseconds (2));
-        }
-    };
-
-    callbacks (10, 10);
-    EXPECT_LT (pool.getPooledLoad(), WorkerPool::lightLoad);
-    EXPECT_EQ (pool.workerSlotsForWave(), 1);
-
-    callbacks (10, 2000000); // far more work than a 2 ms period holds
-    EXPECT_GT (pool.getPooledLoad(), WorkerPool::lightLoad);
-    EXPECT_EQ (pool.workerSlotsForWave(), 4);
-
-    callbacks (1, 10);
-    EXPECT_EQ (pool.workerSlotsForWave(), 4) << "one light block after heavy ones";
-    callbacks (60, 10);
-    EXPECT_EQ (pool.workerSlotsForWave(), 1) << "the load has stayed light";
-    EXPECT_EQ (s.wrongThread.load(), 0);
-}
-
 // A worker spins after its jobs only while another publication of the same callback is
 // near: spinning after the callback's last one costs it CPU until the next callback.
 TEST (WorkerPool, workersExpectAnotherPublicationOnlyBeforeTheCallbacksLast)
