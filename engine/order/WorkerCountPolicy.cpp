@@ -1,6 +1,7 @@
 #include "engine/order/WorkerCountPolicy.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -28,10 +29,17 @@ int WorkerCountPolicy::update (float workMicros, float sectionMicros, float bloc
     const float section = finiteOrZero (sectionMicros) / blockMicros;
 
     int wanted = threadsFor (work, targetShare) - 1;
-    // A slow section asks for one more worker only when the pooled work is most of it: a
-    // section long from work that runs serially anyway gains nothing from another worker.
-    if (section > riseSectionShare && work / (float) (workers + 1) >= 0.5f * section)
+    // Slow sections ask for one more worker when they come often (a single one is what a
+    // p99 allows, and moving channels between threads costs their caches) and the pooled
+    // work is most of them: a section long from work that runs serially anyway gains
+    // nothing from another worker.
+    const bool slow = section > riseSectionShare && work / (float) (workers + 1) >= 0.5f * section;
+    recentSlowSections = (recentSlowSections << 1) | (slow ? 1u : 0u);
+    if (std::popcount (recentSlowSections) >= slowSectionsToRise)
+    {
         wanted = std::max (wanted, workers + 1);
+        recentSlowSections = 0;
+    }
 
     if (wanted > workers)
     {

@@ -6,8 +6,8 @@
 // WorkerCountPolicy picks the fewest workers whose share of the channels' measured
 // work keeps each thread's part of the block under targetShare: a pool used wider than
 // that spends CPU on wakes and bookkeeping for time the block does not need. It rises
-// at once when a callback needs more (its work, or a channel section that took more
-// than riseSectionShare of the block), and falls by one worker only after
+// at once when a callback's work needs more, and by one when channel sections mostly
+// of pooled work often take more than riseSectionShare of the block; it falls by one worker only after
 // fallCallbacks callbacks in a row fit on one fewer with room to spare, so a short
 // light stretch does not thin the pool before the next heavy block. The user's worker
 // count is the ceiling; 0 workers means the callback runs serially.
@@ -25,8 +25,10 @@ public:
     static constexpr float targetShare = 0.22f;
     /** One worker fewer is used only when each thread's part would stay under this. */
     static constexpr float fallShare = 0.18f;
-    /** A channel section that took more of the block than this asks for one worker more. */
+    /** A channel section that took more of the block than this is slow; slowSectionsToRise
+        of them in the last 32 callbacks ask for one worker more. */
     static constexpr float riseSectionShare = 0.33f;
+    static constexpr int slowSectionsToRise = 4;
     /** Callbacks in a row that must fit on one worker fewer before one is let go. */
     static constexpr int fallCallbacks = 48;
 
@@ -41,11 +43,13 @@ public:
     {
         workers = 0;
         lightCallbacks = 0;
+        recentSlowSections = 0;
     }
 
 private:
     int workers = 0;
     int lightCallbacks = 0;
+    uint32_t recentSlowSections = 0; // bit k: the callback k callbacks ago was slow
 };
 
 class WavePoolingSwitch

@@ -74,18 +74,26 @@ TEST (WorkerCountPolicy, aLoadBetweenTheSharesKeepsItsCount)
     }
 }
 
-// A slow channel section asks for one worker more when pooled work is most of it; one slow
-// from serial work (a long chain of dependent channels) does not.
-TEST (WorkerCountPolicy, aSlowSectionRaisesTheCountOnlyWhenPooledWorkMakesIt)
+// Channel sections that are often slow ask for one worker more when pooled work is most of
+// them; a single slow one (what a p99 allows) does not, nor sections slow from serial work
+// (a long chain of dependent channels).
+TEST (WorkerCountPolicy, oftenSlowSectionsRaiseTheCountOnlyWhenPooledWorkMakesThem)
 {
     WorkerCountPolicy policy;
     EXPECT_EQ (callbacks (policy, 1, 0.4f, 7, 0.2f).back(), 1);
-    EXPECT_EQ (callbacks (policy, 1, 0.4f, 7, 0.38f).back(), 2) << "pooled work took most of a slow section";
-    EXPECT_EQ (callbacks (policy, 1, 0.4f, 7, 0.38f).back(), 2) << "its share is now under half the section";
-    EXPECT_EQ (callbacks (policy, 3, 0.4f, 7, 0.9f).back(), 2) << "a section slow from serial work";
+    for (int c = 0; c < 100; ++c)
+    {
+        ASSERT_EQ (callbacks (policy, 1, 0.4f, 7, 0.38f).back(), 1) << "one slow section in " << c;
+        ASSERT_EQ (callbacks (policy, 40, 0.4f, 7, 0.2f).back(), 1);
+    }
+    const auto slow = callbacks (policy, WorkerCountPolicy::slowSectionsToRise, 0.4f, 7, 0.38f);
+    EXPECT_EQ (slow.back(), 2) << "pooled work took most of a run of slow sections";
+    EXPECT_EQ (slow[slow.size() - 2], 1);
+    EXPECT_EQ (callbacks (policy, 32, 0.4f, 7, 0.38f).back(), 2) << "its share is now under half the section";
+    EXPECT_EQ (callbacks (policy, 32, 0.4f, 7, 0.9f).back(), 2) << "sections slow from serial work";
 
     WorkerCountPolicy atCeiling;
-    EXPECT_EQ (callbacks (atCeiling, 5, 0.4f, 1, 0.9f).back(), 1);
+    EXPECT_EQ (callbacks (atCeiling, 32, 0.4f, 1, 0.9f).back(), 1);
 }
 
 // Figures that are not finite or negative are read as no work; a block of no length
