@@ -12,14 +12,15 @@
 // callback for each finished position in position order) and returns only
 // when every job is done.
 //
-// Workers rest when there is little to do. The dispatcher measures, each
+// Workers rest when there is little to do. Under any load a worker spins up to
+// 40 us after its last job when the callbacks have published more than this
+// publication's number so far (another one of this callback is near), not after
+// the last, so one callback wakes it once. The dispatcher measures, each
 // callback, how much of the period the pooled jobs took on all threads
-// together. While that load is light a worker sleeps on its own event as soon
-// as it has no job and is woken by the next publication: a light period costs
-// it its jobs and one wake. Under a heavier load it spins up to 40 us after its
-// last job when the callbacks have published more than this publication's
-// number so far (another one of this callback is near), not after the last,
-// and then sleeps until just before the first publication it expects: the
+// together. While that load is light a worker then sleeps on its own event
+// until the next publication that gives its lane jobs signals it: a light
+// period costs it its jobs and one wake. Under a heavier load it sleeps until
+// just before the first publication it expects: the
 // callback's deadline plus the time the callback takes to reach its first wave,
 // less a lead that follows how early the timed wakes turn out (it grows when a
 // publication comes first, shrinks while they wait longer than 10 us; at most
@@ -29,7 +30,8 @@
 // deadline on: it is awake when its jobs come, and the dispatcher signals no one.
 // A worker whose lane had no job in the first publication of the latest callback
 // does not time its sleep to the next one: it rests until a publication with jobs
-// in its lane signals it. A publication signals only sleepers whose lane has jobs.
+// in its lane signals it. A publication signals only sleepers whose lane has jobs,
+// and none whose wake from an earlier signal is still on its way.
 //
 // Threads: start()/stop() on the message thread while the engine does not
 // dispatch (workersActive clear); noteCallbackStart, publish, helpAndWait and
