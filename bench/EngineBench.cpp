@@ -1,24 +1,29 @@
 // Callback time of the whole engine per 64-sample block at 48 kHz, for 16, 64
-// and 128 channels with four inserts each (compressor, parametric EQ, gate,
-// saturator), with 0 and with 7 audio workers. Callbacks are paced at the
-// block period as a device would call them. One line per configuration:
+// and 128 channels with four inserts each (compressor, parametric EQ, reverb,
+// delay), at each worker count tried (--workers N[,N...], default 0 and 7: the most
+// the engine may use; it plans its waves onto the fewest that hold the block).
+// Callbacks are paced at the block period as a device would call them. First the
+// cores this process may use (taskset sets them); then one line per configuration:
 //
-//     engine channels=128 inserts=4 block=64 workers=7 mean=0.081 p99=0.120 worst=0.310 cpu=0.52 cores (96.1 us a block), pooled 1.00 waves a block
+//     engine channels=128 inserts=4 block=64 workers=7 mean=0.210 p99=0.290 worst=0.610 worst-kept=0.330 (12 blocks lost a processor) cpu=1.02 cores (...)
 //
-// (fractions of the block period, the process CPU in cores while the blocks ran and
-// a block, and whether the pool ran: a wave whose work is under the pooling
-// threshold runs on the audio thread, so a line can say "never pooled"). Then for
-// each channel count the speed-up of 7 workers over 0, the ratio of the process
-// CPU the two spent on the same blocks (a serial engine that cannot keep up runs
-// late and so keeps fewer cores busy over a longer time; its cores alone would
+// (fractions of the block period; worst-kept is the worst block in which no engine
+// thread lost its processor for 200 us, which on a shared machine tells the engine's
+// own worst from other programs'; the process CPU in cores while the blocks ran and a
+// block, and whether the pool ran: a wave whose work is under the pooling threshold,
+// or a mix the engine holds on the audio thread alone, runs serially, so a line can
+// say "never pooled"). Under a pooled line the worker count the engine chose. Then for
+// each channel count and worker count the speed-up over 0 workers, the ratio of the
+// process CPU the two spent on the same blocks (a serial engine that cannot keep up
+// runs late and so keeps fewer cores busy over a longer time; its cores alone would
 // flatter it) and the ratio of the channels' input and insert stages (the pooled
 // jobs, timed by whichever thread ran them) pooled over serial. Under each
 // pooled line the pool's wake signals a block, its measured wake latency, the
 // lead of its timed wakes and the share of its jobs that ran on another thread than
 // planned. --quick runs each configuration for about 2 s (the default is 10 s).
-// --synthetic replaces the effects by inserts that only do arithmetic on the block
-// (about as costly as the real ones together, with no memory traffic): the pool's
-// own scaling, apart from the effects' use of caches and memory.
+// --synthetic replaces the effects by inserts that only do arithmetic on the block,
+// sized first to cost what the real four cost together rendered alone (both costs are
+// printed): the pool's own scaling, apart from the effects' use of caches and memory.
 //
 // Then (unless --synthetic) the serial engine with compressor, EQ, reverb and delay
 // on every channel, its blocks back to back on one thread, at 16 and at 128
@@ -48,9 +53,10 @@
 // Under each configuration's line, where the audio thread's time went, the
 // workers' job time and the channels' input and insert stages, in microseconds a
 // block. --channels N runs only the configurations with N channels (16, 64 or
-// 128) and --workers N (0 or 7) those with N workers, as for a profiler.
+// 128) and --workers those worker counts, as for a profiler. --help prints the usage;
+// an unknown option is refused.
 //
-//     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone] [--per-channel] [--resting] [--cold-record] [--channels N] [--workers N]
+//     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone] [--per-channel] [--resting] [--cold-record] [--channels N] [--workers N[,N]]
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/CreateFunctions.h"
@@ -68,7 +74,10 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#include <filesystem>
 #include <memory>
+#include <sched.h>
+#include <string>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -85,6 +94,7 @@ constexpr int numDeviceChannels = 8;
 class BurnEffect : public InsertEffect
 {
 public:
+    explicit BurnEffect (int arithmeticPasses = 1) : passes (std::max (1, arithmeticPasses)) {}
     int typeCode() const override { return 9001; }
     juce::String name() const override { return "Burn"; }
     int numParams() const override { return 0; }
@@ -103,13 +113,15 @@ public:
                     x[i] = y;
                 }
     }
-    int passes = 8;
+    int passes;
 
 private:
     float z1 = 0.0f, z2 = 0.0f;
 };
 
 bool synthetic = false;
+/** Arithmetic passes of each synthetic insert, set by calibrateSyntheticInserts. */
+int burnPasses = 1;
 
 struct Result
 {
@@ -135,6 +147,13 @@ struct Result
         a block while measuring. */
     double timedWakeLeadUs = 0.0, wakeLatencyUs = 0.0, wakeSignalsPerBlock = 0.0;
     double offPlanShare = 0.0; // pooled jobs run on another thread than planned, of all pooled jobs
+    /** The worst block in which no engine thread lost its processor for 200 us or more, and
+        how many blocks did lose it (on a shared machine, mostly other programs' doing). */
+    double worstKept = 0.0;
+    int64_t lostBlocks = 0;
+    /** The workers the engine planned its waves onto, over the measured blocks. */
+    double chosenMean = 0.0;
+    int chosenMostOften = 0, chosenLeast = -1, chosenMost = 0;
 };
 
 double processCpuSeconds()
@@ -142,6 +161,110 @@ double processCpuSeconds()
     timespec t {};
     clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+double threadCpuMicros()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
+}
+
+/** The CPU-time clock of another thread of this process, from its kernel id (the encoding
+    pthread_getcpuclockid uses). */
+clockid_t threadCpuClock (pid_t tid)
+{
+    return (clockid_t) (((~(uint32_t) tid) << 3) | 6u);
+}
+
+double cpuMicros (clockid_t clock)
+{
+    timespec t {};
+    if (clock_gettime (clock, &t) != 0)
+        return -1.0;
+    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
+}
+
+/** Kernel ids of the engine's worker threads (their names start "ZantuMix audio"). */
+std::vector<pid_t> workerThreadIds()
+{
+    std::vector<pid_t> ids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task", error))
+    {
+        char name[64] {};
+        if (auto* f = std::fopen ((entry.path() / "comm").c_str(), "r"))
+        {
+            if (std::fgets (name, sizeof (name), f) == nullptr)
+                name[0] = 0;
+            std::fclose (f);
+        }
+        if (std::strncmp (name, "ZantuMix audio", 14) == 0)
+            ids.push_back ((pid_t) std::atoi (entry.path().filename().c_str()));
+    }
+    return ids;
+}
+
+/** Tells whether the machine took a processor away from the engine's threads during a
+    block: the audio thread's CPU clock against the wall clock, and the workers' CPU clocks
+    and sleeps (a worker with nothing to do sleeps; that is not time taken from it). */
+class StallProbe
+{
+public:
+    explicit StallProbe (const WorkerPool& workerPool) : pool (workerPool) {}
+
+    void setWorkers (const std::vector<pid_t>& ids)
+    {
+        clocks.clear();
+        for (const pid_t id : ids)
+            clocks.push_back (threadCpuClock (id));
+        workerCpu0.assign (clocks.size(), 0.0);
+    }
+
+    void beginBlock()
+    {
+        for (size_t w = 0; w < clocks.size(); ++w)
+            workerCpu0[w] = cpuMicros (clocks[w]);
+        slept0 = pool.getSleptTicks();
+        audioCpu0 = threadCpuMicros();
+    }
+
+    /** True when every thread kept its processor: the block, wallMicros long, would not have
+        fitted into budgetMicros through time taken from the audio thread or the workers. */
+    bool endBlock (double wallMicros, double budgetMicros)
+    {
+        const double audioCpu = threadCpuMicros() - audioCpu0;
+        if (audioCpu <= budgetMicros && wallMicros > budgetMicros)
+            return false;
+        const double sleptMicros = (double) (pool.getSleptTicks() - slept0) * 1.0e6 / (double) WorkerPool::microsToTicks (1.0e6);
+        const double lost = std::clamp (wallMicros - budgetMicros, 0.0, 500.0);
+        double off = -sleptMicros;
+        bool measured = false;
+        for (size_t w = 0; w < clocks.size(); ++w)
+            if (const double c = cpuMicros (clocks[w]); c >= 0.0 && workerCpu0[w] >= 0.0)
+            {
+                off += wallMicros - (c - workerCpu0[w]);
+                measured = true;
+            }
+        return ! (measured && off >= lost);
+    }
+
+private:
+    const WorkerPool& pool;
+    std::vector<clockid_t> clocks;
+    std::vector<double> workerCpu0;
+    int64_t slept0 = 0;
+    double audioCpu0 = 0.0;
+};
+
+/** The processors this process may run on (its affinity, as taskset sets it). */
+int coresAvailable()
+{
+    cpu_set_t set;
+    CPU_ZERO (&set);
+    if (sched_getaffinity (0, sizeof (set), &set) != 0)
+        return (int) std::thread::hardware_concurrency();
+    return CPU_COUNT (&set);
 }
 
 /** What both benchmarks set up: an engine on an offline device, Audio channels into
@@ -227,12 +350,12 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     {
         auto& c = rig.addAudioChannel (i);
         using Maker = int (*) (std::unique_ptr<InsertEffect>&);
-        const Maker makers[numInserts] = { &createCompressor, &createEqEffect, &createGate, &createSaturator };
+        const Maker makers[numInserts] = { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay };
         for (int k = 0; k < numInserts; ++k)
         {
             std::unique_ptr<InsertEffect> fx;
             if (synthetic)
-                fx = std::make_unique<BurnEffect>();
+                fx = std::make_unique<BurnEffect> (burnPasses);
             else
                 makers[k](fx);
             if (fx != nullptr)
@@ -244,12 +367,18 @@ Result runConfiguration (int numChannels, int workers, double seconds)
         rig.registerChannel (c);
     }
     rig.start (workers);
+    for (auto& fx : rig.effects)
+        fx->messageThreadTick();
+    StallProbe stalls (rig.engine.workerPool);
+    stalls.setWorkers (workerThreadIds());
 
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration<double> ((double) blockSamples / sampleRateHz);
     const double periodSeconds = period.count();
-    std::vector<double> loads;
+    std::vector<double> loads, keptLoads;
     loads.reserve ((size_t) (seconds / periodSeconds) + 16);
+    keptLoads.reserve (loads.capacity());
+    std::array<int64_t, WorkerPool::maxWorkers + 1> chosen {};
 
     const int warmUpBlocks = 500;
     const auto totalBlocks = (int64_t) (seconds / periodSeconds);
@@ -280,12 +409,19 @@ Result runConfiguration (int numChannels, int workers, double seconds)
         }
         rig.refill();
         std::this_thread::sleep_until (next);
+        stalls.beginBlock();
         const auto t0 = clock::now();
         rig.render();
         const auto t1 = clock::now();
+        const double micros = std::chrono::duration<double, std::micro> (t1 - t0).count();
+        // Kept: no engine thread lost its processor for 200 us of the block.
+        const bool kept = stalls.endBlock (micros, micros - 200.0);
         if (b >= warmUpBlocks)
         {
-            loads.push_back (std::chrono::duration<double> (t1 - t0).count() / periodSeconds);
+            loads.push_back (micros * 1.0e-6 / periodSeconds);
+            if (kept)
+                keptLoads.push_back (loads.back());
+            ++chosen[(size_t) std::clamp ((int) rig.engine.plannedWorkerCount.load(), 0, WorkerPool::maxWorkers)];
             r.preUs += rig.engine.preMicros;
             r.wavesUs += rig.engine.channelsMicros;
             r.mastersUs += rig.engine.masterMicros;
@@ -325,6 +461,21 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     std::sort (loads.begin(), loads.end());
     r.p99 = loads[(size_t) ((double) (loads.size() - 1) * 0.99)];
     r.worst = loads.back();
+    r.worstKept = keptLoads.empty() ? 0.0 : *std::max_element (keptLoads.begin(), keptLoads.end());
+    r.lostBlocks = (int64_t) (loads.size() - keptLoads.size());
+    double chosenSum = 0.0;
+    for (size_t n = 0; n < chosen.size(); ++n)
+    {
+        chosenSum += (double) n * (double) chosen[n];
+        if (chosen[n] > chosen[(size_t) r.chosenMostOften])
+            r.chosenMostOften = (int) n;
+        if (chosen[n] > 0)
+        {
+            r.chosenLeast = r.chosenLeast < 0 ? (int) n : r.chosenLeast;
+            r.chosenMost = (int) n;
+        }
+    }
+    r.chosenMean = chosenSum / (double) loads.size();
     return r;
 }
 double threadCpuSeconds()
@@ -550,8 +701,8 @@ double engineVersusEffectsAlone (int numChannels, double seconds, double& engine
 }
 
 /** What a channel's first touch costs when its record is not in the cache, and what a rest
-    of the thread costs the same block: the serial engine with the pooled configurations'
-    inserts (compressor, EQ, gate, saturator) on numChannels channels, its blocks on one
+    of the thread costs the same block: the serial engine with compressor, EQ, gate and
+    saturator on numChannels channels, its blocks on one
     thread in turns: back to back (warm), after every channel record has been flushed from
     the caches (each record's lines then come from memory), after 64 MB were written (every
     cache holds other data: the records, buffers and effects' state all come from memory),
@@ -624,15 +775,155 @@ std::array<double, 6> coldRecordCost (int numChannels, double seconds, const std
 }
 } // namespace
 
+/** Thread CPU a channel and block of `effects` (numInserts a channel, in channel order)
+    rendered alone on each channel's own noise, the least of three rounds after a warm-up
+    that fills the delays and reverbs. */
+double insertsAloneUsPerChannel (std::vector<std::unique_ptr<InsertEffect>>& effects, int numChannels)
+{
+    std::vector<std::array<float, blockSamples>> left ((size_t) numChannels), right ((size_t) numChannels);
+    juce::ScopedNoDenormals noDenormals; // as the engine's callback sets it
+    uint32_t seed = 777u;
+    const int warmUpBlocks = 300, blocksPerRound = 300;
+    double least = 1.0e30, cpu = 0.0;
+    for (int b = 0; b < warmUpBlocks + 3 * blocksPerRound; ++b)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < blockSamples; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                left[(size_t) c][(size_t) i] = right[(size_t) c][(size_t) i] = 0.2f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+            }
+        const double t0 = threadCpuSeconds();
+        for (int c = 0; c < numChannels; ++c)
+            for (int k = 0; k < numInserts; ++k)
+                effects[(size_t) (c * numInserts + k)]->processWithKey (left[(size_t) c].data(), right[(size_t) c].data(), nullptr, nullptr,
+                                                                        blockSamples);
+        cpu += threadCpuSeconds() - t0;
+        if (b >= warmUpBlocks && (b - warmUpBlocks) % blocksPerRound == blocksPerRound - 1)
+        {
+            least = std::min (least, cpu * 1.0e6 / blocksPerRound / numChannels);
+            cpu = 0.0;
+        }
+        else if (b < warmUpBlocks)
+        {
+            cpu = 0.0;
+        }
+    }
+    return least;
+}
+
+/** Sizes the synthetic inserts to the real ones: sets burnPasses so that four of them cost
+    what compressor, EQ, reverb and delay cost together on 128 channels, rendered alone.
+    Gives both costs a channel and block, in us. */
+void calibrateSyntheticInserts (double& realUsPerChannel, double& syntheticUsPerChannel)
+{
+    constexpr int channels = 128;
+    using Maker = int (*) (std::unique_ptr<InsertEffect>&);
+    const std::array<Maker, numInserts> makers { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay };
+    const auto measure = [] (auto makeInsert)
+    {
+        std::vector<std::unique_ptr<InsertEffect>> effects;
+        for (int c = 0; c < channels; ++c)
+            for (int k = 0; k < numInserts; ++k)
+            {
+                auto fx = makeInsert (k);
+                if (fx == nullptr)
+                    fx = std::make_unique<BurnEffect> (1); // keeps the layout; never happens with the built-in effects
+                fx->prepare (sampleRateHz, blockSamples);
+                fx->messageThreadTick();
+                effects.push_back (std::move (fx));
+            }
+        return insertsAloneUsPerChannel (effects, channels);
+    };
+    realUsPerChannel = measure (
+        [&makers] (int k)
+        {
+            std::unique_ptr<InsertEffect> fx;
+            makers[(size_t) k](fx);
+            return fx;
+        });
+    const double onePass = measure ([] (int) -> std::unique_ptr<InsertEffect>
+                                    { return std::make_unique<BurnEffect> (1); });
+    burnPasses = onePass > 0.0 ? std::clamp ((int) std::lround (realUsPerChannel / onePass), 1, 1000) : 1;
+    syntheticUsPerChannel = measure ([] (int) -> std::unique_ptr<InsertEffect>
+                                     { return std::make_unique<BurnEffect> (burnPasses); });
+}
+
+void printUsage (std::FILE* to)
+{
+    std::fprintf (to,
+                  "usage: engine_bench [options]\n"
+                  "  --quick           each configuration for about 2 s (default 10 s)\n"
+                  "  --synthetic       arithmetic inserts sized to the real effects' cost in place of the effects\n"
+                  "  --channels N      only the configurations with N channels (16, 64 or 128)\n"
+                  "  --workers N[,N]   the worker counts to try (0..255, the most the engine may use; default 0,7)\n"
+                  "  --per-channel     only the serial engine's cost a channel at 16 and 128 channels\n"
+                  "  --versus-alone    only the serial engine against its effects alone\n"
+                  "  --resting         only what resting threads cost on this machine\n"
+                  "  --cold-record     only what a cold channel record costs\n"
+                  "  --help            this text\n");
+}
+
+/** Parses "N" or "N,N,...", each 0..255; false on anything else. */
+bool parseWorkerCounts (const char* text, std::vector<int>& counts)
+{
+    counts.clear();
+    std::string item;
+    for (const char* p = text;; ++p)
+    {
+        if (*p == ',' || *p == 0)
+        {
+            char* end = nullptr;
+            const long n = std::strtol (item.c_str(), &end, 10);
+            if (item.empty() || end == nullptr || *end != 0 || n < 0 || n > WorkerPool::maxWorkers)
+                return false;
+            counts.push_back ((int) n);
+            item.clear();
+            if (*p == 0)
+                break;
+        }
+        else
+        {
+            item += *p;
+        }
+    }
+    return ! counts.empty() && counts.size() <= 16;
+}
+
 int main (int argc, char** argv)
 {
     bool quick = false, versusAlone = false, restingOnly = false, perChannelOnly = false, coldOnly = false;
-    int onlyChannels = 0, onlyWorkers = -1;
+    int onlyChannels = 0;
+    std::vector<int> workerCounts { 0, 7 };
+    bool workersGiven = false;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp (argv[i], "--channels") == 0 && i + 1 < argc)
-            onlyChannels = std::atoi (argv[++i]);
-        else if (std::strcmp (argv[i], "--workers") == 0 && i + 1 < argc)
-            onlyWorkers = std::atoi (argv[++i]);
+    {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp (argv[i], "--help") == 0 || std::strcmp (argv[i], "-h") == 0)
+        {
+            printUsage (stdout);
+            return 0;
+        }
+        if (std::strcmp (argv[i], "--channels") == 0)
+        {
+            onlyChannels = hasValue ? std::atoi (argv[i + 1]) : 0;
+            if (onlyChannels != 16 && onlyChannels != 64 && onlyChannels != 128)
+            {
+                std::fprintf (stderr, "engine_bench: --channels takes 16, 64 or 128\n");
+                return 2;
+            }
+            ++i;
+        }
+        else if (std::strcmp (argv[i], "--workers") == 0)
+        {
+            if (! hasValue || ! parseWorkerCounts (argv[i + 1], workerCounts))
+            {
+                std::fprintf (stderr, "engine_bench: --workers takes a count 0..255 or a list of them, such as 0,3,7\n");
+                return 2;
+            }
+            workersGiven = true;
+            ++i;
+        }
         else if (std::strcmp (argv[i], "--quick") == 0)
             quick = true;
         else if (std::strcmp (argv[i], "--synthetic") == 0)
@@ -645,6 +936,13 @@ int main (int argc, char** argv)
             perChannelOnly = true;
         else if (std::strcmp (argv[i], "--cold-record") == 0)
             coldOnly = true;
+        else
+        {
+            std::fprintf (stderr, "engine_bench: unknown option %s\n", argv[i]);
+            printUsage (stderr);
+            return 2;
+        }
+    }
     const double seconds = quick ? 2.0 : 10.0;
 
     auto printVersusAlone = [seconds]
@@ -718,47 +1016,75 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    std::printf ("machine: %d cores available to this process (of %u)\n", coresAvailable(), std::thread::hardware_concurrency());
+    if (synthetic)
+    {
+        double realUs = 0.0, syntheticUs = 0.0;
+        calibrateSyntheticInserts (realUs, syntheticUs);
+        std::printf ("synthetic inserts: %d arithmetic passes each, %.2f us a channel and block for the four alone; compressor, EQ, reverb "
+                     "and delay alone %.2f us (128 channels)\n",
+                     burnPasses, syntheticUs, realUs);
+    }
+    std::fflush (stdout);
+
     const int channelCounts[] = { 16, 64, 128 };
-    const int workerCounts[] = { 0, 7 };
-    double means[3][2] = {}, cpuPerBlock[3][2] = {}, jobsPerBlock[3][2] = {}, pooledWaves[3][2] = {};
+    const size_t numCounts = workerCounts.size();
+    std::vector<std::array<Result, 3>> results (numCounts);
+    std::vector<std::array<bool, 3>> ran (numCounts, { false, false, false });
     for (int ci = 0; ci < 3; ++ci)
-        for (int wi = 0; wi < 2; ++wi)
+        for (size_t wi = 0; wi < numCounts; ++wi)
         {
-            if ((onlyChannels > 0 && channelCounts[ci] != onlyChannels) || (onlyWorkers >= 0 && workerCounts[wi] != onlyWorkers))
+            if (onlyChannels > 0 && channelCounts[ci] != onlyChannels)
                 continue;
-            const auto r = runConfiguration (channelCounts[ci], workerCounts[wi], seconds);
-            means[ci][wi] = r.mean;
-            cpuPerBlock[ci][wi] = r.cpuUsPerBlock;
-            jobsPerBlock[ci][wi] = r.jobsUs;
-            pooledWaves[ci][wi] = r.pooledWavesPerBlock;
+            const int workers = workerCounts[wi];
+            const auto r = runConfiguration (channelCounts[ci], workers, seconds);
+            results[wi][(size_t) ci] = r;
+            ran[wi][(size_t) ci] = true;
             char pooled[96];
-            if (workerCounts[wi] == 0)
+            if (workers == 0)
                 std::snprintf (pooled, sizeof (pooled), "no workers");
             else if (r.pooledWavesPerBlock > 0.0)
                 std::snprintf (pooled, sizeof (pooled), "pooled %.2f waves a block", r.pooledWavesPerBlock);
             else
-                std::snprintf (pooled, sizeof (pooled), "never pooled (every wave under the pooling threshold)");
-            std::printf ("engine channels=%d inserts=%d block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f cpu=%.2f cores (%.1f us a block), %s\n",
-                         channelCounts[ci], numInserts, blockSamples, workerCounts[wi], r.mean, r.p99, r.worst, r.cpuCores, r.cpuUsPerBlock, pooled);
+                std::snprintf (pooled, sizeof (pooled), "never pooled (the engine chose to run every wave on the audio thread)");
+            std::printf ("engine channels=%d inserts=%d block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f worst-kept=%.3f (%lld blocks lost a "
+                         "processor) cpu=%.2f cores (%.1f us a block), %s\n",
+                         channelCounts[ci], numInserts, blockSamples, workers, r.mean, r.p99, r.worst, r.worstKept, (long long) r.lostBlocks,
+                         r.cpuCores, r.cpuUsPerBlock, pooled);
+            if (workers > 0)
+                std::printf ("    the engine chose %d workers most often of the %d it may use (mean %.2f, %d to %d)\n", r.chosenMostOften, workers,
+                             r.chosenMean, std::max (0, r.chosenLeast), r.chosenMost);
             std::printf ("    audio thread, us a block: before the channels %.1f, waves %.1f (summing %.1f, pooled jobs %.1f), Masters and after %.1f;"
                          " workers' jobs %.1f; the channels' input and insert stages %.1f (%.2f a channel)\n",
                          r.preUs, r.wavesUs, r.summingUs, r.ownJobsUs, r.mastersUs, r.workerJobsUs, r.jobsUs, r.jobsUs / channelCounts[ci]);
-            if (workerCounts[wi] > 0)
+            if (workers > 0)
                 std::printf ("    pool: %.2f wake signals a block, wake latency %.1f us, timed-wake lead %.1f us, %.1f %% of the jobs off their planned thread\n",
                              r.wakeSignalsPerBlock, r.wakeLatencyUs, r.timedWakeLeadUs, 100.0 * r.offPlanShare);
             std::fflush (stdout);
         }
     const auto ratio = [] (double a, double b)
     { return b > 0.0 ? a / b : 0.0; };
-    for (int ci = 0; ci < 3; ++ci)
-        if ((onlyChannels <= 0 || channelCounts[ci] == onlyChannels) && onlyWorkers < 0)
-            std::printf ("engine channels=%d inserts=%d block=%d speedup workers=7 over workers=0: %.2fx; process CPU over one thread's for the "
-                         "same blocks: %.2fx; the input and insert stages pooled over serial: %.2fx%s\n",
-                         channelCounts[ci], numInserts, blockSamples, ratio (means[ci][0], means[ci][1]), ratio (cpuPerBlock[ci][1], cpuPerBlock[ci][0]),
-                         ratio (jobsPerBlock[ci][1], jobsPerBlock[ci][0]), pooledWaves[ci][1] > 0.0 ? "" : " (never pooled: the same serial jobs)");
-    if (onlyChannels <= 0 && onlyWorkers < 0)
-        printResting (means[2][1] > 0.0 ? means[2][1] : 0.3);
-    if (! synthetic && onlyChannels <= 0 && onlyWorkers < 0)
+    const auto serial = std::find (workerCounts.begin(), workerCounts.end(), 0);
+    if (serial != workerCounts.end())
+    {
+        const auto s0 = (size_t) (serial - workerCounts.begin());
+        for (int ci = 0; ci < 3; ++ci)
+            for (size_t wi = 0; wi < numCounts; ++wi)
+            {
+                if (workerCounts[wi] == 0 || ! ran[wi][(size_t) ci] || ! ran[s0][(size_t) ci])
+                    continue;
+                const auto& a = results[s0][(size_t) ci];
+                const auto& b = results[wi][(size_t) ci];
+                std::printf ("engine channels=%d inserts=%d block=%d speedup workers=%d over workers=0: %.2fx; process CPU over one thread's for "
+                             "the same blocks: %.2fx; the input and insert stages pooled over serial: %.2fx%s\n",
+                             channelCounts[ci], numInserts, blockSamples, workerCounts[wi], ratio (a.mean, b.mean), ratio (b.cpuUsPerBlock, a.cpuUsPerBlock),
+                             ratio (b.jobsUs, a.jobsUs), b.pooledWavesPerBlock > 0.0 ? "" : " (never pooled: the same serial jobs)");
+            }
+    }
+    const bool fullRun = onlyChannels <= 0 && ! workersGiven;
+    if (fullRun)
+        printResting (results.back()[2].mean > 0.0 ? results.back()[2].mean : 0.3);
+    if (! synthetic && fullRun)
     {
         printPerChannel();
         printVersusAlone();

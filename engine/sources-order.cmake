@@ -7,4 +7,5 @@ list(APPEND ZANTU_ENGINE_SOURCES
     order/DelayCompensation.cpp
     order/EngineStructure.cpp
     order/ProcessingOrder.cpp
+    order/WorkerCountPolicy.cpp
     order/WorkerPool.cpp)

@@ -49,6 +49,7 @@
 #include "engine/media/SamplePads.h"
 #include "engine/order/DeferredDeletion.h"
 #include "engine/order/DelayCompensation.h"
+#include "engine/order/WorkerCountPolicy.h"
 #include "engine/order/WorkerPool.h"
 #include "engine/record/RecordTaps.h"
 #include "engine/record/RetroRecorder.h"
@@ -408,6 +409,9 @@ public:
     struct Wave
     {
         int32_t begin = 0, end = 0;
+        /** Audio thread: this block's summed stage cost of the wave's channels, and whether it is pooled. */
+        float costMicros = 0.0f;
+        WavePoolingSwitch pooling;
     };
     std::vector<Wave> waves;
     std::array<uint8_t, jobDoneCapacity> jobDone {};
@@ -430,6 +434,12 @@ public:
     int64_t stageBTicksTotal = 0, stageBTicksMax = 0;
     int32_t slowestStageBType = -1, slowestStageBIndex = 0;
     int64_t poolTicks = 0;
+    /** Audio thread: how many workers this callback's waves are planned onto, and how long
+        the last callback's channel section took. */
+    WorkerCountPolicy workerCountPolicy;
+    float channelSectionMicros = 0.0f;
+    /** The workers the latest callback planned its waves onto (0 while it ran serially). */
+    std::atomic<int32_t> plannedWorkerCount { 0 };
     /** Smoothed time the audio thread spends finishing one channel's job share of a pooled wave. */
     float summingMicrosPerChannel = 1.0f;
     /** This block's routing is the one the processing order was built from (audio thread). */

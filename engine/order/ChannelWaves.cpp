@@ -161,7 +161,8 @@ bool AudioEngine::takeBlockRoutings() noexcept
     const bool pooledLastBlock = pooledWaves != pooledWavesAtRoutingRead;
     pooledWavesAtRoutingRead = pooledWaves;
     const bool active = workersActive.load (std::memory_order_relaxed);
-    const int workers = active ? workerPool.getNumWorkers() : 0;
+    // The workers the last callback planned onto: the others rest and are not woken for this.
+    const int workers = active ? std::min (workerPool.getNumWorkers(), (int) plannedWorkerCount.load (std::memory_order_relaxed)) : 0;
     if (! pooledLastBlock || workers < 1 || size < 32 || jobPerm.size() < (size_t) size)
     {
         bool all = true;
@@ -329,7 +330,7 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
     const int workers = workerPool.getNumWorkers();
     // Slot 0 is the audio thread's own share, lane s serves slot s. The audio thread also
     // finishes every job of the wave, so the planner charges its slot with that time.
-    const int slots = std::min (workerPool.workerSlotsForWave(), workers) + 1;
+    const int slots = std::clamp ((int) plannedWorkerCount.load (std::memory_order_relaxed), 1, std::max (1, workers)) + 1;
     pooledWaveCount.fetch_add (1);
     planPooledWave (wave, size, slots, summingMicrosPerChannel * (float) size);
 
@@ -395,17 +396,38 @@ void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContex
                          && waveCostOrder.size() >= order.size() && unchangedWave.size() >= order.size();
     const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
     const float blockMicros = (float) ((double) a.numSamples * 1.0e6 / rate);
+    // A wave turns to the pool at this cost and back only well below it (WavePoolingSwitch).
     const float threshold = std::max (0.12f * blockMicros, 60.0f);
 
-    for (const auto& w : waves)
+    // The fewest workers that hold this block's work: the waves that could be pooled, at
+    // their channels' measured costs, and how long the last channel section took.
+    int planned = 0;
+    if (pooling)
+    {
+        float work = 0.0f;
+        for (auto& w : waves)
+        {
+            w.costMicros = 0.0f;
+            for (int32_t p = w.begin; p < w.end; ++p)
+                w.costMicros += costOf (*order[(size_t) p]);
+            if (w.end - w.begin >= 2)
+                work += w.costMicros;
+        }
+        planned = workerCountPolicy.update (work, channelSectionMicros, blockMicros, workers);
+    }
+    else
+    {
+        workerCountPolicy.reset();
+    }
+    plannedWorkerCount.store (planned, std::memory_order_relaxed);
+    const uint64_t sectionStart = nowTicks();
+
+    for (auto& w : waves)
     {
         foldSumAccumulators();
         foldGroupAccumulatorsOfWave (w.begin, w.end);
-        float cost = 0.0f;
-        if (pooling)
-            for (int32_t p = w.begin; p < w.end; ++p)
-                cost += costOf (*order[(size_t) p]);
-        if (! pooling || w.end - w.begin < 2 || cost < threshold)
+        const bool worthPooling = pooling && w.pooling.update (w.costMicros, threshold);
+        if (planned < 1 || w.end - w.begin < 2 || ! worthPooling)
         {
             runWaveSerially (a, b, order.data() + w.begin, w.end - w.begin);
             continue;
@@ -415,6 +437,8 @@ void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContex
         else
             runWaveAroundRoutingChanges (a, b, w.begin, w.end);
     }
+    if (pooling)
+        channelSectionMicros = ticksToMicros (nowTicks() - sectionStart);
 }
 
 void AudioEngine::runWaveAroundRoutingChanges (const StageAContext& a, const StageBContext& b, int32_t begin, int32_t end)

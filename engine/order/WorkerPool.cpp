@@ -62,6 +62,10 @@ public:
     const int index;
     platform::PreciseEvent wakeEvent;
     std::atomic<bool> sleeping { false };
+    /** A publication has signalled this worker's event since it last woke: one signal wakes
+        it, so later publications of a wake still on its way send no more. Set by the
+        dispatcher, cleared by the worker once awake, before it looks for jobs again. */
+    std::atomic<bool> signalPending { false };
     /** Its lane had jobs in the first publication of the latest callback that made one: the
         one a timed sleep would wake for. Written by the dispatcher. */
     std::atomic<bool> laneHadFirstJobs { false };
@@ -137,7 +141,9 @@ void WorkerPool::Worker::run()
                 const int64_t wakeLatency = pool.wakeLatencyTicks.load (std::memory_order_relaxed);
                 const int64_t spinBound = wakeLatency > 0 ? std::max (leadMargin, wakeLatency) : std::numeric_limits<int64_t>::max();
                 const int64_t lateSpin = std::min (lateSpinCap, spinBound);
-                if (! light && moreWaves && t - lastActive < std::min (spinAfterWork, spinBound))
+                // Another publication of this callback is near: a sleep now would cost the
+                // callback a second wake of this worker, light load or not.
+                if (moreWaves && t - lastActive < std::min (spinAfterWork, spinBound))
                 {
                     cpuPause();
                 }
@@ -233,6 +239,7 @@ void WorkerPool::Worker::run()
                             }
                         }
                         sleeping.store (false);
+                        signalPending.store (false);
                         lastActive = now();
                     }
                 }
@@ -494,10 +501,13 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
             w->laneHadFirstJobs.store (hasJobs, std::memory_order_relaxed);
         if (hasJobs && w->sleeping.load())
         {
-            w->signals.fetch_add (1, std::memory_order_relaxed);
-            w->wakeEvent.signal();
-            wakeSignals.fetch_add (1, std::memory_order_relaxed);
             woken = true;
+            if (! w->signalPending.exchange (true))
+            {
+                w->signals.fetch_add (1, std::memory_order_relaxed);
+                w->wakeEvent.signal();
+                wakeSignals.fetch_add (1, std::memory_order_relaxed);
+            }
         }
     }
 
@@ -519,18 +529,6 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
         }
         sleepingWorkerRatio.store (ratio, std::memory_order_relaxed);
     }
-}
-
-int WorkerPool::workerSlotsForWave() noexcept
-{
-    const int count = (int) workers.size();
-    const float load = pooledLoad.load (std::memory_order_relaxed);
-    int wanted = count;
-    if (load < lightLoad)
-        wanted = std::clamp ((int) std::ceil (load / loadPerLightSlot), 1, std::max (count, 1));
-    if (plannedSlots < 1 || wanted > plannedSlots || wanted < plannedSlots - 1)
-        plannedSlots = wanted;
-    return std::clamp (plannedSlots, std::min (count, 1), count);
 }
 
 bool WorkerPool::claimable (const Lane& lane, uint64_t word, uint32_t sequence) noexcept

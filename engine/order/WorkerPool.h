@@ -12,14 +12,15 @@
 // callback for each finished position in position order) and returns only
 // when every job is done.
 //
-// Workers rest when there is little to do. The dispatcher measures, each
+// Workers rest when there is little to do. Under any load a worker spins up to
+// 40 us after its last job when the callbacks have published more than this
+// publication's number so far (another one of this callback is near), not after
+// the last, so one callback wakes it once. The dispatcher measures, each
 // callback, how much of the period the pooled jobs took on all threads
-// together. While that load is light a worker sleeps on its own event as soon
-// as it has no job and is woken by the next publication: a light period costs
-// it its jobs and one wake. Under a heavier load it spins up to 40 us after its
-// last job when the callbacks have published more than this publication's
-// number so far (another one of this callback is near), not after the last,
-// and then sleeps until just before the first publication it expects: the
+// together. While that load is light a worker then sleeps on its own event
+// until the next publication that gives its lane jobs signals it: a light
+// period costs it its jobs and one wake. Under a heavier load it sleeps until
+// just before the first publication it expects: the
 // callback's deadline plus the time the callback takes to reach its first wave,
 // less a lead that follows how early the timed wakes turn out (it grows when a
 // publication comes first, shrinks while they wait longer than 10 us; at most
@@ -29,7 +30,8 @@
 // deadline on: it is awake when its jobs come, and the dispatcher signals no one.
 // A worker whose lane had no job in the first publication of the latest callback
 // does not time its sleep to the next one: it rests until a publication with jobs
-// in its lane signals it. A publication signals only sleepers whose lane has jobs.
+// in its lane signals it. A publication signals only sleepers whose lane has jobs,
+// and none whose wake from an earlier signal is still on its way.
 //
 // Threads: start()/stop() on the message thread while the engine does not
 // dispatch (workersActive clear); noteCallbackStart, publish, helpAndWait and
@@ -80,10 +82,6 @@ public:
         boundaries[0] = 0 and the last = jobCount, ascending: lane s serves
         [boundaries[s], boundaries[s + 1]). */
     void publish (JobFunction jobFunction, void* jobContext, int jobCount, const int32_t* boundaries) noexcept;
-    /** How many of the workers a wave should be planned onto: all of them under a heavy
-        pooled load; under a light one only as many as its work needs (at least one), so the
-        others sleep on. Changes by more than one only when the load has moved clearly. */
-    int workerSlotsForWave() noexcept;
     /** Works on the lanes as thread 0, then waits until every job is done. */
     void helpAndWait() noexcept;
     /** Walks positions 0..jobCount - 1: runs onPositionDone for each as soon
@@ -119,8 +117,6 @@ public:
 
     /** Below this pooled load (fraction of the period) the workers rest between publications. */
     static constexpr float lightLoad = 0.6f;
-    /** Under a light load, each planned worker gets about this much of the period's work. */
-    static constexpr float loadPerLightSlot = 0.25f;
 
     static int64_t microsToTicks (double micros) noexcept;
 
@@ -186,7 +182,6 @@ private:
     int64_t expectedIntervalTicks = 0; // audio thread
     uint64_t busyTicksSeen = 0; // audio thread: all threads' busy ticks at the last callback start
     bool firstPublicationPending = false; // audio thread
-    int plannedSlots = 0; // audio thread
     int publicationsThisCallback = 0; // audio thread
     /** Publications a callback makes, smoothed: with one wave a block, nothing follows a
         worker's last job until the next callback and it does not spin after it. */

@@ -8,5 +8,6 @@ zantu_add_test(engine_order_tests
         order/EngineOrderTest.cpp
         order/PreciseWaitTest.cpp
         order/ProcessingOrderTest.cpp
+        order/WorkerCountPolicyTest.cpp
         order/WorkerPoolTest.cpp
     LINK zantu_engine zantu_testkit)

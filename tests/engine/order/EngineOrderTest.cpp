@@ -1136,6 +1136,97 @@ TEST (PooledWaves, smallOrCheapWavesStayOnTheAudioThread)
     rig.engine.setMultiCore (0);
 }
 
+// A wave goes onto the fewest workers that keep each thread's part of its work under the
+// target share; the workers left out are never signalled, neither for the wave nor for the
+// block routing read on the workers. Work is scripted through the channels' costs.
+TEST (PooledWaves, aWaveIsPlannedOntoTheFewestWorkersThatHoldItsWork)
+{
+    EngineRig rig (48000.0, 256);
+    rig.start();
+    std::vector<EngineChannel*> chans;
+    for (int i = 0; i < 32; ++i)
+        chans.push_back (&rig.add (audio, i + 1, 1, 1));
+    rig.add (master, 1, 1, 10);
+    rig.engine.updateOrder();
+    rig.engine.setMultiCore (7);
+    const float blockMicros = 256.0f * 1.0e6f / 48000.0f;
+
+    struct Case
+    {
+        float load; // the wave's work as a share of the block
+        int workers;
+    };
+    // Rising loads: the count follows at once (it falls only after a long light stretch).
+    for (const Case tc : { Case { 0.1f, 0 }, Case { 0.5f, 2 }, Case { 1.5f, 6 }, Case { 3.0f, 7 } })
+    {
+        std::array<uint64_t, 8> signals {};
+        for (int w = 1; w <= 7; ++w)
+            signals[(size_t) w] = rig.engine.workerPool.getWakeSignalsOf (w);
+        const uint64_t pooledBefore = rig.engine.pooledWaveCount.load();
+        for (int block = 0; block < 20; ++block)
+        {
+            for (auto* c : chans)
+                c->stageAMicrosAvg.store (tc.load * blockMicros / (float) chans.size());
+            rig.render (256);
+            ASSERT_EQ (rig.engine.plannedWorkerCount.load(), tc.workers) << "load " << tc.load << ", block " << block;
+        }
+        EXPECT_EQ (rig.engine.pooledWaveCount.load() - pooledBefore, tc.workers > 0 ? 20u : 0u) << "load " << tc.load;
+        for (int w = tc.workers + 1; w <= 7; ++w)
+            EXPECT_EQ (rig.engine.workerPool.getWakeSignalsOf (w), signals[(size_t) w]) << "worker " << w << ", load " << tc.load;
+    }
+    rig.engine.setMultiCore (0);
+}
+
+// A wave whose cost hovers at the pooling threshold stays on the side it reached instead of
+// switching between the serial and the pooled path from block to block. Eight channels
+// into two Groups: the channels' wave keeps the workers planned, the Groups' wave hovers.
+TEST (PooledWaves, aWaveHoveringAtThePoolingThresholdDoesNotSwitchPaths)
+{
+    EngineRig rig (48000.0, 256);
+    rig.start();
+    std::vector<EngineChannel*> chans, groups;
+    for (int i = 0; i < 8; ++i)
+        chans.push_back (&rig.add (audio, i + 1, 1, 2 + i % 2));
+    for (int g = 1; g <= 2; ++g)
+        groups.push_back (&rig.add (group, g, 1, 1));
+    rig.add (master, 1, 1, 10);
+    rig.engine.updateOrder();
+    ASSERT_EQ (rig.engine.waves.size(), 2u);
+    rig.engine.setMultiCore (3);
+    const float blockMicros = 256.0f * 1.0e6f / 48000.0f;
+    const float threshold = std::max (0.12f * blockMicros, 60.0f);
+    std::mt19937 random (145);
+    std::uniform_real_distribution<float> hover (0.85f, 1.15f);
+    const auto render = [&] (float groupWaveMicros)
+    {
+        for (auto* c : chans)
+            c->stageAMicrosAvg.store (0.5f * blockMicros / 8.0f);
+        for (auto* g : groups)
+            g->stageAMicrosAvg.store (groupWaveMicros / 2.0f);
+        rig.render (256);
+    };
+
+    for (const bool startPooled : { true, false })
+    {
+        // Reach a side well away from the threshold, then hover about it: the Groups' wave
+        // may cross once (onto the pool as the cost first passes the threshold), not back.
+        render (startPooled ? 2.0f * threshold : 0.5f * threshold);
+        int changes = 0;
+        uint64_t previous = startPooled ? 2 : 1;
+        for (int block = 0; block < 200; ++block)
+        {
+            const uint64_t before = rig.engine.pooledWaveCount.load();
+            render (hover (random) * threshold);
+            const uint64_t pooled = rig.engine.pooledWaveCount.load() - before;
+            changes += pooled != previous ? 1 : 0;
+            previous = pooled;
+        }
+        EXPECT_LE (changes, startPooled ? 0 : 1) << (startPooled ? "pooled" : "serial") << " at the start";
+        EXPECT_EQ (previous, 2u) << "the channels' wave and, once it crossed, the Groups'";
+    }
+    rig.engine.setMultiCore (0);
+}
+
 TEST (PooledWaves, insertsReplacedAndRemovedWhileTheCallbackRunsAreHandedOverCleanly)
 {
     EngineRig rig (48000.0, 256);

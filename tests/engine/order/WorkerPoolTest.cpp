@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -290,47 +291,6 @@ TEST (WorkerPool, wakeLeadStaysBetween60And600Microseconds)
     }
 }
 
-// The pooled load decides how many workers a wave is planned onto: light work goes to one
-// worker and leaves the others asleep, heavy work to all, and one light block after heavy
-// ones does not shrink the plan at once.
-TEST (WorkerPool, aLightLoadIsPlannedOntoFewWorkersAndAHeavyOneOntoAll)
-{
-    WorkerPool pool;
-    pool.start (4, 1.33);
-    StressJobs s;
-    s.numThreads = 5;
-    s.perm = { 0, 1, 2, 3, 4, 5, 6, 7 };
-    const std::vector<int32_t> boundaries { 0, 0, 2, 4, 6, 8 };
-    // Callbacks 2 ms apart whose jobs busy-loop for `iterations` each.
-    auto callbacks = [&] (int count, int iterations)
-    {
-        s.cost.assign (8, iterations);
-        for (int c = 0; c < count; ++c)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            pool.noteCallbackStart (64, 48000.0);
-            std::fill (s.done.begin(), s.done.end(), 0);
-            pool.publish (&StressJobs::job, &s, 8, boundaries.data());
-            pool.helpAndWait();
-            std::this_thread::sleep_until (start + std::chrono::milliseconds (2));
-        }
-    };
-
-    callbacks (10, 10);
-    EXPECT_LT (pool.getPooledLoad(), WorkerPool::lightLoad);
-    EXPECT_EQ (pool.workerSlotsForWave(), 1);
-
-    callbacks (10, 2000000); // far more work than a 2 ms period holds
-    EXPECT_GT (pool.getPooledLoad(), WorkerPool::lightLoad);
-    EXPECT_EQ (pool.workerSlotsForWave(), 4);
-
-    callbacks (1, 10);
-    EXPECT_EQ (pool.workerSlotsForWave(), 4) << "one light block after heavy ones";
-    callbacks (60, 10);
-    EXPECT_EQ (pool.workerSlotsForWave(), 1) << "the load has stayed light";
-    EXPECT_EQ (s.wrongThread.load(), 0);
-}
-
 // A worker spins after its jobs only while another publication of the same callback is
 // near: spinning after the callback's last one costs it CPU until the next callback.
 TEST (WorkerPool, workersExpectAnotherPublicationOnlyBeforeTheCallbacksLast)
@@ -360,6 +320,52 @@ TEST (WorkerPool, workersExpectAnotherPublicationOnlyBeforeTheCallbacksLast)
     EXPECT_EQ (callbacks (60, 2), (std::vector<bool> { true, false }));
     EXPECT_EQ (callbacks (60, 1), std::vector<bool> { false });
     pool.stop();
+}
+
+// Regression: under a light load a worker went to sleep as soon as its jobs were done, also
+// between two publications of one callback, so each callback signalled it once for each.
+// Now it waits a moment while another publication of the callback is near: one callback,
+// one wake. Callbacks 1.33 ms apart, each a block-routing-like publication and a wave.
+TEST (WorkerPool, aLightCallbackOfTwoPublicationsSignalsEachWorkerOnce)
+{
+    WorkerPool pool;
+    pool.start (2, 1.33);
+    CountedJobs jobs;
+    const int32_t boundaries[] = { 0, 1, 2, 3 };
+    const auto period = std::chrono::microseconds (1333);
+    const auto runCallbacks = [&] (int count)
+    {
+        auto next = std::chrono::steady_clock::now();
+        for (int c = 0; c < count; ++c)
+        {
+            next += period;
+            std::this_thread::sleep_until (next);
+            pool.noteCallbackStart (64, 48000.0);
+            for (int k = 0; k < 2; ++k)
+            {
+                pool.publish (&CountedJobs::job, &jobs, 3, boundaries);
+                pool.helpAndWait();
+            }
+        }
+    };
+    runCallbacks (100);
+    ASSERT_LT (pool.getPooledLoad(), WorkerPool::lightLoad);
+    // A busy machine can take a worker's processor between the two publications: the best
+    // of a few rounds tells the fault (two signals a worker and callback) from the machine.
+    constexpr int measured = 200;
+    uint64_t fewest = std::numeric_limits<uint64_t>::max();
+    for (int round = 0; round < 5 && fewest > (uint64_t) measured * 2 * 5 / 4; ++round)
+    {
+        const uint64_t before = pool.getWakeSignalsOf (1) + pool.getWakeSignalsOf (2);
+        runCallbacks (measured);
+        fewest = std::min (fewest, pool.getWakeSignalsOf (1) + pool.getWakeSignalsOf (2) - before);
+    }
+    pool.stop();
+#if ! defined(__SANITIZE_THREAD__)
+    EXPECT_LE (fewest, (uint64_t) measured * 2 * 5 / 4) << "signals to two workers in " << measured << " callbacks, best round";
+#else
+    juce::ignoreUnused (fewest); // the sanitizer keeps no callback on time
+#endif
 }
 
 namespace

@@ -1,0 +1,147 @@
+#include "engine/order/WorkerCountPolicy.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr float block = 1333.0f; // 64 samples at 48 kHz, in microseconds
+
+/** Feeds count callbacks whose poolable work is load x the block, the channel section
+    taking section x the block; returns the worker count after each. */
+std::vector<int> callbacks (WorkerCountPolicy& policy, int count, float load, int ceiling, float section = 0.1f)
+{
+    std::vector<int> counts;
+    for (int c = 0; c < count; ++c)
+        counts.push_back (policy.update (load * block, section * block, block, ceiling));
+    return counts;
+}
+} // namespace
+
+// A scripted load: light, then heavy, then light again. The count rises to the fewest
+// workers that keep each thread's part under the target within one callback, falls one
+// worker at a time and only after a long light stretch, and never passes the ceiling.
+TEST (WorkerCountPolicy, risesAtOnceFallsSlowlyAndStaysUnderTheCeiling)
+{
+    WorkerCountPolicy policy;
+    EXPECT_EQ (callbacks (policy, 20, 0.05f, 7).back(), 0) << "light work runs serially";
+
+    const auto rising = callbacks (policy, 5, 0.84f, 7);
+    const int needed = (int) std::ceil (0.84f / WorkerCountPolicy::targetShare) - 1;
+    EXPECT_EQ (rising.front(), needed) << "the first heavy callback";
+    EXPECT_LE ((float) 0.84f / (float) (needed + 1), WorkerCountPolicy::targetShare);
+    EXPECT_GT ((float) 0.84f / (float) needed, WorkerCountPolicy::targetShare) << "one fewer would not hold the target";
+    for (int n : rising)
+        EXPECT_EQ (n, needed);
+
+    const auto falling = callbacks (policy, WorkerCountPolicy::fallCallbacks * (needed + 1), 0.05f, 7);
+    for (int c = 0; c < WorkerCountPolicy::fallCallbacks - 1; ++c)
+        ASSERT_EQ (falling[(size_t) c], needed) << "light callback " << c + 1 << " after heavy ones";
+    for (size_t c = 1; c < falling.size(); ++c)
+        ASSERT_GE (falling[c], falling[c - 1] - 1) << "falls one worker at a time";
+    EXPECT_EQ (falling.back(), 0);
+
+    // One heavy block in a light stretch brings the workers back at once.
+    callbacks (policy, 10, 0.05f, 7);
+    EXPECT_EQ (callbacks (policy, 1, 0.84f, 7).back(), needed);
+
+    for (const float load : { 2.0f, 50.0f, 1.0e9f })
+        EXPECT_EQ (callbacks (policy, 3, load, 7).back(), 7) << "load " << load;
+    EXPECT_EQ (callbacks (policy, 1, 2.0f, 3).back(), 3) << "a lower ceiling applies at once";
+    EXPECT_EQ (callbacks (policy, 1, 2.0f, 0).back(), 0);
+}
+
+// A load that sits just between the falling and the target shares keeps its count: the
+// policy neither rises (it fits) nor falls (one fewer would be too tight).
+TEST (WorkerCountPolicy, aLoadBetweenTheSharesKeepsItsCount)
+{
+    WorkerCountPolicy policy;
+    callbacks (policy, 1, 0.84f, 7);
+    const int n = policy.getWorkers();
+    std::mt19937 random (145);
+    std::uniform_real_distribution<float> jitter (-0.04f, 0.04f);
+    // Each thread's part between the falling share (with one fewer thread) and the target.
+    const float low = WorkerCountPolicy::fallShare * (float) n + 0.01f;
+    const float high = WorkerCountPolicy::targetShare * (float) (n + 1) - 0.01f;
+    ASSERT_LT (low, high);
+    for (int c = 0; c < 2000; ++c)
+    {
+        const float load = std::clamp (0.5f * (low + high) + jitter (random), low, high);
+        ASSERT_EQ (policy.update (load * block, 0.1f * block, block, 7), n) << "callback " << c << ", load " << load;
+    }
+}
+
+// Channel sections that are often slow ask for one worker more when pooled work is most of
+// them; a single slow one (what a p99 allows) does not, nor sections slow from serial work
+// (a long chain of dependent channels).
+TEST (WorkerCountPolicy, oftenSlowSectionsRaiseTheCountOnlyWhenPooledWorkMakesThem)
+{
+    WorkerCountPolicy policy;
+    EXPECT_EQ (callbacks (policy, 1, 0.4f, 7, 0.2f).back(), 1);
+    for (int c = 0; c < 100; ++c)
+    {
+        ASSERT_EQ (callbacks (policy, 1, 0.4f, 7, 0.38f).back(), 1) << "one slow section in " << c;
+        ASSERT_EQ (callbacks (policy, 40, 0.4f, 7, 0.2f).back(), 1);
+    }
+    const auto slow = callbacks (policy, WorkerCountPolicy::slowSectionsToRise, 0.4f, 7, 0.38f);
+    EXPECT_EQ (slow.back(), 2) << "pooled work took most of a run of slow sections";
+    EXPECT_EQ (slow[slow.size() - 2], 1);
+    EXPECT_EQ (callbacks (policy, 32, 0.4f, 7, 0.38f).back(), 2) << "its share is now under half the section";
+    EXPECT_EQ (callbacks (policy, 32, 0.4f, 7, 0.9f).back(), 2) << "sections slow from serial work";
+
+    WorkerCountPolicy atCeiling;
+    EXPECT_EQ (callbacks (atCeiling, 32, 0.4f, 1, 0.9f).back(), 1);
+}
+
+// Figures that are not finite or negative are read as no work; a block of no length
+// changes nothing.
+TEST (WorkerCountPolicy, badFiguresAreReadAsNoWork)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    WorkerCountPolicy policy;
+    callbacks (policy, 1, 0.84f, 7);
+    const int n = policy.getWorkers();
+    ASSERT_GT (n, 0);
+    for (const float b : { 0.0f, -1.0f, nan, inf })
+        EXPECT_EQ (policy.update (0.0f, 0.0f, b, 7), n) << "block " << b;
+    for (const float bad : { nan, -inf, -5.0f })
+        EXPECT_EQ (policy.update (bad, bad, block, 7), n) << bad;
+    EXPECT_EQ (policy.update (inf, inf, block, 7), n) << "an infinite figure is no work either";
+    WorkerCountPolicy fresh;
+    EXPECT_EQ (fresh.update (nan, inf, block, 7), 0);
+}
+
+// A wave whose cost hovers at the pooling threshold stays on the side it reached: pooling
+// turns on at the threshold and off only well below it.
+TEST (WavePoolingSwitch, aCostHoveringAtTheThresholdDoesNotFlap)
+{
+    constexpr float threshold = 160.0f;
+    std::mt19937 random (134);
+    std::normal_distribution<float> noise (0.0f, 0.08f * threshold);
+    for (const bool startOn : { false, true })
+    {
+        WavePoolingSwitch wave;
+        wave.update (startOn ? 2.0f * threshold : 0.0f, threshold);
+        int flips = 0;
+        bool previous = wave.isOn();
+        for (int c = 0; c < 5000; ++c)
+        {
+            const bool on = wave.update (threshold + noise (random), threshold);
+            flips += on != previous ? 1 : 0;
+            previous = on;
+        }
+        EXPECT_LE (flips, 1) << (startOn ? "started pooled" : "started serial");
+    }
+
+    WavePoolingSwitch wave;
+    EXPECT_FALSE (wave.update (0.99f * threshold, threshold));
+    EXPECT_TRUE (wave.update (threshold, threshold));
+    EXPECT_TRUE (wave.update (0.71f * threshold, threshold));
+    EXPECT_FALSE (wave.update (0.69f * threshold, threshold));
+    EXPECT_TRUE (wave.update (3.0f * threshold, threshold));
+    EXPECT_FALSE (wave.update (std::numeric_limits<float>::quiet_NaN(), threshold)) << "a cost that is not a number";
+}
