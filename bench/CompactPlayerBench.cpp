@@ -4,6 +4,7 @@
 // display).
 
 #include "media/ui/RecorderContent.h"
+#include "tools/common/ToolStart.h"
 #include "ui/meters/MediaCompact.h"
 
 #include <benchmark/benchmark.h>
@@ -62,8 +63,13 @@ BENCHMARK (cachedPass)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
+    // --help is the library's own; a run draws, on a display of the bench's own.
+    if (! toolstart::asksForHelp (argc, argv) && ! toolstart::hasOwnDisplay ("compact_player_bench"))
+        return 1;
     benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    juce::ScopedJuceInitialiser_GUI gui;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

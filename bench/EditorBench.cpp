@@ -19,6 +19,7 @@
 // size, median and 95th percentile.
 
 #include "effects/registry/EffectRegistry.h"
+#include "tools/common/ToolStart.h"
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/editors/FaceLayout.h"
@@ -189,6 +190,14 @@ void run (int code, int ticks)
 
 int main (int argc, char** argv)
 {
+    constexpr const char* usage = "usage: editor_bench [--ticks N] [CODE...] | --skin FILE NAME | --layout DIR/NAME.zantumixui\n";
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::fputs (usage, stdout);
+        return 0;
+    }
+    if (! toolstart::hasOwnDisplay ("editor_bench"))
+        return 1;
     juce::ScopedJuceInitialiser_GUI gui;
     installDedicatedEffectEditors();
     int ticks = 300;
@@ -209,7 +218,7 @@ int main (int argc, char** argv)
             codes.push_back (arg.getIntValue());
         else
         {
-            std::fprintf (stderr, "usage: editor_bench [--ticks N] [CODE...] | --skin FILE NAME | --layout DIR/NAME.zantumixui\n");
+            std::fprintf (stderr, "editor_bench: unknown option or incomplete argument %s\n%s", argv[i], usage);
             return 2;
         }
     }

@@ -15,6 +15,7 @@
 // InsertEffect), so a baseline commit can be measured with the same program.
 
 #include "effects/registry/EffectRegistry.h"
+#include "tools/common/ToolStart.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -67,15 +68,22 @@ struct Render
 
 int main (int argc, char** argv)
 {
-    juce::MessageManager::getInstance(); // effects that hand work to the message thread find one
-    const int code = argc >= 2 ? std::atoi (argv[1]) : 0;
+    constexpr const char* usage = "usage: effect_cost CODE [SECONDS [GAIN_DB]]\n";
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::fputs (usage, stdout);
+        return 0;
+    }
+    const bool codeGiven = argc >= 2 && juce::String (argv[1]).containsOnly ("0123456789") && *argv[1] != '\0';
+    const int code = codeGiven ? std::atoi (argv[1]) : 0;
     const double seconds = argc >= 3 ? std::atof (argv[2]) : 1.0;
     const double gainDb = argc >= 4 ? std::atof (argv[3]) : 0.0;
-    if (argc < 2 || argc > 4 || ! (seconds > 0.0 && seconds <= 600.0) || ! (gainDb >= -60.0 && gainDb <= 40.0))
+    if (! codeGiven || argc > 4 || ! (seconds > 0.0 && seconds <= 600.0) || ! (gainDb >= -60.0 && gainDb <= 40.0))
     {
-        std::fprintf (stderr, "usage: effect_cost CODE [SECONDS [GAIN_DB]]\n");
+        std::fputs (usage, stderr);
         return 1;
     }
+    juce::MessageManager::getInstance(); // effects that hand work to the message thread find one
 
     std::unique_ptr<InsertEffect> fx;
     createInsertEffect (fx, code);

@@ -21,6 +21,7 @@
 // registry and InsertEffect, so an older tree builds it too.
 
 #include "effects/registry/EffectRegistry.h"
+#include "tools/common/ToolStart.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -264,6 +265,12 @@ int printMemory (const std::vector<int>& codes, double rateHz)
 
 int main (int argc, char** argv)
 {
+    constexpr const char* usage = "usage: effect_memory [--rate HZ] [CODE...] | effect_memory --digest [CODE...]\n";
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::fputs (usage, stdout);
+        return 0;
+    }
     juce::MessageManager::getInstance(); // effects that hand work to the message thread find one
     bool digest = false;
     double rateHz = 48000.0;
@@ -278,7 +285,7 @@ int main (int argc, char** argv)
             codes.push_back (std::atoi (argv[i]));
         else
         {
-            std::fprintf (stderr, "usage: effect_memory [--rate HZ] [CODE...] | effect_memory --digest [CODE...]\n");
+            std::fprintf (stderr, "effect_memory: unknown option or incomplete argument %s\n%s", argv[i], usage);
             return 1;
         }
     }

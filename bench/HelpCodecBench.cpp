@@ -3,10 +3,12 @@
 // help_codec_bench [runs]
 
 #include "net/orvixlink/help/FrameEncoder.h"
+#include "tools/common/ToolStart.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace tamzo::orvixlink::help;
@@ -41,6 +43,17 @@ std::vector<uint8_t> mixerLikePicture (int w, int h)
 
 int main (int argc, char** argv)
 {
+    constexpr const char* usage = "usage: help_codec_bench [RUNS]   the median of RUNS encodes (15) of each rung\n";
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::fputs (usage, stdout);
+        return 0;
+    }
+    if (argc > 2 || (argc == 2 && (*argv[1] == '\0' || std::strspn (argv[1], "0123456789") != std::strlen (argv[1]))))
+    {
+        std::fprintf (stderr, "help_codec_bench: unknown argument %s\n%s", argv[argc - 1], usage);
+        return 2;
+    }
     const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 15;
     const int w = 1920, h = 1080;
     const auto pixels = mixerLikePicture (w, h);

@@ -73,8 +73,10 @@ BENCHMARK (saveLibrary)->Unit (benchmark::kMillisecond);
 BENCHMARK (refreshSongList)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 int main (int argc, char** argv)
 {
-    folder(); // the folder and its 10,000 files are made before any timing
     benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    folder(); // the folder and its 10,000 files are made before any timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -12,6 +12,7 @@
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
+#include "tools/common/ToolStart.h"
 #include "ui/meters/MeterStripContent.h"
 #include "ui/meters/MeterStripLargeView.h"
 #include "ui/meters/MeterSuiteCompact.h"
@@ -287,4 +288,15 @@ static void VisualiserFeaturesTick (benchmark::State& state)
 }
 BENCHMARK (VisualiserFeaturesTick)->Unit (benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    // --help is the library's own; a run draws, on a display of the bench's own.
+    if (! toolstart::asksForHelp (argc, argv) && ! toolstart::hasOwnDisplay ("meter_bench"))
+        return 1;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,7 @@
 // rooms_panel_bench [benchmark options] (needs no display).
 
 #include "online/ui/rooms/OrvixLinkPanel.h"
+#include "tools/common/ToolStart.h"
 #include "tools/uishot/StillRoomActions.h"
 
 #include <benchmark/benchmark.h>
@@ -103,8 +104,13 @@ BENCHMARK (rebuild)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
+    // --help is the library's own; a run draws, on a display of the bench's own.
+    if (! toolstart::asksForHelp (argc, argv) && ! toolstart::hasOwnDisplay ("rooms_panel_bench"))
+        return 1;
     benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    juce::ScopedJuceInitialiser_GUI juce;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     juce::DeletedAtShutdown::deleteAll();

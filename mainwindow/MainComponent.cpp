@@ -20,6 +20,7 @@
 #include "platform/FolderLock.h"
 #include "platform/TextFiles.h"
 #include "plugins/PluginHost.h"
+#include "ui/controls/FaderMidi.h"
 #include "ui/look/DisplayRates.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
@@ -198,7 +199,9 @@ MainComponent::MainComponent()
     audioStatus.refreshAudioStatus();
     hardwareHost.refreshDeviceChannels();
 
-    // The main timer: the strips' sync to the engine, learned MIDI and the readouts.
+    // The main timer: the strips' sync to the engine, learned MIDI and the readouts; the MIDI
+    // label shows its colour before the first tick.
+    heartbeat.showMidiActivity (FaderMidi::pendingLearn() != nullptr);
     heartbeat.startTimer (HeartbeatController::timerIntervalMs);
 
     if (settingsLock->heldElsewhere())

@@ -118,16 +118,8 @@ void HeartbeatController::timerCallback()
     if (tickCount % 15 == 7)
         host.rebuildMidiRoutes();
 
-    // The MIDI label's text and activity colour, set when what they follow moved.
-    const auto lastMidi = midiRouter.lastMessageMs();
-    const bool midiActive = lastMidi != 0 && clocks.msCounter() - lastMidi < (juce::uint32) midiActiveMs;
-    const auto ccKey = (juce::uint64) topbarBg << 32 | (juce::uint64) (juce::uint32) uiLanguage.load() << 2 | (midiActive ? 2u : 0u) | (learning ? 1u : 0u);
-    if (ccKey != ccLabelShownKey || ccLabelShownKey == 0)
-    {
-        ccLabelShownKey = ccKey;
-        ccLabel.setText (learning ? tr ("LRN") : juce::String ("CC"), juce::dontSendNotification);
-        ccLabel.setColour (juce::Label::textColourId, readableOn (juce::Colour (midiActive ? midiActiveColour : midiIdleColour), juce::Colour (topbarBg)));
-    }
+    // The MIDI label's text and activity colour.
+    showMidiActivity (learning);
 
     // The strip sections bar follows the strips (scrolled, resized, sections shown).
     if (tickCount % railEveryTicks == 0)
@@ -154,6 +146,20 @@ void HeartbeatController::timerCallback()
         // the refresh rates given to displays without one.
         DisplayRates::fillMissingOnDesktop();
         host.offerAudioDiagnostics();
+    }
+}
+
+void HeartbeatController::showMidiActivity (bool learning)
+{
+    // Set only when what they follow moved.
+    const auto lastMidi = midiRouter.lastMessageMs();
+    const bool midiActive = lastMidi != 0 && clocks.msCounter() - lastMidi < (juce::uint32) midiActiveMs;
+    const auto ccKey = (juce::uint64) topbarBg << 32 | (juce::uint64) (juce::uint32) uiLanguage.load() << 2 | (midiActive ? 2u : 0u) | (learning ? 1u : 0u);
+    if (ccKey != ccLabelShownKey || ccLabelShownKey == 0)
+    {
+        ccLabelShownKey = ccKey;
+        ccLabel.setText (learning ? tr ("LRN") : juce::String ("CC"), juce::dontSendNotification);
+        ccLabel.setColour (juce::Label::textColourId, readableOn (juce::Colour (midiActive ? midiActiveColour : midiIdleColour), juce::Colour (topbarBg)));
     }
 }
 

@@ -89,6 +89,11 @@ public:
 
     void timerCallback() override;
 
+    /** The MIDI label's text and activity colour for the present moment. The tick calls it; the
+        window calls it once before the first tick, so a window drawn before its first tick shows
+        the label as every tick after it does. */
+    void showMidiActivity (bool learning);
+
     FrameClocks clocks = FrameClocks::system();
     /** The ticks so far; unsigned, so the phases of the tick's steps stay whole when it wraps. */
     juce::uint32 tickCount = 0;

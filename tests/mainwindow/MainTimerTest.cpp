@@ -225,6 +225,18 @@ TEST_F (MainTimer, learnedControlsRunOncePerTickInMapOrder)
     EXPECT_EQ (actions.size(), 3u) << "nothing moved";
 }
 
+// A window drawn before its first tick (a picture taken at once, a busy machine) showed the MIDI
+// label in the framework's text colour, and in the activity colour a tick later.
+TEST_F (MainTimer, theMidiLabelHasItsIdleColourBeforeTheFirstTick)
+{
+    const auto& label = main->widgets.ccLabel;
+    const auto before = label.findColour (juce::Label::textColourId);
+    EXPECT_EQ (label.getText(), "CC");
+    tick();
+    EXPECT_EQ (label.findColour (juce::Label::textColourId), before);
+    EXPECT_EQ (label.getText(), "CC");
+}
+
 TEST_F (MainTimer, aWaitingLearnTakesTheFirstControlAndFiresNothing)
 {
     auto& table = MidiLearnTable::instance();

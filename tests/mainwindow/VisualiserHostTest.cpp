@@ -202,8 +202,10 @@ TEST_F (VisualiserMain, theTitleFollowsTheChosenChannelAndTheMeterStripPicker)
     EXPECT_EQ (window()->getName(), strips[0]->channel().identity().name + " - Visualiser");
 }
 
-// Pins the fault where the render thread's buffer swaps held the display connection's lock nearly
-// all the time, so the mixer's clicks waited seconds (or for ever) while the picture was drawn.
+// Pins the faults where the render thread's buffer swaps held the display connection's lock nearly
+// all the time, or read the clicks into the connection's queue, where the message loop (woken only
+// by bytes on the socket) did not see them: the mixer's clicks waited seconds (or for ever) while
+// the picture was drawn.
 TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIsDrawnFullScreen)
 {
     if (! VisualiserUi::displayHasOpenGL())

@@ -88,6 +88,9 @@ void Canvas::resized()
 
 void Canvas::timerCallback()
 {
+    // Events the last frame read before the render loop paused (hidden, detached).
+    if (contextMade.load() && displayEventsWaiting())
+        dispatchWaitingDisplayEvents();
     if (! fallback.load() && ! contextMade.load())
     {
         // A context that never comes (a driver that cannot make one) gives way to the fallback.
@@ -307,6 +310,11 @@ void Canvas::renderOpenGL()
 {
     using namespace juce::gl;
     const double arrivedMs = juce::Time::getMillisecondCounterHiRes();
+    // The last frame's buffer swap and this frame's start read the replies they waited for, and
+    // with them every input event that came first: those wait in the connection's queue, with
+    // nothing on its socket to wake the message loop, until the message thread is told.
+    if (displayEventsWaiting())
+        waitingEvents.triggerAsyncUpdate();
     // What the last frame cost after its drawing: the buffer swap and the render loop.
     const double loopMs = lastFrameEndMs >= 0.0 ? std::max (0.0, arrivedMs - lastFrameEndMs) : 0.0;
     waitForFrameSlot();

@@ -70,7 +70,7 @@ TEST (MpegFrameScan, aVbrMp3WithoutAXingHeaderIsAsLongAsItsFramesFromTheStart)
         framed.append (bytes.getData(), bytes.getSize());
         std::memset (static_cast<char*> (framed.getData()) + framed.getSize() / 2, 0, 300);
         framed.append ("TAG", 3);
-        juce::MemoryBlock rest (125);
+        juce::MemoryBlock rest (125, true);
         framed.append (rest.getData(), rest.getSize());
         juce::MemoryInputStream in (framed, false);
         const auto count = platform::media::countMpegFrames (in, 110, (int64_t) framed.getSize());
@@ -82,9 +82,39 @@ TEST (MpegFrameScan, aVbrMp3WithoutAXingHeaderIsAsLongAsItsFramesFromTheStart)
     }
 }
 
+// A layer III frame of MPEG-2 and 2.5 (16 to 24 kHz, 8 to 12 kHz) holds 576 samples, not the 1152
+// of MPEG-1: a 22.05 kHz file counted as MPEG-1 frames is twice as long as it plays.
+TEST (MpegFrameScan, mpegTwoAndTwoPointFiveLayerThreeFramesHoldHalfAsManySamples)
+{
+    TempFolder temp;
+    struct Case
+    {
+        const char* name;
+        int rateHz;
+    };
+    const Case cases[] = { { "MPEG-2", 22050 }, { "MPEG-2", 16000 }, { "MPEG-2.5", 11025 }, { "MPEG-2.5", 8000 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (c.rateHz) + " Hz");
+        const auto wav = temp.file ("source.wav"), mp3 = temp.file ("low.mp3");
+        ASSERT_TRUE (ffmpeg ({ "-f", "lavfi", "-i", "anoisesrc=d=6:a=0.3", "-ac", "1", "-ar", juce::String (c.rateHz), "-c:a", "pcm_s16le",
+                               wav.getFullPathName() }));
+        ASSERT_TRUE (lame ({ "-V", "4", "-t", wav.getFullPathName(), mp3.getFullPathName() })) << "lame is missing";
+        const auto truth = (int64_t) referenceDecode (mp3, temp).size();
+        ASSERT_NEAR ((double) truth / c.rateHz, 6.0, 0.2);
+
+        juce::FileInputStream in (mp3);
+        ASSERT_TRUE (in.openedOk());
+        const auto count = platform::media::countMpegFrames (in, 0, in.getTotalLength());
+        EXPECT_EQ (count.rateHz, c.rateHz);
+        EXPECT_NEAR ((double) count.samples, (double) truth, 576.0);
+        EXPECT_EQ (count.samples, (int64_t) count.frames * 576);
+    }
+}
+
 TEST (MpegFrameScan, bytesThatAreNoMpegAudioCountNoFrames)
 {
-    juce::MemoryBlock zeros (100000), noise (100000);
+    juce::MemoryBlock zeros (100000, true), noise (100000);
     juce::Random random (7);
     for (size_t i = 0; i < noise.getSize(); ++i)
         noise[i] = (char) random.nextInt (256);

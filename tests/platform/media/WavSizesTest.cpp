@@ -74,6 +74,14 @@ TEST (WavSizes, aHeaderThatLiesAboutItsSizesIsReadForTheAudioTheFileHolds)
         { "data chunk past the end (cut at half, with half a frame)", [] (juce::MemoryBlock& b, const platform::media::WavSizes& s)
           { b.setSize ((size_t) (s.dataStart + frames / 2 * 4 + 2)); },
           frames / 2 },
+        { "an odd-sized chunk and its pad byte before the data, data size 0", [] (juce::MemoryBlock& b, const platform::media::WavSizes& s)
+          {
+              // 5 bytes of body and the pad byte that keeps the next chunk at an even offset.
+              b.insert ("JUNK\x05\x00\x00\x00odd!!\x00", 14, (size_t) (s.dataStart - 8));
+              putLittleEndian32 (b, s.dataStart + 14 - 4, 0);
+              putLittleEndian32 (b, 4, (uint32_t) b.getSize() - 8);
+          },
+          frames },
         { "honest, with a chunk after the data", [] (juce::MemoryBlock& b, const platform::media::WavSizes&)
           {
               b.append ("LIST\x04\x00\x00\x00INFO", 12);

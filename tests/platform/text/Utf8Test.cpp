@@ -30,6 +30,8 @@ TEST (Utf8, wellFormedTextAsRfc3629HasIt)
         { "overlong two-byte (C1 BF)", "\xc1\xbf", false, 0 },
         { "overlong three-byte", "\xe0\x9f\xbf", false, 0 },
         { "overlong four-byte", "\xf0\x8f\xbf\xbf", false, 0 },
+        { "overlong three-byte '/' (E0 80 AF)", "\xe0\x80\xaf", false, 0 },
+        { "overlong four-byte '/' (F0 80 80 AF)", "\xf0\x80\x80\xaf", false, 0 },
         { "high surrogate", "\xed\xa0\x80", false, 0 },
         { "low surrogate", "\xed\xbf\xbf", false, 0 },
         { "above U+10FFFF", "\xf4\x90\x80\x80", false, 0 },

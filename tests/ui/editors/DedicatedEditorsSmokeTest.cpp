@@ -100,9 +100,26 @@ TEST (EditorThreads, theEqAndMeteringEditorsTickAndPaintWhileTheAudioThreadProce
                 blocks.fetch_add (1);
             } });
 
-        // The editor writes parameters as the user would while the audio runs.
+        // The editor writes parameters as the user would while the audio runs. Each tick waits
+        // for a block the audio thread processed since the last one, so the two threads overlap
+        // however late a loaded machine schedules the audio thread.
+        int blocksSeen = 0;
+        const auto awaitBlock = [&]
+        {
+            const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+            while (blocks.load() == blocksSeen && juce::Time::getMillisecondCounterHiRes() < deadline)
+                std::this_thread::yield();
+            const bool processed = blocks.load() > blocksSeen;
+            blocksSeen = blocks.load();
+            return processed;
+        };
         for (int tick = 0; tick < 60; ++tick)
         {
+            if (! awaitBlock())
+            {
+                ADD_FAILURE() << "effect " << code << ": the audio thread processed nothing for 20 s before tick " << tick;
+                break;
+            }
             fx->setParamClamped (code == 3 ? 12 : code == 115 ? 6
                                               : code == 13    ? 2
                                                               : 7,
@@ -125,7 +142,6 @@ TEST (EditorThreads, theEqAndMeteringEditorsTickAndPaintWhileTheAudioThreadProce
         }
         running.store (false);
         audio.join();
-        EXPECT_GT (blocks.load(), 0);
         editor.reset();
     }
 }

@@ -216,3 +216,43 @@ TEST_F (WindowSettleTest, underAWindowManagerANewWaitReplacesTheLastAndADeletedC
     ASSERT_TRUE (testkit::pumpPastTimers (WindowSettle::longestWaitMs));
     EXPECT_EQ (runsAfterDeletion, 0);
 }
+
+// The window manager's answer alone is not enough: a window of the program that holds the focus
+// when the menu is asked for (or took it before the framework read the press's focus-in) would
+// close the menu at once. The wait runs its action only once the window holds the focus again.
+TEST_F (WindowSettleTest, underAWindowManagerTheActionWaitsWhileAnotherWindowHoldsTheFocus)
+{
+    if (openbox == nullptr)
+        GTEST_SKIP() << "needs ZANTU_TEST_WM=openbox";
+    juce::Component other;
+    other.setBounds (500, 150, 300, 200);
+    other.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    other.setVisible (true);
+    const auto holdsFocus = [] (juce::Component& c)
+    { return c.getPeer() != nullptr && c.getPeer()->isFocused() && juce::Process::isForegroundProcess(); };
+    bool otherFocused = false;
+    for (int ask = 0; ask < 6 && ! otherFocused; ++ask)
+    {
+        WindowFront::bringForward (other);
+        otherFocused = testkit::pumpUntil ([&]
+                                           { return holdsFocus (other); },
+                                           5000);
+    }
+    ASSERT_TRUE (otherFocused) << "the second window did not get the focus";
+    ASSERT_TRUE (windowManagerCaughtUp());
+
+    int runs = 0;
+    WindowSettle::afterWindowManager (*key, counted (runs), patientMs);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * WindowSettle::unaskedWaitMs);
+    EXPECT_EQ (runs, 0) << "ran while another window held the focus";
+    ASSERT_TRUE (holdsFocus (other)) << "the focus moved by itself";
+
+    WindowFront::bringForward (window);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return runs > 0; },
+                                     patientMs + 5000));
+    EXPECT_TRUE (menuWouldStay) << "ran while the window did not hold the focus";
+    ASSERT_TRUE (testkit::pumpPastTimers (WindowSettle::longestWaitMs));
+    EXPECT_EQ (runs, 1);
+    other.removeFromDesktop();
+}

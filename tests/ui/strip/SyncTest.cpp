@@ -435,10 +435,13 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     EXPECT_NEAR (member.channel().engine().faderGain.load(), (float) std::pow (10.0, -7.0 / 20.0), 1e-6f);
     EXPECT_NEAR (member.place.vcaLevelDb, -7.0, 1e-9);
 
-    // A head at -96 silences its members although the sum alone would still give a gain.
+    // A head at -96 silences its members although the sum alone would still give a gain (-96 dB
+    // with the near head at 0; with it at -10 the sum is below the gain's own floor).
+    near.faderSection.fader.setValue (0.0, juce::dontSendNotification);
     far.faderSection.fader.setValue (-96.0, juce::dontSendNotification);
     member.syncToEngine();
     EXPECT_EQ (member.channel().engine().faderGain.load(), 0.0f);
+    near.faderSection.fader.setValue (-10.0, juce::dontSendNotification);
 
     // A folder head passes on only its mute and solo.
     far.faderSection.fader.setValue (-20.0, juce::dontSendNotification);

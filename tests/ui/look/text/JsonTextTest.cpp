@@ -105,6 +105,10 @@ TEST (JsonText, outsideBytesAreCheckedOverTheirWholeLengthBeforeTheyBecomeText)
         { "an overlong form of '['", "\xc1\x9b"
                                      "1]",
           false },
+        // A slash in three and four bytes: past the lead-byte check, refused only as longer than
+        // its code needs.
+        { "an overlong three-byte '/'", "[\"\xe0\x80\xaf\"]", false },
+        { "an overlong four-byte '/'", "[\"\xf0\x80\x80\xaf\"]", false },
         { "a surrogate", "[\"\xed\xa0\x80\"]", false },
         { "a sequence cut at the end", "[1]\xe2\x82", false },
         { "a byte-order mark and UTF-8", "\xef\xbb\xbf[\"\xc3\xa9\xf0\x9f\x8e\xb5\"]", true },
