@@ -673,7 +673,7 @@ void Content::timerCallback()
         {
             libraryDirty = songImport.libraryDirty = false;
             libraryTicks = 0;
-            media.save();
+            media.saveFoundChanges();
             media.rebuildSidebar();
             media.refreshSongList ({});
         }

@@ -1142,6 +1142,10 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // A strip's send and output choosers: the empty choice said as the empty insert slot above
     // says it, whole in the send box beside its knob ("- Tidak ada -" and "- Tak ada -" are not).
     { "- None -", "- Kosong -" },
+    // The Media window's library: a damaged "Library.json" read in part.
+    { "The media library file was damaged. Recovered from it: ", "File pustaka media rusak. Yang dipulihkan darinya: " },
+    { " playlist(s). The damaged file was kept as \"", " playlist. File yang rusak disimpan sebagai \"" },
+    { "\". Library.json is not written over until you change the library.", "\". Library.json tidak ditimpa sampai Anda mengubah pustaka." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
