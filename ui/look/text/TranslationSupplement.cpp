@@ -1146,6 +1146,14 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The media library file was damaged. Recovered from it: ", "File pustaka media rusak. Yang dipulihkan darinya: " },
     { " playlist(s). The damaged file was kept as \"", " playlist. File yang rusak disimpan sebagai \"" },
     { "\". Library.json is not written over until you change the library.", "\". Library.json tidak ditimpa sampai Anda mengubah pustaka." },
+    // Why a song or a pad's sample cannot be read, after "Cannot read "NAME": ".
+    { "There is no such pad.", "Pad itu tidak ada." },
+    { "The file is not there.", "File itu tidak ada." },
+    { "The file could not be opened.", "File itu tidak dapat dibuka." },
+    { "The file is empty.", "File itu kosong." },
+    { "The file holds no audio in a format Zantu Mix reads.", "File itu tidak berisi audio dalam format yang dapat dibaca Zantu Mix." },
+    { "The file holds no audio.", "File itu tidak berisi audio." },
+    { "The file could not be read to its end.", "File itu tidak dapat dibaca sampai akhir." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
