@@ -1154,6 +1154,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The file holds no audio in a format Zantu Mix reads.", "File itu tidak berisi audio dalam format yang dapat dibaca Zantu Mix." },
     { "The file holds no audio.", "File itu tidak berisi audio." },
     { "The file could not be read to its end.", "File itu tidak dapat dibaca sampai akhir." },
+    // The Media window's status line: songs the playlist went on past.
+    { "Skipped, cannot be read: ", "Dilewati, tidak dapat dibaca: " },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
