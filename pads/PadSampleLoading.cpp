@@ -1,6 +1,7 @@
 #include "pads/PadSampleLoading.h"
 
-#include "platform/RegularFile.h"
+#include "platform/media/MediaAudioFormat.h"
+#include "ui/look/text/Translation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@ juce::AudioFormatManager& PadLoading::formats()
 {
     static juce::AudioFormatManager manager;
     if (manager.getNumKnownFormats() == 0)
-        manager.registerBasicFormats();
+        platform::media::registerPlayerFormats (manager);
     return manager;
 }
 
@@ -20,26 +21,41 @@ float PadLoading::normGainForPeak (float peak) noexcept
     return std::min (normPeak / peak, maxNormGain);
 }
 
-bool loadPadSample (SamplePads& pads, unsigned slot, const juce::File& file)
+bool loadPadSample (SamplePads& pads, unsigned slot, const juce::File& file, juce::String* whyNot)
 {
+    juce::String reason;
+    const auto refuse = [&reason, whyNot]
+    {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+        return false;
+    };
     if (slot >= (unsigned) SamplePads::numPads)
-        return false;
-    std::unique_ptr<juce::AudioFormatReader> reader (platform::createReaderForRegularFile (PadLoading::formats(), file));
-    if (reader == nullptr || reader->lengthInSamples <= 0)
-        return false;
+    {
+        reason = "There is no such pad.";
+        return refuse();
+    }
+    // The player's reader: its lengths are the audio's own where a header lies or says nothing.
+    const auto reader = platform::media::openSongReader (file, reason);
+    if (reader == nullptr)
+        return refuse();
     const double rate = reader->sampleRate;
-    if (! std::isfinite (rate) || rate <= 0.0)
-        return false;
-
     const auto limit = (juce::int64) (PadLoading::maxSeconds * rate);
     const int frames = (int) std::min (reader->lengthInSamples, limit);
     const int channels = std::max (1, (int) reader->numChannels);
     if (frames <= 0)
-        return false;
+    {
+        reason = "The file holds no audio.";
+        return refuse();
+    }
 
     juce::AudioBuffer<float> buffer (channels, frames);
     buffer.clear();
-    reader->read (&buffer, 0, frames, 0, true, channels > 1);
+    if (! reader->read (&buffer, 0, frames, 0, true, channels > 1))
+    {
+        reason = "The file could not be read to its end.";
+        return refuse();
+    }
     // A float file may carry NaN or infinity; the voices play only finite samples.
     for (int c = 0; c < channels; ++c)
     {
@@ -75,5 +91,12 @@ bool loadPadSample (SamplePads& pads, unsigned slot, const juce::File& file)
     pads.setSlotSample ((int) slot, std::move (sample));
     if (pads.onChange != nullptr)
         pads.onChange();
+    if (whyNot != nullptr)
+        *whyNot = {};
     return true;
+}
+
+juce::String padSampleRefusal (const juce::File& file, const juce::String& whyNot)
+{
+    return tr ("Cannot read ") + "\"" + file.getFileName() + "\": " + tr (whyNot.isNotEmpty() ? whyNot : juce::String ("The file holds no audio."));
 }

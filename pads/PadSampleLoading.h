@@ -17,7 +17,9 @@ constexpr double maxSeconds = 120.0;
 constexpr float normPeak = 0.891f;
 constexpr float maxNormGain = 100.0f;
 
-/** The formats the pads read: WAV, AIFF, FLAC, Ogg Vorbis and MP3. */
+/** The formats the pads read, those of the player (platform::media::registerPlayerFormats):
+    WAV, AIFF, FLAC, Ogg Vorbis, and through the media decoder MP3, M4A/AAC, CAF, Opus and the
+    audio of videos. */
 juce::AudioFormatManager& formats();
 
 /** 0.891 / peak capped at 100 for a peak above 0.0001, else 1. */
@@ -26,6 +28,13 @@ float normGainForPeak (float peak) noexcept;
 
 /** Loads file into pad slot (0..63): the first 120 s, left and right (a copy of left for a mono
     file; channels past two are ignored), the name without extension, the path, the whole
-    sample as trim range; then runs the pads' change callback. False, and the slot unchanged,
-    for a slot past 63, a file no format reads or one without frames. */
-bool loadPadSample (SamplePads& pads, unsigned slot, const juce::File& file);
+    sample as trim range; then runs the pads' change callback. The file is read as the player
+    reads songs (platform::media::openSongReader), so its length is the audio's own. False, and
+    the slot unchanged, for a slot past 63, a file no format reads or one without frames; then
+    whyNot, when given, gets a plain sentence in English saying why (translate it where it is
+    shown). */
+bool loadPadSample (SamplePads& pads, unsigned slot, const juce::File& file, juce::String* whyNot = nullptr);
+
+/** What the pads say of a file loadPadSample refused for whyNot: "Cannot read "NAME": REASON",
+    translated. */
+juce::String padSampleRefusal (const juce::File& file, const juce::String& whyNot);

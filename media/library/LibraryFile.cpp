@@ -3,6 +3,7 @@
 #include "platform/RegularFile.h"
 #include "platform/TextFiles.h"
 #include "ui/look/text/JsonText.h"
+#include "ui/look/text/TextBytes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -245,6 +246,182 @@ juce::File asideName (const juce::File& file, const char* mark = ".bad-")
     return candidate;
 }
 
+/** The second reading of a library file that does not parse whole (cut by a full disk or a
+    crash, or damaged inside): its top-level members are taken one by one up to the damage, and
+    of an array among them (the songs, the playlists, the order) every element that reads whole
+    before it. Each piece still goes through the strict parser, so nothing it refuses gets in;
+    only the cuts between the pieces are this pass's own, and no other file is read this way. */
+class Recovery
+{
+public:
+    Recovery (const char* data, size_t size) : text (data), length (wholePrefix (data, size)) {}
+
+    /** The members read before the damage, as an object; none when not one member read whole
+        (the file is no library object at all). */
+    juce::var read()
+    {
+        size_t i = skipSpace (startsWithByteOrderMark() ? 3 : 0);
+        if (i >= length || text[i] != '{')
+            return {};
+        auto* root = new juce::DynamicObject();
+        juce::var result (root);
+        int members = 0;
+        i = skipSpace (i + 1);
+        while (i < length && text[i] == '"')
+        {
+            const auto nameEnd = valueEnd (i);
+            const auto name = nameEnd == npos ? std::nullopt : piece (i, nameEnd);
+            if (! name.has_value() || ! name->isString())
+                break;
+            i = skipSpace (nameEnd);
+            if (i >= length || text[i] != ':')
+                break;
+            i = skipSpace (i + 1);
+            const auto end = valueEnd (i);
+            const auto value = end == npos ? std::nullopt : piece (i, end);
+            if (! value.has_value())
+            {
+                // An array cut or damaged inside keeps its whole elements before that point.
+                if (i < length && text[i] == '[')
+                {
+                    root->setProperty (juce::Identifier (name->toString()), wholeElements (i));
+                    ++members;
+                }
+                break;
+            }
+            root->setProperty (juce::Identifier (name->toString()), *value);
+            ++members;
+            i = skipSpace (end);
+            if (i >= length || text[i] != ',')
+                break;
+            i = skipSpace (i + 1);
+        }
+        return members > 0 ? result : juce::var();
+    }
+
+private:
+    static constexpr size_t npos = std::numeric_limits<size_t>::max();
+
+    /** The bytes up to the first NUL or invalid UTF-8 sequence: a damage of its own. */
+    static size_t wholePrefix (const char* data, size_t size)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*> (data);
+        size_t i = 0;
+        while (i < size)
+        {
+            const auto n = TextBytes::sequenceLength (bytes, size, i);
+            if (n == 0)
+                break;
+            i += n;
+        }
+        return i;
+    }
+
+    bool startsWithByteOrderMark() const { return length >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0; }
+
+    size_t skipSpace (size_t i) const
+    {
+        while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+            ++i;
+        return i;
+    }
+
+    /** The end (one past) of the value that starts at i, by its brackets and quotes alone; npos
+        when the text ends first or it nests deeper than any reader takes. A scalar that runs
+        to the end of the text may be cut short, so it counts as cut too. */
+    size_t valueEnd (size_t i) const
+    {
+        int depth = 0;
+        bool inString = false;
+        for (; i < length; ++i)
+        {
+            const char c = text[i];
+            if (inString)
+            {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                {
+                    inString = false;
+                    if (depth == 0)
+                        return i + 1;
+                }
+            }
+            else if (c == '"')
+                inString = true;
+            else if (c == '[' || c == '{')
+            {
+                if (++depth > JsonText::maxNesting)
+                    return npos;
+            }
+            else if (c == ']' || c == '}')
+            {
+                if (--depth < 0)
+                    return i; // the end of a scalar before its container closes
+                if (depth == 0)
+                    return i + 1;
+            }
+            else if (depth == 0 && (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+                return i;
+        }
+        return npos;
+    }
+
+    /** The value of the bytes [begin, end), read by the strict parser as the one element of an
+        array; none when it refuses them. */
+    std::optional<juce::var> piece (size_t begin, size_t end) const
+    {
+        if (end <= begin)
+            return std::nullopt;
+        juce::MemoryBlock bytes;
+        bytes.append ("[", 1);
+        bytes.append (text + begin, end - begin);
+        bytes.append ("]", 1);
+        const auto parsed = JsonText::parseBytes (bytes.getData(), bytes.getSize());
+        if (auto* a = parsed.getArray(); a != nullptr && a->size() == 1)
+            return a->getReference (0);
+        return std::nullopt;
+    }
+
+    /** The elements of the array that starts at i that read whole, up to the first that does not. */
+    juce::var wholeElements (size_t i) const
+    {
+        juce::Array<juce::var> elements;
+        i = skipSpace (i + 1);
+        while (i < length && text[i] != ']')
+        {
+            const auto end = valueEnd (i);
+            const auto element = end == npos ? std::nullopt : piece (i, end);
+            if (! element.has_value())
+                break;
+            elements.add (*element);
+            i = skipSpace (end);
+            if (i >= length || text[i] != ',')
+                break;
+            i = skipSpace (i + 1);
+        }
+        return elements;
+    }
+
+    const char* text;
+    size_t length;
+};
+
+/** True when a copy kept aside before (name, then mark) holds exactly bytes: the same damaged
+    file met again at the next start is not copied once more. */
+juce::File earlierCopyOf (const juce::File& file, const char* mark, const juce::MemoryBlock& bytes)
+{
+    for (const auto& copy : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, file.getFileName() + mark + "*"))
+    {
+        if (copy.isSymbolicLink() || copy.getSize() != (juce::int64) bytes.getSize())
+            continue;
+        juce::MemoryBlock held;
+        if (copy.loadFileAsData (held) && held == bytes)
+            return copy;
+    }
+    return {};
+}
+
 LoadReport moveAside (const juce::File& file)
 {
     LoadReport report;
@@ -254,6 +431,34 @@ LoadReport moveAside (const juce::File& file)
         report.keptAs = target;
     else
         report.originalAtRisk = true;
+    return report;
+}
+
+/** A file that does not parse whole: what reads before the damage is kept, the file as it was is
+    copied aside (once), and the file itself stays in place; unusable files are moved aside. */
+LoadReport recover (Library& library, const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    // Options alone are not worth holding the file for: it is then treated as unusable.
+    const auto root = Recovery (static_cast<const char*> (bytes.getData()), bytes.getSize()).read();
+    const auto entries = [&root] (const char* name)
+    {
+        auto* a = root[name].getArray();
+        return a != nullptr ? a->size() : 0;
+    };
+    if (root.getDynamicObject() == nullptr || entries ("songs") + entries ("playlists") == 0)
+        return moveAside (file);
+    readLibrary (library, root);
+    LoadReport report;
+    report.recovered = true;
+    report.damagedCopy = earlierCopyOf (file, ".damaged-", bytes);
+    if (report.damagedCopy == juce::File())
+    {
+        const auto copy = asideName (file, ".damaged-");
+        if (file.copyFileTo (copy))
+            report.damagedCopy = copy;
+        else
+            report.originalAtRisk = true;
+    }
     return report;
 }
 } // namespace
@@ -410,7 +615,7 @@ LoadReport loadLibrary (Library& library, const juce::File& playerFolder)
     // A NUL or invalid UTF-8 anywhere, a byte-order mark dropped: checked on the bytes.
     const auto root = JsonText::parseBytes (bytes.getData(), bytes.getSize());
     if (root.isArray() || root.getDynamicObject() == nullptr)
-        return moveAside (file);
+        return recover (library, file, bytes);
 
     // What read whole is kept; the file as it was is copied aside before any save replaces it.
     LoadReport report;

@@ -6,7 +6,11 @@
 // not a JSON object, invalid UTF-8, larger than the cap) is moved aside under
 // a ".bad-" name that is never overwritten, and the library starts empty. A file
 // that reads but drops members of the wrong type is copied to a ".damaged-" name
-// beside it, and the library keeps what read whole.
+// beside it, and the library keeps what read whole. A file that does not parse
+// whole but begins as a library object (cut short, or damaged inside) gives
+// every whole entry before the damage; it is copied to a ".damaged-" name (the
+// same bytes only once) and left in place for the caller to keep until the user
+// changes the library.
 // Any thread, on a library the caller owns.
 
 #include "media/library/Library.h"
@@ -37,6 +41,9 @@ struct LoadReport
     juce::File keptAs;
     /** The copy of a file that read with members dropped (the library holds the rest). */
     juce::File damagedCopy;
+    /** True when the file did not parse whole and the library holds the entries read before
+        the damage; damagedCopy names the copy, and the file itself is left as it was. */
+    bool recovered = false;
     /** True when the unusable or damaged file could be neither moved nor copied aside:
         saving would destroy it, so the caller must not save over it. */
     bool originalAtRisk = false;

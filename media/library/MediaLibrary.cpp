@@ -18,6 +18,7 @@ void MediaLibrary::open()
 {
     auto report = loadLibrary (library, host.playerFolder());
     saveBlocked = report.originalAtRisk;
+    heldUntilEdit = report.recovered;
     if (! report.ok)
     {
         if (report.keptAs != juce::File())
@@ -25,6 +26,10 @@ void MediaLibrary::open()
         else
             host.holdStatus (tr ("The media library file could not be read; it is left as it was and not overwritten."));
     }
+    else if (report.recovered)
+        host.holdStatus (tr ("The media library file was damaged. Recovered from it: ") + juce::String ((int) library.songs.size())
+                         + tr (" song(s), ") + juce::String ((int) library.playlists.size()) + tr (" playlist(s). The damaged file was kept as \"")
+                         + report.damagedCopy.getFullPathName() + tr ("\". Library.json is not written over until you change the library."));
     else if (report.damagedCopy != juce::File())
         host.holdStatus (tr ("The media library file could not be read whole and was kept as \"") + report.damagedCopy.getFullPathName()
                          + tr ("\". What could be read is kept."));
@@ -38,7 +43,7 @@ void MediaLibrary::open()
     if (! hasKaraoke)
     {
         library.playlists.push_back ({ "Karaoke", {} });
-        save();
+        saveFoundChanges();
     }
     else
         host.syncKaraoke();
@@ -50,7 +55,13 @@ void MediaLibrary::open()
 
 bool MediaLibrary::save()
 {
-    bool written = ! saveBlocked && saveLibrary (library, host.playerFolder());
+    heldUntilEdit = false;
+    return saveFoundChanges();
+}
+
+bool MediaLibrary::saveFoundChanges()
+{
+    bool written = ! saveBlocked && ! heldUntilEdit && saveLibrary (library, host.playerFolder());
     host.syncKaraoke();
     return written;
 }
@@ -87,7 +98,7 @@ bool MediaLibrary::countPlay (const juce::File& file)
     for (auto& row : rows)
         if (row.file == path)
             row.plays = plays;
-    save();
+    saveFoundChanges();
     return true;
 }
 
@@ -122,7 +133,7 @@ void MediaLibrary::refreshSongList (const juce::String& selectFile)
     }
     changed = syncWithPlayerFolder (library, folder) || changed;
     if (changed)
-        save();
+        saveFoundChanges();
 
     for (const auto& [key, song] : library.songs)
     {

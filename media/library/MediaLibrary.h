@@ -35,9 +35,14 @@ public:
         unusable file is kept aside and reported in the status line. */
     void open();
 
-    /** Saves into the Player folder and hands karaoke over. False when the
-        file could not be written. */
+    /** Saves a change the user made into the Player folder and hands karaoke
+        over. False when the file could not be written. */
     bool save();
+    /** save for what the program found by itself (the Player folder's files, tags and lengths,
+        play counts, the view shown, the "Karaoke" playlist added at the start): after a damaged
+        file was read in part, these stay in memory and the file is left as it was until the
+        user's first change saves them all. */
+    bool saveFoundChanges();
 
     /** The library key of file (bare name inside the Player folder). */
     juce::String resolvePath (const juce::File& file);
@@ -117,6 +122,8 @@ private:
     LibraryHost& host;
     /** Set while an unusable "Library.json" could not be kept aside: saving would destroy it. */
     bool saveBlocked = false;
+    /** Set while "Library.json" was read in part only and the user has changed nothing yet. */
+    bool heldUntilEdit = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MediaLibrary)
 };

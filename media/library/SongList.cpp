@@ -104,6 +104,17 @@ bool syncWithPlayerFolder (Library& library, const juce::File& playerFolder)
     prune (library.order);
     for (auto& p : library.playlists)
         prune (p.items);
+
+    // A song the order does not hold (from a file cut short, or edited by hand) would have no
+    // row in any list but a playlist's: it goes to the end of the order, so it can be seen and
+    // removed.
+    const std::set<juce::String, KeyOrder> ordered (library.order.begin(), library.order.end());
+    for (const auto& entry : library.songs)
+        if (ordered.count (entry.first) == 0)
+        {
+            library.order.add (entry.first);
+            changed = true;
+        }
     return changed;
 }
 
@@ -126,6 +137,12 @@ std::vector<SongRow> buildRows (const Library& library, const juce::File& player
         if (it == library.songs.end())
             continue;
         auto file = fileForKey (key, playerFolder);
+        // A path from a home this machine does not know names no file, but its row is shown
+        // (missing) under the key itself, which the framework keeps as it is and which reads
+        // back as the same key.
+        const bool unknownHome = file == juce::File() && key.startsWithChar ('~') && isPathKey (key);
+        if (unknownHome)
+            file = juce::File (key);
         if (file == juce::File())
             continue;
         const auto& s = it->second;
@@ -143,7 +160,7 @@ std::vector<SongRow> buildRows (const Library& library, const juce::File& player
         r.genre = s.genre;
         r.plays = s.plays;
         r.position = (int) rows.size();
-        r.missing = ! file.existsAsFile();
+        r.missing = unknownHome || ! file.existsAsFile();
         rows.push_back (std::move (r));
     }
     return rows;

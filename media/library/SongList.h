@@ -27,14 +27,17 @@ struct SongRow
     (at the front of order, dated by their modification time), skips removed
     ones and prunes the bare keys in removed from songs, order and the
     playlists. A song whose file is not found stays (its row shows it
-    missing). True when the library changed. */
+    missing); a song the order lacks is added at its end. True when the
+    library changed. */
 bool syncWithPlayerFolder (Library& library, const juce::File& playerFolder);
 
 /** The rows of view (0..7) with viewKey, keeping songs whose title, artist,
     album, genre or file name holds searchText (ignoring case; trimmed; empty
     keeps all), in list order. A song whose file is not found gets a row
-    marked missing; a key that names no file (a bare key without a Player
-    folder, or one holding "/") gets none. */
+    marked missing, and so does a path from a home this machine does not
+    know ("~nosuchuser/a.mp3", its file the key itself); any other key that
+    names no file (a bare key without a Player folder, or one holding "/")
+    gets none. */
 std::vector<SongRow> buildRows (const Library& library, const juce::File& playerFolder, int view,
                                 const juce::String& viewKey, const juce::String& searchText);
 

@@ -203,10 +203,9 @@ void Karaoke::Transcriber::make (Engine& engine, const Job& job)
     engine.setState (job, LyricsState::making, {}, 0.0f);
     std::vector<float> samples;
     {
-        juce::AudioFormatManager manager;
-        platform::media::registerPlayerFormats (manager);
-        std::unique_ptr<juce::AudioFormatReader> reader (platform::media::openAudioReader (manager, juce::File (job.file)));
-        if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate >= 8000.0))
+        juce::String whyNot;
+        const auto reader = platform::media::openSongReader (juce::File (job.file), whyNot);
+        if (reader == nullptr || ! (reader->sampleRate >= 8000.0))
             return fail ("The song could not be read.");
         samples = decodeForRecognition (*reader, stopped);
     }

@@ -130,11 +130,9 @@ std::unique_ptr<StreamSource> openSongSource (const juce::File& file)
                 return std::make_unique<DecoderSource> (std::move (decoder));
     }
 
-    juce::AudioFormatManager formats;
-    platform::media::registerPlayerFormats (formats);
-    if (std::unique_ptr<juce::AudioFormatReader> reader { platform::media::openAudioReader (formats, file) })
-        if (usableFormat (reader->sampleRate, reader->lengthInSamples, (int) reader->numChannels))
-            return std::make_unique<ReaderSource> (std::move (reader));
+    juce::String whyNot;
+    if (auto reader = platform::media::openSongReader (file, whyNot))
+        return std::make_unique<ReaderSource> (std::move (reader));
 
     if (file.hasFileExtension (videoExtensions))
         if (const double seconds = mp4DurationSeconds (file); seconds > 0.0)

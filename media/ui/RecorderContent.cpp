@@ -673,7 +673,7 @@ void Content::timerCallback()
         {
             libraryDirty = songImport.libraryDirty = false;
             libraryTicks = 0;
-            media.save();
+            media.saveFoundChanges();
             media.rebuildSidebar();
             media.refreshSongList ({});
         }
@@ -712,13 +712,24 @@ void Content::timerEndOfSong()
     if (stream != nullptr && stream->failed.load() && player.currentSong != readErrorPath)
     {
         readErrorPath = player.currentSong;
-        setStatus (tr ("Cannot read ") + "\"" + juce::File (player.currentSong).getFileName() + "\".");
         // Nothing plays: the Play key and the row's marker say so.
         engine->mediaPlaying.store (false);
         player.wasPlaying = false;
         noteUnreadable (player.currentSong);
+        const auto name = juce::File (player.currentSong).getFileName();
+        // The list went on into it by itself: it goes on past it, each row at most once.
+        if (player.currentSong == advancedInto && skippedSongs.size() < (int) media.rows.size())
+        {
+            skippedSongs.add ("\"" + name + "\"");
+            advanceAfterEnd();
+            setStatus (tr ("Skipped, cannot be read: ") + skippedSongs.joinIntoString (", ") + ".");
+            return;
+        }
+        setStatus (tr ("Cannot read ") + "\"" + name + "\".");
     }
-    else if (stream != nullptr && ! stream->failed.load() && stream->length.load() > 0 && unreadableSongs.contains (player.currentSong))
+    else if (stream != nullptr && ! stream->failed.load() && stream->length.load() > 0 && player.currentSong == advancedInto)
+        skippedSongs.clear();
+    if (stream != nullptr && ! stream->failed.load() && stream->length.load() > 0 && unreadableSongs.contains (player.currentSong))
     {
         // Opened after all (the file was mended): its waveform is asked for again.
         unreadableSongs.removeString (player.currentSong);
@@ -739,7 +750,7 @@ void Content::timerEndOfSong()
             return;
         }
         player.wasPlaying = false;
-        playNeighbour (1);
+        advanceAfterEnd();
         return;
     }
     player.wasPlaying = playingNow;
@@ -873,6 +884,16 @@ void Content::playNeighbour (int step)
         table.selectRow (next);
     }
     startStream (media.rows[(size_t) next].file, true);
+}
+
+void Content::advanceAfterEnd()
+{
+    const auto from = player.currentSong;
+    const auto skipped = skippedSongs;
+    playNeighbour (1);
+    if (player.currentSong != from)
+        advancedInto = player.currentSong;
+    skippedSongs = skipped;
 }
 
 void Content::runMediaAction (int action)
@@ -1099,6 +1120,8 @@ void Content::startTagReading()
 void Content::startStream (const juce::String& path, bool play)
 {
     readErrorPath = {};
+    advancedInto = {};
+    skippedSongs.clear();
     selectedSong = path;
     player.startStream (path, play);
 }

@@ -148,6 +148,9 @@ public:
     /** Plays the song step rows from the current one (+1 next, -1 previous); with Shuffle a
         random other row. The list does not wrap. */
     void playNeighbour (int step);
+    /** The end of a song reached with Loop off: the next row plays, and a song that then cannot
+        be read is skipped as the list goes on (a song the user picks stops with the message). */
+    void advanceAfterEnd();
     /** Runs a media action: 0 prev, 1 play, 2 stop, 3 rec, 4 next, 5 loop, 6 shuffle, 7 back, 8 forward. */
     void runMediaAction (int action);
     bool isCurrentSongLoaded() const { return player.isCurrentSongLoaded(); }
@@ -229,6 +232,11 @@ public:
     std::weak_ptr<PlayerStream> lengthNotedFor;
     int lyricsSeen = 0;
     juce::String readErrorPath;
+    /** The song the list went on to by itself at the end of the one before; empty once the
+        user starts one. */
+    juce::String advancedInto;
+    /** The songs the list skipped since a song last played, for the status line. */
+    juce::StringArray skippedSongs;
     /** Songs that no reader opened (the player's stream or the waveform maker found so): the
         waveform area says so, until the song opens again. */
     juce::StringArray unreadableSongs;

@@ -214,7 +214,14 @@ void PadDock::loadFiles (int pad, const juce::Array<juce::File>& files)
 {
     if (files.isEmpty() || pad < 0 || pad >= SamplePads::numPads)
         return;
-    loadPadSample (kit, (unsigned) pad, files.getFirst());
+    juce::String refusal;
+    const auto load = [this, &refusal] (int slot, const juce::File& file)
+    {
+        juce::String whyNot;
+        if (! loadPadSample (kit, (unsigned) slot, file, &whyNot) && refusal.isEmpty())
+            refusal = padSampleRefusal (file, whyNot);
+    };
+    load (pad, files.getFirst());
     const int bankEnd = (pad / 16) * 16 + 15;
     int last = pad;
     for (int f = 1; f < files.size(); ++f)
@@ -224,10 +231,13 @@ void PadDock::loadFiles (int pad, const juce::Array<juce::File>& files)
             ++next;
         if (next > bankEnd)
             break;
-        loadPadSample (kit, (unsigned) next, files[f]);
+        load (next, files[f]);
         last = next;
     }
     refresh();
+    // The dock has no line wide enough for the reason: it comes as a notice by the mouse.
+    if (refusal.isNotEmpty())
+        DialogUtil::showNoticeNearMouse (true, tr ("Sample Pads"), refusal, this);
 }
 
 //==================================================================================================

@@ -489,6 +489,7 @@ void PadPanel::selectionChanged()
         cell.repaint();
     }
     hintLabel.setText (selectionHint(), juce::dontSendNotification);
+    hintLabel.setTooltip ({});
     waveEdit.index = selectedPad;
     waveEdit.peaks.sampleId = WaveEdit::invalidSampleId;
     waveEdit.repaint();

@@ -93,7 +93,12 @@ public:
 
     // Editing.
     void setWaveFolded (bool folded);
-    void fillEmptyPads (const juce::Array<juce::File>& files, int from, int end);
+    /** Loads files into the empty pads from..end-1 in turn; what it says of the first file it
+        could not read (padSampleRefusal), or nothing. */
+    juce::String fillEmptyPads (const juce::Array<juce::File>& files, int from, int end);
+    /** Shows refusal (when not empty) in the hint line until the selection changes, and
+        announces it. */
+    void showRefusal (const juce::String& refusal);
     void importFolder (int firstPad, const juce::Array<juce::File>& folders);
     void commitNote();
     void commitCc();

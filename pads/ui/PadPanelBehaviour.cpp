@@ -275,28 +275,44 @@ void PadPanel::loadDroppedFiles (int pad, const juce::Array<juce::File>& files)
 {
     if (files.isEmpty())
         return;
-    loadPadSample (pads, (unsigned) pad, files.getFirst());
+    juce::String whyNot;
+    auto refusal = loadPadSample (pads, (unsigned) pad, files.getFirst(), &whyNot) ? juce::String()
+                                                                                   : padSampleRefusal (files.getFirst(), whyNot);
     juce::Array<juce::File> rest (files);
     rest.remove (0);
-    fillEmptyPads (rest, pad + 1, 16 * (pad / 16) + 16);
+    const auto later = fillEmptyPads (rest, pad + 1, 16 * (pad / 16) + 16);
     selectPad (pad, {});
     refreshPadGains();
+    showRefusal (refusal.isNotEmpty() ? refusal : later);
 }
 
-void PadPanel::fillEmptyPads (const juce::Array<juce::File>& files, int from, int end)
+juce::String PadPanel::fillEmptyPads (const juce::Array<juce::File>& files, int from, int end)
 {
     end = std::min (end, SamplePads::numPads);
     int cursor = std::max (from, 0);
+    juce::String refusal;
     for (const auto& file : files)
     {
         while (cursor < end && pads.pads[(size_t) cursor].sample.load() != nullptr)
             ++cursor;
         if (cursor >= end)
             break;
-        loadPadSample (pads, (unsigned) cursor, file);
+        juce::String whyNot;
+        if (! loadPadSample (pads, (unsigned) cursor, file, &whyNot) && refusal.isEmpty())
+            refusal = padSampleRefusal (file, whyNot);
         ++cursor;
     }
     refreshPadGains();
+    return refusal;
+}
+
+void PadPanel::showRefusal (const juce::String& refusal)
+{
+    if (refusal.isEmpty())
+        return;
+    hintLabel.setText (refusal, juce::dontSendNotification);
+    hintLabel.setTooltip (refusal);
+    A11y::announce (refusal, A11y::defaultPriority);
 }
 
 int PadPanel::cellAtScreen (juce::Point<int> screenPos) const
@@ -485,5 +501,5 @@ void PadPanel::filesDropped (const juce::StringArray& paths, int, int)
     if (! folders.isEmpty())
         importFolder (16 * currentBank, folders);
     else
-        fillEmptyPads (collectAudioFiles (paths), 16 * currentBank, 16 * currentBank + 16);
+        showRefusal (fillEmptyPads (collectAudioFiles (paths), 16 * currentBank, 16 * currentBank + 16));
 }

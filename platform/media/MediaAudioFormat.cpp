@@ -5,6 +5,7 @@
 #include "platform/media/WavSizes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform::media
@@ -144,5 +145,39 @@ juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, con
         stream->setPosition (start);
     }
     return nullptr;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openSongReader (const juce::File& file, juce::String& whyNot)
+{
+    whyNot = {};
+    if (! file.existsAsFile())
+    {
+        whyNot = "The file is not there.";
+        return nullptr;
+    }
+    if (platform::openRegularFileStream (file) == nullptr)
+    {
+        whyNot = "The file could not be opened.";
+        return nullptr;
+    }
+    if (file.getSize() == 0)
+    {
+        whyNot = "The file is empty.";
+        return nullptr;
+    }
+    juce::AudioFormatManager manager;
+    registerPlayerFormats (manager);
+    std::unique_ptr<juce::AudioFormatReader> reader (openAudioReader (manager, file));
+    if (reader == nullptr)
+    {
+        whyNot = "The file holds no audio in a format Zantu Mix reads.";
+        return nullptr;
+    }
+    if (! std::isfinite (reader->sampleRate) || reader->sampleRate <= 0.0 || reader->numChannels < 1 || reader->lengthInSamples <= 0)
+    {
+        whyNot = "The file holds no audio.";
+        return nullptr;
+    }
+    return reader;
 }
 } // namespace platform::media

@@ -2,6 +2,8 @@
 // samples under an injected clock.
 
 #include "pads/PadSampleLoading.h"
+#include "tests/platform/media/MediaFixtures.h"
+#include "tests/support/Analysis.h"
 #include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -121,13 +123,101 @@ TEST_F (PadLoadingTest, refusedFilesLeaveTheSlotAsItWas)
     text.replaceWithText ("not a sound file");
     const auto empty = writeWav ("empty.wav", 2, 0.0, 48000.0, [] (int, int)
                                  { return 0.0f; });
-    EXPECT_FALSE (loadPadSample (pads, 64, good));
-    EXPECT_FALSE (loadPadSample (pads, 63, text));
-    EXPECT_FALSE (loadPadSample (pads, 63, empty));
-    EXPECT_FALSE (loadPadSample (pads, 63, home.root().getChildFile ("missing.wav")));
+    auto nothing = home.root().getChildFile ("nothing.mp3");
+    nothing.create();
+    const struct
+    {
+        unsigned slot;
+        juce::File file;
+        const char* why;
+    } cases[] = {
+        { 64, good, "There is no such pad." },
+        { 63, text, "The file holds no audio in a format Zantu Mix reads." },
+        { 63, empty, "The file holds no audio." },
+        { 63, nothing, "The file is empty." },
+        { 63, home.root().getChildFile ("missing.wav"), "The file is not there." },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String why = "stale";
+        EXPECT_FALSE (loadPadSample (pads, c.slot, c.file, &why)) << c.why;
+        EXPECT_EQ (why, c.why);
+    }
+    EXPECT_EQ (padSampleRefusal (text, "The file holds no audio in a format Zantu Mix reads."),
+               "Cannot read \"notes.wav\": The file holds no audio in a format Zantu Mix reads.");
     EXPECT_EQ (pads.pads[63].sample.load(), before);
     EXPECT_EQ (pads.pads[63].name, "good");
     EXPECT_TRUE (pads.retiredSamples.empty());
+}
+
+// Pins the pads' own reader: a VBR MP3 without a Xing header loaded at the length its first frame
+// suggests (40 % of it), a WAV of data size 0 was refused without a word, and a streamed WAV
+// (sizes 0xFFFFFFFF) loaded as two minutes, most of it silence after the tone.
+TEST_F (PadLoadingTest, songsLoadAtTheLengthThePlayerReads)
+{
+    mediatest::TempFolder temp;
+    constexpr double toneHz = 1000.0, toneAmplitude = 0.3;
+    // Noise first, so that the first frames' bitrate is far above the file's average.
+    const juce::String signal = "if(lt(t\\,2)\\,0.5*(2*random(0)-1)\\," + juce::String (toneAmplitude) + "*sin(2*PI*" + juce::String (toneHz) + "*t))";
+    const auto source = temp.file ("source.wav");
+    ASSERT_TRUE (mediatest::ffmpeg ({ "-f", "lavfi", "-i", "aevalsrc=" + signal + "|" + signal + ":s=44100:d=20", "-c:a", "pcm_s16le",
+                                      source.getFullPathName() }));
+
+    const auto mp3 = temp.file ("noxing.mp3");
+    ASSERT_TRUE (mediatest::ffmpeg ({ "-i", source.getFullPathName(), "-c:a", "libmp3lame", "-q:a", "0", "-write_xing", "0", "-id3v2_version",
+                                      "0", mp3.getFullPathName() }));
+
+    // The same WAV with the sizes its header gives changed in place.
+    juce::MemoryBlock wav;
+    ASSERT_TRUE (source.loadFileAsData (wav));
+    const std::string bytes (static_cast<const char*> (wav.getData()), wav.getSize());
+    const auto dataAt = bytes.find ("data");
+    ASSERT_NE (dataAt, std::string::npos);
+    const auto withSizes = [&] (const juce::String& name, uint32_t riff, uint32_t data)
+    {
+        auto copy = wav;
+        auto* b = static_cast<uint8_t*> (copy.getData());
+        for (int i = 0; i < 4; ++i)
+        {
+            b[4 + i] = (uint8_t) (riff >> (8 * i));
+            b[dataAt + 4 + (size_t) i] = (uint8_t) (data >> (8 * i));
+        }
+        const auto file = temp.file (name);
+        file.replaceWithData (copy.getData(), copy.getSize());
+        return file;
+    };
+    const auto riffSize = (uint32_t) wav.getSize() - 8;
+    const struct
+    {
+        const char* what;
+        juce::File file;
+    } cases[] = {
+        { "a VBR MP3 without a Xing header", mp3 },
+        { "a WAV whose data size is 0", withSizes ("size0.wav", riffSize, 0) },
+        { "a streamed WAV", withSizes ("streamed.wav", 0xFFFFFFFF, 0xFFFFFFFF) },
+    };
+    unsigned slot = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto truth = (double) mediatest::referenceDecode (c.file, temp).size() / 2.0;
+        ASSERT_NEAR (truth / 44100.0, 20.0, 0.1) << "ffmpeg reads the fixture at another length";
+
+        juce::String why;
+        ASSERT_TRUE (loadPadSample (pads, slot, c.file, &why)) << why;
+        EXPECT_TRUE (why.isEmpty());
+        const auto& sample = *pads.pads[slot].owner;
+        EXPECT_EQ (sample.sampleRate, 44100.0);
+        // An MP3's frames hold 1152 samples each: the decoders may differ by one.
+        EXPECT_NEAR ((double) sample.length, truth, 1152.0);
+        // The pad plays the tone to its end: no silence after it, no end cut off.
+        const size_t tail = 11025;
+        ASSERT_GE (sample.left.size(), tail + 2048);
+        const std::span<const float> last (sample.left.data() + sample.left.size() - tail - 2048, tail);
+        EXPECT_NEAR (testkit::rmsDb (last), 20.0 * std::log10 (toneAmplitude / std::sqrt (2.0)), 0.5);
+        EXPECT_NEAR (testkit::fftPeakFrequency (last, 44100.0), toneHz, 5.0);
+        ++slot;
+    }
 }
 
 TEST_F (PadLoadingTest, nonFiniteSamplesOfAFloatFileLoadAsSilence)
@@ -189,7 +279,9 @@ TEST (PadLoadingFormats, readsTheProgramsFormats)
     juce::StringArray names;
     for (auto* f : PadLoading::formats())
         names.add (f->getFormatName());
-    for (auto* expected : { "WAV file", "AIFF file", "FLAC file", "Ogg-Vorbis file", "MP3 file" })
+    for (auto* expected : { "WAV file", "AIFF file", "FLAC file", "Ogg-Vorbis file", "Media decoder" })
         EXPECT_TRUE (names.contains (expected)) << expected << " in " << names.joinIntoString (", ");
+    for (auto* extension : { ".wav", ".aif", ".flac", ".ogg", ".mp3", ".m4a", ".opus" })
+        EXPECT_NE (PadLoading::formats().findFormatForFileExtension (extension), nullptr) << extension;
 }
 } // namespace

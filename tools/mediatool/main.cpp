@@ -117,9 +117,7 @@ int probe (const juce::File& file)
         }
     if (reader.isEmpty())
     {
-        juce::AudioFormatManager formats;
-        platform::media::registerPlayerFormats (formats);
-        if (std::unique_ptr<juce::AudioFormatReader> r { platform::media::openAudioReader (formats, file) })
+        if (const auto r = platform::media::openSongReader (file, error))
         {
             reader = r->getFormatName();
             rate = r->sampleRate;
@@ -474,9 +472,8 @@ int lyrics (const juce::StringArray& args)
         words += line.words.size();
 
     double songSeconds = 0.0;
-    juce::AudioFormatManager manager;
-    platform::media::registerPlayerFormats (manager);
-    if (std::unique_ptr<juce::AudioFormatReader> reader (platform::media::openAudioReader (manager, song)); reader != nullptr && reader->sampleRate > 0)
+    juce::String whyNot;
+    if (const auto reader = platform::media::openSongReader (song, whyNot))
         songSeconds = (double) reader->lengthInSamples / reader->sampleRate;
     std::printf ("lrc: %s\n", file.getFullPathName().toRawUTF8());
     std::printf ("lyrics: %d lines, %d words in %.2f s (%.1f x real time)\n", (int) sheet.lines.size(), (int) words, seconds,

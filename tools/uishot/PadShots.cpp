@@ -1,6 +1,7 @@
 // Shots of the pads' views: the folder import dialog for a folder of twenty
 // samples, starting at pad A5 with A8 and A9 already loaded, the pad panel
-// shown and folded, and its waveform trim view.
+// shown and folded (and folded with a dropped file it could not read), and its
+// waveform trim view.
 
 #include "UiShotRegistry.h"
 
@@ -83,7 +84,7 @@ std::shared_ptr<PadSample> toneSample (double seconds, double hz)
 class PadPanelShot : public juce::Component
 {
 public:
-    explicit PadPanelShot (bool folded)
+    explicit PadPanelShot (bool folded, bool refused = false)
     {
         const char* names[] = { "Kick", "Snare", "Clap", "Hat closed", "Hat open", "Tom low", "Tom high", "Crash", "Ride", "Applause" };
         for (int i = 0; i < 10; ++i)
@@ -107,8 +108,22 @@ public:
         panel->selectPad (18, juce::ModifierKeys::shiftModifier);
         panel->cells[20]->sounding = true;
         panel->cells[20]->level = 0.7f;
+        if (refused)
+        {
+            // A file named like a song that holds none, dropped on an empty pad.
+            home = uishot::makeShotHome ("uishot-pad-refused");
+            const auto notSong = home.getChildFile ("Interview.mp3");
+            notSong.replaceWithText ("notes, not a song");
+            panel->loadDroppedFiles (27, { notSong });
+        }
         addAndMakeVisible (*panel);
         setSize (panel->getWidth(), panel->getHeight());
+    }
+
+    ~PadPanelShot() override
+    {
+        if (home != juce::File())
+            home.deleteRecursively();
     }
 
     void resized() override { panel->setBounds (getLocalBounds()); }
@@ -116,6 +131,7 @@ public:
 private:
     SamplePads pads;
     std::unique_ptr<PadPanel> panel;
+    juce::File home;
 };
 
 /** The waveform trim view with its handles at 0.2 and 0.8. */
@@ -142,6 +158,8 @@ const uishot::Registration padPanel ({ "pad-panel", { 728, 764 }, uishot::Placem
                                        { return std::make_unique<PadPanelShot> (false); } });
 const uishot::Registration padPanelFolded ({ "pad-panel-folded", { 728, 612 }, uishot::Placement::fill, []
                                              { return std::make_unique<PadPanelShot> (true); } });
+const uishot::Registration padPanelRefused ({ "pad-panel-refused", { 728, 612 }, uishot::Placement::fill, []
+                                              { return std::make_unique<PadPanelShot> (true, true); } });
 const uishot::Registration padWave ({ "pad-wave-edit", { 712, 146 }, uishot::Placement::fill, []
                                       { return std::make_unique<PadWaveShot>(); } });
 } // namespace

@@ -241,6 +241,7 @@ TEST (LibraryFile, cutsLongTextsAndDropsKeysThatNameNoFile)
 TEST (LibraryFile, anUnusableFileIsKeptAsideByteForByteAndTheLibraryStartsEmpty)
 {
     auto good = libraryToJson (fixedLibrary()).toStdString();
+    ASSERT_EQ (good.substr (0, 14), "{\r\n  \"removed\"");
     std::mt19937 rng (61);
     std::string random (4096, '\0');
     for (auto& ch : random)
@@ -251,7 +252,7 @@ TEST (LibraryFile, anUnusableFileIsKeptAsideByteForByteAndTheLibraryStartsEmpty)
         std::string bytes;
     };
     const Case cases[] = {
-        { "cut at half", good.substr (0, good.size() / 2) },
+        { "cut inside its first member", good.substr (0, 12) },
         { "an array", "[]" },
         { "random bytes", random },
         { "invalid UTF-8", "{\"columns\": \"\xc3\x28\"}" },
@@ -372,6 +373,120 @@ TEST (LibraryFile, aNamedPipeIsKeptAsideWithoutBlockingTheOpen)
     auto report = loadLibrary (lib, t.dir);
     EXPECT_FALSE (report.ok);
     EXPECT_EQ (badCopies (t).size(), 1);
+}
+
+namespace
+{
+/** Twenty songs kept where they are, two playlists, a view: the library of a user who added
+    a folder of songs. */
+Library twentySongs()
+{
+    Library lib;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto key = "/music/song " + juce::String (i).paddedLeft ('0', 2) + ".mp3";
+        lib.songs[key] = { "Title " + juce::String (i), "Artist", "Album", "Pop", 180.5 + i, 1700000000000 + i, i, i == 3 };
+        lib.order.add (key);
+    }
+    lib.playlists.push_back ({ "Karaoke", {} });
+    lib.playlists.push_back ({ "Road", { "/music/song 04.mp3", "/music/song 01.mp3" } });
+    lib.columns = "cols";
+    lib.loop = true;
+    lib.recFormat = 2;
+    lib.lastView = playlistView;
+    lib.lastViewKey = "Road";
+    return lib;
+}
+
+/** The songs of full whose whole object lies within the first bytes of text. */
+size_t wholeSongsWithin (const std::string& text, size_t bytes)
+{
+    size_t count = 0;
+    for (size_t at = text.find ("\"file\""); at != std::string::npos && at < bytes; at = text.find ("\"file\"", at + 1))
+        count += text.find ('}', at) < bytes ? 1 : 0;
+    return count;
+}
+} // namespace
+
+// Pins the open that kept a cut library aside and started empty: every song kept where it is
+// and every playlist left the program, and a new file was written over it at once.
+TEST (LibraryFile, aDamagedFileGivesBackEveryWholeEntryBeforeTheDamageAndIsNotWrittenOver)
+{
+    const auto full = twentySongs();
+    const auto good = libraryToJson (full).toStdString();
+    const auto roadAt = good.rfind ("\"Road\"");
+    const auto orderAt = good.rfind ("\"order\"");
+    const auto song12End = good.find ('}', good.find ("song 12.mp3"));
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        size_t songs, playlists;
+    };
+    const Case cases[] = {
+        { "cut at 60 %", good.substr (0, good.size() * 6 / 10), wholeSongsWithin (good, good.size() * 6 / 10), 0 },
+        { "cut inside the second playlist", good.substr (0, roadAt + 30), 20, 1 },
+        { "cut inside the order", good.substr (0, orderAt + 60), 20, 2 },
+        { "a NUL inside a title", good.substr (0, song12End - 20) + '\0' + good.substr (song12End - 19), 12, 0 },
+        { "stray text after a song", good.substr (0, song12End + 1) + " x" + good.substr (song12End + 1), 13, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_GT (c.songs, 0u) << c.what;
+        TempFolder t;
+        libraryFile (t).replaceWithData (c.bytes.data(), c.bytes.size());
+        const auto before = bytesOf (libraryFile (t));
+        librarytest::FakeHost host;
+        host.folder = t.dir;
+        {
+            MediaLibrary media (host);
+            media.open();
+            media.refreshSongList ({});
+
+            auto& lib = media.library;
+            EXPECT_EQ (lib.songs.size(), c.songs) << c.what;
+            for (const auto& [key, song] : lib.songs)
+                EXPECT_TRUE (full.songs.at (key) == song) << c.what << ": " << key;
+            EXPECT_EQ (lib.columns, "cols") << c.what;
+            EXPECT_TRUE (lib.loop) << c.what;
+            EXPECT_EQ (lib.recFormat, 2) << c.what;
+            EXPECT_EQ (media.view, (int) playlistView) << c.what;
+            ASSERT_GE (lib.playlists.size(), c.playlists) << c.what;
+            for (size_t p = 0; p < c.playlists; ++p)
+                EXPECT_TRUE (lib.playlists[p] == full.playlists[p]) << c.what;
+            // Every song has a row, those the order lost among them.
+            media.view = allSongs;
+            media.refreshSongList ({});
+            EXPECT_EQ (media.rows.size(), c.songs) << c.what;
+
+            const auto copies = t.dir.findChildFiles (juce::File::findFiles, false, "Library.json.damaged-*");
+            ASSERT_EQ (copies.size(), 1) << c.what;
+            EXPECT_EQ (bytesOf (copies[0]), before) << c.what;
+            EXPECT_TRUE (badCopies (t).isEmpty()) << c.what;
+            ASSERT_FALSE (host.status.isEmpty()) << c.what;
+            EXPECT_EQ (host.status[0], "The media library file was damaged. Recovered from it: " + juce::String ((int) c.songs)
+                                           + " song(s), " + juce::String ((int) c.playlists)
+                                           + " playlist(s). The damaged file was kept as \"" + copies[0].getFullPathName()
+                                           + "\". Library.json is not written over until you change the library.")
+                << c.what;
+            EXPECT_EQ (bytesOf (libraryFile (t)), before) << c.what << ": written over before any change";
+        }
+
+        // The same file met again is not copied once more; the user's first change writes it.
+        MediaLibrary again (host);
+        again.open();
+        EXPECT_EQ (t.dir.findChildFiles (juce::File::findFiles, false, "Library.json.damaged-*").size(), 1) << c.what;
+        EXPECT_EQ (bytesOf (libraryFile (t)), before) << c.what;
+        again.refreshSongList ({});
+        EXPECT_EQ (bytesOf (libraryFile (t)), before) << c.what;
+        again.library.loop = false;
+        EXPECT_TRUE (again.save()) << c.what;
+        Library back;
+        const auto report = loadLibrary (back, t.dir);
+        EXPECT_TRUE (report.ok && ! report.recovered) << c.what;
+        EXPECT_EQ (back.songs.size(), c.songs) << c.what;
+        EXPECT_EQ (back.order.size(), (int) c.songs) << c.what;
+    }
 }
 
 // A file that reads but drops members of the wrong type would lose them at the next save.

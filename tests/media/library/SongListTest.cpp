@@ -128,6 +128,35 @@ TEST (SongListRefresh, aSongWhoseFileIsNotFoundStaysAndShowsMissing)
     EXPECT_EQ (rig.rowNames(), juce::StringArray ({ "missing.mp3" }));
 }
 
+// Pins the list that hid a song of an unknown home, or one the order lacked: it could be neither
+// seen nor removed.
+TEST (SongListRefresh, aSongOfAnUnknownHomeOrOutsideTheOrderGetsAMissingRowThatReadsBackAsItsKey)
+{
+    Rig rig;
+    rig.temp.touch ("here.mp3");
+    auto& lib = rig.media.library;
+    for (auto* key : { "here.mp3", "~nosuchuser-zantu/a.mp3", "unordered.mp3", "/nowhere/b.mp3" })
+        lib.songs[key].title = key;
+    lib.order = { "here.mp3", "~nosuchuser-zantu/a.mp3" };
+    rig.media.refreshSongList ({});
+
+    EXPECT_EQ (lib.order, juce::StringArray ({ "here.mp3", "~nosuchuser-zantu/a.mp3", "/nowhere/b.mp3", "unordered.mp3" }))
+        << "songs the order lacked go to its end";
+    ASSERT_EQ (rig.media.rows.size(), 4u);
+    for (const auto& r : rig.media.rows)
+    {
+        EXPECT_EQ (r.missing, r.title != "here.mp3") << r.title;
+        // What the song actions do with a selected row: its file back to the key.
+        EXPECT_EQ (rig.media.resolvePath (juce::File (r.file)), r.title) << r.file;
+    }
+    EXPECT_EQ (rig.media.rows[1].file, "~nosuchuser-zantu/a.mp3");
+    EXPECT_FALSE (rig.host.waveforms.contains ("~nosuchuser-zantu/a.mp3"));
+
+    EXPECT_TRUE (rig.media.forgetSong (rig.media.resolvePath (juce::File (rig.media.rows[1].file))));
+    rig.media.refreshSongList ({});
+    EXPECT_EQ (rig.media.rows.size(), 3u);
+}
+
 TEST (SongListRefresh, onlyAKeyTheUserRemovedLeavesTheLibrary)
 {
     Rig rig;

@@ -304,6 +304,74 @@ TEST (MediaWindowTimer, theEndOfASongGoesOnToTheNextRowOrLoops)
     EXPECT_EQ (content.player.currentSong, content.media.rows[1].file);
 }
 
+// Pins the list that stopped at a song it could not read: the songs after it never played.
+TEST (MediaWindowTimer, theListGoesOnPastSongsItCannotReadAndSaysWhichItSkipped)
+{
+    MediaRig rig;
+    rig.writeSong ("a.wav");
+    ASSERT_TRUE (rig.folder.getChildFile ("b.wav").replaceWithText ("an MP3 or anything else, but no WAV"));
+    ASSERT_TRUE (rig.folder.getChildFile ("c.mp3").create()); // 0 bytes
+    rig.writeSong ("d.wav");
+    Content content (rig.host());
+    content.stopTimer();
+    content.media.library.order = { "a.wav", "b.wav", "c.mp3", "d.wav" };
+    content.media.refreshSongList ({});
+    ASSERT_EQ (content.media.rows.size(), 4u);
+    const auto fileOf = [&] (int row)
+    { return content.media.rows[(size_t) row].file; };
+    const auto failed = [&]
+    {
+        return testkit::pumpUntil ([&]
+                                   {
+                                       auto* s = dynamic_cast<PlayerLib::SongStream*> (rig.engine.streamHolder.get());
+                                       return s != nullptr && s->path == content.player.currentSong && s->failed.load(); },
+                                   10000);
+    };
+
+    content.table.selectRow (0);
+    content.playOrPause();
+    ASSERT_TRUE (rig.waitForLength());
+    rig.engine.mediaPlaying.store (false);
+    rig.engine.mediaPosition.store (rig.engine.streamHolder->length.load() - 1);
+    content.timerCallback();
+    ASSERT_EQ (content.player.currentSong, fileOf (1));
+    for (int row : { 1, 2 })
+    {
+        ASSERT_TRUE (failed()) << row;
+        content.timerCallback();
+        ASSERT_EQ (content.player.currentSong, fileOf (row + 1)) << "the list stopped at row " << row;
+    }
+    EXPECT_EQ (content.statusLabel.getText(), "Skipped, cannot be read: \"b.wav\", \"c.mp3\".");
+    ASSERT_TRUE (rig.waitForLength());
+    content.timerCallback();
+    EXPECT_TRUE (rig.engine.mediaPlaying.load()) << "the song after them plays";
+    EXPECT_EQ (content.statusLabel.getText(), "Skipped, cannot be read: \"b.wav\", \"c.mp3\".");
+
+    // A song the user picks stops with the message, and the list stays on it.
+    content.table.selectRow (1);
+    content.playOrPause();
+    ASSERT_TRUE (failed());
+    content.timerCallback();
+    EXPECT_EQ (content.player.currentSong, fileOf (1));
+    EXPECT_EQ (content.statusLabel.getText(), "Cannot read \"b.wav\".");
+    EXPECT_FALSE (rig.engine.mediaPlaying.load());
+
+    // Going on past the last row of the list ends there.
+    content.media.library.order = { "a.wav", "c.mp3", "d.wav", "b.wav" };
+    content.media.refreshSongList ({});
+    content.table.selectRow (2);
+    content.playOrPause();
+    ASSERT_TRUE (rig.waitForLength());
+    rig.engine.mediaPlaying.store (false);
+    rig.engine.mediaPosition.store (rig.engine.streamHolder->length.load() - 1);
+    content.timerCallback();
+    ASSERT_TRUE (failed());
+    content.timerCallback();
+    EXPECT_EQ (content.statusLabel.getText(), "Skipped, cannot be read: \"b.wav\".");
+    EXPECT_EQ (content.player.currentSong, fileOf (3));
+    EXPECT_FALSE (rig.engine.mediaPlaying.load());
+}
+
 TEST (MediaWindowTimer, aPendingSeekWaitsForTheLengthAndAnUnreadableSongIsReportedOnce)
 {
     MediaRig rig;

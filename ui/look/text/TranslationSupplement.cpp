@@ -1142,6 +1142,20 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // A strip's send and output choosers: the empty choice said as the empty insert slot above
     // says it, whole in the send box beside its knob ("- Tidak ada -" and "- Tak ada -" are not).
     { "- None -", "- Kosong -" },
+    // The Media window's library: a damaged "Library.json" read in part.
+    { "The media library file was damaged. Recovered from it: ", "File pustaka media rusak. Yang dipulihkan darinya: " },
+    { " playlist(s). The damaged file was kept as \"", " playlist. File yang rusak disimpan sebagai \"" },
+    { "\". Library.json is not written over until you change the library.", "\". Library.json tidak ditimpa sampai Anda mengubah pustaka." },
+    // Why a song or a pad's sample cannot be read, after "Cannot read "NAME": ".
+    { "There is no such pad.", "Pad itu tidak ada." },
+    { "The file is not there.", "File itu tidak ada." },
+    { "The file could not be opened.", "File itu tidak dapat dibuka." },
+    { "The file is empty.", "File itu kosong." },
+    { "The file holds no audio in a format Zantu Mix reads.", "File itu tidak berisi audio dalam format yang dapat dibaca Zantu Mix." },
+    { "The file holds no audio.", "File itu tidak berisi audio." },
+    { "The file could not be read to its end.", "File itu tidak dapat dibaca sampai akhir." },
+    // The Media window's status line: songs the playlist went on past.
+    { "Skipped, cannot be read: ", "Dilewati, tidak dapat dibaca: " },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
