@@ -1142,6 +1142,11 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // A strip's send and output choosers: the empty choice said as the empty insert slot above
     // says it, whole in the send box beside its knob ("- Tidak ada -" and "- Tak ada -" are not).
     { "- None -", "- Kosong -" },
+    // A strip's send picker: a bus that no channel takes as its input, and how to hear it.
+    { " (nothing listens)", " (tak ada yang mendengar)" },
+    { "No channel takes ", "Tidak ada channel yang memakai " },
+    { " as its input, so a send to it is heard nowhere. To hear it, choose ", " sebagai inputnya, jadi kiriman ke sana tidak terdengar di mana pun. Agar terdengar, pilih " },
+    { " in an Aux channel's Input box.", " di kotak Input sebuah channel Aux." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
