@@ -80,13 +80,28 @@ void MainComponent::layoutFrame()
         rest.addArray (late);
         return rest;
     };
+    // The status field widens to show a longer text (a notice that names a folder, say) whole,
+    // into the width its row leaves spare; the groups after it in the row move along meanwhile.
+    const auto takes = [] (const juce::StringArray& ids)
+    {
+        int width = 0;
+        for (const auto& id : ids)
+            for (const auto& slot : slotsOf (id))
+                width += slot.width + slot.gapAfter;
+        return width;
+    };
+    const float statusTextWidth = widgets.statusLabel.getFont().getStringWidthFloat (widgets.statusLabel.getText());
+    const bool statusOnTop = toolbarControl.toolbarRowOf ("status") == Row::top;
+    toolbarControl.statusWidth = statusOnTop ? statusWidthFor (statusTextWidth, groupRow.getWidth() - takes (rowIds (Row::top, false)))
+                                             : statusFieldWidth;
+
     // A group the top row has no room left for moves to the bottom row, and the groups after it
     // with it, in their order: squeezed in, its boxes would lie over each other and be cut at
     // the window's edge (a narrow window).
     juce::StringArray overflow;
     for (const auto& id : rowIds (Row::top, false))
     {
-        if (overflow.isEmpty() && widthOf (id) <= groupRow.getWidth())
+        if (overflow.isEmpty() && widthOf (id, toolbarControl.statusWidth) <= groupRow.getWidth())
             toolbarControl.layoutToolbarGroup (id, groupRow, topBarHeight);
         else
             overflow.add (id);
@@ -100,6 +115,11 @@ void MainComponent::layoutFrame()
     widgets.accountButton.setBounds (accountSlot.getX(), bottomRow.getY() + (bottomRow.getHeight() - accountHeight) / 2, accountSlot.getWidth(), accountHeight);
     bottomRow.removeFromRight (juce::jmin (bottomGap, bottomRow.getWidth()));
 
+    if (! statusOnTop)
+    {
+        const int noticeRoom = widgets.updateNoticeLabel.isVisible() && widgets.updateNoticeLabel.getText().isNotEmpty() ? updateNoticeMaxWidth : 0;
+        toolbarControl.statusWidth = statusWidthFor (statusTextWidth, bottomRow.getWidth() - takes (rowIds (Row::bottom, true)) - takes (overflow) - noticeRoom);
+    }
     for (const auto& id : rowIds (Row::bottom, true))
         toolbarControl.layoutToolbarGroup (id, bottomRow, bottomRowHeight);
     // Groups that had no room last time are shown again as the user chose; those without room
@@ -111,7 +131,7 @@ void MainComponent::layoutFrame()
     {
         // Where the bottom row has no room left either, the group keeps no place rather than a cut
         // one, and is hidden rather than left as an empty box the Tab key still reaches.
-        if (widthOf (id) <= bottomRow.getWidth())
+        if (widthOf (id, toolbarControl.statusWidth) <= bottomRow.getWidth())
             toolbarControl.layoutToolbarGroup (id, bottomRow, bottomRowHeight);
         else
         {

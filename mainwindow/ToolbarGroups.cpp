@@ -1,5 +1,7 @@
 #include "mainwindow/ToolbarGroups.h"
 
+#include <cmath>
+
 namespace ToolbarGroups
 {
 const std::array<Group, 12>& table()
@@ -37,7 +39,7 @@ Row rowOf (const juce::String& id, const juce::StringArray& hidden, const juce::
     return bottom.contains (id) ? Row::bottom : Row::top;
 }
 
-std::vector<Slot> slotsOf (const juce::String& id)
+std::vector<Slot> slotsOf (const juce::String& id, int statusWidth)
 {
     using H = Slot::Height;
     if (id == "undo")
@@ -61,7 +63,7 @@ std::vector<Slot> slotsOf (const juce::String& id)
     if (id == "panic")
         return { { 52, 8 } };
     if (id == "status")
-        return { { 40, 6, H::rowLess4 }, { 54, 6, H::rowLess4 }, { 170, 8, H::rowLess4 } };
+        return { { 40, 6, H::rowLess4 }, { 54, 6, H::rowLess4 }, { juce::jmax (statusFieldWidth, statusWidth), 8, H::rowLess4 } };
     if (id == "theme")
         return { { 22, 0 }, { 96, 0 }, { 22, 8 } };
     if (id == "tempo")
@@ -69,15 +71,24 @@ std::vector<Slot> slotsOf (const juce::String& id)
     return {};
 }
 
-int widthOf (const juce::String& id)
+int widthOf (const juce::String& id, int statusWidth)
 {
     int width = 0, lastGap = 0;
-    for (const auto& slot : slotsOf (id))
+    for (const auto& slot : slotsOf (id, statusWidth))
     {
         width += slot.width + slot.gapAfter;
         lastGap = slot.gapAfter;
     }
     return width - lastGap;
+}
+
+int statusWidthFor (float textWidth, int spareWidth)
+{
+    // The label's border (5 pixels a side) and a pixel of slack for rounding.
+    const int wanted = (int) std::ceil (textWidth) + 12;
+    if (! (wanted > statusFieldWidth))
+        return statusFieldWidth;
+    return juce::jmin (wanted, statusFieldMaxWidth, statusFieldWidth + juce::jmax (0, spareWidth));
 }
 
 std::vector<juce::Rectangle<int>> placeSlots (const std::vector<Slot>& slots, juce::Rectangle<int>& row, int rowHeight)

@@ -50,11 +50,19 @@ struct Slot
     Height height = Height::button;
 };
 
-/** The slots of a group's components, left to right (none for an unknown id; "panic" has one). */
-std::vector<Slot> slotsOf (const juce::String& id);
+/** The status field's width when its text fits, and the most it widens to for a longer text. */
+constexpr int statusFieldWidth = 170, statusFieldMaxWidth = 640;
+
+/** The slots of a group's components, left to right (none for an unknown id; "panic" has one).
+    The status group's last slot, the status field, is statusWidth wide. */
+std::vector<Slot> slotsOf (const juce::String& id, int statusWidth = statusFieldWidth);
 
 /** The width a group's boxes and the gaps between them take (its last gap not counted). */
-int widthOf (const juce::String& id);
+int widthOf (const juce::String& id, int statusWidth = statusFieldWidth);
+
+/** The status field's width for a text this wide: its usual width, or more for a longer text
+    (a notice shown whole), up to the row's spare width and statusFieldMaxWidth. */
+int statusWidthFor (float textWidth, int spareWidth);
 
 /** Places slots from the left of row, consuming it: each box keeps its size and is centred in
     the slice it got, so a row that runs out of width lets late boxes overlap its right end. */

@@ -45,6 +45,28 @@ const JuceTranslationPair pairs[] = {
     { "Scan for new or updated AudioUnit plug-ins...", "Pindai plug-in AudioUnit baru atau yang diperbarui..." },
     { "Plugins", "Plug-In" },
     { "Scanning for plug-ins...", "Memindai plug-in..." },
+    // The framework's own file chooser (the dialog the program's Open and Save use).
+    { "file:", "nama file:" },
+    { "Choose", "Pilih" },
+    { "Go up to parent directory", "Naik ke folder induk" },
+    { "Hard Drive", "Hard Disk" },
+    { "CD/DVD drive", "Drive CD/DVD" },
+    { "Documents", "Dokumen" },
+    { "Music", "Musik" },
+    { "Pictures", "Gambar" },
+    { "Desktop", "Desktop" },
+    { "Home folder", "Folder rumah" },
+    { "File already exists", "File sudah ada" },
+    { "There's already a file called: FLNM", "Sudah ada file bernama: FLNM" },
+    { "Are you sure you want to overwrite it?", "Yakin ingin menimpanya?" },
+    { "Overwrite", "Timpa" },
+    { "New Folder", "Folder Baru" },
+    { "Please enter the name for the folder", "Masukkan nama folder" },
+    { "Create Folder", "Buat Folder" },
+    { "Couldn't create the folder!", "Folder tidak dapat dibuat!" },
+    { "(no recently selected files)", "(belum ada file yang baru dipilih)" },
+    { "Choose a new file", "Pilih file lain" },
+    { "Choose a new directory", "Pilih folder lain" },
 };
 
 // The framework's translation-file format: a header naming the language and

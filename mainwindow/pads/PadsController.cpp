@@ -141,6 +141,13 @@ std::unique_ptr<PadWindow> PadsController::makePadWindow()
     pads.listRecordSources = [safe]
     { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
     window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+    // The pads stay on top: over the main window's menu bar they would hide it.
+    window->keepClearOf = [main = juce::Component::SafePointer<juce::Component> (&host.window())]
+    {
+        auto* shell = main != nullptr ? main->findParentComponentOfClass<juce::DocumentWindow>() : nullptr;
+        auto* bar = shell != nullptr ? shell->getMenuBarComponent() : nullptr;
+        return bar != nullptr && bar->isShowing() ? bar->getScreenBounds() : juce::Rectangle<int>();
+    };
     return window;
 }
 

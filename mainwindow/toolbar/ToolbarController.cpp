@@ -41,7 +41,7 @@ juce::Rectangle<int> ToolbarController::toolbarGroupBounds (const juce::String& 
 void ToolbarController::layoutToolbarGroup (const juce::String& id, juce::Rectangle<int>& row, int rowHeight)
 {
     const auto components = host.toolbarGroupComponents (id);
-    const auto boxes = ToolbarGroups::placeSlots (ToolbarGroups::slotsOf (id), row, rowHeight);
+    const auto boxes = ToolbarGroups::placeSlots (ToolbarGroups::slotsOf (id, statusWidth), row, rowHeight);
     for (size_t i = 0; i < components.size() && i < boxes.size(); ++i)
         components[i]->setBounds (boxes[i]);
 }

@@ -81,6 +81,9 @@ public:
     /** Groups the last layout found no room for in either row: hidden, so that neither the
         keyboard nor a screen reader reaches them, and shown again once they have a place. */
     juce::StringArray toolbarNoRoom;
+    /** The status field's width in the layout (ToolbarGroups::statusWidthFor); the window sets it
+        before it lays the rows out. */
+    int statusWidth = ToolbarGroups::statusFieldWidth;
     ToolbarDragger toolbarDragger { *this };
 
 private:

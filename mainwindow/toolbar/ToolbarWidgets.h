@@ -17,6 +17,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
+/** The status line: a label that says when its text changes, however it was set, so that the
+    window can widen the field for a longer text. */
+struct StatusLabel : juce::Label
+{
+    std::function<void()> onTextChanged;
+    void textWasChanged() override
+    {
+        if (onTextChanged != nullptr)
+            onTextChanged();
+    }
+};
+
 struct ToolbarWidgets
 {
     juce::TextButton channelsButton { "Channels" };
@@ -34,7 +48,7 @@ struct ToolbarWidgets
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
         retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
     juce::TextButton addChannelButton { "Add" }, deleteChannelButton { "Del" };
-    juce::Label statusLabel;
+    StatusLabel statusLabel;
     CpuMeter cpuMeter;
     juce::Label ccLabel;
     juce::TextButton aboutButton;

@@ -192,6 +192,15 @@ void ToolbarWidgetsController::setupToolbar()
         b->getProperties().set ("menuFont", true);
     widgets.statusLabel.setJustificationType (juce::Justification::centredLeft);
     widgets.statusLabel.addMouseListener (&host.frame(), false);
+    // A text that needs another width than the field has lays the window out again (the field
+    // widens for a notice and narrows back after it); one that fits as it is changes nothing.
+    widgets.statusLabel.onTextChanged = [this]
+    {
+        auto& label = widgets.statusLabel;
+        const auto wanted = ToolbarGroups::statusWidthFor (label.getFont().getStringWidthFloat (label.getText()), ToolbarGroups::statusFieldMaxWidth);
+        if (wanted != label.getWidth() && (wanted > ToolbarGroups::statusFieldWidth || label.getWidth() > ToolbarGroups::statusFieldWidth))
+            host.frame().resized();
+    };
     widgets.ccLabel.setJustificationType (juce::Justification::centred);
 }
 

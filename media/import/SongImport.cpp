@@ -227,6 +227,13 @@ void SongImport::startTagReading()
                         }); });
 }
 
+void SongImport::readTagsAgain (const juce::String& key)
+{
+    tagQueued.removeString (key);
+    if (auto found = media.library.songs.find (key); found != media.library.songs.end() && ! found->second.edited)
+        found->second.seconds = 0.0;
+}
+
 void SongImport::mergeTagResult (const TagResult& result)
 {
     auto found = media.library.songs.find (result.key);

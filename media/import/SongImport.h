@@ -79,6 +79,10 @@ public:
     void startTagReading();
     /** Merges one tag result (dropped for a song gone or edited meanwhile). */
     void mergeTagResult (const TagResult& result);
+    /** Lets the next startTagReading read a song's file again, as a file that changed: a
+        listing may have found it while it was still being written (a take's conversion claims
+        its name with an empty file first) and read no duration from it. */
+    void readTagsAgain (const juce::String& key);
 
     /** True while a tag job runs or waits (its last results may still be on their way). */
     bool tagReadingBusy() const { return tagJobs != nullptr && tagJobs->busy(); }

@@ -654,7 +654,11 @@ void Content::timerCallback()
         const auto [frames, rate] = loadedLength();
         const double length = rate > 0.0 ? (double) frames / rate : 0.0;
         noteSettledLength (length);
-        state = songLcdState (positionSeconds(), length, juce::File (player.currentSong).getFileNameWithoutExtension());
+        // The song by its title, as its row names it, playing or stopped; its file name without one.
+        const juce::File song (player.currentSong);
+        const auto found = media.library.songs.find (media.resolvePath (song));
+        const bool titled = found != media.library.songs.end() && found->second.title.trim().isNotEmpty();
+        state = songLcdState (positionSeconds(), length, titled ? found->second.title.trim() : song.getFileNameWithoutExtension());
     }
     else
         state.timeText = formatMinSec (0.0);

@@ -237,6 +237,8 @@ void TakesSection::updateRetroKey()
 //==================================================================================================
 void TakesSection::addRecording (const juce::File& file)
 {
+    // The list reads the take's length (its tags) whether or not the player takes it below.
+    content.songImport.readTagsAgain (content.media.resolvePath (file));
     content.media.refreshSongList (file.getFullPathName());
     if ((takes != nullptr && takes->recording()) || content.closing)
         return;

@@ -294,3 +294,31 @@ void PadWindow::closeButtonPressed()
 {
     setVisible (false);
 }
+
+juce::Point<int> PadWindow::placedClearOf (juce::Rectangle<int> bounds, juce::BorderSize<int> frame, juce::Rectangle<int> clear)
+{
+    if (clear.isEmpty() || ! frame.addedTo (bounds).intersects (clear))
+        return bounds.getPosition();
+    return { bounds.getX(), clear.getBottom() + frame.getTop() };
+}
+
+void PadWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+    if (! isOnDesktop())
+        return;
+    if (! isVisible())
+    {
+        hiddenBounds = getBounds();
+        return;
+    }
+    auto bounds = hiddenBounds.isEmpty() ? getBounds() : hiddenBounds;
+    juce::BorderSize<int> frame;
+    if (auto* peer = getPeer())
+        if (const auto border = peer->getFrameSizeIfPresent())
+            frame = *border;
+    if (keepClearOf)
+        bounds.setPosition (placedClearOf (bounds, frame, keepClearOf()));
+    if (bounds != getBounds())
+        setBounds (bounds);
+}

@@ -90,9 +90,21 @@ public:
     /** The displays the window is fitted to; the desktop's unless a test sets them. */
     std::function<juce::Array<juce::Displays::Display>()> listDisplays;
 
+    /** The screen area the window, staying on top, must not cover when it is shown: the main
+        window's menu bar. Empty or unset: none. */
+    std::function<juce::Rectangle<int>()> keepClearOf;
+    /** Where a window at bounds (frame as given) goes so that, frame included, it does not cover
+        clear: just below it where they overlap, else where it is. */
+    static juce::Point<int> placedClearOf (juce::Rectangle<int> bounds, juce::BorderSize<int> frame, juce::Rectangle<int> clear);
+    /** The bounds the window had when it was last hidden; empty before that. */
+    juce::Rectangle<int> hiddenBounds;
+
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void closeButtonPressed() override;
+    /** Hidden, it keeps its bounds; shown again, it takes them back (a window manager may place
+        a window that comes back anew) and moves off the area it must keep clear. */
+    void visibilityChanged() override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadWindow)

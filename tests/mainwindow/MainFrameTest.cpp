@@ -6,6 +6,7 @@
 #include "mainwindow/ToolbarGroups.h"
 #include "platform/A11y.h"
 #include "ui/controls/ScenePicker.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/meters/ChannelSidebar.h"
@@ -187,6 +188,36 @@ TEST_F (MainFrame, rowsAndContentAreaAtAnySize)
     EXPECT_EQ (image.getPixelAt (300, 372).getARGB(), separator);
     main->setSize (40, 20);
     EXPECT_TRUE (main->frameContentArea().isEmpty());
+}
+
+TEST_F (MainFrame, theStatusFieldWidensToShowANoticeWholeAndNarrowsBack)
+{
+    auto& status = main->widgets.statusLabel;
+    const auto usual = status.getBounds();
+    const int tapX = main->widgets.tapButton.getX();
+    ASSERT_EQ (usual.getWidth(), ToolbarGroups::statusFieldWidth);
+
+    const auto folder = juce::String ("/home/someone/Music/ZantuMix-Pro/Recording/Evening");
+    const auto notices = { WindowHost::noFileManagerText (juce::File (folder)),
+                           juce::String ("The sound server now runs at 1024 samples: the mixer follows it.") };
+    for (const auto& notice : notices)
+    {
+        main->stripHost.showStatusNotice (notice);
+        const auto needed = status.getFont().getStringWidthFloat (notice) + (float) status.getBorderSize().getLeftAndRight();
+        EXPECT_GE ((float) status.getWidth(), needed) << notice;
+        EXPECT_EQ (status.getX(), usual.getX());
+        EXPECT_LE (status.getRight(), main->widgets.tapButton.getX()) << "the groups after it move along";
+        EXPECT_LE (main->widgets.uiZoomButton.getRight(), main->widgets.accountButton.getX());
+    }
+
+    main->audioStatus.refreshAudioStatus();
+    EXPECT_EQ (status.getBounds(), usual);
+    EXPECT_EQ (main->widgets.tapButton.getX(), tapX);
+
+    // A window whose bottom row has no room to spare: the field keeps its width.
+    main->setSize (800, 600);
+    main->stripHost.showStatusNotice (*notices.begin());
+    EXPECT_EQ (status.getWidth(), ToolbarGroups::statusFieldWidth);
 }
 
 TEST_F (MainFrame, menuPlacesMovesAndResetsGroupsAndTheyLastAcrossStarts)

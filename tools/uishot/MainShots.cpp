@@ -10,6 +10,7 @@
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/controls/ScenePicker.h"
+#include "ui/controls/WindowHost.h"
 
 namespace
 {
@@ -73,6 +74,25 @@ private:
 
 const uishot::Registration toolbar ({ "toolbar", { 1400, ToolbarGroups::topBarHeight + ToolbarGroups::bottomRowHeight }, Placement::fill, []
                                       { return std::make_unique<ToolbarShot>(); } });
+
+/** The toolbar's rows while the status line says a folder cannot be shown: the field widened
+    to hold the notice whole. */
+class StatusNoticeShot : public juce::Component
+{
+public:
+    StatusNoticeShot()
+    {
+        addAndMakeVisible (shot);
+        shot.main->stripHost.showStatusNotice (WindowHost::noFileManagerText (juce::File ("/home/ana/Music/ZantuMix-Pro/Recording")));
+    }
+    void resized() override { shot.setBounds (getLocalBounds()); }
+
+private:
+    MainWindowShot shot { false };
+};
+
+const uishot::Registration statusNotice ({ "toolbar-status-notice", { 1400, 800 }, Placement::fill, []
+                                           { return std::make_unique<StatusNoticeShot>(); } });
 
 const uishot::Registration themePicker ({ "theme-picker", { 320, 320 }, Placement::window, []
                                           { return std::make_unique<ThemePickerShot>(); } });

@@ -33,8 +33,8 @@ juce::String OutputPickerHolder::rowTitle (int index) const
 {
     const auto entry = entryAt (index);
     if (canRename && displayName && canRename (entry.id))
-        return displayName (entry.id);
-    return entry.text;
+        return displayName (entry.id) + entry.mark;
+    return entry.text + entry.mark;
 }
 
 bool OutputPickerHolder::opensSubmenu (int index) const
@@ -215,6 +215,8 @@ OutputPickerHolder::Item::Item (std::shared_ptr<OutputPickerHolder> h, int index
     setTitle (holder->rowTitle (entryIndex));
     holder->liveRows.push_back (this);
 }
+
+juce::String OutputPickerHolder::Item::getTooltip() { return holder->entryAt (entryIndex).tooltip; }
 
 void OutputPickerHolder::Item::mouseDown (const juce::MouseEvent& e)
 {

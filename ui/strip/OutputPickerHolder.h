@@ -30,6 +30,8 @@ struct OutputPickerEntry
     bool separator = false;
     /** A list heading; never shown either. */
     bool heading = false;
+    /** Said after the row's title (a target that is not heard, say), and the row's tooltip. */
+    juce::String mark, tooltip;
 };
 
 class OutputPickerHolder : public std::enable_shared_from_this<OutputPickerHolder>
@@ -89,11 +91,12 @@ private:
 };
 
 /** One entry's row. The menu never closes itself because of a row. */
-class OutputPickerHolder::Item : public juce::PopupMenu::CustomComponent
+class OutputPickerHolder::Item : public juce::PopupMenu::CustomComponent, public juce::TooltipClient
 {
 public:
     Item (std::shared_ptr<OutputPickerHolder> holder, int entryIndex);
 
+    juce::String getTooltip() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;

@@ -25,6 +25,7 @@
 #include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -884,7 +885,22 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::sendMenuItems (int k)
 {
     if (k < 0 || k > 3)
         return {};
-    return boxEntries (strip.sends.sendBoxes[(size_t) k]);
+    auto entries = boxEntries (strip.sends.sendBoxes[(size_t) k]);
+    // A bus no channel takes as its input is silent: a send to it is heard nowhere, so its row
+    // says so and its tooltip says how to hear it.
+    std::set<int> heard;
+    for (auto* s : strip.place.stripsBeside())
+        for (const int id : s->routingMenus.inputIds())
+            if (const int b = inBusOf (id); b > 0)
+                heard.insert (b);
+    for (auto& e : entries)
+        if (const int b = sendBusOf (e.id); b > 0 && ! e.separator && ! e.heading && heard.count (b) == 0)
+        {
+            e.mark = tr (" (nothing listens)");
+            e.tooltip = tr ("No channel takes ") + busDisplayName (b) + tr (" as its input, so a send to it is heard nowhere. To hear it, choose ")
+                        + busDisplayName (b) + tr (" in an Aux channel's Input box.");
+        }
+    return entries;
 }
 
 bool StripRoutingMenus::showSendMenu (int k)

@@ -37,6 +37,8 @@ TEST_F (JuceTranslations, indonesianMapsTheFrameworkTextsIgnoringCase)
         { "Scan for new or updated VST3 plug-ins...", "Pindai plug-in VST3 baru atau yang diperbarui..." },
         { "Plugins", "Plug-In" },
         { "hue", "rona" },
+        { "file:", "nama file:" },
+        { "There's already a file called: FLNM", "Sudah ada file bernama: FLNM" },
         { "Not a framework text", "Not a framework text" },
     };
     for (auto& [english, indonesian] : cases)

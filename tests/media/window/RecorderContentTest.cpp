@@ -793,6 +793,35 @@ TEST (MediaWindowDisplay, theDisplayShowsTimeLengthAndLeftAndRepaintsOnlyOnAChan
     EXPECT_EQ (RecorderUi::formatMinSec (-61.0), "-1:01");
 }
 
+TEST (MediaWindowDisplay, aCuedSongIsNamedByItsTitleAndByItsFileNameWithoutOne)
+{
+    MediaRig rig;
+    const auto titled = rig.writeSong ("04_paper_moon.wav");
+    const auto plain = rig.writeSong ("Untitled Take.wav");
+    Content content (rig.host());
+    content.setSize (1000, 640);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return ! content.songImport.tagReadingBusy(); },
+                                     10000));
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    content.media.library.songs[content.media.resolvePath (titled)].title = "Paper Moon";
+    content.media.library.songs[content.media.resolvePath (plain)].title = {};
+
+    struct Case
+    {
+        juce::File song;
+        juce::String shown;
+    };
+    for (const auto& c : { Case { titled, "NOW PLAYING: Paper Moon" }, Case { plain, "NOW PLAYING: Untitled Take" } })
+    {
+        content.player.startStream (c.song.getFullPathName(), false);
+        ASSERT_TRUE (rig.waitForLength());
+        ASSERT_FALSE (rig.engine.mediaPlaying.load()) << "cued, stopped";
+        content.timerCallback();
+        EXPECT_TRUE (content.lcd.getDescription().contains (c.shown)) << content.lcd.getDescription();
+    }
+}
+
 TEST (MediaWindowDisplay, theRecordingLineReadsWholeAtTheOpeningAndTheSmallSizeInBothLanguages)
 {
     // The line was cut at 45 percent: "REC: Master WAV 3..." lost its format and channels.

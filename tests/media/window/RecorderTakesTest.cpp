@@ -372,3 +372,42 @@ TEST (MediaWindowTakes, aConvertedTakeTakesThePlaceOfItsWavInTheLibrary)
     for (const auto& r : content.media.rows)
         EXPECT_FALSE (r.missing) << r.file;
 }
+
+TEST (MediaWindowTakes, aTakeListedWhileItsConversionRanGetsItsLengthWhileASongPlays)
+{
+    TakeRig rig;
+    auto& content = rig.make();
+    // A song plays: the finished take is not cued into the player, which would read its length.
+    content.player.startStream (songtest::writeWav (rig.folder.getChildFile ("song.wav"), 30.0).getFullPathName(), false);
+    ASSERT_NE (rig.engine.streamHolder, nullptr);
+    rig.engine.mediaPlaying.store (true);
+
+    // The conversion claims the take's name with an empty file; a listing meanwhile finds it
+    // and reads no length from it.
+    const auto take = rig.folder.getChildFile ("Take 1.aif");
+    ASSERT_TRUE (take.create());
+    content.media.refreshSongList ({});
+    const auto key = content.media.resolvePath (take);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return content.media.library.songs.count (key) == 1 && content.songImport.tagQueued.contains (key)
+                                              && ! content.songImport.tagReadingBusy(); },
+                                     10000));
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+
+    // The converted take takes the name, one second long.
+    {
+        take.deleteFile();
+        juce::AudioBuffer<float> second (2, 48000);
+        second.clear();
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::AiffAudioFormat().createWriterFor (new juce::FileOutputStream (take), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (second, 0, second.getNumSamples()));
+    }
+    content.recorder.addRecording (take);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return content.media.library.songs.at (key).seconds > 0.0; },
+                                     10000))
+        << key;
+    EXPECT_NEAR (content.media.library.songs.at (key).seconds, 1.0, 0.01);
+    rig.engine.mediaPlaying.store (false);
+}

@@ -214,3 +214,54 @@ TEST_F (PadWindowTest, ctrlWHidesCtrlZUndoesAndOtherKeysPassOn)
     window.reset();
     EXPECT_TRUE (padWindowRegistry().empty());
 }
+
+TEST_F (PadWindowTest, shownAgainItComesBackWhereItWasAndOffTheMenuBar)
+{
+    auto& w = make();
+    const juce::Rectangle<int> menuBar { 200, 100, 1200, 24 };
+    w.keepClearOf = [&menuBar]
+    { return menuBar; };
+    w.setTopLeftPosition (700, 400);
+    w.setVisible (true);
+    const auto placed = w.getBounds();
+    EXPECT_EQ (placed.getPosition(), juce::Point<int> (700, 400));
+
+    // A window manager may put a window that is mapped again at the screen's corner.
+    w.setVisible (false);
+    w.setTopLeftPosition (0, 0);
+    w.setVisible (true);
+    EXPECT_EQ (w.getBounds(), placed);
+
+    // Dragged over the menu bar and shown again: just below the bar, frame included.
+    w.setTopLeftPosition (650, 90);
+    w.setVisible (false);
+    w.setVisible (true);
+    juce::BorderSize<int> frame;
+    if (auto* peer = w.getPeer())
+        if (const auto border = peer->getFrameSizeIfPresent())
+            frame = *border;
+    EXPECT_EQ (w.getX(), 650);
+    EXPECT_EQ (w.getY(), menuBar.getBottom() + frame.getTop());
+    EXPECT_FALSE (frame.addedTo (w.getBounds()).intersects (menuBar));
+}
+
+TEST_F (PadWindowTest, placingClearOfAnAreaMovesOnlyAWindowThatCoversIt)
+{
+    const juce::BorderSize<int> frame { 28, 2, 2, 2 };
+    const juce::Rectangle<int> bar { 100, 50, 800, 24 };
+    struct Case
+    {
+        juce::Rectangle<int> window;
+        juce::Point<int> expected;
+    };
+    const Case cases[] = {
+        { { 300, 300, 400, 300 }, { 300, 300 } }, // below the bar
+        { { 300, 20, 400, 300 }, { 300, 74 + 28 } }, // over it
+        { { 300, 90, 400, 300 }, { 300, 102 } }, // its title bar over the bar's bottom
+        { { 1000, 20, 200, 300 }, { 1000, 20 } }, // beside it
+        { { 0, 0, 300, 60 }, { 0, 102 } }, // over its left end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PadWindow::placedClearOf (c.window, frame, bar), c.expected) << c.window.toString();
+    EXPECT_EQ (PadWindow::placedClearOf ({ 300, 20, 400, 300 }, frame, {}), juce::Point<int> (300, 20));
+}

@@ -286,6 +286,40 @@ TEST_F (RoutingMenus, sendTargetsAndTheSendSlotMenu)
     EXPECT_FALSE (a.routingMenus.showSendSlotMenu (0)) << "an empty slot shows nothing";
 }
 
+TEST_F (RoutingMenus, aSendPickerMarksTheBusesNoChannelListensTo)
+{
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    auto& aux = add (mixer, ChannelStrip::Aux, 1, 17, 1);
+    a.sends.refreshSendChoices (nullptr, false);
+    const auto row = [&a] (int id)
+    {
+        for (const auto& e : a.routingMenus.sendMenuItems (0))
+            if (e.id == id && ! e.separator)
+                return e;
+        ADD_FAILURE() << "no row " << id;
+        return OutputPickerEntry {};
+    };
+    const int bus1 = 2, bus2 = 3, pair1 = 10;
+
+    EXPECT_EQ (row (bus1).mark, " (nothing listens)");
+    EXPECT_TRUE (row (bus1).tooltip.contains ("Bus 1") && row (bus1).tooltip.contains ("Aux")) << row (bus1).tooltip;
+    EXPECT_TRUE (row (pair1).mark.isEmpty() && row (pair1).tooltip.isEmpty()) << "a device output is always heard";
+
+    aux.routingMenus.setMainInput (RouteIds::inBusId (1));
+    EXPECT_TRUE (row (bus1).mark.isEmpty() && row (bus1).tooltip.isEmpty());
+    EXPECT_EQ (row (bus2).mark, " (nothing listens)");
+
+    // The open picker's rows say it, with the bus's own name.
+    a.routingMenus.showSendMenu (0);
+    auto p = picker (a);
+    const auto& entries = p->entries;
+    const auto at = std::find_if (entries.begin(), entries.end(), [bus2] (const auto& e)
+                                  { return e.id == bus2 && ! e.separator; });
+    ASSERT_NE (at, entries.end());
+    EXPECT_EQ (p->rowTitle ((int) (at - entries.begin())), "Bus 2 (nothing listens)");
+}
+
 TEST_F (RoutingMenus, theRenameDialogRenamesAndRunsDoneEitherWay)
 {
     auto& a = make();

@@ -1156,6 +1156,11 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The file could not be read to its end.", "File itu tidak dapat dibaca sampai akhir." },
     // The Media window's status line: songs the playlist went on past.
     { "Skipped, cannot be read: ", "Dilewati, tidak dapat dibaca: " },
+    // A strip's send picker: a bus that no channel takes as its input, and how to hear it.
+    { " (nothing listens)", " (tak ada yang mendengar)" },
+    { "No channel takes ", "Tidak ada channel yang memakai " },
+    { " as its input, so a send to it is heard nowhere. To hear it, choose ", " sebagai inputnya, jadi kiriman ke sana tidak terdengar di mana pun. Agar terdengar, pilih " },
+    { " in an Aux channel's Input box.", " di kotak Input sebuah channel Aux." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
