@@ -18,7 +18,7 @@
 //       (or went furthest past) the error bound the estimator gave with it.
 //
 //   roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT]
-//                   [--low-delay 0|1] [--seconds S] [--seed N] [IN.wav]
+//                   [--low-delay 0|1] [--no-copies] [--seconds S] [--seed N] [IN.wav]
 //       codes IN.wav (else a few seconds of synthetic music) as a room of that
 //       quality does (standard by default), the encoder expecting PCT % loss
 //       (--expected; by default what a room gives it for the loss rate as its
@@ -29,6 +29,9 @@
 //       copy and from FEC, the codec's part of a round trip, and the SNR
 //       over everything and over the lost frames, per band too (below and above
 //       4 kHz, level-matched), through the program's decoder and libopus's own.
+//       A lost packet whose successor arrives is played from the copy of its
+//       payload that the successor carries, as a room does (--no-copies: the
+//       codec's own recovery alone, as when a relay turns copies off).
 //       --low-delay sets the profile's Opus application (1 restricted low
 //       delay, 0 full delay) in place of its own.
 //
@@ -82,7 +85,7 @@ int usage()
                           "       roomsim jitter [--jitter MS] [--loss PCT] [--ppm P] [--seconds S] [--frame-ms F]\n"
                           "       roomsim clock [--ppm P] [--jitter MS] [--minutes M]\n"
                           "       roomsim link [--loss PCT] [--jitter MS] [--seconds S]\n"
-                          "       roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT] [--low-delay 0|1] [--seconds S] [--seed N] [IN.wav]\n");
+                          "       roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT] [--low-delay 0|1] [--no-copies] [--seconds S] [--seed N] [IN.wav]\n");
     return 2;
 }
 
@@ -515,7 +518,8 @@ void printFigures (const char* decoder, const testing::LossFigures& f)
                  f.highDb, f.lostSnrDb, f.lostLowDb, f.lostHighDb);
 }
 
-int runProfile (const std::string& quality, double loss, double expected, double seconds, uint32_t seed, const std::string& input, int lowDelay)
+int runProfile (const std::string& quality, double loss, double expected, double seconds, uint32_t seed, const std::string& input, int lowDelay,
+                testing::Copies copies)
 {
     const int32_t q = quality == "standard" ? 0 : quality == "lossless" ? 2
                                                                         : 1;
@@ -536,7 +540,7 @@ int runProfile (const std::string& quality, double loss, double expected, double
         signal.resize (std::min (signal.size(), (size_t) (2 * seconds * 48000.0)));
     }
     const int expectedPercent = expected < 0.0 ? encoderExpectedLossPercent ((int32_t) std::lround (loss)) : (int) std::lround (expected);
-    const auto r = testing::runLossTrial (signal, settings, expectedPercent, loss, seed, testing::Copies::played);
+    const auto r = testing::runLossTrial (signal, settings, expectedPercent, loss, seed, copies);
     if (settings.mode == Opus)
         std::printf ("profile %s: Opus %d kbps, %g ms frames, %s, expected loss %d %%\n", quality.c_str(), settings.kbps, settings.frameMs,
                      (settings.lowDelay & 1) ? "restricted low delay" : "full delay", expectedPercent);
@@ -638,9 +642,15 @@ int main (int argc, char** argv)
         std::string quality = "standard", input;
         double loss = 0.0, expected = -1.0, seconds = 10.0, seed = 1.0;
         int lowDelay = -1;
+        auto copies = testing::Copies::played;
         for (int i = 2; i < argc; ++i)
         {
             const std::string a = argv[i];
+            if (a == "--no-copies")
+            {
+                copies = testing::Copies::ignored;
+                continue;
+            }
             if (a == "--low-delay" && i + 1 < argc)
             {
                 const std::string value = argv[++i];
@@ -670,7 +680,7 @@ int main (int argc, char** argv)
         }
         if (loss < 0.0 || loss > 100.0 || expected > 100.0 || seconds <= 0.0 || seconds > 600.0 || seed < 1.0 || seed > 4294967295.0)
             return usage();
-        return runProfile (quality, loss, expected, seconds, (uint32_t) seed, input, lowDelay);
+        return runProfile (quality, loss, expected, seconds, (uint32_t) seed, input, lowDelay, copies);
     }
     if (verb == "clock")
     {

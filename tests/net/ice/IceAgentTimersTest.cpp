@@ -278,7 +278,7 @@ private:
 class TimedAgent
 {
 public:
-    TimedAgent (const IceConfig& config)
+    explicit TimedAgent (const IceConfig& config)
     {
         IceAgent::Callbacks callbacks;
         callbacks.onState = [this] (IceState s)
@@ -401,11 +401,6 @@ private:
     ScriptedNetwork& network;
 };
 
-int64_t refreshAfterMs (uint32_t lifetimeSeconds)
-{
-    return lifetimeSeconds >= 120 ? (int64_t) lifetimeSeconds * 1000 - 60000 : (int64_t) lifetimeSeconds * 500;
-}
-
 std::vector<int64_t> gaps (const std::vector<int64_t>& times)
 {
     std::vector<int64_t> out;
@@ -426,16 +421,17 @@ TEST (IceAgentTimers, refreshesAndConsentBoundsComeOnTheirOwnTimesBehindASilentP
     struct Case
     {
         uint32_t lifetimeSeconds;
+        int64_t allocationMs;
         int64_t permissionMs;
         int64_t channelMs;
     };
     const Case cases[] = {
-        { 30, 15000, 15000 },
-        { 61, 30500, 30500 },
-        { 90, 45000, 45000 },
-        { 119, 59500, 59500 },
-        { 120, 60000, 60000 },
-        { 600, 240000, 540000 },
+        { 30, 15000, 15000, 15000 },
+        { 61, 30500, 30500, 30500 },
+        { 90, 45000, 45000, 45000 },
+        { 119, 59500, 59500, 59500 },
+        { 120, 60000, 60000, 60000 },
+        { 600, 540000, 240000, 540000 },
     };
     for (const auto& c : cases)
     {
@@ -463,7 +459,7 @@ TEST (IceAgentTimers, refreshesAndConsentBoundsComeOnTheirOwnTimesBehindASilentP
         EXPECT_FALSE (side.reached (IceState::disconnected));
         network.answers = PeerAnswers::none;
         const int64_t lastAnswerMs = network.lastAnswerMs;
-        const int64_t runMs = 3 * refreshAfterMs (c.lifetimeSeconds) + 60000;
+        const int64_t runMs = 3 * c.allocationMs + 60000;
         stepper.runFor (runMs);
 
         EXPECT_EQ (side.timeOf (IceState::disconnected) - lastAnswerMs, 10000);
@@ -473,9 +469,9 @@ TEST (IceAgentTimers, refreshesAndConsentBoundsComeOnTheirOwnTimesBehindASilentP
         const auto refreshes = network.requestTimes (stun::refresh);
         ASSERT_EQ (allocations.size(), 2u); // unsigned, then signed
         ASSERT_GE (refreshes.size(), 3u);
-        EXPECT_EQ (refreshes.front() - allocations.back(), refreshAfterMs (c.lifetimeSeconds));
+        EXPECT_EQ (refreshes.front() - allocations.back(), c.allocationMs);
         for (const int64_t gap : gaps (refreshes))
-            EXPECT_EQ (gap, refreshAfterMs (c.lifetimeSeconds));
+            EXPECT_EQ (gap, c.allocationMs);
         const auto permissions = network.requestTimes (stun::createPermission);
         const auto channels = network.requestTimes (stun::channelBind);
         ASSERT_GE (permissions.size(), 3u);

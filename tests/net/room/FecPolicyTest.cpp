@@ -165,6 +165,7 @@ TEST (RoomsimProfile, printsTheShareOfPacketsWithFecAndTheLostFramesSnr)
         { "--quality standard --loss 10", "round trip in the codec 25.0 ms: 10 ms frames and 2.5 ms look-ahead each way" },
         { "--quality standard --loss 10 --low-delay 0", "round trip in the codec 33.0 ms" },
         { "--quality high --loss 10 --expected 10", "with FEC 0.0 %" },
+        { "--quality standard --loss 10 --no-copies", "restored from the next packet's copy 0, from FEC 0" },
     };
     for (const auto& c : cases)
     {

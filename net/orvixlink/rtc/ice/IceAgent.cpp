@@ -491,8 +491,9 @@ public:
         }
         if (turnPhase == TurnPhase::allocated)
         {
-            // Permissions and channel bindings are kept on their own times, which a server
-            // with short permissions puts well before the allocation's refresh.
+            // Permissions and channel bindings fall due on their own times (a permission's
+            // 240 s come well before a long allocation's refresh), with nothing else to wake
+            // the agent.
             lowerTimer (nextTimerMs, turnRefreshAtMs);
             for (const auto& p : permissions)
                 if (p.installed && ! p.pending)
