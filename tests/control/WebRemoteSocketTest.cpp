@@ -755,8 +755,13 @@ TEST (WebRemoteThreads, eightConnectionsFromOneAddressAreItsCapAndItsOldestIdleO
     const char* const b = "127.0.3.2";
     const auto opened = juce::Time::getMillisecondCounter();
     std::vector<std::unique_ptr<RawClient>> fromA, fromB;
+    // The oldest idle connection of all belongs to the address below its cap: the full address
+    // must make room among its own (a cap that took any address's oldest idle one passed while
+    // that one was the full address's).
+    fromB.push_back (std::make_unique<RawClient> (f.remote.port, b));
+    juce::Thread::sleep (20);
     fromA.push_back (std::make_unique<RawClient> (f.remote.port, a));
-    juce::Thread::sleep (20); // the first is the oldest by a clear margin
+    juce::Thread::sleep (20); // the full address's first is its oldest by a clear margin
     while ((int) fromA.size() < documentedPerAddressCap)
         fromA.push_back (std::make_unique<RawClient> (f.remote.port, a));
     while ((int) fromB.size() < documentedPerAddressCap)
