@@ -117,7 +117,7 @@ std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
         bool plain = length.isNotEmpty();
         for (int i = 0; i < length.length() && plain; ++i)
         {
-            plain = juce::CharacterFunctions::isDigit (length[i]);
+            plain = length[i] >= '0' && length[i] <= '9';
             n = n * 10 + (length[i] - '0');
             plain = plain && n <= RemoteRequest::maxContentLength;
         }

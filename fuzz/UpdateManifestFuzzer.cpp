@@ -2,8 +2,8 @@
 // the path: the bytes as a whole manifest (which no key of the fuzzer's signed, so the envelope
 // reader and the signature check see them), or the bytes as the payload, signed here with a key
 // made at start and wrapped in an envelope written raw or with every character beyond ASCII as
-// \u escapes. No input may crash or hang; a payload signed with the listed key is never refused
-// as unsigned when it is a JSON object, and a release that passes has the fields it promises.
+// \u escapes. No input may crash or hang; a payload signed with the listed key is refused only
+// for what it holds, and a release that passes has the fields it promises.
 
 #include "update/Ota.h"
 
@@ -125,7 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto r = Ota::verifyRelease (juce::String::fromUTF8 (manifest.data(), (int) manifest.size()), "1.0.0", keys,
                                        Ota::applicationId, Ota::platformId, base);
     checkRelease (r, manifest);
-    if (r.error == "not signed by the release key" && Ota::parseBoundedJson (juce::String::fromUTF8 (payload.data(), (int) payload.size())).isObject())
-        fail ("a payload signed with the listed key was refused as unsigned", manifest);
+    // Signed with the listed key in a well-formed envelope: refused at the first step only for
+    // what the payload holds (no JSON object by the grammar, or a key twice), and anything past
+    // that step is an object the framework's reader takes too.
+    const bool payloadRefused = r.refusal == Ota::EnvelopeRefusal::payloadNotJson || r.refusal == Ota::EnvelopeRefusal::repeatedPayloadKey;
+    if (r.error == "not signed by the release key" && ! payloadRefused)
+        fail ("a payload signed with the listed key was refused for its envelope or signature", manifest);
+    if (r.error != "not signed by the release key" && ! Ota::parseBoundedJson (juce::String::fromUTF8 (payload.data(), (int) payload.size())).isObject())
+        fail ("a payload the framework's reader refuses passed the first step", manifest);
     return 0;
 }

@@ -370,6 +370,7 @@ TEST (WebRemoteRequest, headsAreParsedAsTheServerReadsThem)
         { "a length of letters", "Content-Length: abc", Fault::badContentLength, 0 },
         { "an empty length", "Content-Length:", Fault::badContentLength, 0 },
         { "a hexadecimal length", "Content-Length: 0x10", Fault::badContentLength, 0 },
+        { "a length in digits beyond ASCII", "Content-Length: \xd9\xa2", Fault::badContentLength, 0 },
         { "a length and chunked", "Content-Length: 2\r\nTransfer-Encoding: chunked", Fault::lengthWithTransferEncoding, 0 },
         { "chunked and a length", "Transfer-Encoding: chunked\r\nContent-Length: 2", Fault::lengthWithTransferEncoding, 0 },
         { "a length twice", "Content-Length: 2\r\ncontent-length: 2", Fault::repeatedSingleHeader, 0 },

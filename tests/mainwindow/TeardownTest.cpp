@@ -11,6 +11,7 @@
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "media/lyrics/Engine.h"
+#include "tests/control/RemoteClient.h"
 
 #include <gtest/gtest.h>
 
@@ -194,4 +195,45 @@ TEST_F (Teardown, the_windows_menu_bar_lets_go_of_the_menus)
     ASSERT_EQ (bar->getModel(), main->commandsControl.getMenuBarModel());
     main.reset();
     EXPECT_EQ (bar->getModel(), nullptr) << "the bar would read a deleted model";
+}
+
+TEST_F (Teardown, the_programs_end_tells_a_phones_page_that_it_has_quit)
+{
+    // Pins the reason a phone reads when the program ends through its own teardown (not a stop
+    // the test calls): the quit told the pages "Web Remote is off", as a switch-off does.
+    auto* remote = main->webRemoteControl.server();
+    ASSERT_NE (remote, nullptr);
+    remote->stop();
+    remote->bindAddress = "127.0.0.1";
+    {
+        const juce::ScopedLock sl (remote->lock);
+        remote->pin = "135790";
+    }
+    remote->port = 0; // a free port
+    ASSERT_TRUE (remote->start());
+    const auto host = "Host: localhost:" + std::to_string (remote->listeningPort()) + "\r\n";
+
+    remotetest::RawClient pairing (remote->listeningPort());
+    ASSERT_TRUE (pairing.send ("POST /api/auth HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nContent-Length: 16\r\n\r\n{\"pin\":\"135790\"}"));
+    const auto paired = remotetest::parseReply (pairing.readAll (5000));
+    ASSERT_EQ (paired.status, 200) << paired.body;
+    const auto token = juce::JSON::parse (juce::String (paired.body))["token"].toString().toStdString();
+
+    remotetest::RawClient phone (remote->listeningPort());
+    ASSERT_TRUE (phone.send ("GET /ws?t=" + token + " HTTP/1.1\r\n" + host
+                             + "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                               "Sec-WebSocket-Version: 13\r\n\r\n"));
+    auto received = phone.readAtLeast (12, 5000);
+    ASSERT_EQ (received.rfind ("HTTP/1.1 101", 0), 0u) << received;
+
+    main.reset(); // the program's own end
+    received += phone.readAll (5000);
+    EXPECT_TRUE (phone.closed);
+    const auto end = received.find ("\r\n\r\n");
+    ASSERT_NE (end, std::string::npos);
+    const auto frames = remotetest::serverFrames (received.substr (end + 4));
+    ASSERT_TRUE (! frames.empty() && frames.back().first == 8 && frames.back().second.size() >= 2);
+    const auto& close = frames.back().second;
+    EXPECT_EQ (((uint8_t) close[0] << 8) | (uint8_t) close[1], 1001);
+    EXPECT_EQ (close.substr (2), "Zantu Mix has quit");
 }

@@ -42,10 +42,43 @@ SOCKET_WRAPPER = r"""
     window.__holdIncoming = false;
     window.__heldMessages.splice(0).forEach((m) => m());
   };
+  // While __holdCloses is set, a socket's close reaches the page only at __deliverCloses; while
+  // __holdAnswers is set, so does a request's answer at __deliverAnswers: either can then be
+  // made to come first.
+  window.__holdCloses = false;
+  window.__heldCloses = [];
+  window.__deliverCloses = () => {
+    window.__holdCloses = false;
+    window.__heldCloses.splice(0).forEach((c) => c());
+  };
+  window.__holdAnswers = false;
+  window.__heldAnswers = [];
+  window.__deliverAnswers = () => {
+    window.__holdAnswers = false;
+    window.__heldAnswers.splice(0).forEach((a) => a());
+  };
+  const RealRequest = window.XMLHttpRequest;
+  window.XMLHttpRequest = function () {
+    const x = new RealRequest();
+    let handler = null;
+    Object.defineProperty(x, "onreadystatechange", { get: () => handler, set: (h) => { handler = h; } });
+    x.addEventListener("readystatechange", (e) => {
+      const deliver = () => { if (handler) handler.call(x, e); };
+      if (window.__holdAnswers && x.readyState === 4) window.__heldAnswers.push(deliver);
+      else deliver();
+    });
+    return x;
+  };
   window.WebSocket = function (url) {
     const ws = new Real(window.__refuseSockets ? url.replace(/\/ws\?/, "/nowhere?") : url);
-    let handler = null;
+    let handler = null, closeHandler = null;
     Object.defineProperty(ws, "onmessage", { get: () => handler, set: (h) => { handler = h; } });
+    Object.defineProperty(ws, "onclose", { get: () => closeHandler, set: (h) => { closeHandler = h; } });
+    ws.addEventListener("close", (e) => {
+      const deliver = () => { if (closeHandler) closeHandler.call(ws, e); };
+      if (window.__holdCloses) window.__heldCloses.push(deliver);
+      else deliver();
+    });
     ws.addEventListener("message", (m) => {
       window.__lastMessage = m.data;
       const deliver = () => { if (handler) handler.call(ws, m); };
@@ -266,13 +299,46 @@ def drive(page):
         raise Failure("the mute took %d ms to light" % ms)
 
     # Forgotten phones are signed out at once: the page says so and pairs again with the PIN.
+    signed_out = '() => document.getElementById("pinMsg").textContent === "Signed out: pair again"'
     say("ASK forget")
-    page.wait_for("the signed-out message", '() => document.getElementById("pinMsg").textContent === "Signed out: pair again"',
-                  None, 3000)
+    page.wait_for("the signed-out message", signed_out, None, 3000)
     if page.run('return localStorage.getItem("zantumix_token");') is not None:
         raise Failure("the forgotten token stayed in the page")
     page.call(lambda: page.find("#pin")[0].clear())
     pair_by_pin()
+
+    # The sign-out told both ways, the refused request and the socket's 1008 close, in either
+    # order: the page shows the sign-out reason, never the refusal's "PIN needed" over it.
+    def press_first_place():
+        place = page.box('.place[data-place="0"]')
+        px, py = place["x"] + place["width"] / 2, place["y"] + place["height"] / 2
+        page.mouse("mouseMoved", px, py, False)
+        page.mouse("mousePressed", px, py, True)
+        page.mouse("mouseReleased", px, py, True)
+
+    for first in ("the refusal", "the close"):
+        page.wait_for("the mute button", """() => !!document.querySelector('.place[data-place="0"] .lb')""")
+        page.run("window.__holdCloses = true; window.__holdAnswers = %s;" % ("true" if first == "the close" else "false"))
+        say("ASK forget")
+        # The server has closed the socket; the page has not been told yet, so a press posts its
+        # command with the forgotten token.
+        page.wait_for("the socket closed", "() => window.__sockets[window.__sockets.length - 1].readyState === 3", None, 3000)
+        press_first_place()
+        if first == "the refusal":
+            page.wait_for("the signed-out message after the refusal", signed_out, None, 3000)
+            page.run("window.__deliverCloses();")
+        else:
+            page.wait_for("the refusal held", "() => window.__heldAnswers.length > 0", None, 3000)
+            page.run("window.__deliverCloses();")
+            page.wait_for("the signed-out message after the close", signed_out, None, 3000)
+            page.run("window.__deliverAnswers();")
+        time.sleep(0.3)
+        shown = page.run("""return [document.getElementById("pinMsg").textContent, document.getElementById("pinScreen").style.display,
+          localStorage.getItem("zantumix_token")];""")
+        if shown != ["Signed out: pair again", "flex", None]:
+            raise Failure("with %s first the page shows %s" % (first, shown))
+        page.call(lambda: page.find("#pin")[0].clear())
+        pair_by_pin()
 
     # A closed socket falls back to polling, which still follows the mixer.
     page.state_requests()
