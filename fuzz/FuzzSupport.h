@@ -157,11 +157,20 @@ public:
         fx.prepare (setup.sampleRate, setup.maxBlock);
     }
 
+    /** Frames processed per input at most (blocks past it are read from the input but not
+        run): 256 blocks of up to 4096 frames made a long input take seconds under the
+        sanitizers, and the time went to sample loops that short inputs reach as well. */
+    static constexpr int framesPerInput = 16384;
+
     /** One block whose length, signal and key choice come from in. */
     void block (ByteReader& in)
     {
-        const int n = in.blockLength (maxBlock);
+        const int asked = in.blockLength (maxBlock);
         const auto shape = in.byte();
+        const int n = std::min (asked, budget);
+        if (n < 1)
+            return;
+        budget -= n;
         fill (left, n, shape, 0.37f);
         fill (right, n, shape >> 3, 0.61f);
         if ((shape & 0x80) != 0 && fx.keyParamIndex() >= 0)
@@ -231,6 +240,7 @@ private:
 
     InsertEffect& fx;
     int maxBlock;
+    int budget = framesPerInput;
     std::vector<float> left, right, keyL, keyR;
     uint64_t position = 0;
     uint32_t noise = 12345u;
