@@ -157,11 +157,20 @@ public:
         fx.prepare (setup.sampleRate, setup.maxBlock);
     }
 
+    /** Frames processed per input at most (blocks past it are read from the input but not
+        run): 256 blocks of up to 4096 frames made a long input take seconds under the
+        sanitizers, and the time went to sample loops that short inputs reach as well. */
+    static constexpr int framesPerInput = 16384;
+
     /** One block whose length, signal and key choice come from in. */
     void block (ByteReader& in)
     {
-        const int n = in.blockLength (maxBlock);
+        const int asked = in.blockLength (maxBlock);
         const auto shape = in.byte();
+        const int n = std::min (asked, budget);
+        if (n < 1)
+            return;
+        budget -= n;
         fill (left, n, shape, 0.37f);
         fill (right, n, shape >> 3, 0.61f);
         if ((shape & 0x80) != 0 && fx.keyParamIndex() >= 0)
@@ -231,19 +240,69 @@ private:
 
     InsertEffect& fx;
     int maxBlock;
+    int budget = framesPerInput;
     std::vector<float> left, right, keyL, keyR;
     uint64_t position = 0;
     uint32_t noise = 12345u;
 };
 
-/** The registered effect chosen by the next input bytes, with default parameters. */
-inline std::unique_ptr<InsertEffect> makeChosenEffect (ByteReader& in)
+/** Effects kept from earlier inputs for the next input that asks for the same effect, rate
+    and largest block: handed out with default parameters, to be prepared again, which by
+    the effect contract (prepare ends with reset) leaves it as a new one prepared so; for one
+    prepared at the same size that costs no allocation. Making and preparing an effect took
+    most of a short input's time (one effect clears a 130-second loop ring when prepared).
+    An effect with state values (learned profiles, device names) is made new every time, as
+    its state outlives a reset. A few are kept, the least recently used leaving first.
+
+    Only for targets whose inputs reach nothing but parameters and processing. An input run
+    alone (a replay) always gets a new effect. */
+class EffectShelf
 {
-    const auto& codes = registeredCodes();
-    if (codes.empty())
-        return {};
-    std::unique_ptr<InsertEffect> fx;
-    createInsertEffect (fx, codes[(size_t) in.choose ((int) codes.size())]);
-    return fx;
-}
+public:
+    /** The effect chosen by the next input bytes, then the set-up read after it. Valid
+        until the next call; nullptr when no effect is registered. */
+    InsertEffect* take (ByteReader& in, Setup& setup)
+    {
+        const auto& codes = registeredCodes();
+        if (codes.empty())
+            return nullptr;
+        const int code = codes[(size_t) in.choose ((int) codes.size())];
+        setup = readSetup (in);
+        for (size_t i = 0; i < kept.size(); ++i)
+        {
+            if (kept[i].code != code || kept[i].sampleRate != setup.sampleRate || kept[i].maxBlock != setup.maxBlock)
+                continue;
+            std::rotate (kept.begin() + (std::ptrdiff_t) i, kept.begin() + (std::ptrdiff_t) i + 1, kept.end());
+            auto& fx = *kept.back().fx;
+            fx.setParamsToDefaults();
+            return &fx;
+        }
+        std::unique_ptr<InsertEffect> fx;
+        createInsertEffect (fx, code);
+        if (fx == nullptr)
+            return nullptr;
+        if (fx->stateValueCount() > 0)
+        {
+            fresh = std::move (fx);
+            return fresh.get();
+        }
+        if (kept.size() >= capacity)
+            kept.erase (kept.begin());
+        kept.push_back ({ code, setup.sampleRate, setup.maxBlock, std::move (fx) });
+        return kept.back().fx.get();
+    }
+
+private:
+    struct Kept
+    {
+        int code;
+        double sampleRate;
+        int maxBlock;
+        std::unique_ptr<InsertEffect> fx;
+    };
+
+    static constexpr size_t capacity = 4;
+    std::vector<Kept> kept;
+    std::unique_ptr<InsertEffect> fresh;
+};
 } // namespace fuzzkit

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,6 +25,26 @@ namespace
 {
     std::fprintf (stderr, "fuzz check failed: %s (value %.9g)\n", what, value);
     std::abort();
+}
+
+/** The file the path readers open, written in place for every input: in memory where the
+    system has a memory file system, and removed when the target ends. */
+juce::File boxesFile()
+{
+    const juce::File memory ("/dev/shm");
+    const auto folder = memory.isDirectory() ? memory : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    return folder.getChildFile ("zantu-fuzz-boxes-" + juce::String ((int) getpid()) + ".mp4");
+}
+
+int openBoxesFile (const juce::File& file)
+{
+    const int descriptor = open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        fail ("the scratch file could not be made", 0.0);
+    static const juce::File removed = file;
+    std::atexit ([]
+                 { removed.deleteFile(); });
+    return descriptor;
 }
 
 void checkFinite (const float* x, size_t n)
@@ -74,9 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
     {
-        static const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                     .getChildFile ("zantu-fuzz-boxes-" + juce::String ((int) getpid()) + ".mp4");
-        file.replaceWithData (data, size);
+        static const auto file = boxesFile();
+        static const int descriptor = openBoxesFile (file);
+        if (ftruncate (descriptor, 0) != 0 || pwrite (descriptor, data, size, 0) != (ssize_t) size)
+            fail ("the scratch file could not be written", (double) size);
         const double seconds = mp4DurationSeconds (file);
         if (! std::isfinite (seconds) || seconds < 0.0 || seconds > maxMp4DurationSeconds)
             fail ("duration out of range", seconds);

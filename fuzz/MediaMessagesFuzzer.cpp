@@ -1,12 +1,16 @@
 // fuzz_media_messages: the room's media parsers on any bytes: audio frames,
 // the four control messages, opening a sealed message and unprotecting a relay
 // datagram. What parses must build back to a message that parses to the same
-// fields; no input may crash or read out of bounds.
+// fields; no input may crash or read out of bounds. The message and the opened text end
+// at inaccessible pages, so that the crypto library (which ASan does not see into)
+// faults at once on a read or write past them.
 
+#include "fuzz/GuardedBuffer.h"
 #include "net/orvixlink/room/AudioFrame.h"
 #include "net/orvixlink/room/ControlMessages.h"
 #include "net/orvixlink/room/MediaKeys.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const uint8_t choice = data[0];
     const uint8_t* bytes = data + 1;
     const int n = (int) std::min<size_t> (size - 1, 4096);
-    std::vector<uint8_t> copy (bytes, bytes + n);
+    static fuzzkit::GuardedBuffer message, opening;
+    uint8_t* const copy = message.take<uint8_t> ((size_t) n);
+    if (n > 0)
+        std::memcpy (copy, bytes, (size_t) n);
 
     ParsedAudioFrame f;
-    if (parseAudioFrame (copy.data(), n, f))
+    if (parseAudioFrame (copy, n, f))
     {
-        FUZZ_CHECK (f.payload >= copy.data() && f.payload + f.payloadLength <= copy.data() + n);
-        FUZZ_CHECK (f.redundant == nullptr || (f.redundant >= f.payload + f.payloadLength && f.redundant + f.redundantLength == copy.data() + n));
+        FUZZ_CHECK (f.payload >= copy && f.payload + f.payloadLength <= copy + n);
+        FUZZ_CHECK (f.redundant == nullptr || (f.redundant >= f.payload + f.payloadLength && f.redundant + f.redundantLength == copy + n));
         std::vector<uint8_t> rebuilt (1400);
         const int length = buildAudioFrame (rebuilt.data(), 1400, f.codecMode, f.sequence, f.timestamp, f.samplesPerChannel, f.channels, f.payload,
                                             f.payloadLength, f.redundant, f.redundantLength, f.distance);
@@ -74,20 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     Probe p;
-    if (parseProbe (copy.data(), n, p))
+    if (parseProbe (copy, n, p))
     {
         uint8_t reply[probeReplyBytes];
-        if (buildProbeReply (reply, copy.data(), n, 1, 2) == probeReplyBytes)
+        if (buildProbeReply (reply, copy, n, 1, 2) == probeReplyBytes)
         {
             ProbeReply r;
             FUZZ_CHECK (parseProbeReply (reply, probeReplyBytes, r) && r.id == p.id && r.t1 == p.t1);
         }
     }
     ProbeReply pr;
-    (void) parseProbeReply (copy.data(), n, pr);
+    (void) parseProbeReply (copy, n, pr);
 
     ReceiverReport report;
-    if (parseReport (copy.data(), n, report))
+    if (parseReport (copy, n, report))
     {
         uint8_t out[reportBytes];
         buildReport (out, report);
@@ -97,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     Timeline t;
-    if (parseTimeline (copy.data(), n, t))
+    if (parseTimeline (copy, n, t))
     {
         uint8_t out[timelineBytes];
         buildTimeline (out, t);
@@ -106,14 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         FUZZ_CHECK (again.rev == t.rev && again.bpm == t.bpm && again.clockOfHash == t.clockOfHash);
     }
 
-    std::vector<uint8_t> plain ((size_t) n + 1);
-    const int opened = keys().open (choice, copy.data(), n, plain.data());
+    uint8_t* const plain = opening.take<uint8_t> ((size_t) std::max (n - MediaKeys::sealOverhead, 0));
+    const int opened = keys().open (choice, copy, n, plain);
     FUZZ_CHECK (opened == 0 || opened == n - MediaKeys::sealOverhead);
 
     uint32_t pn = 0;
     const int header = choice & 1 ? 4 : 65;
-    const std::vector<uint8_t> before = copy;
-    if (! unprotectPacket (legKeys(), copy.data(), n, header, pn))
-        FUZZ_CHECK (copy == before);
+    const std::vector<uint8_t> before (copy, copy + n);
+    if (! unprotectPacket (legKeys(), copy, n, header, pn))
+        FUZZ_CHECK (std::equal (before.begin(), before.end(), copy));
     return 0;
 }

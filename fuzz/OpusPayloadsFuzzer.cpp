@@ -1,7 +1,10 @@
 // fuzz_opus_payloads: the room's audio decoder on any payload: Opus decode,
 // FEC recovery and concealment, the FEC probe, and PCM payloads of any length.
-// The output must stay finite and the concealment state inside its history.
+// The output must stay finite and the concealment state inside its history. The payload
+// and the output end at inaccessible pages, so that the Opus library (which ASan does not
+// see into) faults at once on a read or write past them.
 
+#include "fuzz/GuardedBuffer.h"
 #include "net/orvixlink/room/AudioDecoder.h"
 
 #include <cmath>
@@ -31,24 +34,26 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const int mode = (data[0] >> 3) & 3;
     const int channels = (data[0] >> 5) & 1 ? 1 : 2;
     const bool reset = (data[0] >> 6) & 1;
-    const uint8_t* payload = data + 1;
+    static fuzzkit::GuardedBuffer payloadBuffer, output;
+    const uint8_t* payload = payloadBuffer.copy (data + 1, size - 1);
     const int bytes = (int) size - 1;
 
-    std::vector<float> out (2 * (size_t) frames);
+    const size_t samples = 2 * (size_t) frames;
+    float* const out = output.take<float> (samples);
     (void) packetHasFec (payload, bytes);
     if (reset)
         decoder.reset();
     if (data[1] & 1)
     {
-        if (! decoder.decodeFec (payload, bytes, frames, out.data()))
-            decoder.conceal (frames, out.data());
+        if (! decoder.decodeFec (payload, bytes, frames, out))
+            decoder.conceal (frames, out);
     }
     else
     {
-        decoder.decode (mode, payload, bytes, frames, out.data(), channels);
+        decoder.decode (mode, payload, bytes, frames, out, channels);
     }
-    for (float v : out)
-        if (! std::isfinite (v))
+    for (size_t i = 0; i < samples; ++i)
+        if (! std::isfinite (out[i]))
             fail ("decoded output is not finite");
     if (decoder.historyLength < 0 || decoder.historyLength > AudioDecoder::historyFrames)
         fail ("history length out of range");

@@ -16,6 +16,8 @@
 
 #include "fuzz/FuzzSupport.h"
 
+#include <algorithm>
+
 namespace
 {
 const std::vector<int>& codesWithStateValues()
@@ -33,6 +35,31 @@ const std::vector<int>& codesWithStateValues()
         return out;
     }();
     return codes;
+}
+
+/** One unprepared instance per effect that takes the saved values, made once: before each
+    use every value is set back to the one a new instance has (in the same order as the
+    saved ones go in), so that a restore meets what a new instance holds. */
+InsertEffect& restoreTarget (int code)
+{
+    struct Target
+    {
+        std::unique_ptr<InsertEffect> fx;
+        std::vector<double> fresh;
+    };
+    static std::vector<Target> targets (fuzzkit::registeredCodes().size() + 1);
+    const auto& codes = fuzzkit::registeredCodes();
+    const auto at = (size_t) (std::find (codes.begin(), codes.end(), code) - codes.begin());
+    auto& t = targets[at];
+    if (t.fx == nullptr)
+    {
+        createInsertEffect (t.fx, code);
+        for (int i = 0; i < t.fx->stateValueCount(); ++i)
+            t.fresh.push_back (t.fx->stateValue (i));
+    }
+    for (int i = 0; i < (int) t.fresh.size(); ++i)
+        t.fx->setStateValue (i, t.fresh[(size_t) i]);
+    return *t.fx;
 }
 } // namespace
 
@@ -86,21 +113,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
 
-    // What was saved must restore into a fresh instance of the same effect
-    // and save again unchanged (a channel saved, loaded and saved again).
+    // What was saved must restore into an instance of the same effect that
+    // holds what a new one holds, and save again unchanged (a channel saved,
+    // loaded and saved again).
     std::vector<double> saved ((size_t) count);
     for (int i = 0; i < count; ++i)
         saved[(size_t) i] = fx->stateValue (i);
     runner.settle (2);
     fx.reset();
 
-    std::unique_ptr<InsertEffect> again;
-    createInsertEffect (again, code);
+    auto& again = restoreTarget (code);
     for (int i = 0; i < count; ++i)
-        again->setStateValue (i, saved[(size_t) i]);
+        again.setStateValue (i, saved[(size_t) i]);
     for (int i = 0; i < count; ++i)
     {
-        const double v = again->stateValue (i);
+        const double v = again.stateValue (i);
         FUZZ_CHECK (v == saved[(size_t) i] || (std::isnan (v) && std::isnan (saved[(size_t) i])), "a saved state value did not restore", code, i,
                     saved[(size_t) i]);
     }

@@ -13,10 +13,11 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzzkit::ByteReader in (data, size);
-    auto fx = fuzzkit::makeChosenEffect (in);
+    static fuzzkit::EffectShelf shelf;
+    fuzzkit::Setup setup;
+    auto* fx = shelf.take (in, setup);
     if (fx == nullptr)
         return 0;
-    const auto setup = fuzzkit::readSetup (in);
 
     const auto layoutCount = in.raw<int32_t>();
     const int count = in.choose (2001);

@@ -1,14 +1,16 @@
 // fuzz_stun: the ICE agent's STUN parser on any bytes. Whatever parses must rebuild
 // (attributes in order, zero padding) into bytes that parse again to the same
 // attributes; the integrity, fingerprint and address readers run on every parsed
-// message; no input may crash or read outside the datagram.
+// message; no input may crash or read outside the datagram. The datagram ends at an
+// inaccessible page, so that the hash library (which ASan does not see into) faults at
+// once on a read past it.
 
+#include "fuzz/GuardedBuffer.h"
 #include "net/orvixlink/rtc/ice/Stun.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace
 {
@@ -24,15 +26,14 @@ using namespace tamzo::orvixlink::ice;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // An exact copy, so that a read past the datagram is a read past the allocation.
-    std::unique_ptr<uint8_t[]> bytes (new uint8_t[size > 0 ? size : 1]);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = data[i];
+    // An exact copy, so that a read past the datagram is a read past the mapping.
+    static fuzzkit::GuardedBuffer datagram;
+    const uint8_t* const bytes = datagram.copy (data, size);
     StunMessage m;
-    if (! parseStun (bytes.get(), size, m))
+    if (! parseStun (bytes, size, m))
         return 0;
-    checkIntegrity (bytes.get(), size, m, "key");
-    checkFingerprint (bytes.get(), size, m);
+    checkIntegrity (bytes, size, m, "key");
+    checkFingerprint (bytes, size, m);
     turn::addr_record_t address;
     for (const uint16_t type : { stun::xorMappedAddress, stun::xorPeerAddress, stun::xorRelayedAddress })
         m.xorAddress (type, address);

@@ -183,6 +183,11 @@ grey_jpeg = bytes.fromhex(
 write('fuzz_help_messages', 'picture', help_picture(16, 16, [(0, 0, 8, 8, grey_jpeg), (8, 8, 8, 8, grey_jpeg)]))
 write('fuzz_help_messages', 'picture-half', help_picture(16, 16, [(0, 0, 16, 16, grey_jpeg)]))
 write('fuzz_help_messages', 'picture-gone', help_picture(0, 0, []))
+# A tile cut after its frame header, then a tile of no size whose JPEG claims 4096 rows.
+sof = grey_jpeg.index(b'\xff\xc0')
+grey_cut = grey_jpeg[:sof + 2 + struct.unpack('>H', grey_jpeg[sof + 2:sof + 4])[0]]
+grey_tall = grey_jpeg[:sof + 5] + struct.pack('>H', 4096) + grey_jpeg[sof + 7:]
+write('fuzz_help_messages', 'picture-broken-then-empty', help_picture(1, 1, [(0, 0, 1, 1, grey_cut), (0, 0, 0, 0, grey_tall)]))
 write('fuzz_help_messages', 'window-info', b'G' + struct.pack('<BBH', 1, 7, 5) + b'Mixer')
 write('fuzz_help_messages', 'link-state', b'K' + struct.pack('<BBBBBHIHH', 0, 2, 85, 85, 1, 15, 900, 12, 15))
 write('fuzz_help_messages', 'pointer', b'C' + struct.pack('<BBff', 0, 1, 0.5, 0.25))
