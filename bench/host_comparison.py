@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
 """The serial engine's cost a channel and block beside a free host's, on this machine.
 
-    bench/host_comparison.py [--build-dir build] [--cpu N]
+    bench/host_comparison.py [--build-dir build] [--cpu N] [--rounds R]
 
 Runs ecasound with Debian's Calf LV2 compressor, 5-band EQ, reverb and vintage
 delay (their defaults) on 16 and on 128 chains in 64-frame blocks, not in real
 time, into null outputs, and engine_bench --per-channel (the engine with its
 compressor, EQ, reverb and delay on 16 and 128 channels), both pinned to one
-processor (--cpu, default the last this process may use). ecasound's figure is
-the CPU time of a 10-second render less that of a 2-second one, over the chains
-and blocks between them, so its start-up (which reads every installed LV2
-bundle) falls out. Prints both figures a chain and block, each's 128 over 16,
-and the engine's over ecasound's. Without ecasound or the Calf plug-ins it says
-so and exits with status 0.
+processor (--cpu, default the last this process may use). Both figures are the
+same statistic: the least of several rounds, as engine_bench gives its own.
+An ecasound round is the CPU time of a 10-second render less that of a 2-second
+one, over the chains and blocks between them, so its start-up (which reads every
+installed LV2 bundle) falls out; --rounds of them (3). Prints both figures a
+chain and block, each's 128 over 16, and the engine's over ecasound's. Without
+ecasound or the Calf plug-ins it says so and exits with status 0.
 """
 
 import argparse
@@ -64,7 +65,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", default="build")
     parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)))
+    parser.add_argument("--rounds", type=int, default=3, help="ecasound rounds, the least taken (3)")
     options = parser.parse_args()
+    if not 1 <= options.rounds <= 50:
+        parser.error("--rounds takes 1 to 50")
 
     missing = [what for what, there in (("ecasound", shutil.which("ecasound") is not None),
                                         ("Calf LV2 plug-ins (calf-plugins)", os.path.isdir("/usr/lib/lv2/calf.lv2")))
@@ -84,20 +88,23 @@ def main():
         write_noise(long, 10)
         blocks = 8 * RATE / BLOCK
         for chains in (16, 128):
-            spent = ecasound_cpu(chains, long, options.cpu) - ecasound_cpu(chains, short, options.cpu)
-            host[chains] = spent * 1.0e6 / (chains * blocks)
+            # The least of the rounds, as the engine's figure is: what the host costs when the
+            # machine disturbs it least.
+            rounds = [ecasound_cpu(chains, long, options.cpu) - ecasound_cpu(chains, short, options.cpu)
+                      for _ in range(options.rounds)]
+            host[chains] = min(rounds) * 1.0e6 / (chains * blocks)
 
     out = subprocess.run(["taskset", "-c", str(options.cpu), bench, "--per-channel"], check=True, capture_output=True, text=True).stdout
-    found = re.search(r"channels=16 ([0-9.]+) us, channels=128 ([0-9.]+) us", out)
+    found = re.search(r"\(least of the rounds\): channels=16 ([0-9.]+) us, channels=128 ([0-9.]+) us", out)
     if not found:
-        print("host comparison: engine_bench printed no per-channel line:\n" + out, file=sys.stderr)
+        print("host comparison: engine_bench printed no per-channel line with the least of its rounds:\n" + out, file=sys.stderr)
         return 1
     engine = {16: float(found.group(1)), 128: float(found.group(2))}
 
     with open("/proc/loadavg") as f:
         load = f.read().split()[:3]
-    print("host comparison on processor %d, load average %s: compressor, EQ, reverb and delay, %d-sample blocks at %d Hz"
-          % (options.cpu, " ".join(load), BLOCK, RATE))
+    print("host comparison on processor %d, load average %s: compressor, EQ, reverb and delay, %d-sample blocks at %d Hz;"
+          " each figure the least of its rounds (ecasound %d)" % (options.cpu, " ".join(load), BLOCK, RATE, options.rounds))
     for chains in (16, 128):
         print("  %3d chains: engine %.2f us a channel and block, ecasound with Calf %.2f us a chain and block; engine over ecasound %.2fx"
               % (chains, engine[chains], host[chains], engine[chains] / host[chains]))

@@ -75,6 +75,12 @@ int writeIfChanged (const char* path, const std::string& text)
 
 int main (int argc, char** argv)
 {
+    constexpr const char* usage = "usage: binarydata [--namespace NAME --include HEADER] OUTPUT.cpp FILE...\n";
+    if (argc == 2 && (std::string (argv[1]) == "--help" || std::string (argv[1]) == "-h"))
+    {
+        std::cout << usage;
+        return 0;
+    }
     std::string space = "BinaryData", header = "common/resources/BinaryData.h";
     bool tables = true;
     if (argc >= 5 && std::string (argv[1]) == "--namespace" && std::string (argv[3]) == "--include")
@@ -85,9 +91,9 @@ int main (int argc, char** argv)
         argv += 4;
         argc -= 4;
     }
-    if (argc < 3)
+    if (argc < 3 || std::string (argv[1]).rfind ("-", 0) == 0)
     {
-        std::cerr << "usage: binarydata [--namespace NAME --include HEADER] OUTPUT.cpp FILE...\n";
+        std::cerr << usage;
         return 1;
     }
 

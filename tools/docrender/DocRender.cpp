@@ -28,6 +28,7 @@
 #include "document/MixerDocument.h"
 #include "mainwindow/MainComponent.h"
 #include "platform/TextFiles.h"
+#include "tools/common/ToolStart.h"
 #include "ui/look/text/JsonText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -298,6 +299,15 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char** argv)
 {
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::cout << "usage: docrender ACTION...   the actions in order (each is told at the head of DocRender.cpp):\n"
+                     "         --demo  --state-out FILE  --state-in FILE  --nudge-fader DB  --nudge\n"
+                     "         --save FILE  --open FILE  --render OUT.wav\n"
+                     "       docrender --diff A.wav B.wav\n"
+                     "       docrender --silent A.wav\n";
+        return 0;
+    }
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
@@ -306,6 +316,8 @@ int main (int argc, char** argv)
     if (args[0] == "--diff" || args[0] == "--silent")
         return run (args);
 
+    if (! toolstart::hasOwnDisplay ("docrender"))
+        return 1;
     prepareX11ForShots();
     int result = 0;
     {

@@ -38,6 +38,11 @@ int runSoakOrBench (int argc, char** argv)
                 options.onlyInserts = value() == "fxchain6" ? 1 : 0;
             else if (arg == "--workers" && hasValue)
                 options.onlyWorkers = juce::jlimit (0, 64, value().getIntValue());
+            else
+            {
+                std::cerr << "engine_render: unknown bench option or missing value: " << arg << std::endl;
+                return 2;
+            }
         }
         return EngineSoak::runBench (options);
     }
@@ -78,7 +83,7 @@ int runSoakOrBench (int argc, char** argv)
             options.seconds = juce::jlimit (1.0, 86400.0, arg.getDoubleValue());
         else
         {
-            std::cerr << "engine_render: unknown soak option " << arg << std::endl;
+            std::cerr << "engine_render: unknown soak option or missing value: " << arg << std::endl;
             return 2;
         }
     }
@@ -113,9 +118,15 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    const juce::String mode (argv[1]);
+    if (mode != "--soak" && mode != "--bench" && (mode.startsWith ("-") || argc > 2))
+    {
+        std::cerr << "engine_render: unknown option or extra argument (see --help): " << (mode.startsWith ("-") ? argv[1] : argv[2]) << std::endl;
+        return 2;
+    }
     juce::MessageManager::getInstance();
     int status = 0;
-    if (juce::String (argv[1]) == "--soak" || juce::String (argv[1]) == "--bench")
+    if (mode == "--soak" || mode == "--bench")
     {
         status = runSoakOrBench (argc, argv);
     }

@@ -15,6 +15,7 @@
 #include "hardware/HardwareSession.h"
 #include "hardware/JackLibrary.h"
 #include "hardware/OfflineDeviceType.h"
+#include "tools/common/ToolStart.h"
 
 #include <juce_events/juce_events.h>
 
@@ -130,10 +131,26 @@ int openSetup (const juce::StringArray& names, const juce::String& master, doubl
 
 int main (int argc, char** argv)
 {
-    juce::MessageManager::getInstance();
+    constexpr const char* usage = "usage: hwlist\n"
+                                  "       hwlist --open \"A,B\" [--master A] [--seconds N]\n"
+                                  "       hwlist --card NAME [--seconds N]\n";
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::fputs (usage, stdout);
+        return 0;
+    }
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
+    // Every option takes a value; an unknown one, or one without its value, is refused.
+    const juce::StringArray options { "--open", "--master", "--seconds", "--card" };
+    for (int i = 0; i < args.size(); i += 2)
+        if (! options.contains (args[i]) || i + 1 >= args.size())
+        {
+            std::fprintf (stderr, "hwlist: unknown option or missing value: %s\n%s", args[i].toRawUTF8(), usage);
+            return 2;
+        }
+    juce::MessageManager::getInstance();
 
     int result = 0;
     const double asked = option (args, "--seconds").isNotEmpty() ? option (args, "--seconds").getDoubleValue() : 2.0;

@@ -7,6 +7,7 @@
 // service connection is up. Exits 0 after the time, 2 on a bad command line.
 
 #include "net/orvixlink/orvixlink.h"
+#include "tools/common/ToolStart.h"
 
 #include <atomic>
 #include <chrono>
@@ -60,15 +61,21 @@ void wake (void* user)
     probe->woken.notify_one();
 }
 
-int usage()
+/** Prints the usage to (standard error unless told); the status of a usage error. */
+int usage (std::FILE* to = stderr)
 {
-    std::fprintf (stderr, "usage: linkprobe ADDRESS [--token T] [--device NAME] [--seconds N] [--send JSON]\n");
+    std::fprintf (to, "usage: linkprobe ADDRESS [--token T] [--device NAME] [--seconds N] [--send JSON]\n");
     return 2;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        usage (stdout);
+        return 0;
+    }
     if (argc < 2 || argv[1][0] == '-')
         return usage();
     Probe probe;

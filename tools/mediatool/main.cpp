@@ -67,6 +67,7 @@
 #include "platform/media/MediaAudioFormat.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/VideoDecoder.h"
+#include "tools/common/ToolStart.h"
 
 #include <algorithm>
 #include <chrono>
@@ -81,20 +82,21 @@ int retroCommand (const juce::StringArray& args);
 
 namespace
 {
-int usage()
+/** Prints the usage to (standard error unless told); the status of a usage error. */
+int usage (std::FILE* to = stderr)
 {
-    std::fprintf (stderr, "usage: mediatool probe FILE\n"
-                          "       mediatool play FILE OUT.wav [--rate R] [--block N] [--seek-every MS] [--seconds S]\n"
-                          "       mediatool library FOLDER [--refresh] [--view N] [--key TEXT] [--search TEXT]\n"
-                          "       mediatool import PATH... --into FOLDER [--copy]\n"
-                          "       mediatool cache FILE... --into FOLDER\n"
-                          "       mediatool lyrics FILE --into FOLDER\n"
-                          "       mediatool model --base URL --size N --sha256 HEX --into FOLDER [--ca PEM]\n"
-                          "       mediatool video FILE [--seconds S] [--rate R] [--seek-every MS]\n"
-                          "       mediatool video FILE --sync\n"
-                          "       mediatool decode FILE\n"
-                          "       mediatool take --channels N [--mix] [--format wav|aiff|m4a] --seconds S --into FOLDER [--free-bytes B]\n"
-                          "       mediatool retro --fill S --into FOLDER [--format wav|aif] [--free-bytes B]\n");
+    std::fprintf (to, "usage: mediatool probe FILE\n"
+                      "       mediatool play FILE OUT.wav [--rate R] [--block N] [--seek-every MS] [--seconds S]\n"
+                      "       mediatool library FOLDER [--refresh] [--view N] [--key TEXT] [--search TEXT]\n"
+                      "       mediatool import PATH... --into FOLDER [--copy]\n"
+                      "       mediatool cache FILE... --into FOLDER\n"
+                      "       mediatool lyrics FILE --into FOLDER\n"
+                      "       mediatool model --base URL --size N --sha256 HEX --into FOLDER [--ca PEM]\n"
+                      "       mediatool video FILE [--seconds S] [--rate R] [--seek-every MS]\n"
+                      "       mediatool video FILE --sync\n"
+                      "       mediatool decode FILE\n"
+                      "       mediatool take --channels N [--mix] [--format wav|aiff|m4a] --seconds S --into FOLDER [--free-bytes B]\n"
+                      "       mediatool retro --fill S --into FOLDER [--format wav|aif] [--free-bytes B]\n");
     return 1;
 }
 
@@ -673,6 +675,11 @@ int video (const juce::StringArray& args)
 
 int main (int argc, char** argv)
 {
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        usage (stdout);
+        return 0;
+    }
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

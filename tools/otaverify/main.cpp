@@ -6,6 +6,7 @@
 // Prints "ok version=V required=0|1 size=N sha256=H", or "error: <failure>"
 // and exits with 1; why an envelope was refused goes to standard error.
 
+#include "tools/common/ToolStart.h"
 #include "update/Ota.h"
 
 #include <iostream>
@@ -38,6 +39,12 @@ const char* refusalText (Ota::EnvelopeRefusal refusal)
 
 int main (int argc, char** argv)
 {
+    constexpr const char* usage = "usage: otaverify MANIFEST [--key HEX]... [--base URL] [--running VERSION]\n";
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::cout << usage;
+        return 0;
+    }
     juce::String manifestPath, base = Ota::defaultServerBase, running = Ota::runningVersion;
     juce::StringArray keys;
     for (int i = 1; i < argc; ++i)
@@ -54,13 +61,14 @@ int main (int argc, char** argv)
             manifestPath = arg;
         else
         {
-            std::cerr << "usage: otaverify MANIFEST [--key HEX]... [--base URL] [--running VERSION]\n";
+            std::cerr << "otaverify: unknown option or extra argument " << arg << "\n"
+                      << usage;
             return 2;
         }
     }
     if (manifestPath.isEmpty())
     {
-        std::cerr << "usage: otaverify MANIFEST [--key HEX]... [--base URL] [--running VERSION]\n";
+        std::cerr << usage;
         return 2;
     }
     if (keys.isEmpty())

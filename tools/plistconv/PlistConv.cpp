@@ -10,6 +10,7 @@
 
 #include "document/plist/Plist.h"
 #include "platform/TextFiles.h"
+#include "tools/common/ToolStart.h"
 #include "ui/look/text/JsonText.h"
 
 #include <cmath>
@@ -110,6 +111,12 @@ int main (int argc, char* argv[])
         return toPlist (file (argv[2]), file (argv[3]));
     if (mode == "--to-json" && argc == 3)
         return toJson (file (argv[2]));
-    std::cerr << "usage: plistconv --to-plist IN.json OUT.plist | --to-json IN.plist\n";
+    constexpr const char* usage = "usage: plistconv --to-plist IN.json OUT.plist | --to-json IN.plist\n";
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::cout << usage;
+        return 0;
+    }
+    std::cerr << usage;
     return 2;
 }

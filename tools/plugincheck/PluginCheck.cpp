@@ -478,8 +478,13 @@ int runParent (const juce::StringArray& args)
             timeoutSeconds = juce::jlimit (1.0, 3600.0, args[++i].getDoubleValue());
         else if (args[i] == "--help" || args[i] == "-h")
         {
-            std::cout << "plugincheck [--all | NAME...] [--jobs N] [--timeout SECONDS]\n";
+            std::cout << "usage: plugincheck [--all | NAME...] [--jobs N] [--timeout SECONDS]\n";
             return 0;
+        }
+        else if (args[i].startsWith ("-"))
+        {
+            std::cerr << "plugincheck: unknown option or missing value: " << args[i] << "\n";
+            return 2;
         }
         else
             wanted.push_back (Wanted::parse (args[i]));

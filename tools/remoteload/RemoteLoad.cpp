@@ -21,6 +21,7 @@
 // loop is bounded by the run's seconds.
 
 #include "mainwindow/MainComponent.h"
+#include "tools/common/ToolStart.h"
 
 #include <X11/Xlib.h>
 
@@ -369,14 +370,25 @@ int argValue (const juce::StringArray& args, const char* name, int fallback, int
 
 int main (int argc, char** argv)
 {
+    constexpr const char* usageText = "usage: remoteload [--clients N] [--seconds S] [--flood N [--flood-addresses A]] | --serve S\n";
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::fputs (usageText, stdout);
+        return 0;
+    }
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (argv[i]);
-    if (args.contains ("--help"))
-    {
-        std::printf ("usage: remoteload [--clients N] [--seconds S] [--flood N [--flood-addresses A]] | --serve S\n");
-        return 0;
-    }
+    // Every option takes a whole number: an unknown one, or one without its number, is refused.
+    const juce::StringArray options { "--clients", "--seconds", "--serve", "--flood", "--flood-addresses" };
+    for (int i = 0; i < args.size(); i += 2)
+        if (! options.contains (args[i]) || i + 1 >= args.size() || args[i + 1].isEmpty() || ! args[i + 1].containsOnly ("0123456789"))
+        {
+            std::fprintf (stderr, "remoteload: unknown option or missing number: %s\n%s", args[i].toRawUTF8(), usageText);
+            return 2;
+        }
+    if (! toolstart::hasOwnDisplay ("remoteload"))
+        return 1;
     const int clients = argValue (args, "--clients", 12, 1, WebRemote::maxSessions);
     const int seconds = argValue (args, "--seconds", 10, 1, 600);
     const int serveSeconds = argValue (args, "--serve", 0, 0, 86400);

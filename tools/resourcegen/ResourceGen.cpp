@@ -16,6 +16,7 @@
 
 #include "document/plist/Plist.h"
 #include "effects/registry/EffectRegistry.h"
+#include "tools/common/ToolStart.h"
 #include "tools/resourcegen/FaceLayouts.h"
 #include "ui/strip/state/ChannelSettings.h"
 
@@ -423,9 +424,15 @@ bool writeDefaultProject()
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    constexpr const char* usage = "usage: resourcegen OUTPUT_FOLDER   writes the factory presets and resources into the folder\n";
+    if (toolstart::asksForHelp (argc, argv))
     {
-        std::cerr << "usage: resourcegen OUTPUT_FOLDER\n";
+        std::cout << usage;
+        return 0;
+    }
+    if (argc != 2 || juce::String (argv[1]).startsWith ("-"))
+    {
+        std::cerr << usage;
         return 1;
     }
     juce::ScopedJuceInitialiser_GUI gui;

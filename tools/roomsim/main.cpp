@@ -59,6 +59,7 @@
 #include "tests/net/support/FakeRelay.h"
 #include "tests/net/support/FakeRoom.h"
 #include "tests/net/support/LossTrial.h"
+#include "tools/common/ToolStart.h"
 
 #include <ogg/ogg.h>
 
@@ -78,14 +79,21 @@ using namespace tamzo::orvixlink;
 
 namespace
 {
-int usage()
+/** Prints the usage to (standard error unless told); the status of a usage error. */
+int usage (std::FILE* to = stderr)
 {
-    std::fprintf (stderr, "usage: roomsim opus [--kbps K] [--frame-ms F] IN.wav OUT.opus\n"
-                          "       roomsim relay [--stream-only] [--seconds S]\n"
-                          "       roomsim jitter [--jitter MS] [--loss PCT] [--ppm P] [--seconds S] [--frame-ms F]\n"
-                          "       roomsim clock [--ppm P] [--jitter MS] [--minutes M]\n"
-                          "       roomsim link [--loss PCT] [--jitter MS] [--seconds S]\n"
-                          "       roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT] [--low-delay 0|1] [--no-copies] [--seconds S] [--seed N] [IN.wav]\n");
+    std::fprintf (to, "usage: roomsim opus [--kbps K] [--frame-ms F] IN.wav OUT.opus
+"
+                      "       roomsim relay [--stream-only] [--seconds S]
+"
+                      "       roomsim jitter [--jitter MS] [--loss PCT] [--ppm P] [--seconds S] [--frame-ms F]
+"
+                      "       roomsim clock [--ppm P] [--jitter MS] [--minutes M]
+"
+                      "       roomsim link [--loss PCT] [--jitter MS] [--seconds S]
+"
+                      "       roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT] [--low-delay 0|1] [--no-copies] [--seconds S] [--seed N] [IN.wav]
+");
     return 2;
 }
 
@@ -563,6 +571,11 @@ int runProfile (const std::string& quality, double loss, double expected, double
 
 int main (int argc, char** argv)
 {
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        usage (stdout);
+        return 0;
+    }
     if (argc < 2)
         return usage();
     const std::string verb = argv[1];

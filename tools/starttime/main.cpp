@@ -26,6 +26,7 @@
 #include "app/ZantuSplash.h"
 #include "common/base/DataFolders.h"
 #include "mainwindow/MainComponent.h"
+#include "tools/common/ToolStart.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 
@@ -43,9 +44,12 @@ void prepareX11ForStart();
 
 namespace
 {
+constexpr const char* usageText = "usage: starttime [--channels N] [--runs K] [--program PATH] [--device offline|any] [--inserts I]\n";
+
 int usage (const juce::String& message)
 {
-    std::cerr << "starttime: " << message << "\nusage: starttime [--channels N] [--runs K] [--program PATH] [--device offline|any] [--inserts I]\n";
+    std::cerr << "starttime: " << message << "\n"
+              << usageText;
     return 2;
 }
 
@@ -202,6 +206,13 @@ double timeOneStart (const juce::File& program, const juce::String& title, const
 
 int main (int argc, char** argv)
 {
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::cout << usageText;
+        return 0;
+    }
+    if (! toolstart::hasOwnDisplay ("starttime"))
+        return 1;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

@@ -13,6 +13,7 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
+#include "tools/common/ToolStart.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/state/RouteNames.h"
@@ -358,6 +359,8 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "strip_render: %s\n%s", error.toRawUTF8(), usage);
         return 2;
     }
+    if (! toolstart::hasOwnDisplay ("strip_render"))
+        return 1;
 
     juce::ScopedJuceInitialiser_GUI gui;
     std::vector<double> gains;

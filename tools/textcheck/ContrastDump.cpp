@@ -33,6 +33,7 @@
 // third of its height in view (a key cut off at the picture's edge). Needs an X display
 // (xvfb-run), as uishot does.
 
+#include "tools/common/ToolStart.h"
 #include "tools/textcheck/DrawnText.h"
 
 #include "ui/look/Themes.h"
@@ -144,6 +145,8 @@ int main (int argc, char** argv)
         languages = { 0 };
     if (zooms.empty())
         zooms = { 100 };
+    if (! toolstart::hasOwnDisplay ("contrastdump"))
+        return 2;
 
     // Each theme is drawn by a process of its own, started as this program with --theme: the
     // shots' statics are made for one pass over them (as each uishot run draws one shot).

@@ -28,6 +28,7 @@
 // seed decides: each starts from the same state whatever came before it. A count goes to standard error;
 // exits 1 when any text is left. Needs an X display.
 
+#include "tools/common/ToolStart.h"
 #include "tools/textcheck/DrawnText.h"
 
 #include "ui/look/LookVariables.h"
@@ -96,6 +97,8 @@ int main (int argc, char** argv)
             return 2;
         }
     }
+    if (! toolstart::hasOwnDisplay ("fitdump"))
+        return 2;
 
     const textcheck::ExceptionList exceptions (juce::File (ZANTU_TEXTCHECK_DIR).getChildFile ("fit-exceptions.txt"));
     const textcheck::ExceptionList crossingExceptions (juce::File (ZANTU_TEXTCHECK_DIR).getChildFile ("crossing-exceptions.txt"));

@@ -24,6 +24,7 @@
 //
 // These usages.
 
+#include "tools/common/ToolStart.h"
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "ui/controls/HelpText.h"
@@ -100,6 +101,9 @@ static std::vector<std::string> missedWhileDrawing (const uishot::Shot& shot, co
 
 static int listMissing()
 {
+    // The missing texts are those the shots draw.
+    if (! toolstart::hasOwnDisplay ("trdump --missing"))
+        return 1;
     prepareX11ForShots();
     int result = 0;
     {

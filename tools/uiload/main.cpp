@@ -29,6 +29,7 @@
 #include "mainwindow/MainComponent.h"
 #include "plugins/OutOfProcessScanner.h"
 #include "plugins/PluginHost.h"
+#include "tools/common/ToolStart.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/meters/CpuMeter.h"
@@ -115,9 +116,12 @@ void print (const Load& load, const juce::String& what)
               << juce::roundToInt (load.wakeupsPerSecond) << " times a second (" << what << ")" << std::endl;
 }
 
+constexpr const char* usageText = "usage: uiload [--channels N] [--seconds S]\n";
+
 int usage (const juce::String& message)
 {
-    std::cerr << "uiload: " << message << "\nusage: uiload [--channels N] [--seconds S]\n";
+    std::cerr << "uiload: " << message << "\n"
+              << usageText;
     return 2;
 }
 
@@ -228,6 +232,13 @@ int run (int channels, double seconds)
 
 int main (int argc, char** argv)
 {
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::cout << usageText;
+        return 0;
+    }
+    if (! toolstart::hasOwnDisplay ("uiload"))
+        return 1;
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

@@ -17,6 +17,7 @@
 // the shots' texts are translated into; --zoom draws the picture at that UI
 // zoom in percent (the whole interface scaled, as Setup's UI Zoom does). Needs an X display (xvfb-run).
 
+#include "tools/common/ToolStart.h"
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "ui/look/LookVariables.h"
@@ -41,12 +42,14 @@ struct Arguments
     int zoom = 100;
 };
 
+constexpr const char* usageText = "usage: uishot --list\n"
+                                  "       uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id] [--zoom 100..200]\n"
+                                  "       uishot --compare FOLDER FOLDER\n";
+
 int usage (const juce::String& problem)
 {
     std::cerr << "uishot: " << problem << "\n"
-              << "usage: uishot --list\n"
-              << "       uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id] [--zoom 100..200]\n"
-              << "       uishot --compare FOLDER FOLDER\n";
+              << usageText;
     return 1;
 }
 
@@ -216,6 +219,11 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char** argv)
 {
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::cout << usageText;
+        return 0;
+    }
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
@@ -231,6 +239,8 @@ int main (int argc, char** argv)
         return compareFolders (cwd.getChildFile (args[1]), cwd.getChildFile (args[2])) == 0 ? 0 : 1;
     }
 
+    if (! toolstart::hasOwnDisplay ("uishot"))
+        return 1;
     prepareX11ForShots();
     int result = 0;
     {

@@ -32,6 +32,7 @@
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
+#include "tools/common/ToolStart.h"
 #include "ui/meters/VisualiserCanvas.h"
 
 #include <algorithm>
@@ -317,6 +318,12 @@ bool parseSize (const juce::String& text, int& width, int& height)
 
 int main (int argc, char** argv)
 {
+    constexpr const char* usageText = "usage: visframes [--size WxH] [--frames N] | --load [--size WxH] [--seconds S]\n";
+    if (toolstart::asksForHelp (argc, argv))
+    {
+        std::cout << usageText;
+        return 0;
+    }
     int width = -1, height = -1, frames = 120;
     bool load = false;
     double seconds = 10.0;
@@ -336,10 +343,13 @@ int main (int argc, char** argv)
             frames = juce::String (argv[++i]).getIntValue();
         else
         {
-            std::cerr << "usage: visframes [--size WxH] [--frames N] | --load [--size WxH] [--seconds S]\n";
+            std::cerr << "visframes: unknown option or bad value: " << arg << "\n"
+                      << usageText;
             return 2;
         }
     }
+    if (! toolstart::hasOwnDisplay ("visframes"))
+        return 1;
     prepareX11ForFrames();
     juce::ScopedJuceInitialiser_GUI gui;
     if (width < 0)

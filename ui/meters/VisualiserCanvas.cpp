@@ -90,7 +90,7 @@ void Canvas::timerCallback()
 {
     // Events the last frame read before the render loop paused (hidden, detached).
     if (contextMade.load() && displayEventsWaiting())
-        dispatchWaitingDisplayEvents();
+        wakeForWaitingDisplayEvents();
     if (! fallback.load() && ! contextMade.load())
     {
         // A context that never comes (a driver that cannot make one) gives way to the fallback.
@@ -312,9 +312,9 @@ void Canvas::renderOpenGL()
     const double arrivedMs = juce::Time::getMillisecondCounterHiRes();
     // The last frame's buffer swap and this frame's start read the replies they waited for, and
     // with them every input event that came first: those wait in the connection's queue, with
-    // nothing on its socket to wake the message loop, until the message thread is told.
+    // nothing on its socket to wake the message loop, until the loop is woken for them.
     if (displayEventsWaiting())
-        waitingEvents.triggerAsyncUpdate();
+        wakeForWaitingDisplayEvents();
     // What the last frame cost after its drawing: the buffer swap and the render loop.
     const double loopMs = lastFrameEndMs >= 0.0 ? std::max (0.0, arrivedMs - lastFrameEndMs) : 0.0;
     waitForFrameSlot();

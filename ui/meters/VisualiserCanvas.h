@@ -10,7 +10,8 @@
 // the render thread turns into the programs' inputs every frame. The render
 // thread's buffer swaps share the display connection with the message loop and
 // read the input events that came before their replies into its queue; each
-// frame hands those to the message thread, so a click waits at most a frame. Without
+// frame that finds some wakes the message loop for them, so a click waits at
+// most a frame. Without
 // OpenGL (no GLX on the display, or no context within 2 s of being shown)
 // the context is detached and paint draws a plain 2-D fallback.
 
@@ -44,9 +45,9 @@ bool displayHasOpenGL();
     (the render thread's buffer swap) and that wait in its queue: the message loop wakes only when
     the connection has bytes to read, so they would wait until other traffic came. Any thread. */
 bool displayEventsWaiting();
-/** Hands the events waiting in the display connection's queue to the windows, as the message
-    loop does when the connection has bytes to read. Message thread. */
-void dispatchWaitingDisplayEvents();
+/** Has the server send the program an event of no meaning, so that the message loop wakes and
+    takes the events waiting in the queue in its own turn. Any thread. */
+void wakeForWaitingDisplayEvents();
 
 class Canvas : public juce::Component, public juce::SettableTooltipClient, public juce::Timer, public juce::OpenGLRenderer
 {
@@ -130,14 +131,6 @@ private:
     void wakeRenderer();
     void setLeaving (bool on);
     void detachPromptly();
-
-    /** Hands the input events a frame left waiting in the display connection's queue to the
-        windows; the render thread asks for it after each buffer swap that left some. */
-    struct WaitingEventsDispatch : juce::AsyncUpdater
-    {
-        void handleAsyncUpdate() override { dispatchWaitingDisplayEvents(); }
-    };
-    WaitingEventsDispatch waitingEvents;
 
     juce::OpenGLContext context;
     std::unique_ptr<juce::OpenGLShaderProgram> lowModesProgram, highModesProgram;

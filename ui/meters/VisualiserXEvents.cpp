@@ -9,25 +9,45 @@
 
 // After the framework's headers: Xlib's macros (None, Bool, KeyPress...) would clash with them.
 #include <X11/Xlib.h>
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
+
+namespace juce
+{
+/** The framework's hidden window of the message loop, whose events the loop reads and drops. */
+extern ::Window juce_messageWindowHandle;
+} // namespace juce
 
 namespace VisualiserUi
 {
-bool displayEventsWaiting()
+namespace
+{
+Display* programDisplay()
 {
     auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowing != nullptr ? windowing->getDisplay() : nullptr;
+    return windowing != nullptr ? windowing->getDisplay() : nullptr;
+}
+} // namespace
+
+bool displayEventsWaiting()
+{
     // Reads the queue's length only: no request, no read from the socket.
+    auto* display = programDisplay();
     return display != nullptr && XEventsQueued (display, QueuedAlready) > 0;
 }
 
-void dispatchWaitingDisplayEvents()
+void wakeForWaitingDisplayEvents()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
-    if (auto* display = windowing != nullptr ? windowing->getDisplay() : nullptr)
-        // The loop's own handler for the connection takes every queued event in turn.
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (display));
+    auto* display = programDisplay();
+    if (display == nullptr || juce::juce_messageWindowHandle == 0)
+        return;
+    // An event of no meaning to the message window: the server sends it back on the socket,
+    // which wakes the message loop, and the loop takes every queued event before it in its own
+    // turn (as it takes any other), then drops this one.
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = juce::juce_messageWindowHandle;
+    event.xclient.format = 32;
+    XSendEvent (display, juce::juce_messageWindowHandle, False, NoEventMask, &event);
+    XFlush (display);
 }
 } // namespace VisualiserUi
