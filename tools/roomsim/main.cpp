@@ -82,18 +82,12 @@ namespace
 /** Prints the usage to (standard error unless told); the status of a usage error. */
 int usage (std::FILE* to = stderr)
 {
-    std::fprintf (to, "usage: roomsim opus [--kbps K] [--frame-ms F] IN.wav OUT.opus
-"
-                      "       roomsim relay [--stream-only] [--seconds S]
-"
-                      "       roomsim jitter [--jitter MS] [--loss PCT] [--ppm P] [--seconds S] [--frame-ms F]
-"
-                      "       roomsim clock [--ppm P] [--jitter MS] [--minutes M]
-"
-                      "       roomsim link [--loss PCT] [--jitter MS] [--seconds S]
-"
-                      "       roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT] [--low-delay 0|1] [--no-copies] [--seconds S] [--seed N] [IN.wav]
-");
+    std::fprintf (to, "usage: roomsim opus [--kbps K] [--frame-ms F] IN.wav OUT.opus\n"
+                      "       roomsim relay [--stream-only] [--seconds S]\n"
+                      "       roomsim jitter [--jitter MS] [--loss PCT] [--ppm P] [--seconds S] [--frame-ms F]\n"
+                      "       roomsim clock [--ppm P] [--jitter MS] [--minutes M]\n"
+                      "       roomsim link [--loss PCT] [--jitter MS] [--seconds S]\n"
+                      "       roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT] [--low-delay 0|1] [--no-copies] [--seconds S] [--seed N] [IN.wav]\n");
     return 2;
 }
 
