@@ -471,7 +471,8 @@ TEST (MediaWindowTimer, aRowThatCannotBeReadSaysSoInTheWaveformAreaAndLosesItsMa
         << content.waveform.emptyText;
 }
 
-// The tag reader's "could not be read" replaced the damaged library's report from the first moment.
+// The tag reader's "could not be read" replaced the damaged library's report from the first moment;
+// a routine message after it hides it only for a while.
 TEST (MediaWindowStatus, theDamagedLibraryReportComesBackAfterTheRoutineMessagesThatFollowIt)
 {
     MediaRig rig;
@@ -483,11 +484,19 @@ TEST (MediaWindowStatus, theDamagedLibraryReportComesBackAfterTheRoutineMessages
     const auto report = content.statusLabel.getText();
     ASSERT_TRUE (report.startsWith ("The media library file could not be read whole and was kept as \"")) << report;
 
-    const auto unreadable = juce::String ("1 file(s) could not be read by Media (they show 0:00).");
+    // The tag reader finds bad.wav unreadable without a word at the start; its row shows 0:00.
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return content.statusLabel.getText() == unreadable; },
-                                     10000))
-        << content.statusLabel.getText();
+                                     { return content.songImport.foundUnreadable ("bad.wav"); },
+                                     10000));
+    testkit::pumpPostedCalls();
+    EXPECT_EQ (content.statusLabel.getText(), report);
+    int badRow = -1;
+    for (int row = 0; row < (int) content.media.rows.size(); ++row)
+        badRow = content.media.rows[(size_t) row].file.endsWith ("bad.wav") ? row : badRow;
+    ASSERT_GE (badRow, 0);
+    EXPECT_EQ (content.cellText (badRow, 6), "0:00");
+
+    content.setStatus ("Paused");
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return content.statusLabel.getText() == report; },
                                      (int) RecorderUi::StatusLine::heldReturnMs + 5000))

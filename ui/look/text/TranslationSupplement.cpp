@@ -1156,6 +1156,11 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The file could not be read to its end.", "File itu tidak dapat dibaca sampai akhir." },
     // The Media window's status line: songs the playlist went on past.
     { "Skipped, cannot be read: ", "Dilewati, tidak dapat dibaca: " },
+    // The summary of an import: what it left out, and why.
+    { " broken link(s)", " tautan rusak" },
+    { " more", " lainnya" },
+    { "Not a format Media imports: ", "Bukan format yang diimpor Media: " },
+    { "Could not be read (they show 0:00): ", "Tidak dapat dibaca (ditampilkan 0:00): " },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
