@@ -184,6 +184,51 @@ TEST (MediaWindowConstruction, aNewFolderGetsKaraokeSavedAndLeftoverPartsDeleted
     EXPECT_EQ (third.media.rows.size(), (size_t) 1) << "the folder's one song is listed";
 }
 
+// Pins the window that showed only the Player folder's song of a cut library and wrote a new file
+// over the damaged one at once.
+TEST (MediaWindowConstruction, aCutLibraryShowsEverySongReadBackAndIsNotWrittenOverUntilTheUserChangesSomething)
+{
+    MediaRig rig;
+    rig.writeSong ("here.wav");
+    PlayerLib::Library library;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto key = i == 0 ? juce::String ("here.wav") : "/music/kept where they are " + juce::String (i).paddedLeft ('0', 2) + ".mp3";
+        library.songs[key].title = "Song " + juce::String (i);
+        library.songs[key].seconds = 100.0 + i;
+        library.order.add (key);
+    }
+    library.playlists.push_back ({ "Road", { "here.wav" } });
+    const auto text = PlayerLib::libraryToJson (library).toStdString();
+    const auto file = rig.folder.getChildFile (PlayerLib::libraryFileName);
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size() * 6 / 10));
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    Content content (rig.host());
+    // The Player folder's song sorts after the paths and was cut off: the folder scan finds it.
+    const auto recovered = content.media.library.songs.size();
+    EXPECT_EQ (content.media.library.songs.count ("here.wav"), 1u);
+    EXPECT_GT (recovered, 5u);
+    EXPECT_LT (recovered, 20u);
+    EXPECT_EQ (content.media.rows.size(), recovered) << "the songs the lost order held are listed too";
+    EXPECT_TRUE (content.statusLabel.getText().startsWith ("The media library file was damaged. Recovered from it: "
+                                                           + juce::String ((int) recovered - 1) + " song(s), 0 playlist(s)."))
+        << content.statusLabel.getText();
+
+    // The window's own work at the start (the folder scan, Karaoke, tags, the columns) writes nothing.
+    testkit::pumpFor (2500);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_EQ (after, before) << "written over before the user changed anything";
+
+    content.setLoop (true);
+    const auto saved = rig.savedLibrary();
+    EXPECT_TRUE (saved.loop);
+    EXPECT_EQ (saved.songs.size(), recovered);
+    EXPECT_EQ (saved.order.size(), (int) recovered);
+}
+
 TEST (MediaWindowConstruction, sourceBoxIdsFollowTheListAndASongStillPlayingIsTakenUp)
 {
     MediaRig rig;
