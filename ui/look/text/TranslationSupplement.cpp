@@ -1142,11 +1142,10 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // A strip's send and output choosers: the empty choice said as the empty insert slot above
     // says it, whole in the send box beside its knob ("- Tidak ada -" and "- Tak ada -" are not).
     { "- None -", "- Kosong -" },
-    // The Media window's library: a damaged "Library.json" read in part.
+    // Media and the pads: a damaged library read in part, songs and samples that cannot be read, an import's summary.
     { "The media library file was damaged. Recovered from it: ", "File pustaka media rusak. Yang dipulihkan darinya: " },
     { " playlist(s). The damaged file was kept as \"", " playlist. File yang rusak disimpan sebagai \"" },
     { "\". Library.json is not written over until you change the library.", "\". Library.json tidak ditimpa sampai Anda mengubah pustaka." },
-    // Why a song or a pad's sample cannot be read, after "Cannot read "NAME": ".
     { "There is no such pad.", "Pad itu tidak ada." },
     { "The file is not there.", "File itu tidak ada." },
     { "The file could not be opened.", "File itu tidak dapat dibuka." },
@@ -1154,9 +1153,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The file holds no audio in a format Zantu Mix reads.", "File itu tidak berisi audio dalam format yang dapat dibaca Zantu Mix." },
     { "The file holds no audio.", "File itu tidak berisi audio." },
     { "The file could not be read to its end.", "File itu tidak dapat dibaca sampai akhir." },
-    // The Media window's status line: songs the playlist went on past.
     { "Skipped, cannot be read: ", "Dilewati, tidak dapat dibaca: " },
-    // The summary of an import: what it left out, and why.
     { " broken link(s)", " tautan rusak" },
     { " more", " lainnya" },
     { "Not a format Media imports: ", "Bukan format yang diimpor Media: " },
