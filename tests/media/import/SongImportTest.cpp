@@ -607,28 +607,37 @@ TEST (SongImportThreads, oneSummaryPerImportNamesTheFirstFewFilesLeftOutAndWhy)
     ASSERT_EQ (::symlink ("/nonexistent/zantu.wav", folder.getChildFile ("gone.wav").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink (folder.getFullPathName().toRawUTF8(), folder.getChildFile ("sub/loop").getFullPathName().toRawUTF8()), 0);
 
-    const auto line = juce::String ("6 song(s) added (used where they are). Skipped, not songs: 1 named pipe(s), 1 broken link(s). "
-                                    "Not a format Media imports: \"song.ogg\", \"voice.opus\".");
-    const auto summary = line + " Could not be read (they show 0:00): \"a.mp3\", \"b.wav\", \"c.flac\" and 1 more.";
+    const auto leftOut = juce::String ("Skipped, not songs: 1 named pipe(s), 1 broken link(s). Not a format Media imports: \"song.ogg\", \"voice.opus\".");
     const auto kept = t.file ("Player kept");
+    for (const int mode : { 0, 1 })
     {
+        SCOPED_TRACE (mode == 1 ? "in place" : "copied");
+        const auto line = (mode == 1 ? "6 song(s) added (used where they are). " : "6 song(s) added to Media. ") + leftOut;
+        const auto summary = line + " Could not be read (they show 0:00): \"a.mp3\", \"b.wav\", \"c.flac\" and 1 more.";
         Window w;
         w.readTags = true;
-        w.answerMode = 1;
+        w.answerMode = mode;
         w.import.importFiles (list ({ folder.getFullPathName() }), {}, true);
-        ASSERT_FALSE (w.status.isEmpty());
-        EXPECT_EQ (w.status[0], line);
         ASSERT_TRUE (testkit::pumpUntil ([&]
                                          { return w.import.unreadableCount == 4 && ! w.import.tagReadingBusy(); },
                                          20000));
         testkit::pumpPostedCalls();
-        EXPECT_EQ (w.status, list ({ line, summary })) << "one summary, shown whole once the tags are in";
+        // The copy run's progress lines come first; after the closing line only the summary.
+        const auto closing = w.status.indexOf (line);
+        ASSERT_GE (closing, 0) << w.status.joinIntoString (" | ");
+        EXPECT_EQ (juce::StringArray (w.status.begin() + closing, w.status.size() - closing), list ({ line, summary }))
+            << "one summary, shown whole once the tags are in";
         EXPECT_EQ (w.import.importSummaryText(), summary);
-        EXPECT_TRUE (w.import.foundUnreadable (folder.getChildFile ("d.m4a").getFullPathName()));
-        EXPECT_FALSE (w.import.foundUnreadable (folder.getChildFile ("good 1.wav").getFullPathName()));
-        EXPECT_EQ (w.media.library.songs.count (folder.getChildFile ("song.ogg").getFullPathName()), 0u);
+        const auto keyOf = [&] (const char* name)
+        { return mode == 1 ? folder.getChildFile (name).getFullPathName() : juce::String (name); };
+        EXPECT_TRUE (w.import.foundUnreadable (keyOf ("d.m4a")));
+        EXPECT_FALSE (w.import.foundUnreadable (keyOf ("good 1.wav")));
+        EXPECT_EQ (w.media.library.songs.count (keyOf ("song.ogg")), 0u);
         w.media.save();
-        ASSERT_TRUE (w.player.copyDirectoryTo (kept));
+        if (mode == 1)
+        {
+            ASSERT_TRUE (w.player.copyDirectoryTo (kept));
+        }
     }
 
     // The next start reads the same songs again and says nothing of them.
