@@ -205,16 +205,35 @@ TEST (MediaWindowConstruction, aCutLibraryShowsEverySongReadBackAndIsNotWrittenO
     juce::MemoryBlock before;
     ASSERT_TRUE (file.loadFileAsData (before));
 
+    // Whole on the line at the window's usual width, squeezed at most as far as a label squeezes.
+    const auto fitsTheLine = [] (Content& c)
+    {
+        c.setSize (1000, 640);
+        const auto width = c.statusLabel.getFont().getStringWidthFloat (c.statusLabel.getText()) * juce::Font::getDefaultMinimumHorizontalScaleFactor();
+        return width <= (float) c.statusLabel.getBorderSize().subtractedFrom (c.statusLabel.getLocalBounds()).getWidth();
+    };
+    {
+        const int language = uiLanguage.exchange (1);
+        Content indonesian (rig.host());
+        uiLanguage.store (language);
+        EXPECT_TRUE (indonesian.statusLabel.getText().startsWith ("Library.json rusak: ")) << indonesian.statusLabel.getText();
+        EXPECT_TRUE (fitsTheLine (indonesian)) << indonesian.statusLabel.getText();
+    }
+    RecorderUi::mediaWindowMemory() = {};
+
+    // Opened again (the file still as it was): the same report, and the copy is not made twice.
     Content content (rig.host());
+    EXPECT_EQ (rig.folder.findChildFiles (juce::File::findFiles, false, "Library.json.damaged-*").size(), 1);
     // The Player folder's song sorts after the paths and was cut off: the folder scan finds it.
     const auto recovered = content.media.library.songs.size();
     EXPECT_EQ (content.media.library.songs.count ("here.wav"), 1u);
     EXPECT_GT (recovered, 5u);
     EXPECT_LT (recovered, 20u);
     EXPECT_EQ (content.media.rows.size(), recovered) << "the songs the lost order held are listed too";
-    EXPECT_TRUE (content.statusLabel.getText().startsWith ("The media library file was damaged. Recovered from it: "
-                                                           + juce::String ((int) recovered - 1) + " song(s), 0 playlist(s)."))
-        << content.statusLabel.getText();
+    const auto report = content.statusLabel.getText();
+    EXPECT_TRUE (report.startsWith ("Library.json was damaged: " + juce::String ((int) recovered - 1) + " song(s) and 0 playlist(s) read back."))
+        << report;
+    EXPECT_TRUE (fitsTheLine (content)) << report;
 
     // The window's own work at the start (the folder scan, Karaoke, tags, the columns) writes nothing.
     testkit::pumpFor (2500);

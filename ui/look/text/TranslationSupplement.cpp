@@ -1143,9 +1143,10 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // says it, whole in the send box beside its knob ("- Tidak ada -" and "- Tak ada -" are not).
     { "- None -", "- Kosong -" },
     // Media and the pads: a damaged library read in part, songs and samples that cannot be read, an import's summary.
-    { "The media library file was damaged. Recovered from it: ", "File pustaka media rusak. Yang dipulihkan darinya: " },
-    { " playlist(s). The damaged file was kept as \"", " playlist. File yang rusak disimpan sebagai \"" },
-    { "\". Library.json is not written over until you change the library.", "\". Library.json tidak ditimpa sampai Anda mengubah pustaka." },
+    { "Library.json was damaged: ", "Library.json rusak: " },
+    { " song(s) and ", " lagu dan " },
+    { " playlist(s) read back. The damaged file is kept as \"", " playlist terbaca kembali. File yang rusak disimpan sebagai \"" },
+    { "\" in the Player folder; nothing is written until you change the library.", "\" di folder Player; tidak ada yang ditulis sampai Anda mengubah pustaka." },
     { "There is no such pad.", "Pad itu tidak ada." },
     { "The file is not there.", "File itu tidak ada." },
     { "The file could not be opened.", "File itu tidak dapat dibuka." },
