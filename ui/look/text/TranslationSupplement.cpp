@@ -1147,6 +1147,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { " song(s) and ", " lagu dan " },
     { " playlist(s) read back. The damaged file is kept as \"", " playlist terbaca kembali. File yang rusak disimpan sebagai \"" },
     { "\" in the Player folder; nothing is written until you change the library.", "\" di folder Player; tidak ada yang ditulis sampai Anda mengubah pustaka." },
+    { " playlist(s) read back. The damaged file could not be copied; it is left as it was and not overwritten.", " playlist terbaca kembali. File yang rusak tidak dapat disalin; file itu dibiarkan apa adanya dan tidak ditimpa." },
     { "There is no such pad.", "Pad itu tidak ada." },
     { "The file is not there.", "File itu tidak ada." },
     { "The file could not be opened.", "File itu tidak dapat dibuka." },
