@@ -1,4 +1,5 @@
-// fuzz_library_files: the media library's reader on any bytes, as the JSON of "Library.json".
+// fuzz_library_files: the media library's reader on any bytes, as the JSON of "Library.json"
+// (through the recovery pass when they do not parse whole).
 // What it keeps must be in range (finite lengths and dates, counts not negative, keys that
 // name a file), and the library written back must read again whole, with nothing dropped,
 // into the same text. No input may crash, hang or recurse without limit.
@@ -23,8 +24,11 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Raw bytes, as the library's reader hands them over: checked whole before any of them
-    // becomes a string.
-    const auto root = JsonText::parseBytes (data, size);
+    // becomes a string; bytes that do not parse whole go to the recovery pass, as they do when
+    // the file is loaded.
+    auto root = JsonText::parseBytes (data, size);
+    if (root.getDynamicObject() == nullptr || root.isArray())
+        root = PlayerLib::recoverLibraryJson (data, size);
     if (root.getDynamicObject() == nullptr || root.isArray())
         return 0;
 

@@ -211,6 +211,9 @@ write('fuzz_library_files', 'library', b'{"removed": ["gone.mp3"], "columns": "c
       b'"plays": 4, "edited": false}], "playlists": [{"name": "Karaoke", "items": ["b.mp3"]}], "order": ["b.mp3"]}')
 write('fuzz_library_files', 'damaged', b'{"songs": [{"file": "a.mp3", "title": {"x": 1}, "plays": [4]}, [[[]]], 7], '
       b'"playlists": ["Road"], "order": ["a.mp3", {}], "removed": -1e308}')
+# A library cut inside its second song, as a full disk leaves it: read by the recovery pass.
+write('fuzz_library_files', 'cut', b'{"removed": [], "loop": true, "songs": [{"file": "a.mp3", "title": "A", "seconds": 2.5}, '
+      b'{"file": "b.mp3", "tit')
 
 # fuzz_pad_kits: a kit naming a sample in its samples folder, one elsewhere and one missing.
 write('fuzz_pad_kits', 'kit', b'{"pads": [{"path": "fuzz Samples/a.wav", "name": "A"}, {"path": "/nowhere/b.wav"}, {}]}')

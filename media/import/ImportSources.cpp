@@ -51,6 +51,24 @@ void countSkipped (const juce::File& f, PlayerLib::SkippedFiles& skipped)
         ++skipped.others;
 }
 
+/** True (and noted) for what an import leaves out by its name with a word: a link with a song's
+    name whose target is gone, a sound file of a format the import does not take. */
+bool leftOut (const juce::File& f, Kind kind, PlayerLib::SkippedFiles& skipped)
+{
+    const auto name = f.getFileName();
+    if (kind == Kind::missing && f.isSymbolicLink() && PlayerLib::isImportableName (name))
+    {
+        ++skipped.brokenLinks;
+        return true;
+    }
+    if (kind == Kind::regular && ! name.startsWithChar ('.') && f.hasFileExtension (PlayerLib::notImportedSoundExtensions))
+    {
+        skipped.notImported.add (f.getFullPathName());
+        return true;
+    }
+    return false;
+}
+
 // The real path of a folder, so that a link back up the tree is seen as a folder already walked.
 std::string realPathOf (const juce::File& f)
 {
@@ -73,6 +91,8 @@ void walk (const juce::File& folder, std::set<std::string>& foldersSeen, std::se
         const auto kind = kindOf (f);
         if (kind == Kind::folder)
             subfolders.add (f);
+        else if (leftOut (f, kind, skipped))
+            continue;
         else if (kind == Kind::missing || ! PlayerLib::isImportableName (f.getFileName()) || ! filesSeen.insert (realPathOf (f)).second)
             continue;
         else if (kind == Kind::regular)
@@ -91,6 +111,8 @@ PlayerLib::SkippedFiles& PlayerLib::SkippedFiles::operator+= (const SkippedFiles
     sockets += o.sockets;
     devices += o.devices;
     others += o.others;
+    brokenLinks += o.brokenLinks;
+    notImported.addArray (o.notImported);
     return *this;
 }
 
@@ -106,13 +128,35 @@ juce::String PlayerLib::skippedKindsText (const SkippedFiles& skipped)
     add (skipped.sockets, " socket(s)");
     add (skipped.devices, " device(s)");
     add (skipped.others, " other special file(s)");
+    add (skipped.brokenLinks, " broken link(s)");
     return parts.joinIntoString (", ");
+}
+
+juce::String PlayerLib::firstFewNames (const juce::StringArray& names)
+{
+    constexpr int named = 3;
+    juce::StringArray quoted;
+    for (int i = 0; i < std::min (named, names.size()); ++i)
+        quoted.add ("\"" + names[i] + "\"");
+    auto text = quoted.joinIntoString (", ");
+    if (names.size() > named)
+        text << tr (" and ") << juce::String (names.size() - named) << tr (" more");
+    return text;
 }
 
 juce::String PlayerLib::skippedFilesText (const SkippedFiles& skipped)
 {
-    const auto kinds = skippedKindsText (skipped);
-    return kinds.isEmpty() ? kinds : tr ("Skipped, not songs: ") + kinds + ".";
+    juce::StringArray sentences;
+    if (const auto kinds = skippedKindsText (skipped); kinds.isNotEmpty())
+        sentences.add (tr ("Skipped, not songs: ") + kinds + ".");
+    if (! skipped.notImported.isEmpty())
+    {
+        juce::StringArray names;
+        for (const auto& path : skipped.notImported)
+            names.add (juce::File (path).getFileName());
+        sentences.add (tr ("Not a format Media imports: ") + firstFewNames (names) + ".");
+    }
+    return sentences.joinIntoString (" ");
 }
 
 bool PlayerLib::isImportableName (const juce::String& fileName)
@@ -162,6 +206,8 @@ PlayerLib::ImportSources PlayerLib::collectImportSources (const juce::StringArra
             sources.files.add (f.getFullPathName());
         else if (kind == Kind::special && isImportableName (f.getFileName()))
             countSkipped (f, sources.skipped);
+        else
+            leftOut (f, kind, sources.skipped);
     }
     return sources;
 }

@@ -15,6 +15,10 @@ namespace PlayerLib
 constexpr const char* importExtensions = "wav;wave;aif;aiff;flac;mp3;m4a;aac;caf;mp4;mov;m4v";
 constexpr const char* importPatterns = "*.wav;*.wave;*.aif;*.aiff;*.flac;*.mp3;*.m4a;*.aac;*.caf;*.mp4;*.mov;*.m4v";
 
+/** Extensions of sound files an import does not take (the player reads some of them): met in a
+    walk or given, they are named in the import's summary rather than left out without a word. */
+constexpr const char* notImportedSoundExtensions = "ogg;oga;opus;wma;ape;wv;mka;webm;m4b;amr;ac3;aifc;au";
+
 /** True for a file name that does not begin with "." and has an importable extension, in any case. */
 bool isImportableName (const juce::String& fileName);
 
@@ -41,8 +45,13 @@ struct ImportFolderGroup
 struct SkippedFiles
 {
     int pipes = 0, sockets = 0, devices = 0, others = 0;
+    /** Links with importable names whose target is gone. */
+    int brokenLinks = 0;
+    /** Sound files of a format the import does not take, by full path, in the order met. */
+    juce::StringArray notImported;
 
-    int total() const { return pipes + sockets + devices + others; }
+    /** The special files and broken links (the files of notImported are not counted). */
+    int total() const { return pipes + sockets + devices + others + brokenLinks; }
     SkippedFiles& operator+= (const SkippedFiles& o);
     bool operator== (const SkippedFiles& o) const = default;
 };
@@ -50,9 +59,14 @@ struct SkippedFiles
 /** The kinds left out with their counts ("1 named pipe(s), 1 device(s)"), translated; empty when
     nothing was. */
 juce::String skippedKindsText (const SkippedFiles& skipped);
-/** The status sentence of what was left out ("Skipped, not songs: 1 named pipe(s), 1 device(s)."),
-    translated; empty when nothing was. */
+/** The status sentence of what was left out ("Skipped, not songs: 1 named pipe(s), 1 device(s).",
+    then "Not a format Media imports: "a.ogg", "b.opus"." naming the first few), translated; empty
+    when nothing was. */
 juce::String skippedFilesText (const SkippedFiles& skipped);
+
+/** names quoted and joined ("\"a.ogg\", \"b.wav\""), the first few of them, and " and N more"
+    for the rest, translated. */
+juce::String firstFewNames (const juce::StringArray& names);
 
 struct ImportSources
 {

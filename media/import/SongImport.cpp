@@ -57,8 +57,8 @@ void SongImport::importFiles (const juce::StringArray& paths, const juce::String
     const auto sources = collectImportSources (paths);
     lastSkipped = sources.skipped;
     const auto tasks = importTasksFor (sources, playlistName, foldersAsPlaylists, media.library);
-    if (tasks.empty() && sources.skipped.total() > 0 && ! host.takesRecording())
-        host.setStatus (skippedFilesText (sources.skipped));
+    if (const auto leftOut = skippedFilesText (sources.skipped); tasks.empty() && leftOut.isNotEmpty() && ! host.takesRecording())
+        host.setStatus (leftOut);
     askImport (tasks, sources.skipped);
 }
 
@@ -98,12 +98,17 @@ void SongImport::startImport (const std::vector<ImportTask>& tasks, bool inPlace
 
     if (inPlace)
     {
+        juce::StringArray keys;
         for (const auto& t : tasks)
+        {
             addImportedSong (t.file, t.playlist, true);
+            keys.add (media.resolvePath (juce::File (t.file)));
+        }
         finishEdit();
         const auto skippedText = skippedFilesText (skipped);
-        host.setStatus (juce::String ((int) tasks.size()) + tr (" song(s) added (used where they are).")
-                        + (skippedText.isEmpty() ? juce::String() : " " + skippedText));
+        beginSummary (juce::String ((int) tasks.size()) + tr (" song(s) added (used where they are).")
+                          + (skippedText.isEmpty() ? juce::String() : " " + skippedText),
+                      keys);
         return;
     }
 
@@ -113,6 +118,7 @@ void SongImport::startImport (const std::vector<ImportTask>& tasks, bool inPlace
     {
         importFailed = importTotal = importDone = 0;
         importSkipped = {};
+        copiedKeys.clear();
         flags->cancel.exchange (false);
     }
     importTotal += (int) tasks.size();
@@ -148,7 +154,10 @@ void SongImport::copyResult (const CopyOutcome& outcome, const juce::String& pla
 {
     ++importDone;
     if (outcome.ok)
+    {
         addImportedSong (outcome.path, playlist, false);
+        copiedKeys.add (juce::File (outcome.path).getFileName());
+    }
     else
         ++importFailed;
     libraryDirty = true;
@@ -167,9 +176,36 @@ void SongImport::batchEnded()
     const auto skippedText = skippedFilesText (importSkipped);
     const auto skippedPart = skippedText.isEmpty() ? juce::String() : " " + skippedText;
     if (importFailed < 1)
-        host.setStatus (juce::String (importDone) + tr (" song(s) added to Media.") + skippedPart);
+        beginSummary (juce::String (importDone) + tr (" song(s) added to Media.") + skippedPart, copiedKeys);
     else
-        host.setStatus (juce::String (importFailed) + tr (" file(s) could not be copied.") + skippedPart);
+        beginSummary (juce::String (importFailed) + tr (" file(s) could not be copied.") + skippedPart, copiedKeys);
+}
+
+void SongImport::beginSummary (const juce::String& line, const juce::StringArray& keys)
+{
+    importLine = line;
+    awaitingTags.clear();
+    unreadableOfImport.clear();
+    // The refresh that ended the import has queued the tags of its new songs; a song whose tags
+    // were read before in this run is known already.
+    for (const auto& key : keys)
+    {
+        const auto found = media.library.songs.find (key);
+        if (found == media.library.songs.end() || found->second.edited || found->second.seconds > 0.0)
+            continue;
+        if (foundUnreadable (key))
+            unreadableOfImport.addIfNotAlreadyThere (fileForKey (key, host.playerFolder()).getFileName());
+        else
+            awaitingTags.insert (key);
+    }
+    host.setStatus (importSummaryText());
+}
+
+juce::String SongImport::importSummaryText() const
+{
+    if (unreadableOfImport.isEmpty())
+        return importLine;
+    return importLine + " " + tr ("Could not be read (they show 0:00): ") + firstFewNames (unreadableOfImport) + ".";
 }
 
 void SongImport::finishEdit()
@@ -236,9 +272,20 @@ void SongImport::readTagsAgain (const juce::String& key)
 
 void SongImport::mergeTagResult (const TagResult& result)
 {
+    // The import's summary is shown again, once, when the last of its songs' tags is in and some
+    // could not be read; other songs' results (those read at every start) say nothing.
+    const bool awaited = awaitingTags.erase (result.key) != 0;
+    const auto finishSummary = [this, awaited]
+    {
+        if (awaited && awaitingTags.empty() && ! unreadableOfImport.isEmpty())
+            host.setStatus (importSummaryText());
+    };
     auto found = media.library.songs.find (result.key);
     if (found == media.library.songs.end() || found->second.edited)
+    {
+        finishSummary();
         return;
+    }
     auto& song = found->second;
     song.title = result.title;
     song.artist = result.artist;
@@ -249,7 +296,12 @@ void SongImport::mergeTagResult (const TagResult& result)
     if (! (result.seconds > 0.0))
     {
         ++unreadableCount;
-        host.setStatus (juce::String (unreadableCount) + tr (" file(s) could not be read by Media (they show 0:00)."));
+        unreadableKeys.insert (result.key);
+        if (awaited)
+            unreadableOfImport.addIfNotAlreadyThere (fileForKey (result.key, host.playerFolder()).getFileName());
     }
+    else
+        unreadableKeys.erase (result.key);
+    finishSummary();
 }
 } // namespace PlayerLib

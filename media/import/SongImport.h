@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace PlayerLib
 {
@@ -92,9 +93,16 @@ public:
     /** True while a copy run is in progress. */
     bool copying() const { return importDone < importTotal; }
 
+    /** True when the tag reader found no audio in the song of key in this run (its row shows 0:00). */
+    bool foundUnreadable (const juce::String& key) const { return unreadableKeys.count (key) != 0; }
+    /** The status line of the last import: its closing line, and once the tags of its songs are
+        in, the first few of them that could not be read. */
+    juce::String importSummaryText() const;
+
     int importTotal = 0, importDone = 0, importFailed = 0;
     /** The special files left out of the copy run in progress, and by the last importFiles. */
     SkippedFiles importSkipped, lastSkipped;
+    /** Tag results without a length in this run (mediatool prints it). */
     int unreadableCount = 0;
     /** Set by every result; the window's timer saves and refreshes. */
     bool libraryDirty = false;
@@ -105,6 +113,17 @@ private:
     void copyResult (const CopyOutcome& outcome, const juce::String& playlist);
     void batchEnded();
     void finishEdit();
+    /** Shows line as the import's summary and waits for the tags of keys, the songs it added. */
+    void beginSummary (const juce::String& line, const juce::StringArray& keys);
+
+    /** The songs the copy run in progress added. */
+    juce::StringArray copiedKeys;
+    /** The last import's closing line, its songs whose tags are not in yet, and the names of
+        those that could not be read. */
+    juce::String importLine;
+    std::set<juce::String, KeyOrder> awaitingTags;
+    juce::StringArray unreadableOfImport;
+    std::set<juce::String, KeyOrder> unreadableKeys;
 
     ImportHost& host;
     MediaLibrary& media;

@@ -439,7 +439,7 @@ LoadReport moveAside (const juce::File& file)
 LoadReport recover (Library& library, const juce::File& file, const juce::MemoryBlock& bytes)
 {
     // Options alone are not worth holding the file for: it is then treated as unusable.
-    const auto root = Recovery (static_cast<const char*> (bytes.getData()), bytes.getSize()).read();
+    const auto root = recoverLibraryJson (bytes.getData(), bytes.getSize());
     const auto entries = [&root] (const char* name)
     {
         auto* a = root[name].getArray();
@@ -462,6 +462,11 @@ LoadReport recover (Library& library, const juce::File& file, const juce::Memory
     return report;
 }
 } // namespace
+
+juce::var recoverLibraryJson (const void* data, size_t size)
+{
+    return Recovery (static_cast<const char*> (data), size).read();
+}
 
 juce::String libraryToJson (const Library& library)
 {

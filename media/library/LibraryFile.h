@@ -54,6 +54,12 @@ struct LoadReport
     file gives an empty library. */
 LoadReport loadLibrary (Library& library, const juce::File& playerFolder);
 
+/** The recovery pass of a library file that does not parse whole: an object of the top-level
+    members read before the damage, with the elements of an array among them that read whole
+    before it (each piece through the strict parser); a void var when not one member reads.
+    Any thread. */
+juce::var recoverLibraryJson (const void* data, size_t size);
+
 /** Reads library from the JSON value of the file (an object). Returns how many members were
     present but dropped for their type (a song, a list entry, a title, a number). */
 int readLibrary (Library& library, const juce::var& root);

@@ -27,9 +27,16 @@ void MediaLibrary::open()
             host.holdStatus (tr ("The media library file could not be read; it is left as it was and not overwritten."));
     }
     else if (report.recovered)
-        host.holdStatus (tr ("The media library file was damaged. Recovered from it: ") + juce::String ((int) library.songs.size())
-                         + tr (" song(s), ") + juce::String ((int) library.playlists.size()) + tr (" playlist(s). The damaged file was kept as \"")
-                         + report.damagedCopy.getFullPathName() + tr ("\". Library.json is not written over until you change the library."));
+    {
+        const auto readBack = tr ("Library.json was damaged: ") + juce::String ((int) library.songs.size()) + tr (" song(s) and ")
+                              + juce::String ((int) library.playlists.size());
+        // The copy's name, not its path: the line is read whole, and the copy lies beside the file.
+        if (report.damagedCopy != juce::File())
+            host.holdStatus (readBack + tr (" playlist(s) read back. The damaged file is kept as \"") + report.damagedCopy.getFileName()
+                             + tr ("\" in the Player folder; nothing is written until you change the library."));
+        else
+            host.holdStatus (readBack + tr (" playlist(s) read back. The damaged file could not be copied; it is left as it was and not overwritten."));
+    }
     else if (report.damagedCopy != juce::File())
         host.holdStatus (tr ("The media library file could not be read whole and was kept as \"") + report.damagedCopy.getFullPathName()
                          + tr ("\". What could be read is kept."));

@@ -119,7 +119,9 @@ public:
 
 std::unique_ptr<StreamSource> openSongSource (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // A path the framework kept as it came (a home this machine does not know) would be looked
+    // for below the working folder.
+    if (! file.getFullPathName().startsWithChar ('/') || ! file.existsAsFile())
         return nullptr;
 
     if (file.hasFileExtension (decoderExtensions))

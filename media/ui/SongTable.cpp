@@ -256,7 +256,11 @@ juce::String Content::cellText (int row, int column)
         case 5:
             return r.genre;
         case 6:
-            return r.seconds > 0.0 ? formatMinSec (r.seconds) : juce::String();
+            // A song the tag reader found no audio in shows 0:00, as the import's summary says;
+            // one not read yet shows nothing.
+            if (r.seconds > 0.0 || songImport.foundUnreadable (media.resolvePath (juce::File (r.file))))
+                return formatMinSec (std::max (0.0, r.seconds));
+            return {};
         case 7:
             return r.added > 0 ? formatListDate (juce::Time (r.added), true) : juce::String();
         case 8:

@@ -125,14 +125,20 @@ int importFiles (Body& body, juce::Component* parent, const std::function<void (
     const auto slots = body.slots();
     const auto options = body.options();
     int loaded = 0;
+    juce::String firstRefusal;
     for (const auto& s : slots)
-        if (loadPadSample (body.pads, (unsigned) s.pad, files[s.fileIndex]))
+    {
+        juce::String whyNot;
+        if (loadPadSample (body.pads, (unsigned) s.pad, files[s.fileIndex], &whyNot))
             ++loaded;
+        else if (firstRefusal.isEmpty())
+            firstRefusal = padSampleRefusal (files[s.fileIndex], whyNot);
+    }
     A11y::announce (juce::String (loaded) + tr (" pads imported."), A11y::defaultPriority);
     if (onDone)
         onDone (options.startPad);
     if (loaded < (int) slots.size())
-        tell (parent, juce::String ((int) slots.size() - loaded) + tr (" file(s) could not be read."));
+        tell (parent, juce::String ((int) slots.size() - loaded) + tr (" file(s) could not be read.") + "\n" + firstRefusal);
     return loaded;
 }
 

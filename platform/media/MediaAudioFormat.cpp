@@ -150,7 +150,9 @@ juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, con
 std::unique_ptr<juce::AudioFormatReader> openSongReader (const juce::File& file, juce::String& whyNot)
 {
     whyNot = {};
-    if (! file.existsAsFile())
+    // A path the framework kept as it came (a home this machine does not know) would be looked
+    // for below the working folder.
+    if (! file.getFullPathName().startsWithChar ('/') || ! file.existsAsFile())
     {
         whyNot = "The file is not there.";
         return nullptr;

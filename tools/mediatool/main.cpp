@@ -119,7 +119,13 @@ int probe (const juce::File& file)
         }
     if (reader.isEmpty())
     {
-        if (const auto r = platform::media::openSongReader (file, error))
+        // The decoder's own reason, when it was asked, says more than the reader's.
+        const bool decoderAsked = file.hasFileExtension ("mp3;m4a;aac;mp4;mov;m4v;caf;opus");
+        juce::String whyNot;
+        const auto r = platform::media::openSongReader (file, whyNot);
+        if (r == nullptr && ! decoderAsked)
+            error = whyNot;
+        if (r != nullptr)
         {
             reader = r->getFormatName();
             rate = r->sampleRate;

@@ -563,7 +563,10 @@ TEST (SongImportThreads, tagReadingReachesTheLibraryFileAndCountsUnreadableFiles
                                      20000))
         << libraryToJson (w.media.library);
     testkit::pumpPostedCalls();
-    EXPECT_EQ (w.status[w.status.size() - 1], "3 file(s) could not be read by Media (they show 0:00).");
+    EXPECT_TRUE (w.status.isEmpty()) << "songs found in the Player folder are read without a word: " << w.status.joinIntoString (" | ");
+    for (const auto* key : { "zero.mp3", "noise.wav", "cut.m4a" })
+        EXPECT_TRUE (w.import.foundUnreadable (key)) << key;
+    EXPECT_FALSE (w.import.foundUnreadable ("Tagged.mp3"));
     EXPECT_TRUE (w.import.libraryDirty);
     EXPECT_FALSE (w.import.tagQueued.contains ("edited.mp3"));
     w.media.save();
@@ -577,6 +580,79 @@ TEST (SongImportThreads, tagReadingReachesTheLibraryFileAndCountsUnreadableFiles
     w.media.refreshSongList ({});
     testkit::pumpFor (50);
     EXPECT_EQ (w.import.unreadableCount, before);
+}
+
+// Pins the import whose own line was overwritten at once by a line per unreadable file, naming
+// none, coming back at every start, while .ogg and .opus files were left out without a word.
+TEST (SongImportThreads, oneSummaryPerImportNamesTheFirstFewFilesLeftOutAndWhy)
+{
+    TempFolder t;
+    const auto folder = t.file ("Party");
+    const auto writeWav = [] (const juce::File& f)
+    {
+        f.getParentDirectory().createDirectory();
+        juce::AudioBuffer<float> buffer (1, 4800);
+        buffer.clear();
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (f), 48000.0, 1, 16, {}, 0));
+        return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, 4800);
+    };
+    ASSERT_TRUE (writeWav (folder.getChildFile ("good 1.wav")));
+    ASSERT_TRUE (writeWav (folder.getChildFile ("sub/good 2.wav")));
+    for (const auto* name : { "a.mp3", "b.wav", "c.flac", "d.m4a" })
+        touch (folder.getChildFile (name), 100);
+    touch (folder.getChildFile ("song.ogg"));
+    touch (folder.getChildFile ("voice.opus"));
+    touch (folder.getChildFile ("cover.jpg"));
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("pipe.mp3").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/nonexistent/zantu.wav", folder.getChildFile ("gone.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (folder.getFullPathName().toRawUTF8(), folder.getChildFile ("sub/loop").getFullPathName().toRawUTF8()), 0);
+
+    const auto leftOut = juce::String ("Skipped, not songs: 1 named pipe(s), 1 broken link(s). Not a format Media imports: \"song.ogg\", \"voice.opus\".");
+    const auto kept = t.file ("Player kept");
+    for (const int mode : { 0, 1 })
+    {
+        SCOPED_TRACE (mode == 1 ? "in place" : "copied");
+        const auto line = (mode == 1 ? "6 song(s) added (used where they are). " : "6 song(s) added to Media. ") + leftOut;
+        const auto summary = line + " Could not be read (they show 0:00): \"a.mp3\", \"b.wav\", \"c.flac\" and 1 more.";
+        Window w;
+        w.readTags = true;
+        w.answerMode = mode;
+        w.import.importFiles (list ({ folder.getFullPathName() }), {}, true);
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return w.import.unreadableCount == 4 && ! w.import.tagReadingBusy(); },
+                                         20000));
+        testkit::pumpPostedCalls();
+        // The copy run's progress lines come first; after the closing line only the summary.
+        const auto closing = w.status.indexOf (line);
+        ASSERT_GE (closing, 0) << w.status.joinIntoString (" | ");
+        EXPECT_EQ (juce::StringArray (w.status.begin() + closing, w.status.size() - closing), list ({ line, summary }))
+            << "one summary, shown whole once the tags are in";
+        EXPECT_EQ (w.import.importSummaryText(), summary);
+        const auto keyOf = [&] (const char* name)
+        { return mode == 1 ? folder.getChildFile (name).getFullPathName() : juce::String (name); };
+        EXPECT_TRUE (w.import.foundUnreadable (keyOf ("d.m4a")));
+        EXPECT_FALSE (w.import.foundUnreadable (keyOf ("good 1.wav")));
+        EXPECT_EQ (w.media.library.songs.count (keyOf ("song.ogg")), 0u);
+        w.media.save();
+        if (mode == 1)
+        {
+            ASSERT_TRUE (w.player.copyDirectoryTo (kept));
+        }
+    }
+
+    // The next start reads the same songs again and says nothing of them.
+    Window w;
+    w.player.deleteRecursively();
+    ASSERT_TRUE (kept.copyDirectoryTo (w.player));
+    w.media.open();
+    w.readTags = true;
+    w.status.clear();
+    w.media.refreshSongList ({});
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return w.import.unreadableCount == 4 && ! w.import.tagReadingBusy(); },
+                                     20000));
+    testkit::pumpPostedCalls();
+    EXPECT_TRUE (w.status.isEmpty()) << w.status.joinIntoString (" | ");
 }
 
 TEST (SongImport, resultsForEditedOrRemovedSongsAreDropped)

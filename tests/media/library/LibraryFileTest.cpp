@@ -464,10 +464,9 @@ TEST (LibraryFile, aDamagedFileGivesBackEveryWholeEntryBeforeTheDamageAndIsNotWr
             EXPECT_EQ (bytesOf (copies[0]), before) << c.what;
             EXPECT_TRUE (badCopies (t).isEmpty()) << c.what;
             ASSERT_FALSE (host.status.isEmpty()) << c.what;
-            EXPECT_EQ (host.status[0], "The media library file was damaged. Recovered from it: " + juce::String ((int) c.songs)
-                                           + " song(s), " + juce::String ((int) c.playlists)
-                                           + " playlist(s). The damaged file was kept as \"" + copies[0].getFullPathName()
-                                           + "\". Library.json is not written over until you change the library.")
+            EXPECT_EQ (host.status[0], "Library.json was damaged: " + juce::String ((int) c.songs) + " song(s) and " + juce::String ((int) c.playlists)
+                                           + " playlist(s) read back. The damaged file is kept as \"" + copies[0].getFileName()
+                                           + "\" in the Player folder; nothing is written until you change the library.")
                 << c.what;
             EXPECT_EQ (bytesOf (libraryFile (t)), before) << c.what << ": written over before any change";
         }

@@ -184,6 +184,70 @@ TEST (MediaWindowConstruction, aNewFolderGetsKaraokeSavedAndLeftoverPartsDeleted
     EXPECT_EQ (third.media.rows.size(), (size_t) 1) << "the folder's one song is listed";
 }
 
+// Pins the window that showed only the Player folder's song of a cut library and wrote a new file
+// over the damaged one at once.
+TEST (MediaWindowConstruction, aCutLibraryShowsEverySongReadBackAndIsNotWrittenOverUntilTheUserChangesSomething)
+{
+    MediaRig rig;
+    rig.writeSong ("here.wav");
+    PlayerLib::Library library;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto key = i == 0 ? juce::String ("here.wav") : "/music/kept where they are " + juce::String (i).paddedLeft ('0', 2) + ".mp3";
+        library.songs[key].title = "Song " + juce::String (i);
+        library.songs[key].seconds = 100.0 + i;
+        library.order.add (key);
+    }
+    library.playlists.push_back ({ "Road", { "here.wav" } });
+    const auto text = PlayerLib::libraryToJson (library).toStdString();
+    const auto file = rig.folder.getChildFile (PlayerLib::libraryFileName);
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size() * 6 / 10));
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    // Whole on the line at the window's usual width, squeezed at most as far as a label squeezes.
+    const auto fitsTheLine = [] (Content& c)
+    {
+        c.setSize (1000, 640);
+        const auto width = c.statusLabel.getFont().getStringWidthFloat (c.statusLabel.getText()) * juce::Font::getDefaultMinimumHorizontalScaleFactor();
+        return width <= (float) c.statusLabel.getBorderSize().subtractedFrom (c.statusLabel.getLocalBounds()).getWidth();
+    };
+    {
+        const int language = uiLanguage.exchange (1);
+        Content indonesian (rig.host());
+        uiLanguage.store (language);
+        EXPECT_TRUE (indonesian.statusLabel.getText().startsWith ("Library.json rusak: ")) << indonesian.statusLabel.getText();
+        EXPECT_TRUE (fitsTheLine (indonesian)) << indonesian.statusLabel.getText();
+    }
+    RecorderUi::mediaWindowMemory() = {};
+
+    // Opened again (the file still as it was): the same report, and the copy is not made twice.
+    Content content (rig.host());
+    EXPECT_EQ (rig.folder.findChildFiles (juce::File::findFiles, false, "Library.json.damaged-*").size(), 1);
+    // The Player folder's song sorts after the paths and was cut off: the folder scan finds it.
+    const auto recovered = content.media.library.songs.size();
+    EXPECT_EQ (content.media.library.songs.count ("here.wav"), 1u);
+    EXPECT_GT (recovered, 5u);
+    EXPECT_LT (recovered, 20u);
+    EXPECT_EQ (content.media.rows.size(), recovered) << "the songs the lost order held are listed too";
+    const auto report = content.statusLabel.getText();
+    EXPECT_TRUE (report.startsWith ("Library.json was damaged: " + juce::String ((int) recovered - 1) + " song(s) and 0 playlist(s) read back."))
+        << report;
+    EXPECT_TRUE (fitsTheLine (content)) << report;
+
+    // The window's own work at the start (the folder scan, Karaoke, tags, the columns) writes nothing.
+    testkit::pumpFor (2500);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_EQ (after, before) << "written over before the user changed anything";
+
+    content.setLoop (true);
+    const auto saved = rig.savedLibrary();
+    EXPECT_TRUE (saved.loop);
+    EXPECT_EQ (saved.songs.size(), recovered);
+    EXPECT_EQ (saved.order.size(), (int) recovered);
+}
+
 TEST (MediaWindowConstruction, sourceBoxIdsFollowTheListAndASongStillPlayingIsTakenUp)
 {
     MediaRig rig;
@@ -471,7 +535,8 @@ TEST (MediaWindowTimer, aRowThatCannotBeReadSaysSoInTheWaveformAreaAndLosesItsMa
         << content.waveform.emptyText;
 }
 
-// The tag reader's "could not be read" replaced the damaged library's report from the first moment.
+// The tag reader's "could not be read" replaced the damaged library's report from the first moment;
+// a routine message after it hides it only for a while.
 TEST (MediaWindowStatus, theDamagedLibraryReportComesBackAfterTheRoutineMessagesThatFollowIt)
 {
     MediaRig rig;
@@ -483,11 +548,19 @@ TEST (MediaWindowStatus, theDamagedLibraryReportComesBackAfterTheRoutineMessages
     const auto report = content.statusLabel.getText();
     ASSERT_TRUE (report.startsWith ("The media library file could not be read whole and was kept as \"")) << report;
 
-    const auto unreadable = juce::String ("1 file(s) could not be read by Media (they show 0:00).");
+    // The tag reader finds bad.wav unreadable without a word at the start; its row shows 0:00.
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return content.statusLabel.getText() == unreadable; },
-                                     10000))
-        << content.statusLabel.getText();
+                                     { return content.songImport.foundUnreadable ("bad.wav"); },
+                                     10000));
+    testkit::pumpPostedCalls();
+    EXPECT_EQ (content.statusLabel.getText(), report);
+    int badRow = -1;
+    for (int row = 0; row < (int) content.media.rows.size(); ++row)
+        badRow = content.media.rows[(size_t) row].file.endsWith ("bad.wav") ? row : badRow;
+    ASSERT_GE (badRow, 0);
+    EXPECT_EQ (content.cellText (badRow, 6), "0:00");
+
+    content.setStatus ("Paused");
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return content.statusLabel.getText() == report; },
                                      (int) RecorderUi::StatusLine::heldReturnMs + 5000))

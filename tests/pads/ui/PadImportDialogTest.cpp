@@ -93,7 +93,7 @@ TEST_F (PadImportDialogTest, unreadableFilesAreCountedAndCancelLoadsNothing)
     answer (*box, 1);
     auto* report = modalBox();
     ASSERT_NE (report, nullptr);
-    EXPECT_EQ (messageOf (*report), "1 file(s) could not be read.");
+    EXPECT_EQ (messageOf (*report), "1 file(s) could not be read.\nCannot read \"Broken.wav\": The file holds no audio in a format Zantu Mix reads.");
     // Natural order: Broken, Hit 1, Hit 2; the unreadable file leaves its pad as it was.
     EXPECT_EQ (pads.pads[0].name, "");
     EXPECT_EQ (pads.pads[0].sample.load(), nullptr);

@@ -1142,11 +1142,12 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // A strip's send and output choosers: the empty choice said as the empty insert slot above
     // says it, whole in the send box beside its knob ("- Tidak ada -" and "- Tak ada -" are not).
     { "- None -", "- Kosong -" },
-    // The Media window's library: a damaged "Library.json" read in part.
-    { "The media library file was damaged. Recovered from it: ", "File pustaka media rusak. Yang dipulihkan darinya: " },
-    { " playlist(s). The damaged file was kept as \"", " playlist. File yang rusak disimpan sebagai \"" },
-    { "\". Library.json is not written over until you change the library.", "\". Library.json tidak ditimpa sampai Anda mengubah pustaka." },
-    // Why a song or a pad's sample cannot be read, after "Cannot read "NAME": ".
+    // Media and the pads: a damaged library read in part, songs and samples that cannot be read, an import's summary.
+    { "Library.json was damaged: ", "Library.json rusak: " },
+    { " song(s) and ", " lagu dan " },
+    { " playlist(s) read back. The damaged file is kept as \"", " playlist terbaca kembali. File yang rusak disimpan sebagai \"" },
+    { "\" in the Player folder; nothing is written until you change the library.", "\" di folder Player; tidak ada yang ditulis sampai Anda mengubah pustaka." },
+    { " playlist(s) read back. The damaged file could not be copied; it is left as it was and not overwritten.", " playlist terbaca kembali. File yang rusak tidak dapat disalin; file itu dibiarkan apa adanya dan tidak ditimpa." },
     { "There is no such pad.", "Pad itu tidak ada." },
     { "The file is not there.", "File itu tidak ada." },
     { "The file could not be opened.", "File itu tidak dapat dibuka." },
@@ -1154,13 +1155,16 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The file holds no audio in a format Zantu Mix reads.", "File itu tidak berisi audio dalam format yang dapat dibaca Zantu Mix." },
     { "The file holds no audio.", "File itu tidak berisi audio." },
     { "The file could not be read to its end.", "File itu tidak dapat dibaca sampai akhir." },
-    // The Media window's status line: songs the playlist went on past.
     { "Skipped, cannot be read: ", "Dilewati, tidak dapat dibaca: " },
     // A strip's send picker: a bus that no channel takes as its input, and how to hear it.
     { " (nothing listens)", " (tak ada yang mendengar)" },
     { "No channel takes ", "Tidak ada channel yang memakai " },
     { " as its input, so a send to it is heard nowhere. To hear it, choose ", " sebagai inputnya, jadi kiriman ke sana tidak terdengar di mana pun. Agar terdengar, pilih " },
     { " in an Aux channel's Input box.", " di kotak Input sebuah channel Aux." },
+    { " broken link(s)", " tautan rusak" },
+    { " more", " lainnya" },
+    { "Not a format Media imports: ", "Bukan format yang diimpor Media: " },
+    { "Could not be read (they show 0:00): ", "Tidak dapat dibaca (ditampilkan 0:00): " },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
