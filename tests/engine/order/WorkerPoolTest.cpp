@@ -1,4 +1,5 @@
 #include "engine/order/WorkerPool.h"
+#include "platform/RealtimeThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -348,19 +349,32 @@ TEST (WorkerPool, aLightCallbackOfTwoPublicationsSignalsEachWorkerOnce)
             }
         }
     };
-    runCallbacks (100);
-    ASSERT_LT (pool.getPooledLoad(), WorkerPool::lightLoad);
-    // A busy machine can take a worker's processor between the two publications: the best
-    // of a few rounds tells the fault (two signals a worker and callback) from the machine.
     constexpr int measured = 200;
     uint64_t fewest = std::numeric_limits<uint64_t>::max();
-    for (int round = 0; round < 5 && fewest > (uint64_t) measured * 2 * 5 / 4; ++round)
-    {
-        const uint64_t before = pool.getWakeSignalsOf (1) + pool.getWakeSignalsOf (2);
-        runCallbacks (measured);
-        fewest = std::min (fewest, pool.getWakeSignalsOf (1) + pool.getWakeSignalsOf (2) - before);
-    }
+    bool realtime = false;
+    float load = 1.0f;
+    // The dispatcher runs at a device thread's real-time priority: an ordinary thread loses
+    // its processor to the worker it just woke, between its two publications.
+    std::thread dispatcher (
+        [&]
+        {
+            realtime = platform::trySetRealtimePriority (80);
+            runCallbacks (100);
+            load = pool.getPooledLoad();
+            // A busy machine can still take a processor between the two publications: the
+            // best of a few rounds tells the fault (two signals a worker and callback) from it.
+            for (int round = 0; round < 5 && fewest > (uint64_t) measured * 2 * 5 / 4; ++round)
+            {
+                const uint64_t before = pool.getWakeSignalsOf (1) + pool.getWakeSignalsOf (2);
+                runCallbacks (measured);
+                fewest = std::min (fewest, pool.getWakeSignalsOf (1) + pool.getWakeSignalsOf (2) - before);
+            }
+        });
+    dispatcher.join();
     pool.stop();
+    ASSERT_LT (load, WorkerPool::lightLoad);
+    if (! realtime)
+        GTEST_SKIP() << "no real-time priority for the dispatcher here";
 #if ! defined(__SANITIZE_THREAD__)
     EXPECT_LE (fewest, (uint64_t) measured * 2 * 5 / 4) << "signals to two workers in " << measured << " callbacks, best round";
 #else
