@@ -382,6 +382,40 @@ TEST (WorkerPool, aLightCallbackOfTwoPublicationsSignalsEachWorkerOnce)
 #endif
 }
 
+// Regression: a worker with no jobs woke from its rest every 20 ms to find none, 50 wakes
+// a second each for nothing; with seven idle workers beside a small mix that the engine
+// runs on the audio thread alone, those wakes cost it a tenth more CPU. Now a worker the
+// engine gives no jobs rests until a publication with jobs for it signals it (or 200 ms).
+TEST (WorkerPool, workersWithoutJobsRestWithoutWakingForNothing)
+{
+    WorkerPool pool;
+    pool.start (3, 1.33);
+    CountedJobs jobs;
+    const int32_t boundaries[] = { 0, 0, 2, 2, 2 }; // jobs for worker 1 only
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    const auto sleeps = [&pool] (int worker)
+    { return WorkerPoolTestAccess::sleepsOf (pool, worker); };
+
+    // No publication at all for 600 ms.
+    const uint64_t idleBefore = sleeps (2) + sleeps (3);
+    std::this_thread::sleep_for (std::chrono::milliseconds (600));
+    EXPECT_LE (sleeps (2) + sleeps (3) - idleBefore, 12u) << "two idle workers' wakes in 600 ms";
+
+    // Callbacks 1.33 ms apart for 600 ms, their jobs all in worker 1's lane.
+    const uint64_t before = sleeps (2) + sleeps (3);
+    auto next = std::chrono::steady_clock::now();
+    for (int c = 0; c < 450; ++c)
+    {
+        next += std::chrono::microseconds (1333);
+        std::this_thread::sleep_until (next);
+        pool.noteCallbackStart (64, 48000.0);
+        pool.publish (&CountedJobs::job, &jobs, 2, boundaries);
+        pool.helpAndWait();
+    }
+    EXPECT_LE (sleeps (2) + sleeps (3) - before, 12u) << "wakes of the two workers without jobs while worker 1 had them";
+    pool.stop();
+}
+
 namespace
 {
 /** Jobs that keep their thread busy for a set time each. */
