@@ -379,6 +379,7 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     loads.reserve ((size_t) (seconds / periodSeconds) + 16);
     keptLoads.reserve (loads.capacity());
     std::array<int64_t, WorkerPool::maxWorkers + 1> chosen {};
+    double probeCpuMicros = 0.0;
 
     const int warmUpBlocks = 500;
     const auto totalBlocks = (int64_t) (seconds / periodSeconds);
@@ -409,15 +410,21 @@ Result runConfiguration (int numChannels, int workers, double seconds)
         }
         rig.refill();
         std::this_thread::sleep_until (next);
+        // The probe reads every worker's CPU clock (a system call each): its own CPU is
+        // taken out of the process CPU, which it would otherwise raise with the worker count.
+        const double probe0 = threadCpuMicros();
         stalls.beginBlock();
+        const double probe1 = threadCpuMicros();
         const auto t0 = clock::now();
         rig.render();
         const auto t1 = clock::now();
         const double micros = std::chrono::duration<double, std::micro> (t1 - t0).count();
+        const double probe2 = threadCpuMicros();
         // Kept: no engine thread lost its processor for 200 us of the block.
         const bool kept = stalls.endBlock (micros, micros - 200.0);
         if (b >= warmUpBlocks)
         {
+            probeCpuMicros += (probe1 - probe0) + (threadCpuMicros() - probe2);
             loads.push_back (micros * 1.0e-6 / periodSeconds);
             if (kept)
                 keptLoads.push_back (loads.back());
@@ -449,7 +456,7 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     r.wakeLatencyUs = (double) rig.engine.workerPool.getWakeLatencyTicks() * microsPerTick;
     for (double* x : { &r.preUs, &r.wavesUs, &r.mastersUs, &r.summingUs, &r.jobsUs })
         *x /= blocks;
-    const double cpuSpent = processCpuSeconds() - cpuStart;
+    const double cpuSpent = processCpuSeconds() - cpuStart - probeCpuMicros * 1.0e-6;
     r.cpuCores = wall > 0.0 ? cpuSpent / wall : 0.0;
     r.cpuUsPerBlock = cpuSpent * 1.0e6 / blocks;
     if (loads.empty())

@@ -429,9 +429,14 @@ public:
     /** The callback may dispatch to workerPool; set and cleared under the engine lock. */
     std::atomic<bool> workersActive { false };
     WorkerPool workerPool;
-    double panCoeffRate = 0.0;
+    /** Read by every job (the fader stage's pan smoothing). */
+    alignas (128) double panCoeffRate = 0.0;
     float panCoeff = 0.0f;
-    int64_t stageBTicksTotal = 0, stageBTicksMax = 0;
+    // Written by the audio thread while the workers run a wave's jobs (each finished job adds
+    // its summing time), up to callbackCount: on lines of their own, so that no job reading
+    // the fields around them waits for those writes.
+    alignas (128) int64_t stageBTicksTotal = 0;
+    int64_t stageBTicksMax = 0;
     int32_t slowestStageBType = -1, slowestStageBIndex = 0;
     int64_t poolTicks = 0;
     /** Audio thread: how many workers this callback's waves are planned onto, and how long
@@ -449,7 +454,7 @@ public:
     uint64_t pooledWavesAtRoutingRead = 0;
     /** The block routings read on the workers so far. */
     std::atomic<uint64_t> pooledRoutingReads { 0 };
-    std::atomic<uint64_t> callbackCount { 0 };
+    alignas (128) std::atomic<uint64_t> callbackCount { 0 };
 
     std::atomic<double> currentRate { 48000.0 };
     std::atomic<int32_t> currentBlockMax { 512 };

@@ -151,7 +151,10 @@ void WorkerPool::Worker::run()
                 {
                     const int64_t handout = pool.handoutTicks.load (std::memory_order_relaxed);
                     const bool recent = t - handout <= recentHandout;
-                    double timeoutMs = recent && ! light ? 5.0 : 20.0;
+                    // A worker the engine has not given jobs for a while rests longest: a
+                    // publication with jobs for it, or stopping, signals it, and each
+                    // timed-out wait costs a wake for nothing.
+                    double timeoutMs = ! recent ? 200.0 : (light ? 20.0 : 5.0);
                     bool spinThrough = t < spinUntil;
                     int64_t expected = 0, wakeAt = 0;
                     bool timedSleep = false; // a sleep that ends just before the expected publication
@@ -162,7 +165,7 @@ void WorkerPool::Worker::run()
                     // a wave it has no part in is CPU spent for nothing.
                     const bool expectsJobs = laneHadFirstJobs.load (std::memory_order_relaxed);
                     if (! expectsJobs)
-                        timeoutMs = 20.0;
+                        timeoutMs = 200.0;
                     if (! spinThrough && ! light && expectsJobs && deadline > 0 && budget > 0 && recent)
                     {
                         // Wake just before the first publication expected after the next

@@ -1,4 +1,5 @@
 #include "engine/order/WorkerPool.h"
+#include "platform/RealtimeThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -348,24 +349,71 @@ TEST (WorkerPool, aLightCallbackOfTwoPublicationsSignalsEachWorkerOnce)
             }
         }
     };
-    runCallbacks (100);
-    ASSERT_LT (pool.getPooledLoad(), WorkerPool::lightLoad);
-    // A busy machine can take a worker's processor between the two publications: the best
-    // of a few rounds tells the fault (two signals a worker and callback) from the machine.
     constexpr int measured = 200;
     uint64_t fewest = std::numeric_limits<uint64_t>::max();
-    for (int round = 0; round < 5 && fewest > (uint64_t) measured * 2 * 5 / 4; ++round)
-    {
-        const uint64_t before = pool.getWakeSignalsOf (1) + pool.getWakeSignalsOf (2);
-        runCallbacks (measured);
-        fewest = std::min (fewest, pool.getWakeSignalsOf (1) + pool.getWakeSignalsOf (2) - before);
-    }
+    bool realtime = false;
+    float load = 1.0f;
+    // The dispatcher runs at a device thread's real-time priority: an ordinary thread loses
+    // its processor to the worker it just woke, between its two publications.
+    std::thread dispatcher (
+        [&]
+        {
+            realtime = platform::trySetRealtimePriority (80);
+            runCallbacks (100);
+            load = pool.getPooledLoad();
+            // A busy machine can still take a processor between the two publications: the
+            // best of a few rounds tells the fault (two signals a worker and callback) from it.
+            for (int round = 0; round < 5 && fewest > (uint64_t) measured * 2 * 5 / 4; ++round)
+            {
+                const uint64_t before = pool.getWakeSignalsOf (1) + pool.getWakeSignalsOf (2);
+                runCallbacks (measured);
+                fewest = std::min (fewest, pool.getWakeSignalsOf (1) + pool.getWakeSignalsOf (2) - before);
+            }
+        });
+    dispatcher.join();
     pool.stop();
+    ASSERT_LT (load, WorkerPool::lightLoad);
+    if (! realtime)
+        GTEST_SKIP() << "no real-time priority for the dispatcher here";
 #if ! defined(__SANITIZE_THREAD__)
     EXPECT_LE (fewest, (uint64_t) measured * 2 * 5 / 4) << "signals to two workers in " << measured << " callbacks, best round";
 #else
     juce::ignoreUnused (fewest); // the sanitizer keeps no callback on time
 #endif
+}
+
+// Regression: a worker with no jobs woke from its rest every 20 ms to find none, 50 wakes
+// a second each for nothing; with seven idle workers beside a small mix that the engine
+// runs on the audio thread alone, those wakes cost it a tenth more CPU. Now a worker the
+// engine gives no jobs rests until a publication with jobs for it signals it (or 200 ms).
+TEST (WorkerPool, workersWithoutJobsRestWithoutWakingForNothing)
+{
+    WorkerPool pool;
+    pool.start (3, 1.33);
+    CountedJobs jobs;
+    const int32_t boundaries[] = { 0, 0, 2, 2, 2 }; // jobs for worker 1 only
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    const auto sleeps = [&pool] (int worker)
+    { return WorkerPoolTestAccess::sleepsOf (pool, worker); };
+
+    // No publication at all for 600 ms.
+    const uint64_t idleBefore = sleeps (2) + sleeps (3);
+    std::this_thread::sleep_for (std::chrono::milliseconds (600));
+    EXPECT_LE (sleeps (2) + sleeps (3) - idleBefore, 12u) << "two idle workers' wakes in 600 ms";
+
+    // Callbacks 1.33 ms apart for 600 ms, their jobs all in worker 1's lane.
+    const uint64_t before = sleeps (2) + sleeps (3);
+    auto next = std::chrono::steady_clock::now();
+    for (int c = 0; c < 450; ++c)
+    {
+        next += std::chrono::microseconds (1333);
+        std::this_thread::sleep_until (next);
+        pool.noteCallbackStart (64, 48000.0);
+        pool.publish (&CountedJobs::job, &jobs, 2, boundaries);
+        pool.helpAndWait();
+    }
+    EXPECT_LE (sleeps (2) + sleeps (3) - before, 12u) << "wakes of the two workers without jobs while worker 1 had them";
+    pool.stop();
 }
 
 namespace
