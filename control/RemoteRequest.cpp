@@ -69,6 +69,10 @@ std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
         from = end + 1;
     }
 
+    // The request line holds visible bytes and single spaces only (RFC 9112 3): a control byte,
+    // a bare CR among them, could end the line for one reader and not for another.
+    const bool controlInRequestLine = std::any_of (lines[0].begin(), lines[0].end(), [] (char c)
+                                                   { return (uint8_t) c < 0x20 || c == 0x7f; });
     juce::StringArray words;
     words.addTokens (textOf (lines[0]), " ", {});
     words.removeEmptyStrings();
@@ -87,6 +91,8 @@ std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
         if (request.fault == HeadFault::none)
             request.fault = fault;
     };
+    if (controlInRequestLine)
+        refuse (HeadFault::controlByteInRequestLine);
     for (size_t i = 1; i < lines.size(); ++i)
     {
         const auto& line = lines[i];
@@ -128,5 +134,8 @@ std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
             refuse (HeadFault::lengthWithTransferEncoding);
         request.contentLength = request.isRefused() ? 0 : (int) n;
     }
+    // No transfer coding is implemented, so a body framed by one cannot be read (RFC 9112 6.1).
+    else if (request.headers.count ("transfer-encoding") > 0)
+        refuse (HeadFault::transferCoding);
     return request;
 }

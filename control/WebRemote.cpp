@@ -100,6 +100,8 @@ juce::String statusText (int code)
             return "No Content";
         case 415:
             return "Unsupported Media Type";
+        case 501:
+            return "Not Implemented";
         default:
             return "Error";
     }
@@ -753,7 +755,8 @@ void WebRemote::route (RemoteConnection& connection, const RemoteRequest& reques
 {
     if (request.isRefused())
     {
-        sendResponse (connection, 400, "text/plain", "Bad request");
+        const int status = request.refusalStatus();
+        sendResponse (connection, status, "text/plain", status == 501 ? "Not implemented" : "Bad request");
         return;
     }
     // Only this machine's own names, and a page of this server, are answered (see the header).
