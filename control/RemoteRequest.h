@@ -53,7 +53,8 @@ struct RemoteRequest
 
     /** A header's value by its lower-case name; empty when absent. */
     juce::String header (const juce::String& name) const;
-    /** The last "name=" part of the query, URL-decoded with "+" read as a space. */
+    /** The last "name=" part of the query, URL-decoded with "+" read as a space; a decoded NUL
+        or byte that is not valid UTF-8 is read as "?", an escape without two hex digits kept. */
     juce::String queryParameter (const juce::String& name) const;
 
     /** The request of a head (the text before the blank line); none when the request line has

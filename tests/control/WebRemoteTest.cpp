@@ -345,6 +345,13 @@ TEST (WebRemoteRequest, headsAreParsedAsTheServerReadsThem)
     EXPECT_EQ (r->queryParameter ("t"), "t+w o");
     EXPECT_EQ (r->contentLength, 12);
     EXPECT_FALSE (r->isRefused());
+    // Escapes decode to bytes, which are read as text like any from the network.
+    const auto escaped = RemoteRequest::parseHead ("GET /ws?t=a%00b%ff%C3%A9%e2%82&u=%4&v=%zz%2&w=%41+%2b HTTP/1.1");
+    ASSERT_TRUE (escaped.has_value());
+    EXPECT_EQ (escaped->queryParameter ("t"), juce::String::fromUTF8 ("a?b?\xc3\xa9??"));
+    EXPECT_EQ (escaped->queryParameter ("u"), "%4");
+    EXPECT_EQ (escaped->queryParameter ("v"), "%zz%2");
+    EXPECT_EQ (escaped->queryParameter ("w"), "A +");
     EXPECT_FALSE (RemoteRequest::parseHead ("GET").has_value());
     EXPECT_FALSE (RemoteRequest::parseHead ("").has_value());
 
