@@ -92,8 +92,8 @@ std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
         from = end + 1;
     }
 
-    // The request line holds visible bytes and single spaces only (RFC 9112 3): a control byte,
-    // a bare CR among them, could end the line for one reader and not for another.
+    // The request line holds no control byte (RFC 9112 3): one, a bare CR or a tab among them,
+    // could end or split the line for one reader and not for another.
     const bool controlInRequestLine = std::any_of (lines[0].begin(), lines[0].end(), [] (char c)
                                                    { return (uint8_t) c < 0x20 || c == 0x7f; });
     juce::StringArray words;

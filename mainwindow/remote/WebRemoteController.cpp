@@ -298,7 +298,7 @@ juce::String WebRemoteController::buildState() const
     state->setProperty ("bt", beat);
     state->setProperty ("ud", undoButton.isEnabled() ? 1 : 0);
     state->setProperty ("rd", redoButton.isEnabled() ? 1 : 0);
-    return juce::JSON::toString (juce::var (state), true);
+    return WebRemote::jsonText (juce::var (state));
 }
 
 //==================================================================================================
@@ -349,7 +349,7 @@ juce::String WebRemoteController::buildControlList() const
         commandItems.add (makeItem (juce::String::fromUTF8 (action.category) + ": " + juce::String::fromUTF8 (action.name),
                                     object ({ { "k", "cmd" }, { "id", juce::String::fromUTF8 (action.id) } })));
     groups.add (makeGroup (tr ("Key Commands"), commandItems));
-    return juce::JSON::toString (object ({ { "groups", groups } }), true);
+    return WebRemote::jsonText (object ({ { "groups", groups } }));
 }
 
 void WebRemoteController::pushState()

@@ -547,6 +547,12 @@ TEST (WebRemoteRoutes, layoutAndCommandsAreCheckedBeforeTheyAreTaken)
     EXPECT_EQ (f.remote.layoutFile().loadFileAsString(), "[1, 2]");
     EXPECT_EQ (f.post ("/api/layout", "[1]").status, 401);
 
+    // What the page reads is JSON a browser takes: the framework writes BEL as "\a", which JSON
+    // has not, and a page refused the whole layout (or state) for it.
+    reply = f.post ("/api/layout", R"({"l":"a\u0007b\\a","k\u0007":["\\\u0007"]})", token);
+    EXPECT_EQ (reply.status, 200);
+    EXPECT_EQ (f.get ("/api/layout", token).body, R"({"l": "a\u0007b\\a", "k\u0007": ["\\\u0007"]})");
+
     // Bodies are checked on their bytes: a NUL or a byte that is no UTF-8 anywhere refuses them.
     for (const auto& body : { std::string ("5"), std::string ("\"scene\""), std::string ("{"), std::string(),
                               std::string ("{\"c\":\"scene\",\"i\":2}\0", 20), std::string ("{\"c\":\"scene\",\"i\":2,\"n\":\"\xb6\"}") })
