@@ -44,12 +44,35 @@ juce::String RemoteRequest::header (const juce::String& name) const
 
 juce::String RemoteRequest::queryParameter (const juce::String& name) const
 {
+    // Decoded to bytes here, then read as text like any bytes from the network: an escape may
+    // stand for a NUL or for bytes that are no UTF-8 (the framework's decoder reads a broken
+    // sequence past the end of its bytes).
+    const auto decode = [] (const juce::String& text)
+    {
+        const char* bytes = text.toRawUTF8();
+        const size_t size = text.getNumBytesAsUTF8();
+        std::string out;
+        out.reserve (size);
+        for (size_t i = 0; i < size; ++i)
+        {
+            const int high = i + 2 < size ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (uint8_t) bytes[i + 1]) : -1;
+            const int low = i + 2 < size ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (uint8_t) bytes[i + 2]) : -1;
+            if (bytes[i] == '%' && high >= 0 && low >= 0)
+            {
+                out += (char) (high << 4 | low);
+                i += 2;
+            }
+            else
+                out += bytes[i] == '+' ? ' ' : bytes[i];
+        }
+        return textOf (out);
+    };
     juce::String value;
     juce::StringArray parts;
     parts.addTokens (query, "&", {});
     for (const auto& part : parts)
         if (part.startsWith (name + "="))
-            value = juce::URL::removeEscapeChars (part.substring (name.length() + 1).replaceCharacter ('+', ' '));
+            value = decode (part.substring (name.length() + 1));
     return value;
 }
 
@@ -69,6 +92,10 @@ std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
         from = end + 1;
     }
 
+    // The request line holds no control byte (RFC 9112 3): one, a bare CR or a tab among them,
+    // could end or split the line for one reader and not for another.
+    const bool controlInRequestLine = std::any_of (lines[0].begin(), lines[0].end(), [] (char c)
+                                                   { return (uint8_t) c < 0x20 || c == 0x7f; });
     juce::StringArray words;
     words.addTokens (textOf (lines[0]), " ", {});
     words.removeEmptyStrings();
@@ -87,6 +114,8 @@ std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
         if (request.fault == HeadFault::none)
             request.fault = fault;
     };
+    if (controlInRequestLine)
+        refuse (HeadFault::controlByteInRequestLine);
     for (size_t i = 1; i < lines.size(); ++i)
     {
         const auto& line = lines[i];
@@ -128,5 +157,8 @@ std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
             refuse (HeadFault::lengthWithTransferEncoding);
         request.contentLength = request.isRefused() ? 0 : (int) n;
     }
+    // No transfer coding is implemented, so a body framed by one cannot be read (RFC 9112 6.1).
+    else if (request.headers.count ("transfer-encoding") > 0)
+        refuse (HeadFault::transferCoding);
     return request;
 }

@@ -100,6 +100,8 @@ juce::String statusText (int code)
             return "No Content";
         case 415:
             return "Unsupported Media Type";
+        case 501:
+            return "Not Implemented";
         default:
             return "Error";
     }
@@ -753,7 +755,8 @@ void WebRemote::route (RemoteConnection& connection, const RemoteRequest& reques
 {
     if (request.isRefused())
     {
-        sendResponse (connection, 400, "text/plain", "Bad request");
+        const int status = request.refusalStatus();
+        sendResponse (connection, status, "text/plain", status == 501 ? "Not implemented" : "Bad request");
         return;
     }
     // Only this machine's own names, and a page of this server, are answered (see the header).
@@ -835,7 +838,7 @@ void WebRemote::route (RemoteConnection& connection, const RemoteRequest& reques
     else if (post && request.path == "/api/layout")
     {
         const auto layout = JsonText::parseBytes (request.bodyBytes.data(), request.bodyBytes.size());
-        const auto text = juce::JSON::toString (layout, true);
+        const auto text = jsonText (layout);
         bool stored = false;
         if (isObjectOrArray (layout) && request.body.length() <= maxLayoutChars)
         {
@@ -1021,5 +1024,27 @@ void WebRemote::sendResponse (RemoteConnection& connection, int code, const juce
 
 void WebRemote::sendJson (RemoteConnection& connection, int code, const juce::var& body)
 {
-    sendResponse (connection, code, "application/json", juce::JSON::toString (body, true));
+    sendResponse (connection, code, "application/json", jsonText (body));
+}
+
+juce::String WebRemote::jsonText (const juce::var& value)
+{
+    const auto text = juce::JSON::toString (value, true);
+    if (! text.contains ("\\a"))
+        return text;
+    // Every backslash the writer puts out begins an escape of two characters, all ASCII.
+    const std::string bytes = text.toStdString();
+    std::string out;
+    out.reserve (bytes.size() + 16);
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] == '\\' && i + 1 < bytes.size())
+        {
+            out += bytes[i + 1] == 'a' ? std::string ("\\u0007") : bytes.substr (i, 2);
+            ++i;
+        }
+        else
+            out += bytes[i];
+    }
+    return juce::String::fromUTF8 (out.data(), (int) out.size());
 }

@@ -152,6 +152,9 @@ public:
     static void ignoreBrokenPipes();
     /** The local-network test of client addresses (and of the addresses the window shows). */
     static bool isUsableLanAddress (const juce::String& address);
+    /** A value as JSON text for the page: the framework's text, with the one escape it writes
+        that JSON has not ("\a" for BEL) written as "\u0007", so that a browser reads it. */
+    static juce::String jsonText (const juce::var& value);
     /** RFC 6455's accept key of a client's Sec-WebSocket-Key. */
     static juce::String webSocketAcceptKey (const juce::String& clientKey);
     /** One unmasked frame with FIN set. */

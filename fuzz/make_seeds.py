@@ -112,6 +112,8 @@ write('fuzz_remote_requests', 'upgrade', u8(127) + b'GET /ws?t=abc%20d+e&t=x HTT
       b'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n')
 write('fuzz_remote_requests', 'hostile', u8(0) + b'GET / HTTP/1.1\r\nHost: evil.example:8787\r\nOrigin: null\r\nContent-Length: 99999999999\r\n'
       b'X-Token: \x00\xff\r\n\r\nabc')
+write('fuzz_remote_requests', 'escapes', u8(9) + b'GET /ws?t=a%00b%ff%C3%A9%e2%82&t=%4 HTTP/1.1\rX: 1\r\nHost: 127.0.0.1:8787\r\n'
+      b'Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n')
 
 # fuzz_service_messages: service messages of each kind the dispatcher reads.
 for name, message in [('check', '{"type":"check","kind":"here","seconds":30}'),

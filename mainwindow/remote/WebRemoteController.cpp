@@ -20,6 +20,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripGlobals.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,55 @@ juce::var object (std::initializer_list<std::pair<const char*, juce::var>> membe
     return juce::var (o);
 }
 
+/** A numeric text's value, read as a whole by from_chars (the framework's reader gathers a long
+    exponent into an int that overflows). One beyond a double's range reads as the same JSON
+    number would: an infinity when it is too large, 0 when too small. Empty for a text that is
+    not one decimal number. */
+std::optional<double> numericTextValue (const juce::String& text)
+{
+    const char* start = text.toRawUTF8();
+    const char* const end = start + text.getNumBytesAsUTF8();
+    const bool negative = start < end && *start == '-';
+    if (start < end && (*start == '-' || *start == '+'))
+        ++start;
+    if (start == end || *start == '-' || *start == '+')
+        return std::nullopt;
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars (start, end, value, std::chars_format::general);
+    if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range))
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+    {
+        // Too large when the first digit that is not 0 stands at a positive power of ten; both
+        // counts saturate, so that no length of digits or exponent overflows them.
+        constexpr int64_t limit = 1'000'000'000'000;
+        int64_t order = 0;
+        bool point = false, nonZero = false;
+        const char* p = start;
+        for (; p < end && *p != 'e' && *p != 'E'; ++p)
+        {
+            if (*p == '.')
+                point = true;
+            else if (! point && (nonZero = nonZero || *p != '0'))
+                order = std::min (order + 1, limit);
+            else if (point && ! (nonZero = nonZero || *p != '0'))
+                order = std::max (order - 1, -limit);
+        }
+        if (p < end)
+        {
+            const bool negativeExponent = ++p < end && *p == '-';
+            if (p < end && (*p == '-' || *p == '+'))
+                ++p;
+            int64_t exponent = 0;
+            for (; p < end; ++p)
+                exponent = std::min (exponent * 10 + (*p - '0'), limit);
+            order += negativeExponent ? -exponent : exponent;
+        }
+        value = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -value : value;
+}
+
 /** A member as a number: a JSON number, a bool or a numeric text; empty for anything else. */
 std::optional<double> numberMember (const juce::var& command, const char* name)
 {
@@ -47,7 +97,7 @@ std::optional<double> numberMember (const juce::var& command, const char* name)
     {
         const auto text = v.toString().trim();
         if (text.isNotEmpty() && text.containsOnly ("0123456789+-.eE"))
-            return text.getDoubleValue();
+            return numericTextValue (text);
     }
     return std::nullopt;
 }
@@ -248,7 +298,7 @@ juce::String WebRemoteController::buildState() const
     state->setProperty ("bt", beat);
     state->setProperty ("ud", undoButton.isEnabled() ? 1 : 0);
     state->setProperty ("rd", redoButton.isEnabled() ? 1 : 0);
-    return juce::JSON::toString (juce::var (state), true);
+    return WebRemote::jsonText (juce::var (state));
 }
 
 //==================================================================================================
@@ -299,7 +349,7 @@ juce::String WebRemoteController::buildControlList() const
         commandItems.add (makeItem (juce::String::fromUTF8 (action.category) + ": " + juce::String::fromUTF8 (action.name),
                                     object ({ { "k", "cmd" }, { "id", juce::String::fromUTF8 (action.id) } })));
     groups.add (makeGroup (tr ("Key Commands"), commandItems));
-    return juce::JSON::toString (object ({ { "groups", groups } }), true);
+    return WebRemote::jsonText (object ({ { "groups", groups } }));
 }
 
 void WebRemoteController::pushState()

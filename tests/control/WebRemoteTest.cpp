@@ -345,6 +345,13 @@ TEST (WebRemoteRequest, headsAreParsedAsTheServerReadsThem)
     EXPECT_EQ (r->queryParameter ("t"), "t+w o");
     EXPECT_EQ (r->contentLength, 12);
     EXPECT_FALSE (r->isRefused());
+    // Escapes decode to bytes, which are read as text like any from the network.
+    const auto escaped = RemoteRequest::parseHead ("GET /ws?t=a%00b%ff%C3%A9%e2%82&u=%4&v=%zz%2&w=%41+%2b HTTP/1.1");
+    ASSERT_TRUE (escaped.has_value());
+    EXPECT_EQ (escaped->queryParameter ("t"), juce::String::fromUTF8 ("a?b?\xc3\xa9??"));
+    EXPECT_EQ (escaped->queryParameter ("u"), "%4");
+    EXPECT_EQ (escaped->queryParameter ("v"), "%zz%2");
+    EXPECT_EQ (escaped->queryParameter ("w"), "A +");
     EXPECT_FALSE (RemoteRequest::parseHead ("GET").has_value());
     EXPECT_FALSE (RemoteRequest::parseHead ("").has_value());
 
@@ -383,6 +390,10 @@ TEST (WebRemoteRequest, headsAreParsedAsTheServerReadsThem)
         { "a bare CR in a value", "X-A: a\rb", Fault::controlByteInValue, 0 },
         { "a DEL in a value", "X-A: a\x7f", Fault::controlByteInValue, 0 },
         { "a tab and bytes beyond ASCII in a value", "X-A: a\tb \xc3\xa9", Fault::none, 0 },
+        // No transfer coding is implemented: a body framed by one cannot be read.
+        { "chunked alone", "Transfer-Encoding: chunked", Fault::transferCoding, 0 },
+        { "a list of codings alone", "Transfer-Encoding: gzip, chunked", Fault::transferCoding, 0 },
+        { "a header fault before a coding", "Host : a\r\nTransfer-Encoding: chunked", Fault::badHeaderName, 0 },
     };
     for (const auto& c : heads)
     {
@@ -391,6 +402,31 @@ TEST (WebRemoteRequest, headsAreParsedAsTheServerReadsThem)
         EXPECT_EQ ((int) head->fault, (int) c.fault) << c.what;
         EXPECT_EQ (head->isRefused(), c.fault != Fault::none) << c.what;
         EXPECT_EQ (head->contentLength, c.length) << c.what;
+        EXPECT_EQ (head->refusalStatus(), c.fault == Fault::transferCoding ? 501 : 400) << c.what;
+    }
+
+    // The request line holds visible bytes and spaces: a control byte, a bare CR among them,
+    // could end it for one reader and not for another.
+    const struct
+    {
+        const char* what;
+        std::string line;
+        Fault fault;
+    } requestLines[] = {
+        { "a plain line", "GET /api/state?t=a%20b HTTP/1.1", Fault::none },
+        { "a bare CR", "GET /api/state HTTP/1.1\rX-Token: a", Fault::controlByteInRequestLine },
+        { "a bare CR in the target", "GET /a\rb HTTP/1.1", Fault::controlByteInRequestLine },
+        { "a NUL in the target", std::string ("GET /a") + '\0' + "b HTTP/1.1", Fault::controlByteInRequestLine },
+        { "a tab between the parts", "GET\t/ HTTP/1.1", Fault::controlByteInRequestLine },
+        { "a control byte", "GET /\x01 HTTP/1.1", Fault::controlByteInRequestLine },
+        { "a DEL", "GET /\x7f HTTP/1.1", Fault::controlByteInRequestLine },
+    };
+    for (const auto& c : requestLines)
+    {
+        const auto head = RemoteRequest::parseHead (c.line + "\r\nHost: a");
+        ASSERT_TRUE (head.has_value()) << c.what;
+        EXPECT_EQ ((int) head->fault, (int) c.fault) << c.what;
+        EXPECT_EQ (head->header ("host"), "a") << c.what;
     }
 
     // NUL and bytes that are not UTF-8 become "?", valid sequences stay.
@@ -510,6 +546,12 @@ TEST (WebRemoteRoutes, layoutAndCommandsAreCheckedBeforeTheyAreTaken)
     }
     EXPECT_EQ (f.remote.layoutFile().loadFileAsString(), "[1, 2]");
     EXPECT_EQ (f.post ("/api/layout", "[1]").status, 401);
+
+    // What the page reads is JSON a browser takes: the framework writes BEL as "\a", which JSON
+    // has not, and a page refused the whole layout (or state) for it.
+    reply = f.post ("/api/layout", R"({"l":"a\u0007b\\a","k\u0007":["\\\u0007"]})", token);
+    EXPECT_EQ (reply.status, 200);
+    EXPECT_EQ (f.get ("/api/layout", token).body, R"({"l": "a\u0007b\\a", "k\u0007": ["\\\u0007"]})");
 
     // Bodies are checked on their bytes: a NUL or a byte that is no UTF-8 anywhere refuses them.
     for (const auto& body : { std::string ("5"), std::string ("\"scene\""), std::string ("{"), std::string(),
@@ -677,7 +719,7 @@ TEST (WebRemoteBadInput, aHeadThatLiesAboutItsBodyIsRefusedAtOnce)
 {
     // Pins the refusal at the end of the head: a length capped to the largest, a list, a negative
     // one, a length beside chunked or a second, larger length each waited out the body's
-    // deadline and then ran what came. The client keeps its side open, so any wait for a body
+    // deadline and then ran what came; chunked alone ran an empty body. The client keeps its side open, so any wait for a body
     // lasts the whole deadline. Sent from loopback addresses of their own, as a LAN would.
     RemoteFixture f (RemoteFixture::Peers::real);
     const auto token = f.pairToken();
@@ -698,6 +740,9 @@ TEST (WebRemoteBadInput, aHeadThatLiesAboutItsBodyIsRefusedAtOnce)
         { "white space before a colon", "POST /api/cmd HTTP/1.1\r\nHost : 127.0.0.1:" + std::to_string (f.remote.port) + "\r\nContent-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 100\r\n\r\n{}", 400 },
         { "a NUL in a value", post (std::string ("Content-Length: 100\r\nX-Token: ") + token + std::string (1, '\0')), 400 },
         { "a control byte in a value", post ("Content-Length: 100\r\nX-A: \x01"), 400 },
+        { "a bare CR in the request line", "POST /api/cmd HTTP/1.1\rX-A: 1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 100\r\n\r\n{}", 400 },
+        { "a control byte in the request line", "POST /api/cmd\x01 HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 100\r\n\r\n{}", 400 },
+        { "chunked without a length", post ("Transfer-Encoding: chunked"), 501 },
         { "the same request with its true length", post ("Content-Length: 2"), 200 },
     };
     int k = 0;
@@ -711,9 +756,9 @@ TEST (WebRemoteBadInput, aHeadThatLiesAboutItsBodyIsRefusedAtOnce)
         EXPECT_EQ (reply.status, c.status) << c.what;
         // Well short of the body's deadline however loaded the machine: no body was awaited.
         EXPECT_LT (tookMs, (juce::uint32) WebRemote::bodyDeadlineMs - 1500) << c.what;
-        if (c.status == 400)
+        if (c.status != 200)
         {
-            EXPECT_EQ (reply.body, "Bad request") << c.what;
+            EXPECT_EQ (reply.body, c.status == 501 ? "Not implemented" : "Bad request") << c.what;
         }
     }
     EXPECT_EQ (f.runCommands().size(), 1u);

@@ -252,7 +252,16 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
 {
     auto& first = audio (2);
     auto& second = audio (1);
-    const std::pair<const char*, double> faders[] = { { "-12.34", -12.3 }, { "20", 6.0 }, { "-200", -96.0 } };
+    const std::pair<const char*, double> faders[] = {
+        { "-12.34", -12.3 },
+        { "20", 6.0 },
+        { "-200", -96.0 },
+        // Numeric texts, one too small for a double read as 0.
+        { "\" +2.5e0 \"", 2.5 },
+        { "\"-7.\"", -7.0 },
+        { "\"-1e-99999999999\"", 0.0 },
+        { "\"-.5\"", -0.5 },
+    };
     for (const auto& [db, expected] : faders)
     {
         send (juce::String ("{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":") + db + "}");
@@ -360,6 +369,13 @@ TEST_F (RemoteState, badNumbersChangeNothing)
         "{\"c\":\"send\",\"t\":0,\"i\":2,\"s\":4294967296,\"db\":-3}",
         "{\"c\":\"fxp\",\"t\":0,\"i\":1,\"s\":1e12,\"p\":-1e300,\"v\":1}",
         "{\"c\":\"pan\",\"t\":0,\"i\":1,\"v\":\"left\"}",
+        // Numeric texts beyond any double are infinite, as the same JSON numbers are (an
+        // exponent past an int's range was read wrapped: "1e4294967297" as 10).
+        "{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":\"1E99999999999\"}",
+        "{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":\"1e4294967297\"}",
+        "{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":\"-1e400\"}",
+        "{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":\"0.000000000000000000001e999999999999999999999\"}",
+        "{\"c\":\"fader\",\"t\":\"0\",\"i\":\"1e99999999999\",\"db\":-3}",
         "{\"c\":\"scene\",\"i\":1e12}",
         "{\"c\":\"padkey\",\"i\":-1e300,\"key\":\"x\"}",
         "{\"c\":[\"fader\"],\"t\":0,\"i\":1,\"db\":-3}",

@@ -150,6 +150,8 @@ public:
     uint32_t grantedLifetimeSeconds = 600;
     PeerAnswers answers = PeerAnswers::everyCheck;
     PermissionAnswers permissionAnswers = PermissionAnswers::granted;
+    /** ChannelBind requests refused (403) before the server grants them. */
+    int channelBindsToRefuse = 0;
     /** Checks left unanswered before the peer answers as told. */
     int checksToIgnore = 0;
     addr_record_t agentHost;
@@ -184,7 +186,10 @@ private:
             return;
         const std::string key = longTermKey (turnUserName, turnRealmName, turnSecret);
         std::vector<uint8_t> reply;
-        if (m.method == stun::createPermission && permissionAnswers == PermissionAnswers::refused)
+        const bool refusedChannel = m.method == stun::channelBind && m.has (stun::messageIntegrity) && channelBindsToRefuse > 0;
+        if (refusedChannel)
+            --channelBindsToRefuse;
+        if ((m.method == stun::createPermission && permissionAnswers == PermissionAnswers::refused) || refusedChannel)
         {
             StunWriter w (m.method, StunClass::error, m.transactionId);
             w.addErrorCode (403, "Forbidden");
@@ -625,4 +630,64 @@ TEST (IceAgentTimers, aPermissionRefreshThatFailsIsTriedAgainAfterAPauseAndOutli
     ASSERT_LT (failedMs - permissionsAfter (unansweredFromMs).front(), 13000) << "consent expired after the request ended";
     stepper.runFor (10000);
     EXPECT_FALSE (permissionsAfter (failedMs).empty());
+}
+
+TEST (IceAgentTimers, aFirstPermissionOrChannelThatFailsIsAskedForAgainAfterThePauseOfARefresh)
+{
+    // Pins the retry of a first request: a permission refused or left unanswered before it was
+    // ever installed, or a channel refused before it was ever bound, is asked for again 5 s
+    // after it failed, on a wake of its own (a permission waited for a new remote candidate, so
+    // the relayed pair never formed; a channel was never asked for again).
+    struct Case
+    {
+        const char* name;
+        PermissionAnswers firstPermission;
+        int channelBindsToRefuse;
+        uint16_t method;
+        /** Requests of that method seen when the first one has failed: one answered, or all
+            sends of one. */
+        size_t failedAfter;
+    };
+    const Case cases[] = {
+        { "a permission refused", PermissionAnswers::refused, 0, stun::createPermission, 1 },
+        { "a permission unanswered", PermissionAnswers::none, 0, stun::createPermission, 7 },
+        { "a channel refused", PermissionAnswers::granted, 1, stun::channelBind, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        icetest::ManualClock clock;
+        ScriptedNetwork network;
+        Stepper stepper (clock, network);
+        TimedAgent side (network.relayConfig());
+        side.agent->gather();
+        ASSERT_TRUE (stepper.runUntil ([&]
+                                       { return side.gatheringDone(); },
+                                       turn::nowMs() + 10000));
+        network.permissionAnswers = c.firstPermission;
+        network.channelBindsToRefuse = c.channelBindsToRefuse;
+        side.connectTo (network);
+        ASSERT_TRUE (stepper.runUntil ([&]
+                                       { return network.requestTimes (c.method).size() >= c.failedAfter; },
+                                       turn::nowMs() + 60000));
+        network.permissionAnswers = PermissionAnswers::granted;
+        // The failure is known when the refusal comes, or one retransmission timeout after the
+        // last send (at most 3.2 s).
+        const int64_t lastSendMs = network.requestTimes (c.method).back();
+        ASSERT_TRUE (stepper.runUntil ([&]
+                                       { return side.reached (IceState::completed) && network.requestTimes (c.method).size() > c.failedAfter; },
+                                       turn::nowMs() + 60000));
+        const auto requests = network.requestTimes (c.method);
+        ASSERT_EQ (requests.size(), c.failedAfter + 1);
+        if (c.firstPermission == PermissionAnswers::none)
+        {
+            EXPECT_GT (requests.back() - lastSendMs, 5000);
+            EXPECT_LE (requests.back() - lastSendMs, 5000 + 3200);
+        }
+        else
+        {
+            EXPECT_EQ (requests.back() - lastSendMs, 5000);
+        }
+        EXPECT_FALSE (side.reached (IceState::failed));
+    }
 }

@@ -493,13 +493,13 @@ public:
         {
             // Permissions and channel bindings fall due on their own times (a permission's
             // 240 s come well before a long allocation's refresh), with nothing else to wake
-            // the agent.
+            // the agent; so does the retry of a first request that failed.
             lowerTimer (nextTimerMs, turnRefreshAtMs);
             for (const auto& p : permissions)
-                if (p.installed && ! p.pending)
+                if (! p.pending)
                     lowerTimer (nextTimerMs, p.refreshAtMs);
             for (const auto& c : channels)
-                if (c.bound && ! c.pending)
+                if (! c.pending)
                     lowerTimer (nextTimerMs, c.refreshAtMs);
         }
         if (! events.empty())
@@ -982,8 +982,10 @@ private:
                 permissions.push_back (p);
             }
         }
+        // A new permission is asked for at once; one whose request failed waits out its pause.
+        const int64_t now = turn::nowMs();
         for (auto& p : permissions)
-            if (! p.installed && ! p.pending)
+            if (! p.installed && ! p.pending && now >= p.refreshAtMs)
                 requestPermission (p);
     }
 
@@ -1061,7 +1063,8 @@ private:
         else if (t.kind == TxKind::permission)
         {
             transportLog (LogLevel::warning, "TURN permission failed, error %d", code);
-            // A refresh that failed is tried again after a pause, not at once on every wake.
+            // A request that failed, the first or a refresh, is tried again after a pause, not
+            // at once on every wake.
             for (auto& p : permissions)
             {
                 if (sameHost (p.peer, t.peer))
@@ -1624,11 +1627,13 @@ private:
         const int64_t now = turn::nowMs();
         if (turnRefreshAtMs != 0 && now >= turnRefreshAtMs)
             refreshAllocation();
+        // Installed or not: a permission or channel not pending is due for its refresh, or
+        // for the retry of a first request that failed.
         for (auto& p : permissions)
-            if (p.installed && ! p.pending && now >= p.refreshAtMs)
+            if (! p.pending && now >= p.refreshAtMs)
                 requestPermission (p);
         for (auto& c : channels)
-            if (c.bound && ! c.pending && now >= c.refreshAtMs)
+            if (! c.pending && now >= c.refreshAtMs)
                 requestChannel (c);
     }
 
