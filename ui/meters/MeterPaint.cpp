@@ -669,11 +669,11 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
 
 void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb, juce::Colour background)
 {
-    // The figures are bold (3:1 suffices), the captions small (4.5:1). A light theme's dark dim
-    // text turned only as light as the rule asks showed at 3.5:1 in the captions' thin strokes:
-    // they aim well above it.
+    // The figures are bold but small, the captions small: both need 4.5:1. A light theme's dark
+    // dim text turned only as light as the rule asks showed at 3.5:1 in the captions' thin
+    // strokes: they aim well above it, the figures a little above it.
     const auto figure = [background] (juce::Colour c)
-    { return readableOn (c, background, captionTextContrast); };
+    { return readableOn (c, background, bodyTextContrast + 0.3); };
     const auto dim = readableOn (juce::Colour (textDim), background, bodyTextContrast + 2.0);
     const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
     struct Item
