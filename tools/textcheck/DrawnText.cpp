@@ -945,12 +945,13 @@ bool belowOnlyByItsStrokes (const DrawnRun& run, double needed)
 {
     // Its ground as the picture shows it is its ground as drawn (no veil, no opacity), and its
     // colour on that ground passes: what falls short is the ink the strokes leave.
-    // A text the picture hides (1.1:1 or less) lies under something, whatever its ground.
-    if (! run.colourKnown || ! run.shown || contrastRatio (run.background, run.shownBackground) > 1.05
-        || contrastRatio (run.shownColour, run.shownBackground) <= 1.1)
+    // A text the picture hides (1.1:1 or less) lies under something, whatever its ground; one in
+    // a layer is faded by its component's opacity; strokes lose some of their colour's contrast,
+    // never most of it.
+    if (! run.colourKnown || ! run.shown || run.drawnOn == DrawnOn::layer || contrastRatio (run.background, run.shownBackground) > 1.05)
         return false;
-    return contrastRatio (run.colour, run.background) >= needed && contrastRatio (run.colour, run.shownBackground) >= needed
-           && contrastRatio (run.shownColour, run.shownBackground) < needed;
+    const auto shown = contrastRatio (run.shownColour, run.shownBackground), asColours = contrastRatio (run.colour, run.background);
+    return shown > 1.1 && shown >= 0.6 * asColours && asColours >= needed && contrastRatio (run.colour, run.shownBackground) >= needed && shown < needed;
 }
 
 double contrastRatio (juce::Colour a, juce::Colour b)

@@ -1094,6 +1094,10 @@ TEST (DrawnText, aTextBelowOnlyByItsStrokesInkIsToldApartFromOneItsColoursFail)
     EXPECT_TRUE (textcheck::belowOnlyByItsStrokes (runOf (passing, faint, ground), 4.5));
     EXPECT_FALSE (textcheck::belowOnlyByItsStrokes (runOf (faint, faint, ground), 4.5)) << "its colour fails";
     EXPECT_FALSE (textcheck::belowOnlyByItsStrokes (runOf (passing, faint, juce::Colour (0xffeff0f2)), 4.5)) << "a veil changed its ground";
+    auto faded = runOf (passing, faint, ground);
+    faded.drawnOn = textcheck::DrawnOn::layer;
+    EXPECT_FALSE (textcheck::belowOnlyByItsStrokes (faded, 4.5)) << "its component's opacity faded it";
+    EXPECT_FALSE (textcheck::belowOnlyByItsStrokes (runOf (juce::Colours::black, faint, ground), 4.5)) << "most of its contrast is gone";
 }
 
 namespace
