@@ -32,7 +32,7 @@ void MainComponent::recolourForTheme()
             toggle->onColour = colour;
             toggle->repaint();
         }
-        strip->latencyLabel.setColour (juce::Label::textColourId, StripPaint::latencyTextColour());
+        StripPaint::styleLatencyReadout (strip->latencyLabel, strip->selected);
         strip->inputSection.invButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));
         strip->inputSection.invButton.setColour (juce::TextButton::textColourOnId, juce::Colour (monoOrange));
         strip->inputSection.invButton.setColour (juce::TextButton::textColourOffId, juce::Colour (accentBlue));

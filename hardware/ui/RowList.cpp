@@ -249,17 +249,23 @@ void RowList::paintRow (juce::Graphics& g, const Row& row, float y, float a) con
     auto name = row.name;
     if (! row.connected)
         name << tr ("   (not connected)");
-    g.setColour (faded (white, ad));
+    // A row's texts read on the selected row's lighter fill as on the others. A device that is
+    // not connected has its texts set back (its marks are halved) but still read: the row says
+    // which device the setup waits for.
+    const juce::Colour textGrounds[] = { selectedFill, rowFill };
+    const auto setBack = [&row] (juce::Colour colour)
+    { return row.connected ? colour : colour.interpolatedWith (rowFill, 0.35f); };
+    g.setColour (faded (readableOnAll (setBack (white), textGrounds, bodyTextContrast), a));
     g.setFont (juce::Font (13.5f, juce::Font::bold));
     g.drawText (name, 70, iy, textWidth, 22, juce::Justification::bottomLeft, true);
-    g.setColour (faded (dimText, ad));
+    g.setColour (faded (readableOnAll (setBack (dimText), textGrounds, bodyTextContrast), a));
     g.setFont (juce::Font (10.5f));
     g.drawText (row.virtualCable ? tr ("Zantu virtual cable") : tr ("Audio device"), 70, iy + 22, textWidth, 14,
                 juce::Justification::topLeft, true);
 
     const int wide = std::max (112, iw);
     const int countsWidth = std::min (wide - 112, 150);
-    g.setColour (faded (countText, ad));
+    g.setColour (faded (readableOnAll (setBack (countText), textGrounds, bodyTextContrast), a));
     g.setFont (juce::Font (12.0f));
     g.drawText (juce::String (row.ins) + " in  /  " + juce::String (row.outs) + tr (" out"), wide - countsWidth - 108, iy,
                 countsWidth, 36, juce::Justification::centredRight, true);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace textcheck
@@ -32,6 +33,8 @@ constexpr float coveredAlpha = 0.5f;
 constexpr float holderRoomPx = 2.0f;
 /** Pixels where a line or another text meets the glyphs before they cross them. */
 constexpr int leastCrossedPixels = 3;
+/** A fill at least this opaque hides what lies under it. */
+constexpr float opaqueAlpha = 0.99f;
 
 bool isKey (const juce::Component& c)
 {
@@ -108,41 +111,64 @@ enum class OverText
 {
     apart, // it meets none of the glyphs (or only a speck of them)
     ground, // it covers the whole box: the text's ground, or a veil over it
-    crossing, // a thin band (a line, a curve, an outline) through the glyphs
+    crossing, // a thin band (a line, a curve, an outline), or a bar with glyphs on both sides of it
     edge // a wider area ending inside the box: a ground that stops there, not a line
+};
+
+struct ShapeOverText
+{
+    OverText kind = OverText::apart;
+    int hiddenPixels = 0; // glyph pixels the shape covers fully, hiding them if painted after the text
 };
 
 /** glyphs: the run's mask over around, which holds box (the text's glyphs in view) with a
     margin of the text's height: a shape's thickness is read there, so a ground whose edge only
     enters the box is not taken for a thin line. */
-OverText howShapeLies (const DrawnShape& shape, const DrawnRun& run, juce::Rectangle<int> box, juce::Rectangle<int> around, const juce::Image& glyphs)
+ShapeOverText howShapeLies (const DrawnShape& shape, const DrawnRun& run, juce::Rectangle<int> box, juce::Rectangle<int> around, const juce::Image& glyphs)
 {
     const auto mask = maskOf (shape, around);
     const juce::Image::BitmapData covered (mask, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData ink (glyphs, juce::Image::BitmapData::readOnly);
     std::vector<int> columns ((size_t) around.getWidth()), rows ((size_t) around.getHeight());
     int total = 0, hits = 0, glyphPixels = 0;
+    ShapeOverText found;
+    // The shape's extent inside the box, and where its glyphs lie beside it.
+    int top = box.getBottom(), bottom = box.getY() - 1, left = box.getRight(), right = box.getX() - 1;
     for (int y = box.getY() - around.getY(); y < box.getBottom() - around.getY(); ++y)
         for (int x = box.getX() - around.getX(); x < box.getRight() - around.getX(); ++x)
             glyphPixels += alphaAt (ink, x, y) >= coveredAlpha ? 1 : 0;
     for (int y = 0; y < around.getHeight(); ++y)
         for (int x = 0; x < around.getWidth(); ++x)
-            if (alphaAt (covered, x, y) >= coveredAlpha)
+            if (const auto alpha = alphaAt (covered, x, y); alpha >= coveredAlpha)
             {
                 ++columns[(size_t) x];
                 ++rows[(size_t) y];
-                if (! box.contains (around.getX() + x, around.getY() + y))
+                const int px = around.getX() + x, py = around.getY() + y;
+                if (! box.contains (px, py))
                     continue;
                 ++total;
+                top = std::min (top, py);
+                bottom = std::max (bottom, py);
+                left = std::min (left, px);
+                right = std::max (right, px);
                 if (alphaAt (ink, x, y) >= coveredAlpha)
+                {
                     ++hits;
+                    found.hiddenPixels += alpha >= opaqueAlpha ? 1 : 0;
+                }
             }
     // A ground covers the box, or at least the glyphs themselves: a plate cut to a small
     // text's figures leaves the half pixels at the box's rim uncovered.
     if ((float) total >= groundShare * (float) (box.getWidth() * box.getHeight()) || (glyphPixels > 0 && (float) hits >= groundShare * (float) glyphPixels))
-        return OverText::ground;
+    {
+        found.kind = OverText::ground;
+        return found;
+    }
     if (hits < leastCrossedPixels)
-        return OverText::apart;
+    {
+        found.kind = OverText::apart;
+        return found;
+    }
     // A line is thin across its run: few pixels in each column it crosses (lying flat) or in
     // each row (standing up); a ground ending inside the box fills whole columns or rows.
     const auto nonZero = [] (const std::vector<int>& counts)
@@ -155,7 +181,33 @@ OverText howShapeLies (const DrawnShape& shape, const DrawnRun& run, juce::Recta
     };
     const auto thickness = std::min (median (nonZero (columns)), median (nonZero (rows)));
     const auto thinPx = std::max (2.0f, 0.3f * run.heightPx);
-    return (float) thickness <= thinPx ? OverText::crossing : OverText::edge;
+    if ((float) thickness <= thinPx)
+    {
+        found.kind = OverText::crossing;
+        return found;
+    }
+    // A bar of any thickness runs through the text where the glyphs stand on both sides of it,
+    // above and below it (lying flat) or left and right of it (standing up), where it lies; a
+    // ground that ends inside the box reaches past one side of the glyphs.
+    bool above = false, below = false, before = false, after = false;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+        {
+            if (alphaAt (ink, x - around.getX(), y - around.getY()) < coveredAlpha || alphaAt (covered, x - around.getX(), y - around.getY()) >= coveredAlpha)
+                continue;
+            if (x >= left && x <= right)
+            {
+                above = above || y < top;
+                below = below || y > bottom;
+            }
+            if (y >= top && y <= bottom)
+            {
+                before = before || x < left;
+                after = after || x > right;
+            }
+        }
+    found.kind = (above && below) || (before && after) ? OverText::crossing : OverText::edge;
+    return found;
 }
 
 /** A shape in the colour of the text's own ground cannot be seen crossing it. */
@@ -167,54 +219,35 @@ bool standsOut (const DrawnShape& shape, const DrawnRun& run)
     return contrastRatio (painted, run.background) >= 1.2;
 }
 
-bool crossedByLine (const DrawnRun& run, const std::vector<DrawnShape>& shapes)
+/** When the run's glyphs are on a surface, for what that surface paints later: the run's own
+    surface from when it was painted, one its image was drawn onto from when it landed there;
+    none for a surface it never reached. */
+std::optional<int> startOn (const DrawnRun& run, int surface)
 {
-    const auto box = inViewOf (run);
-    if (box.isEmpty())
-        return false;
-    // A row scrolled partly out of its view meets the view's own edge (a frame, a rule) where
-    // it is cut off: that is where the view ends, not a line through the text.
-    if (run.ink.getY() < (float) run.clip.getY() - 1.0f || run.ink.getBottom() > (float) run.clip.getBottom() + 1.0f)
-        return false;
-    const auto around = box.expanded ((int) std::ceil (run.heightPx));
-    const auto glyphs = maskOf (run, around);
-    int lastGround = 0, lastCrossing = -1;
-    for (const auto& shape : shapes)
-    {
-        if (shape.surface != run.surface || shape.underImage || ! shape.bounds.intersects (box.toFloat()))
-            continue;
-        switch (howShapeLies (shape, run, box, around, glyphs))
-        {
-            case OverText::ground:
-                if (shape.order < run.order)
-                    lastGround = std::max (lastGround, shape.order);
-                else if (shape.colourKnown && shape.colour.getFloatAlpha() > 0.99f)
-                    return false; // painted over: the text is not seen at all
-                break;
-            case OverText::crossing:
-                if (! standsOut (shape, run))
-                    break;
-                lastCrossing = std::max (lastCrossing, shape.order);
-                break;
-            case OverText::apart:
-            case OverText::edge:
-                break;
-        }
-    }
-    // A line painted before the text's last ground lies under that ground.
-    return lastCrossing > lastGround;
+    if (surface == run.surface)
+        return run.order;
+    for (const auto& landing : run.landings)
+        if (landing.surface == surface)
+            return landing.order;
+    return std::nullopt;
 }
 
-/** Something opaque painted after order covers the box whole, on that surface or on the
-    picture its image lands on (a value bubble over a chooser's name or arrow). */
-bool coveredLater (juce::Rectangle<int> box, int order, int surface, const std::vector<DrawnShape>& shapes)
+bool hidesWhatIsUnder (const DrawnShape& shape)
+{
+    return (shape.colourKnown || shape.image.isValid()) && shape.colour.getFloatAlpha() >= opaqueAlpha;
+}
+
+/** Something opaque painted later covers the box whole, where start says when the glyphs
+    reached each surface (a value bubble over a chooser's name or arrow). */
+bool coveredLater (juce::Rectangle<int> box, const std::function<std::optional<int> (int)>& start, const std::vector<DrawnShape>& shapes)
 {
     if (box.isEmpty())
         return false;
     for (const auto& shape : shapes)
     {
-        if (shape.order <= order || ! shape.colourKnown || shape.colour.getFloatAlpha() < 0.99f || (shape.surface != surface && shape.surface != 0)
-            || ! shape.bounds.expanded (1.0f).contains (box.toFloat()))
+        if (! hidesWhatIsUnder (shape) || ! shape.bounds.expanded (1.0f).contains (box.toFloat()))
+            continue;
+        if (const auto from = start (shape.surface); ! from || shape.order <= *from)
             continue;
         const auto mask = maskOf (shape, box);
         const juce::Image::BitmapData covered (mask, juce::Image::BitmapData::readOnly);
@@ -226,6 +259,76 @@ bool coveredLater (juce::Rectangle<int> box, int order, int surface, const std::
             return true;
     }
     return false;
+}
+
+bool coveredLater (const DrawnRun& run, const std::vector<DrawnShape>& shapes)
+{
+    return coveredLater (
+        inViewOf (run), [&run] (int surface)
+        { return startOn (run, surface); },
+        shapes);
+}
+
+enum class LineOver
+{
+    none,
+    crossing,
+    coveredInPart
+};
+
+LineOver crossedByLine (const DrawnRun& run, const std::vector<DrawnShape>& shapes)
+{
+    const auto box = inViewOf (run);
+    if (box.isEmpty())
+        return LineOver::none;
+    // A row scrolled partly out of its view meets the view's own edge (a frame, a rule) where
+    // it is cut off: that is where the view ends, not a line through the text.
+    if (run.ink.getY() < (float) run.clip.getY() - 1.0f || run.ink.getBottom() > (float) run.clip.getBottom() + 1.0f)
+        return LineOver::none;
+    const auto around = box.expanded ((int) std::ceil (run.heightPx));
+    const auto glyphs = maskOf (run, around);
+    int lastGround = 0, lastCrossing = -1;
+    bool hiddenInPart = false;
+    for (const auto& shape : shapes)
+    {
+        if (shape.underImage || ! shape.bounds.intersects (box.toFloat()))
+            continue;
+        // On the text's own surface everything counts, under it or over it; on a surface its
+        // image was drawn onto, only what was painted after it landed there (what lay there
+        // before is under the image).
+        const auto from = startOn (run, shape.surface);
+        if (! from || (shape.surface != run.surface && shape.order < *from))
+            continue;
+        const bool after = shape.order > *from;
+        const auto lies = howShapeLies (shape, run, box, around, glyphs);
+        switch (lies.kind)
+        {
+            case OverText::ground:
+                if (! after)
+                    lastGround = std::max (lastGround, shape.order);
+                else if (hidesWhatIsUnder (shape))
+                    return LineOver::none; // painted over: the text is not seen at all
+                break;
+            case OverText::crossing:
+                if (standsOut (shape, run))
+                    lastCrossing = std::max (lastCrossing, shape.order);
+                else if (after && hidesWhatIsUnder (shape) && lies.hiddenPixels >= leastCrossedPixels)
+                    hiddenInPart = true;
+                break;
+            case OverText::edge:
+                // A ground that ends inside the text under it is its ground; painted over it,
+                // opaque, it hides the glyphs it reaches (a patch over half a caption).
+                if (after && hidesWhatIsUnder (shape) && lies.hiddenPixels >= leastCrossedPixels)
+                    hiddenInPart = true;
+                break;
+            case OverText::apart:
+                break;
+        }
+    }
+    // A line painted before the text's last ground lies under that ground.
+    if (lastCrossing > lastGround)
+        return LineOver::crossing;
+    return hiddenInPart ? LineOver::coveredInPart : LineOver::none;
 }
 
 bool sameTextNearby (const DrawnRun& a, const DrawnRun& b)
@@ -332,7 +435,11 @@ std::vector<DrawnIcon> iconsOf (const std::vector<DrawnShape>& shapes, juce::Ima
         juce::Rectangle<float> partsBounds;
         for (const auto* part : parts)
             partsBounds = partsBounds.isEmpty() ? part->bounds : partsBounds.getUnion (part->bounds);
-        if (coveredLater (partsBounds.getSmallestIntegerContainer().getIntersection ((*last)->clip), (*last)->order, (*last)->surface, shapes))
+        const auto lastOrder = (*last)->order, lastSurface = (*last)->surface;
+        if (coveredLater (
+                partsBounds.getSmallestIntegerContainer().getIntersection ((*last)->clip), [lastOrder, lastSurface] (int surface)
+                { return surface == lastSurface || surface == 0 ? std::optional<int> (lastOrder) : std::nullopt; },
+                shapes))
             continue;
         DrawnIcon icon;
         icon.key = parts.front()->key;
@@ -419,14 +526,13 @@ std::vector<Crossing> crossingsOf (const std::vector<DrawnRun>& runs, const std:
 {
     std::vector<Crossing> found;
     // A text painted over by something opaque (a readout over a chooser's name) is not seen,
-    // so it neither is crossed nor crosses another.
+    // so it neither is crossed nor crosses another. One a veil hides is there, and is judged.
     std::vector<bool> seen (runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
     {
         const auto& run = runs[i];
-        const bool paintedOver = run.shown && contrastRatio (run.shownColour, run.shownBackground) <= 1.1;
-        seen[i] = ! run.underImage && ! paintedOver && ! run.glyphs.empty() && run.text.containsNonWhitespaceChars() && ! inViewOf (run).isEmpty()
-                  && ! coveredLater (inViewOf (run), run.order, run.surface, shapes);
+        seen[i] = ! run.underImage && ! run.paintedOver && ! run.glyphs.empty() && run.text.containsNonWhitespaceChars() && ! inViewOf (run).isEmpty()
+                  && ! coveredLater (run, shapes);
     }
     for (size_t i = 0; i < runs.size(); ++i)
     {
@@ -447,9 +553,15 @@ std::vector<Crossing> crossingsOf (const std::vector<DrawnRun>& runs, const std:
         }
         if (byRun)
             found.push_back ({ i, byRun });
-        else if (crossedByLine (run, shapes))
-            found.push_back ({ i, std::nullopt });
+        else if (const auto line = crossedByLine (run, shapes); line != LineOver::none)
+            found.push_back ({ i, std::nullopt, line == LineOver::coveredInPart });
     }
     return found;
+}
+
+void markPaintedOver (std::vector<DrawnRun>& runs, const std::vector<DrawnShape>& shapes)
+{
+    for (auto& run : runs)
+        run.paintedOver = run.shown && contrastRatio (run.shownColour, run.shownBackground) <= 1.1 && coveredLater (run, shapes);
 }
 } // namespace textcheck

@@ -386,7 +386,8 @@ private:
         the fill set now, where it meets the clip. */
     void recordShape (const juce::Path& path, const juce::AffineTransform& t, const juce::Image& drawnImage)
     {
-        if (session == nullptr || ! session->stats.withShapes || inner.isClipEmpty())
+        // Recorded in every recording: what is painted over a text decides whether it is seen.
+        if (session == nullptr || inner.isClipEmpty())
             return;
         const auto fill = textColour();
         if (fill && fill->getFloatAlpha() < 0.05f)
@@ -445,6 +446,7 @@ private:
             shapes.push_back (std::move (shape));
         }
         const auto taken = found->second.runs;
+        const int landedAt = nextOrder();
         for (auto run : taken)
         {
             run.ink = run.ink.transformedBy (toTarget);
@@ -471,6 +473,7 @@ private:
             run.heightPx *= std::sqrt (std::abs (toTarget.getDeterminant()));
             run.hidden = run.hidden || ! clip.expanded (0.5f).contains (run.ink);
             run.drawnOn = DrawnOn::image;
+            run.landings.push_back ({ surface, landedAt });
             runs.push_back (std::move (run));
         }
         return true;
@@ -869,14 +872,14 @@ std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, Recordi
     session = &thisShot;
     std::vector<DrawnRun> runs;
     auto& shapes = thisShot.stats.shapes;
-    const auto markDisabled = [&runs, &shapes] (juce::Component& component, const juce::AffineTransform& toPicture)
+    const auto markDisabled = [&runs, &shapes, &thisShot] (juce::Component& component, const juce::AffineTransform& toPicture)
     {
         if (recording != nullptr)
             recording->finishRuns();
         const auto fromPicture = toPicture.inverted();
         for (auto& run : runs)
             run.disabled = ! deepestAt (component, run.ink.getCentre().transformedBy (fromPicture)).isEnabled();
-        if (! shapes.empty())
+        if (thisShot.stats.withShapes && ! shapes.empty())
             findKeysOf (shapes, component, toPicture);
     };
     auto picture = uishot::renderShot (
@@ -891,8 +894,11 @@ std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, Recordi
     for (auto& run : runs)
         readAsShown (run, picture);
     markTextsUnderTexts (runs);
+    markPaintedOver (runs, shapes);
     if (thisShot.stats.withShapes)
         thisShot.stats.icons = iconsOf (shapes, picture);
+    else
+        shapes.clear();
     if (stats != nullptr)
         *stats = thisShot.stats;
     return runs;
@@ -904,8 +910,10 @@ std::optional<double> judgedContrastOf (const DrawnRun& run, Judging judging)
     if (! run.colourKnown)
         return std::nullopt;
     const auto shown = run.shown ? contrastRatio (run.shownColour, run.shownBackground) : drawn;
-    // Painted over by something opaque, or by another window's picture: judged as drawn.
-    const bool covered = run.underImage || run.underText || shown <= 1.1;
+    // Painted over by something opaque, or by another window's picture: judged as drawn. A text
+    // the picture shows at 1.1:1 or less under nothing opaque (a veil as dense as its ground) is
+    // there and cannot be read: judged as shown.
+    const bool covered = run.underImage || run.underText || run.paintedOver;
     switch (run.drawnOn)
     {
         case DrawnOn::picture:
@@ -924,6 +932,26 @@ std::optional<double> judgedContrastOf (const DrawnRun& run, Judging judging)
             return covered || ! run.shown ? drawn : shown;
     }
     return drawn;
+}
+
+double neededContrastOf (const DrawnRun& run)
+{
+    constexpr float largePx = 24.0f, largeBoldPx = 18.66f;
+    constexpr double bodyRatio = 4.5, largeRatio = 3.0;
+    return run.heightPx >= largePx || (run.bold && run.heightPx >= largeBoldPx) ? largeRatio : bodyRatio;
+}
+
+bool belowOnlyByItsStrokes (const DrawnRun& run, double needed)
+{
+    // Its ground as the picture shows it is its ground as drawn (no veil, no opacity), and its
+    // colour on that ground passes: what falls short is the ink the strokes leave.
+    // A text the picture hides (1.1:1 or less) lies under something, whatever its ground; one in
+    // a layer is faded by its component's opacity; strokes lose some of their colour's contrast,
+    // never most of it.
+    if (! run.colourKnown || ! run.shown || run.drawnOn == DrawnOn::layer || contrastRatio (run.background, run.shownBackground) > 1.05)
+        return false;
+    const auto shown = contrastRatio (run.shownColour, run.shownBackground), asColours = contrastRatio (run.colour, run.background);
+    return shown > 1.1 && shown >= 0.6 * asColours && asColours >= needed && contrastRatio (run.colour, run.shownBackground) >= needed && shown < needed;
 }
 
 double contrastRatio (juce::Colour a, juce::Colour b)
@@ -1113,8 +1141,12 @@ const char* fitFindingOf (const std::vector<const DrawnRun*>& runs)
     // for as many characters as it has: the characters are lost all the same, so the text does
     // not fit. It cuts to the box it was given, never to what is in view, so a row partly
     // covered or scrolled away is shortened all the same. Lost words outweigh a narrowed font.
+    // The look's own shorter form of a text (the short form the table gives, an empty choice's
+    // word without its dashes, a name cut to its numbers before its mark) reads as the text;
+    // the look's cut with "..." in place of what it lost does not.
     const bool endedShort = first.call != TextCall::other && ellipsesIn (shown) > ellipsesIn (whole);
-    if (first.shortenedFrom.isNotEmpty() || endedShort)
+    const bool lookCut = first.shortenedFrom.isNotEmpty() && ellipsesIn (withoutSpaces (first.callText)) > ellipsesIn (withoutSpaces (first.shortenedFrom));
+    if (lookCut || endedShort)
         return "shortened";
     const bool lostCharacters = first.call != TextCall::other && shown.length() < whole.length();
     if (narrowest < leastWidthScale)

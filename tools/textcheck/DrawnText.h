@@ -85,8 +85,16 @@ struct DrawnRun
     bool underImage = false; // another image (a window's picture) was drawn over it later
     bool underText = false; // a later text of the same surface, on a ground of its own, lies over its glyphs
     bool groundOpaque = true; // what lay under its glyphs as drawn was opaque (not a see-through buffer)
+    bool paintedOver = false; // something opaque painted later covers its glyphs whole (where the picture shows them at 1.1:1 or less)
     int order = 0; // when it began, among every run and shape of the shot
     int surface = 0; // what it was painted on: 0 the picture, else one image (a cache, a snapshot)
+    struct Landing
+    {
+        int surface = 0, order = 0;
+    };
+    // Where the image it was painted into was drawn, in turn: on which surface, and when (the
+    // surface's own shapes painted after that lie over it as its own do after order).
+    std::vector<Landing> landings;
 };
 
 /** A filled or stroked path, a rectangle, a line or an image, as painted. */
@@ -126,7 +134,7 @@ struct DrawnIcon
 struct RecordingStats
 {
     int textCalls = 0; // drawText and drawFittedText calls with a visible character, painted in software
-    bool withShapes = false; // set before recordShot: record the shapes too, and find the icons
+    bool withShapes = false; // set before recordShot: hand back the shapes painted too, and find the icons
     std::vector<DrawnShape> shapes; // every shape painted onto the picture, or into an image drawn there
     std::vector<DrawnIcon> icons; // the icons of the shot's keys, read on the finished picture
 };
@@ -147,17 +155,29 @@ enum class Judging
     As shown: a text drawn straight onto the picture by the lower of its contrast as drawn and
     as the finished picture shows it; a text drawn into a layer (a component at reduced opacity)
     or an image (a cache, a snapshot) by the finished picture; a text painted over by something
-    opaque (no more than 1.1:1 left), by another window's picture or by a later text whose box
-    holds it (a value bubble over a chooser's name) as drawn. As drawn: a text by
+    opaque that covers it whole, by another window's picture or by a later text whose box
+    holds it (a value bubble over a chooser's name) as drawn. A text the finished picture shows
+    at 1.1:1 or less with nothing opaque over it (a veil heavy enough to hide it) is judged as
+    shown: it cannot be read. As drawn: a text by
     its colour against what lay under it as it was drawn, on the picture or in an image where its
     ground there was opaque; a text in a layer or on a see-through image's ground not at all. */
 std::optional<double> judgedContrastOf (const DrawnRun& run, Judging judging = Judging::asShown);
+
+/** The contrast a run needs: 3:1 for large text (24 px high and more in the picture, or bold
+    from 18.66 px), 4.5:1 for any other, bold or not. */
+double neededContrastOf (const DrawnRun& run);
+
+/** True when a run judged below needed would pass by its colours (its colour as painted against
+    its ground as drawn and as the finished picture shows it) and fails only by the ink the
+    picture shows: thin anti-aliased strokes that never reach their colour, not a colour rule. */
+bool belowOnlyByItsStrokes (const DrawnRun& run, double needed);
 
 /** What is wrong with the fit of one call's runs, of the calls that drew one text in one box,
     or of one run drawn outside a call:
     "wider" (past the box it was given), "squeezed" (narrowed below 0.8 of its width),
     "shortened" (characters lost and "..." put in their place, by the framework or by the look
-    before the text was drawn), "cut" (characters lost without "...", or cut off by the clip its
+    before the text was drawn; a shorter form the look chose without "...", as its table's short
+    form, reads as the text), "cut" (characters lost without "...", or cut off by the clip its
     own component or paint asked for), or null. A text whole in its component but only partly
     in view is neither. */
 const char* fitFindingOf (const std::vector<const DrawnRun*>& runs);
@@ -187,15 +207,24 @@ struct Crossing
 {
     size_t run = 0; // the index of the text crossed
     std::optional<size_t> byRun; // the text over it, or none for a line
+    bool coveredInPart = false; // not a line: something opaque painted after it hides some of its glyphs
 };
 
 /** Each text crossed by the glyphs of another text (not its own shadow or another line of its
-    own call), and each text crossed by a thin shape (a line, a curve, a stroked outline) painted
-    on the same picture or image after the last ground that covers the whole text: a label
-    standing on a plate of its own is not crossed by the curve under the plate. A shape that
-    meets the glyphs at no more than a speck, a ground that ends inside the text's box, and texts
-    out of view (covered by another window's picture or painted over) are not crossings. */
+    own call), and each text crossed by a line (a thin shape: a line, a curve, a stroked outline;
+    or a bar of any thickness with the text's glyphs on both sides of it) painted after the last
+    ground that covers the whole text, on the same picture or image or on one its image was
+    later drawn onto, after it landed there (a marker the window draws over a strip's cached
+    picture): a label standing on a plate of its own is not crossed by the curve under the plate.
+    A text part of whose glyphs something opaque painted after it hides (a patch over half a
+    caption) is reported too, as covered in part. A shape that meets the glyphs at no more than a
+    speck, a ground that ends inside the text's box under it, and texts out of view (covered by
+    another window's picture or painted over whole) are not crossings. */
 std::vector<Crossing> crossingsOf (const std::vector<DrawnRun>& runs, const std::vector<DrawnShape>& shapes);
+
+/** Marks each run that the finished picture shows at 1.1:1 or less and that something opaque
+    painted after it covers whole (DrawnRun::paintedOver). */
+void markPaintedOver (std::vector<DrawnRun>& runs, const std::vector<DrawnShape>& shapes);
 
 /** The contrast an icon shows on the finished picture, or none where none of it is shown or
     another window's picture covers it. */

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace
@@ -236,6 +238,14 @@ TEST (DrawnText, aTextShortenedWithAnEllipsisDoesNotFitAndOneWholeWithItsOwnDoes
     EXPECT_TRUE (key.front()->callText.endsWith ("...")) << key.front()->callText;
     ASSERT_NE (textcheck::fitFindingOf (key), nullptr);
     EXPECT_STREQ (textcheck::fitFindingOf (key), "shortened");
+
+    // A shorter form the look chose in place of the text, without "...", reads as the text.
+    textcheck::DrawnRun shortForm;
+    shortForm.callId = 2;
+    shortForm.call = textcheck::TextCall::fittedText;
+    shortForm.callText = shortForm.text = "Nihil";
+    shortForm.shortenedFrom = "Tidak ada";
+    EXPECT_EQ (textcheck::fitFindingOf ({ &shortForm }), nullptr);
 
     // "..." may stand for exactly three characters: the text is no shorter, and still cut.
     textcheck::DrawnRun sameLength;
@@ -696,10 +706,12 @@ namespace
 {
 /** Labels on a light ground: one a line runs through; one on a plate painted over the line;
     one beside the line's end; one half on a darker band; one drawn over another text; one over
-    its own shadow; one struck through; a row scrolled half out of its framed view. */
+    its own shadow; one struck through; a row scrolled half out of its framed view; a small
+    caption a 3 px bar runs through; a caption an opaque patch painted after it half hides; one
+    an opaque patch hides whole. */
 struct Overprints : juce::Component
 {
-    Overprints() { setSize (240, 140); }
+    Overprints() { setSize (240, 180); }
     void paint (juce::Graphics& g) override
     {
         g.fillAll (juce::Colour (groundArgb));
@@ -746,17 +758,35 @@ struct Overprints : juce::Component
             g.setColour (juce::Colour (0xff2060c0));
             g.drawLine (120.0f, 125.5f, 230.0f, 125.5f, 1.0f);
         }
+        // A bar a third of a 9 px caption's height through its capitals.
+        g.setFont (9.0f);
+        g.setColour (juce::Colour (inkArgb));
+        g.drawText ("BARRED CAPTION", 4, 141, 110, 9, juce::Justification::centredLeft, false);
+        g.setColour (juce::Colour (0xff2060c0));
+        g.fillRect (0, 144, 110, 3);
+        g.setFont (14.0f);
+        // A patch over the right half of a caption, painted after it: "HPF" reads "HI".
+        text ("HPF", 128, 140);
+        g.setColour (juce::Colour (0xff8a8c92));
+        g.fillRect (141, 140, 99, 20);
+        // Painted over whole: not seen, so not crossed.
+        text ("Hidden whole", 4, 160);
+        g.setColour (juce::Colour (0xff8a8c92));
+        g.fillRect (0, 160, 120, 20);
     }
 };
 } // namespace
 
-// A text another text or a line runs through is found, whichever was painted first; a line
-// hidden under the label's own plate, a line that stops short, a ground that ends inside the
-// text and a text's own shadow are not crossings. (The tools once saw the Multiband window's
-// crossover lines through their labels and the VU dials' piled scale numbers as fine.)
+// A text another text or a line runs through is found, whichever was painted first, and so is
+// a bar thicker than a thin line with the glyphs on both sides of it, and a text an opaque patch
+// painted after it half hides; a line hidden under the label's own plate, a line that stops
+// short, a ground that ends inside the text, a text's own shadow and a text painted over whole
+// are not crossings. (The tools once saw the Multiband window's crossover lines through their
+// labels and the VU dials' piled scale numbers as fine, took a 3 px bar through a 9 px caption
+// for the edge of a ground, and let a caption half hidden by a later patch pass.)
 TEST (DrawnShapes, aTextCrossedByALineOrAnotherTextIsFound)
 {
-    const uishot::Shot shot { "drawn-crossing-test", { 240, 140 }, uishot::Placement::fill, []
+    const uishot::Shot shot { "drawn-crossing-test", { 240, 180 }, uishot::Placement::fill, []
                               { return std::make_unique<Overprints>(); } };
     textcheck::RecordingStats stats;
     stats.withShapes = true;
@@ -766,7 +796,7 @@ TEST (DrawnShapes, aTextCrossedByALineOrAnotherTextIsFound)
     {
         for (const auto& c : crossings)
             if (runs[c.run].callText == text)
-                return c.byRun ? runs[*c.byRun].callText : juce::String ("(a line)");
+                return c.byRun ? runs[*c.byRun].callText : juce::String (c.coveredInPart ? "(covered in part)" : "(a line)");
         return std::nullopt;
     };
 
@@ -774,7 +804,7 @@ TEST (DrawnShapes, aTextCrossedByALineOrAnotherTextIsFound)
     {
         const char* text;
         const char* crossedBy; // null: not crossed
-    } cases[] = { { "Crossed label", "(a line)" }, { "Plated label", nullptr }, { "Clear label", nullptr }, { "Two grounds", nullptr }, { "Under text", "Over text" }, { "Shadowed", nullptr }, { "Struck label", "(a line)" }, { "Scrolled row", nullptr } };
+    } cases[] = { { "Crossed label", "(a line)" }, { "Plated label", nullptr }, { "Clear label", nullptr }, { "Two grounds", nullptr }, { "Under text", "Over text" }, { "Shadowed", nullptr }, { "Struck label", "(a line)" }, { "Scrolled row", nullptr }, { "BARRED CAPTION", "(a line)" }, { "HPF", "(covered in part)" }, { "Hidden whole", nullptr } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
@@ -875,6 +905,235 @@ TEST (DrawnText, aTextsGroundLeavesOutTheInkOfATextDrawnBeforeIt)
     ASSERT_FALSE (small.empty());
     const auto onItsGround = textcheck::contrastRatio (juce::Colour (inkArgb), juce::Colour (groundArgb));
     EXPECT_NEAR (*textcheck::judgedContrastOf (*small.front(), textcheck::Judging::asDrawn), onItsGround, onItsGround * 0.01);
+}
+
+namespace
+{
+/** Two strips that paint through cached pictures of themselves, as the mixer's strips do; the
+    window draws a marker across the first after its children and a rule under the second
+    before them. */
+struct MarkedStrips : juce::Component
+{
+    MarkedStrips()
+    {
+        for (auto* strip : { &marked, &ruled })
+        {
+            strip->setBufferedToImage (true);
+            addAndMakeVisible (strip);
+        }
+        marked.setBounds (0, 0, 200, 20);
+        ruled.setBounds (0, 20, 200, 20);
+        setSize (200, 40);
+    }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (groundArgb));
+        g.setColour (juce::Colour (0xff2060c0));
+        g.drawLine (0.0f, 30.0f, 200.0f, 30.0f, 1.5f);
+    }
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        g.setColour (juce::Colour (0xffc03020));
+        g.drawLine (0.0f, 10.0f, 200.0f, 10.0f, 1.5f);
+    }
+
+    struct Strip : juce::Component
+    {
+        explicit Strip (juce::String t) : text (std::move (t)) { setOpaque (true); }
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colour (groundArgb));
+            g.setColour (juce::Colour (inkArgb));
+            g.setFont (14.0f);
+            g.drawText (text, getLocalBounds(), juce::Justification::centredLeft, false);
+        }
+        juce::String text;
+    };
+    Strip marked { "Marked strip" }, ruled { "Ruled strip" };
+};
+} // namespace
+
+// A line the window draws over a strip's cached picture (a drag mark, a marker) crosses the
+// strip's texts as one drawn in the strip would; one the window drew before the picture landed
+// lies under it. (Lines were once checked only against texts of their own surface.)
+TEST (DrawnShapes, aLineTheWindowDrawsOverACachedPictureCrossesItsTexts)
+{
+    const uishot::Shot shot { "drawn-crossing-surfaces-test", { 200, 40 }, uishot::Placement::fill, []
+                              { return std::make_unique<MarkedStrips>(); } };
+    textcheck::RecordingStats stats;
+    stats.withShapes = true;
+    const auto runs = textcheck::recordShot (shot, 1.0f, &stats);
+    const auto crossings = textcheck::crossingsOf (runs, stats.shapes);
+    const auto crossed = [&] (const juce::String& text)
+    {
+        return std::any_of (crossings.begin(), crossings.end(), [&] (const textcheck::Crossing& c)
+                            { return runs[c.run].callText == text && ! c.byRun; });
+    };
+    for (const auto* text : { "Marked strip", "Ruled strip" })
+    {
+        const auto found = runsOf (runs, text);
+        ASSERT_FALSE (found.empty()) << text;
+        EXPECT_EQ (found.front()->drawnOn, textcheck::DrawnOn::image) << text;
+    }
+    EXPECT_TRUE (crossed ("Marked strip"));
+    EXPECT_FALSE (crossed ("Ruled strip"));
+}
+
+namespace
+{
+/** The same grey text on a light ground three ways: plainly; under a veil of its ground's
+    colour dense enough to hide it (a bypassed slot's veil at 0xf4); and under an opaque patch
+    (a readout drawn over it). */
+struct Vanished : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (groundArgb));
+        g.setColour (juce::Colour (inkArgb));
+        g.setFont (14.0f);
+        g.drawText ("Plain text", 0, 0, 200, 20, juce::Justification::centredLeft, false);
+        g.drawText ("Under a dense veil", 0, 20, 200, 20, juce::Justification::centredLeft, false);
+        g.drawText ("Painted over", 0, 40, 200, 20, juce::Justification::centredLeft, false);
+        g.setColour (juce::Colour (groundArgb).withAlpha ((juce::uint8) 0xf4));
+        g.fillRect (0, 20, 200, 20);
+        g.setColour (juce::Colour (groundArgb));
+        g.fillRect (0, 40, 200, 20);
+    }
+};
+} // namespace
+
+// A text the finished picture shows at 1.1:1 or less under nothing opaque cannot be read and is
+// judged so; one an opaque patch covers is not seen and is judged as drawn. (A heavier veil
+// over the FX Chain's bypassed slot once hid the Compressor panel's 25 texts and none was
+// reported: every text at 1.1:1 or less was judged at its drawn colour.)
+TEST (DrawnText, aTextAVeilHidesIsJudgedAsShownAndOneAPatchCoversAsDrawn)
+{
+    const uishot::Shot shot { "drawn-text-vanished-test", { 200, 60 }, uishot::Placement::fill, []
+                              { return std::make_unique<Vanished>(); } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    const auto asDrawn = textcheck::contrastRatio (juce::Colour (inkArgb), juce::Colour (groundArgb));
+    const struct
+    {
+        const char* text;
+        bool paintedOver;
+        double least, most;
+    } cases[] = { { "Plain text", false, asDrawn * 0.97, asDrawn * 1.03 }, { "Under a dense veil", false, 1.0, 1.15 }, { "Painted over", true, asDrawn * 0.97, asDrawn * 1.03 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto found = runsOf (runs, c.text);
+        ASSERT_FALSE (found.empty());
+        EXPECT_EQ (found.front()->paintedOver, c.paintedOver);
+        const auto judged = textcheck::judgedContrastOf (*found.front());
+        ASSERT_TRUE (judged.has_value());
+        EXPECT_GE (*judged, c.least);
+        EXPECT_LE (*judged, c.most);
+    }
+}
+
+// Large text is 24 px high and more, or bold from 18.66 px; small text needs 4.5:1 bold or not.
+// (Every bold text once needed only 3:1, so the master strip's 9 px bold "STEREO" at 3.4:1
+// passed.)
+TEST (DrawnText, smallBoldTextNeedsTheContrastOfAnyOtherSmallText)
+{
+    constexpr juce::uint32 captionArgb = 0xff707379; // 3.4:1 on the light ground
+    const uishot::Shot shot { "drawn-text-bold-test", { 200, 40 }, uishot::Placement::fill, []
+                              {
+                                  auto board = std::make_unique<uishot::Painted> ([] (juce::Graphics& g, uishot::Painted&)
+                                                                                  {
+                                                                                      g.fillAll (juce::Colour (groundArgb));
+                                                                                      g.setColour (juce::Colour (captionArgb));
+                                                                                      g.setFont (juce::Font (9.0f, juce::Font::bold));
+                                                                                      g.drawText ("STEREO", 0, 0, 200, 12, juce::Justification::centredLeft, false); });
+                                  board->setSize (200, 40);
+                                  return board;
+                              } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    const auto caption = runsOf (runs, "STEREO");
+    ASSERT_FALSE (caption.empty());
+    ASSERT_TRUE (caption.front()->bold);
+    const auto judged = textcheck::judgedContrastOf (*caption.front());
+    ASSERT_TRUE (judged.has_value());
+    EXPECT_GT (*judged, 3.0);
+    EXPECT_LT (*judged, textcheck::neededContrastOf (*caption.front()));
+
+    const struct
+    {
+        float heightPx;
+        bool bold;
+        double needed;
+    } cases[] = { { 9.0f, true, 4.5 }, { 18.5f, true, 4.5 }, { 18.66f, true, 3.0 }, { 23.9f, false, 4.5 }, { 24.0f, false, 3.0 } };
+    for (const auto& c : cases)
+    {
+        textcheck::DrawnRun run;
+        run.heightPx = c.heightPx;
+        run.bold = c.bold;
+        EXPECT_EQ (textcheck::neededContrastOf (run), c.needed) << c.heightPx << (c.bold ? " px bold" : " px");
+    }
+}
+
+// A text whose colours pass but whose picture's strokes show lighter ink says so apart from one
+// a veil or a colour fails. (The tools printed both alike, so a thin face read as a colour rule
+// to mend.)
+TEST (DrawnText, aTextBelowOnlyByItsStrokesInkIsToldApartFromOneItsColoursFail)
+{
+    const auto ground = juce::Colour (groundArgb);
+    const auto runOf = [&] (juce::Colour colour, juce::Colour shownColour, juce::Colour shownGround)
+    {
+        textcheck::DrawnRun run;
+        run.colourKnown = run.shown = true;
+        run.colour = colour;
+        run.background = ground;
+        run.shownColour = shownColour;
+        run.shownBackground = shownGround;
+        return run;
+    };
+    const auto passing = juce::Colour (0xff55585e), faint = juce::Colour (0xff75787e);
+    ASSERT_GE (textcheck::contrastRatio (passing, ground), 4.5);
+    ASSERT_LT (textcheck::contrastRatio (faint, ground), 4.5);
+    EXPECT_TRUE (textcheck::belowOnlyByItsStrokes (runOf (passing, faint, ground), 4.5));
+    EXPECT_FALSE (textcheck::belowOnlyByItsStrokes (runOf (faint, faint, ground), 4.5)) << "its colour fails";
+    EXPECT_FALSE (textcheck::belowOnlyByItsStrokes (runOf (passing, faint, juce::Colour (0xffeff0f2)), 4.5)) << "a veil changed its ground";
+    auto faded = runOf (passing, faint, ground);
+    faded.drawnOn = textcheck::DrawnOn::layer;
+    EXPECT_FALSE (textcheck::belowOnlyByItsStrokes (faded, 4.5)) << "its component's opacity faded it";
+    EXPECT_FALSE (textcheck::belowOnlyByItsStrokes (runOf (juce::Colours::black, faint, ground), 4.5)) << "most of its contrast is gone";
+}
+
+namespace
+{
+/** One text squeezed into three quarters of its width, one into nine tenths. */
+struct Squeezed : juce::Component
+{
+    static constexpr const char* most = "Squeezed to three quarters";
+    static constexpr const char* little = "Squeezed a little only";
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colours::white);
+        const juce::Font font (14.0f);
+        g.setFont (font);
+        g.drawFittedText (most, 0, 0, (int) std::floor (0.75f * font.getStringWidthFloat (most)), 20, juce::Justification::centredLeft, 1, 0.5f);
+        g.drawFittedText (little, 0, 20, (int) std::ceil (0.9f * font.getStringWidthFloat (little)), 20, juce::Justification::centredLeft, 1, 0.5f);
+    }
+};
+} // namespace
+
+// A text narrowed below 0.8 of its width to fit does not fit; one narrowed a little does.
+// (A limit loosened to 0.7 once passed every test.)
+TEST (DrawnText, aTextSqueezedBelowEightTenthsOfItsWidthDoesNotFit)
+{
+    const uishot::Shot shot { "drawn-text-squeezed-test", { 300, 40 }, uishot::Placement::fill, []
+                              { return std::make_unique<Squeezed>(); } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    const auto most = runsOf (runs, Squeezed::most), little = runsOf (runs, Squeezed::little);
+    ASSERT_FALSE (most.empty());
+    ASSERT_FALSE (little.empty());
+    EXPECT_LT (most.front()->horizontalScale, 0.8f);
+    EXPECT_GT (most.front()->horizontalScale, 0.7f);
+    const auto* finding = textcheck::fitFindingOf (most);
+    EXPECT_EQ (juce::String (finding == nullptr ? "fits" : finding), "squeezed");
+    EXPECT_EQ (textcheck::fitFindingOf (little), nullptr);
 }
 
 // The tools draw a shot's moving pictures (a modulation display's LFO, the indeterminate

@@ -188,7 +188,9 @@ int main (int argc, char** argv)
                         const auto text = textOf (runs[crossing.run]);
                         if (text.isEmpty() || (! all && crossingExceptions.covers (shot.name, text, places)))
                             continue;
-                        const auto by = crossing.byRun ? textcheck::oneLine (textOf (runs[*crossing.byRun])) : std::string ("(a line)");
+                        const auto by = crossing.byRun          ? textcheck::oneLine (textOf (runs[*crossing.byRun]))
+                                        : crossing.coveredInPart ? std::string ("(painted over in part)")
+                                                                 : std::string ("(a line)");
                         const auto line = textcheck::oneLine (text);
                         if (! printed.insert (line + "crossed").second)
                             continue;

@@ -4,6 +4,7 @@
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
+#include "mainwindow/SerialChannels.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/meters/CpuPanel.h"
@@ -127,7 +128,8 @@ CpuMeter::Snapshot panelSnapshot (uint64_t step)
     for (size_t k = 1; k <= 8; ++k)
         s.busyTicks[k] = (uint64_t) ((double) s.takenAt * shares[k]);
     s.statusText = "XR 3  MC9  32  PDC";
-    s.serialText = "Serial channels: 3, 0.62 ms  (Instrument 0 0.40, Aux 0 0.15, Master 0 0.07 ms)";
+    // Made as the main timer makes it, so it is in the shot's language as the panel shows it.
+    s.serialText = serialChannelsReport ({ { { 1, 0, 400.0f } }, { { 2, 0, 150.0f } }, { { 4, 0, 70.0f } } });
     s.blockMs = 2.14f;
     s.parallelMs = 1.30f;
     s.budgetMs = 10.67f;

@@ -100,8 +100,9 @@ void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::Stri
             f = titleFont (std::max (titleHeight * room / measured, 6.5f), 0.04f);
     }
 
-    // A little above the rule: in a section lower than its title band the letters reach its rim.
-    g.setColour (readableOnSection (highlight ? juce::Colour (amber) : lighter (juce::Colour (textDim), 0.8f), captionTextContrast + 0.5));
+    // Small bold letters read as any small text does; a little above the rule, as in a section
+    // lower than its title band the letters reach its rim.
+    g.setColour (readableOnSection (highlight ? juce::Colour (amber) : lighter (juce::Colour (textDim), 0.8f), bodyTextContrast + 0.3));
     g.setFont (f);
     g.drawText (upper, juce::Rectangle<int> (area.getX() + 10, area.getY() + 3, std::max (w - 10, 0), std::max (std::min (h, 16) - 3, 0)),
                 juce::Justification::centredLeft, false);

@@ -200,7 +200,15 @@ void addLearnItems (juce::PopupMenu& menu, const juce::String& path, int base)
     const bool learningThis = pendingLearn() != nullptr && pendingLearn()->target == path;
     menu.addItem (base, learningThis ? tr ("Cancel MIDI Learn") : tr ("MIDI / Key Learn"));
     if (! isToggleTarget (path))
-        menu.addItem (base + keyHintOffset, tr ("Key: up   Shift: down   Option: reset"), false);
+    {
+        // A note, not a command: it cannot be chosen, but it is the one place that explains the
+        // keys, so it names its colour and the look draws it readable.
+        juce::PopupMenu::Item hint (tr ("Key: up   Shift: down   Option: reset"));
+        hint.itemID = base + keyHintOffset;
+        hint.isEnabled = false;
+        hint.colour = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::PopupMenu::textColourId).withAlpha (1.0f);
+        menu.addItem (std::move (hint));
+    }
     if (const auto found = ccMap().find (path); found != ccMap().end() && found->second >= 0)
         menu.addItem (base + clearMidiOffset, tr ("Clear MIDI Mapping (") + mappingText (found->second) + ")");
     if (const auto found = keyMap().find (path); found != keyMap().end())

@@ -111,7 +111,7 @@ float CurveView::valueAt (const std::vector<Node>& nodes, float x)
 
 float CurveView::screenX (float position) const
 {
-    return (position - viewStart) / viewSpan * (float) getWidth();
+    return (position - viewStart) / viewSpan * std::max ((float) getWidth() - 2.0f * positionMargin, 0.0f) + positionMargin;
 }
 
 float CurveView::screenY (float level) const
@@ -121,7 +121,8 @@ float CurveView::screenY (float level) const
 
 float CurveView::positionAt (float px) const
 {
-    return getWidth() > 0 ? px / (float) getWidth() * viewSpan + viewStart : viewStart;
+    const float span = (float) getWidth() - 2.0f * positionMargin;
+    return span > 0.0f ? (px - positionMargin) / span * viewSpan + viewStart : viewStart;
 }
 
 float CurveView::levelAt (float py) const
@@ -358,7 +359,7 @@ void CurveView::paint (juce::Graphics& g)
     const int n = grid > 0 ? grid : 16;
     for (int i = 1; n > 1 && i < n; ++i)
     {
-        const float x = w * (((float) i / (float) n - viewStart) / viewSpan);
+        const float x = screenX ((float) i / (float) n);
         if (x < 0.0f || x > w)
             continue;
         g.setColour (juce::Colour (i % 4 == 0 ? 0x1affffffu : 0x0affffffu));
@@ -375,7 +376,7 @@ void CurveView::paint (juce::Graphics& g)
     areaPath.startNewSubPath (0.0f, h);
     for (int px = 0; px <= (int) w; px += 2)
     {
-        const float x = w > 0.0f ? clamp01 ((float) px / w * viewSpan + viewStart) : 0.0f;
+        const float x = clamp01 (positionAt ((float) px));
         const float y = screenY (valueAt (x));
         if (px == 0)
             linePath.startNewSubPath ((float) px, y);
@@ -415,7 +416,7 @@ void CurveView::paint (juce::Graphics& g)
     }
 
     const float pos = std::isfinite (playPos) ? playPos : 0.0f;
-    const float px = (pos - viewStart) / viewSpan * w;
+    const float px = screenX (pos);
     g.setColour (juce::Colour (0xbfffffffu));
     if (h - 2.0f > 2.0f)
         g.fillRect ((int) px, 2, 1, (int) (h - 4.0f));

@@ -69,7 +69,13 @@ public:
         and half a node (5.5 px) with a pixel's air, so no node, curve or handle reaches a label. */
     static constexpr float levelMargin = levelLabelInset + levelLabelHeight + 7.0f;
 
-    // Curve and pixel mapping: levelMargin pixels stay free above level 1 and below level 0.
+    /** Position 0 lies this far right of the plot's left edge and position 1 this far left of its
+        right edge: half a node (5.5 px) with its outline and a pixel's air, so the first and last
+        nodes are drawn whole. */
+    static constexpr float positionMargin = 7.0f;
+
+    // Curve and pixel mapping: levelMargin pixels stay free above level 1 and below level 0,
+    // positionMargin pixels left of position 0 and right of position 1.
     float screenX (float position) const;
     float screenY (float level) const;
     float positionAt (float px) const;

@@ -713,14 +713,18 @@ void EqBandChip::paint (juce::Graphics& g)
     const auto r = juce::Rectangle<float> (1.0f, 1.0f, std::max ((float) getWidth() - 2.0f, 0.0f),
                                            std::max ((float) getHeight() - 2.0f, 0.0f));
     const bool on = isOn();
+    // A band that is on shows its dark number on a light chip; the chip is made light enough
+    // for the small bold number to read as any small text does.
+    const juce::Colour onText (0xFF1A1A1E);
+    const auto onFill = EffectUi::fillUnderText (juce::Colour (sectionBg).overlaidWith (juce::Colour (0x8CB4B4BC)), onText, bodyTextContrast + 0.3);
     if (hovered)
         g.setColour (EqBandParams::colour (band).withAlpha ((juce::uint8) (on ? 0xD9 : 0x47)));
     else
-        g.setColour (on ? juce::Colour (0x8CB4B4BC) : juce::Colour (buttonBg));
+        g.setColour (on ? onFill : juce::Colour (buttonBg));
     g.fillRoundedRectangle (r, 3.0f);
     g.setColour (juce::Colour (selected ? textBright : buttonBorder));
     g.drawRoundedRectangle (r, 3.0f, selected ? 1.6f : 1.0f);
-    g.setColour (on ? juce::Colour (0xFF1A1A1E) : readableOn (juce::Colour (textDim), juce::Colour (buttonBg), captionTextContrast));
+    g.setColour (on ? onText : readableOn (juce::Colour (textDim), juce::Colour (buttonBg), bodyTextContrast + 0.3));
     g.setFont (juce::Font (11.0f, juce::Font::bold));
     g.drawText (EqBandParams::shortName (band), getLocalBounds(), juce::Justification::centred, false);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
 
 int menuStyle = 2;
 std::function<void (juce::Component&, int, bool)> menuBackdropHook;
@@ -198,7 +199,36 @@ juce::String fitAtWordEnd (const juce::String& text, const juce::Font& font, flo
     { return font.getStringWidthFloat (t) * squeeze <= width; };
     if (! (width > 0.0f) || fits (text))
         return text;
-    auto words = juce::StringArray::fromTokens (text.trim(), " ", {});
+    const auto whole = text.trim();
+    if (const auto shorter = shortFormOf (whole); shorter.isNotEmpty() && fits (shorter))
+        return shorter;
+    // "- Kosong -": the dashes only set an empty choice apart from the names; its word reads.
+    if (whole.startsWith ("- ") && whole.endsWith (" -"))
+        if (const auto inner = whole.substring (2, whole.length() - 2).trim(); inner.isNotEmpty() && fits (inner))
+            return inner;
+    // A cut that leaves no letter or figure before its "..." says nothing.
+    const auto reads = [] (const juce::String& cut)
+    { return cut.dropLastCharacters (3).removeCharacters (" -.,;:()").isNotEmpty(); };
+
+    // A mark in brackets at the end says something of the whole (an input the device no longer
+    // has): it stays, and the name before it gives way.
+    if (whole.endsWithChar (')') && whole.lastIndexOf (" (") > 0)
+    {
+        const auto at = whole.lastIndexOf (" (");
+        const auto mark = whole.substring (at + 1);
+        auto nameWords = juce::StringArray::fromTokens (whole.substring (0, at).trim(), " ", {});
+        nameWords.removeEmptyStrings();
+        if (const auto last = nameWords[nameWords.size() - 1]; nameWords.size() > 1 && last.containsAnyOf ("0123456789") && fits (last + " " + mark))
+            return last + " " + mark;
+        while (nameWords.size() > 1)
+        {
+            nameWords.remove (nameWords.size() - 1);
+            if (const auto cut = nameWords.joinIntoString (" ").trimCharactersAtEnd (",;:-") + "..."; reads (cut) && fits (cut + " " + mark))
+                return cut + " " + mark;
+        }
+    }
+
+    auto words = juce::StringArray::fromTokens (whole, " ", {});
     words.removeEmptyStrings();
     if (words.size() == 1)
     {
@@ -215,7 +245,7 @@ juce::String fitAtWordEnd (const juce::String& text, const juce::Font& font, flo
     {
         words.remove (words.size() - 1);
         const auto cut = words.joinIntoString (" ").trimCharactersAtEnd (",;:-") + "...";
-        if (fits (cut))
+        if (reads (cut) && fits (cut))
             return cut;
     }
     return text;

@@ -158,7 +158,10 @@ float leastChooserTextRoom();
 bool chooserTextCut (juce::Label& label);
 
 /** A one-line text for a width: as it is when it fits (squeezed to the framework's
-    0.7 at most), else cut at the last word end that fits with "..." after it; a single
+    0.7 at most); else its short form where the table gives one that fits (shortFormOf: "Nihil"); a choice set between dashes as its words alone ("Kosong" for "- Kosong -"); else
+    cut at the last word end that fits with "..." after it, never to "..." alone. A mark in
+    brackets at its end ("In 1-2 (n/a)") stays whole after the cut name, the name's last word
+    kept where it holds the numbers that tell one port from the next ("1-2 (n/a)"). A single
     word ending in numbers keeps them after the "..." ("capt...1-2"); any other first word
     too long for the width is left to the framework's own cut. */
 juce::String fitAtWordEnd (const juce::String& text, const juce::Font& font, float width);

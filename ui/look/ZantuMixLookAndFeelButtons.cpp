@@ -194,6 +194,9 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     const auto bodyAim = ! tiny                                                        ? bodyTextContrast
                          : g.getInternalContext().getPhysicalPixelScaleFactor() < 1.0f ? bodyTextContrast + 2.5
                                                                                        : bodyTextContrast + 1.0;
+    // A pill's 10 px letters are bold but small: they read as any small text does, a little
+    // above the rule as their strokes show lighter than their colour.
+    const auto needed = ZantuLook::flag (button, pillFont) ? bodyTextContrast + 0.3 : bodyAim;
     if (! keeps && (isDown || on))
     {
         // White or dark, whichever stands further from the pressed fill, then moved until it
@@ -201,7 +204,6 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
         const auto fill = buttonFill (button, isHighlighted, isDown);
         const juce::Colour white (0xFFFFFFFFu), dark (darkOnLight);
         const auto start = colourContrast (white, fill) >= colourContrast (dark, fill) ? white : dark;
-        const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyAim;
         colour = readableOn (readableOn (start, fill.brighter (0.06f), needed), fill.darker (0.08f), needed);
     }
     else if (themeText)
@@ -211,9 +213,9 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
         // blue): it is moved until it reads on both ends of the fill's soft gradient. Buttons
         // that keep their own colours choose them.
         const auto fill = buttonFill (button, isHighlighted, isDown);
-        const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyAim;
         colour = readableOn (readableOn (colour, fill.brighter (0.06f), needed), fill.darker (0.08f), needed);
     }
+
     if (! ZantuLook::isEnabledWithParents (button))
     {
         // A chosen key that may not be changed (a setting only the owner picks) still says

@@ -123,6 +123,16 @@ void ZantuMixLookAndFeel::preparePopupMenuWindow (juce::Component& window)
 
 void ZantuMixLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour)
 {
+    // An inactive item that names its own colour is a note that explains the menu (the learn
+    // menus' key hint), not a command switched off: set a little back from the items, in its
+    // colour, but read as any item is, where the framework would halve a dimmed item's ink.
+    if (! isSeparator && ! isActive && textColour != nullptr)
+    {
+        const auto ground = findColour (juce::PopupMenu::backgroundColourId).withAlpha (1.0f);
+        const auto note = readableOn (textColour->withAlpha (1.0f).interpolatedWith (ground, 0.3f), ground, bodyTextContrast + 0.3);
+        LookAndFeel_V4::drawPopupMenuItem (g, area, false, true, false, isTicked, hasSubMenu, text, shortcutKeyText, icon, &note);
+        return;
+    }
     if (effectiveMenuStyle() == 2 && ! isSeparator && isActive && isHighlighted)
     {
         g.setColour (juce::Colour (textNormal).withAlpha ((juce::uint8) 0x29));

@@ -551,9 +551,18 @@ constexpr int vuMarks[] = { -20, -10, -7, -5, -3, 0, 3 };
 juce::String vuNumberText (int mark) { return (mark > 0 ? "+" : "") + juce::String (mark); }
 } // namespace
 
+float vuNumberDistance (int mark, float radius, const juce::Font& font)
+{
+    // Its figures' box reaches towards the pivot by half its height along the needle's line and
+    // half its width across it: on a small dial that is most of the way to the ticks.
+    const auto angle = vuAngle ((float) mark);
+    const float halfReach = 0.5f * (std::min (font.getAscent(), 10.0f) * std::abs (std::cos (angle)) + std::min (font.getStringWidthFloat (vuNumberText (mark)), 22.0f) * std::abs (std::sin (angle)));
+    return std::max (1.03f * radius, vuTickEnd * radius + vuNumberGap + halfReach);
+}
+
 juce::Rectangle<float> vuNumberBox (int mark, juce::Point<float> pivot, float radius, const juce::Font& font)
 {
-    const auto centre = pivot + direction (vuAngle ((float) mark)) * (1.03f * radius);
+    const auto centre = pivot + direction (vuAngle ((float) mark)) * vuNumberDistance (mark, radius, font);
     return juce::Rectangle<float> (std::min (font.getStringWidthFloat (vuNumberText (mark)), 22.0f), std::min (font.getAscent(), 10.0f))
         .withCentre (centre);
 }
@@ -595,7 +604,10 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
     g.drawRoundedRectangle (b.reduced (0.5f), 4.0f, 1.0f);
 
     const float radius = std::max (std::min ((0.5f * w - 13.0f) / 0.73887676f, 0.95f * h), 8.0f);
-    const juce::Point<float> pivot (x + w / 2, y + 0.2f * h + 1.03f * radius);
+    const auto numberFont = ZantuLook::font (compact ? juce::jlimit (7.5f, 8.5f, 0.09f * h) : 8.5f, "Regular");
+    // The 0 stands where it always did under the face's top; a small dial's numbers stand
+    // further out from their ticks, so the pivot lies lower by as much.
+    const juce::Point<float> pivot (x + w / 2, y + 0.2f * h + vuNumberDistance (0, radius, numberFont));
     const float zeroAngle = vuAngle (0.0f);
 
     juce::Path scale;
@@ -607,7 +619,7 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
     g.setColour (juce::Colour (0xffc8321eu));
     g.strokePath (redZone, juce::PathStrokeType (compact ? 2.0f : 2.5f));
 
-    g.setFont (ZantuLook::font (compact ? juce::jlimit (7.5f, 8.5f, 0.09f * h) : 8.5f, "Regular"));
+    g.setFont (numberFont);
     const auto numbers = vuScaleNumbers (radius, g.getCurrentFont());
     const auto markColour = [] (int mark)
     { return juce::Colour (mark > 0 ? 0xffc8321eu : 0xff2a2218u); };
@@ -617,7 +629,7 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
     {
         const auto dir = direction (vuAngle ((float) mark));
         g.setColour (markColour (mark));
-        g.drawLine (juce::Line<float> (pivot + dir * (0.86f * radius), pivot + dir * (0.93f * radius)), 1.0f);
+        g.drawLine (juce::Line<float> (pivot + dir * (0.86f * radius), pivot + dir * (vuTickEnd * radius)), 1.0f);
     }
     for (const int mark : vuMarks)
     {
@@ -625,7 +637,7 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
             continue;
         const auto dir = direction (vuAngle ((float) mark));
         const auto colour = markColour (mark);
-        const auto at = pivot + dir * (1.03f * radius) + juce::Point<float> (-11.0f, -5.0f);
+        const auto at = pivot + dir * vuNumberDistance (mark, radius, g.getCurrentFont()) + juce::Point<float> (-11.0f, -5.0f);
         // The number stands on the scale: a plate of the face's colour lets the arc pass under
         // it rather than through its figures.
         const juce::Rectangle<float> box (at.x, at.y, 22.0f, 10.0f);
@@ -657,11 +669,11 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
 
 void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb, juce::Colour background)
 {
-    // The figures are bold (3:1 suffices), the captions small (4.5:1). A light theme's dark dim
-    // text turned only as light as the rule asks showed at 3.5:1 in the captions' thin strokes:
-    // they aim well above it.
+    // The figures are bold but small, the captions small: both need 4.5:1. A light theme's dark
+    // dim text turned only as light as the rule asks showed at 3.5:1 in the captions' thin
+    // strokes: they aim well above it, the figures a little above it.
     const auto figure = [background] (juce::Colour c)
-    { return readableOn (c, background, captionTextContrast); };
+    { return readableOn (c, background, bodyTextContrast + 0.3); };
     const auto dim = readableOn (juce::Colour (textDim), background, bodyTextContrast + 2.0);
     const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
     struct Item

@@ -62,6 +62,12 @@ std::vector<int> vuScaleNumbers (float radius, const juce::Font& font);
 /** The box a VU scale number is centred in on a dial of that radius about the pivot. */
 juce::Rectangle<float> vuNumberBox (int mark, juce::Point<float> pivot, float radius, const juce::Font& font);
 constexpr float vuNumberGap = 2.0f;
+/** Where a VU dial's ticks end, as a share of its radius; the needle ends a little past them. */
+constexpr float vuTickEnd = 0.93f;
+/** How far from the pivot a VU scale number's box is centred: 1.03 of the radius, or further
+    on a small dial, so that the box stands vuNumberGap clear of the ticks' ends (and of the
+    needle, which ends at 0.95 of the radius). */
+float vuNumberDistance (int mark, float radius, const juce::Font& font);
 /** The captions drawLoudness shows, left to right then top to bottom, for that form and bounds. */
 juce::StringArray loudnessCaptions (bool compact, float height, float loudnessRangeLu);
 /** Columns of the LED spectrum on an inner width. */

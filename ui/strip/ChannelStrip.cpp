@@ -319,7 +319,7 @@ void ChannelStrip::buildChildren()
     latencyLabel.setText ("0.0 ms", juce::dontSendNotification);
     latencyLabel.setJustificationType (juce::Justification::centred);
     latencyLabel.setFont (juce::Font (juce::FontOptions (12.0f, juce::Font::bold)));
-    latencyLabel.setColour (juce::Label::textColourId, StripPaint::latencyTextColour());
+    StripPaint::styleLatencyReadout (latencyLabel, false);
     latencyLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (latencyLabel);
 
@@ -328,15 +328,46 @@ void ChannelStrip::buildChildren()
     identity.refreshHelpTexts();
 }
 
+namespace
+{
+/** The strip's ground under the readout as paint fills it, plain or selected. */
+juce::Colour latencyGround (bool onSelectedStrip)
+{
+    auto ground = juce::Colour (stripAreaBg);
+    if (onSelectedStrip)
+        ground = perceivedBrightness (ground) < 0.07f ? ground.interpolatedWith (juce::Colour (::selection), 0.45f) : ground.brighter (0.4f);
+    return ground;
+}
+} // namespace
+
 juce::Colour StripPaint::latencyTextColour (bool onSelectedStrip)
 {
     // White on the dark themes; a light theme's bright text is dark, so the readout stays legible.
     // Either is moved until it reads on the strip's ground as paint fills it, plain or selected (a
     // steel theme's selected ground is light enough to need dark text).
-    auto ground = juce::Colour (stripAreaBg);
-    if (onSelectedStrip)
-        ground = perceivedBrightness (ground) < 0.07f ? ground.interpolatedWith (juce::Colour (::selection), 0.45f) : ground.brighter (0.4f);
-    return readableOn (isLightTheme() ? juce::Colour (::textNormal) : juce::Colours::white, ground, bodyTextContrast);
+    return readableOn (isLightTheme() ? juce::Colour (::textNormal) : juce::Colours::white, latencyGround (onSelectedStrip), bodyTextContrast);
+}
+
+juce::Colour StripPaint::latencyPlateColour (bool onSelectedStrip)
+{
+    // The readout's small figures show lighter than their colour where their strokes are thin
+    // (at 125 % black on a steel theme's selected ground stands at 4.67:1 as colours and shows
+    // 4.48:1): where the ink reads on the ground with less room than that, a plate lifts it.
+    constexpr double withRoom = bodyTextContrast + 0.7;
+    const auto ground = latencyGround (onSelectedStrip), ink = latencyTextColour (onSelectedStrip);
+    if (colourContrast (ink, ground) >= withRoom)
+        return juce::Colours::transparentBlack;
+    const auto away = ink.getPerceivedBrightness() < ground.getPerceivedBrightness() ? juce::Colours::white : juce::Colours::black;
+    auto plate = ground;
+    for (float step = 0.05f; step <= 1.0f && colourContrast (ink, plate) < withRoom; step += 0.05f)
+        plate = ground.interpolatedWith (away, step);
+    return plate;
+}
+
+void StripPaint::styleLatencyReadout (juce::Label& readout, bool onSelectedStrip)
+{
+    readout.setColour (juce::Label::textColourId, latencyTextColour (onSelectedStrip));
+    readout.setColour (juce::Label::backgroundColourId, latencyPlateColour (onSelectedStrip));
 }
 
 void ChannelStrip::registerWithEngine()

@@ -49,7 +49,8 @@ void drawSectionScrollHint (juce::Graphics& g, Rect area, const juce::String& ca
     const auto boxH = std::min (area.getHeight(), 14);
     g.setColour (juce::Colour (sectionBg));
     g.fillRect (boxX, area.getY(), boxW, boxH);
-    const auto hint = readableOn (juce::Colour (accentBlue), juce::Colour (sectionBg), captionTextContrast);
+    // A small bold caption reads as any small text does.
+    const auto hint = readableOn (juce::Colour (accentBlue), juce::Colour (sectionBg), bodyTextContrast + 0.3);
     g.setColour (hint);
     g.drawText (title, Rect (area.getX(), area.getY(), area.getWidth(), boxH), juce::Justification::centred, true);
     auto ax = (float) (boxX + boxW + 2);

@@ -21,4 +21,9 @@ juce::String gainBubbleText (const SendLevelKnob& knob);
 juce::String vcaMemberText (int count);
 /** The latency readout's text colour in the theme in use (set again when the theme changes). */
 juce::Colour latencyTextColour (bool onSelectedStrip = false);
+/** The plate the latency readout stands on: transparent where its ink reads on the strip's
+    ground with room to spare, else that ground lightened (or darkened) until it does. */
+juce::Colour latencyPlateColour (bool onSelectedStrip = false);
+/** Gives the readout its text colour and plate for the theme in use and the strip's selection. */
+void styleLatencyReadout (juce::Label& readout, bool onSelectedStrip);
 } // namespace StripPaint

@@ -96,7 +96,7 @@ void ChannelStrip::setSelected (bool shouldBeSelected)
     if (selected == shouldBeSelected)
         return;
     selected = shouldBeSelected;
-    latencyLabel.setColour (juce::Label::textColourId, StripPaint::latencyTextColour (selected));
+    StripPaint::styleLatencyReadout (latencyLabel, selected);
     repaint();
     if (selected)
     {

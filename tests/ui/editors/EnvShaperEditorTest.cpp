@@ -586,3 +586,38 @@ TEST (EnvCurveLabels, noNodeOrCurveReachesTheLevelLabels)
         EXPECT_TRUE (drawn) << "level " << level;
     }
 }
+
+TEST (EnvCurveLabels, theFirstAndLastNodesAreDrawnWholeInsideThePlot)
+{
+    // The nodes at positions 0 and 1 were drawn on the plot's left and right edges, half cut off.
+    Shaper s;
+    auto& view = s.view();
+    view.setSize (674, 250);
+    view.tool = CurveView::select;
+    view.applyLevels (std::vector<float> (64, 0.5f));
+    ASSERT_GE (view.nodes.size(), 2u);
+    const auto image = render (view);
+    const juce::Colour accent (EffectUi::categoryColour (s.fx.name()));
+    const auto rimPixels = [&] (float position)
+    {
+        // The node's square with its rim: 11 px and a 1.8 px outline about its centre.
+        const auto centre = s.at (position, 0.5f);
+        int rim = 0;
+        for (int y = (int) centre.y - 7; y <= (int) centre.y + 7; ++y)
+            for (int x = (int) centre.x - 7; x <= (int) centre.x + 7; ++x)
+                if (image.getBounds().contains (x, y))
+                {
+                    const auto p = image.getPixelAt (x, y);
+                    rim += std::abs (p.getHue() - accent.getHue()) < 0.05f && p.getSaturation() > 0.3f && p.getBrightness() > 0.5f ? 1 : 0;
+                }
+        return rim;
+    };
+    const auto middle = rimPixels (view.nodes[view.nodes.size() / 2].x);
+    for (const float end : { 0.0f, 1.0f })
+    {
+        EXPECT_GE (view.screenX (end) - 6.5f, 0.0f) << end;
+        EXPECT_LE (view.screenX (end) + 6.5f, (float) view.getWidth()) << end;
+        EXPECT_NEAR (view.positionAt (view.screenX (end)), end, 1.0e-5f);
+        EXPECT_GE (rimPixels (end), middle * 3 / 4) << "the node at " << end << " is drawn whole";
+    }
+}

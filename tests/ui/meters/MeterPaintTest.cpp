@@ -458,6 +458,24 @@ TEST (VuScaleNumbers, aSmallDialShowsOnlyNumbersThatStandApartAndALargeOneShowsT
     EXPECT_EQ (MeterPaint::vuScaleNumbers (120.0f, ZantuLook::font (8.5f, "Regular")), (std::vector<int> { -20, -10, -7, -5, -3, 0, 3 }));
 }
 
+// A small dial's numbers stand clear of the ends of their ticks and of the needle, which ends
+// just past them: the side panel's dials once set their 5 px figures on the ticks, and the
+// needle at +3 ran through the "+".
+TEST (VuScaleNumbers, aSmallDialsNumbersStandClearOfItsTicksAndItsNeedle)
+{
+    const auto font = ZantuLook::font (7.5f, "Regular");
+    for (const float radius : { 26.6f, 28.5f, 40.0f })
+        for (const int mark : MeterPaint::vuScaleNumbers (radius, font))
+        {
+            const auto box = MeterPaint::vuNumberBox (mark, {}, radius, font);
+            // The nearest point of the box to the pivot.
+            const juce::Point<float> nearest (juce::jlimit (box.getX(), box.getRight(), 0.0f), juce::jlimit (box.getY(), box.getBottom(), 0.0f));
+            const auto distance = nearest.getDistanceFromOrigin();
+            EXPECT_GE (distance, MeterPaint::vuTickEnd * radius + MeterPaint::vuNumberGap - 0.01f) << mark << " on a dial of " << radius;
+            EXPECT_GT (distance, 0.95f * radius + 0.65f) << mark << " under the needle on a dial of " << radius;
+        }
+}
+
 TEST (VuScaleNumbers, aSmallDialDrawsNoInkWhereADroppedNumberStood)
 {
     // Painted at the panel's size, the box of a number that does not fit holds no text ink
@@ -468,8 +486,8 @@ TEST (VuScaleNumbers, aSmallDialDrawsNoInkWhereADroppedNumberStood)
         MeterPaint::drawLevel (g, "L", true, { 0.0f, 0.0f, 130.0f, 30.0f }, -40.0f);
     }
     const float radius = std::max (std::min ((0.5f * 130.0f - 13.0f) / 0.73887676f, 0.95f * 30.0f), 8.0f);
-    const juce::Point<float> pivot (65.0f, 0.2f * 30.0f + 1.03f * radius);
     const auto font = ZantuLook::font (juce::jlimit (7.5f, 8.5f, 0.09f * 30.0f), "Regular");
+    const juce::Point<float> pivot (65.0f, 0.2f * 30.0f + MeterPaint::vuNumberDistance (0, radius, font));
     const auto shown = MeterPaint::vuScaleNumbers (radius, font);
     std::vector<juce::Rectangle<float>> kept;
     for (int mark : shown)

@@ -132,6 +132,37 @@ TEST_F (TextFitTest, aChooserTextTooLongForItsBoxIsCutAtAWordEnd)
     EXPECT_EQ (differing, 0);
 }
 
+// A chooser's text too long for its box shows a form that still reads: the short form the
+// table gives, an empty choice's word without its dashes, a missing input's mark kept after
+// its port numbers; never "..." alone. (On 72 px strips in Indonesian the send chooser showed
+// "...", the input chooser "Tidak..." and the restored strip's input "In 1-2..." without its
+// mark.)
+TEST_F (TextFitTest, aChooserTextTooLongForItsBoxShowsAFormThatReads)
+{
+    const auto font = ZantuLook::font (10.0f, "Semibold");
+    const auto roomFor = [&font] (const juce::String& t)
+    { return font.getStringWidthFloat (t) * 0.7f + 0.5f; };
+    const struct
+    {
+        const char* text;
+        const char* room; // the width that holds this text, and not the whole one
+        const char* shown;
+    } cases[] = {
+        { "- Kosong -", "Kosong", "Kosong" },
+        { "Tidak ada", "Nihil", "Nihil" },
+        { "In 1-2 (n/a)", "1-2 (n/a)", "1-2 (n/a)" },
+        { "Audio In 3-4 (n/a)", "Audio... (n/a)", "3-4 (n/a)" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_GT (font.getStringWidthFloat (c.text) * 0.7f, roomFor (c.room)) << c.text;
+        EXPECT_EQ (ZantuLook::fitAtWordEnd (c.text, font, roomFor (c.room)), c.shown) << c.text;
+    }
+    // Too narrow even for the word: the framework's own cut of the text, not "..." alone.
+    const auto narrow = ZantuLook::fitAtWordEnd ("- Kosong -", font, roomFor ("Ko"));
+    EXPECT_TRUE (narrow.removeCharacters (" -.").isNotEmpty()) << narrow;
+}
+
 TEST_F (TextFitTest, theMidiInRowReadsInBothLanguagesAtTheDefaultWidth)
 {
     // What each box draws: its text, or the text cut at a word end, squeezed no

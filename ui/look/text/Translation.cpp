@@ -145,6 +145,18 @@ juce::String tr (const juce::String& text)
     return withLinuxKeyNames (translated (text));
 }
 
+juce::String shortFormOf (const juce::String& shown)
+{
+    // Shown texts, as tr gives them, with the shorter form each language's readers know.
+    static const std::pair<const char*, const char*> shortForms[] = {
+        { "Tidak ada", "Nihil" }, // no input: the word forms use for "none"
+    };
+    for (const auto& [whole, shorter] : shortForms)
+        if (shown == juce::String::fromUTF8 (whole))
+            return juce::String::fromUTF8 (shorter);
+    return {};
+}
+
 void logMissingTranslation (const juce::String& text)
 {
     if (auto* log = missLogOverride.load())

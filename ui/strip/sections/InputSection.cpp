@@ -182,7 +182,7 @@ void InputSection::paint (juce::Graphics& g)
         g.fillRoundedRectangle (r.toFloat(), 4.0f);
         g.setColour (juce::Colour (monoOrange).withAlpha ((juce::uint8) 0xb2));
         g.drawRoundedRectangle ((float) bx + 0.5f, (float) by + 0.5f, (float) std::max (0, bw - 1), 19.0f, 4.0f, 1.0f);
-        g.setColour (readableOn (juce::Colour (monoOrange), juce::Colour (topbarBg), captionTextContrast + 0.3));
+        g.setColour (readableOn (juce::Colour (monoOrange), juce::Colour (topbarBg), bodyTextContrast + 0.3));
         const auto text = tr ("GROUP BUS");
         g.setFont (fittingFont (text, (float) r.getWidth() - 2.0f, { 10.0f, 9.0f, 8.0f }, boldFont));
         g.drawText (text, r, juce::Justification::centred, true);
@@ -196,7 +196,7 @@ void InputSection::paint (juce::Graphics& g)
         g.fillRoundedRectangle (monoStereoArea.toFloat(), 3.0f);
         // Aims a little above the caption rule: the letter's colour is also its outline's, and
         // what the picture shows of its strokes is lighter at their edges.
-        g.setColour (readableOn (juce::Colour (badge == 'M' ? monoOrange : accentBlue), juce::Colour (sectionBg), captionTextContrast + 0.5));
+        g.setColour (readableOn (juce::Colour (badge == 'M' ? monoOrange : accentBlue), juce::Colour (sectionBg), bodyTextContrast + 0.5));
         strokeOutline (g, monoStereoArea, 3.0f, 1.2f);
         g.setFont (boldFont (12.0f));
         g.drawText (juce::String::charToString (badge), monoStereoArea, juce::Justification::centred, false);

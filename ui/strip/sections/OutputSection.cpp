@@ -65,7 +65,7 @@ void OutputSection::paint (juce::Graphics& g)
             g.fillRoundedRectangle (r.toFloat(), 2.0f);
             // An 8 px letter shows lighter than its colour (its strokes are mostly edge), so it
             // aims a little above the caption rule on the badge's fill.
-            g.setColour (readableOn (juce::Colour (badge == 'M' ? monoOrange : accentBlue), juce::Colour (sectionBg), captionTextContrast + 0.5));
+            g.setColour (readableOn (juce::Colour (badge == 'M' ? monoOrange : accentBlue), juce::Colour (sectionBg), bodyTextContrast + 0.5));
             g.setFont (boldFont (8.0f));
             g.drawFittedText (juce::String::charToString (badge), r, juce::Justification::centred, 1);
         }

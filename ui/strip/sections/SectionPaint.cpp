@@ -73,9 +73,10 @@ void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& captio
         if (cx + halfGap < band.getRight() - 6)
             g.fillRect (cx + halfGap, cy, band.getRight() - 6 - cx - halfGap, 1);
     }
-    // Readable on the panel's light top edge and on its middle alike.
-    g.setColour (readableOn (readableOn (juce::Colour (textDim), glassPanelTopColour(), captionTextContrast), juce::Colour (sectionBg),
-                             captionTextContrast));
+    // Readable on the panel's light top edge and on its middle alike, as any small text (its
+    // letters are bold, but small).
+    g.setColour (readableOn (readableOn (juce::Colour (textDim), glassPanelTopColour(), bodyTextContrast + 0.2), juce::Colour (sectionBg),
+                             bodyTextContrast + 0.2));
     if (! room.isEmpty())
         g.drawText (title, room, juce::Justification::centred, true);
 }
