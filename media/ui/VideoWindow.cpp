@@ -408,10 +408,13 @@ void VideoWindow::synchronise (double now, double p, bool playing)
         return;
     }
 
+    // The picture stays at normal speed while it is within half a frame of a 25 fps video of the
+    // sound; a correction runs until it is within a fifth of that.
+    constexpr double toleratedDrift = 0.02, settledDrift = 0.005;
     double next = 1.0;
-    if (under (off, 0.02))
+    if (under (off, settledDrift))
         next = 1.0;
-    else if (under (off, 0.06) && rate == 1.0)
+    else if (under (off, toleratedDrift) && rate == 1.0)
         next = 1.0;
     else if ((drift > 0.0 && rate > 1.0) || (drift < 0.0 && rate < 1.0))
         next = 1.0;

@@ -381,10 +381,16 @@ TEST_F (HardwareWindowJack, the_pictures_delay_follows_the_servers_buffer_size_d
     /** What the device reports for the size it runs at now, with the media path's own delay. */
     const auto reported = [&]
     { return (double) (engine.mediaPathLatency + std::max (0, device->getOutputLatencyInSamples()) + device->getCurrentBufferSizeSamples()); };
+    /** The delay is the reported one less the time since the latest block started: at most a block less. */
+    const auto fitsTheDevice = [&]
+    {
+        const double d = delayFrames(), r = reported();
+        return d <= r + 0.5 && d >= r - device->getCurrentBufferSizeSamples() - 0.5;
+    };
 
-    const double fresh = delayFrames();
-    EXPECT_GE (fresh, 256.0);
-    EXPECT_NEAR (fresh, reported(), 0.5);
+    const double fresh = reported();
+    EXPECT_GE (fresh, 512.0);
+    EXPECT_TRUE (fitsTheDevice()) << delayFrames() << " frames, the device " << fresh;
 
     ASSERT_EQ (std::system ("jack_bufsize 4096 >/dev/null 2>&1"), 0);
     ASSERT_TRUE (testkit::pumpUntil ([&]
@@ -392,10 +398,9 @@ TEST_F (HardwareWindowJack, the_pictures_delay_follows_the_servers_buffer_size_d
                                      5000))
         << "the engine follows the larger size";
     EXPECT_TRUE (testkit::pumpUntil ([&]
-                                     { return delayFrames() >= fresh + 3840.0; },
+                                     { return delayFrames() >= fresh + 3840.0 && fitsTheDevice(); },
                                      3000))
         << delayFrames();
-    EXPECT_NEAR (delayFrames(), reported(), 0.5);
 
     ASSERT_EQ (std::system ("jack_bufsize 256 >/dev/null 2>&1"), 0);
     ASSERT_TRUE (testkit::pumpUntil ([&]
@@ -404,11 +409,13 @@ TEST_F (HardwareWindowJack, the_pictures_delay_follows_the_servers_buffer_size_d
         << main->audioStatus.statusText();
     // Within two looks of the heartbeat (twice a second) the delay is the fresh start's again.
     EXPECT_TRUE (testkit::pumpUntil ([&]
-                                     { return std::abs (delayFrames() - fresh) <= 0.5; },
+                                     { return delayFrames() <= fresh + 0.5; },
                                      1500))
         << delayFrames() << " frames, " << fresh << " at the start";
-    EXPECT_NEAR (delayFrames(), reported(), 0.5);
+    EXPECT_EQ (reported(), fresh);
+    EXPECT_TRUE (fitsTheDevice()) << delayFrames() << " frames, the device " << reported();
     EXPECT_GE (engine.currentBlockMax.load(), 4096) << "a smaller size needs no new buffers";
+
     // The engine keeps the take until the window goes: the audio thread may still be reading it.
     engine.mediaPlaying.store (false);
 }

@@ -295,20 +295,24 @@ TEST (VideoFollowStep, speedFollowsTheDriftWithBothPlaying)
     {
         double drift, rateBefore, rateAfter;
     };
+    // Normal speed within half a frame of a 25 fps video (0.02 s); a correction runs until the
+    // picture is within 0.005 s.
     const Case cases[] = {
-        { -0.04, 1.0, 1.0 },
-        { -0.05, 1.0, 1.0 },
+        { -0.015, 1.0, 1.0 },
+        { 0.019, 1.0, 1.0 },
+        { -0.025, 1.0, 1.05 },
         { -0.07, 1.0, 1.05 },
         { -0.4, 1.0, 1.15 },
-        { 0.07, 1.0, 0.95 },
+        { 0.025, 1.0, 0.95 },
         { 0.4, 1.0, 0.85 },
-        { -0.01, 1.05, 1.0 },
+        { -0.004, 1.05, 1.0 },
+        { -0.01, 1.05, 1.05 },
         { -0.04, 1.05, 1.05 },
         { 0.03, 1.05, 1.0 },
         { -0.03, 0.95, 1.0 },
         { -0.5, 1.05, 1.15 },
         { 0.5, 0.95, 0.85 },
-        { -0.019, 1.15, 1.0 },
+        { -0.019, 1.15, 1.05 },
     };
     for (const auto& c : cases)
     {
