@@ -420,7 +420,9 @@ void VideoWindow::synchronise (double now, double p, bool playing)
         next = 1.0;
     else
     {
-        const double step = over (off, 0.3) ? 0.15 : 0.05;
+        // A larger drift (the sound held up while the engine was prepared for a larger buffer,
+        // say) is taken back at the larger step, within about a second and a half.
+        const double step = over (off, 0.1) ? 0.15 : 0.05;
         next = drift > 0.0 ? 1.0 - step : 1.0 + step;
     }
     if (next != rate)

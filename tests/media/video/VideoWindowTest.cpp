@@ -296,12 +296,15 @@ TEST (VideoFollowStep, speedFollowsTheDriftWithBothPlaying)
         double drift, rateBefore, rateAfter;
     };
     // Normal speed within half a frame of a 25 fps video (0.02 s); a correction runs until the
-    // picture is within 0.005 s.
+    // picture is within 0.005 s, at the larger step beyond 0.1 s.
     const Case cases[] = {
         { -0.015, 1.0, 1.0 },
         { 0.019, 1.0, 1.0 },
         { -0.025, 1.0, 1.05 },
         { -0.07, 1.0, 1.05 },
+        { -0.11, 1.0, 1.15 },
+        { 0.2, 1.0, 0.85 },
+        { 0.09, 0.85, 0.95 },
         { -0.4, 1.0, 1.15 },
         { 0.025, 1.0, 0.95 },
         { 0.4, 1.0, 0.85 },
