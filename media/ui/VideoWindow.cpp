@@ -335,10 +335,16 @@ void VideoWindow::seekPicture (double target, double now)
 void VideoWindow::synchronise (double now, double p, bool playing)
 {
     bool jumped = false;
+    // The sound stands while the player still plays (the engine prepared again for a larger
+    // buffer, a decoder that fell behind): the player's position has moved less than a fifth of
+    // the time since the last tick. The picture waits with it.
+    bool soundStands = false;
     if (lastTickTime > 0.0)
     {
-        const double expected = lastPlayerPosition + (wasPlaying ? now - lastTickTime : 0.0);
+        const double elapsed = now - lastTickTime;
+        const double expected = lastPlayerPosition + (wasPlaying ? elapsed : 0.0);
         jumped = over (std::abs (p - expected), 0.3);
+        soundStands = wasPlaying && playing && ! jumped && over (elapsed, 0.03) && under (p - lastPlayerPosition, 0.2 * elapsed);
     }
     lastPlayerPosition = p;
     lastTickTime = now;
@@ -384,6 +390,8 @@ void VideoWindow::synchronise (double now, double p, bool playing)
 
     if (! control.isPlaying())
     {
+        if (soundStands)
+            return;
         if (over (off, 0.1))
         {
             catchUpSeeks = 1;
@@ -393,6 +401,12 @@ void VideoWindow::synchronise (double now, double p, bool playing)
         control.setRate (1.0);
         control.play();
         lastPlayTime = now;
+        return;
+    }
+
+    if (soundStands)
+    {
+        control.pause();
         return;
     }
 

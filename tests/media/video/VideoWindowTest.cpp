@@ -374,6 +374,48 @@ TEST (VideoFollowStep, pausedPlayerSeeksThePictureAtMostEveryThreeTenths)
     }
 }
 
+// Pins a picture that ran on while the sound stood (the engine prepared again for a larger
+// buffer): it came back early by the length of the pause.
+TEST (VideoFollowStep, thePictureWaitsWhileTheSoundStandsAndGoesOnWithIt)
+{
+    VideoWindow window;
+    FakePicture picture;
+    picture.install (window);
+    double now = 200.0, p = 40.0;
+    settle (window, now, p, true);
+    picture.playing = true;
+    picture.position = p;
+    window.synchronise (now, p, true);
+    ASSERT_TRUE (picture.playing);
+
+    // The player plays on, but its position stands for four ticks: the picture waits.
+    for (int i = 0; i < 4; ++i)
+    {
+        now += 0.05;
+        window.synchronise (now, p, true);
+        EXPECT_FALSE (picture.playing) << "tick " << i;
+    }
+    EXPECT_EQ (picture.pauses, 1);
+    EXPECT_EQ (picture.plays, 0);
+    EXPECT_TRUE (picture.seeks.empty());
+    EXPECT_TRUE (picture.rates.empty());
+
+    // The sound goes on from where it stood, and the picture with it, without a seek.
+    now += 0.05, p += 0.05;
+    window.synchronise (now, p, true);
+    EXPECT_TRUE (picture.playing);
+    EXPECT_EQ (picture.plays, 1);
+    EXPECT_TRUE (picture.seeks.empty());
+
+    // A position that moves at a tenth of the speed stands as well; at half the speed it plays.
+    now += 0.05, p += 0.005;
+    window.synchronise (now, p, true);
+    EXPECT_FALSE (picture.playing);
+    now += 0.05, p += 0.025;
+    window.synchronise (now, p, true);
+    EXPECT_TRUE (picture.playing);
+}
+
 TEST (VideoFollowStep, aJumpSeeksAheadAndOneCatchUpSeekFollowsALateArrival)
 {
     VideoWindow window;
