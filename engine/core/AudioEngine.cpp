@@ -133,6 +133,15 @@ void AudioEngine::prepareChannelBuffers (EngineChannel& c)
 }
 
 //==============================================================================
+void AudioEngine::followOutputLatency (juce::AudioIODevice& device)
+{
+    // A device's figures are not trusted to be sane: limited, their sum cannot overflow.
+    constexpr int most = 1 << 24;
+    const int latency = juce::jlimit (0, most, device.getOutputLatencyInSamples());
+    const int bufferSize = juce::jlimit (0, most, device.getCurrentBufferSizeSamples());
+    outputLatency.store (latency + bufferSize);
+}
+
 void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     resetPeaksAndXruns();
@@ -147,7 +156,10 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     tapRate.store (sampleRate);
     currentRate.store (sampleRate);
     currentBlockMax.store (blockMax);
-    outputLatency.store (std::max (0, device != nullptr ? device->getOutputLatencyInSamples() : 0) + bufferSize);
+    if (device != nullptr)
+        followOutputLatency (*device);
+    else
+        outputLatency.store (0);
 
     inputMap.fill (-1);
     outputMap.fill (-1);

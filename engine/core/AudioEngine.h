@@ -93,6 +93,12 @@ public:
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
     /** Does nothing: buffers, counters and workers stay as they are. */
     void audioDeviceStopped() override {}
+    /** Message thread: stores in outputLatency the delay from a rendered block to the device's
+        output as the device runs now: its output latency and its buffer size, each counted as 0
+        when negative and at most 2^24 frames. The device start stores it; a sound server whose buffer size
+        changes under the running device (smaller as well as larger) is followed by calling this
+        again, so the figure never keeps an earlier, larger setup's. */
+    void followOutputLatency (juce::AudioIODevice& device);
 
     // ---- engine lock (message thread) --------------------------------------------------------
     /** Stores holderName (static text) then spins until the engine lock is taken. */

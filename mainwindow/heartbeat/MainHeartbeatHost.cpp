@@ -44,9 +44,15 @@ void MainHeartbeatHost::tidyPads()
 
 void MainHeartbeatHost::followServerBuffer()
 {
-    if (auto* device = main.deviceManager.getCurrentAudioDevice())
-        if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != main.audioStatus.statusBufferSize && ! main.audioStatus.followServerBufferSize())
-            main.audioStatus.refreshAudioStatus();
+    auto* device = main.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || ! runsOnSoundServer (*device))
+        return;
+    if (device->getCurrentBufferSizeSamples() != main.audioStatus.statusBufferSize && ! main.audioStatus.followServerBufferSize())
+        main.audioStatus.refreshAudioStatus();
+    // The engine is prepared again only for a size past its blocks, but its output delay (which
+    // the picture of a video waits for) is the server's as it runs now, a smaller size's too;
+    // read at each look, it also takes port latencies the server settles after the size.
+    main.engine.followOutputLatency (*device);
 }
 
 void MainHeartbeatHost::offerAudioDiagnostics() { main.setupControl.offerAudioDiagnostics(); }

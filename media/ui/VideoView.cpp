@@ -88,6 +88,10 @@ bool VideoView::pollFrame()
     }
     frameTime = decoded.pts;
     repaint();
+    // The frame is due now: painted at once rather than with the window's next batch of
+    // repaints, which would put the picture up to one of those periods behind the sound.
+    if (auto* peer = getPeer(); peer != nullptr && isShowing())
+        peer->performAnyPendingRepaintsNow();
     return true;
 }
 

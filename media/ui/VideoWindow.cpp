@@ -335,10 +335,16 @@ void VideoWindow::seekPicture (double target, double now)
 void VideoWindow::synchronise (double now, double p, bool playing)
 {
     bool jumped = false;
+    // The sound stands while the player still plays (the engine prepared again for a larger
+    // buffer, a decoder that fell behind): the player's position has moved less than a fifth of
+    // the time since the last tick. The picture waits with it.
+    bool soundStands = false;
     if (lastTickTime > 0.0)
     {
-        const double expected = lastPlayerPosition + (wasPlaying ? now - lastTickTime : 0.0);
+        const double elapsed = now - lastTickTime;
+        const double expected = lastPlayerPosition + (wasPlaying ? elapsed : 0.0);
         jumped = over (std::abs (p - expected), 0.3);
+        soundStands = wasPlaying && playing && ! jumped && over (elapsed, 0.03) && under (p - lastPlayerPosition, 0.2 * elapsed);
     }
     lastPlayerPosition = p;
     lastTickTime = now;
@@ -384,6 +390,8 @@ void VideoWindow::synchronise (double now, double p, bool playing)
 
     if (! control.isPlaying())
     {
+        if (soundStands)
+            return;
         if (over (off, 0.1))
         {
             catchUpSeeks = 1;
@@ -393,6 +401,12 @@ void VideoWindow::synchronise (double now, double p, bool playing)
         control.setRate (1.0);
         control.play();
         lastPlayTime = now;
+        return;
+    }
+
+    if (soundStands)
+    {
+        control.pause();
         return;
     }
 
@@ -408,16 +422,21 @@ void VideoWindow::synchronise (double now, double p, bool playing)
         return;
     }
 
+    // The picture stays at normal speed while it is within half a frame of a 25 fps video of the
+    // sound; a correction runs until it is within a fifth of that.
+    constexpr double toleratedDrift = 0.02, settledDrift = 0.005;
     double next = 1.0;
-    if (under (off, 0.02))
+    if (under (off, settledDrift))
         next = 1.0;
-    else if (under (off, 0.06) && rate == 1.0)
+    else if (under (off, toleratedDrift) && rate == 1.0)
         next = 1.0;
     else if ((drift > 0.0 && rate > 1.0) || (drift < 0.0 && rate < 1.0))
         next = 1.0;
     else
     {
-        const double step = over (off, 0.3) ? 0.15 : 0.05;
+        // A larger drift (the sound held up while the engine was prepared for a larger buffer,
+        // say) is taken back at the larger step, within about a second and a half.
+        const double step = over (off, 0.1) ? 0.15 : 0.05;
         next = drift > 0.0 ? 1.0 - step : 1.0 + step;
     }
     if (next != rate)

@@ -344,3 +344,78 @@ TEST_F (HardwareWindowJack, a_larger_buffer_size_set_at_the_server_is_followed_a
     }
     probe.close();
 }
+
+// Pins the output delay kept from the largest setup the server ran: after 4096 frames and back to
+// 256 the Video window held the picture about a quarter of a second behind the sound. The delay
+// it reads through the Media window's host follows each size the engine follows, down as well.
+TEST_F (HardwareWindowJack, the_pictures_delay_follows_the_servers_buffer_size_down_as_well_as_up)
+{
+    main = std::make_unique<MainComponent>();
+    if (main->hardware.currentHardware != HardwareSetup { { { "system", 2, 2 } }, "system" })
+    {
+        main->hardware.applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
+        ASSERT_TRUE (testkit::pumpPostedCalls());
+    }
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return main->audioStatus.statusText().startsWith ("256 smp"); },
+                                     10000))
+        << main->audioStatus.statusText();
+    auto& engine = main->engine;
+    auto* device = main->deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+
+    // A long take playing: the delay is only counted while the player plays something.
+    auto take = std::make_shared<RetroRecorder::Take>();
+    take->rate = 1000.0;
+    take->buffer.setSize (2, 200000);
+    take->buffer.clear();
+    engine.takeHolder = take;
+    engine.takeSource.store (take.get());
+    engine.mediaPlaying.store (true);
+    const auto host = main->mediaControl.makeRecorderHost();
+    ASSERT_NE (host.outputDelaySeconds, nullptr);
+    const double rate = engine.sampleRate;
+    ASSERT_GT (rate, 0.0);
+    const auto delayFrames = [&]
+    { return host.outputDelaySeconds() * rate; };
+    /** What the device reports for the size it runs at now, with the media path's own delay. */
+    const auto reported = [&]
+    { return (double) (engine.mediaPathLatency + std::max (0, device->getOutputLatencyInSamples()) + device->getCurrentBufferSizeSamples()); };
+    /** The delay is the reported one less the time since the latest block started: at most a block less. */
+    const auto fitsTheDevice = [&]
+    {
+        const double d = delayFrames(), r = reported();
+        return d <= r + 0.5 && d >= r - device->getCurrentBufferSizeSamples() - 0.5;
+    };
+
+    const double fresh = reported();
+    EXPECT_GE (fresh, 512.0);
+    EXPECT_TRUE (fitsTheDevice()) << delayFrames() << " frames, the device " << fresh;
+
+    ASSERT_EQ (std::system ("jack_bufsize 4096 >/dev/null 2>&1"), 0);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return engine.currentBlockMax.load() >= 4096; },
+                                     5000))
+        << "the engine follows the larger size";
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return delayFrames() >= fresh + 3840.0 && fitsTheDevice(); },
+                                     3000))
+        << delayFrames();
+
+    ASSERT_EQ (std::system ("jack_bufsize 256 >/dev/null 2>&1"), 0);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return main->audioStatus.statusText().startsWith ("256 smp"); },
+                                     5000))
+        << main->audioStatus.statusText();
+    // Within two looks of the heartbeat (twice a second) the delay is the fresh start's again.
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return delayFrames() <= fresh + 0.5; },
+                                     1500))
+        << delayFrames() << " frames, " << fresh << " at the start";
+    EXPECT_EQ (reported(), fresh);
+    EXPECT_TRUE (fitsTheDevice()) << delayFrames() << " frames, the device " << reported();
+    EXPECT_GE (engine.currentBlockMax.load(), 4096) << "a smaller size needs no new buffers";
+
+    // The engine keeps the take until the window goes: the audio thread may still be reading it.
+    engine.mediaPlaying.store (false);
+}

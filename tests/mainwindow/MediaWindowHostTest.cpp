@@ -4,8 +4,10 @@
 // through the engine from the song table.
 #include "MainFixture.h"
 #include "common/base/DataFolders.h"
+#include "engine/core/OfflineAudioDevice.h"
 #include "media/ui/RecorderContent.h"
 #include "media/ui/RecorderWindow.h"
+#include "platform/HostClock.h"
 #include "tests/support/MessagePump.h"
 #include "ui/strip/state/RouteNames.h"
 
@@ -69,6 +71,50 @@ TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoD
     main->engine.mediaPathLatency = 480;
     EXPECT_EQ (host.outputDelaySeconds(), 0.0) << "nothing plays";
     EXPECT_EQ (host.retroSources().front().id, 0);
+}
+
+namespace
+{
+std::atomic<uint64_t> stoodClock { 0 };
+uint64_t stoodClockTicks() noexcept { return stoodClock.load(); }
+} // namespace
+
+// The player's position moves once a block: the delay the Video window subtracts from it is the
+// output delay less the time since the latest block started, at most a block less.
+TEST_F (MediaHostWindow, theDelayWhilePlayingCountsTheTimeSinceTheLatestBlockStarted)
+{
+    auto& engine = main->engine;
+    main->deviceManager.removeAudioCallback (&engine); // this test's clock alone moves the blocks
+    OfflineAudioDevice device (2, 2, 48000.0, 1024, 512);
+    engine.audioDeviceAboutToStart (&device);
+    engine.mediaPathLatency = 480;
+    auto take = std::make_shared<RetroRecorder::Take>();
+    take->rate = 48000.0;
+    take->buffer.setSize (2, 4800);
+    engine.takeHolder = take;
+    engine.mediaPlaying.store (true);
+    engine.setTickSource (&stoodClockTicks);
+    const auto host = main->mediaControl.makeRecorderHost();
+    const double path = (480.0 + 512.0 + 1024.0) / 48000.0;
+
+    struct Case
+    {
+        double sinceBlockMs, delayMs;
+    };
+    // A block of 1024 frames is 21.33 ms; a device that has stopped calling adds no more.
+    for (const auto c : { Case { 0.0, path * 1000.0 }, Case { 5.0, path * 1000.0 - 5.0 }, Case { 21.0, path * 1000.0 - 21.0 },
+                          Case { 500.0, path * 1000.0 - 1024.0 / 48.0 } })
+    {
+        const uint64_t blockStart = 7'000'000'000ull;
+        engine.previousCallbackTicks.store (blockStart);
+        stoodClock.store (blockStart + (uint64_t) (c.sinceBlockMs * 1.0e6));
+        EXPECT_NEAR (host.outputDelaySeconds() * 1000.0, c.delayMs, 1.0e-6) << c.sinceBlockMs << " ms after the block started";
+    }
+    engine.previousCallbackTicks.store (0);
+    EXPECT_NEAR (host.outputDelaySeconds(), path, 1.0e-12) << "no block yet";
+    engine.mediaPlaying.store (false);
+    EXPECT_EQ (host.outputDelaySeconds(), 0.0) << "nothing plays";
+    engine.setTickSource (&platform::HostClock::nowTicks);
 }
 
 TEST_F (MediaHostWindow, showRaisesOneWindowClosingHidesItWhilePinnedAndDeletesItOtherwise)

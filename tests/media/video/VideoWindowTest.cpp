@@ -295,20 +295,27 @@ TEST (VideoFollowStep, speedFollowsTheDriftWithBothPlaying)
     {
         double drift, rateBefore, rateAfter;
     };
+    // Normal speed within half a frame of a 25 fps video (0.02 s); a correction runs until the
+    // picture is within 0.005 s, at the larger step beyond 0.1 s.
     const Case cases[] = {
-        { -0.04, 1.0, 1.0 },
-        { -0.05, 1.0, 1.0 },
+        { -0.015, 1.0, 1.0 },
+        { 0.019, 1.0, 1.0 },
+        { -0.025, 1.0, 1.05 },
         { -0.07, 1.0, 1.05 },
+        { -0.11, 1.0, 1.15 },
+        { 0.2, 1.0, 0.85 },
+        { 0.09, 0.85, 0.95 },
         { -0.4, 1.0, 1.15 },
-        { 0.07, 1.0, 0.95 },
+        { 0.025, 1.0, 0.95 },
         { 0.4, 1.0, 0.85 },
-        { -0.01, 1.05, 1.0 },
+        { -0.004, 1.05, 1.0 },
+        { -0.01, 1.05, 1.05 },
         { -0.04, 1.05, 1.05 },
         { 0.03, 1.05, 1.0 },
         { -0.03, 0.95, 1.0 },
         { -0.5, 1.05, 1.15 },
         { 0.5, 0.95, 0.85 },
-        { -0.019, 1.15, 1.0 },
+        { -0.019, 1.15, 1.05 },
     };
     for (const auto& c : cases)
     {
@@ -365,6 +372,48 @@ TEST (VideoFollowStep, pausedPlayerSeeksThePictureAtMostEveryThreeTenths)
         for (const auto t : picture.seeks)
             EXPECT_DOUBLE_EQ (t, p);
     }
+}
+
+// Pins a picture that ran on while the sound stood (the engine prepared again for a larger
+// buffer): it came back early by the length of the pause.
+TEST (VideoFollowStep, thePictureWaitsWhileTheSoundStandsAndGoesOnWithIt)
+{
+    VideoWindow window;
+    FakePicture picture;
+    picture.install (window);
+    double now = 200.0, p = 40.0;
+    settle (window, now, p, true);
+    picture.playing = true;
+    picture.position = p;
+    window.synchronise (now, p, true);
+    ASSERT_TRUE (picture.playing);
+
+    // The player plays on, but its position stands for four ticks: the picture waits.
+    for (int i = 0; i < 4; ++i)
+    {
+        now += 0.05;
+        window.synchronise (now, p, true);
+        EXPECT_FALSE (picture.playing) << "tick " << i;
+    }
+    EXPECT_EQ (picture.pauses, 1);
+    EXPECT_EQ (picture.plays, 0);
+    EXPECT_TRUE (picture.seeks.empty());
+    EXPECT_TRUE (picture.rates.empty());
+
+    // The sound goes on from where it stood, and the picture with it, without a seek.
+    now += 0.05, p += 0.05;
+    window.synchronise (now, p, true);
+    EXPECT_TRUE (picture.playing);
+    EXPECT_EQ (picture.plays, 1);
+    EXPECT_TRUE (picture.seeks.empty());
+
+    // A position that moves at a tenth of the speed stands as well; at half the speed it plays.
+    now += 0.05, p += 0.005;
+    window.synchronise (now, p, true);
+    EXPECT_FALSE (picture.playing);
+    now += 0.05, p += 0.025;
+    window.synchronise (now, p, true);
+    EXPECT_TRUE (picture.playing);
 }
 
 TEST (VideoFollowStep, aJumpSeeksAheadAndOneCatchUpSeekFollowsALateArrival)
