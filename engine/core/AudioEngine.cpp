@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -132,6 +133,12 @@ void AudioEngine::prepareChannelBuffers (EngineChannel& c)
     }
 }
 
+void AudioEngine::readOutputLatency (juce::AudioIODevice& device)
+{
+    const int64_t samples = (int64_t) std::max (0, device.getOutputLatencyInSamples()) + std::max (0, device.getCurrentBufferSizeSamples());
+    outputLatency.store ((int32_t) std::min<int64_t> (samples, std::numeric_limits<int32_t>::max()));
+}
+
 //==============================================================================
 void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
@@ -147,7 +154,10 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     tapRate.store (sampleRate);
     currentRate.store (sampleRate);
     currentBlockMax.store (blockMax);
-    outputLatency.store (std::max (0, device != nullptr ? device->getOutputLatencyInSamples() : 0) + bufferSize);
+    if (device != nullptr)
+        readOutputLatency (*device);
+    else
+        outputLatency.store (0);
 
     inputMap.fill (-1);
     outputMap.fill (-1);

@@ -562,7 +562,14 @@ public:
     std::atomic<int64_t> mediaUnderrunBlocks { 0 };
     float playerGain = 1.0f;
     int32_t mediaPathLatency = 0;
+    /** The device's output latency and its buffer now, in samples: what the picture of a video
+        song waits for. Set when the device starts and again whenever the sound server's buffer
+        changes (readOutputLatency); anyone reads. */
     std::atomic<int32_t> outputLatency { 0 };
+    /** Reads outputLatency afresh from the device: its reported output latency plus its buffer
+        as they are now, so a smaller buffer after a larger one is followed without a restart.
+        Message thread, or the device's start. */
+    void readOutputLatency (juce::AudioIODevice& device);
     std::array<std::atomic<int32_t>, numPlayerOutputs> playerOutIds;
     juce::AudioBuffer<float> mediaBus;
     double mediaReadPos = 0.0;
