@@ -583,6 +583,9 @@ public:
     std::atomic<int64_t> mediaUnderrunBlocks { 0 };
     float playerGain = 1.0f;
     int32_t mediaPathLatency = 0;
+    /** The device's output latency and its buffer now, in samples: what the picture of a video
+        song waits for. Set when the device starts and again whenever the sound server's buffer
+        changes (followOutputLatency); anyone reads. */
     std::atomic<int32_t> outputLatency { 0 };
     std::array<std::atomic<int32_t>, numPlayerOutputs> playerOutIds;
     juce::AudioBuffer<float> mediaBus;

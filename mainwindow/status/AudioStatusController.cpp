@@ -37,6 +37,8 @@ bool AudioStatusController::followServerBufferSize()
     auto* device = deviceManager.getCurrentAudioDevice();
     if (device == nullptr || ! runsOnSoundServer (*device))
         return false;
+    // The picture of a video song waits for the latency the server has now, smaller or larger.
+    engine.followOutputLatency (*device);
     const int size = device->getCurrentBufferSizeSamples();
     if (size <= engine.currentBlockMax.load())
         return false;

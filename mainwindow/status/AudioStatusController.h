@@ -30,7 +30,9 @@ public:
     /** A sound server's buffer size may grow under the running device (jack_bufsize) past the
         blocks the engine was prepared for, which it would answer with silence: the engine is
         prepared again for the new size (taken off the device for that moment) and the status
-        bar says so. True when it was. Message thread. */
+        bar says so. True when it was. In every case the engine's output latency is read again,
+        so that what waits for the sound (a video's picture) follows a smaller buffer too.
+        Message thread. */
     bool followServerBufferSize();
     /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
     static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);

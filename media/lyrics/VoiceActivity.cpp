@@ -2,7 +2,10 @@
 
 #include "media/lyrics/SongAudio.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Karaoke
@@ -11,6 +14,125 @@ namespace
 {
 constexpr float silenceDb = -90.0f;
 constexpr double bedShare = 0.1;
+
+// The spectrum of each 10 ms frame on its own samples (Hann, zero-padded to 256 points), so a
+// frame holds nothing of its neighbours and the voice's start and end keep to the frame.
+constexpr int fftOrder = 8;
+constexpr int fftSize = 1 << fftOrder;
+// Bands of at least two bins (62.5 Hz each) over the 120 Hz to 7 kHz the song was filtered to;
+// bands 1 to 9 are the speech band.
+constexpr std::array<double, 13> bandEdgesHz { 120, 250, 400, 600, 850, 1150, 1500, 2000, 2600, 3300, 4200, 5400, 7000 };
+constexpr size_t numBands = bandEdgesHz.size() - 1;
+constexpr size_t firstSpeechBand = 1, endSpeechBand = 10;
+/** A band's bed is the level the quietest fifth of the sounding frames stays below in it. */
+constexpr double bandBedShare = 0.2;
+/** The frame's gain over the bed is read in the bands the bed sounds in (within 20 dB of its
+    loudest band): the gain the lowest quarter of them stays below, so that the bands the voice
+    fills do not count and a bed that swells (a tremolo, a fade) is followed as a whole. */
+constexpr double gainBandShare = 0.01, gainRankShare = 0.25;
+/** No frame's gain counts above the one three quarters of the frames stay below. */
+constexpr double gainCapShare = 0.75;
+/** The gain is read from the frame and its neighbours: five frames, 50 ms. */
+constexpr int gainFrames = 2;
+/** A band with (next to) no bed counts a bed 40 dB under the loudest one. */
+constexpr double emptyBandShare = 1.0e-4;
+/** A voice lasts at least 30 ms; gaps of at most 20 ms inside it are voice. One shorter than
+    100 ms with no other voice within 300 ms of it is a moment of the bed, not a syllable. */
+constexpr size_t shortestVoiceFrames = 3, longestGapFrames = 2, shortestLoneVoiceFrames = 10, loneGapFrames = 30;
+
+using Bands = std::array<float, numBands>;
+
+std::vector<Bands> bandPowers (const std::vector<float>& samples, size_t frameSamples)
+{
+    juce::dsp::FFT fft (fftOrder);
+    std::vector<float> window (frameSamples), data (2 * fftSize);
+    for (size_t i = 0; i < frameSamples; ++i)
+        window[i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * ((double) i + 0.5) / (double) frameSamples));
+    std::array<std::pair<int, int>, numBands> bins {};
+    for (size_t b = 0; b < numBands; ++b)
+        bins[b] = { (int) std::ceil (bandEdgesHz[b] * fftSize / recognitionRateHz), (int) std::ceil (bandEdgesHz[b + 1] * fftSize / recognitionRateHz) };
+
+    std::vector<Bands> powers;
+    powers.reserve (samples.size() / frameSamples + 1);
+    for (size_t at = 0; at + frameSamples <= samples.size(); at += frameSamples)
+    {
+        std::fill (data.begin(), data.end(), 0.0f);
+        for (size_t i = 0; i < frameSamples; ++i)
+            data[i] = std::isfinite (samples[at + i]) ? samples[at + i] * window[i] : 0.0f;
+        fft.performFrequencyOnlyForwardTransform (data.data(), true);
+        Bands bands {};
+        for (size_t b = 0; b < numBands; ++b)
+            for (int k = bins[b].first; k < bins[b].second; ++k)
+                bands[b] += data[(size_t) k] * data[(size_t) k];
+        powers.push_back (bands);
+    }
+    return powers;
+}
+
+/** The value the given share of the values stays below (the values are reordered). */
+float shareOf (std::vector<float>& values, double share)
+{
+    const auto nth = values.begin() + (ptrdiff_t) ((double) (values.size() - 1) * share);
+    std::nth_element (values.begin(), nth, values.end());
+    return *nth;
+}
+
+/** Runs of voice shorter than shortestVoiceFrames go; gaps of at most longestGapFrames close. */
+void keepSteadyVoice (std::vector<bool>& voiced)
+{
+    const size_t n = voiced.size();
+    for (size_t f = 0; f < n;)
+    {
+        if (voiced[f])
+        {
+            ++f;
+            continue;
+        }
+        size_t end = f;
+        while (end < n && ! voiced[end])
+            ++end;
+        if (f > 0 && end < n && end - f <= longestGapFrames)
+            std::fill (voiced.begin() + (ptrdiff_t) f, voiced.begin() + (ptrdiff_t) end, true);
+        f = end;
+    }
+    for (size_t f = 0; f < n;)
+    {
+        if (! voiced[f])
+        {
+            ++f;
+            continue;
+        }
+        size_t end = f;
+        while (end < n && voiced[end])
+            ++end;
+        if (end - f < shortestVoiceFrames)
+            std::fill (voiced.begin() + (ptrdiff_t) f, voiced.begin() + (ptrdiff_t) end, false);
+        f = end;
+    }
+    // The runs left, as [start, end) frames: a short one alone goes.
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t f = 0; f < n;)
+    {
+        if (! voiced[f])
+        {
+            ++f;
+            continue;
+        }
+        size_t end = f;
+        while (end < n && voiced[end])
+            ++end;
+        runs.push_back ({ f, end });
+        f = end;
+    }
+    for (size_t r = 0; r < runs.size(); ++r)
+    {
+        const auto [from, to] = runs[r];
+        const bool nearBefore = r > 0 && from - runs[r - 1].second <= loneGapFrames;
+        const bool nearAfter = r + 1 < runs.size() && runs[r + 1].first - to <= loneGapFrames;
+        if (to - from < shortestLoneVoiceFrames && ! nearBefore && ! nearAfter)
+            std::fill (voiced.begin() + (ptrdiff_t) from, voiced.begin() + (ptrdiff_t) to, false);
+    }
+}
 } // namespace
 
 VoiceActivity::VoiceActivity (const std::vector<float>& samples)
@@ -30,13 +152,71 @@ VoiceActivity::VoiceActivity (const std::vector<float>& samples)
     if (levelDb.empty())
         return;
     auto sorted = levelDb;
-    const auto nth = sorted.begin() + (ptrdiff_t) ((double) (sorted.size() - 1) * bedShare);
-    std::nth_element (sorted.begin(), nth, sorted.end());
-    bed = *nth;
-    const float threshold = std::max (bed + marginDb, floorDb);
-    voiced.reserve (levelDb.size());
-    for (const float db : levelDb)
-        voiced.push_back (db > threshold);
+    bed = shareOf (sorted, bedShare);
+
+    // The bed's own spectrum: in each band, the level the quietest fifth of the frames that
+    // sound at all stays below.
+    const auto powers = bandPowers (samples, frameSamples);
+    Bands bedPower {};
+    std::vector<float> column;
+    column.reserve (powers.size());
+    for (size_t b = 0; b < numBands; ++b)
+    {
+        column.clear();
+        for (size_t f = 0; f < powers.size(); ++f)
+            if (levelDb[f] > silenceDb)
+                column.push_back (powers[f][b]);
+        bedPower[b] = column.empty() ? 0.0f : shareOf (column, bandBedShare);
+    }
+    const double loudestBed = *std::max_element (bedPower.begin(), bedPower.end());
+    std::vector<size_t> gainBands;
+    for (size_t b = 0; b < numBands; ++b)
+        if (bedPower[b] >= loudestBed * gainBandShare)
+            gainBands.push_back (b);
+    for (auto& p : bedPower)
+        p = (float) std::max ((double) p, std::max (loudestBed * emptyBandShare, 1.0e-12));
+    const auto gainRank = (size_t) ((double) gainBands.size() * gainRankShare);
+
+    // A frame is voice when its speech band stands marginDb over the bed as loud as the bed is
+    // in that frame, and the frame is louder than the floor.
+    const double excessShare = std::pow (10.0, marginDb / 10.0) - 1.0;
+    voiced.assign (levelDb.size(), false);
+    std::vector<float> gains (gainBands.size()), frameGain (powers.size(), 0.0f), sounding;
+    for (size_t f = 0; f < powers.size(); ++f)
+    {
+        if (levelDb[f] <= floorDb || gainBands.empty())
+            continue;
+        const size_t from = f >= (size_t) gainFrames ? f - (size_t) gainFrames : 0;
+        const size_t to = std::min (powers.size(), f + (size_t) gainFrames + 1);
+        for (size_t i = 0; i < gainBands.size(); ++i)
+        {
+            double sum = 0.0;
+            for (size_t k = from; k < to; ++k)
+                sum += powers[k][gainBands[i]];
+            gains[i] = (float) (sum / (double) (to - from) / bedPower[gainBands[i]]);
+        }
+        std::nth_element (gains.begin(), gains.begin() + (ptrdiff_t) gainRank, gains.end());
+        frameGain[f] = gains[gainRank];
+        sounding.push_back (frameGain[f]);
+    }
+    // A voice in every band the bed sounds in (a chord under a low voice) lifts the frame's gain
+    // with it: no frame's gain is taken above the one most of the song's frames stay below.
+    const double mostGain = sounding.empty() ? 1.0 : shareOf (sounding, gainCapShare);
+    for (size_t f = 0; f < powers.size(); ++f)
+    {
+        if (frameGain[f] <= 0.0f)
+            continue;
+        const double gain = std::min ((double) frameGain[f], mostGain);
+        double over = 0.0, under = 0.0;
+        for (size_t b = firstSpeechBand; b < endSpeechBand; ++b)
+        {
+            const double expected = gain * bedPower[b];
+            over += std::max (0.0, (double) powers[f][b] - expected);
+            under += expected;
+        }
+        voiced[f] = over > excessShare * under;
+    }
+    keepSteadyVoice (voiced);
 }
 
 std::pair<size_t, size_t> VoiceActivity::framesOf (double startSeconds, double endSeconds) const

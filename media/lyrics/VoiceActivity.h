@@ -1,10 +1,16 @@
 #pragma once
 
-// Where a song made ready for recognition (16 kHz mono, SongAudio.h) holds a voice: its level in
-// frames of 10 ms against the bed under it (the level the quietest tenth of the frames stays
-// below, or -90 dBFS in silence). A frame is voiced 6 dB above the bed and above -55 dBFS. What
-// the recogniser's word times are checked against: a word with no voice under it is noise, and
-// one whose span runs seconds before or after the voice is trimmed to it. Any thread.
+// Where a song made ready for recognition (16 kHz mono, SongAudio.h) holds a voice, in frames of
+// 10 ms, against the bed under it (a beat, noise, a chord). The bed's own spectrum is what each
+// band of 120 Hz to 7 kHz stays above in only the quietest fifth of the sounding frames; each
+// frame reads how loud the bed is at that moment from the bands the bed sounds in (the lowest
+// quarter of their gains, over 50 ms, and no more than the gain three quarters of the frames
+// stay below), so a bed that swells (a tremolo, a fade in) is not taken for a voice. A frame is
+// voiced when its speech band (250 Hz to 4.2 kHz) stands 6 dB above the bed as loud as it is
+// then, and the frame is above -55 dBFS; a voice lasts at least 30 ms, and gaps of 20 ms inside
+// it are voice. What the recogniser's word times are checked against: a word with no voice under
+// it is noise, and one whose span runs before or after the voice, or across a pause, is trimmed
+// to it. Any thread.
 
 #include <optional>
 #include <utility>
@@ -30,6 +36,7 @@ public:
     std::vector<std::pair<double, double>> stretchesWithin (double startSeconds, double endSeconds, double joinSeconds) const;
     /** How long the voice sounds within the span, in whole frames (seconds). */
     double voicedSecondsWithin (double startSeconds, double endSeconds) const;
+    /** The level the quietest tenth of the frames stays below (dBFS; -90 in silence). */
     float bedDb() const { return bed; }
 
 private:

@@ -133,7 +133,10 @@ void TakeRecorder::start()
     auto channels = armedList ? env.armedChannels() : std::vector<TakeChannel> {};
     if (armedList && channels.empty())
     {
-        const auto text = tr ("No channel is armed for recording. Press the R key of the channels to record, then press REC again.");
+        // Which strips can be armed: the Master and the Media channel look like outputs, yet
+        // record as any other channel does.
+        const auto text = tr ("No channel is armed for recording. Press the R key of the channels to record, then press REC again.") + " "
+                          + tr ("Every channel with an R key can be armed, the Master and the Media channel among them.");
         listener.takeStatus (text, true);
         listener.takeBox (true, tr ("Nothing to record"), text);
         return;

@@ -633,23 +633,10 @@ void Content::seekToFrame (int64_t frame)
     host.mediaInput->mediaPosition.store (frame);
 }
 
-void Content::timerCallback()
+void Content::showTransportState()
 {
-    auto* engine = host.mediaInput;
-    const bool loaded = isCurrentSongLoaded();
-
-    video.followVideo();
-    video.updateVideoToggle();
-    player.settlePendingPlay();
-    if (const auto shown = statusLine.textAt (juce::Time::getMillisecondCounterHiRes()); shown != statusLabel.getText())
-        statusLabel.setText (shown, juce::dontSendNotification);
-
-    updateOutputsKey();
-    playKey.setToggleState (playerPlaying(), juce::dontSendNotification);
-
-    // Transport display.
     LcdState state;
-    if (loaded && ! currentSongFailed())
+    if (isCurrentSongLoaded() && ! currentSongFailed())
     {
         const auto [frames, rate] = loadedLength();
         const double length = rate > 0.0 ? (double) frames / rate : 0.0;
@@ -664,8 +651,25 @@ void Content::timerCallback()
         state.timeText = formatMinSec (0.0);
     if (recorder.isRecordingTakes())
         state = recordingLcdState (recorder.takes->seconds(), host.maxRecordSeconds != nullptr ? host.maxRecordSeconds() : 0.0);
-    state.recText = tr ("REC: ") + sourceBox.getText() + "   " + recorder.takeFormatLabel();
+    state.recText = tr ("RETRO: ") + sourceBox.getText() + "   " + recorder.takeFormatLabel();
     lcd.show (state);
+}
+
+void Content::timerCallback()
+{
+    auto* engine = host.mediaInput;
+    const bool loaded = isCurrentSongLoaded();
+
+    video.followVideo();
+    video.updateVideoToggle();
+    player.settlePendingPlay();
+    if (const auto shown = statusLine.textAt (juce::Time::getMillisecondCounterHiRes()); shown != statusLabel.getText())
+        statusLabel.setText (shown, juce::dontSendNotification);
+
+    updateOutputsKey();
+    playKey.setToggleState (playerPlaying(), juce::dontSendNotification);
+
+    showTransportState();
 
     if (engine != nullptr)
         meter.pushPeaks (engine->mediaPeakL.load(), engine->mediaPeakR.load());

@@ -137,6 +137,9 @@ public:
     void resetWindow();
     /** Saves the column layout once columnTicks reached a second of quiet. */
     void timerColumns();
+    /** Hands the transport display what plays or records now: every timer tick, and at once
+        when a take starts or ends, so the display never shows a take that is over. */
+    void showTransportState();
 
     // ---- transport ---------------------------------------------------------------------------
     void playOrPause();

@@ -89,6 +89,7 @@ void TakesSection::takeRunning (bool on)
     if (! on)
         content.rebuildSourceBox();
     content.recKey.repaint();
+    content.showTransportState();
 }
 
 void TakesSection::takeWave (bool reset)

@@ -26,7 +26,7 @@ LcdLineSplit lcdLineSplit (int lineWidth, const juce::String& titleText, const j
     LcdLineSplit split;
     const juce::Font recFont (recFontHeight);
     const int most = width * 3 / 5;
-    split.recShown = withoutPrefix (recText, tr ("REC: "), needs (recFont, recText) <= most);
+    split.recShown = withoutPrefix (recText, tr ("RETRO: "), needs (recFont, recText) <= most);
     split.recWidth = recText.isEmpty() ? 0 : std::min (needs (recFont, split.recShown), most);
     split.titleWidth = std::max (width - split.recWidth - (split.recWidth > 0 ? lineGap : 0), 0);
     split.titleShown = withoutPrefix (titleText, tr ("NOW PLAYING: "), needs (juce::Font (titleFontHeight, juce::Font::bold), titleText) <= split.titleWidth);
@@ -66,7 +66,7 @@ LcdState recordingLcdState (double elapsed, double limit)
 TransportLcd::TransportLcd()
 {
     setTitle (tr ("Transport display"));
-    setTooltip (tr ("The time of the song or of the recording, the song and the recording source."));
+    setTooltip (tr ("The time of the song or of the recording, the song, the source Retrospective Record keeps (RETRO) and the format of takes."));
     setInterceptsMouseClicks (false, false);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // RecorderUi::TransportLcd: the Media window's transport display: the large
-// time, the length and time left, what plays (or "Recording") and the
-// recording source, over a progress bar. It holds only what the window's
+// time, the length and time left, what plays (or "Recording"), the source
+// the retrospective buffer holds and the take format, over a progress bar. It holds only what the window's
 // timer hands it through show(), which stores and repaints only on a change.
 // Message thread.
 
@@ -26,7 +26,7 @@ struct LcdState
 /** How the display's second line, lineWidth pixels wide, is shared: the recording text takes the
     width it needs in the display's 10-pixel font (up to three fifths of the line), so its source,
     format and channels read whole; the song's title takes the rest and ends in an ellipsis when
-    it is longer. A narrow display leaves out the leading "REC: " and "NOW PLAYING: " before it
+    it is longer. A narrow display leaves out the leading "RETRO: " and "NOW PLAYING: " before it
     cuts the rest, so the source, the format and the song's own name come first. */
 struct LcdLineSplit
 {

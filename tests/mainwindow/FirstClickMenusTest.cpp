@@ -271,6 +271,120 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
     main->panels[PanelNames::mediaWindow].reset();
 }
 
+// Regression: a right click on REC whose menu came late (a busy machine, the window manager
+// slow to answer) opened that menu after the user had gone on and started the next take; the
+// click that was to stop the take then only closed the menu, and the take ran on. A press after
+// the right click drops the menu it asked for. Each round through real X events: a take started
+// and stopped by clicks, the display following it at once, REC's menu within 1.5 s, a right
+// click given up by a click on REC, and a click on a row of the song table taken.
+TEST_F (FirstClickMenus, everyClickOnRecCountsAndTheDisplayFollowsTheTake)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+    std::unique_ptr<xdesktop::Openbox> openbox;
+    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
+    {
+        openbox = std::make_unique<xdesktop::Openbox>();
+        ASSERT_TRUE (openbox->isRunning());
+    }
+    main = std::make_unique<MainComponent>();
+    MainFrame frame (*main);
+    ASSERT_TRUE (bringToFocus (frame));
+    auto* strip = findStrip (*main, ChannelStrip::Audio, 1);
+    ASSERT_NE (strip, nullptr);
+    strip->faderSection.armButton.triggerClick();
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    main->mediaControl.showRecorder (true);
+    ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
+    auto& media = *main->panels[PanelNames::mediaWindow];
+    media.setTopLeftPosition (600, 300);
+    auto& content = *main->mediaControl.recorderContent();
+    content.recorder.takeFreeBytes = [] (const juce::File&)
+    { return (int64_t) 100 << 30; };
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return holdsTheFocus (media); },
+                                     20000));
+    ASSERT_TRUE (heldStill (media));
+
+    const auto recording = [&]
+    { return content.recorder.isRecordingTakes(); };
+    // The display shows a take exactly while one runs, checked at every turn of the wait.
+    bool displayBehind = false;
+    const auto waitForTake = [&] (bool on)
+    {
+        return testkit::pumpUntil ([&]
+                                   {
+                                       displayBehind = displayBehind || content.lcd.recording != recording();
+                                       return recording() == on; },
+                                   2000);
+    };
+    const auto stopTake = [&]
+    {
+        if (recording())
+            content.finishTakes();
+    };
+
+    const auto seed = juce::Time::getMillisecondCounter();
+    juce::Random random ((juce::int64) seed);
+    SCOPED_TRACE ("seed " + juce::String (seed));
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        ASSERT_TRUE (clickOn (content.recKey, 1));
+        EXPECT_TRUE (waitForTake (true)) << "the click that starts a take was lost: " << content.statusLabel.getText();
+        testkit::pumpFor (300 + random.nextInt (900));
+        ASSERT_TRUE (clickOn (content.recKey, 1));
+        EXPECT_TRUE (waitForTake (false)) << "the click that stops a take was lost";
+        stopTake();
+        EXPECT_FALSE (displayBehind) << "the display showed a take that was not running, or missed one that was";
+
+        // A right click the user gives up on at once with a click on REC: the take starts, no
+        // menu comes over it, and the next click stops it.
+        testkit::pumpFor (random.nextInt (400));
+        ASSERT_TRUE (clickOn (content.recKey, 3));
+        ASSERT_TRUE (clickOn (content.recKey, 1));
+        EXPECT_TRUE (waitForTake (true)) << "the click after a right click was lost";
+        testkit::pumpFor (WindowSettle::longestWaitMs + 500);
+        EXPECT_EQ (openMenuWindow(), nullptr) << "the menu given up on opened over the take";
+        ASSERT_TRUE (clickOn (content.recKey, 1));
+        EXPECT_TRUE (waitForTake (false)) << "the click that stops the take was lost";
+        stopTake();
+        ASSERT_TRUE (closeMenus());
+
+        // REC's menu right after the take, within 1.5 s.
+        testkit::pumpFor (random.nextInt (300));
+        ASSERT_TRUE (clickOn (content.recKey, 3));
+        EXPECT_TRUE (testkit::pumpUntil ([]
+                                         { return openMenuWindow() != nullptr; },
+                                         1500))
+            << "no menu within 1.5 s";
+        ASSERT_TRUE (xdesktop::pressKeys ("Escape"));
+        EXPECT_TRUE (testkit::pumpUntil ([]
+                                         { return juce::Component::getCurrentlyModalComponent() == nullptr; },
+                                         5000))
+            << "Escape left the menu open";
+
+        // The song table takes a click on a row (the takes are its rows).
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return content.table.getNumRows() >= 2; },
+                                         5000));
+        const int row = round % 2;
+        content.table.selectRow (1 - row);
+        const auto rowArea = content.table.getRowPosition (row, true).withWidth (60).translated (40, 0);
+        const auto& window = *content.table.getTopLevelComponent();
+        const auto origin = xdesktop::originOf (xdesktop::windowOf (window));
+        const auto at = juce::Point<int> (origin.x, origin.y) + window.getLocalArea (&content.table, rowArea).getCentre();
+        ASSERT_TRUE (xdesktop::movePointer (at.x, at.y - 30) && xdesktop::click (at.x, at.y, 1));
+        EXPECT_TRUE (testkit::pumpUntil ([&]
+                                         { return content.table.getSelectedRow() == row; },
+                                         2000))
+            << "the song table did not take the click on row " << row;
+        testkit::pumpFor (200);
+        ASSERT_TRUE (closeMenus());
+    }
+    main->panels[PanelNames::mediaWindow].reset();
+}
+
 // Regression: now and then a right click on REC showed no menu, and the Escape the user then
 // pressed closed the Media window. Another program's window took the focus for a moment as the
 // menu opened, and the framework closes a menu once the program has lost the focus: the user

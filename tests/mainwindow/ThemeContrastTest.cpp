@@ -377,7 +377,7 @@ TEST_F (NewerWindowsContrast, fixedTextsOfTheHardwarePagesTheEffectDisplaysAndTh
         {
             RecorderUi::TransportLcd lcd;
             auto state = RecorderUi::recordingLcdState (12.0, 0.0);
-            state.recText = "REC: Master   WAV 24-bit";
+            state.recText = "RETRO: Master   WAV 24-bit";
             lcd.show (state);
             lcd.setSize (600, 50);
             const auto image = lcd.createComponentSnapshot (lcd.getLocalBounds(), true, zoom);

@@ -250,7 +250,7 @@ public:
     TransportShot()
     {
         auto state = RecorderUi::songLcdState (playedSeconds, songSeconds, "Paper Moon");
-        state.recText = tr ("REC: ") + "Master   WAV";
+        state.recText = tr ("RETRO: ") + "Master   WAV";
         lcd.show (state);
         for (int k = 0; k < 3; ++k)
             meter.pushPeaks (0.2512f, 0.2f);

@@ -78,16 +78,28 @@ void WindowSettle::dropWaiting()
 WindowSettle::WindowSettle (juce::Component& c, std::function<void()> a, std::function<void()> d,
                             std::unique_ptr<platform::WindowManagerAnswer> wm, int longest)
     : component (&c), action (std::move (a)), dropped (std::move (d)), answer (std::move (wm)), startedAt (juce::Time::getMillisecondCounter()),
-      longestMs ((juce::uint32) juce::jmax (unaskedWaitMs, longest))
+      longestMs ((juce::uint32) juce::jmax (unaskedWaitMs, longest)),
+      askedByPressAt (juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime())
 {
     current = this;
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
     startTimer (checkMs);
 }
 
 WindowSettle::~WindowSettle()
 {
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
     if (current == this)
         current = nullptr;
+}
+
+void WindowSettle::mouseDown (const juce::MouseEvent& e)
+{
+    // The press that asked for the wait from its own mouseDown (the menu bar's) reaches the
+    // program's listeners after that: only a later press drops it. The framework's dispatch
+    // touches nothing of the listener after the call, so the wait may go here.
+    if (current == this && e.mouseDownTime != askedByPressAt)
+        dropWaiting();
 }
 
 bool WindowSettle::windowManagerDone()

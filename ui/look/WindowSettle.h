@@ -22,8 +22,12 @@ class WindowManagerAnswer;
 }
 
 /** Each wait is also deleted at the framework's shutdown, so one still waiting when the
-    program or a test ends is not leaked (its action is then not run). */
+    program or a test ends is not leaked (its action is then not run). A press of any mouse
+    button in any window of the program while a wait runs drops it: the user has gone on (a
+    click on the key itself, the next take, a row), and a menu opened after that press would
+    take the press after it for its own dismissal. */
 class WindowSettle : private juce::Timer,
+                     private juce::MouseListener,
                      private juce::DeletedAtShutdown
 {
 public:
@@ -61,6 +65,7 @@ private:
                   std::unique_ptr<platform::WindowManagerAnswer> answer, int longestMs);
 
     void timerCallback() override;
+    void mouseDown (const juce::MouseEvent&) override;
     bool windowManagerDone();
     void finish (bool run);
 
@@ -70,4 +75,6 @@ private:
     std::unique_ptr<platform::WindowManagerAnswer> answer;
     juce::uint32 startedAt;
     juce::uint32 longestMs;
+    /** The time of the last press when the wait began: the press that asked for it. */
+    juce::Time askedByPressAt;
 };

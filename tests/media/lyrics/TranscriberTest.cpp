@@ -415,8 +415,8 @@ TEST (TranscriberJobThreads, theSameSamplesGiveTheSameWordsWhateverWasRecognised
 
 // Two phrases 6 s apart landed on one line (WAV and MP3) or broke a word early (M4A), an MP3's
 // line ran to the song's end, and over a bed of noise a "word" ran from the song's start to the
-// voice: lines break at the pause and words keep to the voice, in every format, over silence and
-// over noise.
+// voice: lines break at the pause and words keep to the voice, in every format, over silence,
+// over steady noise and over a bed that moves (noise and a chord under a tremolo, from the start).
 TEST (TranscriberJobThreads, linesBreakAtThePauseAndWordsKeepToTheVoiceOverSilenceAndNoise)
 {
     if (! SphinxRecogniser().load())
@@ -462,13 +462,20 @@ TEST (TranscriberJobThreads, linesBreakAtThePauseAndWordsKeepToTheVoiceOverSilen
     const auto seed = juce::Random::getSystemRandom().nextInt (1 << 30);
     SCOPED_TRACE ("noise seed " + std::to_string (seed));
     std::vector<Job> jobs;
-    for (const auto* bed : { "silence", "noise" })
+    // The moving bed: pink noise and a chord under a 3 Hz tremolo, from the song's start.
+    const auto movingBed = "anoisesrc=d=20:c=pink:a=0.08:r=22050:seed=" + juce::String (seed)
+                           + "[p];sine=f=196:d=20:r=22050[c1];sine=f=247:d=20:r=22050[c2];sine=f=294:d=20:r=22050[c3];"
+                             "[c1][c2][c3]amix=inputs=3:normalize=0,volume=0.15[c];[p][c]amix=inputs=2:normalize=0,tremolo=f=3:d=0.8[n]";
+    for (const auto* bed : { "silence", "noise", "moving" })
     {
         const auto wav = temp.dir.getChildFile (juce::String (bed) + ".wav");
-        const bool noisy = juce::String (bed) == "noise";
+        const juce::String kind (bed);
+        const auto bedFilter = kind == "noise"    ? "anoisesrc=d=20:c=pink:a=0.03:r=22050:seed=" + juce::String (seed) + "[n]"
+                               : kind == "moving" ? movingBed
+                                                  : juce::String();
         const auto mix = juce::String ("[0]adelay=1000:all=1[a];[1]adelay=") + juce::String (juce::roundToInt (secondStart * 1000.0))
                          + ":all=1[b];[a][b]amix=inputs=2:duration=longest:normalize=0,apad=whole_dur=20"
-                         + (noisy ? "[v];anoisesrc=d=20:c=pink:a=0.03:r=22050:seed=" + juce::String (seed) + "[n];[v][n]amix=inputs=2:duration=first:normalize=0" : "");
+                         + (bedFilter.isNotEmpty() ? "[v];" + bedFilter + ";[v][n]amix=inputs=2:duration=first:normalize=0" : "");
         ASSERT_TRUE (run ({ "ffmpeg", "-v", "error", "-y", "-i", first.getFullPathName(), "-i", second.getFullPathName(), "-filter_complex", mix,
                             "-ar", "44100", "-ac", "2", wav.getFullPathName() }));
         const auto mp3 = wav.withFileExtension ("mp3"), m4a = wav.withFileExtension ("m4a");

@@ -363,7 +363,7 @@ TEST (TakeRecorder, fileNamesAndRefusedStarts)
         many.push_back ({ "Ch " + juce::String (i), i + 1 });
     for (const auto& c : { Case { many, "At most 64 channels can be recorded at once." },
                            Case { { { "A", 1 }, { "Far", RecordSourceCodes::encodeChannel (0, 400) } }, "Channel Far cannot be recorded." },
-                           Case { {}, "No channel is armed for recording. Press the R key of the channels to record, then press REC again." } })
+                           Case { {}, "No channel is armed for recording. Press the R key of the channels to record, then press REC again. Every channel with an R key can be armed, the Master and the Media channel among them." } })
     {
         Rig rig;
         rig.channels = c.channels;

@@ -906,7 +906,7 @@ TEST (MediaWindowDisplay, theRecordingLineReadsWholeAtTheOpeningAndTheSmallSizeI
             uiLanguage = lang;
             Content content (rig.host());
             content.setSize (size.x, size.y);
-            const auto recText = tr ("REC: ") + content.sourceBox.getText() + "   " + content.recorder.takeFormatLabel();
+            const auto recText = tr ("RETRO: ") + content.sourceBox.getText() + "   " + content.recorder.takeFormatLabel();
             const int line = content.lcd.getWidth() - 20;
             const auto title = tr ("NOW PLAYING: ") + "04 Paper Moon";
             const auto split = RecorderUi::lcdLineSplit (line, title, recText);
@@ -922,8 +922,8 @@ TEST (MediaWindowDisplay, theRecordingLineReadsWholeAtTheOpeningAndTheSmallSizeI
     uiLanguage = saved;
     EXPECT_EQ (RecorderUi::lcdLineSplit (300, "NOW PLAYING: Song", {}).titleWidth, 300);
     EXPECT_EQ (RecorderUi::lcdLineSplit (300, "NOW PLAYING: Song", {}).titleShown, "NOW PLAYING: Song");
-    EXPECT_EQ (RecorderUi::lcdLineSplit (0, {}, "REC: Master").recWidth, 0);
-    EXPECT_EQ (RecorderUi::lcdLineSplit (120, {}, "REC: Master   WAV 32-bit float").recShown, "Master   WAV 32-bit float");
+    EXPECT_EQ (RecorderUi::lcdLineSplit (0, {}, "RETRO: Master").recWidth, 0);
+    EXPECT_EQ (RecorderUi::lcdLineSplit (120, {}, "RETRO: Master   WAV 32-bit float").recShown, "Master   WAV 32-bit float");
 }
 
 TEST (MediaWindowMeter, barsLightByTheLawFallByOneAndAHalfDecibelsAndThePeakTurnsRedAtZero)

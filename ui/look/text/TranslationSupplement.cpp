@@ -593,7 +593,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Cancel import", "Batalkan impor" },
     { "Adds songs to Media (WAV, AIFF, FLAC, MP3, M4A, and video: MP4, MOV, M4V): they are copied into the Player folder. You can also drop files on this window.", "Menambahkan lagu ke Media (WAV, AIFF, FLAC, MP3, M4A, dan video: MP4, MOV, M4V): lagu disalin ke folder Player. Anda juga bisa menjatuhkan file ke jendela ini." },
     { "Output: choose \"Media\" in a channel's INPUT (or tick it on top of the input).", "Output: pilih \"Media\" di INPUT sebuah channel (atau centang di atas input)." },
-    { "REC: ", "REC: " },
+    { "RETRO: ", "RETRO: " },
     { "Cannot read ", "Tidak dapat membaca " },
     { "Shuffle on", "Acak aktif" },
     { "Shuffle off", "Acak nonaktif" },
@@ -607,7 +607,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "of ", "dari " },
     { "left ", "sisa " },
     { "Transport display", "Tampilan transport" },
-    { "The time of the song or of the recording, the song and the recording source.", "Waktu lagu atau rekaman, lagu, dan sumber rekaman." },
+    { "The time of the song or of the recording, the song, the source Retrospective Record keeps (RETRO) and the format of takes.", "Waktu lagu atau rekaman, lagu, sumber yang disimpan Retrospective Record (RETRO), dan format take." },
     { "Media level", "Level Media" },
     { "Media output level. The number is the highest peak: click to reset.", "Level output Media. Angkanya adalah puncak tertinggi: klik untuk mengatur ulang." },
     { " outputs", " output" },
@@ -1165,6 +1165,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { " more", " lainnya" },
     { "Not a format Media imports: ", "Bukan format yang diimpor Media: " },
     { "Could not be read (they show 0:00): ", "Tidak dapat dibaca (ditampilkan 0:00): " },
+    // REC's "Nothing to record" message: which strips can be armed.
+    { "Every channel with an R key can be armed, the Master and the Media channel among them.", "Setiap channel yang punya tombol R dapat di-arm, termasuk Master dan channel Media." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
