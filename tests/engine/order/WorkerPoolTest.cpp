@@ -239,8 +239,9 @@ TEST (WorkerPool, sleptTicksCountIdleWorkersAndNeverRunAheadOfTheClock)
         EXPECT_GE (now, previous) << "a sleep going on is counted as it grows, and not twice when it ends";
         previous = now;
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - t0).count();
+    // The sleep is read before the clock, so the span it covers lies inside the one measured.
     const int64_t slept = pool.getSleptTicks() - slept0;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - t0).count();
     EXPECT_LE (slept, 3 * (int64_t) elapsed * WorkerPool::microsToTicks (1000.0) / 1000000) << "no more than three workers' time";
     EXPECT_GE (slept, 3 * (int64_t) elapsed * WorkerPool::microsToTicks (1000.0) / 2000000) << "idle workers sleep most of it";
     pool.stop();
