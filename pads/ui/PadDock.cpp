@@ -11,6 +11,7 @@
 #include "pads/ui/PadKitChoosers.h"
 #include "pads/ui/PadStopMenu.h"
 #include "platform/A11y.h"
+#include "ui/look/DialogUtil.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/KeyFill.h"
 #include "ui/look/LookVariables.h"
@@ -600,10 +601,14 @@ void PadDock::onMoreMenuResult (int id)
 
 void PadDock::loadKit()
 {
-    PadKitUi::loadKit (kitChooser, kit, *this, [weak = juce::Component::SafePointer<PadDock> (this)]
+    PadKitUi::loadKit (kitChooser, kit, *this, [weak = juce::Component::SafePointer<PadDock> (this)] (const juce::String& unreadSamples)
                        {
-                           if (weak != nullptr)
-                               weak->refresh(); });
+                           if (weak == nullptr)
+                               return;
+                           weak->refresh();
+                           // As for dropped samples: the dock has no line wide enough for the reasons.
+                           if (unreadSamples.isNotEmpty())
+                               DialogUtil::showNoticeNearMouse (true, tr ("Sample Pads"), unreadSamples, weak.getComponent()); });
 }
 
 void PadDock::saveKit()

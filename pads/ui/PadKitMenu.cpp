@@ -4,6 +4,7 @@
 #include "pads/ui/PadImportDialog.h"
 #include "pads/ui/PadKitChoosers.h"
 #include "platform/A11y.h"
+#include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 
 PadKitMenu::PadKitMenu (SamplePads& p, juce::Component& v, std::function<PadRecording::TakeFiles()> files, std::function<void()> onRefresh)
@@ -67,7 +68,11 @@ void PadKitMenu::handleResult (int id)
             refresh();
     };
     if (id == loadKitId)
-        PadKitUi::loadKit (kitChooser, pads, view, refreshed);
+        PadKitUi::loadKit (kitChooser, pads, view, [refreshed, safe = juce::Component::SafePointer<juce::Component> (&view)] (const juce::String& unreadSamples)
+                           {
+                               refreshed();
+                               if (unreadSamples.isNotEmpty() && safe != nullptr)
+                                   DialogUtil::showNoticeNearMouse (true, tr ("Sample Pads"), unreadSamples, safe.getComponent()); });
     else if (id == saveKitId)
         PadKitUi::saveKit (kitChooser, pads, view);
     else if (id == importFolderId)

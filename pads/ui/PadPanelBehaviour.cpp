@@ -437,10 +437,12 @@ void PadPanel::onMoreMenuResult (int id)
         case 0:
             return;
         case loadKitId:
-            PadKitUi::loadKit (kitChooser, pads, *this, [weak = juce::Component::SafePointer<PadPanel> (this)]
+            PadKitUi::loadKit (kitChooser, pads, *this, [weak = juce::Component::SafePointer<PadPanel> (this)] (const juce::String& unreadSamples)
                                {
-                                   if (weak != nullptr)
-                                       weak->refreshPadGains(); });
+                                   if (weak == nullptr)
+                                       return;
+                                   weak->refreshPadGains();
+                                   weak->showRefusal (unreadSamples); });
             return;
         case saveKitId:
             PadKitUi::saveKit (kitChooser, pads, *this);

@@ -1165,6 +1165,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { " more", " lainnya" },
     { "Not a format Media imports: ", "Bukan format yang diimpor Media: " },
     { "Could not be read (they show 0:00): ", "Tidak dapat dibaca (ditampilkan 0:00): " },
+    // A sample pad kit that loaded without some of its samples.
+    { " samples of the kit could not be read; their pads stay empty.", " sampel dari kit tidak dapat dibaca; pad-nya tetap kosong." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
