@@ -151,12 +151,20 @@ juce::File PadKitFile::samplesFolderFor (const juce::File& kitFile)
     return kitFile.getParentDirectory().getChildFile (kitFile.getFileNameWithoutExtension() + " Samples");
 }
 
+namespace
+{
+juce::String countSentence (const juce::StringArray& refusals)
+{
+    return juce::String (refusals.size()) + tr (" samples of the kit could not be read; their pads stay empty.");
+}
+} // namespace
+
 juce::String PadKitFile::unreadSamplesText (const juce::StringArray& refusals)
 {
     if (refusals.size() <= 1)
         return refusals.joinIntoString ({});
     constexpr int named = 3;
-    juce::StringArray parts { juce::String (refusals.size()) + tr (" samples of the kit could not be read; their pads stay empty.") };
+    juce::StringArray parts { countSentence (refusals) };
     for (int i = 0; i < std::min (named, refusals.size()); ++i)
         parts.add (refusals[i]);
     if (refusals.size() > named)
@@ -164,11 +172,16 @@ juce::String PadKitFile::unreadSamplesText (const juce::StringArray& refusals)
     return parts.joinIntoString (" ");
 }
 
-bool loadKitFile (SamplePads& pads, const juce::File& kitFile, juce::String& error, juce::String* unreadSamples)
+juce::String PadKitFile::unreadSamplesHeadline (const juce::StringArray& refusals)
+{
+    return refusals.size() <= 1 ? refusals.joinIntoString ({}) : countSentence (refusals);
+}
+
+bool loadKitFile (SamplePads& pads, const juce::File& kitFile, juce::String& error, juce::StringArray* refusals)
 {
     error = {};
-    if (unreadSamples != nullptr)
-        *unreadSamples = {};
+    if (refusals != nullptr)
+        refusals->clear();
     const auto refuse = [&]
     {
         error = kitFile.getFileName() + tr (" is not a sample pad kit.");
@@ -198,10 +211,7 @@ bool loadKitFile (SamplePads& pads, const juce::File& kitFile, juce::String& err
             entry.getDynamicObject()->setProperty (keyPath, kitFolder.getChildFile (stored).getFullPathName());
     }
 
-    juce::StringArray refusals;
-    samplePadsFromVar (pads, kit, &refusals);
-    if (unreadSamples != nullptr)
-        *unreadSamples = PadKitFile::unreadSamplesText (refusals);
+    samplePadsFromVar (pads, kit, refusals);
     if (pads.onChange != nullptr)
         pads.onChange();
     return true;

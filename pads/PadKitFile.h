@@ -22,16 +22,18 @@ juce::File samplesFolderFor (const juce::File& kitFile);
     the sentence alone for one; for more, their count and the first three, then "+ N more".
     Translated; empty for none. */
 juce::String unreadSamplesText (const juce::StringArray& refusals);
+
+/** The same in one line's room: the sentence alone for one; for more, only their count. */
+juce::String unreadSamplesHeadline (const juce::StringArray& refusals);
 } // namespace PadKitFile
 
 /** Reads kitFile into the live kit, then calls onChange. False with error filled (file name +
     " is not a sample pad kit.") for a file that is unreadable, too large, too deeply nested,
     not a kit object with a "pads" array of at most 64 pad objects, that holds a value of the
     wrong type or names a folder as a sample; the kit is then unchanged. A sample found
-    nowhere or that cannot be read leaves its pad empty and is no error: unreadSamples, when
-    given, gets what PadKitFile::unreadSamplesText says of them (empty when every sample
-    loaded). */
-bool loadKitFile (SamplePads& pads, const juce::File& kitFile, juce::String& error, juce::String* unreadSamples = nullptr);
+    nowhere or that cannot be read leaves its pad empty and is no error: refusals, when given,
+    gets what padSampleRefusal says of each, in pad order (empty when every sample loaded). */
+bool loadKitFile (SamplePads& pads, const juce::File& kitFile, juce::String& error, juce::StringArray* refusals = nullptr);
 
 /** Writes the kit to target (through a temporary file). With copySamples, every pad's sample
     is copied once into the samples folder and its path stored relative to the kit; names

@@ -4,6 +4,7 @@
 #include "pads/ui/PadDock.h"
 
 #include "common/base/DataFolders.h"
+#include "pads/PadKitFile.h"
 #include "pads/PadKitJson.h"
 #include "pads/PadPalette.h"
 #include "pads/ui/PadImportDialog.h"
@@ -601,14 +602,14 @@ void PadDock::onMoreMenuResult (int id)
 
 void PadDock::loadKit()
 {
-    PadKitUi::loadKit (kitChooser, kit, *this, [weak = juce::Component::SafePointer<PadDock> (this)] (const juce::String& unreadSamples)
+    PadKitUi::loadKit (kitChooser, kit, *this, [weak = juce::Component::SafePointer<PadDock> (this)] (const juce::StringArray& refusals)
                        {
                            if (weak == nullptr)
                                return;
                            weak->refresh();
                            // As for dropped samples: the dock has no line wide enough for the reasons.
-                           if (unreadSamples.isNotEmpty())
-                               DialogUtil::showNoticeNearMouse (true, tr ("Sample Pads"), unreadSamples, weak.getComponent()); });
+                           if (! refusals.isEmpty())
+                               DialogUtil::showNoticeNearMouse (true, tr ("Sample Pads"), PadKitFile::unreadSamplesText (refusals), weak.getComponent()); });
 }
 
 void PadDock::saveKit()

@@ -47,14 +47,15 @@ juce::String saveQuestion (const juce::File& kitFile)
 
 bool loadChosenKit (SamplePads& pads, const juce::File& file, juce::Component* view, const KitLoaded& onLoaded)
 {
-    juce::String error, unreadSamples;
-    if (! loadKitFile (pads, file, error, &unreadSamples))
+    juce::String error;
+    juce::StringArray refusals;
+    if (! loadKitFile (pads, file, error, &refusals))
     {
         warn (view, tr ("Load kit"), error);
         return false;
     }
     if (onLoaded)
-        onLoaded (unreadSamples);
+        onLoaded (refusals);
     return true;
 }
 

@@ -18,9 +18,9 @@ std::unique_ptr<juce::FileChooser> makeKitSaveChooser (const juce::File& initial
 
 namespace PadKitUi
 {
-/** What runs after a kit loaded: unreadSamples is what loadKitFile says of the samples it could
-    not load (empty when all loaded), for the caller to show where its pads show messages. */
-using KitLoaded = std::function<void (const juce::String& unreadSamples)>;
+/** What runs after a kit loaded: refusals are what loadKitFile says of the samples it could not
+    load (empty when all loaded), for the caller to show where its pads show messages. */
+using KitLoaded = std::function<void (const juce::StringArray& refusals)>;
 
 /** Opens the load chooser in the sample pads folder (slot takes it) and loads the chosen kit;
     onLoaded runs after a successful load, while the view exists. No chooser while a

@@ -1,5 +1,6 @@
 #include "pads/ui/PadKitMenu.h"
 
+#include "pads/PadKitFile.h"
 #include "pads/PadPalette.h"
 #include "pads/ui/PadImportDialog.h"
 #include "pads/ui/PadKitChoosers.h"
@@ -68,11 +69,11 @@ void PadKitMenu::handleResult (int id)
             refresh();
     };
     if (id == loadKitId)
-        PadKitUi::loadKit (kitChooser, pads, view, [refreshed, safe = juce::Component::SafePointer<juce::Component> (&view)] (const juce::String& unreadSamples)
+        PadKitUi::loadKit (kitChooser, pads, view, [refreshed, safe = juce::Component::SafePointer<juce::Component> (&view)] (const juce::StringArray& refusals)
                            {
                                refreshed();
-                               if (unreadSamples.isNotEmpty() && safe != nullptr)
-                                   DialogUtil::showNoticeNearMouse (true, tr ("Sample Pads"), unreadSamples, safe.getComponent()); });
+                               if (! refusals.isEmpty() && safe != nullptr)
+                                   DialogUtil::showNoticeNearMouse (true, tr ("Sample Pads"), PadKitFile::unreadSamplesText (refusals), safe.getComponent()); });
     else if (id == saveKitId)
         PadKitUi::saveKit (kitChooser, pads, view);
     else if (id == importFolderId)

@@ -59,11 +59,11 @@ TEST_F (PadKitChoosersTest, aFailedLoadWarnsAndKeepsTheKit)
     const auto bad = home.root().getChildFile ("Bad.zantumixkit");
     bad.replaceWithText ("[1, 2");
     int loaded = 0;
-    juce::String unread = "stale";
-    const auto count = [&] (const juce::String& unreadSamples)
+    juce::StringArray unread { "stale" };
+    const auto count = [&] (const juce::StringArray& refusals)
     {
         ++loaded;
-        unread = unreadSamples;
+        unread = refusals;
     };
     EXPECT_FALSE (PadKitUi::loadChosenKit (pads, bad, parent.get(), count));
     auto* warning = modalBox();
