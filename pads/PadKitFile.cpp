@@ -5,6 +5,7 @@
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -150,9 +151,37 @@ juce::File PadKitFile::samplesFolderFor (const juce::File& kitFile)
     return kitFile.getParentDirectory().getChildFile (kitFile.getFileNameWithoutExtension() + " Samples");
 }
 
-bool loadKitFile (SamplePads& pads, const juce::File& kitFile, juce::String& error)
+namespace
+{
+juce::String countSentence (const juce::StringArray& refusals)
+{
+    return juce::String (refusals.size()) + tr (" samples of the kit could not be read; their pads stay empty.");
+}
+} // namespace
+
+juce::String PadKitFile::unreadSamplesText (const juce::StringArray& refusals)
+{
+    if (refusals.size() <= 1)
+        return refusals.joinIntoString ({});
+    constexpr int named = 3;
+    juce::StringArray parts { countSentence (refusals) };
+    for (int i = 0; i < std::min (named, refusals.size()); ++i)
+        parts.add (refusals[i]);
+    if (refusals.size() > named)
+        parts.add ("+ " + juce::String (refusals.size() - named) + tr (" more"));
+    return parts.joinIntoString (" ");
+}
+
+juce::String PadKitFile::unreadSamplesHeadline (const juce::StringArray& refusals)
+{
+    return refusals.size() <= 1 ? refusals.joinIntoString ({}) : countSentence (refusals);
+}
+
+bool loadKitFile (SamplePads& pads, const juce::File& kitFile, juce::String& error, juce::StringArray* refusals)
 {
     error = {};
+    if (refusals != nullptr)
+        refusals->clear();
     const auto refuse = [&]
     {
         error = kitFile.getFileName() + tr (" is not a sample pad kit.");
@@ -177,9 +206,12 @@ bool loadKitFile (SamplePads& pads, const juce::File& kitFile, juce::String& err
             entry.getDynamicObject()->setProperty (keyPath, found.getFullPathName());
         else if (juce::File::isAbsolutePath (stored) ? juce::File (stored).isDirectory() : kitFolder.getChildFile (stored).isDirectory())
             return refuse(); // a sample path naming a folder: not a kit this program wrote
+        else if (! juce::File::isAbsolutePath (stored))
+            // Found nowhere: named where the kit would have it, so that the refusal names the file.
+            entry.getDynamicObject()->setProperty (keyPath, kitFolder.getChildFile (stored).getFullPathName());
     }
 
-    samplePadsFromVar (pads, kit);
+    samplePadsFromVar (pads, kit, refusals);
     if (pads.onChange != nullptr)
         pads.onChange();
     return true;

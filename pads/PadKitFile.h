@@ -17,14 +17,23 @@ inline constexpr juce::int64 maxKitBytes = 2 * 1024 * 1024;
 
 /** The folder of sample copies beside the kit: "Drums Samples" for Drums.zantumixkit. */
 juce::File samplesFolderFor (const juce::File& kitFile);
+
+/** One message for the samples a kit could not load (padSampleRefusal sentences, in pad order):
+    the sentence alone for one; for more, their count and the first three, then "+ N more".
+    Translated; empty for none. */
+juce::String unreadSamplesText (const juce::StringArray& refusals);
+
+/** The same in one line's room: the sentence alone for one; for more, only their count. */
+juce::String unreadSamplesHeadline (const juce::StringArray& refusals);
 } // namespace PadKitFile
 
 /** Reads kitFile into the live kit, then calls onChange. False with error filled (file name +
     " is not a sample pad kit.") for a file that is unreadable, too large, too deeply nested,
     not a kit object with a "pads" array of at most 64 pad objects, that holds a value of the
     wrong type or names a folder as a sample; the kit is then unchanged. A sample found
-    nowhere leaves its pad empty and is no error. */
-bool loadKitFile (SamplePads& pads, const juce::File& kitFile, juce::String& error);
+    nowhere or that cannot be read leaves its pad empty and is no error: refusals, when given,
+    gets what padSampleRefusal says of each, in pad order (empty when every sample loaded). */
+bool loadKitFile (SamplePads& pads, const juce::File& kitFile, juce::String& error, juce::StringArray* refusals = nullptr);
 
 /** Writes the kit to target (through a temporary file). With copySamples, every pad's sample
     is copied once into the samples folder and its path stored relative to the kit; names

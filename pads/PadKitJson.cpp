@@ -152,7 +152,7 @@ std::uint64_t samplePadsStamp (const SamplePads& pads)
     return stamp.value;
 }
 
-void samplePadsFromVar (SamplePads& pads, const juce::var& value)
+void samplePadsFromVar (SamplePads& pads, const juce::var& value, juce::StringArray* refusals)
 {
     const juce::Array<juce::var>* list = value.isArray() ? value.getArray() : nullptr;
     const bool isObject = value.getDynamicObject() != nullptr;
@@ -247,8 +247,11 @@ void samplePadsFromVar (SamplePads& pads, const juce::var& value)
                     return false;
                 auto onChange = std::move (pads.onChange);
                 pads.onChange = nullptr;
-                const bool ok = loadPadSample (pads, (unsigned) i, juce::File (path));
+                juce::String whyNot;
+                const bool ok = loadPadSample (pads, (unsigned) i, juce::File (path), &whyNot);
                 pads.onChange = std::move (onChange);
+                if (! ok && refusals != nullptr)
+                    refusals->add (padSampleRefusal (juce::File (path), whyNot));
                 return ok;
             }();
             if (! loaded)

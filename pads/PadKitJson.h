@@ -23,8 +23,9 @@ std::uint64_t samplePadsStamp (const SamplePads& pads);
 
 /** Applies value to the live kit. Pads whose path is unchanged keep their loaded sample; the
     others are emptied and loaded again from their path (a file that cannot be read leaves
-    the pad empty with its other settings). Does not call onChange. */
-void samplePadsFromVar (SamplePads& pads, const juce::var& value);
+    the pad empty with its other settings; refusals, when given, gets what padSampleRefusal says
+    of it, in pad order). Does not call onChange. */
+void samplePadsFromVar (SamplePads& pads, const juce::var& value, juce::StringArray* refusals = nullptr);
 
 namespace PadKitJson
 {

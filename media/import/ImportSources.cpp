@@ -197,8 +197,12 @@ PlayerLib::ImportSources PlayerLib::collectImportSources (const juce::StringArra
         {
             std::set<std::string> foldersSeen, filesSeen;
             juce::StringArray files;
+            const int leftOutBefore = sources.skipped.notImported.size();
             walk (f, foldersSeen, filesSeen, files, sources.skipped);
             std::stable_sort (files.begin(), files.end(), importPathBefore);
+            // The files left out are named in the order the songs are, not the directory's.
+            auto& leftOutFiles = sources.skipped.notImported;
+            std::stable_sort (leftOutFiles.begin() + leftOutBefore, leftOutFiles.end(), importPathBefore);
             if (! files.isEmpty())
                 sources.folders.push_back ({ f.getFileName(), files });
         }

@@ -47,7 +47,8 @@ struct SkippedFiles
     int pipes = 0, sockets = 0, devices = 0, others = 0;
     /** Links with importable names whose target is gone. */
     int brokenLinks = 0;
-    /** Sound files of a format the import does not take, by full path, in the order met. */
+    /** Sound files of a format the import does not take, by full path: in the order given, and below a
+        folder in the order its songs are sorted (importPathBefore). */
     juce::StringArray notImported;
 
     /** The special files and broken links (the files of notImported are not counted). */

@@ -44,9 +44,10 @@ void SongImport::foldersChosen (const juce::StringArray& paths, const juce::Stri
 {
     if (paths.isEmpty())
         return;
-    if (collectImportSources (paths).folders.empty())
+    if (const auto sources = collectImportSources (paths); sources.folders.empty())
     {
-        host.showNoAudioFolders();
+        const auto leftOut = skippedFilesText (sources.skipped);
+        host.showNoAudioFolders (leftOut.isNotEmpty() ? leftOut : tr ("No audio files in this folder."));
         return;
     }
     importFiles (paths, playlistName, playlistName.isEmpty());

@@ -43,8 +43,9 @@ struct ImportHost
     /** Opens the native folder chooser titled title (translated), several folders allowed; onChosen gets the
         full paths, never called when none is chosen. */
     virtual void chooseFolderPaths (const juce::String& /*title*/, std::function<void (const juce::StringArray&)> /*onChosen*/) {}
-    /** The "Import Folder" box "No audio files in this folder.". */
-    virtual void showNoAudioFolders() {}
+    /** The "Import Folder" box for chosen folders that hold no song: message (translated) is "No audio files
+        in this folder." or, when files were left out, what was left out and why (skippedFilesText). */
+    virtual void showNoAudioFolders (const juce::String& /*message*/) {}
 };
 
 /** The "Add songs" dialog's preselected item for the whole process: 0 copy, 1 use in place (initially). */

@@ -61,10 +61,10 @@ juce::String PlayerLib::findTagValue (const juce::StringPairArray& metadata, con
 PlayerLib::TagResult PlayerLib::readTagsOf (juce::AudioFormatManager& formats, const juce::File& file)
 {
     TagResult r;
-    if (std::unique_ptr<juce::AudioFormatReader> reader { platform::media::openAudioReader (formats, file) })
+    juce::String whyNot;
+    if (const auto reader = platform::media::openSongReader (formats, file, whyNot))
     {
-        if (reader->sampleRate > 0.0 && std::isfinite (reader->sampleRate) && reader->lengthInSamples > 0)
-            r.seconds = (double) reader->lengthInSamples / reader->sampleRate;
+        r.seconds = (double) reader->lengthInSamples / reader->sampleRate;
         const auto& metadata = reader->metadataValues;
         r.title = cut (findTagValue (metadata, titleTagNames()));
         r.artist = cut (findTagValue (metadata, artistTagNames()));

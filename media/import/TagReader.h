@@ -30,7 +30,8 @@ const juce::StringArray& genreTagNames();
     keys tried in order and entries in theirs; empty when none. */
 juce::String findTagValue (const juce::StringPairArray& metadata, const juce::StringArray& keys);
 
-/** Reads the duration and tags of file through formats; the title falls back to the file name without its
+/** Reads the duration and tags of file through formats (registerPlayerFormats filled it) with the reader the
+    player uses (openSongReader); the title falls back to the file name without its
     extension. Every text is cut to maxTagLength; a duration that is not finite and positive is 0. */
 TagResult readTagsOf (juce::AudioFormatManager& formats, const juce::File& file);
 

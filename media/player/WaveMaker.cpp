@@ -176,7 +176,10 @@ bool PlayerLib::WaveMaker::runJob (Worker& worker, const juce::String& path, boo
     if (options.openReader)
         reader = options.openReader (worker.formats, song);
     else
-        reader.reset (platform::media::openAudioReader (worker.formats, song));
+    {
+        juce::String whyNot;
+        reader = platform::media::openSongReader (worker.formats, song, whyNot);
+    }
     if (reader == nullptr)
     {
         unreadable = true;

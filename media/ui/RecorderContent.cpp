@@ -14,6 +14,7 @@
 #include "platform/PlatformPaths.h"
 #include "platform/TextFiles.h"
 #include "ui/controls/FaderMidi.h"
+#include "ui/look/DialogUtil.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/WindowFront.h"
@@ -1207,6 +1208,11 @@ void Content::countPlay (const juce::String& path)
 void Content::showCancelImport (bool shown)
 {
     cancelImportKey.setVisible (shown);
+}
+
+void Content::showNoAudioFolders (const juce::String& message)
+{
+    DialogUtil::showNoticeNearMouse (false, tr ("Import Folder"), message, isShowing() ? this : nullptr);
 }
 
 void Content::askImport (const juce::String& message, int preselected, std::function<void (int)> onAdd)

@@ -321,6 +321,7 @@ private:
     /** Gives the library the loaded stream's length (seconds) once the decoder has settled it. */
     void noteSettledLength (double seconds);
     void showCancelImport (bool shown) override;
+    void showNoAudioFolders (const juce::String& message) override;
     void askImport (const juce::String& message, int preselected, std::function<void (int)> onAdd) override;
     void askName (const juce::String& title, const juce::String& message, const juce::String& text,
                   std::function<void (const juce::String&)> onOk) override;

@@ -4,6 +4,7 @@
 #include "pads/ui/PadDock.h"
 
 #include "common/base/DataFolders.h"
+#include "pads/PadKitFile.h"
 #include "pads/PadKitJson.h"
 #include "pads/PadPalette.h"
 #include "pads/ui/PadImportDialog.h"
@@ -11,6 +12,7 @@
 #include "pads/ui/PadKitChoosers.h"
 #include "pads/ui/PadStopMenu.h"
 #include "platform/A11y.h"
+#include "ui/look/DialogUtil.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/KeyFill.h"
 #include "ui/look/LookVariables.h"
@@ -600,10 +602,14 @@ void PadDock::onMoreMenuResult (int id)
 
 void PadDock::loadKit()
 {
-    PadKitUi::loadKit (kitChooser, kit, *this, [weak = juce::Component::SafePointer<PadDock> (this)]
+    PadKitUi::loadKit (kitChooser, kit, *this, [weak = juce::Component::SafePointer<PadDock> (this)] (const juce::StringArray& refusals)
                        {
-                           if (weak != nullptr)
-                               weak->refresh(); });
+                           if (weak == nullptr)
+                               return;
+                           weak->refresh();
+                           // As for dropped samples: the dock has no line wide enough for the reasons.
+                           if (! refusals.isEmpty())
+                               DialogUtil::showNoticeNearMouse (true, tr ("Sample Pads"), PadKitFile::unreadSamplesText (refusals), weak.getComponent()); });
 }
 
 void PadDock::saveKit()

@@ -45,20 +45,21 @@ juce::String saveQuestion (const juce::File& kitFile)
            + tr (" Samples\" is made next to the kit and the samples are copied into it, so the kit works wherever the two are kept together.");
 }
 
-bool loadChosenKit (SamplePads& pads, const juce::File& file, juce::Component* view, const std::function<void()>& onLoaded)
+bool loadChosenKit (SamplePads& pads, const juce::File& file, juce::Component* view, const KitLoaded& onLoaded)
 {
     juce::String error;
-    if (! loadKitFile (pads, file, error))
+    juce::StringArray refusals;
+    if (! loadKitFile (pads, file, error, &refusals))
     {
         warn (view, tr ("Load kit"), error);
         return false;
     }
     if (onLoaded)
-        onLoaded();
+        onLoaded (refusals);
     return true;
 }
 
-void loadKit (std::unique_ptr<juce::FileChooser>& slot, SamplePads& pads, juce::Component& view, std::function<void()> onLoaded)
+void loadKit (std::unique_ptr<juce::FileChooser>& slot, SamplePads& pads, juce::Component& view, KitLoaded onLoaded)
 {
     if (chooserStopped())
         return;

@@ -18,17 +18,21 @@ std::unique_ptr<juce::FileChooser> makeKitSaveChooser (const juce::File& initial
 
 namespace PadKitUi
 {
+/** What runs after a kit loaded: refusals are what loadKitFile says of the samples it could not
+    load (empty when all loaded), for the caller to show where its pads show messages. */
+using KitLoaded = std::function<void (const juce::StringArray& refusals)>;
+
 /** Opens the load chooser in the sample pads folder (slot takes it) and loads the chosen kit;
     onLoaded runs after a successful load, while the view exists. No chooser while a
     remote-help supporter is in control. */
-void loadKit (std::unique_ptr<juce::FileChooser>& slot, SamplePads& pads, juce::Component& view, std::function<void()> onLoaded);
+void loadKit (std::unique_ptr<juce::FileChooser>& slot, SamplePads& pads, juce::Component& view, KitLoaded onLoaded);
 
 /** Opens the save chooser at "Kit.zantumixkit" in the sample pads folder, then asks whether
     the samples are copied (askAndSave). */
 void saveKit (std::unique_ptr<juce::FileChooser>& slot, SamplePads& pads, juce::Component& view);
 
 /** Loads a chosen kit file; a failure shows the "Load kit" warning with the reason. */
-bool loadChosenKit (SamplePads& pads, const juce::File& file, juce::Component* view, const std::function<void()>& onLoaded);
+bool loadChosenKit (SamplePads& pads, const juce::File& file, juce::Component* view, const KitLoaded& onLoaded);
 
 /** The question before saving: "Kit and samples" (1), "Kit only" (2) or "Cancel" (0). The
     chosen file gets the kit extension; a failed save shows the "Save kit" warning. */

@@ -1,9 +1,11 @@
 #include "pads/ui/PadKitMenu.h"
 
+#include "pads/PadKitFile.h"
 #include "pads/PadPalette.h"
 #include "pads/ui/PadImportDialog.h"
 #include "pads/ui/PadKitChoosers.h"
 #include "platform/A11y.h"
+#include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 
 PadKitMenu::PadKitMenu (SamplePads& p, juce::Component& v, std::function<PadRecording::TakeFiles()> files, std::function<void()> onRefresh)
@@ -67,7 +69,11 @@ void PadKitMenu::handleResult (int id)
             refresh();
     };
     if (id == loadKitId)
-        PadKitUi::loadKit (kitChooser, pads, view, refreshed);
+        PadKitUi::loadKit (kitChooser, pads, view, [refreshed, safe = juce::Component::SafePointer<juce::Component> (&view)] (const juce::StringArray& refusals)
+                           {
+                               refreshed();
+                               if (! refusals.isEmpty() && safe != nullptr)
+                                   DialogUtil::showNoticeNearMouse (true, tr ("Sample Pads"), PadKitFile::unreadSamplesText (refusals), safe.getComponent()); });
     else if (id == saveKitId)
         PadKitUi::saveKit (kitChooser, pads, view);
     else if (id == importFolderId)

@@ -96,9 +96,9 @@ public:
     /** Loads files into the empty pads from..end-1 in turn; what it says of the first file it
         could not read (padSampleRefusal), or nothing. */
     juce::String fillEmptyPads (const juce::Array<juce::File>& files, int from, int end);
-    /** Shows refusal (when not empty) in the hint line until the selection changes, and
-        announces it. */
-    void showRefusal (const juce::String& refusal);
+    /** Shows refusal (when not empty) in the hint line until the selection changes, with detail
+        (when given, else refusal) in its tooltip, and announces the latter. */
+    void showRefusal (const juce::String& refusal, const juce::String& detail = {});
     void importFolder (int firstPad, const juce::Array<juce::File>& folders);
     void commitNote();
     void commitCc();

@@ -6,6 +6,7 @@
 
 #include "document/RemoteHelpGate.h"
 #include "pads/PadEdits.h"
+#include "pads/PadKitFile.h"
 #include "pads/PadKitJson.h"
 #include "pads/PadPalette.h"
 #include "pads/PadSampleLoading.h"
@@ -306,13 +307,14 @@ juce::String PadPanel::fillEmptyPads (const juce::Array<juce::File>& files, int 
     return refusal;
 }
 
-void PadPanel::showRefusal (const juce::String& refusal)
+void PadPanel::showRefusal (const juce::String& refusal, const juce::String& detail)
 {
     if (refusal.isEmpty())
         return;
+    const auto whole = detail.isNotEmpty() ? detail : refusal;
     hintLabel.setText (refusal, juce::dontSendNotification);
-    hintLabel.setTooltip (refusal);
-    A11y::announce (refusal, A11y::defaultPriority);
+    hintLabel.setTooltip (whole);
+    A11y::announce (whole, A11y::defaultPriority);
 }
 
 int PadPanel::cellAtScreen (juce::Point<int> screenPos) const
@@ -437,10 +439,12 @@ void PadPanel::onMoreMenuResult (int id)
         case 0:
             return;
         case loadKitId:
-            PadKitUi::loadKit (kitChooser, pads, *this, [weak = juce::Component::SafePointer<PadPanel> (this)]
+            PadKitUi::loadKit (kitChooser, pads, *this, [weak = juce::Component::SafePointer<PadPanel> (this)] (const juce::StringArray& refusals)
                                {
-                                   if (weak != nullptr)
-                                       weak->refreshPadGains(); });
+                                   if (weak == nullptr)
+                                       return;
+                                   weak->refreshPadGains();
+                                   weak->showRefusal (PadKitFile::unreadSamplesHeadline (refusals), PadKitFile::unreadSamplesText (refusals)); });
             return;
         case saveKitId:
             PadKitUi::saveKit (kitChooser, pads, *this);

@@ -149,6 +149,13 @@ juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, con
 
 std::unique_ptr<juce::AudioFormatReader> openSongReader (const juce::File& file, juce::String& whyNot)
 {
+    juce::AudioFormatManager manager;
+    registerPlayerFormats (manager);
+    return openSongReader (manager, file, whyNot);
+}
+
+std::unique_ptr<juce::AudioFormatReader> openSongReader (juce::AudioFormatManager& manager, const juce::File& file, juce::String& whyNot)
+{
     whyNot = {};
     // A path the framework kept as it came (a home this machine does not know) would be looked
     // for below the working folder.
@@ -167,8 +174,6 @@ std::unique_ptr<juce::AudioFormatReader> openSongReader (const juce::File& file,
         whyNot = "The file is empty.";
         return nullptr;
     }
-    juce::AudioFormatManager manager;
-    registerPlayerFormats (manager);
     std::unique_ptr<juce::AudioFormatReader> reader (openAudioReader (manager, file));
     if (reader == nullptr)
     {

@@ -46,11 +46,15 @@ void registerPlayerFormats (juce::AudioFormatManager& manager);
     length is the audio the file holds (createWavReader). */
 juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, const juce::File& file);
 
-/** The one way songs are opened for reading (the player, the pads, the waveform maker, lyrics,
-    mediatool): openAudioReader over the formats registerPlayerFormats gives, so that an MP3's
+/** The one way songs are opened for reading (the player, the pads, the waveform maker, the tag reader,
+    lyrics, mediatool): openAudioReader over the formats registerPlayerFormats gives, so that an MP3's
     length is its frames' (a VBR file without a Xing header too) and a WAV's the audio it holds
     (a data size of 0 or 0xFFFFFFFF). A reader with a finite rate above 0, a channel and frames;
     else null, with a plain sentence in English in whyNot (translate it where it is shown). Any
     thread. */
 std::unique_ptr<juce::AudioFormatReader> openSongReader (const juce::File& file, juce::String& whyNot);
+
+/** openSongReader over manager, which registerPlayerFormats filled: for a thread that reads many
+    songs (the waveform maker's workers, the tag reader) and keeps one manager for all of them. */
+std::unique_ptr<juce::AudioFormatReader> openSongReader (juce::AudioFormatManager& manager, const juce::File& file, juce::String& whyNot);
 } // namespace platform::media

@@ -106,6 +106,55 @@ TEST_F (PadKitFileTest, storedPathsResolveFromEveryPlaceAKitLooks)
     EXPECT_TRUE (samples.isDirectory());
 }
 
+// A kit loads the samples it can read and names the ones it could not, with the reason, in one
+// message; with every sample read it says nothing.
+TEST_F (PadKitFileTest, aKitSaysWhichSamplesItCouldNotReadAndWhy)
+{
+    tone ("kits/Good.wav", 0.25f);
+    root.getChildFile ("kits/notes.wav").replaceWithText ("not a sound file");
+    root.getChildFile ("kits/nothing.mp3").create();
+    const juce::String notAudio = "Cannot read \"notes.wav\": The file holds no audio in a format Zantu Mix reads.";
+    const struct
+    {
+        const char* what;
+        juce::StringArray paths;
+        juce::String said, headline;
+    } cases[] = {
+        { "all read", { "Good.wav" }, "", "" },
+        { "one left out", { "Good.wav", "notes.wav" }, notAudio, notAudio },
+        { "five left out",
+          { "notes.wav", "Good.wav", "nothing.mp3", "gone/Gone.wav", root.getChildFile ("abs/Absent.wav").getFullPathName(), "notes.wav" },
+          "5 samples of the kit could not be read; their pads stay empty. "
+          "Cannot read \"notes.wav\": The file holds no audio in a format Zantu Mix reads. "
+          "Cannot read \"nothing.mp3\": The file is empty. "
+          "Cannot read \"Gone.wav\": The file is not there. + 2 more",
+          "5 samples of the kit could not be read; their pads stay empty." },
+    };
+    const auto kit = root.getChildFile ("kits/Set.zantumixkit");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::Array<juce::var> list;
+        for (const auto& path : c.paths)
+        {
+            auto* pad = new juce::DynamicObject();
+            pad->setProperty ("path", path);
+            list.add (juce::var (pad));
+        }
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("pads", list);
+        ASSERT_TRUE (kit.replaceWithText (juce::JSON::toString (juce::var (object))));
+        juce::String error;
+        juce::StringArray refusals { "stale" };
+        ASSERT_TRUE (loadKitFile (pads, kit, error, &refusals)) << error;
+        EXPECT_EQ (PadKitFile::unreadSamplesText (refusals), c.said);
+        EXPECT_EQ (PadKitFile::unreadSamplesHeadline (refusals), c.headline);
+        // The readable sample loads wherever it sits; the others leave their pads empty.
+        for (int i = 0; i < c.paths.size(); ++i)
+            EXPECT_EQ (pads.pads[(size_t) i].sample.load() != nullptr, c.paths[i] == "Good.wav") << "pad " << i;
+    }
+}
+
 TEST_F (PadKitFileTest, savingAgainNeverOverwritesASampleAPadStillUses)
 {
     // Regression: a pad loaded from the samples folder as "Kick.wav" and another pad's

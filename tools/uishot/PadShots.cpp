@@ -1,10 +1,12 @@
 // Shots of the pads' views: the folder import dialog for a folder of twenty
 // samples, starting at pad A5 with A8 and A9 already loaded, the pad panel
-// shown and folded (and folded with a dropped file it could not read), and its
-// waveform trim view.
+// shown and folded (and folded with a dropped file it could not read, or after
+// a kit that loaded without three of its samples), and its waveform trim view.
 
 #include "UiShotRegistry.h"
 
+#include "pads/PadKitFile.h"
+#include "pads/PadSampleLoading.h"
 #include "pads/ui/PadImportDialog.h"
 #include "pads/ui/PadPanel.h"
 
@@ -84,7 +86,14 @@ std::shared_ptr<PadSample> toneSample (double seconds, double hz)
 class PadPanelShot : public juce::Component
 {
 public:
-    explicit PadPanelShot (bool folded, bool refused = false)
+    enum class Said
+    {
+        nothing,
+        droppedFileRefused,
+        kitSamplesUnread
+    };
+
+    explicit PadPanelShot (bool folded, Said said = Said::nothing)
     {
         const char* names[] = { "Kick", "Snare", "Clap", "Hat closed", "Hat open", "Tom low", "Tom high", "Crash", "Ride", "Applause" };
         for (int i = 0; i < 10; ++i)
@@ -108,7 +117,15 @@ public:
         panel->selectPad (18, juce::ModifierKeys::shiftModifier);
         panel->cells[20]->sounding = true;
         panel->cells[20]->level = 0.7f;
-        if (refused)
+        if (said == Said::kitSamplesUnread)
+        {
+            // A kit moved from another computer without its samples folder, one sample cut short.
+            const juce::StringArray refusals { padSampleRefusal (juce::File ("/media/old/Kit Samples/Shaker.wav"), "The file is not there."),
+                                               padSampleRefusal (juce::File ("/media/old/Kit Samples/Vox.flac"), "The file is not there."),
+                                               padSampleRefusal (juce::File ("/home/user/Kit/Riser.mp3"), "The file is empty.") };
+            panel->showRefusal (PadKitFile::unreadSamplesHeadline (refusals), PadKitFile::unreadSamplesText (refusals));
+        }
+        if (said == Said::droppedFileRefused)
         {
             // A file named like a song that holds none, dropped on an empty pad.
             home = uishot::makeShotHome ("uishot-pad-refused");
@@ -159,7 +176,9 @@ const uishot::Registration padPanel ({ "pad-panel", { 728, 764 }, uishot::Placem
 const uishot::Registration padPanelFolded ({ "pad-panel-folded", { 728, 612 }, uishot::Placement::fill, []
                                              { return std::make_unique<PadPanelShot> (true); } });
 const uishot::Registration padPanelRefused ({ "pad-panel-refused", { 728, 612 }, uishot::Placement::fill, []
-                                              { return std::make_unique<PadPanelShot> (true, true); } });
+                                              { return std::make_unique<PadPanelShot> (true, PadPanelShot::Said::droppedFileRefused); } });
+const uishot::Registration padPanelKitUnread ({ "pad-panel-kit-unread", { 728, 612 }, uishot::Placement::fill, []
+                                                { return std::make_unique<PadPanelShot> (true, PadPanelShot::Said::kitSamplesUnread); } });
 const uishot::Registration padWave ({ "pad-wave-edit", { 712, 146 }, uishot::Placement::fill, []
                                       { return std::make_unique<PadWaveShot>(); } });
 } // namespace

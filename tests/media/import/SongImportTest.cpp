@@ -116,7 +116,7 @@ struct Window : LibraryHost, ImportHost
         if (onChosen)
             onChosen (chosen);
     }
-    void showNoAudioFolders() override { ++noAudioBoxes; }
+    void showNoAudioFolders (const juce::String& message) override { noAudioBoxes.add (message); }
 
     bool summaryShown() const
     {
@@ -128,7 +128,8 @@ struct Window : LibraryHost, ImportHost
     juce::StringArray status, chosen;
     std::function<void (const juce::String&)> onStatus;
     bool recording = false, cancelShown = false, readTags = false;
-    int answerMode = 0, askedPreselected = -1, noAudioBoxes = 0;
+    int answerMode = 0, askedPreselected = -1;
+    juce::StringArray noAudioBoxes;
     juce::String askedMessage, chooserTitle;
     MediaLibrary media;
     SongImport import;
@@ -382,11 +383,29 @@ TEST (SongImport, chooserAsksTheRemoteHelpGateFirst)
     EXPECT_TRUE (w.chooserTitle.isEmpty());
     gate = {};
 
+    // A folder with no song says so, or says what it left out and why.
     touch (w.temp.file ("Empty/readme.txt"));
-    w.chosen = list ({ w.temp.file ("Empty").getFullPathName() });
-    w.import.chooseFolders ({});
-    EXPECT_EQ (w.chooserTitle, "Import folders as playlists");
-    EXPECT_EQ (w.noAudioBoxes, 1);
+    touch (w.temp.file ("Ogg/b.opus"));
+    touch (w.temp.file ("Ogg/deeper/a.ogg"));
+    touch (w.temp.file ("Ogg/c.ogg"));
+    touch (w.temp.file ("Ogg/d.wma"));
+    const struct
+    {
+        const char* folder;
+        const char* box;
+    } folders[] = {
+        { "Empty", "No audio files in this folder." },
+        { "Ogg", "Not a format Media imports: \"b.opus\", \"c.ogg\", \"d.wma\" and 1 more." },
+    };
+    for (const auto& f : folders)
+    {
+        w.noAudioBoxes.clear();
+        w.chosen = list ({ w.temp.file (f.folder).getFullPathName() });
+        w.import.chooseFolders ({});
+        EXPECT_EQ (w.chooserTitle, "Import folders as playlists");
+        EXPECT_EQ (w.noAudioBoxes.joinIntoString ("|"), f.box);
+        EXPECT_TRUE (w.askedMessage.isEmpty());
+    }
     w.import.chooseFolders ("Mine");
     EXPECT_EQ (w.chooserTitle, "Add a folder to this playlist");
 }

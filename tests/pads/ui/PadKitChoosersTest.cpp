@@ -59,8 +59,13 @@ TEST_F (PadKitChoosersTest, aFailedLoadWarnsAndKeepsTheKit)
     const auto bad = home.root().getChildFile ("Bad.zantumixkit");
     bad.replaceWithText ("[1, 2");
     int loaded = 0;
-    EXPECT_FALSE (PadKitUi::loadChosenKit (pads, bad, parent.get(), [&loaded]
-                                           { ++loaded; }));
+    juce::StringArray unread { "stale" };
+    const auto count = [&] (const juce::StringArray& refusals)
+    {
+        ++loaded;
+        unread = refusals;
+    };
+    EXPECT_FALSE (PadKitUi::loadChosenKit (pads, bad, parent.get(), count));
     auto* warning = modalBox();
     ASSERT_NE (warning, nullptr);
     EXPECT_EQ (warning->getName(), "Load kit");
@@ -71,9 +76,9 @@ TEST_F (PadKitChoosersTest, aFailedLoadWarnsAndKeepsTheKit)
 
     const auto good = home.root().getChildFile ("Good.zantumixkit");
     good.replaceWithText (R"({"pads": [{"path": "Keep.wav", "keyV2": true}]})");
-    EXPECT_TRUE (PadKitUi::loadChosenKit (pads, good, parent.get(), [&loaded]
-                                          { ++loaded; }));
+    EXPECT_TRUE (PadKitUi::loadChosenKit (pads, good, parent.get(), count));
     EXPECT_EQ (loaded, 1);
+    EXPECT_TRUE (unread.isEmpty());
     EXPECT_NE (pads.pads[0].sample.load(), nullptr);
     EXPECT_EQ (pads.pads[3].sample.load(), nullptr);
 }

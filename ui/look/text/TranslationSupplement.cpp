@@ -1167,6 +1167,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Could not be read (they show 0:00): ", "Tidak dapat dibaca (ditampilkan 0:00): " },
     // REC's "Nothing to record" message: which strips can be armed.
     { "Every channel with an R key can be armed, the Master and the Media channel among them.", "Setiap channel yang punya tombol R dapat di-arm, termasuk Master dan channel Media." },
+    // A sample pad kit that loaded without some of its samples.
+    { " samples of the kit could not be read; their pads stay empty.", " sampel dari kit tidak dapat dibaca; pad-nya tetap kosong." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
