@@ -338,18 +338,33 @@ TEST_F (FirstClickMenus, everyClickOnRecCountsAndTheDisplayFollowsTheTake)
         stopTake();
         EXPECT_FALSE (displayBehind) << "the display showed a take that was not running, or missed one that was";
 
-        // A right click the user gives up on at once with a click on REC: the take starts, no
-        // menu comes over it, and the next click stops it.
-        testkit::pumpFor (random.nextInt (400));
-        ASSERT_TRUE (clickOn (content.recKey, 3));
-        ASSERT_TRUE (clickOn (content.recKey, 1));
-        EXPECT_TRUE (waitForTake (true)) << "the click after a right click was lost";
-        testkit::pumpFor (WindowSettle::longestWaitMs + 500);
-        EXPECT_EQ (openMenuWindow(), nullptr) << "the menu given up on opened over the take";
-        ASSERT_TRUE (clickOn (content.recKey, 1));
-        EXPECT_TRUE (waitForTake (false)) << "the click that stops the take was lost";
-        stopTake();
-        ASSERT_TRUE (closeMenus());
+        // A right click the user gives up on at once with a click on REC, while its menu still
+        // waits for the window manager: the take starts, no menu comes over it, and the next
+        // click stops it. Without a window manager the menu opens at the press, before the
+        // click on REC, so there is no menu still waiting to drop.
+        if (openbox != nullptr)
+        {
+            testkit::pumpFor (random.nextInt (400));
+            ASSERT_TRUE (clickOn (content.recKey, 3));
+            ASSERT_TRUE (clickOn (content.recKey, 1));
+            EXPECT_TRUE (waitForTake (true)) << "the click after a right click was lost";
+            testkit::pumpFor (WindowSettle::longestWaitMs + 500);
+            EXPECT_EQ (openMenuWindow(), nullptr) << "the menu given up on opened over the take";
+            ASSERT_TRUE (clickOn (content.recKey, 1));
+            EXPECT_TRUE (waitForTake (false)) << "the click that stops the take was lost";
+            stopTake();
+            ASSERT_TRUE (closeMenus());
+        }
+        else
+        {
+            // A second take, so the song table below has two rows as it has with one.
+            ASSERT_TRUE (clickOn (content.recKey, 1));
+            EXPECT_TRUE (waitForTake (true)) << "the click that starts a take was lost";
+            testkit::pumpFor (300);
+            ASSERT_TRUE (clickOn (content.recKey, 1));
+            EXPECT_TRUE (waitForTake (false)) << "the click that stops a take was lost";
+            stopTake();
+        }
 
         // REC's menu right after the take, within 1.5 s.
         testkit::pumpFor (random.nextInt (300));
