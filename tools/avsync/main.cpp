@@ -29,6 +29,7 @@
 #include "mainwindow/MainComponent.h"
 #include "media/ui/RecorderWindow.h"
 #include "tests/hardware/PrivateJackd.h"
+#include "tools/common/PrivateHome.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 
@@ -52,33 +53,6 @@ int usage (const juce::String& message)
 {
     std::cerr << "avsync: " << message << "\nusage: avsync [--sizes 256,4096,256] [--seconds S] [--settle S] [--keep]\n";
     return 2;
-}
-
-/** A home and a runtime folder of the program's own, made by the tests' helper; its exports are
-    set for this process. */
-juce::File makeHome()
-{
-    FILE* made = popen ("sh '" ZANTU_PRIVATE_HOME "' make", "r");
-    if (made == nullptr)
-        return {};
-    juce::String root;
-    char line[4096];
-    while (fgets (line, sizeof (line), made) != nullptr)
-    {
-        const auto text = juce::String::fromUTF8 (line).trim();
-        if (! text.startsWith ("export ") || ! text.endsWithChar ('\''))
-            continue;
-        const auto name = text.fromFirstOccurrenceOf ("export ", false, false).upToFirstOccurrenceOf ("=", false, false);
-        const auto value = text.fromFirstOccurrenceOf ("='", false, false).dropLastCharacters (1);
-        if (name.isEmpty() || value.isEmpty())
-            continue;
-        setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
-        if (name == "ZANTU_TEST_ROOT")
-            root = value;
-    }
-    if (pclose (made) != 0 || root.isEmpty())
-        return {};
-    return juce::File (root);
 }
 
 void markFirstStartDone()
@@ -459,7 +433,7 @@ int main (int argc, char** argv)
         return usage ("jackd and jack_bufsize are needed");
 
     prepareX11ForProbe();
-    const auto home = makeHome();
+    const auto home = toolstart::makePrivateHome (ZANTU_PRIVATE_HOME);
     if (home == juce::File())
         return usage ("cannot make a temporary home");
     const auto serverName = hwtest::PrivateJackd::uniqueName ("zantu-avsync");

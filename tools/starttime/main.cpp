@@ -26,6 +26,7 @@
 #include "app/ZantuSplash.h"
 #include "common/base/DataFolders.h"
 #include "mainwindow/MainComponent.h"
+#include "tools/common/PrivateHome.h"
 #include "tools/common/ToolStart.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -53,35 +54,14 @@ int usage (const juce::String& message)
     return 2;
 }
 
-/** A home and a runtime folder of the program's own, made by the tests' helper, which
-    prints the exports that point HOME, the XDG folders and TMPDIR at them; those are set
-    here, for this process and the program it starts. */
+/** A home and a runtime folder of the program's own (toolstart::makePrivateHome); with
+    offline, the program is given the offline device too. */
 juce::File makeHome (bool offline)
 {
-    FILE* made = popen ("sh '" ZANTU_PRIVATE_HOME "' make", "r");
-    if (made == nullptr)
-        return {};
-    juce::String root;
-    char line[4096];
-    while (fgets (line, sizeof (line), made) != nullptr)
-    {
-        // export NAME='VALUE'
-        const auto text = juce::String::fromUTF8 (line).trim();
-        if (! text.startsWith ("export ") || ! text.endsWithChar ('\''))
-            continue;
-        const auto name = text.fromFirstOccurrenceOf ("export ", false, false).upToFirstOccurrenceOf ("=", false, false);
-        const auto value = text.fromFirstOccurrenceOf ("='", false, false).dropLastCharacters (1);
-        if (name.isEmpty() || value.isEmpty())
-            continue;
-        setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
-        if (name == "ZANTU_TEST_ROOT")
-            root = value;
-    }
-    if (pclose (made) != 0 || root.isEmpty())
-        return {};
-    if (offline)
+    auto root = toolstart::makePrivateHome (ZANTU_PRIVATE_HOME);
+    if (root != juce::File() && offline)
         setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
-    return juce::File (root);
+    return root;
 }
 
 /** The language chosen and the donation notice seen, as after a first start. */
