@@ -63,6 +63,7 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
 #include "platform/RealtimeThread.h"
+#include "tools/common/ThreadClocks.h"
 
 #include <algorithm>
 #include <array>
@@ -84,6 +85,11 @@
 
 namespace
 {
+using toolstart::cpuMicros;
+using toolstart::threadCpuClock;
+using toolstart::threadCpuMicros;
+using toolstart::workerThreadIds;
+
 constexpr int blockSamples = 64;
 constexpr double sampleRateHz = 48000.0;
 constexpr int numInserts = 4;
@@ -161,48 +167,6 @@ double processCpuSeconds()
     timespec t {};
     clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
-
-double threadCpuMicros()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
-}
-
-/** The CPU-time clock of another thread of this process, from its kernel id (the encoding
-    pthread_getcpuclockid uses). */
-clockid_t threadCpuClock (pid_t tid)
-{
-    return (clockid_t) (((~(uint32_t) tid) << 3) | 6u);
-}
-
-double cpuMicros (clockid_t clock)
-{
-    timespec t {};
-    if (clock_gettime (clock, &t) != 0)
-        return -1.0;
-    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
-}
-
-/** Kernel ids of the engine's worker threads (their names start "ZantuMix audio"). */
-std::vector<pid_t> workerThreadIds()
-{
-    std::vector<pid_t> ids;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task", error))
-    {
-        char name[64] {};
-        if (auto* f = std::fopen ((entry.path() / "comm").c_str(), "r"))
-        {
-            if (std::fgets (name, sizeof (name), f) == nullptr)
-                name[0] = 0;
-            std::fclose (f);
-        }
-        if (std::strncmp (name, "ZantuMix audio", 14) == 0)
-            ids.push_back ((pid_t) std::atoi (entry.path().filename().c_str()));
-    }
-    return ids;
 }
 
 /** Tells whether the machine took a processor away from the engine's threads during a

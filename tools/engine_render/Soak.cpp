@@ -8,6 +8,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "platform/HostClock.h"
 #include "platform/RealtimeThread.h"
+#include "tools/common/ThreadClocks.h"
 
 #include <algorithm>
 #include <array>
@@ -35,6 +36,10 @@ namespace EngineSoak
 namespace
 {
 using Clock = std::chrono::steady_clock;
+using toolstart::cpuMicros;
+using toolstart::threadCpuClock;
+using toolstart::threadCpuMicros;
+using toolstart::workerThreadIds;
 
 constexpr int numDeviceChannels = 8;
 constexpr int numGroups = 4;
@@ -44,50 +49,6 @@ constexpr int numAuxes = 2;
 bool ringsOut (int code)
 {
     return code == 5 || code == 6 || code == 38 || code == 39 || code == 40 || code == 41;
-}
-
-/** CPU time this thread has run, in µs; time the machine took the processor away does not count. */
-double threadCpuMicros()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec * 1.0e-3;
-}
-
-/** The CPU-time clock of another thread of this process, from its kernel id (the
-    encoding pthread_getcpuclockid uses). */
-clockid_t threadCpuClock (pid_t tid)
-{
-    return (clockid_t) (((~(uint32_t) tid) << 3) | 6u);
-}
-
-double cpuMicros (clockid_t clock)
-{
-    timespec ts {};
-    if (clock_gettime (clock, &ts) != 0)
-        return -1.0;
-    return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec * 1.0e-3;
-}
-
-/** Kernel ids of the engine's worker threads (their names start "ZantuMix audio"). */
-std::vector<pid_t> workerThreadIds()
-{
-    std::vector<pid_t> ids;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task", error))
-    {
-        std::string name;
-        if (auto* f = std::fopen ((entry.path() / "comm").c_str(), "r"))
-        {
-            char text[64] {};
-            if (std::fgets (text, sizeof (text), f) != nullptr)
-                name = text;
-            std::fclose (f);
-        }
-        if (name.rfind ("ZantuMix audio", 0) == 0)
-            ids.push_back ((pid_t) std::atoi (entry.path().filename().c_str()));
-    }
-    return ids;
 }
 
 /** Tells whether the machine took a processor away from the engine's threads during a
