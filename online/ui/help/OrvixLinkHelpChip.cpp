@@ -110,7 +110,7 @@ void Chip::paint (juce::Graphics& g)
     g.fillEllipse (badge);
     if (status.helperName.isNotEmpty())
     {
-        g.setColour (readableOn (colourOf (textBright), colourOf (accentBlue), captionTextContrast));
+        g.setColour (readableOn (colourOf (textBright), colourOf (accentBlue), bodyTextContrast));
         g.setFont (juce::Font (11.0f, juce::Font::bold));
         g.drawText (juce::String::charToString (status.helperName[0]), badge, juce::Justification::centred, false);
     }
@@ -174,7 +174,7 @@ void Pointer::paint (juce::Graphics& g)
     const juce::Rectangle<float> tag (12.0f, 21.0f, (float) t, 15.0f);
     g.setColour (colourOf (accentBlue));
     g.fillRoundedRectangle (tag, 3.0f);
-    g.setColour (readableOn (colourOf (textBright), colourOf (accentBlue), captionTextContrast));
+    g.setColour (readableOn (colourOf (textBright), colourOf (accentBlue), bodyTextContrast));
     g.setFont (font);
     g.drawText (label, tag, juce::Justification::centred, true);
 }

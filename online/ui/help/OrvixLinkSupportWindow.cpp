@@ -509,7 +509,7 @@ void Content::paintTopBar (juce::Graphics& g)
     g.fillEllipse (avatar);
     if (name.isNotEmpty())
     {
-        g.setColour (readableOn (juce::Colour (textBright), juce::Colour (accentBlue), captionTextContrast));
+        g.setColour (readableOn (juce::Colour (textBright), juce::Colour (accentBlue), bodyTextContrast));
         g.setFont (juce::FontOptions (11.0f, juce::Font::bold));
         g.drawText (name.substring (0, 1).toUpperCase(), avatar, juce::Justification::centred, false);
     }

@@ -63,7 +63,7 @@ void drawAvatar (juce::Graphics& g, const juce::String& initial, bool signedIn, 
     const auto fill = themed (signedIn ? accentBlue : buttonBg);
     g.setColour (fill);
     g.fillEllipse (area);
-    g.setColour (readableOn (themed (textBright), fill, captionTextContrast));
+    g.setColour (readableOn (themed (textBright), fill, bodyTextContrast));
     g.setFont (ZantuLook::font (area.getHeight() * 0.45f, "Bold"));
     g.drawText (initial, area, juce::Justification::centred, true);
 }

@@ -204,7 +204,7 @@ void Person::paint (juce::Graphics& g)
     const juce::Rectangle<float> circle ((float) -((avatarSize - s) / 2), (float) ((h - avatarSize) / 2), (float) avatarSize, (float) avatarSize);
     g.setColour (avatar);
     g.fillEllipse (circle);
-    g.setColour (readableOn (juce::Colour (textBright), avatar, captionTextContrast));
+    g.setColour (readableOn (juce::Colour (textBright), avatar, bodyTextContrast));
     g.setFont (font (true, 14.0f));
     g.drawText (name.trim().substring (0, 1).toUpperCase(), circle, juce::Justification::centred, false);
 
