@@ -77,60 +77,51 @@ float shareOf (std::vector<float>& values, double share)
     return *nth;
 }
 
-/** Runs of voice shorter than shortestVoiceFrames go; gaps of at most longestGapFrames close. */
-void keepSteadyVoice (std::vector<bool>& voiced)
+/** The runs of frames that hold the value given, as [start, end) frames in order. */
+std::vector<std::pair<size_t, size_t>> runsOf (const std::vector<bool>& voiced, bool value)
 {
-    const size_t n = voiced.size();
-    for (size_t f = 0; f < n;)
-    {
-        if (voiced[f])
-        {
-            ++f;
-            continue;
-        }
-        size_t end = f;
-        while (end < n && ! voiced[end])
-            ++end;
-        if (f > 0 && end < n && end - f <= longestGapFrames)
-            std::fill (voiced.begin() + (ptrdiff_t) f, voiced.begin() + (ptrdiff_t) end, true);
-        f = end;
-    }
-    for (size_t f = 0; f < n;)
-    {
-        if (! voiced[f])
-        {
-            ++f;
-            continue;
-        }
-        size_t end = f;
-        while (end < n && voiced[end])
-            ++end;
-        if (end - f < shortestVoiceFrames)
-            std::fill (voiced.begin() + (ptrdiff_t) f, voiced.begin() + (ptrdiff_t) end, false);
-        f = end;
-    }
-    // The runs left, as [start, end) frames: a short one alone goes.
     std::vector<std::pair<size_t, size_t>> runs;
-    for (size_t f = 0; f < n;)
+    for (size_t f = 0; f < voiced.size();)
     {
-        if (! voiced[f])
+        if (voiced[f] != value)
         {
             ++f;
             continue;
         }
         size_t end = f;
-        while (end < n && voiced[end])
+        while (end < voiced.size() && voiced[end] == value)
             ++end;
         runs.push_back ({ f, end });
         f = end;
     }
+    return runs;
+}
+
+void setFrames (std::vector<bool>& voiced, std::pair<size_t, size_t> run, bool value)
+{
+    std::fill (voiced.begin() + (ptrdiff_t) run.first, voiced.begin() + (ptrdiff_t) run.second, value);
+}
+
+/** Gaps of at most longestGapFrames inside the voice close; runs of voice shorter than
+    shortestVoiceFrames go; then a run shorter than shortestLoneVoiceFrames with no other run
+    within loneGapFrames goes too. */
+void keepSteadyVoice (std::vector<bool>& voiced)
+{
+    const size_t n = voiced.size();
+    for (const auto& gap : runsOf (voiced, false))
+        if (gap.first > 0 && gap.second < n && gap.second - gap.first <= longestGapFrames)
+            setFrames (voiced, gap, true);
+    for (const auto& run : runsOf (voiced, true))
+        if (run.second - run.first < shortestVoiceFrames)
+            setFrames (voiced, run, false);
+    const auto runs = runsOf (voiced, true);
     for (size_t r = 0; r < runs.size(); ++r)
     {
         const auto [from, to] = runs[r];
         const bool nearBefore = r > 0 && from - runs[r - 1].second <= loneGapFrames;
         const bool nearAfter = r + 1 < runs.size() && runs[r + 1].first - to <= loneGapFrames;
         if (to - from < shortestLoneVoiceFrames && ! nearBefore && ! nearAfter)
-            std::fill (voiced.begin() + (ptrdiff_t) from, voiced.begin() + (ptrdiff_t) to, false);
+            setFrames (voiced, runs[r], false);
     }
 }
 } // namespace
