@@ -116,16 +116,19 @@ private:
     bool clockedByThread;
 };
 
+// The list of open fakes is never destroyed: a device held by an effect that is itself a
+// static (or freed by another static's destructor) closes during exit, after this file's
+// statics would have gone.
 std::mutex& openFakesLock()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::vector<FakeOutputDevice*>& openFakes()
 {
-    static std::vector<FakeOutputDevice*> list;
-    return list;
+    static auto* list = new std::vector<FakeOutputDevice*>;
+    return *list;
 }
 
 void forgetOpenFake (FakeOutputDevice* device)
