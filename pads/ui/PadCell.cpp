@@ -1,5 +1,7 @@
 #include "pads/ui/PadCell.h"
 
+#include "pads/ui/PadFace.h"
+
 #include "pads/PadKitJson.h"
 #include "pads/PadPalette.h"
 #include "pads/PadSampleLoading.h"
@@ -20,12 +22,10 @@ constexpr float levelFloor = 0.002f;
 constexpr juce::uint32 emptyPadFill = 0xff212126;
 constexpr int knobSize = 22, knobInset = 30;
 
-juce::Colour lightened (juce::Colour c, float keep)
-{
-    const auto channel = [keep] (juce::uint8 v)
-    { return (juce::uint8) (int) (255.0f - keep * (255.0f - (float) v)); };
-    return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
-}
+// The name of a loaded pad: white over a dark shadow a pixel lower, in up to two lines.
+constexpr float nameFontPx = 14.0f, nameMinScale = 0.9f;
+constexpr int nameLines = 2;
+constexpr juce::uint32 lightPadText = 0xffededed, darkPadText = 0xff1a1a1c;
 
 bool isAudioFile (const juce::File& f)
 {
@@ -174,16 +174,18 @@ void PadCell::paint (juce::Graphics& g)
 
     juce::Colour textColour;
     juce::Font numberFont (13.0f);
-    // The number and key of a loaded pad are near-white or near-black, whichever reads better on
-    // both the glossed top and the shaded middle of the pad's colour; an empty pad's lie on its
+    const auto number = juce::String (index % 16 + 1);
+    // The key of a loaded pad is near-white or near-black, whichever reads better on both the
+    // glossed top and the shaded middle of the pad's colour; an empty pad's texts lie on its
     // fixed dark fill.
-    const auto padBody = sounding ? lightened (colour, 0.8f) : colour;
+    const PadFace face (colour, sounding, w, h);
+    const auto padBody = face.body;
     const auto padLight = padBody.interpolatedWith (juce::Colours::white, 0.28f), padDark = padBody.interpolatedWith (juce::Colours::black, 0.15f);
     const auto onPad = [&] (juce::Colour light, double minRatio)
     {
         if (! hasSample)
             return readableOn (light, juce::Colour (emptyPadFill), minRatio);
-        const juce::Colour dark (0xff1a1a1c);
+        const juce::Colour dark (darkPadText);
         const auto worst = [&] (juce::Colour c)
         { return std::min (colourContrast (c, padLight), colourContrast (c, padDark)); };
         return worst (light) >= worst (dark) ? light : dark;
@@ -208,37 +210,43 @@ void PadCell::paint (juce::Graphics& g)
     }
     else
     {
-        const float t = sounding ? 3.0f : 1.5f;
-        const auto body = sounding ? lightened (colour, 0.8f) : colour;
-        const float bw = std::max (w - 3.0f, 0.0f), bh = std::max (h - 3.0f, 0.0f);
+        const auto& bodyRect = face.rect;
         g.setColour (juce::Colour (0xff0b0b0c));
         g.fillRoundedRectangle (0.0f, 0.0f, w, h, 10.0f);
         if (! sounding)
         {
             g.setColour (juce::Colour (0x73000000));
-            g.fillRoundedRectangle (1.5f, 2.0f + t, bw, bh, 9.0f);
+            g.fillRoundedRectangle (bodyRect.translated (0.0f, 2.0f), 9.0f);
         }
-        const juce::Rectangle<float> bodyRect (1.5f, t, bw, bh);
-        g.setGradientFill (juce::ColourGradient (body.interpolatedWith (juce::Colours::white, 0.06f), 0.0f, t,
-                                                 body.interpolatedWith (juce::Colours::black, 0.30f), 0.0f, t + bh, false));
+        g.setGradientFill (juce::ColourGradient (face.top, 0.0f, bodyRect.getY(), face.bottom, 0.0f, bodyRect.getBottom(), false));
         g.fillRoundedRectangle (bodyRect, 9.0f);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (sounding ? 0x29ffffffu : 0x38ffffffu), 1.5f + 0.5f * bw, t + 0.28f * bh,
-                                                 juce::Colour (0x00ffffffu), 1.5f + 0.5f * bw, t + 0.95f * bh, true));
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (face.glossAlpha), face.glossCentre(),
+                                                 juce::Colours::white.withAlpha (0.0f), face.glossEdge(), true));
         g.fillRoundedRectangle (bodyRect, 9.0f);
         g.setColour (juce::Colour (0x47ffffffu));
-        g.drawLine (10.5f, t + 1.0f, bw - 7.5f, t + 1.0f, 1.0f);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x00000000u), 0.0f, t + bh - 9.0f,
-                                                 juce::Colour (sounding ? 0x33000000u : 0x59000000u), 0.0f, t + bh, false));
+        g.drawLine (10.5f, bodyRect.getY() + 1.0f, bodyRect.getWidth() - 7.5f, bodyRect.getY() + 1.0f, 1.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.0f), 0.0f, bodyRect.getBottom() - PadFace::shadeHeight,
+                                                 juce::Colours::black.withAlpha (face.shadeAlpha), 0.0f, bodyRect.getBottom(), false));
         g.fillRoundedRectangle (bodyRect, 9.0f);
         if (selected)
             outline (10.0f);
-        textColour = onPad (juce::Colour (0xffededed), captionTextContrast);
+        // The number reads at the small-text contrast: near-white or near-black, over a plate of
+        // the pad's hue where the gloss leaves neither reading (mid blues and teals).
         numberFont = juce::Font (13.0f, juce::Font::bold);
+        const juce::Rectangle<float> numberLine (14.0f, 7.0f, numberFont.getStringWidthFloat (number), numberFont.getHeight());
+        const juce::Colour candidates[] { juce::Colour (lightPadText), juce::Colour (darkPadText) };
+        const auto numberPaint = padTextPaint (face, { &numberLine, 1 }, candidates);
+        if (numberPaint.plate.has_value())
+        {
+            g.setColour (*numberPaint.plate);
+            g.fillRoundedRectangle (padTextPlateArea ({ &numberLine, 1 }), 4.0f);
+        }
+        textColour = numberPaint.text;
     }
 
     g.setColour (textColour);
     g.setFont (numberFont);
-    g.drawText (juce::String (index % 16 + 1), juce::Rectangle<float> (14.0f, 7.0f, std::max (w - 28.0f, 0.0f), std::max (h - 14.0f, 0.0f)),
+    g.drawText (number, juce::Rectangle<float> (14.0f, 7.0f, std::max (w - 28.0f, 0.0f), std::max (h - 14.0f, 0.0f)),
                 juce::Justification::topLeft, true);
 
     if (pad.key != 0)
@@ -256,12 +264,24 @@ void PadCell::paint (juce::Graphics& g)
 
     if (hasSample)
     {
-        g.setFont (juce::Font (14.0f, juce::Font::bold));
+        const juce::Font nameFont (nameFontPx, juce::Font::bold);
         const int boxWidth = std::max (getWidth() - 54, 0);
+        // The name stays white on every pad; where the lower face is too light for it (yellow,
+        // a lit teal), a plate of the pad's own hue, deepened the least step, lies under it.
+        juce::GlyphArrangement layout;
+        layout.addFittedText (nameFont, pad.name, 14.0f, h - 48.0f, (float) boxWidth, 38.0f, juce::Justification::bottomLeft, nameLines, nameMinScale);
+        const auto lines = padTextLines (layout);
+        const juce::Colour nameColour[] { juce::Colours::white };
+        if (const auto plate = padTextPaint (face, lines, nameColour).plate)
+        {
+            g.setColour (*plate);
+            g.fillRoundedRectangle (padTextPlateArea (lines), 4.0f);
+        }
+        g.setFont (nameFont);
         g.setColour (juce::Colour (0x8c000000u));
-        g.drawFittedText (pad.name, 14, getHeight() - 47, boxWidth, 38, juce::Justification::bottomLeft, 2, 0.9f);
+        g.drawFittedText (pad.name, 14, getHeight() - 47, boxWidth, 38, juce::Justification::bottomLeft, nameLines, nameMinScale);
         g.setColour (juce::Colours::white);
-        g.drawFittedText (pad.name, 14, getHeight() - 48, boxWidth, 38, juce::Justification::bottomLeft, 2, 0.9f);
+        g.drawFittedText (pad.name, 14, getHeight() - 48, boxWidth, 38, juce::Justification::bottomLeft, nameLines, nameMinScale);
     }
     else
     {
@@ -273,7 +293,7 @@ void PadCell::paint (juce::Graphics& g)
     if (level > levelFloor)
     {
         const float l = std::clamp (level, 0.0f, 1.0f);
-        g.setColour (hasSample ? juce::Colour (0xd9ffffffu) : lightened (colour, 5.0f / 7.0f));
+        g.setColour (hasSample ? juce::Colour (0xd9ffffffu) : padLightened (colour, 5.0f / 7.0f));
         g.fillRect (10.0f, h - 5.0f, l * std::max (w - 20.0f, 0.0f), 2.0f);
     }
 }

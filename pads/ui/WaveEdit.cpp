@@ -205,8 +205,9 @@ void WaveEdit::paint (juce::Graphics& g)
     g.fillRect (sx + 1, 0, 2, h);
     g.fillRect (ex + 1, 0, 2, h);
     // The markers' letters and the times lie on the wave's well, which some themes make mid grey
-    // (Light) or nearly their text colour (Arctic): both are moved until they read on it.
-    g.setColour (readableOn (juce::Colour (accentBlue), juce::Colour (meterBg), captionTextContrast));
+    // (Light) or nearly their text colour (Arctic): both are moved until they read on it as small
+    // text (the letters are bold, but 11 px).
+    g.setColour (readableOn (juce::Colour (accentBlue), juce::Colour (meterBg)));
     g.setFont (juce::Font (11.0f, juce::Font::bold));
     g.drawText ("S", sx + 5, 1, 12, 12, juce::Justification::centredLeft);
     g.drawText ("E", ex - 13, 1, 12, 12, juce::Justification::centredRight);

@@ -4,9 +4,12 @@
 #include "pads/ui/PadCell.h"
 #include "common/base/DataFolders.h"
 #include "document/RemoteHelpGate.h"
+#include "pads/PadPalette.h"
 #include "pads/PadSampleLoading.h"
+#include "pads/ui/PadFace.h"
 #include "platform/PlatformPaths.h"
 #include "tests/pads/ui/PadUiFixture.h"
+#include "tests/support/StrongestContrast.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
@@ -273,6 +276,67 @@ TEST_F (PadCellTest, paintingShowsSoundingSelectionAndKeyBadge)
     empty->selected = empty->primary = true;
     const auto emptyImage = render (*empty);
     EXPECT_GT (emptyImage.getPixelAt (86, 0).getBlue(), emptyImage.getPixelAt (86, 0).getRed());
+}
+
+TEST_F (PadCellTest, numbersAndNamesReadOnEveryPadColourRestingAndLit)
+{
+    // Small bold texts on the pads' own colours: yellow pads' names stood at 3.7:1, a lit
+    // teal's at 4.2:1, and the numbers on blue at 4.1:1, where neither near-white nor near-black
+    // reads. Each reads at 4.5:1 on what lies around it, which keeps the pad's own hue.
+    const auto ground = [] (const juce::Image& image, juce::Rectangle<float> line, std::span<const juce::Rectangle<float>> clearOf)
+    {
+        // The ring two pixels out from the glyphs' boxes, clear of the ink of every line.
+        const auto outer = line.expanded (2.0f).getSmallestIntegerContainer();
+        float r = 0.0f, g = 0.0f, b = 0.0f, n = 0.0f;
+        for (int y = outer.getY(); y < outer.getBottom(); ++y)
+            for (int x = outer.getX(); x < outer.getRight(); ++x)
+                if (std::none_of (clearOf.begin(), clearOf.end(), [x, y] (juce::Rectangle<float> box)
+                                  { return box.expanded (1.0f).getSmallestIntegerContainer().contains (x, y); }))
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    r += c.getFloatRed();
+                    g += c.getFloatGreen();
+                    b += c.getFloatBlue();
+                    n += 1.0f;
+                }
+        return juce::Colour::fromFloatRGBA (r / n, g / n, b / n, 1.0f);
+    };
+    const auto hueApart = [] (juce::Colour a, juce::Colour b)
+    {
+        const float d = std::abs (a.getHue() - b.getHue());
+        return std::min (d, 1.0f - d);
+    };
+    const juce::Font numberFont (13.0f, juce::Font::bold), nameFont (14.0f, juce::Font::bold);
+    for (const int index : { 17, 25 })
+        for (const auto* name : { "Clap", "Applause room take" })
+            for (int colour = 0; colour < 8; ++colour)
+                for (const bool lit : { false, true })
+                {
+                    giveSample (index, 48000, 0.5f, name);
+                    pads.pads[(size_t) index].colour = colour;
+                    auto pad = makeCell (index);
+                    pad->sounding = lit;
+                    const auto image = render (*pad);
+                    const auto padColour = juce::Colour (padPalette()[(size_t) colour].argb);
+                    const auto where = juce::String (padPalette()[(size_t) colour].name) + (lit ? ", lit, " : ", resting, ") + name;
+
+                    const auto number = juce::String (index % 16 + 1);
+                    const juce::Rectangle<float> numberLine (14.0f, 7.0f, numberFont.getStringWidthFloat (number), numberFont.getHeight());
+                    const auto underNumber = ground (image, numberLine, { &numberLine, 1 });
+                    EXPECT_GE (testkit::strongestContrast (image, numberLine.getSmallestIntegerContainer(), underNumber), 4.5) << "number, " << where;
+                    EXPECT_LT (hueApart (underNumber, padColour), 0.03f) << "number, " << where;
+
+                    juce::GlyphArrangement layout;
+                    layout.addFittedText (nameFont, name, 14.0f, 108.0f - 48.0f, 172.0f - 54.0f, 38.0f, juce::Justification::bottomLeft, 2, 0.9f);
+                    const auto lines = padTextLines (layout);
+                    ASSERT_EQ (lines.size(), juce::String (name).contains (" ") ? 2u : 1u) << where;
+                    for (const auto& line : lines)
+                    {
+                        const auto underName = ground (image, line, lines);
+                        EXPECT_GE (colourContrast (juce::Colours::white, underName), 4.5) << "name, " << where;
+                        EXPECT_LT (hueApart (underName, padColour), 0.03f) << "name, " << where;
+                    }
+                }
 }
 
 TEST_F (PadCellTest, loadSampleOpensNoChooserWhileARemoteSupporterIsInControl)

@@ -183,8 +183,9 @@ TEST_F (WaveEditTest, paintingShadesOutsideTheRangeAndDrawsTheHandlesInTheAccent
 
 TEST_F (WaveEditTest, theMarkersLettersAndTheTimesReadOnTheWellInEveryTheme)
 {
-    // The well is mid grey in Light, where the accent's S and E stood at 1.5:1, and nearly
-    // Arctic's own text colour, where the times stood at 1.05:1.
+    // The well is mid grey in Light, where the accent's S and E stood at 1.5:1 (and at 3.1:1
+    // when held only to the large-text rule, though they are 11 px), and nearly Arctic's own
+    // text colour, where the times stood at 1.05:1.
     giveSample (0, 48000, 0.2f); // a low wave, clear of the texts at the top and the bottom
     setRange (0.1f, 0.9f);
     view.setSize (304, 80);
@@ -198,7 +199,7 @@ TEST_F (WaveEditTest, theMarkersLettersAndTheTimesReadOnTheWellInEveryTheme)
         const auto image = render (view);
         const auto strongest = [&image] (juce::Rectangle<int> area, juce::Colour ground)
         { return testkit::strongestContrast (image, area, ground); };
-        EXPECT_GE (strongest ({ sx + 5, 2, 10, 11 }, image.getPixelAt (sx + 120, 7)), 3.0) << "S, theme \"" << theme.name << "\"";
+        EXPECT_GE (strongest ({ sx + 5, 2, 10, 11 }, image.getPixelAt (sx + 120, 7)), 4.5) << "S, theme \"" << theme.name << "\"";
         EXPECT_GE (strongest ({ sx + 5, 66, 50, 12 }, image.getPixelAt (sx + 120, 72)), 4.5) << "start time, theme \"" << theme.name << "\"";
     }
     themeDefaults.restore();
