@@ -67,8 +67,10 @@ juce::Colour PadFace::meanOver (juce::Rectangle<float> area) const
 PadTextPaint padTextPaint (const PadFace& face, std::span<const juce::Rectangle<float>> lines, std::span<const juce::Colour> candidates)
 {
     jassert (! candidates.empty());
-    // The face is modelled, not read: the aim keeps a little above the ratio.
-    const double aim = bodyTextContrast + 0.2;
+    // The face is modelled, not read (its model stands within about 1 % of the painted face
+    // where texts lie): a text is left on the face a little above the ratio, and a plate aims a
+    // little further, the plate's edge being soft.
+    const double enough = bodyTextContrast + 0.1, aim = bodyTextContrast + 0.2;
     std::vector<juce::Colour> grounds;
     juce::Rectangle<float> all;
     for (const auto& line : lines)
@@ -85,7 +87,7 @@ PadTextPaint padTextPaint (const PadFace& face, std::span<const juce::Rectangle<
     };
     const auto best = *std::max_element (candidates.begin(), candidates.end(), [&] (juce::Colour a, juce::Colour b)
                                          { return worst (a) < worst (b); });
-    if (worst (best) >= aim)
+    if (worst (best) >= enough)
         return { best, std::nullopt };
 
     const auto ground = face.meanOver (all);
