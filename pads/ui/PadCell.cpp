@@ -1,10 +1,9 @@
 #include "pads/ui/PadCell.h"
 
-#include "pads/ui/PadFace.h"
-
 #include "pads/PadKitJson.h"
 #include "pads/PadPalette.h"
 #include "pads/PadSampleLoading.h"
+#include "pads/ui/PadFace.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
@@ -231,7 +230,7 @@ void PadCell::paint (juce::Graphics& g)
         if (selected)
             outline (10.0f);
         // The number reads at the small-text contrast: near-white or near-black, over a plate of
-        // the pad's hue where the gloss leaves neither reading (mid blues and teals).
+        // the pad's hue where the gloss leaves neither reading (a mid blue, a lit red).
         numberFont = juce::Font (13.0f, juce::Font::bold);
         const juce::Rectangle<float> numberLine (14.0f, 7.0f, numberFont.getStringWidthFloat (number), numberFont.getHeight());
         const juce::Colour candidates[] { juce::Colour (lightPadText), juce::Colour (darkPadText) };
