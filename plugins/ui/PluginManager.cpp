@@ -31,8 +31,8 @@ juce::String formatTag (const juce::String& formatName)
     return formatName;
 }
 
-// The framework's plug-in list numbers its maker and description columns so.
-constexpr int makerColumnId = 4, descriptionColumnId = 5;
+// The framework's plug-in list numbers its name, maker and description columns so.
+constexpr int nameColumnId = 1, makerColumnId = 4, descriptionColumnId = 5;
 
 /** The description column's text, as the framework's list writes it: the descriptive name
     where it differs from the name, and the version. */
@@ -139,26 +139,34 @@ void ManagerContent::WrapModel::paintCell (juce::Graphics& g, int row, int colum
 
     if (columnId == categoryColumnId || columnId == onColumnId)
         return;
+    // The row's texts are small and bold: each reads as any small text does, a little above the
+    // rule as the row's fill shades a little under the letters. A disabled plug-in's texts are
+    // faded towards the row, as far as they still read.
+    const auto ground = rowGround (selected);
+    const auto textColour = [ground, disabled] (juce::Colour colour)
+    {
+        const auto readable = readableOn (colour, ground, bodyTextContrast + 0.2);
+        return disabled ? readableOn (ground.overlaidWith (readable.withAlpha (0.4f)), ground, bodyTextContrast + 0.2) : readable;
+    };
     if (columnId == typeColumnId)
     {
         if (copiedRow)
         {
             const auto& format = types.getReference (row).pluginFormatName;
             g.setFont (ZantuLook::font (13.0f, "Bold"));
-            // A little above the rule: the row's fill shades a little under the letters.
-            g.setColour (readableOn (juce::Colour (format == "VST3" ? accentBlue : monoOrange), rowGround (selected), captionTextContrast + 0.2));
+            g.setColour (textColour (juce::Colour (format == "VST3" ? accentBlue : monoOrange)));
             g.drawText (formatTag (format), 4, 0, width - 6, height, juce::Justification::centredLeft, true);
         }
     }
-    else if (copiedRow && (columnId == makerColumnId || columnId == descriptionColumnId))
+    else if (copiedRow && (columnId == nameColumnId || columnId == makerColumnId || columnId == descriptionColumnId))
     {
-        // The maker and the version, quieter than the name as the framework draws them (its text
-        // at 0.7), but moved until they read on the row as bold text should (the framework's
-        // faded text stood under 3:1 on a light theme's rows).
+        // The name as the framework draws it; the maker and the version quieter (the framework's
+        // text at 0.7), but moved until they read on the row.
         const auto& type = types.getReference (row);
-        const auto text = columnId == makerColumnId ? type.manufacturerName : descriptionText (type);
-        const auto ground = rowGround (selected);
-        g.setColour (readableOn (ground.overlaidWith (juce::Colour (textNormal).withAlpha (0.7f)), ground, captionTextContrast + 0.2));
+        const auto text = columnId == nameColumnId ? type.name : columnId == makerColumnId ? type.manufacturerName
+                                                                                           : descriptionText (type);
+        const auto colour = columnId == nameColumnId ? juce::Colour (textNormal) : ground.overlaidWith (juce::Colour (textNormal).withAlpha (0.7f));
+        g.setColour (textColour (colour));
         g.setFont (juce::Font ((float) height * 0.7f, juce::Font::bold));
         g.drawFittedText (text, 4, 0, width - 6, height, juce::Justification::centredLeft, 1, 0.9f);
     }
@@ -166,8 +174,6 @@ void ManagerContent::WrapModel::paintCell (juce::Graphics& g, int row, int colum
     {
         inner->paintCell (g, row, columnId, width, height, selected);
     }
-    if (disabled)
-        g.fillAll (juce::Colour (sectionBg).withAlpha ((juce::uint8) 0x99));
 }
 
 juce::Component* ManagerContent::WrapModel::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)

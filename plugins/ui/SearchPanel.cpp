@@ -335,6 +335,9 @@ void SearchPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int h
     const juce::Rectangle<float> badge ((float) (width - b - 12), (float) (height - badgeHeight) / 2.0f, (float) b, (float) badgeHeight);
     g.setColour (readableOn (juce::Colour (style.colour), ground, captionTextContrast));
     g.drawRoundedRectangle (badge, 9.0f, 1.2f);
+    // The badge's 10 px bold word reads as any small text does, a little above the rule for the
+    // ring's shading beside its letters.
+    g.setColour (readableOn (juce::Colour (style.colour), ground, bodyTextContrast + 0.2));
     g.setFont (ZantuLook::font (10.0f, "Bold"));
     g.drawText (style.badge, badge.toNearestInt(), juce::Justification::centred, true);
 }

@@ -138,11 +138,11 @@ juce::var passiveEq()
     f.add ({ { "type", "rect" }, { "x", 680 }, { "y", 106 }, { "w", 140 }, { "h", 2 }, { "colour", panel } });
     f.add ({ { "type", "rect" }, { "x", 840 }, { "y", 106 }, { "w", 120 }, { "h", 2 }, { "colour", panel } });
     f.text ("PASSIVE EQ", 40, 22, 920, 30, 22.0, "ffece6d2", "centre", 0.3);
-    f.text ("{LOW}", 40, 88, 300, 16, 11.0, "ffb9b29c");
-    f.text ("{HIGH BOOST}", 360, 88, 300, 16, 11.0, "ffb9b29c");
-    f.text ("{HIGH CUT}", 680, 88, 140, 16, 11.0, "ffb9b29c");
-    f.text ("{OUTPUT}", 840, 88, 120, 16, 11.0, "ffb9b29c");
-    f.text ("ZantuMix", 40, 458, 200, 16, 11.0, "ff8f8a7e", "left");
+    f.text ("{LOW}", 40, 88, 300, 16, 11.0, "ffc3bdaa");
+    f.text ("{HIGH BOOST}", 360, 88, 300, 16, 11.0, "ffc3bdaa");
+    f.text ("{HIGH CUT}", 680, 88, 140, 16, 11.0, "ffc3bdaa");
+    f.text ("{OUTPUT}", 840, 88, 120, 16, 11.0, "ffc3bdaa");
+    f.text ("ZantuMix", 40, 458, 200, 16, 11.0, "ffaba79e", "left");
 
     f.knob ("Low Freq", 190, 170, 64, "CPS");
     f.knob ("Low Boost", 115, 330, 72, "BOOST");
@@ -161,7 +161,7 @@ juce::var consoleEq()
 {
     Face f;
     f.window = window (900, 412, "ffaa1818", "ff000000", "ffffffff", false);
-    f.skins = object ({ { "knobZantuMixsmooth19", consoleKnobSkin() }, { "keyRed", chipSkin ("ffe8402f", "ffffffff") }, { "plateSteel", plateSkin ("ffd5d6da", "ff8d8f95", "ff2a2b2f") } });
+    f.skins = object ({ { "knobZantuMixsmooth19", consoleKnobSkin() }, { "keyRed", chipSkin ("ffcc3829", "ffffffff") }, { "plateSteel", plateSkin ("ffd5d6da", "ff8d8f95", "ff2a2b2f") } });
     const char* knob = "knobZantuMixsmooth19";
     f.knob ("Input Gain", 80, 170, 62, "INPUT", knob);
     f.knob ("High Pass", 195, 170, 54, "HIGH PASS", knob);
@@ -224,7 +224,7 @@ juce::var bassContour()
     f.text ("{INPUT}", 30, 64, 120, 14, 10.0, "ffa89a7a");
     f.text ("{SIDE-CHAIN}", 190, 64, 620, 14, 10.0, "ffa89a7a");
     f.text ("{REDUCTION}", 400, 214, 200, 14, 10.0, "ffa89a7a");
-    f.text ("ZantuMix", 30, 300, 120, 16, 11.0, "ff6f6656", "left");
+    f.text ("ZantuMix", 30, 300, 120, 16, 11.0, "ff8f887b", "left");
     return f.document ("Bass Contour", 74);
 }
 
@@ -241,7 +241,7 @@ juce::var wideChorus()
     f.text ("WIDE CHORUS", 40, 24, 400, 30, 20.0, "ffe8e9ec", "left", 0.3);
     f.text ("{MODE}", 40, 104, 412, 14, 10.0, "ff9ea1a8");
     f.text ("{OUTPUT}", 480, 104, 190, 14, 10.0, "ff9ea1a8");
-    f.text ("ZantuMix", 40, 248, 120, 16, 11.0, "ff62656c", "left");
+    f.text ("ZantuMix", 40, 248, 120, 16, 11.0, "ff86888e", "left");
     return f.document ("Dimension Chorus", 80);
 }
 
@@ -330,7 +330,7 @@ juce::var halo()
     f.knob ("Width", 430, 552, 44, "WIDTH");
     f.knob ("Mix", 520, 552, 44, "MIX");
     f.knob ("Out", 610, 552, 44, "OUT");
-    f.text ("ZantuMix", 40, 600, 120, 16, 11.0, "ff7a7a82", "left");
+    f.text ("ZantuMix", 40, 600, 120, 16, 11.0, "ff87878e", "left");
     return f.document ("Halo", 106);
 }
 

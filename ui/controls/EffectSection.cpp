@@ -101,8 +101,10 @@ void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::Stri
     }
 
     // Small bold letters read as any small text does; a little above the rule, as in a section
-    // lower than its title band the letters reach its rim.
-    g.setColour (readableOnSection (highlight ? juce::Colour (amber) : lighter (juce::Colour (textDim), 0.8f), bodyTextContrast + 0.3));
+    // lower than its title band the letters reach its rim (further above in one lower than the
+    // band, whose rim and squeezed shading run through the letters).
+    const auto captionRatio = h < 16 ? bodyTextContrast + 1.0 : bodyTextContrast + 0.3;
+    g.setColour (readableOnSection (highlight ? juce::Colour (amber) : lighter (juce::Colour (textDim), 0.8f), captionRatio));
     g.setFont (f);
     g.drawText (upper, juce::Rectangle<int> (area.getX() + 10, area.getY() + 3, std::max (w - 10, 0), std::max (std::min (h, 16) - 3, 0)),
                 juce::Justification::centredLeft, false);

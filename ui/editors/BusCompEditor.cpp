@@ -276,10 +276,10 @@ void BusCompEditor::paint (juce::Graphics& g)
 
     const juce::Rectangle<int> header (knobArea.getX() + 10, knobArea.getY() + 2, knobArea.getWidth() - 20, 16);
     g.setFont (juce::Font (9.0f).withTypefaceStyle ("Bold"));
-    g.setColour (EffectUi::readableOnSection (juce::Colour (textDim), captionTextContrast));
+    g.setColour (EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
     g.drawText (tr ("BUS COMPRESSOR"), header, juce::Justification::centredLeft, true);
     g.drawText (tr ("STEREO"), header, juce::Justification::centredRight, true);
-    g.setColour (EffectUi::readableOnSection (juce::Colours::white, captionTextContrast));
+    g.setColour (EffectUi::readableOnSection (juce::Colours::white, bodyTextContrast));
     g.setFont (juce::Font (11.0f).withTypefaceStyle ("Bold"));
     g.drawText (tr ("VIZERA DIV-A"), header, juce::Justification::centred, true);
 

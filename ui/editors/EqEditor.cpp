@@ -41,6 +41,16 @@ bool drawnBelowItsSize (juce::Graphics& g)
     return g.getInternalContext().getPhysicalPixelScaleFactor() < 1.0f;
 }
 
+/** True where the transforms of the component and its parents show it on fewer pixels than its
+    own size (as the FX Chain shows whole editors), whatever context it is painted through. */
+bool shownBelowItsSize (const juce::Component& component)
+{
+    float scale = 1.0f;
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        scale *= std::sqrt (std::abs (c->getTransform().getDeterminant()));
+    return scale < 1.0f;
+}
+
 bool isOn (const InsertEffect& fx, int param)
 {
     return param >= 0 && fx.getParam (param) > 0.5f;
@@ -544,16 +554,23 @@ void EqGraph::drawNode (juce::Graphics& g, int band, const EqDisplayModel& model
     juce::Colour label;
     if (isOn (*effect, EqBandParams::of (band).on))
     {
-        const auto bright = juce::Colour::fromRGBA ((juce::uint8) (255 - (255 - c.getRed()) / 1.35f),
-                                                    (juce::uint8) (255 - (255 - c.getGreen()) / 1.35f),
-                                                    (juce::uint8) (255 - (255 - c.getBlue()) / 1.35f), c.getAlpha());
-        const auto dark = juce::Colour::fromRGBA ((juce::uint8) (c.getRed() / 1.2f), (juce::uint8) (c.getGreen() / 1.2f),
-                                                  (juce::uint8) (c.getBlue() / 1.2f), c.getAlpha());
+        // The dark letters of a band that is on read on both ends of the node's shading, well
+        // above the small-text rule: 8 to 10 px and bold, their thin strokes show paler than
+        // their colour, and more so where the graph is shown scaled down.
+        const bool small = drawnBelowItsSize (g) || shownBelowItsSize (*this);
+        label = small ? juce::Colours::black : juce::Colour (0xFF1A1A1E);
+        const auto minRatio = small ? 14.0 : bodyTextContrast + 1.0;
+        const auto bright = EffectUi::fillUnderText (juce::Colour::fromRGBA ((juce::uint8) (255 - (255 - c.getRed()) / 1.35f),
+                                                                             (juce::uint8) (255 - (255 - c.getGreen()) / 1.35f),
+                                                                             (juce::uint8) (255 - (255 - c.getBlue()) / 1.35f), c.getAlpha()),
+                                                     label, minRatio);
+        const auto dark = EffectUi::fillUnderText (juce::Colour::fromRGBA ((juce::uint8) (c.getRed() / 1.2f), (juce::uint8) (c.getGreen() / 1.2f),
+                                                                           (juce::uint8) (c.getBlue() / 1.2f), c.getAlpha()),
+                                                   label, minRatio);
         g.setGradientFill (juce::ColourGradient (bright, p.x - 0.4f * r, p.y - 0.4f * r, dark, p.x + 0.5f * r, p.y + 0.5f * r, true));
         g.fillEllipse (circle);
         g.setColour (juce::Colour (separator));
         g.drawEllipse (circle, 1.0f);
-        label = juce::Colour (0xFF1A1A1E);
     }
     else
     {
@@ -561,12 +578,16 @@ void EqGraph::drawNode (juce::Graphics& g, int band, const EqDisplayModel& model
         // letters cover the whole node, whose dark and the well around it leave no colour that
         // reads: the node is filled with the well's own colour there (the curve still passes
         // under it), its letters in the scale's colour.
-        const bool small = drawnBelowItsSize (g);
+        const bool small = drawnBelowItsSize (g) || shownBelowItsSize (*this);
         g.setColour (small ? juce::Colour (meterBg) : juce::Colour (0xFF26262A));
         g.fillEllipse (circle);
         g.setColour (c.withAlpha ((juce::uint8) 0x8C));
         g.drawEllipse (circle, 1.2f);
-        label = small ? readableOn (juce::Colour (textDim), juce::Colour (meterBg), 7.0) : c.withAlpha ((juce::uint8) 0xB2);
+        // The dimmed letters are 8 px and bold: their thin strokes show paler than their colour,
+        // so the dimmed colour is held well above the small-text ratio on the node's dark.
+        const juce::Colour nodeDark (0xFF26262A);
+        label = small ? readableOn (juce::Colour (textDim), juce::Colour (meterBg), 9.0)
+                      : readableOn (nodeDark.overlaidWith (c.withAlpha ((juce::uint8) 0xB2)), nodeDark, 7.0);
     }
     g.setColour (label);
     g.setFont (juce::Font ((band == 0 || band == 7) ? 8.0f : 10.0f, juce::Font::bold));
@@ -714,9 +735,12 @@ void EqBandChip::paint (juce::Graphics& g)
                                            std::max ((float) getHeight() - 2.0f, 0.0f));
     const bool on = isOn();
     // A band that is on shows its dark number on a light chip; the chip is made light enough
-    // for the small bold number to read as any small text does.
+    // for the small bold number to read as any small text does, a little above the rule as its
+    // thin strokes show paler than their colour. Drawn scaled down (the FX Chain's panel), the
+    // strokes grow thinner still: the chip and the off number then aim higher.
     const juce::Colour onText (0xFF1A1A1E);
-    const auto onFill = EffectUi::fillUnderText (juce::Colour (sectionBg).overlaidWith (juce::Colour (0x8CB4B4BC)), onText, bodyTextContrast + 0.3);
+    const auto minRatio = drawnBelowItsSize (g) || shownBelowItsSize (*this) ? 7.0 : bodyTextContrast + 1.0;
+    const auto onFill = EffectUi::fillUnderText (juce::Colour (sectionBg).overlaidWith (juce::Colour (0x8CB4B4BC)), onText, minRatio);
     if (hovered)
         g.setColour (EqBandParams::colour (band).withAlpha ((juce::uint8) (on ? 0xD9 : 0x47)));
     else
@@ -724,7 +748,7 @@ void EqBandChip::paint (juce::Graphics& g)
     g.fillRoundedRectangle (r, 3.0f);
     g.setColour (juce::Colour (selected ? textBright : buttonBorder));
     g.drawRoundedRectangle (r, 3.0f, selected ? 1.6f : 1.0f);
-    g.setColour (on ? onText : readableOn (juce::Colour (textDim), juce::Colour (buttonBg), bodyTextContrast + 0.3));
+    g.setColour (on ? onText : readableOn (juce::Colour (textDim), juce::Colour (buttonBg), minRatio));
     g.setFont (juce::Font (11.0f, juce::Font::bold));
     g.drawText (EqBandParams::shortName (band), getLocalBounds(), juce::Justification::centred, false);
 }

@@ -131,10 +131,13 @@ void NeedleMeter::paint (juce::Graphics& g)
     };
     static const Number vuNumbers[] = { { "-20", 0.0f, false }, { "-10", 10.0f / 23.0f, false }, { "-5", 15.0f / 23.0f, false }, { "-2", 18.0f / 23.0f, false }, { "0", 20.0f / 23.0f, true }, { "+3", 1.0f, true } };
     static const Number grNumbers[] = { { "0", 1.0f, false }, { "4", 0.8f, false }, { "8", 0.6f, false }, { "12", 0.4f, false }, { "16", 0.2f, true }, { "20", 0.0f, true } };
+    // The red numbers are a deeper red than their ticks: small and bold, they read as small text
+    // on the cream face, under the glass's sheen.
+    const juce::Colour numberRed (0xff8f261f);
     g.setFont (juce::Font (11.0f, juce::Font::bold));
     for (const auto& number : isVu ? vuNumbers : grNumbers)
     {
-        g.setColour (number.red ? red : dark);
+        g.setColour (number.red ? numberRed : dark);
         g.drawText (number.text, numberBox (w, h, number.p).toNearestInt(), juce::Justification::centred, false);
     }
 

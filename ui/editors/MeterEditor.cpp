@@ -331,7 +331,7 @@ void MeterEditor::paintLoudness (juce::Graphics& g)
     drawValueRow (A, g, tr ("TRUE PEAK"), P <= -99.0f ? juce::String ("-inf") : juce::String (P, 1) + tr (" dBTP"),
                   EffectUi::readableOnSection (P > -1.0f ? juce::Colour (meterRed) : P > -3.0f ? juce::Colour (meterYellow)
                                                                                                : bright,
-                                               captionTextContrast));
+                                               bodyTextContrast));
 
     A.removeFromTop (std::min (4.0f, A.getHeight()));
     const auto G = A;
@@ -431,7 +431,9 @@ void MeterEditor::paintScope (juce::Graphics& g)
     g.drawLine (S.getRight(), S.getY(), S.getX(), S.getBottom(), 1.0f);
     g.setColour (juce::Colour (sectionBorder));
     g.drawRect (S, 1.0f);
-    const auto labelColour = readableOn (juce::Colour (textDim), juce::Colour (scopeBackground));
+    // 9 px bold letters show their thin strokes paler than their colour: the colour stands well
+    // above the small-text ratio.
+    const auto labelColour = readableOn (juce::Colour (textDim), juce::Colour (scopeBackground), bodyTextContrast + 1.5);
     g.setFont (juce::Font (9.0f).withTypefaceStyle ("Bold"));
     // Each axis name stands on a plate of the scope's ground, so the circles and diagonals pass
     // under its letter rather than through it.

@@ -166,7 +166,8 @@ void MbGraph::paint (juce::Graphics& g)
         const juce::Colour outline = selected ? body : colour;
         g.setColour (outline);
         g.drawEllipse (badge, 1.3f);
-        g.setColour (readableOn (outline, selected ? colour : body, captionTextContrast + 0.5));
+        // A 10 px bold number: it reads as any small text does on its badge.
+        g.setColour (readableOn (outline, selected ? colour : body, bodyTextContrast + 0.3));
         g.setFont (juce::Font (10.0f).withTypefaceStyle ("Bold"));
         g.drawText (juce::String (i + 1), (int) std::lround (left + w / 2.0f - 9.0f), 23, 18, 18, juce::Justification::centred, false);
     }

@@ -296,8 +296,9 @@ void TempoDetectEditor::paint (juce::Graphics& g)
     const int sh = std::min (room - bh, 16);
     const int stateTop = y + 20 + bh;
     g.setFont (font (12.0f, "Bold"));
-    // The accent of a pale theme (Arctic, Light) is too light on its own section for a caption.
-    g.setColour (EffectUi::readableOnSection (juce::Colour (r.locked ? accentBlue : textDim), captionTextContrast));
+    // The accent of a pale theme (Arctic, Light) is too light on its own section for a 12 px
+    // caption, which reads as any small text does.
+    g.setColour (EffectUi::readableOnSection (juce::Colour (r.locked ? accentBlue : textDim), bodyTextContrast));
     g.drawText (stateText(), x + 8, stateTop, std::max (iw - 24, 0), sh, juce::Justification::centredLeft, true);
 
     const juce::Rectangle<float> light ((float) (x + 14 + iw - 24), (float) (stateTop + (sh - 12) / 2), 12.0f, 12.0f);

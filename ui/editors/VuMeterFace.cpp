@@ -145,6 +145,10 @@ void Face::paint (juce::Graphics& g)
             g.drawLine ({ at (angle, major ? 201.72f : 207.72f), at (angle, scaleRadius) }, major ? 3.0f : 1.8f);
             if (major)
             {
+                // The red numbers are a deeper red than their ticks: at 17 px and bold they read
+                // as small text on the cream face, under the glass's sheen.
+                if (mark.vu >= 0.0f)
+                    g.setColour (juce::Colour (0xff8f261f));
                 const auto q = at (angle, labelRadius);
                 g.drawText (label, (int) q.x - 14, (int) q.y - 10, 28, 20, juce::Justification::centred);
             }

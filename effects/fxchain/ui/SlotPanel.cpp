@@ -401,8 +401,9 @@ void SlotPanel::paint (juce::Graphics& g)
     g.setColour (accent);
     g.fillRoundedRectangle (0.0f, 0.0f, 5.0f, H, 2.0f);
     g.fillEllipse (14.0f, 10.0f, 22.0f, 22.0f);
-    // The number stands on the accent disc, which a bypass lets the panel show through.
-    g.setColour (readableOn (juce::Colour (0xff111111), juce::Colour (sectionBg).overlaidWith (accent), captionTextContrast + 0.3));
+    // The number stands on the accent disc, which a bypass lets the panel show through; small
+    // and bold, it reads as any small text does.
+    g.setColour (readableOn (juce::Colour (0xff111111), juce::Colour (sectionBg).overlaidWith (accent), bodyTextContrast + 0.3));
     g.setFont (juce::Font (13.0f, juce::Font::bold));
     g.drawText (n(), juce::Rectangle<int> (14, 10, 22, 22), juce::Justification::centred, true);
 

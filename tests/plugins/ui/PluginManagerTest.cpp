@@ -156,13 +156,23 @@ TEST_F (Manager, categoryBoxesOfferTheRightListAndStoredTextsOutsideItAreItem100
     EXPECT_TRUE (host.userCategories.empty());
 }
 
+/** The colour of a cell's text: its most opaque pixel (a glyph's core, drawn at full colour). */
+juce::Colour inkOf (const juce::Image& image)
+{
+    juce::Colour ink;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > ink.getAlpha())
+                ink = c;
+    return ink;
+}
+
 TEST_F (Manager, unTickingHidesThePluginAndDimsItsTextCellsButNotItsBoxes)
 {
     const auto row = rowNamed (host.knownList, "Hall Verb");
-    EXPECT_EQ (pixelsWhere (paintCell (*content, row, 1), [] (juce::Colour c)
-                            { return c.getAlpha() >= 0x99; })
-                   < 120 * 20 / 2,
-               true);
+    const juce::Colour ground (sectionBg);
+    const auto shownBefore = inkOf (paintCell (*content, row, 1));
+    ASSERT_EQ (shownBefore.getAlpha(), 0xff);
 
     auto boxComponent = cell (row, 100);
     auto* box = dynamic_cast<juce::ToggleButton*> (boxComponent.get());
@@ -183,10 +193,18 @@ TEST_F (Manager, unTickingHidesThePluginAndDimsItsTextCellsButNotItsBoxes)
     host.addInsertMenuItems (menu, false, nullptr, 0);
     EXPECT_FALSE (pluginui::dumpMenu (menu).contains ("Hall Verb"));
 
-    // Every pixel of the Name cell is under the dimming veil; the box columns paint nothing.
-    EXPECT_EQ (pixelsWhere (paintCell (*content, row, 1), [] (juce::Colour c)
-                            { return c.getAlpha() < 0x99; }),
-               0);
+    // The text cells fade towards the row, but each still reads as small text must; the box
+    // columns paint nothing.
+    for (const auto column : { 1, 2, 4 })
+    {
+        const auto shown = inkOf (paintCell (*content, row, column));
+        ASSERT_EQ (shown.getAlpha(), 0xff) << column;
+        EXPECT_GE (colourContrast (shown, ground), bodyTextContrast) << column;
+        if (column == 1)
+        {
+            EXPECT_LT (colourContrast (shown, ground), colourContrast (shownBefore, ground) - 1.0);
+        }
+    }
     for (const auto column : { 3, 100 })
         EXPECT_EQ (pixelsWhere (paintCell (*content, row, column), [] (juce::Colour c)
                                 { return c.getAlpha() > 0; }),
