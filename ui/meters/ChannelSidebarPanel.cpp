@@ -506,6 +506,8 @@ void Panel::resized()
     }
     layoutSectionToggles (cols);
 
+    meterHeader.glassArea = meterArea;
+    sectionsHeader.glassArea = sectionsArea;
     list.setBounds (8, next, c, jmax (0, listRest));
     topArea = { 3, 2, W - 7, y + bh + 1 };
     listArea = { 3, next - 3, b - 7, listRest < -5 ? 0 : listRest + 6 };

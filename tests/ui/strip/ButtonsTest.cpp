@@ -3,6 +3,7 @@
 #include "StripFixture.h"
 
 #include "ui/look/DialogUtil.h"
+#include "ui/look/GlassPanel.h"
 
 namespace
 {
@@ -98,6 +99,17 @@ bool holdsColour (const juce::Image& image, juce::Rectangle<int> area, juce::Col
                 return true;
     return false;
 }
+
+/** The lightest opaque pixel of the area (its text's ink where the text is the light one). */
+juce::Colour lightestIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour lightest (0xff000000);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto p = image.getPixelAt (x, y); p.getAlpha() == 255 && perceivedBrightness (p) > perceivedBrightness (lightest))
+                lightest = p;
+    return lightest;
+}
 } // namespace
 
 TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
@@ -123,7 +135,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     }
 
     // No key source: white at 0x12 (0x24 under the pointer, 0x33 pressed), a grey rim and light
-    // grey text on the dark panel.
+    // grey text on the dark panel, as readable as small text on the chip over the panel's top.
     {
         auto sc = s.channel().filterSc (0);
         sc.src = 0;
@@ -139,7 +151,11 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
         const auto dim = paintedIn (chip, c.highlighted, c.down);
         EXPECT_EQ (dim.getPixelAt (2, 7).getAlpha(), c.alpha) << c.highlighted << c.down;
         EXPECT_EQ (dim.getPixelAt (0, 7).getARGB(), 0xff5a5a64u);
-        EXPECT_TRUE (holdsColour (dim, text, juce::Colour (0xffb0b0b8), 6));
+        const auto ink = lightestIn (dim, text);
+        const auto ground = glassPanelTopColour().overlaidWith (juce::Colour (textBright).withAlpha ((juce::uint8) c.alpha));
+        EXPECT_GT (perceivedBrightness (ink), 0.6f) << c.highlighted << c.down;
+        EXPECT_LT (std::abs (ink.getRed() - ink.getBlue()), 24) << c.highlighted << c.down; // a grey, not the lit orange
+        EXPECT_GE (colourContrast (ink, ground), bodyTextContrast) << c.highlighted << c.down;
         EXPECT_FALSE (holdsColour (dim, text, juce::Colour (0xff201408), 30));
     }
 
