@@ -2,8 +2,10 @@
 
 #include "StripFixture.h"
 
+#include "tests/ui/look/LookFixture.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/GlassPanel.h"
+#include "ui/look/Themes.h"
 
 namespace
 {
@@ -43,6 +45,32 @@ TEST_F (Buttons, roundTogglesLightInTheirOwnColour)
     mute.getProperties().set ("safeMark", true);
     const auto ringed = StripFixture::render (mute);
     EXPECT_TRUE (near (ringed.getPixelAt (13, 1), juce::Colour (safeBlue), 40));
+}
+
+TEST_F (Buttons, roundToggleLettersReadAsSmallTextOnTheirKeysInEveryTheme)
+{
+    // Their letters are bold but small: 4.5:1 on the key, off and lit (the steel theme's off
+    // keys stood at 3.6:1).
+    auto& s = make();
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        for (auto* key : { &s.faderSection.muteButton, &s.faderSection.soloButton, &s.faderSection.armButton })
+            for (const bool lit : { false, true })
+            {
+                key->setSize (26, 26);
+                key->setToggleState (lit, juce::dontSendNotification);
+                const auto with = StripFixture::render (*key);
+                const auto letter = key->getButtonText();
+                key->setButtonText ({});
+                const auto without = StripFixture::render (*key);
+                key->setButtonText (letter);
+                EXPECT_GE (LookFixture::weakestUnderText (with, without), bodyTextContrast) << theme.name << ", " << letter << (lit ? " lit" : " off");
+            }
+    }
+    themeDefaults.restore();
 }
 
 TEST_F (Buttons, sendButtonsShowMuteAndPrePost)
