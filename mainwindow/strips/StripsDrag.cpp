@@ -342,7 +342,12 @@ void StripsController::paintDrag (juce::Graphics& g)
     const juce::Rectangle<int> picture (stripDragPointerX - stripDragGrabX, view.getY() + pictureTopGap,
                                         juce::roundToInt ((float) stripDragImage.getWidth() / stripDragScale),
                                         juce::roundToInt ((float) stripDragImage.getHeight() / stripDragScale));
-    juce::DropShadow (juce::Colour (0x99000000), 14, { 0, 3 }).drawForRectangle (g, picture);
+    {
+        // The shadow stays in the strip area: spilt over the status bar it would darken its texts.
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (view);
+        juce::DropShadow (juce::Colour (0x99000000), 14, { 0, 3 }).drawForRectangle (g, picture);
+    }
     g.setOpacity (pictureOpacity);
     g.drawImage (stripDragImage, picture.toFloat());
 }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -143,7 +144,7 @@ size_t bandAnswerSlot (juce::uint32 colour, double minRatio, float top, float bo
     return (size_t) (h >> 58) % bandAnswerSlots;
 }
 
-juce::Colour workOutReadableOnGlassBand (juce::Colour colour, double minRatio, float top, float bottom)
+std::vector<juce::Colour> bandShades (float top, float bottom)
 {
     std::vector<juce::Colour> backgrounds;
     for (const auto share : { top, (top + bottom) / 2.0f, bottom })
@@ -155,8 +156,19 @@ juce::Colour workOutReadableOnGlassBand (juce::Colour colour, double minRatio, f
             for (const auto streak : { juce::Colours::white, juce::Colours::black })
                 backgrounds.push_back (shade.overlaidWith (streak.withAlpha ((juce::uint8) 12)));
     }
+    return backgrounds;
+}
+
+juce::Colour workOutReadableOnGlassBand (juce::Colour colour, double minRatio, float top, float bottom)
+{
     // The band's own shading may hold no colour at the ratio: then the one that comes nearest.
-    return readableOnAll (colour, backgrounds, minRatio);
+    return readableOnAll (colour, bandShades (top, bottom), minRatio);
+}
+
+std::pair<float, float> sharesOf (juce::Rectangle<int> panelArea, juce::Rectangle<int> textArea)
+{
+    const auto height = (float) std::max (1, panelArea.getHeight());
+    return { (float) (textArea.getY() - panelArea.getY()) / height, (float) (textArea.getBottom() - panelArea.getY()) / height };
 }
 } // namespace
 
@@ -176,9 +188,17 @@ juce::Colour readableOnGlassBand (juce::Colour colour, double minRatio, float to
 
 juce::Colour readableOnGlassIn (juce::Colour colour, double minRatio, juce::Rectangle<int> panelArea, juce::Rectangle<int> textArea)
 {
-    const auto height = (float) std::max (1, panelArea.getHeight());
-    return readableOnGlassBand (colour, minRatio, (float) (textArea.getY() - panelArea.getY()) / height,
-                                (float) (textArea.getBottom() - panelArea.getY()) / height);
+    const auto [top, bottom] = sharesOf (panelArea, textArea);
+    return readableOnGlassBand (colour, minRatio, top, bottom);
+}
+
+double leastContrastOnGlassIn (juce::Colour colour, juce::Rectangle<int> panelArea, juce::Rectangle<int> textArea)
+{
+    const auto [top, bottom] = sharesOf (panelArea, textArea);
+    auto least = 21.0;
+    for (const auto shade : bandShades (std::min (top, bottom), std::max (top, bottom)))
+        least = std::min (least, colourContrast (colour, shade));
+    return least;
 }
 
 void fillGlassPanel (juce::Graphics& g, juce::Rectangle<int> area, float cornerSize)

@@ -34,6 +34,10 @@ juce::Colour readableOnGlassBand (juce::Colour colour, double minRatio, float to
 /** As readableOnGlassBand, for a text drawn in textArea on a panel painted into panelArea. */
 juce::Colour readableOnGlassIn (juce::Colour colour, double minRatio, juce::Rectangle<int> panelArea, juce::Rectangle<int> textArea);
 
+/** The least contrast the colour stands at on the shading of that band (its texture's streaks
+    included), as readableOnGlassIn judges it: under the ratio asked, even its answer needs a plate. */
+double leastContrastOnGlassIn (juce::Colour colour, juce::Rectangle<int> panelArea, juce::Rectangle<int> textArea);
+
 /** The brushed texture (256 x 64, built once from a fixed seed): fine horizontal streaks. */
 const juce::Image& makeBrushedTexture();
 

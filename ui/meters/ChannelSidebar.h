@@ -135,6 +135,9 @@ public:
     public:
         explicit FoldHeader (const juce::String& key) : juce::Button (key) {}
         bool collapsed = false;
+        /** The glass panel the header heads, in the panel's coordinates: its caption is small
+            text on that panel's top band. */
+        juce::Rectangle<int> glassArea;
         void paintButton (juce::Graphics&, bool mouseOver, bool pressed) override;
     };
 

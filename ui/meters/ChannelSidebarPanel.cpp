@@ -14,6 +14,7 @@
 #include "ui/strip/ChannelStrip.h"
 
 #include <algorithm>
+#include <utility>
 
 bool meterSuiteInRail = false;
 
@@ -506,6 +507,12 @@ void Panel::resized()
     }
     layoutSectionToggles (cols);
 
+    for (auto [header, glass] : { std::pair { &meterHeader, meterArea }, std::pair { &sectionsHeader, sectionsArea } })
+        if (header->glassArea != glass)
+        {
+            header->glassArea = glass;
+            header->repaint();
+        }
     list.setBounds (8, next, c, jmax (0, listRest));
     topArea = { 3, 2, W - 7, y + bh + 1 };
     listArea = { 3, next - 3, b - 7, listRest < -5 ? 0 : listRest + 6 };

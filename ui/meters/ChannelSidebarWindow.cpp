@@ -4,6 +4,7 @@
 #include "ui/meters/ChannelSidebar.h"
 
 #include "ui/controls/BoundsText.h"
+#include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -106,9 +107,11 @@ void Panel::FoldHeader::paintButton (juce::Graphics& g, bool mouseOver, bool)
         triangle.addTriangle (6.0f, m - 2.5f, 14.0f, m - 2.5f, 10.0f, m + 3.0f);
     g.setColour (juce::Colour (mouseOver ? textBright : textNormal));
     g.fillPath (triangle);
-    g.setColour (juce::Colour (textDim));
+    const juce::Rectangle<int> caption (22, 0, std::max (0, getWidth() - 22), getHeight());
+    const auto glass = glassArea.isEmpty() ? getLocalBounds() : glassArea - getPosition();
+    g.setColour (readableOnGlassIn (juce::Colour (textDim), bodyTextContrast + 0.2, glass, caption));
     g.setFont (juce::Font (10.0f, juce::Font::bold));
-    g.drawText (tr (readableTitle (getName())), 22, 0, getWidth() - 22, getHeight(), juce::Justification::centredLeft, true);
+    g.drawText (tr (readableTitle (getName())), caption, juce::Justification::centredLeft, true);
 }
 
 bool Panel::Rows::keyPressed (const juce::KeyPress& key)

@@ -62,8 +62,9 @@ void SyncIndicator::paint (juce::Graphics& g)
 {
     paintBody (g, *this);
     const float w = (float) getWidth(), h = (float) getHeight(), mid = (float) (getHeight() / 2);
-    // The state's colour (the solo yellow for EXT) on the badge's bar colour, which a light theme makes pale.
-    g.setColour (readableOn (stateColour (state), juce::Colour (topbarBg), captionTextContrast));
+    // The state's colour (the solo yellow for EXT) on the badge's bar colour, which a light theme
+    // makes pale, read as small text (the badge's letters are bold, but small).
+    g.setColour (readableOn (stateColour (state), juce::Colour (topbarBg), bodyTextContrast + 0.2));
     g.drawText (stateText (state, isMtc), juce::Rectangle<float> (8.0f, 0.0f, 38.0f, h), juce::Justification::centredLeft, true);
     switch (stateSymbol (state))
     {
@@ -119,6 +120,6 @@ void SampleRateIndicator::mouseDown (const juce::MouseEvent&)
 void SampleRateIndicator::paint (juce::Graphics& g)
 {
     paintBody (g, *this);
-    g.setColour (readableOn (juce::Colour (rate > 0.0 ? textBright : textDim), juce::Colour (topbarBg), captionTextContrast));
+    g.setColour (readableOn (juce::Colour (rate > 0.0 ? textBright : textDim), juce::Colour (topbarBg), bodyTextContrast + 0.2));
     g.drawText (rateText (rate), getLocalBounds(), juce::Justification::centred, true);
 }

@@ -357,6 +357,9 @@ public:
     // Painting (ChannelStripPaint.cpp).
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
+    /** Where a section's caption stands: its title and the gap its rules leave, in the strip's
+        coordinates (empty for a section without a caption). */
+    juce::Rectangle<int> captionBoxOf (int section) const;
 
     //==============================================================================================
     // Component overrides.

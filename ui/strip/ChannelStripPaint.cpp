@@ -258,9 +258,10 @@ void ChannelStrip::paint (juce::Graphics& g)
         if (editors.nameEditor != nullptr)
             return;
         // The theme's bright text, moved until it reads on both ends of the strip colour's bar
-        // (a dark theme text on a dark colour, a light one on a pale colour).
+        // (a dark theme text on a dark colour, a light one on a pale colour) as small text: the
+        // name is bold, but small.
         const juce::Colour barEnds[] = { c.brighter (0.22f), c.darker (0.3f) };
-        g.setColour (readableOnAll (juce::Colour (textBright), barEnds, captionTextContrast));
+        g.setColour (readableOnAll (juce::Colour (textBright), barEnds, bodyTextContrast));
         g.setFont (boldFont (12.0f));
         g.drawFittedText (channel().identity().name, Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
 
@@ -270,7 +271,7 @@ void ChannelStrip::paint (juce::Graphics& g)
             const Rect r (x + nw - 31, y - 7, 29, 12);
             g.setColour (juce::Colour (accentBlue));
             g.fillRoundedRectangle (r.toFloat(), 3.0f);
-            g.setColour (readableOn (juce::Colour (textBright), juce::Colour (accentBlue), captionTextContrast));
+            g.setColour (readableOn (juce::Colour (textBright), juce::Colour (accentBlue), bodyTextContrast + 0.2));
             g.setFont (boldFont (9.0f));
             g.drawText (tr ("VSTi"), r, juce::Justification::centred, false);
         }
@@ -278,6 +279,22 @@ void ChannelStrip::paint (juce::Graphics& g)
 }
 
 //==================================================================================================
+juce::Rectangle<int> ChannelStrip::captionBoxOf (int section) const
+{
+    const auto caption = StripPaint::sectionCaption (*this, section);
+    const auto area = bands.sectionArea (section);
+    if (caption.isEmpty() || ! present (area))
+        return {};
+    // The fader section's heading band lies inside its 4 px margin; the others' at the band's top.
+    const auto band = section == 9 ? Rect (area.getX() + 4, area.getY() + 4, std::max (0, area.getWidth() - 8), std::min (std::max (0, area.getHeight() - 8), 12))
+                                   : Rect (area.getX(), area.getY(), area.getWidth(), std::min (area.getHeight(), 14));
+    const auto room = section == 9 ? band : bands.headingTitleRoom (section);
+    if (room.isEmpty())
+        return {};
+    const auto tw = std::min ((int) std::ceil (textWidth (boldFont (9.0f), readableTitle (caption))), room.getWidth());
+    return Rect (room.getCentreX() - (tw + 8) / 2, band.getY(), tw + 8, band.getHeight()).getIntersection (band);
+}
+
 void ChannelStrip::paintOverChildren (juce::Graphics& g)
 {
     const auto W = getWidth(), H = getHeight();
@@ -416,11 +433,27 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         }
     }
 
-    // Stacks.
+    // Stacks: the head is lit by a light veil with holes where its captions, round keys and badges
+    // lie, so their small bold letters keep the grounds their colours were chosen to read on.
     if (channel().links().stackHead)
     {
+        juce::Path veil;
+        veil.setUsingNonZeroWinding (false);
+        veil.addRectangle (0.0f, 0.0f, (float) (std::max (W, 1) - 1), (float) H);
+        for (const int section : { 0, 1, 2, 3, 4, 6, 7, 9, 10 })
+            if (const auto box = captionBoxOf (section); present (box))
+                veil.addRoundedRectangle (box.toFloat(), 2.0f);
+        for (const auto* key : { &faderSection.muteButton, &faderSection.soloButton, &faderSection.safeButton, &faderSection.armButton })
+            if (key->isVisible() && key->getWidth() > 2 && key->getHeight() > 2)
+                veil.addEllipse (getLocalArea (key->getParentComponent(), key->getBounds()).toFloat().reduced (1.0f));
+        const std::pair<Rect, float> plates[] = { { inputSection.groupBusBadgeArea(), 4.0f },
+                                                  { inputSection.inputBadge() != 0 ? bands.monoStereoArea : Rect(), 3.0f },
+                                                  { outputSection.outputBadgeArea(), 2.0f } };
+        for (const auto& [plate, corner] : plates)
+            if (present (plate))
+                veil.addRoundedRectangle (plate.toFloat(), corner);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
-        g.fillRect (0, 0, std::max (W, 1) - 1, H);
+        g.fillPath (veil);
     }
     for (size_t i = 0; i < place.stackLevels.size(); ++i)
     {
@@ -513,7 +546,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.fillRoundedRectangle (r.toFloat(), 3.0f);
         g.setColour (juce::Colour (buttonBorder));
         strokeOutline (g, r, 3.0f, 1.0f);
-        g.setColour (readableOn (juce::Colour (textNormal), juce::Colour (buttonBg), captionTextContrast));
+        g.setColour (readableOn (juce::Colour (textNormal), juce::Colour (buttonBg), bodyTextContrast + 0.2));
         g.setFont (boldFont (11.0f));
         g.drawText (text, r, juce::Justification::centred, true);
     };

@@ -2,7 +2,10 @@
 
 #include "StripFixture.h"
 
+#include "tests/ui/look/LookFixture.h"
 #include "ui/look/DialogUtil.h"
+#include "ui/look/GlassPanel.h"
+#include "ui/look/Themes.h"
 
 namespace
 {
@@ -42,6 +45,32 @@ TEST_F (Buttons, roundTogglesLightInTheirOwnColour)
     mute.getProperties().set ("safeMark", true);
     const auto ringed = StripFixture::render (mute);
     EXPECT_TRUE (near (ringed.getPixelAt (13, 1), juce::Colour (safeBlue), 40));
+}
+
+TEST_F (Buttons, roundToggleLettersReadAsSmallTextOnTheirKeysInEveryTheme)
+{
+    // Their letters are bold but small: 4.5:1 on the key, off and lit (the steel theme's off
+    // keys stood at 3.6:1).
+    auto& s = make();
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        for (auto* key : { &s.faderSection.muteButton, &s.faderSection.soloButton, &s.faderSection.armButton })
+            for (const bool lit : { false, true })
+            {
+                key->setSize (26, 26);
+                key->setToggleState (lit, juce::dontSendNotification);
+                const auto with = StripFixture::render (*key);
+                const auto letter = key->getButtonText();
+                key->setButtonText ({});
+                const auto without = StripFixture::render (*key);
+                key->setButtonText (letter);
+                EXPECT_GE (LookFixture::weakestUnderText (with, without), bodyTextContrast) << theme.name << ", " << letter << (lit ? " lit" : " off");
+            }
+    }
+    themeDefaults.restore();
 }
 
 TEST_F (Buttons, sendButtonsShowMuteAndPrePost)
@@ -98,6 +127,17 @@ bool holdsColour (const juce::Image& image, juce::Rectangle<int> area, juce::Col
                 return true;
     return false;
 }
+
+/** The lightest opaque pixel of the area (its text's ink where the text is the light one). */
+juce::Colour lightestIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour lightest (0xff000000);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto p = image.getPixelAt (x, y); p.getAlpha() == 255 && perceivedBrightness (p) > perceivedBrightness (lightest))
+                lightest = p;
+    return lightest;
+}
 } // namespace
 
 TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
@@ -123,7 +163,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     }
 
     // No key source: white at 0x12 (0x24 under the pointer, 0x33 pressed), a grey rim and light
-    // grey text on the dark panel.
+    // grey text on the dark panel, as readable as small text on the chip over the panel's top.
     {
         auto sc = s.channel().filterSc (0);
         sc.src = 0;
@@ -139,7 +179,11 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
         const auto dim = paintedIn (chip, c.highlighted, c.down);
         EXPECT_EQ (dim.getPixelAt (2, 7).getAlpha(), c.alpha) << c.highlighted << c.down;
         EXPECT_EQ (dim.getPixelAt (0, 7).getARGB(), 0xff5a5a64u);
-        EXPECT_TRUE (holdsColour (dim, text, juce::Colour (0xffb0b0b8), 6));
+        const auto ink = lightestIn (dim, text);
+        const auto ground = glassPanelTopColour().overlaidWith (juce::Colour (textBright).withAlpha ((juce::uint8) c.alpha));
+        EXPECT_GT (perceivedBrightness (ink), 0.6f) << c.highlighted << c.down;
+        EXPECT_LT (std::abs (ink.getRed() - ink.getBlue()), 24) << c.highlighted << c.down; // a grey, not the lit orange
+        EXPECT_GE (colourContrast (ink, ground), bodyTextContrast) << c.highlighted << c.down;
         EXPECT_FALSE (holdsColour (dim, text, juce::Colour (0xff201408), 30));
     }
 

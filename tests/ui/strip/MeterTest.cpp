@@ -156,7 +156,9 @@ TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
             s.faderSection.meterOverlay.paintEntireComponent (g, false);
             return image.getClippedImage (column.withHeight (14));
         };
-        EXPECT_GE (LookFixture::weakestUnderText (drawn ("0.0"), drawn ({})), 3.0) << theme.name << ", the held peak";
+        // Small bold figures: they read as small text, on a plate where the clip red would not
+        // read on the glass.
+        EXPECT_GE (LookFixture::weakestUnderText (drawn ("0.0"), drawn ({})), 4.5) << theme.name << ", the held peak";
 
         // The scale's "6" and "3", with and without the dim text they are drawn in, three times
         // larger (as a zoomed display shows them), so their strokes cover whole pixels.

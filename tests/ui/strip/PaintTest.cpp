@@ -3,6 +3,8 @@
 
 #include "FakeStripHost.h"
 #include "StripFixture.h"
+#include "tests/ui/look/LookFixture.h"
+#include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripGlobals.h"
 
@@ -385,4 +387,44 @@ TEST_F (Paint, theGroupBadgeAndTheFolderCountReadWholeOnANarrowStrip)
         const auto count = folder.bands.vcaMemberTextArea();
         EXPECT_TRUE (endsInLetter (shown, count, shown.getPixelAt (count.getRight() - 1, count.getY() + 1)));
     }
+}
+
+TEST_F (Paint, aStackHeadsCaptionsReadAsSmallTextThroughItsLightVeilInEveryTheme)
+{
+    // The head's veil lightens the strip; its captions (small bold text, aimed at the glass as
+    // painted) stood at 4.1-4.5:1 under it.
+    auto& s = make (ChannelStrip::Audio, 1, 100, 800);
+    s.channel().setLink (&ChannelModel::Links::stackHead, true);
+    s.channel().setLink (&ChannelModel::Links::stackOf, 7);
+    s.place.stackLevels = { { 7, true, false } };
+    const auto picture = [&s]
+    {
+        juce::Image image (juce::Image::ARGB, s.getWidth(), s.getHeight(), true);
+        juce::Graphics g (image);
+        s.paintEntireComponent (g, false);
+        return image;
+    };
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        const auto with = picture();
+        const auto dim = textDim;
+        textDim &= 0x00FFFFFFu; // the captions' colour, made clear: the picture without them
+        const auto without = picture();
+        textDim = dim;
+        for (const int section : { 1, 3, 4, 9, 10 })
+        {
+            const auto box = s.captionBoxOf (section);
+            ASSERT_FALSE (box.isEmpty()) << section;
+            const auto a = with.getClippedImage (box), b = without.getClippedImage (box);
+            // Judged on every pixel under the letters: the brushed texture's streaks shade single
+            // rows a little past the shading the colour is chosen for, and leave white itself
+            // short of 4.5:1 on some.
+            EXPECT_GE (LookFixture::weakestUnderText (a, b), std::min (bodyTextContrast, LookFixture::bestPossibleUnderText (a, b)) - 0.1)
+                << theme.name << ", section " << section;
+        }
+    }
+    themeDefaults.restore();
 }

@@ -10,6 +10,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/GlassPanel.h"
+#include "ui/look/KeyFill.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/sections/SectionPaint.h"
@@ -516,6 +517,11 @@ void FaderSection::RoundToggle::paintButton (juce::Graphics& g, bool highlighted
         else if (highlighted)
             fill = lightenBy (fill, 1.1f);
     }
+    // The letter is small and bold: its key's fill gives way (keeping its hue) where the letter
+    // would not read on it as small text.
+    const auto letter = getToggleState() ? juce::Colours::black : juce::Colour (textNormal);
+    if (colourContrast (letter, fill) < bodyTextContrast)
+        fill = keyFillUnder (fill, letter);
     if (circle.getWidth() > 0.0f && circle.getHeight() > 0.0f)
     {
         g.setColour (fill);
@@ -539,7 +545,7 @@ void FaderSection::RoundToggle::paintButton (juce::Graphics& g, bool highlighted
         font = font.withHeight (font.getHeight() - 0.5f);
     }
     g.setFont (font);
-    g.setColour (getToggleState() ? juce::Colours::black : juce::Colour (textNormal));
+    g.setColour (letter);
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
 
     if ((bool) getProperties().getWithDefault ("safeMark", false))
@@ -645,11 +651,25 @@ void FaderSection::MeterOverlay::paint (juce::Graphics& g)
     const auto h = getHeight();
     const auto peakH = std::min (h, 14);
     // The peak figure sits near the top of the fader section's glass panel, which lies under this
-    // overlay: its clip red (or bright text) is made to read on that band of the panel's shading.
+    // overlay, and reads there as small text (its figures are bold, but small). The bright text
+    // is moved until it does on that band of the panel's shading; the clip red keeps its hue,
+    // moved no further than a caption's rule asks.
     const auto panel = owner.faderBand - meterColumn (owner.faderBand).getPosition();
-    const auto peakColour = owner.peakHold >= 0.0f ? juce::Colour (0xffff2a2a) : juce::Colour (textBright);
-    g.setColour (readableOnGlassIn (peakColour, captionTextContrast, panel, { 0, 0, w, peakH }));
-    g.setFont (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)));
+    const bool clip = owner.peakHold >= 0.0f;
+    const juce::Rectangle<int> peakBand (0, 0, w, peakH);
+    const auto ink = clip ? readableOnGlassIn (juce::Colour (0xffff2a2a), captionTextContrast, panel, peakBand)
+                          : readableOnGlassIn (juce::Colour (textBright), bodyTextContrast + 0.2, panel, peakBand);
+    const auto font = juce::Font (juce::FontOptions (9.0f, juce::Font::bold));
+    // Where the ink does not read on the band with room to spare (the clip red, a steel panel's
+    // sheen), the figure stands on a plate of the band's own shade, moved until it does.
+    if (leastContrastOnGlassIn (ink, panel, peakBand) < bodyTextContrast + 0.3 && peakH > 2 && w > 2)
+    {
+        const auto shade = glassPanelColourAt ((float) (peakBand.getCentreY() - panel.getY()) / (float) std::max (1, panel.getHeight()));
+        g.setColour (keyFillUnder (shade, ink, bodyTextContrast + 0.3));
+        g.fillRoundedRectangle (peakBand.reduced (1).toFloat(), 3.0f);
+    }
+    g.setColour (ink);
+    g.setFont (font);
     g.drawFittedText (owner.peakLabel.getText(), 0, 0, w, peakH, juce::Justification::centred, 1, 0.5f);
 
     const auto bw = std::max (0, w - 4);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -228,8 +229,9 @@ void FilterSection::paint (juce::Graphics& g)
                 continue;
             const auto badge = badgeText (f);
             const auto& textArea = f == 0 ? hpfTextArea : lpfTextArea;
-            // A taken-over filter's orange is lifted where it does not read on the section's glass.
-            g.setColour (badge.isNotEmpty() ? readableOnGlassIn (juce::Colour (0xffff9f1c), captionTextContrast, filterArea, textArea)
+            // A taken-over filter's orange is moved where it does not read on the section's glass
+            // as small text.
+            g.setColour (badge.isNotEmpty() ? readableOnGlassIn (juce::Colour (0xffff9f1c), bodyTextContrast + 0.2, filterArea, textArea)
                                             : juce::Colour (textNormal));
             const auto text = tr (f == 0 ? "HPF" : "LPF") + (badge.isNotEmpty() ? " " + badge : juce::String());
             // One pixel kept free at each side, so the two captions of a narrow strip never touch.
@@ -244,18 +246,23 @@ void FilterSection::ScChip::paintButton (juce::Graphics& g, bool highlighted, bo
     const juce::Rectangle<float> r (0.5f, 0.5f, (float) std::max (0, getWidth() - 1), (float) std::max (0, getHeight() - 1));
 
     const auto chipBase = juce::Colour (textBright);
-    g.setColour (on ? juce::Colour (down ? 0xf2e8963au : 0xd9e8963au)
-                    : chipBase.withAlpha ((juce::uint8) (down ? 0x33 : highlighted ? 0x24
-                                                                                   : 0x12)));
+    const auto offTint = chipBase.withAlpha ((juce::uint8) (down ? 0x33 : highlighted ? 0x24
+                                                                                      : 0x12));
+    g.setColour (on ? juce::Colour (down ? 0xf2e8963au : 0xd9e8963au) : offTint);
     g.fillRoundedRectangle (r, 3.0f);
     g.setColour (juce::Colour (on ? 0xffe8963au : 0xff5a5a64u));
     g.drawRoundedRectangle (r, 3.0f, 1.0f);
 
-    // Off, the text keeps to the theme's secondary colour on a light panel; on a dark one a fixed
-    // light grey stays readable over the faint chip.
+    // Off, the text keeps to the theme's secondary colour on a light panel and to a light grey on
+    // a dark one, moved where it would not read as small text on the faint chip over the glass.
     const auto lightPanel = perceivedBrightness (juce::Colour (sectionBg)) > 0.6f;
-    g.setColour (on ? juce::Colour (0xff201408u) : lightPanel ? juce::Colour (textDim)
-                                                              : juce::Colour (0xffb0b0b8u));
+    const juce::Colour chipGrounds[] = { glassPanelTopColour().overlaidWith (offTint), juce::Colour (sectionBg).overlaidWith (offTint),
+                                         glassPanelBottomColour().overlaidWith (offTint) };
+    const auto offText = lightPanel ? juce::Colour (textDim) : juce::Colour (0xffb0b0b8u);
+    const auto offReads = std::all_of (std::begin (chipGrounds), std::end (chipGrounds), [offText] (juce::Colour ground)
+                                       { return colourContrast (offText, ground) >= bodyTextContrast + 0.1; });
+    g.setColour (on ? juce::Colour (0xff201408u) : offReads ? offText
+                                                            : readableOnAll (offText, chipGrounds, bodyTextContrast));
     g.setFont (juce::Font (juce::FontOptions (10.0f, juce::Font::bold)));
     g.drawText ("SC", getLocalBounds(), juce::Justification::centred, false);
 }

@@ -162,6 +162,17 @@ void InputSection::layOut (Rect area, int stripW, int commonW, Rect& monoStereoA
         monoStereoArea += area.getPosition();
 }
 
+juce::Rectangle<int> InputSection::groupBusBadgeArea() const
+{
+    const auto inputArea = bandArea + getPosition();
+    if (model.identity().type != groupType || ! present (inputArea))
+        return {};
+    const auto x = inputArea.getX(), y = inputArea.getY(), iw = inputArea.getWidth(), ih = inputArea.getHeight();
+    const auto bx = x + 8 + (std::max (0, iw - 16) - (iw - 16)) / 2;
+    const auto by = y + 16 + (std::max (14, ih - 4) - 34) / 2;
+    return { bx, by, std::max (iw - 16, 0), 20 };
+}
+
 void InputSection::paint (juce::Graphics& g)
 {
     // Drawn from the strip's origin, in the strip's coordinates: a shape at fractional
@@ -171,18 +182,15 @@ void InputSection::paint (juce::Graphics& g)
     sectionPanel (g, inputArea, host.shownInputCaption(), host.inputTitleRoom());
 
     // Group bus badge.
-    if (model.identity().type == groupType && present (inputArea))
+    if (const auto r = groupBusBadgeArea(); ! r.isEmpty())
     {
-        const auto x = inputArea.getX(), y = inputArea.getY(), iw = inputArea.getWidth(), ih = inputArea.getHeight();
-        const auto bx = x + 8 + (std::max (0, iw - 16) - (iw - 16)) / 2;
-        const auto by = y + 16 + (std::max (14, ih - 4) - 34) / 2;
-        const auto bw = iw - 16;
-        const Rect r (bx, by, std::max (bw, 0), 20);
+        const auto bx = r.getX(), by = r.getY(), bw = r.getWidth();
         g.setColour (juce::Colour (topbarBg));
         g.fillRoundedRectangle (r.toFloat(), 4.0f);
         g.setColour (juce::Colour (monoOrange).withAlpha ((juce::uint8) 0xb2));
         g.drawRoundedRectangle ((float) bx + 0.5f, (float) by + 0.5f, (float) std::max (0, bw - 1), 19.0f, 4.0f, 1.0f);
-        g.setColour (readableOn (juce::Colour (monoOrange), juce::Colour (topbarBg), bodyTextContrast + 0.3));
+        // Its strokes are thin for their colour: it aims well above the small-text rule.
+        g.setColour (readableOn (juce::Colour (monoOrange), juce::Colour (topbarBg), bodyTextContrast + 1.0));
         const auto text = tr ("GROUP BUS");
         g.setFont (fittingFont (text, (float) r.getWidth() - 2.0f, { 10.0f, 9.0f, 8.0f }, boldFont));
         g.drawText (text, r, juce::Justification::centred, true);

@@ -41,6 +41,8 @@ public:
 
     /** 'M', 'S' or 0: the mono/stereo badge the chosen input gives an Audio or Aux channel. */
     char inputBadge() const;
+    /** The group bus badge's plate, in the strip's coordinates (empty but on a group strip). */
+    juce::Rectangle<int> groupBusBadgeArea() const;
 
     /** Takes area (the strip's input band, and the strip's width to its right) and places the controls the channel's type shows in
         it at its base height: stripW is the strip's own width, commonW the program-wide strip

@@ -50,6 +50,14 @@ void OutputSection::layOut (Rect area, int stripW)
     outputBox.setVisible (present (bandArea));
 }
 
+juce::Rectangle<int> OutputSection::outputBadgeArea() const
+{
+    const auto outputArea = bandArea + getPosition();
+    if (! present (outputArea) || outputBadge() == 0)
+        return {};
+    return { outputArea.getRight() - 15, outputArea.getY() + 1, 12, 12 };
+}
+
 void OutputSection::paint (juce::Graphics& g)
 {
     // Drawn from the strip's origin, in the strip's coordinates: a shape at fractional
@@ -57,10 +65,9 @@ void OutputSection::paint (juce::Graphics& g)
     g.setOrigin (-getPosition());
     const auto outputArea = bandArea + getPosition();
     sectionPanel (g, outputArea, host.outputCaption());
-    if (present (outputArea))
+    if (const auto r = outputBadgeArea(); ! r.isEmpty())
         if (const auto badge = outputBadge(); badge != 0)
         {
-            const Rect r (outputArea.getRight() - 15, outputArea.getY() + 1, 12, 12);
             g.setColour (juce::Colour (sectionBg));
             g.fillRoundedRectangle (r.toFloat(), 2.0f);
             // An 8 px letter shows lighter than its colour (its strokes are mostly edge), so it

@@ -26,6 +26,8 @@ public:
 
     /** 'M', 'S' or 0: the badge the chosen output shows (none for no output). */
     char outputBadge() const;
+    /** The plate of that badge, in the strip's coordinates (empty when none shows). */
+    juce::Rectangle<int> outputBadgeArea() const;
 
     /** Takes area (the strip's output band) and places the chooser in it; stripW is the strip's
         own width. */
