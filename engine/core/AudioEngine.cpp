@@ -139,6 +139,7 @@ void AudioEngine::followOutputLatency (juce::AudioIODevice& device)
     constexpr int most = 1 << 24;
     const int latency = juce::jlimit (0, most, device.getOutputLatencyInSamples());
     const int bufferSize = juce::jlimit (0, most, device.getCurrentBufferSizeSamples());
+    outputBlock.store (bufferSize);
     outputLatency.store (latency + bufferSize);
 }
 
@@ -159,7 +160,10 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     if (device != nullptr)
         followOutputLatency (*device);
     else
+    {
+        outputBlock.store (0);
         outputLatency.store (0);
+    }
 
     inputMap.fill (-1);
     outputMap.fill (-1);

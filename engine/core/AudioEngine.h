@@ -587,6 +587,9 @@ public:
         song waits for. Set when the device starts and again whenever the sound server's buffer
         changes (followOutputLatency); anyone reads. */
     std::atomic<int32_t> outputLatency { 0 };
+    /** The device's buffer size now, in samples (0 to 2^24), stored with outputLatency: the
+        longest a block lasts as the device runs now, which blockMax (never shrinking) is not. */
+    std::atomic<int32_t> outputBlock { 0 };
     std::array<std::atomic<int32_t>, numPlayerOutputs> playerOutIds;
     juce::AudioBuffer<float> mediaBus;
     double mediaReadPos = 0.0;

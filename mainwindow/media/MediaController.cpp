@@ -197,11 +197,12 @@ RecorderUi::Host MediaController::makeRecorderHost()
         const double path = (double) (e.mediaPathLatency + e.outputLatency.load()) / e.sampleRate;
         // The player's position moves once a block, while the sound at the outputs goes on: it is
         // as far past the block that set the position as the time since that block started (at
-        // most a block; a device that stops calls adds nothing more).
+        // most a block of the size the device runs at now, which a late callback on a busy
+        // machine would otherwise pass; a device that stops calls adds nothing more).
         double since = 0.0;
         if (const auto started = e.previousCallbackTicks.load(); started != 0)
             since = (e.clockNowMs() - (double) started * 1.0e-6) / 1000.0;
-        const double block = 0.5 * e.currentBlockMax.load() / e.sampleRate;
+        const double block = (double) e.outputBlock.load() / e.sampleRate;
         since = std::isfinite (since) ? juce::jlimit (0.0, block, since) : 0.0;
         return std::max (0.0, path - since);
     };

@@ -106,6 +106,7 @@ TEST (AudioStatus, theEnginesOutputLatencyFollowsTheServersBufferBothWays)
         device->portLatencySamples = step.portLatency;
         EXPECT_EQ (status.followServerBufferSize(), step.prepared);
         EXPECT_EQ (engine.outputLatency.load(), step.portLatency + step.buffer);
+        EXPECT_EQ (engine.outputBlock.load(), step.buffer) << "the longest a block lasts now";
     }
     EXPECT_EQ (notices.size(), 1);
     devices.removeAudioCallback (&engine);
