@@ -252,7 +252,7 @@ void NewTrackWizard::paintPage (juce::Graphics& g)
     auto text = [&g, panel] (const juce::String& s, juce::Rectangle<int> box, juce::uint32 colour, juce::Font font,
                              juce::Justification j = juce::Justification::centredLeft)
     {
-        g.setColour (readableOnGlassIn (juce::Colour (colour), font.isBold() ? captionTextContrast : bodyTextContrast, panel, box));
+        g.setColour (readableOnGlassIn (juce::Colour (colour), textContrastFor (font), panel, box));
         g.setFont (font);
         g.drawText (s, box, j, true);
     };

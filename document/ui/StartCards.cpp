@@ -137,7 +137,7 @@ void StartCards::paint (juce::Graphics& g)
         const auto tint = juce::Colours::white.withAlpha ((juce::uint8) (k == chosen ? 0x1A : k == hovered ? 0x0D
                                                                                                            : 0));
         const juce::Rectangle<int> titleArea (x, y0 + 9, width, 22), captionArea (x, y0 + 31, width, 18);
-        g.setColour (readableOnCard (juce::Colour (k == chosen ? textBright : textNormal), captionTextContrast, *this, titleArea, tint));
+        g.setColour (readableOnCard (juce::Colour (k == chosen ? textBright : textNormal), bodyTextContrast, *this, titleArea, tint));
         g.setFont (juce::Font (13.5f, juce::Font::bold));
         g.drawText (card.title, titleArea, juce::Justification::bottomLeft, true);
         g.setColour (readableOnCard (juce::Colour (textDim), bodyTextContrast, *this, captionArea, tint));

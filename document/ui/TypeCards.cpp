@@ -172,7 +172,7 @@ void TypeCards::paint (juce::Graphics& g)
         {
             const int b = juce::jmin (rest, maxBadgeWidth);
             const juce::Rectangle<int> badgeArea (w - cardInset - b, top + 9, b, 40);
-            g.setColour (readableOnCard (juce::Colour (accentBlue), captionTextContrast, *this, badgeArea, tint));
+            g.setColour (readableOnCard (juce::Colour (accentBlue), bodyTextContrast, *this, badgeArea, tint));
             g.setFont (juce::Font (13.0f, juce::Font::bold));
             g.drawText ("x" + juce::String (n), badgeArea, juce::Justification::centredRight, true);
             rest -= b;
@@ -183,7 +183,7 @@ void TypeCards::paint (juce::Graphics& g)
         const juce::Rectangle<int> nameArea (x, top + 9, rest - gap, 22), subtitleArea (x, top + 31, rest - gap, 18);
         g.setColour (readableOnCard (juce::Colour (! available ? textDim : i == selected ? textBright
                                                                                          : textNormal),
-                                     captionTextContrast, *this, nameArea, tint));
+                                     bodyTextContrast, *this, nameArea, tint));
         g.setFont (juce::Font (13.5f, juce::Font::bold));
         g.drawText (row.name, nameArea, juce::Justification::bottomLeft, true);
         g.setColour (readableOnCard (juce::Colour (textDim), bodyTextContrast, *this, subtitleArea, tint));

@@ -184,7 +184,9 @@ void WizardFrame::paint (juce::Graphics& g)
     fillGlassPanel (g, cardPanel (getHeight()), panelCorner);
     fillGlassPanel (g, pagePanel(), panelCorner);
 
-    drawLine (g, readableTitle (kickerText()), { 20, 16, 166, 14 }, textDim, boldFont (10.5f));
+    const juce::Rectangle<int> kickerArea (20, 16, 166, 14);
+    drawLine (g, readableTitle (kickerText()), kickerArea, readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, cardPanel (getHeight()), kickerArea).getARGB(),
+              boldFont (10.5f));
     drawLine (g, titleText(), { contentLeft, 14, titleWidth(), 26 }, textBright, boldFont (20.0f));
     const juce::Rectangle<int> descriptionArea (contentLeft, 40, contentWidth, 16);
     drawLine (g, descriptionText(), descriptionArea, readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, pagePanel(), descriptionArea).getARGB(),

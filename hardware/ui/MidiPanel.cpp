@@ -34,7 +34,7 @@ void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::Stri
 {
     fillGlassPanel (g, area, 7.0f);
     const juce::Rectangle<int> titleArea (area.getX(), area.getY() + 8, area.getWidth(), 18);
-    g.setColour (readableOnGlassIn (juce::Colour (0xffe0a030), captionTextContrast, area, titleArea));
+    g.setColour (readableOnGlassIn (juce::Colour (0xffe0a030), bodyTextContrast, area, titleArea));
     g.setFont (juce::Font (12.0f, juce::Font::bold));
     g.drawText (title, titleArea, juce::Justification::centred, false);
 }

@@ -27,9 +27,10 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::Stri
 {
     fillGlassPanel (g, bounds, 7.0f);
     // The panels follow the theme (light on Light and Arctic): so do the texts on them.
-    g.setColour (juce::Colour (textDim));
+    const juce::Rectangle<int> titleArea (bounds.getX() + 14, bounds.getY() + 6, 300, 14);
+    g.setColour (readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, bounds, titleArea));
     g.setFont (juce::Font (11.0f, juce::Font::bold));
-    g.drawText (title, bounds.getX() + 14, bounds.getY() + 6, 300, 14, juce::Justification::centredLeft, true);
+    g.drawText (title, titleArea, juce::Justification::centredLeft, true);
 }
 
 void setUp (juce::Component& parent, juce::TextButton& button, const juce::String& text, const juce::String& title, const juce::String& tooltip)

@@ -635,7 +635,7 @@ void LyricsEditor::paint (juce::Graphics& g)
 
     auto title = titleArea;
     // The accent of a pale theme (Arctic) is too light on its window for the title.
-    g.setColour (readableOn (juce::Colour (accentBlue), juce::Colour (bodyBg), captionTextContrast));
+    g.setColour (readableOn (juce::Colour (accentBlue), juce::Colour (bodyBg)));
     g.setFont (juce::Font (14.0f, juce::Font::bold));
     g.drawText (tr ("Lyrics") + (changed ? " *" : ""), title.removeFromLeft (std::min (110, title.getWidth())), juce::Justification::centredLeft, true);
     if (title.getWidth() - 360 > 0)

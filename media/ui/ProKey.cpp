@@ -1,6 +1,7 @@
 #include "media/ui/ProKey.h"
 
 #include "ui/controls/FaderMidi.h"
+#include "ui/look/KeyFill.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/WindowSettle.h"
 
@@ -303,7 +304,10 @@ void ProToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
     const float w = (float) getWidth(), h = (float) getHeight();
     const bool on = getToggleState();
     const juce::Rectangle<float> area (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f));
-    const auto lit = juce::Colour (buttonBg).brighter (0.55f);
+    // The lit face is moved, no more than needed, until its text reads as small text asks (a
+    // mid-grey lit face holds white at 3.4:1).
+    const auto litFace = juce::Colour (buttonBg).brighter (0.55f);
+    const auto lit = keyFillUnder (litFace, toggleTextOn (litFace));
     juce::Colour led, text;
     std::array<juce::Colour, 2> lampFace;
     if (on)
@@ -319,7 +323,7 @@ void ProToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
         g.drawLine (3.5f, h - 1.0f, w - 3.5f, h - 1.0f, 1.0f);
         led = juce::Colour (meterGreen);
         lampFace = { lit, lit };
-        text = toggleTextOn (lit);
+        text = toggleTextOn (litFace);
     }
     else
     {
@@ -330,9 +334,9 @@ void ProToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
         g.drawRoundedRectangle (area, 3.0f, 1.0f);
         led = juce::Colour (knobTrack);
         lampFace = { base.brighter (0.12f), base.darker (0.15f) };
-        // The theme's dim text, kept readable on both ends of the key's gradient (a steel key holds
-        // a light dim text at 2.6:1).
-        text = readableOn (readableOn (juce::Colour (textDim), base.brighter (0.12f), captionTextContrast), base.darker (0.15f), captionTextContrast);
+        // The theme's dim text, kept readable on both ends of the key's gradient as small text
+        // asks (a steel key holds a light dim text at 2.6:1).
+        text = readableOn (readableOn (juce::Colour (textDim), base.brighter (0.12f)), base.darker (0.15f));
     }
     const float d = on ? 1.0f : 0.0f;
     const juce::Rectangle<float> lamp (8.5f, (h - 1.0f) / 2.0f + 0.5f - 3.5f + d, 7.0f, 7.0f);

@@ -127,8 +127,9 @@ void TransportLcd::paint (juce::Graphics& g)
 
     const int n = timeText.length();
     const int wt = std::min (a / 2, std::max (n, 4) * 15 + 12);
-    g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), (float) juce::jlimit (16, 26, t - 2), juce::Font::bold));
-    g.setColour (onDisplay (textBright, captionTextContrast, 5, t));
+    const juce::Font timeFont (juce::Font::getDefaultSansSerifFontName(), (float) juce::jlimit (16, 26, t - 2), juce::Font::bold);
+    g.setFont (timeFont);
+    g.setColour (onDisplay (textBright, textContrastFor (timeFont), 5, t));
     g.drawText (timeText, 10, 5, wt, t, juce::Justification::centredLeft, false);
 
     // The red REC mark takes the last third of the row only while a take records.
@@ -140,14 +141,15 @@ void TransportLcd::paint (juce::Graphics& g)
     if (recording)
     {
         g.setFont (juce::Font (11.0f, juce::Font::bold));
-        g.setColour (onDisplay (muteRed, captionTextContrast, 5, t));
+        g.setColour (onDisplay (muteRed, bodyTextContrast, 5, t));
         g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x97\x8f")) + " REC", 10 + wt + wd, 5, a - wt - wd, t,
                     juce::Justification::centredRight, false);
     }
 
     const auto split = lcdLineSplit (a, titleText, recText);
-    g.setFont (juce::Font (titleFontHeight, juce::Font::bold));
-    g.setColour (onDisplay (accentBlue, captionTextContrast, t + 5, line2));
+    const juce::Font titleFont (titleFontHeight, juce::Font::bold);
+    g.setFont (titleFont);
+    g.setColour (onDisplay (accentBlue, textContrastFor (titleFont), t + 5, line2));
     g.drawText (split.titleShown, 10, t + 5, split.titleWidth, line2, juce::Justification::centredLeft, true);
     g.setFont (juce::Font (recFontHeight));
     g.setColour (onDisplay (textDim, bodyTextContrast, t + 5, line2));

@@ -307,7 +307,7 @@ TEST_F (NewerWindowsContrast, fixedTextsOfTheHardwarePagesTheEffectDisplaysAndTh
             midi.setSize (740, 300);
             const auto image = midi.createComponentSnapshot (midi.getLocalBounds(), true, zoom);
             const auto in = midi.getInputsArea();
-            probes.push_back ({ "MIDI INPUTS", textContrast (image, { in.getCentreX() - 40, in.getY() + 8, 80, 18 }), caption });
+            probes.push_back ({ "MIDI INPUTS", textContrast (image, { in.getCentreX() - 40, in.getY() + 8, 80, 18 }), body });
             probes.push_back ({ "MIDI input name", textContrast (image, { in.getX() + 30, in.getY() + 34, 110, 22 }), body });
         }
 
@@ -381,7 +381,7 @@ TEST_F (NewerWindowsContrast, fixedTextsOfTheHardwarePagesTheEffectDisplaysAndTh
             lcd.show (state);
             lcd.setSize (600, 50);
             const auto image = lcd.createComponentSnapshot (lcd.getLocalBounds(), true, zoom);
-            probes.push_back ({ "Recording", textContrast (image, { 10, 29, 100, 11 }), caption });
+            probes.push_back ({ "Recording", textContrast (image, { 10, 29, 100, 11 }), body });
             probes.push_back ({ "REC: source", textContrast (image, { 420, 29, 170, 11 }), body });
         }
 
@@ -438,7 +438,7 @@ TEST_F (NewerWindowsContrast, theMediaDisplayAndTheKeysTintedByAnEffectsAccentRe
             lcd.show (RecorderUi::recordingLcdState (12.0, 0.0));
             lcd.setSize (600, 50);
             const auto image = lcd.createComponentSnapshot (lcd.getLocalBounds(), true, zoom);
-            probes.push_back ({ "display REC mark", textContrast (image, { 520, 5, 60, 24 }), caption });
+            probes.push_back ({ "display REC mark", textContrast (image, { 520, 5, 60, 24 }), body });
         }
 
         std::unique_ptr<InsertEffect> compressor, scale;

@@ -159,6 +159,13 @@ double relativeLuminance (juce::Colour c)
 }
 } // namespace
 
+double textContrastFor (const juce::Font& font)
+{
+    constexpr float largePx = 24.0f, largeBoldPx = 18.66f;
+    const auto height = font.getHeight();
+    return height >= largePx || (font.isBold() && height >= largeBoldPx) ? captionTextContrast : bodyTextContrast;
+}
+
 double colourContrast (juce::Colour a, juce::Colour b)
 {
     const auto la = relativeLuminance (a), lb = relativeLuminance (b);

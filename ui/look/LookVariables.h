@@ -115,6 +115,10 @@ double colourContrast (juce::Colour a, juce::Colour b);
 constexpr double bodyTextContrast = 4.5;
 constexpr double captionTextContrast = 3.0;
 
+/** The contrast a text set in the font asks: captionTextContrast for large text (24 px high and
+    more, or bold from 18.66 px), bodyTextContrast for any other, bold or not. */
+double textContrastFor (const juce::Font& font);
+
 /** The colour itself when it reaches minRatio against the background; otherwise the colour
     blended towards white or black, whichever stands further from the background, by the least
     step that reaches the ratio (so a theme's hue survives where it can). Alpha is kept. */

@@ -163,9 +163,10 @@ void ZantuMixLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& al
     const auto T = topOffset (alert);
     if (T > 0)
     {
-        g.setColour (juce::Colour (textDim));
+        const juce::Rectangle<int> bar (0, 0, w, ZantuLook::alertBarHeight);
+        g.setColour (readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, { 0, 0, w, h }, bar));
         g.setFont (juce::Font (12.0f, juce::Font::bold));
-        g.drawText (applicationName(), juce::Rectangle<int> (0, 0, w, ZantuLook::alertBarHeight), juce::Justification::centred, true);
+        g.drawText (applicationName(), bar, juce::Justification::centred, true);
         g.setColour (juce::Colour (edgeColour));
         g.fillRect (1, 27, w - 2, 1);
         g.setColour (juce::Colour (0x0FFFFFFFu));

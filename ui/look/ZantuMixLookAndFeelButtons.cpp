@@ -314,7 +314,7 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
 
     if (const auto n = intProperty (box, extraCount); n > 0)
     {
-        g.setColour (ZantuLook::readableOnCombo (box, sel.brighter (0.5f), captionTextContrast));
+        g.setColour (ZantuLook::readableOnCombo (box, sel.brighter (0.5f), bodyTextContrast));
         g.setFont (ZantuLook::font (10.0f, "Bold"));
         g.drawText ("+" + juce::String (n), juce::Rectangle<int> (w - 34, 0, 22, h), juce::Justification::centredRight, false);
     }

@@ -32,6 +32,26 @@ bool anyModifier (const juce::ModifierKeys& m)
 {
     return Mods::shift (m) || Mods::command (m) || Mods::option (m) || m.isCtrlDown();
 }
+
+// The veil laid under the display's lines high on the panel: where the band's lightest shading
+// (a brushed texture's sheen and its light streaks) holds a light bold line too near small
+// text's ratio for the dots and thin strokes of its letters ("..."), the least black veil that
+// gives them room; transparent elsewhere.
+juce::Colour plateUnderLines (juce::Colour text, float topShare)
+{
+    constexpr double room = bodyTextContrast + 0.3;
+    const auto lightest = glassPanelColourAt (topShare).overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) 12));
+    if (perceivedBrightness (text) <= perceivedBrightness (lightest) || colourContrast (text, lightest) >= room)
+        return juce::Colours::transparentBlack;
+    constexpr int mostAlpha = 96;
+    for (int alpha = 4; alpha < mostAlpha; alpha += 4)
+    {
+        const auto veil = juce::Colours::black.withAlpha ((juce::uint8) alpha);
+        if (colourContrast (text, lightest.overlaidWith (veil)) >= room)
+            return veil;
+    }
+    return juce::Colours::black.withAlpha ((juce::uint8) mostAlpha);
+}
 } // namespace
 
 juce::String MediaCompact::gainText (double target, bool known, double lufs, double peak)
@@ -118,7 +138,13 @@ void MediaCompact::paint (juce::Graphics& g)
 
     const auto [line1, line2] = lcdLines();
     const int top = std::min (lcdArea.getHeight(), 19);
-    g.setColour (onGlass (textNormal, lcdArea.withHeight (top)));
+    const auto titleColour = onGlass (textNormal, lcdArea.withHeight (top));
+    if (const auto plate = plateUnderLines (titleColour, (float) lcdArea.getY() / (float) std::max (1, getHeight())); ! plate.isTransparent())
+    {
+        g.setColour (plate);
+        g.fillRoundedRectangle (lcdArea.toFloat().expanded (3.0f, 1.0f), 3.0f);
+    }
+    g.setColour (titleColour);
     g.setFont (font (14.0f, true));
     g.drawFittedText (line1, lcdArea.withHeight (top), juce::Justification::centredLeft, 1, 0.8f);
     g.setColour (onGlass (textDim, lcdArea.withTrimmedTop (top)));

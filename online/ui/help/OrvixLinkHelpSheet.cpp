@@ -379,7 +379,7 @@ void Sheet::paint (juce::Graphics& g)
     auto header = content.removeFromTop (22);
     g.setColour (colourOf (accentBlue));
     g.fillRect (header.getX(), header.getCentreY() - 6, 3, 12);
-    g.setColour (colourOf (textDim));
+    g.setColour (readableOnGlassIn (colourOf (textDim), bodyTextContrast, card, header));
     g.setFont (bold (14.0f));
     g.drawText ("Remote Help", header.withTrimmedLeft (9), juce::Justification::centredLeft, true);
     content.removeFromTop (10);
@@ -396,7 +396,7 @@ void Sheet::paint (juce::Graphics& g)
         top.removeFromLeft (14);
         const auto titleBox = top.removeFromTop (status.state == 3 ? 28 : 56);
         // The title is the card's bright text, not the avatar letter's colour drawn just before.
-        g.setColour (readableOnGlassIn (colourOf (textBright), captionTextContrast, card, titleBox));
+        g.setColour (readableOnGlassIn (colourOf (textBright), bodyTextContrast, card, titleBox));
         g.setFont (bold (17.0f));
         g.drawFittedText (title, titleBox, juce::Justification::centredLeft, 2, 1.0f);
         if (showsBadge())
@@ -409,7 +409,7 @@ void Sheet::paint (juce::Graphics& g)
             g.fillRoundedRectangle (badge, 3.0f);
             g.setColour (colourOf (meterGreen));
             g.drawRoundedRectangle (badge, 3.0f, 1.0f);
-            g.setColour (readableOn (colourOf (meterGreen), colourOf (topbarBg), captionTextContrast));
+            g.setColour (readableOn (colourOf (meterGreen), colourOf (topbarBg)));
             g.drawText (staff, badge, juce::Justification::centred, true);
         }
     }

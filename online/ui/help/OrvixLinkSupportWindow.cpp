@@ -469,7 +469,7 @@ void Content::paintCard (juce::Graphics& g)
     const juce::Rectangle<int> labelRow (columnX, card.getY() + 18, columnWidth, 22);
     g.setColour (juce::Colour (accentBlue));
     g.fillRect (juce::Rectangle<int> (columnX, labelRow.getCentreY() - 6, 3, 12));
-    g.setColour (juce::Colour (textDim));
+    g.setColour (readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, card, labelRow));
     g.setFont (juce::FontOptions (14.0f, juce::Font::bold));
     g.drawText ("Remote Help", labelRow.withTrimmedLeft (9), juce::Justification::centredLeft, false);
 

@@ -312,7 +312,7 @@ void Card::paint (juce::Graphics& g)
         int avail = std::max (0, getWidth() - 2 * cardMargin);
         const int headerH = std::min (20, std::max (0, getHeight() - 2 * cardMargin));
         const auto headerFont = font (true, 14.0f);
-        g.setColour (readableWhereShown (*this, juce::Colour (textDim), captionTextContrast));
+        g.setColour (readableWhereShown (*this, juce::Colour (textDim)));
         g.setFont (headerFont);
         if (count.isNotEmpty())
         {

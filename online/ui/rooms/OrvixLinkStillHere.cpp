@@ -94,9 +94,10 @@ void StillHere::paint (juce::Graphics& g)
     g.setColour (juce::Colour (accentBlue));
     g.fillRect (x + (u - 3) / 2, top + 23, 3, 12);
     const int gap = juce::jmin (iw - u, 6);
-    g.setColour (juce::Colour (textDim));
+    const juce::Rectangle<int> titleRow (x + u + gap, top + titleRowY, iw - u - gap, 22);
+    g.setColour (readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, { geo.cardX, geo.cardY, geo.cardWidth, cardHeight }, titleRow));
     g.setFont (font (true, 14.0f));
-    g.drawText ("Orvix Link", x + u + gap, top + titleRowY, iw - u - gap, 22, juce::Justification::centredLeft, false);
+    g.drawText ("Orvix Link", titleRow, juce::Justification::centredLeft, false);
 
     g.setColour (juce::Colour (textBright));
     g.setFont (font (true, 17.0f));

@@ -110,7 +110,7 @@ TEST_F (TypeCardsFixture, badgesDimmingAndNarrowColumnsPaintAsTheyShould)
     // The badge is drawn in accentBlue at the card's right (a bright one here, which reads as it
     // is on the panel); the selected card's bar too, so the probe leaves the left edge out.
     const auto accent = accentBlue;
-    accentBlue = 0xFFFFE070u;
+    accentBlue = 0xFFFFF0A0u;
     const auto withBadge = render();
     EXPECT_TRUE (hasColour (withBadge, { 120, 9, 44, 40 }, juce::Colour (accentBlue)));
     counts[0] = 0;
@@ -152,7 +152,8 @@ TEST_F (TypeCardsFixture, theCountBadgeReadsOnTheGlassPanelInEveryTheme)
                 for (int x = cards.getX() + 140; x < cards.getRight() - 8; ++x)
                     most = std::max (most, colourContrast (image.getPixelAt (x, y), ground));
             }
-            EXPECT_GE (most, 3.0) << theme.name << ", card " << card;
+            // A small bold text: 4.5:1, as any small text asks.
+            EXPECT_GE (most, bodyTextContrast) << theme.name << ", card " << card;
         }
     }
     themeDefaults.restore();

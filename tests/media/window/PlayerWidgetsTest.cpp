@@ -186,6 +186,36 @@ TEST (ProToggle, textContrastsWithTheLitFace)
     EXPECT_GT (on.getGreen(), off.getGreen() + 60) << "the LED lights";
 }
 
+TEST (ProToggle, itsSmallBoldWordReadsOnItsFaceInEveryThemeLitOrNot)
+{
+    // The word was painted to 3:1, the ratio of large text: on a steel key (Titanium) a dark word
+    // stood at 3.7:1, and white on a lit mid-grey face (Plovi, Midnight Blue) at 3.4-4.4:1. The
+    // probe: the word's strongest pixel in the rows through its middle, against the face right
+    // of the word in the same row.
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        for (const bool on : { false, true })
+        {
+            RecorderUi::ProToggle toggle ("AUTO GAIN");
+            toggle.setBounds (0, 0, 90, 28);
+            toggle.setToggleState (on, juce::dontSendNotification);
+            const auto image = snapshot (toggle);
+            double most = 1.0;
+            for (int y = 12; y <= 17; ++y)
+            {
+                const auto face = image.getPixelAt (toggle.getWidth() - 5, y);
+                for (int x = 20; x < 76; ++x)
+                    most = std::max (most, colourContrast (image.getPixelAt (x, y), face));
+            }
+            EXPECT_GE (most, bodyTextContrast) << theme.name << (on ? ", lit" : ", unlit");
+        }
+    }
+    themeDefaults.restore();
+}
+
 TEST (ZoomWave, viewInvariantsHoldThroughRandomZoomScrollAndDrag)
 {
     const auto seed = std::random_device {}();

@@ -356,15 +356,18 @@ TEST_F (Combos, slotMarksStackInOrderAndTheCountShows)
     auto offZero = makeBox ({ { "slotOff", 0 } });
     EXPECT_TRUE (near (middle (draw (*offZero)), middle (plainImage), 1));
 
-    // "extraCount": "+12" right-aligned before the arrow; 0 draws nothing.
-    const auto countColour = sel.brighter (0.5f);
+    // "extraCount": "+12" right-aligned before the arrow, in the selection's light tint moved
+    // until it reads as small text asks; 0 draws nothing. Probed where the count stands: the
+    // arrow beside it may take a like colour.
     auto count = makeBox ({ { "extraCount", 12 } });
     auto none = makeBox ({ { "extraCount", 0 } });
-    EXPECT_GT (countNear (draw (*count), countColour, 40), 8);
-    EXPECT_EQ (countNear (draw (*none), countColour, 40), 0);
+    const auto countColour = ZantuLook::readableOnCombo (*count, sel.brighter (0.5f), bodyTextContrast);
+    const juce::Rectangle<int> countArea (count->getWidth() - 34, 0, 22, count->getHeight());
+    EXPECT_GT (countNear (draw (*count).getClippedImage (countArea), countColour, 40), 8);
+    EXPECT_EQ (countNear (draw (*none).getClippedImage (countArea), countColour, 40), 0);
     auto notANumber = makeBox ({ { "extraCount", std::numeric_limits<double>::quiet_NaN() }, { "slotOff", std::numeric_limits<double>::quiet_NaN() } });
     const auto nanImage = draw (*notANumber);
-    EXPECT_EQ (countNear (nanImage, countColour, 40), 0);
+    EXPECT_EQ (countNear (nanImage.getClippedImage (countArea), countColour, 40), 0);
     EXPECT_TRUE (near (middle (nanImage), middle (plainImage), 1));
 }
 

@@ -102,6 +102,21 @@ TEST_F (LookFixture, everyBuiltInThemesTextReadsOnTheBackgroundsItIsDrawnOn)
     }
 }
 
+TEST (Themes, aTextIsLargeFromTwentyFourPixelsOrBoldFromFourteenPoints)
+{
+    // Bold text of any size was once taken as large: 8-11 px bold captions were painted to 3:1.
+    struct Case
+    {
+        float height;
+        bool bold;
+        double ratio;
+    };
+    for (const auto c : { Case { 9.0f, true, bodyTextContrast }, Case { 18.5f, true, bodyTextContrast }, Case { 18.66f, true, captionTextContrast },
+                          Case { 20.0f, false, bodyTextContrast }, Case { 23.9f, false, bodyTextContrast }, Case { 24.0f, false, captionTextContrast } })
+        EXPECT_EQ (textContrastFor (juce::Font (c.height, c.bold ? juce::Font::bold : juce::Font::plain)), c.ratio)
+            << c.height << (c.bold ? " px bold" : " px");
+}
+
 TEST_F (ThemeFolder, userThemesSortByNameAfterTheBuiltInsAndClashingNamesAreDropped)
 {
     write ("b.zantumixtheme", R"({ "name": "beta" })");
