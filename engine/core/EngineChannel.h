@@ -133,12 +133,15 @@ struct EngineChannel
     std::atomic<bool> ready { false };
 
     // ---- input-stage timing (worker -> audio thread) ---------------------------------------
-    std::atomic<float> stageAMicrosAvg { 1000.0f };
+    // On a cache line of their own: the thread that runs the input stage writes them every
+    // block, and the routing beside them is read by whichever thread reads this channel's
+    // routing, the planner reads the average from the audio thread.
+    alignas (64) std::atomic<float> stageAMicrosAvg { 1000.0f };
     std::atomic<float> stageAMicros { 0.0f };
 
     // ---- key-only cycle sets (processing order) --------------------------------------------
     /** Key-late set number (0 none); written by the order update, read by input stages. */
-    std::atomic<int32_t> keyLateSet { 0 };
+    alignas (64) std::atomic<int32_t> keyLateSet { 0 };
     /** hashRouting() of the values the current processing order was built from (0 before
         the first order): written by the order update after its exchange. In a block whose
         routing differs from it the channel runs on the audio thread after its wave. */

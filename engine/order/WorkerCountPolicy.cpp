@@ -45,18 +45,30 @@ int WorkerCountPolicy::update (float workMicros, float sectionMicros, float bloc
     {
         workers = wanted;
         lightCallbacks = 0;
+        tightSections = 0;
     }
     else if (workers > 0 && threadsFor (work, fallShare) - 1 < workers)
     {
-        if (++lightCallbacks >= fallCallbacks)
+        // The section as it would take one thread fewer: its pooled part spread over the
+        // threads left (an upper bound, its serial part does not grow).
+        const float threads = (float) (workers + 1);
+        const bool tight = section * threads / (threads - 1.0f) > riseSectionShare;
+        if (tight && ++tightSections > 1)
+        {
+            lightCallbacks = 0;
+            tightSections = 0;
+        }
+        else if (++lightCallbacks >= fallCallbacks)
         {
             --workers;
             lightCallbacks = 0;
+            tightSections = 0;
         }
     }
     else
     {
         lightCallbacks = 0;
+        tightSections = 0;
     }
     workers = std::clamp (workers, 0, ceiling);
     return workers;

@@ -232,10 +232,12 @@ void WorkerPool::Worker::run()
                             slept.since.store (0);
                             slept.total.fetch_add (woke - start);
                             slept.sequence.fetch_add (1);
-                            // Woken by a publication made while asleep: how long the wake took.
+                            // Woken by the signal of a publication made while asleep: how long the
+                            // wake took. A sleep that timed out after a publication that did not
+                            // signal it says nothing of the wake path.
                             const int64_t published = pool.handoutTicks.load (std::memory_order_relaxed);
-                            if (sequenceOf (pool.jobWord.load()) != seenBlock && published > start && woke >= published && budget > 0
-                                && woke - published < budget)
+                            if (signalled && sequenceOf (pool.jobWord.load()) != seenBlock && published > start && woke >= published
+                                && budget > 0 && woke - published < budget)
                             {
                                 const int64_t latency = pool.wakeLatencyTicks.load (std::memory_order_relaxed);
                                 pool.wakeLatencyTicks.store (latency + (woke - published - latency) / 8, std::memory_order_relaxed);

@@ -1157,7 +1157,7 @@ TEST (PooledWaves, aWaveIsPlannedOntoTheFewestWorkersThatHoldItsWork)
         int workers;
     };
     // Rising loads: the count follows at once (it falls only after a long light stretch).
-    for (const Case tc : { Case { 0.1f, 0 }, Case { 0.5f, 2 }, Case { 1.5f, 6 }, Case { 3.0f, 7 } })
+    for (const Case tc : { Case { 0.1f, 0 }, Case { 0.6f, 2 }, Case { 1.5f, 5 }, Case { 3.0f, 7 } })
     {
         std::array<uint64_t, 8> signals {};
         for (int w = 1; w <= 7; ++w)

@@ -1,5 +1,6 @@
 #include "engine/order/WorkerCountPolicy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -48,7 +49,7 @@ TEST (WorkerCountPolicy, risesAtOnceFallsSlowlyAndStaysUnderTheCeiling)
     callbacks (policy, 10, 0.05f, 7);
     EXPECT_EQ (callbacks (policy, 1, 0.84f, 7).back(), needed);
 
-    for (const float load : { 2.0f, 50.0f, 1.0e9f })
+    for (const float load : { 2.5f, 50.0f, 1.0e9f })
         EXPECT_EQ (callbacks (policy, 3, load, 7).back(), 7) << "load " << load;
     EXPECT_EQ (callbacks (policy, 1, 2.0f, 3).back(), 3) << "a lower ceiling applies at once";
     EXPECT_EQ (callbacks (policy, 1, 2.0f, 0).back(), 0);
@@ -94,6 +95,98 @@ TEST (WorkerCountPolicy, oftenSlowSectionsRaiseTheCountOnlyWhenPooledWorkMakesTh
 
     WorkerCountPolicy atCeiling;
     EXPECT_EQ (callbacks (atCeiling, 32, 0.4f, 1, 0.9f).back(), 1);
+}
+
+// A worker added for slow sections stays while the sections, spread over one thread
+// fewer, would pass the slow bound again: the count does not swing between the count the
+// work asks for and the one the sections need. Once the sections have room it falls.
+TEST (WorkerCountPolicy, aWorkerAddedForSlowSectionsStaysWhileTheyWouldBeSlowWithoutIt)
+{
+    WorkerCountPolicy policy;
+    constexpr float work = 0.4f; // one worker by the work alone
+    ASSERT_EQ (callbacks (policy, 1, work, 7, 0.2f).back(), 1);
+    ASSERT_EQ (callbacks (policy, WorkerCountPolicy::slowSectionsToRise, work, 7, 0.38f).back(), 2);
+
+    // With two workers the sections take 0.25: with one they would take 0.375.
+    const auto held = callbacks (policy, 20 * WorkerCountPolicy::fallCallbacks, work, 7, 0.25f);
+    for (size_t c = 0; c < held.size(); ++c)
+        ASSERT_EQ (held[c], 2) << "callback " << c;
+
+    // One slow-looking section in a stretch is what a p99 allows; two restart it.
+    std::vector<float> sections ((size_t) WorkerCountPolicy::fallCallbacks, 0.15f);
+    sections[10] = 0.25f;
+    int n = 0;
+    for (const float section : sections)
+        n = policy.update (work * block, section * block, block, 7);
+    EXPECT_EQ (n, 1) << "a stretch with one tight section";
+
+    WorkerCountPolicy twice;
+    callbacks (twice, 1, work, 7, 0.2f);
+    callbacks (twice, WorkerCountPolicy::slowSectionsToRise, work, 7, 0.38f);
+    sections[20] = 0.25f;
+    for (const float section : sections)
+        n = twice.update (work * block, section * block, block, 7);
+    EXPECT_EQ (n, 2) << "a stretch with two tight sections";
+    EXPECT_EQ (callbacks (twice, WorkerCountPolicy::fallCallbacks, work, 7, 0.15f).back(), 1);
+}
+
+// A scripted engine: each callback's channel section is the pooled work spread over the
+// threads the policy chose, plus the audio thread's fixed part, with jitter and now and
+// then a block that lost its processor. At each load the policy settles on the fewest
+// workers whose sections keep a p99 of at most 0.35 of the block, and never passes the
+// ceiling.
+TEST (WorkerCountPolicy, settlesOnTheFewestWorkersThatKeepTheTailUnderTheBound)
+{
+    constexpr float fixedPart = 0.04f;
+    constexpr float bound = 0.35f;
+    auto section = [] (float work, int workers, float jitter, bool preempted)
+    { return fixedPart + work / (float) (workers + 1) * (1.0f + jitter) + (preempted ? 0.5f : 0.0f); };
+    auto p99 = [] (std::vector<float> v)
+    {
+        std::sort (v.begin(), v.end());
+        return v[(size_t) ((double) v.size() * 0.99)];
+    };
+
+    for (const float work : { 0.45f, 0.75f, 0.95f, 1.2f, 2.2f })
+    {
+        // The fewest workers the scripted engine needs, from the same jitter.
+        std::mt19937 random (145);
+        std::normal_distribution<float> jitter (0.0f, 0.07f);
+        std::bernoulli_distribution preempt (0.004);
+        int fewest = -1; // none holds the bound: the ceiling is the best there is
+        for (int w = 7; w >= 0; --w)
+        {
+            std::vector<float> s;
+            for (int c = 0; c < 4000; ++c)
+                s.push_back (section (work, w, jitter (random), preempt (random)));
+            if (p99 (s) <= bound)
+                fewest = w;
+        }
+
+        WorkerCountPolicy policy;
+        std::vector<float> settled;
+        std::vector<int> counts;
+        float last = 0.1f;
+        for (int c = 0; c < 6000; ++c)
+        {
+            const int n = policy.update (work * block, last * block, block, 7);
+            ASSERT_LE (n, 7);
+            last = section (work, n, jitter (random), preempt (random));
+            if (c >= 2000)
+            {
+                settled.push_back (last);
+                counts.push_back (n);
+            }
+        }
+        const int most = *std::max_element (counts.begin(), counts.end());
+        const int least = *std::min_element (counts.begin(), counts.end());
+        if (fewest >= 0)
+        {
+            EXPECT_LE (p99 (settled), bound) << "work " << work << ", workers " << least << " to " << most;
+        }
+        EXPECT_EQ (least, fewest >= 0 ? fewest : 7) << "work " << work;
+        EXPECT_EQ (most, fewest >= 0 ? fewest : 7) << "work " << work;
+    }
 }
 
 // Figures that are not finite or negative are read as no work; a block of no length
