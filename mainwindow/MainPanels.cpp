@@ -29,6 +29,7 @@
 
 #include "mainwindow/FallbackTooltipWindow.h"
 #include "ui/look/WindowFront.h"
+#include "ui/meters/VisualiserCanvas.h"
 
 namespace
 {
@@ -38,7 +39,10 @@ using Teardown = PanelRegistry::Teardown;
 void takeOutOf (juce::Component& parent, juce::Component* child)
 {
     if (child != nullptr && child->getParentComponent() == &parent)
+    {
+        VisualiserUi::releasePicturesIn (*child);
         parent.removeChildComponent (child);
+    }
 }
 } // namespace
 

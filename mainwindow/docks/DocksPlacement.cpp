@@ -25,6 +25,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/meters/FindChannel.h"
 #include "ui/meters/MeterStripWindow.h"
+#include "ui/meters/VisualiserCanvas.h"
 #include "ui/meters/VisualiserWindow.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -618,7 +619,10 @@ void DocksController::setVisualiserPinned (bool pinned)
         {
             auto* body = panels.make (PanelNames::visualiserPanel);
             if (auto* old = rightBar.visualiser; old != nullptr && old->getParentComponent() == &rightBar)
+            {
+                VisualiserUi::releasePicturesIn (*old);
                 rightBar.removeChildComponent (old);
+            }
             rightBar.visualiser = body;
             rightBar.addAndMakeVisible (*body);
             body->toFront (false);
@@ -631,7 +635,10 @@ void DocksController::setVisualiserPinned (bool pinned)
         return;
     }
     if (auto* old = rightBar.visualiser; old != nullptr && old->getParentComponent() == &rightBar)
+    {
+        VisualiserUi::releasePicturesIn (*old);
         rightBar.removeChildComponent (old);
+    }
     rightBar.visualiser = nullptr;
     rightBar.resized();
     if (rightBar.onLayoutChanged != nullptr)

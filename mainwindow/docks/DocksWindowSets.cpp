@@ -15,6 +15,7 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/meters/CpuMeter.h"
 #include "ui/meters/CpuPanel.h"
+#include "ui/meters/VisualiserCanvas.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include "platform/A11y.h"
@@ -319,6 +320,7 @@ void DocksController::applyUiLayout (const juce::var& set)
     panels[PanelNames::visualiserWindow].reset();
     if (panels[PanelNames::visualiserPanel] != nullptr)
     {
+        VisualiserUi::releasePicturesIn (*panels[PanelNames::visualiserPanel]);
         rightBar.removeChildComponent (panels[PanelNames::visualiserPanel].get());
         rightBar.visualiser = nullptr;
         rightBar.resized();

@@ -103,9 +103,13 @@ TEST_F (MainPadKit, thePadEditorShowsThePanelAndItsEditsAreUndoneThroughTheWindo
     pads.pads[2].key = 'Q';
     EXPECT_TRUE (panel->keyPressed (juce::KeyPress ('q')));
     // The offline device's thread may take the trigger first: then the pad sounds (its sample
-    // lasts a second).
+    // lasts a second) from the end of the block that took it, which a loaded machine can hold
+    // back between the two.
     const float pending = pads.pads[2].trigger.exchange (0.0f);
-    EXPECT_TRUE (pending == 1.0f || pads.pads[2].playing.load() != 0) << "trigger " << pending;
+    EXPECT_TRUE (pending == 1.0f || testkit::pumpUntil ([&pads]
+                                                        { return pads.pads[2].playing.load() != 0; },
+                                                        5000))
+        << "trigger " << pending;
     main->document->pushUndoIfChanged();
 
     // Auto trim from the pad's menu, then Ctrl+Z in the panel.

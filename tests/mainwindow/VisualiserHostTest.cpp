@@ -1,8 +1,9 @@
 // The Visualiser in the main window: the host record's settings (with
 // damaged stored texts), the monitor tempo copy, opening the window once,
 // pinning it into the sidebar and back, full screen leaving the stored bounds
-// alone, the window's title following the monitored channel, and the mixer
-// taking clicks while the picture is drawn full screen.
+// alone, the window's title following the monitored channel, the pinned
+// picture leaving nothing of itself in the main window when it goes, and the
+// mixer taking clicks while the picture is drawn full screen.
 
 #include "MainFixture.h"
 
@@ -15,6 +16,7 @@
 #include "ui/meters/VisualiserWindow.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -200,6 +202,53 @@ TEST_F (VisualiserMain, theTitleFollowsTheChosenChannelAndTheMeterStripPicker)
                                      { return body->sourceMenu.getSelectedId() == 1; },
                                      10000));
     EXPECT_EQ (window()->getName(), strips[0]->channel().identity().name + " - Visualiser");
+}
+
+// Pins the fault where the sidebar's picture was taken out of the window before its OpenGL
+// context closed: the context then left its own child window in the main window and its entry in
+// the window's list of contexts to repaint, which the next Expose called after it was freed.
+TEST_F (VisualiserMain, aPinnedPictureLeavesNothingBehindInTheMainWindowWhenItGoes)
+{
+    if (! VisualiserUi::displayHasOpenGL())
+        GTEST_SKIP() << "this display has no GLX";
+    showInFront();
+    const auto handle = (unsigned long) (juce::pointer_sized_uint) main->getWindowHandle();
+    ASSERT_TRUE (xdesktop::childrenOf (handle).empty());
+    main->docks.saveWindowSet ("Unpinned");
+
+    const struct
+    {
+        const char* how;
+        std::function<void()> takeOut;
+    } ways[] = {
+        { "unpinned", [this]
+          { main->docks.setVisualiserPinned (false); } },
+        { "a window set without it recalled", [this]
+          { main->docks.recallWindowSet (0); } },
+    };
+    for (const auto& way : ways)
+    {
+        main->docks.setVisualiserPinned (true);
+        main->panels[PanelNames::visualiserWindow].reset();
+        ASSERT_NE (pinned(), nullptr) << way.how;
+        auto& canvas = pinned()->canvas;
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return canvas.framesDrawn.load() > 0 || ! canvas.usingOpenGL(); },
+                                         20000))
+            << way.how;
+        ASSERT_TRUE (canvas.usingOpenGL()) << way.how;
+        EXPECT_EQ (xdesktop::childrenOf (handle).size(), 1u) << way.how << ": the picture draws in a window of its own";
+
+        way.takeOut();
+        ASSERT_TRUE (testkit::pumpUntil ([this]
+                                         { return main->rightBar.visualiser == nullptr; }))
+            << way.how;
+        main->panels[PanelNames::visualiserWindow].reset();
+        EXPECT_TRUE (xdesktop::childrenOf (handle).empty()) << way.how << ": the picture's window stayed in the main window";
+        // The main window redrawn afterwards repaints only the contexts it still holds.
+        ASSERT_TRUE (xdesktop::expose (handle));
+        runMessages (100);
+    }
 }
 
 // Pins the faults where the render thread's buffer swaps held the display connection's lock nearly

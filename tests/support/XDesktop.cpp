@@ -200,6 +200,34 @@ bool isViewable (unsigned long window)
            && attributes.map_state == IsViewable;
 }
 
+std::vector<unsigned long> childrenOf (unsigned long window)
+{
+    Connection c;
+    std::vector<unsigned long> found;
+    if (c.display == nullptr || window == 0)
+        return found;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (c.display, window, &root, &parent, &children, &count) != 0 && children != nullptr)
+    {
+        found.assign (children, children + count);
+        XFree (children);
+    }
+    return found;
+}
+
+bool expose (unsigned long window)
+{
+    Connection c;
+    if (c.display == nullptr || window == 0)
+        return false;
+    // A zero width and height clear the whole window; with exposures on, the server then sends it
+    // an Expose for the area, which the window's owner handles as a redraw.
+    XClearArea (c.display, window, 0, 0, 0, 0, True);
+    XSync (c.display, False);
+    return true;
+}
+
 Box frameOf (unsigned long window)
 {
     Connection c;

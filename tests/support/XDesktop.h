@@ -43,6 +43,12 @@ bool moveWindow (unsigned long window, int x, int y);
 bool activate (unsigned long window);
 /** Whether the window is mapped and all its ancestors are (what the user can see). */
 bool isViewable (unsigned long window);
+/** The windows directly inside the window, bottom to top (a program's own window has none
+    unless something, an OpenGL context's window for one, was made inside it). */
+std::vector<unsigned long> childrenOf (unsigned long window);
+/** Has the X server send the window an Expose event for the whole of it, as when a window
+    above it goes away. */
+bool expose (unsigned long window);
 /** The screen bounds of the frame around the window: its topmost ancestor below the root
     (the window itself when no window manager framed it). */
 Box frameOf (unsigned long window);

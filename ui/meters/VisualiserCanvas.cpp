@@ -88,6 +88,13 @@ void Canvas::resized()
 
 void Canvas::timerCallback()
 {
+    // A picture released before its window let the Canvas go comes back once it shows again
+    // (attached on a later turn, never while the window is taking it out).
+    if (attachWhenShown && isShowing())
+    {
+        attachWhenShown = false;
+        attachContext();
+    }
     // Events the last frame read before the render loop paused (hidden, detached).
     if (contextMade.load() && displayEventsWaiting())
         wakeForWaitingDisplayEvents();
@@ -143,6 +150,23 @@ void Canvas::detachPromptly()
     setLeaving (true);
     context.detach();
     setLeaving (false);
+}
+
+void Canvas::releasePicture()
+{
+    if (! context.isAttached())
+        return;
+    detachPromptly();
+    attachWhenShown = true;
+}
+
+void releasePicturesIn (juce::Component& component)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (auto* canvas = dynamic_cast<Canvas*> (&component))
+        canvas->releasePicture();
+    for (auto* child : component.getChildren())
+        releasePicturesIn (*child);
 }
 
 void Canvas::attachContext()

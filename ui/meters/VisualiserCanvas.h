@@ -49,6 +49,14 @@ bool displayEventsWaiting();
     takes the events waiting in the queue in its own turn. Any thread. */
 void wakeForWaitingDisplayEvents();
 
+/** Closes the OpenGL picture of every Canvas in component (itself included) while it is still in
+    its window; each opens a new one once it shows in a window again. Call it before taking out of a
+    window anything that may hold a Canvas: the framework closes a context only after its component
+    left the window, and then leaves the context's own child window in that window and its entry
+    among the window's contexts to repaint, which the window's next Expose calls after the context
+    was freed. Deleting the component in its window needs no call. Message thread. */
+void releasePicturesIn (juce::Component& component);
+
 class Canvas : public juce::Component, public juce::SettableTooltipClient, public juce::Timer, public juce::OpenGLRenderer
 {
 public:
@@ -110,6 +118,10 @@ public:
     void detachContext();
     void attachContext();
 
+    /** Closes the context while the Canvas is still in its window; a new one is attached once
+        it shows again (see releasePicturesIn). */
+    void releasePicture();
+
     /** Gives up OpenGL: the context goes and the 2-D fallback is painted. */
     void useFallback();
 
@@ -148,6 +160,7 @@ private:
     VisualiserFeatures features;
 
     std::atomic<bool> fallback { false }, contextMade { false };
+    bool attachWhenShown = false;
     double shownSinceMs = -1.0;
 
     std::mutex captureLock;

@@ -202,8 +202,16 @@ TEST (AnalysisEditorThreads, theTempoAndStripEditorsTickWhileTheAudioThreadProce
                 fx->processMetered (l.data(), r.data(), l.data(), r.data(), 256);
                 blocks.fetch_add (1);
             } });
+        // Each tick waits for a block the audio thread processed since the last one, so the two
+        // threads overlap however late a loaded machine schedules the audio thread.
+        int blocksSeen = 0;
         for (int tick = 0; tick < 60; ++tick)
         {
+            if (! awaitBlockAfter (blocks, blocksSeen))
+            {
+                ADD_FAILURE() << "effect " << code << ": the audio thread processed nothing for 20 s before tick " << tick;
+                break;
+            }
             fx->setParamClamped (code == 12 ? 4 : 9, (float) (tick % 10) * -3.0f + (code == 12 ? 40.0f : 0.0f));
             timer->timerCallback();
             if (tick % 6 == 0)
@@ -211,7 +219,6 @@ TEST (AnalysisEditorThreads, theTempoAndStripEditorsTickWhileTheAudioThreadProce
         }
         running.store (false);
         audio.join();
-        EXPECT_GT (blocks.load(), 0);
         editor.reset();
     }
 }

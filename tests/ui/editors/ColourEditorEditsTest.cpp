@@ -205,8 +205,16 @@ TEST (ColourEditorThreads, theFourEditorsTickWhileTheAudioThreadProcesses)
                 fx->processMetered (l.data(), r.data(), l.data(), r.data(), 256);
                 blocks.fetch_add (1);
             } });
+        // Each tick waits for a block the audio thread processed since the last one, so the two
+        // threads overlap however late a loaded machine schedules the audio thread.
+        int blocksSeen = 0;
         for (int tick = 0; tick < 60; ++tick)
         {
+            if (! awaitBlockAfter (blocks, blocksSeen))
+            {
+                ADD_FAILURE() << "effect " << row.code << ": the audio thread processed nothing for 20 s before tick " << tick;
+                break;
+            }
             const auto* info = fx->paramInfo (row.knobParam);
             fx->setParamClamped (row.knobParam, info->min + (info->max - info->min) * (float) (tick % 7) / 6.0f);
             if (row.code == 46)
@@ -217,7 +225,6 @@ TEST (ColourEditorThreads, theFourEditorsTickWhileTheAudioThreadProcesses)
         }
         running.store (false);
         audio.join();
-        EXPECT_GT (blocks.load(), 0);
         editor.reset();
     }
 }

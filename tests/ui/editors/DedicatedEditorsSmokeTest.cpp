@@ -104,18 +104,9 @@ TEST (EditorThreads, theEqAndMeteringEditorsTickAndPaintWhileTheAudioThreadProce
         // for a block the audio thread processed since the last one, so the two threads overlap
         // however late a loaded machine schedules the audio thread.
         int blocksSeen = 0;
-        const auto awaitBlock = [&]
-        {
-            const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-            while (blocks.load() == blocksSeen && juce::Time::getMillisecondCounterHiRes() < deadline)
-                std::this_thread::yield();
-            const bool processed = blocks.load() > blocksSeen;
-            blocksSeen = blocks.load();
-            return processed;
-        };
         for (int tick = 0; tick < 60; ++tick)
         {
-            if (! awaitBlock())
+            if (! awaitBlockAfter (blocks, blocksSeen))
             {
                 ADD_FAILURE() << "effect " << code << ": the audio thread processed nothing for 20 s before tick " << tick;
                 break;

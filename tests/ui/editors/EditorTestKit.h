@@ -16,7 +16,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace editortest
@@ -32,6 +34,19 @@ inline std::unique_ptr<InsertEffect> makePrepared (int code, double rate = 48000
         fx->allocateMeteringBuffers();
     }
     return fx;
+}
+
+/** Waits up to 20 s for the audio thread of a test to count a block past seen (and moves seen
+    on): a test that waits so before each tick overlaps its ticks with the audio thread however
+    late a loaded machine schedules it. False when no block came. */
+inline bool awaitBlockAfter (const std::atomic<int>& blocks, int& seen)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (blocks.load() == seen && juce::Time::getMillisecondCounterHiRes() < deadline)
+        std::this_thread::yield();
+    const bool processed = blocks.load() > seen;
+    seen = blocks.load();
+    return processed;
 }
 
 /** Runs a stereo signal (the same on both sides) through the effect in blocks of at most 512. */

@@ -1,14 +1,16 @@
 // The Visualiser's picture under X: with OpenGL (Mesa's software renderer
 // under Xvfb) both programs link and every mode draws, a held clock gives
-// identical frames, the bass changes the picture, and a new context rebuilds
-// the programs while the travel goes on; without GLX (a run of its own on a
-// display without the extension) the window opens on its 2-D fallback and
-// its controls still work.
+// identical frames, the bass changes the picture, a new context rebuilds the
+// programs while the travel goes on, and a picture released before its window
+// lets it go leaves nothing there and comes back in the next window; without
+// GLX (a run of its own on a display without the extension) the window opens
+// on its 2-D fallback and its controls still work.
 
 #include "ui/meters/VisualiserWindow.h"
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/XDesktop.h"
 #include "tests/ui/meters/GlDriversKept.h"
 #include "tests/ui/meters/SuiteFeed.h"
 
@@ -216,6 +218,54 @@ TEST_F (GlCanvas, afterAResizeToNothingThePictureReturnsWithoutANewContext)
     EXPECT_EQ (back.getWidth(), width);
     EXPECT_NE (back.getPixelAt (width / 2, height / 2).getARGB(), clearColour);
     EXPECT_EQ (canvas->contextsCreated.load(), contexts);
+}
+
+// Pins the fault where a Canvas taken out of its window closed its context only afterwards: the
+// context's own child window stayed in the window it left, and so did the context's entry among
+// those the window repaints on an Expose, called after the context was freed.
+TEST (VisualiserRelease, aReleasedPictureLeavesItsWindowBareAndComesBackInTheNextOne)
+{
+    if (! VisualiserUi::displayHasOpenGL())
+        GTEST_SKIP() << "this display has no GLX";
+    const auto windowOf = [] (juce::Component& c)
+    { return (unsigned long) (juce::pointer_sized_uint) c.getWindowHandle(); };
+    juce::Component first, second, body;
+    VisualiserUi::Canvas canvas ({});
+    canvas.contextWaitMs = 60000.0;
+    canvas.setBounds (0, 0, width, height);
+    body.addAndMakeVisible (canvas);
+    body.setBounds (10, 10, width, height);
+    for (auto* window : { &first, &second })
+    {
+        window->setBounds (40, 40, width + 20, height + 20);
+        window->addToDesktop (0);
+        window->setVisible (true);
+    }
+    first.addAndMakeVisible (body);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return canvas.framesDrawn.load() > 0 || ! canvas.usingOpenGL(); },
+                                     20000));
+    ASSERT_TRUE (canvas.usingOpenGL());
+    testkit::keepGlDriversLoaded();
+    ASSERT_EQ (xdesktop::childrenOf (windowOf (first)).size(), 1u) << "the context draws in a window of its own";
+
+    VisualiserUi::releasePicturesIn (body);
+    first.removeChildComponent (&body);
+    EXPECT_TRUE (xdesktop::childrenOf (windowOf (first)).empty()) << "the context's window stayed behind";
+    ASSERT_TRUE (xdesktop::expose (windowOf (first)));
+    testkit::pumpUntil ([]
+                        { return false; },
+                        100);
+
+    // Shown in another window, the picture comes back there on a later turn.
+    const int contexts = canvas.contextsCreated.load();
+    second.addAndMakeVisible (body);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return canvas.contextsCreated.load() > contexts && canvas.framesDrawn.load() > 0; },
+                                     20000));
+    EXPECT_EQ (xdesktop::childrenOf (windowOf (second)).size(), 1u);
+    EXPECT_TRUE (xdesktop::childrenOf (windowOf (first)).empty());
+    canvas.detachContext();
 }
 
 TEST (VisualiserContextWait, aCanvasWithoutAContextAfterTheWaitPaintsTheFallback)
