@@ -2,7 +2,7 @@
 // under it.
 //
 //   contrastdump [--theme NAME] [--lang en|id]... [--zoom 100|125]... [--shot PREFIX]...
-//                [--as-drawn] [--icons] [--all] [--small-bold-staged]
+//                [--as-drawn] [--icons] [--all]
 //
 // Draws each shot through the recording context (DrawnText.h), in English at 100 % unless
 // --lang and --zoom name the languages and UI zooms to draw (each may be given twice), and
@@ -15,10 +15,7 @@
 // the ink its thin anti-aliased strokes leave falls short). With --icons, a key's icon (the shapes a button or combo box
 // paints well inside itself: a transport symbol, an arrow, a glyph drawn as a path or an image)
 // below 3:1 on the finished picture is printed so too, its text "icon: " and the key's title,
-// text or name. With --small-bold-staged, a bold text under 18.66 px that stands at 3:1 or more
-// (which the rule for large text once let pass) is printed with "staged: small bold" after it
-// and does not fail the run: the paint of those texts is being mended theme by theme, and the
-// checks that run the tool pass it until that is done. A text is judged as the finished picture shows it (a veil over
+// text or name. A text is judged as the finished picture shows it (a veil over
 // it, the opacity of its component, a cached picture it was drawn into: judgedContrastOf);
 // --as-drawn judges the colours against what lay under them as drawn instead (on the picture,
 // or in a cached picture or snapshot with an opaque ground; not inside components at reduced
@@ -88,14 +85,13 @@ bool isMostlyOutOfView (const textcheck::DrawnRun& run)
 int usage (std::ostream& out)
 {
     out << "usage: contrastdump [--theme NAME] [--lang en|id]... [--zoom 100|125]... [--shot PREFIX]...\n"
-        << "                    [--as-drawn] [--icons] [--all] [--small-bold-staged]\n"
+        << "                    [--as-drawn] [--icons] [--all]\n"
         << "       each text of each shot in each built-in theme (English at 100 % unless --lang and\n"
         << "       --zoom say) below 4.5:1 (3:1 large) from what lies under it in the finished\n"
         << "       picture (--as-drawn: as drawn): shot, theme, language, zoom, text, ratio, needed;\n"
         << "       exit 1 when any is left or an exception matches nothing\n"
         << "       (the text of a disabled control, or of one inside a disabled component, is left out);\n"
-        << "       --icons: each key's icon below 3:1 too;\n"
-        << "       --small-bold-staged: small bold texts at 3:1 or more printed as staged, not failing\n";
+        << "       --icons: each key's icon below 3:1 too\n";
     return out.good() ? 0 : 1;
 }
 } // namespace
@@ -112,7 +108,7 @@ int main (int argc, char** argv)
     juce::String onlyTheme;
     juce::StringArray shotPrefixes;
     std::vector<int> languages, zooms;
-    bool all = false, icons = false, smallBoldStaged = false;
+    bool all = false, icons = false;
     auto judging = textcheck::Judging::asShown;
     for (int i = 1; i < argc; ++i)
     {
@@ -123,8 +119,6 @@ int main (int argc, char** argv)
             all = true;
         else if (arg == "--icons")
             icons = true;
-        else if (arg == "--small-bold-staged")
-            smallBoldStaged = true;
         else if (arg == "--as-drawn")
             judging = textcheck::Judging::asDrawn;
         else if (arg == "--theme" && i + 1 < argc)
@@ -213,7 +207,7 @@ int main (int argc, char** argv)
                     drawings.push_back (places);
                     const auto where = theme.name + "\t" + languageName + "\t" + juce::String (zoom);
                     const float scale = (float) zoom / 100.0f;
-                    int inPlace = 0, staged = 0;
+                    int inPlace = 0;
                     for (const auto& shot : uishot::allShots())
                     {
                         const auto chosen = shotPrefixes.isEmpty() || std::any_of (shotPrefixes.begin(), shotPrefixes.end(), [&shot] (const juce::String& prefix)
@@ -258,7 +252,6 @@ int main (int argc, char** argv)
                             const auto text = textcheck::oneLine (run.text.trim());
                             if (! printed.insert (text).second)
                                 continue;
-                            const bool stagedHere = smallBoldStaged && run.bold && ratio >= 3.0;
                             const bool asShown = run.shown && *judged != textcheck::contrastRatio (run.colour, run.background);
                             std::cout << shot.name << '\t' << where << '\t' << text << '\t' << std::fixed << std::setprecision (2)
                                       << ratio << '\t' << needed << '\t' << (asShown ? run.shownColour : run.colour).toDisplayString (false) << '\t'
@@ -267,8 +260,8 @@ int main (int argc, char** argv)
                             if (asShown && textcheck::belowOnlyByItsStrokes (run, needed))
                                 std::cout << ": only its thin strokes' ink, its colours stand at "
                                           << std::round (textcheck::contrastRatio (run.colour, run.background) * 100.0) / 100.0 << ":1";
-                            std::cout << (stagedHere ? "\tstaged: small bold\n" : "\n");
-                            ++(stagedHere ? staged : inPlace);
+                            std::cout << "\n";
+                            ++inPlace;
                         }
                         // A key's icon is judged on the finished picture as a caption is: 3:1.
                         for (const auto& icon : icons ? stats.icons : std::vector<textcheck::DrawnIcon> {})
@@ -288,10 +281,7 @@ int main (int argc, char** argv)
                             ++inPlace;
                         }
                     }
-                    std::cerr << theme.name << ", " << languageName << " " << zoom << " %: " << inPlace << " texts and icons below their contrast";
-                    if (smallBoldStaged)
-                        std::cerr << ", " << staged << " small bold texts staged";
-                    std::cerr << "\n";
+                    std::cerr << theme.name << ", " << languageName << " " << zoom << " %: " << inPlace << " texts and icons below their contrast\n";
                     left += inPlace;
                 }
         }
