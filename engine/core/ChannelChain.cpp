@@ -95,8 +95,11 @@ float AudioEngine::followFilterSidechain (const RunContext& ctx, FilterSidechain
     const float amount = s.amount.load (std::memory_order_relaxed);
     if (src <= 0 || amount == 0.0f || ! std::isfinite (amount))
     {
-        s.envelope.store (0.0f, std::memory_order_relaxed);
-        s.liveCutoff.store (0.0f, std::memory_order_relaxed);
+        // Stored only on a change, so an idle follower's line is not written every block.
+        if (s.envelope.load (std::memory_order_relaxed) != 0.0f)
+            s.envelope.store (0.0f, std::memory_order_relaxed);
+        if (s.liveCutoff.load (std::memory_order_relaxed) != 0.0f)
+            s.liveCutoff.store (0.0f, std::memory_order_relaxed);
         return base;
     }
 

@@ -53,6 +53,16 @@ int32_t filterKeyOf (const FilterSidechain& s) noexcept
     const float amount = s.amount.load (std::memory_order_relaxed);
     return code > 0 && amount != 0.0f && std::isfinite (amount) ? code : 0;
 }
+
+/** Sets a field of a routing reading only when the value differs. The block routing is read
+    again every block and seldom changes: left unwritten, its lines stay shared with the
+    threads that read it (the input stage, the sends) instead of moving to this one. */
+template <typename T>
+void keep (T& field, T value) noexcept
+{
+    if (! (field == value))
+        field = value;
+}
 } // namespace
 
 static_assert (EngineChannel::InsertKeys::numExtra == InsertEffect::numExtraKeySources);
@@ -60,49 +70,49 @@ static_assert (EngineChannel::InsertKeys::numExtra == InsertEffect::numExtraKeyS
 void EngineChannel::readInsertKeys (const InsertEffect& effect, InsertKeys& k) noexcept
 {
     const int keyParam = effect.keyParamIndex();
-    k.hasKeyParam = keyParam >= 0 && keyParam < InsertEffect::maxParams;
+    keep (k.hasKeyParam, keyParam >= 0 && keyParam < InsertEffect::maxParams);
     if (k.hasKeyParam)
     {
-        k.main = keyCodeOf (effect.getParam (keyParam));
+        keep (k.main, keyCodeOf (effect.getParam (keyParam)));
         for (size_t e = 0; e < k.extras.size(); ++e)
-            k.extras[e] = effect.extraKeySources[e].load (std::memory_order_relaxed);
+            keep (k.extras[e], effect.extraKeySources[e].load (std::memory_order_relaxed));
     }
-    k.numInner = std::clamp (effect.innerKeyCount(), 0, InsertKeys::maxInner);
+    keep (k.numInner, std::clamp (effect.innerKeyCount(), 0, InsertKeys::maxInner));
     for (int j = 0; j < k.numInner; ++j)
     {
         // An inner main key names the composite's own key with 1 (no source of its own); an
         // inner extra source of 1 is the first Audio channel.
         const int32_t main = effect.innerKeySource (j);
-        k.innerMain[(size_t) j] = main >= 2 ? main : 0;
+        keep (k.innerMain[(size_t) j], main >= 2 ? main : 0);
         for (int e = 0; e < InsertKeys::numExtra; ++e)
         {
             const int32_t extra = effect.innerExtraKeySource (j, e);
-            k.innerExtras[(size_t) j][(size_t) e] = extra >= 1 ? extra : 0;
+            keep (k.innerExtras[(size_t) j][(size_t) e], extra >= 1 ? extra : 0);
         }
     }
 }
 
 void EngineChannel::readRouting (Routing& r) const noexcept
 {
-    r.type = type.load (std::memory_order_relaxed);
-    r.index = index.load (std::memory_order_relaxed);
-    r.inputId = inputId.load (std::memory_order_relaxed);
-    r.outputId = outputId.load (std::memory_order_relaxed);
+    keep (r.type, type.load (std::memory_order_relaxed));
+    keep (r.index, index.load (std::memory_order_relaxed));
+    keep (r.inputId, inputId.load (std::memory_order_relaxed));
+    keep (r.outputId, outputId.load (std::memory_order_relaxed));
     for (size_t k = 0; k < r.extraInputs.size(); ++k)
-        r.extraInputs[k] = extraInputs[k].load (std::memory_order_relaxed);
+        keep (r.extraInputs[k], extraInputs[k].load (std::memory_order_relaxed));
     for (size_t k = 0; k < r.extraOutputs.size(); ++k)
-        r.extraOutputs[k] = extraOutputs[k].load (std::memory_order_relaxed);
+        keep (r.extraOutputs[k], extraOutputs[k].load (std::memory_order_relaxed));
     for (size_t k = 0; k < r.sendTarget.size(); ++k)
-        r.sendTarget[k] = sendTarget[k].load (std::memory_order_relaxed);
+        keep (r.sendTarget[k], sendTarget[k].load (std::memory_order_relaxed));
     for (size_t k = 0; k < (size_t) numInserts; ++k)
     {
         auto& keys = r.inserts[k];
-        keys.effect = inserts[k].load (std::memory_order_acquire);
+        keep (keys.effect, inserts[k].load (std::memory_order_acquire));
         if (keys.effect != nullptr)
             readInsertKeys (*keys.effect, keys);
     }
-    r.hpfKey = filterKeyOf (hpfSc);
-    r.lpfKey = filterKeyOf (lpfSc);
+    keep (r.hpfKey, filterKeyOf (hpfSc));
+    keep (r.lpfKey, filterKeyOf (lpfSc));
 }
 
 uint64_t EngineChannel::hashRouting (const Routing& r) noexcept
@@ -180,7 +190,7 @@ uint64_t EngineChannel::takeBlockRouting() noexcept
 {
     readRouting (block);
     for (size_t k = 0; k < (size_t) numInserts; ++k)
-        blockInserts[k] = insertBypassed[k].load (std::memory_order_relaxed) ? nullptr : block.inserts[k].effect;
+        keep (blockInserts[k], insertBypassed[k].load (std::memory_order_relaxed) ? nullptr : block.inserts[k].effect);
     return hashRouting (block);
 }
 

@@ -77,8 +77,10 @@ struct FilterSidechain
     std::atomic<float> attack { 15.0f }; // ms
     std::atomic<float> release { 400.0f }; // ms
 
-    // written by the input stage, read by the strip for display
-    std::atomic<float> liveCutoff { 0.0f }; // Hz; 0 while inactive
+    // Written by the input stage, read by the strip for display. On a cache line of their own:
+    // the settings above are read with the channel's routing, often by another thread than
+    // the one that ran the input stage in the last block.
+    alignas (64) std::atomic<float> liveCutoff { 0.0f }; // Hz; 0 while inactive
     std::atomic<float> levelDb { -120.0f };
     std::atomic<float> envelope { 0.0f }; // 0..1
 };

@@ -137,8 +137,10 @@ struct RoutingReads
         auto& reads = *static_cast<RoutingReads*> (context);
         const int32_t p = reads.permutation[job];
         auto& c = *reads.channels[p];
-        c.blockRoutingInOrder = reads.engine->blockRoutingMatchesOrder (c, p, c.takeBlockRouting());
-        if (! c.blockRoutingInOrder)
+        const bool inOrder = reads.engine->blockRoutingMatchesOrder (c, p, c.takeBlockRouting());
+        if (c.blockRoutingInOrder != inOrder)
+            c.blockRoutingInOrder = inOrder;
+        if (! inOrder)
             reads.allInOrder.store (false, std::memory_order_relaxed);
     }
 };
