@@ -131,12 +131,8 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
-    std::unique_ptr<xdesktop::Openbox> openbox;
-    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
-    {
-        openbox = std::make_unique<xdesktop::Openbox>();
-        ASSERT_TRUE (openbox->isRunning());
-    }
+    const auto openbox = xdesktop::openboxWhenAsked();
+    ASSERT_TRUE (openbox == nullptr || openbox->isRunning());
     main = std::make_unique<MainComponent>();
     MainFrame frame (*main);
     ASSERT_TRUE (bringToFocus (frame));
@@ -216,12 +212,8 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
-    std::unique_ptr<xdesktop::Openbox> openbox;
-    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
-    {
-        openbox = std::make_unique<xdesktop::Openbox>();
-        ASSERT_TRUE (openbox->isRunning());
-    }
+    const auto openbox = xdesktop::openboxWhenAsked();
+    ASSERT_TRUE (openbox == nullptr || openbox->isRunning());
     main = std::make_unique<MainComponent>();
     MainFrame frame (*main);
     ASSERT_TRUE (bringToFocus (frame));
@@ -281,12 +273,8 @@ TEST_F (FirstClickMenus, everyClickOnRecCountsAndTheDisplayFollowsTheTake)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
-    std::unique_ptr<xdesktop::Openbox> openbox;
-    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
-    {
-        openbox = std::make_unique<xdesktop::Openbox>();
-        ASSERT_TRUE (openbox->isRunning());
-    }
+    const auto openbox = xdesktop::openboxWhenAsked();
+    ASSERT_TRUE (openbox == nullptr || openbox->isRunning());
     main = std::make_unique<MainComponent>();
     MainFrame frame (*main);
     ASSERT_TRUE (bringToFocus (frame));

@@ -81,7 +81,23 @@ struct HardwareWindowJack : MainFixture
         jackd.stop();
         unsetenv ("JACK_DEFAULT_SERVER");
         unsetenv ("JACK_NO_AUDIO_RESERVATION");
+        unsetenv ("ZANTU_DEV_INPUT");
         MainFixture::TearDown();
+    }
+
+    /** The program started on the private server's system ports, running at its 256 frames. */
+    void startOnTheServersPorts()
+    {
+        main = std::make_unique<MainComponent>();
+        if (main->hardware.currentHardware != HardwareSetup { { { "system", 2, 2 } }, "system" })
+        {
+            main->hardware.applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
+            ASSERT_TRUE (testkit::pumpPostedCalls());
+        }
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return main->audioStatus.statusText().startsWith ("256 smp"); },
+                                         10000))
+            << main->audioStatus.statusText();
     }
 
     static int rowOf (const HardwareUi::RowList& rows, const juce::String& name)
@@ -171,17 +187,8 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
 
 TEST_F (HardwareWindowJack, the_status_bar_shows_the_servers_round_trip_and_follows_its_buffer_size)
 {
-    main = std::make_unique<MainComponent>();
-    if (main->hardware.currentHardware != HardwareSetup { { { "system", 2, 2 } }, "system" })
-    {
-        main->hardware.applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
-        ASSERT_TRUE (testkit::pumpPostedCalls());
-    }
+    ASSERT_NO_FATAL_FAILURE (startOnTheServersPorts());
     // jackd's dummy ports at 256 frames: capture 256 + playback 512 = 768 frames = 16.0 ms.
-    ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->audioStatus.statusText().startsWith ("256 smp"); },
-                                     10000))
-        << main->audioStatus.statusText();
     EXPECT_EQ (main->audioStatus.statusText(), "256 smp | RTT 16.0 ms");
 
     ASSERT_EQ (std::system ("jack_bufsize 512 >/dev/null 2>&1"), 0);
@@ -287,17 +294,8 @@ struct ToneProbe
 TEST_F (HardwareWindowJack, a_larger_buffer_size_set_at_the_server_is_followed_and_the_tone_goes_on)
 {
     setenv ("ZANTU_DEV_INPUT", "9", 1); // the first Audio channel on device inputs 1 and 2
-    main = std::make_unique<MainComponent>();
+    ASSERT_NO_FATAL_FAILURE (startOnTheServersPorts());
     unsetenv ("ZANTU_DEV_INPUT");
-    if (main->hardware.currentHardware != HardwareSetup { { { "system", 2, 2 } }, "system" })
-    {
-        main->hardware.applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
-        ASSERT_TRUE (testkit::pumpPostedCalls());
-    }
-    ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->audioStatus.statusText().startsWith ("256 smp"); },
-                                     10000))
-        << main->audioStatus.statusText();
     ToneProbe probe;
     ASSERT_TRUE (probe.open());
     ASSERT_TRUE (probe.connect());
@@ -350,16 +348,7 @@ TEST_F (HardwareWindowJack, a_larger_buffer_size_set_at_the_server_is_followed_a
 // it reads through the Media window's host follows each size the engine follows, down as well.
 TEST_F (HardwareWindowJack, the_pictures_delay_follows_the_servers_buffer_size_down_as_well_as_up)
 {
-    main = std::make_unique<MainComponent>();
-    if (main->hardware.currentHardware != HardwareSetup { { { "system", 2, 2 } }, "system" })
-    {
-        main->hardware.applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
-        ASSERT_TRUE (testkit::pumpPostedCalls());
-    }
-    ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->audioStatus.statusText().startsWith ("256 smp"); },
-                                     10000))
-        << main->audioStatus.statusText();
+    ASSERT_NO_FATAL_FAILURE (startOnTheServersPorts());
     auto& engine = main->engine;
     auto* device = main->deviceManager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);

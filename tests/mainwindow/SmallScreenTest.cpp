@@ -30,12 +30,8 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
         ASSERT_EQ (juce::String (primary->totalArea.getWidth()) + "x" + juce::String (primary->totalArea.getHeight()), juce::String (wanted));
     }
 
-    std::unique_ptr<xdesktop::Openbox> openbox;
-    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
-    {
-        openbox = std::make_unique<xdesktop::Openbox>();
-        ASSERT_TRUE (openbox->isRunning());
-    }
+    const auto openbox = xdesktop::openboxWhenAsked();
+    ASSERT_TRUE (openbox == nullptr || openbox->isRunning());
 
     main = std::make_unique<MainComponent>();
     // The program's own window: a menu bar above the content, as the application makes it.

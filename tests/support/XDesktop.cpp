@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -373,6 +374,14 @@ bool windowManagerRunning()
 {
     Connection c;
     return c.display != nullptr && windowManagerRunning (c.display);
+}
+
+std::unique_ptr<Openbox> openboxWhenAsked()
+{
+    const char* wm = std::getenv ("ZANTU_TEST_WM");
+    if (wm == nullptr || std::string (wm) != "openbox")
+        return nullptr;
+    return std::make_unique<Openbox>();
 }
 
 Openbox::Openbox()

@@ -7,6 +7,7 @@
 // juce::Component::getWindowHandle returns). Any thread; each call opens its own
 // connection to $DISPLAY.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,4 +113,8 @@ private:
     int pid = -1;
     bool running = false;
 };
+
+/** An openbox of the test's own when its ctest entry asks for one (ZANTU_TEST_WM=openbox),
+    else null: the tests that run both with and without a window manager. */
+std::unique_ptr<Openbox> openboxWhenAsked();
 } // namespace xdesktop

@@ -29,6 +29,7 @@
 #include "mainwindow/MainComponent.h"
 #include "media/ui/RecorderWindow.h"
 #include "tests/hardware/PrivateJackd.h"
+#include "tools/common/FirstStart.h"
 #include "tools/common/PrivateHome.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -53,19 +54,6 @@ int usage (const juce::String& message)
 {
     std::cerr << "avsync: " << message << "\nusage: avsync [--sizes 256,4096,256] [--seconds S] [--settle S] [--keep]\n";
     return 2;
-}
-
-void markFirstStartDone()
-{
-    if (auto language = openLanguageSettings())
-    {
-        language->setValue ("langChosen", true);
-        language->setValue ("helpLang", "en");
-        language->saveIfNeeded();
-    }
-    const auto shown = donationShownFile();
-    shown.getParentDirectory().createDirectory();
-    shown.create();
 }
 
 /** The flash-and-beep video: black, white for the one frame at 1 s, 3 s, 5 s ..., with a 1 kHz beep
@@ -456,7 +444,7 @@ int main (int argc, char** argv)
         else
         {
             installDedicatedEffectEditors();
-            markFirstStartDone();
+            toolstart::markFirstStartDone();
             ZantuMixLookAndFeel lookAndFeel;
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
             lookAndFeel.installColours();

@@ -26,6 +26,7 @@
 #include "app/ZantuSplash.h"
 #include "common/base/DataFolders.h"
 #include "mainwindow/MainComponent.h"
+#include "tools/common/FirstStart.h"
 #include "tools/common/PrivateHome.h"
 #include "tools/common/ToolStart.h"
 #include "ui/editors/DedicatedEditors.h"
@@ -62,20 +63,6 @@ juce::File makeHome (bool offline)
     if (root != juce::File() && offline)
         setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
     return root;
-}
-
-/** The language chosen and the donation notice seen, as after a first start. */
-void markFirstStartDone()
-{
-    if (auto language = openLanguageSettings())
-    {
-        language->setValue ("langChosen", true);
-        language->setValue ("helpLang", "en");
-        language->saveIfNeeded();
-    }
-    const auto shown = donationShownFile();
-    shown.getParentDirectory().createDirectory();
-    shown.create();
 }
 
 juce::File saveProject (const juce::File& home, int channels, int inserts)
@@ -232,7 +219,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         installDedicatedEffectEditors();
-        markFirstStartDone();
+        toolstart::markFirstStartDone();
         project = saveProject (home, channels, inserts);
         if (project.existsAsFile())
             std::cout << timeMainWindow() << std::endl;

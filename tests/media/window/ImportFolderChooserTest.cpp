@@ -50,12 +50,8 @@ TEST (ImportFolderChooser, aFolderPathTypedIntoTheFileFieldIsImported)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
-    std::unique_ptr<xdesktop::Openbox> openbox;
-    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
-    {
-        openbox = std::make_unique<xdesktop::Openbox>();
-        ASSERT_TRUE (openbox->isRunning());
-    }
+    const auto openbox = xdesktop::openboxWhenAsked();
+    ASSERT_TRUE (openbox == nullptr || openbox->isRunning());
     const auto folder = songtest::makeTempFolder ("zantu-import-chooser");
     const auto player = folder.getChildFile ("Player"), source = folder.getChildFile ("Road Songs");
     player.createDirectory();

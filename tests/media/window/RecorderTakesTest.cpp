@@ -266,12 +266,8 @@ TEST (MediaWindowTakes, theRecMenuOpensOnARightClickAfterEveryTake)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
-    std::unique_ptr<xdesktop::Openbox> openbox;
-    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
-    {
-        openbox = std::make_unique<xdesktop::Openbox>();
-        ASSERT_TRUE (openbox->isRunning());
-    }
+    const auto openbox = xdesktop::openboxWhenAsked();
+    ASSERT_TRUE (openbox == nullptr || openbox->isRunning());
     TakeRig rig;
     auto& content = rig.make();
     content.setTopLeftPosition (40, 40);

@@ -31,12 +31,8 @@ TEST_F (SmallScreenEffects, theTallestEffectWindowsOpenInsideTheWorkArea)
         ASSERT_EQ (juce::String (primary->totalArea.getWidth()) + "x" + juce::String (primary->totalArea.getHeight()), juce::String (wanted));
     }
 
-    std::unique_ptr<xdesktop::Openbox> openbox;
-    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
-    {
-        openbox = std::make_unique<xdesktop::Openbox>();
-        ASSERT_TRUE (openbox->isRunning());
-    }
+    const auto openbox = xdesktop::openboxWhenAsked();
+    ASSERT_TRUE (openbox == nullptr || openbox->isRunning());
 
     // The Channel Strip, Meter Suite and the others whose editors are taller than 768 pixels at
     // the size they open at on a large screen.
