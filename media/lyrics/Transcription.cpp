@@ -140,7 +140,9 @@ void Karaoke::fitWordsToVoice (Line& line, const VoiceActivity& voice)
             }
         if (span)
         {
-            if (span->first > w.start + voiceSlackSeconds)
+            // The recogniser often starts a word in the bed before it; the voice measure's
+            // onset is where the word can first be heard.
+            if (span->first > w.start)
                 w.start = std::min (span->first, w.end);
             if (span->second < w.end - voiceSlackSeconds)
                 w.end = std::max (span->second, w.start);

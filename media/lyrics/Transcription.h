@@ -34,7 +34,8 @@ inline constexpr int maxLineCharacters = 42;
 /** True when the voice is found under a word (give or take a little timing). */
 bool hasVoiceUnder (const Word& word, const VoiceActivity& voice);
 /** The line's words given the voice's time span: a word with no voice under it is dropped, one that
-    starts or ends more than voiceSlackSeconds off the voice is trimmed to it; a word whose span holds
+    starts before its voice starts with it (no word begins where no one sings), one that ends more
+    than voiceSlackSeconds after its voice is trimmed to it; a word whose span holds
     stretches of voice parted by more than linePauseSeconds is trimmed to the one most voiced within
     its own span (the earlier on a tie). The line's times follow its words. The line may be left
     with no words. */

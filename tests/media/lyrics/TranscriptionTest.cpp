@@ -270,6 +270,7 @@ TEST (Transcription, wordsAreFittedToTheVoiceUnderThemAndThoseWithoutOneAreDropp
         double start, end;
     } cases[] = {
         { { "intro", 0.0, 3.3 }, true, 3.0, 3.3 }, // from the song's start to the voice: trimmed
+        { { "early", 2.8, 3.2 }, true, 3.0, 3.2 }, // before the voice by less than the slack: starts with it
         { { "held", 3.3, 3.9 }, true, 3.3, 3.9 }, // inside the voice: as heard
         { { "late", 3.9, 4.1 }, true, 3.9, 4.1 }, // off by less than the slack: as heard
         { { "noise", 4.3, 5.7 }, false, 0, 0 }, // no voice under it
