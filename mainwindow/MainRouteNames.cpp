@@ -4,10 +4,10 @@
 #include "engine/core/RoutingIds.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainComponent.h"
+#include "mixer/IoNames.h"
+#include "mixer/RouteNames.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <array>
 #include <cstring>

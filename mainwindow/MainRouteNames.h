@@ -9,8 +9,8 @@
 // MainComponent installs it with the hooks it fills at construction and removes
 // it with them in the teardown, before its members go. Message thread.
 
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNameSource.h"
+#include "mixer/IoNames.h"
+#include "mixer/RouteNameSource.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,10 +1,10 @@
 #include "document/ui/NewTrackWizard.h"
 
+#include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

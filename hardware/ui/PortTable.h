@@ -9,7 +9,7 @@
 // switch (IoNames::namesFollowHardware). Rows are fixed for a table's life.
 // Message thread.
 
-#include "ui/strip/state/IoNames.h"
+#include "mixer/IoNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,7 +4,7 @@
 // pages: the device rows and the devices panel, the audio settings panel, the
 // MIDI inputs page, the port-name tables and the window frame. Views layer:
 // it reads the hardware layer's records (hardware/HardwareWindowRecords.h),
-// the port names of ui/strip/state and the MIDI inputs of a lister the owner
+// the port names of mixer/ and the MIDI inputs of a lister the owner
 // hands in (the router's), and reaches the main window only through
 // HardwareWindowHost. Message thread.
 //

@@ -2,13 +2,13 @@
 
 #include "hardware/RoundTrip.h"
 
+#include "mixer/RouteNames.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <cmath>

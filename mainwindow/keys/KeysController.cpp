@@ -11,9 +11,9 @@
 #include "mainwindow/KeyCommandsWindow.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainPanels.h"
+#include "mixer/MeterLaw.h"
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/look/WindowFront.h"
-#include "ui/strip/state/MeterLaw.h"
 
 #include <algorithm>
 #include <cmath>

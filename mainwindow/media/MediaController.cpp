@@ -8,11 +8,11 @@
 #include "hardware/routing/PlayerOutItems.h"
 #include "mainwindow/MainPanels.h"
 #include "media/ui/RecorderWindow.h"
+#include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <cmath>

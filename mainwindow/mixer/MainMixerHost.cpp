@@ -5,6 +5,8 @@
 #include "hardware/HardwareSetup.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainComponent.h"
+#include "mixer/IoNames.h"
+#include "mixer/RouteNames.h"
 #include "pads/PadKitJson.h"
 #include "platform/ChangeStamp.h"
 #include "plugins/HostedPluginEffect.h"
@@ -13,8 +15,6 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelGroups.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -192,7 +192,7 @@ void MainMixerHost::setStripRouting (StripKey key, int input, int output)
     auto* strip = findStrip (main, key);
     if (strip == nullptr)
         return;
-    listInputSources (*strip, input, output, 0);
+    listInputSources (*strip, input, output);
     strip->repaint();
     if (ChannelStrip::bulkApplyDepth > 0)
         StripListQueue::queueListRebuild (strip, false);

@@ -13,13 +13,13 @@
 #include "effects/core/InsertEffect.h"
 #include "engine/core/AudioEngine.h"
 #include "mainwindow/StripLayout.h"
+#include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/SmoothViewport.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <memory>
 

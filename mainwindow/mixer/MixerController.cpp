@@ -15,12 +15,12 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/RoutingIds.h"
 #include "mainwindow/StripLayout.h"
+#include "mixer/IoNames.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/SmoothViewport.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/IoNames.h"
 
 #include <algorithm>
 
@@ -292,7 +292,7 @@ void MixerController::createAuxForSumBus (int bus)
     insertStrip (strip, lastMaster >= 0 ? lastMaster : strips.size());
     const auto userName = IoNames::names()["b:" + juce::String (bus)];
     strip->identity.setChannelName (userName.isNotEmpty() ? userName : tr ("Aux ") + juce::String (bus));
-    listInputSources (*strip, input, -1, 0);
+    listInputSources (*strip, input, -1);
     strip->repaint();
     host.layoutStrips (true);
 }
@@ -348,7 +348,7 @@ void MixerController::duplicateSelected()
         copyInsertEffects (*original, *copy);
         if (copy->channel().identity().type == ChannelStrip::Master)
         {
-            listInputSources (*copy, -1, createdOutput, 0);
+            listInputSources (*copy, -1, createdOutput);
             copy->identity.setChannelName (tr ("Master ") + juce::String (copy->channel().identity().index));
         }
         // Right after the original (the new strip may stand before or after it).
@@ -466,7 +466,7 @@ void MixerController::makeStack()
     }
 
     auto* head = addChannel (ChannelStrip::Aux);
-    listInputSources (*head, sumBusInputId (bus), -1, 0);
+    listInputSources (*head, sumBusInputId (bus), -1);
     head->identity.setChannelName (tr ("Sum ") + juce::String (ordinal));
     head->channel().setLink (&ChannelModel::Links::stackHead, true);
     head->channel().setLink (&ChannelModel::Links::stackOf, bus);
@@ -573,7 +573,7 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
             std::array<int, 7> extra {};
             for (size_t k = 1; k < rest.size() && k <= extra.size(); ++k)
                 extra[k - 1] = rest[k];
-            listInputSources (*s, -1, rest.empty() ? RoutingIds::masterOneOutput : rest.front(), 0);
+            listInputSources (*s, -1, rest.empty() ? RoutingIds::masterOneOutput : rest.front());
             s->routing.setExtraOutputs (extra);
             s->repaint();
         }

@@ -9,9 +9,9 @@
 #include "document/ui/NewTrackModel.h"
 #include "engine/core/RoutingIds.h"
 #include "mainwindow/NewTrack.h"
+#include "mixer/RouteNames.h"
 #include "ui/strip/SmoothViewport.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {
@@ -113,9 +113,9 @@ void MixerController::newTrackStep (juce::WeakReference<MixerController> safe, s
             int input = r.inputAscending ? consecutiveInput (r.input, run->made, inputs) : r.input;
             if (type == ChannelStrip::Aux)
                 input = NewTrack::auxInput (input);
-            listInputSources (*strip, input, -1, 0);
+            listInputSources (*strip, input, -1);
             const int output = r.outputAscending ? consecutiveOutput (r.output, run->made, outputs) : r.output;
-            listInputSources (*strip, -1, output, 0);
+            listInputSources (*strip, -1, output);
         }
         ++run->made;
         ++step;

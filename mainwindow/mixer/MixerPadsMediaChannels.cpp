@@ -31,7 +31,7 @@ void MixerController::ensureSamplePadsChannel()
     {
         pads = addChannel (ChannelStrip::Audio);
         pads->channel().setLink (&ChannelModel::Links::padsChannel, true);
-        listInputSources (*pads, RoutingIds::padsInput, 0, 0); // the chooser, which the sync writes
+        listInputSources (*pads, RoutingIds::padsInput, 0); // the chooser, which the sync writes
         pads->identity.setChannelName (tr ("Sample Pad"));
         engine.requestOrderUpdate();
         A11y::announce (tr ("Sample Pad channel added"));
@@ -52,7 +52,7 @@ void MixerController::ensureMediaChannel()
     auto* strip = addChannel (ChannelStrip::Audio);
     addingMediaChannel = false;
     strip->identity.setChannelName ("Media");
-    listInputSources (*strip, RoutingIds::mediaInput, 0, 0); // the chooser, which the sync writes
+    listInputSources (*strip, RoutingIds::mediaInput, 0); // the chooser, which the sync writes
     engine.requestOrderUpdate();
     A11y::announce (tr ("Media channel added"));
 }

@@ -7,7 +7,7 @@
 
 #include "hardware/HardwareSetup.h"
 #include "hardware/PortRemap.h"
-#include "ui/strip/state/IoNames.h"
+#include "mixer/IoNames.h"
 
 #include <utility>
 

@@ -9,12 +9,12 @@
 #include "mainwindow/MainPanels.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "media/RecordFlags.h"
+#include "mixer/IoNames.h"
 #include "pads/PadKitJson.h"
 #include "platform/A11y.h"
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/IoNames.h"
 
 #include <cmath>
 

@@ -34,6 +34,7 @@
 #include "media/RecordFlags.h"
 #include "media/lyrics/Engine.h"
 #include "media/ui/PlayerLib.h"
+#include "mixer/IoNames.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "platform/A11y.h"
 #include "platform/HostClock.h"
@@ -47,7 +48,6 @@
 #include "ui/meters/SideDocks.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/IoNames.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "common/base/DefaultsInstaller.h"
 #include "document/plist/Plist.h"
 #include "mainwindow/MainComponent.h"
+#include "mixer/ChannelSettings.h"
 #include "tests/support/TempDataFolder.h"
-#include "ui/strip/state/ChannelSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -73,7 +73,7 @@ struct ChannelsFixture : MainFixture
     {
         head.channel().setLink (&ChannelModel::Links::stackHead, true);
         head.channel().setLink (&ChannelModel::Links::stackOf, bus);
-        listInputSources (head, StripLayout::sumBusInput (bus), -1, 0);
+        listInputSources (head, StripLayout::sumBusInput (bus), -1);
         for (auto* m : members)
         {
             StripLayout::setStackNumber (*m, bus);

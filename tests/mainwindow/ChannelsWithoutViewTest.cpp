@@ -9,10 +9,10 @@
 #include "MainFixture.h"
 
 #include "document/MixerDocument.h"
+#include "mixer/Channel.h"
 #include "tests/document/FakeMixerHost.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/StripRemote.h"
-#include "ui/strip/state/Channel.h"
 
 #include <vector>
 

@@ -10,9 +10,9 @@
 #include "hardware/HardwareSetup.h"
 #include "hardware/JackLibrary.h"
 #include "hardware/ui/HardwareSetupWindow.h"
+#include "mixer/RouteNames.h"
 #include "tests/hardware/PrivateJackd.h"
 #include "tests/support/Analysis.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <csignal>
 #include <sys/prctl.h>

@@ -4,9 +4,9 @@
 #include "engine/media/SamplePads.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainRouteNames.h"
+#include "mixer/IoNames.h"
 #include "tests/control/FakeLearnHost.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/IoNames.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "control/LearnActions.h"
 #include "engine/core/RoutingIds.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mixer/IoNames.h"
+#include "mixer/RouteNames.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNames.h"
 
 using MainWindow = MainFixture;
 

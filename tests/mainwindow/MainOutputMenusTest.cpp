@@ -5,9 +5,9 @@
 #include "tests/ui/strip/MenuDump.h"
 
 #include "common/base/DataFolders.h"
+#include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "platform/OutputDeviceProvider.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

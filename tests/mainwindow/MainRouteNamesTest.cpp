@@ -5,9 +5,9 @@
 
 #include "MainFixture.h"
 
+#include "mixer/RouteNameSource.h"
+#include "mixer/RouteNames.h"
 #include "tests/support/MessagePump.h"
-#include "ui/strip/state/RouteNameSource.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <cstring>
 

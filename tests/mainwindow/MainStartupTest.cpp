@@ -16,6 +16,8 @@
 #include "engine/core/ProgramFlags.h"
 #include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mixer/RouteNameSource.h"
+#include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectWindow.h"
@@ -25,8 +27,6 @@
 #include "ui/strip/PanKnob.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
-#include "ui/strip/state/RouteNameSource.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include "engine/core/OfflineAudioDevice.h"
 #include "media/ui/RecorderContent.h"
 #include "media/ui/RecorderWindow.h"
+#include "mixer/RouteNames.h"
 #include "platform/HostClock.h"
 #include "tests/support/MessagePump.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include "MainFixture.h"
 
 #include "document/ui/NewSceneWizard.h"
+#include "mixer/IoNames.h"
+#include "mixer/RouteNames.h"
 #include "tests/support/MessagePump.h"
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "document/ui/NewTrackModel.h"
 #include "document/ui/NewTrackWizard.h"
 #include "mainwindow/NewTrack.h"
-#include "ui/strip/state/RouteNames.h"
+#include "mixer/RouteNames.h"
 
 TEST (NewTrackAdvance, laterChannelsTakeTheFollowingDeviceInputs)
 {

@@ -8,11 +8,11 @@
 #include "common/base/DataFolders.h"
 #include "document/plist/Plist.h"
 #include "hardware/HardwareSetup.h"
+#include "mixer/IoNames.h"
+#include "mixer/RouteNameSource.h"
+#include "mixer/RouteNames.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/WindowHost.h"
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNameSource.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include "ChannelsFixture.h"
 
 #include "mainwindow/LearnedKeys.h"
+#include "mixer/IoNames.h"
+#include "mixer/RouteNames.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNames.h"
 
 using StripCallbacks = ChannelsFixture;
 

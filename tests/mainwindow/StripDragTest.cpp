@@ -94,7 +94,7 @@ TEST_F (StripDrag, aDragCarriesStackMembersAndAnInstrumentsOutputAuxChannels)
     stack (head, 300, { &at (3) });
     StripSelection::clearSelection();
     auto* outputAux = main->mixer.addChannel (ChannelStrip::Aux);
-    listInputSources (*outputAux, 0x60000000 + 128 + 3, -1, 0);
+    listInputSources (*outputAux, 0x60000000 + 128 + 3, -1);
     main->layoutStrips (true);
     ASSERT_EQ (outputAux->place.outsGroupOwner, 1);
     ASSERT_EQ (at (4).place.extraOutAuxCount, 1);

@@ -64,7 +64,7 @@ struct StripList : ::testing::Test
         h.channel().setLink (&ChannelModel::Links::stackHead, true);
         h.channel().setLink (&ChannelModel::Links::stackOf, bus);
         h.channel().setLink (&ChannelModel::Links::stackParent, parent);
-        listInputSources (h, StripLayout::sumBusInput (bus), parent > 0 ? StripLayout::sumBusOutput (parent) : 1, 0);
+        listInputSources (h, StripLayout::sumBusInput (bus), parent > 0 ? StripLayout::sumBusOutput (parent) : 1);
         return h;
     }
 
@@ -158,7 +158,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
             s.channel().setLink (&ChannelModel::Links::stackOf, bus);
             s.channel().setLink (&ChannelModel::Links::stackParent, pick (0, 1) ? pick (257, 262) : 0);
             s.channel().setLink (&ChannelModel::Links::stackCollapsed, pick (0, 3) == 0);
-            listInputSources (s, pick (0, 4) > 0 ? StripLayout::sumBusInput (bus) : 17, -1, 0);
+            listInputSources (s, pick (0, 4) > 0 ? StripLayout::sumBusInput (bus) : 17, -1);
         }
         else
         {
@@ -235,7 +235,7 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     auto& keys = member (258, "Keys");
     auto& inst = add (ChannelStrip::Instrument, "Synth");
     auto& outAux = add (ChannelStrip::Aux, "Synth 3");
-    listInputSources (outAux, StripLayout::instrumentOutputId (inst.channel().identity().index, 3, false), 1, 0);
+    listInputSources (outAux, StripLayout::instrumentOutputId (inst.channel().identity().index, 3, false), 1);
     const auto strips = list();
     StripLayout::repairAndFold (strips);
 

@@ -16,9 +16,9 @@
 
 #include "document/plist/Plist.h"
 #include "effects/registry/EffectRegistry.h"
+#include "mixer/ChannelSettings.h"
 #include "tools/common/ToolStart.h"
 #include "tools/resourcegen/FaceLayouts.h"
-#include "ui/strip/state/ChannelSettings.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -13,10 +13,10 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
+#include "mixer/RouteNames.h"
 #include "tools/common/ToolStart.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 #include <cstdio>

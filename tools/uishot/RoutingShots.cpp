@@ -4,14 +4,14 @@
 // filter panel at its shown scale. A small mixer of strips stands behind
 // them so that the lists hold real routing.
 
+#include "mixer/IoNames.h"
+#include "mixer/RouteNames.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/strip/ChannelGroups.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/OutputPickerHolder.h"
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

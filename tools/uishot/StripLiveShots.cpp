@@ -7,12 +7,12 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
+#include "mixer/RouteNames.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 #include <numbers>

@@ -3,11 +3,11 @@
 // with its live marker, a Compressor and a bypassed Reverb, a plug-in still
 // loading in slot 3, and three sends (one pre fader, one muted).
 
+#include "mixer/RouteNames.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripListQueue.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -1,5 +1,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 
+#include "mixer/IoNames.h"
+#include "mixer/RouteNames.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/editors/EffectVisuals.h"
 #include "ui/look/LookVariables.h"
@@ -9,8 +11,6 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -13,10 +13,10 @@
 #include "document/ui/SwitchButton.h"
 #include "document/ui/TypeCards.h"
 #include "document/ui/WizardFrame.h"
+#include "mixer/RouteNames.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -33,7 +33,7 @@ public:
         Requests for a strip already waiting are merged into its flags. */
     static void queue (ListRebuildTarget& strip, bool sendLists);
 
-    /** Rebuilds the strip's input-source list (listInputSources with -1, -1, false). */
+    /** Rebuilds the strip's input-source list (listInputSources with -1, -1). */
     std::function<void (ListRebuildTarget&)> rebuildInputs;
     /** Rebuilds the strip's send lists, keeping no ids. */
     std::function<void (ListRebuildTarget&)> rebuildSends;

@@ -1,12 +1,12 @@
 #include "ui/editors/MeterSuiteEditor.h"
 
 #include "effects/core/SharedSamples.h"
+#include "mixer/MeterLaw.h"
 #include "platform/A11y.h"
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/meters/MeterSuiteMenus.h"
-#include "ui/strip/state/MeterLaw.h"
 
 #include <cmath>
 

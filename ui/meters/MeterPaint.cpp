@@ -1,9 +1,9 @@
 #include "ui/meters/MeterPaint.h"
 
 #include "effects/metering/MeterSuiteEffect.h"
+#include "mixer/MeterLaw.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
-#include "ui/strip/state/MeterLaw.h"
 
 #include <algorithm>
 #include <array>

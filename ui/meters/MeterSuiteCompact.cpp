@@ -3,12 +3,12 @@
 
 #include "effects/core/SharedSamples.h"
 #include "effects/metering/MeterSuiteEffect.h"
+#include "mixer/MeterLaw.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/meters/MeterSuiteMenus.h"
-#include "ui/strip/state/MeterLaw.h"
 
 #include <algorithm>
 #include <atomic>

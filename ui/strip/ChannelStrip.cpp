@@ -189,7 +189,7 @@ void ChannelStrip::buildChildren()
     // them beneath the controls, so focus and the screen reader meet them in the same order).
     addAndMakeVisible (inputSection);
     inputSection.addChildComponent (*identity.monoProxy, 0);
-    listInputSources (*this, RoutingIds::noInputId, -1, 0);
+    listInputSources (*this, RoutingIds::noInputId, -1);
     routingLists.refreshExtraApps();
     routingLists.refreshMidiPortMenu();
 

@@ -6,7 +6,7 @@
 // settings (section order, visibility and sizes, faders as knobs), the strip
 // selection with the channel commands, and the clipboards are classes beside
 // it (StripView, StripSelection, StripClipboard). A strip is a view over
-// a Channel (ui/strip/state: the channel's model and its engine record, which
+// a Channel (mixer/: the channel's model and its engine record, which
 // the strip registers with the engine); it depends on the engine, ui/look and
 // ui/controls.
 // Everything here runs on the message thread; the engine record is the only
@@ -53,6 +53,8 @@
 //   its owner) and StripPlace (where it sits among the strips); the "channel." and "master."
 //   key commands on a list of strips are StripKeyCommands.
 
+#include "mixer/Channel.h"
+#include "mixer/ChannelModel.h"
 #include "ui/controls/HoverRelay.h"
 #include "ui/controls/IconPicker.h"
 #include "ui/controls/ListRebuildQueue.h"
@@ -93,8 +95,6 @@
 #include "ui/strip/sections/InsertsSection.h"
 #include "ui/strip/sections/OutputSection.h"
 #include "ui/strip/sections/SendsSection.h"
-#include "ui/strip/state/Channel.h"
-#include "ui/strip/state/ChannelModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/strip/state/ChannelModel.h"
+#include "mixer/ChannelModel.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

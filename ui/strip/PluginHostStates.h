@@ -5,7 +5,7 @@
 // the pool is the hosted effects' state pool. One object serves every channel.
 // Message thread.
 
-#include "ui/strip/state/HostedPluginStates.h"
+#include "mixer/HostedPluginStates.h"
 
 /** The plug-in host's answers for every channel's insert slots. */
 const HostedPluginStates& pluginHostStates();

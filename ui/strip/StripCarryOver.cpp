@@ -4,9 +4,9 @@
 // and channel of linked Instrument strips. A strip for which the choice
 // would close a loop, or that cannot take it, is skipped. Message thread.
 
+#include "mixer/RouteNames.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripListQueue.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 // Channel::writeIdentity). The strip holds one; it reaches back to the strip
 // it was made for. Message thread.
 
-#include "ui/strip/state/ChannelSettings.h"
+#include "mixer/ChannelSettings.h"
 
 #include <juce_core/juce_core.h>
 

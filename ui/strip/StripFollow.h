@@ -11,8 +11,8 @@
 // strip it was made for (its sections, remote entry and document). Message
 // thread.
 
+#include "mixer/ChannelSettings.h"
 #include "ui/strip/StripRemote.h"
-#include "ui/strip/state/ChannelSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

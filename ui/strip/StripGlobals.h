@@ -28,8 +28,8 @@ std::shared_ptr<Channel> newDefaultChannel (int type, int index);
 
 /** Fills a strip's input box ("None" (17) first) and selects the input id (-1 keeps the
     current one); an output id above 0 is selected too (-1 keeps the output). Both reach the
-    engine record. The last argument (defer while a list batch runs) is not used yet. */
-void listInputSources (ChannelStrip& strip, int selectId, int outputId, int deferred);
+    engine record. */
+void listInputSources (ChannelStrip& strip, int selectId, int outputId);
 
 /** Posts fn to the message thread; it runs only while the strip still exists (a proxy's
     action, a menu's choice). */

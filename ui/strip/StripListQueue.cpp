@@ -9,11 +9,11 @@
 #include "ui/strip/StripListQueue.h"
 
 #include "effects/core/InsertEffect.h"
+#include "mixer/RouteNames.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <cmath>

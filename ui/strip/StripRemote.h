@@ -16,9 +16,9 @@
 // model alone. The insert effects' parameters are the effects' own and are
 // set on them directly. Message thread.
 
-#include "ui/strip/state/Channel.h"
-#include "ui/strip/state/ChannelModel.h"
-#include "ui/strip/state/ChannelSettings.h"
+#include "mixer/Channel.h"
+#include "mixer/ChannelModel.h"
+#include "mixer/ChannelSettings.h"
 
 #include <juce_core/juce_core.h>
 

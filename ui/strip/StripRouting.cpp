@@ -61,7 +61,7 @@ void selectRouting (juce::ComboBox& box, int id, bool output)
 }
 } // namespace
 
-void listInputSources (ChannelStrip& strip, int selectId, int outputId, int)
+void listInputSources (ChannelStrip& strip, int selectId, int outputId)
 {
     // The strip's full routing lists with the chosen input (and output); the selection also
     // reaches the engine at once.

@@ -11,9 +11,9 @@
 
 #include "ui/strip/StripRoutingGraph.h"
 #include "effects/core/InsertEffect.h"
+#include "mixer/RouteNames.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,12 +11,12 @@
 // tests (routingGraphCache). Message thread.
 
 #include "ui/strip/StripRoutingLists.h"
+#include "mixer/RouteNames.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripListQueue.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -10,6 +10,9 @@
 // sync tick. Message thread.
 
 #include "ui/strip/StripRoutingMenus.h"
+#include "mixer/IoNames.h"
+#include "mixer/RouteNameSource.h"
+#include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/Mods.h"
@@ -20,9 +23,6 @@
 #include "ui/strip/OutputPickerHolder.h"
 #include "ui/strip/StripHost.h"
 #include "ui/strip/StripListQueue.h"
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNameSource.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <set>

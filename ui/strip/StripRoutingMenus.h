@@ -9,7 +9,7 @@
 // for (its choosers, its model's routing extras and its linked strips).
 // Message thread.
 
-#include "ui/strip/state/IoNames.h"
+#include "mixer/IoNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -7,12 +7,12 @@
 // Message thread.
 
 #include "ui/strip/StripScPanel.h"
+#include "mixer/RouteNames.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/FilterScPanel.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 

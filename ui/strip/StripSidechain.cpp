@@ -6,9 +6,9 @@
 
 #include "ui/strip/StripFollow.h"
 
+#include "mixer/RouteNames.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The strip's document, the controls' side: the single controls' values
 // written back to the channel's model after a restore set them. Capturing the
-// settings is the channel's (ui/strip/state/ChannelCapture.cpp).
+// settings is the channel's (mixer/ChannelCapture.cpp).
 
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/MirroredValue.h"

@@ -36,13 +36,13 @@
 #include "effects/registry/EffectRegistry.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/core/ProgramFlags.h"
+#include "mixer/PublishField.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginHost.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/PublishField.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,8 +1,8 @@
 #include "document/ui/NewTrackWizard.h"
 
+#include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "tests/support/MessagePump.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include "mainwindow/media/MediaController.h"
 
+#include "mixer/RouteNames.h"
 #include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <gtest/gtest.h>
 

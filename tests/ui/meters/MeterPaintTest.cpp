@@ -1,11 +1,11 @@
 #include "ui/meters/MeterPaint.h"
+#include "mixer/MeterLaw.h"
 #include "tests/support/Signals.h"
 #include "tests/support/StrongestContrast.h"
 #include "tests/ui/meters/SuiteFeed.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/meters/MeterSuiteBands.h"
-#include "ui/strip/state/MeterLaw.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "ui/meters/MeterSuiteCompact.h"
+#include "mixer/MeterLaw.h"
 #include "platform/A11y.h"
 #include "tests/support/Signals.h"
 #include "tests/ui/meters/MousePress.h"
 #include "tests/ui/meters/SuiteFeed.h"
 #include "ui/look/LookVariables.h"
 #include "ui/meters/MeterSuiteMenus.h"
-#include "ui/strip/state/MeterLaw.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // once; the MIDI port and channel of linked Instrument strips.
 
 #include "RoutingFixture.h"
-#include "ui/strip/state/RouteNames.h"
+#include "mixer/RouteNames.h"
 
 namespace
 {

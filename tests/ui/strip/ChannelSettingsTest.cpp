@@ -2,7 +2,7 @@
 // migrations, numbers that are not finite), writing, the hidden slots 5 to 8,
 // and capture -> write -> read agreeing on a strip that uses every part.
 
-#include "ui/strip/state/ChannelSettings.h"
+#include "mixer/ChannelSettings.h"
 #include "effects/core/InsertEffect.h"
 #include "plugins/HostedPluginEffect.h"
 #include "tests/plugins/FakePluginFormat.h"

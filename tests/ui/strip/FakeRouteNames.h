@@ -3,7 +3,7 @@
 // A RouteNameSource with the answers a test gives it, installed while it
 // lives. A question it has no answer for gets the default one.
 
-#include "ui/strip/state/RouteNameSource.h"
+#include "mixer/RouteNameSource.h"
 
 #include <map>
 #include <utility>

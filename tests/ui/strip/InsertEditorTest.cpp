@@ -11,6 +11,7 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
+#include "mixer/RouteNames.h"
 #include "plugins/HostedPluginEffect.h"
 #include "tests/control/FakeLearnHost.h"
 #include "tests/plugins/FakePluginFormat.h"
@@ -21,7 +22,6 @@
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectWindow.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include "ui/strip/StripListQueue.h"
 
 #include "effects/core/InsertEffect.h"
+#include "mixer/RouteNames.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/HelpText.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 // follows the strip, and the colour of the held peak.
 
 #include "StripFixture.h"
+#include "mixer/MeterLaw.h"
 #include "tests/ui/look/LookFixture.h"
 #include "ui/look/Themes.h"
-#include "ui/strip/state/MeterLaw.h"
 
 #include <cmath>
 #include <limits>

@@ -8,9 +8,9 @@
 #include "effects/core/InsertEffect.h"
 #include "engine/core/ProgramFlags.h"
 #include "engine/core/RoutingIds.h"
+#include "mixer/PanMatrix.h"
+#include "mixer/RouteNames.h"
 #include "ui/look/ChannelIcons.h"
-#include "ui/strip/state/PanMatrix.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 #include <functional>

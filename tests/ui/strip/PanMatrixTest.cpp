@@ -2,7 +2,7 @@
 // against gains worked out by hand from the pan law and the centre
 // compensation.
 
-#include "ui/strip/state/PanMatrix.h"
+#include "mixer/PanMatrix.h"
 
 #include <gtest/gtest.h>
 

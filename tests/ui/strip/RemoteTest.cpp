@@ -6,8 +6,8 @@
 #include "StripFixture.h"
 
 #include "effects/core/InsertEffect.h"
+#include "mixer/Channel.h"
 #include "ui/strip/StripRemote.h"
-#include "ui/strip/state/Channel.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // Route display names, the I/O name store and its defaults, application codes
 // and channel codes.
 
-#include "ui/strip/state/RouteNames.h"
+#include "mixer/RouteNames.h"
 #include "RoutingFixture.h"
-#include "ui/strip/state/IoNames.h"
+#include "mixer/IoNames.h"
 
 namespace
 {

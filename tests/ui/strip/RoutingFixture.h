@@ -7,8 +7,8 @@
 
 #include "StripFixture.h"
 
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNames.h"
+#include "mixer/IoNames.h"
+#include "mixer/RouteNames.h"
 
 struct RoutingFixture : StripFixture
 {

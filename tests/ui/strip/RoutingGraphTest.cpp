@@ -3,7 +3,7 @@
 // was found.
 
 #include "RoutingFixture.h"
-#include "ui/strip/state/RouteNames.h"
+#include "mixer/RouteNames.h"
 
 namespace
 {

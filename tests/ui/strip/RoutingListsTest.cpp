@@ -3,7 +3,7 @@
 // send), the extra-output compaction and the current choice's own item.
 
 #include "RoutingFixture.h"
-#include "ui/strip/state/RouteNames.h"
+#include "mixer/RouteNames.h"
 
 namespace
 {

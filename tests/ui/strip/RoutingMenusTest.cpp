@@ -8,11 +8,11 @@
 #include "MenuDump.h"
 #include "RoutingFixture.h"
 
+#include "mixer/IoNames.h"
+#include "mixer/RouteNames.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/strip/OutputPickerHolder.h"
-#include "ui/strip/state/IoNames.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

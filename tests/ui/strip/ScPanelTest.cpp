@@ -4,9 +4,9 @@
 
 #include "RoutingFixture.h"
 
+#include "mixer/RouteNames.h"
 #include "ui/controls/FilterScPanel.h"
 #include "ui/look/text/TextHelpers.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 
 #include "FakeRouteNames.h"
 
+#include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/GlassPopup.h"
@@ -17,7 +18,6 @@
 #include "ui/strip/PresetPartsChooser.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <gtest/gtest.h>
 

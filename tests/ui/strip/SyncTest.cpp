@@ -10,10 +10,10 @@
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
 #include "engine/core/RoutingIds.h"
+#include "mixer/PanMatrix.h"
 #include "tests/support/AllocationGuard.h"
 #include "ui/strip/ChannelGroups.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/PanMatrix.h"
 
 #include <cmath>
 #include <functional>

@@ -7,9 +7,9 @@
 
 #include "RoutingFixture.h"
 
+#include "mixer/RouteNames.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 
 #include "platform/JuceCompat.h"
 
+#include "mixer/MeterLaw.h"
 #include "platform/A11y.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/GlassPanel.h"
@@ -14,7 +15,6 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/sections/SectionPaint.h"
-#include "ui/strip/state/MeterLaw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 // accessibility tree, where its controls sit directly under the strip. What a knob's change does
 // to the channel (its linked strips, the other filter) is the strip's. Message thread.
 
+#include "mixer/ChannelModel.h"
 #include "ui/strip/FilterKnob.h"
-#include "ui/strip/state/ChannelModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

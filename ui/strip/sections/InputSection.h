@@ -7,9 +7,9 @@
 // itself, so a press on its painted surface reaches the strip's own press handling, and it stays
 // out of the accessibility tree, where its controls sit directly under the strip. Message thread.
 
+#include "mixer/ChannelModel.h"
 #include "ui/controls/ArrowSafeComboBox.h"
 #include "ui/controls/SendLevelKnob.h"
-#include "ui/strip/state/ChannelModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -7,13 +7,13 @@
 // Message thread.
 
 #include "effects/registry/EffectRegistry.h"
+#include "mixer/RouteNames.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/controls/EffectWindow.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/sections/InsertsSection.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 

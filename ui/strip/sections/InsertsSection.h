@@ -15,9 +15,9 @@
 // Message thread; the engine record's slot pointers are the only thing the audio thread reaches.
 
 #include "engine/core/EngineChannel.h"
+#include "mixer/Channel.h"
 #include "ui/strip/InsertSlotBox.h"
 #include "ui/strip/SmoothViewport.h"
-#include "ui/strip/state/Channel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

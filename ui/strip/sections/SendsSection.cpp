@@ -6,6 +6,7 @@
 
 #include "ui/strip/sections/SendsSection.h"
 
+#include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "platform/JuceCompat.h"
 #include "ui/controls/Mods.h"
@@ -15,7 +16,6 @@
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
 #include "ui/strip/sections/SectionPaint.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <set>

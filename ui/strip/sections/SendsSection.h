@@ -13,12 +13,12 @@
 // renew, and the strips beside, whose send sections it sets, copies from and drops onto.
 // Message thread.
 
+#include "mixer/Channel.h"
+#include "mixer/ChannelModel.h"
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/strip/InsertSlotBox.h"
 #include "ui/strip/SmoothViewport.h"
 #include "ui/strip/StripRoutingGraph.h"
-#include "ui/strip/state/Channel.h"
-#include "ui/strip/state/ChannelModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

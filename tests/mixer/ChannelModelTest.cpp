@@ -4,7 +4,7 @@
 // change notification (once per change, nothing for a value already held);
 // partial documents and bad input.
 
-#include "ui/strip/state/ChannelModel.h"
+#include "mixer/ChannelModel.h"
 
 #include "effects/registry/EffectRegistry.h"
 

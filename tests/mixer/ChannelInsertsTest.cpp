@@ -4,7 +4,7 @@
 // what it remembers in the capture's form; with no host nothing counts as a
 // hosted plug-in.
 
-#include "ui/strip/state/ChannelInserts.h"
+#include "mixer/ChannelInserts.h"
 
 #include <gtest/gtest.h>
 

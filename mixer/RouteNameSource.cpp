@@ -1,7 +1,7 @@
 // The default answers of the routing lists' name questions and the installed
 // source. Message thread.
 
-#include "ui/strip/state/RouteNameSource.h"
+#include "mixer/RouteNameSource.h"
 
 #include "platform/InstalledHost.h"
 

@@ -1,7 +1,7 @@
 // The fader and meter laws of the strip: one table of breakpoints places the
 // fader's scale marks and the meter bars, so a level reads the same on both.
 
-#include "ui/strip/state/MeterLaw.h"
+#include "mixer/MeterLaw.h"
 
 #include <algorithm>
 #include <array>

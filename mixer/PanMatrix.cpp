@@ -1,4 +1,4 @@
-#include "ui/strip/state/PanMatrix.h"
+#include "mixer/PanMatrix.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // writes. Slots 5 to 8 (inserts and sends) are the channel's hidden slots;
 // they are captured like 1 to 4. Message thread.
 
-#include "ui/strip/state/Channel.h"
+#include "mixer/Channel.h"
 
 #include <juce_events/juce_events.h>
 

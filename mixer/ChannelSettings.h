@@ -1,6 +1,6 @@
 #pragma once
 
-// ui/strip/state (library zantu_ui_strip_state): a strip's state without its
+// mixer (library zantu_mixer): a strip's state without its
 // view, so the document, the remote control and the tests read and write it
 // without a display: the channel model (ChannelModel.h) and its insert slots'
 // effects (ChannelInserts.h), this settings record, the port and bus names

@@ -1,4 +1,4 @@
-#include "ui/strip/state/ChannelSettings.h"
+#include "mixer/ChannelSettings.h"
 
 #include "effects/registry/EffectRegistry.h"
 

@@ -47,8 +47,8 @@
 // notified change, so an owner that polls can tell a model that did not move.
 // Message thread only.
 
-#include "ui/strip/state/ChannelInserts.h"
-#include "ui/strip/state/ChannelSettings.h"
+#include "mixer/ChannelInserts.h"
+#include "mixer/ChannelSettings.h"
 
 #include <juce_core/juce_core.h>
 

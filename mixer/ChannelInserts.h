@@ -17,8 +17,8 @@
 // host fills. Message thread.
 
 #include "effects/core/InsertEffect.h"
-#include "ui/strip/state/ChannelSettings.h"
-#include "ui/strip/state/HostedPluginStates.h"
+#include "mixer/ChannelSettings.h"
+#include "mixer/HostedPluginStates.h"
 
 #include <array>
 #include <memory>

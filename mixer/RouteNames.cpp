@@ -1,10 +1,10 @@
 // Route display names, id kinds, application codes and channel codes.
 // Message thread.
 
-#include "ui/strip/state/RouteNames.h"
+#include "mixer/RouteNames.h"
 
+#include "mixer/IoNames.h"
 #include "ui/look/text/Translation.h"
-#include "ui/strip/state/IoNames.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The I/O name store and its default names. Message thread.
 
-#include "ui/strip/state/IoNames.h"
+#include "mixer/IoNames.h"
 
 #include "ui/look/text/Translation.h"
 

@@ -21,7 +21,7 @@
 // Message thread, apart from the record's fields, which the audio thread reads.
 
 #include "engine/core/EngineChannel.h"
-#include "ui/strip/state/ChannelModel.h"
+#include "mixer/ChannelModel.h"
 
 #include <span>
 #include <type_traits>

@@ -1,6 +1,6 @@
-#include "ui/strip/state/ChannelModel.h"
+#include "mixer/ChannelModel.h"
 
-#include "ui/strip/state/MeterLaw.h"
+#include "mixer/MeterLaw.h"
 
 #include <juce_events/juce_events.h>
 

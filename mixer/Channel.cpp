@@ -5,12 +5,12 @@
 // record holds, and marks the record ready after its first write, so the audio
 // thread never starts a new channel on half-written values. Message thread.
 
-#include "ui/strip/state/Channel.h"
+#include "mixer/Channel.h"
 
 #include "engine/core/AudioEngine.h"
 #include "engine/core/ProgramFlags.h"
-#include "ui/strip/state/PanMatrix.h"
-#include "ui/strip/state/PublishField.h"
+#include "mixer/PanMatrix.h"
+#include "mixer/PublishField.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/strip/state/ChannelInserts.h"
+#include "mixer/ChannelInserts.h"
 
 #include <juce_events/juce_events.h>
 

@@ -10,7 +10,7 @@
 // thread only.
 
 #include "hardware/capture/AppRegistry.h"
-#include "ui/strip/state/RouteNameSource.h"
+#include "mixer/RouteNameSource.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,7 +2,7 @@
 // and from what its slots' effects hold, and copies itself into another model
 // as much as it is told to.
 
-#include "ui/strip/state/Channel.h"
+#include "mixer/Channel.h"
 
 #include <gtest/gtest.h>
 
