@@ -1,96 +1,133 @@
 #include "effects/registry/EffectRegistry.h"
 
+#include "effects/core/BuiltInEffects.h"
 #include "effects/eq/EqEffects.h"
 #include "effects/fxchain/FxChainEffects.h"
 #include "effects/registry/CreateFunctions.h"
 #include "effects/registry/HostedPluginHook.h"
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
-// The type-code table: one row per code that has a name, in ascending code
-// order. A family registers an effect by putting its create function in place
-// of nullptr in the effect's row (and declaring it in CreateFunctions.h).
-// Rows marked "name only" stay null for good: stored codes of effects this
-// program never makes still show their names. Codes missing here (35, the
-// FX Chain's dynamic EQ; 50, the Retired effect; and all others) are empty.
-constexpr InsertEffectType typeCodeTable[] = {
-    { 2, "Gate", createGate },
-    { 3, "EQ", createEqEffect },
-    { 4, "Compressor", createCompressor },
-    { 5, "Reverb", createReverbEffect },
-    { 6, "Delay", createDelay },
-    { 7, "Chorus", createChorus },
-    { 8, "Distortion", nullptr }, // name only
-    { 9, "Limiter", createLimiter },
-    { 10, "Compander", createCompander },
-    { 11, "De-esser", createDeEsser },
-    { 12, "Tempo Detector", createTempoDetect },
-    { 13, "Meter", createMeter },
-    { 14, "Spectrum", createSpectrum },
-    { 16, "Expander", createExpander },
-    { 17, "Harmonizer", createHarmonizer },
-    { 18, "Auto Pan", createAutoPan },
-    { 20, "Envelope Shaper", createEnvShaper },
-    { 21, "Phaser", createPhaser },
-    { 22, "Flanger", createFlanger },
-    { 23, "Distortion", createDistortion },
-    { 24, "Saturator", createSaturator },
-    { 25, "Analog Warmer", createAnalogWarmer },
-    { 26, "Tremolo", createTremolo },
-    { 27, "Test Tone", createTestTone },
-    { 28, "Multiband Compressor", createMultibandComp },
-    { 29, "Ducking", createDucking },
-    { 30, "Voice Denoise", createVoiceDenoise },
-    { 31, "Output Router", createCableOut },
-    { 32, "Transposer", createTransposerEffect },
-    { 33, "EQ 32", createEq32Effect },
-    { 37, "FX Chain", createStripEffect },
-    { 38, "Gate Reverb", createGateReverb },
-    { 39, "Non-Lin Reverb", createNonLinReverb },
-    { 40, "Vocal Reverb", createVocalReverb },
-    { 42, "Channel Strip", createStripG },
-    { 43, "VU Meter", createVuMeter },
-    { 44, "Vizera Div-a", createBusComp },
-    { 45, "Vinyl Noise", createVinylNoise },
-    { 46, "Tape Stop", createTapeStop },
-    { 49, "Utility", createUtility },
-    { 51, "Hum Remover", createHumRemover },
-    { 52, "Loudness Target", createLoudnessTarget },
-    { 53, "De-plosive + De-click", nullptr }, // name only
-    { 54, "Feedback Killer", createFeedbackKiller },
-    { 55, "Voice Changer", createVoiceChanger },
-    { 56, "Pitch Corrector", createPitchCorrector },
-    { 57, "Passive EQ", createPassiveEq },
-    { 58, "Tape Machine", nullptr }, // name only
-    { 59, "Tube Comp", nullptr }, // name only
-    { 60, "Sample Delay", createSampleDelay },
-    { 66, "Auto Wah", createAutoWah },
-    { 67, "Bitcrusher", createBitcrusher },
-    { 68, "Sub Booster", createSubBooster },
-    { 69, "Megaphone", createMegaphone },
-    { 72, "Console EQ", createConsoleEq },
-    { 73, "Plate Reverb", createPlateReverb },
-    { 74, "Bass Contour", createBassContour },
-    { 79, "Sibilance Control", createSibilanceControl },
-    { 80, "Dimension Chorus", createDimensionChorus },
-    { 81, "Digital Hall", createDigitalHall },
-    { 106, "Halo", createHalo },
-    { 114, "Vazad Ozovi", createVazadOzovi },
-    { 115, "Meter Suite", createMeterSuite },
-    { 116, "DJ FX", createDjFx },
-    { 121, "Studio Preamp", createStudioPreamp },
+using BuiltInEffects::Role;
+
+// The create function of every built-in effect the registry makes, ascending by
+// type code. A family registers an effect by giving it a row of role made in
+// BuiltInEffects::table and its create function here (declared in
+// CreateFunctions.h); the check below holds the two lists to each other.
+struct Maker
+{
+    int code;
+    CreateFunction create;
 };
 
-constexpr bool tableIsAscending()
+constexpr Maker makers[] = {
+    { 2, createGate },
+    { 3, createEqEffect },
+    { 4, createCompressor },
+    { 5, createReverbEffect },
+    { 6, createDelay },
+    { 7, createChorus },
+    { 9, createLimiter },
+    { 10, createCompander },
+    { 11, createDeEsser },
+    { 12, createTempoDetect },
+    { 13, createMeter },
+    { 14, createSpectrum },
+    { 16, createExpander },
+    { 17, createHarmonizer },
+    { 18, createAutoPan },
+    { 20, createEnvShaper },
+    { 21, createPhaser },
+    { 22, createFlanger },
+    { 23, createDistortion },
+    { 24, createSaturator },
+    { 25, createAnalogWarmer },
+    { 26, createTremolo },
+    { 27, createTestTone },
+    { 28, createMultibandComp },
+    { 29, createDucking },
+    { 30, createVoiceDenoise },
+    { 31, createCableOut },
+    { 32, createTransposerEffect },
+    { 33, createEq32Effect },
+    { 37, createStripEffect },
+    { 38, createGateReverb },
+    { 39, createNonLinReverb },
+    { 40, createVocalReverb },
+    { 42, createStripG },
+    { 43, createVuMeter },
+    { 44, createBusComp },
+    { 45, createVinylNoise },
+    { 46, createTapeStop },
+    { 49, createUtility },
+    { 51, createHumRemover },
+    { 52, createLoudnessTarget },
+    { 54, createFeedbackKiller },
+    { 55, createVoiceChanger },
+    { 56, createPitchCorrector },
+    { 57, createPassiveEq },
+    { 60, createSampleDelay },
+    { 66, createAutoWah },
+    { 67, createBitcrusher },
+    { 68, createSubBooster },
+    { 69, createMegaphone },
+    { 72, createConsoleEq },
+    { 73, createPlateReverb },
+    { 74, createBassContour },
+    { 79, createSibilanceControl },
+    { 80, createDimensionChorus },
+    { 81, createDigitalHall },
+    { 106, createHalo },
+    { 114, createVazadOzovi },
+    { 115, createMeterSuite },
+    { 116, createDjFx },
+    { 121, createStudioPreamp },
+};
+
+constexpr CreateFunction createFunctionOf (int code)
 {
-    for (size_t i = 1; i < std::size (typeCodeTable); ++i)
-        if (typeCodeTable[i - 1].code >= typeCodeTable[i].code)
+    for (const auto& maker : makers)
+        if (maker.code == code)
+            return maker.create;
+    return nullptr;
+}
+
+constexpr bool everyMakerHasAMadeRowAndTheOtherWayRound()
+{
+    for (size_t i = 1; i < std::size (makers); ++i)
+        if (makers[i - 1].code >= makers[i].code)
+            return false;
+    for (const auto& maker : makers)
+        if (const auto* row = BuiltInEffects::find (maker.code); row == nullptr || row->role != Role::made)
+            return false;
+    for (const auto& row : BuiltInEffects::table)
+        if (row.role == Role::made && createFunctionOf (row.code) == nullptr)
             return false;
     return true;
 }
-static_assert (tableIsAscending(), "the type-code table must be in ascending code order without duplicates");
+static_assert (everyMakerHasAMadeRowAndTheOtherWayRound(), "each made row of the built-in table needs one create function, and each create function a made row");
+
+constexpr auto numTypeCodes = (size_t) std::count_if (std::begin (BuiltInEffects::table), std::end (BuiltInEffects::table), [] (const BuiltInEffects::Descriptor& d)
+                                                      { return d.role != Role::catalogueOnly; });
+
+// The type-code table: the built-in table's rows an insert slot can name (made
+// and name-only ones), in ascending code order, with their create functions
+// (null for name-only codes: stored codes of effects this program never makes
+// still show their names). Codes missing here (35, the FX Chain's dynamic EQ;
+// 50, the Retired effect; the catalogue's placeholders; and all others) are
+// empty.
+constexpr auto typeCodeTable = []
+{
+    std::array<InsertEffectType, numTypeCodes> rows {};
+    size_t next = 0;
+    for (const auto& row : BuiltInEffects::table)
+        if (row.role != Role::catalogueOnly)
+            rows[next++] = { row.code, row.name, createFunctionOf (row.code) };
+    return rows;
+}();
 
 const InsertEffectType* findType (int code)
 {
@@ -102,13 +139,18 @@ const InsertEffectType* findType (int code)
 
 // The FX Chain's catalogue; the index is the kind (persistent in the chain's
 // slot choices). A row either names a type code whose effect comes from the
-// type-code table, or describes a placeholder, or (kind 40) the Retired effect.
+// type-code table, or a placeholder carrying the name and parameter layout of
+// the code's row in the built-in table, or (kind 40) the Retired effect.
+enum class KindMade
+{
+    byCode,
+    placeholder
+};
+
 struct KindEntry
 {
     int code;
-    const char* placeholderName = nullptr; // non-null: a ReservedEffect
-    int placeholderParams = 0;
-    int placeholderKeyParam = -1;
+    KindMade made = KindMade::byCode;
     CreateFunction direct = nullptr; // made by this function instead of the table
 };
 
@@ -137,51 +179,51 @@ const KindEntry kindTable[] = {
     { 18 }, // 21 auto pan
     { 26 }, // 22 tremolo
     { 5 }, // 23 reverb
-    { 38, "Gate Reverb", 13, 12 }, // 24
-    { 39, "Non-Lin Reverb", 8 }, // 25
+    { 38, KindMade::placeholder }, // 24
+    { 39, KindMade::placeholder }, // 25
     { 40 }, // 26 vocal reverb
-    { 41, "Studio Vocal Reverb", 19 }, // 27
+    { 41, KindMade::placeholder }, // 27
     { 12 }, // 28 tempo detector
     { 13 }, // 29 meter
     { 14 }, // 30 spectrum
     { 27 }, // 31 test tone
-    { 36, "Stereo Image", 30 }, // 32
+    { 36, KindMade::placeholder }, // 32
     { 44 }, // 33 bus compressor
     { 43 }, // 34 VU meter
     { 45 }, // 35 vinyl noise
     { 46 }, // 36 tape stop
-    { 47, "Opto Comp", 7 }, // 37
-    { 48, "FET Comp", 10 }, // 38
+    { 47, KindMade::placeholder }, // 37
+    { 48, KindMade::placeholder }, // 38
     { 49 }, // 39 utility
-    { 50, nullptr, 0, -1, createRetired }, // 40
+    { 50, KindMade::byCode, createRetired }, // 40
     { 51 }, // 41 hum remover
     { 52 }, // 42 loudness target
-    { 53, "De-plosive + De-click", 8 }, // 43
+    { 53, KindMade::placeholder }, // 43
     { 54 }, // 44 feedback killer
     { 55 }, // 45 voice changer
     { 56 }, // 46 pitch corrector
     { 57 }, // 47 passive EQ
-    { 58, "Tape Machine", 8 }, // 48
-    { 59, "Tube Comp", 8 }, // 49
+    { 58, KindMade::placeholder }, // 48
+    { 59, KindMade::placeholder }, // 49
     { 60 }, // 50 sample delay
-    { 61, "Bass Mono", 3 }, // 51
-    { 62, "M/S EQ", 27 }, // 52
-    { 63, "Exciter", 5 }, // 53
-    { 64, "Vocal Rider", 9 }, // 54
-    { 65, "Spectral Ducking", 7, 6 }, // 55
+    { 61, KindMade::placeholder }, // 51
+    { 62, KindMade::placeholder }, // 52
+    { 63, KindMade::placeholder }, // 53
+    { 64, KindMade::placeholder }, // 54
+    { 65, KindMade::placeholder }, // 55
     { 66 }, // 56 auto wah
     { 67 }, // 57 bitcrusher
     { 68 }, // 58 sub booster
     { 69 }, // 59 megaphone
-    { 70, "Convolution", 7 }, // 60
-    { 71, "VCA Comp", 4 }, // 61
+    { 70, KindMade::placeholder }, // 60
+    { 71, KindMade::placeholder }, // 61
     { 72 }, // 62 console EQ
     { 73 }, // 63 plate reverb
     { 74 }, // 64 bass contour
-    { 75, "Spectral Exciter", 12 }, // 65
-    { 76, "Thrust Comp", 10 }, // 66
-    { 77, "Character Comp", 8 }, // 67
-    { 78, "Space Echo", 8 }, // 68
+    { 75, KindMade::placeholder }, // 65
+    { 76, KindMade::placeholder }, // 66
+    { 77, KindMade::placeholder }, // 67
+    { 78, KindMade::placeholder }, // 68
     { 79 }, // 69 sibilance control
     { 80 }, // 70 dimension chorus
     { 81 }, // 71 digital hall
@@ -240,9 +282,10 @@ void createEffectByKind (std::unique_ptr<InsertEffect>& out, int kind)
         return;
 
     const auto& entry = kindTable[(size_t) kind];
-    if (entry.placeholderName != nullptr)
+    if (entry.made == KindMade::placeholder)
     {
-        createEffect<ReservedEffect> (out, entry.code, juce::String (entry.placeholderName), entry.placeholderParams, entry.placeholderKeyParam);
+        if (const auto* row = BuiltInEffects::find (entry.code))
+            createEffect<ReservedEffect> (out, entry.code, juce::String (row->name), row->layout.numParams, row->layout.keyParam);
         return;
     }
 
@@ -279,7 +322,7 @@ int createStripG (std::unique_ptr<InsertEffect>& out)
 
 std::span<const InsertEffectType> insertEffectTypes()
 {
-    return { typeCodeTable, std::size (typeCodeTable) };
+    return typeCodeTable;
 }
 
 ReservedEffect::ReservedEffect (int typeCodeIn, juce::String nameIn, int numParamsIn, int keyParamIndexIn)

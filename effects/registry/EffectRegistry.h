@@ -9,8 +9,9 @@
 //
 // Type codes are persistent (channel state, scenes, presets, the web remote
 // and the insert menus store them): codes 2..121 name built-in effects through
-// the one table in EffectRegistry.cpp, codes from 0x40000000 name hosted
-// plug-ins, every other code is empty.
+// the built-in table (effects/core/BuiltInEffects.h, which the views read
+// without this registry), codes from 0x40000000 name hosted plug-ins, every
+// other code is empty.
 
 #include "effects/core/EffectFactory.h"
 #include "effects/core/InsertEffect.h"
@@ -25,8 +26,8 @@ inline constexpr int firstPluginTypeCode = 0x40000000;
 /** Number of kinds in the FX Chain's catalogue (kinds 0..numEffectKinds - 1). */
 inline constexpr int numEffectKinds = 72;
 
-/** One row of the type-code table. create is null for codes that are only
-    names, and for effects whose family has not registered them yet. */
+/** One row of the type-code table: a made or name-only row of the built-in
+    table with its create function (null for codes that are only names). */
 struct InsertEffectType
 {
     int code;

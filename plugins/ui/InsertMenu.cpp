@@ -1,6 +1,6 @@
 #include "plugins/ui/InsertMenu.h"
 
-#include "effects/registry/EffectRegistry.h"
+#include "effects/core/BuiltInEffects.h"
 #include "plugins/PluginCategories.h"
 #include "plugins/ui/SwitchRow.h"
 #include "ui/look/text/Translation.h"
@@ -183,7 +183,8 @@ void PluginHost::addInsertMenuItems (juce::PopupMenu& menu, bool forInstruments,
             const auto value = digits.getLargeIntValue();
             if (value < 2 || value > lastBuiltInCode || ! holdsEnabledItem (*builtInMenu, (int) value))
                 continue;
-            recentEntries.push_back ({ tr (insertEffectName ((int) value)), (int) value });
+            const auto* row = BuiltInEffects::find ((int) value);
+            recentEntries.push_back ({ tr (row != nullptr ? row->name : "- Empty -"), (int) value });
         }
     }
     if (! recentEntries.empty())

@@ -1,47 +1,42 @@
 #include "ui/controls/EffectTexts.h"
 
+#include "effects/core/BuiltInEffects.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <utility>
 
 namespace
 {
-struct CategoryList
+/** A name outside the built-in effect table that editors still ask about. */
+struct OtherName
 {
+    const char* name;
     const char* category;
-    std::initializer_list<const char*> names;
+    const char* accentCategory;
 };
 
-// The effect of code 80 names itself "Wide Chorus" while the registry lists it as "Dimension
-// Chorus"; both names are Modulation so that its frame and knobs get the right colour.
-const CategoryList plainTable[] = {
-    { "Dynamics", { "De-plosive + De-click", "Tube Comp", "Gate", "Compressor", "Opto Comp", "FET Comp", "Vizera Div-a", "Limiter", "Compander", "De-esser", "Expander", "Sibilance Control" } },
-    { "Equaliser", { "Passive EQ", "EQ", "EQ 32", "Dynamic EQ", "Console EQ" } },
-    { "Time and space", { "Sample Delay", "Plate Reverb", "Digital Hall", "Reverb", "Delay", "Gate Reverb", "Non-Lin Reverb", "Vocal Reverb", "Studio Vocal Reverb", "Halo" } },
-    { "Modulation", { "Chorus", "Flanger", "Phaser", "Tremolo", "Auto Pan", "Env Shaper", "Envelope Shaper", "Vinyl Noise", "Auto Wah", "Dimension Chorus", "Wide Chorus", "DJ FX" } },
-    { "Pitch", { "Harmonizer", "Voice Changer", "Pitch Corrector", "Transposer" } },
-    { "Colour", { "Tape Machine", "Distortion", "Saturator", "Analog Warmer", "Tape Stop", "Bass Contour", "Studio Preamp", "Sub Booster", "Bitcrusher", "Megaphone", "Vazad Ozovi" } },
+// The FX Chain's dynamic EQ (made inside the chain, never by code), and "Vocal
+// Remover", which the Imaging category holds though no built-in effect has it.
+constexpr OtherName otherNames[] = {
+    { "Dynamic EQ", "Equaliser", "Equaliser" },
+    { "Vocal Remover", "Imaging", "Utility" },
 };
 
-const CategoryList detailedTable[] = {
-    { "Dynamics", { "Multiband Compressor", "Ducking", "Loudness Target" } },
-    { "Cleanup", { "Voice Denoise", "Hum Remover", "Feedback Killer", "De-plosive + De-click", "De-esser" } },
-    { "Colour", { "Vinyl Noise" } },
-    { "Imaging", { "Stereo Image", "Vocal Remover" } },
-    { "Metering", { "Meter", "Meter Suite", "VU Meter", "Spectrum", "Tempo Detector" } },
-};
-
-template <size_t N>
-const char* lookUp (const CategoryList (&table)[N], juce::StringRef name)
+/** The categories of an effect known by name (its display name, menu text or the name
+    it gives itself), as { menu category, accent category }, or two nulls. */
+std::pair<const char*, const char*> categoriesNamed (juce::StringRef effectName)
 {
-    for (const auto& list : table)
-        for (const auto* candidate : list.names)
-            if (juce::String (name) == candidate)
-                return list.category;
-    return nullptr;
+    const juce::String name (effectName);
+    for (const auto& row : BuiltInEffects::table)
+        if (name == row.name || (row.menuName != nullptr && name == row.menuName) || (row.faceName != nullptr && name == row.faceName))
+            return { row.category, row.accentCategory };
+    for (const auto& other : otherNames)
+        if (name == other.name)
+            return { other.category, other.accentCategory };
+    return { nullptr, nullptr };
 }
 
 double roundHalfAway (double v)
@@ -54,25 +49,24 @@ namespace EffectUi
 {
 juce::String categoryOf (juce::StringRef effectName)
 {
-    if (const auto* category = lookUp (plainTable, effectName))
-        return category;
-    return "Utility";
+    const auto* category = categoriesNamed (effectName).second;
+    return category != nullptr ? category : "Utility";
 }
 
 juce::String categoryOfDetailed (juce::StringRef effectName)
 {
-    if (const auto* category = lookUp (detailedTable, effectName))
-        return category;
-    return categoryOf (effectName);
+    const auto* category = categoriesNamed (effectName).first;
+    return category != nullptr ? category : "Utility";
 }
 
 juce::StringArray menuCategories()
 {
-    const juce::StringArray fixed { "Dynamics", "Cleanup", "Equaliser", "Time and space", "Modulation",
-                                    "Pitch", "Colour", "Imaging", "Metering", "Utility" };
     std::vector<std::pair<juce::String, juce::String>> pairs;
-    for (const auto& name : fixed)
-        pairs.emplace_back (tr (name), name);
+    for (const auto name : BuiltInEffects::categories)
+    {
+        const auto english = juce::String (name.data(), name.size());
+        pairs.emplace_back (tr (english), english);
+    }
 
     // Code-point order of the translations: juce::String's compare works on code points.
     std::stable_sort (pairs.begin(), pairs.end(), [] (const auto& a, const auto& b)

@@ -8,6 +8,8 @@
 #include "effects/core/InsertEffect.h"
 #include "plugins/PluginHost.h"
 #include "tests/support/MessagePump.h"
+#include "ui/controls/EffectTexts.h"
+#include "ui/look/text/Translation.h"
 
 #include <map>
 
@@ -36,11 +38,11 @@ struct InsertMenus : StripFixture
         return counts;
     }
 
-    /** The "Default Plug-In" submenu of the slot's menu (empty when there is none). */
+    /** The "Default Plug-In" submenu of the slot's menu, in the interface language (empty when there is none). */
     static juce::PopupMenu builtInOf (ChannelStrip& s, int k)
     {
         for (juce::PopupMenu::MenuItemIterator it (*s.insertsSection.insertBoxes[(size_t) k].getRootMenu(), true); it.next();)
-            if (it.getItem().subMenu != nullptr && it.getItem().text == "Default Plug-In")
+            if (it.getItem().subMenu != nullptr && it.getItem().text == tr ("Default Plug-In"))
                 return *it.getItem().subMenu;
         return {};
     }
@@ -73,6 +75,35 @@ TEST_F (InsertMenus, everyBuiltInEffectAppearsOnceGroupedByCategory)
             sizes[it.getItem().text] = it.getItem().subMenu->getNumItems();
     const std::map<juce::String, int> expected { { "Dynamics", 13 }, { "Cleanup", 5 }, { "Equaliser", 4 }, { "Time and space", 10 }, { "Modulation", 9 }, { "Pitch", 4 }, { "Colour", 12 }, { "Metering", 5 }, { "Utility", 3 } };
     EXPECT_EQ (sizes, expected); // no Imaging
+}
+
+TEST_F (InsertMenus, eachBuiltInEffectKeepsItsCategoryInBothLanguages)
+{
+    // The Tempo Detector fell under Utility in Indonesian: its category was looked up by its translated name.
+    PluginHost::instance().groupBuiltIn = true;
+    auto categoriesIn = [this] (int language)
+    {
+        uiLanguage.store (language);
+        auto& s = make();
+        s.insertMenus.refreshInsertSlotMenu (1);
+        std::map<int, juce::String> menu, search;
+        const auto builtIn = builtInOf (s, 1);
+        for (juce::PopupMenu::MenuItemIterator it (builtIn); it.next();)
+            if (it.getItem().subMenu != nullptr)
+                for (const auto& category : EffectUi::menuCategories())
+                    if (tr (category) == it.getItem().text)
+                        for (juce::PopupMenu::MenuItemIterator inner (*it.getItem().subMenu); inner.next();)
+                            menu[inner.getItem().itemID] = category;
+        for (const auto& entry : s.insertMenus.insertSearchEntries (1))
+            search[entry.id] = entry.category;
+        uiLanguage.store (0);
+        return std::pair { menu, search };
+    };
+    const auto english = categoriesIn (0), indonesian = categoriesIn (1);
+    EXPECT_EQ (english.first.at (12), "Metering");
+    EXPECT_EQ (english.first.size(), std::size (builtInCodes));
+    EXPECT_EQ (indonesian.first, english.first);
+    EXPECT_EQ (indonesian.second, english.second);
 }
 
 TEST_F (InsertMenus, theCurrentEffectIsTickedAndItsCategoryToo)

@@ -6,7 +6,6 @@
 // previous effect's editor closed moments ago takes that one's place.
 // Message thread.
 
-#include "effects/registry/EffectRegistry.h"
 #include "mixer/RouteNames.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/BypassFrame.h"

@@ -12,6 +12,7 @@
 // SafePointer.
 
 #include "ui/strip/sections/InsertsSection.h"
+#include "effects/core/BuiltInEffects.h"
 #include "effects/registry/EffectRegistry.h"
 #include "engine/core/AudioEngine.h"
 #include "platform/A11y.h"
@@ -95,7 +96,7 @@ void InsertsSection::addControlsTo()
 
 bool ChannelStrip::ringsOn (int typeCode) noexcept
 {
-    return typeCode == 5 || typeCode == 6 || typeCode == 38 || typeCode == 39 || typeCode == 40 || typeCode == 41;
+    return BuiltInEffects::ringsOn (typeCode);
 }
 
 std::function<void (int, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>)> InsertsSection::pluginCreator =

@@ -1,0 +1,240 @@
+#pragma once
+
+// BuiltInEffects: the one table of the built-in effects. Each row holds what
+// the rest of the program knows of an effect without making it: its type code,
+// its display name, its categories, its parameters' layout, whether it rings on
+// after its input stops, and where the insert menu lists it. The registry
+// (effects/registry) makes effects and placeholders from it, the insert menus
+// and the search popup list from it, the effect texts take categories from it
+// and the channel asks it which effects ring out. Header only and free of the
+// registry, so the views read it without linking the effect families.
+//
+// A new built-in effect is one row here and its create function in the
+// registry's create list; the registry checks at compile time that the two
+// agree. Type codes are persistent (channel state, scenes, presets, the web
+// remote and the insert menus store them); names are the English texts, the
+// keys of their translations. Constant data: any thread.
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string_view>
+
+namespace BuiltInEffects
+{
+/** What the registry does with a code. */
+enum class Role
+{
+    made, ///< createInsertEffect makes the effect of the code
+    nameOnly, ///< a stored code shows its name, but nothing is made for it
+    catalogueOnly ///< only the FX Chain's catalogue carries it, as a placeholder; as an insert code it is empty
+};
+
+/** Whether an effect's sound goes on after its input stops (reverbs, delays): such an
+    effect leaving a slot, or a channel that goes, rings out instead of being cut off. */
+enum class Tail
+{
+    none,
+    ringsOn
+};
+
+/** The parameters an effect of the code has: a made effect's own table, a placeholder's
+    count of "Reserved" parameters. keyParam is the key-source parameter, or -1. */
+struct ParamLayout
+{
+    int numParams;
+    int keyParam;
+};
+
+struct Descriptor
+{
+    int code;
+    /** The display name (InsertEffect::name of the made effect, but see faceName). */
+    const char* name;
+    /** The insert menu's category: one of EffectUi::menuCategories. */
+    const char* category;
+    /** The category whose accent colours the effect's editor: the menu's category
+        with Cleanup, Imaging and Metering folded into the plain seven. */
+    const char* accentCategory;
+    ParamLayout layout;
+    Tail tail;
+    Role role;
+    /** Position in the insert menu's list of built-in effects (0 first), or -1 where the
+        list does not hold it (the two multi-effects have places of their own). */
+    int menuPlace;
+    /** The insert menu's text where it differs from name, else null. */
+    const char* menuName = nullptr;
+    /** The name the made effect gives itself where it differs from name, else null. */
+    const char* faceName = nullptr;
+};
+
+/** Ascending by code, each code once. */
+inline constexpr Descriptor table[] = {
+    { 2, "Gate", "Dynamics", "Dynamics", { 12, 10 }, Tail::none, Role::made, 2 },
+    { 3, "EQ", "Equaliser", "Equaliser", { 38, -1 }, Tail::none, Role::made, 0 },
+    { 4, "Compressor", "Dynamics", "Dynamics", { 10, 9 }, Tail::none, Role::made, 5 },
+    { 5, "Reverb", "Time and space", "Time and space", { 11, -1 }, Tail::ringsOn, Role::made, 49 },
+    { 6, "Delay", "Time and space", "Time and space", { 9, -1 }, Tail::ringsOn, Role::made, 45 },
+    { 7, "Chorus", "Modulation", "Modulation", { 10, -1 }, Tail::none, Role::made, 37 },
+    { 8, "Distortion", "Colour", "Colour", { 0, -1 }, Tail::none, Role::nameOnly, -1 },
+    { 9, "Limiter", "Dynamics", "Dynamics", { 5, -1 }, Tail::none, Role::made, 13 },
+    { 10, "Compander", "Dynamics", "Dynamics", { 17, 15 }, Tail::none, Role::made, 4 },
+    { 11, "De-esser", "Cleanup", "Dynamics", { 9, 8 }, Tail::none, Role::made, 12 },
+    { 12, "Tempo Detector", "Metering", "Utility", { 7, -1 }, Tail::none, Role::made, 54 },
+    { 13, "Meter", "Metering", "Utility", { 3, -1 }, Tail::none, Role::made, 55 },
+    { 14, "Spectrum", "Metering", "Utility", { 7, -1 }, Tail::none, Role::made, 59 },
+    { 16, "Expander", "Dynamics", "Dynamics", { 16, 14 }, Tail::none, Role::made, 3 },
+    { 17, "Harmonizer", "Pitch", "Pitch", { 36, 27 }, Tail::none, Role::made, 43 },
+    { 18, "Auto Pan", "Modulation", "Modulation", { 8, -1 }, Tail::none, Role::made, 46 },
+    { 20, "Envelope Shaper", "Modulation", "Modulation", { 75, 9 }, Tail::none, Role::made, 48, "Env Shaper" },
+    { 21, "Phaser", "Modulation", "Modulation", { 9, -1 }, Tail::none, Role::made, 38 },
+    { 22, "Flanger", "Modulation", "Modulation", { 9, -1 }, Tail::none, Role::made, 39 },
+    { 23, "Distortion", "Colour", "Colour", { 8, -1 }, Tail::none, Role::made, 40 },
+    { 24, "Saturator", "Colour", "Colour", { 6, -1 }, Tail::none, Role::made, 41 },
+    { 25, "Analog Warmer", "Colour", "Colour", { 6, -1 }, Tail::none, Role::made, 42 },
+    { 26, "Tremolo", "Modulation", "Modulation", { 8, -1 }, Tail::none, Role::made, 47 },
+    { 27, "Test Tone", "Utility", "Utility", { 6, -1 }, Tail::none, Role::made, 61 },
+    { 28, "Multiband Compressor", "Dynamics", "Utility", { 29, -1 }, Tail::none, Role::made, 9 },
+    { 29, "Ducking", "Dynamics", "Utility", { 6, 4 }, Tail::none, Role::made, 10 },
+    { 30, "Voice Denoise", "Cleanup", "Utility", { 6, -1 }, Tail::none, Role::made, 11 },
+    { 31, "Output Router", "Utility", "Utility", { 9, -1 }, Tail::none, Role::made, 60 },
+    { 32, "Transposer", "Pitch", "Pitch", { 5, -1 }, Tail::none, Role::made, 44 },
+    { 33, "EQ 32", "Equaliser", "Equaliser", { 69, -1 }, Tail::none, Role::made, 1 },
+    { 36, "Stereo Image", "Imaging", "Utility", { 30, -1 }, Tail::none, Role::catalogueOnly, -1 },
+    { 37, "FX Chain", "Utility", "Utility", { 959, 19 }, Tail::none, Role::made, -1 },
+    { 38, "Gate Reverb", "Time and space", "Time and space", { 13, 12 }, Tail::ringsOn, Role::made, 50 },
+    { 39, "Non-Lin Reverb", "Time and space", "Time and space", { 8, -1 }, Tail::ringsOn, Role::made, 51 },
+    { 40, "Vocal Reverb", "Time and space", "Time and space", { 12, -1 }, Tail::ringsOn, Role::made, 52 },
+    { 41, "Studio Vocal Reverb", "Time and space", "Time and space", { 19, -1 }, Tail::ringsOn, Role::catalogueOnly, 53 },
+    { 42, "Channel Strip", "Utility", "Utility", { 50, -1 }, Tail::none, Role::made, -1 },
+    { 43, "VU Meter", "Metering", "Utility", { 4, -1 }, Tail::none, Role::made, 56 },
+    { 44, "Vizera Div-a", "Dynamics", "Dynamics", { 12, -1 }, Tail::none, Role::made, 8 },
+    { 45, "Vinyl Noise", "Colour", "Modulation", { 21, -1 }, Tail::none, Role::made, 57 },
+    { 46, "Tape Stop", "Colour", "Colour", { 14, -1 }, Tail::none, Role::made, 58 },
+    { 47, "Opto Comp", "Dynamics", "Dynamics", { 7, -1 }, Tail::none, Role::catalogueOnly, 6 },
+    { 48, "FET Comp", "Dynamics", "Dynamics", { 10, -1 }, Tail::none, Role::catalogueOnly, 7 },
+    { 49, "Utility", "Utility", "Utility", { 11, -1 }, Tail::none, Role::made, 14 },
+    { 51, "Hum Remover", "Cleanup", "Utility", { 4, -1 }, Tail::none, Role::made, 28 },
+    { 52, "Loudness Target", "Dynamics", "Utility", { 5, -1 }, Tail::none, Role::made, 29 },
+    { 53, "De-plosive + De-click", "Cleanup", "Dynamics", { 8, -1 }, Tail::none, Role::nameOnly, 33 },
+    { 54, "Feedback Killer", "Cleanup", "Utility", { 8, -1 }, Tail::none, Role::made, 30 },
+    { 55, "Voice Changer", "Pitch", "Pitch", { 9, -1 }, Tail::none, Role::made, 31 },
+    { 56, "Pitch Corrector", "Pitch", "Pitch", { 13, 12 }, Tail::none, Role::made, 32 },
+    { 57, "Passive EQ", "Equaliser", "Equaliser", { 10, -1 }, Tail::none, Role::made, 34 },
+    { 58, "Tape Machine", "Colour", "Colour", { 8, -1 }, Tail::none, Role::nameOnly, 35 },
+    { 59, "Tube Comp", "Dynamics", "Dynamics", { 8, -1 }, Tail::none, Role::nameOnly, 36 },
+    { 60, "Sample Delay", "Time and space", "Time and space", { 5, -1 }, Tail::none, Role::made, 15 },
+    { 61, "Bass Mono", "Utility", "Utility", { 3, -1 }, Tail::none, Role::catalogueOnly, -1 },
+    { 62, "M/S EQ", "Utility", "Utility", { 27, -1 }, Tail::none, Role::catalogueOnly, -1 },
+    { 63, "Exciter", "Utility", "Utility", { 5, -1 }, Tail::none, Role::catalogueOnly, -1 },
+    { 64, "Vocal Rider", "Utility", "Utility", { 9, -1 }, Tail::none, Role::catalogueOnly, -1 },
+    { 65, "Spectral Ducking", "Utility", "Utility", { 7, 6 }, Tail::none, Role::catalogueOnly, -1 },
+    { 66, "Auto Wah", "Modulation", "Modulation", { 8, -1 }, Tail::none, Role::made, 22 },
+    { 67, "Bitcrusher", "Colour", "Colour", { 4, -1 }, Tail::none, Role::made, 23 },
+    { 68, "Sub Booster", "Colour", "Colour", { 14, -1 }, Tail::none, Role::made, 26 },
+    { 69, "Megaphone", "Colour", "Colour", { 9, -1 }, Tail::none, Role::made, 27 },
+    { 70, "Convolution", "Utility", "Utility", { 7, -1 }, Tail::none, Role::catalogueOnly, -1 },
+    { 71, "VCA Comp", "Utility", "Utility", { 4, -1 }, Tail::none, Role::catalogueOnly, -1 },
+    { 72, "Console EQ", "Equaliser", "Equaliser", { 10, -1 }, Tail::none, Role::made, 16 },
+    { 73, "Plate Reverb", "Time and space", "Time and space", { 6, -1 }, Tail::ringsOn, Role::made, 17 },
+    { 74, "Bass Contour", "Colour", "Colour", { 7, -1 }, Tail::none, Role::made, 19 },
+    { 75, "Spectral Exciter", "Utility", "Utility", { 12, -1 }, Tail::none, Role::catalogueOnly, -1 },
+    { 76, "Thrust Comp", "Utility", "Utility", { 10, -1 }, Tail::none, Role::catalogueOnly, -1 },
+    { 77, "Character Comp", "Utility", "Utility", { 8, -1 }, Tail::none, Role::catalogueOnly, -1 },
+    { 78, "Space Echo", "Utility", "Utility", { 8, -1 }, Tail::none, Role::catalogueOnly, -1 },
+    { 79, "Sibilance Control", "Dynamics", "Dynamics", { 4, -1 }, Tail::none, Role::made, 21 },
+    { 80, "Dimension Chorus", "Modulation", "Modulation", { 3, -1 }, Tail::none, Role::made, 25, nullptr, "Wide Chorus" },
+    { 81, "Digital Hall", "Time and space", "Time and space", { 8, -1 }, Tail::ringsOn, Role::made, 20 },
+    { 106, "Halo", "Time and space", "Time and space", { 26, -1 }, Tail::ringsOn, Role::made, 24 },
+    { 114, "Vazad Ozovi", "Colour", "Colour", { 30, -1 }, Tail::none, Role::made, 62 },
+    { 115, "Meter Suite", "Metering", "Utility", { 7, -1 }, Tail::none, Role::made, 63 },
+    { 116, "DJ FX", "Modulation", "Modulation", { 31, -1 }, Tail::none, Role::made, 64 },
+    { 121, "Studio Preamp", "Colour", "Colour", { 9, -1 }, Tail::none, Role::made, 18 },
+};
+
+/** The insert menu's categories (untranslated, before their sort by translation), and the
+    seven of them an accent category may be. */
+inline constexpr std::string_view categories[] = { "Dynamics", "Cleanup", "Equaliser", "Time and space", "Modulation",
+                                                   "Pitch", "Colour", "Imaging", "Metering", "Utility" };
+inline constexpr std::string_view accentCategories[] = { "Dynamics", "Equaliser", "Time and space", "Modulation",
+                                                         "Pitch", "Colour", "Utility" };
+
+/** Type codes the insert menus place apart, above the list. */
+inline constexpr int channelStripCode = 42;
+inline constexpr int fxChainCode = 37;
+
+/** Number of effects the insert menu's list holds. */
+inline constexpr int menuLength = (int) std::count_if (std::begin (table), std::end (table), [] (const Descriptor& d)
+                                                       { return d.menuPlace >= 0; });
+
+/** The row of code, or null. */
+constexpr const Descriptor* find (int code) noexcept
+{
+    const auto* end = std::end (table);
+    const auto* row = std::lower_bound (std::begin (table), end, code, [] (const Descriptor& d, int c)
+                                        { return d.code < c; });
+    return row != end && row->code == code ? row : nullptr;
+}
+
+/** Whether an effect of code rings on after its input stops (false for unknown codes
+    and hosted plug-ins). */
+constexpr bool ringsOn (int code) noexcept
+{
+    const auto* row = find (code);
+    return row != nullptr && row->tail == Tail::ringsOn;
+}
+
+/** The text the insert menu shows for row (untranslated). */
+constexpr const char* menuText (const Descriptor& row) noexcept
+{
+    return row.menuName != nullptr ? row.menuName : row.name;
+}
+
+/** The rows of the insert menu's list, in menu order. */
+constexpr auto menuRows() noexcept
+{
+    std::array<const Descriptor*, (size_t) menuLength> rows {};
+    for (const auto& d : table)
+        if (d.menuPlace >= 0)
+            rows[(size_t) d.menuPlace] = &d;
+    return rows;
+}
+
+namespace Checks
+{
+constexpr bool ascendingWithoutRepeats()
+{
+    for (size_t i = 1; i < std::size (table); ++i)
+        if (table[i - 1].code >= table[i].code)
+            return false;
+    return true;
+}
+
+constexpr bool menuPlacesAreOneList()
+{
+    for (int place = 0; place < menuLength; ++place)
+        if (std::count_if (std::begin (table), std::end (table), [place] (const Descriptor& d)
+                           { return d.menuPlace == place; })
+            != 1)
+            return false;
+    return true;
+}
+template <size_t N>
+constexpr bool holds (const std::string_view (&names)[N], std::string_view name)
+{
+    return std::find (std::begin (names), std::end (names), name) != std::end (names);
+}
+
+constexpr bool categoriesAreKnown()
+{
+    for (const auto& d : table)
+        if (! holds (categories, d.category) || ! holds (accentCategories, d.accentCategory))
+            return false;
+    return true;
+}
+} // namespace Checks
+
+static_assert (Checks::ascendingWithoutRepeats(), "the built-in effect table must be in ascending code order, each code once");
+static_assert (Checks::menuPlacesAreOneList(), "the menu places must run 0..menuLength - 1, each once");
+static_assert (Checks::categoriesAreKnown(), "a row's category must be one of the menu's categories, its accent category one of the seven");
+} // namespace BuiltInEffects
