@@ -200,6 +200,114 @@ constexpr auto menuRows() noexcept
     return rows;
 }
 
+/** How the FX Chain's catalogue makes a kind. */
+enum class KindMade
+{
+    byCode, ///< the effect of the kind's code, as the registry makes it
+    placeholder, ///< a stand-in with the name and parameter layout of the code's row, passing audio unchanged
+    retired ///< the Retired effect (code 50, no row), which keeps an old kind's place
+};
+
+struct Kind
+{
+    int code;
+    KindMade made = KindMade::byCode;
+    /** The chain's name of the kind where it differs from the code's row, else null. */
+    const char* chainName = nullptr;
+};
+
+/** The FX Chain's catalogue of effect kinds; the index is the kind (persistent in the
+    chain's slot choices, and the order of its parameter table). */
+inline constexpr Kind catalogue[] = {
+    { 30 }, // 0 voice denoise
+    { 2 }, // 1 gate
+    { 16 }, // 2 expander
+    { 11 }, // 3 de-esser
+    { 4 }, // 4 compressor
+    { 3 }, // 5 EQ
+    { 24 }, // 6 saturator
+    { 25 }, // 7 analog warmer
+    { 9 }, // 8 limiter
+    { 10 }, // 9 compander
+    { 28, KindMade::byCode, "Multiband Comp" }, // 10 multiband compressor
+    { 29 }, // 11 ducking
+    { 20 }, // 12 envelope shaper
+    { 33 }, // 13 EQ 32
+    { 7 }, // 14 chorus
+    { 21 }, // 15 phaser
+    { 22 }, // 16 flanger
+    { 23 }, // 17 distortion
+    { 17 }, // 18 harmonizer
+    { 32 }, // 19 transposer
+    { 6 }, // 20 delay
+    { 18 }, // 21 auto pan
+    { 26 }, // 22 tremolo
+    { 5 }, // 23 reverb
+    { 38, KindMade::placeholder }, // 24 gate reverb
+    { 39, KindMade::placeholder }, // 25 non-lin reverb
+    { 40 }, // 26 vocal reverb
+    { 41, KindMade::placeholder }, // 27 studio vocal reverb
+    { 12 }, // 28 tempo detector
+    { 13 }, // 29 meter
+    { 14 }, // 30 spectrum
+    { 27 }, // 31 test tone
+    { 36, KindMade::placeholder }, // 32 stereo image
+    { 44 }, // 33 bus compressor
+    { 43 }, // 34 VU meter
+    { 45 }, // 35 vinyl noise
+    { 46 }, // 36 tape stop
+    { 47, KindMade::placeholder }, // 37 opto comp
+    { 48, KindMade::placeholder }, // 38 fet comp
+    { 49 }, // 39 utility
+    { 50, KindMade::retired, "(unused)" }, // 40
+    { 51 }, // 41 hum remover
+    { 52 }, // 42 loudness target
+    { 53, KindMade::placeholder }, // 43 de-plosive + de-click
+    { 54 }, // 44 feedback killer
+    { 55 }, // 45 voice changer
+    { 56 }, // 46 pitch corrector
+    { 57 }, // 47 passive EQ
+    { 58, KindMade::placeholder }, // 48 tape machine
+    { 59, KindMade::placeholder }, // 49 tube comp
+    { 60 }, // 50 sample delay
+    { 61, KindMade::placeholder }, // 51 bass mono
+    { 62, KindMade::placeholder }, // 52 m/s eq
+    { 63, KindMade::placeholder }, // 53 exciter
+    { 64, KindMade::placeholder }, // 54 vocal rider
+    { 65, KindMade::placeholder }, // 55 spectral ducking
+    { 66 }, // 56 auto wah
+    { 67 }, // 57 bitcrusher
+    { 68 }, // 58 sub booster
+    { 69 }, // 59 megaphone
+    { 70, KindMade::placeholder }, // 60 convolution
+    { 71, KindMade::placeholder }, // 61 vca comp
+    { 72 }, // 62 console EQ
+    { 73 }, // 63 plate reverb
+    { 74 }, // 64 bass contour
+    { 75, KindMade::placeholder }, // 65 spectral exciter
+    { 76, KindMade::placeholder }, // 66 thrust comp
+    { 77, KindMade::placeholder }, // 67 character comp
+    { 78, KindMade::placeholder }, // 68 space echo
+    { 79 }, // 69 sibilance control
+    { 80 }, // 70 dimension chorus
+    { 81 }, // 71 digital hall
+};
+
+/** Number of kinds in the catalogue (kinds 0..numKinds - 1). */
+inline constexpr int numKinds = (int) std::size (catalogue);
+
+/** The chain's display name of kind 0..numKinds - 1, else null. */
+constexpr const char* kindName (int kind) noexcept
+{
+    if (kind < 0 || kind >= numKinds)
+        return nullptr;
+    const auto& entry = catalogue[(size_t) kind];
+    if (entry.chainName != nullptr)
+        return entry.chainName;
+    const auto* row = find (entry.code);
+    return row != nullptr ? row->name : nullptr;
+}
+
 namespace Checks
 {
 constexpr bool ascendingWithoutRepeats()
@@ -232,9 +340,17 @@ constexpr bool categoriesAreKnown()
             return false;
     return true;
 }
+constexpr bool everyKindHasItsRow()
+{
+    for (const auto& kind : catalogue)
+        if ((kind.made == KindMade::retired) != (find (kind.code) == nullptr) || (kind.made == KindMade::retired && kind.chainName == nullptr))
+            return false;
+    return true;
+}
 } // namespace Checks
 
 static_assert (Checks::ascendingWithoutRepeats(), "the built-in effect table must be in ascending code order, each code once");
 static_assert (Checks::menuPlacesAreOneList(), "the menu places must run 0..menuLength - 1, each once");
+static_assert (Checks::everyKindHasItsRow(), "every catalogue kind but the retired one needs the row of its code");
 static_assert (Checks::categoriesAreKnown(), "a row's category must be one of the menu's categories, its accent category one of the seven");
 } // namespace BuiltInEffects

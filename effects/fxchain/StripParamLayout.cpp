@@ -1,102 +1,27 @@
 #include "effects/fxchain/StripParamLayout.h"
 
+#include "effects/core/BuiltInEffects.h"
+
 #include <memory>
 
 namespace ChannelStrip
 {
 namespace
 {
-constexpr const char* kindNames[numKinds] = {
-    "Voice Denoise",
-    "Gate",
-    "Expander",
-    "De-esser",
-    "Compressor",
-    "EQ",
-    "Saturator",
-    "Analog Warmer",
-    "Limiter",
-    "Compander",
-    "Multiband Comp",
-    "Ducking",
-    "Envelope Shaper",
-    "EQ 32",
-    "Chorus",
-    "Phaser",
-    "Flanger",
-    "Distortion",
-    "Harmonizer",
-    "Transposer",
-    "Delay",
-    "Auto Pan",
-    "Tremolo",
-    "Reverb",
-    "Gate Reverb",
-    "Non-Lin Reverb",
-    "Vocal Reverb",
-    "Studio Vocal Reverb",
-    "Tempo Detector",
-    "Meter",
-    "Spectrum",
-    "Test Tone",
-    "Stereo Image",
-    "Vizera Div-a",
-    "VU Meter",
-    "Vinyl Noise",
-    "Tape Stop",
-    "Opto Comp",
-    "FET Comp",
-    "Utility",
-    "(unused)",
-    "Hum Remover",
-    "Loudness Target",
-    "De-plosive + De-click",
-    "Feedback Killer",
-    "Voice Changer",
-    "Pitch Corrector",
-    "Passive EQ",
-    "Tape Machine",
-    "Tube Comp",
-    "Sample Delay",
-    "Bass Mono",
-    "M/S EQ",
-    "Exciter",
-    "Vocal Rider",
-    "Spectral Ducking",
-    "Auto Wah",
-    "Bitcrusher",
-    "Sub Booster",
-    "Megaphone",
-    "Convolution",
-    "VCA Comp",
-    "Console EQ",
-    "Plate Reverb",
-    "Bass Contour",
-    "Spectral Exciter",
-    "Thrust Comp",
-    "Character Comp",
-    "Space Echo",
-    "Sibilance Control",
-    "Dimension Chorus",
-    "Digital Hall",
-};
-
-constexpr int reservedKinds[] = { 24, 25, 27, 32, 37, 38, 43, 48, 49, 51, 52, 53, 54, 55, 60, 61, 65, 66, 67, 68 };
+static_assert (numKinds == BuiltInEffects::numKinds, "the chain runs every kind of the catalogue");
 
 constexpr int chorusTailStart = 8; // Chorus parameters from here on sit at the very end of the table
 } // namespace
 
 const char* kindName (int kind) noexcept
 {
-    return kind >= 0 && kind < numKinds ? kindNames[kind] : "- Empty -";
+    const auto* name = BuiltInEffects::kindName (kind);
+    return name != nullptr ? name : "- Empty -";
 }
 
 bool isReservedKind (int kind) noexcept
 {
-    for (int k : reservedKinds)
-        if (k == kind)
-            return true;
-    return false;
+    return kind >= 0 && kind < numKinds && BuiltInEffects::catalogue[(size_t) kind].made == BuiltInEffects::KindMade::placeholder;
 }
 
 struct StripParamLayoutBuilder
@@ -129,7 +54,7 @@ struct StripParamLayoutBuilder
     void addBypass (int kind)
     {
         layout.bypassIndex[(size_t) kind] = layout.size();
-        add ({ keep (std::string (kindNames[kind]) + " Bypass"), 0.0f, 1.0f, 1.0f, "", 0.0f, 0, "BYPASS", 1.0f, "Off|On", -1, 0 }, {});
+        add ({ keep (std::string (kindName (kind)) + " Bypass"), 0.0f, 1.0f, 1.0f, "", 0.0f, 0, "BYPASS", 1.0f, "Off|On", -1, 0 }, {});
     }
 
     bool isMirrored (int kind, int inner) const
@@ -153,9 +78,9 @@ struct StripParamLayoutBuilder
             if (! isMirrored (kind, i))
                 continue;
             ParamInfo info = *fx->paramInfo (i);
-            info.name = keep (std::string (kindNames[kind]) + " " + info.name);
+            info.name = keep (std::string (kindName (kind)) + " " + info.name);
             info.unit = keep (info.unit);
-            info.section = keep (kindNames[kind]);
+            info.section = keep (kindName (kind));
             info.choices = keep (info.choices);
             info.enableIfParam = -1;
             info.enableIfValue = 0;
@@ -184,8 +109,8 @@ struct StripParamLayoutBuilder
             layout.voiceDenoiseStateCount = juce::jmax (0, denoise->stateValueCount());
 
         std::string slotChoices = "- Empty -";
-        for (const auto* name : kindNames)
-            slotChoices += std::string ("|") + name;
+        for (int k = 0; k < numKinds; ++k)
+            slotChoices += std::string ("|") + kindName (k);
         const char* choices = keep (slotChoices);
         constexpr float slotDefaults[numSlots] = { 2.0f, 6.0f, 5.0f, 0.0f, 0.0f, 0.0f };
         for (int s = 0; s < numSlots; ++s)

@@ -137,98 +137,9 @@ const InsertEffectType* findType (int code)
     return row != end && row->code == code ? row : nullptr;
 }
 
-// The FX Chain's catalogue; the index is the kind (persistent in the chain's
-// slot choices). A row either names a type code whose effect comes from the
-// type-code table, or a placeholder carrying the name and parameter layout of
-// the code's row in the built-in table, or (kind 40) the Retired effect.
-enum class KindMade
-{
-    byCode,
-    placeholder
-};
-
-struct KindEntry
-{
-    int code;
-    KindMade made = KindMade::byCode;
-    CreateFunction direct = nullptr; // made by this function instead of the table
-};
-
-const KindEntry kindTable[] = {
-    { 30 }, // 0 voice denoise
-    { 2 }, // 1 gate
-    { 16 }, // 2 expander
-    { 11 }, // 3 de-esser
-    { 4 }, // 4 compressor
-    { 3 }, // 5 EQ
-    { 24 }, // 6 saturator
-    { 25 }, // 7 analog warmer
-    { 9 }, // 8 limiter
-    { 10 }, // 9 compander
-    { 28 }, // 10 multiband compressor
-    { 29 }, // 11 ducking
-    { 20 }, // 12 envelope shaper
-    { 33 }, // 13 EQ 32
-    { 7 }, // 14 chorus
-    { 21 }, // 15 phaser
-    { 22 }, // 16 flanger
-    { 23 }, // 17 distortion
-    { 17 }, // 18 harmonizer
-    { 32 }, // 19 transposer
-    { 6 }, // 20 delay
-    { 18 }, // 21 auto pan
-    { 26 }, // 22 tremolo
-    { 5 }, // 23 reverb
-    { 38, KindMade::placeholder }, // 24
-    { 39, KindMade::placeholder }, // 25
-    { 40 }, // 26 vocal reverb
-    { 41, KindMade::placeholder }, // 27
-    { 12 }, // 28 tempo detector
-    { 13 }, // 29 meter
-    { 14 }, // 30 spectrum
-    { 27 }, // 31 test tone
-    { 36, KindMade::placeholder }, // 32
-    { 44 }, // 33 bus compressor
-    { 43 }, // 34 VU meter
-    { 45 }, // 35 vinyl noise
-    { 46 }, // 36 tape stop
-    { 47, KindMade::placeholder }, // 37
-    { 48, KindMade::placeholder }, // 38
-    { 49 }, // 39 utility
-    { 50, KindMade::byCode, createRetired }, // 40
-    { 51 }, // 41 hum remover
-    { 52 }, // 42 loudness target
-    { 53, KindMade::placeholder }, // 43
-    { 54 }, // 44 feedback killer
-    { 55 }, // 45 voice changer
-    { 56 }, // 46 pitch corrector
-    { 57 }, // 47 passive EQ
-    { 58, KindMade::placeholder }, // 48
-    { 59, KindMade::placeholder }, // 49
-    { 60 }, // 50 sample delay
-    { 61, KindMade::placeholder }, // 51
-    { 62, KindMade::placeholder }, // 52
-    { 63, KindMade::placeholder }, // 53
-    { 64, KindMade::placeholder }, // 54
-    { 65, KindMade::placeholder }, // 55
-    { 66 }, // 56 auto wah
-    { 67 }, // 57 bitcrusher
-    { 68 }, // 58 sub booster
-    { 69 }, // 59 megaphone
-    { 70, KindMade::placeholder }, // 60
-    { 71, KindMade::placeholder }, // 61
-    { 72 }, // 62 console EQ
-    { 73 }, // 63 plate reverb
-    { 74 }, // 64 bass contour
-    { 75, KindMade::placeholder }, // 65
-    { 76, KindMade::placeholder }, // 66
-    { 77, KindMade::placeholder }, // 67
-    { 78, KindMade::placeholder }, // 68
-    { 79 }, // 69 sibilance control
-    { 80 }, // 70 dimension chorus
-    { 81 }, // 71 digital hall
-};
-static_assert (std::size (kindTable) == (size_t) numEffectKinds, "the catalogue has 72 kinds");
+// The FX Chain's catalogue is BuiltInEffects::catalogue; the Retired effect of
+// its kind 40 is the registry's own.
+static_assert (BuiltInEffects::numKinds == numEffectKinds, "the catalogue has 72 kinds");
 
 // The factory the registry gives the FX Chain and Channel Strip effects.
 class RegistryEffectFactory final : public EffectFactory
@@ -281,17 +192,17 @@ void createEffectByKind (std::unique_ptr<InsertEffect>& out, int kind)
     if (kind < 0 || kind >= numEffectKinds)
         return;
 
-    const auto& entry = kindTable[(size_t) kind];
-    if (entry.made == KindMade::placeholder)
+    const auto& entry = BuiltInEffects::catalogue[(size_t) kind];
+    if (entry.made == BuiltInEffects::KindMade::retired)
     {
-        if (const auto* row = BuiltInEffects::find (entry.code))
-            createEffect<ReservedEffect> (out, entry.code, juce::String (row->name), row->layout.numParams, row->layout.keyParam);
+        createRetired (out);
         return;
     }
 
-    if (entry.direct != nullptr)
+    if (entry.made == BuiltInEffects::KindMade::placeholder)
     {
-        entry.direct (out);
+        if (const auto* row = BuiltInEffects::find (entry.code))
+            createEffect<ReservedEffect> (out, entry.code, juce::String (row->name), row->layout.numParams, row->layout.keyParam);
         return;
     }
 
@@ -301,7 +212,7 @@ void createEffectByKind (std::unique_ptr<InsertEffect>& out, int kind)
 
 int effectKindTypeCode (int kind)
 {
-    return kind >= 0 && kind < numEffectKinds ? kindTable[(size_t) kind].code : -1;
+    return kind >= 0 && kind < numEffectKinds ? BuiltInEffects::catalogue[(size_t) kind].code : -1;
 }
 
 EffectFactory& registryEffectFactory()
