@@ -1,5 +1,6 @@
 #include "tools/engine_render/Soak.h"
 
+#include "effects/core/BuiltInEffects.h"
 #include "effects/core/InsertEffect.h"
 #include "effects/fxchain/FxModel.h"
 #include "effects/registry/EffectRegistry.h"
@@ -48,7 +49,7 @@ constexpr int numAuxes = 2;
 /** Effects handed over for a ring-out when they leave a slot (reverbs and the delay). */
 bool ringsOut (int code)
 {
-    return code == 5 || code == 6 || code == 38 || code == 39 || code == 40 || code == 41;
+    return BuiltInEffects::ringsOn (code);
 }
 
 /** Tells whether the machine took a processor away from the engine's threads during a
