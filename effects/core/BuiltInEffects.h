@@ -3,11 +3,13 @@
 // BuiltInEffects: the one table of the built-in effects. Each row holds what
 // the rest of the program knows of an effect without making it: its type code,
 // its display name, its categories, its parameters' layout, whether it rings on
-// after its input stops, and where the insert menu lists it. The registry
-// (effects/registry) makes effects and placeholders from it, the insert menus
-// and the search popup list from it, the effect texts take categories from it
-// and the channel asks it which effects ring out. Header only and free of the
-// registry, so the views read it without linking the effect families.
+// after its input stops, and where the insert menu lists it; beside it the
+// FX Chain's catalogue of kinds. The registry (effects/registry) makes effects
+// and placeholders from them, the chain's parameter layout takes its kind names
+// from them, the insert menus and the search popup list from the table, the
+// effect texts take categories from it and the channel asks it which effects
+// ring out. Header only and free of the registry, so the views read it without
+// linking the effect families.
 //
 // A new built-in effect is one row here and its create function in the
 // registry's create list; the registry checks at compile time that the two
@@ -105,6 +107,7 @@ inline constexpr Descriptor table[] = {
     { 38, "Gate Reverb", "Time and space", "Time and space", { 13, 12 }, Tail::ringsOn, Role::made, 50 },
     { 39, "Non-Lin Reverb", "Time and space", "Time and space", { 8, -1 }, Tail::ringsOn, Role::made, 51 },
     { 40, "Vocal Reverb", "Time and space", "Time and space", { 12, -1 }, Tail::ringsOn, Role::made, 52 },
+    // The strip effect's Studio Vocal Reverb kind: no insert makes it, but its code rings out.
     { 41, "Studio Vocal Reverb", "Time and space", "Time and space", { 19, -1 }, Tail::ringsOn, Role::catalogueOnly, 53 },
     { 42, "Channel Strip", "Utility", "Utility", { 50, -1 }, Tail::none, Role::made, -1 },
     { 43, "VU Meter", "Metering", "Utility", { 4, -1 }, Tail::none, Role::made, 56 },

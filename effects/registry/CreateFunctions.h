@@ -1,13 +1,14 @@
 #pragma once
 
-// Create functions of the built-in effects, one per row of the type-code table
-// in EffectRegistry.cpp. Each allocates its effect with default parameters,
-// stores it in out (ownership passes to the caller) and returns its parameter
-// count. They run on the message thread only.
+// Create functions of the built-in effects, one per made row of the built-in
+// effect table (effects/core/BuiltInEffects.h). Each allocates its effect with
+// default parameters, stores it in out (ownership passes to the caller) and
+// returns its parameter count. They run on the message thread only.
 //
 // The families define them in their own libraries; a declaration here costs
-// nothing until the table refers to the function, so a family registers an
-// effect by putting the function's name into its row of the table.
+// nothing until the registry refers to the function, so a family registers an
+// effect by giving it a row in the built-in table and putting the function's
+// name into the registry's list of makers (EffectRegistry.cpp).
 
 #include <memory>
 

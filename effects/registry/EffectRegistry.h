@@ -1,9 +1,10 @@
 #pragma once
 
 // effects/registry (library zantu_effects): turns persistent type codes into
-// new effects and display names, and serves the FX Chain's catalogue of 72
-// effect kinds, to the chain through registryEffectFactory. It links every
-// effect family, the FX Chain's included; nothing below it may include it.
+// new effects and display names, and makes the FX Chain's catalogue of 72
+// effect kinds (BuiltInEffects::catalogue), for the chain through
+// registryEffectFactory. It links every effect family, the FX Chain's
+// included; nothing below it may include it.
 // All functions run on the message thread (create functions fill their static
 // tables on first use without a lock).
 //

@@ -137,9 +137,8 @@ public:
     static juce::String defaultName (int type, int index);
     static juce::uint32 defaultColour (int type);
     static int defaultIcon (int type);
-    /** Effects whose tail rings on after they leave a slot or their channel goes: the reverbs
-        and the delay, as the built-in effect table marks them (BuiltInEffects::ringsOn), the
-        strip effect's Studio Vocal Reverb kind (41) included. */
+    /** Effects whose tail rings on after they leave a slot or their channel goes (the reverbs
+        and the delay), as the built-in effect table marks them (BuiltInEffects::ringsOn). */
     static bool ringsOn (int typeCode) noexcept;
 
     // ---- owner hooks ---------------------------------------------------------------------------

@@ -26,6 +26,9 @@ using BuiltInEffects::fxChainCode;
 /** The built-in effects of the insert menu, in menu order. */
 constexpr auto builtInEffects = BuiltInEffects::menuRows();
 
+// Both multi-effects have rows (reading a missing row is no constant expression).
+static_assert (BuiltInEffects::find (channelStripCode)->code == channelStripCode && BuiltInEffects::find (fxChainCode)->code == fxChainCode);
+
 /** The translated display name of a multi-effect. */
 juce::String multiEffectName (int code)
 {
