@@ -97,6 +97,18 @@ TEST_F (InsertMenu, withoutPluginsOfTheKindOnlyTheNoticeFollowsTheBuiltIns)
     pluginui::expectGolden (both, "no-plugins.txt");
 }
 
+TEST_F (InsertMenu, aRecentBuiltInEffectIsNamedAsTheMenuNamesIt)
+{
+    // A recent Opto Comp (47, which only the FX Chain's catalogue makes) was listed as "- Empty -".
+    host.recent = { "b:47", "b:4" };
+    juce::PopupMenu builtIn, menu;
+    builtIn.addItem (47, "Opto Comp");
+    builtIn.addItem (4, "Compressor");
+    host.addInsertMenuItems (menu, false, &builtIn, 0);
+    const auto lines = pluginui::dumpMenu (menu);
+    EXPECT_TRUE (lines.contains ("header \"Recent\"\nitem 47 \"Opto Comp\"\nitem 4 \"Compressor\"\n")) << lines;
+}
+
 TEST_F (InsertMenu, switchRowsWriteThePreferencesAndBroadcastOnce)
 {
     juce::PopupMenu menu;
