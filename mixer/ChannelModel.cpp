@@ -431,6 +431,41 @@ ChannelSettings ChannelModel::readSettingsOver (const ChannelSettings& current, 
     return ChannelSettings::read (object);
 }
 
+namespace
+{
+/** Halves away from zero. */
+double roundHalfAway (double v)
+{
+    return v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5);
+}
+
+double finiteWithin (double v, double lo, double hi, double fallback)
+{
+    return std::isfinite (v) ? std::clamp (v, lo, hi) : fallback;
+}
+
+/** Settings read from a document as a strip's controls hold them: the fader on its law (tenths),
+    the pan and width in whole steps, the levels as the knobs keep them (single precision), the
+    filters in range with the low-pass at or above the high-pass, and no input gain or phase on a
+    channel without an input (type 1 instrument, 3 group, 4 master). */
+void holdAsControls (ChannelSettings& s, int type)
+{
+    const bool inputCapable = type == 0 || type == 2;
+    s.fader = std::clamp (ChannelModel::toTenth (finiteWithin (s.fader, ChannelModel::faderMinDb, ChannelModel::faderMaxDb, 0.0)),
+                          ChannelModel::faderMinDb, ChannelModel::faderMaxDb);
+    if (std::isfinite (s.panValue))
+        s.panValue = (float) std::clamp (roundHalfAway (s.panValue), -100.0, 100.0);
+    if (std::isfinite (s.panWidth))
+        s.panWidth = (float) std::clamp (roundHalfAway (s.panWidth), 0.0, 100.0);
+    s.inputGain = (float) finiteWithin (inputCapable ? s.inputGain : 0.0, ChannelModel::inputGainMinDb, ChannelModel::inputGainMaxDb, 0.0);
+    s.phase = inputCapable && s.phase;
+    s.hpf = finiteWithin (s.hpf, ChannelModel::filterMinHz, ChannelModel::filterMaxHz, ChannelModel::filterMinHz);
+    s.lpf = std::max (s.hpf, finiteWithin (s.lpf, ChannelModel::filterMinHz, ChannelModel::filterMaxHz, ChannelModel::filterMaxHz));
+    for (auto& level : s.sendLevel)
+        level = (float) finiteWithin (level, ChannelModel::sendMinDb, ChannelModel::sendMaxDb, ChannelModel::sendMinDb);
+}
+} // namespace
+
 ChannelModel::Restored ChannelModel::restoreDocument (const juce::var& doc, int iconCount)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -457,7 +492,10 @@ ChannelModel::Restored ChannelModel::restoreDocument (const juce::var& doc, int 
 
     const bool partial = boolOf ("partial");
     restored.partial = partial;
-    const auto settings = readSettingsOverCurrent (doc.getProperty ("settings", {}));
+    // A partial settings object is read over the settings with what the slots' effects hold.
+    const auto settingsObject = doc.getProperty ("settings", {});
+    auto settings = isPartialSettings (settingsObject) ? readSettingsOver (capture(), settingsObject) : readSettingsOverCurrent (settingsObject);
+    holdAsControls (settings, identityState.type);
 
     auto extras = extrasState;
     if (! partial)
@@ -707,7 +745,12 @@ void ChannelModel::applyLearnTarget (const juce::String& path, int value, bool p
     }
     if (path == "hpf" || path == "lpf")
     {
-        (path == "hpf" ? s.hpf : s.lpf) = learnedFilterHz (value);
+        // The low-pass never sits below the high-pass: the one moved takes the other with it.
+        const bool high = path == "hpf";
+        const double hz = learnedFilterHz (value);
+        (high ? s.hpf : s.lpf) = hz;
+        if (s.hpf > s.lpf)
+            (high ? s.lpf : s.hpf) = hz;
         setSettings (s);
         return;
     }

@@ -303,11 +303,15 @@ public:
         writeDocument writes them. */
     void putLinksInto (juce::DynamicObject& document) const;
 
-    /** Takes a document: the settings (a "partial" settings object over the current ones), the
-        preset's name and editor sizes unless the document is partial (or names them), identity
-        and links, and the switches unless a partial document leaves them out. Numbers that are
-        not finite count as missing; a name or colour that is empty, or an icon outside 0 ..
-        iconCount, keeps the current one. Anything but an object changes nothing. */
+    /** Takes a document: the settings (a "partial" settings object over the current ones with
+        what the slots' effects hold, capture()), held as a strip's controls hold them (the fader
+        in tenths on its range, the pan and width in whole steps, the levels in single precision,
+        the filters in range with the low-pass at or above the high-pass, no input gain or phase
+        without an input), the preset's name and editor sizes unless the document is partial
+        (or names them), identity and links, and the switches unless a partial document leaves
+        them out. Numbers that are not finite count as missing; a name or colour that is empty,
+        or an icon outside 0 .. iconCount, keeps the current one. Anything but an object changes
+        nothing. */
     struct Restored
     {
         /** Whether the document gave a name, a colour, an icon, the editor sizes and the switches
@@ -337,7 +341,7 @@ public:
     void setToggleFromRemote (const juce::String& word, bool on);
     /** A learned control's value 0..127 on the path word of a channel control ("fader", "pan",
         "gain", "hpf", "lpf", "hpfsc", "lpfsc", "sendN", "sendmuteN", "bypassN" and the switch
-        words); a switch flips on a press. The effect parameters ("fxN/...") belong to the
+        words); a switch flips on a press, and a filter moved past the other takes it along. The effect parameters ("fxN/...") belong to the
         effects, not to this model, and are ignored here. */
     void applyLearnTarget (const juce::String& path, int value, bool press);
 

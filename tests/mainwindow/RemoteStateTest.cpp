@@ -14,6 +14,8 @@
 #include "ui/controls/FaderMidi.h"
 #include "ui/look/text/Translation.h"
 
+#include <functional>
+
 namespace
 {
 struct RemoteState : MainFixture
@@ -291,6 +293,60 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
         EXPECT_FLOAT_EQ (first.faderSection.panKnob.pan, pan) << v;
         EXPECT_DOUBLE_EQ (first.channel().model().settings().panValue, (double) pan) << v;
     }
+}
+
+TEST_F (RemoteState, theEntryPointsWriteAShownStripsModelOnceAndItsControlsFollow)
+{
+    auto& strip = audio (1);
+    /** The notifications of the strip's model that wrote its settings or switches. */
+    struct StateWrites : ChannelModel::Listener
+    {
+        void channelModelChanged (ChannelModel&, int aspects) override
+        {
+            if ((aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) != 0)
+                ++count;
+        }
+        int count = 0;
+    } writes;
+    strip.channel().model().addListener (&writes);
+    const auto countOf = [&writes] (const std::function<void()>& change)
+    {
+        writes.count = 0;
+        change();
+        return writes.count;
+    };
+    EXPECT_EQ (countOf ([this]
+                        { send (R"({"c":"fader","t":0,"i":1,"db":-12.34})"); }),
+               1);
+    EXPECT_DOUBLE_EQ (strip.faderSection.fader.getValue(), -12.3);
+    EXPECT_DOUBLE_EQ (strip.channel().model().settings().fader, -12.3);
+    EXPECT_EQ (countOf ([this]
+                        { send (R"({"c":"set","t":0,"i":1,"p":"mute","v":1})"); }),
+               1);
+    EXPECT_TRUE (strip.faderSection.muteButton.getToggleState());
+    EXPECT_TRUE (strip.channel().model().switches().mute);
+    // A learned low-pass taken below the high-pass takes it along in the same write.
+    strip.filterSection.hpfKnob.setValue (500.0, juce::sendNotificationSync);
+    EXPECT_EQ (countOf ([this]
+                        { main->learnHost.applyLearnedValue ("0:1/lpf", 0, false); }),
+               1);
+    EXPECT_DOUBLE_EQ (strip.channel().model().settings().lpf, 20.0);
+    EXPECT_DOUBLE_EQ (strip.channel().model().settings().hpf, 20.0);
+    EXPECT_DOUBLE_EQ (strip.filterSection.hpfKnob.getValue(), 20.0);
+    EXPECT_DOUBLE_EQ (strip.filterSection.lpfKnob.getValue(), 20.0);
+    strip.channel().model().removeListener (&writes);
+    // The phones hear what the model holds.
+    bool heard = false;
+    const auto now = state();
+    ASSERT_NE (now["ch"].getArray(), nullptr);
+    for (const auto& entry : *now["ch"].getArray())
+        if ((int) entry["t"] == 0 && (int) entry["i"] == 1)
+        {
+            heard = true;
+            EXPECT_NEAR ((double) entry["fader"], -12.3, 1e-9);
+            EXPECT_TRUE ((bool) entry["mute"]);
+        }
+    EXPECT_TRUE (heard);
 }
 
 TEST_F (RemoteState, padScenesAndCatalogueCommands)

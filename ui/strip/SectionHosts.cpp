@@ -90,12 +90,6 @@ void SectionHosts::refreshSourceLists()
     StripListQueue::refreshSourceListsIfChanged (&strip);
 }
 
-void SectionHosts::remoteControlsToModel()
-{
-    strip.document.writeControlsToModel();
-    strip.channel().fillModel (strip.channel().model(), Channel::ModelFill::controls);
-}
-
 int SectionHosts::remoteInsertChoice (int slot) const
 {
     return strip.insertsSection.insertBoxes[(size_t) slot].getSelectedId();

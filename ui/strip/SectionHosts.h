@@ -6,10 +6,9 @@
 // bands' captions; for the insert and send sections the strip as their
 // controls' parent, its linked strips and strips beside, its loop test, slot
 // selection, menu commands, the routing of the selection and the rows and
-// lists to renew; and for the remote the controls' values it hands to the
-// model, the insert and send choosers' items and texts and the meter's levels.
-// One object over the strip, which owns it and hands it to those parts in its
-// stead. Message thread.
+// lists to renew; and for the remote the insert and send choosers' items and
+// texts and the meter's levels. One object over the strip, which owns it and
+// hands it to those parts in its stead. Message thread.
 
 #include "ui/strip/StripRemote.h"
 #include "ui/strip/sections/FilterSection.h"
@@ -64,7 +63,6 @@ public:
     void updateSendRows() override;
     void refreshSourceLists() override;
 
-    void remoteControlsToModel() override;
     int remoteInsertChoice (int slot) const override;
     juce::String remoteInsertText (int slot) const override;
     juce::String remoteSendText (int send) const override;

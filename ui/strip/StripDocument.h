@@ -2,12 +2,11 @@
 
 // ui/strip: what a strip takes of its channel's document and settings: a
 // channel document restored into the strip's controls, effects and plug-ins
-// (restoreState), a settings record applied to them (applySettings), the
-// single controls' values written back to the model, and the document stamp
-// the mixer's change check polls. Capturing the settings and writing the
-// document need no view: they are the channel's (Channel::captureSettings,
-// Channel::writeIdentity). The strip holds one; it reaches back to the strip
-// it was made for. Message thread.
+// (restoreState), a settings record applied to them (applySettings), and the
+// document stamp the mixer's change check polls. Capturing the settings and
+// writing the document need no view: they are the channel's
+// (Channel::captureSettings, Channel::writeIdentity). The strip holds one; it
+// reaches back to the strip it was made for. Message thread.
 
 #include "mixer/ChannelSettings.h"
 
@@ -31,12 +30,9 @@ public:
     juce::String matchPresetName() const;
     /** The inserts' part of applySettings for one insert slot (0..7). */
     void applyInsertSlot (int k, const ChannelSettings& settings);
-
-    // ---- the controls' values (StripState.cpp) ---------------------------------------------------
-    /** Writes the single controls' values (fader, filters, phase, input and output, input gain,
-        pan) to the model once more, after the strip set them from settings: a control given a
-        value it rounds to the one it held writes nothing of its own. */
-    void writeControlsToModel();
+    /** After a filter knob (0 high-pass, 1 low-pass) was set to its model's value without its
+        notification: its labels and the hold of its live label, as its handler renews them. */
+    void showFilterSet (int filter);
 
     // ---- the stamp (StripStamp.cpp) --------------------------------------------------------------
     /** A stamp of everything writeIdentity reads in the pooled form: equal stamps promise equal

@@ -1,10 +1,10 @@
 // What shows the model's settings follows them (StripFollow): the choosers,
 // badges, meter and send controls a change of the model's MIDI input,
 // sidechain following, meter source and sends moves, and the controls a
-// change the strip handed to its model moves through their handlers (a remote
-// fader spreads to the linked strips, a learned one moves alone; a switch runs
-// its click handler and is announced). The filters' sidechain following is in
-// StripSidechain.cpp. Message thread.
+// change the strip handed to its model moves, set without their notifications
+// (a remote fader spreads to the linked strips' models, a learned one moves
+// alone; a switch spreads and is announced). The filters' sidechain following
+// is in StripSidechain.cpp. Message thread.
 
 #include "ui/strip/StripFollow.h"
 
@@ -21,11 +21,56 @@ void StripFollow::modelChanged (ChannelModel& changed, int aspects)
     // alone: what shows them follows every change of them.
     if (&changed == &strip.channel().model() && (aspects & ChannelModel::settingsAspect) != 0)
         showModelSettings();
-    // Only a change the strip handed to its model moves the controls: a restore sets them
-    // itself, and the live values are the controls' own.
-    if (&changed != &strip.channel().model() || ! strip.remoteEntry.writeInFlight() || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
+    // The controls follow every change of the settings and switches: one the strip handed to its
+    // model with what it moves beside them, any other alone. A restore sets them itself, and the
+    // live values are the controls' own.
+    if (&changed != &strip.channel().model() || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
         return;
-    followModel (strip.remoteEntry.advanceWriteInFlight());
+    if (strip.remoteEntry.writeInFlight())
+        followModel (strip.remoteEntry.advanceWriteInFlight());
+    else if (! strip.document.restoringDocument)
+        showModelControls();
+}
+
+void StripFollow::showModelControls()
+{
+    // A control's own change wrote the model before it is heard here, so it finds its value
+    // already shown.
+    const auto& s = strip.channel().model().settings();
+    const auto& sw = strip.channel().model().switches();
+    if (auto& f = strip.faderSection; f.fader.getValue() != s.fader)
+    {
+        f.fader.setValue (s.fader, juce::dontSendNotification);
+        f.lastFaderDb = f.fader.getValue();
+        f.faderValueBox.repaint();
+    }
+    if (auto& pan = strip.faderSection.panKnob; pan.pan != s.panValue || pan.width != s.panWidth || pan.widthMode != (s.panMode > 0))
+    {
+        pan.widthMode = s.panMode > 0;
+        pan.width = (float) s.panWidth;
+        pan.pan = (float) s.panValue;
+        pan.repaint();
+    }
+    if (auto& gain = strip.inputSection.gainKnob; gain.getLevel() != s.inputGain)
+        gain.setLevel ((float) s.inputGain);
+    const std::array<bool, 2> filterMoved { strip.filterSection.hpfKnob.getValue() != s.hpf, strip.filterSection.lpfKnob.getValue() != s.lpf };
+    if (filterMoved[0])
+        strip.filterSection.hpfKnob.setValue (s.hpf, juce::dontSendNotification);
+    if (filterMoved[1])
+        strip.filterSection.lpfKnob.setValue (s.lpf, juce::dontSendNotification);
+    for (int f = 0; f < 2; ++f)
+        if (filterMoved[(size_t) f])
+            strip.filterSection.setFilterLabel (f);
+    const auto show = [] (bool on, juce::Button& toggle)
+    {
+        if (toggle.getToggleState() != on)
+            toggle.setToggleState (on, juce::dontSendNotification);
+    };
+    show (s.phase, strip.inputSection.invButton);
+    show (sw.mute, strip.faderSection.muteButton);
+    show (sw.solo, strip.faderSection.soloButton);
+    show (sw.safe, strip.faderSection.safeButton);
+    show (sw.arm, strip.faderSection.armButton);
 }
 
 void StripFollow::showModelSettings()
@@ -62,9 +107,8 @@ void StripFollow::showModelSettings()
         strip.repaint();
         strip.faderSection.meterOverlay.repaint();
     }
-    // The shown slots' bypass and sends, unless a change the strip handed to its model moves them
-    // through their handlers (followModel) or a restore sets them itself.
-    if (strip.remoteEntry.writeInFlight() || strip.document.restoringDocument)
+    // The shown slots' bypass and sends, unless a restore sets them itself.
+    if (strip.document.restoringDocument)
         return;
     for (size_t i = 0; i < strip.insertsSection.bypassButtons.size(); ++i)
         if (auto& bypass = strip.insertsSection.bypassButtons[i]; s.insertBypassed[i] != bypass.getToggleState())
@@ -86,62 +130,65 @@ void StripFollow::showModelSettings()
 
 void StripFollow::followModel (const StripRemote::ModelWriteInFlight& before)
 {
+    // The model holds the change and the controls show it (showModelSettings has shown the
+    // slots' bypass and the sends): what a gesture's handlers would move beside them (the linked
+    // strips, the engine's bypass and key followers, the labels' hold) is moved here. A change
+    // that follows a linked strip moves this one alone, and a learned fader moves alone too.
+    using How = StripRemote::ModelWrite;
     const auto& s = strip.channel().model().settings();
     const auto& sw = strip.channel().model().switches();
     const auto& b = before.settings;
+    const auto step = s.fader - strip.faderSection.lastFaderDb;
+    showModelControls();
 
-    if (s.fader != b.fader)
-    {
-        // A learned control moves this fader alone: its change handler does not spread it.
-        const juce::ScopedValueSetter<bool> alone (strip.linkGuard, strip.linkGuard || before.how == StripRemote::ModelWrite::learned);
-        strip.faderSection.fader.setValue (s.fader, juce::sendNotificationSync);
-    }
-    if (s.panValue != b.panValue)
-        strip.faderSection.panKnob.setPan ((float) s.panValue);
-    if (s.inputGain != b.inputGain)
-        strip.inputSection.gainKnob.setLevel ((float) s.inputGain);
-    // The knobs' handlers keep low-pass at or above high-pass.
-    if (s.hpf != b.hpf)
-        strip.filterSection.hpfKnob.setValue (s.hpf, juce::sendNotificationSync);
-    if (s.lpf != b.lpf)
-        strip.filterSection.lpfKnob.setValue (s.lpf, juce::sendNotificationSync);
-    if (! (s.hpfSc == b.hpfSc))
+    const bool spreads = before.how != How::linked && ! strip.linkGuard;
+    const auto linked = [this, spreads]
+    { return spreads ? strip.place.linkedStrips() : std::vector<ChannelStrip*> {}; };
+    if (s.fader != b.fader && before.how == How::remote)
+        for (auto* other : linked())
+            other->remote().followLinkedFader (other->channel().settings().fader + step);
+    for (int f = 0; f < 2; ++f)
+        if ((f == 0 ? s.hpf != b.hpf : s.lpf != b.lpf))
+            strip.document.showFilterSet (f);
+    if (! (s.hpfSc == b.hpfSc) || ! (s.lpfSc == b.lpfSc))
         setFilterScSettings (0, s.hpfSc);
-    if (! (s.lpfSc == b.lpfSc))
-        setFilterScSettings (1, s.lpfSc);
     for (int k = 0; k < 4; ++k)
-    {
-        const auto i = (size_t) k;
-        if (s.sendLevel[i] != b.sendLevel[i])
-            strip.sends.sendKnobs[i].setLevel ((float) s.sendLevel[i]);
-        // The mute button's handler flips the send's mute (and those of the linked strips).
-        if (s.sendMuted[i] != b.sendMuted[i] && s.sendMuted[i] != strip.sends.sendKnobs[i].dimmed)
-            if (auto& mute = strip.sends.sendMuteButtons[i]; mute.onClick != nullptr)
-                mute.onClick();
-    }
+        if (const auto i = (size_t) k; s.sendMuted[i] != b.sendMuted[i])
+        {
+            strip.sends.sendMuteButtons[i].setToggleState (s.sendMuted[i], juce::dontSendNotification);
+            for (auto* other : linked())
+                other->channel().model().setSendMuted (k, s.sendMuted[i]);
+        }
 
-    // A switch the change flipped flips as a learned press does: its click handler runs.
-    const auto flip = [this] (bool wanted, bool was, juce::Button& toggle)
+    // A switch the change flipped spreads to the linked strips (the phase to those with an
+    // input) and is announced.
+    const auto flipped = [&] (bool now, bool was, const juce::Button& toggle, const char* word)
     {
-        if (wanted != was && wanted != toggle.getToggleState())
-            toggleFromLearn (true, toggle);
+        if (now == was)
+            return;
+        for (auto* other : linked())
+            if (juce::StringRef (word) != juce::StringRef ("inv") || other->channel().identity().type == ChannelStrip::Audio
+                || other->channel().identity().type == ChannelStrip::Aux)
+                other->remote().followLinkedSwitch (word, now);
+        if (before.how != How::linked)
+            announceToggle (toggle);
     };
-    flip (s.phase, b.phase, strip.inputSection.invButton);
-    flip (sw.mute, before.switches.mute, strip.faderSection.muteButton);
-    flip (sw.solo, before.switches.solo, strip.faderSection.soloButton);
-    flip (sw.safe, before.switches.safe, strip.faderSection.safeButton);
-    flip (sw.arm, before.switches.arm, strip.faderSection.armButton);
+    flipped (s.phase, b.phase, strip.inputSection.invButton, "inv");
+    flipped (sw.mute, before.switches.mute, strip.faderSection.muteButton, "mute");
+    flipped (sw.solo, before.switches.solo, strip.faderSection.soloButton, "solo");
+    flipped (sw.safe, before.switches.safe, strip.faderSection.safeButton, "safe");
+    flipped (sw.arm, before.switches.arm, strip.faderSection.armButton, "arm");
+    // A slot's bypass reaches the engine at once, and the linked strips holding the same effect.
     for (int k = 0; k < 4; ++k)
-        flip (s.insertBypassed[(size_t) k], b.insertBypassed[(size_t) k], strip.insertsSection.bypassButtons[(size_t) k]);
+        if (s.insertBypassed[(size_t) k] != b.insertBypassed[(size_t) k])
+        {
+            strip.insertsSection.setInsertBypass (k, s.insertBypassed[(size_t) k]);
+            announceToggle (strip.insertsSection.bypassButtons[(size_t) k]);
+        }
 }
 
-void StripFollow::toggleFromLearn (bool press, juce::Button& toggle)
+void StripFollow::announceToggle (const juce::Button& toggle)
 {
-    if (! press)
-        return;
-    toggle.setToggleState (! toggle.getToggleState(), juce::dontSendNotification);
-    if (toggle.onClick != nullptr)
-        toggle.onClick();
     A11y::announce (toggle.getTitle() + (toggle.getToggleState() ? tr (" on") : tr (" off")), A11y::defaultPriority);
 }
 

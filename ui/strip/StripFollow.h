@@ -1,15 +1,16 @@
 #pragma once
 
-// ui/strip: what shows a channel strip's model settings follows them. The
-// model's MIDI input, the filters' sidechain following, the meter source and
-// the sends live in the model alone; on every change of them the choosers,
-// badges, meter and send controls that show them are brought to the model's,
-// and a change the strip handed to its model (a remote or learned one) moves
-// the controls through their handlers. Also the filters' sidechain setter and
-// live readouts, a learned switch press and the filter knobs' key steps. The
-// strip holds one and hands it its model's changes; it reaches back to the
-// strip it was made for (its sections, remote entry and document). Message
-// thread.
+// ui/strip: what shows a channel strip's model follows it. The model's MIDI
+// input, the filters' sidechain following, the meter source and the sends
+// live in the model alone; on every change of them the choosers, badges,
+// meter and send controls that show them are brought to the model's. The
+// single controls and the switches follow every change of the model too, set
+// without their notifications; a change the strip handed to its model (a
+// remote or learned one) also moves what it moves beside them. Also the
+// filters' sidechain setter and live readouts, the announcement of a switch
+// and the filter knobs' key steps. The strip holds one and hands it its
+// model's changes; it reaches back to the strip it was made for (its
+// sections, remote entry and document). Message thread.
 
 #include "mixer/ChannelSettings.h"
 #include "ui/strip/StripRemote.h"
@@ -30,15 +31,20 @@ public:
         follows them, and a change the strip handed to its model moves the controls. */
     void modelChanged (ChannelModel& changed, int aspects);
 
-    /** On a press: flips the toggle, runs its click handler and announces the new state. */
-    void toggleFromLearn (bool press, juce::Button& toggle);
-    /** Moves the controls whose model values differ from the change in flight's. */
+    /** Shows a change the strip handed to its model (showModelControls) and moves what it moves
+        beside the controls: the linked strips, the engine's bypass and key followers, the
+        labels' hold; announces a switch it flipped. */
     void followModel (const StripRemote::ModelWriteInFlight& before);
+    /** Brings the single controls and the switches (fader, pan, input gain, filters, phase, mute,
+        solo, safe and arm) to the model's, without their notifications (a control's own change
+        finds itself shown). */
+    void showModelControls();
+    /** Announces a toggle's title and state ("Mute on"). */
+    static void announceToggle (const juce::Button& toggle);
     /** Brings what shows the MIDI input, the filters' sidechain following, the meter source
         and the shown sends' levels, pre/post and mutes (the choosers, the badges and knob texts,
-        the meter, the send knobs and switches) to the model's, whoever changed them. A change
-        the strip handed to its model moves the sends through their handlers instead
-        (followModel), and a restore sets them itself (restoringDocument). */
+        the meter, the send knobs and switches) to the model's, whoever changed them, but while
+        a restore sets them itself (restoringDocument). */
     void showModelSettings();
     juce::String shownMidiPort;
     int shownMeterSource = 2;

@@ -1,7 +1,6 @@
 // The web remote's and learned controls' entry points over a channel
-// (StripRemote): its host, SectionHosts, hands the controls' values to the
-// model, and the strip's controls follow a change the model took from outside
-// (StripFollow). What the remote reads of the switches and the levels is the
+// (StripRemote): each change is written to the model once, and the strip's
+// controls follow the change the model took (StripFollow). What the remote reads of the switches and the levels is the
 // model's live values. Message thread; the main window posts remote and MIDI
 // events here.
 
@@ -78,22 +77,18 @@ juce::var StripRemote::writeRemoteState() const
 }
 
 template <typename Write>
-void StripRemote::writeThroughModel (ModelWrite how, Write&& write)
+void StripRemote::writeModel (ModelWrite how, Write&& write)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    // Nested writes (a handler reaching another remote setter of this strip) run as plain ones.
+    // Nested writes (a listener reaching another remote setter of this channel) run as plain ones.
     if (modelWriteInFlight)
     {
         write (channel.model());
         return;
     }
-    if (host != nullptr)
-        host->remoteControlsToModel();
     modelWriteInFlight = ModelWriteInFlight { how, channel.model().settings(), channel.model().switches() };
     write (channel.model());
     modelWriteInFlight.reset();
-    if (host != nullptr)
-        host->remoteControlsToModel();
 }
 
 StripRemote::ModelWriteInFlight StripRemote::advanceWriteInFlight()
@@ -112,26 +107,48 @@ int StripRemote::insertChoice (int slot) const
 
 void StripRemote::setFaderFromRemote (double db)
 {
-    writeThroughModel (ModelWrite::remote, [db] (ChannelModel& m)
-                       { m.setFaderFromRemote (db); });
+    writeModel (ModelWrite::remote, [db] (ChannelModel& m)
+                { m.setFaderFromRemote (db); });
 }
 
 void StripRemote::setPanFromRemote (double pan)
 {
-    writeThroughModel (ModelWrite::remote, [pan] (ChannelModel& m)
-                       { m.setPanFromRemote (pan); });
+    writeModel (ModelWrite::remote, [pan] (ChannelModel& m)
+                { m.setPanFromRemote (pan); });
 }
 
 void StripRemote::setInputGainFromRemote (double db)
 {
-    writeThroughModel (ModelWrite::remote, [db] (ChannelModel& m)
-                       { m.setInputGainFromRemote (db); });
+    writeModel (ModelWrite::remote, [db] (ChannelModel& m)
+                { m.setInputGainFromRemote (db); });
 }
 
 void StripRemote::setSendLevelFromRemote (int send, double db)
 {
-    writeThroughModel (ModelWrite::remote, [send, db] (ChannelModel& m)
-                       { m.setSendLevelFromRemote (send, db); });
+    writeModel (ModelWrite::remote, [send, db] (ChannelModel& m)
+                { m.setSendLevelFromRemote (send, db); });
+}
+
+void StripRemote::followLinkedFader (double db)
+{
+    if (! std::isfinite (db))
+        return;
+    writeModel (ModelWrite::linked, [db] (ChannelModel& m)
+                { m.setLive (ChannelModel::Live::fader, 0, std::clamp (ChannelModel::toTenth (db), ChannelModel::faderMinDb, ChannelModel::faderMaxDb)); });
+}
+
+void StripRemote::followLinkedSwitch (const juce::String& word, bool on)
+{
+    using Live = ChannelModel::Live;
+    writeModel (ModelWrite::linked, [&word, on] (ChannelModel& m)
+                {
+                    if (word == "arm")
+                        m.setArm (on);
+                    else if (const auto control = word == "mute" ? std::optional (Live::mute) : word == "solo" ? std::optional (Live::solo)
+                                                                                           : word == "safe"   ? std::optional (Live::safe)
+                                                                                           : word == "inv"    ? std::optional (Live::inv)
+                                                                                                              : std::nullopt)
+                        m.setLive (*control, 0, on ? 1.0 : 0.0); });
 }
 
 void StripRemote::setInsertParamFromRemote (int slot, int param, double value)
@@ -148,8 +165,8 @@ void StripRemote::setInsertParamFromRemote (int slot, int param, double value)
 
 void StripRemote::setToggleFromRemote (const juce::String& word, bool on)
 {
-    writeThroughModel (ModelWrite::remote, [&word, on] (ChannelModel& m)
-                       { m.setToggleFromRemote (word, on); });
+    writeModel (ModelWrite::remote, [&word, on] (ChannelModel& m)
+                { m.setToggleFromRemote (word, on); });
 }
 
 void StripRemote::applyLearnTarget (const juce::String& path, int value, bool press)
@@ -157,8 +174,8 @@ void StripRemote::applyLearnTarget (const juce::String& path, int value, bool pr
     // The channel's own controls are the model's; "fxN/..." names a parameter of an effect.
     if (! path.startsWith ("fx"))
     {
-        writeThroughModel (ModelWrite::learned, [&path, value, press] (ChannelModel& m)
-                           { m.applyLearnTarget (path, value, press); });
+        writeModel (ModelWrite::learned, [&path, value, press] (ChannelModel& m)
+                    { m.applyLearnTarget (path, value, press); });
         return;
     }
     const double p = std::clamp (value, 0, 127) / 127.0;
@@ -175,8 +192,8 @@ void StripRemote::applyLearnTarget (const juce::String& path, int value, bool pr
         {
             // The slot's bypass, as the model flips it for "bypassN".
             if (press)
-                writeThroughModel (ModelWrite::learned, [k = *n] (ChannelModel& m)
-                                   { m.applyLearnTarget ("bypass" + juce::String (k), 127, true); });
+                writeModel (ModelWrite::learned, [k = *n] (ChannelModel& m)
+                            { m.applyLearnTarget ("bypass" + juce::String (k), 127, true); });
             return;
         }
         for (int i = 0; i < effect->numParams(); ++i)

@@ -7,14 +7,14 @@
 // taken only as plain digits 0..3 (a sign makes the word unknown).
 //
 // A change goes to the channel model (ChannelModel), whose setters hold the
-// value laws and the checks. Over a strip (its Host), the model first takes
-// the controls' values, the setter changes it, and the strip, listening,
-// brings the controls that changed to the model's values (the change in
-// flight tells it how the change came and what the model held before); the
-// model then takes the controls' values again, so it holds what the handlers
-// made of the change. Over a channel with no strip, the setter changes the
-// model alone. The insert effects' parameters are the effects' own and are
-// set on them directly. Message thread.
+// value laws and the checks, and is written there once. Over a strip (its
+// Host), the strip, listening, brings the controls that changed to the model's
+// values without their notifications, and moves what the change moves beside
+// them (the linked strips, the engine's bypass and key followers); the change
+// in flight tells it how the change came and what the model held before. Over
+// a channel with no strip, the setter changes the model alone. The insert
+// effects' parameters are the effects' own and are set on them directly.
+// Message thread.
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelModel.h"
@@ -28,13 +28,11 @@
 class StripRemote
 {
 public:
-    /** What only a strip's controls hold, and the controls' values handed to the model. */
+    /** What only a strip's controls hold. */
     class Host
     {
     public:
         virtual ~Host() = default;
-        /** The controls' values into the model, before and after a change is handed to it. */
-        virtual void remoteControlsToModel() = 0;
         /** The item insert slot k's chooser shows (0 none, 1 empty). */
         virtual int remoteInsertChoice (int slot) const = 0;
         /** The text of insert slot k's and send s's choosers. */
@@ -61,13 +59,20 @@ public:
     /** A learned control's value 0..127 (press: a note's or key's rising edge, a controller
         crossing 64) on the control a path word names ("fader", "pan", "send2", "fx1/Gain"...). */
     void applyLearnTarget (const juce::String& path, int value, bool press);
+    /** A linked strip's change moving this channel: the fader to db (on the fader's law: tenths,
+        -96..6), or the switch a word names ("mute", "solo", "safe", "arm", "inv") to on. Nothing
+        spreads on from here and nothing is announced. */
+    void followLinkedFader (double db);
+    void followLinkedSwitch (const juce::String& word, bool on);
 
-    /** How a change handed to the model came: the fader follows a remote change as a gesture
-        does (linked strips move with it), a learned one alone. */
+    /** How a change handed to the model came: a remote one spreads to the linked strips as a
+        gesture does, a learned one too but for the fader, which moves alone; one that follows a
+        linked strip moves this channel alone, unannounced. */
     enum class ModelWrite
     {
         remote,
-        learned
+        learned,
+        linked
     };
     /** The change in flight: how it came, and the model's settings and switches before it. */
     struct ModelWriteInFlight
@@ -87,11 +92,10 @@ private:
     Host* const host;
     std::optional<ModelWriteInFlight> modelWriteInFlight;
 
-    /** Hands a remote or learned change to the model: the model first takes the controls'
-        values, then write runs on it, the host (the model's listener) brings the controls
-        that write changed to the model's values, and the model takes the controls' values
-        again, keeping what a handler made of the change. */
+    /** Hands a change to the model: write runs on it, with the change in flight set, so that
+        the host (the model's listener) brings the controls that write changed to the model's
+        values. */
     template <typename Write>
-    void writeThroughModel (ModelWrite how, Write&& write);
+    void writeModel (ModelWrite how, Write&& write);
     int insertChoice (int slot) const;
 };

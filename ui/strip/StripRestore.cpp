@@ -182,8 +182,12 @@ void StripDocument::applySettings (const ChannelSettings& given)
 
     // The restored values are the sync's new reference, not edits to spread.
     strip.insertsSection.lastSeenInserts.fill (nullptr);
-    writeControlsToModel();
     strip.repaint();
+}
+
+void StripDocument::showFilterSet (int filter)
+{
+    strip.filterChanged (filter);
 }
 
 void StripDocument::applyInsertSlot (int k, const ChannelSettings& s)
@@ -277,11 +281,9 @@ void StripDocument::restoreState (const juce::var& doc)
     JUCE_ASSERT_MESSAGE_THREAD
     if (! doc.isObject() || doc.getDynamicObject() == nullptr)
         return;
-    // The model reads the document over what the strip holds; the strip then takes the model's
-    // state in the order below (the settings first, so the preset match sees them).
-    // Where the document is silent the strip keeps its own state as the restore leaves it. The
-    // settings are captured only for a partial settings object, which is read over them.
-    strip.channel().fillModel (strip.channel().model(), ChannelModel::isPartialSettings (doc.getProperty ("settings", {})) ? Channel::ModelFill::everything : Channel::ModelFill::allButSettings);
+    // The model reads the document over what it holds, as the controls hold values; the strip
+    // then takes the model's state in the order below (the settings first, so the preset match
+    // sees them). Where the document is silent the model keeps its own.
     // Only an instrument takes a MIDI input from a document.
     const auto midiKept = std::make_pair (strip.midiPort(), strip.midiChannel());
     // The controls take the read settings below, in their order: they do not follow the model
@@ -333,9 +335,6 @@ void StripDocument::restoreState (const juce::var& doc)
         strip.faderSection.armButton.setToggleState (sw.arm, juce::dontSendNotification);
     }
     strip.repaint();
-
-    // The model holds the settings it read and what the strip took of the rest (the preset it matched).
-    strip.channel().fillModel (strip.channel().model(), Channel::ModelFill::allButSettings);
 }
 
 juce::String StripDocument::matchPresetName() const

@@ -12,6 +12,7 @@
 #include "mixer/RouteNames.h"
 #include "ui/look/ChannelIcons.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -21,6 +22,20 @@
 namespace
 {
 using Live = ChannelModel::Live;
+
+/** Counts the notifications of a model that wrote its state (its settings or switches). */
+struct StateWrites : ChannelModel::Listener
+{
+    explicit StateWrites (ChannelModel& watched) : model (watched) { model.addListener (this); }
+    ~StateWrites() override { model.removeListener (this); }
+    void channelModelChanged (ChannelModel&, int aspects) override
+    {
+        if ((aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) != 0)
+            ++count;
+    }
+    ChannelModel& model;
+    int count = 0;
+};
 
 struct ModelView : StripFixture
 {
@@ -336,10 +351,11 @@ TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls
     EXPECT_TRUE (s.faderSection.safeButton.getToggleState());
 }
 
-TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
+TEST_F (ModelView, aRemoteOrLearnedChangeWritesTheModelOnceAndTheControlsFollowIt)
 {
     // Pins a change that sets the widget and leaves the model's settings and switches behind,
-    // and one that sets the model and leaves the widget behind.
+    // one that sets the model and leaves the widget behind, and one that goes round through the
+    // controls (their handlers writing the model again).
     auto& s = make();
     s.sends.refreshSendChoices (nullptr, false);
     s.document.restoreState (savedChannel());
@@ -417,16 +433,27 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           [&s]
           { return s.filterSection.hpfKnob.getValue(); },
           ChannelModel::learnedFilterHz (40) },
-        // The low-pass handler pulls the high-pass down with it: the model keeps what it made.
+        // The low-pass may not sit below the high-pass: the one write moves both.
         { "learned low-pass pulls the high-pass", learn ("lpf", 0, false), [] (const ChannelModel& model)
           { return model.settings().hpf; },
           [&s]
           { return s.filterSection.hpfKnob.getValue(); },
           20.0 },
+        { "learned high-pass pushes the low-pass", learn ("hpf", 127, false), [] (const ChannelModel& model)
+          { return model.settings().lpf; },
+          [&s]
+          { return s.filterSection.lpfKnob.getValue(); },
+          20000.0 },
+        { "learned high-pass back", learn ("hpf", 40, false), [] (const ChannelModel& model)
+          { return model.settings().hpf; },
+          [&s]
+          { return s.filterSection.hpfKnob.getValue(); },
+          ChannelModel::learnedFilterHz (40) },
+        // The engine's key follower hears at once.
         { "learned key amount", learn ("hpfsc", 127, false), [] (const ChannelModel& model)
           { return model.settings().hpfSc.amount; },
           [&s]
-          { return s.channel().filterSc (0).amount; },
+          { return 100.0 * s.channel().engine().hpfSc.amount.load(); },
           100.0 },
         { "learned mute", learn ("mute", 127, true), [on] (const ChannelModel& model)
           { return on (model.switches().mute); },
@@ -457,22 +484,26 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
           [&s, on]
           { return on (s.sends.sendKnobs[0].dimmed); },
           1.0 },
+        // The engine's bypass hears at once.
         { "learned effect bypass", learn ("fx1/__bypass", 127, true), [on] (const ChannelModel& model)
           { return on (model.settings().insertBypassed[1]); },
           [&s, on]
-          { return on (s.insertsSection.bypassButtons[1].getToggleState()); },
+          { return on (s.insertsSection.bypassButtons[1].getToggleState() && s.channel().engine().insertBypassed[1].load()); },
           1.0 },
         { "remote bypass off", [&s]
           { s.remote().setToggleFromRemote ("bypass1", false); },
           [on] (const ChannelModel& model)
           { return on (model.settings().insertBypassed[1]); },
           [&s, on]
-          { return on (s.insertsSection.bypassButtons[1].getToggleState()); },
+          { return on (s.insertsSection.bypassButtons[1].getToggleState() || s.channel().engine().insertBypassed[1].load()); },
           0.0 },
     };
     for (const auto& c : cases)
     {
+        StateWrites writes (s.channel().model());
         c.change();
+        EXPECT_EQ (writes.count, 1) << c.what;
+        EXPECT_FALSE (s.remote().writeInFlight()) << c.what;
         EXPECT_NEAR (c.inModel (m), c.expected, 1e-4) << c.what << " (model)";
         EXPECT_NEAR (c.onStrip(), c.expected, 1e-4) << c.what << " (strip)";
     }
@@ -486,7 +517,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
     EXPECT_DOUBLE_EQ (m.settings().fader, 6.0);
 }
 
-TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsAndALearnedFaderOrARestoreDoesNot)
+TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsModelsAndALearnedFaderOrARestoreDoesNot)
 {
     juce::Component parent;
     std::array<ChannelStrip*, 3> row {};
@@ -494,14 +525,43 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsAndALearnedFaderOrAResto
     row[0]->setSelected (true);
     row[1]->setSelected (true);
 
-    row[0]->remote().setFaderFromRemote (-6.0);
-    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -6.0);
+    // Each model the change reaches is written once: the strip's own, the linked strip's, not the third's.
+    const auto writes = [&row] (const std::function<void()>& change)
+    {
+        StateWrites first (row[0]->channel().model()), linked (row[1]->channel().model()), apart (row[2]->channel().model());
+        change();
+        return std::array<int, 3> { first.count, linked.count, apart.count };
+    };
+    using Writes = std::array<int, 3>;
+    row[1]->faderSection.fader.setValue (-2.0, juce::dontSendNotification);
+    EXPECT_EQ (writes ([&row]
+                       { row[0]->remote().setFaderFromRemote (-6.0); }),
+               (Writes { 1, 1, 0 }));
+    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -8.0);
+    EXPECT_DOUBLE_EQ (row[1]->channel().model().settings().fader, -8.0);
     EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), 0.0);
-    row[0]->remote().applyLearnTarget ("fader", 127, false);
+    EXPECT_EQ (writes ([&row]
+                       { row[0]->remote().applyLearnTarget ("fader", 127, false); }),
+               (Writes { 1, 0, 0 }));
     EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), 6.0);
-    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -6.0);
-    row[0]->remote().setToggleFromRemote ("mute", true);
+    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -8.0);
+    EXPECT_EQ (writes ([&row]
+                       { row[0]->remote().setToggleFromRemote ("mute", true); }),
+               (Writes { 1, 1, 0 }));
     EXPECT_TRUE (row[1]->faderSection.muteButton.getToggleState());
+    EXPECT_TRUE (row[1]->channel().model().switches().mute);
+    EXPECT_FALSE (row[2]->channel().model().switches().mute);
+    EXPECT_EQ (writes ([&row]
+                       { row[0]->remote().applyLearnTarget ("inv", 127, true); }),
+               (Writes { 1, 1, 0 }));
+    EXPECT_TRUE (row[1]->inputSection.invButton.getToggleState());
+    EXPECT_TRUE (row[1]->channel().model().settings().phase);
+    EXPECT_EQ (writes ([&row]
+                       { row[0]->remote().applyLearnTarget ("sendmute0", 127, true); }),
+               (Writes { 1, 1, 0 }));
+    EXPECT_TRUE (row[1]->sends.sendKnobs[0].dimmed);
+    for (auto* s : row)
+        EXPECT_EQ (s->channel().model().settings(), s->channel().withControlValues (s->channel().model().settings()));
 
     // A restore sets the strip's own controls without their handlers: nothing spreads.
     auto doc = row[0]->channel().writeIdentity();
@@ -509,7 +569,7 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsAndALearnedFaderOrAResto
     doc.getDynamicObject()->setProperty ("mute", false);
     row[0]->document.restoreState (doc);
     EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), -30.0);
-    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -6.0);
+    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -8.0);
     EXPECT_TRUE (row[1]->faderSection.muteButton.getToggleState());
 }
 
@@ -1164,4 +1224,104 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
     EXPECT_EQ (restored.iconId(), 12);
     EXPECT_EQ (restored.channel().identity().group, 0);
     EXPECT_FALSE (restored.channel().identity().hidden);
+}
+
+TEST_F (ModelView, aChangeOfTheModelFromOutsideTheStripShowsOnItsControlsAndStays)
+{
+    // As the mixer restores a channel into its model: the strip follows, writing nothing back,
+    // and a later remote change does not take the controls' old values into the model.
+    auto& s = make();
+    auto& model = s.channel().model();
+    auto settings = model.settings();
+    settings.fader = -20.0;
+    settings.panValue = 30.0;
+    settings.inputGain = -6.0;
+    settings.hpf = 200.0;
+    settings.lpf = 5000.0;
+    settings.phase = true;
+    {
+        StateWrites writes (model);
+        model.setSettings (settings);
+        model.setSwitches ({ true, false, true, true });
+        EXPECT_EQ (writes.count, 2);
+    }
+    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), -20.0);
+    EXPECT_FLOAT_EQ (s.faderSection.panKnob.pan, 30.0f);
+    EXPECT_FLOAT_EQ (s.inputSection.gainKnob.getLevel(), -6.0f);
+    EXPECT_DOUBLE_EQ (s.filterSection.hpfKnob.getValue(), 200.0);
+    EXPECT_DOUBLE_EQ (s.filterSection.lpfKnob.getValue(), 5000.0);
+    EXPECT_TRUE (s.inputSection.invButton.getToggleState());
+    EXPECT_TRUE (s.faderSection.muteButton.getToggleState());
+    EXPECT_FALSE (s.faderSection.soloButton.getToggleState());
+    EXPECT_TRUE (s.faderSection.safeButton.getToggleState());
+    EXPECT_TRUE (s.faderSection.armButton.getToggleState());
+
+    StateWrites writes (model);
+    s.remote().setPanFromRemote (-40.0);
+    EXPECT_EQ (writes.count, 1);
+    EXPECT_DOUBLE_EQ (model.settings().fader, -20.0);
+    EXPECT_DOUBLE_EQ (model.settings().panValue, -40.0);
+    EXPECT_TRUE (model.switches().mute);
+    settings.panValue = -40.0;
+    EXPECT_EQ (model.settings(), settings);
+}
+
+TEST_F (ModelView, aRestoreWritesEachValueOnceThroughTheModelsDocumentRestore)
+{
+    auto& s = make();
+    s.sends.refreshSendChoices (nullptr, false);
+    s.document.restoreState (savedChannel());
+    auto& model = s.channel().model();
+    /** The settings and switches the model held after each of its notifications. */
+    struct Seen : ChannelModel::Listener
+    {
+        std::vector<ChannelSettings> settings;
+        std::vector<ChannelModel::Switches> switches;
+        void channelModelChanged (ChannelModel& m, int) override
+        {
+            settings.push_back (m.settings());
+            switches.push_back (m.switches());
+        }
+    } seen;
+    model.addListener (&seen);
+    s.document.restoreState (juce::JSON::parse (R"({"type": 0, "index": 1, "name": "Keys", "mute": true, "solo": false, "safe": false, "arm": false,
+        "settings": {"fader": -7.26, "hpf": 900.0, "lpf": 300.0, "panValue": 12.4, "panWidth": 40.6, "inputGain": -2.33, "phase": true,
+                     "sendId": [3, 1, 1, 1], "sendLevel": [-6.04, -96.0, -96.0, -96.0], "sendMuted": [true, false, false, false]}})"));
+    model.removeListener (&seen);
+
+    // The document's restore wrote the values as the controls hold them, at once: no later
+    // notification (the choosers' lists renewed, the preset matched) wrote one of them again.
+    ASSERT_FALSE (seen.settings.empty());
+    const auto& first = seen.settings.front();
+    for (size_t i = 0; i < seen.settings.size(); ++i)
+    {
+        const auto& later = seen.settings[i];
+        EXPECT_EQ (later.fader, first.fader) << i;
+        EXPECT_EQ (later.panValue, first.panValue) << i;
+        EXPECT_EQ (later.panWidth, first.panWidth) << i;
+        EXPECT_EQ (later.inputGain, first.inputGain) << i;
+        EXPECT_EQ (later.hpf, first.hpf) << i;
+        EXPECT_EQ (later.lpf, first.lpf) << i;
+        EXPECT_EQ (later.phase, first.phase) << i;
+        EXPECT_EQ (later.sendLevel, first.sendLevel) << i;
+        EXPECT_EQ (later.sendMuted, first.sendMuted) << i;
+        EXPECT_EQ (seen.switches[i], seen.switches.front()) << i;
+    }
+    EXPECT_DOUBLE_EQ (model.settings().fader, -7.3);
+    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), -7.3);
+    EXPECT_DOUBLE_EQ (model.settings().panValue, 12.0);
+    EXPECT_FLOAT_EQ (s.faderSection.panKnob.pan, 12.0f);
+    EXPECT_DOUBLE_EQ (model.settings().panWidth, 41.0);
+    EXPECT_FLOAT_EQ (s.faderSection.panKnob.width, 41.0f);
+    EXPECT_FLOAT_EQ ((float) model.settings().inputGain, -2.33f);
+    EXPECT_FLOAT_EQ (s.inputSection.gainKnob.getLevel(), -2.33f);
+    // The low-pass is held at the high-pass.
+    EXPECT_DOUBLE_EQ (model.settings().lpf, 900.0);
+    EXPECT_DOUBLE_EQ (s.filterSection.lpfKnob.getValue(), 900.0);
+    EXPECT_TRUE (s.inputSection.invButton.getToggleState());
+    EXPECT_TRUE (s.faderSection.muteButton.getToggleState());
+    EXPECT_TRUE (s.sends.sendKnobs[0].dimmed);
+    EXPECT_FLOAT_EQ (s.sends.sendKnobs[0].getLevel(), -6.04f);
+    EXPECT_EQ (model.identity().name, "Keys");
+    EXPECT_EQ (model.settings(), s.channel().withControlValues (model.settings()));
 }

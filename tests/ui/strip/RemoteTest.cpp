@@ -9,6 +9,7 @@
 #include "mixer/Channel.h"
 #include "ui/strip/StripRemote.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -190,10 +191,11 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     s.sends.refreshSendChoices (nullptr, false);
     for (auto& box : s.sends.sendBoxes)
         box.setSelectedId (3, juce::dontSendNotification);
-    int muteClicks = 0;
-    for (auto& b : s.sends.sendMuteButtons)
-        b.onClick = [&muteClicks]
-        { ++muteClicks; };
+    const auto mutedSends = [&s]
+    {
+        const auto& muted = s.channel().model().settings().sendMuted;
+        return (int) std::count (muted.begin(), muted.end(), true);
+    };
     const auto levelsBefore = s.sends.sendKnobs[0].getLevel();
 
     for (const auto* path : { "bypass-1", "bypass+1", "bypass4", "bypass12", "sendmute-1", "send-1", "send9", "fx-1/Mix", "fx4/Mix", "fx0Mix", "fx0/Nothing", "faders", "" })
@@ -201,7 +203,7 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
         s.remote().applyLearnTarget (path, 127, true);
         s.remote().setToggleFromRemote (path, true);
     }
-    EXPECT_EQ (muteClicks, 0);
+    EXPECT_EQ (mutedSends(), 0);
     EXPECT_EQ (s.sends.sendKnobs[0].getLevel(), levelsBefore);
     for (auto& b : s.insertsSection.bypassButtons)
         EXPECT_FALSE (b.getToggleState());
@@ -212,19 +214,19 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     s.remote().setToggleFromRemote ("bypass", true);
     EXPECT_TRUE (s.insertsSection.bypassButtons[0].getToggleState());
     s.remote().applyLearnTarget ("sendmute3", 0, true);
-    EXPECT_EQ (muteClicks, 1);
+    EXPECT_EQ (mutedSends(), 1);
+    EXPECT_TRUE (s.sends.sendKnobs[3].dimmed);
     s.remote().applyLearnTarget ("fx3/Mix", 0, false);
     EXPECT_FLOAT_EQ (s.channel().effects()[3]->getParam (mix), 0.0f);
 
     // A toggle already in the asked state is left alone.
     s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
-    int clicks = 0;
-    s.faderSection.muteButton.onClick = [&clicks]
-    { ++clicks; };
+    const auto changes = s.channel().model().changeCount();
     s.remote().setToggleFromRemote ("mute", true);
-    EXPECT_EQ (clicks, 0);
+    EXPECT_EQ (s.channel().model().changeCount(), changes);
     s.remote().setToggleFromRemote ("mute", false);
-    EXPECT_EQ (clicks, 1);
+    EXPECT_EQ (s.channel().model().changeCount(), changes + 1);
+    EXPECT_FALSE (s.channel().model().switches().mute);
     EXPECT_FALSE (s.faderSection.muteButton.getToggleState());
 }
 
