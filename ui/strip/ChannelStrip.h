@@ -218,7 +218,6 @@ public:
     FilterSection filterSection { hosts, channel().model(), bands.hpfTextArea, bands.lpfTextArea };
     /** The insert band: its slot choosers and bypass switches, the slots' effects and editors. */
     InsertsSection insertsSection { channel(), hosts };
-    std::array<HoverRelay, 8> hoverRelays;
 
     /** The send rows: their controls, the model's sends and the row actions. */
     SendsSection sends { channel(), hosts };
@@ -313,7 +312,6 @@ public:
     /** A vertical wheel gesture over the insert or send rows scrolls them; a sideways gesture,
         and anything elsewhere, goes on to the mixer. */
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    bool wheelForwarding = false;
 
     /** The strip's handler for the screen reader (StripIdentity::createAccessibilityHandler). */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return identity.createAccessibilityHandler(); }
@@ -377,12 +375,17 @@ public:
 private:
     void buildChildren();
     void wireCallbacks();
+    void wirePresetRow();
+    void wireInsertSlots();
     void registerWithEngine();
     /** A restore runs the filters' handlers itself, quietly. */
     friend class StripDocument;
-    void filterChanged (int filter);
+    void filterChanged (int filter) { filterSection.filterChanged (filter); }
 
     juce::Component::SafePointer<ChannelStrip> weakSelf { this };
+    /** The bypass buttons' hover relays: the pointer over a bypass shows it as over its slot. */
+    std::array<HoverRelay, 4> hoverRelays;
+    bool wheelForwarding = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStrip)
 };

@@ -12,6 +12,7 @@
 // stead. Message thread.
 
 #include "ui/strip/StripRemote.h"
+#include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
 #include "ui/strip/sections/InsertsSection.h"
@@ -30,6 +31,7 @@ class SectionHosts final : public InputSection::Host,
                            public OutputSection::Host,
                            public InsertsSection::Host,
                            public SendsSection::Host,
+                           public FaderSection::Host,
                            public StripRemote::Host
 {
 public:
@@ -63,6 +65,38 @@ public:
     void updateInsertRows() override;
     void updateSendRows() override;
     void refreshSourceLists() override;
+
+    /** The gestures of the band views and sections: the strip's routing menus and choices, its
+        linked strips' sections, its restore, its sidechain panels, fader menu, slot selection,
+        toggle swipe and the switches' spread. */
+    void inputChosen (bool option) override;
+    void showInputMenu() override;
+    bool showInputRenameMenu() override;
+    void showAppCaptureMenu() override;
+    void midiInputChosen (bool port, bool option) override;
+    void refreshMidiPortHelp() override;
+    std::vector<InputSection*> linkedInputs() const override;
+    void repaintStrip() override;
+    void showOutputMenu() override;
+    bool showOutputRenameMenu() override;
+    std::vector<FilterSection*> linkedFilters() const override;
+    bool applyingSettings() const override;
+    bool filterFollowsKey (int filter) const override;
+    void showFilterScPanel (int filter) override;
+    std::vector<FaderSection*> linkedFaders() const override;
+    bool faderAlone() const override;
+    void setLinkedFadersAlone (double db) override;
+    void showFaderMenu() override;
+    void copyToggleToLinked (FaderSection::RoundToggle FaderSection::*toggle) override;
+    bool exclusiveToggle (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title) override;
+    void applyToggleToStripsUnder (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, bool target) override;
+    void toggleSlotSelected (bool isSend, int row) override;
+    void showSendMenu (int slot) override;
+    bool showSendSlotMenu (int slot) override;
+    void beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e) override;
+    void continueToggleSwipe (juce::Point<int> screenPos) override;
+    void resetToggleSwipe() override;
+    void setAllSlotSwitches (bool isSend, bool state) override;
 
     void remoteControlsToModel() override;
     int remoteInsertChoice (int slot) const override;
