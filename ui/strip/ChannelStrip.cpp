@@ -278,9 +278,7 @@ void ChannelStrip::buildChildren()
     identity.registerLearnable (filterSection.hpfKnob, "hpf");
     identity.registerLearnable (filterSection.lpfKnob, "lpf");
 
-    // The filter knobs' hover listeners and the gain knob's learn name.
-    filterSection.hpfKnob.addMouseListener (&filterSection.filterHoverListeners[0], true);
-    filterSection.lpfKnob.addMouseListener (&filterSection.filterHoverListeners[1], true);
+    // The gain knob's learn name.
     identity.registerLearnable (inputSection.gainKnob, "gain");
 
     // The latency readout.

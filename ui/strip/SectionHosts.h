@@ -1,15 +1,18 @@
 #pragma once
 
-// ui/strip: what a channel strip answers its band views, its insert and send
-// sections and its remote entry points (SectionHosts): the input band's
+// ui/strip: what a channel strip answers its band views, its insert, send and
+// fader sections and its remote entry points (SectionHosts): the input band's
 // caption as drawn, its title room and badge place, the filter and output
 // bands' captions; for the insert and send sections the strip as their
 // controls' parent, its linked strips and strips beside, its loop test, slot
 // selection, menu commands, the routing of the selection and the rows and
-// lists to renew; and for the remote the controls' values it hands to the
-// model, the insert and send choosers' items and texts and the meter's levels.
-// One object over the strip, which owns it and hands it to those parts in its
-// stead. Message thread.
+// lists to renew; for the gestures each section wires itself, the strip's
+// routing menus and choices, its linked strips' sections, its sidechain
+// panels, fader menu, toggle swipe and the switches' spread; and for the
+// remote the controls' values it hands to the model, the insert and send
+// choosers' items and texts and the meter's levels. One object over the
+// strip, which owns it and hands it to those parts in its stead. Message
+// thread.
 
 #include "ui/strip/StripRemote.h"
 #include "ui/strip/sections/FaderSection.h"

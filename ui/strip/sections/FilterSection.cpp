@@ -76,6 +76,8 @@ std::unique_ptr<juce::AccessibilityHandler> FilterSection::createAccessibilityHa
 
 void FilterSection::wireControls()
 {
+    hpfKnob.addMouseListener (&filterHoverListeners[0], true);
+    lpfKnob.addMouseListener (&filterHoverListeners[1], true);
     hpfKnob.onValueChange = [this]
     { filterChanged (0); };
     lpfKnob.onValueChange = [this]
