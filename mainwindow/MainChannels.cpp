@@ -10,42 +10,44 @@ void MainComponent::setupStripCallbacks (ChannelStrip* strip)
 {
     // The main window outlives every strip, so the callbacks hold it plainly; those that
     // capture their strip are run only by that strip.
-    strip->hooks.onStripDragStart = [this] (ChannelStrip* s)
+    StripHooks hooks;
+    hooks.onStripDragStart = [this] (ChannelStrip* s)
     { stripsControl.beginStripDrag (s); };
-    strip->hooks.onStripDragMove = [this] (ChannelStrip* s, juce::Point<int> p)
+    hooks.onStripDragMove = [this] (ChannelStrip* s, juce::Point<int> p)
     { stripsControl.updateStripDrag (s, p); };
-    strip->hooks.onStripDrop = [this] (ChannelStrip* s, juce::Point<int> p)
+    hooks.onStripDrop = [this] (ChannelStrip* s, juce::Point<int> p)
     { stripsControl.dropStrips (s, p); };
-    strip->hooks.onCreateAux = [this] (int bus)
+    hooks.onCreateAux = [this] (int bus)
     { mixer.createAuxForSumBus (bus); };
-    strip->hooks.onCreateGroup = [this] (int g)
+    hooks.onCreateGroup = [this] (int g)
     { mixer.createGroupForBus (g); };
-    strip->hooks.onShowInstrumentOutputs = [this] (ChannelStrip* s)
+    hooks.onShowInstrumentOutputs = [this] (ChannelStrip* s)
     { mixer.showVstiOutsMenu (s); };
-    strip->hooks.onAddChannel = [this]
+    hooks.onAddChannel = [this]
     { mixer.showNewTrackWizard(); };
-    strip->hooks.onDeleteChannel = [this]
+    hooks.onDeleteChannel = [this]
     { mixer.deleteSelectedChannel(); };
-    strip->hooks.onDuplicateChannel = [this]
+    hooks.onDuplicateChannel = [this]
     { mixer.duplicateSelected(); };
-    strip->hooks.onSumSelected = [this]
+    hooks.onSumSelected = [this]
     { mixer.makeStack(); };
-    strip->hooks.onDissolveStack = [this, strip]
+    hooks.onDissolveStack = [this, strip]
     { mixer.removeStack (strip); };
-    strip->hooks.onPutSelectedInFolder = [this]
+    hooks.onPutSelectedInFolder = [this]
     { mixer.putSelectedInFolderOrVca (true); };
-    strip->hooks.onRemoveFromVca = [this, strip]
+    hooks.onRemoveFromVca = [this, strip]
     { mixer.removeVca (strip); };
-    strip->hooks.onPutSelectedUnderVca = [this]
+    hooks.onPutSelectedUnderVca = [this]
     { mixer.putSelectedInFolderOrVca (false); };
-    strip->hooks.onRemoveFromFolderOrVca = [this, strip]
+    hooks.onRemoveFromFolderOrVca = [this, strip]
     { mixer.removeFromFolder (strip); };
-    strip->hooks.onToggleVcaCollapsed = [this, strip]
+    hooks.onToggleVcaCollapsed = [this, strip]
     { mixer.toggleVcaFold (strip); };
-    strip->hooks.onToggleStackCollapsed = [this, strip]
+    hooks.onToggleStackCollapsed = [this, strip]
     { mixer.toggleStackFold (strip); };
-    strip->hooks.onToggleInstrumentOutputs = [this, strip]
+    hooks.onToggleInstrumentOutputs = [this, strip]
     { mixer.toggleInstrumentFold (strip); };
+    strip->setHooks (std::move (hooks));
 }
 
 //==================================================================================================

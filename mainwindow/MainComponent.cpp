@@ -345,9 +345,7 @@ void MainComponent::applyDeveloperInput()
     for (auto* strip : mixer.strips)
         if (strip->channel().identity().type == ChannelStrip::Audio)
         {
-            if (strip->inputSection.inputBox.indexOfItemId (id) < 0)
-                strip->inputSection.inputBox.addItem (juce::String (id), id);
-            strip->inputSection.inputBox.setSelectedId (id, juce::dontSendNotification);
+            strip->chooseInputQuietly (id);
             strip->channel().engine().inputId.store (id);
             engine.requestOrderUpdate();
             return;

@@ -168,7 +168,7 @@ public:
                                 [this]
                                 {
                                     for (auto* strip : mixer.strips)
-                                        strip->routingLists.refreshRoutingChoices (-1, -1, ChannelStrip::bulkApplyDepth > 0);
+                                        strip->refreshRoutingChoices (-1, -1, ChannelStrip::bulkApplyDepth > 0);
                                 },
                                 rightBar, [this]
                                 { docks.unfoldRightBar(); },

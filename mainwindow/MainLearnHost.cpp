@@ -33,7 +33,7 @@ juce::String MainLearnHost::nameResolver (const juce::String& path)
     const auto prefix = slash >= 0 ? path.substring (0, slash) : juce::String();
     const auto rest = slash >= 0 ? path.substring (slash + 1) : path;
     for (auto* strip : main.mixer.strips)
-        if (strip->identity.channelKey() == prefix)
+        if (strip->channelKey() == prefix)
             return strip->channel().identity().name + " - " + rest;
     return path;
 }
@@ -106,7 +106,7 @@ juce::String MainLearnHost::pathResolver (void* effect, const juce::String& para
         for (int k = 0; k < 4; ++k)
             if (effect != nullptr && strip->channel().effects()[(size_t) k].get() == effect)
             {
-                if (const auto path = strip->identity.learnPath ("fx" + juce::String (k) + "/" + paramId); path.isNotEmpty())
+                if (const auto path = strip->learnPath ("fx" + juce::String (k) + "/" + paramId); path.isNotEmpty())
                     return path;
                 break;
             }
@@ -222,7 +222,7 @@ void MainLearnHost::applyLearnedValue (const juce::String& target, int value, bo
     }
 
     for (auto* strip : main.mixer.strips)
-        if (strip->identity.channelKey() == head)
+        if (strip->channelKey() == head)
         {
             strip->remote().applyLearnTarget (rest, value, pressed);
             return;

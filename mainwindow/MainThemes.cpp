@@ -23,26 +23,8 @@ void MainComponent::recolourForTheme()
     setOpaque (juce::Colour (bodyBg).isOpaque());
     for (auto* strip : mixer.strips)
     {
-        strip->faderSection.meterOverlay.repaint();
-        const std::pair<FaderSection::RoundToggle*, juce::uint32> toggles[] = {
-            { &strip->faderSection.muteButton, muteRed }, { &strip->faderSection.soloButton, soloYellow }, { &strip->faderSection.safeButton, safeBlue }, { &strip->faderSection.armButton, armColour }
-        };
-        for (auto [toggle, colour] : toggles)
-        {
-            toggle->onColour = colour;
-            toggle->repaint();
-        }
+        strip->recolourControls (armColour, darkButtonOn);
         StripPaint::styleLatencyReadout (strip->latencyLabel, strip->selected);
-        strip->inputSection.invButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));
-        strip->inputSection.invButton.setColour (juce::TextButton::textColourOnId, juce::Colour (monoOrange));
-        strip->inputSection.invButton.setColour (juce::TextButton::textColourOffId, juce::Colour (accentBlue));
-        strip->inputSection.monoButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));
-        strip->inputSection.monoButton.setColour (juce::TextButton::textColourOnId, juce::Colour (muteRed));
-        for (auto& b : strip->insertsSection.bypassButtons)
-        {
-            b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));
-            b.setColour (juce::TextButton::textColourOnId, juce::Colour (soloYellow));
-        }
         strip->sendLookAndFeelChange();
         strip->repaint();
     }

@@ -14,7 +14,7 @@ void PresetModeWatcher::mouseDown (const juce::MouseEvent& e)
     if (auto* hit = dynamic_cast<ChannelStrip*> (e.eventComponent); hit == strip)
     {
         const auto at = e.getPosition();
-        const auto& row = strip->bands.presetArea;
+        const auto row = strip->presetBarArea();
         if (at.x >= row.getX() && at.x < row.getRight() && at.y >= row.getY() && at.y < row.getY() + presetRowTopPx)
             return;
     }

@@ -35,10 +35,10 @@ void routingChanged (ChannelStrip& s)
 void setOutput (ChannelStrip& s, int id)
 {
     const int out = id < 2 ? 1 : id;
-    s.routingLists.refreshRoutingChoices (-1, out, ChannelStrip::bulkApplyDepth > 0);
-    if (s.outputSection.outputBox.getSelectedId() != out)
-        s.routing.setOutputId (out); // a bus the lists do not show yet
-    s.channel().engine().outputId.store (s.routing.outputIds()[0]);
+    s.refreshRoutingChoices (-1, out, ChannelStrip::bulkApplyDepth > 0);
+    if (s.shownOutputChoice() != out)
+        s.setOutputId (out); // a bus the lists do not show yet
+    s.channel().engine().outputId.store (s.outputIds()[0]);
     routingChanged (s);
 }
 } // namespace
@@ -46,13 +46,13 @@ void setOutput (ChannelStrip& s, int id)
 //==================================================================================================
 int inputIdOf (const ChannelStrip& s)
 {
-    const int id = s.inputSection.inputBox.getSelectedId();
+    const int id = s.shownInputChoice();
     return id > 0 ? id : s.channel().engine().inputId.load();
 }
 
 int outputIdOf (const ChannelStrip& s)
 {
-    return s.routing.outputIds()[0];
+    return s.outputIds()[0];
 }
 
 int sumBusOfInput (int id)

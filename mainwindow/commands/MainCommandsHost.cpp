@@ -28,7 +28,7 @@ int MainCommandsHost::sceneCount() { return (int) window.sceneDocument->scenes.s
 
 bool MainCommandsHost::retroRecordOn() { return window.engine.retro.enabled.load(); }
 
-void MainCommandsHost::selectAdjacentPreset (ChannelStrip& strip, int delta) { strip.presets.selectAdjacentPreset (delta); }
+void MainCommandsHost::selectAdjacentPreset (ChannelStrip& strip, int delta) { strip.selectAdjacentPreset (delta); }
 
 void MainCommandsHost::newFile() { window.sceneDocument->newFile(); }
 

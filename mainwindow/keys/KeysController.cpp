@@ -201,7 +201,7 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
 
     if (rest == "fader")
     {
-        const double now = std::clamp (strip->faderSection.fader.getValue(), -96.0, 6.0);
+        const double now = std::clamp (strip->faderDb(), -96.0, 6.0);
         double next = 0.0;
         if (dir != 0)
         {
@@ -209,22 +209,11 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
             next = std::clamp (std::round (faderPositionToDb (position) * 10.0) / 10.0, -96.0, 6.0);
         }
         // The key moves this fader alone, not the faders that move with it.
-        strip->linkGuard = true;
-        strip->faderSection.fader.setValue (next, juce::sendNotificationSync);
-        strip->linkGuard = false;
+        strip->setFaderDbAlone (next);
     }
     else if (rest == "pan")
     {
-        auto& knob = strip->faderSection.panKnob;
-        const float old = knob.pan;
-        const float next = (float) bipolarKeyStep (old, dir);
-        if (next != old)
-        {
-            knob.setPan (next);
-            knob.repaint();
-            if (knob.onPanDelta != nullptr)
-                knob.onPanDelta (next - old);
-        }
+        strip->panByKey ((float) bipolarKeyStep (strip->panPosition(), dir));
     }
     else if (rest == "hpfsc" || rest == "lpfsc")
     {
@@ -233,27 +222,26 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
         const int filter = rest == "hpfsc" ? 0 : 1;
         auto sc = strip->channel().filterSc (filter);
         sc.amount = bipolarKeyStep (std::isfinite (sc.amount) ? sc.amount : 0.0, dir);
-        strip->follow.setFilterScSettings (filter, sc);
+        strip->setFilterScSettings (filter, sc);
     }
     else if (rest == "hpf" || rest == "lpf")
     {
         // Alt leaves a filter where it is.
-        auto& knob = rest == "hpf" ? strip->filterSection.hpfKnob : strip->filterSection.lpfKnob;
-        StripFollow::nudgeFilterKnob (dir, knob, knob.getValue());
+        strip->nudgeFilter (rest == "hpf" ? 0 : 1, dir);
     }
     else if (rest == "gain" || (rest.startsWith ("send") && ! rest.startsWith ("sendmute")))
     {
-        SendLevelKnob* knob = &strip->inputSection.gainKnob;
+        int knob = -1; // the input gain
         if (rest != "gain")
         {
             const auto digits = rest.substring (4);
             const int n = digits.containsOnly ("0123456789") && digits.isNotEmpty() && digits.length() < 3 ? digits.getIntValue() : -1;
-            if (n < 0 || n >= (int) strip->sends.sendKnobs.size())
+            if (n < 0 || n >= strip->numLevelKnobs())
                 return;
-            knob = &strip->sends.sendKnobs[(size_t) n];
+            knob = n;
         }
-        const double level = knob->getLevel();
-        knob->setLevel (dir == 0 ? 0.0f : (float) stepValue (level, dir, knob->getMinimum(), knob->getMaximum(), 1.0));
+        strip->stepLevelKnob (knob, [dir] (double level, double minimum, double maximum)
+                              { return dir == 0 ? 0.0f : (float) stepValue (level, dir, minimum, maximum, 1.0); });
     }
     else if (rest.startsWith ("fx") && rest.containsChar ('/'))
     {

@@ -136,7 +136,7 @@ void MainMixerHost::releasePooledState (const juce::String& reference) { HostedP
 void MainMixerHost::restoreState (StripKey key, const juce::var& entry)
 {
     if (auto* strip = findStrip (main, key))
-        strip->document.restoreState (entry);
+        strip->restoreState (entry);
 }
 
 void MainMixerHost::refreshStripRows (StripKey first)
@@ -218,9 +218,9 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
     add ((std::uint64_t) main.mixer.strips.size());
     for (auto* strip : main.mixer.strips)
     {
-        add (strip->document.stripSerial);
+        add (strip->stripSerial());
         add (strip->channel().engine().removing.load() ? 1u : 0u);
-        add (strip->document.documentStamp());
+        add (strip->documentStamp());
     }
     for (const auto& g : ChannelGroups::groupList)
     {

@@ -73,7 +73,7 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         auto* strip = safeStrip.getComponent();
         if (strip == nullptr)
             continue;
-        strip->document.restoreState (ChannelImport::importedEntry (item->state));
+        strip->restoreState (ChannelImport::importedEntry (item->state));
 
         auto settings = strip->channel().captureSettings();
         ChannelImport::Routing saved { settings.inputId, settings.outputId, {} };
@@ -84,7 +84,7 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         settings.outputId = routing.output;
         for (size_t k = 0; k < routing.sends.size(); ++k)
             settings.sendId[k] = routing.sends[k];
-        strip->document.applySettings (settings);
+        strip->applySettings (settings);
 
         // Key sources in every slot, the hidden ones included.
         for (auto& effect : strip->channel().effects())

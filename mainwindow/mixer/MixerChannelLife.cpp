@@ -118,12 +118,12 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
         const int outputs = deviceOutputCount > 0 ? deviceOutputCount : 8;
         const int output = others.empty() ? 10 : StripLayout::freeMasterOutput (others, outputs);
         if (! others.empty())
-            strip->identity.setChannelName (tr ("Master ") + juce::String (strip->channel().identity().index));
+            strip->setChannelName (tr ("Master ") + juce::String (strip->channel().identity().index));
         const bool batch = ChannelStrip::bulkApplyDepth > 0;
-        strip->routingLists.refreshRoutingChoices (-1, output, batch);
-        if (strip->outputSection.outputBox.getSelectedId() != output)
-            strip->routing.setOutputId (output);
-        strip->channel().engine().outputId.store (strip->routing.outputIds()[0]);
+        strip->refreshRoutingChoices (-1, output, batch);
+        if (strip->shownOutputChoice() != output)
+            strip->setOutputId (output);
+        strip->channel().engine().outputId.store (strip->outputIds()[0]);
         strip->repaint();
         if (batch)
             StripListQueue::queueListRebuild (strip, false);

@@ -131,7 +131,7 @@ void MixerController::addDefaultChannels (int defaultMasterOut)
         // The Master takes its output now, as an added one does: left to the next rebuild of its
         // lists, the choice would arrive as a change after File > New had reset the history.
         if (type == ChannelStrip::Master)
-            strip->routing.setOutputId (defaultMasterOut);
+            strip->setOutputId (defaultMasterOut);
     }
     host.layoutStrips (false);
 }
@@ -183,7 +183,7 @@ std::vector<ChannelStrip*> MixerController::collectLinkedStrips (const ChannelSt
 {
     std::vector<ChannelStrip*> plain;
     if (strip != nullptr)
-        for (auto* m : strip->place.collectVcaMasters())
+        for (auto* m : strip->collectVcaMasters())
             if (! m->channel().links().vcaFolder)
                 plain.push_back (m);
     return plain;
@@ -291,7 +291,7 @@ void MixerController::createAuxForSumBus (int bus)
     auto* strip = new ChannelStrip (newChannel (ChannelStrip::Aux, highest + 1));
     insertStrip (strip, lastMaster >= 0 ? lastMaster : strips.size());
     const auto userName = IoNames::names()["b:" + juce::String (bus)];
-    strip->identity.setChannelName (userName.isNotEmpty() ? userName : tr ("Aux ") + juce::String (bus));
+    strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Aux ") + juce::String (bus));
     listInputSources (*strip, input, -1);
     strip->repaint();
     host.layoutStrips (true);
@@ -312,7 +312,7 @@ void MixerController::createGroupForBus (int g)
     auto* strip = new ChannelStrip (newChannel (ChannelStrip::Group, g));
     insertStrip (strip, firstMaster >= 0 ? firstMaster : strips.size());
     const auto userName = IoNames::names()["g:" + juce::String (g)];
-    strip->identity.setChannelName (userName.isNotEmpty() ? userName : tr ("Group ") + juce::String (g));
+    strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Group ") + juce::String (g));
     host.layoutStrips (true);
     A11y::announce (tr ("Group ") + juce::String (g) + tr (" channel made"));
 }

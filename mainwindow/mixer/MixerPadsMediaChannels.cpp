@@ -51,7 +51,7 @@ void MixerController::ensureMediaChannel()
     addingMediaChannel = true;
     auto* strip = addChannel (ChannelStrip::Audio);
     addingMediaChannel = false;
-    strip->identity.setChannelName ("Media");
+    strip->setChannelName ("Media");
     listInputSources (*strip, RoutingIds::mediaInput, 0); // the chooser, which the sync writes
     engine.requestOrderUpdate();
     A11y::announce (tr ("Media channel added"));
@@ -66,7 +66,7 @@ ChannelStrip* MixerController::ensureMediaChannel (bool select)
     for (auto* strip : strips)
     {
         const auto& extras = strip->channel().settings().extraInputIds;
-        if (strip->channel().links().mediaChannel || currentIdOf (strip->inputSection.inputBox) == mediaInputId
+        if (strip->channel().links().mediaChannel || strip->inputChoice() == mediaInputId
             || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
         {
             media = strip;

@@ -38,11 +38,11 @@ void MixerController::remapPortsToSetup (const HardwareSetup& from, const Hardwa
             // Sends 5 to 8 live in the strip's model beside its four send rows.
             for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
             {
-                auto send = strip->sends.channelSend (k);
+                auto send = strip->channelSend (k);
                 send.target = moved.sends[(size_t) k];
-                strip->sends.setHiddenSend (k, send);
+                strip->setHiddenSend (k, send);
             }
-            strip->routing.rebuildIoLists (moved.input, moved.output, moved.sends.data());
+            strip->rebuildIoLists (moved.input, moved.output, moved.sends.data());
         }
     }
 

@@ -231,11 +231,11 @@ juce::var WebRemoteController::watchedInsertState() const
     const int s = remoteWatch.slot;
     if (s >= 0 && s < numSlots)
         if (const auto* effect = strip->channel().effects()[(size_t) s].get();
-            effect != nullptr && currentIdOf (strip->insertsSection.insertBoxes[(size_t) s]) < hostedPluginIdBase)
+            effect != nullptr && strip->insertChoice (s) < hostedPluginIdBase)
         {
             o->setProperty ("n", effect->name());
             o->setProperty ("id", effect->typeCode());
-            o->setProperty ("by", strip->insertsSection.bypassButtons[(size_t) s].getToggleState());
+            o->setProperty ("by", strip->insertBypassed (s));
             const int count = effect->numParams();
             if (count <= maxListedParams)
             {

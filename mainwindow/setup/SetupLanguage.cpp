@@ -60,22 +60,7 @@ void SetupController::changeLanguage (int language)
     host.applyToolbarTexts();
     host.refreshThemeButtonLabel();
     for (auto* strip : host.strips())
-    {
-        strip->identity.refreshAccessibleTitles();
-        for (int slot = 0; slot < 4; ++slot)
-        {
-            strip->insertMenus.insertMenuBuilt[(size_t) slot] = false; // a menu built once keeps its texts otherwise
-            strip->insertMenus.refreshInsertSlotMenu (slot);
-        }
-        strip->routing.rebuildIoLists (-1, -1, nullptr);
-        strip->routingLists.refreshMidiPortMenu();
-        // The box shows the chosen item's text only when the choice changes.
-        auto& channelBox = strip->inputSection.midiChannelBox;
-        const int channel = channelBox.getSelectedId();
-        channelBox.changeItemText (1, tr ("All"));
-        channelBox.setSelectedId (0, juce::dontSendNotification);
-        channelBox.setSelectedId (channel, juce::dontSendNotification);
-    }
+        strip->retranslate();
     host.window().resized();
     // The window's menu bar keeps the names it was given until its model says they changed.
     host.menuItemsChanged();

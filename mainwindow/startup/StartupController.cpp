@@ -179,7 +179,7 @@ void StartupController::restoreStartupSettings()
     for (auto* strip : strips)
         if (strip->channel().identity().type == ChannelStrip::Master && strip->channel().identity().index <= 1)
         {
-            strip->routing.setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
+            strip->setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
             strip->repaint();
         }
 
@@ -365,7 +365,7 @@ void StartupController::rebuildMidiRoutes()
         return;
     if (midiRouter.updatePorts (buildMidiRoutes (host.stripList(), engine), *midiPorts, MidiPorts::disabledPorts()))
         for (auto* strip : strips)
-            strip->routingLists.refreshMidiPortMenu();
+            strip->refreshMidiPortMenu();
 }
 
 CpuMeter::Snapshot StartupController::cpuSnapshot() const

@@ -78,10 +78,5 @@ void StripsController::handleEmptyAreaMenu (int result)
 void StripsController::PluginListWatcher::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     for (auto* strip : owner->strips)
-        for (int slot = 0; slot < 4; ++slot)
-            if (strip->insertMenus.insertMenuBuilt[(size_t) slot])
-            {
-                strip->insertMenus.insertMenuBuilt[(size_t) slot] = false;
-                strip->insertMenus.refreshInsertSlotMenu (slot);
-            }
+        strip->renewBuiltInsertMenus();
 }

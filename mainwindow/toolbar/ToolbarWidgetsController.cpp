@@ -354,7 +354,7 @@ void ToolbarWidgetsController::installToolbarTooltips()
     }
 
     for (auto* strip : mixer.strips)
-        strip->identity.refreshHelpTexts();
+        strip->refreshHelpTexts();
     ZantuHelp::Listener::refreshAll();
 }
 

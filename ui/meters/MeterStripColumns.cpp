@@ -107,8 +107,8 @@ void Content::updateColumns()
     for (auto* column : columns)
     {
         auto* strip = column->strip.getComponent();
-        const float left = strip != nullptr ? strip->faderSection.meterLevelL : silentDb;
-        const float right = strip != nullptr ? strip->faderSection.meterLevelR : silentDb;
+        const auto levels = strip != nullptr ? strip->meterLevels() : std::array<float, 2> { silentDb, silentDb };
+        const float left = levels[0], right = levels[1];
         // Written as "not equal" so that a NaN always counts as moved.
         if (! (left == column->leftLevel) || ! (right == column->rightLevel))
         {

@@ -102,7 +102,7 @@ void StripRail::rebuild (bool force)
         {
             if (s < 0 || s >= numKeys)
                 continue;
-            const auto area = strip->bands.sectionArea (s);
+            const auto area = strip->sectionArea (s);
             if (StripView::sectionShown[(size_t) s] && area.getWidth() > 0 && area.getHeight() > 0)
             {
                 const int top = getLocalPoint (strip, area.getPosition()).y;

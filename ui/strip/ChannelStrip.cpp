@@ -30,11 +30,6 @@ bool panSlider2 = true;
 int stripWidth = 100;
 AudioEngine* programEngine = nullptr;
 
-namespace
-{
-constexpr double filterHoldMs = 1500.0;
-} // namespace
-
 void postToStrip (juce::Component::SafePointer<ChannelStrip> strip, std::function<void (ChannelStrip&)> fn)
 {
     juce::MessageManager::callAsync ([strip, fn = std::move (fn)]
@@ -261,37 +256,10 @@ void ChannelStrip::buildChildren()
         addChildComponent (*handle);
         sectionSplitHandles[(size_t) k] = std::move (handle);
     }
-    sends.sendContent.setInterceptsMouseClicks (false, true);
-
     // The send area: four sends, each a destination, a level knob, pre/post and mute.
+    sends.makeControls();
     for (int i = 0; i < 4; ++i)
-    {
-        auto& box = sends.sendBoxes[(size_t) i];
-        box.setSelectedId (1, juce::dontSendNotification);
-        box.getProperties().set ("recessed", true);
-        box.getProperties().set ("compact", true);
-        sends.sendContent.addAndMakeVisible (box);
-        auto& knob = sends.sendKnobs[(size_t) i];
-        knob.commandClickEnabled = true;
-        knob.wheelNeedsOption = false;
-        knob.dragHorizontally = true;
-        knob.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-        knob.wheelNeedsShift = true;
-        sends.sendContent.addAndMakeVisible (knob);
-        auto& prePost = sends.sendPrePostButtons[(size_t) i];
-        prePost.setClickingTogglesState (false);
-        sends.sendContent.addChildComponent (prePost);
-        auto& mute = sends.sendMuteButtons[(size_t) i];
-        mute.muteStyle = true;
-        mute.setClickingTogglesState (false);
-        mute.setTooltip (helpText ("h.s.sendMute"));
-        mute.addMouseListener (&hoverRelays[(size_t) (4 + i)], false);
-        mute.setAlpha (0.0f);
-        mute.setInterceptsMouseClicks (false, false);
-        sends.sendContent.addChildComponent (mute);
-        identity.registerLearnable (mute, "sendmute" + juce::String (i));
-    }
-    sends.refreshSendChoices (nullptr, false);
+        identity.registerLearnable (sends.sendMuteButtons[(size_t) i], "sendmute" + juce::String (i));
 
     // The output, Master 1 until the channel is routed.
     outputSection.outputBox.addItem ("Master 1", RoutingIds::masterOneOutput);
@@ -310,9 +278,7 @@ void ChannelStrip::buildChildren()
     identity.registerLearnable (filterSection.hpfKnob, "hpf");
     identity.registerLearnable (filterSection.lpfKnob, "lpf");
 
-    // The filter knobs' hover listeners and the gain knob's learn name.
-    filterSection.hpfKnob.addMouseListener (&filterSection.filterHoverListeners[0], true);
-    filterSection.lpfKnob.addMouseListener (&filterSection.filterHoverListeners[1], true);
+    // The gain knob's learn name.
     identity.registerLearnable (inputSection.gainKnob, "gain");
 
     // The latency readout.
@@ -380,30 +346,27 @@ void ChannelStrip::registerWithEngine()
 //==================================================================================================
 // Filters.
 
-void ChannelStrip::filterChanged (int filter)
-{
-    auto& knob = filter == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
-    auto& other = filter == 0 ? filterSection.lpfKnob : filterSection.hpfKnob;
-    if (knob.userGesture)
-        for (auto* s : place.linkedStrips())
-            (filter == 0 ? s->filterSection.hpfKnob : s->filterSection.lpfKnob).setValue (knob.getValue(), juce::sendNotificationSync);
-    filterSection.setFilterLabel (filter);
-    if (! document.applyingSettings)
-        filterSection.filterHoldUntilMs[(size_t) filter] = FilterSection::filterClockMs() + filterHoldMs;
-    filterSection.isLiveFeedbackDue();
-    if (filterSection.hpfKnob.getValue() > filterSection.lpfKnob.getValue())
-    {
-        other.setValue (knob.getValue(), juce::dontSendNotification);
-        filterSection.setFilterLabel (1 - filter);
-    }
-}
-
-//==================================================================================================
 void ChannelStrip::wireCallbacks()
 {
-    const auto self = weakSelf;
+    // Each section wires its own controls over the strip's hosts; the preset row and the
+    // insert slots are the strip's.
+    wirePresetRow();
+    inputSection.wireControls();
+    filterSection.wireControls();
+    wireInsertSlots();
+    sends.wireControls();
+    outputSection.wireControls();
+    insertsSection.outsButton.onClick = [this]
+    {
+        if (hooks.onShowInstrumentOutputs != nullptr)
+            hooks.onShowInstrumentOutputs (this);
+    };
+    faderSection.wireControls (hosts);
+}
 
-    // Preset row.
+void ChannelStrip::wirePresetRow()
+{
+    const auto self = weakSelf;
     presetBox.isStored = [this] (const juce::String& presetName)
     { return presets.presetFolder().getChildFile (juce::File::createLegalFileName (presetName) + ".plist").existsAsFile(); };
     presetBox.onDelete = [self] (const juce::String& presetName)
@@ -462,76 +425,10 @@ void ChannelStrip::wireCallbacks()
     { stepPreset (-1); };
     presetNextButton.onClick = [stepPreset]
     { stepPreset (1); };
+}
 
-    // Input row.
-    inputSection.inputBox.onChange = [this]
-    { routingMenus.inputBoxChanged (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
-    inputSection.inputBox.openHook = [this]
-    {
-        routingMenus.showInputMenu();
-        return true;
-    };
-    inputSection.inputBox.contextHook = [this] (const juce::MouseEvent&)
-    { return routingMenus.showBoxRenameMenu (false); };
-    inputSection.appButton.onClick = [this]
-    { routingMenus.showAppCaptureMenu(); };
-    inputSection.midiChannelBox.onChange = [this]
-    { routing.setMidiInputForSelection (false, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
-    inputSection.midiPortBox.onChange = [this]
-    {
-        const auto i = inputSection.midiPortBox.getSelectedId();
-        if (i > 0 && inputSection.midiPortNames.size() >= i)
-            routingLists.refreshMidiPortHelp();
-        routing.setMidiInputForSelection (true, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
-    };
-    inputSection.gainKnob.onInteraction = [this]
-    { repaint(); };
-    inputSection.gainKnob.onResetToDefault = [this]
-    {
-        for (auto* s : place.linkedStrips())
-            if (s->channel().identity().type == Audio || s->channel().identity().type == Aux)
-                s->inputSection.gainKnob.setLevel (s->inputSection.gainKnob.getDefault());
-    };
-    inputSection.gainKnob.onUserDelta = [this] (float d)
-    {
-        for (auto* s : place.linkedStrips())
-            if (s->channel().identity().type == Audio || s->channel().identity().type == Aux)
-                s->inputSection.gainKnob.setLevel (std::clamp (s->inputSection.gainKnob.getLevel() + d, s->inputSection.gainKnob.getMinimum(), s->inputSection.gainKnob.getMaximum()));
-    };
-    inputSection.invButton.onClick = [this]
-    {
-        for (auto* s : place.linkedStrips())
-            if (s->channel().identity().type == Audio || s->channel().identity().type == Aux)
-                s->inputSection.invButton.setToggleState (inputSection.invButton.getToggleState(), juce::dontSendNotification);
-    };
-    inputSection.monoButton.onClick = [this]
-    { inputSection.monoButton.setButtonText (inputSection.monoButton.getToggleState() ? tr ("MONO") : tr ("STEREO")); };
-
-    // Filters.
-    filterSection.hpfKnob.onValueChange = [this]
-    { filterChanged (0); };
-    filterSection.lpfKnob.onValueChange = [this]
-    { filterChanged (1); };
-    filterSection.hpfScChip.isActive = [this]
-    { return channel().filterSc (0).src > 0; };
-    filterSection.lpfScChip.isActive = [this]
-    { return channel().filterSc (1).src > 0; };
-    filterSection.hpfScChip.onClick = [this]
-    { scPanel.showFilterScPanel (0); };
-    filterSection.lpfScChip.onClick = [this]
-    { scPanel.showFilterScPanel (1); };
-    for (int f = 0; f < 2; ++f)
-        filterSection.filterHoverListeners[(size_t) f].callback = [this, f] (bool inside)
-        {
-            filterSection.filterHovered[(size_t) f] = inside;
-            filterSection.isLiveFeedbackDue();
-        };
-    filterChanged (0);
-    filterChanged (1);
-    filterSection.filterHoldUntilMs = {};
-    filterSection.isLiveFeedbackDue();
-
-    // Insert slots.
+void ChannelStrip::wireInsertSlots()
+{
     for (int i = 0; i < 4; ++i)
     {
         auto& box = insertsSection.insertBoxes[(size_t) i];
@@ -575,247 +472,5 @@ void ChannelStrip::wireCallbacks()
             if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
                 switches.setAllSlotSwitches (false, state);
         };
-    }
-
-    // Send slots.
-    for (int i = 0; i < 4; ++i)
-    {
-        auto& box = sends.sendBoxes[(size_t) i];
-        box.onChange = [this, self, i]
-        {
-            sends.updateVisibleSendRowsFromSlots();
-            auto& knob = sends.sendKnobs[(size_t) i];
-            if (sends.sendBoxes[(size_t) i].getSelectedId() <= 1)
-                knob.setLevel (knob.getMinimum());
-            repaint();
-            const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime());
-            postToStrip (self, [i, option] (ChannelStrip& s)
-                         { s.sends.sendTargetChosen (i, option); });
-        };
-        box.onShiftClick = [this, i]
-        { slots.toggleSlotSelected (true, i); };
-        box.onClickRelease = [this]
-        { slots.clearSlotSelection(); };
-        box.onSlotDragStart = [this, i] (const juce::MouseEvent&)
-        { sends.beginSendSlotDrag (i); };
-        box.onSlotDrop = [this, i] (const juce::MouseEvent& e)
-        { sends.dropSendSlots (i, e); };
-        box.openHook = [this, i]
-        {
-            routingMenus.showSendMenu (i);
-            return true;
-        };
-        box.contextHook = [this, i] (const juce::MouseEvent&)
-        { return routingMenus.showSendSlotMenu (i); };
-        box.commandPressHook = [this, i] (const juce::MouseEvent& e)
-        { switches.beginToggleSwipe (true, i, e); };
-        box.commandDragHook = [this] (const juce::MouseEvent& e)
-        { switches.continueToggleSwipe (e.getScreenPosition()); };
-        box.commandReleaseHook = [this]
-        { switches.resetToggleSwipe(); };
-        box.hoverHook = [this, i]
-        {
-            sends.sendMuteButtons[(size_t) i].setAlpha (0.0f);
-            sends.sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
-        };
-        hoverRelays[(size_t) (4 + i)].callback = box.hoverHook;
-        auto& knob = sends.sendKnobs[(size_t) i];
-        knob.onInteraction = [this]
-        { repaint(); };
-        knob.onResetToDefault = [this, i]
-        {
-            for (auto* s : place.linkedStrips())
-            {
-                auto& k = s->sends.sendKnobs[(size_t) i];
-                k.setLevel (std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
-            }
-        };
-        knob.onUserDelta = [this, i] (float d)
-        {
-            for (auto* s : place.linkedStrips())
-            {
-                auto& k = s->sends.sendKnobs[(size_t) i];
-                k.setLevel (std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
-            }
-        };
-        knob.onCommandClick = [this, i]
-        { sends.flipSendMute (i); };
-        knob.onPopupMenu = [this, self, i]
-        {
-            ZantuMixLookAndFeel::beginBigMenuOnDefault();
-            sends.buildSendKnobMenu (i).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sends.sendKnobs[(size_t) i]).withStandardItemHeight (30),
-                                                       [self, i] (int result)
-                                                       {
-                                                           if (auto* s = self.getComponent(); s != nullptr && (result == 1 || result == 2))
-                                                               s->sends.setSendPre (i, result == 1);
-                                                       });
-        };
-        sends.sendMuteButtons[(size_t) i].onClick = [this, i]
-        {
-            sends.flipSendMute (i);
-            const bool muted = sends.sendMuted (i);
-            sends.sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
-            if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
-                switches.setAllSlotSwitches (true, muted);
-        };
-    }
-
-    // Output, pan and fader.
-    outputSection.outputBox.onChange = [this, self]
-    {
-        repaint();
-        const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
-        postToStrip (self, [option] (ChannelStrip& s)
-                     { s.routing.applyRoutingToSelection (1, 0, option); });
-    };
-    outputSection.outputBox.openHook = [this]
-    {
-        routingMenus.showOutputMenu();
-        return true;
-    };
-    outputSection.outputBox.contextHook = [this] (const juce::MouseEvent&)
-    { return routingMenus.showBoxRenameMenu (true); };
-    insertsSection.outsButton.onClick = [this]
-    {
-        if (hooks.onShowInstrumentOutputs != nullptr)
-            hooks.onShowInstrumentOutputs (this);
-    };
-    faderSection.panKnob.onPanDelta = [this] (float d)
-    {
-        for (auto* s : place.linkedStrips())
-        {
-            const auto v = std::clamp ((float) std::round (s->faderSection.panKnob.pan + d), -100.0f, 100.0f);
-            if (v == s->faderSection.panKnob.pan)
-                continue;
-            s->faderSection.panKnob.pan = v;
-            s->faderSection.panKnob.repaint();
-            if (s->faderSection.panKnob.onPanChange != nullptr)
-                s->faderSection.panKnob.onPanChange();
-        }
-    };
-    faderSection.panKnob.onWidthDelta = [this] (float d)
-    {
-        for (auto* s : place.linkedStrips())
-        {
-            const auto v = std::clamp ((float) std::round (s->faderSection.panKnob.width + d), 0.0f, 100.0f);
-            if (v == s->faderSection.panKnob.width)
-                continue;
-            s->faderSection.panKnob.width = v;
-            s->faderSection.panKnob.repaint();
-            if (s->faderSection.panKnob.onWidthChange != nullptr)
-                s->faderSection.panKnob.onWidthChange();
-        }
-    };
-    faderSection.panKnob.onReset = [this] (bool withWidth)
-    {
-        for (auto* s : place.linkedStrips())
-        {
-            auto& k = s->faderSection.panKnob;
-            if (k.pan != 0.0f)
-            {
-                k.pan = 0.0f;
-                if (k.onPanChange != nullptr)
-                    k.onPanChange();
-            }
-            if (withWidth && k.widthMode && k.width != 100.0f)
-            {
-                k.width = 100.0f;
-                if (k.onWidthChange != nullptr)
-                    k.onWidthChange();
-            }
-            k.repaint();
-        }
-    };
-    faderSection.panKnob.onModeOperation = [this] (int operation)
-    {
-        for (auto* s : place.linkedStrips())
-        {
-            auto& k = s->faderSection.panKnob;
-            std::function<void()>* changed = nullptr;
-            if (operation == 1 && k.widthMode)
-            {
-                k.widthMode = false;
-                changed = &k.onModeChange;
-            }
-            else if (operation == 2 && ! k.widthMode)
-            {
-                k.widthMode = true;
-                k.width = 100.0f;
-                changed = &k.onModeChange;
-            }
-            else if (operation == 3 && k.pan != 0.0f)
-            {
-                k.pan = 0.0f;
-                changed = &k.onPanChange;
-            }
-            else if (operation == 4 && k.widthMode && k.width != 100.0f)
-            {
-                k.width = 100.0f;
-                changed = &k.onWidthChange;
-            }
-            if (changed == nullptr)
-                continue;
-            k.repaint();
-            if (*changed != nullptr)
-                (*changed)();
-        }
-    };
-    faderSection.fader.onValueChange = [this]
-    {
-        const auto v = faderSection.fader.getValue();
-        const auto delta = v - faderSection.lastFaderDb;
-        faderSection.lastFaderDb = v;
-        faderSection.faderValueBox.repaint();
-        if (linkGuard)
-            return;
-        for (auto* s : place.linkedStrips())
-        {
-            const auto nv = std::clamp (s->faderSection.fader.getValue() + delta, -96.0, 6.0);
-            s->faderSection.fader.setValue (nv, juce::dontSendNotification);
-            s->faderSection.lastFaderDb = s->faderSection.fader.getValue();
-            s->faderSection.faderValueBox.repaint();
-        }
-    };
-    faderSection.fader.onMenu = [this]
-    { areaMenus.showFaderMenu(); };
-    faderSection.fader.onOptionClick = [this] (const juce::MouseEvent&)
-    {
-        auto targets = place.linkedStrips();
-        targets.push_back (this);
-        for (auto* s : targets)
-        {
-            s->linkGuard = true;
-            s->faderSection.fader.setValue (0.0, juce::sendNotificationSync);
-            s->linkGuard = false;
-        }
-    };
-    faderSection.fader.onDoubleClick = [this]
-    { faderSection.faderValueBox.startEdit(); };
-    faderSection.faderDownButton.onClick = [this]
-    { faderSection.stepFader (-0.1); };
-    faderSection.faderUpButton.onClick = [this]
-    { faderSection.stepFader (0.1); };
-
-    // Toggles.
-    struct ToggleInfo
-    {
-        FaderSection::RoundToggle FaderSection::*member;
-        const char* title;
-    };
-    for (const auto& t : { ToggleInfo { &FaderSection::muteButton, "Mute" }, ToggleInfo { &FaderSection::soloButton, "Solo" },
-                           ToggleInfo { &FaderSection::safeButton, nullptr }, ToggleInfo { &FaderSection::armButton, "Record arm" } })
-    {
-        auto& toggle = faderSection.*(t.member);
-        const auto member = t.member;
-        toggle.onClick = [this, member]
-        { StripToggles::copyToggleToLinked (*this, member); };
-        if (t.title != nullptr)
-        {
-            const juce::String title (t.title);
-            toggle.onModifiedClick = [this, member, title] (const juce::MouseEvent& e)
-            { return StripToggles::exclusiveToggle (*this, member, e, tr (title)); };
-        }
-        toggle.onPaintDrag = [this, member] (const juce::MouseEvent& e, bool target)
-        { StripToggles::applyToggleToStripsUnder (*this, member, e.getPosition(), e.eventComponent, target); };
     }
 }

@@ -2,56 +2,41 @@
 
 // ui/strip: the channel strip, the on-screen strip of one mixer channel
 // (preset bar, input row, filters, insert and send slots, output, pan, fader
-// with its meter, mute / solo / safe / arm, name and icon); the strip-wide view
-// settings (section order, visibility and sizes, faders as knobs), the strip
-// selection with the channel commands, and the clipboards are classes beside
-// it (StripView, StripSelection, StripClipboard). A strip is a view over
-// a Channel (mixer/: the channel's model and its engine record, which
-// the strip registers with the engine); it depends on the engine, ui/look and
-// ui/controls.
-// Everything here runs on the message thread; the engine record is the only
-// thing the audio thread reaches, through the engine's lists.
+// with its meter, mute / solo / safe / arm, name and icon), a view over a
+// Channel (mixer/: the channel's model and its engine record, which the strip
+// registers with the engine). The strip-wide view settings, the selection and
+// the clipboards are classes beside it (StripView, StripSelection,
+// StripClipboard). Message thread; the engine record is the only thing the
+// audio thread reaches, through the engine's lists.
 //
 // Design note
 // -----------
 // The strip is a stack of sections whose heights trade with one another so
 // that strips with the same height and view settings line up section by
-// section: resized (StripBands.cpp) first computes every section's
-// rectangle in two passes (heights, then the section order), then places the
-// children inside their sections. paint (ChannelStripPaint.cpp) and
-// paintOverChildren draw only from those rectangles. Some sections are views
-// of their own (ui/strip/sections: the input band, InputSection, the filter
-// band, FilterSection, and the output band, OutputSection), children of the strip over their band that
-// hold that band's controls, lay them out and paint the band; they take no
-// presses themselves, so a press on their painted surface is the strip's, and
-// the strip's paintOverChildren draws over them as over its other children.
-// What they ask of the strip (captions, the title room, the badge place) a
+// section: resized (StripBands.cpp) computes every section's rectangle in two
+// passes (heights, then the section order) and places the children inside
+// them; paint (ChannelStripPaint.cpp) and paintOverChildren draw only from
+// those rectangles. The band views (ui/strip/sections: InputSection,
+// FilterSection, OutputSection) are children over their band that hold its
+// controls, lay them out and paint it; they take no presses, so a press on
+// their surface is the strip's. What the sections ask of the strip a
 // SectionHosts the strip owns answers, as it answers the remote entry points.
 // The meter bars are a separate component (the fader section's MeterOverlay)
-// in the strip's parent so that the 30 Hz level updates repaint only the
-// meter column.
+// in the strip's parent, so the 30 Hz level updates repaint only the meter.
+// A change of the shared view state or selection re-lays out all strips; the
+// program around the strips hears of it through StripHooks. Callbacks that
+// run later are posted with a SafePointer and skipped when the strip is gone.
+// The rest of the program asks the strip through its operations, not its
+// parts' controls.
 //
-// The program-wide view state (StripView) and the selection
-// (StripSelection) are shared by every strip, and
-// a change re-lays out all strips; the program around the strips hears of
-// such changes, and answers for the Output Router, through StripHost.
-// Callbacks that run later (proxy actions, routing changes) are posted with a
-// SafePointer and skipped when the strip is gone.
-//
-// The strip's parts are members made with it, each documented in its own header:
-// - the band views and their controls (ui/strip/sections): InputSection, FilterSection,
-//   OutputSection, FaderSection (pan, fader, value box, meters, switches), SendsSection and
-//   InsertsSection (the slots, their effects, plug-in loads and editor windows); their controls
-//   stay the strip's children, and the strip paints the sections' panels beneath them;
-// - menus and dialogs: StripContextMenu (with its Shift+F10 key), StripAreaMenus,
-//   StripInsertMenus, StripLearnMenus, StripRoutingMenus, StripGroupMenu, StripScPanel and
-//   StripPresetDialogs; routing: StripRouting, StripRoutingLists and StripRoutingGraph;
-// - gestures and editing: StripPresses (the mouse overrides forward to it), StripSlots,
-//   StripSlotSwitches and StripEditors;
-// - state and entry points: StripIdentity, StripDocument, StripPresets, StripSync, StripFollow,
-//   StripRemote (the web remote's and learned controls'), StripHooks (what the strip asks of
-//   its owner) and StripPlace (where it sits among the strips); the "channel." and "master."
-//   key commands on a list of strips are StripKeyCommands.
+// The parts, each documented in its own header: the sections (InputSection,
+// FilterSection, InsertsSection, SendsSection, OutputSection, FaderSection);
+// menus and dialogs (StripContextMenu, StripAreaMenus, StripInsertMenus,
+// StripLearnMenus, StripRoutingMenus, StripGroupMenu, StripScPanel,
+// StripPresetDialogs); routing (StripRouting, StripRoutingLists,
+// StripRoutingGraph); gestures (StripPresses, StripSlots, StripSlotSwitches,
+// StripEditors); state and entry points (StripIdentity, StripDocument,
+// StripPresets, StripSync, StripFollow, StripRemote, StripHooks, StripPlace).
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelModel.h"
@@ -116,17 +101,11 @@ public:
         Master = 4
     };
 
-    //==============================================================================================
-    // Child classes.
-
     using ScChip = FilterSection::ScChip;
-
     /** The chooser of an insert or send slot (ui/strip/InsertSlotBox.h). */
     using InsertSlotBox = ::InsertSlotBox;
-
     using FilterScSettings = ChannelSettings::FilterSc;
 
-    //==============================================================================================
     /** A strip over a new channel of that type and number, named, coloured and iconed as such
         a channel is by default. */
     ChannelStrip (ChannelType type, int index);
@@ -144,18 +123,64 @@ public:
     // ---- owner hooks ---------------------------------------------------------------------------
     /** What the strip asks of its owner, filled by the main window (StripHooks.h). */
     StripHooks hooks;
+    void setHooks (StripHooks owner) { hooks = std::move (owner); }
+
+    // ---- what the rest of the program asks of the strip (ChannelStripOperations.cpp) ----------
+    /** The meter's left and right levels as last read (dB). */
+    std::array<float, 2> meterLevels() const noexcept;
+    /** A section's band (StripBands::sectionArea) and the preset bar's, as last laid out. */
+    juce::Rectangle<int> sectionArea (int section) const;
+    juce::Rectangle<int> presetBarArea() const noexcept;
+    /** The input chooser's choice as shown (0 when its text is another's), and its id alone. */
+    int shownInputChoice() const;
+    int inputChoice();
+    /** Selects an input id quietly, adding it as an item when the list lacks it. */
+    void chooseInputQuietly (int id);
+    int shownOutputChoice() const;
+    /** An insert slot's chooser id, and its bypass switch. */
+    int insertChoice (int slot);
+    bool insertBypassed (int slot) const;
+    // The routing (StripRouting, StripRoutingLists), the identity's and document's entry points.
+    void refreshRoutingChoices (int inputId, int outputId, bool quick);
+    void refreshMidiPortMenu();
+    void setOutputId (int id);
+    std::array<int, 8> outputIds() const;
+    void rebuildIoLists (int inputId, int outputId, const int* sendIds);
+    void setChannelName (const juce::String& newName);
+    juce::String channelKey() const;
+    juce::String learnPath (const juce::String& controlName) const;
+    void refreshHelpTexts();
+    /** Makes again every text the strip keeps, in the language now in use. */
+    void retranslate();
+    /** Builds again the insert menus already built (their plug-in list changed). */
+    void renewBuiltInsertMenus();
+    void restoreState (const juce::var& channelDocument);
+    void applySettings (const ChannelSettings& settings);
+    std::uint64_t stripSerial() const noexcept;
+    std::uint64_t documentStamp() const;
+    std::vector<ChannelStrip*> collectVcaMasters() const;
+    ChannelModel::Send channelSend (int k) const noexcept;
+    void setHiddenSend (int k, const ChannelModel::Send& value);
+    void selectAdjacentPreset (int delta);
+    /** The theme's colours on the switches, the meter and the insert and input buttons. */
+    void recolourControls (juce::uint32 armOn, juce::uint32 buttonOn);
+    // The key commands' gestures: the fader alone (not the faders linked to it), the pan as a
+    // gesture, a filter nudged, its sidechain following, and a level knob (-1 the input gain).
+    double faderDb() const;
+    void setFaderDbAlone (double db);
+    float panPosition() const noexcept;
+    void panByKey (float next);
+    void nudgeFilter (int filter, int steps);
+    void setFilterScSettings (int filter, const ChannelSettings::FilterSc& settings);
+    int numLevelKnobs() const noexcept;
+    /** Sets the knob's level to step (level, minimum, maximum). */
+    void stepLevelKnob (int knob, const std::function<float (double, double, double)>& step);
 
     // ---- identity and links ---------------------------------------------------------------------
-    // How the channel sits among the others is its model's (ChannelModel::Links): callers read
-    // it through the channel (channel().links()) and set it there (Channel::setLink; a change
-    // notifies the model's listeners and moves its change count; the same value changes nothing).
-
-    // What the channel is, is its model's too (ChannelModel::Identity): its type (a
-    // ChannelType) and number, fixed when the strip is made, the channel's name (not the
-    // component's), colour, icon, group (0 none) and whether it is hidden. Callers set them
-    // through the channel (Channel::setIdentityField), which writes the model and does nothing
-    // more; identity.setChannelName also renews the accessible titles and repaints. They read them there
-    // too (channel().identity()); the icon picker reads the icon here.
+    // How the channel sits among the others (ChannelModel::Links) and what it is (its type and
+    // number, fixed when the strip is made, name, colour, icon, group, hidden) are its model's:
+    // callers read them through the channel and set them there (Channel::setLink,
+    // Channel::setIdentityField); setChannelName also renews the accessible titles and repaints.
     int iconId() const noexcept override { return channel().model().identity().icon; }
 
     // ---- layout results --------------------------------------------------------------------------
@@ -164,22 +189,12 @@ public:
 
     // ---- the channel model ----------------------------------------------------------------------
     /** The channel this strip is a view over: its model (the channel's state without the view)
-        and its engine record. The strip shares its ownership, so the channel outlives the strip.
-        The controls the engine sync reads write their values through to the model's live
-        values as they are set (attachSyncedControls), which are the settings' values of those
-        controls, so a tick and a capture read the model; the links and the identity are the
-        model's alone (callers read them through the channel, links() and identity(), and set
-        them there); the strip renews the switches and preset from its own members when it writes
-        or restores the channel document (the model writes and reads the document), and after
-        a restore it holds what the strip took. Remote and learned changes are the model's to
-        make: the strip listens and its controls follow (StripRemote). The MIDI input,
-        the filters' sidechain following, the meter source and the eight sends live in the
-        model alone, and what shows them follows every change of them (StripFollow); a
-        shown send's controls write each change through to it. The insert slots' effects and
-        the plug-in load bookkeeping are the model's too (Channel::inserts), and a capture reads
-        them there. Declared before the controls, so the channel outlives them. The strip's
-        constness does not reach the channel (a const strip's channel is still changed by the
-        sync and the loads). */
+        and its engine record, shared so that the channel outlives the strip. The synced controls
+        write through to the model's live values (attachSyncedControls), so a tick and a capture
+        read the model; links, identity, the MIDI input, the sidechain following, the meter
+        source, the eight sends and the insert slots' effects are the model's alone, and what
+        shows them follows every change (StripFollow, StripRemote). Declared before the
+        controls, so the channel outlives them; a const strip's channel is still changed. */
     Channel& channel() const noexcept { return *channelHolder; }
     const std::shared_ptr<Channel> channelHolder;
     /** The MIDI input of an instrument (the model's): port identifier ("*" all, empty none)
@@ -188,11 +203,8 @@ public:
     int midiChannel() const noexcept { return channel().model().settings().midiChannel; }
     /** Sets the MIDI input in the model; the choosers follow. */
     void setMidiInput (const juce::String& port, int channelNumber) { channel().model().setMidiInput (port, channelNumber); }
-    // The filters' sidechain following (Channel::filterSc), the meter source (0 input, 1 pre
-    // fader, 2 post fader; set through the model, and the strip and its meter repaint), the
-    // further device inputs (0 none), captured applications (-1 none), application mono and
-    // further outputs (0 none; changed through Channel::editIoExtras) are the model's settings,
-    // read through the channel (channel().settings()).
+    // The sidechain following, the meter source and the further inputs, applications and
+    // outputs are the model's settings, read through the channel (channel().settings()).
 
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;
@@ -205,7 +217,6 @@ public:
     FilterSection filterSection { hosts, channel().model(), bands.hpfTextArea, bands.lpfTextArea };
     /** The insert band: its slot choosers and bypass switches, the slots' effects and editors. */
     InsertsSection insertsSection { channel(), hosts };
-    std::array<HoverRelay, 8> hoverRelays;
 
     /** The send rows: their controls, the model's sends and the row actions. */
     SendsSection sends { channel(), hosts };
@@ -246,8 +257,6 @@ public:
     /** The channel document and settings restored into the strip's controls, and its stamp. */
     StripDocument document { *this };
 
-    //==============================================================================================
-    // Construction helpers, registration, stubs of the later subsystems.
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { *this };
@@ -291,7 +300,6 @@ public:
     /** The release of an Insert or Sends header drag (the presses' entry point). */
     void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) { slots.dropSectionSlotsAt (kind, screenPos, copy); }
 
-    //==============================================================================================
     // Area menus (StripAreaMenus.cpp): the meter, section, icon and fader menus.
     StripAreaMenus areaMenus { *this };
 
@@ -303,17 +311,11 @@ public:
     /** A vertical wheel gesture over the insert or send rows scrolls them; a sideways gesture,
         and anything elsewhere, goes on to the mixer. */
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    bool wheelForwarding = false;
-
-    //==============================================================================================
-    // Identity and accessibility (StripIdentity.h).
 
     /** The strip's handler for the screen reader (StripIdentity::createAccessibilityHandler). */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return identity.createAccessibilityHandler(); }
 
-    //==============================================================================================
-    // Remote and learn (StripRemote.cpp). Message thread; values from outside are checked.
-
+    // ---- remote and learn (StripRemote.cpp): values from outside are checked -------------------
     /** The web remote's and learned controls' entry points over this strip's channel; the
         strip's hosts answer them, and its controls follow what they change in the model. */
     StripRemote& remote() noexcept { return remoteEntry; }
@@ -323,14 +325,10 @@ public:
     StripFollow follow { *this };
     void channelModelChanged (ChannelModel& changed, int aspects) override { follow.modelChanged (changed, aspects); }
 
-    //==============================================================================================
-    // Channel state: captured and written by the channel, restored by the strip's document.
-
     // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
     /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0. */
     static bool readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut);
 
-    // ---- lists and rows: their rebuilds and row counts are StripListQueue's ---------------------
     // ---- routing (StripRouting*.cpp) --------------------------------------------------------------
     /** The routing-loop test and the names of sidechain sources. */
     StripRoutingGraph routingGraph { *this };
@@ -346,22 +344,14 @@ public:
     static int bulkApplyDepth;
     bool slotScrollSuppressed = false;
 
-    // The sections' reset, copy and paste and the channel paste are StripClipboard's.
-
-    //==============================================================================================
-    // Layout (StripBands.cpp): the bands lay the strip out.
+    // Layout (StripBands.cpp) and painting (ChannelStripPaint.cpp).
     void resized() override;
-
-    //==============================================================================================
-    // Painting (ChannelStripPaint.cpp).
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     /** Where a section's caption stands: its title and the gap its rules leave, in the strip's
         coordinates (empty for a section without a caption). */
     juce::Rectangle<int> captionBoxOf (int section) const;
 
-    //==============================================================================================
-    // Component overrides.
     void visibilityChanged() override { faderSection.placeMeterOverlay (*this, bands.faderArea); }
     void parentHierarchyChanged() override;
     void moved() override { faderSection.placeMeterOverlay (*this, bands.faderArea); }
@@ -384,12 +374,17 @@ public:
 private:
     void buildChildren();
     void wireCallbacks();
+    void wirePresetRow();
+    void wireInsertSlots();
     void registerWithEngine();
     /** A restore runs the filters' handlers itself, quietly. */
     friend class StripDocument;
-    void filterChanged (int filter);
+    void filterChanged (int filter) { filterSection.filterChanged (filter); }
 
     juce::Component::SafePointer<ChannelStrip> weakSelf { this };
+    /** The bypass buttons' hover relays: the pointer over a bypass shows it as over its slot. */
+    std::array<HoverRelay, 4> hoverRelays;
+    bool wheelForwarding = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStrip)
 };

@@ -295,16 +295,19 @@ juce::Rectangle<int> ChannelStrip::captionBoxOf (int section) const
     return Rect (room.getCentreX() - (tw + 8) / 2, band.getY(), tw + 8, band.getHeight()).getIntersection (band);
 }
 
-void ChannelStrip::paintOverChildren (juce::Graphics& g)
+namespace
 {
-    const auto W = getWidth(), H = getHeight();
-    // The light text of the marks on the strip itself (chevrons, the member count) would vanish on a
-    // light theme's background; there it takes the theme's text colour.
-    const juce::Colour orange (0xffe8963a), markBg (0xff1a1a1e), onMark (0xffe6e6ea);
-    const auto light = isLightTheme() ? juce::Colour (textNormal) : onMark;
-    const auto yb = faderSection.muteButton.getY() + faderSection.muteButton.getHeight() + 4;
+/** What the strip's group marks are drawn with over its children: the group lines passing the
+    captions by, the opening and closing brackets, the fold chevron and the member count. */
+struct GroupMarks
+{
+    juce::Graphics& g;
+    const ChannelStrip& strip;
+    const StripBands& bands;
+    int W, yb;
+    juce::Colour light;
 
-    auto groupLines = [&] (int d)
+    void lines (int d) const
     {
         // The top line passes a section's caption by, as the caption's own rules do: an inner
         // stack's line lies at the height of the top section's caption.
@@ -314,7 +317,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         for (const int section : { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10 })
         {
             const auto area = bands.sectionArea (section);
-            const auto caption = StripPaint::sectionCaption (*this, section);
+            const auto caption = StripPaint::sectionCaption (strip, section);
             if (! present (area) || caption.isEmpty() || top + 1 < area.getY() + captionInkTop || top - 1 > area.getY() + captionInkBottom)
                 continue;
             const auto room = bands.headingTitleRoom (section);
@@ -331,9 +334,8 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         else
             g.drawLine (0.0f, (float) top, (float) (W - 1), (float) top, 2.0f);
         g.drawLine (0.0f, (float) (yb - d - 1), (float) (W - 1), (float) (yb - d - 1), 2.0f);
-    };
-    const juce::PathStrokeType bracketStroke (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-    auto openBracket = [&] (int d)
+    }
+    void openBracket (int d) const
     {
         const auto ybd = (float) (yb - d);
         juce::Path p;
@@ -341,9 +343,9 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         p.quadraticTo (1.0f, (float) d + 5.0f, 1.0f, (float) d + 12.0f);
         p.lineTo (1.0f, ybd - 8.0f);
         p.quadraticTo (1.0f, ybd - 1.0f, 8.0f, ybd - 1.0f);
-        g.strokePath (p, bracketStroke);
-    };
-    auto closeBracket = [&] (int d)
+        g.strokePath (p, bracketStroke());
+    }
+    void closeBracket (int d) const
     {
         const auto ybd = (float) (yb - d);
         const auto xr = (float) (W - 2);
@@ -352,9 +354,9 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         p.quadraticTo (xr, (float) d + 5.0f, xr, (float) d + 12.0f);
         p.lineTo (xr, ybd - 8.0f);
         p.quadraticTo (xr, ybd - 1.0f, (float) (W - 9), ybd - 1.0f);
-        g.strokePath (p, bracketStroke);
-    };
-    auto chevron = [&] (bool collapsed)
+        g.strokePath (p, bracketStroke());
+    }
+    void chevron (bool collapsed) const
     {
         const auto glyph = bands.foldGlyphArea().toFloat();
         const auto cx = glyph.getX() + 5.0f, cy = glyph.getY() + 5.0f;
@@ -373,8 +375,8 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         }
         g.setColour (light);
         g.strokePath (p, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    };
-    auto countBadge = [&] (juce::Colour groupColour, int count)
+    }
+    void countBadge (juce::Colour groupColour, int count) const
     {
         const auto r = bands.countBadgeArea().toFloat();
         g.setColour (darkened (groupColour));
@@ -382,18 +384,16 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.setColour (juce::Colours::white);
         g.setFont (plainFont (10.0f));
         g.drawText ("+" + juce::String (count), r, juce::Justification::centred, true);
-    };
-    auto siblings = [this]
-    {
-        std::vector<ChannelStrip*> list;
-        if (auto* parent = getParentComponent())
-            for (auto* c : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (c))
-                    list.push_back (s);
-        return list;
-    };
+    }
+    static juce::PathStrokeType bracketStroke() { return { 2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt }; }
+};
 
-    // Lifted section.
+/** The section lifted by a press, its drop line and its image under the pointer. */
+void paintLiftedSection (juce::Graphics& g, ChannelStrip& strip, juce::Colour orange)
+{
+    const auto& bands = strip.bands;
+    const auto& presses = strip.presses;
+    const auto W = strip.getWidth(), H = strip.getHeight();
     if (presses.sectionLifted && presses.pressedSection >= 0)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
@@ -418,11 +418,15 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
             g.drawRoundedRectangle ((float) x + 1.0f, (float) y + 1.0f, (float) std::max (liftW - 2, 0), (float) std::max (liftH - 2, 0), 4.0f, 1.5f);
         }
     }
+}
 
-    // Sidechain marks.
+/** A dot on a filter knob whose sidechain chip is hidden while the filter follows a key. */
+void paintSidechainMarks (juce::Graphics& g, ChannelStrip& strip, juce::Colour orange)
+{
+    const auto& filterSection = strip.filterSection;
     for (int f = 0; f < 2; ++f)
     {
-        const auto& sc = channel().filterSc (f);
+        const auto& sc = strip.channel().filterSc (f);
         const auto& chip = f == 0 ? filterSection.hpfScChip : filterSection.lpfScChip;
         const auto& knob = f == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
         if (sc.src > 0 && ! chip.isVisible() && knob.isVisible() && knob.getWidth() > 0 && knob.getHeight() > 0)
@@ -432,20 +436,28 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
             g.fillEllipse ((float) (k.getRight() - 6), (float) k.getY(), 6.0f, 6.0f);
         }
     }
+}
 
-    // Stacks: the head is lit by a light veil with holes where its captions, round keys and badges
-    // lie, so their small bold letters keep the grounds their colours were chosen to read on.
-    if (channel().links().stackHead)
+/** A stack head's light veil, with holes where its captions, round keys and badges lie (none
+    on other strips). */
+void paintStackVeil (juce::Graphics& g, ChannelStrip& strip)
+{
+    const auto& bands = strip.bands;
+    const auto& faderSection = strip.faderSection;
+    const auto& inputSection = strip.inputSection;
+    const auto& outputSection = strip.outputSection;
+    const auto W = strip.getWidth(), H = strip.getHeight();
+    if (strip.channel().links().stackHead)
     {
         juce::Path veil;
         veil.setUsingNonZeroWinding (false);
         veil.addRectangle (0.0f, 0.0f, (float) (std::max (W, 1) - 1), (float) H);
         for (const int section : { 0, 1, 2, 3, 4, 6, 7, 9, 10 })
-            if (const auto box = captionBoxOf (section); present (box))
+            if (const auto box = strip.captionBoxOf (section); present (box))
                 veil.addRoundedRectangle (box.toFloat(), 2.0f);
         for (const auto* key : { &faderSection.muteButton, &faderSection.soloButton, &faderSection.safeButton, &faderSection.armButton })
             if (key->isVisible() && key->getWidth() > 2 && key->getHeight() > 2)
-                veil.addEllipse (getLocalArea (key->getParentComponent(), key->getBounds()).toFloat().reduced (1.0f));
+                veil.addEllipse (strip.getLocalArea (key->getParentComponent(), key->getBounds()).toFloat().reduced (1.0f));
         const std::pair<Rect, float> plates[] = { { inputSection.groupBusBadgeArea(), 4.0f },
                                                   { inputSection.inputBadge() != 0 ? bands.monoStereoArea : Rect(), 3.0f },
                                                   { outputSection.outputBadgeArea(), 2.0f } };
@@ -455,89 +467,13 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
         g.fillPath (veil);
     }
-    for (size_t i = 0; i < place.stackLevels.size(); ++i)
-    {
-        const auto& level = place.stackLevels[i];
-        const auto d = 4 * std::min ((int) i, 3);
-        juce::Colour c (0xff7a7a80);
-        if (channel().links().stackHead && channel().links().stackOf == level.stackId)
-            c = juce::Colour (channel().identity().colour).withAlpha ((juce::uint8) 0xff);
-        else
-            for (auto* s : siblings())
-                if (s->channel().links().stackHead && s->channel().links().stackOf == level.stackId)
-                {
-                    c = juce::Colour (s->channel().identity().colour).withAlpha ((juce::uint8) 0xff);
-                    break;
-                }
-        g.setColour (c);
-        groupLines (d);
-        if (level.opens)
-            openBracket (d);
-        if (level.closes)
-            closeBracket (d);
-    }
-    if (channel().links().stackHead)
-        chevron (channel().links().stackCollapsed);
+}
 
-    // Instrument outputs.
-    if (place.outsGroupRole > 0 && channel().links().stackOf <= 0)
-    {
-        auto c = juce::Colour (channel().identity().colour);
-        if (place.outsGroupRole >= 2)
-            for (auto* s : siblings())
-                if (s->place.outsGroupRole == 1 && s->channel().identity().type == Instrument && s->channel().identity().index == place.outsGroupOwner)
-                {
-                    c = juce::Colour (s->channel().identity().colour);
-                    break;
-                }
-        c = c.withAlpha ((juce::uint8) 0xff);
-        g.setColour (c);
-        groupLines (0);
-        if (place.outsGroupRole == 1)
-            openBracket (0);
-        if (place.outsGroupRole == 3 || (place.outsGroupRole == 1 && (channel().links().vstiCollapsed || place.extraOutAuxCount == 0)))
-            closeBracket (0);
-        if (place.outsGroupRole == 1 && place.extraOutAuxCount > 0)
-        {
-            chevron (channel().links().vstiCollapsed);
-            if (channel().links().vstiCollapsed)
-                countBadge (c, place.extraOutAuxCount);
-        }
-    }
-
-    // VCA marks.
-    faderSection.paintVcaMarks (g, bands.faderArea, channel().links().vcaOf > 0 && place.vcaLevelDb < 999.0 ? std::optional<double> (place.vcaLevelDb) : std::nullopt,
-                                channel().links().vcaHead && channel().links().vcaFolder, markBg, onMark);
-
-    // VCA group.
-    if (place.vcaGroupRole > 0)
-    {
-        auto c = juce::Colour (channel().identity().colour);
-        if (place.vcaGroupRole != 1)
-            if (const auto masters = place.collectVcaMasters(); ! masters.empty())
-                c = juce::Colour (masters.back()->channel().identity().colour);
-        c = c.withAlpha ((juce::uint8) 0xff);
-        g.setColour (c);
-        groupLines (0);
-        if (place.vcaGroupRole == 1)
-            openBracket (0);
-        if (place.vcaGroupRole == 3 || (place.vcaGroupRole == 1 && (channel().links().vcaCollapsed || place.vcaMemberCount == 0)))
-            closeBracket (0);
-        if (channel().links().vcaHead)
-        {
-            chevron (channel().links().vcaCollapsed);
-            g.setColour (light);
-            // The count runs up to the chevron, a size smaller where the strip is narrow.
-            const auto text = StripPaint::vcaMemberText (place.vcaMemberCount);
-            const auto area = bands.vcaMemberTextArea();
-            g.setFont (fittingFont (text, (float) area.getWidth(), { 10.0f, 9.0f, 8.0f }, plainFont));
-            g.drawText (text, area, juce::Justification::centredLeft, true);
-            if (channel().links().vcaCollapsed)
-                countBadge (c, place.vcaMemberCount);
-        }
-    }
-
-    // Value bubbles.
+/** The value bubbles of the send knobs and the gain knob while they show one. */
+void paintValueBubbles (juce::Graphics& g, ChannelStrip& strip)
+{
+    const auto& inputSection = strip.inputSection;
+    const auto& sends = strip.sends;
     auto bubble = [&] (Rect r, const juce::String& text)
     {
         if (r.getWidth() <= 0 || r.getHeight() <= 0)
@@ -556,34 +492,39 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         if (! knob.isVisible() || ! StripHost::current().knobShowsBubble (knob))
             continue;
         const auto b = sends.sendBoxes[(size_t) i].getBounds();
-        const auto r = getLocalArea (&sends.sendContent, Rect (b.getX() - 1, b.getY(), std::max (b.getWidth() + 2, 0), std::max (b.getHeight(), 0)))
+        const auto r = strip.getLocalArea (&sends.sendContent, Rect (b.getX() - 1, b.getY(), std::max (b.getWidth() + 2, 0), std::max (b.getHeight(), 0)))
                            .getIntersection (sends.sendViewport.getBounds());
         bubble (r, SendsSection::sendBubbleText (knob));
     }
     if (inputSection.gainKnob.isVisible() && StripHost::current().knobShowsBubble (inputSection.gainKnob))
         bubble ((inputSection.inputBox.getBounds() + inputSection.getPosition()).expanded (1, 0), StripPaint::gainBubbleText (inputSection.gainKnob));
+}
 
-    // Drag highlights.
-    if (presses.iconPressDragging && present (iconArea))
+/** The icon's press-drag and drop highlights and the insert slot drag's source and target. */
+void paintDragHighlights (juce::Graphics& g, ChannelStrip& strip)
+{
+    const auto& presses = strip.presses;
+    const auto& insertsSection = strip.insertsSection;
+    if (presses.iconPressDragging && present (strip.iconArea))
     {
         g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));
-        g.fillRect (iconArea);
+        g.fillRect (strip.iconArea);
     }
-    if (StripSelection::iconDropTarget == this)
+    if (StripSelection::iconDropTarget == &strip)
     {
         g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x26));
-        g.fillRect (iconArea);
+        g.fillRect (strip.iconArea);
         g.setColour (juce::Colour (accentBlue));
-        g.drawRect (iconArea, 2);
+        g.drawRect (strip.iconArea, 2);
     }
     if (StripSlots::slotDrag.active && StripSlots::slotDrag.source != nullptr)
     {
-        if (StripSlots::slotDrag.source == this && StripSlots::slotDrag.sourceSlot >= 0 && StripSlots::slotDrag.sourceSlot <= 3)
+        if (StripSlots::slotDrag.source == &strip && StripSlots::slotDrag.sourceSlot >= 0 && StripSlots::slotDrag.sourceSlot <= 3)
         {
             g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));
             g.fillRect (insertsSection.insertSlotAreas[(size_t) StripSlots::slotDrag.sourceSlot]);
         }
-        if (StripSlots::slotDrag.target == this && StripSlots::slotDrag.targetSlot >= 0 && StripSlots::slotDrag.targetSlot <= 3
+        if (StripSlots::slotDrag.target == &strip && StripSlots::slotDrag.targetSlot >= 0 && StripSlots::slotDrag.targetSlot <= 3
             && present (insertsSection.insertSlotAreas[(size_t) StripSlots::slotDrag.targetSlot]))
         {
             const auto& r = insertsSection.insertSlotAreas[(size_t) StripSlots::slotDrag.targetSlot];
@@ -593,4 +534,117 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
             g.fillRect (r.getX(), r.getY(), r.getWidth(), 2);
         }
     }
+}
+} // namespace
+
+void ChannelStrip::paintOverChildren (juce::Graphics& g)
+{
+    const auto W = getWidth();
+    // The light text of the marks on the strip itself (chevrons, the member count) would vanish on a
+    // light theme's background; there it takes the theme's text colour.
+    const juce::Colour orange (0xffe8963a), markBg (0xff1a1a1e), onMark (0xffe6e6ea);
+    const auto light = isLightTheme() ? juce::Colour (textNormal) : onMark;
+    const auto yb = faderSection.muteButton.getY() + faderSection.muteButton.getHeight() + 4;
+
+    const GroupMarks marks { g, *this, bands, W, yb, light };
+    auto siblings = [this]
+    {
+        std::vector<ChannelStrip*> list;
+        if (auto* parent = getParentComponent())
+            for (auto* c : parent->getChildren())
+                if (auto* s = dynamic_cast<ChannelStrip*> (c))
+                    list.push_back (s);
+        return list;
+    };
+
+    paintLiftedSection (g, *this, orange);
+    paintSidechainMarks (g, *this, orange);
+
+    // Stacks: the head is lit by a light veil with holes where its captions, round keys and badges
+    // lie, so their small bold letters keep the grounds their colours were chosen to read on.
+    paintStackVeil (g, *this);
+    for (size_t i = 0; i < place.stackLevels.size(); ++i)
+    {
+        const auto& level = place.stackLevels[i];
+        const auto d = 4 * std::min ((int) i, 3);
+        juce::Colour c (0xff7a7a80);
+        if (channel().links().stackHead && channel().links().stackOf == level.stackId)
+            c = juce::Colour (channel().identity().colour).withAlpha ((juce::uint8) 0xff);
+        else
+            for (auto* s : siblings())
+                if (s->channel().links().stackHead && s->channel().links().stackOf == level.stackId)
+                {
+                    c = juce::Colour (s->channel().identity().colour).withAlpha ((juce::uint8) 0xff);
+                    break;
+                }
+        g.setColour (c);
+        marks.lines (d);
+        if (level.opens)
+            marks.openBracket (d);
+        if (level.closes)
+            marks.closeBracket (d);
+    }
+    if (channel().links().stackHead)
+        marks.chevron (channel().links().stackCollapsed);
+
+    // Instrument outputs.
+    if (place.outsGroupRole > 0 && channel().links().stackOf <= 0)
+    {
+        auto c = juce::Colour (channel().identity().colour);
+        if (place.outsGroupRole >= 2)
+            for (auto* s : siblings())
+                if (s->place.outsGroupRole == 1 && s->channel().identity().type == Instrument && s->channel().identity().index == place.outsGroupOwner)
+                {
+                    c = juce::Colour (s->channel().identity().colour);
+                    break;
+                }
+        c = c.withAlpha ((juce::uint8) 0xff);
+        g.setColour (c);
+        marks.lines (0);
+        if (place.outsGroupRole == 1)
+            marks.openBracket (0);
+        if (place.outsGroupRole == 3 || (place.outsGroupRole == 1 && (channel().links().vstiCollapsed || place.extraOutAuxCount == 0)))
+            marks.closeBracket (0);
+        if (place.outsGroupRole == 1 && place.extraOutAuxCount > 0)
+        {
+            marks.chevron (channel().links().vstiCollapsed);
+            if (channel().links().vstiCollapsed)
+                marks.countBadge (c, place.extraOutAuxCount);
+        }
+    }
+
+    // VCA marks.
+    faderSection.paintVcaMarks (g, bands.faderArea, channel().links().vcaOf > 0 && place.vcaLevelDb < 999.0 ? std::optional<double> (place.vcaLevelDb) : std::nullopt,
+                                channel().links().vcaHead && channel().links().vcaFolder, markBg, onMark);
+
+    // VCA group.
+    if (place.vcaGroupRole > 0)
+    {
+        auto c = juce::Colour (channel().identity().colour);
+        if (place.vcaGroupRole != 1)
+            if (const auto masters = place.collectVcaMasters(); ! masters.empty())
+                c = juce::Colour (masters.back()->channel().identity().colour);
+        c = c.withAlpha ((juce::uint8) 0xff);
+        g.setColour (c);
+        marks.lines (0);
+        if (place.vcaGroupRole == 1)
+            marks.openBracket (0);
+        if (place.vcaGroupRole == 3 || (place.vcaGroupRole == 1 && (channel().links().vcaCollapsed || place.vcaMemberCount == 0)))
+            marks.closeBracket (0);
+        if (channel().links().vcaHead)
+        {
+            marks.chevron (channel().links().vcaCollapsed);
+            g.setColour (light);
+            // The count runs up to the chevron, a size smaller where the strip is narrow.
+            const auto text = StripPaint::vcaMemberText (place.vcaMemberCount);
+            const auto area = bands.vcaMemberTextArea();
+            g.setFont (fittingFont (text, (float) area.getWidth(), { 10.0f, 9.0f, 8.0f }, plainFont));
+            g.drawText (text, area, juce::Justification::centredLeft, true);
+            if (channel().links().vcaCollapsed)
+                marks.countBadge (c, place.vcaMemberCount);
+        }
+    }
+
+    paintValueBubbles (g, *this);
+    paintDragHighlights (g, *this);
 }

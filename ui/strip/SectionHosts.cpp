@@ -9,6 +9,7 @@
 
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripListQueue.h"
+#include "ui/strip/StripToggles.h"
 
 juce::Rectangle<int> SectionHosts::inputTitleRoom() const
 {
@@ -89,6 +90,87 @@ void SectionHosts::refreshSourceLists()
 {
     StripListQueue::refreshSourceListsIfChanged (&strip);
 }
+
+void SectionHosts::inputChosen (bool option) { strip.routingMenus.inputBoxChanged (option); }
+
+void SectionHosts::showInputMenu() { strip.routingMenus.showInputMenu(); }
+
+bool SectionHosts::showInputRenameMenu() { return strip.routingMenus.showBoxRenameMenu (false); }
+
+void SectionHosts::showAppCaptureMenu() { strip.routingMenus.showAppCaptureMenu(); }
+
+void SectionHosts::midiInputChosen (bool port, bool option) { strip.routing.setMidiInputForSelection (port, option); }
+
+void SectionHosts::refreshMidiPortHelp() { strip.routingLists.refreshMidiPortHelp(); }
+
+namespace
+{
+/** The part of each strip linked to strip that part names. */
+template <typename Part>
+std::vector<Part*> linkedParts (const ChannelStrip& strip, Part ChannelStrip::*part)
+{
+    std::vector<Part*> parts;
+    for (auto* s : strip.place.linkedStrips())
+        parts.push_back (&(s->*part));
+    return parts;
+}
+} // namespace
+
+std::vector<InputSection*> SectionHosts::linkedInputs() const { return linkedParts (strip, &ChannelStrip::inputSection); }
+
+void SectionHosts::repaintStrip() { strip.repaint(); }
+
+void SectionHosts::showOutputMenu() { strip.routingMenus.showOutputMenu(); }
+
+bool SectionHosts::showOutputRenameMenu() { return strip.routingMenus.showBoxRenameMenu (true); }
+
+std::vector<FilterSection*> SectionHosts::linkedFilters() const { return linkedParts (strip, &ChannelStrip::filterSection); }
+
+bool SectionHosts::applyingSettings() const { return strip.document.applyingSettings; }
+
+bool SectionHosts::filterFollowsKey (int filter) const { return strip.channel().filterSc (filter).src > 0; }
+
+void SectionHosts::showFilterScPanel (int filter) { strip.scPanel.showFilterScPanel (filter); }
+
+std::vector<FaderSection*> SectionHosts::linkedFaders() const { return linkedParts (strip, &ChannelStrip::faderSection); }
+
+bool SectionHosts::faderAlone() const { return strip.linkGuard; }
+
+void SectionHosts::setLinkedFadersAlone (double db)
+{
+    auto targets = strip.place.linkedStrips();
+    targets.push_back (&strip);
+    for (auto* s : targets)
+        s->setFaderDbAlone (db);
+}
+
+void SectionHosts::showFaderMenu() { strip.areaMenus.showFaderMenu(); }
+
+void SectionHosts::copyToggleToLinked (FaderSection::RoundToggle FaderSection::*toggle) { StripToggles::copyToggleToLinked (strip, toggle); }
+
+bool SectionHosts::exclusiveToggle (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title)
+{
+    return StripToggles::exclusiveToggle (strip, toggle, e, title);
+}
+
+void SectionHosts::applyToggleToStripsUnder (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, bool target)
+{
+    StripToggles::applyToggleToStripsUnder (strip, toggle, e.getPosition(), e.eventComponent, target);
+}
+
+void SectionHosts::toggleSlotSelected (bool isSend, int row) { strip.slots.toggleSlotSelected (isSend, row); }
+
+void SectionHosts::showSendMenu (int slot) { strip.routingMenus.showSendMenu (slot); }
+
+bool SectionHosts::showSendSlotMenu (int slot) { return strip.routingMenus.showSendSlotMenu (slot); }
+
+void SectionHosts::beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e) { strip.switches.beginToggleSwipe (isSend, row, e); }
+
+void SectionHosts::continueToggleSwipe (juce::Point<int> screenPos) { strip.switches.continueToggleSwipe (screenPos); }
+
+void SectionHosts::resetToggleSwipe() { strip.switches.resetToggleSwipe(); }
+
+void SectionHosts::setAllSlotSwitches (bool isSend, bool state) { strip.switches.setAllSlotSwitches (isSend, state); }
 
 int SectionHosts::remoteInsertChoice (int slot) const
 {

@@ -1,16 +1,20 @@
 #pragma once
 
-// ui/strip: what a channel strip answers its band views, its insert and send
-// sections and its remote entry points (SectionHosts): the input band's
+// ui/strip: what a channel strip answers its band views, its insert, send and
+// fader sections and its remote entry points (SectionHosts): the input band's
 // caption as drawn, its title room and badge place, the filter and output
 // bands' captions; for the insert and send sections the strip as their
 // controls' parent, its linked strips and strips beside, its loop test, slot
 // selection, menu commands, the routing of the selection and the rows and
-// lists to renew; and for the remote the insert and send choosers' items and
-// texts and the meter's levels. One object over the strip, which owns it and
-// hands it to those parts in its stead. Message thread.
+// lists to renew; for the gestures each section wires itself, the strip's
+// routing menus and choices, its linked strips' sections, its sidechain
+// panels, fader menu, toggle swipe and the switches' spread; and for the
+// remote the insert and send choosers' items and texts and the meter's
+// levels. One object over the strip, which owns it and hands it to those
+// parts in its stead. Message thread.
 
 #include "ui/strip/StripRemote.h"
+#include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
 #include "ui/strip/sections/InsertsSection.h"
@@ -29,6 +33,7 @@ class SectionHosts final : public InputSection::Host,
                            public OutputSection::Host,
                            public InsertsSection::Host,
                            public SendsSection::Host,
+                           public FaderSection::Host,
                            public StripRemote::Host
 {
 public:
@@ -62,6 +67,38 @@ public:
     void updateInsertRows() override;
     void updateSendRows() override;
     void refreshSourceLists() override;
+
+    /** The gestures of the band views and sections: the strip's routing menus and choices, its
+        linked strips' sections, its restore, its sidechain panels, fader menu, slot selection,
+        toggle swipe and the switches' spread. */
+    void inputChosen (bool option) override;
+    void showInputMenu() override;
+    bool showInputRenameMenu() override;
+    void showAppCaptureMenu() override;
+    void midiInputChosen (bool port, bool option) override;
+    void refreshMidiPortHelp() override;
+    std::vector<InputSection*> linkedInputs() const override;
+    void repaintStrip() override;
+    void showOutputMenu() override;
+    bool showOutputRenameMenu() override;
+    std::vector<FilterSection*> linkedFilters() const override;
+    bool applyingSettings() const override;
+    bool filterFollowsKey (int filter) const override;
+    void showFilterScPanel (int filter) override;
+    std::vector<FaderSection*> linkedFaders() const override;
+    bool faderAlone() const override;
+    void setLinkedFadersAlone (double db) override;
+    void showFaderMenu() override;
+    void copyToggleToLinked (FaderSection::RoundToggle FaderSection::*toggle) override;
+    bool exclusiveToggle (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title) override;
+    void applyToggleToStripsUnder (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, bool target) override;
+    void toggleSlotSelected (bool isSend, int row) override;
+    void showSendMenu (int slot) override;
+    bool showSendSlotMenu (int slot) override;
+    void beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e) override;
+    void continueToggleSwipe (juce::Point<int> screenPos) override;
+    void resetToggleSwipe() override;
+    void setAllSlotSwitches (bool isSend, bool state) override;
 
     int remoteInsertChoice (int slot) const override;
     juce::String remoteInsertText (int slot) const override;

@@ -353,7 +353,20 @@ void StripBands::layOut()
     }
 
     // 5. Placement pass in the section order.
-    r = Rect (4, 4, std::max (W - 8, 0), std::max (H - 8, 0));
+    placeInSectionOrder();
+    placeLatencyReadout();
+    if (strip.channel().links().vcaHead)
+        presetArea = inputArea = filterArea = insertArea = sendsArea = outputArea = panArea = {};
+
+    // 6. The children (the fader's cap is sized with the fader).
+    layoutChildren();
+}
+
+void StripBands::placeInSectionOrder()
+{
+    const auto W = strip.getWidth();
+    const auto H = strip.getHeight();
+    Rect r (4, 4, std::max (W - 8, 0), std::max (H - 8, 0));
     nameArea = takeBottom (r, nameRowHeight);
     gapBottom (r);
     const auto& order = StripView::sectionOrder();
@@ -410,12 +423,6 @@ void StripBands::layOut()
         gapBottom (r);
     }
     faderArea = faderPresent ? Rect (4, r.getY(), r.getWidth(), r.getHeight()) : Rect();
-    placeLatencyReadout();
-    if (strip.channel().links().vcaHead)
-        presetArea = inputArea = filterArea = insertArea = sendsArea = outputArea = panArea = {};
-
-    // 6. The children (the fader's cap is sized with the fader).
-    layoutChildren();
 }
 
 void StripBands::layoutInsertSlots()
@@ -450,25 +457,9 @@ void StripBands::layoutChildren()
     const auto W = strip.getWidth();
     const auto shown = [] (int id)
     { return StripView::sectionShown[(size_t) id]; };
-    const bool g = shown (3) || shown (4);
 
     // 1. Preset, laid out at its base height.
-    {
-        const auto x = presetArea.getX(), y = presetArea.getY();
-        const auto iw = innerWidth (presetArea);
-        const auto s = W >= 58 ? 1 : 0;
-        const auto b = W >= 72 ? 16 : W >= 58 ? 12
-                                              : 0;
-        const auto p = std::min (iw, b);
-        const auto n = std::min (iw - p, b);
-        strip.presetPrevButton.setBounds (box (x + 4, y + 17, p, 18));
-        strip.presetNextButton.setBounds (box (x + iw + 4 - n, y + 17, n, 18));
-        strip.presetBox.setBounds (box (x + 4 + p + 2 * s, y + 16, iw - p - n - 4 * s, 20));
-        const bool visible = shown (1) && ! strip.channel().links().vcaHead;
-        strip.presetBox.setVisible (visible);
-        strip.presetPrevButton.setVisible (visible && W >= 58);
-        strip.presetNextButton.setVisible (visible && W >= 58);
-    }
+    layoutPresetRow();
 
     // 2. Input, laid out at its base height.
     strip.inputSection.layOut (inputArea, W, stripWidth, monoStereoArea);
@@ -491,36 +482,7 @@ void StripBands::layoutChildren()
     }
 
     // 5. Send slots.
-    {
-        const auto x = sendsArea.getX(), y = sendsArea.getY(), h = sendsArea.getHeight();
-        const auto iw = innerWidth (sendsArea);
-        const auto cap = captionOf (sendsArea);
-        const auto rows = strip.sends.visibleSendRows;
-        strip.sends.sendViewport.setBounds (box (x + 4, y + cap + 2, iw + 2, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
-        const auto contentH = slotRowPitch * rows - 2;
-        const auto scrollBar = contentH > strip.sends.sendViewport.getHeight() ? strip.sends.sendViewport.getScrollBarThickness() : 0;
-        strip.sends.sendContent.setSize (std::max (iw + 2 - scrollBar, 0), std::max (contentH, strip.sends.sendViewport.getHeight()));
-        const auto cw = strip.sends.sendContent.getWidth();
-        const auto k = W >= 72 ? 20 : 16;
-        const auto kw = std::min (cw, k);
-        for (int i = 0; i < 4; ++i)
-        {
-            if (i < rows)
-            {
-                strip.sends.sendKnobs[(size_t) i].setBounds (cw - kw + (kw - k) / 2, slotRowPitch * i + (k == 16 ? 2 : 0), k, k);
-                strip.sends.sendBoxes[(size_t) i].setBounds (box (0, slotRowPitch * i, cw - kw, 20));
-                if (strip.sends.sendBoxes[(size_t) i].inUse())
-                    strip.sends.sendMuteButtons[(size_t) i].setBounds (cw - kw - 36, slotRowPitch * i + 1, 18, 18);
-            }
-            const bool rowShown = i == 0 || i < rows;
-            strip.sends.sendBoxes[(size_t) i].setVisible (rowShown);
-            strip.sends.sendKnobs[(size_t) i].setVisible (rowShown);
-            strip.sends.sendPrePostButtons[(size_t) i].setVisible (false);
-            strip.sends.sendMuteButtons[(size_t) i].setVisible (rowShown && strip.sends.sendBoxes[(size_t) i].inUse());
-            strip.sends.sendMuteButtons[(size_t) i].setAlpha (0.0f);
-            strip.sends.sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
-        }
-    }
+    layoutSendRows();
 
     // 6. The insert/sends divider and the viewports.
     strip.insertSendsSplitHandle->setBounds (box (insertArea.getX(), insertArea.getBottom() - 3, insertArea.getWidth(), 9));
@@ -530,46 +492,7 @@ void StripBands::layoutChildren()
     strip.sends.sendViewport.setVisible (shown (4) && ! strip.channel().links().vcaHead);
 
     // 7. The section size handles.
-    {
-        const Rect* sections[6] = { &panArea, &strip.iconArea, &faderArea, &presetArea, &inputArea, &filterArea };
-        for (int k = 0; k < 6; ++k)
-        {
-            auto& handle = *strip.sectionSplitHandles[(size_t) k];
-            const auto& section = *sections[k];
-            Rect ref;
-            if (k >= 3)
-            {
-                ref = section;
-            }
-            else
-            {
-                const Rect* candidates[] = { &presetArea, &inputArea, &filterArea, &insertArea, &sendsArea, &outputArea,
-                                             &panArea, &strip.iconArea, &latencyArea, &controlArea, &groupArea, &faderArea };
-                int best = -1;
-                for (int c = 0; c < (int) std::size (candidates); ++c)
-                {
-                    const auto& a = *candidates[c];
-                    if (! present (a) || a.getBottom() > section.getY() || &a == &section)
-                        continue;
-                    if (best < 0 || a.getBottom() > candidates[best]->getBottom())
-                        best = c;
-                }
-                if (best >= 0)
-                    ref = *candidates[best];
-            }
-            bool visible = g && ! strip.channel().links().vcaHead && present (section) && present (ref);
-            if (k == 4 && ! shown (0))
-                visible = false;
-            if (k == 2 && StripView::fadersAsKnobs)
-                visible = false;
-            handle.setVisible (visible);
-            if (visible)
-            {
-                handle.setBounds (section.getX(), ref.getBottom() - 3, section.getWidth(), 9);
-                handle.toFront (false);
-            }
-        }
-    }
+    layoutSizeHandles();
 
     // 8. Output.
     strip.outputSection.layOut (outputArea, W);
@@ -613,6 +536,113 @@ void StripBands::layoutChildren()
         strip.editors.nameEditor->setBounds (box (nameArea.getX() + 2, nameArea.getY() + 2, nameArea.getWidth() - 4, nameArea.getHeight() - 4));
 
     // 15. Accessibility proxies.
+    placeProxies();
+
+    // The meter overlay, a sibling in the parent, follows the fader's meter column.
+    strip.faderSection.placeMeterOverlay (strip, faderArea);
+}
+
+void StripBands::layoutPresetRow()
+{
+    const auto W = strip.getWidth();
+    const auto shown = [] (int id)
+    { return StripView::sectionShown[(size_t) id]; };
+    const auto x = presetArea.getX(), y = presetArea.getY();
+    const auto iw = innerWidth (presetArea);
+    const auto s = W >= 58 ? 1 : 0;
+    const auto b = W >= 72 ? 16 : W >= 58 ? 12
+                                          : 0;
+    const auto p = std::min (iw, b);
+    const auto n = std::min (iw - p, b);
+    strip.presetPrevButton.setBounds (box (x + 4, y + 17, p, 18));
+    strip.presetNextButton.setBounds (box (x + iw + 4 - n, y + 17, n, 18));
+    strip.presetBox.setBounds (box (x + 4 + p + 2 * s, y + 16, iw - p - n - 4 * s, 20));
+    const bool visible = shown (1) && ! strip.channel().links().vcaHead;
+    strip.presetBox.setVisible (visible);
+    strip.presetPrevButton.setVisible (visible && W >= 58);
+    strip.presetNextButton.setVisible (visible && W >= 58);
+}
+
+void StripBands::layoutSendRows()
+{
+    const auto W = strip.getWidth();
+    const auto x = sendsArea.getX(), y = sendsArea.getY(), h = sendsArea.getHeight();
+    const auto iw = innerWidth (sendsArea);
+    const auto cap = captionOf (sendsArea);
+    const auto rows = strip.sends.visibleSendRows;
+    strip.sends.sendViewport.setBounds (box (x + 4, y + cap + 2, iw + 2, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
+    const auto contentH = slotRowPitch * rows - 2;
+    const auto scrollBar = contentH > strip.sends.sendViewport.getHeight() ? strip.sends.sendViewport.getScrollBarThickness() : 0;
+    strip.sends.sendContent.setSize (std::max (iw + 2 - scrollBar, 0), std::max (contentH, strip.sends.sendViewport.getHeight()));
+    const auto cw = strip.sends.sendContent.getWidth();
+    const auto k = W >= 72 ? 20 : 16;
+    const auto kw = std::min (cw, k);
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i < rows)
+        {
+            strip.sends.sendKnobs[(size_t) i].setBounds (cw - kw + (kw - k) / 2, slotRowPitch * i + (k == 16 ? 2 : 0), k, k);
+            strip.sends.sendBoxes[(size_t) i].setBounds (box (0, slotRowPitch * i, cw - kw, 20));
+            if (strip.sends.sendBoxes[(size_t) i].inUse())
+                strip.sends.sendMuteButtons[(size_t) i].setBounds (cw - kw - 36, slotRowPitch * i + 1, 18, 18);
+        }
+        const bool rowShown = i == 0 || i < rows;
+        strip.sends.sendBoxes[(size_t) i].setVisible (rowShown);
+        strip.sends.sendKnobs[(size_t) i].setVisible (rowShown);
+        strip.sends.sendPrePostButtons[(size_t) i].setVisible (false);
+        strip.sends.sendMuteButtons[(size_t) i].setVisible (rowShown && strip.sends.sendBoxes[(size_t) i].inUse());
+        strip.sends.sendMuteButtons[(size_t) i].setAlpha (0.0f);
+        strip.sends.sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
+    }
+}
+
+void StripBands::layoutSizeHandles()
+{
+    const auto shown = [] (int id)
+    { return StripView::sectionShown[(size_t) id]; };
+    const bool g = shown (3) || shown (4);
+    const Rect* sections[6] = { &panArea, &strip.iconArea, &faderArea, &presetArea, &inputArea, &filterArea };
+    for (int k = 0; k < 6; ++k)
+    {
+        auto& handle = *strip.sectionSplitHandles[(size_t) k];
+        const auto& section = *sections[k];
+        Rect ref;
+        if (k >= 3)
+        {
+            ref = section;
+        }
+        else
+        {
+            const Rect* candidates[] = { &presetArea, &inputArea, &filterArea, &insertArea, &sendsArea, &outputArea,
+                                         &panArea, &strip.iconArea, &latencyArea, &controlArea, &groupArea, &faderArea };
+            int best = -1;
+            for (int c = 0; c < (int) std::size (candidates); ++c)
+            {
+                const auto& a = *candidates[c];
+                if (! present (a) || a.getBottom() > section.getY() || &a == &section)
+                    continue;
+                if (best < 0 || a.getBottom() > candidates[best]->getBottom())
+                    best = c;
+            }
+            if (best >= 0)
+                ref = *candidates[best];
+        }
+        bool visible = g && ! strip.channel().links().vcaHead && present (section) && present (ref);
+        if (k == 4 && ! shown (0))
+            visible = false;
+        if (k == 2 && StripView::fadersAsKnobs)
+            visible = false;
+        handle.setVisible (visible);
+        if (visible)
+        {
+            handle.setBounds (section.getX(), ref.getBottom() - 3, section.getWidth(), 9);
+            handle.toFront (false);
+        }
+    }
+}
+
+void StripBands::placeProxies()
+{
     strip.identity.nameProxy->setBounds (nameArea);
     strip.identity.iconProxy->setBounds (strip.iconArea);
     strip.identity.groupProxy->setBounds (groupArea);
@@ -637,9 +667,6 @@ void StripBands::layoutChildren()
             strip.identity.sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (strip.channel().identity().type != ChannelStrip::Group && strip.channel().identity().type != ChannelStrip::Master)));
         }
     }
-
-    // The meter overlay, a sibling in the parent, follows the fader's meter column.
-    strip.faderSection.placeMeterOverlay (strip, faderArea);
 }
 
 void ChannelStrip::resized()

@@ -61,6 +61,133 @@ FaderSection::FaderSection()
     meterOverlay.setInterceptsMouseClicks (false, false);
 }
 
+void FaderSection::wireControls (Host& hostIn)
+{
+    auto* const h = &hostIn;
+    // A pan or width gesture moves the linked strips' by the same amount, in whole steps within
+    // the control's range; each that moved repaints and tells its change.
+    const auto moveLinked = [h] (WatchedValue<float> PanKnob::*value, std::function<void()> PanKnob::*changed, float d, float lo, float hi)
+    {
+        for (auto* s : h->linkedFaders())
+        {
+            auto& k = s->panKnob;
+            const auto v = std::clamp ((float) std::round (k.*value + d), lo, hi);
+            if (v == k.*value)
+                continue;
+            k.*value = v;
+            k.repaint();
+            if (k.*changed != nullptr)
+                (k.*changed)();
+        }
+    };
+    panKnob.onPanDelta = [moveLinked] (float d)
+    { moveLinked (&PanKnob::pan, &PanKnob::onPanChange, d, -100.0f, 100.0f); };
+    panKnob.onWidthDelta = [moveLinked] (float d)
+    { moveLinked (&PanKnob::width, &PanKnob::onWidthChange, d, 0.0f, 100.0f); };
+    panKnob.onReset = [h] (bool withWidth)
+    {
+        for (auto* s : h->linkedFaders())
+        {
+            auto& k = s->panKnob;
+            if (k.pan != 0.0f)
+            {
+                k.pan = 0.0f;
+                if (k.onPanChange != nullptr)
+                    k.onPanChange();
+            }
+            if (withWidth && k.widthMode && k.width != 100.0f)
+            {
+                k.width = 100.0f;
+                if (k.onWidthChange != nullptr)
+                    k.onWidthChange();
+            }
+            k.repaint();
+        }
+    };
+    panKnob.onModeOperation = [h] (int operation)
+    {
+        for (auto* s : h->linkedFaders())
+        {
+            auto& k = s->panKnob;
+            std::function<void()>* changed = nullptr;
+            if (operation == 1 && k.widthMode)
+            {
+                k.widthMode = false;
+                changed = &k.onModeChange;
+            }
+            else if (operation == 2 && ! k.widthMode)
+            {
+                k.widthMode = true;
+                k.width = 100.0f;
+                changed = &k.onModeChange;
+            }
+            else if (operation == 3 && k.pan != 0.0f)
+            {
+                k.pan = 0.0f;
+                changed = &k.onPanChange;
+            }
+            else if (operation == 4 && k.widthMode && k.width != 100.0f)
+            {
+                k.width = 100.0f;
+                changed = &k.onWidthChange;
+            }
+            if (changed == nullptr)
+                continue;
+            k.repaint();
+            if (*changed != nullptr)
+                (*changed)();
+        }
+    };
+    fader.onValueChange = [this, h]
+    {
+        const auto v = fader.getValue();
+        const auto delta = v - lastFaderDb;
+        lastFaderDb = v;
+        faderValueBox.repaint();
+        if (h->faderAlone())
+            return;
+        for (auto* s : h->linkedFaders())
+        {
+            const auto nv = std::clamp (s->fader.getValue() + delta, -96.0, 6.0);
+            s->fader.setValue (nv, juce::dontSendNotification);
+            s->lastFaderDb = s->fader.getValue();
+            s->faderValueBox.repaint();
+        }
+    };
+    fader.onMenu = [h]
+    { h->showFaderMenu(); };
+    fader.onOptionClick = [h] (const juce::MouseEvent&)
+    { h->setLinkedFadersAlone (0.0); };
+    fader.onDoubleClick = [this]
+    { faderValueBox.startEdit(); };
+    faderDownButton.onClick = [this]
+    { stepFader (-0.1); };
+    faderUpButton.onClick = [this]
+    { stepFader (0.1); };
+
+    struct ToggleInfo
+    {
+        RoundToggle FaderSection::*member;
+        const char* title;
+    };
+    for (const auto& t : { ToggleInfo { &FaderSection::muteButton, "Mute" }, ToggleInfo { &FaderSection::soloButton, "Solo" },
+                           ToggleInfo { &FaderSection::safeButton, nullptr }, ToggleInfo { &FaderSection::armButton, "Record arm" } })
+    {
+        auto& toggle = this->*(t.member);
+        const auto member = t.member;
+        toggle.onClick = [h, member]
+        { h->copyToggleToLinked (member); };
+        if (t.title != nullptr)
+        {
+            const juce::String title (t.title);
+            toggle.onModifiedClick = [h, member, title] (const juce::MouseEvent& e)
+            { return h->exclusiveToggle (member, e, tr (title)); };
+        }
+        toggle.onPaintDrag = [h, member] (const juce::MouseEvent& e, bool target)
+        { h->applyToggleToStripsUnder (member, e, target); };
+    }
+}
+
 void FaderSection::addControlsTo (juce::Component& strip, bool knobs)
 {
     // The pan knob.

@@ -8,7 +8,8 @@
 // stay the strip's children, so that the strip's presses on the painted surface, its focus
 // order and what assistive technology sees of it are the strip's own; the strip paints the
 // bands' glass panels and captions (the fader band's scale, meter well and VCA tags are painted
-// here) and wires the controls' gestures to the channel and the linked strips.
+// here); the section wires its controls' gestures itself, over a narrow host for the linked
+// strips, the menu and the switches' spread.
 // Message thread.
 
 #include "ui/strip/PanKnob.h"
@@ -124,8 +125,30 @@ public:
         void paint (juce::Graphics& g) override;
     };
 
+    /** What the section's gestures ask of the strip (wireControls). */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** The fader sections of the strips linked to this one, which follow its gestures. */
+        virtual std::vector<FaderSection*> linkedFaders() const = 0;
+        /** Whether a fader change is the fader's alone (a key's or a learned change). */
+        virtual bool faderAlone() const = 0;
+        /** Sets this strip's fader and the linked strips' to db, each alone. */
+        virtual void setLinkedFadersAlone (double db) = 0;
+        virtual void showFaderMenu() = 0;
+        /** A switch's press, modified press and paint drag, spread to the linked strips, the
+            others and the strips under the drag (StripToggles). */
+        virtual void copyToggleToLinked (RoundToggle FaderSection::*toggle) = 0;
+        virtual bool exclusiveToggle (RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title) = 0;
+        virtual void applyToggleToStripsUnder (RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, bool target) = 0;
+    };
+
     //==============================================================================================
     FaderSection();
+
+    /** Wires the pan, the fader, its steps and the switches to host, which outlives the section:
+        pan, width and fader gestures move the linked strips' controls too. */
+    void wireControls (Host& host);
 
     /** Sets the controls up and adds them to the strip in the order they stack there (the fader
         drawn as a knob when knobs is set). */

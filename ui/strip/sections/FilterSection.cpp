@@ -74,6 +74,53 @@ std::unique_ptr<juce::AccessibilityHandler> FilterSection::createAccessibilityHa
     return createIgnoredAccessibilityHandler (*this);
 }
 
+void FilterSection::wireControls()
+{
+    hpfKnob.addMouseListener (&filterHoverListeners[0], true);
+    lpfKnob.addMouseListener (&filterHoverListeners[1], true);
+    hpfKnob.onValueChange = [this]
+    { filterChanged (0); };
+    lpfKnob.onValueChange = [this]
+    { filterChanged (1); };
+    hpfScChip.isActive = [this]
+    { return host.filterFollowsKey (0); };
+    lpfScChip.isActive = [this]
+    { return host.filterFollowsKey (1); };
+    hpfScChip.onClick = [this]
+    { host.showFilterScPanel (0); };
+    lpfScChip.onClick = [this]
+    { host.showFilterScPanel (1); };
+    for (int f = 0; f < 2; ++f)
+        filterHoverListeners[(size_t) f].callback = [this, f] (bool inside)
+        {
+            filterHovered[(size_t) f] = inside;
+            isLiveFeedbackDue();
+        };
+    filterChanged (0);
+    filterChanged (1);
+    filterHoldUntilMs = {};
+    isLiveFeedbackDue();
+}
+
+void FilterSection::filterChanged (int filter)
+{
+    constexpr double filterHoldMs = 1500.0;
+    auto& knob = filter == 0 ? hpfKnob : lpfKnob;
+    auto& other = filter == 0 ? lpfKnob : hpfKnob;
+    if (knob.userGesture)
+        for (auto* s : host.linkedFilters())
+            (filter == 0 ? s->hpfKnob : s->lpfKnob).setValue (knob.getValue(), juce::sendNotificationSync);
+    setFilterLabel (filter);
+    if (! host.applyingSettings())
+        filterHoldUntilMs[(size_t) filter] = filterClockMs() + filterHoldMs;
+    isLiveFeedbackDue();
+    if (hpfKnob.getValue() > lpfKnob.getValue())
+    {
+        other.setValue (knob.getValue(), juce::dontSendNotification);
+        setFilterLabel (1 - filter);
+    }
+}
+
 std::function<double()> FilterSection::filterClockMs = []
 { return juce::Time::getMillisecondCounterHiRes(); };
 

@@ -6,7 +6,7 @@
 // sidechain badges. A child of the strip covering the band; it takes no presses itself, so a
 // press on its painted surface reaches the strip's own press handling, and it stays out of the
 // accessibility tree, where its controls sit directly under the strip. What a knob's change does
-// to the channel (its linked strips, the other filter) is the strip's. Message thread.
+// to the channel (its linked strips, the other filter) it asks of its host. Message thread.
 
 #include "mixer/ChannelModel.h"
 #include "ui/strip/FilterKnob.h"
@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class FilterSection : public juce::Component
 {
@@ -50,6 +51,14 @@ public:
     {
         virtual ~Host() = default;
         virtual juce::String filterCaption() const = 0;
+
+        // What the knobs' and chips' gestures ask of the strip (wireControls): the filter bands
+        // of the linked strips, whether a restore is applying settings (no hold starts), whether
+        // a filter follows a key source, and the filter's sidechain panel.
+        virtual std::vector<FilterSection*> linkedFilters() const = 0;
+        virtual bool applyingSettings() const = 0;
+        virtual bool filterFollowsKey (int filter) const = 0;
+        virtual void showFilterScPanel (int filter) = 0;
     };
 
     /** hpfTextArea and lpfTextArea are the strip's places of the two captions (its layout's,
@@ -75,6 +84,12 @@ public:
     /** The caption badge of the high-pass (0) or low-pass (1) filter's sidechain ("SCI3"); empty
         while the filter follows nothing. */
     juce::String badgeText (int filter) const;
+    /** Wires the knobs, chips and hover listeners, and shows both filters' labels as they are. */
+    void wireControls();
+    /** After a filter knob moved: a gesture moves the linked strips' knob too; the label follows
+        and holds (not while a restore applies settings), and the other filter is kept from
+        crossing it. */
+    void filterChanged (int filter);
     /** Sets a filter's live label to its knob's cutoff ("off" at the knob's end). */
     void setFilterLabel (int filter);
     /** Shows each live label while its knob is hovered, pressed, focused or in its hold after a

@@ -2,6 +2,7 @@
 
 #include "engine/core/RoutingIds.h"
 #include "ui/controls/HelpText.h"
+#include "ui/controls/Mods.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/sections/SectionPaint.h"
@@ -59,6 +60,56 @@ InputSection::InputSection (Host& hostIn, const ChannelModel& modelIn) : host (h
     monoButton.setTitle (tr ("Monitor mono"));
     monoButton.setTooltip (tr ("Click to monitor the Master in mono (L + R). Recordings stay stereo."));
     addChildComponent (monoButton);
+}
+
+void InputSection::wireControls()
+{
+    const auto optionHeld = []
+    { return Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()); };
+    const auto takesGain = [] (const InputSection& s)
+    { return s.model.identity().type == audioType || s.model.identity().type == auxType; };
+    inputBox.onChange = [this, optionHeld]
+    { host.inputChosen (optionHeld()); };
+    inputBox.openHook = [this]
+    {
+        host.showInputMenu();
+        return true;
+    };
+    inputBox.contextHook = [this] (const juce::MouseEvent&)
+    { return host.showInputRenameMenu(); };
+    appButton.onClick = [this]
+    { host.showAppCaptureMenu(); };
+    midiChannelBox.onChange = [this, optionHeld]
+    { host.midiInputChosen (false, optionHeld()); };
+    midiPortBox.onChange = [this, optionHeld]
+    {
+        const auto i = midiPortBox.getSelectedId();
+        if (i > 0 && midiPortNames.size() >= i)
+            host.refreshMidiPortHelp();
+        host.midiInputChosen (true, optionHeld());
+    };
+    gainKnob.onInteraction = [this]
+    { host.repaintStrip(); };
+    gainKnob.onResetToDefault = [this, takesGain]
+    {
+        for (auto* s : host.linkedInputs())
+            if (takesGain (*s))
+                s->gainKnob.setLevel (s->gainKnob.getDefault());
+    };
+    gainKnob.onUserDelta = [this, takesGain] (float d)
+    {
+        for (auto* s : host.linkedInputs())
+            if (takesGain (*s))
+                s->gainKnob.setLevel (std::clamp (s->gainKnob.getLevel() + d, s->gainKnob.getMinimum(), s->gainKnob.getMaximum()));
+    };
+    invButton.onClick = [this, takesGain]
+    {
+        for (auto* s : host.linkedInputs())
+            if (takesGain (*s))
+                s->invButton.setToggleState (invButton.getToggleState(), juce::dontSendNotification);
+    };
+    monoButton.onClick = [this]
+    { monoButton.setButtonText (monoButton.getToggleState() ? tr ("MONO") : tr ("STEREO")); };
 }
 
 std::unique_ptr<juce::AccessibilityHandler> InputSection::createAccessibilityHandler()

@@ -13,6 +13,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 class InputSection : public juce::Component
 {
 public:
@@ -24,9 +26,26 @@ public:
         virtual juce::String shownInputCaption() const = 0;
         virtual juce::Rectangle<int> inputTitleRoom() const = 0;
         virtual juce::Rectangle<int> inputBadgeArea() const = 0;
+
+        // What the band's gestures ask of the strip (wireControls): the input chosen (Option held:
+        // for the selection too), the input and rename menus, the application capture menu, the
+        // MIDI input chosen (port or channel) and the port's help, the input bands of the linked
+        // strips, and a repaint of the strip.
+        virtual void inputChosen (bool option) = 0;
+        virtual void showInputMenu() = 0;
+        virtual bool showInputRenameMenu() = 0;
+        virtual void showAppCaptureMenu() = 0;
+        virtual void midiInputChosen (bool port, bool option) = 0;
+        virtual void refreshMidiPortHelp() = 0;
+        virtual std::vector<InputSection*> linkedInputs() const = 0;
+        virtual void repaintStrip() = 0;
     };
 
     InputSection (Host& host, const ChannelModel& model);
+
+    /** Wires the controls' gestures to the host: the choosers, the gain and phase invert (carried
+        to the linked Audio and Aux strips) and the Master's mono button. */
+    void wireControls();
 
     ArrowSafeComboBox inputBox;
     SendLevelKnob gainKnob { -24.0f, 6.0f, 0.0f };

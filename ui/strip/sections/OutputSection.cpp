@@ -1,6 +1,7 @@
 #include "ui/strip/sections/OutputSection.h"
 
 #include "engine/core/RoutingIds.h"
+#include "ui/controls/Mods.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/sections/SectionPaint.h"
 
@@ -20,6 +21,26 @@ OutputSection::OutputSection (Host& hostIn) : host (hostIn)
     outputBox.getProperties().set ("compact", true);
     outputBox.getProperties().set ("recessed", true);
     addAndMakeVisible (outputBox);
+}
+
+void OutputSection::wireControls()
+{
+    outputBox.onChange = [this]
+    {
+        host.repaintStrip();
+        const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
+        juce::MessageManager::callAsync ([self = juce::Component::SafePointer<OutputSection> (this), option]
+                                         {
+                                             if (auto* s = self.getComponent())
+                                                 s->host.applyRoutingToSelection (1, 0, option); });
+    };
+    outputBox.openHook = [this]
+    {
+        host.showOutputMenu();
+        return true;
+    };
+    outputBox.contextHook = [this] (const juce::MouseEvent&)
+    { return host.showOutputRenameMenu(); };
 }
 
 std::unique_ptr<juce::AccessibilityHandler> OutputSection::createAccessibilityHandler()

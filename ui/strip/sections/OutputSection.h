@@ -18,9 +18,20 @@ public:
     {
         virtual ~Host() = default;
         virtual juce::String outputCaption() const = 0;
+
+        // What the chooser's gestures ask of the strip (wireControls): a repaint, the choice
+        // given to the selection (Option held: on consecutive outputs), the menus.
+        virtual void repaintStrip() = 0;
+        virtual void applyRoutingToSelection (int kind, int sendSlot, bool consecutive) = 0;
+        virtual void showOutputMenu() = 0;
+        virtual bool showOutputRenameMenu() = 0;
     };
 
     explicit OutputSection (Host& host);
+
+    /** Wires the chooser's change and menus to the host; a choice reaches the selection after
+        the change, posted, and not at all once the section is gone. */
+    void wireControls();
 
     ArrowSafeComboBox outputBox;
 

@@ -9,8 +9,10 @@
 #include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "platform/JuceCompat.h"
+#include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
@@ -57,6 +59,129 @@ int sendIdOfPair (int p)
 using SectionPaint::darkenBy;
 using SectionPaint::lightenBy;
 } // namespace
+
+void SendsSection::makeControls()
+{
+    sendContent.setInterceptsMouseClicks (false, true);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& box = sendBoxes[(size_t) i];
+        box.setSelectedId (1, juce::dontSendNotification);
+        box.getProperties().set ("recessed", true);
+        box.getProperties().set ("compact", true);
+        sendContent.addAndMakeVisible (box);
+        auto& knob = sendKnobs[(size_t) i];
+        knob.commandClickEnabled = true;
+        knob.wheelNeedsOption = false;
+        knob.dragHorizontally = true;
+        knob.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        knob.wheelNeedsShift = true;
+        sendContent.addAndMakeVisible (knob);
+        auto& prePost = sendPrePostButtons[(size_t) i];
+        prePost.setClickingTogglesState (false);
+        sendContent.addChildComponent (prePost);
+        auto& mute = sendMuteButtons[(size_t) i];
+        mute.muteStyle = true;
+        mute.setClickingTogglesState (false);
+        mute.setTooltip (helpText ("h.s.sendMute"));
+        mute.addMouseListener (&muteHoverRelays[(size_t) i], false);
+        mute.setAlpha (0.0f);
+        mute.setInterceptsMouseClicks (false, false);
+        sendContent.addChildComponent (mute);
+    }
+    refreshSendChoices (nullptr, false);
+}
+
+void SendsSection::wireControls()
+{
+    // A posted step or a menu's answer runs only while the strip, and so this section, exists.
+    const juce::Component::SafePointer<juce::Component> alive (&host.controlsParent());
+    const auto optionHeld = []
+    { return Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()); };
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& box = sendBoxes[(size_t) i];
+        box.onChange = [this, alive, optionHeld, i]
+        {
+            updateVisibleSendRowsFromSlots();
+            auto& knob = sendKnobs[(size_t) i];
+            if (sendBoxes[(size_t) i].getSelectedId() <= 1)
+                knob.setLevel (knob.getMinimum());
+            host.controlsParent().repaint();
+            const bool option = optionHeld();
+            juce::MessageManager::callAsync ([this, alive, i, option]
+                                             {
+                                                 if (alive != nullptr)
+                                                     sendTargetChosen (i, option); });
+        };
+        box.onShiftClick = [this, i]
+        { host.toggleSlotSelected (true, i); };
+        box.onClickRelease = [this]
+        { host.clearSlotSelection(); };
+        box.onSlotDragStart = [this, i] (const juce::MouseEvent&)
+        { beginSendSlotDrag (i); };
+        box.onSlotDrop = [this, i] (const juce::MouseEvent& e)
+        { dropSendSlots (i, e); };
+        box.openHook = [this, i]
+        {
+            host.showSendMenu (i);
+            return true;
+        };
+        box.contextHook = [this, i] (const juce::MouseEvent&)
+        { return host.showSendSlotMenu (i); };
+        box.commandPressHook = [this, i] (const juce::MouseEvent& e)
+        { host.beginToggleSwipe (true, i, e); };
+        box.commandDragHook = [this] (const juce::MouseEvent& e)
+        { host.continueToggleSwipe (e.getScreenPosition()); };
+        box.commandReleaseHook = [this]
+        { host.resetToggleSwipe(); };
+        box.hoverHook = [this, i]
+        {
+            sendMuteButtons[(size_t) i].setAlpha (0.0f);
+            sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
+        };
+        muteHoverRelays[(size_t) i].callback = box.hoverHook;
+        auto& knob = sendKnobs[(size_t) i];
+        knob.onInteraction = [this]
+        { host.controlsParent().repaint(); };
+        knob.onResetToDefault = [this, i]
+        {
+            for (auto* s : host.linkedStrips())
+            {
+                auto& k = s->sends.sendKnobs[(size_t) i];
+                k.setLevel (std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
+            }
+        };
+        knob.onUserDelta = [this, i] (float d)
+        {
+            for (auto* s : host.linkedStrips())
+            {
+                auto& k = s->sends.sendKnobs[(size_t) i];
+                k.setLevel (std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
+            }
+        };
+        knob.onCommandClick = [this, i]
+        { flipSendMute (i); };
+        knob.onPopupMenu = [this, alive, i]
+        {
+            ZantuMixLookAndFeel::beginBigMenuOnDefault();
+            buildSendKnobMenu (i).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sendKnobs[(size_t) i]).withStandardItemHeight (30),
+                                                 [this, alive, i] (int result)
+                                                 {
+                                                     if (alive != nullptr && (result == 1 || result == 2))
+                                                         setSendPre (i, result == 1);
+                                                 });
+        };
+        sendMuteButtons[(size_t) i].onClick = [this, optionHeld, i]
+        {
+            flipSendMute (i);
+            const bool muted = sendMuted (i);
+            sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
+            if (optionHeld())
+                host.setAllSlotSwitches (true, muted);
+        };
+    }
+}
 
 ChannelModel::Send SendsSection::channelSend (int k) const noexcept
 {

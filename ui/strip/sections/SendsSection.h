@@ -15,6 +15,7 @@
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelModel.h"
+#include "ui/controls/HoverRelay.h"
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/strip/InsertSlotBox.h"
 #include "ui/strip/SmoothViewport.h"
@@ -67,10 +68,24 @@ public:
         virtual void updateSendRows() = 0;
         /** Renews the source lists of the strips when the routing changed. */
         virtual void refreshSourceLists() = 0;
+        /** What the rows' gestures ask of the strip (wireControls): a row's selection mark, the
+            target and row menus, the toggle swipe over the switches, and every row's switch. */
+        virtual void toggleSlotSelected (bool isSend, int row) = 0;
+        virtual void showSendMenu (int slot) = 0;
+        virtual bool showSendSlotMenu (int slot) = 0;
+        virtual void beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e) = 0;
+        virtual void continueToggleSwipe (juce::Point<int> screenPos) = 0;
+        virtual void resetToggleSwipe() = 0;
+        virtual void setAllSlotSwitches (bool isSend, bool state) = 0;
     };
 
     /** The sends of channel in the strip host answers for; both outlive the section. */
     SendsSection (Channel& channel, Host& host) : channelRef (channel), host (host) {}
+
+    /** Makes the four send rows (a target, a level knob, pre/post and mute each) in sendContent,
+        with their lists; and wires their gestures to the host. */
+    void makeControls();
+    void wireControls();
 
     /** Send k (0..7) as the model holds it: 1-4 shown (their controls write it), 5-8 hidden. */
     ChannelModel::Send channelSend (int k) const noexcept;
@@ -132,6 +147,8 @@ public:
                                                       PrePostButton ("PrePost"), PrePostButton ("PrePost") };
     std::array<PrePostButton, 4> sendMuteButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
                                                    PrePostButton ("PrePost"), PrePostButton ("PrePost") };
+    /** The mute buttons' hover relays: the pointer over a mute shows it as over its row. */
+    std::array<HoverRelay, 4> muteHoverRelays;
     /** Send rows shown; each strip counts its own boxes. */
     int visibleSendRows = 1;
     int lastUsedSendSlot = -1;

@@ -123,3 +123,58 @@ TEST (FaderSection, whichControlsShowFollowsTheBandsTheWidthAndAVcaFolder)
         }
     }
 }
+
+namespace
+{
+/** The strips linked to the section's own, as plain fader sections, and what it asked for. */
+struct LinkedFaders final : FaderSection::Host
+{
+    std::vector<FaderSection*> linked;
+    bool alone = false;
+    std::vector<double> setAlone;
+    int menus = 0;
+
+    std::vector<FaderSection*> linkedFaders() const override { return linked; }
+    bool faderAlone() const override { return alone; }
+    void setLinkedFadersAlone (double db) override { setAlone.push_back (db); }
+    void showFaderMenu() override { ++menus; }
+    void copyToggleToLinked (FaderSection::RoundToggle FaderSection::*) override {}
+    bool exclusiveToggle (FaderSection::RoundToggle FaderSection::*, const juce::MouseEvent&, const juce::String&) override { return false; }
+    void applyToggleToStripsUnder (FaderSection::RoundToggle FaderSection::*, const juce::MouseEvent&, bool) override {}
+};
+} // namespace
+
+TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedSectionsByTheSameAmountWithNoStrip)
+{
+    Host own (100), other (100);
+    LinkedFaders host;
+    host.linked = { &other.section };
+    own.section.wireControls (host);
+    other.section.fader.setValue (-20.0, juce::sendNotificationSync);
+    other.section.lastFaderDb = -20.0;
+
+    // The fader moves the linked one by its own change, clamped to the fader's range.
+    own.section.fader.setValue (-6.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (other.section.fader.getValue(), -26.0);
+    own.section.fader.setValue (6.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (other.section.fader.getValue(), -14.0);
+    // A change that is the fader's alone leaves the linked one where it is.
+    host.alone = true;
+    own.section.fader.setValue (0.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (other.section.fader.getValue(), -14.0);
+
+    // The pan steps in whole steps within its range, and the width within its own.
+    other.section.panKnob.pan = 90.0f;
+    own.section.panKnob.onPanDelta (25.4f);
+    EXPECT_EQ ((float) other.section.panKnob.pan, 100.0f);
+    other.section.panKnob.width = 50.0f;
+    own.section.panKnob.onWidthDelta (-20.6f);
+    EXPECT_EQ ((float) other.section.panKnob.width, 29.0f);
+
+    // The reset and the menu are the host's.
+    own.section.fader.onOptionClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &own.strip,
+                                                       &own.strip, juce::Time(), {}, juce::Time(), 1, false));
+    own.section.fader.onMenu();
+    EXPECT_EQ (host.setAlone, std::vector<double> { 0.0 });
+    EXPECT_EQ (host.menus, 1);
+}

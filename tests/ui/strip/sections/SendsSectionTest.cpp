@@ -37,6 +37,16 @@ struct FakeSendsHost final : SendsSection::Host
     void applyRoutingToSelection (int, int, bool) override {}
     void updateSendRows() override {}
     void refreshSourceLists() override {}
+    void toggleSlotSelected (bool isSend, int row) override { marked.push_back ({ isSend, row }); }
+    void showSendMenu (int) override {}
+    bool showSendSlotMenu (int) override { return false; }
+    void beginToggleSwipe (bool isSend, int row, const juce::MouseEvent&) override { swipes.push_back ({ isSend, row }); }
+    void continueToggleSwipe (juce::Point<int>) override {}
+    void resetToggleSwipe() override {}
+    void setAllSlotSwitches (bool, bool) override {}
+
+    /** The rows whose selection mark or toggle swipe the section asked for (isSend, row). */
+    std::vector<std::pair<bool, int>> marked, swipes;
 };
 
 struct SendsSectionAlone : StripFixture
@@ -88,4 +98,23 @@ TEST_F (SendsSectionAlone, theFourListsShareOneGraphAndLeaveNoneInstalled)
     for (const auto* seen : host.cacheSeen)
         EXPECT_EQ (seen, &outer);
     EXPECT_EQ (host.cache, &outer);
+}
+
+TEST_F (SendsSectionAlone, theRowsMakeAndWireThemselvesOverTheHostWithNoStrip)
+{
+    section.makeControls();
+    section.wireControls();
+    EXPECT_EQ (section.sendBoxes[0].getParentComponent(), &section.sendContent);
+
+    section.sendBoxes[2].onShiftClick();
+    EXPECT_EQ (host.marked, (std::vector<std::pair<bool, int>> { { true, 2 } }));
+
+    // A row set to no target drops its level to the knob's minimum.
+    auto& box = section.sendBoxes[1];
+    auto& knob = section.sendKnobs[1];
+    ASSERT_GE (box.indexOfItemId (1), 0);
+    box.setSelectedId (2, juce::dontSendNotification);
+    knob.setLevel (-6.0f);
+    box.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (knob.getLevel(), knob.getMinimum());
 }
