@@ -123,7 +123,7 @@ void MainMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
                                     window->layoutStrips (true); });
 }
 
-void MainMixerHost::moveStrip (int from, int to) { main.mixer.strips.move (from, to); }
+void MainMixerHost::moveStrip (int from, int to) { main.mixer.channels.move (from, to); }
 
 void MainMixerHost::layoutStrips (bool dropGoneLinks) { main.layoutStrips (dropGoneLinks); }
 

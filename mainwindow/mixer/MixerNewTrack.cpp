@@ -104,7 +104,7 @@ void MixerController::newTrackStep (juce::WeakReference<MixerController> safe, s
             {
                 const int from = self->strips.indexOf (strip);
                 const int after = self->strips.indexOf (previous);
-                self->strips.move (from, from < after ? after : after + 1);
+                self->channels.move (from, from < after ? after : after + 1);
                 break;
             }
         run->created.emplace_back (strip);

@@ -10,6 +10,7 @@
 
 #include "document/MixerDocument.h"
 #include "mixer/Channel.h"
+#include "mixer/MixerModel.h"
 #include "tests/document/FakeMixerHost.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/StripRemote.h"
@@ -18,52 +19,47 @@
 
 namespace
 {
-/** The channels of a project's "strips", each restored from its entry, with no component. */
-std::vector<std::unique_ptr<Channel>> channelsOf (const juce::var& project)
+/** Fills the mixer model with the channels of a project's "strips", each restored from its
+    entry, with no component. */
+void fillFrom (MixerModel& channels, const juce::var& project)
 {
-    std::vector<std::unique_ptr<Channel>> channels;
     for (const auto& entry : *project["strips"].getArray())
     {
-        auto channel = std::make_unique<Channel> ((int) entry["type"], (int) entry["index"]);
+        auto channel = std::make_shared<Channel> ((int) entry["type"], (int) entry["index"]);
         channel->model().restoreDocument (entry, numChannelIcons);
-        channels.push_back (std::move (channel));
+        channels.append (std::move (channel));
     }
-    return channels;
 }
 
-/** A mixer of channels with no component behind the mixer document: each key names a channel,
-    whose model writes and restores its entry and holds its insert slots; the program-wide
-    values (groups, tempo, pads) and the clock are the fake mixer's, which keeps what it is given. */
+/** The product's mixer model with no component behind the mixer document: each key names a
+    channel of the model, whose model writes and restores its entry and holds its insert slots;
+    the program-wide values (groups, tempo, pads) and the clock are the fake mixer's, which keeps
+    what it is given. */
 class ChannelMixer : public FakeMixerHost
 {
 public:
-    std::vector<std::unique_ptr<Channel>> channels;
+    MixerModel channels;
 
     Channel& channel (StripKey key)
     {
-        for (auto& c : channels)
+        for (auto& c : channels.all())
             if (c.get() == key)
                 return *c;
         ADD_FAILURE() << "a key of no channel";
-        return *channels.front();
+        return channels[0];
     }
 
     std::vector<StripKey> strips() override
     {
         std::vector<StripKey> keys;
-        for (auto& c : channels)
+        for (auto& c : channels.all())
             keys.push_back (c.get());
         return keys;
     }
     WeakStrip weakRef (StripKey key) override
     {
         return [this, key]() -> StripKey
-        {
-            for (auto& c : channels)
-                if (c.get() == key)
-                    return key;
-            return nullptr;
-        };
+        { return channels.contains (static_cast<const Channel*> (key)) ? key : nullptr; };
     }
     int stripType (StripKey key) override { return channel (key).model().identity().type; }
     int stripIndex (StripKey key) override { return channel (key).model().identity().index; }
@@ -71,22 +67,16 @@ public:
     juce::var writeIdentity (StripKey key) override { return channel (key).model().writeDocument(); }
     StripKey createStrip (int type, int index) override
     {
-        channels.push_back (std::make_unique<Channel> (type, index));
-        return channels.back().get();
+        return &channels[channels.append (std::make_shared<Channel> (type, index))];
     }
     void reclaimStrip (StripKey) override {}
     bool stripLeaving (StripKey) override { return false; }
     void fadeOutThenRemove (const std::vector<StripKey>& list) override
     {
-        std::erase_if (channels, [&list] (const std::unique_ptr<Channel>& c)
-                       { return std::find (list.begin(), list.end(), c.get()) != list.end(); });
+        for (auto* key : list)
+            channels.remove (channel (key));
     }
-    void moveStrip (int from, int to) override
-    {
-        auto moved = std::move (channels[(size_t) from]);
-        channels.erase (channels.begin() + from);
-        channels.insert (channels.begin() + to, std::move (moved));
-    }
+    void moveStrip (int from, int to) override { channels.move (from, to); }
     std::vector<InsertSlotState> insertsOf (StripKey key, const juce::var& settings) override
     {
         return slotsOf (channel (key).readSettingsOverCapture (settings));
@@ -116,22 +106,22 @@ private:
     }
 };
 
-Channel& channelOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
+Channel& channelOf (const MixerModel& channels, int type, int index)
 {
-    for (auto& c : channels)
+    for (auto& c : channels.all())
         if (c->model().identity().type == type && c->model().identity().index == index)
             return *c;
     ADD_FAILURE() << "no channel " << type << ":" << index;
-    return *channels.front();
+    return channels[0];
 }
 
-ChannelModel& modelOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
+ChannelModel& modelOf (const MixerModel& channels, int type, int index)
 {
     return channelOf (channels, type, index).model();
 }
 
 /** The web remote's and learned controls' entry points over a channel with no strip. */
-StripRemote remoteOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
+StripRemote remoteOf (const MixerModel& channels, int type, int index)
 {
     return StripRemote (channelOf (channels, type, index));
 }
@@ -198,33 +188,34 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     const auto saved = main->document->captureMixerState (false);
 
     // The same project and changes on channels with no component.
-    auto channels = channelsOf (juce::JSON::parse (savedProject));
+    MixerModel channels;
+    fillFrom (channels, juce::JSON::parse (savedProject));
     remoteOf (channels, 0, 1).setFaderFromRemote (-12.34);
     remoteOf (channels, 0, 2).setPanFromRemote (49.5);
     remoteOf (channels, 0, 2).setToggleFromRemote ("mute", true);
     remoteOf (channels, 0, 1).applyLearnTarget ("gain", 40, false);
     remoteOf (channels, 0, 2).applyLearnTarget ("inv", 127, true);
     remoteOf (channels, 0, 3).applyLearnTarget ("send0", 77, false);
-    channels[2]->model().restoreDocument (document["strips"][2], numChannelIcons);
+    channels[2].model().restoreDocument (document["strips"][2], numChannelIcons);
 
     const auto* savedEntries = saved["strips"].getArray();
     ASSERT_NE (savedEntries, nullptr);
-    ASSERT_EQ (savedEntries->size(), (int) channels.size());
-    for (size_t k = 0; k < channels.size(); ++k)
-        EXPECT_EQ (juce::JSON::toString (channels[k]->model().writeDocument()), juce::JSON::toString ((*savedEntries)[(int) k]))
-            << "channel " << (int) k;
+    ASSERT_EQ (savedEntries->size(), channels.size());
+    for (int k = 0; k < channels.size(); ++k)
+        EXPECT_EQ (juce::JSON::toString (channels[k].model().writeDocument()), juce::JSON::toString ((*savedEntries)[(int) k]))
+            << "channel " << k;
     // Every change arrived (no row left both sides as they were).
     EXPECT_DOUBLE_EQ (modelOf (channels, 0, 1).settings().fader, -12.3);
     EXPECT_TRUE (modelOf (channels, 0, 2).switches().mute);
     EXPECT_FALSE (modelOf (channels, 0, 2).settings().phase) << "the learned press flips the phase the project set";
-    EXPECT_EQ (channels[2]->model().identity().name, "Keys");
+    EXPECT_EQ (channels[2].model().identity().name, "Keys");
 
     // Each channel writes the engine record its window strip writes on a tick.
     main->heartbeat.timerCallback();
-    for (size_t k = 0; k < channels.size(); ++k)
+    for (int k = 0; k < channels.size(); ++k)
     {
-        auto& alone = *channels[k];
-        auto* strip = main->mixer.strips[(int) k];
+        auto& alone = channels[k];
+        auto* strip = main->mixer.strips[k];
         alone.writeRecordFields (false, {});
         const auto& a = alone.engine();
         const auto& w = strip->channel().engine();

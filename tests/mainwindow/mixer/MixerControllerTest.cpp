@@ -58,7 +58,7 @@ struct MixerAlone : ::testing::Test
     ~MixerAlone() override
     {
         if (mixer != nullptr)
-            mixer->strips.clear();
+            mixer->channels.clear();
     }
 };
 } // namespace
@@ -119,7 +119,7 @@ TEST_F (MixerAlone, aRemovalPassesOverAStripTakenBackAndItsDelayedStepsDoNothing
     const int before = mixer->strips.size();
     mixer->createNewChannels ({ NewTrackRequest { 0, 20 } });
     EXPECT_EQ (mixer->strips.size(), before + 8) << "8 strips in the first turn";
-    mixer->strips.clear();
+    mixer->channels.clear();
     mixer.reset();
     EXPECT_TRUE (testkit::pumpPastTimers (60));
     EXPECT_EQ (ends, 1);
