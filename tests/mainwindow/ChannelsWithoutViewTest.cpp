@@ -38,58 +38,58 @@ void fillFrom (MixerModel& channels, const juce::var& project)
 class ChannelMixer : public FakeMixerHost
 {
 public:
-    MixerModel channels;
+    MixerModel mixerModel;
 
-    Channel& channel (StripKey key)
+    Channel& channel (ChannelKey key)
     {
-        for (auto& c : channels.all())
+        for (auto& c : mixerModel.all())
             if (c.get() == key)
                 return *c;
         ADD_FAILURE() << "a key of no channel";
-        return channels[0];
+        return mixerModel[0];
     }
 
-    std::vector<StripKey> strips() override
+    std::vector<ChannelKey> channels() override
     {
-        std::vector<StripKey> keys;
-        for (auto& c : channels.all())
+        std::vector<ChannelKey> keys;
+        for (auto& c : mixerModel.all())
             keys.push_back (c.get());
         return keys;
     }
-    WeakStrip weakRef (StripKey key) override
+    WeakChannel weakRef (ChannelKey key) override
     {
-        return [this, key]() -> StripKey
-        { return channels.contains (static_cast<const Channel*> (key)) ? key : nullptr; };
+        return [this, key]() -> ChannelKey
+        { return mixerModel.contains (static_cast<const Channel*> (key)) ? key : nullptr; };
     }
-    int stripType (StripKey key) override { return channel (key).model().identity().type; }
-    int stripIndex (StripKey key) override { return channel (key).model().identity().index; }
-    int stripGroup (StripKey key) override { return channel (key).model().identity().group; }
-    juce::var writeIdentity (StripKey key) override { return channel (key).model().writeDocument(); }
-    StripKey createStrip (int type, int index) override
+    int channelType (ChannelKey key) override { return channel (key).model().identity().type; }
+    int channelIndex (ChannelKey key) override { return channel (key).model().identity().index; }
+    int channelGroup (ChannelKey key) override { return channel (key).model().identity().group; }
+    juce::var writeIdentity (ChannelKey key) override { return channel (key).model().writeDocument(); }
+    ChannelKey createChannel (int type, int index) override
     {
-        return &channels[channels.append (std::make_shared<Channel> (type, index))];
+        return &mixerModel[mixerModel.append (std::make_shared<Channel> (type, index))];
     }
-    void reclaimStrip (StripKey) override {}
-    bool stripLeaving (StripKey) override { return false; }
-    void fadeOutThenRemove (const std::vector<StripKey>& list) override
+    void reclaimChannel (ChannelKey) override {}
+    bool channelLeaving (ChannelKey) override { return false; }
+    void fadeOutThenRemove (const std::vector<ChannelKey>& list) override
     {
         for (auto* key : list)
-            channels.remove (channel (key));
+            mixerModel.remove (channel (key));
     }
-    void moveStrip (int from, int to) override { channels.move (from, to); }
-    std::vector<InsertSlotState> insertsOf (StripKey key, const juce::var& settings) override
+    void moveChannel (int from, int to) override { mixerModel.move (from, to); }
+    std::vector<InsertSlotState> insertsOf (ChannelKey key, const juce::var& settings) override
     {
         return slotsOf (channel (key).readSettingsOverCapture (settings));
     }
-    std::vector<InsertSlotState> currentInserts (StripKey key) override { return slotsOf (channel (key).model().capture()); }
-    std::optional<juce::String> runningPluginState (StripKey, int) override { return std::nullopt; }
-    void restoreState (StripKey key, const juce::var& entry) override { channel (key).model().restoreDocument (entry, numChannelIcons); }
-    void setFadeTarget (StripKey key, float target) override { channel (key).engine().loadGainTarget.store (target); }
-    int stripInput (StripKey key) override { return channel (key).model().settings().inputId; }
-    int stripOutput (StripKey key) override { return channel (key).model().settings().outputId; }
-    void setStripRouting (StripKey, int, int) override { ADD_FAILURE() << "the project's routing is the channels' own"; }
-    void setSelected (StripKey, bool) override {}
-    void assignGroup (const std::vector<StripKey>&, int) override {}
+    std::vector<InsertSlotState> currentInserts (ChannelKey key) override { return slotsOf (channel (key).model().capture()); }
+    std::optional<juce::String> runningPluginState (ChannelKey, int) override { return std::nullopt; }
+    void restoreState (ChannelKey key, const juce::var& entry) override { channel (key).model().restoreDocument (entry, numChannelIcons); }
+    void setFadeTarget (ChannelKey key, float target) override { channel (key).engine().loadGainTarget.store (target); }
+    int channelInput (ChannelKey key) override { return channel (key).model().settings().inputId; }
+    int channelOutput (ChannelKey key) override { return channel (key).model().settings().outputId; }
+    void setChannelRouting (ChannelKey, int, int) override { ADD_FAILURE() << "the project's routing is the channels' own"; }
+    void setSelected (ChannelKey, bool) override {}
+    void assignGroup (const std::vector<ChannelKey>&, int) override {}
 
 private:
     static std::vector<InsertSlotState> slotsOf (const ChannelSettings& settings)
@@ -247,13 +247,13 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     ChannelMixer mixer;
     MixerDocument alone (mixer);
     alone.applyMixerState (juce::JSON::parse (savedProject));
-    ASSERT_EQ (mixer.channels.size(), channels.size());
-    remoteOf (mixer.channels, 0, 1).setFaderFromRemote (-12.34);
-    remoteOf (mixer.channels, 0, 2).setPanFromRemote (49.5);
-    remoteOf (mixer.channels, 0, 2).setToggleFromRemote ("mute", true);
-    remoteOf (mixer.channels, 0, 1).applyLearnTarget ("gain", 40, false);
-    remoteOf (mixer.channels, 0, 2).applyLearnTarget ("inv", 127, true);
-    remoteOf (mixer.channels, 0, 3).applyLearnTarget ("send0", 77, false);
+    ASSERT_EQ (mixer.mixerModel.size(), channels.size());
+    remoteOf (mixer.mixerModel, 0, 1).setFaderFromRemote (-12.34);
+    remoteOf (mixer.mixerModel, 0, 2).setPanFromRemote (49.5);
+    remoteOf (mixer.mixerModel, 0, 2).setToggleFromRemote ("mute", true);
+    remoteOf (mixer.mixerModel, 0, 1).applyLearnTarget ("gain", 40, false);
+    remoteOf (mixer.mixerModel, 0, 2).applyLearnTarget ("inv", 127, true);
+    remoteOf (mixer.mixerModel, 0, 3).applyLearnTarget ("send0", 77, false);
     EXPECT_EQ (MixerDocument::toJson (alone.captureMixerState (false)), savedAfterEntryPoints);
     alone.applyMixerState (document);
     EXPECT_EQ (MixerDocument::toJson (alone.captureMixerState (false)), MixerDocument::toJson (saved));
