@@ -244,9 +244,9 @@ std::vector<ChannelStrip*> MixerController::collectLinkedStrips (const ChannelSt
 std::vector<std::pair<int, juce::String>> MixerController::folderList() const
 {
     std::vector<std::pair<int, juce::String>> list;
-    for (auto* s : strips)
-        if (s->channel().links().stackHead && s->channel().links().stackOf > 0)
-            list.emplace_back (s->channel().links().stackOf, s->channel().identity().name);
+    for (auto& c : channels.all())
+        if (c->links().stackHead && c->links().stackOf > 0)
+            list.emplace_back (c->links().stackOf, c->identity().name);
     return list;
 }
 
@@ -329,18 +329,18 @@ void MixerController::createAuxForSumBus (int bus)
     if (bus < 1 || bus > userBusLimit)
         return;
     const int input = sumBusInputId (bus);
-    for (auto* s : strips)
-        if (s->channel().engine().inputId.load() == input)
+    for (auto& c : channels.all())
+        if (c->engine().inputId.load() == input)
             return;
     int highest = 0, lastMaster = -1;
-    for (int i = 0; i < strips.size(); ++i)
+    for (int i = 0; i < channels.size(); ++i)
     {
-        if (strips[i]->channel().identity().type == ChannelStrip::Aux)
-            highest = juce::jmax (highest, strips[i]->channel().identity().index);
-        if (strips[i]->channel().identity().type == ChannelStrip::Master)
+        if (channels[i].identity().type == ChannelStrip::Aux)
+            highest = juce::jmax (highest, channels[i].identity().index);
+        if (channels[i].identity().type == ChannelStrip::Master)
             lastMaster = i;
     }
-    auto* strip = insertChannel (newChannel (ChannelStrip::Aux, highest + 1), lastMaster >= 0 ? lastMaster : strips.size());
+    auto* strip = insertChannel (newChannel (ChannelStrip::Aux, highest + 1), lastMaster >= 0 ? lastMaster : channels.size());
     const auto userName = IoNames::names()["b:" + juce::String (bus)];
     strip->identity.setChannelName (userName.isNotEmpty() ? userName : tr ("Aux ") + juce::String (bus));
     listInputSources (*strip, input, -1);
@@ -353,14 +353,14 @@ void MixerController::createGroupForBus (int g)
     if (g < 1 || g > RoutingIds::numGroups)
         return;
     int firstMaster = -1;
-    for (int i = 0; i < strips.size(); ++i)
+    for (int i = 0; i < channels.size(); ++i)
     {
-        if (strips[i]->channel().identity().type == ChannelStrip::Group && strips[i]->channel().identity().index == g)
+        if (channels[i].identity().type == ChannelStrip::Group && channels[i].identity().index == g)
             return;
-        if (firstMaster < 0 && strips[i]->channel().identity().type == ChannelStrip::Master)
+        if (firstMaster < 0 && channels[i].identity().type == ChannelStrip::Master)
             firstMaster = i;
     }
-    auto* strip = insertChannel (newChannel (ChannelStrip::Group, g), firstMaster >= 0 ? firstMaster : strips.size());
+    auto* strip = insertChannel (newChannel (ChannelStrip::Group, g), firstMaster >= 0 ? firstMaster : channels.size());
     const auto userName = IoNames::names()["g:" + juce::String (g)];
     strip->identity.setChannelName (userName.isNotEmpty() ? userName : tr ("Group ") + juce::String (g));
     host.layoutStrips (true);
@@ -501,8 +501,8 @@ void MixerController::makeStack()
     }
 
     int ordinal = 1;
-    for (auto* s : strips)
-        if (s->channel().links().stackHead)
+    for (auto& c : channels.all())
+        if (c->links().stackHead)
             ++ordinal;
 
     std::vector<ChannelStrip*> block;

@@ -1,10 +1,12 @@
 #pragma once
 
 // mainwindow/mixer: the mixer's channels in their order and the life of each
-// channel. MixerController keeps the list of channel strips (each made for its
-// channel and holding it; the list itself is its owner's, declared ahead of
-// every member handed it, so that it exists before the controller is built)
-// and is the one road a channel comes by and goes by:
+// channel. MixerController owns the mixer model (the channels in order, below
+// the views) and keeps the list of channel strips following it: a strip is
+// made for each channel the model adds, deleted with the channel it removes
+// and moved with it (the list itself is its owner's, declared ahead of every
+// member handed it, so that it exists before the controller is built). It is
+// the one road a channel comes by and goes by:
 // the default mixer, a channel added by type, the Aux channels of Sum buses and
 // instrument outputs, Group channels, duplicates, stacks, folders and VCAs,
 // channels imported from another scene, the new-track flow, the removal that
