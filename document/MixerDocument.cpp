@@ -117,15 +117,15 @@ juce::var MixerDocument::captureMixerState (bool forScene)
     auto* object = new juce::DynamicObject();
     juce::var state (object);
 
-    const auto strips = host.strips();
+    const auto strips = host.channels();
     juce::Array<juce::var> stripObjects;
     std::vector<int> groupIds;
     for (auto* strip : strips)
     {
-        if (host.stripLeaving (strip))
+        if (host.channelLeaving (strip))
             continue;
         stripObjects.add (host.writeIdentity (strip));
-        groupIds.push_back (host.stripGroup (strip));
+        groupIds.push_back (host.channelGroup (strip));
     }
     object->setProperty ("strips", stripObjects);
 
@@ -264,7 +264,7 @@ void MixerDocument::applyGroups (const juce::var& groupsValue)
     host.setGroups (groups);
 }
 
-bool MixerDocument::stripNeedsFade (MixerHost::StripKey strip, const juce::var& entry)
+bool MixerDocument::stripNeedsFade (MixerHost::ChannelKey strip, const juce::var& entry)
 {
     const auto next = host.insertsOf (strip, entry["settings"]);
     const auto current = host.currentInserts (strip);
@@ -311,7 +311,7 @@ void MixerDocument::waitForEngineFade()
     }
 }
 
-void MixerDocument::scheduleFadeUp (std::vector<MixerHost::WeakStrip> faded)
+void MixerDocument::scheduleFadeUp (std::vector<MixerHost::WeakChannel> faded)
 {
     const int generation = ++fadeInGeneration;
     for (auto& weak : faded)
@@ -396,33 +396,33 @@ void MixerDocument::applyMixerState (const juce::var& state)
         {
             applyGroups (state["trackGroups"]);
 
-            for (size_t guard = host.selectedStrips().size(); guard > 0; --guard)
+            for (size_t guard = host.selectedChannels().size(); guard > 0; --guard)
             {
-                const auto selected = host.selectedStrips();
+                const auto selected = host.selectedChannels();
                 if (selected.empty())
                     break;
                 host.setSelected (selected.back(), false);
             }
 
-            auto candidates = host.strips();
-            std::vector<MixerHost::StripKey> ordered;
+            auto candidates = host.channels();
+            std::vector<MixerHost::ChannelKey> ordered;
             std::vector<bool> isNew;
             int created = 0;
             for (const auto& k : kept)
             {
-                auto match = std::find_if (candidates.begin(), candidates.end(), [&] (MixerHost::StripKey s)
-                                           { return host.stripType (s) == k.type && host.stripIndex (s) == k.index; });
+                auto match = std::find_if (candidates.begin(), candidates.end(), [&] (MixerHost::ChannelKey s)
+                                           { return host.channelType (s) == k.type && host.channelIndex (s) == k.index; });
                 if (match != candidates.end())
                 {
                     auto* strip = *match;
                     candidates.erase (match);
-                    host.reclaimStrip (strip);
+                    host.reclaimChannel (strip);
                     ordered.push_back (strip);
                     isNew.push_back (false);
                 }
                 else
                 {
-                    ordered.push_back (host.createStrip (k.type, k.index));
+                    ordered.push_back (host.createChannel (k.type, k.index));
                     isNew.push_back (true);
                     ++created;
                 }
@@ -433,13 +433,13 @@ void MixerDocument::applyMixerState (const juce::var& state)
             host.fadeOutThenRemove (candidates);
             for (size_t k = 0; k < ordered.size(); ++k)
             {
-                const auto list = host.strips();
+                const auto list = host.channels();
                 auto found = std::find (list.begin(), list.end(), ordered[k]);
                 if (found == list.end())
                     continue;
                 const int position = (int) (found - list.begin());
                 if (position != (int) k)
-                    host.moveStrip (position, (int) k);
+                    host.moveChannel (position, (int) k);
             }
             stepLine (timing, host.translate ("3 order + layout"));
 
@@ -451,7 +451,7 @@ void MixerDocument::applyMixerState (const juce::var& state)
             host.setFullPluginStates (false);
 
             std::vector<size_t> scheduled;
-            std::vector<MixerHost::WeakStrip> faded;
+            std::vector<MixerHost::WeakChannel> faded;
             for (size_t k = 0; k < kept.size(); ++k)
             {
                 auto* strip = ordered[k];

@@ -150,7 +150,7 @@ public:
     juce::int64 baselineWallTime = 0;
 
     /** The strips whose fade-up is still due, and the generation of the newest fade-up timer. */
-    std::vector<MixerHost::WeakStrip> pendingFadeIns;
+    std::vector<MixerHost::WeakChannel> pendingFadeIns;
     int fadeInGeneration = 0;
 
 private:
@@ -181,8 +181,8 @@ private:
     void stepLine (LoadTiming& timing, const juce::String& label);
     bool applyDeviceStep (const juce::var& state, HardwareSetup& fullSetup, HardwareSetup& keptSetup);
     void applyGroups (const juce::var& groups);
-    bool stripNeedsFade (MixerHost::StripKey strip, const juce::var& entry);
+    bool stripNeedsFade (MixerHost::ChannelKey strip, const juce::var& entry);
     void applyGlobals (const juce::var& state, bool readHardware, const HardwareSetup& fullSetup,
                        const HardwareSetup& keptSetup);
-    void scheduleFadeUp (std::vector<MixerHost::WeakStrip> faded);
+    void scheduleFadeUp (std::vector<MixerHost::WeakChannel> faded);
 };

@@ -1,16 +1,17 @@
 #pragma once
 
 // The narrow interface through which the mixer document reaches the running
-// mixer: its strips, the engine's fade fields, the audio device, the hardware
+// mixer: its channels, the engine's fade fields, the audio device, the hardware
 // setup, the program-wide values the mixer state carries, the clock and the
 // main window. The main window implements it; the tests implement it with a
 // fake mixer. Message thread only, like every caller of it.
 //
-// Strips are named by StripKey, an address the host gives each strip (the main
-// window's names the strip's channel). The document only
+// Channels are named by ChannelKey, an address the host gives each channel (the
+// main window's is the channel's own, in its mixer model). The document only
 // compares keys and hands them back; it never dereferences one, and it keeps
-// one across an asynchronous step only through a WeakStrip, which answers
-// nullptr once the strip has gone.
+// one across an asynchronous step only through a WeakChannel, which answers
+// nullptr once the channel has gone. Restores go into the channel; the views
+// made for it follow.
 
 #include "hardware/HardwareSetup.h"
 
@@ -65,72 +66,72 @@ struct PortName
 class MixerHost
 {
 public:
-    using StripKey = const void*;
-    /** Gives the strip while it lives, nullptr once it has gone. */
-    using WeakStrip = std::function<StripKey()>;
+    using ChannelKey = const void*;
+    /** Gives the channel while it lives, nullptr once it has gone. */
+    using WeakChannel = std::function<ChannelKey()>;
 
     virtual ~MixerHost() = default;
 
     //==============================================================================================
-    // Strips.
+    // Channels.
 
-    /** The strips in the main window's order (the order on screen). */
-    virtual std::vector<StripKey> strips() = 0;
-    virtual WeakStrip weakRef (StripKey strip) = 0;
+    /** The channels in the mixer's order (the order on screen). */
+    virtual std::vector<ChannelKey> channels() = 0;
+    virtual WeakChannel weakRef (ChannelKey channel) = 0;
     /** 0 Audio, 1 Instrument, 2 Aux, 3 Group, 4 Master. */
-    virtual int stripType (StripKey strip) = 0;
-    virtual int stripIndex (StripKey strip) = 0;
-    /** The id of the strip's channel group, 0 for none. */
-    virtual int stripGroup (StripKey strip) = 0;
-    /** The strip's saved object; plug-in states follow fullPluginStates. */
-    virtual juce::var writeIdentity (StripKey strip) = 0;
-    /** Builds a strip, appends it to the strip list, shows it in the strip container and wires
-        its callbacks. */
-    virtual StripKey createStrip (int type, int index) = 0;
-    /** Takes a strip back from a removal under way: visible, pendingRemoval cleared and
-        removalGeneration raised, so the removal leaves it alone. */
-    virtual void reclaimStrip (StripKey strip) = 0;
-    /** True while the strip's removal is under way: it stays in strips() so it can be taken
+    virtual int channelType (ChannelKey channel) = 0;
+    virtual int channelIndex (ChannelKey channel) = 0;
+    /** The id of the channel's group, 0 for none. */
+    virtual int channelGroup (ChannelKey channel) = 0;
+    /** The channel's saved object; plug-in states follow fullPluginStates. */
+    virtual juce::var writeIdentity (ChannelKey channel) = 0;
+    /** Appends a new channel to the mixer (whose strip is shown in the strip container and
+        wired). */
+    virtual ChannelKey createChannel (int type, int index) = 0;
+    /** Takes a channel back from a removal under way: shown, playing again, and its removal
+        count raised, so the removal leaves it alone. */
+    virtual void reclaimChannel (ChannelKey channel) = 0;
+    /** True while the channel's removal is under way: it stays in channels() so it can be taken
         back, but no capture holds it. */
-    virtual bool stripLeaving (StripKey strip) = 0;
-    /** Fades the strips out and removes them later (each only while its removal generation is
+    virtual bool channelLeaving (ChannelKey channel) = 0;
+    /** Fades the channels out and removes them later (each only while its removal generation is
         the one this call raised it to). */
-    virtual void fadeOutThenRemove (const std::vector<StripKey>& strips) = 0;
-    /** Moves the strip at position from to position to, shifting the strips between. */
-    virtual void moveStrip (int from, int to) = 0;
+    virtual void fadeOutThenRemove (const std::vector<ChannelKey>& channels) = 0;
+    /** Moves the channel at position from to position to, shifting the channels between. */
+    virtual void moveChannel (int from, int to) = 0;
     virtual void layoutStrips (bool dropGoneLinks) = 0;
-    /** The insert slots of the settings object read over the strip's current settings. */
-    virtual std::vector<InsertSlotState> insertsOf (StripKey strip, const juce::var& settings) = 0;
-    /** The strip's live insert slots (plug-in states as fullPluginStates asks). */
-    virtual std::vector<InsertSlotState> currentInserts (StripKey strip) = 0;
+    /** The insert slots of the settings object read over the channel's current settings. */
+    virtual std::vector<InsertSlotState> insertsOf (ChannelKey channel, const juce::var& settings) = 0;
+    /** The channel's live insert slots (plug-in states as fullPluginStates asks). */
+    virtual std::vector<InsertSlotState> currentInserts (ChannelKey channel) = 0;
     /** The state of the hosted plug-in running in the slot; nothing when the slot holds no loaded
         hosted plug-in. */
-    virtual std::optional<juce::String> runningPluginState (StripKey strip, int slot) = 0;
+    virtual std::optional<juce::String> runningPluginState (ChannelKey channel, int slot) = 0;
     /** The pool's full text for a "#ps:" reference (empty when gone); other texts as they are. */
     virtual juce::String resolveParamString (const juce::String& text) = 0;
     /** Holds a pooled "#ps:" reference, so the pool keeps its text while a snapshot names it;
         counted, one release per hold. */
     virtual void retainPooledState (const juce::String& reference) = 0;
     virtual void releasePooledState (const juce::String& reference) = 0;
-    virtual void restoreState (StripKey strip, const juce::var& entry) = 0;
+    virtual void restoreState (ChannelKey channel, const juce::var& entry) = 0;
     /** Recomputes the visible insert and send rows of all strips through the given one, without
         scrolling any strip, then refreshes the source lists when they changed. */
-    virtual void refreshStripRows (StripKey first) = 0;
-    /** The target that the strip's engine channel ramps its output gain to (1 normally). */
-    virtual void setFadeTarget (StripKey strip, float target) = 0;
-    /** The strip's input and (main) output routing ids. */
-    virtual int stripInput (StripKey strip) = 0;
-    virtual int stripOutput (StripKey strip) = 0;
-    /** Sets both routing ids through the strip's routing lists, then refreshes the strip (a list
-        rebuild queued while a batch of strip changes runs). */
-    virtual void setStripRouting (StripKey strip, int input, int output) = 0;
+    virtual void refreshStripRows (ChannelKey first) = 0;
+    /** The target that the channel's engine record ramps its output gain to (1 normally). */
+    virtual void setFadeTarget (ChannelKey channel, float target) = 0;
+    /** The channel's input and (main) output routing ids. */
+    virtual int channelInput (ChannelKey channel) = 0;
+    virtual int channelOutput (ChannelKey channel) = 0;
+    /** Sets both routing ids through the channel's routing lists, then refreshes its strip (a
+        list rebuild queued while a batch of strip changes runs). */
+    virtual void setChannelRouting (ChannelKey channel, int input, int output) = 0;
     /** Raises or lowers the batch counter of strip changes (list rebuilds are queued inside). */
     virtual void beginStripBatch() = 0;
     virtual void endStripBatch() = 0;
     virtual bool fullPluginStates() = 0;
     virtual void setFullPluginStates (bool full) = 0;
-    /** A stamp of everything a working-form capture reads (the strips, their order and removals
-        under way, each strip's document, the groups, the tempo, the pad kit), cheap beside the
+    /** A stamp of everything a working-form capture reads (the channels, their order and removals
+        under way, each channel's document, the groups, the tempo, the pad kit), cheap beside the
         capture: while it stays the same, so does the capture. Nothing when the host cannot
         vouch for that; the change check then captures. */
     virtual std::optional<std::uint64_t> workingFormStamp() { return std::nullopt; }
@@ -138,15 +139,15 @@ public:
     //==============================================================================================
     // Selection and groups.
 
-    /** The selected strips, oldest selection first. */
-    virtual std::vector<StripKey> selectedStrips() = 0;
-    virtual void setSelected (StripKey strip, bool selected) = 0;
+    /** The selected channels, oldest selection first. */
+    virtual std::vector<ChannelKey> selectedChannels() = 0;
+    virtual void setSelected (ChannelKey channel, bool selected) = 0;
     /** nullptr for no anchor. */
-    virtual void setSelectionAnchor (StripKey strip) = 0;
-    /** Sets the strips' group (0 none) and drops the groups no strip uses any more. */
-    virtual void assignGroup (const std::vector<StripKey>& strips, int group) = 0;
-    /** Asks for a new group's name and puts the strips into it. */
-    virtual void promptNewTrackGroup (const std::vector<StripKey>& strips) = 0;
+    virtual void setSelectionAnchor (ChannelKey channel) = 0;
+    /** Sets the channels' group (0 none) and drops the groups no channel uses any more. */
+    virtual void assignGroup (const std::vector<ChannelKey>& channels, int group) = 0;
+    /** Asks for a new group's name and puts the channels into it. */
+    virtual void promptNewTrackGroup (const std::vector<ChannelKey>& channels) = 0;
     virtual std::vector<TrackGroupRecord> groups() = 0;
     virtual void setGroups (const std::vector<TrackGroupRecord>& groups) = 0;
 
@@ -170,7 +171,7 @@ public:
     virtual HardwareLayer& hardwareLayer() = 0;
     virtual void openHardware (const HardwareSetup& setup) = 0;
     virtual void reportNotConnectedDevices (const juce::StringArray& names) = 0;
-    /** Moves every strip's hardware ports from from's channel numbering to to's, and with
+    /** Moves every channel's hardware ports from from's channel numbering to to's, and with
         remapNames the user's port names too. */
     virtual void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames) = 0;
     virtual DeviceFormats openDeviceFormats() = 0;

@@ -154,7 +154,7 @@ void MixerDocument::runChangeCheck()
     if (undoSnapshots.empty() || holdUndoPushes)
         return;
 
-    const auto strips = host.strips();
+    const auto strips = host.channels();
     std::uint64_t signature = strips.size();
     for (auto* strip : strips)
         signature = signature * 31u + (std::uint64_t) reinterpret_cast<std::uintptr_t> (strip);
@@ -247,14 +247,14 @@ void MixerDocument::updateWindowTitle()
 //==================================================================================================
 void MixerDocument::selectAllChannels()
 {
-    for (size_t guard = host.selectedStrips().size(); guard > 0; --guard)
+    for (size_t guard = host.selectedChannels().size(); guard > 0; --guard)
     {
-        const auto selected = host.selectedStrips();
+        const auto selected = host.selectedChannels();
         if (selected.empty())
             break;
         host.setSelected (selected.back(), false);
     }
-    const auto strips = host.strips();
+    const auto strips = host.channels();
     for (auto* strip : strips)
         host.setSelected (strip, true);
     host.setSelectionAnchor (strips.empty() ? nullptr : strips.front());
@@ -262,7 +262,7 @@ void MixerDocument::selectAllChannels()
 
 void MixerDocument::groupSelectedChannels (bool ungroup)
 {
-    const auto selected = host.selectedStrips();
+    const auto selected = host.selectedChannels();
     if (selected.empty())
         return;
     if (ungroup)

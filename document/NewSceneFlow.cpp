@@ -192,9 +192,9 @@ void SceneDocument::completeNewScene (const NewSceneRequest& r)
         applyHardwareRequest (r);
 
         if (r.masterOutput > 0)
-            for (auto* strip : mixerHost.strips())
-                if (mixerHost.stripType (strip) == masterType && mixerHost.stripIndex (strip) <= 1)
-                    mixerHost.setStripRouting (strip, mixerHost.stripInput (strip), r.masterOutput);
+            for (auto* strip : mixerHost.channels())
+                if (mixerHost.channelType (strip) == masterType && mixerHost.channelIndex (strip) <= 1)
+                    mixerHost.setChannelRouting (strip, mixerHost.channelInput (strip), r.masterOutput);
 
         std::vector<PortName> names;
         int kind = 0;
@@ -262,21 +262,21 @@ void SceneDocument::applyHardwareRequest (const NewSceneRequest& r)
 
 int SceneDocument::movePortsOffMissingHardware()
 {
-    const auto strips = mixerHost.strips();
+    const auto strips = mixerHost.channels();
     if (strips.empty())
         return 0;
     const auto [ins, outs] = mixerHost.devicePortCounts();
     int n = 0;
     for (auto* strip : strips)
     {
-        if (const int needed = inputChannelNeeded (mixerHost.stripInput (strip)); needed > ins)
+        if (const int needed = inputChannelNeeded (mixerHost.channelInput (strip)); needed > ins)
         {
-            mixerHost.setStripRouting (strip, noInput, mixerHost.stripOutput (strip));
+            mixerHost.setChannelRouting (strip, noInput, mixerHost.channelOutput (strip));
             ++n;
         }
-        if (const int needed = outputChannelNeeded (mixerHost.stripOutput (strip)); needed > outs)
+        if (const int needed = outputChannelNeeded (mixerHost.channelOutput (strip)); needed > outs)
         {
-            mixerHost.setStripRouting (strip, mixerHost.stripInput (strip), noOutput);
+            mixerHost.setChannelRouting (strip, mixerHost.channelInput (strip), noOutput);
             ++n;
         }
     }

@@ -187,9 +187,7 @@ void deselectAll()
 void removeEveryStrip (MainComponent& main)
 {
     deselectAll();
-    while (! main.mixer.strips.isEmpty())
-        main.mixer.strips.removeLast();
-    main.mixer.strips.clearQuick (true);
+    main.mixer.channels.clear();
 }
 } // namespace
 

@@ -178,7 +178,7 @@ MainComponent::~MainComponent()
     // The strips leave the engine while it is still the program's engine.
     step ("strips");
     stripsControl.cancelStripDrag();
-    mixer.strips.clear();
+    mixer.channels.clear();
     mixer.retiredStrips.clear();
     if (programEngine == &engine)
         programEngine = nullptr;

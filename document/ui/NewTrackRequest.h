@@ -6,7 +6,7 @@
 
 struct NewTrackRequest
 {
-    int type = 0; // ChannelStrip::ChannelType: 0 Audio, 1 Instrument, 2 Aux, 3 Group, 4 Master
+    int type = 0; // the channel type: 0 Audio, 1 Instrument, 2 Aux, 3 Group, 4 Master
     int count = 1;
     int input = 17;
     int output = 1;

@@ -3,7 +3,9 @@
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
-#include "ui/strip/ChannelStrip.h"
+
+/** The strip library's column title form (the strip headers' casing), defined beside the strip. */
+juce::String readableTitle (const juce::String& text);
 
 #include <algorithm>
 

@@ -23,16 +23,27 @@
 namespace
 {
 /** The key of a strip's channel. */
-MixerHost::StripKey keyOf (const ChannelStrip& strip) { return &strip.channel(); }
+MixerHost::ChannelKey keyOf (const ChannelStrip& strip) { return &strip.channel(); }
 
-/** The strip of the channel a key names, looked up again in the mixer's list (nullptr once it
-    has gone). */
-ChannelStrip* findStrip (MainComponent& main, MixerHost::StripKey key)
+/** The position in the mixer model of the channel a key names, -1 once it has gone. */
+int positionOf (MainComponent& main, MixerHost::ChannelKey key)
 {
-    for (auto* strip : main.mixer.strips)
-        if (keyOf (*strip) == key)
-            return strip;
-    return nullptr;
+    return main.mixer.channels.indexOf (static_cast<const Channel*> (key));
+}
+
+/** The channel a key names, looked up again in the mixer model (nullptr once it has gone). */
+Channel* findChannel (MainComponent& main, MixerHost::ChannelKey key)
+{
+    const int at = positionOf (main, key);
+    return at >= 0 ? &main.mixer.channels[at] : nullptr;
+}
+
+/** The strip made for the channel a key names (nullptr once the channel has gone): the strip
+    list follows the model, position for position. */
+ChannelStrip* findStrip (MainComponent& main, MixerHost::ChannelKey key)
+{
+    const int at = positionOf (main, key);
+    return at >= 0 ? main.mixer.strips[at] : nullptr;
 }
 
 /** The insert slots of a settings record as the document compares them. */
@@ -53,63 +64,69 @@ std::vector<InsertSlotState> slotsOf (const ChannelSettings& settings)
 MainMixerHost::MainMixerHost (MainComponent& m) : main (m) {}
 
 //==================================================================================================
-std::vector<MixerHost::StripKey> MainMixerHost::strips()
+std::vector<MixerHost::ChannelKey> MainMixerHost::channels()
 {
-    std::vector<StripKey> keys;
-    for (auto* strip : main.mixer.strips)
-        keys.push_back (keyOf (*strip));
+    std::vector<ChannelKey> keys;
+    for (auto& channel : main.mixer.channels.all())
+        keys.push_back (channel.get());
     return keys;
 }
 
-MixerHost::WeakStrip MainMixerHost::weakRef (StripKey key)
+MixerHost::WeakChannel MainMixerHost::weakRef (ChannelKey key)
 {
-    juce::Component::SafePointer<ChannelStrip> safe (findStrip (main, key));
-    return [safe]() -> StripKey
-    { return safe != nullptr ? keyOf (*safe) : nullptr; };
+    const auto at = positionOf (main, key);
+    std::weak_ptr<Channel> weak;
+    if (at >= 0)
+        weak = main.mixer.channels.holder (at);
+    return [weak, window = juce::Component::SafePointer<MainComponent> (&main)]() -> ChannelKey
+    {
+        const auto channel = weak.lock();
+        return channel != nullptr && window != nullptr && window->mixer.channels.contains (channel.get()) ? channel.get() : nullptr;
+    };
 }
 
-int MainMixerHost::stripType (StripKey key)
+int MainMixerHost::channelType (ChannelKey key)
 {
-    auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->channel().identity().type : -1;
+    auto* channel = findChannel (main, key);
+    return channel != nullptr ? channel->identity().type : -1;
 }
 
-int MainMixerHost::stripIndex (StripKey key)
+int MainMixerHost::channelIndex (ChannelKey key)
 {
-    auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->channel().identity().index : 0;
+    auto* channel = findChannel (main, key);
+    return channel != nullptr ? channel->identity().index : 0;
 }
 
-int MainMixerHost::stripGroup (StripKey key)
+int MainMixerHost::channelGroup (ChannelKey key)
 {
-    auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->channel().identity().group : 0;
+    auto* channel = findChannel (main, key);
+    return channel != nullptr ? channel->identity().group : 0;
 }
 
-juce::var MainMixerHost::writeIdentity (StripKey key)
+juce::var MainMixerHost::writeIdentity (ChannelKey key)
 {
-    auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->channel().writeIdentity() : juce::var (new juce::DynamicObject());
+    auto* channel = findChannel (main, key);
+    return channel != nullptr ? channel->writeIdentity() : juce::var (new juce::DynamicObject());
 }
 
-MixerHost::StripKey MainMixerHost::createStrip (int type, int index)
+MixerHost::ChannelKey MainMixerHost::createChannel (int type, int index)
 {
     return keyOf (*main.mixer.appendChannel (type, index));
 }
 
-void MainMixerHost::reclaimStrip (StripKey key)
+void MainMixerHost::reclaimChannel (ChannelKey key)
 {
     if (auto* strip = findStrip (main, key))
         main.mixer.takeBackStrip (*strip);
 }
 
-bool MainMixerHost::stripLeaving (StripKey key)
+bool MainMixerHost::channelLeaving (ChannelKey key)
 {
-    auto* strip = findStrip (main, key);
-    return strip != nullptr && strip->channel().engine().removing.load();
+    auto* channel = findChannel (main, key);
+    return channel != nullptr && channel->engine().removing.load();
 }
 
-void MainMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
+void MainMixerHost::fadeOutThenRemove (const std::vector<ChannelKey>& list)
 {
     juce::Array<ChannelStrip*> present;
     for (auto* key : list)
@@ -123,7 +140,7 @@ void MainMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
                                     window->layoutStrips (true); });
 }
 
-void MainMixerHost::moveStrip (int from, int to) { main.mixer.strips.move (from, to); }
+void MainMixerHost::moveChannel (int from, int to) { main.mixer.channels.move (from, to); }
 
 void MainMixerHost::layoutStrips (bool dropGoneLinks) { main.layoutStrips (dropGoneLinks); }
 
@@ -133,13 +150,13 @@ void MainMixerHost::retainPooledState (const juce::String& reference) { HostedPl
 
 void MainMixerHost::releasePooledState (const juce::String& reference) { HostedPluginEffect::releaseParamString (reference); }
 
-void MainMixerHost::restoreState (StripKey key, const juce::var& entry)
+void MainMixerHost::restoreState (ChannelKey key, const juce::var& entry)
 {
     if (auto* strip = findStrip (main, key))
         strip->restoreState (entry);
 }
 
-void MainMixerHost::refreshStripRows (StripKey first)
+void MainMixerHost::refreshStripRows (ChannelKey first)
 {
     auto* strip = findStrip (main, first);
     if (strip == nullptr)
@@ -153,41 +170,41 @@ void MainMixerHost::refreshStripRows (StripKey first)
     StripListQueue::refreshSourceListsIfChanged (strip);
 }
 
-std::vector<InsertSlotState> MainMixerHost::insertsOf (StripKey key, const juce::var& settings)
+std::vector<InsertSlotState> MainMixerHost::insertsOf (ChannelKey key, const juce::var& settings)
 {
-    auto* strip = findStrip (main, key);
-    return strip != nullptr ? slotsOf (strip->channel().readSettingsOverCapture (settings)) : std::vector<InsertSlotState> {};
+    auto* channel = findChannel (main, key);
+    return channel != nullptr ? slotsOf (channel->readSettingsOverCapture (settings)) : std::vector<InsertSlotState> {};
 }
 
-std::vector<InsertSlotState> MainMixerHost::currentInserts (StripKey key)
+std::vector<InsertSlotState> MainMixerHost::currentInserts (ChannelKey key)
 {
-    auto* strip = findStrip (main, key);
-    return strip != nullptr ? slotsOf (strip->channel().model().capture()) : std::vector<InsertSlotState> {};
+    auto* channel = findChannel (main, key);
+    return channel != nullptr ? slotsOf (channel->model().capture()) : std::vector<InsertSlotState> {};
 }
 
-std::optional<juce::String> MainMixerHost::runningPluginState (StripKey key, int slot)
+std::optional<juce::String> MainMixerHost::runningPluginState (ChannelKey key, int slot)
 {
-    auto* strip = findStrip (main, key);
-    if (strip == nullptr || slot < 0 || slot >= (int) strip->channel().effects().size())
+    auto* channel = findChannel (main, key);
+    if (channel == nullptr || slot < 0 || slot >= (int) channel->effects().size())
         return std::nullopt;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->channel().effects()[(size_t) slot].get()))
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel->effects()[(size_t) slot].get()))
         return hosted->getStateString();
     return std::nullopt;
 }
 
-int MainMixerHost::stripInput (StripKey key)
+int MainMixerHost::channelInput (ChannelKey key)
 {
-    auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->channel().engine().inputId.load() : 17;
+    auto* channel = findChannel (main, key);
+    return channel != nullptr ? channel->engine().inputId.load() : 17;
 }
 
-int MainMixerHost::stripOutput (StripKey key)
+int MainMixerHost::channelOutput (ChannelKey key)
 {
-    auto* strip = findStrip (main, key);
-    return strip != nullptr ? strip->channel().engine().outputId.load() : 26;
+    auto* channel = findChannel (main, key);
+    return channel != nullptr ? channel->engine().outputId.load() : 26;
 }
 
-void MainMixerHost::setStripRouting (StripKey key, int input, int output)
+void MainMixerHost::setChannelRouting (ChannelKey key, int input, int output)
 {
     auto* strip = findStrip (main, key);
     if (strip == nullptr)
@@ -215,7 +232,7 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
     const auto add = [&stamp] (std::uint64_t word)
     { stamp.add (word); };
 
-    add ((std::uint64_t) main.mixer.strips.size());
+    add ((std::uint64_t) main.mixer.channels.size());
     for (auto* strip : main.mixer.strips)
     {
         add (strip->stripSerial());
@@ -233,32 +250,32 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
     return stamp.value;
 }
 
-void MainMixerHost::setFadeTarget (StripKey key, float target)
+void MainMixerHost::setFadeTarget (ChannelKey key, float target)
 {
-    if (auto* strip = findStrip (main, key))
-        strip->channel().engine().loadGainTarget.store (target);
+    if (auto* channel = findChannel (main, key))
+        channel->engine().loadGainTarget.store (target);
 }
 
 //==================================================================================================
-std::vector<MixerHost::StripKey> MainMixerHost::selectedStrips()
+std::vector<MixerHost::ChannelKey> MainMixerHost::selectedChannels()
 {
-    std::vector<StripKey> keys;
+    std::vector<ChannelKey> keys;
     for (auto* strip : StripSelection::selectedStrips)
         keys.push_back (keyOf (*strip));
     return keys;
 }
 
-void MainMixerHost::setSelected (StripKey key, bool selected)
+void MainMixerHost::setSelected (ChannelKey key, bool selected)
 {
     if (auto* strip = findStrip (main, key))
         strip->setSelected (selected);
 }
 
-void MainMixerHost::setSelectionAnchor (StripKey key) { StripSelection::selectionAnchor = findStrip (main, key); }
+void MainMixerHost::setSelectionAnchor (ChannelKey key) { StripSelection::selectionAnchor = findStrip (main, key); }
 
 // Channel groups live in the strips' program-wide list: the strip menus, the Edit commands and
 // the mixer document all see the same groups.
-void MainMixerHost::assignGroup (const std::vector<StripKey>& list, int group)
+void MainMixerHost::assignGroup (const std::vector<ChannelKey>& list, int group)
 {
     std::vector<ChannelStrip*> strips;
     for (auto* key : list)
@@ -267,7 +284,7 @@ void MainMixerHost::assignGroup (const std::vector<StripKey>& list, int group)
     ChannelGroups::assignGroup (strips, group);
 }
 
-void MainMixerHost::promptNewTrackGroup (const std::vector<StripKey>& list)
+void MainMixerHost::promptNewTrackGroup (const std::vector<ChannelKey>& list)
 {
     std::vector<ChannelStrip*> strips;
     for (auto* key : list)

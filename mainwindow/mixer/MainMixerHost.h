@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window as the mixer document sees it: MixerHost over the mixer
-// controller's channels (each key names a channel; its strip is looked up
-// again for each call), the engine, device manager, hardware setup,
+// model's channels (each key names a channel of the model, looked up again
+// for each call; what only a view does, its strip at the same position), the engine, device manager, hardware setup,
 // toolbar (tempo, ducking and the transposer key), the pad kit and window.
 // Where the group list and the Media window do not exist yet, the host keeps
 // the least stand-in (a group list), so the document runs unchanged when they
@@ -20,41 +20,41 @@ class MainMixerHost : public MixerHost
 public:
     explicit MainMixerHost (MainComponent& main);
 
-    std::vector<StripKey> strips() override;
-    WeakStrip weakRef (StripKey strip) override;
-    int stripType (StripKey strip) override;
-    int stripIndex (StripKey strip) override;
-    int stripGroup (StripKey strip) override;
-    juce::var writeIdentity (StripKey strip) override;
-    StripKey createStrip (int type, int index) override;
-    void reclaimStrip (StripKey strip) override;
-    bool stripLeaving (StripKey strip) override;
-    void fadeOutThenRemove (const std::vector<StripKey>& list) override;
-    void moveStrip (int from, int to) override;
+    std::vector<ChannelKey> channels() override;
+    WeakChannel weakRef (ChannelKey channel) override;
+    int channelType (ChannelKey channel) override;
+    int channelIndex (ChannelKey channel) override;
+    int channelGroup (ChannelKey channel) override;
+    juce::var writeIdentity (ChannelKey channel) override;
+    ChannelKey createChannel (int type, int index) override;
+    void reclaimChannel (ChannelKey channel) override;
+    bool channelLeaving (ChannelKey channel) override;
+    void fadeOutThenRemove (const std::vector<ChannelKey>& list) override;
+    void moveChannel (int from, int to) override;
     void layoutStrips (bool dropGoneLinks) override;
-    std::vector<InsertSlotState> insertsOf (StripKey strip, const juce::var& settings) override;
-    std::vector<InsertSlotState> currentInserts (StripKey strip) override;
-    std::optional<juce::String> runningPluginState (StripKey strip, int slot) override;
+    std::vector<InsertSlotState> insertsOf (ChannelKey channel, const juce::var& settings) override;
+    std::vector<InsertSlotState> currentInserts (ChannelKey channel) override;
+    std::optional<juce::String> runningPluginState (ChannelKey channel, int slot) override;
     juce::String resolveParamString (const juce::String& text) override;
     void retainPooledState (const juce::String& reference) override;
     void releasePooledState (const juce::String& reference) override;
-    void restoreState (StripKey strip, const juce::var& entry) override;
-    void refreshStripRows (StripKey first) override;
-    void setFadeTarget (StripKey strip, float target) override;
-    int stripInput (StripKey strip) override;
-    int stripOutput (StripKey strip) override;
-    void setStripRouting (StripKey strip, int input, int output) override;
+    void restoreState (ChannelKey channel, const juce::var& entry) override;
+    void refreshStripRows (ChannelKey first) override;
+    void setFadeTarget (ChannelKey channel, float target) override;
+    int channelInput (ChannelKey channel) override;
+    int channelOutput (ChannelKey channel) override;
+    void setChannelRouting (ChannelKey channel, int input, int output) override;
     void beginStripBatch() override;
     void endStripBatch() override;
     bool fullPluginStates() override;
     void setFullPluginStates (bool full) override;
     std::optional<std::uint64_t> workingFormStamp() override;
 
-    std::vector<StripKey> selectedStrips() override;
-    void setSelected (StripKey strip, bool selected) override;
-    void setSelectionAnchor (StripKey strip) override;
-    void assignGroup (const std::vector<StripKey>& list, int group) override;
-    void promptNewTrackGroup (const std::vector<StripKey>& list) override;
+    std::vector<ChannelKey> selectedChannels() override;
+    void setSelected (ChannelKey channel, bool selected) override;
+    void setSelectionAnchor (ChannelKey channel) override;
+    void assignGroup (const std::vector<ChannelKey>& list, int group) override;
+    void promptNewTrackGroup (const std::vector<ChannelKey>& list) override;
     std::vector<TrackGroupRecord> groups() override;
     void setGroups (const std::vector<TrackGroupRecord>& list) override;
 

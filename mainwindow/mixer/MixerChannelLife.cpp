@@ -72,7 +72,7 @@ void runRemovalStep (juce::WeakReference<MixerController> mixer, std::shared_ptr
         if (StripSelection::selectionAnchor == s)
             StripSelection::selectionAnchor = nullptr;
         handOverTail (s->channel());
-        self->strips.removeObject (s, true);
+        self->channels.remove (s->channel());
         ++removed;
     }
     if (MixerController::removalStepHook != nullptr)
@@ -104,10 +104,10 @@ std::function<int (const InsertEffect&)>& MixerController::extraOutputPairsQuery
 ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
 {
     const auto before = stripList();
-    auto* strip = new ChannelStrip (newChannel (type, StripLayout::nextNumber (before, type)));
     // The Media channel comes with the Media window, not where the user asked for a channel: a
     // strip selected by a click on one of its keys must not decide where it stands.
-    insertStrip (strip, addingMediaChannel ? StripLayout::placementAtEnd (before) : StripLayout::placementFor (before, type));
+    auto* strip = insertChannel (newChannel (type, StripLayout::nextNumber (before, type)),
+                                 addingMediaChannel ? StripLayout::placementAtEnd (before) : StripLayout::placementFor (before, type));
 
     if (type == ChannelStrip::Master)
     {
@@ -323,9 +323,9 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     if (! moving.empty())
     {
         const int at = juce::jmin (strips.indexOf (moving.front()), strips.size() - 1);
-        strips.move (strips.indexOf (head), at);
+        channels.move (strips.indexOf (head), at);
         for (size_t k = 0; k < moving.size(); ++k)
-            strips.move (strips.indexOf (moving[k]), at + 1 + (int) k);
+            channels.move (strips.indexOf (moving[k]), at + 1 + (int) k);
     }
     relinkVcas();
     StripSelection::clearSelection();
@@ -368,7 +368,7 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
            && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*strips[at])) == index)
         ++at;
     const int from = strips.indexOf (aux);
-    strips.move (from, from < at ? at - 1 : at);
+    channels.move (from, from < at ? at - 1 : at);
     host.layoutStrips (true);
     return aux;
 }

@@ -7,6 +7,9 @@
 // change, relink the VCA links, lay the strips out, repaint, announce. A
 // callback never deletes the strip it runs on: the strip leaves the list, is
 // hidden and is deleted on a later message-loop turn (retireStrip).
+// The list of strips follows the mixer model's list of channels: every
+// channel comes and goes and moves through the model, never through the
+// strips.
 
 #include "mainwindow/mixer/MixerController.h"
 
@@ -94,6 +97,44 @@ MixerController::MixerController (Host& h, AudioEngine& e, SmoothViewport& viewp
                                   juce::OwnedArray<ChannelStrip>& list)
     : strips (list), host (h), engine (e), stripViewport (viewport), document (d), sceneDocument (s)
 {
+    channels.addListener (follower);
+}
+
+MixerController::~MixerController() { channels.removeListener (follower); }
+
+//==================================================================================================
+// The strip list follows the channel list: a strip is made for a channel added, deleted with a
+// channel removed (or handed to retiredStrips when the removal is a retirement) and moved with
+// a channel moved.
+
+int MixerController::StripsFollower::stripOf (const Channel& channel) const
+{
+    for (int k = 0; k < mixer.strips.size(); ++k)
+        if (&mixer.strips.getUnchecked (k)->channel() == &channel)
+            return k;
+    return -1;
+}
+
+void MixerController::StripsFollower::channelAdded (Channel&, int position)
+{
+    mixer.strips.insert (position, new ChannelStrip (mixer.channels.holder (position)));
+}
+
+void MixerController::StripsFollower::channelRemoved (Channel& channel, int position)
+{
+    const int at = stripOf (channel);
+    jassert (at == position);
+    juce::ignoreUnused (position);
+    if (at >= 0)
+        mixer.strips.remove (at, mixer.strips.getUnchecked (at) != retiring);
+}
+
+void MixerController::StripsFollower::channelMoved (Channel& channel, int from, int to)
+{
+    const int at = stripOf (channel);
+    jassert (at == from);
+    juce::ignoreUnused (from);
+    mixer.strips.move (at, to);
 }
 
 std::vector<ChannelStrip*> MixerController::stripList() const
@@ -116,7 +157,7 @@ std::shared_ptr<Channel> MixerController::newChannel (int type, int index)
 
 ChannelStrip* MixerController::appendChannel (int type, int index)
 {
-    auto* strip = strips.add (new ChannelStrip (newChannel (type, index)));
+    auto* strip = strips[channels.append (newChannel (type, index))];
     host.showStrip (*strip);
     return strip;
 }
@@ -125,7 +166,7 @@ void MixerController::addDefaultChannels (int defaultMasterOut)
 {
     for (auto [type, number] : defaultChannels)
     {
-        auto* strip = strips.add (new ChannelStrip (newChannel (type, number)));
+        auto* strip = strips[channels.append (newChannel (type, number))];
         strip->setVisible (true);
         host.showStrip (*strip);
         // The Master takes its output now, as an added one does: left to the next rebuild of its
@@ -137,11 +178,20 @@ void MixerController::addDefaultChannels (int defaultMasterOut)
 }
 
 //==================================================================================================
-void MixerController::insertStrip (ChannelStrip* strip, int position)
+ChannelStrip* MixerController::insertChannel (std::shared_ptr<Channel> channel, int position)
 {
-    strips.insert (position, strip);
+    auto* strip = strips[channels.insert (std::move (channel), position)];
     strip->setVisible (true);
     host.showStrip (*strip);
+    return strip;
+}
+
+void MixerController::reorderChannels (const std::vector<ChannelStrip*>& order)
+{
+    std::vector<Channel*> channelOrder;
+    for (auto* s : order)
+        channelOrder.push_back (&s->channel());
+    channels.reorder (channelOrder);
 }
 
 void MixerController::retireStrip (ChannelStrip* strip)
@@ -149,7 +199,9 @@ void MixerController::retireStrip (ChannelStrip* strip)
     strip->setSelected (false);
     if (StripSelection::selectionAnchor == strip)
         StripSelection::selectionAnchor = nullptr;
-    strips.removeObject (strip, false);
+    follower.retiring = strip;
+    channels.remove (strip->channel());
+    follower.retiring = nullptr;
     strip->setVisible (false);
     retiredStrips.add (strip);
     juce::MessageManager::callAsync ([safe = juce::WeakReference<MixerController> (this)]
@@ -192,9 +244,9 @@ std::vector<ChannelStrip*> MixerController::collectLinkedStrips (const ChannelSt
 std::vector<std::pair<int, juce::String>> MixerController::folderList() const
 {
     std::vector<std::pair<int, juce::String>> list;
-    for (auto* s : strips)
-        if (s->channel().links().stackHead && s->channel().links().stackOf > 0)
-            list.emplace_back (s->channel().links().stackOf, s->channel().identity().name);
+    for (auto& c : channels.all())
+        if (c->links().stackHead && c->links().stackOf > 0)
+            list.emplace_back (c->links().stackOf, c->identity().name);
     return list;
 }
 
@@ -277,19 +329,18 @@ void MixerController::createAuxForSumBus (int bus)
     if (bus < 1 || bus > userBusLimit)
         return;
     const int input = sumBusInputId (bus);
-    for (auto* s : strips)
-        if (s->channel().engine().inputId.load() == input)
+    for (auto& c : channels.all())
+        if (c->engine().inputId.load() == input)
             return;
     int highest = 0, lastMaster = -1;
-    for (int i = 0; i < strips.size(); ++i)
+    for (int i = 0; i < channels.size(); ++i)
     {
-        if (strips[i]->channel().identity().type == ChannelStrip::Aux)
-            highest = juce::jmax (highest, strips[i]->channel().identity().index);
-        if (strips[i]->channel().identity().type == ChannelStrip::Master)
+        if (channels[i].identity().type == ChannelStrip::Aux)
+            highest = juce::jmax (highest, channels[i].identity().index);
+        if (channels[i].identity().type == ChannelStrip::Master)
             lastMaster = i;
     }
-    auto* strip = new ChannelStrip (newChannel (ChannelStrip::Aux, highest + 1));
-    insertStrip (strip, lastMaster >= 0 ? lastMaster : strips.size());
+    auto* strip = insertChannel (newChannel (ChannelStrip::Aux, highest + 1), lastMaster >= 0 ? lastMaster : channels.size());
     const auto userName = IoNames::names()["b:" + juce::String (bus)];
     strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Aux ") + juce::String (bus));
     listInputSources (*strip, input, -1);
@@ -302,15 +353,14 @@ void MixerController::createGroupForBus (int g)
     if (g < 1 || g > RoutingIds::numGroups)
         return;
     int firstMaster = -1;
-    for (int i = 0; i < strips.size(); ++i)
+    for (int i = 0; i < channels.size(); ++i)
     {
-        if (strips[i]->channel().identity().type == ChannelStrip::Group && strips[i]->channel().identity().index == g)
+        if (channels[i].identity().type == ChannelStrip::Group && channels[i].identity().index == g)
             return;
-        if (firstMaster < 0 && strips[i]->channel().identity().type == ChannelStrip::Master)
+        if (firstMaster < 0 && channels[i].identity().type == ChannelStrip::Master)
             firstMaster = i;
     }
-    auto* strip = new ChannelStrip (newChannel (ChannelStrip::Group, g));
-    insertStrip (strip, firstMaster >= 0 ? firstMaster : strips.size());
+    auto* strip = insertChannel (newChannel (ChannelStrip::Group, g), firstMaster >= 0 ? firstMaster : channels.size());
     const auto userName = IoNames::names()["g:" + juce::String (g)];
     strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Group ") + juce::String (g));
     host.layoutStrips (true);
@@ -353,7 +403,7 @@ void MixerController::duplicateSelected()
         }
         // Right after the original (the new strip may stand before or after it).
         const int from = strips.indexOf (copy), after = strips.indexOf (original) + 1;
-        strips.move (from, from < after ? after - 1 : after);
+        channels.move (from, from < after ? after - 1 : after);
         copies.push_back (copy);
     }
     host.layoutStrips (true);
@@ -451,8 +501,8 @@ void MixerController::makeStack()
     }
 
     int ordinal = 1;
-    for (auto* s : strips)
-        if (s->channel().links().stackHead)
+    for (auto& c : channels.all())
+        if (c->links().stackHead)
             ++ordinal;
 
     std::vector<ChannelStrip*> block;
@@ -497,9 +547,9 @@ void MixerController::makeStack()
     int first = strips.size();
     for (auto* s : block)
         first = juce::jmin (first, strips.indexOf (s));
-    strips.move (strips.indexOf (head), first);
+    channels.move (strips.indexOf (head), first);
     for (size_t i = 0; i < block.size(); ++i)
-        strips.move (strips.indexOf (block[i]), first + 1 + (int) i);
+        channels.move (strips.indexOf (block[i]), first + 1 + (int) i);
 
     StripSelection::clearSelection();
     head->setSelected (true);

@@ -1,10 +1,12 @@
 #pragma once
 
 // mainwindow/mixer: the mixer's channels in their order and the life of each
-// channel. MixerController keeps the list of channel strips (each made for its
-// channel and holding it; the list itself is its owner's, declared ahead of
-// every member handed it, so that it exists before the controller is built)
-// and is the one road a channel comes by and goes by:
+// channel. MixerController owns the mixer model (the channels in order, below
+// the views) and keeps the list of channel strips following it: a strip is
+// made for each channel the model adds, deleted with the channel it removes
+// and moved with it (the list itself is its owner's, declared ahead of every
+// member handed it, so that it exists before the controller is built). It is
+// the one road a channel comes by and goes by:
 // the default mixer, a channel added by type, the Aux channels of Sum buses and
 // instrument outputs, Group channels, duplicates, stacks, folders and VCAs,
 // channels imported from another scene, the new-track flow, the removal that
@@ -16,6 +18,7 @@
 
 #include "document/ChannelImport.h"
 #include "document/ui/NewTrackRequest.h"
+#include "mixer/MixerModel.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,12 +59,16 @@ public:
     /** The references outlive the controller; strips is the list it fills and empties. */
     MixerController (Host& host, AudioEngine& engine, SmoothViewport& stripViewport, MixerDocument& document, SceneDocument& scenes,
                      juce::OwnedArray<ChannelStrip>& strips);
+    ~MixerController();
 
     //==============================================================================================
     // The list.
 
-    /** The channels' strips in display order. */
+    /** The channels' strips in display order, one for each channel of the model, made, deleted
+        and moved as the model tells: change the channels, never the strips. */
     juce::OwnedArray<ChannelStrip>& strips;
+    /** The mixer's channels in display order, their owner (with the strips made for them). */
+    MixerModel channels;
     /** Strips taken out of the list, deleted on the next message-loop turn. */
     juce::OwnedArray<ChannelStrip> retiredStrips;
     /** The strips in order, as the layout functions take them. */
@@ -77,8 +84,11 @@ public:
     static std::shared_ptr<Channel> newChannel (int type, int index);
     /** Makes a channel and its strip at the end of the list, shown in the container and wired. */
     ChannelStrip* appendChannel (int type, int index);
-    /** Puts a new strip into the list at the position, shows it in the container and wires it. */
-    void insertStrip (ChannelStrip* strip, int position);
+    /** Puts the channels in the order of the strips given (every strip of the list, once). */
+    void reorderChannels (const std::vector<ChannelStrip*>& order);
+    /** Puts a new channel into the list at the position; its strip is shown in the container
+        and wired. */
+    ChannelStrip* insertChannel (std::shared_ptr<Channel> channel, int position);
     /** Takes a strip out of the list and hides it; it is deleted on a later message-loop turn, so
         a strip's own callback may retire it. */
     void retireStrip (ChannelStrip* strip);
@@ -199,6 +209,21 @@ private:
     struct NewTrackRun;
     static void newTrackStep (juce::WeakReference<MixerController> safe, std::shared_ptr<NewTrackRun> run);
 
+    /** Makes, deletes and moves the strips as the channels come, go and move. */
+    struct StripsFollower final : MixerModel::Listener
+    {
+        explicit StripsFollower (MixerController& m) : mixer (m) {}
+        int stripOf (const Channel& channel) const;
+        void channelAdded (Channel& channel, int position) override;
+        void channelRemoved (Channel& channel, int position) override;
+        void channelMoved (Channel& channel, int from, int to) override;
+
+        MixerController& mixer;
+        /** The strip a retirement takes out without deleting it. */
+        const ChannelStrip* retiring = nullptr;
+    };
+
+    StripsFollower follower { *this };
     Host& host;
     AudioEngine& engine;
     SmoothViewport& stripViewport;

@@ -32,8 +32,8 @@ struct MixerController::NewTrackRun
 int MixerController::channelCapacity (int type) const
 {
     int count = 0;
-    for (auto* s : strips)
-        if (s->channel().identity().type == type)
+    for (auto& c : channels.all())
+        if (c->identity().type == type)
             ++count;
     if (type == ChannelStrip::Group)
         return juce::jmax (0, RoutingIds::numGroups - count);
@@ -45,9 +45,9 @@ int MixerController::channelCapacity (int type) const
 int MixerController::nextChannelNumber (int type) const
 {
     int highest = 0;
-    for (auto* s : strips)
-        if (s->channel().identity().type == type)
-            highest = juce::jmax (highest, s->channel().identity().index);
+    for (auto& c : channels.all())
+        if (c->identity().type == type)
+            highest = juce::jmax (highest, c->identity().index);
     return highest + 1;
 }
 
@@ -104,7 +104,7 @@ void MixerController::newTrackStep (juce::WeakReference<MixerController> safe, s
             {
                 const int from = self->strips.indexOf (strip);
                 const int after = self->strips.indexOf (previous);
-                self->strips.move (from, from < after ? after : after + 1);
+                self->channels.move (from, from < after ? after : after + 1);
                 break;
             }
         run->created.emplace_back (strip);

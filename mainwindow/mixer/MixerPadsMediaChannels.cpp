@@ -45,8 +45,8 @@ void MixerController::ensureMediaChannel()
 {
     if (document.isApplyingMixerState())
         return;
-    for (auto* strip : strips)
-        if (RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind == RoutingIds::InputKind::media)
+    for (auto& c : channels.all())
+        if (RoutingIds::decodeInput (c->engine().inputId.load()).kind == RoutingIds::InputKind::media)
             return;
     addingMediaChannel = true;
     auto* strip = addChannel (ChannelStrip::Audio);

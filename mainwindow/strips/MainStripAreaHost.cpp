@@ -25,6 +25,8 @@ bool MainStripAreaHost::isInStack (const ChannelStrip* strip, const ChannelStrip
 
 std::vector<ChannelStrip*> MainStripAreaHost::collectLinkedStrips (const ChannelStrip* strip) { return main.mixer.collectLinkedStrips (strip); }
 
+void MainStripAreaHost::reorderChannels (const std::vector<ChannelStrip*>& order) { main.mixer.reorderChannels (order); }
+
 void MainStripAreaHost::beginBigMenu() { main.lookAndFeel.beginBigMenu(); }
 
 ChannelStrip* MainStripAreaHost::addChannel (ChannelStrip::ChannelType type) { return main.mixer.addChannel (type); }

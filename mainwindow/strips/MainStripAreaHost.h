@@ -23,6 +23,7 @@ public:
     void relinkVcas() override;
     bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) override;
     std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) override;
+    void reorderChannels (const std::vector<ChannelStrip*>& order) override;
     void beginBigMenu() override;
     ChannelStrip* addChannel (ChannelStrip::ChannelType type) override;
     void showNewTrackWizard() override;

@@ -42,6 +42,9 @@ public:
         virtual void relinkVcas() = 0;
         virtual bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) = 0;
         virtual std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) = 0;
+        /** Puts the channels in the order of the strips given (every strip of the list, once):
+            the mixer's channels move, and the strip list with them. */
+        virtual void reorderChannels (const std::vector<ChannelStrip*>& order) = 0;
         // The empty area menu's items.
         /** Gives the next popup menu the big menu look. */
         virtual void beginBigMenu() = 0;

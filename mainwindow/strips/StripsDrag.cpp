@@ -197,10 +197,13 @@ void StripsController::dropStrips (ChannelStrip* source, juce::Point<int> screen
     std::vector<ChannelStrip*> moved;
     for (auto& s : stripDragList)
         moved.push_back (s.getComponent());
-    for (auto* s : moved)
-        strips.removeObject (s, false);
-    for (size_t i = 0; i < moved.size(); ++i)
-        strips.insert (q + (int) i, moved[i]);
+    // The order after the drop: the dragged strips as one block at q among the others.
+    std::vector<ChannelStrip*> order;
+    for (auto* s : before)
+        if (std::find (moved.begin(), moved.end(), s) == moved.end())
+            order.push_back (s);
+    order.insert (order.begin() + juce::jlimit (0, (int) order.size(), q), moved.begin(), moved.end());
+    host.reorderChannels (order);
     cancelStripDrag();
 
     if (stripList() != before && ! moved.empty())

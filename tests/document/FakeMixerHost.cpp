@@ -56,7 +56,7 @@ FakeStrip* FakeMixerHost::find (int type, int index)
     return nullptr;
 }
 
-FakeStrip& FakeMixerHost::get (StripKey s)
+FakeStrip& FakeMixerHost::get (ChannelKey s)
 {
     for (auto& strip : stripList)
         if (strip.get() == s)
@@ -123,17 +123,17 @@ int FakeMixerHost::fadedDownCount() const
 }
 
 //==================================================================================================
-std::vector<MixerHost::StripKey> FakeMixerHost::strips()
+std::vector<MixerHost::ChannelKey> FakeMixerHost::channels()
 {
-    std::vector<StripKey> keys;
+    std::vector<ChannelKey> keys;
     for (auto& s : stripList)
         keys.push_back (s.get());
     return keys;
 }
 
-MixerHost::WeakStrip FakeMixerHost::weakRef (StripKey s)
+MixerHost::WeakChannel FakeMixerHost::weakRef (ChannelKey s)
 {
-    return [this, s]() -> StripKey
+    return [this, s]() -> ChannelKey
     {
         for (auto& strip : stripList)
             if (strip.get() == s)
@@ -142,7 +142,7 @@ MixerHost::WeakStrip FakeMixerHost::weakRef (StripKey s)
     };
 }
 
-juce::var FakeMixerHost::writeIdentity (StripKey s)
+juce::var FakeMixerHost::writeIdentity (ChannelKey s)
 {
     ++identityWrites;
     auto& strip = get (s);
@@ -163,13 +163,13 @@ juce::var FakeMixerHost::writeIdentity (StripKey s)
     return juce::var (o);
 }
 
-MixerHost::StripKey FakeMixerHost::createStrip (int type, int index)
+MixerHost::ChannelKey FakeMixerHost::createChannel (int type, int index)
 {
     ++created;
     return &addStrip (type, index);
 }
 
-void FakeMixerHost::reclaimStrip (StripKey s)
+void FakeMixerHost::reclaimChannel (ChannelKey s)
 {
     auto& strip = get (s);
     strip.visible = true;
@@ -177,9 +177,9 @@ void FakeMixerHost::reclaimStrip (StripKey s)
     ++strip.removalGeneration;
 }
 
-bool FakeMixerHost::stripLeaving (StripKey s) { return get (s).pendingRemoval; }
+bool FakeMixerHost::channelLeaving (ChannelKey s) { return get (s).pendingRemoval; }
 
-void FakeMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
+void FakeMixerHost::fadeOutThenRemove (const std::vector<ChannelKey>& list)
 {
     for (auto* s : list)
     {
@@ -199,7 +199,7 @@ void FakeMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
     }
 }
 
-void FakeMixerHost::moveStrip (int from, int to)
+void FakeMixerHost::moveChannel (int from, int to)
 {
     ++moves;
     auto moving = std::move (stripList.at ((size_t) from));
@@ -207,7 +207,7 @@ void FakeMixerHost::moveStrip (int from, int to)
     stripList.insert (stripList.begin() + to, std::move (moving));
 }
 
-std::vector<InsertSlotState> FakeMixerHost::insertsOf (StripKey s, const juce::var& settings)
+std::vector<InsertSlotState> FakeMixerHost::insertsOf (ChannelKey s, const juce::var& settings)
 {
     std::vector<InsertSlotState> slots;
     if (auto* array = settings["inserts"].getArray())
@@ -218,7 +218,7 @@ std::vector<InsertSlotState> FakeMixerHost::insertsOf (StripKey s, const juce::v
     return slots;
 }
 
-std::vector<InsertSlotState> FakeMixerHost::currentInserts (StripKey s)
+std::vector<InsertSlotState> FakeMixerHost::currentInserts (ChannelKey s)
 {
     auto slots = get (s).inserts;
     for (auto& slot : slots)
@@ -227,7 +227,7 @@ std::vector<InsertSlotState> FakeMixerHost::currentInserts (StripKey s)
     return slots;
 }
 
-std::optional<juce::String> FakeMixerHost::runningPluginState (StripKey s, int slot)
+std::optional<juce::String> FakeMixerHost::runningPluginState (ChannelKey s, int slot)
 {
     auto& strip = get (s);
     if (slot < 0 || slot >= FakeStrip::numSlots || strip.inserts[(size_t) slot].typeCode < 0x40000000 || ! strip.pluginLoaded[(size_t) slot])
@@ -243,7 +243,7 @@ juce::String FakeMixerHost::resolveParamString (const juce::String& text)
     return found == pluginPool.end() ? juce::String() : found->second;
 }
 
-void FakeMixerHost::restoreState (StripKey s, const juce::var& entry)
+void FakeMixerHost::restoreState (ChannelKey s, const juce::var& entry)
 {
     auto& strip = get (s);
     ++strip.restores;
@@ -261,7 +261,7 @@ void FakeMixerHost::restoreState (StripKey s, const juce::var& entry)
     strip.inserts = slots;
 }
 
-void FakeMixerHost::setFadeTarget (StripKey s, float target)
+void FakeMixerHost::setFadeTarget (ChannelKey s, float target)
 {
     auto& strip = get (s);
     strip.fadeTarget = target;
@@ -269,7 +269,7 @@ void FakeMixerHost::setFadeTarget (StripKey s, float target)
         strip.callbacksAtFadeDown = callbacks;
 }
 
-void FakeMixerHost::setStripRouting (StripKey s, int input, int output)
+void FakeMixerHost::setChannelRouting (ChannelKey s, int input, int output)
 {
     ++routingSets;
     auto& strip = get (s);
@@ -277,14 +277,14 @@ void FakeMixerHost::setStripRouting (StripKey s, int input, int output)
     strip.output = output;
 }
 
-void FakeMixerHost::setSelected (StripKey s, bool on)
+void FakeMixerHost::setSelected (ChannelKey s, bool on)
 {
     selected.erase (std::remove (selected.begin(), selected.end(), s), selected.end());
     if (on)
         selected.push_back (s);
 }
 
-void FakeMixerHost::assignGroup (const std::vector<StripKey>& list, int group)
+void FakeMixerHost::assignGroup (const std::vector<ChannelKey>& list, int group)
 {
     groupAssignments.push_back (list);
     for (auto* s : list)

@@ -67,9 +67,9 @@ public:
     int identityWrites = 0;
     int batchDepth = 0, maxBatchDepth = 0;
     int created = 0, removed = 0, removalsAsked = 0, moves = 0, layouts = 0, rowRefreshes = 0;
-    std::vector<StripKey> selected;
-    StripKey anchor = reinterpret_cast<StripKey> (1);
-    std::vector<std::vector<StripKey>> groupAssignments;
+    std::vector<ChannelKey> selected;
+    ChannelKey anchor = reinterpret_cast<ChannelKey> (1);
+    std::vector<std::vector<ChannelKey>> groupAssignments;
     int groupPrompts = 0;
     std::vector<TrackGroupRecord> groupList;
 
@@ -130,41 +130,41 @@ public:
     int sceneRefreshes = 0;
 
     //==============================================================================================
-    std::vector<StripKey> strips() override;
-    WeakStrip weakRef (StripKey s) override;
-    int stripType (StripKey s) override { return get (s).type; }
-    int stripIndex (StripKey s) override { return get (s).index; }
-    int stripGroup (StripKey s) override { return get (s).group; }
-    juce::var writeIdentity (StripKey s) override;
-    StripKey createStrip (int type, int index) override;
-    void reclaimStrip (StripKey s) override;
-    bool stripLeaving (StripKey s) override;
-    void fadeOutThenRemove (const std::vector<StripKey>& list) override;
-    void moveStrip (int from, int to) override;
+    std::vector<ChannelKey> channels() override;
+    WeakChannel weakRef (ChannelKey s) override;
+    int channelType (ChannelKey s) override { return get (s).type; }
+    int channelIndex (ChannelKey s) override { return get (s).index; }
+    int channelGroup (ChannelKey s) override { return get (s).group; }
+    juce::var writeIdentity (ChannelKey s) override;
+    ChannelKey createChannel (int type, int index) override;
+    void reclaimChannel (ChannelKey s) override;
+    bool channelLeaving (ChannelKey s) override;
+    void fadeOutThenRemove (const std::vector<ChannelKey>& list) override;
+    void moveChannel (int from, int to) override;
     void layoutStrips (bool) override { ++layouts; }
-    std::vector<InsertSlotState> insertsOf (StripKey s, const juce::var& settings) override;
-    std::vector<InsertSlotState> currentInserts (StripKey s) override;
-    std::optional<juce::String> runningPluginState (StripKey s, int slot) override;
+    std::vector<InsertSlotState> insertsOf (ChannelKey s, const juce::var& settings) override;
+    std::vector<InsertSlotState> currentInserts (ChannelKey s) override;
+    std::optional<juce::String> runningPluginState (ChannelKey s, int slot) override;
     juce::String resolveParamString (const juce::String& text) override;
     void retainPooledState (const juce::String& reference) override { ++poolHolds[reference]; }
     void releasePooledState (const juce::String& reference) override { --poolHolds[reference]; }
-    void restoreState (StripKey s, const juce::var& entry) override;
-    void refreshStripRows (StripKey) override { ++rowRefreshes; }
-    void setFadeTarget (StripKey s, float target) override;
-    int stripInput (StripKey s) override { return get (s).input; }
-    int stripOutput (StripKey s) override { return get (s).output; }
-    void setStripRouting (StripKey s, int input, int output) override;
+    void restoreState (ChannelKey s, const juce::var& entry) override;
+    void refreshStripRows (ChannelKey) override { ++rowRefreshes; }
+    void setFadeTarget (ChannelKey s, float target) override;
+    int channelInput (ChannelKey s) override { return get (s).input; }
+    int channelOutput (ChannelKey s) override { return get (s).output; }
+    void setChannelRouting (ChannelKey s, int input, int output) override;
     void beginStripBatch() override { maxBatchDepth = std::max (maxBatchDepth, ++batchDepth); }
     void endStripBatch() override { --batchDepth; }
     bool fullPluginStates() override { return full; }
     std::optional<std::uint64_t> workingFormStamp() override { return stamp; }
     void setFullPluginStates (bool f) override { full = f; }
 
-    std::vector<StripKey> selectedStrips() override { return selected; }
-    void setSelected (StripKey s, bool on) override;
-    void setSelectionAnchor (StripKey s) override { anchor = s; }
-    void assignGroup (const std::vector<StripKey>& list, int group) override;
-    void promptNewTrackGroup (const std::vector<StripKey>&) override { ++groupPrompts; }
+    std::vector<ChannelKey> selectedChannels() override { return selected; }
+    void setSelected (ChannelKey s, bool on) override;
+    void setSelectionAnchor (ChannelKey s) override { anchor = s; }
+    void assignGroup (const std::vector<ChannelKey>& list, int group) override;
+    void promptNewTrackGroup (const std::vector<ChannelKey>&) override { ++groupPrompts; }
     std::vector<TrackGroupRecord> groups() override { return groupList; }
     void setGroups (const std::vector<TrackGroupRecord>& g) override { groupList = g; }
 
@@ -218,6 +218,6 @@ public:
     void refreshSceneList() override { ++sceneRefreshes; }
 
 private:
-    FakeStrip& get (StripKey s);
+    FakeStrip& get (ChannelKey s);
     void moveClock (double ms);
 };

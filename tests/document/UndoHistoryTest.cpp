@@ -202,7 +202,7 @@ TEST_F (UndoFixture, checkIntervalFollowsTheCaptureTimeAndIdles)
     struct SlowHost : FakeMixerHost
     {
         double captureCostMs = 0.0;
-        juce::var writeIdentity (StripKey s) override
+        juce::var writeIdentity (ChannelKey s) override
         {
             nowMs += captureCostMs;
             return FakeMixerHost::writeIdentity (s);
@@ -273,7 +273,7 @@ TEST_F (UndoFixture, anUnknownOrUnsteadyStampCapturesAsBefore)
     struct MovingHost : FakeMixerHost
     {
         bool captureMovesStamp = false;
-        juce::var writeIdentity (StripKey s) override
+        juce::var writeIdentity (ChannelKey s) override
         {
             if (captureMovesStamp && stamp.has_value())
                 ++*stamp;
@@ -359,10 +359,10 @@ TEST_F (UndoFixture, windowTitleShowsTheFileAndUnsavedMark)
 TEST_F (UndoFixture, selectAllAnchorsTheFirstStripAndGroupCommandsNeedASelection)
 {
     host.addStrip (0, 2);
-    host.selected = { host.strips()[2], host.strips()[0] };
+    host.selected = { host.channels()[2], host.channels()[0] };
     doc.selectAllChannels();
-    EXPECT_EQ (host.selected, host.strips());
-    EXPECT_EQ (host.anchor, host.strips().front());
+    EXPECT_EQ (host.selected, host.channels());
+    EXPECT_EQ (host.anchor, host.channels().front());
 
     host.selected.clear();
     doc.groupSelectedChannels (false);
@@ -374,7 +374,7 @@ TEST_F (UndoFixture, selectAllAnchorsTheFirstStripAndGroupCommandsNeedASelection
     host.strip (0).group = 1;
     host.strip (2).group = 1;
     host.strip (1).group = 2;
-    host.selected = { host.strips()[2], host.strips()[0] };
+    host.selected = { host.channels()[2], host.channels()[0] };
     doc.groupSelectedChannels (true);
     ASSERT_EQ (host.groupAssignments.size(), 1u);
     EXPECT_EQ (host.groupAssignments[0], host.selected) << "in selection order";

@@ -198,7 +198,7 @@ TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
     main->mixer.fadeOutThenRemove (list, [&completions]
                                    { ++completions; });
     // Another removal takes one of them meanwhile: it is passed over.
-    main->mixer.strips.removeObject (list[150]);
+    main->mixer.channels.remove (list[150]->channel());
     testkit::pumpUntil ([&completions]
                         { return completions != 0; },
                         20000);

@@ -3,14 +3,19 @@
 // controls' entry points (a StripRemote over each channel alone) and through
 // the document, then saved again, writes every channel as the window writes
 // it for the same project and changes, and each channel writes its engine
-// record as the window's strips do; a mixer document over those channels
-// saves the whole file the window saves.
+// record as the window's strips do; a mixer document over the product's
+// mixer model saves the whole file the window saves, also for inserts of
+// built-in effects and of a plug-in that is not there, sends, a sidechain,
+// channel groups and a recalled scene that reorders the channels.
 
 #include "MainFixture.h"
 
 #include "document/MixerDocument.h"
+#include "document/SceneDocument.h"
 #include "mixer/Channel.h"
+#include "mixer/MixerModel.h"
 #include "tests/document/FakeMixerHost.h"
+#include "tests/document/FakeSceneHost.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/StripRemote.h"
 
@@ -18,88 +23,77 @@
 
 namespace
 {
-/** The channels of a project's "strips", each restored from its entry, with no component. */
-std::vector<std::unique_ptr<Channel>> channelsOf (const juce::var& project)
+/** Fills the mixer model with the channels of a project's "strips", each restored from its
+    entry, with no component. */
+void fillFrom (MixerModel& channels, const juce::var& project)
 {
-    std::vector<std::unique_ptr<Channel>> channels;
     for (const auto& entry : *project["strips"].getArray())
     {
-        auto channel = std::make_unique<Channel> ((int) entry["type"], (int) entry["index"]);
+        auto channel = std::make_shared<Channel> ((int) entry["type"], (int) entry["index"]);
         channel->model().restoreDocument (entry, numChannelIcons);
-        channels.push_back (std::move (channel));
+        channels.append (std::move (channel));
     }
-    return channels;
 }
 
-/** A mixer of channels with no component behind the mixer document: each key names a channel,
-    whose model writes and restores its entry and holds its insert slots; the program-wide
-    values (groups, tempo, pads) and the clock are the fake mixer's, which keeps what it is given. */
+/** The product's mixer model with no component behind the mixer document: each key names a
+    channel of the model, whose model writes and restores its entry and holds its insert slots;
+    the program-wide values (groups, tempo, pads) and the clock are the fake mixer's, which keeps
+    what it is given. */
 class ChannelMixer : public FakeMixerHost
 {
 public:
-    std::vector<std::unique_ptr<Channel>> channels;
+    MixerModel mixerModel;
 
-    Channel& channel (StripKey key)
+    Channel& channel (ChannelKey key)
     {
-        for (auto& c : channels)
+        for (auto& c : mixerModel.all())
             if (c.get() == key)
                 return *c;
         ADD_FAILURE() << "a key of no channel";
-        return *channels.front();
+        return mixerModel[0];
     }
 
-    std::vector<StripKey> strips() override
+    std::vector<ChannelKey> channels() override
     {
-        std::vector<StripKey> keys;
-        for (auto& c : channels)
+        std::vector<ChannelKey> keys;
+        for (auto& c : mixerModel.all())
             keys.push_back (c.get());
         return keys;
     }
-    WeakStrip weakRef (StripKey key) override
+    WeakChannel weakRef (ChannelKey key) override
     {
-        return [this, key]() -> StripKey
-        {
-            for (auto& c : channels)
-                if (c.get() == key)
-                    return key;
-            return nullptr;
-        };
+        return [this, key]() -> ChannelKey
+        { return mixerModel.contains (static_cast<const Channel*> (key)) ? key : nullptr; };
     }
-    int stripType (StripKey key) override { return channel (key).model().identity().type; }
-    int stripIndex (StripKey key) override { return channel (key).model().identity().index; }
-    int stripGroup (StripKey key) override { return channel (key).model().identity().group; }
-    juce::var writeIdentity (StripKey key) override { return channel (key).model().writeDocument(); }
-    StripKey createStrip (int type, int index) override
+    int channelType (ChannelKey key) override { return channel (key).model().identity().type; }
+    int channelIndex (ChannelKey key) override { return channel (key).model().identity().index; }
+    int channelGroup (ChannelKey key) override { return channel (key).model().identity().group; }
+    juce::var writeIdentity (ChannelKey key) override { return channel (key).model().writeDocument(); }
+    ChannelKey createChannel (int type, int index) override
     {
-        channels.push_back (std::make_unique<Channel> (type, index));
-        return channels.back().get();
+        return &mixerModel[mixerModel.append (std::make_shared<Channel> (type, index))];
     }
-    void reclaimStrip (StripKey) override {}
-    bool stripLeaving (StripKey) override { return false; }
-    void fadeOutThenRemove (const std::vector<StripKey>& list) override
+    void reclaimChannel (ChannelKey) override {}
+    bool channelLeaving (ChannelKey) override { return false; }
+    void fadeOutThenRemove (const std::vector<ChannelKey>& list) override
     {
-        std::erase_if (channels, [&list] (const std::unique_ptr<Channel>& c)
-                       { return std::find (list.begin(), list.end(), c.get()) != list.end(); });
+        for (auto* key : list)
+            mixerModel.remove (channel (key));
     }
-    void moveStrip (int from, int to) override
-    {
-        auto moved = std::move (channels[(size_t) from]);
-        channels.erase (channels.begin() + from);
-        channels.insert (channels.begin() + to, std::move (moved));
-    }
-    std::vector<InsertSlotState> insertsOf (StripKey key, const juce::var& settings) override
+    void moveChannel (int from, int to) override { mixerModel.move (from, to); }
+    std::vector<InsertSlotState> insertsOf (ChannelKey key, const juce::var& settings) override
     {
         return slotsOf (channel (key).readSettingsOverCapture (settings));
     }
-    std::vector<InsertSlotState> currentInserts (StripKey key) override { return slotsOf (channel (key).model().capture()); }
-    std::optional<juce::String> runningPluginState (StripKey, int) override { return std::nullopt; }
-    void restoreState (StripKey key, const juce::var& entry) override { channel (key).model().restoreDocument (entry, numChannelIcons); }
-    void setFadeTarget (StripKey key, float target) override { channel (key).engine().loadGainTarget.store (target); }
-    int stripInput (StripKey key) override { return channel (key).model().settings().inputId; }
-    int stripOutput (StripKey key) override { return channel (key).model().settings().outputId; }
-    void setStripRouting (StripKey, int, int) override { ADD_FAILURE() << "the project's routing is the channels' own"; }
-    void setSelected (StripKey, bool) override {}
-    void assignGroup (const std::vector<StripKey>&, int) override {}
+    std::vector<InsertSlotState> currentInserts (ChannelKey key) override { return slotsOf (channel (key).model().capture()); }
+    std::optional<juce::String> runningPluginState (ChannelKey, int) override { return std::nullopt; }
+    void restoreState (ChannelKey key, const juce::var& entry) override { channel (key).model().restoreDocument (entry, numChannelIcons); }
+    void setFadeTarget (ChannelKey key, float target) override { channel (key).engine().loadGainTarget.store (target); }
+    int channelInput (ChannelKey key) override { return channel (key).model().settings().inputId; }
+    int channelOutput (ChannelKey key) override { return channel (key).model().settings().outputId; }
+    void setChannelRouting (ChannelKey, int, int) override { ADD_FAILURE() << "the project's routing is the channels' own"; }
+    void setSelected (ChannelKey, bool) override {}
+    void assignGroup (const std::vector<ChannelKey>&, int) override {}
 
 private:
     static std::vector<InsertSlotState> slotsOf (const ChannelSettings& settings)
@@ -116,24 +110,89 @@ private:
     }
 };
 
-Channel& channelOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
+Channel& channelOf (const MixerModel& channels, int type, int index)
 {
-    for (auto& c : channels)
+    for (auto& c : channels.all())
         if (c->model().identity().type == type && c->model().identity().index == index)
             return *c;
     ADD_FAILURE() << "no channel " << type << ":" << index;
-    return *channels.front();
+    return channels[0];
 }
 
-ChannelModel& modelOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
+ChannelModel& modelOf (const MixerModel& channels, int type, int index)
 {
     return channelOf (channels, type, index).model();
 }
 
 /** The web remote's and learned controls' entry points over a channel with no strip. */
-StripRemote remoteOf (std::vector<std::unique_ptr<Channel>>& channels, int type, int index)
+StripRemote remoteOf (const MixerModel& channels, int type, int index)
 {
     return StripRemote (channelOf (channels, type, index));
+}
+
+constexpr int eqCode = 3, compressorCode = 4, delayCode = 6;
+/** A hosted plug-in's code (no such plug-in is installed here: the channel keeps its state). */
+constexpr int absentPluginCode = 0x40000000 + 77;
+/** The send choice of Sum bus 1, which Aux 1 reads. */
+constexpr int sumBusOneSend = 2;
+
+/** The state with entry k's settings edited. */
+juce::var withSettings (const juce::var& from, int k, const std::function<void (ChannelSettings&)>& edit)
+{
+    auto state = from.clone();
+    auto entry = state["strips"][k].clone();
+    auto settings = ChannelSettings::read (entry["settings"]);
+    edit (settings);
+    entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
+    state["strips"].getArray()->set (k, entry);
+    return state;
+}
+
+/** The state with entry k in channel group id. */
+juce::var withGroup (const juce::var& from, int k, int id)
+{
+    auto state = from.clone();
+    auto entry = state["strips"][k].clone();
+    entry.getDynamicObject()->setProperty ("group", id);
+    state["strips"].getArray()->set (k, entry);
+    return state;
+}
+
+/** Where two saved files differ: "strip k key" per differing entry field or setting, or the
+    top-level keys; empty when they are the same. */
+juce::String differences (const juce::String& aText, const juce::String& bText)
+{
+    const auto a = juce::JSON::parse (aText), b = juce::JSON::parse (bText);
+    juce::StringArray out;
+    const auto* as = a["strips"].getArray();
+    const auto* bs = b["strips"].getArray();
+    if (as == nullptr || bs == nullptr || as->size() != bs->size())
+        return "the strip lists";
+    for (int k = 0; k < as->size(); ++k)
+    {
+        const auto& ea = (*as)[k];
+        const auto& eb = (*bs)[k];
+        for (const auto& p : ea.getDynamicObject()->getProperties())
+            if (p.name.toString() != "settings" && juce::JSON::toString (p.value) != juce::JSON::toString (eb[p.name]))
+                out.add ("strip " + juce::String (k) + " " + p.name.toString());
+        for (const auto& p : ea["settings"].getDynamicObject()->getProperties())
+            if (juce::JSON::toString (p.value, true) != juce::JSON::toString (eb["settings"][p.name], true))
+                out.add ("strip " + juce::String (k) + " " + p.name.toString() + ": " + juce::JSON::toString (p.value, true) + " / "
+                         + juce::JSON::toString (eb["settings"][p.name], true));
+    }
+    for (const auto& p : a.getDynamicObject()->getProperties())
+        if (p.name.toString() != "strips" && juce::JSON::toString (p.value) != juce::JSON::toString (b[p.name]))
+            out.add (p.name.toString() + ": " + juce::JSON::toString (p.value, true) + " / " + juce::JSON::toString (b[p.name], true));
+    return out.joinIntoString ("; ");
+}
+
+juce::var groupObject (int id, const juce::String& name, juce::uint32 colour)
+{
+    auto* g = new juce::DynamicObject();
+    g->setProperty ("id", id);
+    g->setProperty ("name", name);
+    g->setProperty ("colour", juce::String::toHexString ((juce::int64) colour));
+    return juce::var (g);
 }
 } // namespace
 
@@ -198,33 +257,34 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     const auto saved = main->document->captureMixerState (false);
 
     // The same project and changes on channels with no component.
-    auto channels = channelsOf (juce::JSON::parse (savedProject));
+    MixerModel channels;
+    fillFrom (channels, juce::JSON::parse (savedProject));
     remoteOf (channels, 0, 1).setFaderFromRemote (-12.34);
     remoteOf (channels, 0, 2).setPanFromRemote (49.5);
     remoteOf (channels, 0, 2).setToggleFromRemote ("mute", true);
     remoteOf (channels, 0, 1).applyLearnTarget ("gain", 40, false);
     remoteOf (channels, 0, 2).applyLearnTarget ("inv", 127, true);
     remoteOf (channels, 0, 3).applyLearnTarget ("send0", 77, false);
-    channels[2]->model().restoreDocument (document["strips"][2], numChannelIcons);
+    channels[2].model().restoreDocument (document["strips"][2], numChannelIcons);
 
     const auto* savedEntries = saved["strips"].getArray();
     ASSERT_NE (savedEntries, nullptr);
-    ASSERT_EQ (savedEntries->size(), (int) channels.size());
-    for (size_t k = 0; k < channels.size(); ++k)
-        EXPECT_EQ (juce::JSON::toString (channels[k]->model().writeDocument()), juce::JSON::toString ((*savedEntries)[(int) k]))
-            << "channel " << (int) k;
+    ASSERT_EQ (savedEntries->size(), channels.size());
+    for (int k = 0; k < channels.size(); ++k)
+        EXPECT_EQ (juce::JSON::toString (channels[k].model().writeDocument()), juce::JSON::toString ((*savedEntries)[(int) k]))
+            << "channel " << k;
     // Every change arrived (no row left both sides as they were).
     EXPECT_DOUBLE_EQ (modelOf (channels, 0, 1).settings().fader, -12.3);
     EXPECT_TRUE (modelOf (channels, 0, 2).switches().mute);
     EXPECT_FALSE (modelOf (channels, 0, 2).settings().phase) << "the learned press flips the phase the project set";
-    EXPECT_EQ (channels[2]->model().identity().name, "Keys");
+    EXPECT_EQ (channels[2].model().identity().name, "Keys");
 
     // Each channel writes the engine record its window strip writes on a tick.
     main->heartbeat.timerCallback();
-    for (size_t k = 0; k < channels.size(); ++k)
+    for (int k = 0; k < channels.size(); ++k)
     {
-        auto& alone = *channels[k];
-        auto* strip = main->mixer.strips[(int) k];
+        auto& alone = channels[k];
+        auto* strip = main->mixer.strips[k];
         alone.writeRecordFields (false, {});
         const auto& a = alone.engine();
         const auto& w = strip->channel().engine();
@@ -256,14 +316,102 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     ChannelMixer mixer;
     MixerDocument alone (mixer);
     alone.applyMixerState (juce::JSON::parse (savedProject));
-    ASSERT_EQ (mixer.channels.size(), channels.size());
-    remoteOf (mixer.channels, 0, 1).setFaderFromRemote (-12.34);
-    remoteOf (mixer.channels, 0, 2).setPanFromRemote (49.5);
-    remoteOf (mixer.channels, 0, 2).setToggleFromRemote ("mute", true);
-    remoteOf (mixer.channels, 0, 1).applyLearnTarget ("gain", 40, false);
-    remoteOf (mixer.channels, 0, 2).applyLearnTarget ("inv", 127, true);
-    remoteOf (mixer.channels, 0, 3).applyLearnTarget ("send0", 77, false);
+    ASSERT_EQ (mixer.mixerModel.size(), channels.size());
+    remoteOf (mixer.mixerModel, 0, 1).setFaderFromRemote (-12.34);
+    remoteOf (mixer.mixerModel, 0, 2).setPanFromRemote (49.5);
+    remoteOf (mixer.mixerModel, 0, 2).setToggleFromRemote ("mute", true);
+    remoteOf (mixer.mixerModel, 0, 1).applyLearnTarget ("gain", 40, false);
+    remoteOf (mixer.mixerModel, 0, 2).applyLearnTarget ("inv", 127, true);
+    remoteOf (mixer.mixerModel, 0, 3).applyLearnTarget ("send0", 77, false);
     EXPECT_EQ (MixerDocument::toJson (alone.captureMixerState (false)), savedAfterEntryPoints);
     alone.applyMixerState (document);
     EXPECT_EQ (MixerDocument::toJson (alone.captureMixerState (false)), MixerDocument::toJson (saved));
+}
+
+TEST_F (ChannelsWithoutView, insertsSendsASidechainGroupsAndASceneSaveAsTheWindowSavesThem)
+{
+    main = std::make_unique<MainComponent>();
+
+    // The project: inserts of built-in effects (one bypassed) and of a plug-in this machine does
+    // not have, sends to the Aux (pre-fader, muted), a high-pass that follows another channel,
+    // two channel groups; as the window saves it once its strips run their effects.
+    auto edited = main->document->captureMixerState (false).clone();
+    edited = withSettings (edited, 0, [] (ChannelSettings& s)
+                           {
+        s.insertId[0] = eqCode;
+        s.insertId[1] = compressorCode;
+        s.insertBypassed[1] = true;
+        s.sendId[0] = sumBusOneSend;
+        s.sendLevel[0] = -8.0;
+        s.sendPre[0] = true; });
+    edited = withSettings (edited, 1, [] (ChannelSettings& s)
+                           {
+        s.insertId[0] = absentPluginCode;
+        s.insertPluginName[0] = "Absent Verb";
+        s.insertPluginState[0] = "c3RhdGUgb2YgdGhlIHBsdWctaW4=";
+        s.insertId[2] = delayCode;
+        s.hpfSc.src = 0 * 100 + 1 + 1; // Audio 1 keys it
+        s.hpfSc.amount = 40.0;
+        s.sendId[1] = sumBusOneSend;
+        s.sendLevel[1] = -20.0;
+        s.sendMuted[1] = true; });
+    edited = withGroup (withGroup (withGroup (edited, 0, 1), 1, 1), 2, 2);
+    juce::Array<juce::var> groups { groupObject (1, "Drums", 0xff3366aa), groupObject (2, "Keys", 0xff66aa33) };
+    edited.getDynamicObject()->setProperty ("trackGroups", groups);
+    main->document->applyMixerState (edited);
+    main->heartbeat.timerCallback();
+    const auto savedProject = MixerDocument::toJson (main->document->captureMixerState (false));
+
+    // A second scene, as the window writes one: the delay gone from Audio 2, Audio 3 out of its
+    // group and after Audio 4, a send level moved.
+    auto other = withSettings (juce::JSON::parse (savedProject), 1, [] (ChannelSettings& s)
+                               {
+        s.insertId[2] = 0;
+        s.insertParams[2].clear();
+        s.insertNp[2] = 0;
+        s.sendLevel[1] = -3.0; });
+    other = withGroup (other, 2, 0);
+    {
+        auto* entries = other["strips"].getArray();
+        entries->swap (2, 3); // Audio 4 before Audio 3
+    }
+
+    // The window: the project opened, the web remote and learning change it, the scene recalled.
+    main->document->applyMixerState (juce::JSON::parse (savedProject));
+    main->heartbeat.timerCallback();
+    main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"set","t":0,"i":1,"p":"bypass0","v":1})"));
+    main->learnHost.applyLearnedValue ("0:2/send1", 90, false);
+    const auto windowAfterEntryPoints = MixerDocument::toJson (main->document->captureMixerState (false));
+    main->sceneDocument->scenes.push_back ({ "Other", other, false });
+    main->sceneDocument->recallScene ((int) main->sceneDocument->scenes.size() - 1);
+    main->heartbeat.timerCallback();
+    const auto windowAfterScene = MixerDocument::toJson (main->document->captureMixerState (false));
+    // The window's strips stand in the model's order.
+    for (int k = 0; k < main->mixer.channels.size(); ++k)
+        EXPECT_EQ (&main->mixer.strips[k]->channel(), &main->mixer.channels[k]) << k;
+    EXPECT_EQ (main->mixer.strips[2]->channel().identity().index, 4);
+
+    // The product's mixer model with no component: the same project, changes and scene.
+    ChannelMixer mixer;
+    MixerDocument alone (mixer);
+    FakeSceneHost sceneHost;
+    SceneDocument scenes (alone, mixer, sceneHost);
+    alone.applyMixerState (juce::JSON::parse (savedProject));
+    EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), savedProject), "");
+    remoteOf (mixer.mixerModel, 0, 1).setToggleFromRemote ("bypass0", true);
+    remoteOf (mixer.mixerModel, 0, 2).applyLearnTarget ("send1", 90, false);
+    EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), windowAfterEntryPoints), "");
+    EXPECT_TRUE (modelOf (mixer.mixerModel, 0, 1).settings().insertBypassed[0]) << "the remote's bypass arrived";
+    scenes.scenes.push_back ({ "Other", other, false });
+    scenes.recallScene ((int) scenes.scenes.size() - 1);
+    EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), windowAfterScene), "");
+
+    // The scene arrived, and what it kept stayed.
+    EXPECT_LE (modelOf (mixer.mixerModel, 0, 2).settings().insertId[2], 1);
+    EXPECT_EQ (modelOf (mixer.mixerModel, 0, 2).settings().insertId[0], absentPluginCode);
+    EXPECT_EQ (modelOf (mixer.mixerModel, 0, 2).settings().hpfSc.src, 2);
+    EXPECT_EQ (modelOf (mixer.mixerModel, 0, 2).settings().sendLevel[1], -3.0);
+    EXPECT_EQ (modelOf (mixer.mixerModel, 0, 3).identity().group, 0);
+    EXPECT_EQ (modelOf (mixer.mixerModel, 0, 1).identity().group, 1);
+    EXPECT_EQ (mixer.mixerModel[2].identity().index, 4);
 }

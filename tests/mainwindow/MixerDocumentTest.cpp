@@ -119,9 +119,9 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     const auto names = stripNames (*main);
 
     main->mixer.strips[0]->identity.setChannelName ("Renamed");
-    main->mixer.strips.remove (5); // Aux 1
+    main->mixer.channels.remove (main->mixer.channels[5]); // Aux 1
     main->mixer.addChannel (ChannelStrip::Instrument);
-    main->mixer.strips.move (0, 3);
+    main->mixer.channels.move (0, 3);
     main->document->applyMixerState (before);
 
     // At once the captured state; the strip taken away goes once it has faded out.

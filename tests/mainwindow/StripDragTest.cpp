@@ -163,7 +163,7 @@ TEST_F (StripDrag, aDraggedStripDeletedMidDragCancelsTheDrag)
         main->paintOverChildren (g);
     }
 
-    delete main->mixer.strips.removeAndReturn (2); // Audio 3 goes while the drag runs
+    main->mixer.channels.remove (main->mixer.channels[2]); // Audio 3 goes while the drag runs
     {
         juce::Graphics g (picture);
         main->paintOverChildren (g);

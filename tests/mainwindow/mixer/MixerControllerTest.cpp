@@ -1,5 +1,7 @@
 // The mixer controller on its own, without a main window: the default mixer
-// made for channels of its own, each strip shown and wired once; a removal
+// made for channels of its own, each strip shown and wired once; the strips
+// following the model's channels (added, moved, reordered, removed, retired);
+// a removal
 // under way that passes over a strip taken back; and the delayed steps of a
 // removal and of a new-track run doing nothing once the mixer has gone; the
 // Sample Pads and Media channels each added once, on their inputs.
@@ -58,7 +60,7 @@ struct MixerAlone : ::testing::Test
     ~MixerAlone() override
     {
         if (mixer != nullptr)
-            mixer->strips.clear();
+            mixer->channels.clear();
     }
 };
 } // namespace
@@ -93,6 +95,48 @@ TEST_F (MixerAlone, theDefaultMixerIsMadeForChannelsOfItsOwnEachStripShownOnceTh
     EXPECT_TRUE (mixer->strips.contains (audio));
 }
 
+TEST_F (MixerAlone, theStripsFollowTheModelsChannelsAndARetiredStripLivesUntilTheNextTurn)
+{
+    mixer->addDefaultChannels (10);
+    const auto sameOrder = [this]
+    {
+        if (mixer->strips.size() != mixer->channels.size())
+            return false;
+        for (int k = 0; k < mixer->channels.size(); ++k)
+            if (&mixer->strips[k]->channel() != &mixer->channels[k])
+                return false;
+        return true;
+    };
+    ASSERT_TRUE (sameOrder());
+
+    // Added at a position, moved, moved to the end, reordered and removed, all through the model.
+    const auto added = mixer->channels.insert (MixerController::newChannel (0, 9), 2);
+    EXPECT_EQ (mixer->strips[added]->channel().identity().index, 9);
+    mixer->channels.move (0, 5);
+    mixer->channels.move (3, -1);
+    std::vector<Channel*> reversed;
+    for (auto it = mixer->channels.all().rbegin(); it != mixer->channels.all().rend(); ++it)
+        reversed.push_back (it->get());
+    mixer->channels.reorder (reversed);
+    EXPECT_TRUE (sameOrder());
+    juce::Component::SafePointer<ChannelStrip> removed (mixer->strips[4]);
+    EXPECT_TRUE (mixer->channels.remove (removed->channel()));
+    EXPECT_EQ (removed, nullptr) << "the strip goes with its channel";
+    EXPECT_TRUE (sameOrder());
+
+    // A retired strip leaves the list with its channel at once and is deleted on a later turn,
+    // its channel alive till then.
+    juce::Component::SafePointer<ChannelStrip> retired (mixer->strips[1]);
+    const std::weak_ptr<Channel> retiredChannel = mixer->channels.holder (1);
+    mixer->retireStrip (retired);
+    EXPECT_NE (retired, nullptr);
+    EXPECT_FALSE (mixer->channels.contains (retiredChannel.lock().get()));
+    EXPECT_TRUE (sameOrder());
+    EXPECT_TRUE (testkit::pumpUntil ([&retired]
+                                     { return retired == nullptr; }));
+    EXPECT_TRUE (retiredChannel.expired());
+}
+
 TEST_F (MixerAlone, aRemovalPassesOverAStripTakenBackAndItsDelayedStepsDoNothingOnceTheMixerHasGone)
 {
     mixer->addDefaultChannels (10);
@@ -119,7 +163,7 @@ TEST_F (MixerAlone, aRemovalPassesOverAStripTakenBackAndItsDelayedStepsDoNothing
     const int before = mixer->strips.size();
     mixer->createNewChannels ({ NewTrackRequest { 0, 20 } });
     EXPECT_EQ (mixer->strips.size(), before + 8) << "8 strips in the first turn";
-    mixer->strips.clear();
+    mixer->channels.clear();
     mixer.reset();
     EXPECT_TRUE (testkit::pumpPastTimers (60));
     EXPECT_EQ (ends, 1);

@@ -31,10 +31,17 @@ struct AloneHost : testkit::WindowAndSettingsHost<StripsController::Host>
     void relinkVcas() override {}
     bool isInStack (const ChannelStrip*, const ChannelStrip*) override { return false; }
     std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip*) override { return {}; }
+    /** Reorders the test's list as the mixer's channels would move its strips. */
+    void reorderChannels (const std::vector<ChannelStrip*>& order) override
+    {
+        for (int k = 0; k < (int) order.size(); ++k)
+            strips->move (strips->indexOf (order[(size_t) k]), k);
+    }
     void beginBigMenu() override {}
     ChannelStrip* addChannel (ChannelStrip::ChannelType) override { return nullptr; }
     void showNewTrackWizard() override { ++wizardsOpened; }
 
+    juce::OwnedArray<ChannelStrip>* strips = nullptr;
     juce::Point<int> pointer;
     int stripLayouts = 0, undoSteps = 0, wizardsOpened = 0;
 };
@@ -50,6 +57,7 @@ struct StripsAlone : ::testing::Test
 
     void SetUp() override
     {
+        host.strips = &strips;
         control.setupStripViewport();
         stripViewport.setBounds (0, 40, 1000, 620);
         stripContainer.setSize (3 * 100, 600);

@@ -1,0 +1,71 @@
+#pragma once
+
+// MixerModel: the mixer's channels in their order, below every view. It owns
+// the channels (shared with the views made for them, so a channel outlives the
+// view that shows it) and tells its listeners each change of the list: a
+// channel added at a position, a channel removed from one, a channel moved
+// from one position to another. The strip area makes, removes and moves its
+// strips by listening; the document reaches the channels through the list.
+// Listeners are told after the list has changed, in the order they were added;
+// a removed channel is still alive while they are told. Message thread.
+
+#include "mixer/Channel.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MixerModel
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The channel now at position was added there. */
+        virtual void channelAdded (Channel& channel, int position) = 0;
+        /** The channel was taken out of position (it lives until the listeners have been told). */
+        virtual void channelRemoved (Channel& channel, int position) = 0;
+        /** The channel moved from position from to position to, shifting the channels between. */
+        virtual void channelMoved (Channel& channel, int from, int to) = 0;
+    };
+
+    MixerModel() = default;
+    MixerModel (const MixerModel&) = delete;
+    MixerModel& operator= (const MixerModel&) = delete;
+
+    int size() const noexcept { return (int) list.size(); }
+    bool empty() const noexcept { return list.empty(); }
+    /** The channel at the position (0 .. size() - 1). */
+    Channel& operator[] (int position) const noexcept { return *list[(size_t) position]; }
+    /** The shared ownership of the channel at the position, for a view made for it. */
+    const std::shared_ptr<Channel>& holder (int position) const noexcept { return list[(size_t) position]; }
+    const std::vector<std::shared_ptr<Channel>>& all() const noexcept { return list; }
+    /** The position of the channel, -1 when it is not in the list. */
+    int indexOf (const Channel* channel) const noexcept;
+    bool contains (const Channel* channel) const noexcept { return indexOf (channel) >= 0; }
+
+    /** Inserts the channel at the position (the end when the position is out of range) and
+        returns the position it took. */
+    int insert (std::shared_ptr<Channel> channel, int position);
+    int append (std::shared_ptr<Channel> channel) { return insert (std::move (channel), -1); }
+    /** Takes the channel out of the list; false when it was not in it. */
+    bool remove (const Channel& channel);
+    /** Removes every channel, the last first. */
+    void clear();
+    /** Moves the channel at from to to (the end when to is out of range), as juce::Array::move
+        does; nothing when from is out of range. */
+    void move (int from, int to);
+    /** Puts the listed channels (every one in the list, each once) in that order, one move at a
+        time. */
+    void reorder (const std::vector<Channel*>& order);
+
+    void addListener (Listener& listener);
+    void removeListener (Listener& listener);
+
+private:
+    void notify (const std::function<void (Listener&)>& tell);
+
+    std::vector<std::shared_ptr<Channel>> list;
+    std::vector<Listener*> listeners;
+};
