@@ -170,13 +170,22 @@ inline constexpr int fxChainCode = 37;
 inline constexpr int menuLength = (int) std::count_if (std::begin (table), std::end (table), [] (const Descriptor& d)
                                                        { return d.menuPlace >= 0; });
 
-/** The row of code, or null. */
-constexpr const Descriptor* find (int code) noexcept
+/** The index of code's row in the table, or -1. The checks below ask this rather than find:
+    the compiler does not fold a comparison of a table address with null under the undefined
+    behaviour sanitizer. */
+constexpr int indexOf (int code) noexcept
 {
     const auto* end = std::end (table);
     const auto* row = std::lower_bound (std::begin (table), end, code, [] (const Descriptor& d, int c)
                                         { return d.code < c; });
-    return row != end && row->code == code ? row : nullptr;
+    return row != end && row->code == code ? (int) (row - std::begin (table)) : -1;
+}
+
+/** The row of code, or null. */
+constexpr const Descriptor* find (int code) noexcept
+{
+    const int index = indexOf (code);
+    return index >= 0 ? &table[(size_t) index] : nullptr;
 }
 
 /** Whether an effect of code rings on after its input stops (false for unknown codes
@@ -346,7 +355,7 @@ constexpr bool categoriesAreKnown()
 constexpr bool everyKindHasItsRow()
 {
     for (const auto& kind : catalogue)
-        if ((kind.made == KindMade::retired) != (find (kind.code) == nullptr) || (kind.made == KindMade::retired && kind.chainName == nullptr))
+        if ((kind.made == KindMade::retired) != (indexOf (kind.code) < 0) || (kind.made == KindMade::retired && kind.chainName == nullptr))
             return false;
     return true;
 }

@@ -101,10 +101,11 @@ constexpr bool everyMakerHasAMadeRowAndTheOtherWayRound()
         if (makers[i - 1].code >= makers[i].code)
             return false;
     for (const auto& maker : makers)
-        if (const auto* row = BuiltInEffects::find (maker.code); row == nullptr || row->role != Role::made)
+        if (const int index = BuiltInEffects::indexOf (maker.code); index < 0 || BuiltInEffects::table[(size_t) index].role != Role::made)
             return false;
     for (const auto& row : BuiltInEffects::table)
-        if (row.role == Role::made && createFunctionOf (row.code) == nullptr)
+        if (row.role == Role::made && std::none_of (std::begin (makers), std::end (makers), [&row] (const auto& maker)
+                                                    { return maker.code == row.code; }))
             return false;
     return true;
 }
