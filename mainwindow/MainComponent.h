@@ -4,7 +4,7 @@
 // It owns the settings file, the audio device manager, the engine, the mixer
 // controller (mainwindow/mixer: the channels and their life) over the strips in
 // their viewport, the frame's widgets (mainwindow/toolbar/ToolbarWidgets.h, one
-// record declared first) and the controllers of its commands and
+// record declared first), the command table every controller fills and the
 // menus (mainwindow/commands), its toolbar's widgets and arrangement (mainwindow/toolbar),
 // its tempo, sync source and transposer link (mainwindow/tempo), its docks and
 // windows (mainwindow/docks), the strip area's view (mainwindow/strips), its
@@ -47,6 +47,7 @@
 #include "mainwindow/PresetModeWatcher.h"
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/commands/MainCommandsHost.h"
+#include "mainwindow/commands/MixerCommands.h"
 #include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
 #include "mainwindow/keys/MainKeysHost.h"
@@ -123,21 +124,21 @@ public:
     // Channels and the mixer document.
 
     void setupStripCallbacks (ChannelStrip* strip);
-    // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
     bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
-    // The scene list and the project file (document/SceneDocument.h).
 
     //==============================================================================================
     /** The frame's buttons, labels and indicators (toolbar/ToolbarWidgets.h): declared first, so
         they are made before and outlive every member they are handed to. */
     ToolbarWidgets widgets;
+    /** The command table (commands/CommandTable.h), ahead of every controller that fills it. */
+    CommandTable commands;
 
     //==============================================================================================
     // The panels (MainPanels.cpp): every docked and floating panel is an entry of the registry,
     // which holds it and gives it up at its step of the teardown; the window reaches each by
     // its key (panels[PanelNames::padWindow], MainPanels.h). Declared before the members step's
     // guard (setupWindowsTeardown), which gives up the last of its panels.
-    PanelRegistry panels;
+    PanelRegistry panels { commands };
     /** Adds the entries, in the order of their teardown (the constructor, first). */
     void registerPanels();
 
@@ -186,7 +187,7 @@ public:
         settings and the interface language; it goes before the setup windows it shows. */
     MainSetupHost setupHost { *this };
     // Handed the engine and device manager, declared below: it only stores them, all built before its first use.
-    SetupController setupControl { setupHost, engine, deviceManager, panels };
+    SetupController setupControl { setupHost, engine, deviceManager, panels, commands };
 
     //==============================================================================================
     /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
@@ -237,7 +238,7 @@ public:
     /** The UI zoom, its button's label and menu, and the window kept in its display's work
         area and fitted to the strips (zoom/ZoomController.h); it only stores the mixer controller,
         declared below and built before its first use. */
-    ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer };
+    ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer, commands };
 
     //==============================================================================================
     // Software update (update/UpdateController.h): the checks, the notice and the flow.
@@ -256,7 +257,6 @@ public:
         look is restored). */
     void recolourForTheme();
 
-    //==============================================================================================
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override { return keyPressed (key, this); }
@@ -285,7 +285,7 @@ public:
         column, the strip rail and the strip viewport. */
     MainDocksHost docksHost { *this };
     // Handed the engine and the strip viewport, declared below: it only stores them, all built before its first use.
-    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips };
+    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips, commands };
     /** Watches presses for the preset mode (registered with the desktop while the window lives). */
     PresetModeWatcher presetModeWatcher;
     ClearableText::Installer clearableTextInstaller;
@@ -305,10 +305,10 @@ public:
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
     /** This window as the strips see it (installed and uninstalled with the hooks). */
     MainStripHost stripHost { *this };
-    /** The command run, the five menus and the menu bar model (the shell's window shows it above
-        this component); the teardown frees the model once the bar has let go of it. */
+    /** The five menus and the menu bar model (the shell's window shows it above this
+        component); the teardown frees the model once the bar has let go of it. */
     MainCommandsHost commandsHost { *this };
-    CommandsController commandsControl { commandsHost, commandsHost };
+    CommandsController commandsControl { commands, commandsHost };
     /** The audio status readout and sample-rate indicator with their menus, and the engine
         following a sound server's buffer size (status/AudioStatusController.h). */
     // Handed the device manager and engine, declared below: it only stores them, all built before its first use.
@@ -324,7 +324,7 @@ public:
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
     WebRemoteController webRemoteControl { channelStrips, *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)
-                                           { return commandsControl.performCommand (id); } };
+                                           { return commands.perform (id); } };
     SmoothViewport stripViewport;
     StripContainer stripContainer;
     /** The mixer's channels in order and their life (mainwindow/mixer), over this window's
@@ -336,13 +336,14 @@ public:
         strip width, the focused zoom, selection stepping and the eased scroll. */
     MainStripAreaHost stripAreaHost { *this };
     StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, mixer.strips };
+    MixerCommands mixerCommands { commands, *sceneDocument, *document, mixer, stripsControl };
     ZantuMixLookAndFeel lookAndFeel;
 
     // Toolbar, themes and pads.
     /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
         the sync indicator and the key buttons. */
     MainTempoHost tempoHost { *this };
-    TempoController tempoControl { tempoHost, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton } };
+    TempoController tempoControl { tempoHost, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton }, commands };
     SingleButtonLearnClicker duckingLearn { widgets.duckingButton, "app/ducking" }, keyDownLearn { widgets.keyDownButton, "app/transposeDown" },
         keyUpLearn { widgets.keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
@@ -354,9 +355,9 @@ public:
     ThemesController themesControl { toolbarHost, widgets.themeButton };
     /** The scene group: the box with its picker rows, the arrows, Store and New, its menus and
         the import choice. */
-    SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton } };
+    SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton }, commands };
     /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
-    RetroTransportController retroControl { toolbarHost, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton } };
+    RetroTransportController retroControl { toolbarHost, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton }, commands };
     /** The start-up steps the constructor runs in order, the values they read for the docks and
         panels that arrive later, and the hooks they fill until the teardown empties them
         (startup/StartupController.h). */
@@ -367,7 +368,7 @@ public:
     PadsController padsControl { padsHost, engine.pads, panels, rightBar, mixer.strips };
     /** The Media window, its host record, the pinned video and the player's direct outputs. */
     MainMediaHost mediaHost { *this };
-    MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips };
+    MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips, commands };
     /** The toolbar's widgets: their set-up, texts, tooltips and titles, which show, the ducking
         key and the account button; after every controller their clicks reach. */
     ToolbarWidgetsController toolbarWidgetsControl { toolbarHost, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };

@@ -21,4 +21,4 @@ bool MainKeysHost::closeAboutBox()
 
 void MainKeysHost::applyLearnedValue (const juce::String& target, int value, bool pressed) { main.learnHost.applyLearnedValue (target, value, pressed); }
 
-bool MainKeysHost::performCommand (const juce::String& id) { return main.commandsControl.performCommand (id); }
+bool MainKeysHost::performCommand (const juce::String& id) { return main.commands.perform (id); }

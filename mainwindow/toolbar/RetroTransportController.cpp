@@ -21,10 +21,13 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
 }
 } // namespace
 
-RetroTransportController::RetroTransportController (Host& hostIn, AudioEngine& engineIn, const juce::OwnedArray<ChannelStrip>& stripsIn, Buttons buttons)
+RetroTransportController::RetroTransportController (Host& hostIn, AudioEngine& engineIn, const juce::OwnedArray<ChannelStrip>& stripsIn, Buttons buttons,
+                                                    CommandTable& commands)
     : host (hostIn), engine (engineIn), strips (stripsIn), retroRecordButton (buttons.record), retroPlayButton (buttons.play), retroStopButton (buttons.stop),
-      retroRewindButton (buttons.rewind), retroForwardButton (buttons.forward)
+      retroRewindButton (buttons.rewind), retroForwardButton (buttons.forward), commandEntries (commands)
 {
+    commandEntries.add ("media.retroSave", [this]
+                        { retroSaveLast(); });
 }
 
 void RetroTransportController::setUp()

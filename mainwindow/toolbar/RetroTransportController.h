@@ -5,10 +5,12 @@
 // the loaded take, Stop with nothing playing saves the ring into the
 // recording folder and shows the file in the Media window, and the buttons
 // show what is armed and playing. The buttons are the window's; the recording
-// folder, the settings and the Media window are reached through the Host.
-// Message thread.
+// folder, the settings and the Media window are reached through the Host. It
+// performs the save of the last minutes ("media.retroSave") of the command
+// table it is handed. Message thread.
 
 #include "engine/core/AudioEngine.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "ui/controls/TransportButton.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -48,7 +50,7 @@ public:
 
     /** The host, the engine, the strips in the mixer's order and the buttons outlive the
         controller. */
-    RetroTransportController (Host& host, AudioEngine& engine, const juce::OwnedArray<ChannelStrip>& strips, Buttons buttons);
+    RetroTransportController (Host& host, AudioEngine& engine, const juce::OwnedArray<ChannelStrip>& strips, Buttons buttons, CommandTable& commands);
 
     /** Gives the buttons their tooltips and actions and shows their state. */
     void setUp();
@@ -79,6 +81,7 @@ private:
     AudioEngine& engine;
     const juce::OwnedArray<ChannelStrip>& strips;
     RetroUi::TransportButton &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton;
+    CommandTable::Entries commandEntries;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RetroTransportController)
 };

@@ -16,10 +16,22 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
 }
 } // namespace
 
-SceneBoxController::SceneBoxController (Host& hostIn, SceneDocument& sceneDocumentIn, Widgets widgets)
+SceneBoxController::SceneBoxController (Host& hostIn, SceneDocument& sceneDocumentIn, Widgets widgets, CommandTable& commands)
     : host (hostIn), sceneDocument (sceneDocumentIn), sceneBox (widgets.sceneBox), scenePrevButton (widgets.scenePrevButton),
-      sceneNextButton (widgets.sceneNextButton), storeSceneButton (widgets.storeSceneButton), newSceneButton (widgets.newSceneButton)
+      sceneNextButton (widgets.sceneNextButton), storeSceneButton (widgets.storeSceneButton), newSceneButton (widgets.newSceneButton),
+      commandEntries (commands)
 {
+    // The steps stop at the ends of the list: they act (and report so) without recalling.
+    commandEntries.add ("scene.next", [this]
+                        {
+                            if (sceneDocument.activeScene + 1 < (int) sceneDocument.scenes.size())
+                                sceneDocument.recallScene (sceneDocument.activeScene + 1); })
+        .add ("scene.prev", [this]
+              {
+                  if (sceneDocument.activeScene > 0)
+                      sceneDocument.recallScene (sceneDocument.activeScene - 1); })
+        .add ("scene.store", [this]
+              { sceneDocument.storeCurrentScene(); });
 }
 
 void SceneBoxController::setUp()

@@ -3,10 +3,12 @@
 // The toolbar's scene group: the scene box with its picker rows, the arrows,
 // Store and New, the scene menu at the box and the choice of a scene to
 // import channels from, all over the scene list (document/SceneDocument.h).
-// The group's widgets are the window's; it reaches the window only through
-// its Host. Message thread.
+// It performs the scene commands ("scene.next", "scene.prev", "scene.store")
+// of the command table it is handed. The group's widgets are the window's; it
+// reaches the window only through its Host. Message thread.
 
 #include "document/SceneDocument.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "ui/strip/StripParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,7 +38,7 @@ public:
     };
 
     /** The host, the scene list and the widgets outlive the controller. */
-    SceneBoxController (Host& host, SceneDocument& sceneDocument, Widgets widgets);
+    SceneBoxController (Host& host, SceneDocument& sceneDocument, Widgets widgets, CommandTable& commands);
 
     /** Gives the group's buttons, box and picker rows their actions on the scene list. */
     void setUp();
@@ -65,6 +67,7 @@ private:
     SceneDocument& sceneDocument;
     PresetComboBox& sceneBox;
     juce::TextButton &scenePrevButton, &sceneNextButton, &storeSceneButton, &newSceneButton;
+    CommandTable::Entries commandEntries;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SceneBoxController)
 };
