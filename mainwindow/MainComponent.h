@@ -50,7 +50,7 @@
 #include "mainwindow/commands/MixerCommands.h"
 #include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
-#include "mainwindow/keys/MainKeysHost.h"
+#include "mainwindow/keys/KeysController.h"
 #include "mainwindow/media/MainMediaHost.h"
 #include "mainwindow/mixer/MainMixerControllerHost.h"
 #include "mainwindow/mixer/MainMixerHost.h"
@@ -65,6 +65,7 @@
 #include "mainwindow/tempo/MainTempoHost.h"
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/MainToolbarHost.h"
+#include "mainwindow/toolbar/RetroTransportController.h"
 #include "mainwindow/toolbar/ToolbarWidgets.h"
 #include "mainwindow/toolbar/ToolbarWidgetsController.h"
 #include "mainwindow/update/UpdateController.h"
@@ -272,11 +273,6 @@ public:
     /** Delayed start-up tasks that ran (the account task, the update check); they never run for
         a window that is gone. */
     static inline int delayedTasksRun = 0;
-    /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
-        user's command keys with their window. */
-    MainKeysHost keysHost { *this };
-    // Handed the engine's pads, declared below: it only stores them, built before its first use.
-    KeysController keysControl { keysHost, channelStrips, engine.pads, panels };
 
     //==============================================================================================
     // Members, in construction order.
@@ -355,12 +351,13 @@ public:
     ThemesController themesControl { toolbarHost, widgets.themeButton };
     /** The scene group: the box with its picker rows, the arrows, Store and New, its menus and
         the import choice. */
-    SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton }, commands };
-    /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
-    RetroTransportController retroControl { toolbarHost, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton }, commands };
+    SceneBoxController sceneBoxControl { *this, mixer, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton }, commands };
     /** The start-up steps the constructor runs in order, the values they read for the docks and
         panels that arrive later, and the hooks they fill until the teardown empties them
         (startup/StartupController.h). */
+    /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
+        user's command keys with their window. */
+    KeysController keysControl { { *this, appProperties, document, learnHost, commands }, channelStrips, engine.pads, panels };
     MainStartupHost startupHost { *this };
     StartupController startupControl { startupHost, { engine, deviceManager, widgets.cpuMeter, channelStrips, document, sceneDocument, appCaptureManager, midiPorts, midiRouter, lookAndFeel, stripRail, rightBar, stripHost, windowHost, docks, zoom, tempoControl, online, update, keysControl, padsControl, mediaControl } };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
@@ -369,6 +366,8 @@ public:
     /** The Media window, its host record, the pinned video and the player's direct outputs. */
     MainMediaHost mediaHost { *this };
     MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips, commands };
+    /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
+    RetroTransportController retroControl { { *this, appProperties, setupControl, mediaControl }, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton }, commands };
     /** The toolbar's widgets: their set-up, texts, tooltips and titles, which show, the ducking
         key and the account button; after every controller their clicks reach. */
     ToolbarWidgetsController toolbarWidgetsControl { toolbarHost, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
@@ -377,7 +376,6 @@ private:
     friend class MainRouteNames;
     friend class MainHardwareHost;
     friend class MainSetupHost;
-    friend class MainKeysHost;
     friend class MainPadsHost;
     friend class MainMediaHost;
     friend class MainMixerControllerHost;

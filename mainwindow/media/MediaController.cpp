@@ -36,6 +36,13 @@ MediaController::MediaController (Host& h, AudioEngine& e, PanelRegistry& r, Sid
                                 runMediaAction (action); });
 }
 
+void MediaController::showRecording (const juce::File& file)
+{
+    showRecorder (true);
+    if (auto* content = recorderContent())
+        content->recorder.addRecording (file);
+}
+
 void MediaController::showRecorder (bool show)
 {
     // Without show the window is made hidden when there is none; an existing one stays as it is.

@@ -58,6 +58,8 @@ public:
     /** The registry entry's factory: the Media window, wired to this controller, not placed. */
     std::unique_ptr<juce::DocumentWindow> makeMediaWindow();
     void showRecorder (bool show);
+    /** Shows the Media window with the file among its recordings (a saved take). */
+    void showRecording (const juce::File& file);
     /** The Media window's record of engine pointers and callbacks. */
     RecorderUi::Host makeRecorderHost();
     /** The Media window's content, null while there is no Media window. */

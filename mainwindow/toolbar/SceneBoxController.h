@@ -4,8 +4,9 @@
 // Store and New, the scene menu at the box and the choice of a scene to
 // import channels from, all over the scene list (document/SceneDocument.h).
 // It performs the scene commands ("scene.next", "scene.prev", "scene.store")
-// of the command table it is handed. The group's widgets are the window's; it
-// reaches the window only through its Host. Message thread.
+// of the command table it is handed. The group's widgets are the window's;
+// the import of another scene's channels is the mixer controller's. Message
+// thread.
 
 #include "document/SceneDocument.h"
 #include "mainwindow/commands/CommandTable.h"
@@ -15,21 +16,11 @@
 
 #include <functional>
 
+class MixerController;
+
 class SceneBoxController
 {
 public:
-    /** What the scene group reaches of the main window. */
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
-
-        /** The window: it hears the box's popup clicks and its boxes stand over it. */
-        virtual juce::Component& frame() = 0;
-        /** Offers the channels of another scene as a tick list and brings the ticked ones in. */
-        virtual void importChannelsFromScene (int sourceScene) = 0;
-    };
-
     /** The scene group's widgets, in the window. */
     struct Widgets
     {
@@ -37,8 +28,10 @@ public:
         juce::TextButton &scenePrevButton, &sceneNextButton, &storeSceneButton, &newSceneButton;
     };
 
-    /** The host, the scene list and the widgets outlive the controller. */
-    SceneBoxController (Host& host, SceneDocument& sceneDocument, Widgets widgets, CommandTable& commands);
+    /** The window (it hears the box's popup clicks and its boxes stand over it), the mixer that
+        imports another scene's channels, the scene list, the widgets and the command table
+        outlive the controller. */
+    SceneBoxController (juce::Component& frame, MixerController& mixer, SceneDocument& sceneDocument, Widgets widgets, CommandTable& commands);
 
     /** Gives the group's buttons, box and picker rows their actions on the scene list. */
     void setUp();
@@ -63,7 +56,8 @@ public:
     std::function<void (int, int)> sceneMove;
 
 private:
-    Host& host;
+    juce::Component& frame;
+    MixerController& mixer;
     SceneDocument& sceneDocument;
     PresetComboBox& sceneBox;
     juce::TextButton &scenePrevButton, &sceneNextButton, &storeSceneButton, &newSceneButton;
