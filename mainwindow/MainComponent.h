@@ -159,6 +159,10 @@ public:
         empty, opened in the constructor's body, and declared ahead of every controller handed it. */
     std::unique_ptr<platform::FolderLock> settingsLock;
     std::unique_ptr<juce::PropertiesFile> appProperties;
+    juce::PropertiesFile* settings() const { return appProperties.get(); }
+    void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
+    /** The strips in display order. */
+    std::vector<ChannelStrip*> stripList() const;
     /** The strip rail and the right column, ahead of the controllers handed them. */
     SideDocks::StripRail stripRail;
     SideDocks::RightBar rightBar;
@@ -225,21 +229,10 @@ public:
         the list exists when they are built; the teardown empties it at the strips step. */
     juce::OwnedArray<ChannelStrip> channelStrips;
 
-    // The heartbeat (mainwindow/heartbeat): the tick, its clocks and what only the tick keeps.
-
-    /** Thirty ticks a second from the open device on; stopped when the window's inputs stop. */
-    MainHeartbeatHost heartbeatHost { *this };
-    // Handed the engine, device manager, viewport and MIDI router, declared below: it only stores them, all built before its first use.
-    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
     /** The insert slots the transposer link reads each tick, kept so that their storage is reused. */
     std::vector<InsertEffect*> tickTransposeSlots;
-
-    /** The UI zoom, its button's label and menu, and the window kept in its display's work
-        area and fitted to the strips (zoom/ZoomController.h); it only stores the mixer controller,
-        declared below and built before its first use. */
-    ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer, commands };
 
     //==============================================================================================
     // Software update (update/UpdateController.h): the checks, the notice and the flow.
@@ -277,11 +270,6 @@ public:
     //==============================================================================================
     // Members, in construction order.
 
-    /** The docks around the mixer, the panels' places and the window sets, over the right
-        column, the strip rail and the strip viewport. */
-    MainDocksHost docksHost { *this };
-    // Handed the engine and the strip viewport, declared below: it only stores them, all built before its first use.
-    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips, commands };
     /** Watches presses for the preset mode (registered with the desktop while the window lives). */
     PresetModeWatcher presetModeWatcher;
     ClearableText::Installer clearableTextInstaller;
@@ -305,11 +293,6 @@ public:
         component); the teardown frees the model once the bar has let go of it. */
     MainCommandsHost commandsHost { *this };
     CommandsController commandsControl { commands, commandsHost };
-    /** The audio status readout and sample-rate indicator with their menus, and the engine
-        following a sound server's buffer size (status/AudioStatusController.h). */
-    // Handed the device manager and engine, declared below: it only stores them, all built before its first use.
-    AudioStatusController audioStatus { *this, deviceManager, engine, widgets.statusLabel, widgets.rateIndicator, [this] (const juce::String& text)
-                                        { stripHost.showStatusNotice (text); } };
     /** The MIDI inputs of the system; the router opens the ports its routes need. */
     std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
     MidiRouter midiRouter;
@@ -333,6 +316,22 @@ public:
     MainStripAreaHost stripAreaHost { *this };
     StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, mixer.strips };
     MixerCommands mixerCommands { commands, *sceneDocument, *document, mixer, stripsControl };
+    // After the engine, device manager, strip area and mixer they are handed.
+    /** The audio status readout and sample-rate indicator with their menus, and the engine
+        following a sound server's buffer size (status/AudioStatusController.h). */
+    AudioStatusController audioStatus { *this, deviceManager, engine, widgets.statusLabel, widgets.rateIndicator, [this] (const juce::String& text)
+                                        { stripHost.showStatusNotice (text); } };
+    /** The heartbeat (mainwindow/heartbeat): thirty ticks a second from the open device on,
+        stopped when the window's inputs stop. */
+    MainHeartbeatHost heartbeatHost { *this };
+    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
+    /** The UI zoom, its button's label and menu, and the window kept in its display's work
+        area and fitted to the strips (zoom/ZoomController.h). */
+    ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer, commands };
+    /** The docks around the mixer, the panels' places and the window sets, over the right
+        column, the strip rail and the strip viewport. */
+    MainDocksHost docksHost { *this };
+    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips, commands };
     ZantuMixLookAndFeel lookAndFeel;
 
     // Toolbar, themes and pads.
@@ -373,25 +372,9 @@ public:
     ToolbarWidgetsController toolbarWidgetsControl { toolbarHost, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
 
 private:
-    friend class MainRouteNames;
-    friend class MainHardwareHost;
-    friend class MainSetupHost;
-    friend class MainPadsHost;
-    friend class MainMediaHost;
-    friend class MainMixerControllerHost;
-    friend class MainDocksHost;
-    friend class MainCommandsHost;
-    friend class MainToolbarHost;
-    friend class MainStripAreaHost;
-    friend class MainHeartbeatHost;
-    friend class MainTempoHost;
-    friend class MainStartupHost;
-    juce::PropertiesFile* settings() const { return appProperties.get(); }
     void fillHooks();
     void removeLeftoverTemporaries();
     void emptyHooks();
     void openAudioDevice();
     void applyDeveloperInput();
-    std::vector<ChannelStrip*> stripList() const;
-    void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
 };
