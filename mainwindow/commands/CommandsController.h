@@ -24,7 +24,7 @@ class MacMenuBar;
 class CommandsController
 {
 public:
-    /** What the menus show and do beyond the dispatcher's operations. */
+    /** What the menus show and do beyond the commands of the command table. */
     class Host
     {
     public:
