@@ -187,12 +187,6 @@ public:
         members, after the engine: the registry holds them, the setup controller makes and
         shows them. */
     PanelRegistry::MembersTeardown setupWindowsTeardown { panels };
-    /** The Help and Setup menus' choices, the setup windows, the recording settings behind the
-        Recording setup window and the Media window's Recorder, the glitch log, the help
-        settings and the interface language; it goes before the setup windows it shows. */
-    MainSetupHost setupHost { *this };
-    // Handed the engine and device manager, declared below: it only stores them, all built before its first use.
-    SetupController setupControl { setupHost, engine, deviceManager, panels, commands };
 
     //==============================================================================================
     /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
@@ -300,6 +294,12 @@ public:
     AudioEngine engine;
     MainHardwareHost hardwareHost { *this };
     HardwareSession hardware { hardwareHost };
+    /** The Help and Setup menus' choices, the setup windows, the recording settings behind the
+        Recording setup window and the Media window's Recorder, the glitch log, the help
+        settings and the interface language; after the engine and device
+        manager it is handed, and so it goes before the setup windows it shows. */
+    MainSetupHost setupHost { *this };
+    SetupController setupControl { setupHost, engine, deviceManager, panels, commands };
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
     WebRemoteController webRemoteControl { channelStrips, *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)
