@@ -351,14 +351,6 @@ public:
     /** The scene group: the box with its picker rows, the arrows, Store and New, its menus and
         the import choice. */
     SceneBoxController sceneBoxControl { *this, mixer, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton }, commands };
-    /** The start-up steps the constructor runs in order, the values they read for the docks and
-        panels that arrive later, and the hooks they fill until the teardown empties them
-        (startup/StartupController.h). */
-    /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
-        user's command keys with their window. */
-    KeysController keysControl { { *this, appProperties, document, learnHost, commands }, channelStrips, engine.pads, panels };
-    MainStartupHost startupHost { *this };
-    StartupController startupControl { startupHost, { engine, deviceManager, widgets.cpuMeter, channelStrips, document, sceneDocument, appCaptureManager, midiPorts, midiRouter, lookAndFeel, stripRail, rightBar, stripHost, windowHost, docks, zoom, tempoControl, online, update, keysControl, padsControl, mediaControl } };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     MainPadsHost padsHost { *this };
     PadsController padsControl { padsHost, engine.pads, panels, rightBar, mixer.strips };
@@ -367,6 +359,14 @@ public:
     MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips, commands };
     /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
     RetroTransportController retroControl { { *this, appProperties, setupControl, mediaControl }, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton }, commands };
+    /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
+        user's command keys with their window. */
+    KeysController keysControl { { *this, appProperties, document, learnHost, commands }, channelStrips, engine.pads, panels };
+    /** The start-up steps the constructor runs in order, the values they read for the docks and
+        panels that arrive later, and the hooks they fill until the teardown empties them
+        (startup/StartupController.h). */
+    MainStartupHost startupHost { *this };
+    StartupController startupControl { startupHost, { engine, deviceManager, widgets.cpuMeter, channelStrips, document, sceneDocument, appCaptureManager, midiPorts, midiRouter, lookAndFeel, stripRail, rightBar, stripHost, windowHost, docks, zoom, tempoControl, online, update, keysControl, padsControl, mediaControl } };
     /** The toolbar's widgets: their set-up, texts, tooltips and titles, which show, the ducking
         key and the account button; after every controller their clicks reach. */
     ToolbarWidgetsController toolbarWidgetsControl { toolbarHost, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
