@@ -4,7 +4,7 @@
 // It owns the settings file, the audio device manager, the engine, the mixer
 // controller (mainwindow/mixer: the channels and their life) over the strips in
 // their viewport, the frame's widgets (mainwindow/toolbar/ToolbarWidgets.h, one
-// record declared first) and the controllers of its commands and
+// record declared first), the command table every controller fills and the
 // menus (mainwindow/commands), its toolbar's widgets and arrangement (mainwindow/toolbar),
 // its tempo, sync source and transposer link (mainwindow/tempo), its docks and
 // windows (mainwindow/docks), the strip area's view (mainwindow/strips), its
@@ -47,9 +47,10 @@
 #include "mainwindow/PresetModeWatcher.h"
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/commands/MainCommandsHost.h"
+#include "mainwindow/commands/MixerCommands.h"
 #include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
-#include "mainwindow/keys/MainKeysHost.h"
+#include "mainwindow/keys/KeysController.h"
 #include "mainwindow/media/MainMediaHost.h"
 #include "mainwindow/mixer/MainMixerControllerHost.h"
 #include "mainwindow/mixer/MainMixerHost.h"
@@ -64,6 +65,7 @@
 #include "mainwindow/tempo/MainTempoHost.h"
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/MainToolbarHost.h"
+#include "mainwindow/toolbar/RetroTransportController.h"
 #include "mainwindow/toolbar/ToolbarWidgets.h"
 #include "mainwindow/toolbar/ToolbarWidgetsController.h"
 #include "mainwindow/update/UpdateController.h"
@@ -123,21 +125,21 @@ public:
     // Channels and the mixer document.
 
     void setupStripCallbacks (ChannelStrip* strip);
-    // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
     bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
-    // The scene list and the project file (document/SceneDocument.h).
 
     //==============================================================================================
     /** The frame's buttons, labels and indicators (toolbar/ToolbarWidgets.h): declared first, so
         they are made before and outlive every member they are handed to. */
     ToolbarWidgets widgets;
+    /** The command table (commands/CommandTable.h), ahead of every controller that fills it. */
+    CommandTable commands;
 
     //==============================================================================================
     // The panels (MainPanels.cpp): every docked and floating panel is an entry of the registry,
     // which holds it and gives it up at its step of the teardown; the window reaches each by
     // its key (panels[PanelNames::padWindow], MainPanels.h). Declared before the members step's
     // guard (setupWindowsTeardown), which gives up the last of its panels.
-    PanelRegistry panels;
+    PanelRegistry panels { commands };
     /** Adds the entries, in the order of their teardown (the constructor, first). */
     void registerPanels();
 
@@ -157,6 +159,10 @@ public:
         empty, opened in the constructor's body, and declared ahead of every controller handed it. */
     std::unique_ptr<platform::FolderLock> settingsLock;
     std::unique_ptr<juce::PropertiesFile> appProperties;
+    juce::PropertiesFile* settings() const { return appProperties.get(); }
+    void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
+    /** The strips in display order. */
+    std::vector<ChannelStrip*> stripList() const;
     /** The strip rail and the right column, ahead of the controllers handed them. */
     SideDocks::StripRail stripRail;
     SideDocks::RightBar rightBar;
@@ -181,12 +187,6 @@ public:
         members, after the engine: the registry holds them, the setup controller makes and
         shows them. */
     PanelRegistry::MembersTeardown setupWindowsTeardown { panels };
-    /** The Help and Setup menus' choices, the setup windows, the recording settings behind the
-        Recording setup window and the Media window's Recorder, the glitch log, the help
-        settings and the interface language; it goes before the setup windows it shows. */
-    MainSetupHost setupHost { *this };
-    // Handed the engine and device manager, declared below: it only stores them, all built before its first use.
-    SetupController setupControl { setupHost, engine, deviceManager, panels };
 
     //==============================================================================================
     /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
@@ -223,21 +223,10 @@ public:
         the list exists when they are built; the teardown empties it at the strips step. */
     juce::OwnedArray<ChannelStrip> channelStrips;
 
-    // The heartbeat (mainwindow/heartbeat): the tick, its clocks and what only the tick keeps.
-
-    /** Thirty ticks a second from the open device on; stopped when the window's inputs stop. */
-    MainHeartbeatHost heartbeatHost { *this };
-    // Handed the engine, device manager, viewport and MIDI router, declared below: it only stores them, all built before its first use.
-    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
     /** The insert slots the transposer link reads each tick, kept so that their storage is reused. */
     std::vector<InsertEffect*> tickTransposeSlots;
-
-    /** The UI zoom, its button's label and menu, and the window kept in its display's work
-        area and fitted to the strips (zoom/ZoomController.h); it only stores the mixer controller,
-        declared below and built before its first use. */
-    ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer };
 
     //==============================================================================================
     // Software update (update/UpdateController.h): the checks, the notice and the flow.
@@ -256,7 +245,6 @@ public:
         look is restored). */
     void recolourForTheme();
 
-    //==============================================================================================
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override { return keyPressed (key, this); }
@@ -272,20 +260,10 @@ public:
     /** Delayed start-up tasks that ran (the account task, the update check); they never run for
         a window that is gone. */
     static inline int delayedTasksRun = 0;
-    /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
-        user's command keys with their window. */
-    MainKeysHost keysHost { *this };
-    // Handed the engine's pads, declared below: it only stores them, built before its first use.
-    KeysController keysControl { keysHost, channelStrips, engine.pads, panels };
 
     //==============================================================================================
     // Members, in construction order.
 
-    /** The docks around the mixer, the panels' places and the window sets, over the right
-        column, the strip rail and the strip viewport. */
-    MainDocksHost docksHost { *this };
-    // Handed the engine and the strip viewport, declared below: it only stores them, all built before its first use.
-    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips };
     /** Watches presses for the preset mode (registered with the desktop while the window lives). */
     PresetModeWatcher presetModeWatcher;
     ClearableText::Installer clearableTextInstaller;
@@ -305,15 +283,10 @@ public:
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
     /** This window as the strips see it (installed and uninstalled with the hooks). */
     MainStripHost stripHost { *this };
-    /** The command run, the five menus and the menu bar model (the shell's window shows it above
-        this component); the teardown frees the model once the bar has let go of it. */
+    /** The five menus and the menu bar model (the shell's window shows it above this
+        component); the teardown frees the model once the bar has let go of it. */
     MainCommandsHost commandsHost { *this };
-    CommandsController commandsControl { commandsHost, commandsHost };
-    /** The audio status readout and sample-rate indicator with their menus, and the engine
-        following a sound server's buffer size (status/AudioStatusController.h). */
-    // Handed the device manager and engine, declared below: it only stores them, all built before its first use.
-    AudioStatusController audioStatus { *this, deviceManager, engine, widgets.statusLabel, widgets.rateIndicator, [this] (const juce::String& text)
-                                        { stripHost.showStatusNotice (text); } };
+    CommandsController commandsControl { commands, commandsHost };
     /** The MIDI inputs of the system; the router opens the ports its routes need. */
     std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
     MidiRouter midiRouter;
@@ -321,10 +294,16 @@ public:
     AudioEngine engine;
     MainHardwareHost hardwareHost { *this };
     HardwareSession hardware { hardwareHost };
+    /** The Help and Setup menus' choices, the setup windows, the recording settings behind the
+        Recording setup window and the Media window's Recorder, the glitch log, the help
+        settings and the interface language; after the engine and device
+        manager it is handed, and so it goes before the setup windows it shows. */
+    MainSetupHost setupHost { *this };
+    SetupController setupControl { setupHost, engine, deviceManager, panels, commands };
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
     WebRemoteController webRemoteControl { channelStrips, *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)
-                                           { return commandsControl.performCommand (id); } };
+                                           { return commands.perform (id); } };
     SmoothViewport stripViewport;
     StripContainer stripContainer;
     /** The mixer's channels in order and their life (mainwindow/mixer), over this window's
@@ -336,13 +315,30 @@ public:
         strip width, the focused zoom, selection stepping and the eased scroll. */
     MainStripAreaHost stripAreaHost { *this };
     StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, mixer.strips };
+    MixerCommands mixerCommands { commands, *sceneDocument, *document, mixer, stripsControl };
+    // After the engine, device manager, strip area and mixer they are handed.
+    /** The audio status readout and sample-rate indicator with their menus, and the engine
+        following a sound server's buffer size (status/AudioStatusController.h). */
+    AudioStatusController audioStatus { *this, deviceManager, engine, widgets.statusLabel, widgets.rateIndicator, [this] (const juce::String& text)
+                                        { stripHost.showStatusNotice (text); } };
+    /** The heartbeat (mainwindow/heartbeat): thirty ticks a second from the open device on,
+        stopped when the window's inputs stop. */
+    MainHeartbeatHost heartbeatHost { *this };
+    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
+    /** The UI zoom, its button's label and menu, and the window kept in its display's work
+        area and fitted to the strips (zoom/ZoomController.h). */
+    ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer, commands };
+    /** The docks around the mixer, the panels' places and the window sets, over the right
+        column, the strip rail and the strip viewport. */
+    MainDocksHost docksHost { *this };
+    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips, commands };
     ZantuMixLookAndFeel lookAndFeel;
 
     // Toolbar, themes and pads.
     /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
         the sync indicator and the key buttons. */
     MainTempoHost tempoHost { *this };
-    TempoController tempoControl { tempoHost, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton } };
+    TempoController tempoControl { tempoHost, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton }, commands };
     SingleButtonLearnClicker duckingLearn { widgets.duckingButton, "app/ducking" }, keyDownLearn { widgets.keyDownButton, "app/transposeDown" },
         keyUpLearn { widgets.keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
@@ -354,45 +350,31 @@ public:
     ThemesController themesControl { toolbarHost, widgets.themeButton };
     /** The scene group: the box with its picker rows, the arrows, Store and New, its menus and
         the import choice. */
-    SceneBoxController sceneBoxControl { toolbarHost, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton } };
-    /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
-    RetroTransportController retroControl { toolbarHost, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton } };
-    /** The start-up steps the constructor runs in order, the values they read for the docks and
-        panels that arrive later, and the hooks they fill until the teardown empties them
-        (startup/StartupController.h). */
-    MainStartupHost startupHost { *this };
-    StartupController startupControl { startupHost, { engine, deviceManager, widgets.cpuMeter, channelStrips, document, sceneDocument, appCaptureManager, midiPorts, midiRouter, lookAndFeel, stripRail, rightBar, stripHost, windowHost, docks, zoom, tempoControl, online, update, keysControl, padsControl, mediaControl } };
+    SceneBoxController sceneBoxControl { *this, mixer, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton }, commands };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     MainPadsHost padsHost { *this };
     PadsController padsControl { padsHost, engine.pads, panels, rightBar, mixer.strips };
     /** The Media window, its host record, the pinned video and the player's direct outputs. */
     MainMediaHost mediaHost { *this };
-    MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips };
+    MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips, commands };
+    /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
+    RetroTransportController retroControl { { *this, appProperties, setupControl, mediaControl }, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton }, commands };
+    /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
+        user's command keys with their window. */
+    KeysController keysControl { { *this, appProperties, document, learnHost, commands }, channelStrips, engine.pads, panels };
+    /** The start-up steps the constructor runs in order, the values they read for the docks and
+        panels that arrive later, and the hooks they fill until the teardown empties them
+        (startup/StartupController.h). */
+    MainStartupHost startupHost { *this };
+    StartupController startupControl { startupHost, { engine, deviceManager, widgets.cpuMeter, channelStrips, document, sceneDocument, appCaptureManager, midiPorts, midiRouter, lookAndFeel, stripRail, rightBar, stripHost, windowHost, docks, zoom, tempoControl, online, update, keysControl, padsControl, mediaControl } };
     /** The toolbar's widgets: their set-up, texts, tooltips and titles, which show, the ducking
         key and the account button; after every controller their clicks reach. */
     ToolbarWidgetsController toolbarWidgetsControl { toolbarHost, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
 
 private:
-    friend class MainRouteNames;
-    friend class MainHardwareHost;
-    friend class MainSetupHost;
-    friend class MainKeysHost;
-    friend class MainPadsHost;
-    friend class MainMediaHost;
-    friend class MainMixerControllerHost;
-    friend class MainDocksHost;
-    friend class MainCommandsHost;
-    friend class MainToolbarHost;
-    friend class MainStripAreaHost;
-    friend class MainHeartbeatHost;
-    friend class MainTempoHost;
-    friend class MainStartupHost;
-    juce::PropertiesFile* settings() const { return appProperties.get(); }
     void fillHooks();
     void removeLeftoverTemporaries();
     void emptyHooks();
     void openAudioDevice();
     void applyDeveloperInput();
-    std::vector<ChannelStrip*> stripList() const;
-    void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
 };

@@ -4,8 +4,15 @@
 
 #include <algorithm>
 
+PanelRegistry::PanelRegistry (CommandTable& commands) : commandEntries (std::make_unique<CommandTable::Entries> (commands))
+{
+    commandEntries->addLookup ([this] (const juce::String& id)
+                               { return perform (id); });
+}
+
 PanelRegistry::~PanelRegistry()
 {
+    commandEntries.reset();
     // Whatever the owner's teardown left goes in the order of registration, as it would have.
     for (auto& r : records)
         r->panel.reset();

@@ -10,7 +10,8 @@
 // A panel with a factory is built by the registry when it is first asked for
 // and put where its entry's place says, through the owner's placer for that
 // place (make, place); a command of an entry runs through the registry
-// (perform).
+// (perform), and a registry handed the owner's command table answers there
+// every id its entries have.
 //
 // The entries are added in one list (MainPanels.cpp), in the order the
 // teardown gives them up: within a step, the registry tears down in the
@@ -18,6 +19,8 @@
 // for each entry that has one.
 //
 // Message thread only.
+
+#include "mainwindow/commands/CommandTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -76,6 +79,8 @@ public:
     };
 
     PanelRegistry() = default;
+    /** A registry whose entries' commands the table runs (after the table's own entries). */
+    explicit PanelRegistry (CommandTable& commands);
     PanelRegistry (const PanelRegistry&) = delete;
     PanelRegistry& operator= (const PanelRegistry&) = delete;
     ~PanelRegistry();
@@ -224,4 +229,6 @@ private:
 
     /** In the order of add(); records made by storage() alone come after, unregistered. */
     mutable std::vector<std::unique_ptr<Record>> records;
+    /** The commands leave the table before the panels go. */
+    std::unique_ptr<CommandTable::Entries> commandEntries;
 };

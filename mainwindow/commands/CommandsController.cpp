@@ -28,14 +28,12 @@ juce::PopupMenu::Item item (int id, const juce::String& text, const juce::String
 }
 } // namespace
 
-CommandsController::CommandsController (CommandHost& commandHostIn, Host& hostIn)
-    : commandHost (commandHostIn), host (hostIn), menuBarModel (std::make_unique<MacMenuBar> (this))
+CommandsController::CommandsController (CommandTable& commandTable, Host& hostIn)
+    : commands (commandTable), host (hostIn), menuBarModel (std::make_unique<MacMenuBar> (this))
 {
 }
 
 CommandsController::~CommandsController() = default;
-
-bool CommandsController::performCommand (const juce::String& id) { return Commands::perform (commandHost, id); }
 
 juce::MenuBarModel* CommandsController::getMenuBarModel() const noexcept { return menuBarModel.get(); }
 
@@ -113,19 +111,19 @@ void CommandsController::handleFileMenu (int id, const juce::StringArray& recent
     switch (id)
     {
         case 1:
-            performCommand ("file.new");
+            commands.perform ("file.new");
             break;
         case 2:
-            performCommand ("file.open");
+            commands.perform ("file.open");
             break;
         case 3:
-            performCommand ("file.save");
+            commands.perform ("file.save");
             break;
         case 4:
-            performCommand ("file.saveAs");
+            commands.perform ("file.saveAs");
             break;
         case 9:
-            performCommand ("file.quit");
+            commands.perform ("file.quit");
             break;
         default:
             break;
@@ -164,32 +162,32 @@ void CommandsController::handleEditMenu (int id)
     switch (id)
     {
         case 1:
-            performCommand ("edit.undo");
+            commands.perform ("edit.undo");
             break;
         case 2:
             if (host.canRedo())
-                performCommand ("edit.redo");
+                commands.perform ("edit.redo");
             break;
         case 3:
             if (selection)
-                performCommand ("edit.copy");
+                commands.perform ("edit.copy");
             break;
         case 4:
             if (StripSelection::clipboardHoldsChannel)
-                performCommand ("edit.paste");
+                commands.perform ("edit.paste");
             break;
         case 8:
             if (selection)
-                performCommand ("edit.cut");
+                commands.perform ("edit.cut");
             break;
         case 5:
-            performCommand ("edit.delete");
+            commands.perform ("edit.delete");
             break;
         case 6:
-            performCommand ("edit.selectAll");
+            commands.perform ("edit.selectAll");
             break;
         case 7:
-            performCommand ("edit.deselect");
+            commands.perform ("edit.deselect");
             break;
         default:
             break;
@@ -260,15 +258,15 @@ void CommandsController::handleViewMenu (int id)
         return;
     if (id >= viewStripWidthBase + 52 && id <= viewStripWidthBase + 180)
     {
-        commandHost.setStripWidth (id - viewStripWidthBase);
+        host.setStripWidth (id - viewStripWidthBase);
         return;
     }
     if (StripView::performViewCommand (id, -1, viewSectionBase))
         return;
-    static const std::map<int, const char*> commands = { { 10, "mixer.zoomIn" }, { 11, "mixer.zoomOut" }, { 12, "mixer.zoomReset" }, { 13, "mixer.zoomMin" }, { 14, "mixer.zoomMax" }, { 15, "mixer.focusWider" }, { 16, "mixer.focusNarrower" }, { viewUiZoomBase + 990, "view.uiZoomReset" }, { viewUiZoomBase + 991, "view.uiZoomIn" }, { viewUiZoomBase + 992, "view.uiZoomOut" } };
-    if (const auto found = commands.find (id); found != commands.end())
+    static const std::map<int, const char*> viewCommands = { { 10, "mixer.zoomIn" }, { 11, "mixer.zoomOut" }, { 12, "mixer.zoomReset" }, { 13, "mixer.zoomMin" }, { 14, "mixer.zoomMax" }, { 15, "mixer.focusWider" }, { 16, "mixer.focusNarrower" }, { viewUiZoomBase + 990, "view.uiZoomReset" }, { viewUiZoomBase + 991, "view.uiZoomIn" }, { viewUiZoomBase + 992, "view.uiZoomOut" } };
+    if (const auto found = viewCommands.find (id); found != viewCommands.end())
     {
-        performCommand (found->second);
+        commands.perform (found->second);
         return;
     }
     if (id >= viewThemeBase && id < viewThemeBase + maxViewThemes)
@@ -279,7 +277,7 @@ void CommandsController::handleViewMenu (int id)
     if (host.handleToolbarMenuResult (id))
         return;
     if (id >= viewUiZoomBase + 50 && id <= viewUiZoomBase + 200)
-        commandHost.setUiZoom (id - viewUiZoomBase, true);
+        host.setUiZoom (id - viewUiZoomBase);
     else if (id >= viewPeakHoldBase && id <= viewPeakHoldBase + 60)
     {
         StripSync::peakHoldSec = id - viewPeakHoldBase;

@@ -1,15 +1,15 @@
 #pragma once
 
-// The main window's commands and menus: a command id run through the one
-// dispatcher (keys, menus, the shell and the web remote come here), the File,
-// Edit, View, Setup and Help menus at their toolbar buttons with their
-// choices, and the menu bar model that shows the same menus in the window's
-// menu bar. Each builder ends in finishMenu: with the capture target set it
-// hands the menu and its result handler over (to the menu bar, a test or a
-// shot), otherwise it shows the menu at its button. It reaches the window only
-// through the dispatcher's CommandHost and its own Host. Message thread.
+// The main window's menus: the File, Edit, View, Setup and Help menus at
+// their toolbar buttons with their choices, and the menu bar model that shows
+// the same menus in the window's menu bar. A choice that is a command runs it
+// through the command table, as keys and the web remote do. Each builder ends
+// in finishMenu: with the capture target set it hands the menu and its result
+// handler over (to the menu bar, a test or a shot), otherwise it shows the
+// menu at its button. It reaches the window only through the command table
+// and its Host. Message thread.
 
-#include "mainwindow/CommandDispatch.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "ui/controls/ScenePicker.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -24,7 +24,7 @@ class MacMenuBar;
 class CommandsController
 {
 public:
-    /** What the menus show and do beyond the dispatcher's operations. */
+    /** What the menus show and do beyond the commands of the command table. */
     class Host
     {
     public:
@@ -67,6 +67,10 @@ public:
         /** The "Window Sets" submenu (save, recall, delete) and its results. */
         virtual void addWindowSetItems (juce::PopupMenu& menu) = 0;
         virtual bool handleWindowSetMenu (int id) = 0;
+        /** The strips' width in pixels, a choice of the "Strip Width" submenu. */
+        virtual void setStripWidth (int width) = 0;
+        /** The UI zoom in percent, a choice of the "UI Zoom" submenu (announced). */
+        virtual void setUiZoom (int percent) = 0;
         virtual void fitWindowToScreen() = 0;
         virtual void showPads() = 0;
         virtual void showVisualiser() = 0;
@@ -74,13 +78,10 @@ public:
         virtual void resetPeaksAndXruns() = 0;
     };
 
-    /** The dispatcher's host the commands run on and the menus' host; both outlive the
-        controller. The menu bar model is made with it. */
-    CommandsController (CommandHost& commandHost, Host& host);
+    /** The command table the menus' commands run through and the menus' host; both outlive
+        the controller. The menu bar model is made with it. */
+    CommandsController (CommandTable& commands, Host& host);
     ~CommandsController();
-
-    /** Runs a command id of the command table; true when it was known and acted on. */
-    bool performCommand (const juce::String& id);
 
     // Menus: with the capture target set they hand over the menu and its handler.
     void showFileMenu();
@@ -115,7 +116,7 @@ private:
     void handleFileMenu (int id, const juce::StringArray& recent);
 
     friend class MacMenuBar;
-    CommandHost& commandHost;
+    CommandTable& commands;
     Host& host;
     std::unique_ptr<MacMenuBar> menuBarModel;
 

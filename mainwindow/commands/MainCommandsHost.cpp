@@ -2,105 +2,8 @@
 
 #include "mainwindow/MainComponent.h"
 #include "ui/controls/ScenePicker.h"
-#include "ui/strip/ChannelGroups.h"
-#include "ui/strip/StripKeyCommands.h"
 
 MainCommandsHost::MainCommandsHost (MainComponent& main) : window (main) {}
-
-std::vector<ChannelStrip*> MainCommandsHost::selection() { return StripSelection::selectedStrips; }
-
-std::vector<ChannelStrip*> MainCommandsHost::visibleStrips() { return window.stripsControl.visibleStrips(); }
-
-std::vector<ChannelStrip*> MainCommandsHost::masterStrips()
-{
-    std::vector<ChannelStrip*> list;
-    for (auto* strip : window.mixer.strips)
-        if (strip->channel().identity().type == ChannelStrip::Master)
-            list.push_back (strip);
-    return list;
-}
-
-ChannelStrip* MainCommandsHost::presetModeStrip() { return StripView::presetModeStrip.getComponent(); }
-
-int MainCommandsHost::activeScene() { return window.sceneDocument->activeScene; }
-
-int MainCommandsHost::sceneCount() { return (int) window.sceneDocument->scenes.size(); }
-
-bool MainCommandsHost::retroRecordOn() { return window.engine.retro.enabled.load(); }
-
-void MainCommandsHost::selectAdjacentPreset (ChannelStrip& strip, int delta) { strip.selectAdjacentPreset (delta); }
-
-void MainCommandsHost::newFile() { window.sceneDocument->newFile(); }
-
-void MainCommandsHost::openFileDialog() { window.sceneDocument->openFileDialog(); }
-
-void MainCommandsHost::saveFile() { window.sceneDocument->saveFile(); }
-
-void MainCommandsHost::saveFileAs() { window.sceneDocument->saveFileAs(); }
-
-void MainCommandsHost::requestQuit() { window.sceneDocument->requestQuit(); }
-
-void MainCommandsHost::stepUiZoom (int dir) { window.zoom.stepUiZoom (dir); }
-
-void MainCommandsHost::setUiZoom (int percent, bool announce) { window.zoom.setUiZoom (percent, announce); }
-
-void MainCommandsHost::recallWindowSet (int index) { window.docks.recallWindowSet (index); }
-
-void MainCommandsHost::undo() { window.document->undo(); }
-
-void MainCommandsHost::redo() { window.document->redo(); }
-
-void MainCommandsHost::selectAllChannels() { window.document->selectAllChannels(); }
-
-void MainCommandsHost::pasteToSelection() { StripSelection::pasteToSelection(); }
-
-void MainCommandsHost::copyToClipboard (ChannelStrip& strip, unsigned partsMask) { StripSelection::copyToClipboard (strip, partsMask); }
-
-void MainCommandsHost::deleteSelectedChannel() { window.mixer.deleteSelectedChannel(); }
-
-void MainCommandsHost::clearSelection() { StripSelection::clearSelection(); }
-
-void MainCommandsHost::selectAdjacentChannel (int dir, bool extend) { window.stripsControl.selectAdjacentChannel (dir, extend); }
-
-void MainCommandsHost::stepStripWidth (int dir) { window.stripsControl.stepStripWidth (dir); }
-
-void MainCommandsHost::setStripWidth (int width) { window.stripsControl.setStripWidth (width); }
-
-void MainCommandsHost::transferSlots (ChannelStrip& source, ChannelStrip& target, int kind, bool copy)
-{
-    source.transferSlots (target, kind, copy);
-}
-
-void MainCommandsHost::showFindChannel() { window.docks.showFindChannel(); }
-
-bool MainCommandsHost::toggleFocusZoom() { return window.stripsControl.toggleFocusZoom(); }
-
-bool MainCommandsHost::stepFocusZoomWidth (int dir) { return window.stripsControl.stepFocusZoomWidth (dir); }
-
-bool MainCommandsHost::applyKeyCommand (const std::vector<ChannelStrip*>& targets, const juce::String& word)
-{
-    return StripKeyCommands::apply (targets, word);
-}
-
-void MainCommandsHost::tapTempo() { window.tempoControl.tapTempo(); }
-
-void MainCommandsHost::recallScene (int index) { window.sceneDocument->recallScene (index); }
-
-void MainCommandsHost::storeCurrentScene() { window.sceneDocument->storeCurrentScene(); }
-
-void MainCommandsHost::showRecorder (bool raise) { window.mediaControl.showRecorder (raise); }
-
-void MainCommandsHost::setRetroRecord (bool on) { window.setupControl.setRetroRecord (on); }
-
-void MainCommandsHost::retroSaveLast() { window.retroControl.retroSaveLast(); }
-
-void MainCommandsHost::runMediaAction (int action) { window.mediaControl.runMediaAction (action); }
-
-void MainCommandsHost::groupSelectedChannels (bool ungroup) { window.document->groupSelectedChannels (ungroup); }
-
-void MainCommandsHost::toggleGroupsEnabled (const std::vector<ChannelStrip*>& list) { ChannelGroups::toggleGroupsEnabled (list); }
-
-bool MainCommandsHost::runPanelCommand (const juce::String& id) { return window.panels.perform (id); }
 
 juce::Component& MainCommandsHost::menuButton (int menu)
 {
@@ -139,6 +42,10 @@ void MainCommandsHost::chooseTheme (int id) { window.themesControl.chooseTheme (
 void MainCommandsHost::addWindowSetItems (juce::PopupMenu& menu) { window.docks.addWindowSetItems (menu); }
 
 bool MainCommandsHost::handleWindowSetMenu (int id) { return window.docks.handleWindowSetMenu (id); }
+
+void MainCommandsHost::setStripWidth (int width) { window.stripsControl.setStripWidth (width); }
+
+void MainCommandsHost::setUiZoom (int percent) { window.zoom.setUiZoom (percent, true); }
 
 void MainCommandsHost::fitWindowToScreen() { window.zoom.fitWindowToScreen(); }
 

@@ -27,12 +27,33 @@ constexpr int foldedSideWidth = 12, openDividerWidth = 6;
 constexpr int foldedSplitterHeight = 14, openSplitterHeight = 8;
 constexpr int mixerKeepsHeight = 240;
 constexpr int railGap = 2;
+
+/** The number a text starts with (0 when it starts with none): a window set's number. */
+int leadingNumber (const juce::String& text)
+{
+    int n = 0;
+    for (auto c : text)
+    {
+        if (c < '0' || c > '9')
+            break;
+        n = n * 10 + (int) (c - '0');
+        if (n > 1000000)
+            break;
+    }
+    return n;
+}
 } // namespace
 
 DocksController::DocksController (Host& h, PanelRegistry& r, AudioEngine& e, SideDocks::RightBar& bar, SideDocks::StripRail& rail,
-                                  juce::Viewport& viewport, const juce::OwnedArray<ChannelStrip>& s)
-    : host (h), panels (r), engine (e), rightBar (bar), stripRail (rail), stripViewport (viewport), strips (s)
+                                  juce::Viewport& viewport, const juce::OwnedArray<ChannelStrip>& s, CommandTable& commands)
+    : host (h), panels (r), engine (e), rightBar (bar), stripRail (rail), stripViewport (viewport), strips (s), commandEntries (commands)
 {
+    commandEntries.add ("edit.find", [this]
+                        { showFindChannel(); })
+        .addFamily ("windowset.", [this] (const juce::String& number)
+                    {
+                        recallWindowSet (leadingNumber (number) - 1);
+                        return true; });
 }
 
 void DocksController::setUp()

@@ -13,12 +13,14 @@
 // controller's, the pads' places the pads controller's: the window sets reach
 // them through the host.
 //
-// It reaches the window only through its Host and the few references it is
-// given, which outlive it. Message thread; delayed work holds weak references.
+// It performs Find Channel ("edit.find") and the window set recalls
+// ("windowset.N") of the command table it is handed. It reaches the window
+// only through its Host and the few references it is given, which outlive it. Message thread; delayed work holds weak references.
 
 #include "mainwindow/ControllerHost.h"
 #include "mainwindow/PadDockDivider.h"
 #include "mainwindow/PanelRegistry.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "ui/meters/ChannelSidebar.h"
 #include "ui/meters/MeterStripHost.h"
 #include "ui/meters/SideDocks.h"
@@ -72,7 +74,8 @@ public:
 
     /** The references outlive the controller; none is used before setUp. */
     DocksController (Host& host, PanelRegistry& panels, AudioEngine& engine, SideDocks::RightBar& rightBar,
-                     SideDocks::StripRail& stripRail, juce::Viewport& stripViewport, const juce::OwnedArray<ChannelStrip>& strips);
+                     SideDocks::StripRail& stripRail, juce::Viewport& stripViewport, const juce::OwnedArray<ChannelStrip>& strips,
+                     CommandTable& commands);
 
     //==============================================================================================
     // The docks (DocksController.cpp).
@@ -198,6 +201,7 @@ private:
     /** Where a divider drag started, and the Channels list's width as the drag or its key steps
         have it (below the floor while a drag folds). */
     int channelDragStartWidth = 220, channelLiveWidth = 0, rightBarDragStartWidth = 260, meterDragStartHeight = 300;
+    CommandTable::Entries commandEntries;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DocksController)
 };

@@ -7,9 +7,11 @@
 #include "mainwindow/keys/KeysController.h"
 
 #include "control/LearnActions.h"
+#include "document/MixerDocument.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/KeyCommandsWindow.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainPanels.h"
 #include "mixer/MeterLaw.h"
 #include "ui/controls/SendLevelKnob.h"
@@ -55,27 +57,35 @@ bool hasNoModifier (const juce::KeyPress& key)
 }
 } // namespace
 
-KeysController::KeysController (Host& hostIn, const juce::OwnedArray<ChannelStrip>& stripsIn, SamplePads& padsIn,
-                                PanelRegistry& panelsIn)
-    : host (hostIn), strips (stripsIn), pads (padsIn), panels (panelsIn), keyCommandsWindow (panelsIn[PanelNames::keyCommandsWindow])
+KeysController::KeysController (Window windowIn, const juce::OwnedArray<ChannelStrip>& stripsIn, SamplePads& padsIn, PanelRegistry& panelsIn)
+    : main (windowIn), strips (stripsIn), pads (padsIn), panels (panelsIn), keyCommandsWindow (panelsIn[PanelNames::keyCommandsWindow])
 {
+}
+
+bool KeysController::closeAboutBox()
+{
+    auto aboutBox = panels[PanelNames::aboutBox];
+    if (aboutBox == nullptr)
+        return false;
+    aboutBox.reset();
+    return true;
 }
 
 bool KeysController::keyPressed (const juce::KeyPress& key)
 {
-    host.noteUserInput();
+    main.document->noteUserInput();
 
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && hasNoModifier (key) && host.closeAboutBox())
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && hasNoModifier (key) && closeAboutBox())
         return true;
 
     // Focus enters the window's controls: Tab at the first, Shift+Tab at the last.
     const auto mods = key.getModifiers();
     if (key.getKeyCode() == juce::KeyPress::tabKey && (hasNoModifier (key) || mods.getRawFlags() == juce::ModifierKeys::shiftModifier)
-        && juce::Component::getCurrentlyFocusedComponent() == &host.window())
+        && juce::Component::getCurrentlyFocusedComponent() == &main.window)
     {
         // The window's own order begins with this content itself (it wants the focus), so Tab
         // would have stayed here: the order is the content's.
-        const auto order = juce::KeyboardFocusTraverser().getAllComponents (&host.window());
+        const auto order = juce::KeyboardFocusTraverser().getAllComponents (&main.window);
         if (! order.empty())
         {
             (mods.isShiftDown() ? order.back() : order.front())->grabKeyboardFocus();
@@ -129,7 +139,7 @@ bool KeysController::keyPressed (const juce::KeyPress& key)
         heldPadKeys.add (key.getKeyCode());
         return true;
     }
-    return command.isNotEmpty() && host.performCommand (command);
+    return command.isNotEmpty() && main.commands.perform (command);
 }
 
 int KeysController::padForKey (const juce::KeyPress& key) const
@@ -159,7 +169,7 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
 {
     if (FaderMidi::isToggleTarget (target))
     {
-        host.applyLearnedValue (target, 127, true);
+        main.learn.applyLearnedValue (target, 127, true);
         return;
     }
     if (! target.containsChar ('/'))
@@ -267,13 +277,13 @@ void KeysController::loadKeyCommands()
     if (keyCommandsLoaded)
         return;
     keyCommandsLoaded = true;
-    if (auto* s = host.settings())
+    if (auto* s = settings())
         KeyCommands::loadKeyCommands (*s);
 }
 
 void KeysController::saveKeyCommands()
 {
-    if (auto* s = host.settings())
+    if (auto* s = settings())
     {
         KeyCommands::saveKeyCommands (*s);
         s->saveIfNeeded();
@@ -315,6 +325,6 @@ std::unique_ptr<juce::DocumentWindow> KeysController::makeKeyCommandsWindow()
                                              if (safe != nullptr)
                                                  safe->keyCommandsWindow.reset(); });
     };
-    window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+    window->centreAroundComponent (&main.window, window->getWidth(), window->getHeight());
     return window;
 }

@@ -4,40 +4,45 @@
 // box, focus entry, a waiting learn, learned control keys, pad keys, command
 // keys), the pad keys held down, a learned control key's step on its target,
 // and the user's command keys (read once per window, written after every
-// change, edited in the Key Commands window). It reaches the window only
-// through its Host; the Key Commands window is held by the panel registry,
+// change, edited in the Key Commands window). It is handed the window, its
+// settings file, the mixer document (a key press is the user's input), the
+// learn host that carries out a learned value and the command table a command
+// key runs through; the Key Commands window is held by the panel registry,
 // through the slot it is given. Message thread.
 
 #include "engine/media/SamplePads.h"
-#include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
+class MainLearnHost;
+class MixerDocument;
+
 class KeysController
 {
 public:
-    /** What the keys reach of the main window. */
-    class Host : public ControllerHost
+    /** What the keys reach of the main window; every reference outlives the controller. */
+    struct Window
     {
-    public:
-        // window(): focus enters its controls, the Key Commands window centres on it.
+        /** Focus enters its controls; the Key Commands window centres on it. */
+        juce::Component& window;
+        std::unique_ptr<juce::PropertiesFile>& settings;
         /** A key press is the user's input (the undo history's grouping). */
-        virtual void noteUserInput() = 0;
-        /** Closes the About box; false when none is open. */
-        virtual bool closeAboutBox() = 0;
+        std::unique_ptr<MixerDocument>& document;
         /** Carries out one learned value (0..127; pressed on an on edge). */
-        virtual void applyLearnedValue (const juce::String& target, int value, bool pressed) = 0;
-        /** Runs a command id of the command table; true when it was known and acted on. */
-        virtual bool performCommand (const juce::String& id) = 0;
+        MainLearnHost& learn;
+        CommandTable& commands;
     };
 
-    /** The host, the strips in the mixer's order, the engine's pads and the registry's slot of
-        the Key Commands window. The references outlive the controller. */
-    KeysController (Host& host, const juce::OwnedArray<ChannelStrip>& strips, SamplePads& pads,
-                    PanelRegistry& panels);
+    /** The window, the strips in the mixer's order, the engine's pads and the registry with
+        the About box (Escape closes it) and the Key Commands window's slot. The references
+        outlive the controller. */
+    KeysController (Window window, const juce::OwnedArray<ChannelStrip>& strips, SamplePads& pads, PanelRegistry& panels);
 
     /** A key press for the main window, in the fixed order; true when it was used. */
     bool keyPressed (const juce::KeyPress& key);
@@ -64,7 +69,11 @@ private:
     /** A learned fader key's step in fader position (0..1). */
     static constexpr double learnedFaderStep = 0.02;
 
-    Host& host;
+    /** Closes the About box; false when none is open. */
+    bool closeAboutBox();
+    juce::PropertiesFile* settings() const { return main.settings.get(); }
+
+    Window main;
     const juce::OwnedArray<ChannelStrip>& strips;
     SamplePads& pads;
     PanelRegistry& panels;

@@ -25,9 +25,22 @@ constexpr juce::uint32 mediaChannelAfterMs = 20000;
 } // namespace
 
 MediaController::MediaController (Host& h, AudioEngine& e, PanelRegistry& r, SideDocks::RightBar& bar,
-                                  const juce::OwnedArray<ChannelStrip>& s)
-    : main (h), engine (e), panels (r), rightBar (bar), strips (s)
+                                  const juce::OwnedArray<ChannelStrip>& s, CommandTable& commands)
+    : main (h), engine (e), panels (r), rightBar (bar), strips (s), commandEntries (commands)
 {
+    // The window is made hidden first when there is none, so the action reaches its player.
+    for (const auto& [id, action] : { std::pair { "media.play", 1 }, std::pair { "media.loop", 5 }, std::pair { "media.shuffle", 6 } })
+        commandEntries.add (id, [this, action = action]
+                            {
+                                showRecorder (false);
+                                runMediaAction (action); });
+}
+
+void MediaController::showRecording (const juce::File& file)
+{
+    showRecorder (true);
+    if (auto* content = recorderContent())
+        content->recorder.addRecording (file);
 }
 
 void MediaController::showRecorder (bool show)

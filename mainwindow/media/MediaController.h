@@ -4,12 +4,14 @@
 // record the window is handed (the recorders, the player's folder and
 // outputs, the armed channels), the video body pinned into the right column,
 // the learned media actions and the media player's direct outputs. It
-// reaches the window only through its Host; the Media window is held by the
-// panel registry. Message thread.
+// performs the player's commands ("media.play", "media.loop", "media.shuffle")
+// of the command table it is handed. It reaches the window only through its
+// Host; the Media window is held by the panel registry. Message thread.
 
 #include "engine/core/AudioEngine.h"
 #include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "media/ui/RecorderContent.h"
 #include "ui/meters/SideDocks.h"
 
@@ -51,11 +53,13 @@ public:
         window, the right column the video is pinned into and the strips. The references
         outlive the controller. */
     MediaController (Host& host, AudioEngine& engine, PanelRegistry& panels, SideDocks::RightBar& rightBar,
-                     const juce::OwnedArray<ChannelStrip>& strips);
+                     const juce::OwnedArray<ChannelStrip>& strips, CommandTable& commands);
 
     /** The registry entry's factory: the Media window, wired to this controller, not placed. */
     std::unique_ptr<juce::DocumentWindow> makeMediaWindow();
     void showRecorder (bool show);
+    /** Shows the Media window with the file among its recordings (a saved take). */
+    void showRecording (const juce::File& file);
     /** The Media window's record of engine pointers and callbacks. */
     RecorderUi::Host makeRecorderHost();
     /** The Media window's content, null while there is no Media window. */
@@ -82,6 +86,7 @@ private:
     PanelRegistry& panels;
     SideDocks::RightBar& rightBar;
     const juce::OwnedArray<ChannelStrip>& strips;
+    CommandTable::Entries commandEntries;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MediaController)
 };

@@ -97,10 +97,13 @@ juce::PopupMenu::Item setupItem (int id, const juce::String& text, bool ticked =
 } // namespace
 
 SetupController::SetupController (Host& hostIn, AudioEngine& engineIn, juce::AudioDeviceManager& deviceManagerIn,
-                                  PanelRegistry& panelsIn)
+                                  PanelRegistry& panelsIn, CommandTable& commands)
     : host (hostIn), engine (engineIn), deviceManager (deviceManagerIn), panels (panelsIn), hardwareWindow (panels[PanelNames::hardwareWindow]),
-      resetWindow (panels[PanelNames::resetWindow]), recordingWindow (panels[PanelNames::recordingWindow])
+      resetWindow (panels[PanelNames::resetWindow]), recordingWindow (panels[PanelNames::recordingWindow]), commandEntries (commands)
 {
+    // The engine is only stored when this is built: it is read when the command runs.
+    commandEntries.add ("media.retroToggle", [this]
+                        { setRetroRecord (! engine.retro.enabled.load()); });
 }
 
 //==================================================================================================

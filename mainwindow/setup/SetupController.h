@@ -4,7 +4,9 @@
 // windows the Setup menu opens (Audio Hardware, Reset, Recording; each made
 // on first use and hidden, not destroyed, when closed), the recording
 // settings behind the Recording setup window and the Media window's Recorder,
-// the audio glitch log, the help balloons and the interface language. It reaches the window only through its Host;
+// the audio glitch log, the help balloons and the interface language. It
+// performs the retrospective recorder's switch ("media.retroToggle") of the
+// command table it is handed. It reaches the window only through its Host;
 // the setup windows are held by the panel registry, which builds each with
 // the controller's factory for it and shows it. Message thread.
 
@@ -18,6 +20,7 @@
 #include "hardware/ui/ResetWindow.h"
 #include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "platform/FileReveal.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -93,7 +96,7 @@ public:
     /** The host, the engine and device whose figures the glitch log reports, and the registry
         that holds the three setup windows. The references outlive the controller. */
     SetupController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager,
-                     PanelRegistry& panels);
+                     PanelRegistry& panels, CommandTable& commands);
 
     //==============================================================================================
     // The Help and Setup menus' choices.
@@ -197,6 +200,7 @@ private:
     std::unique_ptr<DiagnosticsWriter> diagnosticsWriter;
     /** The ring and reset counts at the last report: the main timer writes when they move. */
     AudioDiagnostics::WriteMarks diagnosticsMarks;
+    CommandTable::Entries commandEntries;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SetupController)
 };

@@ -22,9 +22,11 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
 }
 } // namespace
 
-TempoController::TempoController (Host& h, AudioEngine& e, const juce::OwnedArray<ChannelStrip>& s, Widgets w)
-    : host (h), engine (e), strips (s), widgets (w)
+TempoController::TempoController (Host& h, AudioEngine& e, const juce::OwnedArray<ChannelStrip>& s, Widgets w, CommandTable& commands)
+    : host (h), engine (e), strips (s), widgets (w), commandEntries (commands)
 {
+    commandEntries.add ("tempo.tap", [this]
+                        { tapTempo(); });
 }
 
 //==================================================================================================

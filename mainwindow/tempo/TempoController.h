@@ -5,11 +5,13 @@
 // with its menu of MIDI Clock and MTC ports (kept in "clockPort"), and the
 // transposer link, the one key of every linked Transposer, shown on the key
 // buttons. The label and buttons are the window's; the settings file and the
-// clock are reached through the Host. Message thread.
+// clock are reached through the Host. It performs the tap ("tempo.tap") of the
+// command table it is handed. Message thread.
 
 #include "engine/core/AudioEngine.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -44,7 +46,7 @@ public:
 
     /** The host, the engine, the strips in the mixer's order and the widgets outlive the
         controller. */
-    TempoController (Host& host, AudioEngine& engine, const juce::OwnedArray<ChannelStrip>& strips, Widgets widgets);
+    TempoController (Host& host, AudioEngine& engine, const juce::OwnedArray<ChannelStrip>& strips, Widgets widgets, CommandTable& commands);
 
     /** The insert effects of every strip in display order, slots 0 to 3. */
     std::vector<InsertEffect*> transposeSlots() const;
@@ -77,6 +79,7 @@ private:
     AudioEngine& engine;
     const juce::OwnedArray<ChannelStrip>& strips;
     Widgets widgets;
+    CommandTable::Entries commandEntries;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TempoController)
 };

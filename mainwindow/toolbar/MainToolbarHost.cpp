@@ -14,21 +14,6 @@ void MainToolbarHost::applyToolbarVisibility() { main.toolbarWidgetsControl.appl
 
 void MainToolbarHost::recolourForTheme() { main.recolourForTheme(); }
 
-void MainToolbarHost::importChannelsFromScene (int sourceScene) { main.mixer.importChannelsFromScene (sourceScene); }
-
-void MainToolbarHost::writeSetting (const juce::String& key, const juce::var& value, bool saveNow) { main.writeSetting (key, value, saveNow); }
-
-juce::File MainToolbarHost::retroFolder() { return main.setupControl.retroFolder(); }
-
-bool MainToolbarHost::retroFormatIsAif() { return main.setupControl.retroFormatIsAif(); }
-
-void MainToolbarHost::showRecording (const juce::File& file)
-{
-    main.mediaControl.showRecorder (true);
-    if (auto* content = main.mediaControl.recorderContent())
-        content->recorder.addRecording (file);
-}
-
 const StartupSettings& MainToolbarHost::startupSettings() { return main.startupControl.startup; }
 
 void MainToolbarHost::applyHelpSettings (bool save) { main.setupControl.applyHelpSettings (save); }

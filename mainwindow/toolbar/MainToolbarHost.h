@@ -1,13 +1,11 @@
 #pragma once
 
-// The main window as its toolbar, toolbar widgets, themes, scene box and
-// retrospective transport controllers see it: their hosts over MainComponent
-// itself, its settings file and start-up values, its toolbar's widgets, its
-// recolouring, its help settings, MIDI panic, its delayed tasks, its import of
-// another scene's channels, the recording folder and the Media window.
+// The main window as its toolbar, toolbar widgets and themes controllers see
+// it: their hosts over MainComponent itself, its settings file and start-up
+// values, its toolbar's widgets, its recolouring, its help settings, MIDI
+// panic and its delayed tasks.
 // MainComponent holds it beside its toolbar controller. Message thread.
 
-#include "mainwindow/toolbar/RetroTransportController.h"
 #include "mainwindow/toolbar/SceneBoxController.h"
 #include "mainwindow/toolbar/ThemesController.h"
 #include "mainwindow/toolbar/ToolbarController.h"
@@ -17,8 +15,6 @@ class MainComponent;
 
 class MainToolbarHost : public ToolbarController::Host,
                         public ThemesController::Host,
-                        public SceneBoxController::Host,
-                        public RetroTransportController::Host,
                         public ToolbarWidgetsController::Host
 {
 public:
@@ -29,11 +25,6 @@ public:
     std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id) override;
     void applyToolbarVisibility() override;
     void recolourForTheme() override;
-    void importChannelsFromScene (int sourceScene) override;
-    void writeSetting (const juce::String& key, const juce::var& value, bool saveNow) override;
-    juce::File retroFolder() override;
-    bool retroFormatIsAif() override;
-    void showRecording (const juce::File& file) override;
     const StartupSettings& startupSettings() override;
     void applyHelpSettings (bool save) override;
     void midiPanic() override;

@@ -2,6 +2,8 @@
 
 #include "engine/media/RecordSourceCodes.h"
 #include "mainwindow/ToolbarLogic.h"
+#include "mainwindow/media/MediaController.h"
+#include "mainwindow/setup/SetupController.h"
 #include "media/RecordFlags.h"
 #include "media/recording/RetroSave.h"
 #include "media/recording/TakeFormat.h"
@@ -21,10 +23,13 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
 }
 } // namespace
 
-RetroTransportController::RetroTransportController (Host& hostIn, AudioEngine& engineIn, const juce::OwnedArray<ChannelStrip>& stripsIn, Buttons buttons)
-    : host (hostIn), engine (engineIn), strips (stripsIn), retroRecordButton (buttons.record), retroPlayButton (buttons.play), retroStopButton (buttons.stop),
-      retroRewindButton (buttons.rewind), retroForwardButton (buttons.forward)
+RetroTransportController::RetroTransportController (Window window, AudioEngine& engineIn, const juce::OwnedArray<ChannelStrip>& stripsIn, Buttons buttons,
+                                                    CommandTable& commands)
+    : main (window), engine (engineIn), strips (stripsIn), retroRecordButton (buttons.record), retroPlayButton (buttons.play), retroStopButton (buttons.stop),
+      retroRewindButton (buttons.rewind), retroForwardButton (buttons.forward), commandEntries (commands)
 {
+    commandEntries.add ("media.retroSave", [this]
+                        { retroSaveLast(); });
 }
 
 void RetroTransportController::setUp()
@@ -122,15 +127,19 @@ void RetroTransportController::setRetroSource (int code)
 {
     if (engine.retro.source.exchange (code) != code)
         engine.retro.rebuild();
-    host.writeSetting ("retroSource", code, true);
+    if (auto* s = main.settings.get())
+    {
+        s->setValue ("retroSource", code);
+        s->saveIfNeeded();
+    }
 }
 
 void RetroTransportController::retroSaveLast()
 {
     Recording::RetroSaveRequest request;
     request.recorder = &engine.retro;
-    request.folder = host.retroFolder();
-    request.aif = host.retroFormatIsAif();
+    request.folder = main.setup.retroFolder();
+    request.aif = main.setup.retroFormatIsAif();
     request.float32 = RecordFlags::float32Files.load();
     request.folder.createDirectory();
     request.freeBytes = retroFreeBytes != nullptr ? retroFreeBytes (request.folder) : Recording::bytesFreeFor (request.folder);
@@ -149,7 +158,7 @@ void RetroTransportController::retroSaveLast()
 
 void RetroTransportController::retroSaveDone (const juce::String& error, const juce::File& file)
 {
-    auto* s = host.settings();
+    auto* s = main.settings.get();
     if (s != nullptr && s->getBoolValue ("retroRecord", false) && ! engine.retro.enabled.load())
     {
         engine.retro.enabled.store (true);
@@ -161,7 +170,7 @@ void RetroTransportController::retroSaveDone (const juce::String& error, const j
         retroBox (true, tr ("Retrospective Record"), error);
         return;
     }
-    host.showRecording (file);
+    main.media.showRecording (file);
 }
 
 void RetroTransportController::retroBox (bool warning, const juce::String& title, const juce::String& text)
@@ -171,7 +180,7 @@ void RetroTransportController::retroBox (bool warning, const juce::String& title
         retroBoxHook (warning, title, text);
         return;
     }
-    DialogUtil::showNoticeNearMouse (warning, title, text, &host.frame());
+    DialogUtil::showNoticeNearMouse (warning, title, text, &main.frame);
 }
 
 juce::String RetroTransportController::checkRecordingDiskSpace (int64_t freeBytes) const

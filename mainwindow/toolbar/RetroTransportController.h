@@ -5,10 +5,13 @@
 // the loaded take, Stop with nothing playing saves the ring into the
 // recording folder and shows the file in the Media window, and the buttons
 // show what is armed and playing. The buttons are the window's; the recording
-// folder, the settings and the Media window are reached through the Host.
-// Message thread.
+// folder and format are the setup controller's, the Media window the media
+// controller's. It
+// performs the save of the last minutes ("media.retroSave") of the command
+// table it is handed. Message thread.
 
 #include "engine/core/AudioEngine.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "ui/controls/TransportButton.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -16,28 +19,26 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
+
+class MediaController;
+class SetupController;
 
 class RetroTransportController
 {
 public:
-    /** What the transport reaches of the main window. */
-    class Host
+    /** What the transport reaches of the main window; every reference outlives the controller. */
+    struct Window
     {
-    public:
-        virtual ~Host() = default;
-
         /** The window the notices stand over. */
-        virtual juce::Component& frame() = 0;
-        /** The main settings file, null without one. */
-        virtual juce::PropertiesFile* settings() = 0;
-        virtual void writeSetting (const juce::String& key, const juce::var& value, bool saveNow) = 0;
-        /** Where a saved take goes ("retroFolder", else the recording folder's "Player"). */
-        virtual juce::File retroFolder() = 0;
-        virtual bool retroFormatIsAif() = 0;
+        juce::Component& frame;
+        std::unique_ptr<juce::PropertiesFile>& settings;
+        /** Where a saved take goes and in which format. */
+        SetupController& setup;
         /** Shows the Media window with the saved take among its recordings. */
-        virtual void showRecording (const juce::File& file) = 0;
+        MediaController& media;
     };
 
     /** The transport's five buttons, in the window. */
@@ -46,9 +47,9 @@ public:
         RetroUi::TransportButton &record, &play, &stop, &rewind, &forward;
     };
 
-    /** The host, the engine, the strips in the mixer's order and the buttons outlive the
-        controller. */
-    RetroTransportController (Host& host, AudioEngine& engine, const juce::OwnedArray<ChannelStrip>& strips, Buttons buttons);
+    /** The window, the engine, the strips in the mixer's order, the buttons and the command
+        table outlive the controller. */
+    RetroTransportController (Window window, AudioEngine& engine, const juce::OwnedArray<ChannelStrip>& strips, Buttons buttons, CommandTable& commands);
 
     /** Gives the buttons their tooltips and actions and shows their state. */
     void setUp();
@@ -75,10 +76,11 @@ public:
     void updateRecIndicators();
 
 private:
-    Host& host;
+    Window main;
     AudioEngine& engine;
     const juce::OwnedArray<ChannelStrip>& strips;
     RetroUi::TransportButton &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton;
+    CommandTable::Entries commandEntries;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RetroTransportController)
 };

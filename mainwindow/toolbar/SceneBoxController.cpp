@@ -1,5 +1,6 @@
 #include "mainwindow/toolbar/SceneBoxController.h"
 
+#include "mainwindow/mixer/MixerController.h"
 #include "online/OrvixLinkClient.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -16,10 +17,23 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
 }
 } // namespace
 
-SceneBoxController::SceneBoxController (Host& hostIn, SceneDocument& sceneDocumentIn, Widgets widgets)
-    : host (hostIn), sceneDocument (sceneDocumentIn), sceneBox (widgets.sceneBox), scenePrevButton (widgets.scenePrevButton),
-      sceneNextButton (widgets.sceneNextButton), storeSceneButton (widgets.storeSceneButton), newSceneButton (widgets.newSceneButton)
+SceneBoxController::SceneBoxController (juce::Component& frameIn, MixerController& mixerIn, SceneDocument& sceneDocumentIn, Widgets widgets,
+                                        CommandTable& commands)
+    : frame (frameIn), mixer (mixerIn), sceneDocument (sceneDocumentIn), sceneBox (widgets.sceneBox), scenePrevButton (widgets.scenePrevButton),
+      sceneNextButton (widgets.sceneNextButton), storeSceneButton (widgets.storeSceneButton), newSceneButton (widgets.newSceneButton),
+      commandEntries (commands)
 {
+    // The steps stop at the ends of the list: they act (and report so) without recalling.
+    commandEntries.add ("scene.next", [this]
+                        {
+                            if (sceneDocument.activeScene + 1 < (int) sceneDocument.scenes.size())
+                                sceneDocument.recallScene (sceneDocument.activeScene + 1); })
+        .add ("scene.prev", [this]
+              {
+                  if (sceneDocument.activeScene > 0)
+                      sceneDocument.recallScene (sceneDocument.activeScene - 1); })
+        .add ("scene.store", [this]
+              { sceneDocument.storeCurrentScene(); });
 }
 
 void SceneBoxController::setUp()
@@ -63,11 +77,11 @@ void SceneBoxController::setUp()
     sceneBox.onRename = [this] (const juce::String& name)
     { sceneRename (name); };
     // A popup click on the box (or its text) shows the scene menu there.
-    sceneBox.addMouseListener (&host.frame(), true);
+    sceneBox.addMouseListener (&frame, true);
     sceneDocument.onChooseSceneToImportFrom = [this]
     { chooseSceneToImportFrom(); };
     sceneDocument.onImportChannelsFromScene = [this] (int source)
-    { host.importChannelsFromScene (source); };
+    { mixer.importChannelsFromScene (source); };
 }
 
 void SceneBoxController::confirmAndStoreScene (const juce::String& typed)
@@ -105,11 +119,11 @@ void SceneBoxController::chooseSceneToImportFrom()
                                               [safe = juce::WeakReference<SceneBoxController> (this)] (int result)
                                               {
                                                   if (safe != nullptr && result >= importSceneIdBase)
-                                                      safe->host.importChannelsFromScene (result - importSceneIdBase); });
+                                                      safe->mixer.importChannelsFromScene (result - importSceneIdBase); });
         return;
     }
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, tr ("Import from other scene"),
-                                            tr ("There is no other scene in this project to import from."), "OK", &host.frame());
+                                            tr ("There is no other scene in this project to import from."), "OK", &frame);
 }
 
 bool SceneBoxController::moveScene (int from, int to)

@@ -3,31 +3,24 @@
 // The toolbar's scene group: the scene box with its picker rows, the arrows,
 // Store and New, the scene menu at the box and the choice of a scene to
 // import channels from, all over the scene list (document/SceneDocument.h).
-// The group's widgets are the window's; it reaches the window only through
-// its Host. Message thread.
+// It performs the scene commands ("scene.next", "scene.prev", "scene.store")
+// of the command table it is handed. The group's widgets are the window's;
+// the import of another scene's channels is the mixer controller's. Message
+// thread.
 
 #include "document/SceneDocument.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "ui/strip/StripParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
+class MixerController;
+
 class SceneBoxController
 {
 public:
-    /** What the scene group reaches of the main window. */
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
-
-        /** The window: it hears the box's popup clicks and its boxes stand over it. */
-        virtual juce::Component& frame() = 0;
-        /** Offers the channels of another scene as a tick list and brings the ticked ones in. */
-        virtual void importChannelsFromScene (int sourceScene) = 0;
-    };
-
     /** The scene group's widgets, in the window. */
     struct Widgets
     {
@@ -35,8 +28,10 @@ public:
         juce::TextButton &scenePrevButton, &sceneNextButton, &storeSceneButton, &newSceneButton;
     };
 
-    /** The host, the scene list and the widgets outlive the controller. */
-    SceneBoxController (Host& host, SceneDocument& sceneDocument, Widgets widgets);
+    /** The window (it hears the box's popup clicks and its boxes stand over it), the mixer that
+        imports another scene's channels, the scene list, the widgets and the command table
+        outlive the controller. */
+    SceneBoxController (juce::Component& frame, MixerController& mixer, SceneDocument& sceneDocument, Widgets widgets, CommandTable& commands);
 
     /** Gives the group's buttons, box and picker rows their actions on the scene list. */
     void setUp();
@@ -61,10 +56,12 @@ public:
     std::function<void (int, int)> sceneMove;
 
 private:
-    Host& host;
+    juce::Component& frame;
+    MixerController& mixer;
     SceneDocument& sceneDocument;
     PresetComboBox& sceneBox;
     juce::TextButton &scenePrevButton, &sceneNextButton, &storeSceneButton, &newSceneButton;
+    CommandTable::Entries commandEntries;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SceneBoxController)
 };

@@ -25,9 +25,16 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
 int focusWidthOf (const ChannelStrip& s) { return s.place.focusWidth; }
 } // namespace
 
-ZoomController::ZoomController (juce::Component& contentToSize, std::unique_ptr<juce::PropertiesFile>& settingsFile, juce::TextButton& zoomButton, MixerController& mixerToFit)
-    : content (contentToSize), appProperties (settingsFile), uiZoomButton (zoomButton), mixer (mixerToFit)
+ZoomController::ZoomController (juce::Component& contentToSize, std::unique_ptr<juce::PropertiesFile>& settingsFile, juce::TextButton& zoomButton, MixerController& mixerToFit,
+                                CommandTable& commands)
+    : content (contentToSize), appProperties (settingsFile), uiZoomButton (zoomButton), mixer (mixerToFit), commandEntries (commands)
 {
+    commandEntries.add ("view.uiZoomIn", [this]
+                        { stepUiZoom (1); })
+        .add ("view.uiZoomOut", [this]
+              { stepUiZoom (-1); })
+        .add ("view.uiZoomReset", [this]
+              { setUiZoom (100, true); });
 }
 
 std::vector<FrameZoom::Display> ZoomController::systemDisplays()

@@ -7,9 +7,12 @@
 //
 // It reaches the window through the content component it sizes the top-level
 // window of, the settings file, the zoom button and the mixer whose strips it
-// fits; all outlive it. Message thread; the menu's answer holds a SafePointer.
+// fits; all outlive it. It performs the UI zoom's commands ("view.uiZoomIn",
+// "view.uiZoomOut", "view.uiZoomReset") of the command table it is handed.
+// Message thread; the menu's answer holds a SafePointer.
 
 #include "mainwindow/FrameZoom.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "ui/look/WindowFrame.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -24,7 +27,8 @@ class MixerController;
 class ZoomController
 {
 public:
-    ZoomController (juce::Component& content, std::unique_ptr<juce::PropertiesFile>& settingsFile, juce::TextButton& zoomButton, MixerController& mixer);
+    ZoomController (juce::Component& content, std::unique_ptr<juce::PropertiesFile>& settingsFile, juce::TextButton& zoomButton, MixerController& mixer,
+                    CommandTable& commands);
 
     /** The displays zoom and fit place the window on; tests put their own in. */
     std::function<std::vector<FrameZoom::Display>()> displaySource = &ZoomController::systemDisplays;
@@ -53,4 +57,5 @@ private:
     MixerController& mixer;
     /** Waits for the window manager's frame around the main window (keepWindowInWorkAreaWhenFramed). */
     WindowFrame::Watch frameWatch;
+    CommandTable::Entries commandEntries;
 };

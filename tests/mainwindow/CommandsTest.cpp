@@ -1,14 +1,17 @@
-// The command dispatcher over a recording host: every row of the command table
-// with the call it makes and its result, the selection rules, slot transfers to
-// the neighbour strip and the strip commands' targets; the menus' choices on a
-// commands controller with no window. Then the window's key handling order.
+// The command table: entries, families and lookups, and a controller's
+// commands leaving with it; every command id the keys, the learn catalogue and
+// the web remote start answered by the window's controllers, with the rules
+// they keep (the selection, slot transfers to the neighbour strip, the ends
+// of the scene list); the menus' choices on a commands controller with no
+// window. Then the window's key handling order.
 
 #include "ChannelsFixture.h"
 
+#include "control/LearnActions.h"
 #include "document/SceneDocument.h"
-#include "mainwindow/CommandDispatch.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mainwindow/commands/CommandTable.h"
 #include "mainwindow/commands/CommandsController.h"
 #include "tests/ui/controls/FakeEffect.h"
 
@@ -18,94 +21,6 @@
 
 namespace
 {
-/** Records each call as text ("stepUiZoom +1"); strips are named by their index in `strips`. */
-class RecordingHost final : public CommandHost
-{
-public:
-    RecordingHost()
-    {
-        for (int i = 0; i < 4; ++i)
-            strips.add (new ChannelStrip (i == 3 ? ChannelStrip::Master : ChannelStrip::Audio, i));
-        visible = { strips[0], strips[1], strips[2], strips[3] };
-    }
-
-    juce::OwnedArray<ChannelStrip> strips;
-    std::vector<ChannelStrip*> selected, visible;
-    ChannelStrip* presetStrip = nullptr;
-    int active = 0, scenes = 3;
-    bool retroOn = false;
-    /** The ids the host's panels answer, as the main window's panel registry would. */
-    juce::StringArray panelCommands { "view.channels", "window.pads", "window.meterPin", "window.recorder" };
-    bool focusResult = true, keyCommandResult = true;
-    juce::StringArray calls;
-
-    juce::String nameOf (const ChannelStrip* s) const { return "s" + juce::String (strips.indexOf (s)); }
-    juce::String namesOf (const std::vector<ChannelStrip*>& list) const
-    {
-        juce::StringArray names;
-        for (auto* s : list)
-            names.add (nameOf (s));
-        return "[" + names.joinIntoString (",") + "]";
-    }
-    void note (const juce::String& text) { calls.add (text); }
-    static juce::String signed_ (int v) { return (v > 0 ? "+" : "") + juce::String (v); }
-
-    std::vector<ChannelStrip*> selection() override { return selected; }
-    std::vector<ChannelStrip*> visibleStrips() override { return visible; }
-    std::vector<ChannelStrip*> masterStrips() override { return { strips[3] }; }
-    ChannelStrip* presetModeStrip() override { return presetStrip; }
-    int activeScene() override { return active; }
-    int sceneCount() override { return scenes; }
-    bool retroRecordOn() override { return retroOn; }
-
-    void selectAdjacentPreset (ChannelStrip& s, int d) override { note ("preset " + nameOf (&s) + " " + signed_ (d)); }
-    void newFile() override { note ("newFile"); }
-    void openFileDialog() override { note ("openFileDialog"); }
-    void saveFile() override { note ("saveFile"); }
-    void saveFileAs() override { note ("saveFileAs"); }
-    void requestQuit() override { note ("requestQuit"); }
-    void stepUiZoom (int d) override { note ("stepUiZoom " + signed_ (d)); }
-    void setUiZoom (int p, bool a) override { note ("setUiZoom " + juce::String (p) + (a ? " announce" : "")); }
-    void recallWindowSet (int i) override { note ("recallWindowSet " + juce::String (i)); }
-    void undo() override { note ("undo"); }
-    void redo() override { note ("redo"); }
-    void selectAllChannels() override { note ("selectAll"); }
-    void pasteToSelection() override { note ("paste"); }
-    void copyToClipboard (ChannelStrip& s, unsigned m) override { note ("copy " + nameOf (&s) + " " + juce::String ((int) m)); }
-    void deleteSelectedChannel() override { note ("delete"); }
-    void clearSelection() override { note ("clearSelection"); }
-    void selectAdjacentChannel (int d, bool e) override { note ("selectAdjacent " + signed_ (d) + (e ? " extend" : "")); }
-    void stepStripWidth (int d) override { note ("stepStripWidth " + signed_ (d)); }
-    void setStripWidth (int w) override { note ("setStripWidth " + juce::String (w)); }
-    void transferSlots (ChannelStrip& a, ChannelStrip& b, int kind, bool copy) override
-    {
-        note ("transfer " + nameOf (&a) + ">" + nameOf (&b) + " " + (kind == 1 ? "inserts" : "sends") + (copy ? " copy" : " move"));
-    }
-    void showFindChannel() override { note ("showFindChannel"); }
-    bool toggleFocusZoom() override { return note ("toggleFocusZoom"), focusResult; }
-    bool stepFocusZoomWidth (int d) override { return note ("stepFocusZoomWidth " + signed_ (d)), focusResult; }
-    bool applyKeyCommand (const std::vector<ChannelStrip*>& t, const juce::String& sub) override
-    {
-        return note ("keyCommand " + namesOf (t) + " " + sub), keyCommandResult;
-    }
-    void tapTempo() override { note ("tapTempo"); }
-    void recallScene (int i) override { note ("recallScene " + juce::String (i)); }
-    void storeCurrentScene() override { note ("storeScene"); }
-    void showRecorder (bool raise) override { note (raise ? "showRecorder raise" : "showRecorder"); }
-    void setRetroRecord (bool on) override { note (on ? "retro on" : "retro off"); }
-    void retroSaveLast() override { note ("retroSaveLast"); }
-    void runMediaAction (int a) override { note ("media " + juce::String (a)); }
-    void groupSelectedChannels (bool u) override { note (u ? "ungroup" : "group"); }
-    void toggleGroupsEnabled (const std::vector<ChannelStrip*>& t) override { note ("toggleGroups " + namesOf (t)); }
-    bool runPanelCommand (const juce::String& id) override
-    {
-        if (! panelCommands.contains (id))
-            return false;
-        note ("panel " + id);
-        return true;
-    }
-};
-
 struct Row
 {
     const char* id;
@@ -114,161 +29,196 @@ struct Row
 };
 } // namespace
 
-struct CommandsTest : ::testing::Test
+TEST (CommandTable, an_entry_goes_before_the_longest_family_and_the_lookups_come_last)
 {
-    RecordingHost host;
+    CommandTable table;
+    juce::StringArray calls;
+    bool focusResult = false;
+    CommandTable::Entries first (table), second (table);
+    first.add ("edit.copy", [&]
+               { calls.add ("copy"); })
+        .addChecked ("mixer.focusZoom", [&]
+                     { return calls.add ("focus"), focusResult; })
+        .addFamily ("channel.", [&] (const juce::String& rest)
+                    { return calls.add ("channel " + rest), rest != "unknownThing"; });
+    second.add ("channel.moveInserts", [&]
+                { calls.add ("move"); })
+        .addFamily ("channel.copy", [&] (const juce::String& rest)
+                    { return calls.add ("copy " + rest), true; })
+        .addLookup ([&] (const juce::String& id)
+                    { return id == "window.pads" && (calls.add ("panel"), true); })
+        .addLookup ([&] (const juce::String& id)
+                    { return id.startsWith ("window.") && (calls.add ("second lookup"), true); });
 
-    void expectRows (std::initializer_list<Row> rows)
+    for (const Row& row : std::initializer_list<Row> {
+             { "edit.copy", "copy", true },
+             { "mixer.focusZoom", "focus", false }, // a declining command reports it
+             { "channel.moveInserts", "move", true },
+             { "channel.mute2", "channel mute2", true },
+             { "channel.", "channel ", true },
+             { "channel.unknownThing", "channel unknownThing", false },
+             { "channel.copySends", "copy Sends", true },
+             { "window.pads", "panel", true },
+             { "window.meters", "second lookup", true },
+             // Ids are compared exactly: another letter case or an unknown id runs nothing.
+             { "Edit.Copy", "", false },
+             { "edit.copy ", "", false },
+             { "channel", "", false },
+             { "view.unknown", "", false },
+             { "", "", false },
+         })
     {
-        for (const auto& row : rows)
-        {
-            host.calls.clear();
-            EXPECT_EQ (Commands::perform (host, row.id), row.result) << row.id;
-            EXPECT_EQ (host.calls.joinIntoString ("|"), juce::String (row.calls)) << row.id;
-        }
+        calls.clear();
+        EXPECT_EQ (table.perform (row.id), row.result) << row.id;
+        EXPECT_EQ (calls.joinIntoString ("|"), juce::String (row.calls)) << row.id;
     }
-};
-
-TEST_F (CommandsTest, every_command_with_a_selection_reaches_its_operation)
-{
-    host.selected = { host.strips[1], host.strips[0] };
-    host.active = 1;
-    expectRows ({
-        { "mixer.prev", "selectAdjacent -1", true },
-        { "mixer.next", "selectAdjacent +1", true },
-        { "file.new", "newFile", true },
-        { "file.open", "openFileDialog", true },
-        { "file.save", "saveFile", true },
-        { "file.saveAs", "saveFileAs", true },
-        { "file.quit", "requestQuit", true },
-        { "view.uiZoomIn", "stepUiZoom +1", true },
-        { "view.uiZoomOut", "stepUiZoom -1", true },
-        { "view.uiZoomReset", "setUiZoom 100 announce", true },
-        { "windowset.8", "recallWindowSet 7", true },
-        { "windowset.12", "recallWindowSet 11", true },
-        { "windowset.x", "recallWindowSet -1", true },
-        { "windowset.", "recallWindowSet -1", true },
-        { "edit.undo", "undo", true },
-        { "edit.redo", "redo", true },
-        { "edit.redo2", "redo", true },
-        { "edit.selectAll", "selectAll", true },
-        { "edit.paste", "paste", true },
-        { "edit.copy", "copy s1 63", true },
-        { "edit.cut", "copy s1 63|delete", true },
-        { "edit.delete", "delete", true },
-        { "edit.deselect", "clearSelection", true },
-        { "mixer.extPrev", "selectAdjacent -1 extend", true },
-        { "mixer.extNext", "selectAdjacent +1 extend", true },
-        { "mixer.presetPrev", "preset s1 -1|preset s0 -1", true },
-        { "mixer.presetNext", "preset s1 +1|preset s0 +1", true },
-        { "mixer.zoomIn", "stepStripWidth +1", true },
-        { "mixer.zoomOut", "stepStripWidth -1", true },
-        { "mixer.zoomReset", "setStripWidth 100", true },
-        { "mixer.zoomMin", "setStripWidth 52", true },
-        { "mixer.zoomMax", "setStripWidth 180", true },
-        { "channel.moveInserts", "transfer s1>s2 inserts move", true },
-        { "channel.copyInserts", "transfer s1>s2 inserts copy", true },
-        { "channel.moveSends", "transfer s1>s2 sends move", true },
-        { "channel.copySends", "transfer s1>s2 sends copy", true },
-        { "edit.find", "showFindChannel", true },
-        { "view.channels", "panel view.channels", true },
-        { "mixer.focusZoom", "toggleFocusZoom", true },
-        { "mixer.focusWider", "stepFocusZoomWidth +1", true },
-        { "mixer.focusNarrower", "stepFocusZoomWidth -1", true },
-        { "channel.faderUp", "keyCommand [s1,s0] faderUp", true },
-        { "channel.mute2", "keyCommand [s1,s0] mute2", true },
-        { "master.faderUp", "keyCommand [s3] faderUp", true },
-        { "tempo.tap", "tapTempo", true },
-        { "scene.next", "recallScene 2", true },
-        { "scene.prev", "recallScene 0", true },
-        { "scene.store", "storeScene", true },
-        // The panels' commands are their registry entries': the dispatcher hands them over.
-        { "window.pads", "panel window.pads", true },
-        { "window.meterPin", "panel window.meterPin", true },
-        { "window.recorder", "panel window.recorder", true },
-        { "window.unknown", "", false },
-        { "media.retroToggle", "retro on", true },
-        { "media.retroSave", "retroSaveLast", true },
-        { "media.loop", "showRecorder|media 5", true },
-        { "media.shuffle", "showRecorder|media 6", true },
-        { "media.play", "showRecorder|media 1", true },
-        { "edit.group", "group", true },
-        { "edit.ungroup", "ungroup", true },
-        { "edit.disableGroup", "toggleGroups [s1,s0]", true },
-        // Ids are compared exactly: another letter case or an unknown id changes nothing.
-        { "Edit.Undo", "", false },
-        { "file.Save", "", false },
-        { "mixer.nothing", "", false },
-        { "", "", false },
-    });
+    EXPECT_TRUE (table.has ("channel.faderUp"));
+    EXPECT_TRUE (table.has ("edit.copy"));
+    EXPECT_FALSE (table.has ("window.pads")) << "the lookups are not asked";
 }
 
-TEST_F (CommandsTest, an_empty_selection_leaves_delete_and_escape_to_others)
+TEST (CommandTable, a_controllers_commands_leave_the_table_with_it)
 {
-    host.active = 2; // the last scene
-    host.retroOn = true;
-    expectRows ({
-        { "edit.delete", "", false },
-        { "edit.deselect", "", false },
-        { "edit.copy", "", true },
-        { "edit.cut", "delete", true },
-        { "mixer.presetNext", "", true },
-        { "channel.moveInserts", "", false },
-        { "channel.faderUp", "keyCommand [] faderUp", true },
-        { "master.faderUp", "keyCommand [s3] faderUp", true },
-        { "edit.disableGroup", "toggleGroups []", true },
-        { "scene.next", "", true },
-        { "scene.prev", "recallScene 1", true },
-        { "media.retroToggle", "retro off", true },
-    });
-    host.active = 0;
-    expectRows ({ { "scene.prev", "", true } });
+    CommandTable table;
+    int runs = 0;
+    CommandTable::Entries staying (table);
+    staying.add ("tempo.tap", [&]
+                 { ++runs; });
+    auto going = std::make_unique<CommandTable::Entries> (table);
+    going->add ("scene.store", [&]
+                { ++runs; })
+        .addFamily ("windowset.", [&] (const juce::String&)
+                    { return ++runs, true; })
+        .addLookup ([&] (const juce::String&)
+                    { return ++runs, true; });
+    // A command may free its own controller while it runs (the window it closes goes with it).
+    going->add ("file.quit", [&]
+                { going.reset(); });
+
+    EXPECT_TRUE (table.perform ("windowset.3"));
+    EXPECT_TRUE (table.perform ("window.any"));
+    EXPECT_TRUE (table.perform ("file.quit"));
+    EXPECT_EQ (going, nullptr);
+    runs = 0;
+    for (const auto* id : { "scene.store", "windowset.3", "window.any", "file.quit" })
+        EXPECT_FALSE (table.perform (id)) << id;
+    EXPECT_EQ (runs, 0);
+    EXPECT_TRUE (table.perform ("tempo.tap"));
+    EXPECT_EQ (runs, 1);
 }
 
-TEST_F (CommandsTest, callee_results_pass_through_and_the_preset_mode_takes_prev_and_next)
-{
-    host.focusResult = false;
-    host.keyCommandResult = false;
-    host.selected = { host.strips[0] };
-    host.presetStrip = host.strips[2];
-    expectRows ({
-        { "mixer.focusZoom", "toggleFocusZoom", false },
-        { "mixer.focusWider", "stepFocusZoomWidth +1", false },
-        { "channel.unknownThing", "keyCommand [s0] unknownThing", false },
-        // A strip in preset mode steps its preset; the selection stays.
-        { "mixer.next", "preset s2 +1", true },
-        { "mixer.prev", "preset s2 -1", true },
-        { "mixer.extNext", "selectAdjacent +1 extend", true },
-    });
-}
-
-TEST_F (CommandsTest, slot_transfers_go_to_the_next_visible_strip_or_the_left_one_at_the_end)
-{
-    host.selected = { host.strips[3], host.strips[0] };
-    expectRows ({ { "channel.copySends", "transfer s3>s2 sends copy", true } });
-
-    // A hidden strip between source and target is passed over.
-    host.visible = { host.strips[0], host.strips[2] };
-    host.selected = { host.strips[0] };
-    expectRows ({ { "channel.moveInserts", "transfer s0>s2 inserts move", true } });
-
-    // The first selected strip is not visible, or it is the only visible strip.
-    host.selected = { host.strips[1], host.strips[0] };
-    expectRows ({ { "channel.moveInserts", "", false } });
-    host.visible = { host.strips[1] };
-    expectRows ({ { "channel.copyInserts", "", false } });
-}
-
+//==================================================================================================
 namespace
 {
-/** The menus' host of a controller made without a window: records its calls in the same list
-    as the dispatcher's host. */
+using WindowCommands = ChannelsFixture;
+} // namespace
+
+TEST_F (WindowCommands, every_id_the_keys_the_learn_catalogue_and_the_menus_start_has_a_controller)
+{
+    LearnActions::rebuild();
+    juce::StringArray ids;
+    for (const auto& action : LearnActions::catalogue)
+        if (! juce::String (action.id).startsWith ("pad.") && ! juce::String (action.id).startsWith ("learn:"))
+            ids.add (action.id);
+    for (const auto& def : KeyCommands::defaultCommands)
+        ids.addIfNotAlreadyThere (def.id);
+    // The menus' commands and those the learn catalogue leaves to other ids.
+    for (const auto* id : { "file.new", "file.saveAs", "edit.redo2", "edit.group", "edit.ungroup", "edit.disableGroup", "mixer.presetNext",
+                            "mixer.presetPrev", "view.uiZoomReset", "master.mute", "windowset.12" })
+        ids.addIfNotAlreadyThere (id);
+    ASSERT_GT (ids.size(), 60);
+    for (const auto& id : ids)
+        EXPECT_TRUE (main->commands.has (id) || main->panels.forCommand (id) != nullptr) << id;
+}
+
+TEST_F (WindowCommands, the_commands_keep_their_rules_on_the_real_controllers)
+{
+    // With nothing selected Delete and Escape travel on; copy still acts (on nothing).
+    const int count = main->mixer.strips.size();
+    EXPECT_FALSE (main->commands.perform ("edit.delete"));
+    EXPECT_FALSE (main->commands.perform ("edit.deselect"));
+    EXPECT_TRUE (main->commands.perform ("edit.copy"));
+    EXPECT_FALSE (main->commands.perform ("channel.moveInserts")) << "no selected strip";
+    EXPECT_EQ (main->mixer.strips.size(), count);
+
+    selectOnly ({ &at (1) });
+    EXPECT_FALSE (main->commands.perform ("channel.unknownThing"));
+    EXPECT_TRUE (main->commands.perform ("edit.deselect"));
+    EXPECT_TRUE (StripSelection::selectedStrips.empty());
+
+    // The strip width and the UI zoom.
+    const std::pair<const char*, int> widths[] = { { "mixer.zoomMin", 52 }, { "mixer.zoomMax", 180 }, { "mixer.zoomReset", 100 } };
+    for (const auto& [id, width] : widths)
+    {
+        EXPECT_TRUE (main->commands.perform (id)) << id;
+        EXPECT_EQ (::stripWidth, width) << id;
+    }
+    EXPECT_TRUE (main->commands.perform ("mixer.zoomIn"));
+    EXPECT_GT (::stripWidth, 100);
+    main->zoom.setUiZoom (125, false);
+    EXPECT_TRUE (main->commands.perform ("view.uiZoomReset"));
+    EXPECT_EQ (main->zoom.uiZoomPercent, 100);
+
+    // The first scene has none before it: the step acts and recalls nothing.
+    ASSERT_EQ (main->sceneDocument->activeScene, 0);
+    EXPECT_TRUE (main->commands.perform ("scene.prev"));
+    EXPECT_EQ (main->sceneDocument->activeScene, 0);
+
+    const bool retro = main->engine.retro.enabled.load();
+    EXPECT_TRUE (main->commands.perform ("media.retroToggle"));
+    EXPECT_NE (main->engine.retro.enabled.load(), retro);
+    EXPECT_TRUE (main->commands.perform ("media.retroToggle"));
+    EXPECT_EQ (main->engine.retro.enabled.load(), retro);
+
+    for (const auto* id : { "Edit.Undo", "file.Save", "mixer.nothing", "window.unknown", "" })
+        EXPECT_FALSE (main->commands.perform (id)) << id;
+}
+
+TEST_F (WindowCommands, slot_transfers_go_to_the_next_visible_strip_or_the_left_one_at_the_end)
+{
+    // The last visible strip gives to its left-hand neighbour.
+    auto& last = *main->stripsControl.visibleStrips().back();
+    auto& left = *main->stripsControl.visibleStrips()[main->stripsControl.visibleStrips().size() - 2];
+    last.insertMenus.refreshInsertSlotMenu (0);
+    last.insertsSection.setInsertSlotChoice (0, 3, false); // EQ
+    last.syncToEngine();
+    selectOnly ({ &last, &at (0) });
+    EXPECT_TRUE (main->commands.perform ("channel.copyInserts"));
+    EXPECT_EQ (left.insertsSection.insertBoxes[0].getSelectedId(), 3);
+
+    // A hidden strip between source and target is passed over.
+    auto& first = at (0);
+    at (1).setVisible (false);
+    ASSERT_EQ (main->stripsControl.visibleStrips()[1], &at (2));
+    first.insertMenus.refreshInsertSlotMenu (0);
+    first.insertsSection.setInsertSlotChoice (0, 3, false);
+    first.syncToEngine();
+    selectOnly ({ &first });
+    EXPECT_TRUE (main->commands.perform ("channel.moveInserts"));
+    EXPECT_EQ (at (2).insertsSection.insertBoxes[0].getSelectedId(), 3);
+    EXPECT_NE (at (1).insertsSection.insertBoxes[0].getSelectedId(), 3);
+}
+
+//==================================================================================================
+namespace
+{
+/** The menus' host of a controller made without a window, and a command table whose entries
+    record the ids the menus run. */
 class RecordingMenusHost final : public CommandsController::Host
 {
 public:
-    explicit RecordingMenusHost (RecordingHost& h) : calls (h.calls) {}
+    RecordingMenusHost()
+    {
+        for (const auto* id : { "file.new", "file.open", "file.save", "file.saveAs", "file.quit", "edit.undo", "edit.redo", "edit.copy", "edit.paste", "edit.cut",
+                                "edit.delete", "edit.selectAll", "edit.deselect", "mixer.zoomIn", "mixer.zoomOut", "mixer.zoomReset", "mixer.zoomMin",
+                                "mixer.zoomMax", "mixer.focusWider", "mixer.focusNarrower", "view.uiZoomReset", "view.uiZoomIn", "view.uiZoomOut" })
+            entries.add (id, [this, id]
+                         { calls.add (id); });
+    }
 
-    juce::StringArray& calls;
+    CommandTable commands;
+    CommandTable::Entries entries { commands };
+    juce::StringArray calls;
     juce::Component button;
     juce::StringArray recent { "/music/First.zmix", "/music/Second.zmix" };
     bool redoable = false;
@@ -298,6 +248,8 @@ public:
     void chooseTheme (int id) override { calls.add ("theme " + juce::String (id)); }
     void addWindowSetItems (juce::PopupMenu&) override {}
     bool handleWindowSetMenu (int id) override { return id == 5000 && (calls.add ("windowSet"), true); }
+    void setStripWidth (int width) override { calls.add ("setStripWidth " + juce::String (width)); }
+    void setUiZoom (int percent) override { calls.add ("setUiZoom " + juce::String (percent)); }
     void fitWindowToScreen() override { calls.add ("fit"); }
     void showPads() override { calls.add ("pads"); }
     void showVisualiser() override { calls.add ("visualiser"); }
@@ -305,10 +257,10 @@ public:
 };
 } // namespace
 
-TEST_F (CommandsTest, the_menus_choices_reach_their_commands_without_a_window)
+TEST (CommandsMenus, the_menus_choices_reach_their_commands_without_a_window)
 {
-    RecordingMenusHost menusHost (host);
-    CommandsController commands (host, menusHost);
+    RecordingMenusHost host;
+    CommandsController commands (host.commands, host);
     const auto capture = [&] (void (CommandsController::*builder)())
     {
         juce::PopupMenu menu;
@@ -336,22 +288,22 @@ TEST_F (CommandsTest, the_menus_choices_reach_their_commands_without_a_window)
         int id;
         const char* calls;
     } rows[] = {
-        { &CommandsController::showFileMenu, 1, "newFile" },
-        { &CommandsController::showFileMenu, 4, "saveFileAs" },
-        { &CommandsController::showFileMenu, 9, "requestQuit" },
+        { &CommandsController::showFileMenu, 1, "file.new" },
+        { &CommandsController::showFileMenu, 4, "file.saveAs" },
+        { &CommandsController::showFileMenu, 9, "file.quit" },
         { &CommandsController::showFileMenu, 1001, "confirmUnsaved|openFile Second.zmix" },
         { &CommandsController::showFileMenu, 1002, "" },
         { &CommandsController::showFileMenu, SceneDocument::fileMenuSceneOffset + 3, "sceneMenu 3" },
-        { &CommandsController::showEditMenu, 1, "undo" },
+        { &CommandsController::showEditMenu, 1, "edit.undo" },
         { &CommandsController::showEditMenu, 2, "" }, // nothing to redo by the time it is chosen
         { &CommandsController::showEditMenu, 3, "" }, // no selection to copy
-        { &CommandsController::showEditMenu, 5, "" }, // the delete finds no selection
-        { &CommandsController::showEditMenu, 6, "selectAll" },
+        { &CommandsController::showEditMenu, 5, "edit.delete" }, // the command finds the selection empty
+        { &CommandsController::showEditMenu, 6, "edit.selectAll" },
         { &CommandsController::showViewMenu, 5000, "windowSet" },
         { &CommandsController::showViewMenu, 152, "setStripWidth 52" },
-        { &CommandsController::showViewMenu, 10, "stepStripWidth +1" },
-        { &CommandsController::showViewMenu, 8991, "stepUiZoom +1" },
-        { &CommandsController::showViewMenu, 8125, "setUiZoom 125 announce" },
+        { &CommandsController::showViewMenu, 10, "mixer.zoomIn" },
+        { &CommandsController::showViewMenu, 8991, "view.uiZoomIn" },
+        { &CommandsController::showViewMenu, 8125, "setUiZoom 125" },
         { &CommandsController::showViewMenu, 6001, "theme 2" },
         { &CommandsController::showViewMenu, 1997, "toolbar" },
         { &CommandsController::showViewMenu, 1, "fit" },
@@ -377,7 +329,7 @@ TEST_F (CommandsTest, the_menus_choices_reach_their_commands_without_a_window)
     (void) bar->getMenuForIndex (0, "File");
     host.calls.clear();
     bar->menuItemSelected (3, 0);
-    EXPECT_EQ (host.calls.joinIntoString ("|"), "saveFile");
+    EXPECT_EQ (host.calls.joinIntoString ("|"), "file.save");
     commands.releaseMenuBar();
     EXPECT_EQ (commands.getMenuBarModel(), nullptr);
 }

@@ -270,10 +270,10 @@ TEST_F (MainWindow, theSlotTransferCommandsReachTheStrips)
     StripSelection::clearSelection();
     first.setSelected (true);
 
-    EXPECT_TRUE (main->commandsControl.performCommand ("channel.copyInserts"));
+    EXPECT_TRUE (main->commands.perform ("channel.copyInserts"));
     EXPECT_EQ (second.insertsSection.insertBoxes[0].getSelectedId(), 3);
     EXPECT_EQ (first.insertsSection.insertBoxes[0].getSelectedId(), 3);
-    EXPECT_TRUE (main->commandsControl.performCommand ("channel.moveInserts"));
+    EXPECT_TRUE (main->commands.perform ("channel.moveInserts"));
     EXPECT_EQ (first.insertsSection.insertBoxes[0].getSelectedId(), 1);
     EXPECT_EQ (second.insertsSection.insertBoxes[1].getSelectedId(), 3); // the moved one went on top of the copy
     main.reset();

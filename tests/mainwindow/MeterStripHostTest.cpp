@@ -110,15 +110,15 @@ TEST_F (MeterStripMain, withoutASettingsFileTheReadersGiveTheirDefaults)
 
 TEST_F (MeterStripMain, theCommandsOpenTheMeterStripAndMoveIt)
 {
-    ASSERT_TRUE (main->commandsControl.performCommand ("window.meters"));
+    ASSERT_TRUE (main->commands.perform ("window.meters"));
     ASSERT_NE (window(), nullptr);
     EXPECT_EQ (window()->content()->columns.size(), (int) main->stripsControl.visibleStrips().size());
-    ASSERT_TRUE (main->commandsControl.performCommand ("window.meterPin"));
+    ASSERT_TRUE (main->commands.perform ("window.meterPin"));
     EXPECT_EQ (main->panels[PanelNames::meterStripWindow], nullptr);
     ASSERT_NE (dock(), nullptr);
     EXPECT_EQ (dock()->columns.size(), (int) main->stripsControl.visibleStrips().size());
     EXPECT_EQ (dock()->getParentComponent(), main.get());
-    ASSERT_TRUE (main->commandsControl.performCommand ("window.meterPin"));
+    ASSERT_TRUE (main->commands.perform ("window.meterPin"));
     EXPECT_NE (window(), nullptr);
 }
 

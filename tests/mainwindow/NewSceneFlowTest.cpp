@@ -106,19 +106,19 @@ TEST_F (NewSceneFlow, fileAndSceneCommandsReachTheSceneList)
     main->sceneDocument->scenes.push_back ({ "Second", main->document->captureMixerState (true), false });
     main->sceneDocument->refreshSceneList();
 
-    EXPECT_TRUE (main->commandsControl.performCommand ("scene.next"));
+    EXPECT_TRUE (main->commands.perform ("scene.next"));
     EXPECT_EQ (main->sceneDocument->activeScene, 1);
-    EXPECT_TRUE (main->commandsControl.performCommand ("scene.prev"));
+    EXPECT_TRUE (main->commands.perform ("scene.prev"));
     EXPECT_EQ (main->sceneDocument->activeScene, 0);
 
     main->mixer.strips[0]->identity.setChannelName ("Lead");
-    EXPECT_TRUE (main->commandsControl.performCommand ("scene.store"));
+    EXPECT_TRUE (main->commands.perform ("scene.store"));
     EXPECT_EQ (main->sceneDocument->scenes[0].state["strips"][0]["name"].toString(), "Lead");
 
     // With nothing unsaved, "file.new" starts over with the default strips and one scene.
     main->document->pushUndoIfChanged();
     main->document->unsavedChanges = false;
-    EXPECT_TRUE (main->commandsControl.performCommand ("file.new"));
+    EXPECT_TRUE (main->commands.perform ("file.new"));
     testkit::pumpUntil ([this]
                         { return main->sceneDocument->scenes.size() == 1; },
                         5000);

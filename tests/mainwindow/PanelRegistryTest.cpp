@@ -284,8 +284,8 @@ TEST_F (MainFixture, aPanelAddedToTheListIsShownByItsCommandKeptInWindowSetsAndG
     };
     main->panels.add (std::move (entry));
 
-    EXPECT_FALSE (main->commandsControl.performCommand ("window.noSuchPanel"));
-    ASSERT_TRUE (main->commandsControl.performCommand ("window.testPanel"));
+    EXPECT_FALSE (main->commands.perform ("window.noSuchPanel"));
+    ASSERT_TRUE (main->commands.perform ("window.testPanel"));
     auto* shown = main->panels.get<TracedWindow> ("test panel");
     ASSERT_NE (shown, nullptr);
 
@@ -367,13 +367,13 @@ TEST_F (MainFixture, eachPanelCommandShowsItsPanelAsItsEntrySays)
     for (const auto& row : rows)
     {
         EXPECT_FALSE (row.shown()) << row.id;
-        EXPECT_TRUE (main->commandsControl.performCommand (row.id)) << row.id;
+        EXPECT_TRUE (main->commands.perform (row.id)) << row.id;
         runMessages (20);
         EXPECT_TRUE (row.shown()) << row.id;
     }
 
     // The Channels list's command opens and closes it.
-    EXPECT_TRUE (main->commandsControl.performCommand ("view.channels"));
+    EXPECT_TRUE (main->commands.perform ("view.channels"));
     EXPECT_EQ (main->panels[PanelNames::channelsWindow], nullptr);
     EXPECT_EQ (main->panels[PanelNames::channelsDock], nullptr);
 }

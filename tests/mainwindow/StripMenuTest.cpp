@@ -224,22 +224,22 @@ TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
     masters[1]->faderSection.fader.setValue (-10.0, juce::sendNotificationSync);
     selectOnly ({ find ("Audio 1") });
 
-    EXPECT_TRUE (main->commandsControl.performCommand ("master.faderUp"));
+    EXPECT_TRUE (main->commands.perform ("master.faderUp"));
     EXPECT_EQ (masters[0]->faderSection.fader.getValue(), -2.0);
     EXPECT_EQ (masters[1]->faderSection.fader.getValue(), -9.0);
     EXPECT_EQ (find ("Audio 1")->faderSection.fader.getValue(), 0.0) << "the selection is not a Master";
-    EXPECT_TRUE (main->commandsControl.performCommand ("master.faderZero"));
+    EXPECT_TRUE (main->commands.perform ("master.faderZero"));
     for (auto* m : masters)
         EXPECT_EQ (m->faderSection.fader.getValue(), 0.0);
-    EXPECT_TRUE (main->commandsControl.performCommand ("master.mute"));
+    EXPECT_TRUE (main->commands.perform ("master.mute"));
     EXPECT_TRUE (masters[0]->faderSection.muteButton.getToggleState() && masters[1]->faderSection.muteButton.getToggleState());
 
     // The default key M mutes the selected channel; a slot the lead does not use is not handled.
     EXPECT_TRUE (main->keyPressed (juce::KeyPress::createFromDescription ("M"), nullptr));
     EXPECT_TRUE (find ("Audio 1")->faderSection.muteButton.getToggleState());
     EXPECT_FALSE (find ("Audio 2")->faderSection.muteButton.getToggleState());
-    EXPECT_FALSE (main->commandsControl.performCommand ("channel.bypass1"));
-    EXPECT_TRUE (main->commandsControl.performCommand ("channel.panRight"));
+    EXPECT_FALSE (main->commands.perform ("channel.bypass1"));
+    EXPECT_TRUE (main->commands.perform ("channel.panRight"));
     EXPECT_EQ (find ("Audio 1")->faderSection.panKnob.pan, 5.0f);
 }
 

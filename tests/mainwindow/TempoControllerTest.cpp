@@ -32,7 +32,8 @@ struct TempoControllerTest : ::testing::Test
     juce::Label tempoLabel;
     juce::Component syncIndicator;
     juce::TextButton keyDownButton, keyButton, keyUpButton;
-    TempoController tempo { host, engine, strips, { tempoLabel, syncIndicator, keyDownButton, keyButton, keyUpButton } };
+    CommandTable commands;
+    TempoController tempo { host, engine, strips, { tempoLabel, syncIndicator, keyDownButton, keyButton, keyUpButton }, commands };
 
     void TearDown() override
     {

@@ -53,7 +53,8 @@ struct DocksAlone : ::testing::Test
     SideDocks::StripRail stripRail;
     juce::Viewport stripViewport;
     juce::OwnedArray<ChannelStrip> strips;
-    DocksController docks { host, panels, engine, rightBar, stripRail, stripViewport, strips };
+    CommandTable commands;
+    DocksController docks { host, panels, engine, rightBar, stripRail, stripViewport, strips, commands };
     juce::Component padsPanel;
 
     void SetUp() override

@@ -37,7 +37,8 @@ struct MediaAlone : ::testing::Test
     PanelRegistry panels;
     SideDocks::RightBar rightBar;
     juce::OwnedArray<ChannelStrip> strips;
-    MediaController media { host, engine, panels, rightBar, strips };
+    CommandTable commands;
+    MediaController media { host, engine, panels, rightBar, strips, commands };
 };
 } // namespace
 

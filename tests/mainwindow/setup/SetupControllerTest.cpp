@@ -68,7 +68,8 @@ struct SetupAlone : ::testing::Test
     AudioEngine engine;
     juce::AudioDeviceManager devices;
     PanelRegistry panels;
-    SetupController setup { host, engine, devices, panels };
+    CommandTable commands;
+    SetupController setup { host, engine, devices, panels, commands };
 };
 } // namespace
 
