@@ -1,6 +1,7 @@
 #include "ui/strip/PluginHostStates.h"
 
 #include "plugins/HostedPluginEffect.h"
+#include "plugins/PluginHost.h"
 
 namespace
 {
@@ -39,7 +40,49 @@ private:
         return block.isEmpty() ? juce::String() : block.toBase64Encoding();
     }
 };
+
+class PluginHostLoading final : public HostedPluginLoading
+{
+public:
+    juce::String nameForCode (int code) const override { return PluginHost::instance().nameForCode (code); }
+    void createEffectAsync (int code, Done done) const override { PluginHost::instance().createEffectAsync (code, std::move (done)); }
+    bool isHosted (const InsertEffect& effect) const override { return hosted (effect) != nullptr; }
+    bool isHostedInstrument (const InsertEffect& effect) const override
+    {
+        const auto* h = hosted (effect);
+        return h != nullptr && h->isInstrument;
+    }
+    bool hasFailed (const InsertEffect& effect) const override
+    {
+        const auto* h = hosted (effect);
+        return h != nullptr && h->hasFailed();
+    }
+    void switchOnAgain (InsertEffect& effect) const override
+    {
+        if (auto* h = dynamic_cast<HostedPluginEffect*> (&effect))
+            h->switchOnAgain();
+    }
+    juce::String stateText (InsertEffect& effect) const override
+    {
+        auto* h = dynamic_cast<HostedPluginEffect*> (&effect);
+        return h != nullptr ? h->getStateString() : juce::String();
+    }
+    void restoreState (InsertEffect& effect, const juce::String& state) const override
+    {
+        if (auto* h = dynamic_cast<HostedPluginEffect*> (&effect))
+            h->setStateString (state);
+    }
+
+private:
+    static const HostedPluginEffect* hosted (const InsertEffect& effect) { return dynamic_cast<const HostedPluginEffect*> (&effect); }
+};
 } // namespace
+
+const HostedPluginLoading& pluginHostLoading()
+{
+    static const PluginHostLoading loading;
+    return loading;
+}
 
 const HostedPluginStates& pluginHostStates()
 {
