@@ -160,7 +160,7 @@ void Channel::joinEngine (AudioEngine& engine)
     // record until the first write of its fields has set it ready.
     engine.addChannel (&record);
     engineRegistered = true;
-    playsOn = &engine;
+    tickState.tick.engine = &engine;
     leftEngine = false;
 }
 
@@ -169,7 +169,7 @@ void Channel::leaveEngine (AudioEngine* engine)
     if (engine != nullptr && engineRegistered)
         engine->removeChannel (&record);
     engineRegistered = false;
-    playsOn = nullptr;
+    tickState.tick.engine = nullptr;
     leftEngine = true;
     for (auto& slot : record.inserts)
         slot.exchange (nullptr);

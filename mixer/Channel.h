@@ -6,8 +6,9 @@
 // and the engine record the audio thread plays it from, and whether that
 // record is in the engine's lists. A strip is made for a channel and shares
 // its ownership, so a channel outlives every view made for it; what runs
-// later (a plug-in load's completion, a posted action) finds the channel again
-// through its view's guard, never through a pointer kept across the wait.
+// later finds the channel again through a guard (a plug-in load's completion
+// through a weak reference to the channel, a posted action through its
+// view's), never through a pointer kept across the wait.
 //
 // The channel captures its settings and writes its document from its model
 // alone (captureSettings, writeIdentity), so whoever owns the channels saves
@@ -83,7 +84,7 @@ public:
         plays on no engine afterwards, and a plug-in load that arrives later is dropped. */
     void leaveEngine (AudioEngine* engine);
     /** The engine the channel plays on (the one it joined); nullptr before and after. */
-    AudioEngine* playingEngine() const noexcept { return playsOn; }
+    AudioEngine* playingEngine() const noexcept { return tickState.tick.engine; }
 
     // ---- the tick and the insert slots' effects (ChannelTick.cpp, ChannelSlots.cpp) -------------
     /** Runs the tick's processing of every channel given, in order (the first first): the insert
@@ -249,7 +250,6 @@ private:
     /** A plug-in load's completion; drops results of an older request (generation). */
     void pluginLoadFinished (int k, int code, int generation, bool openEditor, std::unique_ptr<InsertEffect> effect);
 
-    AudioEngine* playsOn = nullptr;
     bool leftEngine = false;
     InsertSlotsView* slotsView = nullptr;
     const HostedPluginLoading* pluginLoading = nullptr;

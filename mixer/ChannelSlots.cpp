@@ -67,8 +67,8 @@ std::unique_ptr<InsertEffect> Channel::makeInsertEffect (int code) const
 
 void Channel::prepareInsertEffect (InsertEffect& effect) const
 {
-    if (playsOn != nullptr)
-        effect.prepare (playsOn->currentRate.load(), playsOn->currentBlockMax.load());
+    if (auto* engine = playingEngine())
+        effect.prepare (engine->currentRate.load(), engine->currentBlockMax.load());
 }
 
 void Channel::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
@@ -100,7 +100,8 @@ void Channel::retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool byp
 {
     if (effect == nullptr)
         return;
-    if (playsOn == nullptr)
+    auto* engine = playingEngine();
+    if (engine == nullptr)
     {
         effect.reset();
         return;
@@ -108,11 +109,11 @@ void Channel::retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool byp
     if (ringsOn (effect->typeCode()) && ! bypassed)
     {
         const float gain = record.muted.load() ? 0.0f : record.faderGain.load();
-        playsOn->deferDeleteAfterFade (std::move (effect), std::isfinite (gain) ? gain : 0.0f);
+        engine->deferDeleteAfterFade (std::move (effect), std::isfinite (gain) ? gain : 0.0f);
     }
     else
     {
-        playsOn->deferDelete (std::move (effect));
+        engine->deferDelete (std::move (effect));
     }
 }
 
@@ -182,8 +183,8 @@ void Channel::pluginLoadFinished (int k, int code, int generation, bool openEdit
 
     if (effect != nullptr)
     {
-        if (playsOn != nullptr)
-            effect->prepare (playsOn->sampleRate, juce::jmax (1, (int) playsOn->blockMax));
+        if (auto* engine = playingEngine())
+            effect->prepare (engine->sampleRate, juce::jmax (1, (int) engine->blockMax));
         if (pluginLoading != nullptr && pluginLoading->isHosted (*effect))
         {
             if (held.queuedPluginState[slot].isNotEmpty())

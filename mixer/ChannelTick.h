@@ -12,6 +12,7 @@
 #include <array>
 #include <vector>
 
+class AudioEngine;
 class Channel;
 class InsertEffect;
 
@@ -56,6 +57,9 @@ struct ChannelTickState
         bool filtersFollow = false;
         /** The last tick wrote the record's fields (something they are made of moved). */
         bool wroteFields = false;
+        /** The engine the channel plays on (Channel::playingEngine; only the channel sets it),
+            here because the readouts of every tick ask for it. */
+        AudioEngine* engine = nullptr;
     };
     Tick tick;
     /** The level the VCA heads added in dB at the last write (Channel::noVcaLevel for none). */

@@ -6,7 +6,7 @@
 // is a hosted instrument, whether it failed and was switched off (and
 // switching it on again), and restoring its state text. The channel knows
 // plug-in hosting only through this interface, so the mixer library needs
-// nothing of it; the plug-in host's side (ui/strip/PluginHostStates)
+// nothing of it; the plug-in host's side (plugins/ui/PluginHostStates)
 // implements it, and whoever makes a channel that runs effects hands it over
 // (Channel::setPluginLoading). Message thread.
 

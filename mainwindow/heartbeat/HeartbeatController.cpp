@@ -85,11 +85,13 @@ HeartbeatController::HeartbeatController (Host& h, AudioEngine& e, juce::AudioDe
 //==================================================================================================
 void HeartbeatController::timerCallback()
 {
-    // The transposer link, the strips' values into their engine records (strips off screen
-    // and unselected every second tick), then the engine's order and delay compensation.
+    // The transposer link, the channels' processing (their insert effects and engine records)
+    // and then the strips' readouts (strips off screen and unselected every second tick), then
+    // the engine's order and delay compensation.
     host.syncTransposeLink();
     collectStripsToSync (tickCount % 2 == 1, tickStrips);
-    StripSync::syncAll (tickStrips);
+    StripSync::runChannels (tickStrips);
+    StripSync::syncReadouts (tickStrips);
     engine.updateOrder();
     engine.updatePdc();
 

@@ -7,12 +7,12 @@
 #include "ui/strip/sections/InsertsSection.h"
 #include "mixer/HostedPluginLoading.h"
 #include "platform/A11y.h"
+#include "plugins/ui/PluginHostStates.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/PluginHostStates.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
 
@@ -29,7 +29,6 @@ bool rowInRange (int row)
 {
     return row >= 0 && row <= 3;
 }
-
 } // namespace
 
 InsertsSection::InsertsSection (Channel& channel, Host& host)

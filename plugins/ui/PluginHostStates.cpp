@@ -1,4 +1,4 @@
-#include "ui/strip/PluginHostStates.h"
+#include "plugins/ui/PluginHostStates.h"
 
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginHost.h"
