@@ -94,6 +94,18 @@ public:
         channels linked to the channel at a position in channels. The main window's 30 Hz tick
         calls it before the strips show their readouts. Message thread. */
     static void runTick (std::span<Channel* const> channels, const ChannelNeighbours& neighbours);
+    /** The tick's processing of this channel alone, at position at of the channels the tick runs
+        over (what neighbours is asked about); runTick runs it for each. */
+    void runTickAt (size_t at, const ChannelNeighbours& neighbours);
+    /** Asks for the lines of the channel that its idle tick reads (its tick state, its model's
+        tick lines, its record's removal flag), so that a tick over many channels can fetch the
+        next ones while it runs one. */
+    void prefetchTickLines() const noexcept
+    {
+        __builtin_prefetch (&tickState.tick);
+        channelModel.prefetchTickLines();
+        __builtin_prefetch (&record.removing);
+    }
     /** What the last ticks found and did (the record's inputs as last written, the slots'
         followers); the views read what the tick did. */
     ChannelTickState tickState;
@@ -242,7 +254,6 @@ private:
     /** The tick's parts (ChannelTick.cpp): whether the record's inputs moved (the heads found are
         left in heads), the slots' part, carrying linked parameters, following a hosted
         plug-in's failure. */
-    void runOwnTick (size_t at, const ChannelNeighbours& neighbours);
     bool recordInputsMoved (bool removing, size_t at, const ChannelNeighbours& neighbours, ChannelNeighbours::Heads& heads, int& numHeads);
     void runSlots (bool removing, size_t at, const ChannelNeighbours& neighbours);
     void carryLinkedInsertParams (size_t at, const ChannelNeighbours& neighbours);

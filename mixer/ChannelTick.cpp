@@ -44,36 +44,25 @@ constexpr int rewriteEveryTicks = 30;
 constexpr int maxLinkedParams = 1500;
 constexpr int instrumentType = 1;
 
-/** Asks for the lines a channel's idle tick reads. */
-void prefetchTickLines (const Channel& c)
-{
-    c.model().prefetchTickLines();
-    __builtin_prefetch (&c.engine().removing);
-}
 } // namespace
 
 void Channel::runTick (std::span<Channel* const> channels, const ChannelNeighbours& neighbours)
 {
-    // Two channels ahead their tick state is asked for; one ahead, the lines the tick reads of
-    // the model and the record.
+    // One channel ahead, the lines its tick reads are asked for while this one runs.
     const size_t n = channels.size();
-    if (n > 1)
-        __builtin_prefetch (&channels[1]->tickState.tick);
     for (size_t i = 0; i < n; ++i)
     {
-        if (i + 2 < n)
-            __builtin_prefetch (&channels[i + 2]->tickState.tick);
         if (i + 1 < n)
-            prefetchTickLines (*channels[i + 1]);
-        channels[i]->runOwnTick (i, neighbours);
+            channels[i + 1]->prefetchTickLines();
+        channels[i]->runTickAt (i, neighbours);
     }
 }
 
-void Channel::runOwnTick (size_t at, const ChannelNeighbours& neighbours)
+void Channel::runTickAt (size_t at, const ChannelNeighbours& neighbours)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const bool removing = record.removing.load();
-    ChannelNeighbours::Heads heads {};
+    ChannelNeighbours::Heads heads; // only the first numHeads are set and read
     int numHeads = 0;
     const bool moved = recordInputsMoved (removing, at, neighbours, heads, numHeads);
 
@@ -84,7 +73,8 @@ void Channel::runOwnTick (size_t at, const ChannelNeighbours& neighbours)
         runSlots (removing, at, neighbours);
 
     // The fields the channel's own state makes.
-    tickState.tick.wroteFields = moved;
+    if (tickState.tick.wroteFields != moved) // an idle tick stores nothing
+        tickState.tick.wroteFields = moved;
     if (! moved)
         return;
     std::array<const ChannelModel*, ChannelTickState::maxVcaHeads> headModels {};

@@ -1,10 +1,10 @@
-// The strip's side of the 30 Hz tick: the channels run their processing over
-// the strips' channels in the strips' order (Channel::runTick, which makes,
-// loads and retires the insert effects and writes the record's fields), with
-// the VCA heads above a channel and the channels linked to it answered from
-// the strips; then each strip shows what its channel's tick did (the VCA
-// level and the marks after a write of the fields, the filters' live cutoffs
-// while one follows a source) and its readouts (StripReadouts.cpp).
+// The strip's side of the 30 Hz tick: strip after strip, the channel runs its
+// processing (Channel::runTickAt, which makes, loads and retires the insert
+// effects and writes the record's fields), with the VCA heads above a channel
+// and the channels linked to it answered from the strips, and the strip then
+// shows what its channel's tick did (the VCA level and the marks after a
+// write of the fields, the filters' live cutoffs while one follows a source)
+// and its readouts (StripReadouts.cpp).
 //
 // An idle strip's tick reads its channel's tick line, its meters' taps and its
 // readouts' keys and writes nothing. The controls' values reach the model
@@ -125,30 +125,18 @@ void StripSync::syncToEngine()
 
 void StripSync::syncAll (std::span<ChannelStrip* const> strips)
 {
-    runChannels (strips);
-    syncReadouts (strips);
-}
-
-void StripSync::runChannels (std::span<ChannelStrip* const> strips)
-{
     JUCE_ASSERT_MESSAGE_THREAD
-    // Kept between ticks, so that a tick allocates nothing.
-    static std::vector<Channel*> channels;
-    channels.clear();
-    for (auto* s : strips)
-        channels.push_back (&s->sync.channel);
-    Channel::runTick (channels, StripNeighbours (strips));
-}
-
-void StripSync::syncReadouts (std::span<ChannelStrip* const> strips)
-{
-    // Two strips ahead the sync's line (the strip's and the channel's addresses, the readout
-    // keys) is asked for; one strip ahead, with that line in hand by then, the lines the
-    // readouts read of the channel's tick state, model and record.
+    // Each strip's channel runs its tick (Channel::runTickAt, what Channel::runTick does for a
+    // list of channels), then the strip shows it, strip after strip: an idle tick then reads
+    // each strip's lines once. Two strips ahead the sync's line (the channel's address, the
+    // readout keys) is asked for; one strip ahead, with that line in hand by then, the lines
+    // the tick reads of the channel (its tick line, its model's and its record's).
+    const StripNeighbours neighbours (strips);
+    const auto prefetchSync = [] (const StripSync& s)
+    { __builtin_prefetch (&s); };
     const auto prefetchChannel = [] (const Channel& c)
     {
-        __builtin_prefetch (&c.tickState.tick);
-        c.model().prefetchTickLines();
+        c.prefetchTickLines();
         const auto& rec = c.engine();
         __builtin_prefetch (&rec.inputPeakL);
         __builtin_prefetch (&rec.peakR);
@@ -157,14 +145,16 @@ void StripSync::syncReadouts (std::span<ChannelStrip* const> strips)
     };
     const size_t n = strips.size();
     if (n > 1)
-        __builtin_prefetch (&strips[1]->sync);
+        prefetchSync (strips[1]->sync);
     for (size_t i = 0; i < n; ++i)
     {
         if (i + 2 < n)
-            __builtin_prefetch (&strips[i + 2]->sync);
+            prefetchSync (strips[i + 2]->sync);
         if (i + 1 < n)
             prefetchChannel (strips[i + 1]->sync.channel);
-        strips[i]->sync.syncOwnReadouts();
+        auto& sync = strips[i]->sync;
+        sync.channel.runTickAt (i, neighbours);
+        sync.syncOwnReadouts();
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-// ui/strip: one channel strip's side of the 30 Hz tick. The channels run their
-// own processing first (Channel::runTick: the insert effects following the
+// ui/strip: one channel strip's side of the 30 Hz tick. Each channel runs its
+// own processing (Channel::runTickAt: the insert effects following the
 // model's ids, the record's fields written when anything they are made of
 // moved); StripSync.cpp runs it over the strips' channels in their order,
-// answering the VCA heads and the linked channels from the strips, and then
-// brings back what the tick shows (StripReadouts.cpp: the latency readout,
+// answering the VCA heads and the linked channels from the strips, and after
+// each channel brings back what the tick shows on its strip (StripReadouts.cpp: the latency readout,
 // the marks on the slots and the solo button, the VCA level, the filters'
 // live cutoffs, the meters) and the slot lists' scroll hints. The strip holds
 // one; it reaches back to the strip it was made for (its controls, slots and
@@ -34,18 +34,15 @@ public:
     /** Made as a member of the strip, once the strip's channel is set. */
     explicit StripSync (ChannelStrip& owner);
 
-    /** Runs the tick for this strip alone: its channel's processing (runChannels), then its
-        readouts. Message thread. */
+    /** Runs the tick for this strip alone (syncAll). Message thread. */
     void syncToEngine();
-    /** The tick of the strips given, in order (the first first): their channels' processing
-        (runChannels), then their readouts, starting the fetch of the next strips' lines while each
-        one syncs: an idle tick's cost is mostly waiting for the strips' memory. */
+    /** The tick of the strips given, in order (the first first): each strip's channel runs its
+        processing (Channel::runTickAt, over the strips' channels in the strips' order, the VCA
+        heads and linked channels answered from the strips), then the strip shows its readouts,
+        starting the fetch of the next strips' lines while each one syncs: an idle tick's cost
+        is mostly waiting for the strips' memory. The main window's tick runs its strips
+        through it. Message thread. */
     static void syncAll (std::span<ChannelStrip* const> strips);
-    /** The channels' processing of the tick (Channel::runTick) over the strips' channels in the
-        strips' order, the VCA heads and linked channels answered from the strips. */
-    static void runChannels (std::span<ChannelStrip* const> strips);
-    /** What the tick shows on the strips given, in order, once their channels have run. */
-    static void syncReadouts (std::span<ChannelStrip* const> strips);
 
     /** What the tick's texts were last built from: a text is built, compared and set only when
         its key changes, so unchanged ticks allocate nothing. */
