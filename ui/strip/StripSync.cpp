@@ -123,6 +123,27 @@ void StripSync::syncToEngine()
     syncAll (one);
 }
 
+// Inlined into the tick's loop, its only caller: an idle tick runs it for every strip.
+[[gnu::always_inline]] inline void StripSync::syncOwnReadouts()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // The latency readout (the scroll hints follow their views as they move, syncScrollHints).
+    syncLatencyReadout();
+
+    // What the channel's write of its fields shows on the strip.
+    const auto& tick = channel.tickState.tick;
+    if (tick.wroteFields)
+        showRecordFields();
+
+    // The filters' live cutoffs (only while one follows a source, or after a change), the
+    // meters and readouts.
+    if (tick.wroteFields || tick.filtersFollow)
+        strip.follow.refreshFilterScLive();
+    else
+        strip.filterSection.isLiveFeedbackDue();
+    syncMeters();
+}
+
 void StripSync::syncAll (std::span<ChannelStrip* const> strips)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -156,26 +177,6 @@ void StripSync::syncAll (std::span<ChannelStrip* const> strips)
         sync.channel.runTickAt (i, neighbours);
         sync.syncOwnReadouts();
     }
-}
-
-void StripSync::syncOwnReadouts()
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    // The latency readout (the scroll hints follow their views as they move, syncScrollHints).
-    syncLatencyReadout();
-
-    // What the channel's write of its fields shows on the strip.
-    const auto& tick = channel.tickState.tick;
-    if (tick.wroteFields)
-        showRecordFields();
-
-    // The filters' live cutoffs (only while one follows a source, or after a change), the
-    // meters and readouts.
-    if (tick.wroteFields || tick.filtersFollow)
-        strip.follow.refreshFilterScLive();
-    else
-        strip.filterSection.isLiveFeedbackDue();
-    syncMeters();
 }
 
 void StripSync::showRecordFields()
