@@ -160,6 +160,8 @@ void Channel::joinEngine (AudioEngine& engine)
     // record until the first write of its fields has set it ready.
     engine.addChannel (&record);
     engineRegistered = true;
+    tickState.tick.engine = &engine;
+    leftEngine = false;
 }
 
 void Channel::leaveEngine (AudioEngine* engine)
@@ -167,6 +169,8 @@ void Channel::leaveEngine (AudioEngine* engine)
     if (engine != nullptr && engineRegistered)
         engine->removeChannel (&record);
     engineRegistered = false;
+    tickState.tick.engine = nullptr;
+    leftEngine = true;
     for (auto& slot : record.inserts)
         slot.exchange (nullptr);
 }

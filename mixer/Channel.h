@@ -6,32 +6,45 @@
 // and the engine record the audio thread plays it from, and whether that
 // record is in the engine's lists. A strip is made for a channel and shares
 // its ownership, so a channel outlives every view made for it; what runs
-// later (a plug-in load's completion, a posted action) finds the channel again
-// through its view's guard, never through a pointer kept across the wait.
+// later finds the channel again through a guard (a plug-in load's completion
+// through a weak reference to the channel, a posted action through its
+// view's), never through a pointer kept across the wait.
 //
 // The channel captures its settings and writes its document from its model
 // alone (captureSettings, writeIdentity), so whoever owns the channels saves
 // them without a view; restoring a document into a strip's controls is the
 // strip's (StripDocument).
-// The channel writes its record's fields from its state (writeRecordFields);
-// the effects in the slots are made, loaded and published by the view that
-// runs them. The model is declared before the record, so the record goes first: the
+// The channel runs its own processing on the 30 Hz tick (runTick,
+// ChannelTick.cpp): its insert slots follow the ids the model holds (it makes
+// the built-in effects, loads hosted plug-ins through the plug-in host's
+// narrow interface, HostedPluginLoading, and retires what leaves a slot
+// through the engine's deferred deletion), and it writes its record's fields
+// from its state (writeRecordFields). The engine it plays on is the one it was
+// handed when it joined (joinEngine). A view of its slots is told of what
+// changes there (InsertSlotsView) and shows it; the channel needs none.
+// The model is declared before the record, so the record goes first: the
 // slots' effects are freed only after the record that pointed at them, once
 // the channel has left the engine (its owner takes it out before it goes).
 // Message thread, apart from the record's fields, which the audio thread reads.
 
 #include "engine/core/EngineChannel.h"
 #include "mixer/ChannelModel.h"
+#include "mixer/ChannelTick.h"
 
+#include <functional>
+#include <memory>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 class AudioEngine;
+class HostedPluginLoading;
 
 class Channel
 {
 public:
-    Channel (int type, int index) : channelModel (type, index) {}
+    Channel (int type, int index) : channelModel (type, index) { ++channelsMadeOrGone; }
+    ~Channel() { ++channelsMadeOrGone; }
     Channel (const Channel&) = delete;
     Channel& operator= (const Channel&) = delete;
 
@@ -62,12 +75,85 @@ public:
     bool engineRegistered = false;
     /** Puts the record in the engine's lists, with the model's type and number: the engine
         sizes the record's block buffers under its lock and skips it until the first
-        writeRecordFields has marked it ready. */
+        writeRecordFields has marked it ready. The channel plays on engine from then on: its
+        effects are prepared for it and retired through it. */
     void joinEngine (AudioEngine& engine);
     /** Takes the record out of the engine's lists when it is in them (the engine's audio
         callback holds its lock for a whole block, so no block runs the record afterwards), then
-        clears the slot pointers the record holds, so the slots' effects may go. */
+        clears the slot pointers the record holds, so the slots' effects may go. The channel
+        plays on no engine afterwards, and a plug-in load that arrives later is dropped. */
     void leaveEngine (AudioEngine* engine);
+    /** The engine the channel plays on (the one it joined); nullptr before and after. */
+    AudioEngine* playingEngine() const noexcept { return tickState.tick.engine; }
+
+    // ---- the tick and the insert slots' effects (ChannelTick.cpp, ChannelSlots.cpp) -------------
+    /** Runs the tick's processing of every channel given, in order (the first first): the insert
+        slots follow the model's ids, linked insert parameters are carried, the effects run their
+        message-thread work, and the record's fields are written when anything they are made of
+        moved (tickState says what the tick did). neighbours answers the VCA heads above and the
+        channels linked to the channel at a position in channels. The main window's 30 Hz tick
+        calls it before the strips show their readouts. Message thread. */
+    static void runTick (std::span<Channel* const> channels, const ChannelNeighbours& neighbours);
+    /** The tick's processing of this channel alone, at position at of the channels the tick runs
+        over (what neighbours is asked about); runTick runs it for each. */
+    void runTickAt (size_t at, const ChannelNeighbours& neighbours);
+    /** Asks for the lines of the channel that its idle tick reads (its tick state, its model's
+        tick lines, its record's removal flag), so that a tick over many channels can fetch the
+        next ones while it runs one. */
+    void prefetchTickLines() const noexcept
+    {
+        __builtin_prefetch (&tickState.tick);
+        channelModel.prefetchTickLines();
+        __builtin_prefetch (&record.removing);
+    }
+    /** What the last ticks found and did (the record's inputs as last written, the slots'
+        followers); the views read what the tick did. */
+    ChannelTickState tickState;
+    /** Raised whenever a channel is made or goes, so that a VCA head at the address of one that
+        went is not taken for it. */
+    static inline juce::uint64 channelsMadeOrGone = 0;
+
+    /** Who shows the insert slots (nullptr: none); told of what changes there. */
+    void setSlotsView (InsertSlotsView* view) noexcept { slotsView = view; }
+    /** The plug-in host's making and running of hosted plug-ins (it outlives the channel); without
+        one a hosted code does not load. */
+    void setPluginLoading (const HostedPluginLoading* loading) noexcept { pluginLoading = loading; }
+    const HostedPluginLoading* hostedLoading() const noexcept { return pluginLoading; }
+    /** Puts an effect (or nothing) into insert slot k (0..7): the old one's editor is closed by the
+        view first, the new one is published to the audio thread, and the old one retired. */
+    void setInsertEffect (int k, std::unique_ptr<InsertEffect> effect);
+    /** Retires an effect that left a slot (bypassed: it was bypassed there): through the engine's
+        deferred deletion, after a fade at the channel's gain for one with a tail that was not
+        bypassed, since audio may still run it; at once without an engine. */
+    void retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed) const;
+    /** A built-in effect of code (effectCreator), prepared for the engine the channel plays on;
+        nothing for a code that makes none. */
+    std::unique_ptr<InsertEffect> makeInsertEffect (int code) const;
+    /** Prepares effect for the engine the channel plays on (its current rate and block size). */
+    void prepareInsertEffect (InsertEffect& effect) const;
+    /** Asks for a hosted plug-in for slot k without waiting; state and values apply on arrival,
+        and openEditor asks the view to open its editor then. */
+    void startPluginLoad (int k, int code, const juce::String& pluginName, const juce::String& state, std::vector<double> values,
+                          bool openEditor);
+    /** Stores slot k's bypass in the record at once (the tick writes the model's again). */
+    void storeInsertBypass (int k, bool bypassed) { record.insertBypassed[(size_t) k].store (bypassed); }
+    /** A bypass set by the user on slot k: switching on a hosted plug-in that was switched off
+        for failing gives it one more try; the record takes the bypass at once. */
+    void setInsertBypass (int k, bool bypassed);
+    /** The name of the built-in effect of code (the registry's). */
+    static juce::String insertEffectName (int code);
+    /** Makes the built-in effects; createInsertEffect by default, tests replace it. */
+    static std::function<std::unique_ptr<InsertEffect> (int code)> effectCreator;
+    /** Makes hosted plug-ins without waiting in place of the plug-in host; tests set it. */
+    static inline std::function<void (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>)> pluginCreator;
+    /** Whether an effect of typeCode rings on after it leaves (its tail fades out first). */
+    static bool ringsOn (int typeCode) noexcept;
+    /** Restores a built-in effect's values from a stored vector with np leading parameters
+        (0: a vector from before the count was stored); values that are not finite are skipped. */
+    static void restoreEffectValues (InsertEffect& effect, const std::vector<double>& values, int np);
+    /** Restores a hosted plug-in's key parameter and key sources (limit values from np, or the
+        parameter count when np is 0). */
+    static void restoreHostedKeyValues (InsertEffect& effect, const std::vector<double>& values, int np);
 
     /** The master's type (ChannelModel::Identity::type). */
     static constexpr int masterType = 4;
@@ -165,6 +251,20 @@ public:
 private:
     static_assert (ChannelInserts::numSlots == EngineChannel::numInserts);
 
+    /** The tick's parts (ChannelTick.cpp): whether the record's inputs moved (the heads found are
+        left in heads), the slots' part, carrying linked parameters, following a hosted
+        plug-in's failure. */
+    bool recordInputsMoved (bool removing, size_t at, const ChannelNeighbours& neighbours, ChannelNeighbours::Heads& heads, int& numHeads);
+    void runSlots (bool removing, size_t at, const ChannelNeighbours& neighbours);
+    void carryLinkedInsertParams (size_t at, const ChannelNeighbours& neighbours);
+    void followHostedFailure (int k);
+    /** A plug-in load's completion; drops results of an older request (generation). */
+    void pluginLoadFinished (int k, int code, int generation, bool openEditor, std::unique_ptr<InsertEffect> effect);
+
+    bool leftEngine = false;
+    InsertSlotsView* slotsView = nullptr;
+    const HostedPluginLoading* pluginLoading = nullptr;
+
     ChannelModel channelModel;
     EngineChannel record;
     /** The pan matrices' inputs and results as last computed, so that a write whose inputs did
@@ -175,4 +275,6 @@ private:
         std::array<float, 4> withInserts {}, direct {};
         bool valid = false;
     } panSeen;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Channel)
 };

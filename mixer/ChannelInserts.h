@@ -8,13 +8,14 @@
 // applies when it arrives). The channel model owns it, so a model with no view
 // holds its effects and captures them.
 //
-// The view that runs the effects makes, loads and retires them: it publishes
-// each one to the engine and hands a retired one to the engine's deferred
-// deletion, since audio may still run it; a load's completion finds the slot
-// through a guard on the view and the generation here, never through a pointer
-// kept across the wait. Effects left here go with the model. What a capture
-// asks of a hosted plug-in goes through HostedPluginStates, which the plug-in
-// host fills. Message thread.
+// The channel makes, loads and retires them (Channel::setInsertEffect,
+// startPluginLoad and its tick): it publishes each one to the engine and hands
+// a retired one to the engine's deferred deletion, since audio may still run
+// it; a load's completion finds the slot through a weak reference to the
+// channel and the generation here, never through a pointer kept across the
+// wait. Effects left here go with the model. What a capture asks of a hosted
+// plug-in goes through HostedPluginStates, which the plug-in host fills.
+// Message thread.
 
 #include "effects/core/InsertEffect.h"
 #include "mixer/ChannelSettings.h"

@@ -204,9 +204,9 @@ public:
         states) is in inserts(), and capture() reads it. */
     bool setInsertSlot (int k, int id, bool bypassed);
 
-    /** The insert slots' effects and hosted plug-in bookkeeping, owned here. A view that runs
-        the effects changes them through its own steps (the engine must learn of each effect);
-        changing them notifies nothing. */
+    /** The insert slots' effects and hosted plug-in bookkeeping, owned here. The channel changes
+        them through its own steps (the engine must learn of each effect); changing them
+        notifies nothing. */
     ChannelInserts& inserts() noexcept { return insertsState; }
     const ChannelInserts& inserts() const noexcept { return insertsState; }
     /** The settings with what the insert slots hold read from inserts() (see ChannelInserts::capture). */

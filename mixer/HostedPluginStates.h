@@ -5,7 +5,7 @@
 // name and state, and the state pool's two forms of a state text (a full text,
 // or a pooled reference to one). The model knows hosted plug-ins only through
 // this interface, so it needs nothing of plug-in hosting; the host's side
-// (ui/strip/PluginHostStates) implements it, and whoever makes a channel that
+// (plugins/ui/PluginHostStates) implements it, and whoever makes a channel that
 // runs effects hands it to the channel's inserts. Message thread.
 
 #include "effects/core/InsertEffect.h"

@@ -85,8 +85,9 @@ HeartbeatController::HeartbeatController (Host& h, AudioEngine& e, juce::AudioDe
 //==================================================================================================
 void HeartbeatController::timerCallback()
 {
-    // The transposer link, the strips' values into their engine records (strips off screen
-    // and unselected every second tick), then the engine's order and delay compensation.
+    // The transposer link, each channel's processing (its insert effects and engine record)
+    // and its strip's readouts (strips off screen and unselected every second tick), then the
+    // engine's order and delay compensation.
     host.syncTransposeLink();
     collectStripsToSync (tickCount % 2 == 1, tickStrips);
     StripSync::syncAll (tickStrips);

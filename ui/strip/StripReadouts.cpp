@@ -1,5 +1,4 @@
-// What a sync tick brings back to the strip: insert parameter changes carried
-// to the same effect in the linked strips, the latency readout, the solo-safe
+// What a sync tick brings back to the strip: the latency readout, the solo-safe
 // mark, the bypass and mute marks of the slots, and the meters with the peak
 // hold (the taps are read here, the fader section follows the levels); and the
 // scroll hints of the slot lists, which their viewports renew whenever the view
@@ -25,8 +24,6 @@
 
 namespace
 {
-/** Only this many parameters of an effect are compared and carried over. */
-constexpr int maxLinkedParams = 1500;
 constexpr int scrollHintHeight = 14;
 constexpr int ticksPerSecond = 30;
 
@@ -64,57 +61,6 @@ int scrollHintOf (const juce::Viewport& viewport)
 }
 } // namespace
 
-void StripSync::syncLinkedInsertParams()
-{
-    // The linked strips are looked up at the first parameter that moved, not on every tick.
-    std::optional<std::vector<ChannelStrip*>> linkedNow;
-    for (size_t k = 0; k < 4; ++k)
-    {
-        auto* effect = channel.effects()[k].get();
-        if (effect == nullptr)
-        {
-            strip.insertsSection.lastSeenInserts[k] = nullptr;
-            continue;
-        }
-        const int n = std::min (effect->numParams(), maxLinkedParams);
-        auto& cache = strip.insertsSection.insertParamCache[k];
-        if (strip.insertsSection.lastSeenInserts[k] != effect)
-        {
-            // A new effect: remember its values, carry nothing this tick.
-            cache.resize ((size_t) n);
-            for (int i = 0; i < n; ++i)
-                cache[(size_t) i] = effect->getParam (i);
-            strip.insertsSection.lastSeenInserts[k] = effect;
-            continue;
-        }
-        if (cache.size() < (size_t) n)
-            cache.resize ((size_t) n, std::numeric_limits<float>::quiet_NaN());
-        const int key = effect->keyParamIndex();
-        for (int i = 0; i < n; ++i)
-        {
-            const float v = effect->getParam (i);
-            auto& seen = cache[(size_t) i];
-            if (v == seen) // a NaN on either side counts as a change
-                continue;
-            seen = v;
-            if (i == key)
-                continue;
-            if (! linkedNow.has_value())
-                linkedNow = strip.place.linkedStrips();
-            for (auto* s : *linkedNow)
-            {
-                auto* other = s->channel().effects()[k].get();
-                if (other == nullptr || other->typeCode() != effect->typeCode() || i >= other->numParams())
-                    continue;
-                other->setParamClamped (i, v);
-                // The follower must not send the change back on its own tick.
-                if (s->insertsSection.lastSeenInserts[k] == other && (size_t) i < s->insertsSection.insertParamCache[k].size())
-                    s->insertsSection.insertParamCache[k][(size_t) i] = other->getParam (i);
-            }
-        }
-    }
-}
-
 void StripSync::syncScrollHints()
 {
     auto update = [this] (const juce::Viewport& viewport, int& stored, juce::Rectangle<int> area)
@@ -132,7 +78,7 @@ void StripSync::syncScrollHints()
 
 void StripSync::syncLatencyReadout()
 {
-    auto* engine = programEngine;
+    auto* engine = channel.playingEngine();
     if (engine == nullptr)
         return;
     const double rate = engine->currentRate.load();

@@ -3,18 +3,17 @@
 // selection marks of the slots, copying, moving and removing inserts, and
 // dragging inserts within a strip and onto another strip.
 //
-// A choice in a chooser is carried out by the sync, which makes, loads and
-// retires the effects (StripSync.cpp); a copy, move or removal rearranges the
-// slots' contents at once (the slot records below). A command picked in a
+// A choice in a chooser is carried out by the channel's tick, which makes,
+// loads and retires the effects (Channel::runTick); a copy, move or removal
+// rearranges the slots' contents at once (the slot records below), the
+// channel placing, making and retiring the effects. A command picked in a
 // slot's menu is no choice: the chooser goes back to what the slot held, a
 // plug-in that is still loading included, so the load is not dropped.
 // Message thread.
 
 #include "effects/core/InsertEffect.h"
-#include "effects/registry/EffectRegistry.h"
-#include "engine/core/AudioEngine.h"
+#include "mixer/HostedPluginLoading.h"
 #include "platform/A11y.h"
-#include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
@@ -32,6 +31,7 @@ constexpr int viewByMaker = 0x3FFFFF01;
 constexpr int viewByCategory = 0x3FFFFF02;
 constexpr int flipGroupBuiltIn = 0x3FFFFF03;
 constexpr int searchVst3 = 0x3FFFFF06;
+constexpr int firstPluginTypeCode = 0x40000000;
 /** Height of one insert row in the slot list. */
 constexpr int slotRowHeight = 22;
 
@@ -116,29 +116,6 @@ void StripSlots::refreshSlotSelectionMarks()
 // loading or failed to load travels with its record (state text, name, failed mark), so a move
 // loses nothing: a load under way in a moved slot is started again where the record lands.
 
-void StripSlots::retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed, const EngineChannel& channel)
-{
-    if (effect == nullptr)
-        return;
-    auto* engine = programEngine;
-    if (engine == nullptr)
-    {
-        effect.reset();
-        return;
-    }
-    const int code = effect->typeCode();
-    const bool tail = ChannelStrip::ringsOn (code);
-    if (tail && ! bypassed)
-    {
-        const float gain = channel.muted.load() ? 0.0f : channel.faderGain.load();
-        engine->deferDeleteAfterFade (std::move (effect), std::isfinite (gain) ? gain : 0.0f);
-    }
-    else
-    {
-        engine->deferDelete (std::move (effect));
-    }
-}
-
 int StripSlots::usedInsertSpan()
 {
     for (int n = 3; n >= 0; --n)
@@ -215,7 +192,7 @@ void StripSlots::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<In
     }
     strip.insertsSection.lastSeenInserts.fill (nullptr);
     StripListQueue::updateVisibleInsertSlots (&strip);
-    retireInsertEffect (std::move (retired), retiredBypassed, strip.channel().engine());
+    strip.channel().retireInsertEffect (std::move (retired), retiredBypassed);
     for (const int n : restartLoads)
     {
         const auto k = (size_t) n;
@@ -245,7 +222,7 @@ void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool ex
         // An effect object that does not match the chooser yet (the tick has not made it) is not
         // copied: the next tick makes a fresh one for the id.
         if (e != nullptr && e->typeCode() == c)
-            copy = InsertsSection::effectCreator (c);
+            copy = Channel::effectCreator (c);
         if (copy != nullptr)
         {
             for (int i = 0; i < copy->numParams() && i < e->numParams(); ++i)
@@ -254,14 +231,13 @@ void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool ex
                 copy->extraKeySources[i].store (std::clamp ((int) e->extraKeySources[i].load(), -1, 6000));
             for (int i = 0; i < e->stateValueCount() && i < copy->stateValueCount(); ++i)
                 copy->setStateValue (i, e->stateValue (i));
-            if (auto* engine = programEngine)
-                copy->prepare (engine->currentRate.load(), engine->currentBlockMax.load());
+            strip.channel().prepareInsertEffect (*copy);
         }
     }
-    else if (auto* hosted = dynamic_cast<HostedPluginEffect*> (e))
+    else if (const auto* loading = source.channel().hostedLoading(); e != nullptr && loading != nullptr && loading->isHosted (*e))
     {
-        state = hosted->getStateString();
-        pluginName = hosted->name();
+        state = loading->stateText (*e);
+        pluginName = e->name();
     }
     else
     {

@@ -18,7 +18,6 @@
 
 class ChannelStrip;
 class InsertEffect;
-struct EngineChannel;
 
 class StripSlots
 {
@@ -55,9 +54,6 @@ public:
     /** Publishes four records into slots 0..3, closing every editor window of the strip, then
         retires what left (after the slots no longer point at it). */
     void applyInsertSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired = {}, bool retiredBypassed = false);
-    /** Hands an effect that left a slot to the engine: tail effects ring out at the fader gain
-        (0 when muted) unless bypassed; without an engine it is deleted at once. */
-    static void retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed, const EngineChannel& channel);
     /** One more than the last used slot of 0..3; 0 when none is used. */
     int usedInsertSpan();
     /** Inserts a copy of source's slot from (source may be this strip) at slot to, pushing the

@@ -1,61 +1,58 @@
-// The strip's engine record, written on the 30 Hz tick: the insert effects
-// follow the slot choosers, the channel writes every field its state makes
-// (Channel::writeRecordFields: the VCA heads above the strip folded into mute,
-// solo and the fader gain; the pan law into two pan matrices), and the
-// readouts come back (StripReadouts.cpp).
+// The strip's side of the 30 Hz tick: strip after strip, the channel runs its
+// processing (Channel::runTickAt, which makes, loads and retires the insert
+// effects and writes the record's fields), with the VCA heads above a channel
+// and the channels linked to it answered from the strips, and the strip then
+// shows what its channel's tick did (the VCA level and the marks after a
+// write of the fields, the filters' live cutoffs while one follows a source)
+// and its readouts (StripReadouts.cpp).
 //
-// A tick does only what something moved for. The fields the strip's state
-// makes are written after any of it moved: the model's change count, the
-// strip's type and number, the VCA heads above it (which strips, their models'
-// change counts, whether each is a folder), the pan law, the language and the
-// fade-out before removal are kept from the last write and compared
-// (syncSeen.tick and syncSeen.heads); strips made or gone count too, so a head
-// made where one went is not taken for it. The slots are run while any holds a
-// choice or an effect, and after a change; the filters' texts while one
-// follows a source. An idle strip's tick then reads its meters' taps and its
-// readouts' keys and writes nothing. Every rewriteEveryTicks ticks the fields
-// are written anyway, so a field some other writer changed is put back within
-// thirty of the strip's ticks (a second while it is on screen). A write
-// compares each field and stores only what differs from what the record holds.
+// An idle strip's tick reads its channel's tick line, its meters' taps and its
+// readouts' keys and writes nothing. The controls' values reach the model
+// through their mirrors (synced, plain numbers kept current as the controls
+// are set, each raising the model's count), so the channel's tick reads the
+// model alone. Message thread only.
 //
-// The controls' values are read from their mirrors (synced, plain numbers kept
-// current as the controls are set, each raising the model's count), the pan
-// matrices are computed again only when their inputs moved (the channel keeps
-// them), and the marks on the choosers are looked up only when they change
-// (syncSeen). Effects are
-// made, loaded or removed only when a chooser's id differs from what its slot
-// holds. An effect leaves its slot only through setInsertEffect, which hands it
-// to the engine's deferred deletion while audio may still run it. Message
-// thread only; `ready` is stored after the first write of the fields, with
-// release, so the audio thread never starts a new channel on half-written values.
-//
-// Here too, the strip's own walks the sync reads: the VCA heads above a strip
-// and the strips linked to it (the selection, an enabled channel group).
+// Here too, the strip's own walks the channel's tick asks for: the VCA heads
+// above a strip and the strips linked to it (the selection, an enabled
+// channel group).
 
-#include "effects/core/InsertEffect.h"
-#include "effects/registry/EffectRegistry.h"
-#include "engine/core/AudioEngine.h"
-#include "engine/core/ProgramFlags.h"
-#include "mixer/PublishField.h"
-#include "plugins/HostedPluginEffect.h"
-#include "plugins/PluginHost.h"
-#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/MirroredValue.h"
-#include "ui/strip/StripGlobals.h"
 
-#include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
+#include <vector>
 
 int StripSync::peakHoldSec = 0;
-juce::uint64 StripSync::stripsMadeOrGone = 0;
 
 namespace
 {
-/** A tick writes the record's fields at least this often, whether or not anything moved. */
-constexpr int rewriteEveryTicks = 30;
+/** What the channels' tick asks of the strips it runs over: their channels' neighbours. */
+class StripNeighbours final : public ChannelNeighbours
+{
+public:
+    explicit StripNeighbours (std::span<ChannelStrip* const> s) : strips (s) {}
+
+    int vcaHeads (size_t at, Heads& heads) const override
+    {
+        static_assert (StripPlace::maxVcaDepth == ChannelTickState::maxVcaHeads);
+        std::array<ChannelStrip*, StripPlace::maxVcaDepth> masters {};
+        const int n = strips[at]->place.collectVcaMasters (masters);
+        for (int i = 0; i < n; ++i)
+            heads[(size_t) i] = &masters[(size_t) i]->channel();
+        return n;
+    }
+
+    std::vector<Channel*> linkedChannels (size_t at) const override
+    {
+        std::vector<Channel*> linked;
+        for (auto* s : strips[at]->place.linkedStrips())
+            linked.push_back (&s->channel());
+        return linked;
+    }
+
+private:
+    std::span<ChannelStrip* const> strips;
+};
 } // namespace
 
 StripSync::StripSync (ChannelStrip& owner) : strip (owner), channel (owner.channel()) {}
@@ -122,28 +119,25 @@ void StripSync::attachSyncedControls()
 
 void StripSync::syncToEngine()
 {
+    ChannelStrip* const one[] = { &strip };
+    syncAll (one);
+}
+
+// Inlined into the tick's loop, its only caller: an idle tick runs it for every strip.
+[[gnu::always_inline]] inline void StripSync::syncOwnReadouts()
+{
     JUCE_ASSERT_MESSAGE_THREAD
-    const bool removing = channel.engine().removing.load();
-    std::array<ChannelStrip*, StripPlace::maxVcaDepth> masters {};
-    int numMasters = 0;
-    const bool moved = recordInputsMoved (removing, masters, numMasters);
-
-    // The slots and their effects, unless nothing moved since a tick that found every
-    // slot empty and no effect has arrived since.
-    if (moved || ! syncSeen.tick.slotsEmpty || std::any_of (channel.effects().begin(), channel.effects().end(), [] (const auto& e)
-                                                            { return e != nullptr; }))
-        syncSlots (removing);
-
     // The latency readout (the scroll hints follow their views as they move, syncScrollHints).
     syncLatencyReadout();
 
-    // The fields the strip's own state makes.
-    if (moved)
-        writeRecordFields (removing, masters, numMasters);
+    // What the channel's write of its fields shows on the strip.
+    const auto& tick = channel.tickState.tick;
+    if (tick.wroteFields)
+        showRecordFields();
 
     // The filters' live cutoffs (only while one follows a source, or after a change), the
     // meters and readouts.
-    if (moved || syncSeen.tick.filtersFollow)
+    if (tick.wroteFields || tick.filtersFollow)
         strip.follow.refreshFilterScLive();
     else
         strip.filterSection.isLiveFeedbackDue();
@@ -152,19 +146,19 @@ void StripSync::syncToEngine()
 
 void StripSync::syncAll (std::span<ChannelStrip* const> strips)
 {
-    // Two strips ahead the sync's lines (the channel's address and the tick record) are asked
-    // for; one strip ahead, with that line in hand by then, the lines the tick reads of the
-    // channel's model and record.
+    JUCE_ASSERT_MESSAGE_THREAD
+    // Each strip's channel runs its tick (Channel::runTickAt, what Channel::runTick does for a
+    // list of channels), then the strip shows it, strip after strip: an idle tick then reads
+    // each strip's lines once. Two strips ahead the sync's line (the channel's address, the
+    // readout keys) is asked for; one strip ahead, with that line in hand by then, the lines
+    // the tick reads of the channel (its tick line, its model's and its record's).
+    const StripNeighbours neighbours (strips);
     const auto prefetchSync = [] (const StripSync& s)
-    {
-        __builtin_prefetch (&s);
-        __builtin_prefetch (&s.syncSeen.tick);
-    };
+    { __builtin_prefetch (&s); };
     const auto prefetchChannel = [] (const Channel& c)
     {
-        c.model().prefetchTickLines();
+        c.prefetchTickLines();
         const auto& rec = c.engine();
-        __builtin_prefetch (&rec.removing);
         __builtin_prefetch (&rec.inputPeakL);
         __builtin_prefetch (&rec.peakR);
         __builtin_prefetch (&rec.insertLatency);
@@ -179,115 +173,15 @@ void StripSync::syncAll (std::span<ChannelStrip* const> strips)
             prefetchSync (strips[i + 2]->sync);
         if (i + 1 < n)
             prefetchChannel (strips[i + 1]->sync.channel);
-        strips[i]->sync.syncToEngine();
+        auto& sync = strips[i]->sync;
+        sync.channel.runTickAt (i, neighbours);
+        sync.syncOwnReadouts();
     }
 }
 
-void StripSync::syncSlots (bool removing)
+void StripSync::showRecordFields()
 {
-    auto* engine = programEngine;
-    // The insert slots follow their choosers (not while the strip fades out before removal).
-    if (! removing)
-    {
-        for (int k = 0; k < EngineChannel::numInserts; ++k)
-        {
-            const auto slot = (size_t) k;
-            const int id = channel.insertSlotId (k);
-            auto* current = channel.effects()[slot].get();
-            const int currentCode = current != nullptr ? current->typeCode() : 0;
-            if (id <= 1)
-            {
-                if (current != nullptr)
-                    strip.insertsSection.setInsertEffect (k, nullptr);
-                channel.inserts().absentPluginId[slot] = 0;
-            }
-            else if (id == currentCode)
-            {
-            }
-            else if (id < firstPluginTypeCode)
-            {
-                auto effect = InsertsSection::effectCreator (id);
-                if (effect != nullptr && engine != nullptr)
-                    effect->prepare (engine->currentRate.load(), engine->currentBlockMax.load());
-                strip.insertsSection.setInsertEffect (k, std::move (effect)); // nothing made: the slot empties, the next tick tries again
-                if (! strip.insertsSection.suppressEditorOpen[slot] && k < 4)
-                    strip.insertsSection.openInsertEditor (k);
-                strip.insertsSection.suppressEditorOpen[slot] = false;
-            }
-            else if (id == channel.inserts().absentPluginId[slot])
-            {
-                if (current != nullptr)
-                    strip.insertsSection.setInsertEffect (k, nullptr);
-            }
-            else if (id != channel.inserts().pluginLoadId[slot])
-            {
-                strip.insertsSection.startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! strip.insertsSection.suppressEditorOpen[slot] && k < 4);
-            }
-            strip.insertsSection.syncFailedPlugin (k);
-        }
-    }
-
-    // Linked parameters, then the effects' own message-thread work.
-    syncLinkedInsertParams();
-    for (auto& effect : channel.effects())
-        if (effect != nullptr)
-            effect->messageThreadTick();
-
-    // Whether the chain makes sound of its own (the engine then runs it without input).
-    bool generates = false;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel.effects()[0].get()); channel.identity().type == ChannelStrip::Instrument && hosted != nullptr)
-        generates = hosted->isInstrument;
-    if (! generates)
-        for (int k = 0; k < EngineChannel::numInserts; ++k)
-            if (auto* effect = channel.effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! channel.insertSlotBypassed (k))
-                generates = true;
-    publishField (channel.engine().generatorActive, generates);
-
-    bool empty = ! removing;
-    for (int k = 0; empty && k < EngineChannel::numInserts; ++k)
-        empty = channel.insertSlotId (k) <= 1 && channel.effects()[(size_t) k] == nullptr;
-    syncSeen.tick.slotsEmpty = empty;
-}
-
-bool StripSync::recordInputsMoved (bool removing, std::array<ChannelStrip*, StripPlace::maxVcaDepth>& masters, int& numMasters)
-{
-    auto& seen = syncSeen.tick;
-    SyncSeen::Inputs now;
-    now.model = channel.model().changeCount();
-    now.strips = stripsMadeOrGone;
-    now.type = channel.identity().type;
-    now.index = channel.identity().index;
-    now.language = uiLanguage.load (std::memory_order_relaxed);
-    now.panLawBits = std::bit_cast<juce::uint32> (ProgramFlags::panLawDb.load (std::memory_order_relaxed));
-    now.removing = removing;
-    // A strip that follows no VCA head has none above it: its tick leaves the walk (and the
-    // place it starts from) alone.
-    numMasters = channel.links().vcaOf > 0 ? strip.place.collectVcaMasters (masters) : 0;
-    now.numHeads = numMasters;
-    bool moved = ! seen.valid || --seen.ticksToRewrite <= 0 || ! (now == seen.inputs);
-    for (size_t i = 0; i < syncSeen.heads.size() && i < (size_t) numMasters; ++i)
-    {
-        const auto* m = masters[i];
-        const SyncSeen::Head head { m, m->channel().model().changeCount(), m->channel().links().vcaHead && m->channel().links().vcaFolder };
-        moved = moved || ! (head == syncSeen.heads[i]);
-        syncSeen.heads[i] = head;
-    }
-    if (! moved)
-        return false;
-    // The first rewrite is spread by the strip's address, so that strips made together do not
-    // all rewrite on the same tick.
-    seen.ticksToRewrite = seen.valid ? rewriteEveryTicks : 1 + (int) ((reinterpret_cast<std::uintptr_t> (&strip) >> 6) % rewriteEveryTicks);
-    seen.inputs = now;
-    seen.valid = true;
-    return true;
-}
-
-void StripSync::writeRecordFields (bool removing, const std::array<ChannelStrip*, StripPlace::maxVcaDepth>& masters, int numMasters)
-{
-    std::array<const ChannelModel*, StripPlace::maxVcaDepth> heads {};
-    for (int i = 0; i < numMasters; ++i)
-        heads[(size_t) i] = &masters[(size_t) i]->channel().model();
-    const double offset = channel.writeRecordFields (removing, std::span (heads.data(), (size_t) numMasters));
+    const double offset = channel.tickState.vcaLevelDb;
     if (std::abs (strip.place.vcaLevelDb - offset) > 0.05)
     {
         strip.place.vcaLevelDb = offset;
@@ -299,5 +193,4 @@ void StripSync::writeRecordFields (bool removing, const std::array<ChannelStrip*
     for (int s = 0; s < ChannelSettings::numShownSlots; ++s)
         syncSendRowMarks (s);
     syncInsertMarks();
-    syncSeen.tick.filtersFollow = channel.filterSc (0).src >= 1 || channel.filterSc (1).src >= 1;
 }

@@ -78,7 +78,7 @@ struct InsertStrips : StripFixture
     OfflineAudioDevice device;
     std::array<std::vector<float>, 2> inputs, outputs;
     std::vector<PendingLoad> pending;
-    decltype (InsertsSection::pluginCreator) savedCreator;
+    decltype (Channel::pluginCreator) savedCreator;
 };
 } // namespace
 

@@ -84,8 +84,8 @@ struct Restore : StripFixture
         std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done;
     };
     std::vector<Pending> pending;
-    decltype (InsertsSection::pluginCreator) savedCreator;
-    decltype (InsertsSection::effectCreator) savedEffects;
+    decltype (Channel::pluginCreator) savedCreator;
+    decltype (Channel::effectCreator) savedEffects;
     testkit::TempDataFolder temp;
 };
 } // namespace

@@ -57,7 +57,7 @@ struct Sections : StripFixture
         std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done;
     };
     std::vector<Pending> pending;
-    decltype (InsertsSection::pluginCreator) savedCreator;
+    decltype (Channel::pluginCreator) savedCreator;
     testkit::TempDataFolder temp;
 };
 } // namespace

@@ -48,7 +48,7 @@ struct SlotActions : StripFixture
         std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done;
     };
     std::vector<PendingLoad> pending;
-    decltype (InsertsSection::pluginCreator) savedCreator;
+    decltype (Channel::pluginCreator) savedCreator;
     juce::Component parent;
     std::array<ChannelStrip*, 3> row {};
 };

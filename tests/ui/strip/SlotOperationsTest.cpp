@@ -113,8 +113,8 @@ struct SlotOps : RoutingFixture
     AudioEngine engine;
     OfflineAudioDevice device;
     std::vector<PendingLoad> pending;
-    decltype (InsertsSection::pluginCreator) savedCreator;
-    decltype (InsertsSection::effectCreator) savedEffectCreator;
+    decltype (Channel::pluginCreator) savedCreator;
+    decltype (Channel::effectCreator) savedEffectCreator;
     juce::Component parent;
     std::array<ChannelStrip*, 3> row {};
 };
@@ -272,12 +272,12 @@ TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
         s.channel().engine().muted.store (false);
     }
 
-    // A removal retires too, and without an engine the effect goes at once.
+    // A removal retires too, and on a channel that plays on no engine the effect goes at once.
     auto& s = *row[0];
     const auto buried = engine.deletion.graveyardSize();
     s.slots.removeInsert (0);
     EXPECT_EQ (engine.deletion.graveyardSize(), buried + 1);
-    programEngine = nullptr;
+    s.channel().leaveEngine (&engine);
     s.slots.removeInsert (0);
     EXPECT_EQ (engine.deletion.graveyardSize(), buried + 1);
     EXPECT_EQ (ids (s), (std::array<int, 4> { eq, gate, 0, 0 }));

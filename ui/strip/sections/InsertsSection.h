@@ -2,17 +2,17 @@
 
 // ui/strip/sections: the insert section of a channel strip: the four shown slot choosers with
 // their bypass switches, the content and viewport they scroll in (with the OUTS button of an
-// Instrument), the slots' state (what the user chose, the failures shown, what the engine sync
-// last saw), the one way an effect gets into or out of a slot while audio runs
-// (InsertsSection.cpp: publishing to the audio thread, deferred deletion, the asynchronous
-// loading of hosted plug-ins), and the slots' editor windows and the key sources they offer
-// (InsertEditors.cpp). The controls stay the strip's children, so that the strip's presses on
-// the painted surface, its focus order and what assistive technology sees of it are the
-// strip's own; the strip lays them out, paints the band and wires their gestures.
+// Instrument), what the slots show (the choices, the loads under way, the failures), and the
+// slots' editor windows and the key sources they offer (InsertEditors.cpp). The channel makes,
+// loads, publishes and retires the slots' effects (Channel::setInsertEffect, startPluginLoad, and
+// its tick); the section is the channel's InsertSlotsView, told of what changes there, and shows
+// it. The controls stay the strip's children, so that the strip's presses on the painted surface,
+// its focus order and what assistive technology sees of it are the strip's own; the strip lays
+// them out, paints the band and wires their gestures.
 // The section works on its channel and asks the rest of its strip through a small host (the
 // strip's SectionHosts): the parent of its controls, the menu commands and the row count, the
 // loop test, and the linked strips, whose insert sections it sets as it sets its own.
-// Message thread; the engine record's slot pointers are the only thing the audio thread reaches.
+// Message thread.
 
 #include "engine/core/EngineChannel.h"
 #include "mixer/Channel.h"
@@ -32,7 +32,7 @@ class ChannelStrip;
 class InsertEffect;
 struct KeyOption;
 
-class InsertsSection
+class InsertsSection final : private InsertSlotsView
 {
 public:
     /** What the section asks of the strip it belongs to. */
@@ -57,8 +57,10 @@ public:
         virtual void updateInsertRows() = 0;
     };
 
-    /** The section of channel in the strip host answers for; both outlive it. */
+    /** The section of channel in the strip host answers for; both outlive it. The section shows
+        the channel's slots until it goes. */
     InsertsSection (Channel& channel, Host& host);
+    ~InsertsSection() override;
 
     /** Sets the controls up, the viewport (the strip's child) over the content that holds the
         OUTS button and each slot's chooser and bypass switch, in that order; the strip adds the
@@ -75,28 +77,22 @@ public:
     /** The shown slots' rows in the strip's coordinates, as the last layout placed them. */
     std::array<juce::Rectangle<int>, 4> insertSlotAreas;
 
-    // ---- insert effects and plug-in loading (InsertsSection.cpp) ---------------------------------
-    /** Puts an effect (or nothing) into insert slot k (0..7), publishing it to the audio
-        thread and retiring the old one through the engine's deferred deletion. */
-    void setInsertEffect (int k, std::unique_ptr<InsertEffect> effect);
-    /** Asks for a hosted plug-in for slot k without waiting; state and values apply on arrival. */
+    // ---- insert effects and plug-in loading (the channel's) ----------------------------------------
+    /** Puts an effect (or nothing) into insert slot k (0..7) (Channel::setInsertEffect). */
+    void setInsertEffect (int k, std::unique_ptr<InsertEffect> effect) { channel().setInsertEffect (k, std::move (effect)); }
+    /** Asks for a hosted plug-in for slot k without waiting (Channel::startPluginLoad). */
     void startPluginLoad (int k, int code, const juce::String& pluginName, const juce::String& state,
-                          std::vector<double> values, bool openEditor);
-    /** The load's completion; drops results of an older request or for a gone strip. */
-    static void pluginLoadFinished (juce::Component::SafePointer<ChannelStrip> strip, int k, int code, int generation,
-                                    bool openEditor, std::unique_ptr<InsertEffect> effect);
-    /** Creates plug-in effects asynchronously; PluginHost's by default, tests replace it. */
-    static std::function<void (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>)> pluginCreator;
-    /** Makes the built-in effects; createInsertEffect by default, tests replace it. */
-    static std::function<std::unique_ptr<InsertEffect> (int code)> effectCreator;
+                          std::vector<double> values, bool openEditor)
+    {
+        channel().startPluginLoad (k, code, pluginName, state, std::move (values), openEditor);
+    }
+    /** The channel's makers of built-in effects and hosted plug-ins, which tests replace. */
+    static inline auto& pluginCreator = Channel::pluginCreator;
+    static inline auto& effectCreator = Channel::effectCreator;
     /** Shows the warning of a plug-in that did not load; DialogUtil's box by default. */
     static std::function<void (const juce::String& title, const juce::String& message)> warningBox;
-    /** Restores a built-in effect's values from a stored vector with np leading parameters
-        (0: a vector from before the count was stored); values that are not finite are skipped. */
-    static void restoreEffectValues (InsertEffect& effect, const std::vector<double>& values, int np);
-    /** Restores a hosted plug-in's key parameter and key sources (limit values from np, or the
-        parameter count when np is 0). */
-    static void restoreHostedKeyValues (InsertEffect& effect, const std::vector<double>& values, int np);
+    static void restoreEffectValues (InsertEffect& effect, const std::vector<double>& values, int np) { Channel::restoreEffectValues (effect, values, np); }
+    static void restoreHostedKeyValues (InsertEffect& effect, const std::vector<double>& values, int np) { Channel::restoreHostedKeyValues (effect, values, np); }
     /** Selects id in insert slot k's chooser (the stored id for 5..8) and sets its bypass, no notifications. */
     void setInsertSlotChoice (int k, int id, bool bypassed);
     /** Adds an item for id (with the plug-in's name when known) to slot k's chooser when it lacks one. */
@@ -111,19 +107,13 @@ public:
     void updateVisibleInsertRowsFromSlots();
     /** Sets insert row's bypass here and on the linked strips holding the same effect in that row. */
     void setInsertBypass (int row, bool bypassed);
-    /** Insert slot k (0..7) follows its hosted plug-in's failure: switched off with the reason
-        in the tooltip and the user told once when it fails, the tooltip back once it runs. */
-    void syncFailedPlugin (int k);
     /** Slots whose box was opened by the user since their last change. */
     std::array<bool, 4> insertChosenByUser {};
     /** Slots whose next made effect opens no editor (a choice copied from a linked strip). */
     std::array<bool, EngineChannel::numInserts> suppressEditorOpen {};
-    /** Parameter values of slots 1-4 as seen on the last tick (lastSeenInserts names the effect). */
-    std::array<std::vector<float>, 4> insertParamCache;
-    /** Slots whose hosted plug-in is shown as failed. */
-    std::array<bool, EngineChannel::numInserts> failureShown {};
-    /** Cleared whenever the slots' effects change under the sync (its per-slot reference). */
-    std::array<InsertEffect*, EngineChannel::numInserts> lastSeenInserts {};
+    /** The effects the channel's parameter carry last saw (Channel's tickState); cleared
+        whenever the slots' effects change under it. */
+    std::array<InsertEffect*, EngineChannel::numInserts>& lastSeenInserts;
     /** Insert rows shown; each strip counts its own boxes. */
     int visibleInsertRows = 1;
     int lastUsedInsertSlot = -1;
@@ -148,6 +138,17 @@ public:
 
 private:
     Channel& channel() const noexcept { return channelRef; }
+
+    // What the channel tells of its slots (InsertSlotsView).
+    void slotEffectLeaving (int k) override;
+    void slotEffectPlaced (int k) override;
+    void builtInMadeForChoice (int k) override;
+    bool opensEditorOnArrival (int k) const override;
+    void pluginLoadStarted (int k) override;
+    void pluginLoadEnded (int k) override;
+    void openEditor (int k) override;
+    void pluginLoadFailed (int k, const juce::String& hostName) override;
+    void hostedFailureChanged (int k, bool failed, const juce::String& pluginName) override;
 
     Channel& channelRef;
     Host& host;

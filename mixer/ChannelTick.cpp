@@ -1,0 +1,248 @@
+// The channel's processing on the 30 Hz tick: the insert slots follow the ids
+// the model holds (effects made, loaded and removed only when an id differs
+// from what its slot holds), failed hosted plug-ins are switched off,
+// parameter changes are carried to the same effect in the linked channels,
+// the effects run their message-thread work, whether the chain makes sound of
+// its own is written, and the channel writes every field its state makes
+// (writeRecordFields: the VCA heads above folded into mute, solo and the
+// fader gain; the pan law into two pan matrices).
+//
+// A tick does only what something moved for. The fields are written after
+// any of their inputs moved: the model's change count, the channel's type and
+// number, the VCA heads above it (which channels, their models' change
+// counts, whether each is a folder), the pan law, the language and the
+// fade-out before removal are kept from the last write and compared
+// (tickState.tick and tickState.heads); channels made or gone count too, so a
+// head made where one went is not taken for it. The slots are run while any
+// holds a choice or an effect, and after a change. An idle channel's tick then
+// reads one line of its own state, its model's change count and its record's
+// removal flag, and writes nothing. Every rewriteEveryTicks ticks the fields
+// are written anyway, so a field some other writer changed is put back within
+// thirty of the channel's ticks. Message thread only.
+
+#include "mixer/Channel.h"
+
+#include "effects/registry/EffectRegistry.h"
+#include "engine/core/ProgramFlags.h"
+#include "mixer/HostedPluginLoading.h"
+#include "mixer/PublishField.h"
+#include "ui/look/text/Translation.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace
+{
+/** A tick writes the record's fields at least this often, whether or not anything moved. */
+constexpr int rewriteEveryTicks = 30;
+/** Only this many parameters of an effect are compared and carried over. */
+constexpr int maxLinkedParams = 1500;
+constexpr int instrumentType = 1;
+
+} // namespace
+
+void Channel::runTick (std::span<Channel* const> channels, const ChannelNeighbours& neighbours)
+{
+    // One channel ahead, the lines its tick reads are asked for while this one runs.
+    const size_t n = channels.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (i + 1 < n)
+            channels[i + 1]->prefetchTickLines();
+        channels[i]->runTickAt (i, neighbours);
+    }
+}
+
+void Channel::runTickAt (size_t at, const ChannelNeighbours& neighbours)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const bool removing = record.removing.load();
+    ChannelNeighbours::Heads heads; // only the first numHeads are set and read
+    int numHeads = 0;
+    const bool moved = recordInputsMoved (removing, at, neighbours, heads, numHeads);
+
+    // The slots and their effects, unless nothing moved since a tick that found every slot
+    // empty and no effect has arrived since.
+    if (moved || ! tickState.tick.slotsEmpty || std::any_of (effects().begin(), effects().end(), [] (const auto& e)
+                                                             { return e != nullptr; }))
+        runSlots (removing, at, neighbours);
+
+    // The fields the channel's own state makes.
+    if (tickState.tick.wroteFields != moved) // an idle tick stores nothing
+        tickState.tick.wroteFields = moved;
+    if (! moved)
+        return;
+    std::array<const ChannelModel*, ChannelTickState::maxVcaHeads> headModels {};
+    for (int i = 0; i < numHeads; ++i)
+        headModels[(size_t) i] = &heads[(size_t) i]->model();
+    tickState.vcaLevelDb = writeRecordFields (removing, std::span (headModels.data(), (size_t) numHeads));
+    tickState.tick.filtersFollow = filterSc (0).src >= 1 || filterSc (1).src >= 1;
+}
+
+bool Channel::recordInputsMoved (bool removing, size_t at, const ChannelNeighbours& neighbours, ChannelNeighbours::Heads& heads, int& numHeads)
+{
+    auto& seen = tickState.tick;
+    ChannelTickState::Inputs now;
+    now.model = channelModel.changeCount();
+    now.channels = channelsMadeOrGone;
+    now.type = identity().type;
+    now.index = identity().index;
+    now.language = uiLanguage.load (std::memory_order_relaxed);
+    now.panLawBits = std::bit_cast<juce::uint32> (ProgramFlags::panLawDb.load (std::memory_order_relaxed));
+    now.removing = removing;
+    // A channel that follows no VCA head has none above it: its tick leaves the walk alone.
+    numHeads = links().vcaOf > 0 ? neighbours.vcaHeads (at, heads) : 0;
+    now.numHeads = numHeads;
+    bool moved = ! seen.valid || --seen.ticksToRewrite <= 0 || ! (now == seen.inputs);
+    for (size_t i = 0; i < tickState.heads.size() && i < (size_t) numHeads; ++i)
+    {
+        const auto* m = heads[i];
+        const ChannelTickState::Head head { m, m->model().changeCount(), m->links().vcaHead && m->links().vcaFolder };
+        moved = moved || ! (head == tickState.heads[i]);
+        tickState.heads[i] = head;
+    }
+    if (! moved)
+        return false;
+    // The first rewrite is spread by the channel's address, so that channels made together do
+    // not all rewrite on the same tick.
+    seen.ticksToRewrite = seen.valid ? rewriteEveryTicks : 1 + (int) ((reinterpret_cast<std::uintptr_t> (this) >> 6) % rewriteEveryTicks);
+    seen.inputs = now;
+    seen.valid = true;
+    return true;
+}
+
+void Channel::runSlots (bool removing, size_t at, const ChannelNeighbours& neighbours)
+{
+    // The insert slots follow the model's ids (not while the channel fades out before removal).
+    if (! removing)
+    {
+        for (int k = 0; k < EngineChannel::numInserts; ++k)
+        {
+            const auto slot = (size_t) k;
+            const int id = insertSlotId (k);
+            auto* current = effects()[slot].get();
+            const int currentCode = current != nullptr ? current->typeCode() : 0;
+            auto& held = inserts();
+            if (id <= 1)
+            {
+                if (current != nullptr)
+                    setInsertEffect (k, nullptr);
+                held.absentPluginId[slot] = 0;
+            }
+            else if (id == currentCode)
+            {
+            }
+            else if (id < firstPluginTypeCode)
+            {
+                setInsertEffect (k, makeInsertEffect (id)); // nothing made: the slot empties, the next tick tries again
+                if (slotsView != nullptr)
+                    slotsView->builtInMadeForChoice (k);
+            }
+            else if (id == held.absentPluginId[slot])
+            {
+                if (current != nullptr)
+                    setInsertEffect (k, nullptr);
+            }
+            else if (id != held.pluginLoadId[slot])
+            {
+                startPluginLoad (k, id, pluginLoading != nullptr ? pluginLoading->nameForCode (id) : juce::String(), {}, {},
+                                 slotsView != nullptr && slotsView->opensEditorOnArrival (k));
+            }
+            followHostedFailure (k);
+        }
+    }
+
+    // Linked parameters, then the effects' own message-thread work.
+    carryLinkedInsertParams (at, neighbours);
+    for (auto& effect : effects())
+        if (effect != nullptr)
+            effect->messageThreadTick();
+
+    // Whether the chain makes sound of its own (the engine then runs it without input).
+    bool generates = false;
+    if (auto* first = effects()[0].get(); identity().type == instrumentType && first != nullptr && pluginLoading != nullptr && pluginLoading->isHosted (*first))
+        generates = pluginLoading->isHostedInstrument (*first);
+    if (! generates)
+        for (int k = 0; k < EngineChannel::numInserts; ++k)
+            if (auto* effect = effects()[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertSlotBypassed (k))
+                generates = true;
+    publishField (record.generatorActive, generates);
+
+    bool empty = ! removing;
+    for (int k = 0; empty && k < EngineChannel::numInserts; ++k)
+        empty = insertSlotId (k) <= 1 && effects()[(size_t) k] == nullptr;
+    tickState.tick.slotsEmpty = empty;
+}
+
+void Channel::followHostedFailure (int k)
+{
+    const auto slot = (size_t) k;
+    auto* effect = effects()[slot].get();
+    const bool failedNow = effect != nullptr && pluginLoading != nullptr && pluginLoading->hasFailed (*effect);
+    if (failedNow == tickState.failureShown[slot])
+        return;
+    tickState.failureShown[slot] = failedNow;
+    // A failed plug-in is switched off: a shown slot through its view's bypass switch, which
+    // writes the model; a hidden slot, or a channel no view shows, in the model here.
+    if (failedNow && (k >= 4 || slotsView == nullptr))
+        channelModel.setInsertSlot (k, insertSlotId (k), true);
+    if (slotsView != nullptr)
+        slotsView->hostedFailureChanged (k, failedNow, failedNow ? effect->name() : juce::String());
+}
+
+void Channel::carryLinkedInsertParams (size_t at, const ChannelNeighbours& neighbours)
+{
+    // The linked channels are looked up at the first parameter that moved, not on every tick.
+    std::optional<std::vector<Channel*>> linkedNow;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        auto* effect = effects()[k].get();
+        if (effect == nullptr)
+        {
+            tickState.lastSeen[k] = nullptr;
+            continue;
+        }
+        const int n = std::min (effect->numParams(), maxLinkedParams);
+        auto& cache = tickState.paramCache[k];
+        if (tickState.lastSeen[k] != effect)
+        {
+            // A new effect: remember its values, carry nothing this tick.
+            cache.resize ((size_t) n);
+            for (int i = 0; i < n; ++i)
+                cache[(size_t) i] = effect->getParam (i);
+            tickState.lastSeen[k] = effect;
+            continue;
+        }
+        if (cache.size() < (size_t) n)
+            cache.resize ((size_t) n, std::numeric_limits<float>::quiet_NaN());
+        const int key = effect->keyParamIndex();
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = effect->getParam (i);
+            auto& seenValue = cache[(size_t) i];
+            if (v == seenValue) // a NaN on either side counts as a change
+                continue;
+            seenValue = v;
+            if (i == key)
+                continue;
+            if (! linkedNow.has_value())
+                linkedNow = neighbours.linkedChannels (at);
+            for (auto* c : *linkedNow)
+            {
+                auto* other = c->effects()[k].get();
+                if (other == nullptr || other->typeCode() != effect->typeCode() || i >= other->numParams())
+                    continue;
+                other->setParamClamped (i, v);
+                // The follower must not send the change back on its own tick.
+                auto& theirs = c->tickState;
+                if (theirs.lastSeen[k] == other && (size_t) i < theirs.paramCache[k].size())
+                    theirs.paramCache[k][(size_t) i] = other->getParam (i);
+            }
+        }
+    }
+}
