@@ -5,7 +5,7 @@
 
 #include "ui/strip/StripPlace.h"
 
-#include "ui/strip/ChannelGroups.h"
+#include "mixer/MixerModel.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <algorithm>
@@ -40,11 +40,7 @@ std::vector<ChannelStrip*> StripPlace::linkedStrips() const
             if (s != &strip)
                 linked.push_back (s);
 
-    if (strip.channel().identity().group <= 0)
-        return linked;
-    const auto g = std::find_if (ChannelGroups::groupList.begin(), ChannelGroups::groupList.end(), [this] (const ChannelGroups::TrackGroup& t)
-                                 { return t.id == strip.channel().identity().group; });
-    if (g == ChannelGroups::groupList.end() || g->disabled)
+    if (mixer == nullptr || ! mixer->groups.links (strip.channel().identity().group))
         return linked;
     if (auto* parent = strip.getParentComponent())
         for (auto* child : parent->getChildren())

@@ -15,6 +15,7 @@
 #include <vector>
 
 class ChannelStrip;
+class MixerModel;
 
 class StripPlace
 {
@@ -27,6 +28,10 @@ public:
         bool opens = false;
         bool closes = false;
     };
+
+    /** The mixer model the strip's channel is in, handed to the strip when the strip area makes
+        it (the model outlives its strips); null for a strip made alone. */
+    MixerModel* mixer = nullptr;
 
     int stripNumber = 0, stripCount = 0;
     int extraOutAuxCount = 0;
