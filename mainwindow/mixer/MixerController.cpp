@@ -105,7 +105,10 @@ MixerController::~MixerController()
     channels.removeListener (follower);
     // The strips outlive the controller: none keeps its way to the model.
     for (auto* strip : strips)
+    {
         strip->place.mixer = nullptr;
+        strip->place.stripFor = nullptr;
+    }
 }
 
 //==================================================================================================
@@ -125,6 +128,11 @@ void MixerController::StripsFollower::channelAdded (Channel&, int position)
 {
     auto* strip = mixer.strips.insert (position, new ChannelStrip (mixer.channels.holder (position)));
     strip->place.mixer = &mixer.channels;
+    strip->place.stripFor = [this] (const Channel& channel)
+    {
+        const int at = stripOf (channel);
+        return at >= 0 ? mixer.strips.getUnchecked (at) : nullptr;
+    };
 }
 
 void MixerController::StripsFollower::channelRemoved (Channel& channel, int position)

@@ -4,6 +4,7 @@
 #include "ui/strip/StripGroupMenu.h"
 
 #include "control/LearnActions.h"
+#include "mixer/MixerModel.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -118,9 +119,9 @@ void StripGroupMenu::handleGroupMenuResult (int result, const std::vector<Channe
     else if (result == 4 && strip.channel().identity().group > 0)
     {
         std::vector<ChannelStrip*> members;
-        if (auto* parent = strip.getParentComponent())
-            for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->channel().identity().group == strip.channel().identity().group)
+        if (strip.place.mixer != nullptr && strip.place.stripFor != nullptr)
+            for (const auto& c : strip.place.mixer->all())
+                if (auto* s = c->identity().group == strip.channel().identity().group ? strip.place.stripFor (*c) : nullptr)
                     members.push_back (s);
         if (members.empty())
             members.push_back (&strip);

@@ -40,13 +40,11 @@ std::vector<ChannelStrip*> StripPlace::linkedStrips() const
             if (s != &strip)
                 linked.push_back (s);
 
-    if (mixer == nullptr || ! mixer->groups.links (strip.channel().identity().group))
+    if (mixer == nullptr || stripFor == nullptr)
         return linked;
-    if (auto* parent = strip.getParentComponent())
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child);
-                s != nullptr && s != &strip && s->channel().identity().group == strip.channel().identity().group && std::find (linked.begin(), linked.end(), s) == linked.end())
-                linked.push_back (s);
+    for (auto* member : mixer->groupMembers (strip.channel()))
+        if (auto* s = stripFor (*member); s != nullptr && s != &strip && std::find (linked.begin(), linked.end(), s) == linked.end())
+            linked.push_back (s);
     return linked;
 }
 

@@ -41,6 +41,13 @@ struct Sidebar : ::testing::Test
         auto& s = *owned.emplace_back (std::make_unique<ChannelStrip> ((ChannelStrip::ChannelType) type, (int) owned.size() + 1));
         mixerModel.append (s.channelHolder);
         s.place.mixer = &mixerModel;
+        s.place.stripFor = [this] (const Channel& channel) -> ChannelStrip*
+        {
+            for (auto& strip : owned)
+                if (&strip->channel() == &channel)
+                    return strip.get();
+            return nullptr;
+        };
         s.identity.setChannelName (name);
         s.channel().setIdentityField (&ChannelModel::Identity::hidden, hidden);
         s.setVisible (! hidden);

@@ -99,6 +99,13 @@ struct StripFixture : ::testing::Test
         auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
         mixerModel.append (s.channelHolder);
         s.place.mixer = &mixerModel;
+        s.place.stripFor = [this] (const Channel& channel) -> ChannelStrip*
+        {
+            for (auto& strip : strips)
+                if (&strip->channel() == &channel)
+                    return strip.get();
+            return nullptr;
+        };
         s.setSize (width, height);
         return s;
     }
