@@ -32,13 +32,6 @@ public:
         bool closes = false;
     };
 
-    /** The mixer model the strip's channel is in, handed to the strip when the strip area makes
-        it (the model outlives its strips); null for a strip made alone. */
-    MixerModel* mixer = nullptr;
-    /** The strip the strip area shows for a channel of that mixer (null for none), handed with
-        it. */
-    std::function<ChannelStrip*(const Channel&)> stripFor;
-
     int stripNumber = 0, stripCount = 0;
     int extraOutAuxCount = 0;
     std::vector<StackLevel> stackLevels;
@@ -67,6 +60,13 @@ public:
     int collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& masters) const noexcept;
     /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
     juce::Component::SafePointer<ChannelStrip> vcaMaster;
+
+    /** The mixer model the strip's channel is in, handed to the strip when the strip area makes
+        it (the model outlives its strips); null for a strip made alone. */
+    MixerModel* mixer = nullptr;
+    /** The strip the strip area shows for a channel of that mixer (null for none), handed with
+        it. */
+    std::function<ChannelStrip*(const Channel&)> stripFor;
 
 private:
     ChannelStrip& strip;
