@@ -1,6 +1,7 @@
 #include "mainwindow/StripLayout.h"
 #include "ui/strip/StripListQueue.h"
 
+#include "mixer/MixerModel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripGlobals.h"
 
@@ -252,10 +253,21 @@ void relinkVcas (const List& strips)
     {
         if (s->channel().links().vcaOf <= 0)
             continue;
+        // The head is the mixer model's answer; a strip made alone looks among the strips listed.
         ChannelStrip* master = nullptr;
-        for (auto* h : strips)
-            if (h != s && h->channel().links().vcaHead && h->channel().links().vcaNum == s->channel().links().vcaOf)
-                master = h; // the last one in display order
+        if (auto* mixer = s->place.mixer)
+        {
+            const auto* head = mixer->vcaHeadOf (s->channel());
+            for (auto* h : strips)
+                if (&h->channel() == head)
+                    master = h;
+        }
+        else
+        {
+            for (auto* h : strips)
+                if (h != s && h->channel().links().vcaHead && h->channel().links().vcaNum == s->channel().links().vcaOf)
+                    master = h; // the last one in display order
+        }
         if (master == nullptr)
         {
             s->channel().setLink (&ChannelModel::Links::vcaOf, 0);

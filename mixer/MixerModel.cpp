@@ -62,6 +62,52 @@ void MixerModel::reorder (const std::vector<Channel*>& order)
             move (from, position);
 }
 
+std::vector<Channel*> MixerModel::groupMembers (const Channel& channel) const
+{
+    std::vector<Channel*> members;
+    const int group = channel.identity().group;
+    if (! groups.links (group))
+        return members;
+    for (const auto& c : list)
+        if (c.get() != &channel && c->identity().group == group)
+            members.push_back (c.get());
+    return members;
+}
+
+void MixerModel::dropEmptyGroups()
+{
+    std::erase_if (groups.list, [this] (const TrackGroup& g)
+                   { return std::none_of (list.begin(), list.end(), [&g] (const auto& c)
+                                          { return c->identity().group == g.id; }); });
+}
+
+Channel* MixerModel::vcaHeadOf (const Channel& channel) const noexcept
+{
+    const int of = channel.links().vcaOf;
+    if (of <= 0)
+        return nullptr;
+    Channel* head = nullptr;
+    for (const auto& c : list)
+        if (c.get() != &channel && c->links().vcaHead && c->links().vcaNum == of)
+            head = c.get(); // the last one in the list
+    return head;
+}
+
+int MixerModel::vcaHeadsAbove (const Channel& channel, std::array<Channel*, maxVcaDepth>& heads) const noexcept
+{
+    int n = 0;
+    const Channel* current = &channel;
+    while (n < maxVcaDepth)
+    {
+        auto* head = vcaHeadOf (*current);
+        if (head == nullptr || head == &channel || std::find (heads.begin(), heads.begin() + n, head) != heads.begin() + n)
+            break;
+        heads[(size_t) n++] = head;
+        current = head;
+    }
+    return n;
+}
+
 void MixerModel::notify (const std::function<void (Listener&)>& tell)
 {
     // A listener removed while an earlier one is told is not told.

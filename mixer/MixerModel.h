@@ -7,10 +7,15 @@
 // from one position to another. The strip area makes, removes and moves its
 // strips by listening; the document reaches the channels through the list.
 // Listeners are told after the list has changed, in the order they were added;
-// a removed channel is still alive while they are told. Message thread.
+// a removed channel is still alive while they are told. It owns the channel
+// groups too, and answers the questions asked of the channels together: which
+// channels a group links to one, which VCA heads a channel follows. Message
+// thread.
 
 #include "mixer/Channel.h"
+#include "mixer/ChannelGroupList.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,6 +64,23 @@ public:
     /** Puts the listed channels (every one in the list, each once) in that order, one move at a
         time. */
     void reorder (const std::vector<Channel*>& order);
+
+    /** The channel groups of the mixer. */
+    ChannelGroupList groups;
+    /** The other channels in the channel's group while the group links them (it exists and is
+        enabled), in list order; none when it does not. */
+    std::vector<Channel*> groupMembers (const Channel& channel) const;
+    /** Drops the groups no channel is a member of. */
+    void dropEmptyGroups();
+
+    /** The longest chain of VCA heads a channel follows. */
+    static constexpr int maxVcaDepth = 8;
+    /** The VCA head the channel follows: the last other channel in the list that is a head of
+        the number the channel follows; null when it follows none or no such head is there. */
+    Channel* vcaHeadOf (const Channel& channel) const noexcept;
+    /** The VCA heads above the channel, nearest first, into a fixed list (nothing allocated);
+        a loop in the links ends the walk. Returns how many. */
+    int vcaHeadsAbove (const Channel& channel, std::array<Channel*, maxVcaDepth>& heads) const noexcept;
 
     void addListener (Listener& listener);
     void removeListener (Listener& listener);

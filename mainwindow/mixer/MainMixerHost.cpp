@@ -239,7 +239,7 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
         add (strip->channel().engine().removing.load() ? 1u : 0u);
         add (strip->documentStamp());
     }
-    for (const auto& g : ChannelGroups::groupList)
+    for (const auto& g : main.mixer.channels.groups.list)
     {
         add ((std::uint64_t) (std::uint32_t) g.id);
         add ((std::uint64_t) g.name.hashCode64());
@@ -273,8 +273,8 @@ void MainMixerHost::setSelected (ChannelKey key, bool selected)
 
 void MainMixerHost::setSelectionAnchor (ChannelKey key) { StripSelection::selectionAnchor = findStrip (main, key); }
 
-// Channel groups live in the strips' program-wide list: the strip menus, the Edit commands and
-// the mixer document all see the same groups.
+// Channel groups live in the mixer model: the strip menus, the Edit commands and the mixer
+// document all see the same groups.
 void MainMixerHost::assignGroup (const std::vector<ChannelKey>& list, int group)
 {
     std::vector<ChannelStrip*> strips;
@@ -296,16 +296,17 @@ void MainMixerHost::promptNewTrackGroup (const std::vector<ChannelKey>& list)
 std::vector<TrackGroupRecord> MainMixerHost::groups()
 {
     std::vector<TrackGroupRecord> records;
-    for (const auto& g : ChannelGroups::groupList)
+    for (const auto& g : main.mixer.channels.groups.list)
         records.push_back ({ g.id, g.name, g.colour, g.disabled });
     return records;
 }
 
 void MainMixerHost::setGroups (const std::vector<TrackGroupRecord>& list)
 {
-    ChannelGroups::groupList.clear();
+    auto& groups = main.mixer.channels.groups.list;
+    groups.clear();
     for (const auto& g : list)
-        ChannelGroups::groupList.push_back ({ g.id, g.name, g.colour, g.disabled });
+        groups.push_back ({ g.id, g.name, g.colour, g.disabled });
 }
 
 //==================================================================================================

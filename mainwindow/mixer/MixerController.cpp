@@ -100,7 +100,16 @@ MixerController::MixerController (Host& h, AudioEngine& e, SmoothViewport& viewp
     channels.addListener (follower);
 }
 
-MixerController::~MixerController() { channels.removeListener (follower); }
+MixerController::~MixerController()
+{
+    channels.removeListener (follower);
+    // The strips outlive the controller: none keeps its way to the model.
+    for (auto* strip : strips)
+    {
+        strip->place.mixer = nullptr;
+        strip->place.stripFor = nullptr;
+    }
+}
 
 //==================================================================================================
 // The strip list follows the channel list: a strip is made for a channel added, deleted with a
@@ -117,7 +126,13 @@ int MixerController::StripsFollower::stripOf (const Channel& channel) const
 
 void MixerController::StripsFollower::channelAdded (Channel&, int position)
 {
-    mixer.strips.insert (position, new ChannelStrip (mixer.channels.holder (position)));
+    auto* strip = mixer.strips.insert (position, new ChannelStrip (mixer.channels.holder (position)));
+    strip->place.mixer = &mixer.channels;
+    strip->place.stripFor = [this] (const Channel& channel)
+    {
+        const int at = stripOf (channel);
+        return at >= 0 ? mixer.strips.getUnchecked (at) : nullptr;
+    };
 }
 
 void MixerController::StripsFollower::channelRemoved (Channel& channel, int position)

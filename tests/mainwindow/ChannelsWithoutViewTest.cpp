@@ -19,6 +19,9 @@
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/StripRemote.h"
 
+#include <array>
+#include <cmath>
+#include <span>
 #include <vector>
 
 namespace
@@ -414,4 +417,81 @@ TEST_F (ChannelsWithoutView, insertsSendsASidechainGroupsAndASceneSaveAsTheWindo
     EXPECT_EQ (modelOf (mixer.mixerModel, 0, 3).identity().group, 0);
     EXPECT_EQ (modelOf (mixer.mixerModel, 0, 1).identity().group, 1);
     EXPECT_EQ (mixer.mixerModel[2].identity().index, 4);
+}
+
+TEST_F (ChannelsWithoutView, vcaHeadsAboveAChannelAreTheModelsAndItsChannelsWriteTheWindowsRecords)
+{
+    main = std::make_unique<MainComponent>();
+
+    // Audio 4 leads VCA 1, which Audio 1 follows and Audio 3 follows as the head of VCA 2, which
+    // Audio 2 follows: Audio 2 sits under two heads.
+    auto project = main->document->captureMixerState (false).clone();
+    auto edit = [&project] (int type, int index, double fader, const std::function<void (juce::DynamicObject&)>& links)
+    {
+        auto* entries = project["strips"].getArray();
+        for (auto& entry : *entries)
+            if ((int) entry["type"] == type && (int) entry["index"] == index)
+            {
+                entry = entry.clone();
+                auto settings = entry["settings"].clone();
+                settings.getDynamicObject()->setProperty ("fader", fader);
+                entry.getDynamicObject()->setProperty ("settings", settings);
+                links (*entry.getDynamicObject());
+                return;
+            }
+        ADD_FAILURE() << "no entry " << type << ":" << index;
+    };
+    edit (0, 4, -6.0, [] (juce::DynamicObject& e)
+          {
+              e.setProperty ("vcaHead", true);
+              e.setProperty ("vcaNum", 1); });
+    edit (0, 3, -2.5, [] (juce::DynamicObject& e)
+          {
+              e.setProperty ("vcaHead", true);
+              e.setProperty ("vcaNum", 2);
+              e.setProperty ("vcaOf", 1); });
+    edit (0, 1, -10.0, [] (juce::DynamicObject& e)
+          { e.setProperty ("vcaOf", 1); });
+    edit (0, 2, 0.0, [] (juce::DynamicObject& e)
+          { e.setProperty ("vcaOf", 2); });
+    const auto savedProject = MixerDocument::toJson (project);
+
+    main->document->applyMixerState (juce::JSON::parse (savedProject));
+    main->layoutStrips (true);
+    main->heartbeat.timerCallback();
+    const auto windowSaved = MixerDocument::toJson (main->document->captureMixerState (false));
+
+    // The heads the window's strips follow are the model's.
+    const auto& window = main->mixer.channels;
+    for (int k = 0; k < window.size(); ++k)
+    {
+        const auto* followed = main->mixer.strips[k]->place.vcaMaster.getComponent();
+        EXPECT_EQ (followed != nullptr ? &followed->channel() : nullptr, window.vcaHeadOf (window[k])) << k;
+    }
+
+    // The same project on channels with no component: each writes the record its window strip
+    // writes, with the heads above it the model's.
+    MixerModel channels;
+    fillFrom (channels, juce::JSON::parse (savedProject));
+    ASSERT_EQ (channels.size(), window.size());
+    for (int k = 0; k < channels.size(); ++k)
+    {
+        std::array<Channel*, MixerModel::maxVcaDepth> heads {};
+        const int n = channels.vcaHeadsAbove (channels[k], heads);
+        std::array<const ChannelModel*, MixerModel::maxVcaDepth> models {};
+        for (int h = 0; h < n; ++h)
+            models[(size_t) h] = &heads[(size_t) h]->model();
+        channels[k].writeRecordFields (false, std::span (models.data(), (size_t) n));
+        SCOPED_TRACE (channels[k].identity().name);
+        EXPECT_EQ (channels[k].engine().faderGain.load(), main->mixer.strips[k]->channel().engine().faderGain.load());
+        EXPECT_EQ (channels[k].engine().muted.load(), main->mixer.strips[k]->channel().engine().muted.load());
+    }
+    // The VCA took effect: Audio 2 is at 0 dB - 2.5 dB - 6 dB.
+    EXPECT_NEAR (channelOf (channels, 0, 2).engine().faderGain.load(), (float) std::pow (10.0, -8.5 / 20.0), 1e-6f);
+
+    // The product's mixer model with no component saves the file the window saves.
+    ChannelMixer mixer;
+    MixerDocument alone (mixer);
+    alone.applyMixerState (juce::JSON::parse (savedProject));
+    EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), windowSaved), "");
 }

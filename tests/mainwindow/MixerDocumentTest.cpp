@@ -470,8 +470,8 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     auto& plugin = dynamic_cast<fakeplugins::FakeInstance&> (*hosted.instance);
     auto& keyed = place (strip, 3, compressorCode, InsertsSection::effectCreator (compressorCode));
     ASSERT_GE (keyed.keyParamIndex(), 0) << "a capture carries the extra key sources of an effect with a key input";
-    const auto groupsBefore = ChannelGroups::groupList;
-    ChannelGroups::groupList.push_back ({ 41, "Drums", 0xff336699, false });
+    const auto groupsBefore = main->mixer.channels.groups.list;
+    main->mixer.channels.groups.list.push_back ({ 41, "Drums", 0xff336699, false });
     strip.channel().setIdentityField (&ChannelModel::Identity::group, 41);
     main->document->pushUndoIfChanged();
     checkUntilRested (document);
@@ -543,7 +543,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
         { "the tempo", [&]
           { main->mixerHost.setTempo (97.0); } },
         { "a group's name", [&]
-          { ChannelGroups::groupList.back().name = "Kit"; } },
+          { main->mixer.channels.groups.list.back().name = "Kit"; } },
         { "a sample pad", [&]
           { main->engine.pads.pads[3].name = "Snare"; } },
     };
@@ -563,5 +563,5 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     EXPECT_TRUE (document.undoJson.contains (hosted.stateKey));
     EXPECT_TRUE (document.undoJson.contains ("Snare"));
 
-    ChannelGroups::groupList = groupsBefore;
+    main->mixer.channels.groups.list = groupsBefore;
 }

@@ -111,3 +111,43 @@ TEST (MixerModel, aListenerTakenAwayWhileAnotherIsToldIsNotToldAgain)
     EXPECT_TRUE (second.told.empty());
     model.removeListener (first);
 }
+
+TEST (MixerModel, anEnabledGroupLinksItsMembersAndTheVcaHeadsAboveAChannelEndAtALoop)
+{
+    MixerModel mixer;
+    std::vector<Channel*> c;
+    for (int k = 1; k <= 5; ++k)
+        c.push_back (&mixer[mixer.append (std::make_shared<Channel> (0, k))]);
+    mixer.groups.list = { { 1, "Drums", ChannelGroupList::colourOf (1), false }, { 2, "Keys", ChannelGroupList::colourOf (2), true } };
+    for (int k : { 0, 2, 3 })
+        c[(size_t) k]->setIdentityField (&ChannelModel::Identity::group, 1);
+    c[4]->setIdentityField (&ChannelModel::Identity::group, 2);
+
+    EXPECT_EQ (mixer.groupMembers (*c[2]), (std::vector<Channel*> { c[0], c[3] })) << "the others, in list order";
+    EXPECT_TRUE (mixer.groupMembers (*c[1]).empty()) << "no group";
+    EXPECT_TRUE (mixer.groupMembers (*c[4]).empty()) << "a disabled group links nothing";
+    mixer.groups.list.push_back ({ 3, "Empty", 0, false });
+    mixer.dropEmptyGroups();
+    ASSERT_EQ (mixer.groups.list.size(), 2u);
+    EXPECT_EQ (mixer.groups.nextId(), 3) << "the dropped group's id is free again";
+
+    // Channel 2 leads VCA 1 (so does channel 4, the later one, which wins); channel 4 follows
+    // VCA 2, led by channel 3, which follows VCA 1: a loop between 3 and 4.
+    auto head = [] (Channel& ch, int number, int of)
+    {
+        ch.setLink (&ChannelModel::Links::vcaHead, true);
+        ch.setLink (&ChannelModel::Links::vcaNum, number);
+        ch.setLink (&ChannelModel::Links::vcaOf, of);
+    };
+    head (*c[1], 1, 0);
+    head (*c[3], 1, 2);
+    head (*c[2], 2, 1);
+    c[0]->setLink (&ChannelModel::Links::vcaOf, 2);
+    std::array<Channel*, MixerModel::maxVcaDepth> heads {};
+    ASSERT_EQ (mixer.vcaHeadsAbove (*c[0], heads), 2);
+    EXPECT_EQ (heads[0], c[2]);
+    EXPECT_EQ (heads[1], c[3]) << "the last head of a number in the list";
+    EXPECT_EQ (mixer.vcaHeadOf (*c[1]), nullptr) << "a top head follows none";
+    c[4]->setLink (&ChannelModel::Links::vcaOf, 7);
+    EXPECT_EQ (mixer.vcaHeadsAbove (*c[4], heads), 0) << "no head of that number";
+}

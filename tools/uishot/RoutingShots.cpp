@@ -5,6 +5,7 @@
 // them so that the lists hold real routing.
 
 #include "mixer/IoNames.h"
+#include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
@@ -42,6 +43,15 @@ struct Mixer
         auto add = [this] (ChannelStrip::ChannelType type, int index, const juce::String& name, int in, int out)
         {
             auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
+            model.append (s.channelHolder);
+            s.place.mixer = &model;
+            s.place.stripFor = [this] (const Channel& channel) -> ChannelStrip*
+            {
+                for (auto& strip : strips)
+                    if (&strip->channel() == &channel)
+                        return strip.get();
+                return nullptr;
+            };
             s.identity.setChannelName (name);
             s.setBounds ((int) (strips.size() - 1) * 100, 0, 100, 800);
             container.addAndMakeVisible (s);
@@ -64,6 +74,7 @@ struct Mixer
 
     RoomWithDewi room;
     juce::Component container;
+    MixerModel model;
     std::vector<std::unique_ptr<ChannelStrip>> strips;
     ChannelStrip* vocal = nullptr;
 };
@@ -247,8 +258,8 @@ const uishot::Registration groupMenu ({ "strip-group-menu", { 560, 360 }, Placem
                                             return std::make_unique<PlainMenuShot> (
                                                 [] (Mixer& m)
                                                 {
-                                                    ChannelGroups::groupList = { { 1, "Drums", ChannelGroups::groupColour (1), false },
-                                                                                 { 2, "Vocals", ChannelGroups::groupColour (2), false } };
+                                                    m.model.groups.list = { { 1, "Drums", ChannelGroups::groupColour (1), false },
+                                                                            { 2, "Vocals", ChannelGroups::groupColour (2), false } };
                                                     m.vocal->channel().setIdentityField (&ChannelModel::Identity::group, 2);
                                                     return m.vocal->groups.groupMenu();
                                                 },

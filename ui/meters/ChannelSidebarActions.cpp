@@ -209,11 +209,12 @@ juce::PopupMenu Panel::buildTypeMenu (ChannelStrip& strip, std::vector<juce::Com
     menu.addItem (4, tr ("Hide all channels"));
     menu.addSeparator();
     menu.addItem (10, tr ("New Group from ") + label);
-    for (const auto& group : ChannelGroups::groupList)
-    {
-        menu.addItem (100 + (int) groupIds.size(), tr ("Add ") + label + " to \"" + group.name + "\"");
-        groupIds.push_back (group.id);
-    }
+    if (const auto* groups = ChannelGroups::groupsOf (strip))
+        for (const auto& group : groups->list)
+        {
+            menu.addItem (100 + (int) groupIds.size(), tr ("Add ") + label + " to \"" + group.name + "\"");
+            groupIds.push_back (group.id);
+        }
     menu.addItem (11, tr ("Remove ") + label + tr (" from group"));
     return menu;
 }
@@ -269,10 +270,7 @@ void Panel::applyTypeMenuResult (int result, const juce::String& typeKey,
     {
         // The group chosen is the one the item showed, while it still exists.
         const int id = groupIds[(size_t) (result - 100)];
-        const bool exists = std::any_of (ChannelGroups::groupList.begin(), ChannelGroups::groupList.end(),
-                                         [id] (const ChannelGroups::TrackGroup& g)
-                                         { return g.id == id; });
-        if (exists)
+        if (const auto* groups = ChannelGroups::groupsOf (*live.front()); groups != nullptr && groups->find (id) != nullptr)
             ChannelGroups::assignGroup (live, id);
     }
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-// ui/strip: the program's channel groups. Strips with the same group id are
-// edited together while the group is enabled. The group list is
-// program-wide; a group comes into being only through "Create" in the
-// new-group dialog (or a restored mixer) and leaves only when its last member
-// does. Here are the list, the colour and id rules, membership and the
-// enabled switch, and the new-group dialog; the group menu of one strip is
-// StripGroupMenu. Message thread.
+// ui/strip: the channel groups as the strips edit them. The groups are the
+// mixer model's (ChannelGroupList), reached through the mixer a strip was
+// made in; a strip made alone has none. Here are membership and the enabled
+// switch as strips change them, and the new-group dialog; the group menu of
+// one strip is StripGroupMenu. Message thread.
+
+#include "mixer/ChannelGroupList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,23 +17,12 @@ class ChannelStrip;
 class ChannelGroups
 {
 public:
-    /** A channel group: strips with the same group id are edited together while it is enabled. */
-    struct TrackGroup
-    {
-        int id = 0;
-        juce::String name;
-        juce::uint32 colour = 0;
-        bool disabled = false;
-    };
-    /** The program-wide channel group list, in creation order. */
-    static std::vector<TrackGroup> groupList;
-    /** The group of that id in the list; null for none. */
-    static TrackGroup* findGroup (int id);
+    using TrackGroup = ::TrackGroup;
+    /** The groups of the mixer the strip is in; null for a strip made alone. */
+    static ChannelGroupList* groupsOf (const ChannelStrip& strip) noexcept;
 
     /** The palette colour of a new group: by (id - 1) mod 8. */
-    static juce::uint32 groupColour (int id);
-    /** 1 + the largest id in the list; 1 when it is empty. */
-    static int nextGroupId();
+    static juce::uint32 groupColour (int id) { return ChannelGroupList::colourOf (id); }
     /** Makes every strip a member of the group (0: of none), then drops groups left without members. */
     static void assignGroup (const std::vector<ChannelStrip*>& strips, int id);
     /** A set with any enabled group becomes all disabled, an all-disabled set all enabled. */

@@ -4,6 +4,7 @@
 #include "ui/strip/StripGroupMenu.h"
 
 #include "control/LearnActions.h"
+#include "mixer/MixerModel.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -21,7 +22,8 @@ juce::String keyTextOf (const juce::String& command)
 
 void StripGroupMenu::promptRenameTrackGroup()
 {
-    auto* record = ChannelGroups::findGroup (strip.channel().identity().group);
+    auto* groups = ChannelGroups::groupsOf (strip);
+    auto* record = groups != nullptr ? groups->find (strip.channel().identity().group) : nullptr;
     if (strip.channel().identity().group <= 0 || record == nullptr)
         return;
     auto* dialog = new juce::AlertWindow (tr ("Rename Channel Group"), tr ("Group name:"), juce::MessageBoxIconType::NoIcon, nullptr);
@@ -32,18 +34,19 @@ void StripGroupMenu::promptRenameTrackGroup()
     ChannelGroups::lastGroupDialog = dialog;
     juce::Component::SafePointer<juce::AlertWindow> weakDialog (dialog);
     juce::Component::SafePointer<juce::Component> parent (strip.getParentComponent());
+    juce::Component::SafePointer<ChannelStrip> self (&strip);
     dialog->enterModalState (true,
                              juce::ModalCallbackFunction::create (
-                                 [weakDialog, parent, id = strip.channel().identity().group] (int result)
+                                 [weakDialog, parent, self, id = strip.channel().identity().group] (int result)
                                  {
                                      if (result != 1 || weakDialog == nullptr)
                                          return;
                                      const auto name = weakDialog->getTextEditorContents ("name").trim();
                                      if (name.isEmpty())
                                          return;
-                                     for (auto& g : ChannelGroups::groupList)
-                                         if (g.id == id)
-                                             g.name = name;
+                                     if (auto* list = self != nullptr ? ChannelGroups::groupsOf (*self) : nullptr)
+                                         if (auto* g = list->find (id))
+                                             g->name = name;
                                      if (parent != nullptr)
                                          parent->repaint();
                                  }),
@@ -68,14 +71,17 @@ juce::PopupMenu StripGroupMenu::groupMenu()
     make.shortcutKeyDescription = keyTextOf ("edit.group");
     menu.addItem (make);
 
+    const auto* groups = ChannelGroups::groupsOf (strip);
+    const std::vector<TrackGroup> none;
+    const auto& list = groups != nullptr ? groups->list : none;
     juce::PopupMenu add;
-    for (size_t i = 0; i < ChannelGroups::groupList.size(); ++i)
-        add.addItem (100 + (int) i, ChannelGroups::groupList[i].name, true, ChannelGroups::groupList[i].id == strip.channel().identity().group);
-    menu.addSubMenu (tr ("Add Channel to Group"), add, ! ChannelGroups::groupList.empty());
+    for (size_t i = 0; i < list.size(); ++i)
+        add.addItem (100 + (int) i, list[i].name, true, list[i].id == strip.channel().identity().group);
+    menu.addSubMenu (tr ("Add Channel to Group"), add, ! list.empty());
 
     if (strip.channel().identity().group > 0)
     {
-        const auto* record = ChannelGroups::findGroup (strip.channel().identity().group);
+        const auto* record = groups != nullptr ? groups->find (strip.channel().identity().group) : nullptr;
         juce::PopupMenu::Item toggle (record != nullptr && ! record->disabled ? tr ("Disable Group") : tr ("Enable Group"));
         toggle.itemID = 5;
         toggle.shortcutKeyDescription = keyTextOf ("edit.disableGroup");
@@ -103,7 +109,7 @@ void StripGroupMenu::handleGroupMenuResult (int result, const std::vector<Channe
     else if (result >= 100 && result < 900)
     {
         // The group that was at this place when the menu opened, while it exists.
-        if (groupAtOpen > 0 && ChannelGroups::findGroup (groupAtOpen) != nullptr)
+        if (auto* groups = ChannelGroups::groupsOf (strip); groupAtOpen > 0 && groups != nullptr && groups->find (groupAtOpen) != nullptr)
             ChannelGroups::assignGroup (strips, groupAtOpen);
     }
     else if (result == 2)
@@ -113,9 +119,9 @@ void StripGroupMenu::handleGroupMenuResult (int result, const std::vector<Channe
     else if (result == 4 && strip.channel().identity().group > 0)
     {
         std::vector<ChannelStrip*> members;
-        if (auto* parent = strip.getParentComponent())
-            for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->channel().identity().group == strip.channel().identity().group)
+        if (strip.place.mixer != nullptr && strip.place.stripFor != nullptr)
+            for (const auto& c : strip.place.mixer->all())
+                if (auto* s = c->identity().group == strip.channel().identity().group ? strip.place.stripFor (*c) : nullptr)
                     members.push_back (s);
         if (members.empty())
             members.push_back (&strip);
@@ -129,8 +135,9 @@ void StripGroupMenu::showGroupMenu()
 {
     const auto strips = groupMenuStrips();
     std::vector<int> idsAtOpen;
-    for (const auto& g : ChannelGroups::groupList)
-        idsAtOpen.push_back (g.id);
+    if (const auto* groups = ChannelGroups::groupsOf (strip))
+        for (const auto& g : groups->list)
+            idsAtOpen.push_back (g.id);
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     groupMenu().showMenuAsync (juce::PopupMenu::Options()
                                    .withTargetScreenArea (strip.localAreaToGlobal (strip.bands.groupArea))

@@ -5,7 +5,7 @@
 
 #include "ui/strip/StripPlace.h"
 
-#include "ui/strip/ChannelGroups.h"
+#include "mixer/MixerModel.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <algorithm>
@@ -40,17 +40,11 @@ std::vector<ChannelStrip*> StripPlace::linkedStrips() const
             if (s != &strip)
                 linked.push_back (s);
 
-    if (strip.channel().identity().group <= 0)
+    if (mixer == nullptr || stripFor == nullptr)
         return linked;
-    const auto g = std::find_if (ChannelGroups::groupList.begin(), ChannelGroups::groupList.end(), [this] (const ChannelGroups::TrackGroup& t)
-                                 { return t.id == strip.channel().identity().group; });
-    if (g == ChannelGroups::groupList.end() || g->disabled)
-        return linked;
-    if (auto* parent = strip.getParentComponent())
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child);
-                s != nullptr && s != &strip && s->channel().identity().group == strip.channel().identity().group && std::find (linked.begin(), linked.end(), s) == linked.end())
-                linked.push_back (s);
+    for (auto* member : mixer->groupMembers (strip.channel()))
+        if (auto* s = stripFor (*member); s != nullptr && s != &strip && std::find (linked.begin(), linked.end(), s) == linked.end())
+            linked.push_back (s);
     return linked;
 }
 

@@ -5,16 +5,20 @@
 // its instrument-outputs and VCA group roles, the VCA head it follows and the
 // members a head leads, its width under the focused zoom); the strip's paint,
 // menus, titles and engine sync read it. Also the walks over it: the VCA heads
-// above the strip, the strips a change on it reaches (the selection and its
-// group) and the strips beside it in its container. The strip holds one; it
+// above the strip, the strips a change on it reaches (the selection and the
+// members of its group, which the mixer model names) and the strips beside it
+// in its container. The strip holds one; it
 // reaches back to the strip it was made for. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
+class Channel;
 class ChannelStrip;
+class MixerModel;
 
 class StripPlace
 {
@@ -56,6 +60,13 @@ public:
     int collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& masters) const noexcept;
     /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
     juce::Component::SafePointer<ChannelStrip> vcaMaster;
+
+    /** The mixer model the strip's channel is in, handed to the strip when the strip area makes
+        it (the model outlives its strips); null for a strip made alone. */
+    MixerModel* mixer = nullptr;
+    /** The strip the strip area shows for a channel of that mixer (null for none), handed with
+        it. */
+    std::function<ChannelStrip*(const Channel&)> stripFor;
 
 private:
     ChannelStrip& strip;

@@ -11,6 +11,7 @@
 
 #include "ui/strip/StripRoutingGraph.h"
 #include "effects/core/InsertEffect.h"
+#include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -25,12 +26,14 @@ bool contains (const std::vector<int>& list, int value)
     return std::find (list.begin(), list.end(), value) != list.end();
 }
 
-std::vector<ChannelStrip*> containerStrips (const ChannelStrip& strip)
+/** The strips of the mixer's channels, in the mixer's order; just the strip when it was made
+    alone. */
+std::vector<ChannelStrip*> mixerStrips (const ChannelStrip& strip)
 {
     std::vector<ChannelStrip*> strips;
-    if (auto* parent = strip.getParentComponent())
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child))
+    if (strip.place.mixer != nullptr && strip.place.stripFor != nullptr)
+        for (const auto& c : strip.place.mixer->all())
+            if (auto* s = strip.place.stripFor (*c))
                 strips.push_back (s);
     return strips;
 }
@@ -127,7 +130,7 @@ void StripRoutingGraph::buildRoutingGraph (RoutingGraph& graph) const
 {
     graph.nodes.clear();
     graph.self = -1;
-    for (auto* s : containerStrips (strip))
+    for (auto* s : mixerStrips (strip))
     {
         if (s->channel().identity().type < ChannelStrip::Audio || s->channel().identity().type > ChannelStrip::Group)
             continue;
@@ -214,10 +217,10 @@ juce::String keySourceName (const ChannelStrip& strip, int code)
         return tr ("Internal");
     if (code >= 5001 && code <= 5384)
         return busDisplayName (code - 5000);
-    if (code < 5000)
-        for (auto* s : containerStrips (strip))
-            if (s != &strip && channelCode (s->channel().identity().type, s->channel().identity().index) == code)
-                return s->channel().identity().name;
+    if (auto* mixer = strip.place.mixer; code < 5000 && mixer != nullptr)
+        for (const auto& c : mixer->all())
+            if (c.get() != &strip.channel() && channelCode (c->identity().type, c->identity().index) == code)
+                return c->identity().name;
     return {};
 }
 

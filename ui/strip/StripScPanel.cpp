@@ -7,6 +7,7 @@
 // Message thread.
 
 #include "ui/strip/StripScPanel.h"
+#include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/FilterScPanel.h"
@@ -86,12 +87,13 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
 
     auto panel = std::make_unique<FilterScPanel> (title, toPanel (strip.channel().filterSc (which)), onChange, nameOf, live);
     std::vector<KeyOption> sources;
-    if (auto* parent = strip.getParentComponent())
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != &strip && s->channel().identity().type != ChannelStrip::Group && s->channel().identity().type != ChannelStrip::Master)
+    // The sources are the mixer's other channels but Groups and Masters.
+    if (auto* mixer = strip.place.mixer)
+        for (const auto& c : mixer->all())
+            if (c.get() != &strip.channel() && c->identity().type != ChannelStrip::Group && c->identity().type != ChannelStrip::Master)
             {
-                const int code = channelCode (s->channel().identity().type, s->channel().identity().index);
-                sources.push_back ({ code, s->channel().identity().name, ! strip.routingGraph.wouldCreateLoop (0, -1, 0, 4, code) });
+                const int code = channelCode (c->identity().type, c->identity().index);
+                sources.push_back ({ code, c->identity().name, ! strip.routingGraph.wouldCreateLoop (0, -1, 0, 4, code) });
             }
     panel->setSourceOptions (std::move (sources));
     panel->fallbackCutoff = (float) (which == 0 ? strip.filterSection.hpfKnob : strip.filterSection.lpfKnob).getValue();

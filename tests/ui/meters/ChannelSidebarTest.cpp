@@ -3,6 +3,7 @@
 // keeps the two texts the list stores.
 
 #include "ui/meters/ChannelSidebar.h"
+#include "mixer/MixerModel.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelGroups.h"
@@ -23,7 +24,6 @@ struct Sidebar : ::testing::Test
     {
         previousSink = A11y::setSink (&sink);
         previousQuery = A11y::setForegroundQuery (nullptr);
-        savedGroups = ChannelGroups::groupList;
     }
     void TearDown() override
     {
@@ -32,7 +32,6 @@ struct Sidebar : ::testing::Test
         StripSelection::clearSelection();
         StripSelection::selectionAnchor = nullptr;
         owned.clear();
-        ChannelGroups::groupList = savedGroups;
         A11y::setForegroundQuery (previousQuery);
         A11y::setSink (previousSink);
     }
@@ -40,6 +39,15 @@ struct Sidebar : ::testing::Test
     ChannelStrip& add (const juce::String& name, int type = ChannelStrip::Audio, bool hidden = false)
     {
         auto& s = *owned.emplace_back (std::make_unique<ChannelStrip> ((ChannelStrip::ChannelType) type, (int) owned.size() + 1));
+        mixerModel.append (s.channelHolder);
+        s.place.mixer = &mixerModel;
+        s.place.stripFor = [this] (const Channel& channel) -> ChannelStrip*
+        {
+            for (auto& strip : owned)
+                if (&strip->channel() == &channel)
+                    return strip.get();
+            return nullptr;
+        };
         s.identity.setChannelName (name);
         s.channel().setIdentityField (&ChannelModel::Identity::hidden, hidden);
         s.setVisible (! hidden);
@@ -61,6 +69,7 @@ struct Sidebar : ::testing::Test
         for (auto it = owned.begin(); it != owned.end(); ++it)
             if ((*it)->channel().identity().name == name)
             {
+                mixerModel.remove ((*it)->channel());
                 owned.erase (it);
                 return;
             }
@@ -153,7 +162,8 @@ struct Sidebar : ::testing::Test
     A11y::RecordingSink sink;
     A11y::Sink* previousSink = nullptr;
     A11y::ForegroundQuery previousQuery = nullptr;
-    std::vector<ChannelGroups::TrackGroup> savedGroups;
+    /** The mixer model the strips' channels are in (their groups are its). */
+    MixerModel mixerModel;
     std::vector<std::unique_ptr<ChannelStrip>> owned;
     std::unique_ptr<Panel> panel;
     std::vector<std::vector<ChannelStrip*>> shownCalls;
@@ -288,7 +298,7 @@ TEST_F (Sidebar, rowsOfDeletedStripsAreNeitherPaintedNorActedOn)
 TEST_F (Sidebar, typeMenuListsItsItemsAndActsOnTargetsStillAlive)
 {
     addMixer();
-    ChannelGroups::groupList = { { 1, "Drums", 0, false }, { 2, "Vox", 0, false } };
+    mixerModel.groups.list = { { 1, "Drums", 0, false }, { 2, "Vox", 0, false } };
     auto& p = open();
     owned[0]->setSelected (true);
     owned[3]->setSelected (true);
@@ -322,7 +332,7 @@ TEST_F (Sidebar, typeMenuListsItsItemsAndActsOnTargetsStillAlive)
     EXPECT_FALSE (owned[2]->channel().identity().hidden || owned[4]->channel().identity().hidden);
 
     // A group put in front while the menu was open does not take the channels: the one shown does.
-    ChannelGroups::groupList.insert (ChannelGroups::groupList.begin(), { 7, "New", 0, false });
+    mixerModel.groups.list.insert (mixerModel.groups.list.begin(), { 7, "New", 0, false });
     p.applyTypeMenuResult (101, "AUDIO", targets, groupIds);
     EXPECT_EQ (owned[0]->channel().identity().group, 2);
     EXPECT_EQ (owned[3]->channel().identity().group, 2);
@@ -330,13 +340,13 @@ TEST_F (Sidebar, typeMenuListsItsItemsAndActsOnTargetsStillAlive)
     EXPECT_EQ (owned[0]->channel().identity().group, 0);
 
     // Targets deleted while the menu was open: nothing happens (the empty groups stay listed).
-    ChannelGroups::groupList = { { 1, "Drums", 0, false } };
+    mixerModel.groups.list = { { 1, "Drums", 0, false } };
     owned[1]->channel().setIdentityField (&ChannelModel::Identity::group, 1);
     remove ("KICK");
     remove ("LEAD VOCAL");
     p.applyTypeMenuResult (11, "AUDIO", targets, groupIds);
     p.applyTypeMenuResult (100, "AUDIO", targets, groupIds);
-    EXPECT_EQ (ChannelGroups::groupList.size(), 1u);
+    EXPECT_EQ (mixerModel.groups.list.size(), 1u);
     EXPECT_EQ (owned[0]->channel().identity().group, 1) << "SNARE was no target";
 }
 

@@ -15,14 +15,14 @@ struct Groups : RoutingFixture
     void SetUp() override
     {
         RoutingFixture::SetUp();
-        ChannelGroups::groupList.clear();
+        mixerModel.groups.list.clear();
     }
     void TearDown() override
     {
         if (auto* d = ChannelGroups::lastGroupDialog.getComponent())
             d->exitModalState (0);
         testkit::pumpFor (20);
-        ChannelGroups::groupList.clear();
+        mixerModel.groups.list.clear();
         RoutingFixture::TearDown();
     }
 
@@ -59,52 +59,52 @@ TEST_F (Groups, aNewGroupTakesItsIdWhenConfirmed)
     EXPECT_EQ (ChannelGroups::lastGroupDialog->getTextEditorContents ("name"), "Group 1");
     EXPECT_EQ (ChannelGroups::lastGroupDialog->getName(), "New Channel Group");
     confirm();
-    ASSERT_EQ (ChannelGroups::groupList.size(), 1u);
-    EXPECT_EQ (ChannelGroups::groupList[0].id, 1);
-    EXPECT_EQ (ChannelGroups::groupList[0].name, "Group 1");
-    EXPECT_EQ (ChannelGroups::groupList[0].colour, 0xFF4A90E2u);
+    ASSERT_EQ (mixerModel.groups.list.size(), 1u);
+    EXPECT_EQ (mixerModel.groups.list[0].id, 1);
+    EXPECT_EQ (mixerModel.groups.list[0].name, "Group 1");
+    EXPECT_EQ (mixerModel.groups.list[0].colour, 0xFF4A90E2u);
     for (auto* s : strips)
         EXPECT_EQ (s->channel().identity().group, 1);
 
     // A group made while the dialog is open keeps its id: the new one gets the next.
     ChannelGroups::promptNewTrackGroup ({ strips[0] });
-    ChannelGroups::groupList.push_back ({ 2, "Restored", ChannelGroups::groupColour (2), false });
+    mixerModel.groups.list.push_back ({ 2, "Restored", ChannelGroups::groupColour (2), false });
     strips[2]->channel().setIdentityField (&ChannelModel::Identity::group, 2);
     confirm ("  Drums  ");
-    ASSERT_EQ (ChannelGroups::groupList.size(), 3u);
-    EXPECT_EQ (ChannelGroups::groupList[2].id, 3);
-    EXPECT_EQ (ChannelGroups::groupList[2].name, "Drums") << "trimmed";
-    EXPECT_EQ (ChannelGroups::groupList[2].colour, 0xFFF5A623u);
+    ASSERT_EQ (mixerModel.groups.list.size(), 3u);
+    EXPECT_EQ (mixerModel.groups.list[2].id, 3);
+    EXPECT_EQ (mixerModel.groups.list[2].name, "Drums") << "trimmed";
+    EXPECT_EQ (mixerModel.groups.list[2].colour, 0xFFF5A623u);
     EXPECT_EQ (ChannelGroups::groupColour (9), 0xFF4A90E2u);
 
     ChannelGroups::promptNewTrackGroup ({ strips[1] });
     confirm ("   ");
-    EXPECT_EQ (ChannelGroups::groupList.size(), 3u) << "a blank name makes nothing";
+    EXPECT_EQ (mixerModel.groups.list.size(), 3u) << "a blank name makes nothing";
 }
 
 TEST_F (Groups, theLastMemberLeavingPrunesTheGroup)
 {
     auto strips = three();
-    ChannelGroups::groupList = { { 1, "A", ChannelGroups::groupColour (1), false }, { 2, "B", ChannelGroups::groupColour (2), false } };
+    mixerModel.groups.list = { { 1, "A", ChannelGroups::groupColour (1), false }, { 2, "B", ChannelGroups::groupColour (2), false } };
     ChannelGroups::assignGroup ({ strips[0], strips[1] }, 1);
     ChannelGroups::assignGroup ({ strips[2] }, 2);
     ChannelGroups::assignGroup ({ strips[2] }, 1);
-    ASSERT_EQ (ChannelGroups::groupList.size(), 1u);
-    EXPECT_EQ (ChannelGroups::groupList[0].id, 1);
-    EXPECT_EQ (ChannelGroups::nextGroupId(), 2) << "the emptied group's id is free again";
+    ASSERT_EQ (mixerModel.groups.list.size(), 1u);
+    EXPECT_EQ (mixerModel.groups.list[0].id, 1);
+    EXPECT_EQ (mixerModel.groups.nextId(), 2) << "the emptied group's id is free again";
 }
 
 TEST_F (Groups, aMixedSetIsDisabledThenEnabledWithOneAnnouncementEach)
 {
     auto strips = three();
-    ChannelGroups::groupList = { { 1, "A", ChannelGroups::groupColour (1), false }, { 2, "B", ChannelGroups::groupColour (2), true } };
+    mixerModel.groups.list = { { 1, "A", ChannelGroups::groupColour (1), false }, { 2, "B", ChannelGroups::groupColour (2), true } };
     strips[0]->channel().setIdentityField (&ChannelModel::Identity::group, 1);
     strips[1]->channel().setIdentityField (&ChannelModel::Identity::group, 2);
     ChannelGroups::toggleGroupsEnabled (strips);
-    EXPECT_TRUE (ChannelGroups::groupList[0].disabled && ChannelGroups::groupList[1].disabled);
+    EXPECT_TRUE (mixerModel.groups.list[0].disabled && mixerModel.groups.list[1].disabled);
     EXPECT_EQ (announced(), (std::vector<juce::String> { "Group disabled" }));
     ChannelGroups::toggleGroupsEnabled (strips);
-    EXPECT_FALSE (ChannelGroups::groupList[0].disabled || ChannelGroups::groupList[1].disabled);
+    EXPECT_FALSE (mixerModel.groups.list[0].disabled || mixerModel.groups.list[1].disabled);
     EXPECT_EQ (announced().size(), 2u);
     EXPECT_EQ (announced().back(), "Group enabled");
     ChannelGroups::toggleGroupsEnabled ({ strips[2] });
@@ -125,7 +125,7 @@ TEST_F (Groups, theGroupMenuActsOnTheSelectionOrTheStrip)
     EXPECT_EQ (dumpMenu (strips[0]->groups.groupMenu())[1], "1|New Group from Selection|on|");
     EXPECT_EQ (strips[0]->groups.groupMenuStrips().size(), 3u);
 
-    ChannelGroups::groupList = { { 4, "A", ChannelGroups::groupColour (4), false }, { 7, "B", ChannelGroups::groupColour (7), false } };
+    mixerModel.groups.list = { { 4, "A", ChannelGroups::groupColour (4), false }, { 7, "B", ChannelGroups::groupColour (7), false } };
     strips[2]->channel().setIdentityField (&ChannelModel::Identity::group, 7);
     strips[0]->groups.handleGroupMenuResult (101, strips, 7);
     for (auto* s : strips)
@@ -138,5 +138,5 @@ TEST_F (Groups, theGroupMenuActsOnTheSelectionOrTheStrip)
     strips[0]->groups.handleGroupMenuResult (100, { strips[0] }, 4);
     EXPECT_EQ (strips[0]->channel().identity().group, 7) << "group 4 is gone";
     strips[0]->groups.handleGroupMenuResult (4, {}, 0);
-    EXPECT_TRUE (ChannelGroups::groupList.empty()) << "Delete Group empties and prunes it";
+    EXPECT_TRUE (mixerModel.groups.list.empty()) << "Delete Group empties and prunes it";
 }

@@ -130,19 +130,19 @@ TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutThei
 
     // A group links while it is enabled, not once disabled.
     StripSelection::clearSelection();
-    ChannelGroups::groupList = { { 3, "Vox", 0, false } };
+    mixerModel.groups.list = { { 3, "Vox", 0, false } };
     row[0]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
     row[2]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
     row[0]->faderSection.soloButton.triggerClick();
     testkit::pumpFor (10);
     EXPECT_TRUE (row[2]->faderSection.soloButton.getToggleState());
     EXPECT_FALSE (row[1]->faderSection.soloButton.getToggleState());
-    ChannelGroups::groupList[0].disabled = true;
+    mixerModel.groups.list[0].disabled = true;
     row[0]->faderSection.soloButton.triggerClick();
     testkit::pumpFor (10);
     EXPECT_FALSE (row[0]->faderSection.soloButton.getToggleState());
     EXPECT_TRUE (row[2]->faderSection.soloButton.getToggleState());
-    ChannelGroups::groupList.clear();
+    mixerModel.groups.list.clear();
 }
 
 TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnlyPlacedRowsLeave)

@@ -723,6 +723,7 @@ TEST_F (SlotOps, manyOperationsWhileAnotherThreadReadsTheSlotsFreeEachEffectOnce
     }();
     EXPECT_EQ (CountedEffect::alive.load(), inSlots + (int) engine.deletion.fadeQueue.size());
     strips.clear();
+    mixerModel.clear(); // the channels, and the effects in their slots, end with the model's hold
     engine.deletion.fadeQueue.clear();
     engine.deletion.fadeQueueGain.clear();
     engine.deletion.fadeQueueStamp.clear();

@@ -8,6 +8,7 @@
 
 #include "FakeRouteNames.h"
 
+#include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "tests/support/MessagePump.h"
@@ -96,6 +97,15 @@ struct StripFixture : ::testing::Test
     ChannelStrip& make (ChannelStrip::ChannelType type = ChannelStrip::Audio, int index = 1, int width = 100, int height = 800)
     {
         auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
+        mixerModel.append (s.channelHolder);
+        s.place.mixer = &mixerModel;
+        s.place.stripFor = [this] (const Channel& channel) -> ChannelStrip*
+        {
+            for (auto& strip : strips)
+                if (&strip->channel() == &channel)
+                    return strip.get();
+            return nullptr;
+        };
         s.setSize (width, height);
         return s;
     }
@@ -146,5 +156,7 @@ struct StripFixture : ::testing::Test
     FakeRouteNames names;
     /** The warning boxes shown, as "title: message". */
     std::vector<juce::String> warnings;
+    /** The mixer model the strips' channels are in (their groups are its). */
+    MixerModel mixerModel;
     std::vector<std::unique_ptr<ChannelStrip>> strips;
 };

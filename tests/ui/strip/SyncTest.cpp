@@ -38,7 +38,7 @@ struct SyncStrips : StripFixture
         programEngine = &engine;
         ProgramFlags::panLawDb.store (-6.0f);
         StripSync::peakHoldSec = 0;
-        ChannelGroups::groupList.clear();
+        mixerModel.groups.list.clear();
     }
 
     void TearDown() override
@@ -46,7 +46,7 @@ struct SyncStrips : StripFixture
         strips.clear();
         ProgramFlags::panLawDb.store (-6.0f);
         StripSync::peakHoldSec = 0;
-        ChannelGroups::groupList.clear();
+        mixerModel.groups.list.clear();
         StripFixture::TearDown();
     }
 
@@ -542,7 +542,7 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
     auto& a = *row[0];
     auto& b = *row[1];
     auto& other = *row[2];
-    ChannelGroups::groupList.push_back ({ 7, "Drums", 0, false });
+    mixerModel.groups.list.push_back ({ 7, "Drums", 0, false });
     a.channel().setIdentityField (&ChannelModel::Identity::group, 7);
     b.channel().setIdentityField (&ChannelModel::Identity::group, 7);
     for (auto* s : row)
@@ -572,7 +572,7 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
     EXPECT_FLOAT_EQ (fb.getParam (0), -20.0f);
 
     // A disabled group links nothing; a selection still does.
-    ChannelGroups::groupList[0].disabled = true;
+    mixerModel.groups.list[0].disabled = true;
     EXPECT_TRUE (a.place.linkedStrips().empty());
     a.setSelected (true);
     other.setSelected (true);

@@ -6,6 +6,7 @@
 // previous effect's editor closed moments ago takes that one's place.
 // Message thread.
 
+#include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/BypassFrame.h"
@@ -24,12 +25,13 @@ std::vector<KeyOption> InsertsSection::keyOptionsForSlot (int n) const
     std::vector<KeyOption> options { { 0, "Internal", true } };
     auto available = [this, n] (int code)
     { return ! host.wouldCreateLoop (0, -1, 0, n, code); };
-    if (auto* parent = host.controlsParent().getParentComponent())
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != &host.thisStrip() && s->channel().identity().type >= ChannelStrip::Audio && s->channel().identity().type <= ChannelStrip::Aux)
+    // The sources are the mixer's other Audio, Instrument and Aux channels.
+    if (auto* mixer = host.thisStrip().place.mixer)
+        for (const auto& c : mixer->all())
+            if (c.get() != &channel() && c->identity().type >= ChannelStrip::Audio && c->identity().type <= ChannelStrip::Aux)
             {
-                const int code = channelCode (s->channel().identity().type, s->channel().identity().index);
-                options.push_back ({ code, s->channel().identity().name, available (code) });
+                const int code = channelCode (c->identity().type, c->identity().index);
+                options.push_back ({ code, c->identity().name, available (code) });
             }
 
     // The Sum bus the key source names now: the list reaches it (up to bus 256).
