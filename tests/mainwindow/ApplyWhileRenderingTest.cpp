@@ -23,18 +23,6 @@ namespace
 {
 constexpr int compressorCode = 4, reverbCode = 5, delayCode = 6, eqCode = 3;
 
-/** The state with strip entry k's settings edited. */
-juce::var withSettings (const juce::var& from, int k, const std::function<void (ChannelSettings&)>& edit)
-{
-    auto state = from.clone();
-    auto entry = state["strips"][k].clone();
-    auto settings = ChannelSettings::read (entry["settings"]);
-    edit (settings);
-    entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
-    state["strips"].getArray()->set (k, entry);
-    return state;
-}
-
 /** The state without its strip entry k. */
 juce::var without (const juce::var& from, int k)
 {

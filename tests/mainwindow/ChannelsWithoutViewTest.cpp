@@ -139,18 +139,6 @@ constexpr int absentPluginCode = 0x40000000 + 77;
 /** The send choice of Sum bus 1, which Aux 1 reads. */
 constexpr int sumBusOneSend = 2;
 
-/** The state with entry k's settings edited. */
-juce::var withSettings (const juce::var& from, int k, const std::function<void (ChannelSettings&)>& edit)
-{
-    auto state = from.clone();
-    auto entry = state["strips"][k].clone();
-    auto settings = ChannelSettings::read (entry["settings"]);
-    edit (settings);
-    entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
-    state["strips"].getArray()->set (k, entry);
-    return state;
-}
-
 /** The state with entry k in channel group id. */
 juce::var withGroup (const juce::var& from, int k, int id)
 {

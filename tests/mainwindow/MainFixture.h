@@ -5,6 +5,7 @@
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainComponent.h"
+#include "mixer/ChannelSettings.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "tests/ui/meters/GlDriversKept.h"
@@ -16,9 +17,6 @@
 #include <memory>
 #include <utility>
 
-/** The window's own learn host with the question before a key changes owner answered by the test
-    instead of a message box. It stands in for the window's host while it lives and puts the
-    window's back when it goes, so it must go before the window does. */
 /** The window's strip of a type and number, or null. */
 inline ChannelStrip* findStrip (MainComponent& main, int type, int index)
 {
@@ -28,6 +26,21 @@ inline ChannelStrip* findStrip (MainComponent& main, int type, int index)
     return nullptr;
 }
 
+/** The state with strip entry k's settings edited. */
+inline juce::var withSettings (const juce::var& from, int k, const std::function<void (ChannelSettings&)>& edit)
+{
+    auto state = from.clone();
+    auto entry = state["strips"][k].clone();
+    auto settings = ChannelSettings::read (entry["settings"]);
+    edit (settings);
+    entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
+    state["strips"].getArray()->set (k, entry);
+    return state;
+}
+
+/** The window's own learn host with the question before a key changes owner answered by the test
+    instead of a message box. It stands in for the window's host while it lives and puts the
+    window's back when it goes, so it must go before the window does. */
 struct AskingLearnHost : MainLearnHost
 {
     using Ask = std::function<void (const juce::String& keyText, const juce::String& owner, std::function<void()> action)>;
