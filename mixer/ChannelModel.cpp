@@ -566,6 +566,58 @@ ChannelModel::Restored ChannelModel::restoreDocument (const juce::var& doc, int 
 }
 
 //==================================================================================================
+// Linked channels.
+
+ChannelModel::LinkedChange ChannelModel::linkedChangeSince (const ChannelSettings& before, const Switches& switchesBefore) const
+{
+    LinkedChange change;
+    const auto& s = settingsState;
+    const auto& sw = switchesState;
+    change.faderStep = s.fader - before.fader;
+    const auto moved = [] (bool now, bool was)
+    { return now != was ? std::optional (now) : std::nullopt; };
+    change.mute = moved (sw.mute, switchesBefore.mute);
+    change.solo = moved (sw.solo, switchesBefore.solo);
+    change.safe = moved (sw.safe, switchesBefore.safe);
+    change.arm = moved (sw.arm, switchesBefore.arm);
+    change.phase = moved (s.phase, before.phase);
+    for (size_t i = 0; i < change.sendMuted.size(); ++i)
+        change.sendMuted[i] = moved (s.sendMuted[i], before.sendMuted[i]);
+    return change;
+}
+
+bool ChannelModel::followLinkedChange (const LinkedChange& change)
+{
+    auto s = settingsState;
+    auto sw = switchesState;
+    // The fader's law as its control holds it: tenths within its range.
+    if (change.faderStep != 0.0 && std::isfinite (change.faderStep))
+        s.fader = std::clamp (toTenth (std::clamp (s.fader + change.faderStep, faderMinDb, faderMaxDb)), faderMinDb, faderMaxDb);
+    // The pan control's: whole steps within their ranges, in its single precision.
+    const auto stepWhole = [] (double& value, float step, float lo, float hi)
+    {
+        if (step != 0.0f && std::isfinite (step))
+            value = std::clamp ((float) std::round ((float) value + step), lo, hi);
+    };
+    stepWhole (s.panValue, change.panStep, -100.0f, 100.0f);
+    stepWhole (s.panWidth, change.widthStep, 0.0f, 100.0f);
+    const auto take = [] (bool& field, const std::optional<bool>& value)
+    {
+        if (value)
+            field = *value;
+    };
+    take (sw.mute, change.mute);
+    take (sw.solo, change.solo);
+    take (sw.safe, change.safe);
+    take (sw.arm, change.arm);
+    if (identityState.type == 0 || identityState.type == 2)
+        take (s.phase, change.phase);
+    for (size_t i = 0; i < change.sendMuted.size(); ++i)
+        take (s.sendMuted[i], change.sendMuted[i]);
+    return setState (identityState, linksState, sw, s, extrasState);
+}
+
+//==================================================================================================
 // The web remote and learned controls.
 
 double ChannelModel::toTenth (double v)

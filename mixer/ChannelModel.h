@@ -346,6 +346,31 @@ public:
     void applyLearnTarget (const juce::String& path, int value, bool press);
 
     //==============================================================================================
+    // Linked channels: a change of one channel carried to those linked to it (the members of its
+    // enabled group, MixerModel::spreadToGroup, and whatever else a view links to it).
+
+    /** What a linked change carries: the fader, pan and width by the channel's own change, and
+        the switches, the phase and the shown sends' mutes to the channel's state (none: as
+        they are). */
+    struct LinkedChange
+    {
+        double faderStep = 0.0;
+        float panStep = 0.0f, widthStep = 0.0f;
+        std::optional<bool> mute, solo, safe, arm, phase;
+        std::array<std::optional<bool>, 4> sendMuted;
+    };
+    /** The linked change a change of this model from before and switchesBefore makes: the
+        fader's step, each switch, the phase and each shown send's mute that moved (the pan and
+        width are carried by their gestures alone). */
+    LinkedChange linkedChangeSince (const ChannelSettings& before, const Switches& switchesBefore) const;
+    /** Takes a linked channel's change, notifying once for all that moved: the fader by its
+        step on the fader's law (tenths within faderMinDb..faderMaxDb), the pan and width by
+        theirs in whole steps within -100..100 and 0..100 (a step of 0 moves nothing), the
+        switches and the shown sends' mutes as given, the phase only on a channel with an input
+        (audio or aux). Steps that are not finite are ignored. Returns whether anything moved. */
+    bool followLinkedChange (const LinkedChange& change);
+
+    //==============================================================================================
     // The value laws the remote and learned controls share with the strip.
 
     static constexpr double faderMinDb = -96.0, faderMaxDb = 6.0;

@@ -81,6 +81,12 @@ void MixerModel::dropEmptyGroups()
                                           { return c->identity().group == g.id; }); });
 }
 
+void MixerModel::spreadToGroup (const Channel& channel, const ChannelModel::LinkedChange& change) const
+{
+    for (auto* member : groupMembers (channel))
+        member->model().followLinkedChange (change);
+}
+
 Channel* MixerModel::vcaHeadOf (const Channel& channel) const noexcept
 {
     const int of = channel.links().vcaOf;

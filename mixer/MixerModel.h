@@ -9,8 +9,8 @@
 // Listeners are told after the list has changed, in the order they were added;
 // a removed channel is still alive while they are told. It owns the channel
 // groups too, and answers the questions asked of the channels together: which
-// channels a group links to one, which VCA heads a channel follows. Message
-// thread.
+// channels a group links to one (and carries a change of one to them), which
+// VCA heads a channel follows. Message thread.
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelGroupList.h"
@@ -72,6 +72,10 @@ public:
     std::vector<Channel*> groupMembers (const Channel& channel) const;
     /** Drops the groups no channel is a member of. */
     void dropEmptyGroups();
+    /** Carries a change of the channel to the other channels its group links to it
+        (groupMembers): each takes it on the linked law (ChannelModel::followLinkedChange) and
+        tells its views; nothing spreads on from them. */
+    void spreadToGroup (const Channel& channel, const ChannelModel::LinkedChange& change) const;
 
     /** The longest chain of VCA heads a channel follows. */
     static constexpr int maxVcaDepth = 8;

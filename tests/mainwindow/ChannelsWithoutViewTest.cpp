@@ -6,7 +6,8 @@
 // record as the window's strips do; a mixer document over the product's
 // mixer model saves the whole file the window saves, also for inserts of
 // built-in effects and of a plug-in that is not there, sends, a sidechain,
-// channel groups and a recalled scene that reorders the channels.
+// channel groups and a recalled scene that reorders the channels, and for a
+// linked group whose members follow a change the model spreads.
 
 #include "MainFixture.h"
 
@@ -97,6 +98,20 @@ public:
     void setChannelRouting (ChannelKey, int, int) override { ADD_FAILURE() << "the project's routing is the channels' own"; }
     void setSelected (ChannelKey, bool) override {}
     void assignGroup (const std::vector<ChannelKey>&, int) override {}
+    /** The groups live in the mixer model, as the product's do, so that a change spreads there. */
+    std::vector<TrackGroupRecord> groups() override
+    {
+        std::vector<TrackGroupRecord> records;
+        for (const auto& g : mixerModel.groups.list)
+            records.push_back ({ g.id, g.name, g.colour, g.disabled });
+        return records;
+    }
+    void setGroups (const std::vector<TrackGroupRecord>& records) override
+    {
+        mixerModel.groups.list.clear();
+        for (const auto& g : records)
+            mixerModel.groups.list.push_back ({ g.id, g.name, g.colour, g.disabled });
+    }
 
 private:
     static std::vector<InsertSlotState> slotsOf (const ChannelSettings& settings)
@@ -127,10 +142,11 @@ ChannelModel& modelOf (const MixerModel& channels, int type, int index)
     return channelOf (channels, type, index).model();
 }
 
-/** The web remote's and learned controls' entry points over a channel with no strip. */
+/** The web remote's and learned controls' entry points over a channel of the mixer model with
+    no strip (a change spreads to the channel's group there). */
 StripRemote remoteOf (const MixerModel& channels, int type, int index)
 {
-    return StripRemote (channelOf (channels, type, index));
+    return StripRemote (channelOf (channels, type, index), channels);
 }
 
 constexpr int eqCode = 3, compressorCode = 4, delayCode = 6;
@@ -482,4 +498,94 @@ TEST_F (ChannelsWithoutView, vcaHeadsAboveAChannelAreTheModelsAndItsChannelsWrit
     MixerDocument alone (mixer);
     alone.applyMixerState (juce::JSON::parse (savedProject));
     EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), windowSaved), "");
+}
+
+TEST_F (ChannelsWithoutView, aLinkedGroupChangedThroughTheEntryPointsSpreadsInTheModelAsInTheWindow)
+{
+    main = std::make_unique<MainComponent>();
+
+    // Audio 1, 2 and 3 in an enabled group, Audio 3's fader high, Audio 4 outside it.
+    auto edited = main->document->captureMixerState (false).clone();
+    edited = withSettings (edited, 2, [] (ChannelSettings& s)
+                           { s.fader = 4.0; });
+    edited = withGroup (withGroup (withGroup (edited, 0, 1), 1, 1), 2, 1);
+    juce::Array<juce::var> groups { groupObject (1, "Drums", 0xff3366aa) };
+    edited.getDynamicObject()->setProperty ("trackGroups", groups);
+    main->document->applyMixerState (edited);
+    main->heartbeat.timerCallback();
+    const auto savedProject = MixerDocument::toJson (main->document->captureMixerState (false));
+
+    // The entry points: a remote fader (the members follow by its change), a remote mute and a
+    // learned solo and phase (the members take them), a learned fader (it moves alone).
+    const auto changeThroughEntryPoints = [] (auto&& remoteFader, auto&& remoteToggle, auto&& learned)
+    {
+        remoteFader (1, -6.5);
+        remoteToggle (2, "mute");
+        learned (3, "solo", 127, true);
+        learned (1, "inv", 127, true);
+        learned (2, "fader", 90, false);
+    };
+    // The document then takes Audio 3 out of the group, and a remote fader up to the top moves
+    // Audio 2 alone by its change, within the fader's range.
+    const auto afterTheDocument = [] (auto&& remoteFader)
+    { remoteFader (1, 6.0); };
+
+    // The window.
+    main->document->applyMixerState (juce::JSON::parse (savedProject));
+    main->heartbeat.timerCallback();
+    const auto windowFader = [this] (int index, double db)
+    {
+        main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"fader","t":0,"i":)" + juce::String (index) + R"(,"db":)"
+                                                                 + juce::String (db) + "}"));
+    };
+    changeThroughEntryPoints (
+        windowFader, [this] (int index, const char* word)
+        { main->webRemoteControl.handleCommand (juce::JSON::parse (R"({"c":"set","t":0,"i":)" + juce::String (index)
+                                                                   + R"(,"p":")" + word + R"(","v":1})")); },
+        [this] (int index, const char* word, int value, bool press)
+        { main->learnHost.applyLearnedValue ("0:" + juce::String (index) + "/" + word, value, press); });
+    main->heartbeat.timerCallback();
+    const auto windowAfterEntryPoints = MixerDocument::toJson (main->document->captureMixerState (false));
+    const auto document = withGroup (juce::JSON::parse (windowAfterEntryPoints), 2, 0);
+    main->document->applyMixerState (document);
+    afterTheDocument (windowFader);
+    main->heartbeat.timerCallback();
+    const auto windowAfterDocument = MixerDocument::toJson (main->document->captureMixerState (false));
+
+    // The product's mixer model with no component.
+    ChannelMixer mixer;
+    MixerDocument alone (mixer);
+    alone.applyMixerState (juce::JSON::parse (savedProject));
+    EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), savedProject), "");
+    const auto aloneFader = [&mixer] (int index, double db)
+    { remoteOf (mixer.mixerModel, 0, index).setFaderFromRemote (db); };
+    changeThroughEntryPoints (
+        aloneFader, [&mixer] (int index, const char* word)
+        { remoteOf (mixer.mixerModel, 0, index).setToggleFromRemote (word, true); },
+        [&mixer] (int index, const char* word, int value, bool press)
+        { remoteOf (mixer.mixerModel, 0, index).applyLearnTarget (word, value, press); });
+    EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), windowAfterEntryPoints), "");
+    alone.applyMixerState (document);
+    afterTheDocument (aloneFader);
+    EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), windowAfterDocument), "");
+
+    // Every change arrived and spread as the group linked it.
+    const auto after = juce::JSON::parse (windowAfterEntryPoints);
+    const auto entry = [&after] (int k)
+    { return after["strips"][k]; };
+    EXPECT_DOUBLE_EQ ((double) entry (0)["settings"]["fader"], -6.5);
+    EXPECT_NE ((double) entry (1)["settings"]["fader"], -6.5) << "the learned fader moved Audio 2 alone";
+    EXPECT_DOUBLE_EQ ((double) entry (2)["settings"]["fader"], -2.5) << "Audio 3 by the remote's change";
+    EXPECT_DOUBLE_EQ ((double) entry (3)["settings"]["fader"], 0.0) << "Audio 4 is in no group";
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_TRUE ((bool) entry (k)["mute"]) << k;
+        EXPECT_TRUE ((bool) entry (k)["solo"]) << k;
+        EXPECT_TRUE ((bool) entry (k)["settings"]["phase"]) << k;
+    }
+    EXPECT_FALSE ((bool) entry (3)["mute"]);
+    const auto last = juce::JSON::parse (windowAfterDocument);
+    EXPECT_DOUBLE_EQ ((double) last["strips"][0]["settings"]["fader"], 6.0);
+    EXPECT_DOUBLE_EQ ((double) last["strips"][2]["settings"]["fader"], -2.5) << "out of the group by the document";
+    EXPECT_DOUBLE_EQ (modelOf (mixer.mixerModel, 0, 3).settings().fader, -2.5);
 }

@@ -1,11 +1,14 @@
 // The mixer model keeps its channels in order and tells every change, so a
 // view that only follows the notifications (as the strip list does) holds the
 // same channels in the same order after any run of changes; a removed channel
-// is alive while it is told, and goes with the last holder.
+// is alive while it is told, and goes with the last holder. A change spread
+// to a channel's group moves its members on the linked law.
 
 #include "mixer/MixerModel.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -150,4 +153,80 @@ TEST (MixerModel, anEnabledGroupLinksItsMembersAndTheVcaHeadsAboveAChannelEndAtA
     EXPECT_EQ (mixer.vcaHeadOf (*c[1]), nullptr) << "a top head follows none";
     c[4]->setLink (&ChannelModel::Links::vcaOf, 7);
     EXPECT_EQ (mixer.vcaHeadsAbove (*c[4], heads), 0) << "no head of that number";
+}
+
+TEST (MixerModel, aChangeSpreadToAGroupMovesItsMembersOnTheLinkedLawAndLeavesTheRestAlone)
+{
+    MixerModel mixer;
+    std::vector<Channel*> c;
+    for (int type : { 0, 3, 0, 0 }) // Audio, a group bus (no input), Audio, Audio
+        c.push_back (&mixer[mixer.append (std::make_shared<Channel> (type, (int) c.size() + 1))]);
+    mixer.groups.list = { { 1, "Drums", ChannelGroupList::colourOf (1), false } };
+    for (int k : { 0, 1, 2 })
+        c[(size_t) k]->setIdentityField (&ChannelModel::Identity::group, 1);
+    const auto setFaderPan = [] (Channel& ch, double fader, double pan, double width)
+    {
+        auto s = ch.settings();
+        s.fader = fader;
+        s.panValue = pan;
+        s.panWidth = width;
+        ch.model().setSettings (s);
+    };
+    setFaderPan (*c[1], -90.0, 90.0, 50.0);
+    setFaderPan (*c[2], 3.04, -99.0, 10.0);
+
+    // The fader by the step on the fader's law (tenths within -96..6), the pan and width in
+    // whole steps within their ranges.
+    struct Case
+    {
+        const char* what;
+        ChannelModel::LinkedChange change;
+        std::array<double, 3> faderPanWidth1, faderPanWidth2;
+    };
+    ChannelModel::LinkedChange down, up, pan, width, nothing;
+    down.faderStep = -12.0;
+    up.faderStep = 20.04;
+    pan.panStep = 25.4f;
+    width.widthStep = -20.6f;
+    nothing.faderStep = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& t : { Case { "down, to the floor", down, { -96.0, 90.0, 50.0 }, { -9.0, -99.0, 10.0 } },
+                           Case { "up, to the top", up, { -76.0, 90.0, 50.0 }, { 6.0, -99.0, 10.0 } },
+                           Case { "the pan", pan, { -76.0, 100.0, 50.0 }, { 6.0, -74.0, 10.0 } },
+                           Case { "the width", width, { -76.0, 100.0, 29.0 }, { 6.0, -74.0, 0.0 } },
+                           Case { "a step that is not finite", nothing, { -76.0, 100.0, 29.0 }, { 6.0, -74.0, 0.0 } } })
+    {
+        mixer.spreadToGroup (*c[0], t.change);
+        for (int k : { 1, 2 })
+        {
+            const auto& want = k == 1 ? t.faderPanWidth1 : t.faderPanWidth2;
+            const auto& s = c[(size_t) k]->settings();
+            EXPECT_NEAR (s.fader, want[0], 1e-9) << t.what << " " << k;
+            EXPECT_EQ (s.panValue, want[1]) << t.what << " " << k;
+            EXPECT_EQ (s.panWidth, want[2]) << t.what << " " << k;
+        }
+        EXPECT_EQ (c[0]->settings().fader, 0.0) << "the channel changed is not its own member";
+        EXPECT_EQ (c[3]->settings().fader, 0.0) << "outside the group";
+    }
+
+    // The switches and sends' mutes as the channel's; the phase only where there is an input.
+    auto before = c[0]->settings();
+    const auto switchesBefore = c[0]->model().switches();
+    c[0]->model().setToggleFromRemote ("mute", true);
+    c[0]->model().setToggleFromRemote ("inv", true);
+    c[0]->model().setSendMuted (2, true);
+    const auto change = c[0]->model().linkedChangeSince (before, switchesBefore);
+    EXPECT_FALSE (change.solo.has_value()) << "only what moved";
+    mixer.spreadToGroup (*c[0], change);
+    EXPECT_TRUE (c[1]->model().switches().mute);
+    EXPECT_FALSE (c[1]->settings().phase) << "a group bus has no input";
+    EXPECT_TRUE (c[2]->settings().phase);
+    EXPECT_TRUE (c[2]->settings().sendMuted[2]);
+    EXPECT_FALSE (c[3]->model().switches().mute);
+
+    // A disabled group carries nothing.
+    mixer.groups.list[0].disabled = true;
+    ChannelModel::LinkedChange solo;
+    solo.solo = true;
+    mixer.spreadToGroup (*c[0], solo);
+    EXPECT_FALSE (c[2]->model().switches().solo);
 }

@@ -134,6 +134,12 @@ void SectionHosts::showFilterScPanel (int filter) { strip.scPanel.showFilterScPa
 
 std::vector<FaderSection*> SectionHosts::linkedFaders() const { return linkedParts (strip, &ChannelStrip::faderSection); }
 
+void SectionHosts::moveLinked (const ChannelModel::LinkedChange& change)
+{
+    for (auto* s : strip.place.linkedStrips())
+        s->channel().model().followLinkedChange (change);
+}
+
 bool SectionHosts::faderAlone() const { return strip.linkGuard; }
 
 void SectionHosts::setLinkedFadersAlone (double db)

@@ -86,6 +86,7 @@ public:
     bool filterFollowsKey (int filter) const override;
     void showFilterScPanel (int filter) override;
     std::vector<FaderSection*> linkedFaders() const override;
+    void moveLinked (const ChannelModel::LinkedChange& change) override;
     bool faderAlone() const override;
     void setLinkedFadersAlone (double db) override;
     void showFaderMenu() override;

@@ -141,12 +141,14 @@ void StripFollow::followModel (const StripRemote::ModelWriteInFlight& before)
     const auto step = s.fader - strip.faderSection.lastFaderDb;
     showModelControls();
 
-    const bool spreads = before.how != How::linked && ! strip.linkGuard;
-    const auto linked = [this, spreads]
-    { return spreads ? strip.place.linkedStrips() : std::vector<ChannelStrip*> {}; };
-    if (s.fader != b.fader && before.how == How::remote)
-        for (auto* other : linked())
-            other->remote().followLinkedFader (other->channel().settings().fader + step);
+    // What spreads, the linked channels' models take on the linked law (followLinkedChange), and
+    // their strips follow them: the fader by this one's change for a remote change, a switch
+    // or the phase this one flipped, a send's mute.
+    auto change = strip.channel().model().linkedChangeSince (b, before.switches);
+    change.faderStep = before.how == How::remote && s.fader != b.fader ? step : 0.0;
+    if (before.how != How::linked && ! strip.linkGuard)
+        for (auto* other : strip.place.linkedStrips())
+            other->channel().model().followLinkedChange (change);
     for (int f = 0; f < 2; ++f)
         if ((f == 0 ? s.hpf != b.hpf : s.lpf != b.lpf))
             strip.document.showFilterSet (f);
@@ -154,30 +156,19 @@ void StripFollow::followModel (const StripRemote::ModelWriteInFlight& before)
         setFilterScSettings (0, s.hpfSc);
     for (int k = 0; k < 4; ++k)
         if (const auto i = (size_t) k; s.sendMuted[i] != b.sendMuted[i])
-        {
             strip.sends.sendMuteButtons[i].setToggleState (s.sendMuted[i], juce::dontSendNotification);
-            for (auto* other : linked())
-                other->channel().model().setSendMuted (k, s.sendMuted[i]);
-        }
 
-    // A switch the change flipped spreads to the linked strips (the phase to those with an
-    // input) and is announced.
-    const auto flipped = [&] (bool now, bool was, const juce::Button& toggle, const char* word)
+    // A switch the change flipped is announced.
+    const auto announced = [&] (bool now, bool was, const juce::Button& toggle)
     {
-        if (now == was)
-            return;
-        for (auto* other : linked())
-            if (juce::StringRef (word) != juce::StringRef ("inv") || other->channel().identity().type == ChannelStrip::Audio
-                || other->channel().identity().type == ChannelStrip::Aux)
-                other->remote().followLinkedSwitch (word, now);
-        if (before.how != How::linked)
+        if (now != was && before.how != How::linked)
             announceToggle (toggle);
     };
-    flipped (s.phase, b.phase, strip.inputSection.invButton, "inv");
-    flipped (sw.mute, before.switches.mute, strip.faderSection.muteButton, "mute");
-    flipped (sw.solo, before.switches.solo, strip.faderSection.soloButton, "solo");
-    flipped (sw.safe, before.switches.safe, strip.faderSection.safeButton, "safe");
-    flipped (sw.arm, before.switches.arm, strip.faderSection.armButton, "arm");
+    announced (s.phase, b.phase, strip.inputSection.invButton);
+    announced (sw.mute, before.switches.mute, strip.faderSection.muteButton);
+    announced (sw.solo, before.switches.solo, strip.faderSection.soloButton);
+    announced (sw.safe, before.switches.safe, strip.faderSection.safeButton);
+    announced (sw.arm, before.switches.arm, strip.faderSection.armButton);
     // A slot's bypass reaches the engine at once, and the linked strips holding the same effect.
     for (int k = 0; k < 4; ++k)
         if (s.insertBypassed[(size_t) k] != b.insertBypassed[(size_t) k])

@@ -88,7 +88,17 @@ void StripRemote::writeModel (ModelWrite how, Write&& write)
     }
     modelWriteInFlight = ModelWriteInFlight { how, channel.model().settings(), channel.model().switches() };
     write (channel.model());
+    const auto before = std::move (*modelWriteInFlight);
     modelWriteInFlight.reset();
+    // With no strip, the mixer model carries the change to the channel's group, as a strip
+    // carries it to its linked strips (StripFollow::followModel): a learned fader moves alone.
+    if (mixer != nullptr && how != ModelWrite::linked)
+    {
+        auto change = channel.model().linkedChangeSince (before.settings, before.switches);
+        if (how == ModelWrite::learned)
+            change.faderStep = 0.0;
+        mixer->spreadToGroup (channel, change);
+    }
 }
 
 StripRemote::ModelWriteInFlight StripRemote::advanceWriteInFlight()
@@ -127,28 +137,6 @@ void StripRemote::setSendLevelFromRemote (int send, double db)
 {
     writeModel (ModelWrite::remote, [send, db] (ChannelModel& m)
                 { m.setSendLevelFromRemote (send, db); });
-}
-
-void StripRemote::followLinkedFader (double db)
-{
-    if (! std::isfinite (db))
-        return;
-    writeModel (ModelWrite::linked, [db] (ChannelModel& m)
-                { m.setLive (ChannelModel::Live::fader, 0, std::clamp (ChannelModel::toTenth (db), ChannelModel::faderMinDb, ChannelModel::faderMaxDb)); });
-}
-
-void StripRemote::followLinkedSwitch (const juce::String& word, bool on)
-{
-    using Live = ChannelModel::Live;
-    writeModel (ModelWrite::linked, [&word, on] (ChannelModel& m)
-                {
-                    if (word == "arm")
-                        m.setArm (on);
-                    else if (const auto control = word == "mute" ? std::optional (Live::mute) : word == "solo" ? std::optional (Live::solo)
-                                                                                           : word == "safe"   ? std::optional (Live::safe)
-                                                                                           : word == "inv"    ? std::optional (Live::inv)
-                                                                                                              : std::nullopt)
-                        m.setLive (*control, 0, on ? 1.0 : 0.0); });
 }
 
 void StripRemote::setInsertParamFromRemote (int slot, int param, double value)

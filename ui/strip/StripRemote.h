@@ -12,13 +12,17 @@
 // values without their notifications, and moves what the change moves beside
 // them (the linked strips, the engine's bypass and key followers); the change
 // in flight tells it how the change came and what the model held before. Over
-// a channel with no strip, the setter changes the model alone. The insert
+// a channel with no strip, the setter changes the model, and over a channel of
+// a mixer model the change spreads to the channel's group there as a strip
+// spreads it (a remote fader, the switches, the phase and the sends' mutes; a
+// learned fader moves alone). The insert
 // effects' parameters are the effects' own and are set on them directly.
 // Message thread.
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelModel.h"
 #include "mixer/ChannelSettings.h"
+#include "mixer/MixerModel.h"
 
 #include <juce_core/juce_core.h>
 
@@ -44,6 +48,10 @@ public:
 
     /** Over channel; host is the strip showing it, or none. Both outlive this. */
     explicit StripRemote (Channel& channel, Host* host = nullptr) : channel (channel), host (host) {}
+    /** Over a channel of mixer with no strip: a change spreads to the channel's group in the
+        model (MixerModel::spreadToGroup) as a strip spreads it to its linked strips. Both
+        outlive this. */
+    StripRemote (Channel& channel, const MixerModel& mixer) : channel (channel), host (nullptr), mixer (&mixer) {}
 
     /** The web remote's object of this channel: t, i, n, mute, solo, fader, pan, gn, sf, ph, m0,
         m1, ins (slots in use: s, n, id, by) and sd (sends with a target: s, n, db). */
@@ -59,11 +67,6 @@ public:
     /** A learned control's value 0..127 (press: a note's or key's rising edge, a controller
         crossing 64) on the control a path word names ("fader", "pan", "send2", "fx1/Gain"...). */
     void applyLearnTarget (const juce::String& path, int value, bool press);
-    /** A linked strip's change moving this channel: the fader to db (on the fader's law: tenths,
-        -96..6), or the switch a word names ("mute", "solo", "safe", "arm", "inv") to on. Nothing
-        spreads on from here and nothing is announced. */
-    void followLinkedFader (double db);
-    void followLinkedSwitch (const juce::String& word, bool on);
 
     /** How a change handed to the model came: a remote one spreads to the linked strips as a
         gesture does, a learned one too but for the fader, which moves alone; one that follows a
@@ -90,6 +93,7 @@ public:
 private:
     Channel& channel;
     Host* const host;
+    const MixerModel* const mixer = nullptr;
     std::optional<ModelWriteInFlight> modelWriteInFlight;
 
     /** Hands a change to the model: write runs on it, with the change in flight set, so that

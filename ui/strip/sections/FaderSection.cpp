@@ -64,26 +64,20 @@ FaderSection::FaderSection()
 void FaderSection::wireControls (Host& hostIn)
 {
     auto* const h = &hostIn;
-    // A pan or width gesture moves the linked strips' by the same amount, in whole steps within
-    // the control's range; each that moved repaints and tells its change.
-    const auto moveLinked = [h] (WatchedValue<float> PanKnob::*value, std::function<void()> PanKnob::*changed, float d, float lo, float hi)
+    // A pan or width gesture moves the linked strips' channels by the same amount (the model's
+    // law: whole steps within the control's range).
+    panKnob.onPanDelta = [h] (float d)
     {
-        for (auto* s : h->linkedFaders())
-        {
-            auto& k = s->panKnob;
-            const auto v = std::clamp ((float) std::round (k.*value + d), lo, hi);
-            if (v == k.*value)
-                continue;
-            k.*value = v;
-            k.repaint();
-            if (k.*changed != nullptr)
-                (k.*changed)();
-        }
+        ChannelModel::LinkedChange change;
+        change.panStep = d;
+        h->moveLinked (change);
     };
-    panKnob.onPanDelta = [moveLinked] (float d)
-    { moveLinked (&PanKnob::pan, &PanKnob::onPanChange, d, -100.0f, 100.0f); };
-    panKnob.onWidthDelta = [moveLinked] (float d)
-    { moveLinked (&PanKnob::width, &PanKnob::onWidthChange, d, 0.0f, 100.0f); };
+    panKnob.onWidthDelta = [h] (float d)
+    {
+        ChannelModel::LinkedChange change;
+        change.widthStep = d;
+        h->moveLinked (change);
+    };
     panKnob.onReset = [h] (bool withWidth)
     {
         for (auto* s : h->linkedFaders())
@@ -146,13 +140,11 @@ void FaderSection::wireControls (Host& hostIn)
         faderValueBox.repaint();
         if (h->faderAlone())
             return;
-        for (auto* s : h->linkedFaders())
-        {
-            const auto nv = std::clamp (s->fader.getValue() + delta, -96.0, 6.0);
-            s->fader.setValue (nv, juce::dontSendNotification);
-            s->lastFaderDb = s->fader.getValue();
-            s->faderValueBox.repaint();
-        }
+        // The linked strips' channels move by this change on the fader's law, and their faders
+        // follow their models.
+        ChannelModel::LinkedChange change;
+        change.faderStep = delta;
+        h->moveLinked (change);
     };
     fader.onMenu = [h]
     { h->showFaderMenu(); };

@@ -12,6 +12,7 @@
 // strips, the menu and the switches' spread.
 // Message thread.
 
+#include "mixer/ChannelModel.h"
 #include "ui/strip/PanKnob.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -129,8 +130,13 @@ public:
     struct Host
     {
         virtual ~Host() = default;
-        /** The fader sections of the strips linked to this one, which follow its gestures. */
+        /** The fader sections of the strips linked to this one, which follow its pan resets
+            and mode operations. */
         virtual std::vector<FaderSection*> linkedFaders() const = 0;
+        /** Carries a fader, pan or width gesture's change to the linked strips' channels, whose
+            models take it on the linked law (ChannelModel::followLinkedChange); their
+            controls follow their models. */
+        virtual void moveLinked (const ChannelModel::LinkedChange& change) = 0;
         /** Whether a fader change is the fader's alone (a key's or a learned change). */
         virtual bool faderAlone() const = 0;
         /** Sets this strip's fader and the linked strips' to db, each alone. */
@@ -147,7 +153,7 @@ public:
     FaderSection();
 
     /** Wires the pan, the fader, its steps and the switches to host, which outlives the section:
-        pan, width and fader gestures move the linked strips' controls too. */
+        pan, width and fader gestures move the linked strips' channels too (Host::moveLinked). */
     void wireControls (Host& host);
 
     /** Sets the controls up and adds them to the strip in the order they stack there (the fader

@@ -126,15 +126,18 @@ TEST (FaderSection, whichControlsShowFollowsTheBandsTheWidthAndAVcaFolder)
 
 namespace
 {
-/** The strips linked to the section's own, as plain fader sections, and what it asked for. */
+/** The strips linked to the section's own, as plain fader sections, and a linked channel's model
+    that takes the changes the gestures carry, as a strip's linked channels do. */
 struct LinkedFaders final : FaderSection::Host
 {
     std::vector<FaderSection*> linked;
+    ChannelModel linkedModel { 0, 2 };
     bool alone = false;
     std::vector<double> setAlone;
     int menus = 0;
 
     std::vector<FaderSection*> linkedFaders() const override { return linked; }
+    void moveLinked (const ChannelModel::LinkedChange& change) override { linkedModel.followLinkedChange (change); }
     bool faderAlone() const override { return alone; }
     void setLinkedFadersAlone (double db) override { setAlone.push_back (db); }
     void showFaderMenu() override { ++menus; }
@@ -144,32 +147,32 @@ struct LinkedFaders final : FaderSection::Host
 };
 } // namespace
 
-TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedSectionsByTheSameAmountWithNoStrip)
+TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedChannelsByTheSameAmountWithNoStrip)
 {
-    Host own (100), other (100);
+    Host own (100);
     LinkedFaders host;
-    host.linked = { &other.section };
     own.section.wireControls (host);
-    other.section.fader.setValue (-20.0, juce::sendNotificationSync);
-    other.section.lastFaderDb = -20.0;
+    auto settings = host.linkedModel.settings();
+    settings.fader = -20.0;
+    settings.panValue = 90.0;
+    settings.panWidth = 50.0;
+    host.linkedModel.setSettings (settings);
 
-    // The fader moves the linked one by its own change, clamped to the fader's range.
+    // The fader moves the linked channel by its own change, clamped to the fader's range.
     own.section.fader.setValue (-6.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (other.section.fader.getValue(), -26.0);
+    EXPECT_DOUBLE_EQ (host.linkedModel.settings().fader, -26.0);
     own.section.fader.setValue (6.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (other.section.fader.getValue(), -14.0);
+    EXPECT_DOUBLE_EQ (host.linkedModel.settings().fader, -14.0);
     // A change that is the fader's alone leaves the linked one where it is.
     host.alone = true;
     own.section.fader.setValue (0.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (other.section.fader.getValue(), -14.0);
+    EXPECT_DOUBLE_EQ (host.linkedModel.settings().fader, -14.0);
 
     // The pan steps in whole steps within its range, and the width within its own.
-    other.section.panKnob.pan = 90.0f;
     own.section.panKnob.onPanDelta (25.4f);
-    EXPECT_EQ ((float) other.section.panKnob.pan, 100.0f);
-    other.section.panKnob.width = 50.0f;
+    EXPECT_EQ (host.linkedModel.settings().panValue, 100.0);
     own.section.panKnob.onWidthDelta (-20.6f);
-    EXPECT_EQ ((float) other.section.panKnob.width, 29.0f);
+    EXPECT_EQ (host.linkedModel.settings().panWidth, 29.0);
 
     // The reset and the menu are the host's.
     own.section.fader.onOptionClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &own.strip,
