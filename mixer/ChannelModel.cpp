@@ -102,6 +102,20 @@ bool ChannelModel::setArm (bool on)
     return setSwitches (switches);
 }
 
+bool ChannelModel::setSwitch (bool Switches::*which, bool on)
+{
+    auto switches = switchesState;
+    switches.*which = on;
+    return setSwitches (switches);
+}
+
+bool ChannelModel::setPhase (bool on)
+{
+    auto settings = settingsState;
+    settings.phase = on;
+    return setSettings (settings);
+}
+
 bool ChannelModel::setPresetName (const juce::String& presetName)
 {
     auto extras = extrasState;

@@ -181,6 +181,10 @@ public:
     bool setExtras (const Extras& value);
     /** The record arm switch alone, as setSwitches. */
     bool setArm (bool on);
+    /** One of the four switches (&Switches::mute, solo, safe or arm) alone, as setSwitches. */
+    bool setSwitch (bool Switches::*which, bool on);
+    /** The phase invert alone, as setSettings. */
+    bool setPhase (bool on);
     /** The selected preset's name alone (empty for none), as setExtras. */
     bool setPresetName (const juce::String& presetName);
     /** Insert editor slot's (0..3) last size (0 x 0 for none), as setExtras; another slot

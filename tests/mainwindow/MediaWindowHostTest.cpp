@@ -59,8 +59,8 @@ TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoD
     auto* head = main->mixer.addChannel (ChannelStrip::Audio);
     auto* unarmed = main->mixer.addChannel (ChannelStrip::Audio);
     ASSERT_TRUE (plain != nullptr && head != nullptr && unarmed != nullptr);
-    plain->faderSection.armButton.setToggleState (true, juce::dontSendNotification);
-    head->faderSection.armButton.setToggleState (true, juce::dontSendNotification);
+    plain->channel().model().setArm (true);
+    head->channel().model().setArm (true);
     head->channel().setLink (&ChannelModel::Links::vcaHead, true);
     head->channel().setLink (&ChannelModel::Links::vcaFolder, true);
     const auto armed = host.armedChannels();

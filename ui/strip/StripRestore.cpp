@@ -85,6 +85,7 @@ void StripDocument::applySettings (const ChannelSettings& given)
     }
 
     // Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
+    strip.channel().model().setPhase (inputCapable && s.phase);
     strip.inputSection.invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
     strip.filterSection.hpfKnob.setValue (clampFinite (s.hpf, 20.0, 20000.0, 20.0), juce::dontSendNotification);
     strip.filterSection.lpfKnob.setValue (clampFinite (s.lpf, 20.0, 20000.0, 20000.0), juce::dontSendNotification);

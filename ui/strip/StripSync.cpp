@@ -16,6 +16,7 @@
 // above a strip and the strips linked to it (the selection, an enabled
 // channel group).
 
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/MirroredValue.h"
 
@@ -70,15 +71,21 @@ void StripSync::attachSyncedControls()
     c.fader = MirroredValue::attach (strip.faderSection.fader.getValueObject(), channel.model(), Live::fader);
     c.hpf = MirroredValue::attach (strip.filterSection.hpfKnob.getValueObject(), channel.model(), Live::hpf);
     c.lpf = MirroredValue::attach (strip.filterSection.lpfKnob.getValueObject(), channel.model(), Live::lpf);
-    c.mute = MirroredValue::attach (strip.faderSection.muteButton.getToggleStateValue(), channel.model(), Live::mute);
-    c.solo = MirroredValue::attach (strip.faderSection.soloButton.getToggleStateValue(), channel.model(), Live::solo);
-    c.safe = MirroredValue::attach (strip.faderSection.safeButton.getToggleStateValue(), channel.model(), Live::safe);
-    c.mono = MirroredValue::attach (strip.inputSection.monoButton.getToggleStateValue(), channel.model(), Live::mono);
-    c.inv = MirroredValue::attach (strip.inputSection.invButton.getToggleStateValue(), channel.model(), Live::inv);
+    // The switches, the phase and the mono monitor are the model's: their gestures call its
+    // setters and the buttons follow it (StripFollow), starting from what it holds.
+    const auto show = [] (bool on, juce::Button& toggle)
+    { toggle.setToggleState (on, juce::dontSendNotification); };
+    const auto& sw = channel.model().switches();
+    show (sw.mute, strip.faderSection.muteButton);
+    show (sw.solo, strip.faderSection.soloButton);
+    show (sw.safe, strip.faderSection.safeButton);
+    show (sw.arm, strip.faderSection.armButton);
+    show (channel.model().settings().phase, strip.inputSection.invButton);
+    show (channel.model().liveOn (Live::mono), strip.inputSection.monoButton);
+    if (channel.model().liveOn (Live::mono))
+        strip.inputSection.monoButton.setButtonText (tr ("MONO"));
     c.input = MirroredValue::attach (strip.inputSection.inputBox.getSelectedIdAsValue(), channel.model(), Live::input);
     c.output = MirroredValue::attach (strip.outputSection.outputBox.getSelectedIdAsValue(), channel.model(), Live::output);
-    c.arm = MirroredValue::attach (strip.faderSection.armButton.getToggleStateValue(), [this] (double on)
-                                   { channel.model().setArm (on != 0.0); });
     // The chooser's text is the chosen item's by the time its id is written.
     c.preset = MirroredValue::attach (strip.presetBox.getSelectedIdAsValue(), [this] (double)
                                       { writePresetToModel(); });

@@ -67,11 +67,11 @@ public:
         from the model. Attached once the controls exist. */
     struct SyncedControls
     {
-        MirroredValue::Ptr fader, hpf, lpf, mute, solo, safe, mono, inv, input, output;
+        MirroredValue::Ptr fader, hpf, lpf, input, output;
         std::array<MirroredValue::Ptr, 4> insertId, bypass, sendId, sendPre, sendMute;
-        /** The record arm switch and the preset chooser, which write to the model's switches
-            and extras (the chosen preset's name, none while nothing is chosen). */
-        MirroredValue::Ptr arm, preset;
+        /** The preset chooser, which writes to the model's extras (the chosen preset's name,
+            none while nothing is chosen). */
+        MirroredValue::Ptr preset;
     } synced;
     void attachSyncedControls();
     /** The preset chooser's choice as the model's preset name. */

@@ -10,11 +10,27 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
+namespace
+{
+/** The model's switch a toggle shows. */
+bool ChannelModel::Switches::*switchOf (FaderSection::RoundToggle FaderSection::*toggle)
+{
+    return toggle == &FaderSection::muteButton   ? &ChannelModel::Switches::mute
+           : toggle == &FaderSection::soloButton ? &ChannelModel::Switches::solo
+           : toggle == &FaderSection::safeButton ? &ChannelModel::Switches::safe
+                                                 : &ChannelModel::Switches::arm;
+}
+} // namespace
+
 void StripToggles::copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle)
 {
+    // The click's switch is the model's: this channel's and the linked channels' take it, and
+    // their toggles follow their models.
     const auto state = (strip.faderSection.*toggle).getToggleState();
+    const auto which = switchOf (toggle);
+    strip.channel().model().setSwitch (which, state);
     for (auto* s : strip.place.linkedStrips())
-        (s->faderSection.*toggle).setToggleState (state, juce::dontSendNotification);
+        s->channel().model().setSwitch (which, state);
 }
 
 bool StripToggles::exclusiveToggle (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title)
@@ -25,7 +41,7 @@ bool StripToggles::exclusiveToggle (ChannelStrip& strip, FaderSection::RoundTogg
         const bool state = (s != &strip) != option;
         if ((s->faderSection.*toggle).getToggleState() != state)
         {
-            (s->faderSection.*toggle).setToggleState (state, juce::dontSendNotification);
+            s->channel().model().setSwitch (switchOf (toggle), state);
             s->repaint();
         }
     }

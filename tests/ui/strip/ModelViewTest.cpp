@@ -56,7 +56,7 @@ TEST_F (ModelView, theControlsTheSyncReadsWriteThroughToTheModel)
 
     s.faderSection.fader.setValue (-12.5, juce::dontSendNotification);
     s.filterSection.hpfKnob.setValue (150.0, juce::dontSendNotification);
-    s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
+    s.faderSection.muteButton.setToggleState (true, juce::sendNotificationSync);
     s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
     s.sends.sendPrePostButtons[2].setToggleState (true, juce::dontSendNotification);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::fader), -12.5);
@@ -971,15 +971,15 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
           [] (const ChannelModel& m)
           { return m.switches().solo; },
           "solo", true },
-        { "safe set quietly", [] (ChannelStrip& strip)
-          { strip.faderSection.safeButton.setToggleState (true, juce::dontSendNotification); },
+        { "safe clicked", [] (ChannelStrip& strip)
+          { strip.faderSection.safeButton.setToggleState (true, juce::sendNotificationSync); },
           [] (const ChannelModel& m)
           { return m.switches().safe; },
           "safe", true },
-        { "arm set quietly", [] (ChannelStrip& strip)
-          { strip.faderSection.armButton.setToggleState (true, juce::dontSendNotification); },
-          [] (const ChannelModel& m)
-          { return m.switches().arm; },
+        { "arm set in the model, the button following", [] (ChannelStrip& strip)
+          { strip.channel().model().setSwitch (&ChannelModel::Switches::arm, true); },
+          [&s] (const ChannelModel& m)
+          { return m.switches().arm && s.faderSection.armButton.getToggleState(); },
           "arm", true },
         { "arm learned off", [] (ChannelStrip& strip)
           { strip.remote().applyLearnTarget ("arm", 127, true); },

@@ -220,7 +220,7 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     EXPECT_FLOAT_EQ (s.channel().effects()[3]->getParam (mix), 0.0f);
 
     // A toggle already in the asked state is left alone.
-    s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
     const auto changes = s.channel().model().changeCount();
     s.remote().setToggleFromRemote ("mute", true);
     EXPECT_EQ (s.channel().model().changeCount(), changes);

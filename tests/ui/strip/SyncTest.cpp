@@ -143,8 +143,8 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     s.routingLists.refreshRoutingChoices (3, 1, false);
     s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
     s.inputSection.gainKnob.setLevel (-12.0f);
-    s.inputSection.invButton.setToggleState (true, juce::dontSendNotification);
-    s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setPhase (true);
+    s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
     s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.outputExtra[2] = 11; });
     s.filterSection.hpfKnob.setValue (120.0, juce::dontSendNotification);
@@ -256,16 +256,16 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           { c.faderSection.muteButton.setToggleState (on, juce::sendNotificationSync); },
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
-        { "solo, through its value", [] (ChannelStrip& c, bool on)
-          { c.faderSection.soloButton.getToggleStateValue() = on; },
+        { "solo, set in the model", [] (ChannelStrip& c, bool on)
+          { c.channel().model().setSwitch (&ChannelModel::Switches::solo, on); },
           [] (const EngineChannel& e, bool on)
           { return e.solo.load() == on; } },
-        { "solo safe, silent set", [] (ChannelStrip& c, bool on)
-          { c.faderSection.safeButton.setToggleState (on, juce::dontSendNotification); },
+        { "solo safe, clicked", [] (ChannelStrip& c, bool on)
+          { c.faderSection.safeButton.setToggleState (on, juce::sendNotificationSync); },
           [] (const EngineChannel& e, bool on)
           { return e.soloSafe.load() == on; } },
-        { "phase, silent set", [] (ChannelStrip& c, bool on)
-          { c.inputSection.invButton.setToggleState (on, juce::dontSendNotification); },
+        { "phase, set in the model", [] (ChannelStrip& c, bool on)
+          { c.channel().model().setPhase (on); },
           [] (const EngineChannel& e, bool on)
           { return e.phaseInvert.load() == on; } },
         { "send 3 pre, silent set", [] (ChannelStrip& c, bool on)
@@ -333,7 +333,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           { return e.lpfFreq.load() == (on ? 8000.0f : 20000.0f); } },
         { "mute, a document restored", [&] (ChannelStrip& c, bool on)
           {
-              donor.faderSection.muteButton.setToggleState (on, juce::dontSendNotification);
+              donor.channel().model().setSwitch (&ChannelModel::Switches::mute, on);
               c.document.restoreState (donor.channel().writeIdentity()); },
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
@@ -347,7 +347,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.index.load() == (on ? 5 : 1); } },
         { "the VCA head's mute", [&] (ChannelStrip&, bool on)
-          { head.faderSection.muteButton.setToggleState (on, juce::dontSendNotification); },
+          { head.channel().model().setSwitch (&ChannelModel::Switches::mute, on); },
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
         { "the VCA head made a folder", [&] (ChannelStrip&, bool on)
@@ -446,8 +446,8 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     // A folder head passes on only its mute and solo.
     far.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
     far.channel().setLink (&ChannelModel::Links::vcaFolder, true);
-    far.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
-    far.faderSection.soloButton.setToggleState (true, juce::dontSendNotification);
+    far.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
+    far.channel().model().setSwitch (&ChannelModel::Switches::solo, true);
     member.syncToEngine();
     EXPECT_NEAR (member.channel().engine().faderGain.load(), (float) std::pow (10.0, -10.0 / 20.0), 1e-6f);
     EXPECT_TRUE (member.channel().engine().muted.load());
@@ -637,7 +637,7 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     s.syncToEngine();
     EXPECT_TRUE (s.latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
 
-    s.faderSection.safeButton.setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
     s.syncToEngine();
     EXPECT_TRUE ((bool) s.faderSection.soloButton.getProperties()["safeMark"]);
     EXPECT_EQ (s.faderSection.soloButton.getDescription(), "Solo Safe is on.");

@@ -346,7 +346,7 @@ TEST_F (Row, resetsAndFineStepsStayWithinTheFaderAndLinkedBusesKeepTheirPhaseAnd
     EXPECT_FALSE (a.faderSection.muteButton.getToggleState());
 
     // The learn menu of "S" offers Solo Safe, ticked while it is on; that of "M" does not.
-    a.faderSection.safeButton.setToggleState (true, juce::dontSendNotification);
+    a.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
     EXPECT_TRUE (dumpMenuLines (a.learnMenus.learnMenu ("solo")).contains ("Solo Safe ticked|# MIDI"));
     EXPECT_FALSE (dumpMenuLines (a.learnMenus.learnMenu ("mute")).contains ("Solo Safe"));
 }

@@ -20,7 +20,7 @@ constexpr int audioType = 0, instrumentType = 1, auxType = 2, groupType = 3, mas
 constexpr juce::uint32 toggledButtonBg = 0xff1a1a1e;
 } // namespace
 
-InputSection::InputSection (Host& hostIn, const ChannelModel& modelIn) : host (hostIn), model (modelIn)
+InputSection::InputSection (Host& hostIn, ChannelModel& modelIn) : host (hostIn), model (modelIn)
 {
     setInterceptsMouseClicks (false, true);
 
@@ -102,14 +102,21 @@ void InputSection::wireControls()
             if (takesGain (*s))
                 s->gainKnob.setLevel (std::clamp (s->gainKnob.getLevel() + d, s->gainKnob.getMinimum(), s->gainKnob.getMaximum()));
     };
+    // The phase and the mono monitor are the model's: a click sets this channel's (and the phase
+    // of the linked Audio and Aux channels), and the buttons follow their models.
     invButton.onClick = [this, takesGain]
     {
+        const bool on = invButton.getToggleState();
+        model.setPhase (on);
         for (auto* s : host.linkedInputs())
             if (takesGain (*s))
-                s->invButton.setToggleState (invButton.getToggleState(), juce::dontSendNotification);
+                s->model.setPhase (on);
     };
     monoButton.onClick = [this]
-    { monoButton.setButtonText (monoButton.getToggleState() ? tr ("MONO") : tr ("STEREO")); };
+    {
+        model.setLive (ChannelModel::Live::mono, 0, monoButton.getToggleState() ? 1.0 : 0.0);
+        monoButton.setButtonText (monoButton.getToggleState() ? tr ("MONO") : tr ("STEREO"));
+    };
 }
 
 std::unique_ptr<juce::AccessibilityHandler> InputSection::createAccessibilityHandler()

@@ -41,7 +41,7 @@ public:
         virtual void repaintStrip() = 0;
     };
 
-    InputSection (Host& host, const ChannelModel& model);
+    InputSection (Host& host, ChannelModel& model);
 
     /** Wires the controls' gestures to the host: the choosers, the gain and phase invert (carried
         to the linked Audio and Aux strips) and the Master's mono button. */
@@ -77,7 +77,7 @@ public:
 
 private:
     Host& host;
-    const ChannelModel& model;
+    ChannelModel& model;
     juce::Rectangle<int> bandArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputSection)
