@@ -116,6 +116,39 @@ bool ChannelModel::setPhase (bool on)
     return setSettings (settings);
 }
 
+bool ChannelModel::setFader (double db)
+{
+    if (! std::isfinite (db))
+        return false;
+    auto settings = settingsState;
+    settings.fader = std::clamp (toTenth (std::clamp (db, faderMinDb, faderMaxDb)), faderMinDb, faderMaxDb);
+    return setSettings (settings);
+}
+
+bool ChannelModel::setFilter (int filter, double hz)
+{
+    if (! std::isfinite (hz))
+        return false;
+    auto settings = settingsState;
+    const bool high = filter == 0;
+    const double v = std::clamp (hz, filterMinHz, filterMaxHz);
+    (high ? settings.hpf : settings.lpf) = v;
+    if (settings.hpf > settings.lpf)
+        (high ? settings.lpf : settings.hpf) = v;
+    return setSettings (settings);
+}
+
+bool ChannelModel::setFilters (double hpf, double lpf)
+{
+    auto settings = settingsState;
+    if (std::isfinite (hpf))
+        settings.hpf = std::clamp (hpf, filterMinHz, filterMaxHz);
+    if (std::isfinite (lpf))
+        settings.lpf = std::clamp (lpf, filterMinHz, filterMaxHz);
+    settings.lpf = std::max (settings.hpf, settings.lpf);
+    return setSettings (settings);
+}
+
 bool ChannelModel::setPresetName (const juce::String& presetName)
 {
     auto extras = extrasState;

@@ -185,6 +185,16 @@ public:
     bool setSwitch (bool Switches::*which, bool on);
     /** The phase invert alone, as setSettings. */
     bool setPhase (bool on);
+    /** The fader alone, on its law (tenths within faderMinDb..faderMaxDb), as setSettings; a
+        level that is not finite changes nothing. */
+    bool setFader (double db);
+    /** The high-pass (0) or low-pass (1) cutoff alone, within filterMinHz..filterMaxHz, as
+        setSettings: the one moved takes the other along past it (the low-pass never sits below
+        the high-pass). A cutoff that is not finite changes nothing. */
+    bool setFilter (int filter, double hz);
+    /** Both cutoffs, each within filterMinHz..filterMaxHz and the low-pass at or above the
+        high-pass, as setSettings; a cutoff that is not finite keeps the one held. */
+    bool setFilters (double hpf, double lpf);
     /** The selected preset's name alone (empty for none), as setExtras. */
     bool setPresetName (const juce::String& presetName);
     /** Insert editor slot's (0..3) last size (0 x 0 for none), as setExtras; another slot

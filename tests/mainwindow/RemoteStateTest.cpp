@@ -414,7 +414,7 @@ TEST_F (RemoteState, badNumbersChangeNothing)
     auto& s = audio (1);
     audio (2).sends.refreshSendChoices (nullptr, false);
     audio (2).sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
-    s.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
+    s.channel().model().setFader (-20.0);
     const char* const commands[] = {
         "{\"c\":\"fader\",\"t\":1e12,\"i\":1,\"db\":-3}",
         "{\"c\":\"fader\",\"t\":0,\"i\":-1e300,\"db\":-3}",

@@ -63,7 +63,7 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     EXPECT_EQ (main->mixer.strips.size(), 8);
 
     auto& aux = at (5);
-    aux.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
+    aux.channel().model().setFader (-20.0);
     StripSelection::copyToClipboard (aux, 63);
     selectOnly ({ &at (0) });
     main->stripsControl.handleEmptyAreaMenu (6);

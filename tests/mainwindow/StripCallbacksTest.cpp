@@ -157,7 +157,7 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     original.channel().setIdentityField (&ChannelModel::Identity::group, 3);
     original.channel().setLink (&ChannelModel::Links::padsChannel, true);
     original.faderSection.soloButton.setToggleState (true, juce::dontSendNotification);
-    original.faderSection.fader.setValue (-12.0, juce::dontSendNotification);
+    original.channel().model().setFader (-12.0);
     original.sends.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
     original.routing.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
     at (4).identity.setChannelName ("Piano");

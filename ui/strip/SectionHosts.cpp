@@ -140,6 +140,8 @@ void SectionHosts::moveLinked (const ChannelModel::LinkedChange& change)
         s->channel().model().followLinkedChange (change);
 }
 
+void SectionHosts::faderChanged (double db) { strip.channel().model().setFader (db); }
+
 bool SectionHosts::faderAlone() const { return strip.linkGuard; }
 
 void SectionHosts::setLinkedFadersAlone (double db)

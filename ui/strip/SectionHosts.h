@@ -87,6 +87,7 @@ public:
     void showFilterScPanel (int filter) override;
     std::vector<FaderSection*> linkedFaders() const override;
     void moveLinked (const ChannelModel::LinkedChange& change) override;
+    void faderChanged (double db) override;
     bool faderAlone() const override;
     void setLinkedFadersAlone (double db) override;
     void showFaderMenu() override;

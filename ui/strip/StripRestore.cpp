@@ -87,8 +87,12 @@ void StripDocument::applySettings (const ChannelSettings& given)
     // Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
     strip.channel().model().setPhase (inputCapable && s.phase);
     strip.inputSection.invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
-    strip.filterSection.hpfKnob.setValue (clampFinite (s.hpf, 20.0, 20000.0, 20.0), juce::dontSendNotification);
-    strip.filterSection.lpfKnob.setValue (clampFinite (s.lpf, 20.0, 20000.0, 20000.0), juce::dontSendNotification);
+    {
+        const auto hpf = clampFinite (s.hpf, 20.0, 20000.0, 20.0), lpf = clampFinite (s.lpf, 20.0, 20000.0, 20000.0);
+        strip.channel().model().setFilters (hpf, lpf);
+        strip.filterSection.hpfKnob.setValue (hpf, juce::dontSendNotification);
+        strip.filterSection.lpfKnob.setValue (lpf, juce::dontSendNotification);
+    }
     applyingSettings = true;
     strip.filterChanged (0);
     strip.filterChanged (1);
@@ -126,6 +130,7 @@ void StripDocument::applySettings (const ChannelSettings& given)
         }
 
     // Fader, without notification: nothing spreads to linked strips.
+    strip.channel().model().setFader (clampFinite (s.fader, -96.0, 6.0, strip.channel().settings().fader));
     strip.faderSection.lastFaderDb = clampFinite (s.fader, -96.0, 6.0, strip.faderSection.fader.getValue());
     strip.faderSection.fader.setValue (strip.faderSection.lastFaderDb, juce::dontSendNotification);
     strip.faderSection.faderValueBox.repaint();

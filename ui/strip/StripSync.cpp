@@ -68,14 +68,21 @@ void StripSync::attachSyncedControls()
     JUCE_ASSERT_MESSAGE_THREAD
     using Live = ChannelModel::Live;
     auto& c = synced;
-    c.fader = MirroredValue::attach (strip.faderSection.fader.getValueObject(), channel.model(), Live::fader);
-    c.hpf = MirroredValue::attach (strip.filterSection.hpfKnob.getValueObject(), channel.model(), Live::hpf);
-    c.lpf = MirroredValue::attach (strip.filterSection.lpfKnob.getValueObject(), channel.model(), Live::lpf);
     // The switches, the phase and the mono monitor are the model's: their gestures call its
     // setters and the buttons follow it (StripFollow), starting from what it holds.
     const auto show = [] (bool on, juce::Button& toggle)
     { toggle.setToggleState (on, juce::dontSendNotification); };
     const auto& sw = channel.model().switches();
+    const auto& held = channel.model().settings();
+    // So do the fader and the filters.
+    strip.faderSection.fader.setValue (held.fader, juce::dontSendNotification);
+    strip.faderSection.lastFaderDb = strip.faderSection.fader.getValue();
+    for (int f = 0; f < 2; ++f)
+        if (auto& knob = f == 0 ? strip.filterSection.hpfKnob : strip.filterSection.lpfKnob; knob.getValue() != (f == 0 ? held.hpf : held.lpf))
+        {
+            knob.setValue (f == 0 ? held.hpf : held.lpf, juce::dontSendNotification);
+            strip.filterSection.setFilterLabel (f);
+        }
     show (sw.mute, strip.faderSection.muteButton);
     show (sw.solo, strip.faderSection.soloButton);
     show (sw.safe, strip.faderSection.safeButton);

@@ -67,7 +67,7 @@ public:
         from the model. Attached once the controls exist. */
     struct SyncedControls
     {
-        MirroredValue::Ptr fader, hpf, lpf, input, output;
+        MirroredValue::Ptr input, output;
         std::array<MirroredValue::Ptr, 4> insertId, bypass, sendId, sendPre, sendMute;
         /** The preset chooser, which writes to the model's extras (the chosen preset's name,
             none while nothing is chosen). */

@@ -230,14 +230,14 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     auto& strip = make();
     strip.inputSection.gainKnob.setLevel (-4.5f);
     strip.inputSection.invButton.setToggleState (true, juce::dontSendNotification);
-    strip.filterSection.hpfKnob.setValue (120.0, juce::dontSendNotification);
-    strip.filterSection.lpfKnob.setValue (9000.0, juce::dontSendNotification);
+    strip.channel().model().setFilter (0, 120.0);
+    strip.channel().model().setFilter (1, 9000.0);
     strip.follow.setFilterScSettings (0, { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 });
     strip.follow.setFilterScSettings (1, { 102, -30.0, 1.5, -40.0, 5.0, 800.0 });
     strip.faderSection.panKnob.widthMode = true;
     strip.faderSection.panKnob.pan = -25.0f;
     strip.faderSection.panKnob.width = 60.0f;
-    strip.faderSection.fader.setValue (-7.3, juce::dontSendNotification);
+    strip.channel().model().setFader (-7.3);
     strip.channel().model().setMeterSource (1);
     strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
                                   {
@@ -290,7 +290,7 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
 TEST_F (SettingsStrip, aPartialObjectIsReadOverTheStripsOwnSettings)
 {
     auto& strip = make();
-    strip.faderSection.fader.setValue (-3.0, juce::dontSendNotification);
+    strip.channel().model().setFader (-3.0);
     strip.faderSection.panKnob.pan = 30.0f;
     auto s = strip.channel().readSettingsOverCapture (parse (R"({"partial": true, "fader": -60})"));
     EXPECT_EQ (s.fader, -60.0); // the strip's own object brings "faderMin": no migration

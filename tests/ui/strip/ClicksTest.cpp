@@ -115,7 +115,7 @@ TEST_F (ClicksTest, aPlainClickOnAChildSelectsTheStripAloneAndModifiedClicksChan
 TEST_F (ClicksTest, theUpButtonStopsAtSixDecibelsAndAnnouncesTheLevel)
 {
     auto& s = *row[0];
-    s.faderSection.fader.setValue (5.9, juce::dontSendNotification);
+    s.channel().model().setFader (5.9);
     s.faderSection.faderUpButton.onClick();
     EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 6.0);
     EXPECT_EQ (announced().back(), "6.0 dB");

@@ -142,7 +142,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
                 s.insertsSection.bypassButtons[random() % 4].setToggleState (random() % 2 == 0, juce::dontSendNotification);
                 break;
             case 3:
-                s.faderSection.fader.setValue (-(double) (random() % 60), juce::dontSendNotification);
+                s.channel().model().setFader (-(double) (random() % 60));
                 break;
             case 4:
                 ProgramFlags::pdcEnabled.store (random() % 2 == 0);

@@ -177,10 +177,10 @@ TEST_F (FaderStrips, optionClickOnTheReadoutMovesLinkedStripsByTheDifference)
 {
     for (auto* s : row)
         s->setSelected (true);
-    row[0]->faderSection.fader.setValue (-6.0, juce::dontSendNotification);
+    row[0]->channel().model().setFader (-6.0);
     row[0]->faderSection.lastFaderDb = -6.0;
-    row[1]->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
-    row[2]->faderSection.fader.setValue (2.0, juce::dontSendNotification);
+    row[1]->channel().model().setFader (-10.0);
+    row[2]->channel().model().setFader (2.0);
 
     auto& box = row[0]->faderSection.faderValueBox;
     box.mouseDown (mouseAt (box, { 5.0f, 5.0f }, leftOption));
@@ -190,9 +190,9 @@ TEST_F (FaderStrips, optionClickOnTheReadoutMovesLinkedStripsByTheDifference)
     EXPECT_EQ (announced().back(), "0.0 dB");
 
     // Option-click on the fader itself sets all three to 0 dB.
-    row[1]->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
-    row[2]->faderSection.fader.setValue (2.0, juce::dontSendNotification);
-    row[0]->faderSection.fader.setValue (-6.0, juce::dontSendNotification);
+    row[1]->channel().model().setFader (-10.0);
+    row[2]->channel().model().setFader (2.0);
+    row[0]->channel().model().setFader (-6.0);
     row[0]->faderSection.fader.mouseDown (mouseAt (row[0]->faderSection.fader, { 5.0f, 5.0f }, leftOption));
     for (auto* s : row)
         EXPECT_DOUBLE_EQ (s->faderSection.fader.getValue(), 0.0);

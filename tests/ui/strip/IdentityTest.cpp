@@ -69,14 +69,14 @@ TEST_F (Identity, theFilterKnobsSpeakTheirValuesAndTheStripMenuOpensAtTheBottomB
     window.addAndMakeVisible (s);
     window.addToDesktop (0);
     window.setVisible (true);
-    s.filterSection.hpfKnob.setValue (20.0, juce::dontSendNotification);
-    s.filterSection.lpfKnob.setValue (123.456, juce::dontSendNotification);
+    s.channel().model().setFilter (0, 20.0);
+    s.channel().model().setFilter (1, 123.456);
     auto* hpf = s.filterSection.hpfKnob.getAccessibilityHandler();
     auto* lpf = s.filterSection.lpfKnob.getAccessibilityHandler();
     ASSERT_TRUE (hpf != nullptr && hpf->getValueInterface() != nullptr && lpf != nullptr && lpf->getValueInterface() != nullptr);
     EXPECT_EQ (hpf->getValueInterface()->getCurrentValueAsString(), "off");
     EXPECT_EQ (lpf->getValueInterface()->getCurrentValueAsString(), "123.46 hertz");
-    s.filterSection.lpfKnob.setValue (20000.0, juce::dontSendNotification);
+    s.channel().model().setFilter (1, 20000.0);
     EXPECT_EQ (s.filterSection.lpfKnob.getTextFromValue (s.filterSection.lpfKnob.getValue()), "off");
     window.removeChildComponent (&s);
 }

@@ -88,9 +88,9 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
     for (const auto& c : { FaderCase { 5.5, "faderUp", 6.0 }, FaderCase { -96.0, "faderDown", -96.0 }, FaderCase { -3.0, "faderDown", -4.0 },
                            FaderCase { -94.9, "faderUp", -93.9 }, FaderCase { -12.0, "faderZero", 0.0 } })
     {
-        s.faderSection.fader.setValue (c.from, juce::dontSendNotification);
+        s.channel().model().setFader (c.from);
         s.faderSection.lastFaderDb = c.from;
-        linked.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
+        linked.channel().model().setFader (-20.0);
         EXPECT_TRUE (StripKeyCommands::apply ({ &s }, c.word));
         EXPECT_NEAR (s.faderSection.fader.getValue(), c.to, 1.0e-9) << c.from << " " << c.word;
         EXPECT_EQ (s.faderSection.lastFaderDb, s.faderSection.fader.getValue()) << "the change handler ran";

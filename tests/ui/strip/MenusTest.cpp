@@ -84,12 +84,12 @@ TEST_F (Menus, theIconAndFaderClipboardsEnableTheirPasteItemsOnceFilled)
 
     // "Paste Value" waits for a copy; the copied level reaches the linked strips once.
     EXPECT_EQ (item (b.areaMenus.buildFaderMenu(), 3), "3|Paste Value|off|"); // no copy yet in this run
-    a.faderSection.fader.setValue (-12.5, juce::dontSendNotification);
+    a.channel().model().setFader (-12.5);
     a.areaMenus.handleFaderMenuResult (2);
     EXPECT_EQ (item (b.areaMenus.buildFaderMenu(), 3), "3|Paste Value|on|");
     b.setSelected (true);
     row[2]->setSelected (true);
-    row[2]->faderSection.fader.setValue (-3.0, juce::dontSendNotification);
+    row[2]->channel().model().setFader (-3.0);
     b.areaMenus.handleFaderMenuResult (3);
     EXPECT_DOUBLE_EQ (b.faderSection.fader.getValue(), -12.5);
     EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), -12.5);

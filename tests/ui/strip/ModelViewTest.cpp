@@ -49,13 +49,13 @@ struct ModelView : StripFixture
 };
 } // namespace
 
-TEST_F (ModelView, theControlsTheSyncReadsWriteThroughToTheModel)
+TEST_F (ModelView, theGesturesOfTheControlsTheSyncReadsReachTheModel)
 {
     auto& s = make();
     const auto before = s.channel().model().changeCount();
 
-    s.faderSection.fader.setValue (-12.5, juce::dontSendNotification);
-    s.filterSection.hpfKnob.setValue (150.0, juce::dontSendNotification);
+    s.faderSection.fader.setValue (-12.5, juce::sendNotificationSync);
+    s.filterSection.hpfKnob.setValue (150.0, juce::sendNotificationSync);
     s.faderSection.muteButton.setToggleState (true, juce::sendNotificationSync);
     s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
     s.sends.sendPrePostButtons[2].setToggleState (true, juce::dontSendNotification);
@@ -68,10 +68,16 @@ TEST_F (ModelView, theControlsTheSyncReadsWriteThroughToTheModel)
     const auto after = s.channel().model().changeCount();
     EXPECT_EQ (after - before, 5u);
 
-    // Setting a control to the value it has changes nothing in the model.
+    // Setting a control to the value it has changes nothing in the model, and a control set
+    // without its notification is shown alone: nothing writes it back into the model.
     s.faderSection.fader.setValue (-12.5, juce::sendNotificationSync);
     s.faderSection.muteButton.setToggleState (true, juce::sendNotificationSync);
+    s.faderSection.fader.setValue (-3.0, juce::dontSendNotification);
+    s.faderSection.soloButton.setToggleState (true, juce::dontSendNotification);
     EXPECT_EQ (s.channel().model().changeCount(), after);
+    EXPECT_DOUBLE_EQ (s.channel().settings().fader, -12.5);
+    s.faderSection.fader.setValue (-12.5, juce::dontSendNotification);
+    s.faderSection.soloButton.setToggleState (false, juce::dontSendNotification);
 
     // The sync carries the model's values to the engine record.
     s.syncToEngine();
@@ -533,7 +539,7 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsModelsAndALearnedFaderOr
         return std::array<int, 3> { first.count, linked.count, apart.count };
     };
     using Writes = std::array<int, 3>;
-    row[1]->faderSection.fader.setValue (-2.0, juce::dontSendNotification);
+    row[1]->channel().model().setFader (-2.0);
     EXPECT_EQ (writes ([&row]
                        { row[0]->remote().setFaderFromRemote (-6.0); }),
                (Writes { 1, 1, 0 }));

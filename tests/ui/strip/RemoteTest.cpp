@@ -77,7 +77,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
 {
     auto& s = make();
     s.identity.setChannelName ("Lead");
-    s.faderSection.fader.setValue (-3.3, juce::dontSendNotification);
+    s.channel().model().setFader (-3.3);
     s.faderSection.panKnob.pan = 2.5f;
     s.inputSection.gainKnob.setLevel (1.25f);
     s.faderSection.meterLevelL = -12.35f;

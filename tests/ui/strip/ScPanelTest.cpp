@@ -85,7 +85,7 @@ TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
     }
 
     a.filterSection.filterHoldUntilMs = {};
-    a.filterSection.lpfKnob.setValue (1000.0, juce::dontSendNotification);
+    a.channel().model().setFilter (1, 1000.0);
     a.filterSection.hpfKnob.setValue (2000.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (a.filterSection.lpfKnob.getValue(), 2000.0) << "the low-pass is pushed up";
     EXPECT_EQ (a.filterSection.lpfLabel.getText(), formatFrequency (2000.0));

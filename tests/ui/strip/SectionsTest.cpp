@@ -68,7 +68,7 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
     juce::Component parent;
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     auto& source = make (ChannelStrip::Audio, 9);
-    source.faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+    source.channel().model().setFader (-10.0);
     source.faderSection.panKnob.pan = 40.0f;
     StripClipboard::copySectionSettings (source, 0);
     EXPECT_EQ (announced().back(), "Fader copied");
@@ -91,7 +91,7 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
     // Sends copied, pasted into the Insert section: nothing at all.
     StripClipboard::copySectionSettings (source, 3);
     const auto said = announced().size();
-    row[0]->faderSection.fader.setValue (-1.0, juce::dontSendNotification);
+    row[0]->channel().model().setFader (-1.0);
     StripClipboard::pasteSectionSettings (*row[0], 4);
     EXPECT_EQ (row[0]->faderSection.fader.getValue(), -1.0);
     EXPECT_EQ (announced().size(), said);
@@ -153,7 +153,7 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     auto& source = make (ChannelStrip::Audio, 1);
     source.identity.setChannelName ("Lead");
     source.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff336699);
-    source.faderSection.fader.setValue (-12.0, juce::dontSendNotification);
+    source.channel().model().setFader (-12.0);
     source.channel().setLink (&ChannelModel::Links::stackOf, 3);
     StripSelection::copyToClipboard (source, 63);
     EXPECT_TRUE (StripSelection::clipboardHoldsChannel);
@@ -224,11 +224,11 @@ TEST_F (Sections, thePresetListSortsByteWiseAfterDefault)
 TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
 {
     auto& s = make();
-    s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
+    s.channel().model().setFader (-6.0);
     ChannelSettings inserts;
     inserts.insertId[0] = 4;
     s.document.applySettings (inserts);
-    s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
+    s.channel().model().setFader (-6.0);
     s.presets.presetPartsMask = 1 << 3;
     ASSERT_TRUE (s.presets.savePresetFile ("Comp/Only?"));
     EXPECT_EQ (s.presets.presetPartsMask, 63);
@@ -242,7 +242,7 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
     EXPECT_EQ (s.presetBox.getText(), file.getFileNameWithoutExtension());
 
     auto& target = make (ChannelStrip::Audio, 2);
-    target.faderSection.fader.setValue (-30.0, juce::dontSendNotification);
+    target.channel().model().setFader (-30.0);
     target.faderSection.panKnob.pan = 25.0f;
     target.presets.loadPresetFile (file.getFileNameWithoutExtension());
     EXPECT_EQ (target.insertsSection.insertBoxes[0].getSelectedId(), 4);
@@ -273,7 +273,7 @@ TEST_F (Sections, aBadPresetFileChangesNothingAndAFailedSaveSaysSo)
     folder.getChildFile ("Broken.plist").replaceWithText ("<plist><dict><key>fader</key><real>-50");
     folder.getChildFile ("Nan.plist").replaceWithText ("<plist><dict><key>fader</key><real>nan</real><key>faderMin</key><real>-96</real>"
                                                        "<key>panValue</key><real>inf</real></dict></plist>");
-    s.faderSection.fader.setValue (-2.0, juce::dontSendNotification);
+    s.channel().model().setFader (-2.0);
     s.faderSection.panKnob.pan = 10.0f;
     s.presets.loadPresetFile ("Broken");
     EXPECT_EQ (s.faderSection.fader.getValue(), -2.0);

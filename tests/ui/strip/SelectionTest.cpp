@@ -44,7 +44,7 @@ TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
     for (auto& p : s)
     {
         p = &make();
-        p->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+        p->channel().model().setFader (-10.0);
     }
     for (int i = 0; i < 3; ++i)
         s[(size_t) i]->setSelected (true);
@@ -56,7 +56,7 @@ TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
     EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { s[3] }));
     EXPECT_EQ (StripSelection::selectionAnchor, s[3]);
 
-    s[3]->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+    s[3]->channel().model().setFader (-10.0);
     StripSelection::clearSelection();
     for (int i = 0; i < 3; ++i)
         s[(size_t) i]->setSelected (true);
@@ -78,8 +78,8 @@ TEST_F (Selection, pasteChannelNeedsAClipboard)
     EXPECT_TRUE (dumpMenu ([]
                            { juce::PopupMenu m; StripSelection::addChannelMenuItems (m); return m; }())
                      .contains ("9905|Paste Channel|off|"));
-    a.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
-    b.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
+    a.channel().model().setFader (-6.0);
+    b.channel().model().setFader (-20.0);
     EXPECT_TRUE (StripSelection::performChannelCommand (b, 9905)); // nothing to paste
     EXPECT_EQ (b.faderSection.fader.getValue(), -20.0);
     StripSelection::copyToClipboard (a, 63);

@@ -193,7 +193,7 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
 {
     auto& [a, b, c] = row;
     for (auto* s : row)
-        s->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+        s->channel().model().setFader (-10.0);
     b->setSelected (true);
     c->setSelected (true);
     a->stripMenu.showStripMenu ({});
@@ -204,8 +204,8 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     EXPECT_EQ (b->faderSection.fader.getValue(), -10.0);
     juce::PopupMenu::dismissAllActiveMenus();
 
-    b->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
-    a->faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+    b->channel().model().setFader (-10.0);
+    a->channel().model().setFader (-10.0);
     b->setSelected (true);
     c->setSelected (true);
     a->stripMenu.showStripMenu ({});

@@ -141,13 +141,13 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 {
     auto& s = make();
     s.routingLists.refreshRoutingChoices (3, 1, false);
-    s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
+    s.channel().model().setFader (-6.0);
     s.inputSection.gainKnob.setLevel (-12.0f);
     s.channel().model().setPhase (true);
     s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
     s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.outputExtra[2] = 11; });
-    s.filterSection.hpfKnob.setValue (120.0, juce::dontSendNotification);
+    s.channel().model().setFilter (0, 120.0);
     EXPECT_FALSE (s.channel().engine().ready.load());
 
     s.syncToEngine();
@@ -163,7 +163,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     EXPECT_FLOAT_EQ (r.hpfFreq.load(), 120.0f);
 
     // At the fader's floor the gain is 0; a send at its floor, within 0.01 dB, sends nothing.
-    s.faderSection.fader.setValue (-96.0, juce::dontSendNotification);
+    s.channel().model().setFader (-96.0);
     s.sends.sendKnobs[0].setLevel (s.sends.sendKnobs[0].getMinimum() + 0.01f);
     s.sends.sendKnobs[1].setLevel (-6.0f);
     s.sends.sendPrePostButtons[1].setToggleState (true, juce::dontSendNotification);
@@ -193,7 +193,7 @@ TEST_F (SyncStrips, aTickOverAListSyncsEveryStripOnItAndNoOther)
         for (size_t i = 0; i < count; ++i)
         {
             auto& s = make (ChannelStrip::Audio, (int) i + 1);
-            s.faderSection.fader.setValue (-6.0, juce::dontSendNotification);
+            s.channel().model().setFader (-6.0);
             list.push_back (&s);
         }
         auto& unlisted = make (ChannelStrip::Audio, (int) count + 1);
@@ -220,7 +220,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     auto& otherHead = make (ChannelStrip::Audio, 3);
     head.channel().setLink (&ChannelModel::Links::vcaHead, true);
     otherHead.channel().setLink (&ChannelModel::Links::vcaHead, true);
-    otherHead.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
+    otherHead.channel().model().setFader (-20.0);
     s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     s.place.vcaMaster = &head;
     auto& donor = make();
@@ -236,20 +236,20 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
         std::function<bool (const EngineChannel&, bool)> holds;
     };
     const Case cases[] = {
-        { "fader, silent set", [] (ChannelStrip& c, bool on)
-          { c.faderSection.fader.setValue (on ? -6.0 : 0.0, juce::dontSendNotification); },
+        { "fader, set in the model", [] (ChannelStrip& c, bool on)
+          { c.channel().model().setFader (on ? -6.0 : 0.0); },
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.faderGain.load() - (on ? 0.5011872f : 1.0f)) < 1e-6f; } },
-        { "fader, through its value", [] (ChannelStrip& c, bool on)
-          { c.faderSection.fader.getValueObject() = on ? -6.0 : 0.0; },
+        { "fader, dragged", [] (ChannelStrip& c, bool on)
+          { c.faderSection.fader.setValue (on ? -6.0 : 0.0, juce::sendNotificationSync); },
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.faderGain.load() - (on ? 0.5011872f : 1.0f)) < 1e-6f; } },
         { "low cut, notified set", [] (ChannelStrip& c, bool on)
           { c.filterSection.hpfKnob.setValue (on ? 150.0 : 20.0, juce::sendNotificationSync); },
           [] (const EngineChannel& e, bool on)
           { return e.hpfFreq.load() == (on ? 150.0f : 20.0f); } },
-        { "high cut, silent set", [] (ChannelStrip& c, bool on)
-          { c.filterSection.lpfKnob.setValue (on ? 5000.0 : 20000.0, juce::dontSendNotification); },
+        { "high cut, set in the model", [] (ChannelStrip& c, bool on)
+          { c.channel().model().setFilter (1, on ? 5000.0 : 20000.0); },
           [] (const EngineChannel& e, bool on)
           { return e.lpfFreq.load() == (on ? 5000.0f : 20000.0f); } },
         { "mute, clicked", [] (ChannelStrip& c, bool on)
@@ -352,12 +352,12 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           { return e.muted.load() == on; } },
         { "the VCA head made a folder", [&] (ChannelStrip&, bool on)
           {
-              head.faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+              head.channel().model().setFader (-10.0);
               head.channel().setLink (&ChannelModel::Links::vcaFolder, on); },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? 0.0 : -10.0); } },
         { "the VCA head's fader", [&] (ChannelStrip&, bool on)
-          { head.faderSection.fader.setValue (on ? -4.0 : 0.0, juce::dontSendNotification); },
+          { head.channel().model().setFader (on ? -4.0 : 0.0); },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? -4.0 : 0.0); } },
         { "a generator chosen in slot 1", [] (ChannelStrip& c, bool on)
@@ -423,8 +423,8 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     auto& far = make (ChannelStrip::Audio, 3);
     near.channel().setLink (&ChannelModel::Links::vcaHead, true);
     far.channel().setLink (&ChannelModel::Links::vcaHead, true);
-    near.faderSection.fader.setValue (-10.0, juce::dontSendNotification);
-    far.faderSection.fader.setValue (3.0, juce::dontSendNotification);
+    near.channel().model().setFader (-10.0);
+    far.channel().model().setFader (3.0);
     member.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     member.place.vcaMaster = &near;
     near.channel().setLink (&ChannelModel::Links::vcaOf, 2);
@@ -437,14 +437,14 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
 
     // A head at -96 silences its members although the sum alone would still give a gain (-96 dB
     // with the near head at 0; with it at -10 the sum is below the gain's own floor).
-    near.faderSection.fader.setValue (0.0, juce::dontSendNotification);
-    far.faderSection.fader.setValue (-96.0, juce::dontSendNotification);
+    near.channel().model().setFader (0.0);
+    far.channel().model().setFader (-96.0);
     member.syncToEngine();
     EXPECT_EQ (member.channel().engine().faderGain.load(), 0.0f);
-    near.faderSection.fader.setValue (-10.0, juce::dontSendNotification);
+    near.channel().model().setFader (-10.0);
 
     // A folder head passes on only its mute and solo.
-    far.faderSection.fader.setValue (-20.0, juce::dontSendNotification);
+    far.channel().model().setFader (-20.0);
     far.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     far.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
     far.channel().model().setSwitch (&ChannelModel::Switches::solo, true);
@@ -655,7 +655,7 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     EXPECT_EQ (s.channel().engine().sendTarget[0].load(), 3);
 
     // The readout shows what the fader holds, "CC?" while it waits to learn.
-    s.faderSection.fader.setValue (-95.95, juce::dontSendNotification);
+    s.channel().model().setFader (-95.95);
     s.syncToEngine();
     EXPECT_EQ (s.faderSection.faderValueBox.shownText, "-inf");
     s.faderSection.faderValueBox.learnWaiting = true;

@@ -74,9 +74,9 @@ void fillSlots (ChannelStrip& s)
 
 TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
 {
-    row[1]->faderSection.fader.setValue (5.0, juce::dontSendNotification);
+    row[1]->channel().model().setFader (5.0);
     row[1]->faderSection.lastFaderDb = 5.0;
-    row[2]->faderSection.fader.setValue (-20.0, juce::dontSendNotification);
+    row[2]->channel().model().setFader (-20.0);
     row[2]->faderSection.lastFaderDb = -20.0;
     for (auto* s : row)
         s->setSelected (true);
@@ -93,7 +93,7 @@ TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
     row[0]->faderSection.faderUpButton.onClick();
     EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), 1.1);
     EXPECT_EQ (announced().back(), "1.1 dB");
-    row[0]->faderSection.fader.setValue (-95.95, juce::dontSendNotification); // the readout needs no notification
+    row[0]->channel().model().setFader (-95.95); // the readout needs no notification
     EXPECT_EQ (row[0]->faderSection.faderValueBox.displayText(), "-inf");
     row[0]->faderSection.faderValueBox.learnWaiting = true;
     EXPECT_EQ (row[0]->faderSection.faderValueBox.displayText(), "CC?");
@@ -102,7 +102,7 @@ TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
 TEST_F (Row, filtersKeepTheirOrderAndShowTheirFrequency)
 {
     auto& s = *row[0];
-    s.filterSection.lpfKnob.setValue (2000.0, juce::dontSendNotification);
+    s.channel().model().setFilter (1, 2000.0);
     s.filterSection.hpfKnob.setValue (5000.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (s.filterSection.lpfKnob.getValue(), 5000.0);
     EXPECT_EQ (s.filterSection.lpfLabel.getText(), formatFrequency (5000.0));

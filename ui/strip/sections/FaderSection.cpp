@@ -135,6 +135,7 @@ void FaderSection::wireControls (Host& hostIn)
     fader.onValueChange = [this, h]
     {
         const auto v = fader.getValue();
+        h->faderChanged (v);
         const auto delta = v - lastFaderDb;
         lastFaderDb = v;
         faderValueBox.repaint();

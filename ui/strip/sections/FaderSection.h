@@ -137,6 +137,8 @@ public:
             models take it on the linked law (ChannelModel::followLinkedChange); their
             controls follow their models. */
         virtual void moveLinked (const ChannelModel::LinkedChange& change) = 0;
+        /** The fader's change, for the channel's model (its level), before anything follows it. */
+        virtual void faderChanged (double db) = 0;
         /** Whether a fader change is the fader's alone (a key's or a learned change). */
         virtual bool faderAlone() const = 0;
         /** Sets this strip's fader and the linked strips' to db, each alone. */

@@ -23,7 +23,7 @@ double filterSkew()
 }
 } // namespace
 
-FilterSection::FilterSection (Host& hostIn, const ChannelModel& modelIn, const Rect& hpfTextAreaIn, const Rect& lpfTextAreaIn)
+FilterSection::FilterSection (Host& hostIn, ChannelModel& modelIn, const Rect& hpfTextAreaIn, const Rect& lpfTextAreaIn)
     : host (hostIn), model (modelIn), hpfTextArea (hpfTextAreaIn), lpfTextArea (lpfTextAreaIn)
 {
     setInterceptsMouseClicks (false, true);
@@ -78,10 +78,18 @@ void FilterSection::wireControls()
 {
     hpfKnob.addMouseListener (&filterHoverListeners[0], true);
     lpfKnob.addMouseListener (&filterHoverListeners[1], true);
+    // A knob's change is the model's cutoff (which takes the other filter along past it); the
+    // knobs follow the model.
     hpfKnob.onValueChange = [this]
-    { filterChanged (0); };
+    {
+        model.setFilter (0, hpfKnob.getValue());
+        filterChanged (0);
+    };
     lpfKnob.onValueChange = [this]
-    { filterChanged (1); };
+    {
+        model.setFilter (1, lpfKnob.getValue());
+        filterChanged (1);
+    };
     hpfScChip.isActive = [this]
     { return host.filterFollowsKey (0); };
     lpfScChip.isActive = [this]

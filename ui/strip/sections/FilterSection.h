@@ -63,7 +63,7 @@ public:
 
     /** hpfTextArea and lpfTextArea are the strip's places of the two captions (its layout's,
         in its coordinates), where the live labels show too. */
-    FilterSection (Host& host, const ChannelModel& model, const juce::Rectangle<int>& hpfTextArea,
+    FilterSection (Host& host, ChannelModel& model, const juce::Rectangle<int>& hpfTextArea,
                    const juce::Rectangle<int>& lpfTextArea);
 
     // First, together: what every engine sync tick reads of the band (isLiveFeedbackDue).
@@ -109,7 +109,7 @@ public:
 
 private:
     Host& host;
-    const ChannelModel& model;
+    ChannelModel& model;
     const juce::Rectangle<int>& hpfTextArea;
     const juce::Rectangle<int>& lpfTextArea;
     juce::Rectangle<int> bandArea;

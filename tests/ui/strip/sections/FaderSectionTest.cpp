@@ -133,11 +133,12 @@ struct LinkedFaders final : FaderSection::Host
     std::vector<FaderSection*> linked;
     ChannelModel linkedModel { 0, 2 };
     bool alone = false;
-    std::vector<double> setAlone;
+    std::vector<double> setAlone, ownChanges;
     int menus = 0;
 
     std::vector<FaderSection*> linkedFaders() const override { return linked; }
     void moveLinked (const ChannelModel::LinkedChange& change) override { linkedModel.followLinkedChange (change); }
+    void faderChanged (double db) override { ownChanges.push_back (db); }
     bool faderAlone() const override { return alone; }
     void setLinkedFadersAlone (double db) override { setAlone.push_back (db); }
     void showFaderMenu() override { ++menus; }
@@ -167,6 +168,7 @@ TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedChannelsByTheSameAmountWi
     host.alone = true;
     own.section.fader.setValue (0.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (host.linkedModel.settings().fader, -14.0);
+    EXPECT_EQ (host.ownChanges, (std::vector<double> { -6.0, 6.0, 0.0 })) << "each change for the channel's own model";
 
     // The pan steps in whole steps within its range, and the width within its own.
     own.section.panKnob.onPanDelta (25.4f);
