@@ -13,11 +13,14 @@
 // setters and learned MIDI controls, notes and keys, so a channel can be
 // made, changed, saved and restored with no component.
 //
-// The strip is a view over it. The controls the engine sync reads on every
-// tick (fader, filters, switches, input and output, input gain, pan, the
-// shown slots' and sends' choices and switches, the shown sends' levels)
-// write their values through to the model's live values as they are set, and
-// the sync, the per-tick readouts and the web remote's state read them there.
+// The strip is a view over it. The fader, the filters, the four switches, the
+// phase and the mono monitor are set by their gestures through the setters
+// here (setFader, setFilter, setSwitch, setPhase, the mono's live value) and
+// the controls follow the model; the other controls the engine sync reads on
+// every tick (input and output, input gain, pan, the shown slots' and sends'
+// choices and switches, the shown sends' levels) still write their values
+// through to the model's live values as they are set. The sync, the per-tick
+// readouts and the web remote's state read the live values.
 // The live values of the single controls (fader, filters, phase, input and
 // output, input gain, pan, width and mode) and of the shown slots and sends
 // are the settings' values of them: setting either sets both, so a model with
@@ -33,7 +36,7 @@
 // (ChannelInserts): the strip makes, loads and retires the effects there, and
 // a capture reads their values, preset names and plug-in states. The
 // switches and the document's extras are the model's as well: the strip's
-// switch buttons and preset chooser write through to them as they are set,
+// switch buttons call the setters, its preset chooser writes through as it is set,
 // and its insert editors' sizes are kept here alone. The identity and the
 // links are the model's alone too: the strip reads and sets them here, and
 // writes and restores the channel document through the model. The remote's

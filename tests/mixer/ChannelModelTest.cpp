@@ -663,3 +663,55 @@ TEST (ChannelModel, aPastedDocumentTakesTheTargetsLinksAndKeepsTheRest)
     target.restoreDocument (pasted, iconCount);
     EXPECT_EQ (target.links(), links);
 }
+
+TEST (ChannelModel, theFaderAndFilterSettersHoldTheControlsLawsAndTheSyncReadsThem)
+{
+    ChannelModel model (0, 1);
+    using Live = ChannelModel::Live;
+
+    // The fader in tenths within its range; a level that is not finite changes nothing.
+    struct FaderCase
+    {
+        double given, held;
+    };
+    for (const auto& c : { FaderCase { -12.34, -12.3 }, FaderCase { 9.0, 6.0 }, FaderCase { -120.0, -96.0 },
+                           FaderCase { std::numeric_limits<double>::quiet_NaN(), -96.0 }, FaderCase { 3.06, 3.1 } })
+    {
+        model.setFader (c.given);
+        EXPECT_NEAR (model.settings().fader, c.held, 1e-9) << c.given;
+        EXPECT_EQ (model.live (Live::fader), model.settings().fader);
+    }
+
+    // A filter moved past the other takes it along; both at once keep the low-pass at or above.
+    struct FilterCase
+    {
+        const char* what;
+        int filter;
+        double hz, hpf, lpf;
+    };
+    for (const auto& c : { FilterCase { "high-pass up", 0, 150.0, 150.0, 20000.0 }, FilterCase { "low-pass below it", 1, 100.0, 100.0, 100.0 },
+                           FilterCase { "high-pass past it", 0, 500.0, 500.0, 500.0 }, FilterCase { "out of range", 1, 1.0e6, 500.0, 20000.0 },
+                           FilterCase { "not finite", 0, std::numeric_limits<double>::infinity(), 500.0, 20000.0 } })
+    {
+        model.setFilter (c.filter, c.hz);
+        EXPECT_EQ (model.settings().hpf, c.hpf) << c.what;
+        EXPECT_EQ (model.settings().lpf, c.lpf) << c.what;
+        EXPECT_EQ (model.live (Live::hpf), c.hpf) << c.what;
+    }
+    model.setFilters (8000.0, 2000.0);
+    EXPECT_EQ (model.settings().hpf, 8000.0);
+    EXPECT_EQ (model.settings().lpf, 8000.0);
+    model.setFilters (std::numeric_limits<double>::quiet_NaN(), 12000.0);
+    EXPECT_EQ (model.settings().hpf, 8000.0);
+    EXPECT_EQ (model.settings().lpf, 12000.0);
+
+    // The switches and the phase alone, each read by the sync.
+    model.setSwitch (&ChannelModel::Switches::solo, true);
+    model.setPhase (true);
+    EXPECT_TRUE (model.liveOn (Live::solo));
+    EXPECT_TRUE (model.liveOn (Live::inv));
+    EXPECT_FALSE (model.switches().mute);
+    const auto count = model.changeCount();
+    EXPECT_FALSE (model.setSwitch (&ChannelModel::Switches::solo, true));
+    EXPECT_EQ (model.changeCount(), count);
+}
