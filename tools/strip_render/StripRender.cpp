@@ -311,7 +311,7 @@ private:
         if (options.width)
             s.faderSection.panKnob.width = (float) *options.width;
         if (options.mute)
-            s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
+            s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
         s.sends.refreshSendChoices (nullptr, false);
         for (const auto& send : options.sends)
         {

@@ -53,8 +53,8 @@ public:
         s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
         s.sends.sendKnobs[0].setLevel (-10.0f);
         s.sends.sendKnobs[0].dimmed = true;
-        s.faderSection.safeButton.setToggleState (true, juce::dontSendNotification);
-        s.faderSection.fader.setValue (-3.0, juce::dontSendNotification);
+        s.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
+        s.channel().model().setFader (-3.0);
         StripListQueue::updateVisibleInsertSlots (&s);
         StripListQueue::updateVisibleSendSlots (&s);
 

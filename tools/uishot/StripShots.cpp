@@ -78,7 +78,7 @@ void inUse (ChannelStrip& s, float levelDb)
     s.filterSection.hpfKnob.setValue (80.0, juce::sendNotificationSync);
     s.filterSection.filterHoldUntilMs = {};
     s.filterSection.isLiveFeedbackDue();
-    s.faderSection.fader.setValue (-4.5, juce::dontSendNotification);
+    s.channel().model().setFader (-4.5);
     s.faderSection.panKnob.pan = -20.0f;
     s.faderSection.meterLevelL = levelDb;
     s.faderSection.meterLevelR = levelDb - 3.0f;
@@ -95,9 +95,9 @@ std::unique_ptr<juce::Component> single (ChannelStrip::ChannelType type, int ind
     if (type == ChannelStrip::Master)
         s.inputSection.monoButton.setToggleState (false, juce::dontSendNotification);
     if (type == ChannelStrip::Aux)
-        s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
+        s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
     if (type == ChannelStrip::Group)
-        s.faderSection.soloButton.setToggleState (true, juce::dontSendNotification);
+        s.channel().model().setSwitch (&ChannelModel::Switches::solo, true);
     return row;
 }
 
@@ -146,7 +146,7 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       vca.place.vcaGroupRole = 1;
                                       vca.place.vcaMemberCount = 2;
                                       vca.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff3f7fbf);
-                                      vca.faderSection.fader.setValue (-3.5, juce::dontSendNotification);
+                                      vca.channel().model().setFader (-3.5);
                                       head.channel().setLink (&ChannelModel::Links::stackHead, true);
                                       head.channel().setLink (&ChannelModel::Links::stackOf, 7);
                                       head.place.stackLevels = { { 7, true, false } };
