@@ -37,6 +37,7 @@
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
 #include "engine/core/AudioEngine.h"
+#include "mainwindow/DelayedCalls.h"
 #include "mainwindow/MainHardwareHost.h"
 #include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainPanels.h"
@@ -59,13 +60,15 @@
 #include "mainwindow/pads/MainPadsHost.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
-#include "mainwindow/startup/MainStartupHost.h"
+#include "mainwindow/startup/StartupController.h"
 #include "mainwindow/status/AudioStatusController.h"
 #include "mainwindow/strips/MainStripAreaHost.h"
-#include "mainwindow/tempo/MainTempoHost.h"
+#include "mainwindow/tempo/TempoController.h"
 #include "mainwindow/toolbar/LearnClickers.h"
-#include "mainwindow/toolbar/MainToolbarHost.h"
 #include "mainwindow/toolbar/RetroTransportController.h"
+#include "mainwindow/toolbar/SceneBoxController.h"
+#include "mainwindow/toolbar/ThemesController.h"
+#include "mainwindow/toolbar/ToolbarController.h"
 #include "mainwindow/toolbar/ToolbarWidgets.h"
 #include "mainwindow/toolbar/ToolbarWidgetsController.h"
 #include "mainwindow/update/UpdateController.h"
@@ -93,11 +96,10 @@ class FolderLock;
 
 class MainComponent : public juce::Component,
                       public juce::KeyListener,
-                      public juce::ChangeListener
+                      public juce::ChangeListener,
+                      public ThemesController::Host
 {
 public:
-    /** When the automatic update check runs after start-up (tests shorten it). */
-    static inline int updateCheckDelayMs = 10000;
     static constexpr int defaultWidth = 1400, defaultHeight = 800;
     static constexpr int menuBarHeight = 24;
 
@@ -146,10 +148,8 @@ public:
     //==============================================================================================
     // The teardown (MainTeardown.cpp).
 
-    /** Runs fn once after delayMs on the message thread unless the window has gone by then: the
-        window owns the timer, so a call still pending when the program ends is freed with it. */
-    void callAfterDelayOwned (int delayMs, std::function<void()> fn);
-    std::vector<std::unique_ptr<juce::Timer>> delayedCalls;
+    /** The window's delayed calls: a call still pending when the program ends is freed with it. */
+    DelayedCalls delayedCalls;
     /** Hears the name of each teardown step as it begins (tests). */
     static std::function<void (const char* step)>& teardownSpy();
     /** The longest wait of the teardown: the lyrics worker (tests shorten it). */
@@ -243,7 +243,7 @@ public:
     /** Gives the window, its strips and every desktop window the colours of the look in use
         (the themes controller's refresh without storing the look; also run once the start-up
         look is restored). */
-    void recolourForTheme();
+    void recolourForTheme() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -256,10 +256,6 @@ public:
         return false;
     }
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-
-    /** Delayed start-up tasks that ran (the account task, the update check); they never run for
-        a window that is gone. */
-    static inline int delayedTasksRun = 0;
 
     //==============================================================================================
     // Members, in construction order.
@@ -337,17 +333,16 @@ public:
     // Toolbar, themes and pads.
     /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
         the sync indicator and the key buttons. */
-    MainTempoHost tempoHost { *this };
-    TempoController tempoControl { tempoHost, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton }, commands };
+    TempoController tempoControl { appProperties, heartbeat.clocks.hiResMs, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton }, commands };
     SingleButtonLearnClicker duckingLearn { widgets.duckingButton, "app/ducking" }, keyDownLearn { widgets.keyDownButton, "app/transposeDown" },
         keyUpLearn { widgets.keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
-    /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group; its
-        host serves the themes, scene box and retrospective transport controllers too. */
-    MainToolbarHost toolbarHost { *this };
-    ToolbarController toolbarControl { toolbarHost };
-    /** The theme trio and picker and the coalesced refresh, with its theme listener. */
-    ThemesController themesControl { toolbarHost, widgets.themeButton };
+    /** The toolbar's arrangement of groups (the widgets' record names their components) in its
+        rows, its menu and the drag of a group. */
+    ToolbarController toolbarControl { widgets, *this, appProperties };
+    /** The theme trio and picker and the coalesced refresh, with its theme listener; the
+        recolouring is this window's. */
+    ThemesController themesControl { *this, appProperties, widgets.themeButton };
     /** The scene group: the box with its picker rows, the arrows, Store and New, its menus and
         the import choice. */
     SceneBoxController sceneBoxControl { *this, mixer, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton }, commands };
@@ -365,11 +360,10 @@ public:
     /** The start-up steps the constructor runs in order, the values they read for the docks and
         panels that arrive later, and the hooks they fill until the teardown empties them
         (startup/StartupController.h). */
-    MainStartupHost startupHost { *this };
-    StartupController startupControl { startupHost, { engine, deviceManager, widgets.cpuMeter, channelStrips, document, sceneDocument, appCaptureManager, midiPorts, midiRouter, lookAndFeel, stripRail, rightBar, stripHost, windowHost, docks, zoom, tempoControl, online, update, keysControl, padsControl, mediaControl } };
+    StartupController startupControl { { *this, appProperties, delayedCalls, setupControl, *this, engine, deviceManager, widgets.cpuMeter, channelStrips, document, sceneDocument, appCaptureManager, midiPorts, midiRouter, lookAndFeel, stripRail, rightBar, stripHost, windowHost, docks, zoom, tempoControl, online, update, keysControl, padsControl, mediaControl } };
     /** The toolbar's widgets: their set-up, texts, tooltips and titles, which show, the ducking
         key and the account button; after every controller their clicks reach. */
-    ToolbarWidgetsController toolbarWidgetsControl { toolbarHost, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
+    ToolbarWidgetsController toolbarWidgetsControl { *this, appProperties, delayedCalls, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online, setupControl, startupControl, learnHost }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
 
 private:
     void fillHooks();
