@@ -47,7 +47,7 @@
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/PresetModeWatcher.h"
 #include "mainwindow/StripContainer.h"
-#include "mainwindow/commands/MainCommandsHost.h"
+#include "mainwindow/commands/CommandsController.h"
 #include "mainwindow/commands/MixerCommands.h"
 #include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
@@ -279,10 +279,6 @@ public:
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
     /** This window as the strips see it (installed and uninstalled with the hooks). */
     MainStripHost stripHost { *this };
-    /** The five menus and the menu bar model (the shell's window shows it above this
-        component); the teardown frees the model once the bar has let go of it. */
-    MainCommandsHost commandsHost { *this };
-    CommandsController commandsControl { commands, commandsHost };
     /** The MIDI inputs of the system; the router opens the ports its routes need. */
     std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
     MidiRouter midiRouter;
@@ -361,6 +357,11 @@ public:
         panels that arrive later, and the hooks they fill until the teardown empties them
         (startup/StartupController.h). */
     StartupController startupControl { { *this, appProperties, delayedCalls, setupControl, *this, engine, deviceManager, widgets.cpuMeter, channelStrips, document, sceneDocument, appCaptureManager, midiPorts, midiRouter, lookAndFeel, stripRail, rightBar, stripHost, windowHost, docks, zoom, tempoControl, online, update, keysControl, padsControl, mediaControl } };
+    /** The five menus and the menu bar model (the shell's window shows it above this
+        component), after every controller whose items they show; the teardown frees the model
+        once the bar has let go of it. */
+    CommandsController commandsControl { commands, { { &widgets.fileButton, &widgets.editButton, &widgets.viewButton, &widgets.setupButton, &widgets.helpButton }, lookAndFeel, appProperties, *document, *sceneDocument, sceneBoxControl, startupControl, setupControl, zoom.uiZoomPercent, toolbarControl, themesControl, docks, zoom, stripsControl, [this]
+                                                     { mixer.resetPeaksAndXruns(); } } };
     /** The toolbar's widgets: their set-up, texts, tooltips and titles, which show, the ducking
         key and the account button; after every controller their clicks reach. */
     ToolbarWidgetsController toolbarWidgetsControl { *this, appProperties, delayedCalls, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online, setupControl, startupControl, learnHost }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };

@@ -21,6 +21,7 @@
 #include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
 #include "mainwindow/commands/CommandTable.h"
+#include "mainwindow/commands/MenuParts.h"
 #include "platform/FileReveal.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -35,7 +36,7 @@ class AppCaptureManager;
 class ChannelStrip;
 class MidiInputPorts;
 
-class SetupController
+class SetupController : public MenuParts::SetupItems
 {
 public:
     /** What the setup reaches of the main window. */
@@ -102,19 +103,19 @@ public:
     // The Help and Setup menus' choices.
 
     /** The Help menu's items, ticked as the settings are. */
-    juce::PopupMenu buildHelpMenu() const;
+    juce::PopupMenu buildHelpMenu() const override;
     /** Shows or hides the help balloons as helpBalloonsEnabled says, colours their button, sets
         the toolbar's help texts again and, with save, stores the help settings. */
     void applyHelpSettings (bool save);
     /** Switches the interface language (1 Indonesian), re-applies and stores the help settings
         and, when it changed, tells that the open windows keep theirs until the next start. */
     void changeLanguage (int language);
-    void handleHelpMenu (int id);
+    void handleHelpMenu (int id) override;
     /** Writes the manual of the interface language to its private folder and opens it. */
     void openManual();
     /** The Setup menu; with Alt or Shift held (setupMenuModifiers) its maintenance form. */
-    juce::PopupMenu buildSetupMenu() const;
-    void handleSetupMenu (int id);
+    juce::PopupMenu buildSetupMenu() const override;
+    void handleSetupMenu (int id) override;
     /** What opens files and folders (tests put their own in); empty: xdg-open, watched for a
         failure where a folder is revealed. */
     platform::ProcessLauncher fileOpener;

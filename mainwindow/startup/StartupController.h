@@ -11,6 +11,7 @@
 // Message thread.
 
 #include "mainwindow/MainSettings.h"
+#include "mainwindow/commands/MenuParts.h"
 #include "mainwindow/toolbar/ThemesController.h"
 #include "media/ui/PlayerLib.h"
 #include "ui/meters/CpuMeter.h"
@@ -87,7 +88,8 @@ struct StartupParts
     MediaController& mediaControl;
 };
 
-class StartupController : private StartupParts
+class StartupController : private StartupParts,
+                          public MenuParts::ProjectOpener
 {
 public:
     using Parts = StartupParts;
@@ -115,7 +117,7 @@ public:
     /** The route list of the strips, pads, learn and sync source, and the ports they need. */
     void rebuildMidiRoutes();
     /** Opens a project file (recorded in projectOpenRequest); "Open Failed" when it is not one. */
-    void openFile (const juce::File& file);
+    void openFile (const juce::File& file) override;
     /** The CPU meter's figures now. */
     CpuMeter::Snapshot cpuSnapshot() const;
     void resetCpuFigures();

@@ -6,6 +6,7 @@
 // the look variables, and the look is stored. The recolouring itself is the
 // window's, which implements the Host. Message thread.
 
+#include "mainwindow/commands/MenuParts.h"
 #include "ui/controls/ScenePicker.h"
 #include "ui/look/Themes.h"
 
@@ -15,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class ThemesController
+class ThemesController : public MenuParts::ThemeItems
 {
 public:
     /** The recolouring of the main window, which implements it. */
@@ -34,8 +35,8 @@ public:
 
     void stepTheme (int delta);
     void showThemeMenu();
-    std::vector<ScenePicker::Row> themeMenuRows() const;
-    void chooseTheme (int id);
+    std::vector<ScenePicker::Row> themeMenuRows() const override;
+    void chooseTheme (int id) override;
     void refreshThemeButtonLabel();
     /** The delayed theme refresh (70 ms after the first of a burst of changes). */
     void refreshThemeColours();

@@ -13,6 +13,7 @@
 // whose rows hold them and its settings file are handed in. Message thread.
 
 #include "mainwindow/ToolbarGroups.h"
+#include "mainwindow/commands/MenuParts.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-class ToolbarController
+class ToolbarController : public MenuParts::ToolbarItems
 {
 public:
     /** The groups' components, as the frame's widgets give them. */
@@ -53,9 +54,9 @@ public:
     /** Row 0 hides the group, 1 puts it in the top row, 2 in the bottom row; saves. */
     void placeToolbarGroup (const juce::String& id, int row);
     void saveToolbarLists();
-    void addToolbarMenuItems (juce::PopupMenu& menu);
+    void addToolbarMenuItems (juce::PopupMenu& menu) override;
     /** True when the id was a toolbar item. */
-    bool handleToolbarMenuResult (int result);
+    bool handleToolbarMenuResult (int result) override;
     void showToolbarMenu (juce::Point<int> at);
     /** Reads the arrangement from the settings and lets the drag hear every group's presses. */
     void loadToolbarLayout();
