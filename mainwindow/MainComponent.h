@@ -57,7 +57,7 @@
 #include "mainwindow/mixer/MainMixerHost.h"
 #include "mainwindow/online/OnlineController.h"
 #include "mainwindow/outputs/DeviceOutsController.h"
-#include "mainwindow/pads/MainPadsHost.h"
+#include "mainwindow/pads/PadsController.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
 #include "mainwindow/startup/StartupController.h"
@@ -343,8 +343,7 @@ public:
         the import choice. */
     SceneBoxController sceneBoxControl { *this, mixer, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton }, commands };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
-    MainPadsHost padsHost { *this };
-    PadsController padsControl { padsHost, engine.pads, panels, rightBar, mixer.strips };
+    PadsController padsControl { docks, *this, appProperties, engine.pads, panels, rightBar, mixer.strips };
     /** The Media window, its host record, the pinned video and the player's direct outputs. */
     MainMediaHost mediaHost { *this };
     MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips, commands };

@@ -22,6 +22,7 @@
 #include "mainwindow/PanelRegistry.h"
 #include "mainwindow/commands/CommandTable.h"
 #include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/pads/PadsController.h"
 #include "ui/meters/ChannelSidebar.h"
 #include "ui/meters/MeterStripHost.h"
 #include "ui/meters/SideDocks.h"
@@ -41,7 +42,8 @@ class OnlineController;
 class PadsController;
 struct StartupSettings;
 
-class DocksController : public MenuParts::WindowItems
+class DocksController : public MenuParts::WindowItems,
+                        public PadsController::Host
 {
 public:
     /** What the docks and windows reach of the main window. */
@@ -103,6 +105,7 @@ public:
     juce::Component* meterDock = nullptr;
     bool channelDockCollapsed = false;
     int padDockWidth = 260, rightBarLiveWidth = 260;
+    void restoreRightBarWidth() override { rightBarLiveWidth = padDockWidth; }
     bool rightBarCollapsed = false;
     int meterDockHeight = 300;
     bool meterDockCollapsed = false;
