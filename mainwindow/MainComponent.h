@@ -52,7 +52,7 @@
 #include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
 #include "mainwindow/keys/KeysController.h"
-#include "mainwindow/media/MainMediaHost.h"
+#include "mainwindow/media/MediaController.h"
 #include "mainwindow/mixer/MainMixerControllerHost.h"
 #include "mainwindow/mixer/MainMixerHost.h"
 #include "mainwindow/online/OnlineController.h"
@@ -344,11 +344,17 @@ public:
     SceneBoxController sceneBoxControl { *this, mixer, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton }, commands };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
     PadsController padsControl { docks, *this, appProperties, engine.pads, panels, rightBar, mixer.strips };
+    /** The retrospective transport's buttons, its source menu and the save of the last minutes;
+        the recorder the Media window shows. */
+    RetroTransportController retroControl { { *this, appProperties, setupControl, panels }, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton }, commands };
     /** The Media window, its host record, the pinned video and the player's direct outputs. */
-    MainMediaHost mediaHost { *this };
-    MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips, commands };
-    /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
-    RetroTransportController retroControl { { *this, appProperties, setupControl, mediaControl }, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton }, commands };
+    MediaController mediaControl { { *this, appProperties, createdAtMs, setupControl, retroControl, [this]
+                                     { mixer.ensureMediaChannel(); } },
+                                   engine,
+                                   panels,
+                                   rightBar,
+                                   mixer.strips,
+                                   commands };
     /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
         user's command keys with their window. */
     KeysController keysControl { { *this, appProperties, document, learnHost, commands }, channelStrips, engine.pads, panels };

@@ -22,6 +22,7 @@
 #include "mainwindow/PanelRegistry.h"
 #include "mainwindow/commands/CommandTable.h"
 #include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/media/MediaController.h"
 #include "platform/FileReveal.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -36,7 +37,8 @@ class AppCaptureManager;
 class ChannelStrip;
 class MidiInputPorts;
 
-class SetupController : public MenuParts::SetupItems
+class SetupController : public MenuParts::SetupItems,
+                        public MediaController::RecordSettings
 {
 public:
     /** What the setup reaches of the main window. */
@@ -159,13 +161,13 @@ public:
     bool retroFormatIsAif() const;
     void setRetroFormat (bool aif);
     /** "retroFolder" when set, else the recording folder's "Player". */
-    juce::File retroFolder() const;
+    juce::File retroFolder() const override;
     /** Asks for another folder of retrospective saves; one chooser at a time. */
     void chooseRetroFolder();
     /** A folder chooser is open. */
     bool isChoosingRetroFolder() const noexcept { return retroFolderChooser != nullptr; }
     /** Retrospective Record on or off ("retroRecord"), its buffers and the toolbar's indicators. */
-    void setRetroRecord (bool on);
+    void setRetroRecord (bool on) override;
 
     //==============================================================================================
     // The audio glitch log.
