@@ -60,8 +60,9 @@ public:
         /** The Media window opens centred on it. */
         juce::Component& window;
         std::unique_ptr<juce::PropertiesFile>& settings;
-        /** When the window was made: pinning the player in its first 20 s adds no Media channel. */
-        juce::uint32 createdAtMs;
+        /** When the window was made (read at each pinning: tests move it): pinning the player in
+            its first 20 s adds no Media channel. */
+        const juce::uint32& createdAtMs;
         RecordSettings& recordSettings;
         Recorder& recorder;
         /** Makes sure a strip takes the Media input, adding one when none does (the mixer's). */

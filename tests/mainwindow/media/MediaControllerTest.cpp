@@ -30,12 +30,13 @@ struct MediaAlone : ::testing::Test
     juce::Component window;
     std::unique_ptr<juce::PropertiesFile> settingsFile = testkit::settingsFileAt (home.root().getChildFile ("media.settings"));
     NoRecorder recorder;
+    juce::uint32 createdAtMs = 0;
     AudioEngine engine;
     PanelRegistry panels;
     SideDocks::RightBar rightBar;
     juce::OwnedArray<ChannelStrip> strips;
     CommandTable commands;
-    MediaController media { { window, settingsFile, 0, recorder, recorder, [] {} }, engine, panels, rightBar, strips, commands };
+    MediaController media { { window, settingsFile, createdAtMs, recorder, recorder, [] {} }, engine, panels, rightBar, strips, commands };
 };
 } // namespace
 
