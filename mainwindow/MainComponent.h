@@ -195,10 +195,9 @@ public:
     void layoutStrips (bool full);
 
     std::unique_ptr<AppCaptureManager> appCaptureManager;
-    /** The Output Router's outputs, their settings and menus (outputs/DeviceOutsController.h);
-        ahead of the engine, which plays through its router while the window lives; it only stores
-        the engine and the look and feel, declared below and built before its first use. */
-    DeviceOutsController deviceOuts { *this, appProperties, engine, lookAndFeel };
+    /** The Output Router's outputs: ahead of the engine, which plays through them while the
+        window lives. */
+    CableOut::Router outputRouter;
 
     // The strip area (MainChannels.cpp, strips/StripsController.h).
 
@@ -325,6 +324,9 @@ public:
     MainDocksHost docksHost { *this };
     DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips, commands };
     ZantuMixLookAndFeel lookAndFeel;
+    /** The Output Router's outputs' settings and menus (outputs/DeviceOutsController.h), after
+        the router, the engine and the look and feel it is handed. */
+    DeviceOutsController deviceOuts { *this, appProperties, outputRouter, engine, lookAndFeel };
 
     // Toolbar, themes and pads.
     /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
