@@ -37,6 +37,7 @@
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
 #include "engine/core/AudioEngine.h"
+#include "mainwindow/DelayedCalls.h"
 #include "mainwindow/MainHardwareHost.h"
 #include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainPanels.h"
@@ -46,26 +47,28 @@
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/PresetModeWatcher.h"
 #include "mainwindow/StripContainer.h"
-#include "mainwindow/commands/MainCommandsHost.h"
+#include "mainwindow/commands/CommandsController.h"
 #include "mainwindow/commands/MixerCommands.h"
 #include "mainwindow/docks/MainDocksHost.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
 #include "mainwindow/keys/KeysController.h"
-#include "mainwindow/media/MainMediaHost.h"
+#include "mainwindow/media/MediaController.h"
 #include "mainwindow/mixer/MainMixerControllerHost.h"
 #include "mainwindow/mixer/MainMixerHost.h"
 #include "mainwindow/online/OnlineController.h"
 #include "mainwindow/outputs/DeviceOutsController.h"
-#include "mainwindow/pads/MainPadsHost.h"
+#include "mainwindow/pads/PadsController.h"
 #include "mainwindow/remote/WebRemoteController.h"
 #include "mainwindow/setup/MainSetupHost.h"
-#include "mainwindow/startup/MainStartupHost.h"
+#include "mainwindow/startup/StartupController.h"
 #include "mainwindow/status/AudioStatusController.h"
 #include "mainwindow/strips/MainStripAreaHost.h"
-#include "mainwindow/tempo/MainTempoHost.h"
+#include "mainwindow/tempo/TempoController.h"
 #include "mainwindow/toolbar/LearnClickers.h"
-#include "mainwindow/toolbar/MainToolbarHost.h"
 #include "mainwindow/toolbar/RetroTransportController.h"
+#include "mainwindow/toolbar/SceneBoxController.h"
+#include "mainwindow/toolbar/ThemesController.h"
+#include "mainwindow/toolbar/ToolbarController.h"
 #include "mainwindow/toolbar/ToolbarWidgets.h"
 #include "mainwindow/toolbar/ToolbarWidgetsController.h"
 #include "mainwindow/update/UpdateController.h"
@@ -93,11 +96,10 @@ class FolderLock;
 
 class MainComponent : public juce::Component,
                       public juce::KeyListener,
-                      public juce::ChangeListener
+                      public juce::ChangeListener,
+                      public ThemesController::Host
 {
 public:
-    /** When the automatic update check runs after start-up (tests shorten it). */
-    static inline int updateCheckDelayMs = 10000;
     static constexpr int defaultWidth = 1400, defaultHeight = 800;
     static constexpr int menuBarHeight = 24;
 
@@ -146,10 +148,8 @@ public:
     //==============================================================================================
     // The teardown (MainTeardown.cpp).
 
-    /** Runs fn once after delayMs on the message thread unless the window has gone by then: the
-        window owns the timer, so a call still pending when the program ends is freed with it. */
-    void callAfterDelayOwned (int delayMs, std::function<void()> fn);
-    std::vector<std::unique_ptr<juce::Timer>> delayedCalls;
+    /** The window's delayed calls: a call still pending when the program ends is freed with it. */
+    DelayedCalls delayedCalls;
     /** Hears the name of each teardown step as it begins (tests). */
     static std::function<void (const char* step)>& teardownSpy();
     /** The longest wait of the teardown: the lyrics worker (tests shorten it). */
@@ -195,10 +195,9 @@ public:
     void layoutStrips (bool full);
 
     std::unique_ptr<AppCaptureManager> appCaptureManager;
-    /** The Output Router's outputs, their settings and menus (outputs/DeviceOutsController.h);
-        ahead of the engine, which plays through its router while the window lives; it only stores
-        the engine and the look and feel, declared below and built before its first use. */
-    DeviceOutsController deviceOuts { *this, appProperties, engine, lookAndFeel };
+    /** The Output Router's outputs: ahead of the engine, which plays through them while the
+        window lives. */
+    CableOut::Router outputRouter;
 
     // The strip area (MainChannels.cpp, strips/StripsController.h).
 
@@ -243,7 +242,7 @@ public:
     /** Gives the window, its strips and every desktop window the colours of the look in use
         (the themes controller's refresh without storing the look; also run once the start-up
         look is restored). */
-    void recolourForTheme();
+    void recolourForTheme() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -256,10 +255,6 @@ public:
         return false;
     }
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-
-    /** Delayed start-up tasks that ran (the account task, the update check); they never run for
-        a window that is gone. */
-    static inline int delayedTasksRun = 0;
 
     //==============================================================================================
     // Members, in construction order.
@@ -283,10 +278,6 @@ public:
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
     /** This window as the strips see it (installed and uninstalled with the hooks). */
     MainStripHost stripHost { *this };
-    /** The five menus and the menu bar model (the shell's window shows it above this
-        component); the teardown frees the model once the bar has let go of it. */
-    MainCommandsHost commandsHost { *this };
-    CommandsController commandsControl { commands, commandsHost };
     /** The MIDI inputs of the system; the router opens the ports its routes need. */
     std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
     MidiRouter midiRouter;
@@ -333,43 +324,54 @@ public:
     MainDocksHost docksHost { *this };
     DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips, commands };
     ZantuMixLookAndFeel lookAndFeel;
+    /** The Output Router's outputs' settings and menus (outputs/DeviceOutsController.h), after
+        the router, the engine and the look and feel it is handed. */
+    DeviceOutsController deviceOuts { *this, appProperties, outputRouter, engine, lookAndFeel };
 
     // Toolbar, themes and pads.
     /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
         the sync indicator and the key buttons. */
-    MainTempoHost tempoHost { *this };
-    TempoController tempoControl { tempoHost, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton }, commands };
+    TempoController tempoControl { appProperties, heartbeat.clocks.hiResMs, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton }, commands };
     SingleButtonLearnClicker duckingLearn { widgets.duckingButton, "app/ducking" }, keyDownLearn { widgets.keyDownButton, "app/transposeDown" },
         keyUpLearn { widgets.keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
-    /** The toolbar's arrangement of groups in its rows, its menu and the drag of a group; its
-        host serves the themes, scene box and retrospective transport controllers too. */
-    MainToolbarHost toolbarHost { *this };
-    ToolbarController toolbarControl { toolbarHost };
-    /** The theme trio and picker and the coalesced refresh, with its theme listener. */
-    ThemesController themesControl { toolbarHost, widgets.themeButton };
+    /** The toolbar's arrangement of groups (the widgets' record names their components) in its
+        rows, its menu and the drag of a group. */
+    ToolbarController toolbarControl { widgets, *this, appProperties };
+    /** The theme trio and picker and the coalesced refresh, with its theme listener; the
+        recolouring is this window's. */
+    ThemesController themesControl { *this, appProperties, widgets.themeButton };
     /** The scene group: the box with its picker rows, the arrows, Store and New, its menus and
         the import choice. */
     SceneBoxController sceneBoxControl { *this, mixer, *sceneDocument, { widgets.sceneBox, widgets.scenePrevButton, widgets.sceneNextButton, widgets.storeSceneButton, widgets.newSceneButton }, commands };
     /** The pads' dock and floating window, their pinning and the kit kept in the settings. */
-    MainPadsHost padsHost { *this };
-    PadsController padsControl { padsHost, engine.pads, panels, rightBar, mixer.strips };
+    PadsController padsControl { docks, *this, appProperties, engine.pads, panels, rightBar, mixer.strips };
+    /** The retrospective transport's buttons, its source menu and the save of the last minutes;
+        the recorder the Media window shows. */
+    RetroTransportController retroControl { { *this, appProperties, setupControl, panels }, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton }, commands };
     /** The Media window, its host record, the pinned video and the player's direct outputs. */
-    MainMediaHost mediaHost { *this };
-    MediaController mediaControl { mediaHost, engine, panels, rightBar, mixer.strips, commands };
-    /** The retrospective transport's buttons, its source menu and the save of the last minutes. */
-    RetroTransportController retroControl { { *this, appProperties, setupControl, mediaControl }, engine, mixer.strips, { widgets.retroRecordButton, widgets.retroPlayButton, widgets.retroStopButton, widgets.retroRewindButton, widgets.retroForwardButton }, commands };
+    MediaController mediaControl { { *this, appProperties, createdAtMs, setupControl, retroControl, [this]
+                                     { mixer.ensureMediaChannel(); } },
+                                   engine,
+                                   panels,
+                                   rightBar,
+                                   mixer.strips,
+                                   commands };
     /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
         user's command keys with their window. */
     KeysController keysControl { { *this, appProperties, document, learnHost, commands }, channelStrips, engine.pads, panels };
     /** The start-up steps the constructor runs in order, the values they read for the docks and
         panels that arrive later, and the hooks they fill until the teardown empties them
         (startup/StartupController.h). */
-    MainStartupHost startupHost { *this };
-    StartupController startupControl { startupHost, { engine, deviceManager, widgets.cpuMeter, channelStrips, document, sceneDocument, appCaptureManager, midiPorts, midiRouter, lookAndFeel, stripRail, rightBar, stripHost, windowHost, docks, zoom, tempoControl, online, update, keysControl, padsControl, mediaControl } };
+    StartupController startupControl { { *this, appProperties, delayedCalls, setupControl, *this, engine, deviceManager, widgets.cpuMeter, channelStrips, document, sceneDocument, appCaptureManager, midiPorts, midiRouter, lookAndFeel, stripRail, rightBar, stripHost, windowHost, docks, zoom, tempoControl, online, update, keysControl, padsControl, mediaControl } };
+    /** The five menus and the menu bar model (the shell's window shows it above this
+        component), after every controller whose items they show; the teardown frees the model
+        once the bar has let go of it. */
+    CommandsController commandsControl { commands, { { &widgets.fileButton, &widgets.editButton, &widgets.viewButton, &widgets.setupButton, &widgets.helpButton }, lookAndFeel, appProperties, *document, *sceneDocument, sceneBoxControl, startupControl, setupControl, zoom.uiZoomPercent, toolbarControl, themesControl, docks, zoom, stripsControl, [this]
+                                                     { mixer.resetPeaksAndXruns(); } } };
     /** The toolbar's widgets: their set-up, texts, tooltips and titles, which show, the ducking
         key and the account button; after every controller their clicks reach. */
-    ToolbarWidgetsController toolbarWidgetsControl { toolbarHost, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
+    ToolbarWidgetsController toolbarWidgetsControl { *this, appProperties, delayedCalls, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online, setupControl, startupControl, learnHost }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
 
 private:
     void fillHooks();

@@ -125,7 +125,7 @@ void MainComponent::layoutFrame()
     // Groups that had no room last time are shown again as the user chose; those without room
     // now are hidden below.
     for (const auto& id : std::exchange (toolbarControl.toolbarNoRoom, {}))
-        for (auto* c : toolbarWidgetsControl.toolbarGroupComponents (id))
+        for (auto* c : widgets.toolbarGroupComponents (id))
             c->setVisible (id != "panic" && ! toolbarControl.toolbarHidden.contains (id));
     for (const auto& id : overflow)
     {
@@ -136,7 +136,7 @@ void MainComponent::layoutFrame()
         else
         {
             toolbarControl.toolbarNoRoom.add (id);
-            for (auto* c : toolbarWidgetsControl.toolbarGroupComponents (id))
+            for (auto* c : widgets.toolbarGroupComponents (id))
             {
                 c->setBounds ({});
                 c->setVisible (false);
@@ -150,7 +150,7 @@ void MainComponent::layoutFrame()
 
     // Groups that are hidden, and panic and the transport buttons, keep no place.
     for (const auto& id : toolbarControl.toolbarHidden)
-        for (auto* c : toolbarWidgetsControl.toolbarGroupComponents (id))
+        for (auto* c : widgets.toolbarGroupComponents (id))
             c->setBounds ({});
     for (auto* c : std::initializer_list<juce::Component*> { &widgets.panicButton, &widgets.retroRecordButton, &widgets.retroPlayButton, &widgets.retroStopButton,
                                                              &widgets.retroRewindButton, &widgets.retroForwardButton })

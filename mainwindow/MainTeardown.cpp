@@ -45,27 +45,7 @@ namespace
 /** The longest wait for retired player streams (the exit watchdog ends the process 6 s after shutdown began). */
 constexpr int retiredStreamWaitMs = 2000;
 
-/** A timer that runs its function once. */
-struct OneShot final : juce::Timer
-{
-    std::function<void()> fn;
-    void timerCallback() override
-    {
-        stopTimer();
-        if (auto run = std::exchange (fn, nullptr))
-            run();
-    }
-};
-
 } // namespace
-
-void MainComponent::callAfterDelayOwned (int delayMs, std::function<void()> fn)
-{
-    auto timer = std::make_unique<OneShot>();
-    timer->fn = std::move (fn);
-    timer->startTimer (std::max (1, delayMs));
-    delayedCalls.push_back (std::move (timer));
-}
 
 std::function<void (const char*)>& MainComponent::teardownSpy()
 {

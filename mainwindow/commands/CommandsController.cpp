@@ -4,10 +4,12 @@
 
 #include "mainwindow/commands/CommandsController.h"
 
+#include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/commands/MacMenuBar.h"
 #include "platform/A11y.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
@@ -28,8 +30,8 @@ juce::PopupMenu::Item item (int id, const juce::String& text, const juce::String
 }
 } // namespace
 
-CommandsController::CommandsController (CommandTable& commandTable, Host& hostIn)
-    : commands (commandTable), host (hostIn), menuBarModel (std::make_unique<MacMenuBar> (this))
+CommandsController::CommandsController (CommandTable& commandTable, Parts partsIn)
+    : commands (commandTable), parts (std::move (partsIn)), menuBarModel (std::make_unique<MacMenuBar> (this))
 {
 }
 
@@ -53,7 +55,7 @@ void CommandsController::finishMenu (juce::PopupMenu menu, std::function<void (i
         *captureHandler = std::move (handler);
         return;
     }
-    host.beginBigMenu();
+    parts.lookAndFeel.beginBigMenu();
     juce::WeakReference<CommandsController> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor).withStandardItemHeight (menuItemHeight),
                         [safe, handler] (int result)
@@ -70,7 +72,7 @@ void CommandsController::showFileMenu()
     menu.addItem (item (1, tr ("New"), "Ctrl+N"));
     menu.addItem (item (2, tr ("Open"), "Ctrl+O"));
     // Files gone since leave gaps in the ids, so an id still names its place in the list.
-    const auto recent = host.recentFiles();
+    const auto recent = parts.sceneDocument.recentFiles;
     juce::PopupMenu recentMenu;
     for (int i = 0; i < recent.size(); ++i)
         if (juce::File::isAbsolutePath (recent[i]) && juce::File (recent[i]).existsAsFile())
@@ -80,7 +82,7 @@ void CommandsController::showFileMenu()
     menu.addItem (item (3, tr ("Save"), "Ctrl+S"));
     menu.addItem (item (4, tr ("Save As"), "Shift+Ctrl+S"));
     menu.addSeparator();
-    menu.addSubMenu (tr ("Scene"), host.addSceneMenuItems (SceneDocument::fileMenuSceneOffset));
+    menu.addSubMenu (tr ("Scene"), parts.scenes.addSceneMenuItems (SceneDocument::fileMenuSceneOffset));
     menu.addSeparator();
     menu.addItem (item (9, tr ("Quit"), "Ctrl+Q"));
     juce::WeakReference<CommandsController> safe (this);
@@ -89,23 +91,23 @@ void CommandsController::showFileMenu()
         {
             if (safe != nullptr)
                 safe->handleFileMenu (id, recent); },
-        host.menuButton (0));
+        *parts.menuButtons[0]);
 }
 
 void CommandsController::handleFileMenu (int id, const juce::StringArray& recent)
 {
     if (id > SceneDocument::fileMenuSceneOffset)
     {
-        host.handleSceneMenu (id - SceneDocument::fileMenuSceneOffset);
+        parts.sceneDocument.handleSceneMenu (id - SceneDocument::fileMenuSceneOffset);
         return;
     }
     if (id >= recentFileBase && id < recentFileBase + recent.size())
     {
         const auto path = recent[id - recentFileBase];
-        host.confirmUnsaved ([safe = juce::WeakReference<CommandsController> (this), path]
-                             {
+        parts.sceneDocument.confirmUnsaved ([safe = juce::WeakReference<CommandsController> (this), path]
+                                            {
             if (safe != nullptr)
-                safe->host.openFile (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File()); });
+                safe->parts.opener.openFile (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File()); });
         return;
     }
     switch (id)
@@ -135,8 +137,8 @@ void CommandsController::showEditMenu()
     A11y::announce (tr ("Edit menu"));
     const bool selection = ! StripSelection::selectedStrips.empty();
     juce::PopupMenu menu;
-    menu.addItem (item (1, tr ("Undo"), "Ctrl+Z").setEnabled (host.canUndo()));
-    menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (host.canRedo()));
+    menu.addItem (item (1, tr ("Undo"), "Ctrl+Z").setEnabled (parts.document.canUndo()));
+    menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (parts.document.canRedo()));
     menu.addSeparator();
     menu.addItem (item (3, tr ("Copy Channel"), "Ctrl+C").setEnabled (selection));
     menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V").setEnabled (selection && StripSelection::clipboardHoldsChannel));
@@ -151,7 +153,7 @@ void CommandsController::showEditMenu()
         {
                     if (safe != nullptr)
                         safe->handleEditMenu (id); },
-        host.menuButton (1));
+        *parts.menuButtons[1]);
 }
 
 void CommandsController::handleEditMenu (int id)
@@ -165,7 +167,7 @@ void CommandsController::handleEditMenu (int id)
             commands.perform ("edit.undo");
             break;
         case 2:
-            if (host.canRedo())
+            if (parts.document.canRedo())
                 commands.perform ("edit.redo");
             break;
         case 3:
@@ -229,36 +231,36 @@ void CommandsController::showViewMenu()
     zoom.addItem (item (viewUiZoomBase + 990, "100 %", "Shift+Ctrl+0"));
     zoom.addSeparator();
     for (const int percent : { 80, 90, 100, 110, 125, 150 })
-        zoom.addItem (item (viewUiZoomBase + percent, juce::String (percent) + " %").setTicked (host.uiZoomPercent() == percent));
+        zoom.addItem (item (viewUiZoomBase + percent, juce::String (percent) + " %").setTicked (parts.uiZoomPercent == percent));
     menu.addSubMenu (tr ("UI Zoom"), zoom);
 
     juce::PopupMenu sections;
     StripView::fillViewMenu (sections, viewSectionBase);
     menu.addSubMenu (tr ("Channel Strip View"), sections);
     juce::PopupMenu toolbar;
-    host.addToolbarMenuItems (toolbar);
+    parts.toolbar.addToolbarMenuItems (toolbar);
     menu.addSubMenu (tr ("Toolbar"), toolbar);
     juce::PopupMenu themes;
-    for (const auto& row : host.themeMenuRows())
+    for (const auto& row : parts.themes.themeMenuRows())
         themes.addItem (item (viewThemeBase + row.id - 1, row.name).setTicked (row.current));
     menu.addSubMenu (tr ("Theme"), themes);
-    host.addWindowSetItems (menu);
+    parts.windows.addWindowSetItems (menu);
     juce::WeakReference<CommandsController> safe (this);
     finishMenu (
         std::move (menu), [safe] (int id)
         {
             if (safe != nullptr)
                 safe->handleViewMenu (id); },
-        host.menuButton (2));
+        *parts.menuButtons[2]);
 }
 
 void CommandsController::handleViewMenu (int id)
 {
-    if (host.handleWindowSetMenu (id))
+    if (parts.windows.handleWindowSetMenu (id))
         return;
     if (id >= viewStripWidthBase + 52 && id <= viewStripWidthBase + 180)
     {
-        host.setStripWidth (id - viewStripWidthBase);
+        parts.stripWidth.setStripWidth (id - viewStripWidthBase);
         return;
     }
     if (StripView::performViewCommand (id, -1, viewSectionBase))
@@ -271,30 +273,30 @@ void CommandsController::handleViewMenu (int id)
     }
     if (id >= viewThemeBase && id < viewThemeBase + maxViewThemes)
     {
-        host.chooseTheme (id - viewThemeBase + 1);
+        parts.themes.chooseTheme (id - viewThemeBase + 1);
         return;
     }
-    if (host.handleToolbarMenuResult (id))
+    if (parts.toolbar.handleToolbarMenuResult (id))
         return;
     if (id >= viewUiZoomBase + 50 && id <= viewUiZoomBase + 200)
-        host.setUiZoom (id - viewUiZoomBase);
+        parts.zoom.setUiZoom (id - viewUiZoomBase, true);
     else if (id >= viewPeakHoldBase && id <= viewPeakHoldBase + 60)
     {
         StripSync::peakHoldSec = id - viewPeakHoldBase;
-        if (auto* s = host.settings())
+        if (auto* s = parts.appProperties.get())
         {
             s->setValue ("peakHoldSec", StripSync::peakHoldSec);
             s->saveIfNeeded();
         }
     }
     else if (id == 1)
-        host.fitWindowToScreen();
+        parts.zoom.fitWindowToScreen();
     else if (id == 4)
-        host.showPads();
+        parts.windows.showPads();
     else if (id == 5)
-        host.resetPeaksAndXruns();
+        parts.resetPeaksAndXruns();
     else if (id == 7)
-        host.showVisualiser();
+        parts.windows.showVisualiser();
 }
 
 void CommandsController::showSetupMenu()
@@ -302,11 +304,11 @@ void CommandsController::showSetupMenu()
     A11y::announce (tr ("Setup menu"));
     juce::WeakReference<CommandsController> safe (this);
     finishMenu (
-        host.buildSetupMenu(), [safe] (int id)
+        parts.setup.buildSetupMenu(), [safe] (int id)
         {
             if (safe != nullptr)
-                safe->host.handleSetupMenu (id); },
-        host.menuButton (3));
+                safe->parts.setup.handleSetupMenu (id); },
+        *parts.menuButtons[3]);
 }
 
 void CommandsController::showHelpMenu()
@@ -314,9 +316,9 @@ void CommandsController::showHelpMenu()
     A11y::announce (tr ("Help menu"));
     juce::WeakReference<CommandsController> safe (this);
     finishMenu (
-        host.buildHelpMenu(), [safe] (int id)
+        parts.setup.buildHelpMenu(), [safe] (int id)
         {
             if (safe != nullptr)
-                safe->host.handleHelpMenu (id); },
-        host.menuButton (4));
+                safe->parts.setup.handleHelpMenu (id); },
+        *parts.menuButtons[4]);
 }

@@ -6,81 +6,62 @@
 // through the command table, as keys and the web remote do. Each builder ends
 // in finishMenu: with the capture target set it hands the menu and its result
 // handler over (to the menu bar, a test or a shot), otherwise it shows the
-// menu at its button. It reaches the window only through the command table
-// and its Host. Message thread.
+// menu at its button. It reads the documents it is handed and reaches the
+// other controllers' items and choices through the menu parts they implement
+// (MenuParts.h), each built before it. Message thread.
 
 #include "mainwindow/commands/CommandTable.h"
+#include "mainwindow/commands/MenuParts.h"
 #include "ui/controls/ScenePicker.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class MacMenuBar;
+class MixerDocument;
+class SceneDocument;
+class ZantuMixLookAndFeel;
 
 class CommandsController
 {
 public:
-    /** What the menus show and do beyond the commands of the command table. */
-    class Host
+    /** What the menus show and do beyond the commands of the command table; every reference
+        outlives the controller. */
+    struct Parts
     {
-    public:
-        virtual ~Host() = default;
-
-        /** The toolbar button a menu opens at: 0 File, 1 Edit, 2 View, 3 Setup, 4 Help. */
-        virtual juce::Component& menuButton (int menu) = 0;
-        /** The next menu is a big one (the look's rows and text for the menus of the toolbar). */
-        virtual void beginBigMenu() = 0;
+        /** The toolbar buttons the menus open at: File, Edit, View, Setup, Help. */
+        std::array<juce::Component*, 5> menuButtons;
+        /** Its big menus' rows and text are those of the menus of the toolbar. */
+        ZantuMixLookAndFeel& lookAndFeel;
         /** The main settings file, null without one. */
-        virtual juce::PropertiesFile* settings() = 0;
-        virtual bool canUndo() = 0;
-        virtual bool canRedo() = 0;
-
-        // The File menu's rows and choices.
-        /** The project files opened last, newest first. */
-        virtual juce::StringArray recentFiles() = 0;
-        /** The scene menu, every id raised by idOffset. */
-        virtual juce::PopupMenu addSceneMenuItems (int idOffset) = 0;
-        /** A choice of the scene menu, its offset taken off. */
-        virtual void handleSceneMenu (int id) = 0;
-        /** Runs continuation once unsaved changes are saved or let go (not at all on Cancel). */
-        virtual void confirmUnsaved (std::function<void()> continuation) = 0;
-        /** Opens a project file; "Open Failed" when it is not one. */
-        virtual void openFile (const juce::File& file) = 0;
-
-        // The Setup and Help menus (the setup controller's items and choices).
-        virtual juce::PopupMenu buildSetupMenu() = 0;
-        virtual void handleSetupMenu (int id) = 0;
-        virtual juce::PopupMenu buildHelpMenu() = 0;
-        virtual void handleHelpMenu (int id) = 0;
-
+        std::unique_ptr<juce::PropertiesFile>& appProperties;
+        /** The Edit menu's undo and redo. */
+        MixerDocument& document;
+        /** The File menu's recent files, scene choices and the question before a file opens. */
+        SceneDocument& sceneDocument;
+        MenuParts::SceneItems& scenes;
+        MenuParts::ProjectOpener& opener;
+        MenuParts::SetupItems& setup;
         // The View menu's rows and choices.
-        virtual int uiZoomPercent() = 0;
-        virtual void addToolbarMenuItems (juce::PopupMenu& menu) = 0;
-        /** True when the id was a toolbar item. */
-        virtual bool handleToolbarMenuResult (int result) = 0;
-        virtual std::vector<ScenePicker::Row> themeMenuRows() = 0;
-        virtual void chooseTheme (int id) = 0;
-        /** The "Window Sets" submenu (save, recall, delete) and its results. */
-        virtual void addWindowSetItems (juce::PopupMenu& menu) = 0;
-        virtual bool handleWindowSetMenu (int id) = 0;
-        /** The strips' width in pixels, a choice of the "Strip Width" submenu. */
-        virtual void setStripWidth (int width) = 0;
-        /** The UI zoom in percent, a choice of the "UI Zoom" submenu (announced). */
-        virtual void setUiZoom (int percent) = 0;
-        virtual void fitWindowToScreen() = 0;
-        virtual void showPads() = 0;
-        virtual void showVisualiser() = 0;
-        /** Strip peak holds and the engine's dropout counters back to zero. */
-        virtual void resetPeaksAndXruns() = 0;
+        /** The UI zoom in percent, read when the menu is built. */
+        const int& uiZoomPercent;
+        MenuParts::ToolbarItems& toolbar;
+        MenuParts::ThemeItems& themes;
+        MenuParts::WindowItems& windows;
+        MenuParts::ZoomItems& zoom;
+        MenuParts::StripWidthItems& stripWidth;
+        /** Strip peak holds and the engine's dropout counters back to zero (the mixer's). */
+        std::function<void()> resetPeaksAndXruns;
     };
 
-    /** The command table the menus' commands run through and the menus' host; both outlive
-        the controller. The menu bar model is made with it. */
-    CommandsController (CommandTable& commands, Host& host);
+    /** The command table the menus' commands run through and the menus' parts. The menu bar
+        model is made with it. */
+    CommandsController (CommandTable& commands, Parts parts);
     ~CommandsController();
 
     // Menus: with the capture target set they hand over the menu and its handler.
@@ -117,7 +98,7 @@ private:
 
     friend class MacMenuBar;
     CommandTable& commands;
-    Host& host;
+    Parts parts;
     std::unique_ptr<MacMenuBar> menuBarModel;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CommandsController)

@@ -4,6 +4,7 @@
 #include "mainwindow/commands/MacMenuBar.h"
 
 #include "mainwindow/commands/CommandsController.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
 #include <cstring>
@@ -19,7 +20,7 @@ juce::PopupMenu MacMenuBar::getMenuForIndex (int index, const juce::String&)
         return {};
     // The bar shows the menu at once, with no row height of its own: as a big menu it has the
     // rows and text of the same menu opened from its toolbar button.
-    owner->host.beginBigMenu();
+    owner->parts.lookAndFeel.beginBigMenu();
     juce::PopupMenu captured;
     // The capture target is put back whatever the builder does.
     struct Restore

@@ -21,6 +21,8 @@
 #include "mainwindow/PadDockDivider.h"
 #include "mainwindow/PanelRegistry.h"
 #include "mainwindow/commands/CommandTable.h"
+#include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/pads/PadsController.h"
 #include "ui/meters/ChannelSidebar.h"
 #include "ui/meters/MeterStripHost.h"
 #include "ui/meters/SideDocks.h"
@@ -40,7 +42,8 @@ class OnlineController;
 class PadsController;
 struct StartupSettings;
 
-class DocksController
+class DocksController : public MenuParts::WindowItems,
+                        public PadsController::Host
 {
 public:
     /** What the docks and windows reach of the main window. */
@@ -102,6 +105,7 @@ public:
     juce::Component* meterDock = nullptr;
     bool channelDockCollapsed = false;
     int padDockWidth = 260, rightBarLiveWidth = 260;
+    void restoreRightBarWidth() override { rightBarLiveWidth = padDockWidth; }
     bool rightBarCollapsed = false;
     int meterDockHeight = 300;
     bool meterDockCollapsed = false;
@@ -129,7 +133,7 @@ public:
     /** The Visualiser body's host record: the Meter Strip's monitor callbacks, the monitor
         tempo and the Visualiser's settings. */
     VisualiserUi::Host makeVisHost();
-    void showVisualiser();
+    void showVisualiser() override;
     void setVisualiserPinned (bool pinned);
     /** Opens the Channels list (docked or as its window, by the docked flag) or closes it. */
     void toggleSidebar();
@@ -144,7 +148,7 @@ public:
     //==============================================================================================
     // Window sets and the pads' places (DocksWindowSets.cpp).
 
-    void showPads();
+    void showPads() override;
     juce::var captureUiLayout();
     juce::var captureWindowSet();
     /** Stores the present arrangement under a name (the Save Window Set dialog's result). */
@@ -154,8 +158,8 @@ public:
     void applyWindowSet (const juce::var& set);
     void applyUiLayout (const juce::var& set);
     /** The View menu's "Window Sets" submenu (save, recall, delete) and its results. */
-    void addWindowSetItems (juce::PopupMenu& menu);
-    bool handleWindowSetMenu (int id);
+    void addWindowSetItems (juce::PopupMenu& menu) override;
+    bool handleWindowSetMenu (int id) override;
     void showSaveWindowSetDialog();
     static constexpr int windowSetSaveId = 5000, windowSetRecallId = 5001, windowSetDeleteId = 5101, maxWindowSetItems = 40;
 

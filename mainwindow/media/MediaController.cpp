@@ -24,9 +24,9 @@ constexpr int onlyThroughChannelItem = PlayerOutItems::onlyThroughChannel;
 constexpr juce::uint32 mediaChannelAfterMs = 20000;
 } // namespace
 
-MediaController::MediaController (Host& h, AudioEngine& e, PanelRegistry& r, SideDocks::RightBar& bar,
+MediaController::MediaController (Window h, AudioEngine& e, PanelRegistry& r, SideDocks::RightBar& bar,
                                   const juce::OwnedArray<ChannelStrip>& s, CommandTable& commands)
-    : main (h), engine (e), panels (r), rightBar (bar), strips (s), commandEntries (commands)
+    : main (std::move (h)), engine (e), panels (r), rightBar (bar), strips (s), commandEntries (commands)
 {
     // The window is made hidden first when there is none, so the action reaches its player.
     for (const auto& [id, action] : { std::pair { "media.play", 1 }, std::pair { "media.loop", 5 }, std::pair { "media.shuffle", 6 } })
@@ -36,10 +36,10 @@ MediaController::MediaController (Host& h, AudioEngine& e, PanelRegistry& r, Sid
                                 runMediaAction (action); });
 }
 
-void MediaController::showRecording (const juce::File& file)
+void MediaController::showRecording (PanelRegistry& panels, const juce::File& file)
 {
-    showRecorder (true);
-    if (auto* content = recorderContent())
+    panels.place (PanelNames::mediaWindow);
+    if (auto* content = recorderContentOf (panels))
         content->recorder.addRecording (file);
 }
 
@@ -55,7 +55,7 @@ void MediaController::showRecorder (bool show)
 std::unique_ptr<juce::DocumentWindow> MediaController::makeMediaWindow()
 {
     auto window = std::make_unique<RecorderUi::Window> (makeRecorderHost());
-    const auto area = main.window().getScreenBounds();
+    const auto area = main.window.getScreenBounds();
     window->setTopLeftPosition (RecorderUi::Window::centredOn (area));
     window->onClose = [safe = juce::WeakReference<MediaController> (this)]
     {
@@ -75,7 +75,7 @@ std::unique_ptr<juce::DocumentWindow> MediaController::makeMediaWindow()
     return window;
 }
 
-RecorderUi::Content* MediaController::recorderContent() const
+RecorderUi::Content* MediaController::recorderContentOf (PanelRegistry& panels)
 {
     return panels[PanelNames::mediaWindow] != nullptr ? dynamic_cast<RecorderUi::Content*> (panels[PanelNames::mediaWindow]->getContentComponent()) : nullptr;
 }
@@ -92,13 +92,13 @@ RecorderUi::Host MediaController::makeRecorderHost()
     {
         if (safe == nullptr)
             return juce::File();
-        return safe->main.retroFolder();
+        return safe->main.recordSettings.retroFolder();
     };
     host.retroSources = [safe]
     {
         std::vector<RecorderUi::SourceOption> list { { tr ("Master"), 0 } };
         if (safe != nullptr)
-            for (const auto& [code, name] : safe->main.retroSourceItems())
+            for (const auto& [code, name] : safe->main.recorder.retroSourceItems())
                 list.push_back ({ name, code });
         return list;
     };
@@ -107,7 +107,7 @@ RecorderUi::Host MediaController::makeRecorderHost()
     host.setRetroSource = [safe] (int code)
     {
         if (safe != nullptr)
-            safe->main.setRetroSource (code);
+            safe->main.recorder.setRetroSource (code);
     };
     host.showOutputsMenu = [safe] (juce::Component* anchor)
     {
@@ -116,7 +116,7 @@ RecorderUi::Host MediaController::makeRecorderHost()
     };
     host.maxRecordSeconds = [safe]
     {
-        auto* s = safe != nullptr ? safe->main.settings() : nullptr;
+        auto* s = safe != nullptr ? safe->main.settings.get() : nullptr;
         const double minutes = s != nullptr ? s->getDoubleValue ("recorderMaxMinutes", 0.0) : 0.0;
         return std::isfinite (minutes) && minutes > 0.0 ? minutes * 60.0 : 0.0;
     };
@@ -148,7 +148,7 @@ RecorderUi::Host MediaController::makeRecorderHost()
     };
     host.releaseRetroRing = [safe, ringHeldByTake]
     {
-        auto* s = safe != nullptr ? safe->main.settings() : nullptr;
+        auto* s = safe != nullptr ? safe->main.settings.get() : nullptr;
         const bool heldByTake = std::exchange (*ringHeldByTake, false);
         if (safe != nullptr && heldByTake && safe->engine.retro.enabled.load() && (s == nullptr || ! s->getBoolValue ("retroRecord", false)))
         {
@@ -156,19 +156,19 @@ RecorderUi::Host MediaController::makeRecorderHost()
             safe->engine.retro.rebuild();
         }
         if (safe != nullptr)
-            safe->main.updateRecIndicators();
+            safe->main.recorder.updateRecIndicators();
     };
     host.setRetroRecord = [safe] (bool on)
     {
         if (safe != nullptr)
-            safe->main.setRetroRecord (on);
+            safe->main.recordSettings.setRetroRecord (on);
     };
     host.retroRecordOn = [safe]
     { return safe != nullptr && safe->engine.retro.enabled.load(); };
     host.saveRetroLast = [safe]
     {
         if (safe != nullptr)
-            safe->main.saveRetroLast();
+            safe->main.recorder.retroSaveLast();
     };
     host.armedChannels = [safe]
     {
@@ -184,7 +184,7 @@ RecorderUi::Host MediaController::makeRecorderHost()
     };
     host.recordMultitrack = [safe]
     {
-        auto* s = safe != nullptr ? safe->main.settings() : nullptr;
+        auto* s = safe != nullptr ? safe->main.settings.get() : nullptr;
         return s == nullptr || s->getBoolValue ("recMultitrack", true);
     };
     host.playerPinned = [safe]
@@ -222,7 +222,7 @@ RecorderUi::Host MediaController::makeRecorderHost()
     host.savePlayerVolume = [safe] (double db)
     {
         if (safe != nullptr && std::isfinite (db))
-            if (auto* s = safe->main.settings())
+            if (auto* s = safe->main.settings.get())
                 s->setValue ("playerVolumeDb", db);
     };
     return host;
@@ -297,12 +297,16 @@ void MediaController::togglePlayerOut (int item)
     PlayerOutItems::toggle (list, item);
     for (size_t i = 0; i < engine.playerOutIds.size(); ++i)
         engine.playerOutIds[i].store (i < list.size() ? list[i] : 0);
-    main.writeSetting ("playerOutIds", PlayerOutItems::format (list), true);
+    if (auto* s = main.settings.get())
+    {
+        s->setValue ("playerOutIds", PlayerOutItems::format (list));
+        s->saveIfNeeded();
+    }
 }
 
 void MediaController::setPlayerPinned (bool pinned)
 {
-    if (auto* s = main.settings())
+    if (auto* s = main.settings.get())
     {
         s->setValue ("mediaPinned", pinned);
         s->saveIfNeeded();
@@ -310,7 +314,7 @@ void MediaController::setPlayerPinned (bool pinned)
     if (pinned)
     {
         // Right after start the saved state is being restored: its channels come with it.
-        if (juce::Time::getMillisecondCounter() - main.windowCreatedMs() >= mediaChannelAfterMs)
+        if (juce::Time::getMillisecondCounter() - main.createdAtMs >= mediaChannelAfterMs)
             main.ensureMediaChannel();
         showRecorder (false);
     }

@@ -27,8 +27,9 @@ void announceDeviceOut (const juce::String& name, bool opened)
 }
 } // namespace
 
-DeviceOutsController::DeviceOutsController (juce::Component& contentOfMenus, std::unique_ptr<juce::PropertiesFile>& settingsFile, AudioEngine& audioEngine, ZantuMixLookAndFeel& look)
-    : content (contentOfMenus), appProperties (settingsFile), engine (audioEngine), lookAndFeel (look)
+DeviceOutsController::DeviceOutsController (juce::Component& contentOfMenus, std::unique_ptr<juce::PropertiesFile>& settingsFile, CableOut::Router& router,
+                                            AudioEngine& audioEngine, ZantuMixLookAndFeel& look)
+    : outputRouter (router), content (contentOfMenus), appProperties (settingsFile), engine (audioEngine), lookAndFeel (look)
 {
 }
 

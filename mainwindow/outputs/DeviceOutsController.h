@@ -6,10 +6,11 @@
 // and delay dialogs.
 //
 // It reaches the window through the content component its menus and dialogs
-// belong to, the settings file, the engine and the look and feel; all outlive
-// it. The window declares it ahead of the engine, so the router outlives the
-// engine's use of it (the teardown takes it off the engine first). Message
-// thread; a menu's or dialog's answer holds a SafePointer.
+// belong to, the settings file, the router, the engine and the look and feel;
+// all are built before it and outlive it. The window declares the router
+// ahead of the engine, so the router outlives the engine's use of it (the
+// teardown takes it off the engine first). Message thread; a menu's or
+// dialog's answer holds a SafePointer.
 
 #include "effects/metering/CableOut.h"
 
@@ -25,7 +26,8 @@ class ZantuMixLookAndFeel;
 class DeviceOutsController
 {
 public:
-    DeviceOutsController (juce::Component& content, std::unique_ptr<juce::PropertiesFile>& settingsFile, AudioEngine& engine, ZantuMixLookAndFeel& lookAndFeel);
+    DeviceOutsController (juce::Component& content, std::unique_ptr<juce::PropertiesFile>& settingsFile, CableOut::Router& outputRouter, AudioEngine& engine,
+                          ZantuMixLookAndFeel& lookAndFeel);
 
     /** The four Output Router outputs from the settings, installed in the engine. */
     void loadDeviceOuts();
@@ -45,7 +47,7 @@ public:
     /** The output device names of the last sink menu built; its device items index into them. */
     juce::StringArray deviceOutNames;
     /** The Output Router outputs, installed in the engine while the window lives. */
-    CableOut::Router outputRouter;
+    CableOut::Router& outputRouter;
 
 private:
     juce::PropertiesFile* settings() const { return appProperties.get(); }

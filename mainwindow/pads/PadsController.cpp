@@ -18,9 +18,9 @@
 
 #include <cmath>
 
-PadsController::PadsController (Host& h, SamplePads& p, PanelRegistry& r, SideDocks::RightBar& bar,
-                                const juce::OwnedArray<ChannelStrip>& s)
-    : host (h), pads (p), panels (r), rightBar (bar), strips (s)
+PadsController::PadsController (Host& h, juce::Component& w, std::unique_ptr<juce::PropertiesFile>& settingsFile, SamplePads& p, PanelRegistry& r,
+                                SideDocks::RightBar& bar, const juce::OwnedArray<ChannelStrip>& s)
+    : host (h), mainWindow (w), appProperties (settingsFile), pads (p), panels (r), rightBar (bar), strips (s)
 {
 }
 
@@ -37,7 +37,7 @@ std::vector<KeyOption> PadsController::padRecordSources() const
 
 void PadsController::restorePadKit()
 {
-    auto* s = host.settings();
+    auto* s = appProperties.get();
     if (s == nullptr)
         return;
     const auto text = s->getValue ("samplePads");
@@ -53,7 +53,7 @@ void PadsController::storePadKitIfMarked()
     if (! padKitMarked)
         return;
     padKitMarked = false;
-    if (auto* s = host.settings())
+    if (auto* s = appProperties.get())
         s->setValue ("samplePads", juce::JSON::toString (samplePadsToVar (pads), true));
 }
 
@@ -102,12 +102,12 @@ void PadsController::showPadDock (bool show)
         rightBar.onLayoutChanged();
     if (padDockShown)
         rightBar.requestedPanel = 1;
-    if (auto* s = host.settings())
+    if (auto* s = appProperties.get())
     {
         s->setValue ("padDockShown", padDockShown);
         s->saveIfNeeded();
     }
-    host.layOut();
+    mainWindow.resized();
 }
 
 PadRecording::TakeFiles PadsController::padTakeFiles()
@@ -133,16 +133,16 @@ std::unique_ptr<PadWindow> PadsController::makePadWindow()
             if (safe == nullptr || ! std::isfinite (scale))
                 return;
             safe->padWinScale = juce::jlimit (PadWindow::minScale, PadWindow::maxScale, scale);
-            if (auto* s = safe->host.settings())
+            if (auto* s = safe->appProperties.get())
                 s->setValue ("padWinScale", (double) safe->padWinScale); },
         padWinScale);
     if (auto* panel = window->panel())
         panel->takeFiles = padTakeFiles;
     pads.listRecordSources = [safe]
     { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
-    window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+    window->centreAroundComponent (&mainWindow, window->getWidth(), window->getHeight());
     // The pads stay on top: over the main window's menu bar they would hide it.
-    window->keepClearOf = [main = juce::Component::SafePointer<juce::Component> (&host.window())]
+    window->keepClearOf = [main = juce::Component::SafePointer<juce::Component> (&mainWindow)]
     {
         auto* shell = main != nullptr ? main->findParentComponentOfClass<juce::DocumentWindow>() : nullptr;
         auto* bar = shell != nullptr ? shell->getMenuBarComponent() : nullptr;
@@ -154,7 +154,7 @@ std::unique_ptr<PadWindow> PadsController::makePadWindow()
 void PadsController::setPadsPinned (bool pinned)
 {
     padsPinned = pinned;
-    if (auto* s = host.settings())
+    if (auto* s = appProperties.get())
     {
         s->setValue ("padsPinned", pinned);
         s->setValue ("padWinScale", padWinScale);

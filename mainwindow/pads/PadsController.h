@@ -3,10 +3,10 @@
 // The main window's Sample Pads: their two places (the dock in the right
 // column and the floating Sample Pads window, built by the panel registry's
 // entries through this controller's factories), whether they are pinned, the
-// floating window's scale, and the kit kept in the settings. It reaches the
-// window only through its Host. Message thread.
+// floating window's scale, and the kit kept in the settings. It is handed the
+// window, its settings file and the right column; the right column's width is
+// the docks' (which implement the Host). Message thread.
 
-#include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
 #include "pads/ui/PadDock.h"
 #include "pads/ui/PadWindow.h"
@@ -23,19 +23,19 @@ class SamplePads;
 class PadsController
 {
 public:
-    /** What the pads reach of the main window. */
-    class Host : public ControllerHost
+    /** The right column's width, as the docks keep it. */
+    class Host
     {
     public:
-        // window(): the floating Sample Pads window centres on it.
+        virtual ~Host() = default;
         /** The right column takes the pads dock's width again. */
         virtual void restoreRightBarWidth() = 0;
-        /** Lays the main window out again. */
-        virtual void layOut() = 0;
     };
 
-    /** The references outlive the controller. */
-    PadsController (Host& host, SamplePads& pads, PanelRegistry& panels, SideDocks::RightBar& rightBar,
+    /** The host, the main window (the floating Sample Pads window centres on it, and it is laid
+        out again when the dock shows or goes), its settings file (null without one) and the
+        other references outlive the controller. */
+    PadsController (Host& host, juce::Component& mainWindow, std::unique_ptr<juce::PropertiesFile>& appProperties, SamplePads& pads, PanelRegistry& panels, SideDocks::RightBar& rightBar,
                     const juce::OwnedArray<ChannelStrip>& strips);
 
     /** The panels' factories: each builds its panel, wired to this controller, without placing it. */
@@ -60,6 +60,8 @@ public:
 
 private:
     Host& host;
+    juce::Component& mainWindow;
+    std::unique_ptr<juce::PropertiesFile>& appProperties;
     SamplePads& pads;
     PanelRegistry& panels;
     SideDocks::RightBar& rightBar;

@@ -21,6 +21,8 @@
 #include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
 #include "mainwindow/commands/CommandTable.h"
+#include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/media/MediaController.h"
 #include "platform/FileReveal.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -35,7 +37,8 @@ class AppCaptureManager;
 class ChannelStrip;
 class MidiInputPorts;
 
-class SetupController
+class SetupController : public MenuParts::SetupItems,
+                        public MediaController::RecordSettings
 {
 public:
     /** What the setup reaches of the main window. */
@@ -102,19 +105,19 @@ public:
     // The Help and Setup menus' choices.
 
     /** The Help menu's items, ticked as the settings are. */
-    juce::PopupMenu buildHelpMenu() const;
+    juce::PopupMenu buildHelpMenu() const override;
     /** Shows or hides the help balloons as helpBalloonsEnabled says, colours their button, sets
         the toolbar's help texts again and, with save, stores the help settings. */
     void applyHelpSettings (bool save);
     /** Switches the interface language (1 Indonesian), re-applies and stores the help settings
         and, when it changed, tells that the open windows keep theirs until the next start. */
     void changeLanguage (int language);
-    void handleHelpMenu (int id);
+    void handleHelpMenu (int id) override;
     /** Writes the manual of the interface language to its private folder and opens it. */
     void openManual();
     /** The Setup menu; with Alt or Shift held (setupMenuModifiers) its maintenance form. */
-    juce::PopupMenu buildSetupMenu() const;
-    void handleSetupMenu (int id);
+    juce::PopupMenu buildSetupMenu() const override;
+    void handleSetupMenu (int id) override;
     /** What opens files and folders (tests put their own in); empty: xdg-open, watched for a
         failure where a folder is revealed. */
     platform::ProcessLauncher fileOpener;
@@ -158,13 +161,13 @@ public:
     bool retroFormatIsAif() const;
     void setRetroFormat (bool aif);
     /** "retroFolder" when set, else the recording folder's "Player". */
-    juce::File retroFolder() const;
+    juce::File retroFolder() const override;
     /** Asks for another folder of retrospective saves; one chooser at a time. */
     void chooseRetroFolder();
     /** A folder chooser is open. */
     bool isChoosingRetroFolder() const noexcept { return retroFolderChooser != nullptr; }
     /** Retrospective Record on or off ("retroRecord"), its buffers and the toolbar's indicators. */
-    void setRetroRecord (bool on);
+    void setRetroRecord (bool on) override;
 
     //==============================================================================================
     // The audio glitch log.

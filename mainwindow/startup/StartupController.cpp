@@ -17,6 +17,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "hardware/capture/AppCaptureManager.h"
 #include "hardware/capture/AppRegistry.h"
+#include "mainwindow/DelayedCalls.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainStripHost.h"
@@ -28,6 +29,7 @@
 #include "mainwindow/media/MediaController.h"
 #include "mainwindow/online/OnlineController.h"
 #include "mainwindow/pads/PadsController.h"
+#include "mainwindow/setup/SetupController.h"
 #include "mainwindow/tempo/TempoController.h"
 #include "mainwindow/update/UpdateController.h"
 #include "mainwindow/zoom/ZoomController.h"
@@ -131,8 +133,8 @@ juce::String serialChannelsReport (const std::vector<std::vector<SerialChannelTi
 }
 
 //==================================================================================================
-StartupController::StartupController (Host& h, Parts p)
-    : StartupParts (p), host (h)
+StartupController::StartupController (Parts p)
+    : StartupParts (p)
 {
 }
 
@@ -140,8 +142,8 @@ StartupController::StartupController (Host& h, Parts p)
 void StartupController::restoreStartupSettings()
 {
     // The automatic update check runs 10 s later, with or without a settings file.
-    host.callAfterUpdateCheckDelay ([this]
-                                    { update.checkForUpdates (false); });
+    delayedCalls.callTaskAfter (updateCheckDelayMs, [this]
+                                { update.checkForUpdates (false); });
     auto* s = settings();
     if (s == nullptr)
         return;
@@ -150,7 +152,7 @@ void StartupController::restoreStartupSettings()
     helpBalloonsEnabled = startup.helpBalloons;
     if (startup.language.has_value())
         uiLanguage.store (*startup.language);
-    host.applyHelpSettings();
+    setupControl.applyHelpSettings (false);
 
     setMenuStyle (startup.menuStyle);
     lookAndFeel.installColours();
@@ -159,7 +161,7 @@ void StartupController::restoreStartupSettings()
     // The player goes back into the sidebar once the window is built (within the first 20 s, so
     // no Media channel is added: the restored channels bring theirs).
     if (startup.mediaPinned)
-        juce::MessageManager::callAsync ([this, safe = juce::Component::SafePointer<juce::Component> (&host.window())]
+        juce::MessageManager::callAsync ([this, safe = juce::Component::SafePointer<juce::Component> (&window)]
                                          {
                                              if (safe != nullptr)
                                                  mediaControl.setPlayerPinned (true); });
@@ -186,7 +188,7 @@ void StartupController::restoreStartupSettings()
     if (auto replaced = restoreThemeText (startup.theme))
         s->setValue ("theme", *replaced);
     // The window and its strips were coloured from the look before it was restored.
-    host.recolourForTheme();
+    recolouring.recolourForTheme();
 
     if (startup.uiZoom.has_value())
     {
@@ -220,7 +222,7 @@ void StartupController::restoreStartupSettings()
     for (size_t i = 0; i < engine.playerOutIds.size(); ++i)
         engine.playerOutIds[i].store (i < startup.playerOutIds.size() ? startup.playerOutIds[i] : 0);
 
-    appCaptureManager->onError = [safe = juce::Component::SafePointer<juce::Component> (&host.window())] (const juce::String& text)
+    appCaptureManager->onError = [safe = juce::Component::SafePointer<juce::Component> (&window)] (const juce::String& text)
     {
         if (safe == nullptr)
             return;
@@ -324,7 +326,7 @@ bool StartupController::handleMonitorKey (int keyCode, int modifiers)
         if (KeyCommands::commandForKey (key).isEmpty())
             return false;
     }
-    return host.keyPressed (key);
+    return keysControl.keyPressed (key);
 }
 
 void StartupController::handleMonitorUndo (bool redoRequested)
@@ -347,7 +349,7 @@ void StartupController::installKeyMonitor()
     // Effect windows are ours too: the mixer's keys work while one is in front.
     installAppKeyMonitor ({ [this] (juce::Component& top)
                             {
-                                if (&top == host.window().getTopLevelComponent())
+                                if (&top == window.getTopLevelComponent())
                                     return true;
                                 auto* peer = top.getPeer();
                                 return peer != nullptr && windowHost.isOwnWindowHook (peer->getNativeHandle());
@@ -363,7 +365,7 @@ void StartupController::rebuildMidiRoutes()
 {
     if (midiPorts == nullptr)
         return;
-    if (midiRouter.updatePorts (buildMidiRoutes (host.stripList(), engine), *midiPorts, MidiPorts::disabledPorts()))
+    if (midiRouter.updatePorts (buildMidiRoutes ({ strips.begin(), strips.end() }, engine), *midiPorts, MidiPorts::disabledPorts()))
         for (auto* strip : strips)
             strip->refreshMidiPortMenu();
 }

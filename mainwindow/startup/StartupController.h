@@ -7,11 +7,12 @@
 // the last steps of construction, with the values read at start-up for the
 // docks and panels that arrive later. The window runs the steps in its
 // constructor's order and empties the hooks they fill at its teardown's hooks
-// step. It works on the parts it is handed and reaches the window through its
-// Host. Message thread.
+// step. It works on the parts it is handed, every one built before it.
+// Message thread.
 
-#include "mainwindow/ControllerHost.h"
 #include "mainwindow/MainSettings.h"
+#include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/toolbar/ThemesController.h"
 #include "media/ui/PlayerLib.h"
 #include "ui/meters/CpuMeter.h"
 
@@ -25,6 +26,7 @@
 class AppCaptureManager;
 class AudioEngine;
 class ChannelStrip;
+class DelayedCalls;
 class DocksController;
 class KeysController;
 class MainStripHost;
@@ -36,6 +38,7 @@ class MixerDocument;
 class OnlineController;
 class PadsController;
 class SceneDocument;
+class SetupController;
 class TempoController;
 class UpdateController;
 class ZantuMixLookAndFeel;
@@ -46,12 +49,21 @@ class RightBar;
 class StripRail;
 } // namespace SideDocks
 
-/** The parts of the window the start-up steps work on, held by reference: some are built after
-    the controller, so none is reached before the window's constructor runs its steps, when every
-    member exists. The controller holds them as a private base, so that its steps name them
+/** The parts of the window the start-up steps work on, held by reference, each built before the
+    controller. The controller holds them as a private base, so that its steps name them
     directly. */
 struct StartupParts
 {
+    /** The main window: the owner of its dialogs and what a posted step checks is still there. */
+    juce::Component& window;
+    /** The main settings file, opened in the window's constructor; null without one. */
+    std::unique_ptr<juce::PropertiesFile>& appProperties;
+    /** The window's delayed calls (the automatic update check). */
+    DelayedCalls& delayedCalls;
+    /** The help settings read at start-up are applied through it. */
+    SetupController& setupControl;
+    /** The window's recolouring once the start-up look is restored. */
+    ThemesController::Host& recolouring;
     AudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;
     CpuMeter& cpuMeter;
@@ -76,29 +88,16 @@ struct StartupParts
     MediaController& mediaControl;
 };
 
-class StartupController : private StartupParts
+class StartupController : private StartupParts,
+                          public MenuParts::ProjectOpener
 {
 public:
-    /** What the start-up steps reach of the window beyond the parts they are handed. */
-    class Host : public ControllerHost
-    {
-    public:
-        /** Runs fn once after the automatic update check's delay, unless the window has gone by
-            then (counted among the delayed start-up tasks that ran). */
-        virtual void callAfterUpdateCheckDelay (std::function<void()> fn) = 0;
-        /** Applies the help settings read at start-up without storing them. */
-        virtual void applyHelpSettings() = 0;
-        /** Gives the window, its strips and every desktop window the colours of the look in use. */
-        virtual void recolourForTheme() = 0;
-        /** The window's own key handling: true when the key was used. */
-        virtual bool keyPressed (const juce::KeyPress& key) = 0;
-        /** The strips in display order. */
-        virtual std::vector<ChannelStrip*> stripList() = 0;
-    };
-
     using Parts = StartupParts;
 
-    StartupController (Host& host, Parts parts);
+    /** How long after start-up the automatic update check runs (tests shorten it). */
+    static inline int updateCheckDelayMs = 10000;
+
+    explicit StartupController (Parts parts);
 
     /** The settings restored at start-up (the help settings, layout, docks, tempo, flags, theme,
         zoom, port names, applications, player outputs, recent files). */
@@ -118,7 +117,7 @@ public:
     /** The route list of the strips, pads, learn and sync source, and the ports they need. */
     void rebuildMidiRoutes();
     /** Opens a project file (recorded in projectOpenRequest); "Open Failed" when it is not one. */
-    void openFile (const juce::File& file);
+    void openFile (const juce::File& file) override;
     /** The CPU meter's figures now. */
     CpuMeter::Snapshot cpuSnapshot() const;
     void resetCpuFigures();
@@ -140,8 +139,7 @@ private:
         StartupController& owner;
     };
 
-    juce::PropertiesFile* settings() const { return host.settings(); }
+    juce::PropertiesFile* settings() const { return appProperties.get(); }
 
-    Host& host;
     WaveColourWatcher waveColourWatcher { *this };
 };

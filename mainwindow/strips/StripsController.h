@@ -15,6 +15,7 @@
 
 #include "mainwindow/ControllerHost.h"
 #include "mainwindow/StripContainer.h"
+#include "mainwindow/commands/MenuParts.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
 
@@ -22,7 +23,7 @@
 
 #include <vector>
 
-class StripsController
+class StripsController : public MenuParts::StripWidthItems
 {
 public:
     /** What the strip area reaches of the main window. */
@@ -111,7 +112,7 @@ public:
     //==============================================================================================
     // Strip width, focused zoom and selection stepping (StripsZoom.cpp).
 
-    void setStripWidth (int width);
+    void setStripWidth (int width) override;
     void stepStripWidth (int dir);
     /** The last selected strip while focus zoom is on. */
     ChannelStrip* focusedStrip() const;

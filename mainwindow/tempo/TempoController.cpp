@@ -22,8 +22,9 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
 }
 } // namespace
 
-TempoController::TempoController (Host& h, AudioEngine& e, const juce::OwnedArray<ChannelStrip>& s, Widgets w, CommandTable& commands)
-    : host (h), engine (e), strips (s), widgets (w), commandEntries (commands)
+TempoController::TempoController (std::unique_ptr<juce::PropertiesFile>& p, const std::function<double()>& clock, AudioEngine& e, const juce::OwnedArray<ChannelStrip>& s,
+                                  Widgets w, CommandTable& commands)
+    : appProperties (p), hiResMs (clock), engine (e), strips (s), widgets (w), commandEntries (commands)
 {
     commandEntries.add ("tempo.tap", [this]
                         { tapTempo(); });
@@ -80,7 +81,7 @@ void TempoController::setTempoBpm (double bpm, bool save)
     ProgramFlags::tempoSource.exchange (ProgramFlags::tempoFromUser);
     updateTempoDisplay (false, currentTempoBpm);
     if (save)
-        if (auto* s = host.settings())
+        if (auto* s = appProperties.get())
         {
             s->setValue ("tempoBpm", currentTempoBpm);
             s->saveIfNeeded();
@@ -107,7 +108,7 @@ void TempoController::setSyncSource (const juce::String& choice, bool save)
         updateTempoDisplay (false, currentTempoBpm);
     }
     if (save)
-        if (auto* s = host.settings())
+        if (auto* s = appProperties.get())
         {
             s->setValue ("clockPort", choice);
             s->saveIfNeeded();
@@ -171,7 +172,7 @@ void TempoController::tapTempo()
 {
     // An arriving MIDI Clock sets the tempo itself; under MTC, or after half a second without
     // clock, taps count.
-    const double now = host.hiResMs();
+    const double now = hiResMs();
     // Clock messages are stamped with the engine's clock.
     const double lastClock = engine.lastClockMs.load();
     if (engine.externalSync.load() && ! engine.mtcMode.load() && lastClock > 0.0 && engine.clockNowMs() - lastClock < 500.0)

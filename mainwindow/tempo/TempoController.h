@@ -4,8 +4,8 @@
 // (shown in the toolbar's tempo label and kept in "tempoBpm"), the sync source
 // with its menu of MIDI Clock and MTC ports (kept in "clockPort"), and the
 // transposer link, the one key of every linked Transposer, shown on the key
-// buttons. The label and buttons are the window's; the settings file and the
-// clock are reached through the Host. It performs the tap ("tempo.tap") of the
+// buttons. The label and buttons are the window's, and so are the settings
+// file and the clock it is handed. It performs the tap ("tempo.tap") of the
 // command table it is handed. Message thread.
 
 #include "engine/core/AudioEngine.h"
@@ -18,23 +18,13 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class TempoController
 {
 public:
-    /** What the tempo reaches of the main window. */
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
-
-        /** The main settings file, null without one. */
-        virtual juce::PropertiesFile* settings() = 0;
-        /** The window's high-resolution clock in ms, which times the taps. */
-        virtual double hiResMs() = 0;
-    };
-
     /** The tempo label, the sync indicator the sync menu stands at and the key buttons, in the
         window. */
     struct Widgets
@@ -44,9 +34,10 @@ public:
         juce::TextButton &keyDownButton, &keyButton, &keyUpButton;
     };
 
-    /** The host, the engine, the strips in the mixer's order and the widgets outlive the
-        controller. */
-    TempoController (Host& host, AudioEngine& engine, const juce::OwnedArray<ChannelStrip>& strips, Widgets widgets, CommandTable& commands);
+    /** The main settings file (null without one), the window's high-resolution clock in ms
+        (which times the taps; read at each tap, so a clock put in later is the one used), the
+        engine, the strips in the mixer's order and the widgets outlive the controller. */
+    TempoController (std::unique_ptr<juce::PropertiesFile>& appProperties, const std::function<double()>& hiResMs, AudioEngine& engine, const juce::OwnedArray<ChannelStrip>& strips, Widgets widgets, CommandTable& commands);
 
     /** The insert effects of every strip in display order, slots 0 to 3. */
     std::vector<InsertEffect*> transposeSlots() const;
@@ -75,7 +66,8 @@ public:
     bool shownBpmAuto = false;
 
 private:
-    Host& host;
+    std::unique_ptr<juce::PropertiesFile>& appProperties;
+    const std::function<double()>& hiResMs;
     AudioEngine& engine;
     const juce::OwnedArray<ChannelStrip>& strips;
     Widgets widgets;

@@ -170,7 +170,7 @@ void RetroTransportController::retroSaveDone (const juce::String& error, const j
         retroBox (true, tr ("Retrospective Record"), error);
         return;
     }
-    main.media.showRecording (file);
+    MediaController::showRecording (main.panels, file);
 }
 
 void RetroTransportController::retroBox (bool warning, const juce::String& title, const juce::String& text)

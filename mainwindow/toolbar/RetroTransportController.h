@@ -5,13 +5,13 @@
 // the loaded take, Stop with nothing playing saves the ring into the
 // recording folder and shows the file in the Media window, and the buttons
 // show what is armed and playing. The buttons are the window's; the recording
-// folder and format are the setup controller's, the Media window the media
-// controller's. It
-// performs the save of the last minutes ("media.retroSave") of the command
+// folder and format are the setup controller's, the Media window (which this
+// recorder serves) the panel registry's. It performs the save of the last minutes ("media.retroSave") of the command
 // table it is handed. Message thread.
 
 #include "engine/core/AudioEngine.h"
 #include "mainwindow/commands/CommandTable.h"
+#include "mainwindow/media/MediaController.h"
 #include "ui/controls/TransportButton.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -23,10 +23,10 @@
 #include <utility>
 #include <vector>
 
-class MediaController;
+class PanelRegistry;
 class SetupController;
 
-class RetroTransportController
+class RetroTransportController : public MediaController::Recorder
 {
 public:
     /** What the transport reaches of the main window; every reference outlives the controller. */
@@ -37,8 +37,8 @@ public:
         std::unique_ptr<juce::PropertiesFile>& settings;
         /** Where a saved take goes and in which format. */
         SetupController& setup;
-        /** Shows the Media window with the saved take among its recordings. */
-        MediaController& media;
+        /** Holds the Media window, shown with the saved take among its recordings. */
+        PanelRegistry& panels;
     };
 
     /** The transport's five buttons, in the window. */
@@ -58,13 +58,13 @@ public:
     void retroPlay();
     void retroStop();
     void retroStep (double seconds);
-    std::vector<std::pair<int, juce::String>> retroSourceItems() const;
+    std::vector<std::pair<int, juce::String>> retroSourceItems() const override;
     juce::PopupMenu buildRetroSourceMenu() const;
     void handleRetroSourceResult (int result, const std::vector<std::pair<int, juce::String>>& items);
-    void setRetroSource (int code);
+    void setRetroSource (int code) override;
     /** Saves the retrospective ring's last five minutes into the recording folder and shows the
         file in the Media window; the recorder is off while the file is written. */
-    void retroSaveLast();
+    void retroSaveLast() override;
     /** The save's end: re-arms with "retroRecord", then the error box or the Media window. */
     void retroSaveDone (const juce::String& error, const juce::File& file);
     void retroBox (bool warning, const juce::String& title, const juce::String& text);
@@ -73,7 +73,7 @@ public:
     std::function<void (bool warning, const juce::String& title, const juce::String& text)> retroBoxHook;
     juce::String checkRecordingDiskSpace (int64_t freeBytes) const;
     void showRecordingDiskWarning (const juce::String& text);
-    void updateRecIndicators();
+    void updateRecIndicators() override;
 
 private:
     Window main;

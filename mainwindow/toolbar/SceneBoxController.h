@@ -10,6 +10,7 @@
 
 #include "document/SceneDocument.h"
 #include "mainwindow/commands/CommandTable.h"
+#include "mainwindow/commands/MenuParts.h"
 #include "ui/strip/StripParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +19,7 @@
 
 class MixerController;
 
-class SceneBoxController
+class SceneBoxController : public MenuParts::SceneItems
 {
 public:
     /** The scene group's widgets, in the window. */
@@ -37,7 +38,7 @@ public:
     void setUp();
 
     /** The scene menu, every id raised by idOffset. */
-    juce::PopupMenu addSceneMenuItems (int idOffset = 0) const;
+    juce::PopupMenu addSceneMenuItems (int idOffset = 0) const override;
     /** The scene menu at the scene box (its popup click). */
     void showSceneBoxMenu();
     /** The store flow of a typed name: empty stores nothing, a known name asks first. */

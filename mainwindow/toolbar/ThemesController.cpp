@@ -5,7 +5,10 @@
 
 #include <cmath>
 
-ThemesController::ThemesController (Host& hostIn, juce::TextButton& themeButtonIn) : host (hostIn), themeButton (themeButtonIn) {}
+ThemesController::ThemesController (Host& hostIn, std::unique_ptr<juce::PropertiesFile>& appPropertiesIn, juce::TextButton& themeButtonIn)
+    : host (hostIn), appProperties (appPropertiesIn), themeButton (themeButtonIn)
+{
+}
 
 void ThemesController::stepTheme (int delta)
 {
@@ -83,7 +86,7 @@ void ThemesController::refreshThemeColours()
     themeRefreshPending = false;
     ++themeRefreshCount;
     host.recolourForTheme();
-    if (auto* s = host.settings())
+    if (auto* s = appProperties.get())
     {
         s->setValue ("theme", writeThemeLook (captureCurrentLook(), {}));
         s->saveIfNeeded();

@@ -22,7 +22,16 @@ juce::Colour lightenedSelection()
 }
 } // namespace
 
-ToolbarController::ToolbarController (Host& hostIn) : host (hostIn) {}
+ToolbarController::ToolbarController (Host& hostIn, juce::Component& frameIn, std::unique_ptr<juce::PropertiesFile>& appPropertiesIn)
+    : host (hostIn), frame (frameIn), appProperties (appPropertiesIn)
+{
+}
+
+void ToolbarController::applyToolbarVisibility()
+{
+    host.showToolbarGroups (toolbarHidden);
+    frame.resized();
+}
 
 Row ToolbarController::toolbarRowOf (const juce::String& id) const
 {
@@ -48,7 +57,7 @@ void ToolbarController::layoutToolbarGroup (const juce::String& id, juce::Rectan
 
 void ToolbarController::loadToolbarLayout()
 {
-    auto layout = Toolbar::readLayout (host.settings());
+    auto layout = Toolbar::readLayout (appProperties.get());
     toolbarOrder = layout.order;
     toolbarHidden = layout.hidden;
     toolbarBottom = layout.bottom;
@@ -58,7 +67,7 @@ void ToolbarController::loadToolbarLayout()
             c->removeMouseListener (&toolbarDragger);
             c->addMouseListener (&toolbarDragger, true);
         }
-    host.applyToolbarVisibility();
+    applyToolbarVisibility();
 }
 
 void ToolbarController::paintToolbarDropMarker (juce::Graphics& g)
@@ -68,7 +77,7 @@ void ToolbarController::paintToolbarDropMarker (juce::Graphics& g)
     auto area = toolbarGroupBounds (toolbarDragger.dragGroupId);
     const auto row = toolbarRowOf (toolbarDragger.dragGroupId);
     if (toolbarDragger.dropRow != 0 && (row == Row::hidden || (int) row != toolbarDragger.dropRow))
-        area = area.withY (toolbarDragger.dropRow == 1 ? markerTopY : host.frame().getHeight() - markerBottomFromBottom).withHeight (markerButtonHeight);
+        area = area.withY (toolbarDragger.dropRow == 1 ? markerTopY : frame.getHeight() - markerBottomFromBottom).withHeight (markerButtonHeight);
     g.setColour (lightenedSelection());
     g.fillRect (toolbarDragger.dragX - 1, area.getY() - 2, 2, area.getHeight() + 4);
 }
@@ -76,7 +85,7 @@ void ToolbarController::paintToolbarDropMarker (juce::Graphics& g)
 void ToolbarController::paintFrame (juce::Graphics& g)
 {
     using namespace ToolbarGroups;
-    const int W = host.frame().getWidth(), H = host.frame().getHeight();
+    const int W = frame.getWidth(), H = frame.getHeight();
     g.fillAll (juce::Colour (bodyBg));
     g.setColour (juce::Colour (topbarBg));
     g.fillRect (0, 0, W, juce::jmin (topBarHeight, H));
@@ -103,13 +112,13 @@ void ToolbarController::moveToolbarGroup (const juce::String& id, int newIndex)
     order.remove (at);
     order.insert (juce::jlimit (0, order.size(), newIndex), id);
     toolbarOrder = order;
-    if (auto* s = host.settings())
+    if (auto* s = appProperties.get())
     {
         s->setValue ("toolbarOrder", toolbarOrder.joinIntoString (","));
         s->saveIfNeeded();
     }
-    host.frame().resized();
-    host.frame().repaint();
+    frame.resized();
+    frame.repaint();
 }
 
 void ToolbarController::placeToolbarGroup (const juce::String& id, int row)
@@ -121,12 +130,12 @@ void ToolbarController::placeToolbarGroup (const juce::String& id, int row)
     else if (row == 2)
         toolbarBottom.addIfNotAlreadyThere (id);
     saveToolbarLists();
-    host.applyToolbarVisibility();
+    applyToolbarVisibility();
 }
 
 void ToolbarController::saveToolbarLists()
 {
-    auto* s = host.settings();
+    auto* s = appProperties.get();
     if (s == nullptr)
         return;
     // "none" keeps an emptied list apart from a missing key.
@@ -172,22 +181,22 @@ bool ToolbarController::handleToolbarMenuResult (int result)
             toolbarHidden.clear();
             toolbarBottom = juce::StringArray::fromTokens (Toolbar::defaultBottomRow(), ",", "");
             toolbarOrder = juce::StringArray::fromTokens (Toolbar::defaultOrder(), ",", "");
-            if (auto* s = host.settings())
+            if (auto* s = appProperties.get())
                 s->setValue ("toolbarOrder", toolbarOrder.joinIntoString (","));
             saveToolbarLists();
-            host.applyToolbarVisibility();
+            applyToolbarVisibility();
             break;
         case Kind::enableAll:
             for (const auto& group : groups)
                 toolbarHidden.removeString (group.id);
             saveToolbarLists();
-            host.applyToolbarVisibility();
+            applyToolbarVisibility();
             break;
         case Kind::disableAll:
             for (const auto& group : groups)
                 toolbarHidden.addIfNotAlreadyThere (group.id);
             saveToolbarLists();
-            host.applyToolbarVisibility();
+            applyToolbarVisibility();
             break;
         case Kind::place:
             placeToolbarGroup (groups[(size_t) choice->group].id, (int) choice->row);
@@ -225,7 +234,7 @@ void ToolbarController::showToolbarMenu (juce::Point<int> at)
     juce::PopupMenu menu;
     menu.addSectionHeader (tr ("Toolbar"));
     addToolbarMenuItems (menu);
-    const auto screen = host.frame().localPointToGlobal (at);
+    const auto screen = frame.localPointToGlobal (at);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 }).withStandardItemHeight (30),
                         [safe = juce::WeakReference<ToolbarController> (this)] (int result)
                         {
@@ -260,11 +269,11 @@ void ToolbarController::ToolbarDragger::mouseDrag (const juce::MouseEvent& e)
             return;
         dragging = true;
     }
-    const auto at = e.getEventRelativeTo (&owner.host.frame()).getPosition();
+    const auto at = e.getEventRelativeTo (&owner.frame).getPosition();
     dragX = at.x;
-    dropRow = at.y < dropTopRowBelowY ? 1 : at.y >= owner.host.frame().getHeight() - dropBottomRowFromBottom ? 2
-                                                                                                             : (int) owner.toolbarRowOf (dragGroupId);
-    owner.host.frame().repaint();
+    dropRow = at.y < dropTopRowBelowY ? 1 : at.y >= owner.frame.getHeight() - dropBottomRowFromBottom ? 2
+                                                                                                      : (int) owner.toolbarRowOf (dragGroupId);
+    owner.frame.repaint();
 }
 
 void ToolbarController::ToolbarDragger::mouseUp (const juce::MouseEvent&)
@@ -296,5 +305,5 @@ void ToolbarController::ToolbarDragger::mouseUp (const juce::MouseEvent&)
     dragX = -1;
     dropRow = 0;
     dragGroupId = {};
-    owner.host.frame().repaint();
+    owner.frame.repaint();
 }

@@ -8,39 +8,42 @@
 // The arrangement is three lists (toolbarOrder, toolbarHidden, toolbarBottom),
 // each written to the settings file as soon as it changes; readers of the order
 // always go through normaliseToolbarOrder, so a saved list with unknown or
-// missing ids still names every group once. The group's components are the
-// window's; it reaches them and the window only through its Host. Message
-// thread.
+// missing ids still names every group once. The groups' components are the
+// frame's widgets (ToolbarWidgets.h, which implements the Host); the window
+// whose rows hold them and its settings file are handed in. Message thread.
 
 #include "mainwindow/ToolbarGroups.h"
+#include "mainwindow/commands/MenuParts.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <vector>
 
-class ToolbarController
+class ToolbarController : public MenuParts::ToolbarItems
 {
 public:
-    /** What the toolbar arrangement reaches of the main window. */
+    /** The groups' components, as the frame's widgets give them. */
     class Host
     {
     public:
         virtual ~Host() = default;
 
-        /** The window whose rows hold the groups: drags are measured in it, and it is laid out
-            and repainted when the arrangement changes. */
-        virtual juce::Component& frame() = 0;
-        /** The main settings file, null without one. */
-        virtual juce::PropertiesFile* settings() = 0;
         /** The components of a toolbar group, in their order; none for an unknown id. */
         virtual std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id) = 0;
-        /** Shows the groups that are not hidden and lays the window out again. */
-        virtual void applyToolbarVisibility() = 0;
+        /** Shows the components of every group that is not in hidden and hides the rest (and
+            those that never show in the rows). */
+        virtual void showToolbarGroups (const juce::StringArray& hidden) = 0;
     };
 
-    /** The host outlives the controller. */
-    explicit ToolbarController (Host& host);
+    /** The host, the window whose rows hold the groups (drags are measured in it, and it is laid
+        out and repainted when the arrangement changes) and the main settings file (null without
+        one) outlive the controller. */
+    ToolbarController (Host& host, juce::Component& frame, std::unique_ptr<juce::PropertiesFile>& appProperties);
+
+    /** Shows the groups that are not hidden and lays the window out again. */
+    void applyToolbarVisibility();
 
     ToolbarGroups::Row toolbarRowOf (const juce::String& id) const;
     /** The union of the group's visible components, empty when none shows. */
@@ -51,9 +54,9 @@ public:
     /** Row 0 hides the group, 1 puts it in the top row, 2 in the bottom row; saves. */
     void placeToolbarGroup (const juce::String& id, int row);
     void saveToolbarLists();
-    void addToolbarMenuItems (juce::PopupMenu& menu);
+    void addToolbarMenuItems (juce::PopupMenu& menu) override;
     /** True when the id was a toolbar item. */
-    bool handleToolbarMenuResult (int result);
+    bool handleToolbarMenuResult (int result) override;
     void showToolbarMenu (juce::Point<int> at);
     /** Reads the arrangement from the settings and lets the drag hear every group's presses. */
     void loadToolbarLayout();
@@ -88,6 +91,8 @@ public:
 
 private:
     Host& host;
+    juce::Component& frame;
+    std::unique_ptr<juce::PropertiesFile>& appProperties;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ToolbarController)
 };

@@ -6,8 +6,11 @@
 // them, so each widget is made before and outlives whatever holds a
 // reference to it; the window adds them as its children and lays them out
 // (MainComponent.cpp, MainFrame.cpp), the toolbar widgets controller sets them
-// up (ToolbarWidgetsController.h). Message thread.
+// up (ToolbarWidgetsController.h). The record names each toolbar group's
+// widgets and shows or hides them for the toolbar's arrangement
+// (ToolbarController.h). Message thread.
 
+#include "mainwindow/toolbar/ToolbarController.h"
 #include "online/ui/rooms/AccountUi.h"
 #include "ui/controls/TransportButton.h"
 #include "ui/controls/UndoRedoButton.h"
@@ -18,6 +21,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 /** The status line: a label that says when its text changes, however it was set, so that the
     window can widen the field for a longer text. */
@@ -31,8 +35,12 @@ struct StatusLabel : juce::Label
     }
 };
 
-struct ToolbarWidgets
+struct ToolbarWidgets final : ToolbarController::Host
 {
+    std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id) override;
+    /** Panic answers its learned control and the transport its commands: neither ever shows. */
+    void showToolbarGroups (const juce::StringArray& hidden) override;
+
     juce::TextButton channelsButton { "Channels" };
     juce::Label titleLabel;
     AccountUi::Button accountButton;

@@ -8,7 +8,9 @@
 #include "mainwindow/toolbar/ToolbarWidgetsController.h"
 
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/DelayedCalls.h"
 #include "mainwindow/FrameZoom.h"
+#include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/docks/DocksController.h"
@@ -16,6 +18,8 @@
 #include "mainwindow/mixer/MixerController.h"
 #include "mainwindow/online/OnlineController.h"
 #include "mainwindow/pads/PadsController.h"
+#include "mainwindow/setup/SetupController.h"
+#include "mainwindow/startup/StartupController.h"
 #include "mainwindow/status/AudioStatusController.h"
 #include "mainwindow/strips/StripsController.h"
 #include "mainwindow/tempo/TempoController.h"
@@ -34,8 +38,9 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripGlobals.h"
 
-ToolbarWidgetsController::ToolbarWidgetsController (Host& h, ToolbarWidgets& w, const Controllers& c, const Learners& l)
-    : ToolbarWidgetControllers (c), ToolbarWidgetLearners (l), host (h), widgets (w)
+ToolbarWidgetsController::ToolbarWidgetsController (juce::Component& f, std::unique_ptr<juce::PropertiesFile>& p, DelayedCalls& d, ToolbarWidgets& w,
+                                                    const Controllers& c, const Learners& l)
+    : ToolbarWidgetControllers (c), ToolbarWidgetLearners (l), frame (f), appProperties (p), delayedCalls (d), widgets (w)
 {
 }
 
@@ -76,7 +81,7 @@ void ToolbarWidgetsController::setupToolbar()
     widgets.updateNoticeLabel.setFont (ZantuLook::font (12.0f, "Bold"));
     widgets.updateNoticeLabel.setColour (juce::Label::textColourId, juce::Colour (accentBlue));
     widgets.updateNoticeLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    widgets.updateNoticeLabel.addMouseListener (&host.frame(), false);
+    widgets.updateNoticeLabel.addMouseListener (&frame, false);
 
     widgets.syncIndicator.onClick = [this]
     { tempoControl.showSyncMenu(); };
@@ -85,7 +90,7 @@ void ToolbarWidgetsController::setupToolbar()
     widgets.helpBalloonsButton.onClick = [this]
     {
         helpBalloonsEnabled = ! helpBalloonsEnabled;
-        host.applyHelpSettings (true);
+        setupControl.applyHelpSettings (true);
     };
     widgets.padsButton.onClick = [this]
     {
@@ -112,7 +117,7 @@ void ToolbarWidgetsController::setupToolbar()
             toggleDucking();
     };
     widgets.panicButton.onClick = [this]
-    { host.midiPanic(); };
+    { learnHost.midiPanic(); };
     widgets.duckingButton.addMouseListener (&duckingLearn, false);
     updateDuckingButton();
     widgets.panicButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
@@ -191,7 +196,7 @@ void ToolbarWidgetsController::setupToolbar()
                      &widgets.storeSceneButton, &widgets.newSceneButton, &widgets.tapButton, &widgets.addChannelButton, &widgets.deleteChannelButton })
         b->getProperties().set ("menuFont", true);
     widgets.statusLabel.setJustificationType (juce::Justification::centredLeft);
-    widgets.statusLabel.addMouseListener (&host.frame(), false);
+    widgets.statusLabel.addMouseListener (&frame, false);
     // A text that needs another width than the field has lays the window out again (the field
     // widens for a notice and narrows back after it); one that fits as it is changes nothing.
     widgets.statusLabel.onTextChanged = [this]
@@ -199,7 +204,7 @@ void ToolbarWidgetsController::setupToolbar()
         auto& label = widgets.statusLabel;
         const auto wanted = ToolbarGroups::statusWidthFor (label.getFont().getStringWidthFloat (label.getText()), ToolbarGroups::statusFieldMaxWidth);
         if (wanted != label.getWidth() && (wanted > ToolbarGroups::statusFieldWidth || label.getWidth() > ToolbarGroups::statusFieldWidth))
-            host.frame().resized();
+            frame.resized();
     };
     widgets.ccLabel.setJustificationType (juce::Justification::centred);
 }
@@ -225,54 +230,12 @@ void ToolbarWidgetsController::toggleDucking()
 }
 
 //==================================================================================================
-std::vector<juce::Component*> ToolbarWidgetsController::toolbarGroupComponents (const juce::String& id)
-{
-    if (id == "undo")
-        return { &widgets.undoButton, &widgets.redoButton };
-    if (id == "channels")
-        return { &widgets.deleteChannelButton, &widgets.addChannelButton, &widgets.channelsButton };
-    if (id == "scenes")
-        return { &widgets.scenePrevButton, &widgets.sceneBox, &widgets.sceneNextButton, &widgets.storeSceneButton, &widgets.newSceneButton };
-    if (id == "pads")
-        return { &widgets.padsButton, &widgets.mediaButton };
-    if (id == "meters")
-        return { &widgets.metersButton };
-    if (id == "visualiser")
-        return { &widgets.visualiserButton };
-    if (id == "ducking")
-        return { &widgets.duckingButton };
-    if (id == "transpose")
-        return { &widgets.keyDownButton, &widgets.keyButton, &widgets.keyUpButton };
-    if (id == "cpu")
-        return { &widgets.cpuMeter };
-    if (id == "status")
-        return { &widgets.ccLabel, &widgets.rateIndicator, &widgets.statusLabel };
-    if (id == "tempo")
-        return { &widgets.tapButton, &widgets.tempoLabel, &widgets.syncIndicator, &widgets.uiZoomButton };
-    if (id == "theme")
-        return { &widgets.themePrevButton, &widgets.themeButton, &widgets.themeNextButton };
-    if (id == "panic")
-        return { &widgets.panicButton };
-    return {};
-}
-
-void ToolbarWidgetsController::applyToolbarVisibility()
-{
-    for (const auto* id : { "undo", "channels", "scenes", "pads", "meters", "visualiser", "ducking", "transpose", "cpu", "panic", "theme", "status", "tempo" })
-        for (auto* c : toolbarGroupComponents (id))
-            c->setVisible (juce::String (id) != "panic" && ! toolbarControl.toolbarHidden.contains (id));
-    // Panic answers its learned control and the transport its commands; neither shows.
-    for (auto* b : { &widgets.retroRecordButton, &widgets.retroPlayButton, &widgets.retroStopButton, &widgets.retroRewindButton, &widgets.retroForwardButton })
-        b->setVisible (false);
-    host.frame().resized();
-}
-
 //==================================================================================================
 void ToolbarWidgetsController::restoreToolbarSettings()
 {
-    auto* s = host.settings();
-    padsControl.padsPinned = host.startupSettings().padsPinned;
-    padsControl.padWinScale = host.startupSettings().padWinScale;
+    auto* s = appProperties.get();
+    padsControl.padsPinned = startupControl.startup.padsPinned;
+    padsControl.padWinScale = startupControl.startup.padWinScale;
     toolbarControl.loadToolbarLayout();
     if (s != nullptr)
         stripsControl.focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));
@@ -374,7 +337,7 @@ void ToolbarWidgetsController::setupMenuButton (juce::TextButton& button, const 
     button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
     button.getProperties().set ("menuFont", true);
-    host.frame().addAndMakeVisible (button);
+    frame.addAndMakeVisible (button);
 }
 
 void ToolbarWidgetsController::setupAccountButton()
@@ -389,12 +352,8 @@ void ToolbarWidgetsController::setupAccountButton()
     host.checkUpdates = [this]
     { update.checkForUpdates (true); };
     widgets.accountButton.onLabelChange = [this]
-    { this->host.frame().resized(); };
-    this->host.callAfterDelayOwned (accountTaskDelayMs, [this, safe = juce::Component::SafePointer<juce::Component> (&this->host.frame())]
-                                    {
-                             if (safe == nullptr)
-                                 return;
-                             this->host.delayedTaskRan();
-                             online.startOnline(); });
-    this->host.frame().addAndMakeVisible (widgets.accountButton);
+    { frame.resized(); };
+    delayedCalls.callTaskAfter (accountTaskDelayMs, [this]
+                                { online.startOnline(); });
+    frame.addAndMakeVisible (widgets.accountButton);
 }

@@ -13,6 +13,7 @@
 
 #include "mainwindow/FrameZoom.h"
 #include "mainwindow/commands/CommandTable.h"
+#include "mainwindow/commands/MenuParts.h"
 #include "ui/look/WindowFrame.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -24,7 +25,7 @@
 
 class MixerController;
 
-class ZoomController
+class ZoomController : public MenuParts::ZoomItems
 {
 public:
     ZoomController (juce::Component& content, std::unique_ptr<juce::PropertiesFile>& settingsFile, juce::TextButton& zoomButton, MixerController& mixer,
@@ -36,7 +37,7 @@ public:
     int uiZoomPercent = 100;
 
     void stepUiZoom (int dir);
-    void fitWindowToScreen();
+    void fitWindowToScreen() override;
     /** Keeps the top-level window, with the frame a window manager put around it, inside the
         work area of its display (moved in, and smaller when it is larger). */
     void keepWindowInWorkArea();
@@ -45,7 +46,7 @@ public:
     void keepWindowInWorkAreaWhenFramed();
     void showUiZoomMenu();
     juce::PopupMenu buildUiZoomMenu() const;
-    void setUiZoom (int percent, bool announce);
+    void setUiZoom (int percent, bool announce) override;
     void uiZoomLabel();
 
 private:

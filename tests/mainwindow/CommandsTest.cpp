@@ -13,7 +13,11 @@
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/commands/CommandTable.h"
 #include "mainwindow/commands/CommandsController.h"
+#include "tests/document/FakeMixerHost.h"
+#include "tests/document/FakeSceneHost.h"
+#include "tests/support/TempDataFolder.h"
 #include "tests/ui/controls/FakeEffect.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -202,65 +206,92 @@ TEST_F (WindowCommands, slot_transfers_go_to_the_next_visible_strip_or_the_left_
 //==================================================================================================
 namespace
 {
-/** The menus' host of a controller made without a window, and a command table whose entries
+/** The menus' parts of a controller made without a window: the other controllers' items and
+    choices recorded, real documents over their doubles, and a command table whose entries
     record the ids the menus run. */
-class RecordingMenusHost final : public CommandsController::Host
+class RecordingMenuParts final : public MenuParts::SceneItems,
+                                 public MenuParts::ProjectOpener,
+                                 public MenuParts::SetupItems,
+                                 public MenuParts::ToolbarItems,
+                                 public MenuParts::ThemeItems,
+                                 public MenuParts::WindowItems,
+                                 public MenuParts::ZoomItems,
+                                 public MenuParts::StripWidthItems
 {
 public:
-    RecordingMenusHost()
+    RecordingMenuParts()
     {
         for (const auto* id : { "file.new", "file.open", "file.save", "file.saveAs", "file.quit", "edit.undo", "edit.redo", "edit.copy", "edit.paste", "edit.cut",
                                 "edit.delete", "edit.selectAll", "edit.deselect", "mixer.zoomIn", "mixer.zoomOut", "mixer.zoomReset", "mixer.zoomMin",
                                 "mixer.zoomMax", "mixer.focusWider", "mixer.focusNarrower", "view.uiZoomReset", "view.uiZoomIn", "view.uiZoomOut" })
             entries.add (id, [this, id]
                          { calls.add (id); });
+        sceneDocument.recentFiles = { "/music/First.zmix", "/music/Second.zmix" };
+        for (const auto* name : { "Verse", "Chorus" })
+            sceneDocument.scenes.push_back ({ name, document.captureMixerState (true), false });
+        document.resetUndoHistory();
     }
 
     CommandTable commands;
     CommandTable::Entries entries { commands };
     juce::StringArray calls;
-    juce::Component button;
-    juce::StringArray recent { "/music/First.zmix", "/music/Second.zmix" };
-    bool redoable = false;
+    std::array<juce::Component, 5> buttons;
+    ZantuMixLookAndFeel lookAndFeel;
+    std::unique_ptr<juce::PropertiesFile> noSettings;
+    FakeMixerHost mixerHost;
+    MixerDocument document { mixerHost };
+    FakeSceneHost sceneHost;
+    SceneDocument sceneDocument { document, mixerHost, sceneHost };
+    int uiZoomPercent = 110;
 
-    juce::Component& menuButton (int) override { return button; }
-    void beginBigMenu() override {}
-    juce::PropertiesFile* settings() override { return nullptr; }
-    bool canUndo() override { return true; }
-    bool canRedo() override { return redoable; }
-    juce::StringArray recentFiles() override { return recent; }
-    juce::PopupMenu addSceneMenuItems (int) override { return {}; }
-    void handleSceneMenu (int id) override { calls.add ("sceneMenu " + juce::String (id)); }
-    void confirmUnsaved (std::function<void()> continuation) override
+    CommandsController::Parts parts()
     {
-        calls.add ("confirmUnsaved");
-        continuation();
+        return { { &buttons[0], &buttons[1], &buttons[2], &buttons[3], &buttons[4] },
+                 lookAndFeel,
+                 noSettings,
+                 document,
+                 sceneDocument,
+                 *this,
+                 *this,
+                 *this,
+                 uiZoomPercent,
+                 *this,
+                 *this,
+                 *this,
+                 *this,
+                 *this,
+                 [this]
+                 { calls.add ("resetPeaks"); } };
     }
+
+    /** The questions and notices the scene list put to its host so far. */
+    size_t sceneAsks() const { return sceneHost.questions.size() + sceneHost.told.size() + sceneHost.prompts.size(); }
+
+    juce::PopupMenu addSceneMenuItems (int) const override { return {}; }
     void openFile (const juce::File& file) override { calls.add ("openFile " + file.getFileName()); }
-    juce::PopupMenu buildSetupMenu() override { return {}; }
+    juce::PopupMenu buildSetupMenu() const override { return {}; }
     void handleSetupMenu (int id) override { calls.add ("setup " + juce::String (id)); }
-    juce::PopupMenu buildHelpMenu() override { return {}; }
+    juce::PopupMenu buildHelpMenu() const override { return {}; }
     void handleHelpMenu (int id) override { calls.add ("help " + juce::String (id)); }
-    int uiZoomPercent() override { return 110; }
     void addToolbarMenuItems (juce::PopupMenu&) override {}
     bool handleToolbarMenuResult (int result) override { return result == 1997 && (calls.add ("toolbar"), true); }
-    std::vector<ScenePicker::Row> themeMenuRows() override { return { { "Plovi", 1, false }, { "Light", 2, true } }; }
+    std::vector<ScenePicker::Row> themeMenuRows() const override { return { { "Plovi", 1, false }, { "Light", 2, true } }; }
     void chooseTheme (int id) override { calls.add ("theme " + juce::String (id)); }
     void addWindowSetItems (juce::PopupMenu&) override {}
     bool handleWindowSetMenu (int id) override { return id == 5000 && (calls.add ("windowSet"), true); }
     void setStripWidth (int width) override { calls.add ("setStripWidth " + juce::String (width)); }
-    void setUiZoom (int percent) override { calls.add ("setUiZoom " + juce::String (percent)); }
+    void setUiZoom (int percent, bool announce) override { calls.add ("setUiZoom " + juce::String (percent) + (announce ? " announced" : "")); }
     void fitWindowToScreen() override { calls.add ("fit"); }
     void showPads() override { calls.add ("pads"); }
     void showVisualiser() override { calls.add ("visualiser"); }
-    void resetPeaksAndXruns() override { calls.add ("resetPeaks"); }
 };
 } // namespace
 
 TEST (CommandsMenus, the_menus_choices_reach_their_commands_without_a_window)
 {
-    RecordingMenusHost host;
-    CommandsController commands (host.commands, host);
+    testkit::TempDataFolder home;
+    RecordingMenuParts host;
+    CommandsController commands (host.commands, host.parts());
     const auto capture = [&] (void (CommandsController::*builder)())
     {
         juce::PopupMenu menu;
@@ -291,9 +322,9 @@ TEST (CommandsMenus, the_menus_choices_reach_their_commands_without_a_window)
         { &CommandsController::showFileMenu, 1, "file.new" },
         { &CommandsController::showFileMenu, 4, "file.saveAs" },
         { &CommandsController::showFileMenu, 9, "file.quit" },
-        { &CommandsController::showFileMenu, 1001, "confirmUnsaved|openFile Second.zmix" },
+        { &CommandsController::showFileMenu, 1001, "openFile Second.zmix" },
         { &CommandsController::showFileMenu, 1002, "" },
-        { &CommandsController::showFileMenu, SceneDocument::fileMenuSceneOffset + 3, "sceneMenu 3" },
+        { &CommandsController::showFileMenu, SceneDocument::fileMenuSceneOffset + 3, "scene asked" }, // delete the scene?
         { &CommandsController::showEditMenu, 1, "edit.undo" },
         { &CommandsController::showEditMenu, 2, "" }, // nothing to redo by the time it is chosen
         { &CommandsController::showEditMenu, 3, "" }, // no selection to copy
@@ -303,7 +334,7 @@ TEST (CommandsMenus, the_menus_choices_reach_their_commands_without_a_window)
         { &CommandsController::showViewMenu, 152, "setStripWidth 52" },
         { &CommandsController::showViewMenu, 10, "mixer.zoomIn" },
         { &CommandsController::showViewMenu, 8991, "view.uiZoomIn" },
-        { &CommandsController::showViewMenu, 8125, "setUiZoom 125" },
+        { &CommandsController::showViewMenu, 8125, "setUiZoom 125 announced" },
         { &CommandsController::showViewMenu, 6001, "theme 2" },
         { &CommandsController::showViewMenu, 1997, "toolbar" },
         { &CommandsController::showViewMenu, 1, "fit" },
@@ -318,10 +349,25 @@ TEST (CommandsMenus, the_menus_choices_reach_their_commands_without_a_window)
         auto [menu, handler] = capture (row.builder);
         host.calls.clear();
         ASSERT_NE (handler, nullptr);
+        const auto asksBefore = host.sceneAsks();
         handler (row.id);
+        if (host.sceneAsks() > asksBefore)
+            host.calls.add ("scene asked");
         EXPECT_EQ (host.calls.joinIntoString ("|"), juce::String (row.calls)) << row.id;
     }
     EXPECT_EQ (commands.editCommandsRun, 5);
+
+    // With unsaved changes a recent file opens only once the question is answered.
+    host.document.unsavedChanges = true;
+    {
+        auto [file, fileHandler] = capture (&CommandsController::showFileMenu);
+        host.calls.clear();
+        const auto asked = host.sceneHost.questions.size();
+        fileHandler (1000);
+        EXPECT_EQ (host.sceneHost.questions.size(), asked + 1);
+        EXPECT_TRUE (host.calls.isEmpty()) << host.calls.joinIntoString ("|");
+    }
+    host.document.unsavedChanges = false;
 
     // The menu bar shows the same menus, through the capture target.
     auto* bar = commands.getMenuBarModel();

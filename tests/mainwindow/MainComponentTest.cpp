@@ -167,29 +167,29 @@ TEST_F (MainWindow, theLearnHostIsTheWindowsWhileItLivesAndAnswersFromIt)
 TEST_F (MainWindow, deletedAtAnyTimeTheDelayedTasksDoNothing)
 {
     // The update check comes at 1 s here instead of 10 s, the account task at 2 s.
-    const auto updateDelay = std::exchange (MainComponent::updateCheckDelayMs, 1000);
+    const auto updateDelay = std::exchange (StartupController::updateCheckDelayMs, 1000);
     for (int afterMs : { 0, 50, 900 })
     {
-        MainComponent::delayedTasksRun = 0;
+        DelayedCalls::tasksRun = 0;
         const auto madeMs = juce::Time::getMillisecondCounterHiRes();
         main = std::make_unique<MainComponent>();
         if (afterMs > 0)
             runMessages (afterMs);
         // A loaded machine may pump past the first task's second before the window goes: what
         // ran by then may stay, nothing runs after.
-        const auto ranBefore = MainComponent::delayedTasksRun;
+        const auto ranBefore = DelayedCalls::tasksRun;
         if (juce::Time::getMillisecondCounterHiRes() - madeMs < 950.0)
         {
             EXPECT_EQ (ranBefore, 0) << afterMs;
         }
         main.reset();
         ASSERT_TRUE (testkit::pumpPastTimers (2100 - afterMs)) << afterMs; // both tasks were due by then
-        EXPECT_EQ (MainComponent::delayedTasksRun, ranBefore) << afterMs;
+        EXPECT_EQ (DelayedCalls::tasksRun, ranBefore) << afterMs;
     }
 
     // Kept alive, the update check runs after one second and the account task after two
     // (a loaded machine may run them late, never early).
-    MainComponent::delayedTasksRun = 0;
+    DelayedCalls::tasksRun = 0;
     const auto created = juce::Time::getMillisecondCounterHiRes();
     main = std::make_unique<MainComponent>();
     double firstAtMs = 0.0, secondAtMs = 0.0;
@@ -197,19 +197,19 @@ TEST_F (MainWindow, deletedAtAnyTimeTheDelayedTasksDoNothing)
         [&]
         {
             const auto now = juce::Time::getMillisecondCounterHiRes() - created;
-            if (MainComponent::delayedTasksRun >= 1 && firstAtMs == 0.0)
+            if (DelayedCalls::tasksRun >= 1 && firstAtMs == 0.0)
                 firstAtMs = now;
-            if (MainComponent::delayedTasksRun >= 2 && secondAtMs == 0.0)
+            if (DelayedCalls::tasksRun >= 2 && secondAtMs == 0.0)
                 secondAtMs = now;
-            return MainComponent::delayedTasksRun >= 2;
+            return DelayedCalls::tasksRun >= 2;
         },
         20000));
     EXPECT_GE (firstAtMs, 1000.0);
     EXPECT_GE (secondAtMs, 2000.0);
-    EXPECT_EQ (MainComponent::delayedTasksRun, 2);
+    EXPECT_EQ (DelayedCalls::tasksRun, 2);
     EXPECT_NE (main->online.orvixSession, nullptr) << "the sign-in session is made and read";
     EXPECT_EQ (main->online.orvixClient, nullptr) << "no kept sign-in: no client";
-    MainComponent::updateCheckDelayMs = updateDelay;
+    StartupController::updateCheckDelayMs = updateDelay;
 }
 
 TEST_F (MainWindow, developerInputGivesTheFirstAudioChannelItsInput)

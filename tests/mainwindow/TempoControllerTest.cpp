@@ -1,4 +1,4 @@
-// The tempo on a controller with no main window: taps timed by the host's
+// The tempo on a controller with no main window: taps timed by the test's
 // clock set, show and save the tempo, an arriving MIDI Clock overrides them,
 // and the internal clock brings back the tempo the user set.
 
@@ -11,29 +11,22 @@
 
 namespace
 {
-class ClockHost final : public TempoController::Host
-{
-public:
-    explicit ClockHost (juce::PropertiesFile& s) : file (s) {}
-    juce::PropertiesFile* settings() override { return &file; }
-    double hiResMs() override { return nowMs; }
-
-    juce::PropertiesFile& file;
-    double nowMs = 10000.0;
-};
 
 struct TempoControllerTest : ::testing::Test
 {
     testkit::TempDataFolder home;
-    juce::PropertiesFile settings { testkit::settingsOptions ("tempo", "TempoControllerTest") };
-    ClockHost host { settings };
+    std::unique_ptr<juce::PropertiesFile> settingsFile = std::make_unique<juce::PropertiesFile> (testkit::settingsOptions ("tempo", "TempoControllerTest"));
+    juce::PropertiesFile& settings = *settingsFile;
+    double nowMs = 10000.0;
+    std::function<double()> clock = [this]
+    { return nowMs; };
     AudioEngine engine;
     juce::OwnedArray<ChannelStrip> strips;
     juce::Label tempoLabel;
     juce::Component syncIndicator;
     juce::TextButton keyDownButton, keyButton, keyUpButton;
     CommandTable commands;
-    TempoController tempo { host, engine, strips, { tempoLabel, syncIndicator, keyDownButton, keyButton, keyUpButton }, commands };
+    TempoController tempo { settingsFile, clock, engine, strips, { tempoLabel, syncIndicator, keyDownButton, keyButton, keyUpButton }, commands };
 
     void TearDown() override
     {
@@ -44,7 +37,7 @@ struct TempoControllerTest : ::testing::Test
 
     void tapAt (double ms)
     {
-        host.nowMs = ms;
+        nowMs = ms;
         tempo.tapTempo();
     }
 };

@@ -14,11 +14,8 @@ namespace
 class RecolourCounter final : public ThemesController::Host
 {
 public:
-    explicit RecolourCounter (juce::PropertiesFile& s) : file (s) {}
-    juce::PropertiesFile* settings() override { return &file; }
     void recolourForTheme() override { ++recolours; }
 
-    juce::PropertiesFile& file;
     int recolours = 0;
 };
 
@@ -26,17 +23,17 @@ struct ThemesControllerTest : ::testing::Test
 {
     testkit::TempDataFolder home;
     LookSnapshot savedLook = LookSnapshot::capture();
-    juce::PropertiesFile settings { []
-                                    {
-                                        juce::PropertiesFile::Options o;
-                                        o.applicationName = "themes";
-                                        o.filenameSuffix = ".settings";
-                                        o.folderName = "ThemesControllerTest";
-                                        return o;
-                                    }() };
-    RecolourCounter host { settings };
+    std::unique_ptr<juce::PropertiesFile> settingsFile = std::make_unique<juce::PropertiesFile> ([]
+                                                                                                 {
+                                                                                                       juce::PropertiesFile::Options o;
+                                                                                                       o.applicationName = "themes";
+                                                                                                       o.filenameSuffix = ".settings";
+                                                                                                       o.folderName = "ThemesControllerTest";
+                                                                                                       return o; }());
+    juce::PropertiesFile& settings = *settingsFile;
+    RecolourCounter host;
     juce::TextButton themeButton;
-    ThemesController themes { host, themeButton };
+    ThemesController themes { host, settingsFile, themeButton };
 
     void TearDown() override
     {

@@ -21,11 +21,11 @@ struct Frame : juce::Component
     int layouts = 0;
 };
 
-/** One plain box per group in a 1400 x 800 frame, and a settings file of its own. */
+/** One plain box per group in a 1400 x 800 frame. */
 class BoxesHost final : public ToolbarController::Host
 {
 public:
-    explicit BoxesHost (juce::PropertiesFile& s) : file (s)
+    BoxesHost()
     {
         frameComponent.setSize (1400, 800);
         for (const auto& group : ToolbarGroups::table())
@@ -35,16 +35,13 @@ public:
         }
     }
 
-    juce::Component& frame() override { return frameComponent; }
-    juce::PropertiesFile* settings() override { return &file; }
     std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id) override
     {
         const int i = ToolbarGroups::indexOf (id);
         return i < 0 ? std::vector<juce::Component*> {} : std::vector<juce::Component*> { boxes[i] };
     }
-    void applyToolbarVisibility() override { ++visibilityRuns; }
+    void showToolbarGroups (const juce::StringArray&) override { ++visibilityRuns; }
 
-    juce::PropertiesFile& file;
     Frame frameComponent;
     juce::OwnedArray<juce::Component> boxes;
     int visibilityRuns = 0;
@@ -53,9 +50,10 @@ public:
 struct ToolbarControllerTest : ::testing::Test
 {
     testkit::TempDataFolder home;
-    juce::PropertiesFile settings { testkit::settingsOptions ("toolbar", "ToolbarControllerTest") };
-    BoxesHost host { settings };
-    ToolbarController toolbar { host };
+    std::unique_ptr<juce::PropertiesFile> settingsFile = std::make_unique<juce::PropertiesFile> (testkit::settingsOptions ("toolbar", "ToolbarControllerTest"));
+    juce::PropertiesFile& settings = *settingsFile;
+    BoxesHost host;
+    ToolbarController toolbar { host, host.frameComponent, settingsFile };
 
     static int placeId (const char* id, Row row) { return (int) MenuIds::firstPlace + 4 * ToolbarGroups::indexOf (id) + (int) row; }
     static int moveId (const char* id, int step) { return (int) MenuIds::firstMove + 2 * ToolbarGroups::indexOf (id) + (step > 0 ? 1 : 0); }
@@ -89,7 +87,7 @@ TEST_F (ToolbarControllerTest, theMenuPlacesMovesAndResetsGroupsAndWritesEachLis
 
     // A controller made later reads what this one wrote.
     {
-        ToolbarController again (host);
+        ToolbarController again (host, host.frameComponent, settingsFile);
         again.loadToolbarLayout();
         EXPECT_EQ (again.toolbarOrder, toolbar.toolbarOrder);
         EXPECT_EQ (again.toolbarHidden, toolbar.toolbarHidden);

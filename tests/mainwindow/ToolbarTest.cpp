@@ -490,7 +490,7 @@ TEST_F (Toolbar, aNarrowWindowMovesTheGroupsTheTopRowCannotHoldWholeAndOverlapsN
         main->setSize (width, 700);
         std::vector<std::pair<juce::String, juce::Rectangle<int>>> placed;
         for (const auto& group : ToolbarGroups::table())
-            for (auto* c : main->toolbarWidgetsControl.toolbarGroupComponents (group.id))
+            for (auto* c : main->widgets.toolbarGroupComponents (group.id))
             {
                 EXPECT_FALSE (c->isVisible() && c->getBounds().isEmpty()) << width << ": " << group.id << " is shown with no room";
                 if (c->isVisible() && ! c->getBounds().isEmpty())

@@ -13,32 +13,30 @@
 
 namespace
 {
-/** A host over a settings file of its own; everything else answers nothing. */
-struct FileOnlyHost : testkit::WindowAndSettingsHost<MediaController::Host>
+/** The recording settings and the recorder of a window that is not there: they answer nothing. */
+struct NoRecorder : MediaController::RecordSettings, MediaController::Recorder
 {
-    explicit FileOnlyHost (const juce::File& path) : WindowAndSettingsHost (path) {}
-
-    void writeSetting (const juce::String& key, const juce::var& value, bool) override { file->setValue (key, value); }
-    juce::File retroFolder() override { return {}; }
-    std::vector<std::pair<int, juce::String>> retroSourceItems() override { return {}; }
-    void setRetroSource (int) override {}
+    juce::File retroFolder() const override { return {}; }
     void setRetroRecord (bool) override {}
-    void saveRetroLast() override {}
+    std::vector<std::pair<int, juce::String>> retroSourceItems() const override { return {}; }
+    void setRetroSource (int) override {}
+    void retroSaveLast() override {}
     void updateRecIndicators() override {}
-    juce::uint32 windowCreatedMs() override { return 0; }
-    void ensureMediaChannel() override {}
 };
 
 struct MediaAlone : ::testing::Test
 {
     testkit::TempDataFolder home;
-    FileOnlyHost host { home.root().getChildFile ("media.settings") };
+    juce::Component window;
+    std::unique_ptr<juce::PropertiesFile> settingsFile = testkit::settingsFileAt (home.root().getChildFile ("media.settings"));
+    NoRecorder recorder;
+    juce::uint32 createdAtMs = 0;
     AudioEngine engine;
     PanelRegistry panels;
     SideDocks::RightBar rightBar;
     juce::OwnedArray<ChannelStrip> strips;
     CommandTable commands;
-    MediaController media { host, engine, panels, rightBar, strips, commands };
+    MediaController media { { window, settingsFile, createdAtMs, recorder, recorder, [] {} }, engine, panels, rightBar, strips, commands };
 };
 } // namespace
 
@@ -50,20 +48,20 @@ TEST_F (MediaAlone, the_player_outputs_reach_the_engine_and_the_settings_and_the
 
     media.togglePlayerOut (701);
     media.togglePlayerOut (751);
-    EXPECT_EQ (host.file->getValue ("playerOutIds"), "1,10");
+    EXPECT_EQ (settingsFile->getValue ("playerOutIds"), "1,10");
     EXPECT_EQ (engine.playerOutIds[0].load(), 1);
     EXPECT_EQ (engine.playerOutIds[1].load(), 10);
     EXPECT_EQ (record.outputsSummary(), "2 outputs");
 
     media.togglePlayerOut (700); // only through a channel again
-    EXPECT_EQ (host.file->getValue ("playerOutIds", "unset"), "");
+    EXPECT_EQ (settingsFile->getValue ("playerOutIds", "unset"), "");
     EXPECT_EQ (engine.playerOutIds[0].load(), 0);
     EXPECT_EQ (record.outputsSummary(), "Channel only");
 
     // The longest take: minutes from the settings, anything not a positive number no limit.
     for (const auto& [text, seconds] : { std::pair<const char*, double> { "2", 120.0 }, { "-4", 0.0 }, { "nan", 0.0 }, { "inf", 0.0 } })
     {
-        host.file->setValue ("recorderMaxMinutes", text);
+        settingsFile->setValue ("recorderMaxMinutes", text);
         EXPECT_EQ (record.maxRecordSeconds(), seconds) << text;
     }
     EXPECT_FALSE (record.playerPinned());

@@ -13,26 +13,23 @@
 
 namespace
 {
-/** A host over a settings file of its own; the layout steps are counted. */
-struct FileOnlyHost : testkit::WindowAndSettingsHost<PadsController::Host>
+/** The right column's width as the docks keep it: left alone. */
+struct NoRightColumn : PadsController::Host
 {
-    explicit FileOnlyHost (const juce::File& path) : WindowAndSettingsHost (path) {}
-
     void restoreRightBarWidth() override {}
-    void layOut() override { ++layouts; }
-
-    int layouts = 0;
 };
 
 struct PadsAlone : ::testing::Test
 {
     testkit::TempDataFolder home;
-    FileOnlyHost host { home.root().getChildFile ("pads.settings") };
+    NoRightColumn host;
+    juce::Component window;
+    std::unique_ptr<juce::PropertiesFile> settingsFile = testkit::settingsFileAt (home.root().getChildFile ("pads.settings"));
     AudioEngine engine;
     PanelRegistry panels;
     SideDocks::RightBar rightBar;
     juce::OwnedArray<ChannelStrip> strips;
-    PadsController pads { host, engine.pads, panels, rightBar, strips };
+    PadsController pads { host, window, settingsFile, engine.pads, panels, rightBar, strips };
 };
 } // namespace
 
@@ -40,12 +37,12 @@ TEST_F (PadsAlone, the_kit_is_written_once_marked_and_read_back_unless_the_setti
 {
     engine.pads.masterGain = -3.0f;
     pads.storePadKitIfMarked();
-    EXPECT_FALSE (host.file->containsKey ("samplePads")) << "nothing marked, nothing written";
+    EXPECT_FALSE (settingsFile->containsKey ("samplePads")) << "nothing marked, nothing written";
 
     pads.padKitMarked = true;
     pads.storePadKitIfMarked();
     EXPECT_FALSE (pads.padKitMarked);
-    ASSERT_TRUE (host.file->containsKey ("samplePads"));
+    ASSERT_TRUE (settingsFile->containsKey ("samplePads"));
 
     engine.pads.masterGain = -12.0f;
     pads.restorePadKit();
@@ -54,7 +51,7 @@ TEST_F (PadsAlone, the_kit_is_written_once_marked_and_read_back_unless_the_setti
     for (const char* text : { "{ \"masterGain\": -6", "not a kit", "17" })
     {
         engine.pads.masterGain = -12.0f;
-        host.file->setValue ("samplePads", text);
+        settingsFile->setValue ("samplePads", text);
         pads.restorePadKit();
         EXPECT_EQ (engine.pads.masterGain, -12.0f) << text;
     }
