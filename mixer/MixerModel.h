@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class MixerModel
@@ -81,6 +82,14 @@ public:
     /** The VCA heads above the channel, nearest first, into a fixed list (nothing allocated);
         a loop in the links ends the walk. Returns how many. */
     int vcaHeadsAbove (const Channel& channel, std::array<Channel*, maxVcaDepth>& heads) const noexcept;
+
+    /** Runs the 30 Hz tick of the channels due, the first first (Channel::runTickAt, which
+        makes, loads and retires the insert effects and writes the record's fields), asking for
+        the next channel's tick lines while one runs. due lists channels of this list in its
+        order: every one, or on a tick that spares those out of sight, fewer; neighbours answers
+        for position at of due. The main window's heartbeat runs it on its 30 Hz tick before the views show
+        their readouts, so a view shows what its channel's tick did. Message thread. */
+    void runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours) const;
 
     void addListener (Listener& listener);
     void removeListener (Listener& listener);

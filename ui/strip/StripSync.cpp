@@ -1,8 +1,9 @@
-// The strip's side of the 30 Hz tick: strip after strip, the channel runs its
-// processing (Channel::runTickAt, which makes, loads and retires the insert
-// effects and writes the record's fields), with the VCA heads above a channel
-// and the channels linked to it answered from the strips, and the strip then
-// shows what its channel's tick did (the VCA level and the marks after a
+// The strip's side of the 30 Hz tick: once the mixer model has run the
+// channels' processing (MixerModel::runTicks, Channel::runTickAt, which
+// makes, loads and retires the insert effects and writes the record's
+// fields), with the VCA heads above a channel and the channels linked to it
+// answered from the strips (Neighbours), strip after strip shows what its
+// channel's tick did (the VCA level and the marks after a
 // write of the fields, the filters' live cutoffs while one follows a source)
 // and its readouts (StripReadouts.cpp).
 //
@@ -24,36 +25,23 @@
 
 int StripSync::peakHoldSec = 0;
 
-namespace
+int StripSync::Neighbours::vcaHeads (size_t at, Heads& heads) const
 {
-/** What the channels' tick asks of the strips it runs over: their channels' neighbours. */
-class StripNeighbours final : public ChannelNeighbours
+    static_assert (StripPlace::maxVcaDepth == ChannelTickState::maxVcaHeads);
+    std::array<ChannelStrip*, StripPlace::maxVcaDepth> masters {};
+    const int n = strips[at]->place.collectVcaMasters (masters);
+    for (int i = 0; i < n; ++i)
+        heads[(size_t) i] = &masters[(size_t) i]->channel();
+    return n;
+}
+
+std::vector<Channel*> StripSync::Neighbours::linkedChannels (size_t at) const
 {
-public:
-    explicit StripNeighbours (std::span<ChannelStrip* const> s) : strips (s) {}
-
-    int vcaHeads (size_t at, Heads& heads) const override
-    {
-        static_assert (StripPlace::maxVcaDepth == ChannelTickState::maxVcaHeads);
-        std::array<ChannelStrip*, StripPlace::maxVcaDepth> masters {};
-        const int n = strips[at]->place.collectVcaMasters (masters);
-        for (int i = 0; i < n; ++i)
-            heads[(size_t) i] = &masters[(size_t) i]->channel();
-        return n;
-    }
-
-    std::vector<Channel*> linkedChannels (size_t at) const override
-    {
-        std::vector<Channel*> linked;
-        for (auto* s : strips[at]->place.linkedStrips())
-            linked.push_back (&s->channel());
-        return linked;
-    }
-
-private:
-    std::span<ChannelStrip* const> strips;
-};
-} // namespace
+    std::vector<Channel*> linked;
+    for (auto* s : strips[at]->place.linkedStrips())
+        linked.push_back (&s->channel());
+    return linked;
+}
 
 StripSync::StripSync (ChannelStrip& owner) : strip (owner), channel (owner.channel()) {}
 
@@ -120,7 +108,8 @@ void StripSync::attachSyncedControls()
 void StripSync::syncToEngine()
 {
     ChannelStrip* const one[] = { &strip };
-    syncAll (one);
+    channel.runTickAt (0, Neighbours (one));
+    syncOwnReadouts();
 }
 
 // Inlined into the tick's loop, its only caller: an idle tick runs it for every strip.
@@ -147,12 +136,9 @@ void StripSync::syncToEngine()
 void StripSync::syncAll (std::span<ChannelStrip* const> strips)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    // Each strip's channel runs its tick (Channel::runTickAt, what Channel::runTick does for a
-    // list of channels), then the strip shows it, strip after strip: an idle tick then reads
-    // each strip's lines once. Two strips ahead the sync's line (the channel's address, the
-    // readout keys) is asked for; one strip ahead, with that line in hand by then, the lines
-    // the tick reads of the channel (its tick line, its model's and its record's).
-    const StripNeighbours neighbours (strips);
+    // Strip after strip. Two strips ahead the sync's line (the channel's address, the readout
+    // keys) is asked for; one strip ahead, with that line in hand by then, the lines the
+    // readouts read of the channel (its tick line, its model's and its record's meters).
     const auto prefetchSync = [] (const StripSync& s)
     { __builtin_prefetch (&s); };
     const auto prefetchChannel = [] (const Channel& c)
@@ -173,9 +159,7 @@ void StripSync::syncAll (std::span<ChannelStrip* const> strips)
             prefetchSync (strips[i + 2]->sync);
         if (i + 1 < n)
             prefetchChannel (strips[i + 1]->sync.channel);
-        auto& sync = strips[i]->sync;
-        sync.channel.runTickAt (i, neighbours);
-        sync.syncOwnReadouts();
+        strips[i]->sync.syncOwnReadouts();
     }
 }
 
