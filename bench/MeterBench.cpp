@@ -19,7 +19,6 @@
 #include "ui/meters/MeterSuiteCompact.h"
 #include "ui/meters/VisualiserFeatures.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/StripGlobals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -202,28 +201,31 @@ BENCHMARK (MeterStripTickSilent)->Name ("MeterStripTickSilent/64")->Unit (benchm
 
 namespace
 {
-/** The 64 strips' channels in a mixer model, each strip made over its channel as the main window
-    makes it, and the two steps of the main window's tick over them: the model runs the channels'
-    tick (MixerModel::runTicks), then the strips show their readouts (StripSync::syncAll). */
+/** 64 strips, made as StripFixture makes them (so the memory an idle tick reads lies as it did),
+    their channels in a mixer model, and the main window's tick over them: the model runs the
+    channels' tick (MixerModel::runTicks) with the strips' readouts as its view. */
 struct TickFixture
 {
     TickFixture()
     {
         for (int i = 0; i < 64; ++i)
         {
-            model.append (newDefaultChannel (ChannelStrip::Audio, i + 1));
-            auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (model.holder (i)));
+            auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (ChannelStrip::Audio, i + 1));
             parent.addAndMakeVisible (s);
             s.setTopLeftPosition (i, 0);
-            stripList.push_back (&s);
-            channels.push_back (&s.channel());
+        }
+        for (auto& s : strips)
+        {
+            model.append (s->channelHolder);
+            stripList.push_back (s.get());
+            channels.push_back (&s->channel());
         }
     }
 
     void tick()
     {
-        model.runTicks (channels, StripSync::Neighbours (stripList));
-        StripSync::syncAll (stripList);
+        StripSync::Readouts readouts (stripList);
+        model.runTicks (channels, StripSync::Neighbours (stripList), readouts);
     }
 
     juce::ScopedJuceInitialiser_GUI gui;

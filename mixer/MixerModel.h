@@ -87,9 +87,17 @@ public:
         makes, loads and retires the insert effects and writes the record's fields), asking for
         the next channel's tick lines while one runs. due lists channels of this list in its
         order: every one, or on a tick that spares those out of sight, fewer; neighbours answers
-        for position at of due. The main window's heartbeat runs it on its 30 Hz tick before the views show
-        their readouts, so a view shows what its channel's tick did. Message thread. */
+        for position at of due. Message thread. */
     void runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours) const;
+    /** The same tick with a view of the channels told of each one: view.aheadOf (at) before the
+        tick of the channel at position at of due (to ask for the lines it will read of the next
+        ones), view.channelTicked (at) right after it, before the next channel's tick, so that
+        what the view reads of a channel is what its tick just read, still at hand (an idle
+        tick's cost is mostly fetching the channels' memory). The loop is compiled with the
+        view's code, which its owner instantiates where that code is. The main window's
+        heartbeat runs it with the strips' readouts as the view. Message thread. */
+    template <typename View>
+    void runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours, View& view) const;
 
     void addListener (Listener& listener);
     void removeListener (Listener& listener);
@@ -100,3 +108,17 @@ private:
     std::vector<std::shared_ptr<Channel>> list;
     std::vector<Listener*> listeners;
 };
+
+template <typename View>
+void MixerModel::runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours, View& view) const
+{
+    const size_t n = due.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        view.aheadOf (i);
+        if (i + 1 < n)
+            due[i + 1]->prefetchTickLines();
+        due[i]->runTickAt (i, neighbours);
+        view.channelTicked (i);
+    }
+}

@@ -87,15 +87,15 @@ HeartbeatController::HeartbeatController (Host& h, AudioEngine& e, juce::AudioDe
 void HeartbeatController::timerCallback()
 {
     // The transposer link, each channel's processing (its insert effects and engine record, the
-    // mixer model's) and then its strip's readouts (channels whose strips are off screen and
-    // unselected every second tick), then the engine's order and delay compensation.
+    // mixer model's) with its strip's readouts right after it (channels whose strips are off
+    // screen and unselected every second tick), then the engine's order and delay compensation.
     host.syncTransposeLink();
     collectStripsToSync (tickCount % 2 == 1, tickStrips);
     tickChannels.clear();
     for (auto* strip : tickStrips)
         tickChannels.push_back (&strip->channel());
-    mixer.runTicks (tickChannels, StripSync::Neighbours (tickStrips));
-    StripSync::syncAll (tickStrips);
+    StripSync::Readouts readouts (tickStrips);
+    mixer.runTicks (tickChannels, StripSync::Neighbours (tickStrips), readouts);
     engine.updateOrder();
     engine.updatePdc();
 

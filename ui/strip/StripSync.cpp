@@ -112,7 +112,8 @@ void StripSync::syncToEngine()
     syncOwnReadouts();
 }
 
-// Inlined into the tick's loop, its only caller: an idle tick runs it for every strip.
+// Inlined into its callers (the readouts as the tick's view, a strip's own tick): an idle tick
+// runs it for every strip.
 [[gnu::always_inline]] inline void StripSync::syncOwnReadouts()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -133,33 +134,44 @@ void StripSync::syncToEngine()
     syncMeters();
 }
 
-void StripSync::syncAll (std::span<ChannelStrip* const> strips)
+// Both inlined into the tick's loop below.
+[[gnu::always_inline]] inline void StripSync::Readouts::aheadOf (size_t at) const
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    // Strip after strip. Two strips ahead the sync's line (the channel's address, the readout
-    // keys) is asked for; one strip ahead, with that line in hand by then, the lines the
-    // readouts read of the channel (its tick line, its model's and its record's meters).
-    const auto prefetchSync = [] (const StripSync& s)
-    { __builtin_prefetch (&s); };
-    const auto prefetchChannel = [] (const Channel& c)
+    // Two strips ahead the sync's line (the channel's address, the readout keys) is asked for;
+    // one strip ahead, with that line in hand by then, the lines the readouts read of the
+    // channel's record (the model asks for the lines its tick reads).
+    const size_t n = strips.size();
+    if (at == 0 && n > 1)
+        __builtin_prefetch (&strips[1]->sync);
+    if (at + 2 < n)
+        __builtin_prefetch (&strips[at + 2]->sync);
+    if (at + 1 < n)
     {
-        c.prefetchTickLines();
-        const auto& rec = c.engine();
+        const auto& rec = strips[at + 1]->sync.channel.engine();
         __builtin_prefetch (&rec.inputPeakL);
         __builtin_prefetch (&rec.peakR);
         __builtin_prefetch (&rec.insertLatency);
         __builtin_prefetch (&rec.pdcDelay);
-    };
-    const size_t n = strips.size();
-    if (n > 1)
-        prefetchSync (strips[1]->sync);
-    for (size_t i = 0; i < n; ++i)
+    }
+}
+
+[[gnu::always_inline]] inline void StripSync::Readouts::channelTicked (size_t at) const
+{
+    strips[at]->sync.syncOwnReadouts();
+}
+
+// The main window's tick: the model's loop with the readouts inlined, each strip's right after
+// its channel's tick, so an idle tick reads each strip's lines once.
+template void MixerModel::runTicks<StripSync::Readouts> (std::span<Channel* const>, const ChannelNeighbours&, StripSync::Readouts&) const;
+
+void StripSync::syncAll (std::span<ChannelStrip* const> strips)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const Readouts readouts (strips);
+    for (size_t i = 0; i < strips.size(); ++i)
     {
-        if (i + 2 < n)
-            prefetchSync (strips[i + 2]->sync);
-        if (i + 1 < n)
-            prefetchChannel (strips[i + 1]->sync.channel);
-        strips[i]->sync.syncOwnReadouts();
+        readouts.aheadOf (i);
+        readouts.channelTicked (i);
     }
 }
 

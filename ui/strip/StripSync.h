@@ -12,6 +12,7 @@
 // channel) and to the strips beside it. Message thread only.
 
 #include "mixer/Channel.h"
+#include "mixer/MixerModel.h"
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/StripPlace.h"
 
@@ -49,13 +50,27 @@ public:
         std::span<ChannelStrip* const> strips;
     };
 
+    /** The strips' readouts as the view of their channels' tick (MixerModel::runTicks over
+        the strips' channels, in the strips' order): before the channel at position at runs,
+        the lines the next strips' readouts read are asked for; after it has run, strip at
+        shows what its channel's tick did. It writes nothing to a channel. The tick's loop with
+        this view is compiled in StripSync.cpp, where the readouts are. */
+    class Readouts
+    {
+    public:
+        explicit Readouts (std::span<ChannelStrip* const> s) : strips (s) {}
+        void aheadOf (size_t at) const;
+        void channelTicked (size_t at) const;
+
+    private:
+        std::span<ChannelStrip* const> strips;
+    };
+
     /** Runs this strip's channel's tick alone, then its readouts. Message thread. */
     void syncToEngine();
     /** The readouts of the strips given, in order (the first first), once their channels' tick
-        has run (MixerModel::runTicks): each strip shows what its channel's tick did, starting
-        the fetch of the next strips' lines while each one reads: an idle tick's cost is mostly
-        waiting for the strips' memory. It writes nothing to a channel. The main window's tick
-        runs its strips through it. Message thread. */
+        has run (Readouts, strip after strip). The main window's tick runs them as the view of
+        the mixer model's tick instead, each strip right after its channel. Message thread. */
     static void syncAll (std::span<ChannelStrip* const> strips);
 
     /** What the tick's texts were last built from: a text is built, compared and set only when
@@ -111,3 +126,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (StripSync)
 };
+
+extern template void MixerModel::runTicks<StripSync::Readouts> (std::span<Channel* const>, const ChannelNeighbours&, StripSync::Readouts&) const;
