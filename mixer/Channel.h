@@ -190,17 +190,6 @@ public:
     void setAppMono (bool mono);
     /** Takes away the further device inputs and captured applications, and application mono. */
     void clearExtraInputs();
-    /** Empties the record's meter tap (0 input, 1 pre-fader, 2 post-fader; side 0 left, 1
-        right) and returns the peak it held since the last take. Read first, so a silent tap is
-        not written (the audio thread's line stays its own); a peak raised after the read is
-        taken the next time. The strips' meters take them on every tick. */
-    float takeMeterPeak (int tap, int side) noexcept
-    {
-        auto& t = tap == 0   ? (side == 0 ? record.inputPeakL : record.inputPeakR)
-                  : tap == 1 ? (side == 0 ? record.preFaderPeakL : record.preFaderPeakR)
-                             : (side == 0 ? record.peakL : record.peakR);
-        return t.load (std::memory_order_relaxed) != 0.0f ? t.exchange (0.0f) : 0.0f;
-    }
     /** Whether shown send slot (0..3) sends before the fader. */
     void setSendPre (int slot, bool pre);
     /** The sidechain following of the high-pass (0) or low-pass (1) filter, as the model clamps

@@ -217,21 +217,3 @@ TEST (Channel, copiesABuiltInEffectAndAsksThePluginHostOnlyWhenItHasOne)
     EXPECT_FALSE (lead.channel.hostedStateText (1).has_value());
     EXPECT_FALSE (lead.channel.knowsHostedCode (0x40000001));
 }
-
-// A meter tap gives the peak it held once and is empty after; each tap and side is its own.
-TEST (Channel, aMeterTapGivesItsPeakOnceAndIsEmptyAfter)
-{
-    Channel channel { 0, 1 };
-    auto& rec = channel.engine();
-    rec.inputPeakR.store (0.5f);
-    rec.preFaderPeakL.store (0.25f);
-    rec.peakL.store (0.125f);
-    rec.peakR.store (0.75f);
-    const std::array<std::array<float, 2>, 3> expected { { { 0.0f, 0.5f }, { 0.25f, 0.0f }, { 0.125f, 0.75f } } };
-    for (int tap = 0; tap < 3; ++tap)
-        for (int side = 0; side < 2; ++side)
-        {
-            EXPECT_EQ (channel.takeMeterPeak (tap, side), expected[(size_t) tap][(size_t) side]) << tap << "/" << side;
-            EXPECT_EQ (channel.takeMeterPeak (tap, side), 0.0f) << tap << "/" << side << " taken again";
-        }
-}

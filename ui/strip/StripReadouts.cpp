@@ -32,9 +32,17 @@ juce::String oneDecimal (double v)
     return juce::String (v, 1);
 }
 
-/** A peak taken from a tap (Channel::takeMeterPeak) in dB, -100 for silence. */
-float peakDb (float v)
+/** Empties a peak tap: read first, so a silent tap is not written (the audio thread's line
+    stays its own). A peak raised after the read is taken on the next tick. */
+float takePeak (std::atomic<float>& tap)
 {
+    return tap.load (std::memory_order_relaxed) != 0.0f ? tap.exchange (0.0f) : 0.0f;
+}
+
+/** A peak tap's level in dB, -100 for silence. */
+float takePeakDb (std::atomic<float>& tap)
+{
+    const float v = takePeak (tap);
     return v > 0.00001f && std::isfinite (v) ? std::max (-100.0f, 20.0f * std::log10 (v)) : -100.0f;
 }
 
@@ -148,10 +156,14 @@ void StripSync::syncMeters()
     // read again after each): the meters run on every tick of every strip.
     auto& strip = this->strip;
     auto& channel = this->channel;
+    auto& rec = channel.engine();
     const int source = channel.settings().meterSrc;
     const int tap = source == 0 ? 0 : source == 1 ? 1
                                                   : 2;
-    float db[2] = { peakDb (channel.takeMeterPeak (tap, 0)), peakDb (channel.takeMeterPeak (tap, 1)) };
+    std::atomic<float>* taps[3][2] = { { &rec.inputPeakL, &rec.inputPeakR },
+                                       { &rec.preFaderPeakL, &rec.preFaderPeakR },
+                                       { &rec.peakL, &rec.peakR } };
+    float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
     if (channel.links().vcaHead)
         for (auto* s : StripView::allStrips)
             if (s != &strip && s->place.vcaMaster.getComponent() == &strip)
@@ -162,8 +174,8 @@ void StripSync::syncMeters()
     for (int t = 0; t < 3; ++t)
         if (t != tap)
         {
-            channel.takeMeterPeak (t, 0);
-            channel.takeMeterPeak (t, 1);
+            takePeak (*taps[t][0]);
+            takePeak (*taps[t][1]);
         }
     strip.faderSection.followLevels (db[0], db[1], peakHoldSec > 0 ? peakHoldSec * ticksPerSecond : 0,
                                      channel.model().live (ChannelModel::Live::fader));
