@@ -1,9 +1,9 @@
-// The strip's side of the 30 Hz tick: once the mixer model has run the
-// channels' processing (MixerModel::runTicks, Channel::runTickAt, which
-// makes, loads and retires the insert effects and writes the record's
-// fields), with the VCA heads above a channel and the channels linked to it
-// answered from the strips (Neighbours), strip after strip shows what its
-// channel's tick did (the VCA level and the marks after a
+// The strip's side of the 30 Hz tick: the mixer model runs the channels'
+// processing (MixerModel::runTicks, Channel::runTickAt, which makes, loads
+// and retires the insert effects and writes the record's fields), with the
+// VCA heads above a channel and the channels linked to it answered from the
+// strips (Neighbours), and right after each channel's tick its strip shows
+// what the tick did (the VCA level and the marks after a
 // write of the fields, the filters' live cutoffs while one follows a source)
 // and its readouts (StripReadouts.cpp).
 //

@@ -4,10 +4,11 @@
 // each channel's own processing (MixerModel::runTicks, Channel::runTickAt:
 // the insert effects following the model's ids, the record's fields written
 // when anything they are made of moved), asking the strips for the VCA heads
-// and the linked channels (Neighbours); afterwards each strip only reads what
-// its channel's tick did and shows it (StripReadouts.cpp: the latency readout,
-// the marks on the slots and the solo button, the VCA level, the filters'
-// live cutoffs, the meters) and the slot lists' scroll hints. The strip holds
+// and the linked channels (Neighbours); right after each channel's tick its
+// strip only reads what the tick did and shows it (Readouts; StripReadouts.cpp:
+// the latency readout, the marks on the slots and the solo button, the VCA
+// level, the filters' live cutoffs, the meters) and the slot lists' scroll
+// hints. The strip holds
 // one; it reaches back to the strip it was made for (its controls, slots and
 // channel) and to the strips beside it. Message thread only.
 
