@@ -12,6 +12,7 @@
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
+#include "mixer/MixerModel.h"
 #include "tools/common/ToolStart.h"
 #include "ui/meters/MeterStripContent.h"
 #include "ui/meters/MeterStripLargeView.h"
@@ -198,15 +199,52 @@ static void MeterStripTickSilent (benchmark::State& state)
 }
 BENCHMARK (MeterStripTickSilent)->Name ("MeterStripTickSilent/64")->Unit (benchmark::kMicrosecond);
 
-// The 30 Hz engine sync of 64 idle strips (no effects, nothing moving), as the main timer runs it:
-// through StripSync::syncAll, the function the main window's tick calls.
+namespace
+{
+/** 64 strips, made as StripFixture makes them (so the memory an idle tick reads lies as it did),
+    their channels in a mixer model, and the main window's tick over them: the model runs the
+    channels' tick (MixerModel::runTicks) with the strips' readouts as its view. */
+struct TickFixture
+{
+    TickFixture()
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (ChannelStrip::Audio, i + 1));
+            parent.addAndMakeVisible (s);
+            s.setTopLeftPosition (i, 0);
+        }
+        for (auto& s : strips)
+        {
+            model.append (s->channelHolder);
+            stripList.push_back (s.get());
+            channels.push_back (&s->channel());
+        }
+    }
+
+    void tick()
+    {
+        StripSync::Readouts readouts (stripList);
+        model.runTicks (channels, StripSync::Neighbours (stripList), readouts);
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::Component parent;
+    MixerModel model;
+    std::vector<std::unique_ptr<ChannelStrip>> strips;
+    std::vector<ChannelStrip*> stripList;
+    std::vector<Channel*> channels;
+};
+} // namespace
+
+// The 30 Hz tick of 64 idle channels and their strips (no effects, nothing moving), as the main
+// window's tick runs it: the model's tick of the channels, then the strips' readouts.
 static void StripSyncIdle (benchmark::State& state)
 {
-    StripFixture f;
-    const auto strips = f.stripPointers();
-    StripSync::syncAll (strips);
+    TickFixture f;
+    f.tick();
     for (auto _ : state)
-        StripSync::syncAll (strips);
+        f.tick();
 }
 BENCHMARK (StripSyncIdle)->Name ("StripSyncIdle/64")->Unit (benchmark::kMicrosecond);
 
@@ -214,9 +252,8 @@ BENCHMARK (StripSyncIdle)->Name ("StripSyncIdle/64")->Unit (benchmark::kMicrosec
 // ticks leaves them: what the sync costs is mostly the strips' memory it has to fetch.
 static void StripSyncIdleCold (benchmark::State& state)
 {
-    StripFixture f;
-    const auto strips = f.stripPointers();
-    StripSync::syncAll (strips);
+    TickFixture f;
+    f.tick();
     std::vector<char> sweep ((size_t) 48 << 20);
     char value = 0;
     for (auto _ : state)
@@ -226,7 +263,7 @@ static void StripSyncIdleCold (benchmark::State& state)
             sweep[i] = ++value;
         benchmark::ClobberMemory();
         state.ResumeTiming();
-        StripSync::syncAll (strips);
+        f.tick();
     }
 }
 BENCHMARK (StripSyncIdleCold)->Name ("StripSyncIdleCold/64")->Iterations (300)->Unit (benchmark::kMicrosecond);

@@ -315,7 +315,7 @@ public:
     /** The heartbeat (mainwindow/heartbeat): thirty ticks a second from the open device on,
         stopped when the window's inputs stop. */
     MainHeartbeatHost heartbeatHost { *this };
-    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
+    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, mixer.channels, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
     /** The UI zoom, its button's label and menu, and the window kept in its display's work
         area and fitted to the strips (zoom/ZoomController.h). */
     ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer, commands };

@@ -145,6 +145,69 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
     return haveSum ? vcaSum : noVcaLevel;
 }
 
+void Channel::setInput (int id)
+{
+    channelModel.setLive (ChannelModel::Live::input, 0, id);
+    record.inputId.store (id);
+}
+
+void Channel::setOutput (int id)
+{
+    channelModel.setLive (ChannelModel::Live::output, 0, id);
+    record.outputId.store (id);
+}
+
+void Channel::setExtraOutputs (const std::array<int, 7>& ids)
+{
+    editIoExtras ([&ids] (ChannelModel::IoExtras& x)
+                  {
+                      for (size_t k = 0; k < ids.size(); ++k)
+                          x.outputExtra[k] = ids[k] > 0 ? ids[k] : 0; });
+    for (size_t k = 0; k < ids.size(); ++k)
+        record.extraOutputs[k].store (settings().outputExtra[k]);
+}
+
+void Channel::setAppMono (bool mono)
+{
+    editIoExtras ([mono] (ChannelModel::IoExtras& x)
+                  { x.appMono = mono; });
+    record.appMono.store (settings().appMono);
+}
+
+void Channel::clearExtraInputs()
+{
+    editIoExtras ([] (ChannelModel::IoExtras& x)
+                  {
+                      x.extraAppHashes.fill (-1);
+                      x.extraInputIds.fill (0);
+                      x.appMono = false; });
+    record.appMono.store (false);
+}
+
+void Channel::setSendPre (int slot, bool pre)
+{
+    if (slot < 0 || slot >= ChannelSettings::numShownSlots)
+        return;
+    channelModel.setLive (ChannelModel::Live::sendPre, slot, pre ? 1.0 : 0.0);
+    record.sendPre[(size_t) slot].store (pre);
+}
+
+void Channel::setFilterSidechain (int filter, const ChannelSettings::FilterSc& sidechain)
+{
+    channelModel.setFilterSidechain (filter == 0 ? 0 : 1, sidechain);
+    for (int f = 0; f < 2; ++f)
+    {
+        const auto& sc = filterSc (f);
+        auto& out = f == 0 ? record.hpfSc : record.lpfSc;
+        out.amount.store ((float) (sc.amount / 100.0));
+        out.range.store ((float) sc.range);
+        out.thresh.store ((float) sc.thresh);
+        out.attack.store ((float) sc.attack);
+        out.release.store ((float) sc.release);
+        out.src.store (sc.src);
+    }
+}
+
 ChannelSettings Channel::readSettingsOverCapture (const juce::var& object) const
 {
     // The capture only for a partial object: it asks hosted plug-ins for their state.

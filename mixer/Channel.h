@@ -31,8 +31,10 @@
 #include "mixer/ChannelModel.h"
 #include "mixer/ChannelTick.h"
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -91,8 +93,8 @@ public:
         slots follow the model's ids, linked insert parameters are carried, the effects run their
         message-thread work, and the record's fields are written when anything they are made of
         moved (tickState says what the tick did). neighbours answers the VCA heads above and the
-        channels linked to the channel at a position in channels. The main window's 30 Hz tick
-        calls it before the strips show their readouts. Message thread. */
+        channels linked to the channel at a position in channels. The mixer model's tick
+        (MixerModel::runTicks) calls it before the strips show their readouts. Message thread. */
     static void runTick (std::span<Channel* const> channels, const ChannelNeighbours& neighbours);
     /** The tick's processing of this channel alone, at position at of the channels the tick runs
         over (what neighbours is asked about); runTick runs it for each. */
@@ -140,6 +142,15 @@ public:
     /** A bypass set by the user on slot k: switching on a hosted plug-in that was switched off
         for failing gives it one more try; the record takes the bypass at once. */
     void setInsertBypass (int k, bool bypassed);
+    /** A copy of the built-in effect from (another channel's, or this one's): a fresh effect of
+        its code with its parameters, key sources and state values, prepared for the engine
+        this channel plays on; nothing for a code that makes none. */
+    std::unique_ptr<InsertEffect> copyBuiltInEffect (const InsertEffect& from) const;
+    /** The state text of the hosted plug-in in slot k (0..7); nothing when the slot holds no
+        hosted plug-in or the channel has no plug-in host. */
+    std::optional<juce::String> hostedStateText (int k) const;
+    /** Whether the plug-in host knows a name for the hosted code (false without a host). */
+    bool knowsHostedCode (int code) const;
     /** The name of the built-in effect of code (the registry's). */
     static juce::String insertEffectName (int code);
     /** Makes the built-in effects; createInsertEffect by default, tests replace it. */
@@ -165,6 +176,25 @@ public:
         is left as it is. Returns the level the heads add in dB (noVcaLevel for none). The
         effects in the slots are not touched: whoever runs them publishes them. Message thread. */
     double writeRecordFields (bool removing, std::span<const ChannelModel* const> heads);
+
+    // ---- gestures the engine hears at once (Channel.cpp) ------------------------------------------
+    // Each changes the model and stores what it changed in the record in the same call, so the
+    // audio thread plays it before the next tick (which writes the same from the model).
+    /** The main input (a routing id; the model's live input). */
+    void setInput (int id);
+    /** The main output (a routing id; the model's live output). */
+    void setOutput (int id);
+    /** The seven further outputs (0 or less: none). */
+    void setExtraOutputs (const std::array<int, 7>& ids);
+    /** Whether a captured application plays as mono. */
+    void setAppMono (bool mono);
+    /** Takes away the further device inputs and captured applications, and application mono. */
+    void clearExtraInputs();
+    /** Whether shown send slot (0..3) sends before the fader. */
+    void setSendPre (int slot, bool pre);
+    /** The sidechain following of the high-pass (0) or low-pass (1) filter, as the model clamps
+        it; both filters' followers are stored. */
+    void setFilterSidechain (int filter, const ChannelSettings::FilterSc& sidechain);
 
     /** Settings read from an object (ChannelSettings::read); an object marked "partial" is
         completed from the channel's captured settings (which asks hosted plug-ins for their

@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+static_assert (BuiltInEffects::firstHostedCode == firstPluginTypeCode);
+
 namespace
 {
 /** A stored key-source code: truncated, negative (or not finite) gives -1, at most 6000. */
@@ -125,6 +127,34 @@ void Channel::setInsertBypass (int k, bool bypassed)
     if (auto* effect = effects()[(size_t) k].get(); effect != nullptr && ! bypassed && pluginLoading != nullptr)
         pluginLoading->switchOnAgain (*effect);
     storeInsertBypass (k, bypassed);
+}
+
+std::unique_ptr<InsertEffect> Channel::copyBuiltInEffect (const InsertEffect& from) const
+{
+    auto copy = effectCreator (from.typeCode());
+    if (copy == nullptr)
+        return copy;
+    for (int i = 0; i < copy->numParams() && i < from.numParams(); ++i)
+        copy->setParamClamped (i, from.getParam (i));
+    for (size_t i = 0; i < copy->extraKeySources.size(); ++i)
+        copy->extraKeySources[i].store (std::clamp ((int) from.extraKeySources[i].load(), -1, 6000));
+    for (int i = 0; i < from.stateValueCount() && i < copy->stateValueCount(); ++i)
+        copy->setStateValue (i, from.stateValue (i));
+    prepareInsertEffect (*copy);
+    return copy;
+}
+
+std::optional<juce::String> Channel::hostedStateText (int k) const
+{
+    auto* effect = effects()[(size_t) k].get();
+    if (effect == nullptr || pluginLoading == nullptr || ! pluginLoading->isHosted (*effect))
+        return std::nullopt;
+    return pluginLoading->stateText (*effect);
+}
+
+bool Channel::knowsHostedCode (int code) const
+{
+    return pluginLoading != nullptr && pluginLoading->nameForCode (code).isNotEmpty();
 }
 
 juce::String Channel::insertEffectName (int code)

@@ -114,6 +114,12 @@ int MixerModel::vcaHeadsAbove (const Channel& channel, std::array<Channel*, maxV
     return n;
 }
 
+void MixerModel::runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    Channel::runTick (due, neighbours);
+}
+
 void MixerModel::notify (const std::function<void (Listener&)>& tell)
 {
     // A listener removed while an earlier one is told is not told.

@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class MixerModel
@@ -86,6 +87,22 @@ public:
         a loop in the links ends the walk. Returns how many. */
     int vcaHeadsAbove (const Channel& channel, std::array<Channel*, maxVcaDepth>& heads) const noexcept;
 
+    /** Runs the 30 Hz tick of the channels due, the first first (Channel::runTickAt, which
+        makes, loads and retires the insert effects and writes the record's fields), asking for
+        the next channel's tick lines while one runs. due lists channels of this list in its
+        order: every one, or on a tick that spares those out of sight, fewer; neighbours answers
+        for position at of due. Message thread. */
+    void runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours) const;
+    /** The same tick with a view of the channels told of each one: view.aheadOf (at) before the
+        tick of the channel at position at of due (to ask for the lines it will read of the next
+        ones), view.channelTicked (at) right after it, before the next channel's tick, so that
+        what the view reads of a channel is what its tick just read, still at hand (an idle
+        tick's cost is mostly fetching the channels' memory). The loop is compiled with the
+        view's code, which its owner instantiates where that code is. The main window's
+        heartbeat runs it with the strips' readouts as the view. Message thread. */
+    template <typename View>
+    void runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours, View& view) const;
+
     void addListener (Listener& listener);
     void removeListener (Listener& listener);
 
@@ -95,3 +112,17 @@ private:
     std::vector<std::shared_ptr<Channel>> list;
     std::vector<Listener*> listeners;
 };
+
+template <typename View>
+void MixerModel::runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours, View& view) const
+{
+    const size_t n = due.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        view.aheadOf (i);
+        if (i + 1 < n)
+            due[i + 1]->prefetchTickLines();
+        due[i]->runTickAt (i, neighbours);
+        view.channelTicked (i);
+    }
+}

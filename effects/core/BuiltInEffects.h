@@ -24,6 +24,10 @@
 
 namespace BuiltInEffects
 {
+/** The first type code of a hosted plug-in: codes from it on name plug-ins, none a built-in
+    effect (codes are compared as signed 32-bit numbers). */
+inline constexpr int firstHostedCode = 0x40000000;
+
 /** What the registry does with a code. */
 enum class Role
 {

@@ -19,6 +19,7 @@
 #include "hardware/capture/AppRegistry.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
+#include "mixer/MixerModel.h"
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/HelpText.h"
@@ -74,10 +75,10 @@ HeartbeatController::FrameClocks HeartbeatController::FrameClocks::system()
     return c;
 }
 
-HeartbeatController::HeartbeatController (Host& h, AudioEngine& e, juce::AudioDeviceManager& devices, const juce::OwnedArray<ChannelStrip>& s,
-                                          juce::Viewport& viewport, MidiRouter& router, juce::Label& midiLabel,
-                                          SyncIndicator& sync, CpuMeter& cpu)
-    : host (h), engine (e), deviceManager (devices), strips (s), stripViewport (viewport), midiRouter (router),
+HeartbeatController::HeartbeatController (Host& h, AudioEngine& e, juce::AudioDeviceManager& devices, const MixerModel& m,
+                                          const juce::OwnedArray<ChannelStrip>& s, juce::Viewport& viewport, MidiRouter& router,
+                                          juce::Label& midiLabel, SyncIndicator& sync, CpuMeter& cpu)
+    : host (h), engine (e), deviceManager (devices), mixer (m), strips (s), stripViewport (viewport), midiRouter (router),
       ccLabel (midiLabel), syncIndicator (sync), cpuMeter (cpu)
 {
 }
@@ -85,12 +86,16 @@ HeartbeatController::HeartbeatController (Host& h, AudioEngine& e, juce::AudioDe
 //==================================================================================================
 void HeartbeatController::timerCallback()
 {
-    // The transposer link, each channel's processing (its insert effects and engine record)
-    // and its strip's readouts (strips off screen and unselected every second tick), then the
-    // engine's order and delay compensation.
+    // The transposer link, each channel's processing (its insert effects and engine record, the
+    // mixer model's) with its strip's readouts right after it (channels whose strips are off
+    // screen and unselected every second tick), then the engine's order and delay compensation.
     host.syncTransposeLink();
     collectStripsToSync (tickCount % 2 == 1, tickStrips);
-    StripSync::syncAll (tickStrips);
+    tickChannels.clear();
+    for (auto* strip : tickStrips)
+        tickChannels.push_back (&strip->channel());
+    StripSync::Readouts readouts (tickStrips);
+    mixer.runTicks (tickChannels, StripSync::Neighbours (tickStrips), readouts);
     engine.updateOrder();
     engine.updatePdc();
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The main window's heartbeat: thirty ticks a second on the message thread.
-// Each tick carries, in a fixed order, the transposer link, the strips' values
-// into their engine records, the engine order, learned MIDI and a running MIDI
+// Each tick carries, in a fixed order, the transposer link, the channels'
+// tick (the mixer model's: their effects and engine records) and the strips'
+// readouts of it, the engine order, learned MIDI and a running MIDI
 // learn, the saved maps, the readouts, the web remote's state and the undo
 // check; heavier steps run on their own phase of the tick count. It owns the
 // tick's clocks and its count, the learned controls seen, the MIDI label's,
@@ -25,8 +26,10 @@
 #include <vector>
 
 class AppCaptureManager;
+class Channel;
 class ChannelStrip;
 class MidiRouter;
+class MixerModel;
 
 class HeartbeatController : public juce::Timer
 {
@@ -83,7 +86,8 @@ public:
     };
 
     /** The references outlive the controller; none is used before the timer starts. */
-    HeartbeatController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const juce::OwnedArray<ChannelStrip>& strips,
+    HeartbeatController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const MixerModel& mixer,
+                         const juce::OwnedArray<ChannelStrip>& strips,
                          juce::Viewport& stripViewport, MidiRouter& midiRouter, juce::Label& ccLabel,
                          SyncIndicator& syncIndicator, CpuMeter& cpuMeter);
 
@@ -112,6 +116,8 @@ private:
     Host& host;
     AudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;
+    /** The channels, which run their tick; strips are their views, one for each in the same order. */
+    const MixerModel& mixer;
     const juce::OwnedArray<ChannelStrip>& strips;
     juce::Viewport& stripViewport;
     MidiRouter& midiRouter;
@@ -122,8 +128,9 @@ private:
     /** What the MIDI activity label was last given (learning, language, activity, top bar
         colour), so an idle tick sets nothing; 0 before the first tick. */
     juce::uint64 ccLabelShownKey = 0;
-    /** The strips a tick syncs, kept so that the list's storage is reused. */
+    /** The strips a tick syncs and their channels, kept so that the lists' storage is reused. */
     std::vector<ChannelStrip*> tickStrips;
+    std::vector<Channel*> tickChannels;
     std::array<int, 256> seenLearnCounters {}, seenLearnValues {};
     static constexpr int nearViewMarginPx = 240;
     /** Since when the settings have waited to be saved; said once when they cannot be. */

@@ -7,6 +7,7 @@
 #include "control/MidiRouter.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/core/ProgramFlags.h"
+#include "mixer/MixerModel.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -47,13 +48,14 @@ struct Heartbeat : ::testing::Test
     RecordingHost host;
     AudioEngine engine;
     juce::AudioDeviceManager devices;
+    MixerModel channels;
     juce::OwnedArray<ChannelStrip> strips;
     juce::Viewport viewport;
     MidiRouter router;
     juce::Label midiLabel;
     SyncIndicator sync;
     CpuMeter cpu;
-    HeartbeatController heartbeat { host, engine, devices, strips, viewport, router, midiLabel, sync, cpu };
+    HeartbeatController heartbeat { host, engine, devices, channels, strips, viewport, router, midiLabel, sync, cpu };
 
     void SetUp() override
     {

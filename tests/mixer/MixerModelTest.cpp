@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace
 {
@@ -229,4 +231,48 @@ TEST (MixerModel, aChangeSpreadToAGroupMovesItsMembersOnTheLinkedLawAndLeavesThe
     solo.solo = true;
     mixer.spreadToGroup (*c[0], solo);
     EXPECT_FALSE (c[2]->model().switches().solo);
+}
+
+// The model runs the tick of every channel it is given, the first first, each one whole before
+// the next starts (what a channel's tick asks of its neighbours comes in that order), and of no
+// other: each due record is written, a spared one is not.
+TEST (MixerModel, runsTheTickOfEveryChannelDueInOrderAndOfNoOther)
+{
+    /** Notes the positions asked about, and whether the channels before were done by then. */
+    struct Asked final : ChannelNeighbours
+    {
+        std::span<Channel* const> due;
+        std::vector<size_t> order;
+        int vcaHeads (size_t at, Heads&) const override
+        {
+            auto& self = const_cast<Asked&> (*this);
+            self.order.push_back (at);
+            for (size_t k = 0; k < due.size(); ++k)
+                EXPECT_EQ (due[k]->engine().ready.load(), k < at) << "asked about " << at << ", channel " << k;
+            return 0;
+        }
+        std::vector<Channel*> linkedChannels (size_t) const override { return {}; }
+    };
+
+    for (const auto& spared : std::vector<std::vector<int>> { { 1, 3 }, {}, { 0, 4 } })
+    {
+        MixerModel model;
+        for (int i = 1; i <= 5; ++i)
+            model.append (std::make_shared<Channel> (0, i));
+        for (auto& c : model.all())
+            c->setLink (&ChannelModel::Links::vcaOf, 9); // asks for its heads (none) on every tick
+        std::vector<Channel*> due;
+        for (int p = 0; p < model.size(); ++p)
+            if (std::find (spared.begin(), spared.end(), p) == spared.end())
+                due.push_back (&model[p]);
+        Asked asked;
+        asked.due = due;
+        model.runTicks (due, asked);
+        std::vector<size_t> expected (due.size());
+        std::iota (expected.begin(), expected.end(), size_t { 0 });
+        EXPECT_EQ (asked.order, expected) << spared.size() << " spared";
+        for (int p = 0; p < model.size(); ++p)
+            EXPECT_EQ (model[p].engine().ready.load(), std::find (spared.begin(), spared.end(), p) == spared.end())
+                << "position " << p << ", " << spared.size() << " spared";
+    }
 }

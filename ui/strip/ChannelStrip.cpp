@@ -112,9 +112,12 @@ ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     jassert (channelHolder != nullptr);
-    // The strip runs the channel's effects, so its captures ask the plug-in host of them.
+    // The strip runs the channel's effects, so its captures ask the plug-in host of them, and
+    // the plug-in host makes its plug-ins.
     if (channel().inserts().hostedStates == nullptr)
         channel().inserts().hostedStates = &pluginHostStates();
+    if (channel().hostedLoading() == nullptr)
+        channel().setPluginLoading (&pluginHostLoading());
     setBufferedToImage (true);
 
     StripListQueue::installListRebuildHooks();

@@ -5,8 +5,8 @@
 // events here.
 
 #include "ui/strip/StripRemote.h"
+#include "effects/core/BuiltInEffects.h"
 #include "effects/core/InsertEffect.h"
-#include "effects/registry/EffectRegistry.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -141,7 +141,7 @@ void StripRemote::setSendLevelFromRemote (int send, double db)
 
 void StripRemote::setInsertParamFromRemote (int slot, int param, double value)
 {
-    if (! std::isfinite (value) || slot < 0 || slot > 3 || insertChoice (slot) >= firstPluginTypeCode)
+    if (! std::isfinite (value) || slot < 0 || slot > 3 || insertChoice (slot) >= BuiltInEffects::firstHostedCode)
         return;
     auto* effect = channel.effects()[(size_t) slot].get();
     if (effect == nullptr || param < 0 || param >= effect->numParams())

@@ -68,7 +68,7 @@ void listInputSources (ChannelStrip& strip, int selectId, int outputId)
     const int keepInput = selectId >= 0 ? selectId : strip.inputSection.inputBox.getSelectedId();
     const int input = keepInput > 0 ? keepInput : RoutingIds::noInputId;
     strip.routingLists.refreshRoutingChoices (input, outputId > 0 ? outputId : -1, false);
-    strip.channel().engine().inputId.store (strip.inputSection.inputBox.getSelectedId());
+    strip.channel().setInput (strip.inputSection.inputBox.getSelectedId());
     if (outputId > 0)
         strip.routing.setOutputId (outputId);
 }
@@ -89,18 +89,13 @@ void StripRouting::setOutputId (int id)
     if (id <= 0)
         return;
     selectRouting (strip.outputSection.outputBox, id, true);
-    strip.channel().engine().outputId.store (id);
+    strip.channel().setOutput (id);
     strip.repaint();
 }
 
 void StripRouting::setExtraOutputs (const std::array<int, 7>& ids)
 {
-    strip.channel().editIoExtras ([&ids] (ChannelModel::IoExtras& x)
-                                  {
-                      for (size_t k = 0; k < ids.size(); ++k)
-                          x.outputExtra[k] = ids[k] > 0 ? ids[k] : 0; });
-    for (size_t k = 0; k < ids.size(); ++k)
-        strip.channel().engine().extraOutputs[k].store (strip.channel().settings().outputExtra[k]);
+    strip.channel().setExtraOutputs (ids);
     int count = 0;
     for (auto id : strip.channel().settings().outputExtra)
         if (id > 0)

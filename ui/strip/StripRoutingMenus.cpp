@@ -594,12 +594,7 @@ void StripRoutingMenus::chooseInput (int id)
 
     if (id == noInput)
     {
-        strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
-                                      {
-                          x.extraAppHashes.fill (-1);
-                          x.extraInputIds.fill (0);
-                          x.appMono = false; });
-        strip.channel().engine().appMono.store (false);
+        strip.channel().clearExtraInputs();
         setMainInput (noInput);
     }
     else if (id == main)
@@ -669,9 +664,7 @@ void StripRoutingMenus::toggleInputStereo()
     const int main = strip.inputSection.inputBox.getSelectedId();
     if (isApp (main))
     {
-        strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
-                                      { x.appMono = ! x.appMono; });
-        strip.channel().engine().appMono.store (strip.channel().settings().appMono);
+        strip.channel().setAppMono (! strip.channel().settings().appMono);
         strip.repaint();
         return;
     }
@@ -690,9 +683,7 @@ void StripRoutingMenus::inputBoxChanged (bool option)
     const int id = strip.inputSection.inputBox.getSelectedId();
     if (strip.channel().settings().appMono && ! isApp (id))
     {
-        strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
-                                      { x.appMono = false; });
-        strip.channel().engine().appMono.store (false);
+        strip.channel().setAppMono (false);
     }
     strip.channel().editIoExtras ([id] (ChannelModel::IoExtras& x)
                                   {

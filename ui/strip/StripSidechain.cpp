@@ -1,6 +1,6 @@
 // The sidechain following of a strip's two filters (StripFollow's part of
-// it): storing clamped settings (written to the engine record at once, not
-// only on the next sync tick) and keeping the knobs' accessible descriptions,
+// it): storing settings through the channel (which clamps them and writes the
+// engine record at once, not only on the next tick) and keeping the knobs' accessible descriptions,
 // live-cutoff markers and the badges above them in step with what the engine
 // reports. Texts and properties are set only when they changed. Message thread.
 
@@ -20,16 +20,6 @@ long long roundHalfAway (double v)
     return (long long) (v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5));
 }
 
-void writeFollower (FilterSidechain& out, const ChannelStrip::FilterScSettings& sc)
-{
-    out.amount.store ((float) (sc.amount / 100.0));
-    out.range.store ((float) sc.range);
-    out.thresh.store ((float) sc.thresh);
-    out.attack.store ((float) sc.attack);
-    out.release.store ((float) sc.release);
-    out.src.store (sc.src);
-}
-
 /** A hash of the name a key source code shows (the strips beside this one are walked in
     place, allocating nothing); 0 when no strip beside it has the code. */
 juce::uint64 sourceNameHash (const ChannelStrip& strip, int code)
@@ -45,9 +35,7 @@ juce::uint64 sourceNameHash (const ChannelStrip& strip, int code)
 void StripFollow::setFilterScSettings (int filter, const ChannelSettings::FilterSc& settings)
 {
     // The model clamps; the badges follow it (showModelSettings), the engine hears at once.
-    strip.channel().model().setFilterSidechain (filter == 0 ? 0 : 1, settings);
-    writeFollower (strip.channel().engine().hpfSc, strip.channel().filterSc (0));
-    writeFollower (strip.channel().engine().lpfSc, strip.channel().filterSc (1));
+    strip.channel().setFilterSidechain (filter, settings);
     refreshFilterScLive();
 }
 

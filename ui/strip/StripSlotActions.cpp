@@ -11,8 +11,8 @@
 // plug-in that is still loading included, so the load is not dropped.
 // Message thread.
 
+#include "effects/core/BuiltInEffects.h"
 #include "effects/core/InsertEffect.h"
-#include "mixer/HostedPluginLoading.h"
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
@@ -31,7 +31,7 @@ constexpr int viewByMaker = 0x3FFFFF01;
 constexpr int viewByCategory = 0x3FFFFF02;
 constexpr int flipGroupBuiltIn = 0x3FFFFF03;
 constexpr int searchVst3 = 0x3FFFFF06;
-constexpr int firstPluginTypeCode = 0x40000000;
+constexpr int firstPluginTypeCode = BuiltInEffects::firstHostedCode;
 /** Height of one insert row in the slot list. */
 constexpr int slotRowHeight = 22;
 
@@ -222,21 +222,11 @@ void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool ex
         // An effect object that does not match the chooser yet (the tick has not made it) is not
         // copied: the next tick makes a fresh one for the id.
         if (e != nullptr && e->typeCode() == c)
-            copy = Channel::effectCreator (c);
-        if (copy != nullptr)
-        {
-            for (int i = 0; i < copy->numParams() && i < e->numParams(); ++i)
-                copy->setParamClamped (i, e->getParam (i));
-            for (size_t i = 0; i < copy->extraKeySources.size(); ++i)
-                copy->extraKeySources[i].store (std::clamp ((int) e->extraKeySources[i].load(), -1, 6000));
-            for (int i = 0; i < e->stateValueCount() && i < copy->stateValueCount(); ++i)
-                copy->setStateValue (i, e->stateValue (i));
-            strip.channel().prepareInsertEffect (*copy);
-        }
+            copy = strip.channel().copyBuiltInEffect (*e);
     }
-    else if (const auto* loading = source.channel().hostedLoading(); e != nullptr && loading != nullptr && loading->isHosted (*e))
+    else if (auto hostedState = source.channel().hostedStateText (from))
     {
-        state = loading->stateText (*e);
+        state = *hostedState;
         pluginName = e->name();
     }
     else

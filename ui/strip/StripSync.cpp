@@ -1,8 +1,9 @@
-// The strip's side of the 30 Hz tick: strip after strip, the channel runs its
-// processing (Channel::runTickAt, which makes, loads and retires the insert
-// effects and writes the record's fields), with the VCA heads above a channel
-// and the channels linked to it answered from the strips, and the strip then
-// shows what its channel's tick did (the VCA level and the marks after a
+// The strip's side of the 30 Hz tick: the mixer model runs the channels'
+// processing (MixerModel::runTicks, Channel::runTickAt, which makes, loads
+// and retires the insert effects and writes the record's fields), with the
+// VCA heads above a channel and the channels linked to it answered from the
+// strips (Neighbours), and right after each channel's tick its strip shows
+// what the tick did (the VCA level and the marks after a
 // write of the fields, the filters' live cutoffs while one follows a source)
 // and its readouts (StripReadouts.cpp).
 //
@@ -26,36 +27,23 @@
 
 int StripSync::peakHoldSec = 0;
 
-namespace
+int StripSync::Neighbours::vcaHeads (size_t at, Heads& heads) const
 {
-/** What the channels' tick asks of the strips it runs over: their channels' neighbours. */
-class StripNeighbours final : public ChannelNeighbours
+    static_assert (StripPlace::maxVcaDepth == ChannelTickState::maxVcaHeads);
+    std::array<ChannelStrip*, StripPlace::maxVcaDepth> masters {};
+    const int n = strips[at]->place.collectVcaMasters (masters);
+    for (int i = 0; i < n; ++i)
+        heads[(size_t) i] = &masters[(size_t) i]->channel();
+    return n;
+}
+
+std::vector<Channel*> StripSync::Neighbours::linkedChannels (size_t at) const
 {
-public:
-    explicit StripNeighbours (std::span<ChannelStrip* const> s) : strips (s) {}
-
-    int vcaHeads (size_t at, Heads& heads) const override
-    {
-        static_assert (StripPlace::maxVcaDepth == ChannelTickState::maxVcaHeads);
-        std::array<ChannelStrip*, StripPlace::maxVcaDepth> masters {};
-        const int n = strips[at]->place.collectVcaMasters (masters);
-        for (int i = 0; i < n; ++i)
-            heads[(size_t) i] = &masters[(size_t) i]->channel();
-        return n;
-    }
-
-    std::vector<Channel*> linkedChannels (size_t at) const override
-    {
-        std::vector<Channel*> linked;
-        for (auto* s : strips[at]->place.linkedStrips())
-            linked.push_back (&s->channel());
-        return linked;
-    }
-
-private:
-    std::span<ChannelStrip* const> strips;
-};
-} // namespace
+    std::vector<Channel*> linked;
+    for (auto* s : strips[at]->place.linkedStrips())
+        linked.push_back (&s->channel());
+    return linked;
+}
 
 StripSync::StripSync (ChannelStrip& owner) : strip (owner), channel (owner.channel()) {}
 
@@ -135,10 +123,12 @@ void StripSync::attachSyncedControls()
 void StripSync::syncToEngine()
 {
     ChannelStrip* const one[] = { &strip };
-    syncAll (one);
+    channel.runTickAt (0, Neighbours (one));
+    syncOwnReadouts();
 }
 
-// Inlined into the tick's loop, its only caller: an idle tick runs it for every strip.
+// Inlined into its callers (the readouts as the tick's view, a strip's own tick): an idle tick
+// runs it for every strip.
 [[gnu::always_inline]] inline void StripSync::syncOwnReadouts()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -159,38 +149,44 @@ void StripSync::syncToEngine()
     syncMeters();
 }
 
-void StripSync::syncAll (std::span<ChannelStrip* const> strips)
+// Both inlined into the tick's loop below.
+[[gnu::always_inline]] inline void StripSync::Readouts::aheadOf (size_t at) const
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    // Each strip's channel runs its tick (Channel::runTickAt, what Channel::runTick does for a
-    // list of channels), then the strip shows it, strip after strip: an idle tick then reads
-    // each strip's lines once. Two strips ahead the sync's line (the channel's address, the
-    // readout keys) is asked for; one strip ahead, with that line in hand by then, the lines
-    // the tick reads of the channel (its tick line, its model's and its record's).
-    const StripNeighbours neighbours (strips);
-    const auto prefetchSync = [] (const StripSync& s)
-    { __builtin_prefetch (&s); };
-    const auto prefetchChannel = [] (const Channel& c)
+    // Two strips ahead the sync's line (the channel's address, the readout keys) is asked for;
+    // one strip ahead, with that line in hand by then, the lines the readouts read of the
+    // channel's record (the model asks for the lines its tick reads).
+    const size_t n = strips.size();
+    if (at == 0 && n > 1)
+        __builtin_prefetch (&strips[1]->sync);
+    if (at + 2 < n)
+        __builtin_prefetch (&strips[at + 2]->sync);
+    if (at + 1 < n)
     {
-        c.prefetchTickLines();
-        const auto& rec = c.engine();
+        const auto& rec = strips[at + 1]->sync.channel.engine();
         __builtin_prefetch (&rec.inputPeakL);
         __builtin_prefetch (&rec.peakR);
         __builtin_prefetch (&rec.insertLatency);
         __builtin_prefetch (&rec.pdcDelay);
-    };
-    const size_t n = strips.size();
-    if (n > 1)
-        prefetchSync (strips[1]->sync);
-    for (size_t i = 0; i < n; ++i)
+    }
+}
+
+[[gnu::always_inline]] inline void StripSync::Readouts::channelTicked (size_t at) const
+{
+    strips[at]->sync.syncOwnReadouts();
+}
+
+// The main window's tick: the model's loop with the readouts inlined, each strip's right after
+// its channel's tick, so an idle tick reads each strip's lines once.
+template void MixerModel::runTicks<StripSync::Readouts> (std::span<Channel* const>, const ChannelNeighbours&, StripSync::Readouts&) const;
+
+void StripSync::syncAll (std::span<ChannelStrip* const> strips)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const Readouts readouts (strips);
+    for (size_t i = 0; i < strips.size(); ++i)
     {
-        if (i + 2 < n)
-            prefetchSync (strips[i + 2]->sync);
-        if (i + 1 < n)
-            prefetchChannel (strips[i + 1]->sync.channel);
-        auto& sync = strips[i]->sync;
-        sync.channel.runTickAt (i, neighbours);
-        sync.syncOwnReadouts();
+        readouts.aheadOf (i);
+        readouts.channelTicked (i);
     }
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 
-// ui/strip: one channel strip's side of the 30 Hz tick. Each channel runs its
-// own processing (Channel::runTickAt: the insert effects following the
-// model's ids, the record's fields written when anything they are made of
-// moved); StripSync.cpp runs it over the strips' channels in their order,
-// answering the VCA heads and the linked channels from the strips, and after
-// each channel brings back what the tick shows on its strip (StripReadouts.cpp: the latency readout,
-// the marks on the slots and the solo button, the VCA level, the filters'
-// live cutoffs, the meters) and the slot lists' scroll hints. The strip holds
+// ui/strip: one channel strip's side of the 30 Hz tick. The mixer model runs
+// each channel's own processing (MixerModel::runTicks, Channel::runTickAt:
+// the insert effects following the model's ids, the record's fields written
+// when anything they are made of moved), asking the strips for the VCA heads
+// and the linked channels (Neighbours); right after each channel's tick its
+// strip only reads what the tick did and shows it (Readouts; StripReadouts.cpp:
+// the latency readout, the marks on the slots and the solo button, the VCA
+// level, the filters' live cutoffs, the meters) and the slot lists' scroll
+// hints. The strip holds
 // one; it reaches back to the strip it was made for (its controls, slots and
 // channel) and to the strips beside it. Message thread only.
 
 #include "mixer/Channel.h"
+#include "mixer/MixerModel.h"
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/StripPlace.h"
 
@@ -19,6 +21,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 class ChannelStrip;
 
@@ -34,14 +37,41 @@ public:
     /** Made as a member of the strip, once the strip's channel is set. */
     explicit StripSync (ChannelStrip& owner);
 
-    /** Runs the tick for this strip alone (syncAll). Message thread. */
+    /** What the channels' tick asks of the strips showing them, for position at of strips: the
+        VCA heads above the strip's channel (as its place links them) and the channels of the
+        strips linked to it (the selection, an enabled channel group). */
+    class Neighbours final : public ChannelNeighbours
+    {
+    public:
+        explicit Neighbours (std::span<ChannelStrip* const> s) : strips (s) {}
+        int vcaHeads (size_t at, Heads& heads) const override;
+        std::vector<Channel*> linkedChannels (size_t at) const override;
+
+    private:
+        std::span<ChannelStrip* const> strips;
+    };
+
+    /** The strips' readouts as the view of their channels' tick (MixerModel::runTicks over
+        the strips' channels, in the strips' order): before the channel at position at runs,
+        the lines the next strips' readouts read are asked for; after it has run, strip at
+        shows what its channel's tick did. It writes nothing to a channel. The tick's loop with
+        this view is compiled in StripSync.cpp, where the readouts are. */
+    class Readouts
+    {
+    public:
+        explicit Readouts (std::span<ChannelStrip* const> s) : strips (s) {}
+        void aheadOf (size_t at) const;
+        void channelTicked (size_t at) const;
+
+    private:
+        std::span<ChannelStrip* const> strips;
+    };
+
+    /** Runs this strip's channel's tick alone, then its readouts. Message thread. */
     void syncToEngine();
-    /** The tick of the strips given, in order (the first first): each strip's channel runs its
-        processing (Channel::runTickAt, over the strips' channels in the strips' order, the VCA
-        heads and linked channels answered from the strips), then the strip shows its readouts,
-        starting the fetch of the next strips' lines while each one syncs: an idle tick's cost
-        is mostly waiting for the strips' memory. The main window's tick runs its strips
-        through it. Message thread. */
+    /** The readouts of the strips given, in order (the first first), once their channels' tick
+        has run (Readouts, strip after strip). The main window's tick runs them as the view of
+        the mixer model's tick instead, each strip right after its channel. Message thread. */
     static void syncAll (std::span<ChannelStrip* const> strips);
 
     /** What the tick's texts were last built from: a text is built, compared and set only when
@@ -99,3 +129,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (StripSync)
 };
+
+extern template void MixerModel::runTicks<StripSync::Readouts> (std::span<Channel* const>, const ChannelNeighbours&, StripSync::Readouts&) const;

@@ -10,6 +10,7 @@
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
 #include "engine/core/RoutingIds.h"
+#include "mixer/MixerModel.h"
 #include "mixer/PanMatrix.h"
 #include "tests/support/AllocationGuard.h"
 #include "ui/strip/ChannelGroups.h"
@@ -181,9 +182,10 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     EXPECT_TRUE (r.sendPre[4].load() && r.sendMute[4].load());
 }
 
-// The main window's tick syncs its list of strips in one call, which reads ahead of the strip it
-// syncs: every strip listed (first, last, a lone one) gets its tick, and one left off the list
-// none.
+// The main window's tick runs the listed strips' channels through the mixer model, then the
+// strips' readouts in one call, which reads ahead of the strip it reads: every strip listed
+// (first, last, a lone one) gets its tick, and one left off the list none. The readouts alone
+// write no record.
 TEST_F (SyncStrips, aTickOverAListSyncsEveryStripOnItAndNoOther)
 {
     for (const size_t count : { 0u, 1u, 2u, 3u, 5u })
@@ -197,6 +199,14 @@ TEST_F (SyncStrips, aTickOverAListSyncsEveryStripOnItAndNoOther)
             list.push_back (&s);
         }
         auto& unlisted = make (ChannelStrip::Audio, (int) count + 1);
+        StripSync::syncAll (list);
+        for (auto* s : list)
+            EXPECT_FALSE (s->channel().engine().ready.load()) << count << " strips: the readouts only read";
+        std::vector<Channel*> channels;
+        for (auto* s : list)
+            channels.push_back (&s->channel());
+        MixerModel model;
+        model.runTicks (channels, StripSync::Neighbours (list));
         StripSync::syncAll (list);
         for (size_t i = 0; i < count; ++i)
         {

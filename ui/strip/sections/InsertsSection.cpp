@@ -5,9 +5,8 @@
 // makes, loads, publishes and retires the effects (mixer/ChannelSlots.cpp).
 
 #include "ui/strip/sections/InsertsSection.h"
-#include "mixer/HostedPluginLoading.h"
+#include "effects/core/BuiltInEffects.h"
 #include "platform/A11y.h"
-#include "plugins/ui/PluginHostStates.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/LookVariables.h"
@@ -20,7 +19,7 @@
 
 namespace
 {
-constexpr int firstHostedCode = 0x40000000;
+constexpr int firstHostedCode = BuiltInEffects::firstHostedCode;
 constexpr float loadingAlpha = 0.55f;
 /** A switched-on bypass button's background. */
 constexpr juce::uint32 toggledButtonBg = 0xff1a1a1e;
@@ -34,9 +33,6 @@ bool rowInRange (int row)
 InsertsSection::InsertsSection (Channel& channel, Host& host)
     : lastSeenInserts (channel.tickState.lastSeen), channelRef (channel), host (host)
 {
-    // The section's strip runs the channel's effects: the plug-in host makes its plug-ins.
-    if (channel.hostedLoading() == nullptr)
-        channel.setPluginLoading (&pluginHostLoading());
     channel.setSlotsView (this);
 }
 
@@ -201,8 +197,7 @@ void InsertsSection::ensureInsertSlotItem (int k, int id, const juce::String& pl
     if (box.indexOfItemId (id) >= 0)
         return;
     auto text = id >= firstHostedCode && pluginName.isNotEmpty() ? pluginName : Channel::insertEffectName (id);
-    const auto* loading = channel().hostedLoading();
-    if (id >= firstHostedCode && (loading == nullptr || loading->nameForCode (id).isEmpty()))
+    if (id >= firstHostedCode && ! channel().knowsHostedCode (id))
         text = "(missing) " + text;
     box.addItem (text, id);
 }

@@ -321,7 +321,7 @@ void SendsSection::setSendPre (int slot, bool pre)
     for (auto* s : targets)
     {
         s->sends.sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
-        s->channel().engine().sendPre[(size_t) slot].store (pre);
+        s->channel().setSendPre (slot, pre);
     }
 }
 
