@@ -38,6 +38,8 @@ public:
         virtual juce::PropertiesFile* settings() = 0;
         virtual bool canUndo() = 0;
         virtual bool canRedo() = 0;
+        /** Whether any channel of the mixer is selected (the Edit menu's channel rows). */
+        virtual bool anyChannelSelected() = 0;
 
         // The File menu's rows and choices.
         /** The project files opened last, newest first. */

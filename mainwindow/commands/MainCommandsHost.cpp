@@ -19,6 +19,8 @@ bool MainCommandsHost::canUndo() { return window.document->canUndo(); }
 
 bool MainCommandsHost::canRedo() { return window.document->canRedo(); }
 
+bool MainCommandsHost::anyChannelSelected() { return ! window.mixer.channels.selection().empty(); }
+
 juce::StringArray MainCommandsHost::recentFiles() { return window.sceneDocument->recentFiles; }
 
 juce::PopupMenu MainCommandsHost::addSceneMenuItems (int idOffset) { return window.sceneBoxControl.addSceneMenuItems (idOffset); }

@@ -20,6 +20,7 @@ public:
     juce::PropertiesFile* settings() override;
     bool canUndo() override;
     bool canRedo() override;
+    bool anyChannelSelected() override;
     juce::StringArray recentFiles() override;
     juce::PopupMenu addSceneMenuItems (int idOffset) override;
     void handleSceneMenu (int id) override;

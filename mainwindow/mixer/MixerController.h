@@ -75,6 +75,15 @@ public:
     std::vector<ChannelStrip*> stripList() const;
     /** The widths of the strips in order. */
     std::vector<int> stripWidths() const;
+    /** The strip shown for a channel of the model; null for none. */
+    ChannelStrip* stripFor (const Channel& channel) const;
+    /** The strips of the selected channels (channels.selection()), in the order they were
+        selected. */
+    std::vector<ChannelStrip*> selectionStrips() const;
+    /** The strip of the selection's anchor; null when there is none. */
+    ChannelStrip* anchorStrip() const;
+    /** Makes the strip's channel the anchor; null: no anchor. */
+    void setAnchor (const ChannelStrip* strip);
 
     /** Appends Audio 1-4, Instrument 1, Aux 1, Group 1, Master 1; the Master takes
         defaultMasterOut. */

@@ -47,7 +47,6 @@ public:
 
     ~StripRow() override
     {
-        StripSelection::clearSelection();
         StripHost::uninstall (&bubbleHost);
     }
 

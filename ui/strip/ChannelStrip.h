@@ -367,9 +367,12 @@ public:
     juce::PopupMenu buildElementMenu (int section) const;
     void showElementMenu (int section);
 
-    /** Joins or leaves the selection (StripSelection::selectedStrips), announcing a lone
-        selected strip. */
+    /** Puts the channel into its mixer's selection or takes it out (the look follows through
+        showSelected); a strip made alone only shows it. */
     void setSelected (bool shouldBeSelected);
+    /** Shows the strip selected or not, as its mixer's selection says, announcing a lone
+        selected strip and telling the StripHost. */
+    void showSelected (bool shouldBeSelected);
 
 private:
     void buildChildren();

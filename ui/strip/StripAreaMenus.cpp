@@ -126,9 +126,9 @@ void StripAreaMenus::showSectionMenu (int section)
         return;
     if (! strip.selected)
     {
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (strip);
         strip.setSelected (true);
-        StripSelection::selectionAnchor = &strip;
+        StripSelection::setAnchor (strip);
     }
     const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
     showAtMenuPoint (buildSectionMenu (section), [self, section] (int result)
@@ -167,8 +167,9 @@ void StripAreaMenus::handleIconMenuResult (int result)
     if (result != 2 && result != 3)
         return;
     const int id = result == 2 ? iconClipboard : 0;
-    const bool inSelection = strip.selected && StripSelection::selectedStrips.size() > 1;
-    const auto targets = inSelection ? StripSelection::selectedStrips : std::vector<ChannelStrip*> { &strip };
+    const auto selection = StripSelection::selectionOf (strip);
+    const bool inSelection = strip.selected && selection.size() > 1;
+    const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { &strip };
     for (auto* s : targets)
         s->identity.setIcon (id);
     A11y::announce (result == 2 ? tr ("Icon pasted") : tr ("Icon deleted"));

@@ -140,7 +140,7 @@ void StripEditors::showColourPicker()
             if (strip == nullptr)
                 return;
             const auto argb = chosen.withAlpha (1.0f).getARGB();
-            const auto& selection = StripSelection::selectedStrips;
+            const auto selection = StripSelection::selectionOf (*strip);
             const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
             const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
             for (auto* s : targets)
@@ -177,7 +177,7 @@ void StripEditors::showIconPicker()
         auto* strip = weak.getComponent();
         if (strip == nullptr)
             return;
-        const auto& selection = StripSelection::selectedStrips;
+        const auto selection = StripSelection::selectionOf (*strip);
         const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
         const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
         for (auto* s : targets)

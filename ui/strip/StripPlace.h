@@ -10,6 +10,8 @@
 // in its container. The strip holds one; it
 // reaches back to the strip it was made for. Message thread.
 
+#include "mixer/ChannelSelection.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -20,10 +22,13 @@ class Channel;
 class ChannelStrip;
 class MixerModel;
 
-class StripPlace
+class StripPlace : private ChannelSelection::Listener
 {
 public:
     explicit StripPlace (ChannelStrip& owner) : strip (owner) {}
+    ~StripPlace() override { leaveMixer(); }
+    StripPlace (const StripPlace&) = delete;
+    StripPlace& operator= (const StripPlace&) = delete;
 
     struct StackLevel
     {
@@ -49,7 +54,8 @@ public:
     juce::String stackDescription;
 
     std::vector<ChannelStrip*> linkedStrips() const;
-    /** The strips in this strip's container in their order; just this strip while it has no parent. */
+    /** The strips shown for the mixer's channels in the mixer's order; just this strip while it
+        has no mixer. */
     std::vector<ChannelStrip*> stripsBeside();
     /** The VCA masters above this strip, nearest first, following the vcaMaster links (renewed
         by the main window's relink); a loop in the links ends the walk. */
@@ -61,13 +67,21 @@ public:
     /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
     juce::Component::SafePointer<ChannelStrip> vcaMaster;
 
-    /** The mixer model the strip's channel is in, handed to the strip when the strip area makes
-        it (the model outlives its strips); null for a strip made alone. */
+    /** Hands the strip the mixer model its channel is in and the way to the strip the strip area
+        shows for a channel of it (the model outlives the strip or the leave); the strip's look
+        follows the mixer's selection from then on. */
+    void joinMixer (MixerModel& model, std::function<ChannelStrip*(const Channel&)> finder);
+    /** Forgets the mixer (its owner goes first). */
+    void leaveMixer();
+
+    /** The mixer model the strip's channel is in (joinMixer); null for a strip made alone. */
     MixerModel* mixer = nullptr;
     /** The strip the strip area shows for a channel of that mixer (null for none), handed with
         it. */
     std::function<ChannelStrip*(const Channel&)> stripFor;
 
 private:
+    void channelSelected (Channel& channel, bool selected) override;
+
     ChannelStrip& strip;
 };

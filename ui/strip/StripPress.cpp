@@ -7,6 +7,8 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+
+#include "mixer/MixerModel.h"
 #include "ui/strip/StripHost.h"
 
 #include <cmath>
@@ -93,6 +95,20 @@ ChannelStrip* ChannelStrip::stripUnderMouse (juce::Point<int> screenPos) const
 
 void ChannelStrip::setSelected (bool shouldBeSelected)
 {
+    auto* mixer = place.mixer;
+    if (mixer == nullptr)
+    {
+        showSelected (shouldBeSelected);
+        return;
+    }
+    if (shouldBeSelected)
+        mixer->selection().add (channelHolder);
+    else
+        mixer->selection().remove (channel());
+}
+
+void ChannelStrip::showSelected (bool shouldBeSelected)
+{
     if (selected == shouldBeSelected)
         return;
     selected = shouldBeSelected;
@@ -100,14 +116,9 @@ void ChannelStrip::setSelected (bool shouldBeSelected)
     repaint();
     if (selected)
     {
-        if (std::find (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this) == StripSelection::selectedStrips.end())
-            StripSelection::selectedStrips.push_back (this);
-        if (StripSelection::selectedStrips.size() == 1 && place.stripCount > 0)
+        const bool alone = place.mixer == nullptr || place.mixer->selection().size() == 1;
+        if (alone && place.stripCount > 0)
             A11y::announce (channel().identity().name + tr (", channel ") + juce::String (place.stripNumber) + tr (" of ") + juce::String (place.stripCount) + tr (", selected"));
-    }
-    else
-    {
-        StripSelection::selectedStrips.erase (std::remove (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this), StripSelection::selectedStrips.end());
     }
     StripHost::current().onSelectionChanged();
 }
