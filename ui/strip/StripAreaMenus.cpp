@@ -69,11 +69,7 @@ void StripAreaMenus::setMeterSource (int src, MeterScope scope)
     std::vector<ChannelStrip*> targets { &strip };
     if (scope == MeterScope::allChannels)
     {
-        targets.clear();
-        if (auto* parent = strip.getParentComponent())
-            for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                    targets.push_back (s);
+        targets = strip.place.stripsInRow();
         if (targets.empty())
             targets.push_back (&strip);
     }

@@ -124,10 +124,9 @@ void StripEditors::closeNameEditor (bool commit)
     if (strip.channel().links().stackHead || strip.channel().identity().type == ChannelStrip::Aux || strip.channel().identity().type == ChannelStrip::Master)
         StripListQueue::refreshSourceListsIfChanged (&strip);
     if (commit && strip.channel().identity().type == ChannelStrip::Instrument)
-        if (auto* parent = strip.getParentComponent())
-            for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (currentIdOf (s->inputSection.inputBox) >> 16) == 0x6000)
-                    StripListQueue::queueListRebuild (s, false);
+        for (auto* s : strip.place.stripsInRow())
+            if ((currentIdOf (s->inputSection.inputBox) >> 16) == 0x6000)
+                StripListQueue::queueListRebuild (s, false);
 }
 
 void StripEditors::showColourPicker()

@@ -72,6 +72,23 @@ std::vector<ChannelStrip*> StripPlace::linkedStrips() const
     return linked;
 }
 
+std::vector<ChannelStrip*> StripPlace::stripsInRow() const
+{
+    std::vector<ChannelStrip*> strips;
+    auto* parent = strip.getParentComponent();
+    if (parent == nullptr)
+        return strips;
+    if (mixer == nullptr || stripFor == nullptr)
+    {
+        strips.push_back (&strip);
+        return strips;
+    }
+    for (const auto& c : mixer->all())
+        if (auto* s = stripFor (*c); s != nullptr && s->getParentComponent() == parent)
+            strips.push_back (s);
+    return strips;
+}
+
 std::vector<ChannelStrip*> StripPlace::stripsBeside()
 {
     std::vector<ChannelStrip*> strips;

@@ -57,6 +57,10 @@ public:
     /** The strips shown for the mixer's channels in the mixer's order; just this strip while it
         has no mixer. */
     std::vector<ChannelStrip*> stripsBeside();
+    /** The strips of the mixer, in the mixer's order, that the strip area shows in the same
+        component as this strip (this one among them); just this strip while it has no mixer,
+        none while it has no parent. */
+    std::vector<ChannelStrip*> stripsInRow() const;
     /** The VCA masters above this strip, nearest first, following the vcaMaster links (renewed
         by the main window's relink); a loop in the links ends the walk. */
     std::vector<ChannelStrip*> collectVcaMasters() const;

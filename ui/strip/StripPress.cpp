@@ -83,12 +83,8 @@ void ChannelStrip::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 
 ChannelStrip* ChannelStrip::stripUnderMouse (juce::Point<int> screenPos) const
 {
-    auto* parent = getParentComponent();
-    if (parent == nullptr)
-        return nullptr;
-    for (auto* child : parent->getChildren())
-        if (auto* s = dynamic_cast<ChannelStrip*> (child);
-            s != nullptr && s != this && s->isShowing() && s->contains (s->getLocalPoint (nullptr, screenPos)))
+    for (auto* s : place.stripsInRow())
+        if (s != this && s->isShowing() && s->contains (s->getLocalPoint (nullptr, screenPos)))
             return s;
     return nullptr;
 }

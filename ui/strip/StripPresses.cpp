@@ -410,9 +410,8 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
         auto* parent = strip.getParentComponent();
         if (Mods::option (e.mods) && parent != nullptr)
         {
-            for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                    s->faderSection.resetPeakHold();
+            for (auto* s : strip.place.stripsInRow())
+                s->faderSection.resetPeakHold();
         }
         else
         {

@@ -37,13 +37,9 @@ void StripToggles::applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::
                                              juce::Component* relativeTo, bool target)
 {
     const auto x = relativeTo != nullptr ? relativeTo->localPointToGlobal (position).x : position.x;
-    auto* parent = strip.getParentComponent();
-    if (parent == nullptr)
-        return;
-    for (auto* child : parent->getChildren())
+    for (auto* other : strip.place.stripsInRow())
     {
-        auto* other = dynamic_cast<ChannelStrip*> (child);
-        if (other == nullptr || other == &strip || ! other->isShowing())
+        if (other == &strip || ! other->isShowing())
             continue;
         const auto bounds = other->getScreenBounds();
         if (x >= bounds.getX() && x < bounds.getRight() && (other->faderSection.*toggle).getToggleState() != target)
