@@ -20,7 +20,7 @@ void StripToggles::copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundT
 bool StripToggles::exclusiveToggle (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title)
 {
     const bool option = Mods::option (e.mods);
-    for (auto* s : StripView::allStrips)
+    for (auto* s : strip.place.stripsBeside())
     {
         const bool state = (s != &strip) != option;
         if ((s->faderSection.*toggle).getToggleState() != state)
