@@ -124,6 +124,7 @@ int MixerController::StripsFollower::stripOf (const Channel& channel) const
 void MixerController::StripsFollower::channelAdded (Channel&, int position)
 {
     auto* strip = mixer.strips.insert (position, new ChannelStrip (mixer.channels.holder (position)));
+    stripOfChannel[&strip->channel()] = strip;
     strip->place.joinMixer (mixer.channels, [this] (const Channel& channel)
                             { return mixer.stripFor (channel); });
 }
@@ -133,6 +134,7 @@ void MixerController::StripsFollower::channelRemoved (Channel& channel, int posi
     const int at = stripOf (channel);
     jassert (at == position);
     juce::ignoreUnused (position);
+    stripOfChannel.erase (&channel);
     if (at >= 0)
         mixer.strips.remove (at, mixer.strips.getUnchecked (at) != retiring);
 }
@@ -152,8 +154,8 @@ std::vector<ChannelStrip*> MixerController::stripList() const
 
 ChannelStrip* MixerController::stripFor (const Channel& channel) const
 {
-    const int at = follower.stripOf (channel);
-    return at >= 0 ? strips.getUnchecked (at) : nullptr;
+    const auto found = follower.stripOfChannel.find (&channel);
+    return found != follower.stripOfChannel.end() ? found->second : nullptr;
 }
 
 std::vector<ChannelStrip*> MixerController::selectionStrips() const

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -228,6 +229,9 @@ private:
         void channelMoved (Channel& channel, int from, int to) override;
 
         MixerController& mixer;
+        /** The strip made for each channel of the model, for the strips' walks over their
+            neighbours (a paint asks for every strip of a row). */
+        std::unordered_map<const Channel*, ChannelStrip*> stripOfChannel;
         /** The strip a retirement takes out without deleting it. */
         const ChannelStrip* retiring = nullptr;
     };
