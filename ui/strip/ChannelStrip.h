@@ -249,6 +249,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     // ---- per-strip view and layout state ------------------------------------------------------
+    /** The strip shows itself selected: its mixer's selection holds its channel (showSelected). */
     bool selected = false;
     /** Where the strip sits among the others, set by the main window's relink and layout (StripPlace.h). */
     StripPlace place { *this };

@@ -4,11 +4,14 @@
 // layout set it (its number and the count, its stack levels and description,
 // its instrument-outputs and VCA group roles, the VCA head it follows and the
 // members a head leads, its width under the focused zoom); the strip's paint,
-// menus, titles and engine sync read it. Also the walks over it: the VCA heads
-// above the strip, the strips a change on it reaches (the selection and the
-// members of its group, which the mixer model names) and the strips beside it
-// in its container. The strip holds one; it
-// reaches back to the strip it was made for. Message thread.
+// menus, titles and engine sync read it. It holds the way to the strip's mixer
+// (the model and the strip area's strip for a channel) and shows the mixer's
+// selection on the strip. Also the walks over it: the VCA heads above the
+// strip, the strips a change on it reaches (the selection and the members of
+// its group, which the mixer model names) and the strips beside it, the
+// mixer's channels in order with the strips the strip area shows for them
+// (never its parent's children). The strip holds one; it reaches back to the
+// strip it was made for. Message thread.
 
 #include "mixer/ChannelSelection.h"
 

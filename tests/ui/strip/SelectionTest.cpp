@@ -38,6 +38,30 @@ TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
     EXPECT_EQ (sink.entries.back().text, "Kick, channel 3 dari 12, dipilih") << "the whole announcement in the chosen language";
 }
 
+TEST_F (Selection, theLookFollowsTheMixersSelectionHoweverItChanges)
+{
+    auto& a = make();
+    auto& b = make();
+    auto& alone = *strips.emplace_back (std::make_unique<ChannelStrip> (ChannelStrip::Audio, 9)); // in no mixer
+    FakeStripHost host;
+    auto& selection = mixerModel.selection();
+    selection.add (b.channelHolder);
+    selection.add (a.channelHolder);
+    EXPECT_TRUE (a.selected && b.selected);
+    EXPECT_EQ (host.selectionChanges, 2);
+    EXPECT_EQ (StripSelection::selectionOf (a), (std::vector<ChannelStrip*> { &b, &a })) << "in the order picked";
+    selection.remove (b.channel());
+    EXPECT_FALSE (b.selected);
+    selection.clear();
+    EXPECT_FALSE (a.selected);
+    EXPECT_EQ (host.selectionChanges, 4);
+
+    alone.setSelected (true);
+    EXPECT_TRUE (alone.selected) << "a strip made alone is a selection of its own";
+    EXPECT_TRUE (selection.empty());
+    EXPECT_EQ (StripSelection::selectionOf (alone), std::vector<ChannelStrip*> { &alone });
+}
+
 TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
 {
     std::array<ChannelStrip*, 4> s {};
