@@ -305,7 +305,7 @@ public:
     /** The strip area's view: the viewport's set-up and empty area menu, the strip drag, the
         strip width, the focused zoom, selection stepping and the eased scroll. */
     MainStripAreaHost stripAreaHost { *this };
-    StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, mixer.strips };
+    StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, mixer.channels, mixer.strips };
     MixerCommands mixerCommands { commands, *sceneDocument, *document, mixer, stripsControl };
     // After the engine, device manager, strip area and mixer they are handed.
     /** The audio status readout and sample-rate indicator with their menus, and the engine
@@ -367,7 +367,7 @@ public:
     /** The five menus and the menu bar model (the shell's window shows it above this
         component), after every controller whose items they show; the teardown frees the model
         once the bar has let go of it. */
-    CommandsController commandsControl { commands, { { &widgets.fileButton, &widgets.editButton, &widgets.viewButton, &widgets.setupButton, &widgets.helpButton }, lookAndFeel, appProperties, *document, *sceneDocument, sceneBoxControl, startupControl, setupControl, zoom.uiZoomPercent, toolbarControl, themesControl, docks, zoom, stripsControl, [this]
+    CommandsController commandsControl { commands, { { &widgets.fileButton, &widgets.editButton, &widgets.viewButton, &widgets.setupButton, &widgets.helpButton }, lookAndFeel, appProperties, *document, *sceneDocument, sceneBoxControl, startupControl, setupControl, mixer.channels.selection(), zoom.uiZoomPercent, toolbarControl, themesControl, docks, zoom, stripsControl, [this]
                                                      { mixer.resetPeaksAndXruns(); } } };
     /** The toolbar's widgets: their set-up, texts, tooltips and titles, which show, the ducking
         key and the account button; after every controller their clicks reach. */

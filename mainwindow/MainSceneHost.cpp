@@ -177,16 +177,15 @@ void MainSceneHost::setSceneFade (float step, float target)
 
 namespace
 {
-void deselectAll()
+void deselectAll (MainComponent& main)
 {
-    for (size_t guard = StripSelection::selectedStrips.size(); guard > 0 && ! StripSelection::selectedStrips.empty(); --guard)
-        StripSelection::selectedStrips.back()->setSelected (false);
-    StripSelection::selectionAnchor = nullptr;
+    StripSelection::clearSelection (main.mixer.channels);
+    main.mixer.channels.selection().clearAnchor();
 }
 
 void removeEveryStrip (MainComponent& main)
 {
-    deselectAll();
+    deselectAll (main);
     main.mixer.channels.clear();
 }
 } // namespace
@@ -202,7 +201,7 @@ void MainSceneHost::replaceWithMasterChannel()
 {
     removeEveryStrip (main);
     main.mixer.addChannel (ChannelStrip::Master);
-    deselectAll();
+    deselectAll (main);
     main.layoutStrips (true);
 }
 

@@ -82,7 +82,7 @@ void MainStripHost::panStyleHook()
 
 void MainStripHost::onSelectionChanged()
 {
-    main.widgets.deleteChannelButton.setEnabled (! StripSelection::selectedStrips.empty());
+    main.widgets.deleteChannelButton.setEnabled (! main.mixer.channels.selection().empty());
     main.stripsControl.selectionChangedForFocus();
 }
 

@@ -11,7 +11,7 @@ void PresetModeWatcher::mouseDown (const juce::MouseEvent& e)
     if (strip == nullptr)
         return;
     constexpr int presetRowTopPx = 14;
-    if (auto* hit = dynamic_cast<ChannelStrip*> (e.eventComponent); hit == strip)
+    if (e.eventComponent == strip)
     {
         const auto at = e.getPosition();
         const auto row = strip->presetBarArea();

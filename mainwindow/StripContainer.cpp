@@ -1,5 +1,6 @@
 #include "mainwindow/StripContainer.h"
 
+#include "mixer/MixerModel.h"
 #include "ui/strip/ChannelStrip.h"
 
 StripContainer::StripContainer()
@@ -7,12 +8,20 @@ StripContainer::StripContainer()
     setTitle ("Channel strips");
 }
 
-void StripContainer::selectStripsInSpan (juce::Component& container, int screenX1, int screenX2)
+void StripContainer::shownIn (MixerModel& model, std::function<ChannelStrip*(const Channel&)> finder)
 {
+    mixer = &model;
+    stripFor = std::move (finder);
+}
+
+void StripContainer::selectStripsInSpan (int screenX1, int screenX2)
+{
+    if (mixer == nullptr || stripFor == nullptr)
+        return;
     const int left = juce::jmin (screenX1, screenX2), right = juce::jmax (screenX1, screenX2);
     std::vector<ChannelStrip*> hit;
-    for (auto* child : container.getChildren())
-        if (auto* strip = dynamic_cast<ChannelStrip*> (child); strip != nullptr && strip->isVisible())
+    for (const auto& channel : mixer->all())
+        if (auto* strip = stripFor (*channel); strip != nullptr && strip->getParentComponent() == this && strip->isVisible())
         {
             const int x = strip->getScreenX();
             if (x <= right && x + strip->getWidth() >= left)
@@ -20,15 +29,18 @@ void StripContainer::selectStripsInSpan (juce::Component& container, int screenX
         }
     std::sort (hit.begin(), hit.end(), [] (ChannelStrip* a, ChannelStrip* b)
                { return a->getX() < b->getX(); });
-    const bool same = hit.size() == StripSelection::selectedStrips.size()
+    const bool same = (int) hit.size() == mixer->selection().size()
                       && std::all_of (hit.begin(), hit.end(), [] (ChannelStrip* s)
                                       { return s->selected; });
     if (same)
         return;
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (*mixer);
     for (auto* s : hit)
         s->setSelected (true);
-    StripSelection::selectionAnchor = hit.empty() ? nullptr : hit.front();
+    if (hit.empty())
+        mixer->selection().clearAnchor();
+    else
+        mixer->selection().setAnchor (hit.front()->channelHolder);
 }
 
 void StripContainer::mouseDown (const juce::MouseEvent& e)
@@ -49,7 +61,7 @@ void StripContainer::mouseDrag (const juce::MouseEvent& e)
             return;
         dragSelecting = true;
     }
-    selectStripsInSpan (*this, pressScreenX, e.getScreenX());
+    selectStripsInSpan (pressScreenX, e.getScreenX());
 }
 
 void StripContainer::mouseUp (const juce::MouseEvent&)

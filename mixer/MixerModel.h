@@ -14,6 +14,7 @@
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelGroupList.h"
+#include "mixer/ChannelSelection.h"
 
 #include <array>
 #include <functional>
@@ -106,11 +107,18 @@ public:
     void addListener (Listener& listener);
     void removeListener (Listener& listener);
 
+    /** The channels the user has selected and the anchor of a range (a removed channel leaves
+        them). */
+    ChannelSelection& selection() noexcept { return chosen; }
+    const ChannelSelection& selection() const noexcept { return chosen; }
+
 private:
     void notify (const std::function<void (Listener&)>& tell);
 
     std::vector<std::shared_ptr<Channel>> list;
     std::vector<Listener*> listeners;
+    // After the listeners: the selection follows the removals as the first of them.
+    ChannelSelection chosen { *this };
 };
 
 template <typename View>

@@ -135,7 +135,7 @@ void CommandsController::handleFileMenu (int id, const juce::StringArray& recent
 void CommandsController::showEditMenu()
 {
     A11y::announce (tr ("Edit menu"));
-    const bool selection = ! StripSelection::selectedStrips.empty();
+    const bool selection = ! parts.selection.empty();
     juce::PopupMenu menu;
     menu.addItem (item (1, tr ("Undo"), "Ctrl+Z").setEnabled (parts.document.canUndo()));
     menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (parts.document.canRedo()));
@@ -160,7 +160,7 @@ void CommandsController::handleEditMenu (int id)
 {
     // The menu may have been open a while: each choice acts only while its condition holds.
     ++editCommandsRun;
-    const bool selection = ! StripSelection::selectedStrips.empty();
+    const bool selection = ! parts.selection.empty();
     switch (id)
     {
         case 1:

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+class ChannelSelection;
 class MacMenuBar;
 class MixerDocument;
 class SceneDocument;
@@ -47,6 +48,8 @@ public:
         MenuParts::SceneItems& scenes;
         MenuParts::ProjectOpener& opener;
         MenuParts::SetupItems& setup;
+        /** The mixer's channel selection (the Edit menu's channel rows are enabled by it). */
+        const ChannelSelection& selection;
         // The View menu's rows and choices.
         /** The UI zoom in percent, read when the menu is built. */
         const int& uiZoomPercent;

@@ -35,9 +35,9 @@ void MixerCommands::addFileCommands()
 
 void MixerCommands::addEditCommands()
 {
-    const auto copyFirstSelected = []
+    const auto copyFirstSelected = [this]
     {
-        const auto selection = StripSelection::selectedStrips;
+        const auto selection = mixer.selectionStrips();
         if (! selection.empty() && selection.front() != nullptr)
             StripSelection::copyToClipboard (*selection.front(), allParts);
     };
@@ -49,8 +49,8 @@ void MixerCommands::addEditCommands()
               { document.redo(); })
         .add ("edit.selectAll", [this]
               { document.selectAllChannels(); })
-        .add ("edit.paste", []
-              { StripSelection::pasteToSelection(); })
+        .add ("edit.paste", [this]
+              { StripSelection::pasteToSelection (mixer.selectionStrips()); })
         .add ("edit.copy", copyFirstSelected)
         .add ("edit.cut", [this, copyFirstSelected]
               {
@@ -59,22 +59,22 @@ void MixerCommands::addEditCommands()
         // With nothing selected Delete and Escape are left to others (the key travels on).
         .addChecked ("edit.delete", [this]
                      {
-                         if (StripSelection::selectedStrips.empty())
+                         if (mixer.channels.selection().empty())
                              return false;
                          mixer.deleteSelectedChannel();
                          return true; })
-        .addChecked ("edit.deselect", []
+        .addChecked ("edit.deselect", [this]
                      {
-                         if (StripSelection::selectedStrips.empty())
+                         if (mixer.channels.selection().empty())
                              return false;
-                         StripSelection::clearSelection();
+                         StripSelection::clearSelection (mixer.channels);
                          return true; })
         .add ("edit.group", [this]
               { document.groupSelectedChannels (false); })
         .add ("edit.ungroup", [this]
               { document.groupSelectedChannels (true); })
-        .add ("edit.disableGroup", []
-              { ChannelGroups::toggleGroupsEnabled (StripSelection::selectedStrips); });
+        .add ("edit.disableGroup", [this]
+              { ChannelGroups::toggleGroupsEnabled (mixer.selectionStrips()); });
 }
 
 void MixerCommands::addStripAreaCommands()
@@ -86,9 +86,9 @@ void MixerCommands::addStripAreaCommands()
                             { stepSelectionOrPreset (dir); })
             .add (up ? "mixer.extNext" : "mixer.extPrev", [this, dir]
                   { strips.selectAdjacentChannel (dir, true); })
-            .add (up ? "mixer.presetNext" : "mixer.presetPrev", [dir]
+            .add (up ? "mixer.presetNext" : "mixer.presetPrev", [this, dir]
                   {
-                      for (auto* strip : std::vector<ChannelStrip*> (StripSelection::selectedStrips))
+                      for (auto* strip : mixer.selectionStrips())
                           if (strip != nullptr)
                               strip->selectAdjacentPreset (dir); })
             .add (up ? "mixer.zoomIn" : "mixer.zoomOut", [this, dir]
@@ -110,8 +110,8 @@ void MixerCommands::addStripAreaCommands()
                                        { return transferToNeighbour (kind, copy); });
 
     // Every other "channel." command acts on a copy of the selection, "master." on every Master.
-    commandEntries.addFamily ("channel.", [] (const juce::String& word)
-                              { return StripKeyCommands::apply (std::vector<ChannelStrip*> (StripSelection::selectedStrips), word); })
+    commandEntries.addFamily ("channel.", [this] (const juce::String& word)
+                              { return StripKeyCommands::apply (mixer.selectionStrips(), word); })
         .addFamily ("master.", [this] (const juce::String& word)
                     {
                         std::vector<ChannelStrip*> masters;
@@ -131,7 +131,7 @@ void MixerCommands::stepSelectionOrPreset (int dir)
 
 bool MixerCommands::transferToNeighbour (int kind, bool copy)
 {
-    const auto selection = StripSelection::selectedStrips;
+    const auto selection = mixer.selectionStrips();
     if (selection.empty() || selection.front() == nullptr)
         return false;
     const auto visible = strips.visibleStrips();

@@ -195,13 +195,14 @@ ChannelSidebarUi::Host DocksController::makeSidebarHost()
     };
     host.selectChannels = [this] (const std::vector<ChannelStrip*>& list, ChannelStrip* focus)
     {
-        StripSelection::clearSelection();
+        if (! strips.isEmpty())
+            StripSelection::clearSelection (*strips.getFirst()); // one mixer's selection: every strip's
         for (auto* s : list)
             if (isLiveStrip (s))
                 s->setSelected (true);
         if (isLiveStrip (focus))
         {
-            StripSelection::selectionAnchor = focus;
+            StripSelection::setAnchor (*focus);
             this->host.focusStrip (*focus, focus->isVisible());
         }
     };
@@ -248,9 +249,9 @@ void DocksController::setChannelsShown (const std::vector<ChannelStrip*>& list, 
 
 void DocksController::selectOnlyChannel (ChannelStrip* strip, bool scrollHidden)
 {
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (*strip);
     strip->setSelected (true);
-    StripSelection::selectionAnchor = strip;
+    StripSelection::setAnchor (*strip);
     host.focusStrip (*strip, scrollHidden || strip->isVisible());
 }
 

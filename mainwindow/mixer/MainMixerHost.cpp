@@ -132,8 +132,8 @@ void MainMixerHost::fadeOutThenRemove (const std::vector<ChannelKey>& list)
     for (auto* key : list)
         if (auto* strip = findStrip (main, key))
             present.add (strip);
-    if (StripSelection::selectionAnchor != nullptr && present.contains (StripSelection::selectionAnchor))
-        StripSelection::selectionAnchor = nullptr;
+    if (auto* anchor = main.mixer.anchorStrip(); anchor != nullptr && present.contains (anchor))
+        main.mixer.setAnchor (nullptr);
     main.mixer.fadeOutThenRemove (present, [window = juce::Component::SafePointer<MainComponent> (&main)]
                                   {
                                 if (window != nullptr)
@@ -260,7 +260,7 @@ void MainMixerHost::setFadeTarget (ChannelKey key, float target)
 std::vector<MixerHost::ChannelKey> MainMixerHost::selectedChannels()
 {
     std::vector<ChannelKey> keys;
-    for (auto* strip : StripSelection::selectedStrips)
+    for (auto* strip : main.mixer.selectionStrips())
         keys.push_back (keyOf (*strip));
     return keys;
 }
@@ -271,7 +271,7 @@ void MainMixerHost::setSelected (ChannelKey key, bool selected)
         strip->setSelected (selected);
 }
 
-void MainMixerHost::setSelectionAnchor (ChannelKey key) { StripSelection::selectionAnchor = findStrip (main, key); }
+void MainMixerHost::setSelectionAnchor (ChannelKey key) { main.mixer.setAnchor (findStrip (main, key)); }
 
 // Channel groups live in the mixer model: the strip menus, the Edit commands and the mixer
 // document all see the same groups.

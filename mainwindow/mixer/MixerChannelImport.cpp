@@ -120,8 +120,7 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         }
     --ChannelStrip::bulkApplyDepth;
 
-    for (size_t guard = StripSelection::selectedStrips.size(); guard > 0 && ! StripSelection::selectedStrips.empty(); --guard)
-        StripSelection::selectedStrips.back()->setSelected (false);
+    StripSelection::clearSelection (channels);
     for (auto& [safeStrip, item] : made)
         if (auto* strip = safeStrip.getComponent())
             strip->setSelected (true);

@@ -69,8 +69,8 @@ void runRemovalStep (juce::WeakReference<MixerController> mixer, std::shared_ptr
         auto* s = job->strips[at].getComponent();
         if (s == nullptr || ! self->strips.contains (s) || ! s->channel().engine().removing.load() || s->removalCount.load() != job->counts[at])
             continue;
-        if (StripSelection::selectionAnchor == s)
-            StripSelection::selectionAnchor = nullptr;
+        if (self->anchorStrip() == s)
+            self->setAnchor (nullptr);
         handOverTail (s->channel());
         self->channels.remove (s->channel());
         ++removed;
@@ -131,9 +131,7 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
             StripListQueue::refreshSourceListsIfChanged (strip);
     }
 
-    const auto selection = StripSelection::selectedStrips;
-    for (auto it = selection.rbegin(); it != selection.rend(); ++it)
-        (*it)->setSelected (false);
+    StripSelection::clearSelection (channels);
     strip->setSelected (true);
     host.layoutStrips (true);
     stripViewport.setViewPosition (strip->getX(), stripViewport.getViewPositionY());
@@ -144,10 +142,11 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
 juce::Array<ChannelStrip*> MixerController::deletionCandidates() const
 {
     juce::Array<ChannelStrip*> list;
-    for (auto* s : StripSelection::selectedStrips)
+    const auto selection = selectionStrips();
+    for (auto* s : selection)
         if (strips.contains (s))
             list.addIfNotAlreadyThere (s);
-    for (auto* s : StripSelection::selectedStrips)
+    for (auto* s : selection)
         if (s->channel().identity().type == ChannelStrip::Instrument && strips.contains (s))
             for (auto* aux : strips)
                 if (aux->channel().identity().type == ChannelStrip::Aux && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*aux)) == s->channel().identity().index)
@@ -328,7 +327,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
             channels.move (strips.indexOf (moving[k]), at + 1 + (int) k);
     }
     relinkVcas();
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (channels);
     head->setSelected (true);
     host.layoutStrips (true);
     stripViewport.setViewPosition (scroll);
@@ -439,7 +438,7 @@ void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, i
     const int index = instrument.channel().identity().index, last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
     auto selectInstrument = [&]
     {
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (channels);
         if (safeInstrument != nullptr)
             safeInstrument->setSelected (true);
     };
@@ -447,7 +446,7 @@ void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, i
     {
         if (aux == nullptr)
             return;
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (channels);
         aux->setSelected (true);
         stripViewport.setViewPosition (aux->getX(), stripViewport.getViewPositionY());
     };
@@ -472,7 +471,7 @@ void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, i
     }
     else if (result == 9000)
     {
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (channels);
         for (auto* s : strips)
             if (s->channel().identity().type == ChannelStrip::Aux)
             {

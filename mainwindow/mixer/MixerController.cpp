@@ -105,10 +105,7 @@ MixerController::~MixerController()
     channels.removeListener (follower);
     // The strips outlive the controller: none keeps its way to the model.
     for (auto* strip : strips)
-    {
-        strip->place.mixer = nullptr;
-        strip->place.stripFor = nullptr;
-    }
+        strip->place.leaveMixer();
 }
 
 //==================================================================================================
@@ -127,12 +124,9 @@ int MixerController::StripsFollower::stripOf (const Channel& channel) const
 void MixerController::StripsFollower::channelAdded (Channel&, int position)
 {
     auto* strip = mixer.strips.insert (position, new ChannelStrip (mixer.channels.holder (position)));
-    strip->place.mixer = &mixer.channels;
-    strip->place.stripFor = [this] (const Channel& channel)
-    {
-        const int at = stripOf (channel);
-        return at >= 0 ? mixer.strips.getUnchecked (at) : nullptr;
-    };
+    stripOfChannel[&strip->channel()] = strip;
+    strip->place.joinMixer (mixer.channels, [this] (const Channel& channel)
+                            { return mixer.stripFor (channel); });
 }
 
 void MixerController::StripsFollower::channelRemoved (Channel& channel, int position)
@@ -140,6 +134,7 @@ void MixerController::StripsFollower::channelRemoved (Channel& channel, int posi
     const int at = stripOf (channel);
     jassert (at == position);
     juce::ignoreUnused (position);
+    stripOfChannel.erase (&channel);
     if (at >= 0)
         mixer.strips.remove (at, mixer.strips.getUnchecked (at) != retiring);
 }
@@ -155,6 +150,35 @@ void MixerController::StripsFollower::channelMoved (Channel& channel, int from, 
 std::vector<ChannelStrip*> MixerController::stripList() const
 {
     return { strips.begin(), strips.end() };
+}
+
+ChannelStrip* MixerController::stripFor (const Channel& channel) const
+{
+    const auto found = follower.stripOfChannel.find (&channel);
+    return found != follower.stripOfChannel.end() ? found->second : nullptr;
+}
+
+std::vector<ChannelStrip*> MixerController::selectionStrips() const
+{
+    std::vector<ChannelStrip*> list;
+    for (auto* c : channels.selection().channels())
+        if (auto* s = stripFor (*c))
+            list.push_back (s);
+    return list;
+}
+
+ChannelStrip* MixerController::anchorStrip() const
+{
+    auto* anchor = channels.selection().anchor();
+    return anchor != nullptr ? stripFor (*anchor) : nullptr;
+}
+
+void MixerController::setAnchor (const ChannelStrip* strip)
+{
+    if (strip != nullptr)
+        channels.selection().setAnchor (strip->channelHolder);
+    else
+        channels.selection().clearAnchor();
 }
 
 std::vector<int> MixerController::stripWidths() const
@@ -212,8 +236,8 @@ void MixerController::reorderChannels (const std::vector<ChannelStrip*>& order)
 void MixerController::retireStrip (ChannelStrip* strip)
 {
     strip->setSelected (false);
-    if (StripSelection::selectionAnchor == strip)
-        StripSelection::selectionAnchor = nullptr;
+    if (anchorStrip() == strip)
+        setAnchor (nullptr);
     follower.retiring = strip;
     channels.remove (strip->channel());
     follower.retiring = nullptr;
@@ -422,10 +446,10 @@ void MixerController::duplicateSelected()
         copies.push_back (copy);
     }
     host.layoutStrips (true);
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (channels);
     for (auto* c : copies)
         c->setSelected (true);
-    StripSelection::selectionAnchor = copies.front();
+    setAnchor (copies.front());
     stripViewport.scrollSmoothlyTo (copies.front()->getBounds());
 }
 
@@ -566,7 +590,7 @@ void MixerController::makeStack()
     for (size_t i = 0; i < block.size(); ++i)
         channels.move (strips.indexOf (block[i]), first + 1 + (int) i);
 
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (channels);
     head->setSelected (true);
     host.layoutStrips (true);
     stripViewport.setViewPosition (scroll);

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,15 @@ public:
     std::vector<ChannelStrip*> stripList() const;
     /** The widths of the strips in order. */
     std::vector<int> stripWidths() const;
+    /** The strip shown for a channel of the model; null for none. */
+    ChannelStrip* stripFor (const Channel& channel) const;
+    /** The strips of the selected channels (channels.selection()), in the order they were
+        selected. */
+    std::vector<ChannelStrip*> selectionStrips() const;
+    /** The strip of the selection's anchor; null when there is none. */
+    ChannelStrip* anchorStrip() const;
+    /** Makes the strip's channel the anchor; null: no anchor. */
+    void setAnchor (const ChannelStrip* strip);
 
     /** Appends Audio 1-4, Instrument 1, Aux 1, Group 1, Master 1; the Master takes
         defaultMasterOut. */
@@ -219,6 +229,9 @@ private:
         void channelMoved (Channel& channel, int from, int to) override;
 
         MixerController& mixer;
+        /** The strip made for each channel of the model, for the strips' walks over their
+            neighbours (a paint asks for every strip of a row). */
+        std::unordered_map<const Channel*, ChannelStrip*> stripOfChannel;
         /** The strip a retirement takes out without deleting it. */
         const ChannelStrip* retiring = nullptr;
     };

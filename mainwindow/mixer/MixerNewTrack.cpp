@@ -130,7 +130,7 @@ void MixerController::newTrackStep (juce::WeakReference<MixerController> safe, s
         return;
     }
 
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (self->channels);
     ChannelStrip* first = nullptr;
     for (auto& s : run->created)
         if (s != nullptr)

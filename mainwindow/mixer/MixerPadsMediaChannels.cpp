@@ -36,7 +36,7 @@ void MixerController::ensureSamplePadsChannel()
         engine.requestOrderUpdate();
         A11y::announce (tr ("Sample Pad channel added"));
     }
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (channels);
     pads->setSelected (true);
     stripViewport.setViewPosition (pads->getX(), stripViewport.getViewPositionY());
 }
@@ -87,7 +87,7 @@ ChannelStrip* MixerController::ensureMediaChannel (bool select)
     }
     if (select)
     {
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (channels);
         media->setSelected (true);
         stripViewport.setViewPosition (juce::jmax (0, media->getX()), stripViewport.getViewPositionY());
     }

@@ -14,9 +14,18 @@ constexpr int pasteChannelId = 6;
 constexpr int addChannelId = 1;
 } // namespace
 
-StripsController::StripsController (Host& h, SmoothViewport& viewport, StripContainer& container, juce::OwnedArray<ChannelStrip>& list)
-    : host (h), stripViewport (viewport), stripContainer (container), strips (list)
+StripsController::StripsController (Host& h, SmoothViewport& viewport, StripContainer& container, MixerModel& model,
+                                    juce::OwnedArray<ChannelStrip>& list)
+    : host (h), stripViewport (viewport), stripContainer (container), channels (model), strips (list)
 {
+}
+
+ChannelStrip* StripsController::stripOf (const Channel& channel) const
+{
+    for (auto* s : strips)
+        if (&s->channel() == &channel)
+            return s;
+    return nullptr;
 }
 
 std::vector<ChannelStrip*> StripsController::stripList() const
@@ -34,6 +43,8 @@ void StripsController::setupStripViewport()
     stripViewport.setScrollBarThickness (scrollBarThickness);
     stripContainer.onEmptyAreaMenu = [this]
     { showEmptyAreaMenu(); };
+    stripContainer.shownIn (channels, [this] (const Channel& channel)
+                            { return stripOf (channel); });
 }
 
 juce::PopupMenu StripsController::buildEmptyAreaMenu() const
@@ -65,7 +76,7 @@ void StripsController::handleEmptyAreaMenu (int result)
     {
         if (! StripSelection::clipboardHoldsChannel)
             return;
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (channels);
         auto* strip = host.addChannel ((ChannelStrip::ChannelType) juce::jlimit (0, 4, StripClipboard::channelClipboardType));
         StripSelection::pasteFromClipboard (*strip);
     }

@@ -16,6 +16,7 @@
 #include "mainwindow/ControllerHost.h"
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/commands/MenuParts.h"
+#include "mixer/MixerModel.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
 
@@ -53,8 +54,9 @@ public:
         virtual void showNewTrackWizard() = 0;
     };
 
-    /** The references outlive the controller; none is used before setupStripViewport. */
-    StripsController (Host& host, SmoothViewport& stripViewport, StripContainer& stripContainer,
+    /** The references outlive the controller; none is used before setupStripViewport. channels is
+        the mixer model the strips are shown for (its selection is the strips' selection). */
+    StripsController (Host& host, SmoothViewport& stripViewport, StripContainer& stripContainer, MixerModel& channels,
                       juce::OwnedArray<ChannelStrip>& strips);
 
     //==============================================================================================
@@ -92,6 +94,8 @@ public:
         before it, kept inside the list. */
     static int insertionFor (int listPosition, const std::vector<int>& dragIndices, int listLength);
     std::vector<ChannelStrip*> visibleStrips() const;
+    /** The strip of the list shown for the channel; null for none. */
+    ChannelStrip* stripOf (const Channel& channel) const;
     /** Scrolls the strips while a strip drag nears the viewport's left or right edge (each tick
         of the main timer). */
     void edgeScrollDuringDrag();
@@ -163,6 +167,7 @@ private:
     Host& host;
     SmoothViewport& stripViewport;
     StripContainer& stripContainer;
+    MixerModel& channels;
     juce::OwnedArray<ChannelStrip>& strips;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (StripsController)

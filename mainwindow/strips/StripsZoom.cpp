@@ -34,15 +34,15 @@ void StripsController::stepStripWidth (int dir)
 
 ChannelStrip* StripsController::focusedStrip() const
 {
-    if (! focusZoomOn || StripSelection::selectedStrips.empty())
+    auto* last = channels.selection().last();
+    if (! focusZoomOn || last == nullptr)
         return nullptr;
-    auto* last = StripSelection::selectedStrips.back();
-    return strips.contains (last) ? last : nullptr;
+    return stripOf (*last);
 }
 
 bool StripsController::toggleFocusZoom()
 {
-    if (! focusZoomOn && StripSelection::selectedStrips.empty())
+    if (! focusZoomOn && channels.selection().empty())
         return false;
     focusZoomOn = ! focusZoomOn;
     updateFocusZoom (false);
@@ -115,8 +115,8 @@ void StripsController::selectAdjacentChannel (int dir, bool extend)
     int c = -1;
     if (keyboardCursor != nullptr && keyboardCursor->selected)
         c = strips.indexOf (keyboardCursor.getComponent());
-    if (c < 0 && ! StripSelection::selectedStrips.empty())
-        c = strips.indexOf (StripSelection::selectedStrips.back());
+    if (auto* last = channels.selection().last(); c < 0 && last != nullptr)
+        c = strips.indexOf (stripOf (*last));
     if (c < 0)
         c = dir < 0 ? n : -1;
 
@@ -130,19 +130,24 @@ void StripsController::selectAdjacentChannel (int dir, bool extend)
 
     if (! extend)
     {
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (channels);
         target->setSelected (true);
-        StripSelection::selectionAnchor = target;
+        channels.selection().setAnchor (target->channelHolder);
     }
     else
     {
-        auto* anchor = strips.contains (StripSelection::selectionAnchor) ? StripSelection::selectionAnchor : strips[juce::jlimit (0, n - 1, c)];
-        StripSelection::clearSelection();
+        auto* anchored = channels.selection().anchor();
+        auto* anchorStrip = anchored != nullptr ? stripOf (*anchored) : nullptr;
+        auto* anchor = anchorStrip != nullptr ? anchorStrip : strips[juce::jlimit (0, n - 1, c)];
+        StripSelection::clearSelection (channels);
         const int a = strips.indexOf (anchor);
         for (int i = juce::jmin (a, t); i <= juce::jmax (a, t); ++i)
             if (strips[i]->isVisible())
                 strips[i]->setSelected (true);
-        StripSelection::selectionAnchor = anchor;
+        if (anchor != nullptr)
+            channels.selection().setAnchor (anchor->channelHolder);
+        else
+            channels.selection().clearAnchor();
     }
     keyboardCursor = target;
     scrollAnim.start (target);

@@ -63,11 +63,11 @@ TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
 {
     at (3).channel().editIdentity ([] (ChannelModel::Identity& id)
                                    { id.index = 5; }); // Audio 1, 2, 3 and 5
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (main->mixer.channels);
     auto* audio = main->mixer.addChannel (ChannelStrip::Audio);
     EXPECT_EQ (audio->channel().identity().index, 6);
     EXPECT_EQ (positionOf (*audio), 7) << "nothing selected: before the last Master";
-    EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { audio });
+    EXPECT_EQ (main->mixer.selectionStrips(), std::vector<ChannelStrip*> { audio });
 
     selectOnly ({ &at (8) }); // Master 1 selected: right before it
     auto* aux = main->mixer.addChannel (ChannelStrip::Aux);
@@ -121,7 +121,7 @@ TEST_F (ChannelLife, theSamplePadsChannelIsMadeOnceAndNotWhileAMixerIsApplied)
     EXPECT_EQ (pads, 1);
     auto* channel = find ("Sample Pad");
     ASSERT_NE (channel, nullptr);
-    EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { channel });
+    EXPECT_EQ (main->mixer.selectionStrips(), std::vector<ChannelStrip*> { channel });
 }
 
 TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
@@ -316,7 +316,7 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
 
     main->mixer.handleVstiOutsMenu (inst, 3, 1); // every free pair: 7/8
     EXPECT_NE (StripLayout::findAuxForVstiOutput ({ main->mixer.strips.begin(), main->mixer.strips.end() }, inst.channel().identity().index, 7, true), nullptr);
-    EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { &inst });
+    EXPECT_EQ (main->mixer.selectionStrips(), std::vector<ChannelStrip*> { &inst });
 
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 0; };

@@ -27,7 +27,7 @@ struct ChannelsFixture : MainFixture
         main.reset();
         main = std::make_unique<MainComponent>();
         A11y::setForegroundQuery (nullptr);
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (main->mixer.channels);
         sink.entries.clear();
     }
 
@@ -48,7 +48,7 @@ struct ChannelsFixture : MainFixture
     }
     void selectOnly (std::initializer_list<ChannelStrip*> list)
     {
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (main->mixer.channels);
         for (auto* s : list)
             s->setSelected (true);
     }

@@ -175,7 +175,7 @@ TEST_F (ChannelsList, theHostShowsHidesAndSelectsThroughTheStrips)
     host.selectChannel (b);
     EXPECT_TRUE (b->selected);
     EXPECT_FALSE (a->selected);
-    EXPECT_EQ (StripSelection::selectionAnchor, b);
+    EXPECT_EQ (main->mixer.anchorStrip(), b);
     EXPECT_EQ (main->stripsControl.keyboardCursor.getComponent(), b);
     EXPECT_FALSE (main->stripsControl.scrollAnim.isTimerRunning()) << "no scroll to a hidden channel";
     EXPECT_EQ (said(), b->channel().identity().name + ", selected");
@@ -224,7 +224,7 @@ TEST_F (ChannelsList, findChannelChoosesAndShowsAHiddenChannel)
     EXPECT_TRUE (b->isVisible());
     EXPECT_TRUE (b->selected);
     EXPECT_FALSE (a->selected) << "selected alone";
-    EXPECT_EQ (StripSelection::selectionAnchor, b);
+    EXPECT_EQ (main->mixer.anchorStrip(), b);
     EXPECT_EQ (main->stripsControl.keyboardCursor.getComponent(), b);
     EXPECT_EQ (said(), b->channel().identity().name + ", selected");
     EXPECT_EQ (GlassPopup::current(), nullptr) << "the popup closed";

@@ -13,6 +13,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/commands/CommandTable.h"
 #include "mainwindow/commands/CommandsController.h"
+#include "mixer/MixerModel.h"
 #include "tests/document/FakeMixerHost.h"
 #include "tests/document/FakeSceneHost.h"
 #include "tests/support/TempDataFolder.h"
@@ -148,7 +149,7 @@ TEST_F (WindowCommands, the_commands_keep_their_rules_on_the_real_controllers)
     selectOnly ({ &at (1) });
     EXPECT_FALSE (main->commands.perform ("channel.unknownThing"));
     EXPECT_TRUE (main->commands.perform ("edit.deselect"));
-    EXPECT_TRUE (StripSelection::selectedStrips.empty());
+    EXPECT_TRUE (main->mixer.selectionStrips().empty());
 
     // The strip width and the UI zoom.
     const std::pair<const char*, int> widths[] = { { "mixer.zoomMin", 52 }, { "mixer.zoomMax", 180 }, { "mixer.zoomReset", 100 } };
@@ -243,6 +244,7 @@ public:
     FakeSceneHost sceneHost;
     SceneDocument sceneDocument { document, mixerHost, sceneHost };
     int uiZoomPercent = 110;
+    MixerModel mixer;
 
     CommandsController::Parts parts()
     {
@@ -254,6 +256,7 @@ public:
                  *this,
                  *this,
                  *this,
+                 mixer.selection(),
                  uiZoomPercent,
                  *this,
                  *this,
@@ -429,10 +432,10 @@ TEST_F (KeyOrder, escape_closes_about_before_it_deselects)
 
     EXPECT_TRUE (press (escape));
     EXPECT_EQ (main->getAboutBox(), nullptr);
-    EXPECT_EQ (StripSelection::selectedStrips.size(), 1u) << "the About box took Escape";
+    EXPECT_EQ (main->mixer.selectionStrips().size(), 1u) << "the About box took Escape";
 
     EXPECT_TRUE (press (escape));
-    EXPECT_TRUE (StripSelection::selectedStrips.empty()) << "edit.deselect runs on Escape";
+    EXPECT_TRUE (main->mixer.selectionStrips().empty()) << "edit.deselect runs on Escape";
     EXPECT_FALSE (press (escape)) << "nothing to deselect: the key travels on";
     EXPECT_FALSE (press (deleteKey)) << "nothing to delete: the key travels on";
 }
@@ -454,7 +457,7 @@ TEST_F (KeyOrder, a_waiting_learn_takes_command_keys_and_escape_cancels_it)
     EXPECT_TRUE (press (escape));
     EXPECT_TRUE (cancelled);
     EXPECT_EQ (FaderMidi::pendingLearn(), nullptr);
-    EXPECT_EQ (StripSelection::selectedStrips.size(), 1u) << "Escape cancelled the learn, not the selection";
+    EXPECT_EQ (main->mixer.selectionStrips().size(), 1u) << "Escape cancelled the learn, not the selection";
 }
 
 TEST_F (KeyOrder, learned_control_keys_beat_pads_and_pads_beat_commands)
@@ -562,7 +565,7 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
     EXPECT_TRUE (press (k));
     EXPECT_NEAR (strip.faderSection.fader.getValue(), 0.6, 1.0e-9);
     EXPECT_NEAR (at (1).faderSection.fader.getValue(), 0.0, 1.0e-9) << "the other selected fader stays";
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (main->mixer.channels);
 
     FaderMidi::keyMap().clear();
     FaderMidi::keyMap()[path ("pan")] = "K";
@@ -650,7 +653,7 @@ TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
 
     // Deselect from a menu opened earlier, then Copy with the selection gone: nothing copied.
     handler (7);
-    EXPECT_TRUE (StripSelection::selectedStrips.empty());
+    EXPECT_TRUE (main->mixer.selectionStrips().empty());
     StripSelection::clipboardHoldsChannel = false;
     handler (3);
     EXPECT_FALSE (StripSelection::clipboardHoldsChannel);

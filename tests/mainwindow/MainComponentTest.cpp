@@ -106,7 +106,7 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     // The strip host follows the selection: Delete is enabled while a strip is selected.
     main->mixer.strips[1]->setSelected (true);
     EXPECT_TRUE (main->widgets.deleteChannelButton.isEnabled());
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (main->mixer.channels);
     EXPECT_FALSE (main->widgets.deleteChannelButton.isEnabled());
 
     const auto* host = &main->stripHost;
@@ -267,7 +267,7 @@ TEST_F (MainWindow, theSlotTransferCommandsReachTheStrips)
     first.insertMenus.refreshInsertSlotMenu (0);
     first.insertsSection.setInsertSlotChoice (0, 3, false); // EQ
     first.syncToEngine();
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (main->mixer.channels);
     first.setSelected (true);
 
     EXPECT_TRUE (main->commands.perform ("channel.copyInserts"));

@@ -82,7 +82,7 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
     auto* b = findStrip (*main, ChannelStrip::Audio, 2);
     auto* other = findStrip (*main, ChannelStrip::Audio, 3);
     ASSERT_TRUE (a != nullptr && b != nullptr && other != nullptr);
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (main->mixer.channels);
     a->setSelected (true);
     b->setSelected (true);
     a->hooks.onSumSelected();
@@ -103,5 +103,5 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
     EXPECT_EQ (other->inputSection.inputBox.getItemText (other->inputSection.inputBox.indexOfItemId (5257)), "Drums");
     ASSERT_GE (other->outputSection.outputBox.indexOfItemId (7257), 0) << "and as an output of a strip outside the stack";
     EXPECT_EQ (other->outputSection.outputBox.getItemText (other->outputSection.outputBox.indexOfItemId (7257)), "Drums");
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (main->mixer.channels);
 }

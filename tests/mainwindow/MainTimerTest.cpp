@@ -90,7 +90,7 @@ TEST_F (MainTimer, oddTicksCarryOnlyTheStripsNearTheViewOrSelected)
         EXPECT_EQ (carried, near || strip == main->mixer.strips.getLast()) << strip->channel().identity().name;
     }
     EXPECT_EQ (main->heartbeat.stripsToSync (false).size(), (size_t) main->mixer.strips.size());
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (main->mixer.channels);
 }
 
 TEST_F (MainTimer, eachPhaseRunsOnItsOwnTicks)

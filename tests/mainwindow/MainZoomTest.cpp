@@ -57,12 +57,12 @@ struct MainZoom : MainFixture
         main->heartbeat.clocks.hiResMs = [this]
         { return nowMs; };
         main->setSize (600, 400);
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (main->mixer.channels);
     }
 
     void TearDown() override
     {
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (main->mixer.channels);
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
         MainFixture::TearDown();
     }
@@ -119,22 +119,22 @@ TEST_F (MainZoom, selectionStepsAndScrollsEased)
 {
     const int n = main->mixer.strips.size();
     main->stripsControl.selectAdjacentChannel (1, false);
-    ASSERT_EQ (StripSelection::selectedStrips.size(), 1u);
-    EXPECT_EQ (StripSelection::selectedStrips[0], main->mixer.strips[0]);
-    StripSelection::clearSelection();
+    ASSERT_EQ (main->mixer.selectionStrips().size(), 1u);
+    EXPECT_EQ (main->mixer.selectionStrips()[0], main->mixer.strips[0]);
+    StripSelection::clearSelection (main->mixer.channels);
     main->stripsControl.keyboardCursor = nullptr;
     main->stripsControl.selectAdjacentChannel (-1, false);
-    EXPECT_EQ (StripSelection::selectedStrips[0], main->mixer.strips[n - 1]);
+    EXPECT_EQ (main->mixer.selectionStrips()[0], main->mixer.strips[n - 1]);
     main->stripsControl.selectAdjacentChannel (1, false);
-    EXPECT_EQ (StripSelection::selectedStrips[0], main->mixer.strips[n - 1]) << "the last strip stays";
+    EXPECT_EQ (main->mixer.selectionStrips()[0], main->mixer.strips[n - 1]) << "the last strip stays";
 
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (main->mixer.channels);
     main->stripsControl.keyboardCursor = nullptr;
     main->stripsControl.selectAdjacentChannel (1, false);
     main->stripsControl.selectAdjacentChannel (1, true);
     main->stripsControl.selectAdjacentChannel (1, true);
-    EXPECT_EQ (StripSelection::selectedStrips.size(), 3u);
-    EXPECT_EQ (StripSelection::selectionAnchor, main->mixer.strips[0]);
+    EXPECT_EQ (main->mixer.selectionStrips().size(), 3u);
+    EXPECT_EQ (main->mixer.anchorStrip(), main->mixer.strips[0]);
 
     // The scroll eases toward the strip in the middle of the view and ends after 260 ms.
     auto& view = main->stripViewport;

@@ -204,7 +204,7 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
         main = std::make_unique<MainComponent>();
         auto* first = findStrip (*main, ChannelStrip::Audio, 1);
         ASSERT_NE (first, nullptr);
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (main->mixer.channels);
         first->setSelected (true);
         way.open (*main);
         ASSERT_TRUE (testkit::pumpPostedCalls());
@@ -213,7 +213,7 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
         ASSERT_EQ (media + 1, main->mixer.strips.size() - 1) << "the Media channel stands at " << media;
         EXPECT_EQ (main->mixer.strips.getLast()->channel().identity().type, ChannelStrip::Master);
 
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (main->mixer.channels);
         first->setSelected (true);
         auto* added = main->mixer.addChannel (ChannelStrip::Audio);
         ASSERT_NE (added, nullptr);

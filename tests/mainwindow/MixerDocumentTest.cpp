@@ -292,11 +292,11 @@ TEST_F (MainDocument, selectAllAnchorsTheFirstStrip)
     main = std::make_unique<MainComponent>();
     main->mixer.strips[4]->setSelected (true);
     main->document->selectAllChannels();
-    ASSERT_EQ (StripSelection::selectedStrips.size(), (size_t) main->mixer.strips.size());
+    ASSERT_EQ (main->mixer.selectionStrips().size(), (size_t) main->mixer.strips.size());
     for (int i = 0; i < main->mixer.strips.size(); ++i)
-        EXPECT_EQ (StripSelection::selectedStrips[(size_t) i], main->mixer.strips[i]);
-    EXPECT_EQ (StripSelection::selectionAnchor, main->mixer.strips[0]);
-    StripSelection::clearSelection();
+        EXPECT_EQ (main->mixer.selectionStrips()[(size_t) i], main->mixer.strips[i]);
+    EXPECT_EQ (main->mixer.anchorStrip(), main->mixer.strips[0]);
+    StripSelection::clearSelection (main->mixer.channels);
 }
 
 TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
@@ -422,17 +422,17 @@ TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
     const int stripsBefore = main->mixer.strips.size();
     main->mixer.importChannels (items, rows.order, { 0, 1, 2 });
     ASSERT_EQ (main->mixer.strips.size(), stripsBefore + 3);
-    ASSERT_EQ (StripSelection::selectedStrips.size(), 3u);
-    auto* audio = StripSelection::selectedStrips[0];
-    auto* instrument = StripSelection::selectedStrips[1];
-    auto* importedAux = StripSelection::selectedStrips[2];
+    ASSERT_EQ (main->mixer.selectionStrips().size(), 3u);
+    auto* audio = main->mixer.selectionStrips()[0];
+    auto* instrument = main->mixer.selectionStrips()[1];
+    auto* importedAux = main->mixer.selectionStrips()[2];
     EXPECT_EQ (audio->channel().identity().index, 5) << "numbered above this mixer's Audio channels";
     EXPECT_EQ (instrument->channel().identity().index, 2);
     EXPECT_EQ (audio->channel().captureSettings().outputId, 26) << "its Group did not come along";
     EXPECT_EQ (importedAux->channel().captureSettings().inputId, 0x60000000 + 128 * instrument->channel().identity().index + 2);
     EXPECT_TRUE (main->document->unsavedChanges);
     EXPECT_EQ (MixerDocument::toJson (main->sceneDocument->scenes[1].state), before) << "the source scene is never changed";
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (main->mixer.channels);
 }
 
 TEST_F (MainDocument, fileNewGivesTheMasterItsOutputAtOnceAndNothingSettlesLater)

@@ -88,7 +88,7 @@ TEST_F (NewTrackFlow, twentyChannelsArriveEightAtATimeAndEndSelected)
         EXPECT_EQ (s.channel().identity().name, "Audio " + juce::String (5 + k));
         EXPECT_EQ (s.channel().engine().inputId.load(), consecutiveInput (1, k, inputs)) << k;
     }
-    ASSERT_EQ (StripSelection::selectedStrips.size(), 20u);
+    ASSERT_EQ (main->mixer.selectionStrips().size(), 20u);
     EXPECT_FALSE (at (0).selected);
     EXPECT_EQ (main->stripViewport.getViewPositionX(), at (1).getX());
 }
@@ -124,12 +124,13 @@ TEST_F (NewTrackFlow, closingTheWindowMidRunEndsTheRun)
 {
     main->mixer.createNewChannels ({ NewTrackRequest { 0, 40, 17, 1, false, false } });
     ASSERT_LT (main->mixer.strips.size(), 44) << "the run is still under way";
+    const std::weak_ptr<Channel> first = main->mixer.channels.holder (0);
     main.reset();
-    ASSERT_TRUE (StripView::allStrips.empty());
-    // The next steps find the window gone: no strip is made for it, none stays selected.
+    ASSERT_TRUE (first.expired()) << "the channels went with the window";
+    // The next steps find the window gone: no strip is made for it.
+    const auto madeOrGone = StripSync::stripsMadeOrGone;
     runMessages (30);
-    EXPECT_TRUE (StripView::allStrips.empty());
-    EXPECT_TRUE (StripSelection::selectedStrips.empty());
+    EXPECT_EQ (StripSync::stripsMadeOrGone, madeOrGone);
 }
 
 TEST_F (NewTrackFlow, theWizardGivesOneRequestOfTheChosenTypeWithinItsCapacity)

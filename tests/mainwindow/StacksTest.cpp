@@ -35,7 +35,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
         EXPECT_EQ (m->routing.outputIds()[1], 0) << "extra outputs are cleared";
         EXPECT_TRUE (main->mixer.isInStack (m, &head));
     }
-    EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { &head });
+    EXPECT_EQ (main->mixer.selectionStrips(), std::vector<ChannelStrip*> { &head });
     EXPECT_TRUE (heard ("Stack Sum 1 made with 2 channels"));
 
     // Two members of that stack make a stack inside it, on the next free bus.

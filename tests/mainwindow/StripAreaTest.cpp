@@ -30,15 +30,15 @@ TEST_F (StripArea, aSweepOfMoreThanFourPixelsSelectsTheStripsUnderIt)
     c.mouseDown (pressAt (c, 150));
     c.mouseDrag (pressAt (c, 154));
     EXPECT_FALSE (c.dragSelecting);
-    EXPECT_TRUE (StripSelection::selectedStrips.empty());
+    EXPECT_TRUE (main->mixer.selectionStrips().empty());
     c.mouseDrag (pressAt (c, 155));
     EXPECT_TRUE (c.dragSelecting);
-    EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { &at (1) });
+    EXPECT_EQ (main->mixer.selectionStrips(), std::vector<ChannelStrip*> { &at (1) });
     c.mouseDrag (pressAt (c, 320)); // the selection follows the pointer, leftwards too
-    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &at (1), &at (2), &at (3) }));
+    EXPECT_EQ (main->mixer.selectionStrips(), (std::vector<ChannelStrip*> { &at (1), &at (2), &at (3) }));
     c.mouseDrag (pressAt (c, 40));
-    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &at (0), &at (1) }));
-    EXPECT_EQ (StripSelection::selectionAnchor, &at (0));
+    EXPECT_EQ (main->mixer.selectionStrips(), (std::vector<ChannelStrip*> { &at (0), &at (1) }));
+    EXPECT_EQ (main->mixer.anchorStrip(), &at (0));
     c.mouseUp (pressAt (c, 40));
     EXPECT_FALSE (c.dragSelecting);
 }
@@ -73,7 +73,7 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     EXPECT_EQ (pasted.channel().identity().name, "Aux 2");
     EXPECT_DOUBLE_EQ (pasted.faderSection.fader.getValue(), -20.0);
     EXPECT_EQ (at (8).channel().identity().type, ChannelStrip::Master);
-    EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { &pasted }) << "a new channel is selected";
+    EXPECT_EQ (main->mixer.selectionStrips(), std::vector<ChannelStrip*> { &pasted }) << "a new channel is selected";
     StripSelection::clipboardHoldsChannel = false;
 }
 

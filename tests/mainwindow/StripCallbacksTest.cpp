@@ -176,8 +176,8 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     EXPECT_DOUBLE_EQ (copy.sends.channelSend (6).levelDb, -6.0);
     EXPECT_TRUE (copy.sends.channelSend (6).pre);
     EXPECT_EQ (copy.routing.outputIds()[1], 10);
-    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &copy, &at (6) }));
-    EXPECT_EQ (StripSelection::selectionAnchor, &copy);
+    EXPECT_EQ (main->mixer.selectionStrips(), (std::vector<ChannelStrip*> { &copy, &at (6) }));
+    EXPECT_EQ (main->mixer.anchorStrip(), &copy);
     EXPECT_TRUE (undoStrip ("Piano").isObject()) << "the undo step was taken before the copies";
     EXPECT_TRUE (undoStrip ("Audio 2 copy").isVoid());
 }

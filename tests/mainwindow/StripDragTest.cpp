@@ -92,7 +92,7 @@ TEST_F (StripDrag, aDragCarriesStackMembersAndAnInstrumentsOutputAuxChannels)
     // Aux 1 heads a stack holding Audio 4; Aux 2 plays output 3 of Inst 1.
     auto& head = at (5);
     stack (head, 300, { &at (3) });
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (main->mixer.channels);
     auto* outputAux = main->mixer.addChannel (ChannelStrip::Aux);
     listInputSources (*outputAux, 0x60000000 + 128 + 3, -1);
     main->layoutStrips (true);

@@ -25,12 +25,10 @@ struct StripList : ::testing::Test
         StripView::fadersAsKnobs = false;
         StripView::sectionShown.fill (true);
         StripView::sectionSizes.fill (0);
-        StripSelection::clearSelection();
     }
 
     void TearDown() override
     {
-        StripSelection::clearSelection();
         owned.clear();
         programEngine = nullptr;
     }

@@ -179,9 +179,10 @@ TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
         dockEverything (*main);
         main->online.showSupportWindow();
         main->mixer.strips[round % 4]->setSelected (true);
+        const std::weak_ptr<Channel> selected = main->mixer.strips[round % 4]->channelHolder;
         runMessages (5);
         main.reset();
-        EXPECT_TRUE (StripSelection::selectedStrips.empty()) << "round " << round;
+        EXPECT_TRUE (selected.expired()) << "round " << round << ": the selection keeps no channel alive";
     }
 }
 

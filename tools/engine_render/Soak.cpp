@@ -1139,7 +1139,8 @@ std::vector<std::unique_ptr<InsertEffect>> benchInserts (Inserts inserts)
     }
     std::unique_ptr<InsertEffect> fx;
     createInsertEffect (fx, 37);
-    if (auto* chain = dynamic_cast<ChannelStrip::Effect*> (fx.get()))
+    using FxChainEffect = ChannelStrip::Effect; // the FX Chain insert effect, not a strip
+    if (auto* chain = dynamic_cast<FxChainEffect*> (fx.get()))
     {
         ChannelStrip::FxModel model (*chain);
         int slot = 0;

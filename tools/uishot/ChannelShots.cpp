@@ -53,19 +53,19 @@ private:
         prepared = true;
         auto& strips = main->mixer.strips;
         // Audio 2 and Audio 3 summed into a stack, folded; Aux 1 heads a folder holding Group 1.
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (main->mixer.channels);
         strips[1]->setSelected (true);
         strips[2]->setSelected (true);
         strips[1]->hooks.onSumSelected();
         for (auto* s : strips)
             if (s->channel().links().stackHead)
                 s->hooks.onToggleStackCollapsed();
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (main->mixer.channels);
         for (auto* s : strips)
             if (s->channel().identity().type == ChannelStrip::Group)
                 s->setSelected (true);
         main->mixer.putSelectedInFolderOrVca (true);
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (main->mixer.channels);
         strips[0]->setSelected (true);
         main->layoutStrips (true);
         if (! drag)
@@ -123,7 +123,7 @@ private:
 
     void selectOnly (std::initializer_list<const char*> names)
     {
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (main->mixer.channels);
         for (auto* n : names)
             if (auto* s = named (n))
                 s->setSelected (true);

@@ -53,12 +53,6 @@ struct ShotMixer
         strips[3]->setSelected (true);
     }
 
-    ~ShotMixer()
-    {
-        StripSelection::clearSelection();
-        StripSelection::selectionAnchor = nullptr;
-    }
-
     std::vector<ChannelStrip*> list() const
     {
         std::vector<ChannelStrip*> out;

@@ -32,7 +32,7 @@ std::unique_ptr<juce::Component> menuShot (void (CommandsController::*builder)()
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 20, 20, 1, 1 }).withStandardItemHeight (30));
     const auto shown = uishot::pictureOfNewWindow (known);
     uishot::closeMenus();
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (window.main->mixer.channels);
     return pictureOf (shown.image);
 }
 

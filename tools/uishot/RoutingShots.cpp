@@ -44,14 +44,12 @@ struct Mixer
         {
             auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
             model.append (s.channelHolder);
-            s.place.mixer = &model;
-            s.place.stripFor = [this] (const Channel& channel) -> ChannelStrip*
-            {
+            s.place.joinMixer (model, [this] (const Channel& channel) -> ChannelStrip*
+                               {
                 for (auto& strip : strips)
                     if (&strip->channel() == &channel)
                         return strip.get();
-                return nullptr;
-            };
+                return nullptr; });
             s.identity.setChannelName (name);
             s.setBounds ((int) (strips.size() - 1) * 100, 0, 100, 800);
             container.addAndMakeVisible (s);

@@ -7,6 +7,7 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
+#include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
@@ -35,8 +36,15 @@ public:
         audio = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
         master = std::make_unique<ChannelStrip> (ChannelStrip::Master, 1);
         audio->identity.setChannelName ("Lead Vocal");
+        // The two strips of one mixer, as the strip area makes them.
         for (auto* s : { audio.get(), master.get() })
+        {
+            model.append (s->channelHolder);
+            s->place.joinMixer (model, [this] (const Channel& channel) -> ChannelStrip*
+                                { return &audio->channel() == &channel ? audio.get() : &master->channel() == &channel ? master.get()
+                                                                                                                      : nullptr; });
             addAndMakeVisible (*s);
+        }
         setSize (200, 800);
 
         auto& s = *audio;
@@ -116,6 +124,7 @@ private:
 
     AudioEngine engine;
     OfflineAudioDevice device;
+    MixerModel model;
     std::unique_ptr<ChannelStrip> audio, master;
 };
 

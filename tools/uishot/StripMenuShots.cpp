@@ -17,7 +17,7 @@ std::unique_ptr<juce::Component> stripMenuShot()
     uishot::MainWindowShot window (false);
     window.setSize (shotWidth, shotHeight);
     auto& main = *window.main;
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (main.mixer.channels);
     main.mixer.strips[0]->setSelected (true);
     main.mixer.strips[1]->setSelected (true);
     main.mixer.strips[0]->hooks.onSumSelected();

@@ -2,6 +2,7 @@
 // and pan as knobs, and a row of six strips with a selection, a VCA master
 // with members, a stack head, lit meters and a send bubble.
 
+#include "mixer/MixerModel.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
@@ -20,6 +21,14 @@ public:
     ChannelStrip& add (ChannelStrip::ChannelType type, int index, const juce::String& name = {})
     {
         auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
+        // The strips of one mixer, as the strip area makes them.
+        model.append (s.channelHolder);
+        s.place.joinMixer (model, [this] (const Channel& channel) -> ChannelStrip*
+                           {
+            for (auto& strip : strips)
+                if (&strip->channel() == &channel)
+                    return strip.get();
+            return nullptr; });
         if (name.isNotEmpty())
             s.identity.setChannelName (name);
         addAndMakeVisible (s);
@@ -47,7 +56,6 @@ public:
 
     ~StripRow() override
     {
-        StripSelection::clearSelection();
         StripHost::uninstall (&bubbleHost);
     }
 
@@ -56,6 +64,7 @@ public:
         bool knobShowsBubble (const SendLevelKnob& k) override { return &k == knob; }
         const SendLevelKnob* knob = nullptr;
     } bubbleHost;
+    MixerModel model;
     std::vector<std::unique_ptr<ChannelStrip>> strips;
 };
 

@@ -66,9 +66,6 @@ void Content::rebuildColumns()
         auto* column = columns.add (new Column (*this, strip, (int) i));
         holder.addAndMakeVisible (column);
     }
-    // A selected strip that lost its column leaves the selection.
-    std::erase_if (selectedStrips, [&columnStrips] (ChannelStrip* s)
-                   { return std::find (columnStrips.begin(), columnStrips.end(), s) == columnStrips.end(); });
     // The Meter Suite input picker names the same channels: a rename or a new strip shows there
     // too, unless its menu is open (a rebuild would close it under the user's pointer).
     if (! sourceCombo.isPopupActive())

@@ -182,8 +182,6 @@ Content::Content (Host h)
     { toggleFold(); };
     addAndMakeVisible (foldBar);
 
-    holder.onPress = [this]
-    { clearSelection(); };
     viewport.setViewedComponent (&holder, false);
     viewport.setScrollBarsShown (false, true, false, false);
     viewport.setWantsKeyboardFocus (false);
@@ -318,13 +316,6 @@ void Content::layoutString()
             panelSizes[(size_t) k] = panels[(size_t) k]->heightShare;
     if (host.setSizes != nullptr)
         host.setSizes (layoutText (*this));
-}
-
-void Content::clearSelection()
-{
-    if (! selectedStrips.empty())
-        announce (tr ("Selection cleared"));
-    selectedStrips.clear();
 }
 
 void Content::wireGrabs()
@@ -677,12 +668,6 @@ juce::Rectangle<int> Content::layoutLarge (int M, int slot, int A)
 bool Content::keyPressed (const juce::KeyPress& key)
 {
     return docked && handleWidthKeys (key.getKeyCode(), key.getModifiers());
-}
-
-void Content::mouseDown (const juce::MouseEvent& e)
-{
-    if (e.eventComponent == this)
-        clearSelection();
 }
 
 void Content::timerCallback()

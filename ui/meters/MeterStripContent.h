@@ -108,17 +108,6 @@ public:
     juce::Label widthHint;
     juce::TextButton narrowerButton, widerButton;
 
-    class Holder : public juce::Component
-    {
-    public:
-        std::function<void()> onPress;
-        void mouseDown (const juce::MouseEvent&) override
-        {
-            if (onPress != nullptr)
-                onPress();
-        }
-    };
-
     class Column : public juce::Component
     {
     public:
@@ -184,9 +173,8 @@ public:
     };
 
     juce::Viewport viewport;
-    Holder holder;
+    juce::Component holder;
     int meterWidth = resetMeterWidth;
-    std::vector<ChannelStrip*> selectedStrips;
     juce::StringArray columnNames;
     juce::OwnedArray<Column> columns;
     uint32_t tick = 0; // timer calls; wraps harmlessly
@@ -195,7 +183,6 @@ public:
     // ---- layout text and actions -----------------------------------------------------------
     void readLayoutString (const juce::String& text);
     void layoutString();
-    void clearSelection();
     void showPanelsMenu();
     /** The Panels menu: 100 Loudness, 101 Level / VU, 103 Stereo Field, 102 "Spectrum (small)". */
     juce::PopupMenu panelsMenu() const;
@@ -243,7 +230,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
-    void mouseDown (const juce::MouseEvent&) override;
     void timerCallback() override;
 
 private:

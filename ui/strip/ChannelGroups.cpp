@@ -64,7 +64,7 @@ void ChannelGroups::toggleGroupsEnabled (const std::vector<ChannelStrip*>& strip
         anyEnabled = anyEnabled || ! groups->find (id)->disabled;
     for (auto id : ids)
         groups->find (id)->disabled = anyEnabled;
-    for (auto* s : StripView::allStrips)
+    for (auto* s : strips.front()->place.stripsBeside())
         if (std::find (ids.begin(), ids.end(), s->channel().identity().group) != ids.end())
             s->repaint (s->bands.groupArea.getIntersection (s->getLocalBounds()));
     A11y::announce (anyEnabled ? tr ("Group disabled") : tr ("Group enabled"));

@@ -147,9 +147,7 @@ ChannelStrip::~ChannelStrip()
         insertsSection.insertWindows[(size_t) n].reset();
     channel().leaveEngine (programEngine);
     editors.closeNameEditor (false);
-    StripSelection::selectedStrips.erase (std::remove (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this), StripSelection::selectedStrips.end());
-    if (StripSelection::selectionAnchor == this)
-        StripSelection::selectionAnchor = nullptr;
+    place.leaveMixer();
     if (StripSlots::slotDrag.source == this || StripSlots::slotDrag.target == this)
         StripSlots::slotDrag = {};
     if (SendsSection::sendSlotDrag.source == this)

@@ -249,6 +249,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     // ---- per-strip view and layout state ------------------------------------------------------
+    /** The strip shows itself selected: its mixer's selection holds its channel (showSelected). */
     bool selected = false;
     /** Where the strip sits among the others, set by the main window's relink and layout (StripPlace.h). */
     StripPlace place { *this };
@@ -367,9 +368,12 @@ public:
     juce::PopupMenu buildElementMenu (int section) const;
     void showElementMenu (int section);
 
-    /** Joins or leaves the selection (StripSelection::selectedStrips), announcing a lone
-        selected strip. */
+    /** Puts the channel into its mixer's selection or takes it out (the look follows through
+        showSelected); a strip made alone only shows it. */
     void setSelected (bool shouldBeSelected);
+    /** Shows the strip selected or not, as its mixer's selection says, announcing a lone
+        selected strip and telling the StripHost. */
+    void showSelected (bool shouldBeSelected);
 
 private:
     void buildChildren();

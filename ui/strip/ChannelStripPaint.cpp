@@ -548,14 +548,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
 
     const GroupMarks marks { g, *this, bands, W, yb, light };
     auto siblings = [this]
-    {
-        std::vector<ChannelStrip*> list;
-        if (auto* parent = getParentComponent())
-            for (auto* c : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (c))
-                    list.push_back (s);
-        return list;
-    };
+    { return place.stripsInRow(); };
 
     paintLiftedSection (g, *this, orange);
     paintSidechainMarks (g, *this, orange);

@@ -69,11 +69,7 @@ void StripAreaMenus::setMeterSource (int src, MeterScope scope)
     std::vector<ChannelStrip*> targets { &strip };
     if (scope == MeterScope::allChannels)
     {
-        targets.clear();
-        if (auto* parent = strip.getParentComponent())
-            for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                    targets.push_back (s);
+        targets = strip.place.stripsInRow();
         if (targets.empty())
             targets.push_back (&strip);
     }
@@ -126,9 +122,9 @@ void StripAreaMenus::showSectionMenu (int section)
         return;
     if (! strip.selected)
     {
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (strip);
         strip.setSelected (true);
-        StripSelection::selectionAnchor = &strip;
+        StripSelection::setAnchor (strip);
     }
     const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
     showAtMenuPoint (buildSectionMenu (section), [self, section] (int result)
@@ -167,8 +163,9 @@ void StripAreaMenus::handleIconMenuResult (int result)
     if (result != 2 && result != 3)
         return;
     const int id = result == 2 ? iconClipboard : 0;
-    const bool inSelection = strip.selected && StripSelection::selectedStrips.size() > 1;
-    const auto targets = inSelection ? StripSelection::selectedStrips : std::vector<ChannelStrip*> { &strip };
+    const auto selection = StripSelection::selectionOf (strip);
+    const bool inSelection = strip.selected && selection.size() > 1;
+    const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { &strip };
     for (auto* s : targets)
         s->identity.setIcon (id);
     A11y::announce (result == 2 ? tr ("Icon pasted") : tr ("Icon deleted"));

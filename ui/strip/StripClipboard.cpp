@@ -25,8 +25,8 @@ const char* sectionName (int section)
 
 std::vector<ChannelStrip*> targetsOf (ChannelStrip& clicked)
 {
-    if (clicked.selected && StripSelection::selectedStrips.size() > 1)
-        return StripSelection::selectedStrips;
+    if (auto selection = StripSelection::selectionOf (clicked); clicked.selected && selection.size() > 1)
+        return selection;
     return { &clicked };
 }
 

@@ -126,9 +126,9 @@ void StripContextMenu::showStripMenu (juce::Rectangle<int> screenArea)
 {
     if (! strip.selected)
     {
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (strip);
         strip.setSelected (true);
-        StripSelection::selectionAnchor = &strip;
+        StripSelection::setAnchor (strip);
     }
     if (screenArea.getWidth() <= 0 || screenArea.getHeight() <= 0)
     {
@@ -188,7 +188,7 @@ void StripContextMenu::handleStripMenuResult (int result)
                    { StripSelection::showCopyPartsDialog (s); });
             break;
         case StripMenuIds::paste:
-            StripSelection::pasteToSelection();
+            StripSelection::pasteToSelection (StripSelection::selectionOf (strip));
             break;
         case StripMenuIds::rename:
             later ([] (ChannelStrip& s)

@@ -124,10 +124,9 @@ void StripEditors::closeNameEditor (bool commit)
     if (strip.channel().links().stackHead || strip.channel().identity().type == ChannelStrip::Aux || strip.channel().identity().type == ChannelStrip::Master)
         StripListQueue::refreshSourceListsIfChanged (&strip);
     if (commit && strip.channel().identity().type == ChannelStrip::Instrument)
-        if (auto* parent = strip.getParentComponent())
-            for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (currentIdOf (s->inputSection.inputBox) >> 16) == 0x6000)
-                    StripListQueue::queueListRebuild (s, false);
+        for (auto* s : strip.place.stripsInRow())
+            if ((currentIdOf (s->inputSection.inputBox) >> 16) == 0x6000)
+                StripListQueue::queueListRebuild (s, false);
 }
 
 void StripEditors::showColourPicker()
@@ -140,7 +139,7 @@ void StripEditors::showColourPicker()
             if (strip == nullptr)
                 return;
             const auto argb = chosen.withAlpha (1.0f).getARGB();
-            const auto& selection = StripSelection::selectedStrips;
+            const auto selection = StripSelection::selectionOf (*strip);
             const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
             const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
             for (auto* s : targets)
@@ -177,7 +176,7 @@ void StripEditors::showIconPicker()
         auto* strip = weak.getComponent();
         if (strip == nullptr)
             return;
-        const auto& selection = StripSelection::selectedStrips;
+        const auto selection = StripSelection::selectionOf (*strip);
         const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
         const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
         for (auto* s : targets)

@@ -56,8 +56,8 @@ void StripGroupMenu::promptRenameTrackGroup()
 
 std::vector<ChannelStrip*> StripGroupMenu::groupMenuStrips()
 {
-    if (strip.selected && StripSelection::selectedStrips.size() >= 2)
-        return StripSelection::selectedStrips;
+    if (auto selection = StripSelection::selectionOf (strip); strip.selected && selection.size() >= 2)
+        return selection;
     return { &strip };
 }
 

@@ -50,7 +50,7 @@ public:
     //==============================================================================================
     // Selection and painting.
 
-    /** A strip joined or left the selection (StripSelection::selectedStrips). */
+    /** A strip joined or left its mixer's selection (MixerModel::selection). */
     virtual void onSelectionChanged() {}
     /** Whether a send or gain knob shows its value bubble: while hovered or dragged by default. */
     virtual bool knobShowsBubble (const SendLevelKnob& knob);

@@ -86,19 +86,14 @@ void StripListQueue::queueListRebuild (ChannelStrip* strip, bool sends)
 
 void StripListQueue::installListRebuildHooks()
 {
+    // Only queueListRebuild queues, and only strips: the target is the strip it was handed.
     auto& queue = ListRebuildQueue::instance();
     if (! queue.rebuildInputs)
         queue.rebuildInputs = [] (ListRebuildTarget& t)
-        {
-            if (auto* s = dynamic_cast<ChannelStrip*> (&t))
-                s->routingLists.refreshRoutingChoices (-1, -1, false);
-        };
+        { static_cast<ChannelStrip&> (t).routingLists.refreshRoutingChoices (-1, -1, false); };
     if (! queue.rebuildSends)
         queue.rebuildSends = [] (ListRebuildTarget& t)
-        {
-            if (auto* s = dynamic_cast<ChannelStrip*> (&t))
-                s->sends.refreshSendChoices (nullptr, false);
-        };
+        { static_cast<ChannelStrip&> (t).sends.refreshSendChoices (nullptr, false); };
 }
 
 void StripListQueue::refreshSourceListsIfChanged (ChannelStrip* strip)

@@ -32,34 +32,73 @@ std::vector<ChannelStrip*> StripPlace::collectVcaMasters() const
     return { found.begin(), found.begin() + n };
 }
 
+void StripPlace::joinMixer (MixerModel& model, std::function<ChannelStrip*(const Channel&)> finder)
+{
+    leaveMixer();
+    mixer = &model;
+    stripFor = std::move (finder);
+    model.selection().addListener (*this);
+    if (const bool chosen = model.selection().contains (strip.channel()); chosen != strip.selected)
+        strip.showSelected (chosen);
+}
+
+void StripPlace::leaveMixer()
+{
+    if (mixer != nullptr)
+        mixer->selection().removeListener (*this);
+    mixer = nullptr;
+    stripFor = nullptr;
+}
+
+void StripPlace::channelSelected (Channel& channel, bool selected)
+{
+    if (&channel == &strip.channel())
+        strip.showSelected (selected);
+}
+
 std::vector<ChannelStrip*> StripPlace::linkedStrips() const
 {
     std::vector<ChannelStrip*> linked;
-    if (strip.selected && StripSelection::selectedStrips.size() >= 2)
-        for (auto* s : StripSelection::selectedStrips)
+    if (mixer == nullptr || stripFor == nullptr)
+        return linked;
+    if (strip.selected && mixer->selection().size() >= 2)
+        for (auto* s : StripSelection::selectionOf (*mixer, stripFor))
             if (s != &strip)
                 linked.push_back (s);
 
-    if (mixer == nullptr || stripFor == nullptr)
-        return linked;
     for (auto* member : mixer->groupMembers (strip.channel()))
         if (auto* s = stripFor (*member); s != nullptr && s != &strip && std::find (linked.begin(), linked.end(), s) == linked.end())
             linked.push_back (s);
     return linked;
 }
 
+std::vector<ChannelStrip*> StripPlace::stripsInRow() const
+{
+    std::vector<ChannelStrip*> strips;
+    auto* parent = strip.getParentComponent();
+    if (parent == nullptr)
+        return strips;
+    if (mixer == nullptr || stripFor == nullptr)
+    {
+        strips.push_back (&strip);
+        return strips;
+    }
+    for (const auto& c : mixer->all())
+        if (auto* s = stripFor (*c); s != nullptr && s->getParentComponent() == parent)
+            strips.push_back (s);
+    return strips;
+}
+
 std::vector<ChannelStrip*> StripPlace::stripsBeside()
 {
     std::vector<ChannelStrip*> strips;
-    if (auto* parent = strip.getParentComponent())
-    {
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                strips.push_back (s);
-    }
-    else
+    if (mixer == nullptr || stripFor == nullptr)
     {
         strips.push_back (&strip);
+        return strips;
     }
+    for (const auto& c : mixer->all())
+        if (auto* s = stripFor (*c))
+            strips.push_back (s);
     return strips;
 }

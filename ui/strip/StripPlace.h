@@ -4,11 +4,16 @@
 // layout set it (its number and the count, its stack levels and description,
 // its instrument-outputs and VCA group roles, the VCA head it follows and the
 // members a head leads, its width under the focused zoom); the strip's paint,
-// menus, titles and engine sync read it. Also the walks over it: the VCA heads
-// above the strip, the strips a change on it reaches (the selection and the
-// members of its group, which the mixer model names) and the strips beside it
-// in its container. The strip holds one; it
-// reaches back to the strip it was made for. Message thread.
+// menus, titles and engine sync read it. It holds the way to the strip's mixer
+// (the model and the strip area's strip for a channel) and shows the mixer's
+// selection on the strip. Also the walks over it: the VCA heads above the
+// strip, the strips a change on it reaches (the selection and the members of
+// its group, which the mixer model names) and the strips beside it, the
+// mixer's channels in order with the strips the strip area shows for them
+// (never its parent's children). The strip holds one; it reaches back to the
+// strip it was made for. Message thread.
+
+#include "mixer/ChannelSelection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,10 +25,13 @@ class Channel;
 class ChannelStrip;
 class MixerModel;
 
-class StripPlace
+class StripPlace : private ChannelSelection::Listener
 {
 public:
     explicit StripPlace (ChannelStrip& owner) : strip (owner) {}
+    ~StripPlace() override { leaveMixer(); }
+    StripPlace (const StripPlace&) = delete;
+    StripPlace& operator= (const StripPlace&) = delete;
 
     struct StackLevel
     {
@@ -49,8 +57,13 @@ public:
     juce::String stackDescription;
 
     std::vector<ChannelStrip*> linkedStrips() const;
-    /** The strips in this strip's container in their order; just this strip while it has no parent. */
+    /** The strips shown for the mixer's channels in the mixer's order; just this strip while it
+        has no mixer. */
     std::vector<ChannelStrip*> stripsBeside();
+    /** The strips of the mixer, in the mixer's order, that the strip area shows in the same
+        component as this strip (this one among them); just this strip while it has no mixer,
+        none while it has no parent. */
+    std::vector<ChannelStrip*> stripsInRow() const;
     /** The VCA masters above this strip, nearest first, following the vcaMaster links (renewed
         by the main window's relink); a loop in the links ends the walk. */
     std::vector<ChannelStrip*> collectVcaMasters() const;
@@ -61,13 +74,21 @@ public:
     /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
     juce::Component::SafePointer<ChannelStrip> vcaMaster;
 
-    /** The mixer model the strip's channel is in, handed to the strip when the strip area makes
-        it (the model outlives its strips); null for a strip made alone. */
+    /** Hands the strip the mixer model its channel is in and the way to the strip the strip area
+        shows for a channel of it (the model outlives the strip or the leave); the strip's look
+        follows the mixer's selection from then on. */
+    void joinMixer (MixerModel& model, std::function<ChannelStrip*(const Channel&)> finder);
+    /** Forgets the mixer (its owner goes first). */
+    void leaveMixer();
+
+    /** The mixer model the strip's channel is in (joinMixer); null for a strip made alone. */
     MixerModel* mixer = nullptr;
     /** The strip the strip area shows for a channel of that mixer (null for none), handed with
         it. */
     std::function<ChannelStrip*(const Channel&)> stripFor;
 
 private:
+    void channelSelected (Channel& channel, bool selected) override;
+
     ChannelStrip& strip;
 };

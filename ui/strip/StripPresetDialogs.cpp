@@ -168,7 +168,6 @@ void StripPresetDialogs::refreshPresetListsBeside (const juce::String& oldName, 
         refresh (strip);
         return;
     }
-    for (auto* child : parent->getChildren())
-        if (auto* s = dynamic_cast<ChannelStrip*> (child))
-            refresh (*s);
+    for (auto* s : strip.place.stripsInRow())
+        refresh (*s);
 }

@@ -97,11 +97,10 @@ bool StripPresets::savePresetFile (const juce::String& presetName)
     }
 
     const auto savedName = file.getFileNameWithoutExtension();
-    if (auto* parent = strip.getParentComponent())
+    if (strip.getParentComponent() != nullptr)
     {
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                s->presets.refreshPresetList (s == &strip ? savedName : s->presetBox.getText());
+        for (auto* s : strip.place.stripsInRow())
+            s->presets.refreshPresetList (s == &strip ? savedName : s->presetBox.getText());
     }
     else
     {

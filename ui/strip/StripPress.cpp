@@ -7,6 +7,8 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+
+#include "mixer/MixerModel.h"
 #include "ui/strip/StripHost.h"
 
 #include <cmath>
@@ -81,17 +83,27 @@ void ChannelStrip::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 
 ChannelStrip* ChannelStrip::stripUnderMouse (juce::Point<int> screenPos) const
 {
-    auto* parent = getParentComponent();
-    if (parent == nullptr)
-        return nullptr;
-    for (auto* child : parent->getChildren())
-        if (auto* s = dynamic_cast<ChannelStrip*> (child);
-            s != nullptr && s != this && s->isShowing() && s->contains (s->getLocalPoint (nullptr, screenPos)))
+    for (auto* s : place.stripsInRow())
+        if (s != this && s->isShowing() && s->contains (s->getLocalPoint (nullptr, screenPos)))
             return s;
     return nullptr;
 }
 
 void ChannelStrip::setSelected (bool shouldBeSelected)
+{
+    auto* mixer = place.mixer;
+    if (mixer == nullptr)
+    {
+        showSelected (shouldBeSelected);
+        return;
+    }
+    if (shouldBeSelected)
+        mixer->selection().add (channelHolder);
+    else
+        mixer->selection().remove (channel());
+}
+
+void ChannelStrip::showSelected (bool shouldBeSelected)
 {
     if (selected == shouldBeSelected)
         return;
@@ -100,14 +112,9 @@ void ChannelStrip::setSelected (bool shouldBeSelected)
     repaint();
     if (selected)
     {
-        if (std::find (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this) == StripSelection::selectedStrips.end())
-            StripSelection::selectedStrips.push_back (this);
-        if (StripSelection::selectedStrips.size() == 1 && place.stripCount > 0)
+        const bool alone = place.mixer == nullptr || place.mixer->selection().size() == 1;
+        if (alone && place.stripCount > 0)
             A11y::announce (channel().identity().name + tr (", channel ") + juce::String (place.stripNumber) + tr (" of ") + juce::String (place.stripCount) + tr (", selected"));
-    }
-    else
-    {
-        StripSelection::selectedStrips.erase (std::remove (StripSelection::selectedStrips.begin(), StripSelection::selectedStrips.end(), this), StripSelection::selectedStrips.end());
     }
     StripHost::current().onSelectionChanged();
 }

@@ -41,11 +41,9 @@ void StripPresses::ChildClickSelect::mouseDown (const juce::MouseEvent& e)
     if (strip->selected || ! strip->isVisible())
         return;
 
-    const auto selection = StripSelection::selectedStrips;
-    for (auto it = selection.rbegin(); it != selection.rend(); ++it)
-        (*it)->setSelected (false);
+    StripSelection::clearSelection (*strip);
     strip->setSelected (true);
-    StripSelection::selectionAnchor = strip;
+    StripSelection::setAnchor (*strip);
 }
 
 //==================================================================================================
@@ -412,9 +410,8 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
         auto* parent = strip.getParentComponent();
         if (Mods::option (e.mods) && parent != nullptr)
         {
-            for (auto* child : parent->getChildren())
-                if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                    s->faderSection.resetPeakHold();
+            for (auto* s : strip.place.stripsInRow())
+                s->faderSection.resetPeakHold();
         }
         else
         {
@@ -460,7 +457,7 @@ void StripPresses::pressSelect (const juce::MouseEvent& e)
         pressXInParent = parent != nullptr ? parent->getLocalPoint (&strip, p).x : 0;
     }
 
-    auto* anchor = StripSelection::selectionAnchor;
+    auto* anchor = StripSelection::anchorOf (strip);
     if (! shift && ! command)
     {
         if (strip.selected)
@@ -468,25 +465,25 @@ void StripPresses::pressSelect (const juce::MouseEvent& e)
             deselectOnRelease = true;
             return;
         }
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (strip);
         strip.setSelected (true);
-        StripSelection::selectionAnchor = &strip;
+        StripSelection::setAnchor (strip);
         return;
     }
     if (shift)
     {
         const bool usable = anchor != nullptr && anchor != &strip && anchor->selected && anchor->isVisible()
                             && anchor->getParentComponent() == strip.getParentComponent();
-        StripSelection::clearSelection();
+        StripSelection::clearSelection (strip);
         if (usable)
         {
-            StripSelection::selectionAnchor = anchor;
+            StripSelection::setAnchor (*anchor);
             StripSelection::selectRangeTo (*anchor, strip);
         }
         else
         {
             strip.setSelected (true);
-            StripSelection::selectionAnchor = &strip;
+            StripSelection::setAnchor (strip);
         }
         return;
     }
@@ -494,13 +491,19 @@ void StripPresses::pressSelect (const juce::MouseEvent& e)
     if (strip.selected)
     {
         strip.setSelected (false);
-        if (StripSelection::selectionAnchor == &strip)
-            StripSelection::selectionAnchor = StripSelection::selectedStrips.empty() ? nullptr : StripSelection::selectedStrips.back();
+        if (anchor == &strip)
+        {
+            const auto rest = StripSelection::selectionOf (strip);
+            if (rest.empty())
+                StripSelection::clearAnchor (strip);
+            else
+                StripSelection::setAnchor (*rest.back());
+        }
     }
     else
     {
         strip.setSelected (true);
-        StripSelection::selectionAnchor = &strip;
+        StripSelection::setAnchor (strip);
     }
 }
 
@@ -517,7 +520,7 @@ bool StripPresses::continueDragSelect (const juce::MouseEvent& e)
         deselectOnRelease = false;
     }
     if (auto* parent = strip.getParentComponent())
-        StripSelection::selectStripsInSpan (parent, pressXInParent, parent->getLocalPoint (&strip, e.getPosition()).x);
+        StripSelection::selectStripsInSpan (strip, pressXInParent, parent->getLocalPoint (&strip, e.getPosition()).x);
     return true;
 }
 
@@ -527,10 +530,10 @@ void StripPresses::finishPressSelection()
     dragSelectActive = false;
     if (dragSelectStrip == &strip)
         dragSelectStrip = nullptr;
-    if (std::exchange (deselectOnRelease, false) && StripSelection::selectedStrips.size() == 1 && StripSelection::selectedStrips.front() == &strip && ! pressOutsideName)
+    if (std::exchange (deselectOnRelease, false) && StripSelection::selectionOf (strip) == std::vector<ChannelStrip*> { &strip } && ! pressOutsideName)
     {
         strip.setSelected (false);
-        StripSelection::selectionAnchor = nullptr;
+        StripSelection::clearAnchor (strip);
     }
 }
 

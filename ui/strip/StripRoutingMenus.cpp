@@ -572,7 +572,7 @@ void StripRoutingMenus::chooseInput (int id)
     }
 
     const int main = strip.inputSection.inputBox.getSelectedId();
-    if (strip.selected && StripSelection::selectedStrips.size() > 1)
+    if (strip.selected && StripSelection::selectionOf (strip).size() > 1)
     {
         strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
                                       { x.extraInputIds.fill (0); });

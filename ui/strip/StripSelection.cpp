@@ -5,6 +5,8 @@
 #include "ui/strip/StripSelection.h"
 #include "ui/strip/ChannelStrip.h"
 
+#include "mixer/MixerModel.h"
+
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
@@ -15,8 +17,6 @@
 
 #include <algorithm>
 
-std::vector<ChannelStrip*> StripSelection::selectedStrips;
-ChannelStrip* StripSelection::selectionAnchor = nullptr;
 bool StripSelection::clipboardHoldsChannel = false;
 juce::Component::SafePointer<ChannelStrip> StripSelection::iconDropTarget;
 
@@ -25,46 +25,105 @@ namespace
 constexpr int firstChannelCommand = 9901;
 constexpr int lastChannelCommand = 9906;
 
+/** The strips of the strip's mixer in the mixer's order that sit in the strip's parent and show
+    (or are one of the two kept), each with its channel. */
+std::vector<ChannelStrip*> visibleBeside (const ChannelStrip& strip, const ChannelStrip* keepA, const ChannelStrip* keepB)
+{
+    std::vector<ChannelStrip*> list;
+    auto* mixer = strip.place.mixer;
+    auto* parent = strip.getParentComponent();
+    if (mixer == nullptr || strip.place.stripFor == nullptr || parent == nullptr)
+        return list;
+    for (const auto& c : mixer->all())
+        if (auto* s = strip.place.stripFor (*c); s != nullptr && s->getParentComponent() == parent && (s->isVisible() || s == keepA || s == keepB))
+            list.push_back (s);
+    return list;
+}
 } // namespace
 
-void StripSelection::clearSelection()
+std::vector<ChannelStrip*> StripSelection::selectionOf (const MixerModel& mixer, const StripFinder& stripFor)
 {
-    while (! selectedStrips.empty())
-        selectedStrips.back()->setSelected (false);
+    std::vector<ChannelStrip*> strips;
+    if (stripFor == nullptr)
+        return strips;
+    for (auto* c : mixer.selection().channels())
+        if (auto* s = stripFor (*c))
+            strips.push_back (s);
+    return strips;
 }
 
-void StripSelection::selectStripsInSpan (juce::Component* container, int x1, int x2)
+std::vector<ChannelStrip*> StripSelection::selectionOf (const ChannelStrip& strip)
 {
-    if (container == nullptr)
+    if (strip.place.mixer != nullptr)
+        return selectionOf (*strip.place.mixer, strip.place.stripFor);
+    if (strip.selected)
+        return { const_cast<ChannelStrip*> (&strip) };
+    return {};
+}
+
+ChannelStrip* StripSelection::anchorOf (const ChannelStrip& strip)
+{
+    auto* mixer = strip.place.mixer;
+    if (mixer == nullptr || strip.place.stripFor == nullptr)
+        return nullptr;
+    auto* anchor = mixer->selection().anchor();
+    return anchor != nullptr ? strip.place.stripFor (*anchor) : nullptr;
+}
+
+void StripSelection::setAnchor (ChannelStrip& strip)
+{
+    if (auto* mixer = strip.place.mixer)
+        mixer->selection().setAnchor (strip.channelHolder);
+}
+
+void StripSelection::clearAnchor (const ChannelStrip& strip)
+{
+    if (auto* mixer = strip.place.mixer)
+        mixer->selection().clearAnchor();
+}
+
+void StripSelection::clearSelection (MixerModel& mixer)
+{
+    mixer.selection().clear();
+}
+
+void StripSelection::clearSelection (ChannelStrip& strip)
+{
+    if (auto* mixer = strip.place.mixer)
+        clearSelection (*mixer);
+    else
+        strip.setSelected (false);
+}
+
+void StripSelection::selectStripsInSpan (ChannelStrip& strip, int x1, int x2)
+{
+    auto* mixer = strip.place.mixer;
+    if (mixer == nullptr || strip.getParentComponent() == nullptr)
         return;
-    clearSelection();
-    selectionAnchor = nullptr;
+    clearSelection (*mixer);
+    mixer->selection().clearAnchor();
     const int lo = std::min (x1, x2), hi = std::max (x1, x2);
-    for (auto* child : container->getChildren())
-        if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s->isVisible() && s->getX() <= hi && lo < s->getRight())
+    for (auto* s : visibleBeside (strip, nullptr, nullptr))
+        if (s->getX() <= hi && lo < s->getRight())
         {
             s->setSelected (true);
-            if (selectionAnchor == nullptr)
-                selectionAnchor = s;
+            if (mixer->selection().anchor() == nullptr)
+                setAnchor (*s);
         }
 }
 
 void StripSelection::selectRangeTo (ChannelStrip& from, ChannelStrip& other)
 {
-    auto* parent = from.getParentComponent();
-    if (parent == nullptr || other.getParentComponent() != parent)
+    auto* mixer = from.place.mixer;
+    if (mixer == nullptr || from.getParentComponent() == nullptr || other.getParentComponent() != from.getParentComponent())
         return;
-    std::vector<ChannelStrip*> list;
-    for (auto* child : parent->getChildren())
-        if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (s->isVisible() || s == &from || s == &other))
-            list.push_back (s);
+    auto list = visibleBeside (from, &from, &other);
     std::stable_sort (list.begin(), list.end(), [] (const ChannelStrip* a, const ChannelStrip* b)
                       { return a->getX() < b->getX(); });
-    const auto a = std::find (list.begin(), list.end(), &from), b = std::find (list.begin(), list.end(), &other);
-    if (a == list.end() || b == list.end())
-        return;
-    for (auto it = std::min (a, b); it <= std::max (a, b); ++it)
-        (*it)->setSelected (true);
+    std::vector<std::shared_ptr<Channel>> order;
+    for (auto* s : list)
+        order.push_back (s->channelHolder);
+    mixer->selection().addRange (order, from.channel(), other.channel());
 }
 
 void StripSelection::addChannelMenuItems (juce::PopupMenu& menu)
@@ -85,9 +144,9 @@ bool StripSelection::performChannelCommand (ChannelStrip& strip, int id)
         return false;
     if (! strip.selected)
     {
-        clearSelection();
+        clearSelection (strip);
         strip.setSelected (true);
-        selectionAnchor = &strip;
+        setAnchor (strip);
     }
     auto call = [] (const std::function<void()>& fn)
     {
@@ -109,7 +168,7 @@ bool StripSelection::performChannelCommand (ChannelStrip& strip, int id)
             showCopyPartsDialog (strip);
             break;
         case 9905:
-            pasteToSelection();
+            pasteToSelection (selectionOf (strip));
             break;
         default:
             resetChannelOrSelection (strip);
@@ -146,24 +205,23 @@ void StripSelection::pasteFromClipboard (ChannelStrip& strip)
         StripClipboard::pasteChannel (strip);
 }
 
-void StripSelection::pasteToSelection()
+void StripSelection::pasteToSelection (const std::vector<ChannelStrip*>& strips)
 {
     if (! clipboardHoldsChannel)
         return;
-    const auto strips = selectedStrips;
     for (auto* s : strips)
         pasteFromClipboard (*s);
 }
 
 void StripSelection::resetChannelOrSelection (ChannelStrip& strip)
 {
-    const bool inSelection = std::find (selectedStrips.begin(), selectedStrips.end(), &strip) != selectedStrips.end();
-    if (selectedStrips.size() < 2 || ! inSelection)
+    const auto strips = selectionOf (strip);
+    const bool inSelection = std::find (strips.begin(), strips.end(), &strip) != strips.end();
+    if (strips.size() < 2 || ! inSelection)
     {
         resetChannel (strip);
         return;
     }
-    const auto strips = selectedStrips;
     for (auto* s : strips)
         resetChannel (*s);
 }

@@ -331,13 +331,9 @@ std::vector<int> StripSlots::dropInsertRows (ChannelStrip& source, int sourceSlo
 
 std::pair<ChannelStrip*, int> StripSlots::slotTargetAt (juce::Point<int> screenPos) const
 {
-    auto* parent = strip.getParentComponent();
-    if (parent == nullptr)
-        return { nullptr, -1 };
-    for (auto* child : parent->getChildren())
+    for (auto* s : strip.place.stripsInRow())
     {
-        auto* s = dynamic_cast<ChannelStrip*> (child);
-        if (s == nullptr || ! s->isVisible() || ! s->insertsSection.insertViewport.getScreenBounds().contains (screenPos))
+        if (! s->isVisible() || ! s->insertsSection.insertViewport.getScreenBounds().contains (screenPos))
             continue;
         int lastFilled = -1;
         for (int j = 0; j < 4; ++j)

@@ -133,13 +133,9 @@ void StripSlotSwitches::continueToggleSwipe (juce::Point<int> screenPos)
     // Across the strips the pointer passed since the last move.
     const int x0 = std::min (swipe.lastX, screenPos.x), x1 = std::max (swipe.lastX, screenPos.x);
     swipe.lastX = screenPos.x;
-    auto* parent = strip.getParentComponent();
-    if (parent == nullptr)
-        return;
-    for (auto* child : parent->getChildren())
+    for (auto* other : strip.place.stripsInRow())
     {
-        auto* other = dynamic_cast<ChannelStrip*> (child);
-        if (other == nullptr || other == &strip || ! other->isVisible())
+        if (other == &strip || ! other->isVisible())
             continue;
         const auto bounds = other->getScreenBounds();
         if (bounds.getRight() <= x0 || bounds.getX() > x1)

@@ -84,13 +84,9 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
 
 void StripSlots::dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy)
 {
-    auto* parent = strip.getParentComponent();
-    if (parent == nullptr)
-        return;
-    for (auto* child : parent->getChildren())
+    for (auto* s : strip.place.stripsInRow())
     {
-        auto* s = dynamic_cast<ChannelStrip*> (child);
-        if (s == nullptr || s == &strip || ! s->isShowing())
+        if (s == &strip || ! s->isShowing())
             continue;
         if ((kind == 1 ? s->bands.insertArea : s->bands.sendsArea).contains (s->getLocalPoint (nullptr, screenPos)))
         {

@@ -36,7 +36,7 @@ void StripToggles::copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundT
 bool StripToggles::exclusiveToggle (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title)
 {
     const bool option = Mods::option (e.mods);
-    for (auto* s : StripView::allStrips)
+    for (auto* s : strip.place.stripsBeside())
     {
         const bool state = (s != &strip) != option;
         if ((s->faderSection.*toggle).getToggleState() != state)
@@ -53,13 +53,9 @@ void StripToggles::applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::
                                              juce::Component* relativeTo, bool target)
 {
     const auto x = relativeTo != nullptr ? relativeTo->localPointToGlobal (position).x : position.x;
-    auto* parent = strip.getParentComponent();
-    if (parent == nullptr)
-        return;
-    for (auto* child : parent->getChildren())
+    for (auto* other : strip.place.stripsInRow())
     {
-        auto* other = dynamic_cast<ChannelStrip*> (child);
-        if (other == nullptr || other == &strip || ! other->isShowing())
+        if (other == &strip || ! other->isShowing())
             continue;
         const auto bounds = other->getScreenBounds();
         if (x >= bounds.getX() && x < bounds.getRight() && (other->faderSection.*toggle).getToggleState() != target)

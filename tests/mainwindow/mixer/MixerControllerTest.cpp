@@ -175,8 +175,8 @@ TEST_F (MixerAlone, theSamplePadsAndMediaChannelsAreEachAddedOnceOnTheirInputsAn
     const int before = mixer->strips.size();
     mixer->ensureSamplePadsChannel();
     mixer->ensureSamplePadsChannel();
-    ASSERT_EQ (StripSelection::selectedStrips.size(), 1u);
-    auto* selectedPads = StripSelection::selectedStrips[0];
+    ASSERT_EQ (mixer->selectionStrips().size(), 1u);
+    auto* selectedPads = mixer->selectionStrips()[0];
     mixer->ensureMediaChannel();
     mixer->ensureMediaChannel();
     ASSERT_EQ (mixer->strips.size(), before + 2) << "one Sample Pad and one Media channel";
@@ -200,5 +200,5 @@ TEST_F (MixerAlone, theSamplePadsAndMediaChannelsAreEachAddedOnceOnTheirInputsAn
     // A learned media action finds the Media channel already there and selects it alone.
     EXPECT_EQ (mixer->ensureMediaChannel (true), media);
     EXPECT_EQ (mixer->strips.size(), before + 2);
-    EXPECT_EQ (StripSelection::selectedStrips, std::vector<ChannelStrip*> { media });
+    EXPECT_EQ (mixer->selectionStrips(), std::vector<ChannelStrip*> { media });
 }

@@ -52,8 +52,10 @@ struct StripsAlone : ::testing::Test
     AloneHost host { home.root().getChildFile ("strips.settings") };
     SmoothViewport stripViewport;
     StripContainer stripContainer;
+    /** The strips' mixer (its selection is theirs); it outlives them. */
+    MixerModel channels;
     juce::OwnedArray<ChannelStrip> strips;
-    StripsController control { host, stripViewport, stripContainer, strips };
+    StripsController control { host, stripViewport, stripContainer, channels, strips };
 
     void SetUp() override
     {
@@ -64,12 +66,15 @@ struct StripsAlone : ::testing::Test
         for (int i = 0; i < 3; ++i)
         {
             auto* s = strips.add (new ChannelStrip (ChannelStrip::Audio, i + 1));
+            channels.append (s->channelHolder);
+            s->place.joinMixer (channels, [this] (const Channel& channel)
+                                { return control.stripOf (channel); });
             stripContainer.addAndMakeVisible (s);
             s->setBounds (i * 100, 0, 100, 600);
         }
     }
 
-    void TearDown() override { StripSelection::clearSelection(); }
+    void TearDown() override { StripSelection::clearSelection (channels); }
 
     juce::Point<int> overStrips (int x) const { return stripContainer.localPointToGlobal (juce::Point<int> (x, 20)); }
 };

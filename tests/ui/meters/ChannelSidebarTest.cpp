@@ -29,8 +29,8 @@ struct Sidebar : ::testing::Test
     {
         juce::PopupMenu::dismissAllActiveMenus();
         panel.reset();
-        StripSelection::clearSelection();
-        StripSelection::selectionAnchor = nullptr;
+        StripSelection::clearSelection (mixerModel);
+        mixerModel.selection().clearAnchor();
         owned.clear();
         A11y::setForegroundQuery (previousQuery);
         A11y::setSink (previousSink);
@@ -40,14 +40,12 @@ struct Sidebar : ::testing::Test
     {
         auto& s = *owned.emplace_back (std::make_unique<ChannelStrip> ((ChannelStrip::ChannelType) type, (int) owned.size() + 1));
         mixerModel.append (s.channelHolder);
-        s.place.mixer = &mixerModel;
-        s.place.stripFor = [this] (const Channel& channel) -> ChannelStrip*
-        {
+        s.place.joinMixer (mixerModel, [this] (const Channel& channel) -> ChannelStrip*
+                           {
             for (auto& strip : owned)
                 if (&strip->channel() == &channel)
                     return strip.get();
-            return nullptr;
-        };
+            return nullptr; });
         s.identity.setChannelName (name);
         s.channel().setIdentityField (&ChannelModel::Identity::hidden, hidden);
         s.setVisible (! hidden);
@@ -96,18 +94,18 @@ struct Sidebar : ::testing::Test
         };
         h.selectChannel = [this] (ChannelStrip* s)
         {
-            StripSelection::clearSelection();
+            StripSelection::clearSelection (mixerModel);
             s->setSelected (true);
-            StripSelection::selectionAnchor = s;
+            StripSelection::setAnchor (*s);
             ++singleSelects;
         };
-        h.selectChannels = [] (const std::vector<ChannelStrip*>& list, ChannelStrip* focus)
+        h.selectChannels = [this] (const std::vector<ChannelStrip*>& list, ChannelStrip* focus)
         {
-            StripSelection::clearSelection();
+            StripSelection::clearSelection (mixerModel);
             for (auto* s : list)
                 s->setSelected (true);
             if (focus != nullptr)
-                StripSelection::selectionAnchor = focus;
+                StripSelection::setAnchor (*focus);
         };
         h.loadCollapsed = [this]
         { return collapsedText; };
@@ -414,7 +412,7 @@ TEST_F (Sidebar, keysOfTheRows)
     EXPECT_EQ (said(), "All channels selected");
     EXPECT_TRUE (owned[0]->selected && owned[1]->selected && owned[2]->selected);
 
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (mixerModel);
     p.list.selectRow (2);
     EXPECT_TRUE (p.handleListKey (juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_TRUE (owned[1]->channel().identity().hidden);
@@ -510,7 +508,7 @@ TEST_F (Sidebar, commandButtonsAnnounceAndFoldHeadersStoreTheirKeys)
     EXPECT_FALSE (owned[0]->channel().identity().hidden);
     EXPECT_EQ (said(), "Only the selected channels are shown");
 
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (mixerModel);
     const auto count = sink.entries.size();
     p.showOnlySelected();
     EXPECT_EQ (sink.entries.size(), count) << "nothing selected: nothing said";

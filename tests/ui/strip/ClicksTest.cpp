@@ -100,7 +100,7 @@ TEST_F (ClicksTest, aPlainClickOnAChildSelectsTheStripAloneAndModifiedClicksChan
         click (row[0]->faderSection.fader, c.mods, row[0]->presses.childClickSelect);
         EXPECT_EQ (selection(), c.selected) << c.mods.getRawFlags();
     }
-    EXPECT_EQ (StripSelection::selectionAnchor, row[0]);
+    EXPECT_EQ (anchor(), row[0]);
 
     // A click on an already selected strip keeps the others.
     row[1]->setSelected (true);

@@ -257,7 +257,7 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
         ASSERT_TRUE (s->insertsSection.openInsertEditor (2));
     }
     three.setSelected (true);
-    StripSelection::selectionAnchor = &three;
+    StripSelection::setAnchor (three);
     StripSlots::slotDrag = { true, &thirty, &three, 1, 2 };
     const auto windowsBefore = openEffectWindows().size();
     const auto channelsBefore = engine.channels.size();
@@ -276,8 +276,8 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     EXPECT_TRUE (cancelled.isEmpty());
     EXPECT_EQ (openEffectWindows().size(), windowsBefore - 2);
     EXPECT_EQ (engine.channels.size(), channelsBefore - 1);
-    EXPECT_TRUE (StripSelection::selectedStrips.empty());
-    EXPECT_EQ (StripSelection::selectionAnchor, nullptr);
+    EXPECT_TRUE (selected().empty());
+    EXPECT_EQ (anchor(), nullptr);
     EXPECT_FALSE (StripSlots::slotDrag.active);
 
     auto* effect = thirty.channel().effects()[1].get();

@@ -65,7 +65,7 @@ TEST_F (Menus, aSectionPastesOnlyACopyOfTheSameSectionAndSelectsItsStripFirst)
     row[1]->setSelected (true);
     a.areaMenus.showSectionMenu (1);
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &a }));
+    EXPECT_EQ (selected(), (std::vector<ChannelStrip*> { &a }));
 }
 
 TEST_F (Menus, theIconAndFaderClipboardsEnableTheirPasteItemsOnceFilled)

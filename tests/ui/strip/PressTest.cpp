@@ -87,10 +87,10 @@ TEST_F (Press, clicksSelectAloneByRangeOrByToggleAndANameClickDeselectsTheOnlySt
     auto& a = *row[0];
     click (a, inFader (a));
     EXPECT_EQ (selection(), (std::vector<bool> { true, false, false }));
-    EXPECT_EQ (StripSelection::selectionAnchor, &a);
+    EXPECT_EQ (anchor(), &a);
     click (*row[2], inFader (*row[2]), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, true }));
-    EXPECT_EQ (StripSelection::selectionAnchor, &a);
+    EXPECT_EQ (anchor(), &a);
 
     // A plain click on one of several selected strips keeps the selection.
     click (*row[1], row[1]->bands.nameArea.getCentre());
@@ -104,18 +104,18 @@ TEST_F (Press, clicksSelectAloneByRangeOrByToggleAndANameClickDeselectsTheOnlySt
     click (far, inFader (far), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (selection(), (std::vector<bool> { false, false, false }));
     EXPECT_TRUE (far.selected);
-    EXPECT_EQ (StripSelection::selectionAnchor, &far);
+    EXPECT_EQ (anchor(), &far);
 
     // A Command-click on the sole anchor leaves no selection and no anchor.
     click (far, inFader (far), leftCommand);
-    EXPECT_TRUE (StripSelection::selectedStrips.empty());
-    EXPECT_EQ (StripSelection::selectionAnchor, nullptr);
+    EXPECT_TRUE (selected().empty());
+    EXPECT_EQ (anchor(), nullptr);
 
     // A click on the name of the only selected strip, released in place, deselects it.
     click (a, inFader (a));
     click (a, a.bands.nameArea.getCentre());
     EXPECT_FALSE (a.selected);
-    EXPECT_EQ (StripSelection::selectionAnchor, nullptr);
+    EXPECT_EQ (anchor(), nullptr);
 }
 
 TEST_F (Press, aDragSelectionStartsAfterFivePixelsSidewaysOnly)
@@ -189,7 +189,7 @@ TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
     const auto toggle = juce::Point<int> (instrument.bands.latencyArea.getRight() - 3, instrument.bands.latencyArea.getY());
     click (instrument, toggle);
     EXPECT_EQ (folds, 0); // no output strips: no toggle there
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (mixerModel);
     instrument.place.extraOutAuxCount = 2;
     click (instrument, toggle);
     EXPECT_EQ (folds, 1);

@@ -24,18 +24,42 @@ TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
     EXPECT_EQ (sink.entries[0].priority, 50);
     snare.setSelected (true);
     EXPECT_EQ (sink.entries.size(), 1u);
-    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &kick, &snare }));
+    EXPECT_EQ (selected(), (std::vector<ChannelStrip*> { &kick, &snare }));
     kick.setSelected (true);
     snare.setSelected (false);
     snare.setSelected (false);
     EXPECT_EQ (changes, 3);
-    StripSelection::clearSelection();
-    EXPECT_TRUE (StripSelection::selectedStrips.empty());
+    StripSelection::clearSelection (mixerModel);
+    EXPECT_TRUE (selected().empty());
     EXPECT_FALSE (kick.selected);
 
     uiLanguage.store (1);
     kick.setSelected (true);
     EXPECT_EQ (sink.entries.back().text, "Kick, channel 3 dari 12, dipilih") << "the whole announcement in the chosen language";
+}
+
+TEST_F (Selection, theLookFollowsTheMixersSelectionHoweverItChanges)
+{
+    auto& a = make();
+    auto& b = make();
+    auto& alone = *strips.emplace_back (std::make_unique<ChannelStrip> (ChannelStrip::Audio, 9)); // in no mixer
+    FakeStripHost host;
+    auto& selection = mixerModel.selection();
+    selection.add (b.channelHolder);
+    selection.add (a.channelHolder);
+    EXPECT_TRUE (a.selected && b.selected);
+    EXPECT_EQ (host.selectionChanges, 2);
+    EXPECT_EQ (StripSelection::selectionOf (a), (std::vector<ChannelStrip*> { &b, &a })) << "in the order picked";
+    selection.remove (b.channel());
+    EXPECT_FALSE (b.selected);
+    selection.clear();
+    EXPECT_FALSE (a.selected);
+    EXPECT_EQ (host.selectionChanges, 4);
+
+    alone.setSelected (true);
+    EXPECT_TRUE (alone.selected) << "a strip made alone is a selection of its own";
+    EXPECT_TRUE (selection.empty());
+    EXPECT_EQ (StripSelection::selectionOf (alone), std::vector<ChannelStrip*> { &alone });
 }
 
 TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
@@ -53,18 +77,18 @@ TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
     EXPECT_EQ (s[3]->faderSection.fader.getValue(), 0.0);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (s[(size_t) i]->faderSection.fader.getValue(), -10.0);
-    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { s[3] }));
-    EXPECT_EQ (StripSelection::selectionAnchor, s[3]);
+    EXPECT_EQ (selected(), (std::vector<ChannelStrip*> { s[3] }));
+    EXPECT_EQ (anchor(), s[3]);
 
     s[3]->channel().model().setFader (-10.0);
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (mixerModel);
     for (int i = 0; i < 3; ++i)
         s[(size_t) i]->setSelected (true);
     EXPECT_TRUE (StripSelection::performChannelCommand (*s[1], 9906));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (s[(size_t) i]->faderSection.fader.getValue(), 0.0);
     EXPECT_EQ (s[3]->faderSection.fader.getValue(), -10.0);
-    EXPECT_EQ (StripSelection::selectedStrips.size(), 3u);
+    EXPECT_EQ (selected().size(), 3u);
     EXPECT_EQ (s[0]->inputSection.inputBox.getSelectedId(), 1); // an Audio channel resets to input 1
 
     EXPECT_FALSE (StripSelection::performChannelCommand (*s[0], 9900));
@@ -105,11 +129,14 @@ TEST_F (Selection, aDeletedStripLeavesTheSelectionAndTheAnchor)
     auto& b = make();
     StripSelection::performChannelCommand (b, 9901);
     a.setSelected (true);
-    ASSERT_EQ (StripSelection::selectionAnchor, &b);
+    ASSERT_EQ (anchor(), &b);
+    ASSERT_EQ (selected(), (std::vector<ChannelStrip*> { &b, &a }));
+    // As the strip area does: the channel leaves the mixer, then its strip goes.
+    mixerModel.remove (b.channel());
     strips.pop_back();
-    EXPECT_EQ (StripSelection::selectionAnchor, nullptr);
-    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { &a }));
-    EXPECT_EQ (StripView::allStrips, (std::vector<ChannelStrip*> { &a }));
+    EXPECT_EQ (mixerModel.selection().anchor(), nullptr);
+    EXPECT_EQ (mixerModel.selection().channels(), std::vector<Channel*> { &a.channel() });
+    EXPECT_TRUE (a.selected);
 }
 
 TEST (PresetPartsChooser, ticksFromTheMaskAndGivesOneBitPerTickedPart)

@@ -129,7 +129,7 @@ TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutThei
     EXPECT_EQ (otherClicks, 0);
 
     // A group links while it is enabled, not once disabled.
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (mixerModel);
     mixerModel.groups.list = { { 3, "Vox", 0, false } };
     row[0]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
     row[2]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
@@ -244,7 +244,7 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     b.setSelected (true);
     EXPECT_EQ (SendsSection::dropSendRows (a, 0, b, 0, false), (std::vector<int> { 0, 1 }));
     testkit::pumpFor (20);
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (mixerModel);
     EXPECT_EQ (target (b, 0), 2);
     EXPECT_EQ (target (b, 1), 3);
     EXPECT_EQ (target (b, 2), 4);

@@ -406,7 +406,7 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
     row[0]->insertsSection.setInsertBypass (7, true); // no such row
 
     // The single-row setter leaves empty rows and rows already in the state alone.
-    StripSelection::clearSelection();
+    StripSelection::clearSelection (mixerModel);
     StripSlotSwitches::setSlotSwitch (*row[2], false, 0, true);
     EXPECT_FALSE (row[2]->insertsSection.bypassButtons[0].getToggleState());
     row[2]->sends.sendBoxes[1].addItem ("Bus 2", 3);

@@ -68,8 +68,8 @@ struct StripFixture : ::testing::Test
         StripView::insertSendsSplit = 10;
         StripView::fadersAsKnobs = false;
         StripHost::install (nullptr);
-        StripSelection::clearSelection();
-        StripSelection::selectionAnchor = nullptr;
+        mixerModel.selection().clear();
+        mixerModel.selection().clearAnchor();
         StripSelection::clipboardHoldsChannel = false;
         PresetParts::lastMask = 63;
         panSlider2 = true;
@@ -98,16 +98,34 @@ struct StripFixture : ::testing::Test
     {
         auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
         mixerModel.append (s.channelHolder);
-        s.place.mixer = &mixerModel;
-        s.place.stripFor = [this] (const Channel& channel) -> ChannelStrip*
-        {
+        s.place.joinMixer (mixerModel, [this] (const Channel& channel) -> ChannelStrip*
+                           {
             for (auto& strip : strips)
                 if (&strip->channel() == &channel)
                     return strip.get();
-            return nullptr;
-        };
+            return nullptr; });
         s.setSize (width, height);
         return s;
+    }
+
+    /** The strips of the mixer's selected channels, in the order selected. */
+    std::vector<ChannelStrip*> selected() const
+    {
+        std::vector<ChannelStrip*> list;
+        for (auto* c : mixerModel.selection().channels())
+            for (auto& s : strips)
+                if (&s->channel() == c)
+                    list.push_back (s.get());
+        return list;
+    }
+
+    /** The strip of the mixer's anchor; null when none. */
+    ChannelStrip* anchor() const
+    {
+        for (auto& s : strips)
+            if (&s->channel() == mixerModel.selection().anchor())
+                return s.get();
+        return nullptr;
     }
 
     /** The texts announced so far. */

@@ -197,8 +197,8 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     b->setSelected (true);
     c->setSelected (true);
     a->stripMenu.showStripMenu ({});
-    EXPECT_EQ (StripSelection::selectedStrips, (std::vector<ChannelStrip*> { a }));
-    EXPECT_EQ (StripSelection::selectionAnchor, a);
+    EXPECT_EQ (selected(), (std::vector<ChannelStrip*> { a }));
+    EXPECT_EQ (anchor(), a);
     a->stripMenu.handleStripMenuResult (15);
     EXPECT_EQ (a->faderSection.fader.getValue(), 0.0);
     EXPECT_EQ (b->faderSection.fader.getValue(), -10.0);
@@ -209,7 +209,7 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     b->setSelected (true);
     c->setSelected (true);
     a->stripMenu.showStripMenu ({});
-    EXPECT_EQ (StripSelection::selectedStrips.size(), 3u);
+    EXPECT_EQ (selected().size(), 3u);
     a->stripMenu.handleStripMenuResult (15);
     for (auto* s : row)
         EXPECT_EQ (s->faderSection.fader.getValue(), 0.0);

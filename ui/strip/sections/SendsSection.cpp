@@ -495,15 +495,13 @@ void SendsSection::dropSendSlots (int, const juce::MouseEvent& e)
     ChannelStrip* target = nullptr;
     int d = 0;
     const auto screen = e.getScreenPosition();
-    if (auto* parent = strip.getParentComponent())
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child);
-                s != nullptr && s != &strip && s->isVisible() && s->sends.sendViewport.getScreenBounds().contains (screen))
-            {
-                target = s;
-                d = std::clamp (s->sends.sendContent.getLocalPoint (nullptr, screen).y / sendRowHeight, 0, 3);
-                break;
-            }
+    for (auto* s : strip.place.stripsInRow())
+        if (s != &strip && s->isVisible() && s->sends.sendViewport.getScreenBounds().contains (screen))
+        {
+            target = s;
+            d = std::clamp (s->sends.sendContent.getLocalPoint (nullptr, screen).y / sendRowHeight, 0, 3);
+            break;
+        }
     if (target == nullptr)
     {
         host.clearSlotSelection();
