@@ -291,7 +291,7 @@ public:
         settings and the interface language; after the engine and device
         manager it is handed, and so it goes before the setup windows it shows. */
     MainSetupHost setupHost { *this };
-    SetupController setupControl { { *this, appProperties, settingsLock, widgets.helpBalloonsButton, channelStrips, appCaptureManager, midiPorts }, setupHost, engine, deviceManager, panels, commands };
+    SetupController setupControl { { *this, appProperties, settingsLock, widgets.helpBalloonsButton, channelStrips, appCaptureManager, midiPorts, sceneHost, sceneDocument, update, online }, setupHost, engine, deviceManager, panels, commands };
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
     WebRemoteController webRemoteControl { channelStrips, *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)

@@ -11,6 +11,7 @@
 #include "common/base/DataFolders.h"
 #include "control/MidiRouter.h"
 #include "document/RemoteHelpGate.h"
+#include "document/SceneDocument.h"
 #include "effects/registry/EffectRegistry.h"
 #include "engine/core/ProgramFlags.h"
 #include "hardware/capture/AppCaptureManager.h"
@@ -19,6 +20,8 @@
 #include "mainwindow/MainPanels.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/ToolbarLogic.h"
+#include "mainwindow/online/OnlineController.h"
+#include "mainwindow/update/UpdateController.h"
 #include "media/RecordFlags.h"
 #include "media/lyrics/Engine.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
@@ -186,8 +189,8 @@ void SetupController::openManual()
     const auto opener = fileOpener != nullptr ? fileOpener : platform::defaultProcessLauncher();
     const bool opened = file.existsAsFile() && opener ({ "xdg-open", file.getFullPathName() });
     if (! opened)
-        host.tell (SceneQuestion::warning, tr ("Manual"),
-                   tr ("The manual could not be opened. It was saved as: ") + folder.getChildFile (document.fileName).getFullPathName());
+        main.boxes.tell (SceneQuestion::warning, tr ("Manual"),
+                         tr ("The manual could not be opened. It was saved as: ") + folder.getChildFile (document.fileName).getFullPathName());
 }
 
 //==================================================================================================
@@ -252,7 +255,7 @@ juce::PopupMenu SetupController::buildSetupMenu() const
     menu.addSubMenu (tr ("Knob Direction"), knobs);
     menu.addItem (setupItem (keyCommandsItem, tr ("Key Commands")));
     menu.addItem (setupItem (onlineBellItem, tr ("Orvix Link notification sound"), orvixBellEnabled.load()));
-    menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), host.roomsDockShown()));
+    menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), main.online.orvixDockShown));
     menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, host.webRemoteAvailable()));
     menu.addItem (setupItem (recordingItem, tr ("Recording")));
     menu.addSeparator();
@@ -302,8 +305,8 @@ void SetupController::handleSetupMenu (int id)
             if (writeAudioDiagnostics())
                 WindowHost::revealInFileManager (audioDiagnosticsFile(), fileOpener);
             else
-                host.tell (SceneQuestion::warning, tr ("Audio Glitch Log"),
-                           tr ("The glitch log could not be written to \"") + audioDiagnosticsFile().getFullPathName() + "\".");
+                main.boxes.tell (SceneQuestion::warning, tr ("Audio Glitch Log"),
+                                 tr ("The glitch log could not be written to \"") + audioDiagnosticsFile().getFullPathName() + "\".");
             break;
         case pluginsItem:
             plugins.showManager (&main.frame);
@@ -320,7 +323,7 @@ void SetupController::handleSetupMenu (int id)
         }
         case processing64Item:
         case processing32Item:
-            host.chooseProcessing (id == processing64Item);
+            main.scenes->chooseProcessing (id == processing64Item);
             break;
         case captureMuteItem:
             if (auto* capture = main.appCapture.get())
@@ -335,10 +338,10 @@ void SetupController::handleSetupMenu (int id)
             writeSetting ("reverseWheel", reverseWheel, true);
             break;
         case onlineBellItem:
-            host.toggleOrvixBell();
+            main.online.toggleOrvixBell();
             break;
         case onlineDockItem:
-            host.setRoomsDock (! host.roomsDockShown());
+            main.online.setOrvixDock (! main.online.orvixDockShown, false);
             break;
         case keyCommandsItem:
             host.showKeyCommands();
@@ -350,7 +353,7 @@ void SetupController::handleSetupMenu (int id)
             writeSetting ("knobDragVertical", knobDragVertical, true);
             break;
         case checkUpdatesItem:
-            host.checkForUpdates();
+            main.update.checkForUpdates (true);
             break;
         case autoUpdateItem:
             writeSetting ("updateAuto", ! (main.settings.get() == nullptr || main.settings.get()->getBoolValue ("updateAuto", true)), true);
@@ -504,8 +507,8 @@ void SetupController::requestReset (int mask)
 {
     saveAudioDeviceState();
     const juce::WeakReference<SetupController> safe (this);
-    host.confirmUnsaved ([safe, mask]
-                         {
+    main.scenes->confirmUnsaved ([safe, mask]
+                                 {
                         if (safe == nullptr)
                             return;
                         const auto folder = makeDataFolders().libraryFolder;
@@ -515,7 +518,7 @@ void SetupController::requestReset (int mask)
                             return;
                         }
                         // Quitting now would lose the reset the user confirmed: say so and keep running.
-                        safe->host.tell (SceneQuestion::warning, tr ("Reset"),
+                        safe->main.boxes.tell (SceneQuestion::warning, tr ("Reset"),
                                               tr ("The reset request could not be written, so nothing is reset:") + "\n"
                                                   + folder.getChildFile (ResetWindow::requestFileName).getFullPathName()); });
 }

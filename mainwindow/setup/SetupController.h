@@ -37,6 +37,9 @@
 class AppCaptureManager;
 class ChannelStrip;
 class MidiInputPorts;
+class OnlineController;
+class SceneDocument;
+class UpdateController;
 namespace platform
 {
 class FolderLock;
@@ -62,22 +65,24 @@ public:
         /** Application capture and the MIDI inputs of the system, each null while there is none. */
         std::unique_ptr<AppCaptureManager>& appCapture;
         std::unique_ptr<MidiInputPorts>& midiPorts;
+        /** The boxes the setup's warnings and notices go to. */
+        SceneHost& boxes;
+        /** The scenes: their unsaved question before a reset and the processing precision. */
+        std::unique_ptr<SceneDocument>& scenes;
+        /** The update check the Setup menu runs. */
+        UpdateController& update;
+        /** The rooms panel and the invitation bell the Setup menu switches. */
+        OnlineController& online;
     };
 
-    /** The Setup menu's actions on the rest of the window: the scenes, the updates, the rooms,
-        the web remote, the key commands and the hardware session (tests stand in for them). */
+    /** The Setup menu's actions on the rest of the window: the web remote, the key commands
+        and the hardware session (tests stand in for them). */
     class Host
     {
     public:
         virtual ~Host() = default;
 
-        virtual void tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& message) = 0;
-        virtual void chooseProcessing (bool use64) = 0;
-        virtual void checkForUpdates() = 0;
         virtual void showKeyCommands() = 0;
-        virtual bool roomsDockShown() = 0;
-        virtual void setRoomsDock (bool show) = 0;
-        virtual void toggleOrvixBell() = 0;
         /** The web remote exists (its window can open). */
         virtual bool webRemoteAvailable() = 0;
         /** The web remote window with its pairing code. */
@@ -87,8 +92,6 @@ public:
         virtual HardwareWindowHost makeHardwareWindowHost() = 0;
         /** Stores the MIDI ports the user disabled. */
         virtual void saveDisabledPorts() = 0;
-        /** Runs the continuation when nothing is unsaved. */
-        virtual void confirmUnsaved (std::function<void()> continuation) = 0;
     };
 
     /** The window, the host, the engine and device whose figures the glitch log reports, and

@@ -64,6 +64,6 @@ void SetupController::changeLanguage (int language)
         strip->retranslate();
     main.frame.resized();
     if (language != before)
-        host.tell (SceneQuestion::info, tr ("Language changed"),
-                   tr ("Menus, dialogs and tooltips use the new language now. Close Zantu Mix and open it again to change the rest of the windows."));
+        main.boxes.tell (SceneQuestion::info, tr ("Language changed"),
+                         tr ("Menus, dialogs and tooltips use the new language now. Close Zantu Mix and open it again to change the rest of the windows."));
 }

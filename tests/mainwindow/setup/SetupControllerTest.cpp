@@ -6,8 +6,12 @@
 
 #include "common/base/DataFolders.h"
 #include "control/MidiRouter.h"
+#include "document/SceneDocument.h"
 #include "hardware/capture/AppCaptureManager.h"
+#include "mainwindow/online/OnlineController.h"
+#include "mainwindow/update/UpdateController.h"
 #include "platform/FolderLock.h"
+#include "tests/document/FakeSceneHost.h"
 #include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/ChannelStrip.h"
@@ -16,24 +20,14 @@
 
 namespace
 {
-/** The rest of a window that is not there: the boxes are recorded, everything else answers
-    nothing. */
+/** The rest of a window that is not there: it answers nothing. */
 struct NothingElseHost : SetupController::Host
 {
-    void tell (SceneQuestion::Icon, const juce::String& title, const juce::String&) override { told.add (title); }
-    void chooseProcessing (bool) override {}
-    void checkForUpdates() override {}
     void showKeyCommands() override {}
-    bool roomsDockShown() override { return false; }
-    void setRoomsDock (bool) override {}
-    void toggleOrvixBell() override {}
     bool webRemoteAvailable() override { return false; }
     void showWebRemote() override {}
     HardwareWindowHost makeHardwareWindowHost() override { return {}; }
     void saveDisabledPorts() override {}
-    void confirmUnsaved (std::function<void()> continuation) override { continuation(); }
-
-    juce::StringArray told;
 };
 
 /** The retrospective recorder, counting the indicators' updates. */
@@ -57,13 +51,21 @@ struct SetupAlone : ::testing::Test
     juce::OwnedArray<ChannelStrip> noStrips;
     std::unique_ptr<AppCaptureManager> noCapture;
     std::unique_ptr<MidiInputPorts> noPorts;
+    juce::Label noticeLabel;
+    FakeSceneHost boxes;
+    std::unique_ptr<SceneDocument> noScenes;
+    UpdateController update { window, noticeLabel, file, [] (std::function<void()> continuation)
+                              { continuation(); } };
+    PanelRegistry panels;
+    AccountUi::Button accountButton;
+    SideDocks::RightBar rightBar;
+    OnlineController online { { window, file, panels, accountButton, [] {}, rightBar, [] {}, [] {}, [] (const juce::String&, const juce::var&) {} } };
     NothingElseHost host;
     CountingRecorder recorder;
     AudioEngine engine;
     juce::AudioDeviceManager devices;
-    PanelRegistry panels;
     CommandTable commands;
-    SetupController setup { { window, file, noLock, helpButton, noStrips, noCapture, noPorts }, host, engine, devices, panels, commands };
+    SetupController setup { { window, file, noLock, helpButton, noStrips, noCapture, noPorts, boxes, noScenes, update, online }, host, engine, devices, panels, commands };
 
     void SetUp() override { setup.setRecorder (&recorder); }
 };
