@@ -45,6 +45,14 @@ public:
     virtual void languageChanged() {}
 };
 
+/** The Key Commands window the Setup menu opens (the keys controller's). */
+class KeyCommandsItem
+{
+public:
+    virtual ~KeyCommandsItem() = default;
+    virtual void showKeyCommands() = 0;
+};
+
 class SetupItems
 {
 public:

@@ -5,8 +5,6 @@
 
 MainSetupHost::MainSetupHost (MainComponent& mainWindow) : main (mainWindow) {}
 
-void MainSetupHost::showKeyCommands() { main.keysControl.showKeyCommands(); }
-
 bool MainSetupHost::webRemoteAvailable() { return main.webRemoteControl.server() != nullptr; }
 
 void MainSetupHost::showWebRemote() { main.webRemoteControl.showWindow(); }

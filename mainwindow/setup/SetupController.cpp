@@ -344,7 +344,8 @@ void SetupController::handleSetupMenu (int id)
             main.online.setOrvixDock (! main.online.orvixDockShown, false);
             break;
         case keyCommandsItem:
-            host.showKeyCommands();
+            if (keyCommands != nullptr)
+                keyCommands->showKeyCommands();
             break;
         case knobHorizontalItem:
         case knobVerticalItem:

@@ -75,14 +75,13 @@ public:
         OnlineController& online;
     };
 
-    /** The Setup menu's actions on the rest of the window: the web remote, the key commands
-        and the hardware session (tests stand in for them). */
+    /** The Setup menu's actions on the rest of the window: the web remote, the hardware
+        session's record and the stored MIDI ports (tests stand in for them). */
     class Host
     {
     public:
         virtual ~Host() = default;
 
-        virtual void showKeyCommands() = 0;
         /** The web remote exists (its window can open). */
         virtual bool webRemoteAvailable() = 0;
         /** The web remote window with its pairing code. */
@@ -112,6 +111,8 @@ public:
     /** The Media window, whose player's direct outputs the Recording window offers; null while
         there is none. */
     void setMedia (MediaController* media) noexcept override { mediaControl = media; }
+    /** The Key Commands window's opener; null while there is none. */
+    void setKeyCommands (MenuParts::KeyCommandsItem* keys) noexcept { keyCommands = keys; }
 
     //==============================================================================================
     // The Help and Setup menus' choices.
@@ -214,6 +215,7 @@ private:
     std::vector<MenuParts::LanguageListener*> languageListeners;
     MediaController::Recorder* retroRecorder = nullptr;
     MediaController* mediaControl = nullptr;
+    MenuParts::KeyCommandsItem* keyCommands = nullptr;
     AudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;
     PanelRegistry& panels;

@@ -23,7 +23,6 @@ namespace
 /** The rest of a window that is not there: it answers nothing. */
 struct NothingElseHost : SetupController::Host
 {
-    void showKeyCommands() override {}
     bool webRemoteAvailable() override { return false; }
     void showWebRemote() override {}
     HardwareWindowHost makeHardwareWindowHost() override { return {}; }
