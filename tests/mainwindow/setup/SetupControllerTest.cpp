@@ -1,6 +1,7 @@
 // The setup controller on its own, without a main window: the recording
 // settings as the settings file holds them, a value that is missing, out of
-// range or not a usable folder falling back on its default.
+// range or not a usable folder falling back on its default; the help settings
+// and the language told to the later parts that listen.
 
 #include "mainwindow/setup/SetupController.h"
 
@@ -14,6 +15,7 @@
 #include "tests/document/FakeSceneHost.h"
 #include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +127,35 @@ TEST_F (SetupAlone, without_a_settings_file_nothing_is_written_and_the_defaults_
     setup.setRecorderMaxMinutes (30);
     EXPECT_EQ (setup.recorderMaxMinutes(), 30) << "kept for this run";
     EXPECT_EQ (setup.retroFolder().getFullPathName(), recordingFolder().getChildFile ("Player").getFullPathName());
+}
+
+TEST_F (SetupAlone, the_help_settings_and_the_language_reach_each_listener_until_it_leaves)
+{
+    struct Counting : MenuParts::LanguageListener
+    {
+        void helpSettingsApplied() override { ++help; }
+        void languageChanged() override { ++language; }
+        int help = 0, language = 0;
+    } first, second;
+    setup.addLanguageListener (first);
+    setup.addLanguageListener (second);
+    const int language = uiLanguage.load();
+
+    setup.applyHelpSettings (false);
+    EXPECT_EQ (first.help, 1);
+    EXPECT_EQ (second.help, 1);
+    EXPECT_EQ (first.language, 0) << "the help settings alone keep the texts";
+
+    // The same language again: the texts are made again, no box says it changed.
+    setup.changeLanguage (language);
+    EXPECT_EQ (first.help, 2);
+    EXPECT_EQ (first.language, 1);
+    EXPECT_EQ (second.language, 1);
+    EXPECT_TRUE (boxes.told.empty());
+
+    setup.removeLanguageListener (first);
+    setup.changeLanguage (language);
+    EXPECT_EQ (first.language, 1) << "a listener that left is not told";
+    EXPECT_EQ (second.language, 2);
+    setup.removeLanguageListener (second);
 }
