@@ -108,7 +108,7 @@ MainComponent::MainComponent()
     // The toolbar and its widgets.
     addAndMakeVisible (stripRail);
     addChildComponent (rightBar);
-    docks.setUp();
+    docks.setUp ({ &mediaControl, &padsControl, &online, &widgets.cpuMeter, &zoom, &stripsControl, &toolbarControl });
     for (auto* b : toolbarWidgetsControl.toolbarButtons())
         addAndMakeVisible (b);
     for (auto* b : { &widgets.retroRecordButton, &widgets.retroPlayButton, &widgets.retroStopButton, &widgets.retroRewindButton, &widgets.retroForwardButton })
@@ -319,15 +319,7 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
 }
 
-void MainComponent::saveAudioDeviceState()
-{
-    if (auto* s = settings())
-        if (auto state = deviceManager.createStateXml())
-        {
-            s->setValue ("audioDeviceState", state->toString());
-            s->saveIfNeeded();
-        }
-}
+void MainComponent::saveAudioDeviceState() { setupControl.saveAudioDeviceState(); }
 
 void MainComponent::applyDeveloperInput()
 {
@@ -368,12 +360,7 @@ std::unique_ptr<juce::Component> MainComponent::makeAboutBox()
                                                                          }); });
 }
 
-void MainComponent::showAbout()
-{
-    // The box shows itself over its parent.
-    if (panels[PanelNames::aboutBox] == nullptr)
-        panels.make (PanelNames::aboutBox);
-}
+void MainComponent::showAbout() { setupControl.showAbout(); }
 
 //==================================================================================================
 void MainComponent::paint (juce::Graphics& g)

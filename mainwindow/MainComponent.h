@@ -49,7 +49,7 @@
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/commands/CommandsController.h"
 #include "mainwindow/commands/MixerCommands.h"
-#include "mainwindow/docks/MainDocksHost.h"
+#include "mainwindow/docks/DocksController.h"
 #include "mainwindow/heartbeat/MainHeartbeatHost.h"
 #include "mainwindow/keys/KeysController.h"
 #include "mainwindow/media/MediaController.h"
@@ -97,7 +97,8 @@ class FolderLock;
 class MainComponent : public juce::Component,
                       public juce::KeyListener,
                       public juce::ChangeListener,
-                      public ThemesController::Host
+                      public ThemesController::Host,
+                      public DocksController::Host
 {
 public:
     static constexpr int defaultWidth = 1400, defaultHeight = 800;
@@ -192,7 +193,7 @@ public:
     /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
         channels, folds and describes the stacks; then sizes the container and places the
         visible strips side by side (StripLayout). */
-    void layoutStrips (bool full);
+    void layoutStrips (bool full) override;
 
     std::unique_ptr<AppCaptureManager> appCaptureManager;
     /** The Output Router's outputs: ahead of the engine, which plays through them while the
@@ -213,7 +214,7 @@ public:
     // toolbar menu, the drag and the frame's painting are the toolbar controller's.
 
     /** What lies between the two toolbar rows. */
-    juce::Rectangle<int> frameContentArea() const;
+    juce::Rectangle<int> frameContentArea() const override;
     /** The rows and the fixed widgets of the frame. */
     void layoutFrame();
 
@@ -290,7 +291,7 @@ public:
         settings and the interface language; after the engine and device
         manager it is handed, and so it goes before the setup windows it shows. */
     MainSetupHost setupHost { *this };
-    SetupController setupControl { setupHost, engine, deviceManager, panels, commands };
+    SetupController setupControl { { *this, appProperties, settingsLock, widgets.helpBalloonsButton, channelStrips, appCaptureManager, midiPorts, sceneHost, sceneDocument, update, online }, setupHost, engine, deviceManager, panels, commands };
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
     WebRemoteController webRemoteControl { channelStrips, *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)
@@ -319,10 +320,10 @@ public:
     /** The UI zoom, its button's label and menu, and the window kept in its display's work
         area and fitted to the strips (zoom/ZoomController.h). */
     ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer, commands };
-    /** The docks around the mixer, the panels' places and the window sets, over the right
-        column, the strip rail and the strip viewport. */
-    MainDocksHost docksHost { *this };
-    DocksController docks { docksHost, panels, engine, rightBar, stripRail, stripViewport, channelStrips, commands };
+    /** The docks around the mixer, the panels' places and the window sets, over this window's
+        frame, the right column, the strip rail and the strip viewport; the controllers built
+        after it are handed to it in the constructor's body, with the window sets' other places. */
+    DocksController docks { *this, appProperties, *this, panels, engine, rightBar, stripRail, stripViewport, channelStrips, commands };
     ZantuMixLookAndFeel lookAndFeel;
     /** The Output Router's outputs' settings and menus (outputs/DeviceOutsController.h), after
         the router, the engine and the look and feel it is handed. */
@@ -359,7 +360,7 @@ public:
                                    commands };
     /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
         user's command keys with their window. */
-    KeysController keysControl { { *this, appProperties, document, learnHost, commands }, channelStrips, engine.pads, panels };
+    KeysController keysControl { { *this, appProperties, document, learnHost, commands, setupControl }, channelStrips, engine.pads, panels };
     /** The start-up steps the constructor runs in order, the values they read for the docks and
         panels that arrive later, and the hooks they fill until the teardown empties them
         (startup/StartupController.h). */

@@ -33,9 +33,10 @@ juce::PopupMenu::Item item (int id, const juce::String& text, const juce::String
 CommandsController::CommandsController (CommandTable& commandTable, Parts partsIn)
     : commands (commandTable), parts (std::move (partsIn)), menuBarModel (std::make_unique<MacMenuBar> (this))
 {
+    parts.setup.addLanguageListener (*this);
 }
 
-CommandsController::~CommandsController() = default;
+CommandsController::~CommandsController() { parts.setup.removeLanguageListener (*this); }
 
 juce::MenuBarModel* CommandsController::getMenuBarModel() const noexcept { return menuBarModel.get(); }
 

@@ -28,7 +28,7 @@ class MixerDocument;
 class SceneDocument;
 class ZantuMixLookAndFeel;
 
-class CommandsController
+class CommandsController : public MenuParts::LanguageListener
 {
 public:
     /** What the menus show and do beyond the commands of the command table; every reference
@@ -65,7 +65,10 @@ public:
     /** The command table the menus' commands run through and the menus' parts. The menu bar
         model is made with it. */
     CommandsController (CommandTable& commands, Parts parts);
-    ~CommandsController();
+    /** Leaves the setup's listeners. */
+    ~CommandsController() override;
+    /** The menu bar reads its titles again in the new language (the setup's notice). */
+    void languageChanged() override { menuItemsChanged(); }
 
     // Menus: with the capture target set they hand over the menu and its handler.
     void showFileMenu();

@@ -33,10 +33,32 @@ public:
 };
 
 /** The Setup and Help menus' items and choices (the setup controller's). */
+/** Told when the help settings are applied and when the interface language changes (the setup's
+    notices): the texts of the window's parts built after the setup follow them. */
+class LanguageListener
+{
+public:
+    virtual ~LanguageListener() = default;
+    /** The help balloons were switched on or off, or the language changed: tooltips again. */
+    virtual void helpSettingsApplied() {}
+    /** The language changed: the texts kept in the old one are made again. */
+    virtual void languageChanged() {}
+};
+
+/** The Key Commands window the Setup menu opens (the keys controller's). */
+class KeyCommandsItem
+{
+public:
+    virtual ~KeyCommandsItem() = default;
+    virtual void showKeyCommands() = 0;
+};
+
 class SetupItems
 {
 public:
     virtual ~SetupItems() = default;
+    virtual void addLanguageListener (LanguageListener& listener) = 0;
+    virtual void removeLanguageListener (LanguageListener& listener) = 0;
     virtual juce::PopupMenu buildSetupMenu() const = 0;
     virtual void handleSetupMenu (int id) = 0;
     virtual juce::PopupMenu buildHelpMenu() const = 0;

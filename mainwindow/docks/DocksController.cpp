@@ -44,9 +44,10 @@ int leadingNumber (const juce::String& text)
 }
 } // namespace
 
-DocksController::DocksController (Host& h, PanelRegistry& r, AudioEngine& e, SideDocks::RightBar& bar, SideDocks::StripRail& rail,
-                                  juce::Viewport& viewport, const juce::OwnedArray<ChannelStrip>& s, CommandTable& commands)
-    : host (h), panels (r), engine (e), rightBar (bar), stripRail (rail), stripViewport (viewport), strips (s), commandEntries (commands)
+DocksController::DocksController (juce::Component& window, std::unique_ptr<juce::PropertiesFile>& settingsIn, Host& h, PanelRegistry& r,
+                                  AudioEngine& e, SideDocks::RightBar& bar, SideDocks::StripRail& rail, juce::Viewport& viewport,
+                                  const juce::OwnedArray<ChannelStrip>& s, CommandTable& commands)
+    : mainWindow (window), settingsFile (settingsIn), host (h), panels (r), engine (e), rightBar (bar), stripRail (rail), stripViewport (viewport), strips (s), commandEntries (commands)
 {
     commandEntries.add ("edit.find", [this]
                         { showFindChannel(); })
@@ -56,8 +57,9 @@ DocksController::DocksController (Host& h, PanelRegistry& r, AudioEngine& e, Sid
                         return true; });
 }
 
-void DocksController::setUp()
+void DocksController::setUp (Places placesIn)
 {
+    places = placesIn;
     setupDockCallbacks();
     setupRightColumnDivider();
 }
@@ -105,11 +107,11 @@ void DocksController::setupDockCallbacks()
     };
     // The compact player reaches the Media window's content afresh on every use.
     rightBar.player.getContent = [this]
-    { return host.media().recorderContent(); };
+    { return places.media->recorderContent(); };
     rightBar.player.onOpenMediaWindow = [this]
-    { host.media().showRecorder (true); };
+    { places.media->showRecorder (true); };
     rightBar.player.onUnpin = [this]
-    { host.media().setPlayerPinned (false); };
+    { places.media->setPlayerPinned (false); };
     CompactPlayer::keyCommandLookup() = &KeyCommands::commandForKey;
     rightBar.onPanelChanged = [this] (int page)
     {
@@ -169,8 +171,8 @@ void DocksController::writeSetting (const juce::String& key, const juce::var& va
 void DocksController::setupRightColumnDivider()
 {
     // The Meter Strip splitter.
-    host.window().addChildComponent (rightBarDivider);
-    host.window().addChildComponent (meterSplitter);
+    mainWindow.addChildComponent (rightBarDivider);
+    mainWindow.addChildComponent (meterSplitter);
     meterSplitter.setTitle (tr ("Meter Strip height"));
     meterSplitter.setDescription (
         tr ("Drag up or down, or use the Up and Down arrow keys, to share the height between the mixer and the pinned Meter Strip"));
@@ -214,7 +216,7 @@ void DocksController::setupRightColumnDivider()
         meterSplitter.setTitle (tr ("Meter Strip (folded)"));
 
     // The Channels list divider.
-    host.window().addChildComponent (channelsDivider);
+    mainWindow.addChildComponent (channelsDivider);
     channelsDivider.setTitle (tr ("Channels list width"));
     channelsDivider.setDescription (tr ("Left and Right arrow keys make the Channels list narrower or wider"));
     channelsDivider.panelOnLeft = true;
@@ -270,7 +272,7 @@ void DocksController::resizeChannelsDock (int w)
 
 void DocksController::resizeRightBar (int w)
 {
-    const int limit = juce::jmax (host.window().getWidth() / 2, rightBarMin);
+    const int limit = juce::jmax (mainWindow.getWidth() / 2, rightBarMin);
     rightBarLiveWidth = w < 0 ? 0 : juce::jmin (w, limit);
     if (rightBarLiveWidth < foldBelowWidth)
     {

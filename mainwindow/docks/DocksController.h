@@ -11,11 +11,11 @@
 // sets, which capture and apply every place at once. The rooms panel of the
 // sidebar is the online controller's, the Media window the media
 // controller's, the pads' places the pads controller's: the window sets reach
-// them through the host.
+// them through the places handed to setUp.
 //
 // It performs Find Channel ("edit.find") and the window set recalls
 // ("windowset.N") of the command table it is handed. It reaches the window
-// only through its Host and the few references it is given, which outlive it. Message thread; delayed work holds weak references.
+// only through its frame (Host) and the few references it is given, which outlive it. Message thread; delayed work holds weak references.
 
 #include "mainwindow/ControllerHost.h"
 #include "mainwindow/PadDockDivider.h"
@@ -40,51 +40,57 @@ class MediaController;
 class MeterSuiteEffect;
 class OnlineController;
 class PadsController;
+class StripsController;
+class ToolbarController;
+class ZoomController;
 struct StartupSettings;
 
 class DocksController : public MenuParts::WindowItems,
                         public PadsController::Host
 {
 public:
-    /** What the docks and windows reach of the main window. */
-    class Host : public ControllerHost
+    /** The main window's frame, which implements it: the area the docks share out and the
+        strips' layout. */
+    class Host
     {
     public:
-        // window(): the docks' parent, the windows centre on it, the dialogs' owner.
-        /** What lies between the two toolbar rows: the area the docks share out. */
-        virtual juce::Rectangle<int> contentArea() = 0;
-        /** Lays the whole window out again. */
-        virtual void layOut() = 0;
-        /** Lays the strips out again; in full also relinks and folds them (MainComponent::layoutStrips). */
-        virtual void layOutStrips (bool full) = 0;
-        /** Makes the strip the keyboard cursor and, with scroll, eases the strip view to it. */
-        virtual void focusStrip (ChannelStrip& strip, bool scroll) = 0;
+        virtual ~Host() = default;
 
-        // The other places a window set holds.
-        virtual MediaController& media() = 0;
-        virtual PadsController& pads() = 0;
-        virtual OnlineController& online() = 0;
-        virtual CpuMeter& cpuMeter() = 0;
-        // The strip look a window set holds beside the places.
-        virtual int uiZoomPercent() = 0;
-        /** Sets the interface zoom without announcing it. */
-        virtual void setUiZoom (int percent) = 0;
-        virtual int focusZoomWidth() = 0;
-        virtual void setFocusZoomWidth (int width) = 0;
-        /** Reads the toolbar's order and rows from the settings and lays the toolbar out. */
-        virtual void loadToolbarLayout() = 0;
+        /** What lies between the two toolbar rows: the area the docks share out. */
+        virtual juce::Rectangle<int> frameContentArea() const = 0;
+        /** Lays the strips out again; in full also relinks and folds them. */
+        virtual void layoutStrips (bool full) = 0;
     };
 
-    /** The references outlive the controller; none is used before setUp. */
-    DocksController (Host& host, PanelRegistry& panels, AudioEngine& engine, SideDocks::RightBar& rightBar,
-                     SideDocks::StripRail& stripRail, juce::Viewport& stripViewport, const juce::OwnedArray<ChannelStrip>& strips,
-                     CommandTable& commands);
+    /** The other controllers whose places a window set holds, around the docks in the window
+        (some built before them, some after), handed to setUp once every one exists; they
+        outlive the controller. A test of the docks alone leaves them null: none is then reached. */
+    struct Places
+    {
+        MediaController* media = nullptr;
+        PadsController* pads = nullptr;
+        OnlineController* online = nullptr;
+        CpuMeter* cpuMeter = nullptr;
+        /** The interface zoom a window set holds beside the places. */
+        ZoomController* zoom = nullptr;
+        /** The strip cursor the Channels list moves and the focused zoom's width. */
+        StripsController* strips = nullptr;
+        /** Reads the toolbar's order and rows again when a window set is applied. */
+        ToolbarController* toolbar = nullptr;
+    };
+
+    /** The window (the docks' parent, what the windows centre on, the dialogs' owner), its
+        settings file, its frame and the rest outlive the controller; none is used before setUp. */
+    DocksController (juce::Component& window, std::unique_ptr<juce::PropertiesFile>& settings, Host& host, PanelRegistry& panels,
+                     AudioEngine& engine, SideDocks::RightBar& rightBar, SideDocks::StripRail& stripRail, juce::Viewport& stripViewport,
+                     const juce::OwnedArray<ChannelStrip>& strips, CommandTable& commands);
 
     //==============================================================================================
     // The docks (DocksController.cpp).
 
-    /** Wires the strip rail and the right column, and adds the dividers to the window. */
-    void setUp();
+    /** Takes the places the window sets hold, wires the strip rail and the right column, and
+        adds the dividers to the window. */
+    void setUp (Places places);
     /** Empties the right column's calls into the mixer, the Media window and the Visualiser
         (the teardown, with the hooks). */
     void releaseRightColumn();
@@ -188,14 +194,17 @@ private:
     void resizeChannelsDock (int width);
     void resizeRightBar (int width);
     void layoutDocks();
-    juce::Rectangle<int> contentArea() const { return host.contentArea(); }
-    juce::PropertiesFile* settings() const { return host.settings(); }
+    juce::Rectangle<int> contentArea() const { return host.frameContentArea(); }
+    juce::PropertiesFile* settings() const { return settingsFile.get(); }
     void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
     std::vector<ChannelStrip*> stripList() const;
-    void resized() { host.layOut(); }
-    void layoutStrips (bool full) { host.layOutStrips (full); }
+    void resized() { mainWindow.resized(); }
+    void layoutStrips (bool full) { host.layoutStrips (full); }
 
+    juce::Component& mainWindow;
+    std::unique_ptr<juce::PropertiesFile>& settingsFile;
     Host& host;
+    Places places;
     PanelRegistry& panels;
     AudioEngine& engine;
     SideDocks::RightBar& rightBar;

@@ -19,6 +19,7 @@
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/WindowSets.h"
 #include "mainwindow/online/OnlineController.h"
+#include "mainwindow/strips/StripsController.h"
 #include "platform/A11y.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/look/WindowFront.h"
@@ -203,7 +204,7 @@ ChannelSidebarUi::Host DocksController::makeSidebarHost()
         if (isLiveStrip (focus))
         {
             StripSelection::setAnchor (*focus);
-            this->host.focusStrip (*focus, focus->isVisible());
+            this->places.strips->focusStrip (*focus, focus->isVisible());
         }
     };
     const auto load = [this] (const char* key)
@@ -244,7 +245,7 @@ void DocksController::setChannelsShown (const std::vector<ChannelStrip*>& list, 
     layoutStrips (true);
     if (stripViewport.getViewedComponent() != nullptr)
         stripViewport.setViewPosition (view);
-    host.window().repaint();
+    mainWindow.repaint();
 }
 
 void DocksController::selectOnlyChannel (ChannelStrip* strip, bool scrollHidden)
@@ -252,7 +253,7 @@ void DocksController::selectOnlyChannel (ChannelStrip* strip, bool scrollHidden)
     StripSelection::clearSelection (*strip);
     strip->setSelected (true);
     StripSelection::setAnchor (*strip);
-    host.focusStrip (*strip, scrollHidden || strip->isVisible());
+    places.strips->focusStrip (*strip, scrollHidden || strip->isVisible());
 }
 
 void DocksController::showFindChannel()
@@ -275,7 +276,7 @@ void DocksController::showFindChannel()
     auto panel = std::make_unique<FindChannelUi::Panel> (std::move (candidates), std::move (choose));
     panel->setSize (FindChannelUi::Panel::width, FindChannelUi::Panel::height);
     panel->installFieldKeys();
-    const auto area = host.window().getScreenBounds();
+    const auto area = mainWindow.getScreenBounds();
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     GlassPopup::launch (std::move (panel), { x + (w - 2) / 2, y + (h - 2) / 2 - h / 4, 2, 2 });
 }
@@ -407,7 +408,7 @@ std::unique_ptr<juce::DocumentWindow> DocksController::makeMeterStripWindow()
     const auto saved = settings() != nullptr ? settings()->getValue ("meterStripBounds") : juce::String();
     auto window = std::make_unique<MeterStripUi::Window> (makeMeterHost(), saved);
     if (saved.isEmpty())
-        window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+        window->centreAroundComponent (&mainWindow, window->getWidth(), window->getHeight());
     const bool onTop = settings() != nullptr && settings()->getBoolValue ("meterStripOnTop", false);
     window->setAlwaysOnTop (onTop);
     auto* body = window->content();
@@ -444,7 +445,7 @@ void DocksController::removeMeterDock()
 {
     if (panels[PanelNames::meterStripDock] != nullptr)
     {
-        host.window().removeChildComponent (panels[PanelNames::meterStripDock].get());
+        mainWindow.removeChildComponent (panels[PanelNames::meterStripDock].get());
         meterDock = nullptr;
         panels[PanelNames::meterStripDock].reset();
         layoutContent();
@@ -574,7 +575,7 @@ std::unique_ptr<juce::DocumentWindow> DocksController::makeVisualiserWindow()
     else
     {
         window->setSize (VisualiserUi::defaultWindowWidth, VisualiserUi::defaultWindowHeight);
-        window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+        window->centreAroundComponent (&mainWindow, window->getWidth(), window->getHeight());
     }
     const juce::WeakReference<DocksController> safe (this);
     if (auto* body = window->content())
@@ -694,6 +695,6 @@ void DocksController::restorePlacements (const StartupSettings& startup)
                                              safe->setVisualiserPinned (true);
                                          if (meterShown && safe->meterStripDocked && safe->meterDock == nullptr)
                                              safe->showMeterStrip();
-                                         if (roomsShown && ! safe->host.online().orvixDockShown)
-                                             safe->host.online().setOrvixDock (true, true); });
+                                         if (roomsShown && ! safe->places.online->orvixDockShown)
+                                             safe->places.online->setOrvixDock (true, true); });
 }

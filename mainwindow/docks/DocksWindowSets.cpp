@@ -11,6 +11,9 @@
 #include "mainwindow/media/MediaController.h"
 #include "mainwindow/online/OnlineController.h"
 #include "mainwindow/pads/PadsController.h"
+#include "mainwindow/strips/StripsController.h"
+#include "mainwindow/toolbar/ToolbarController.h"
+#include "mainwindow/zoom/ZoomController.h"
 #include "media/ui/RecorderContent.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/meters/CpuMeter.h"
@@ -104,10 +107,10 @@ void applyFolds (SideDocks::RightBar& bar, const juce::var& folds)
 //==================================================================================================
 void DocksController::showPads()
 {
-    if (host.pads().padsPinned)
-        host.pads().showPadDock (true);
+    if (places.pads->padsPinned)
+        places.pads->showPadDock (true);
     else
-        host.pads().showPadEditorWindow();
+        places.pads->showPadEditorWindow();
 }
 
 //==================================================================================================
@@ -127,26 +130,26 @@ juce::var DocksController::captureUiLayout()
     live ("meterDocked", meterStripDocked);
     live ("meterDockShown", meterDock != nullptr);
     live ("meterDockHeight", meterDockHeight);
-    live ("padsPinned", host.pads().padsPinned);
-    live ("padDockShown", host.pads().padDockShown);
+    live ("padsPinned", places.pads->padsPinned);
+    live ("padDockShown", places.pads->padDockShown);
     live ("padDockWidth", padDockWidth);
-    live ("padWinScale", (double) host.pads().padWinScale);
+    live ("padWinScale", (double) places.pads->padWinScale);
     live ("rightBarCollapsed", rightBarCollapsed);
     live ("rightBarPage", rightBar.requestedPanel);
     live ("rightBarSplit0", (double) rightBar.shares[0]);
     live ("rightBarSplit1", (double) rightBar.shares[1]);
     live ("rightBottomTab", rightBar.bottomTab);
-    live ("mediaPinned", host.media().playerPinned);
+    live ("mediaPinned", places.media->playerPinned);
     live ("visPinned", visualiserPinnedFlag);
-    live ("orvixDockShown", host.online().orvixDockShown);
+    live ("orvixDockShown", places.online->orvixDockShown);
     live ("stripWidth", stripWidth);
     live ("stripFaderKnob", StripView::fadersAsKnobs);
     live ("stripRailFolded", stripRail.collapsed);
     live ("stripSectionOrder4", StripView::sectionOrderText());
     live ("insertSendsSplit", StripView::insertSendsSplit);
-    live ("uiZoom", host.uiZoomPercent());
-    live ("focusZoomWidth", host.focusZoomWidth());
-    live ("cpuDetails", host.cpuMeter().detailsShown);
+    live ("uiZoom", places.zoom->uiZoomPercent);
+    live ("focusZoomWidth", places.strips->focusZoomWidth);
+    live ("cpuDetails", places.cpuMeter->detailsShown);
     for (int section = 0; section < 11; ++section)
         live (StripView::sectionSettingKey (section), StripView::sectionShown[(size_t) section]);
     for (int slot = 0; slot < 6; ++slot)
@@ -157,11 +160,11 @@ juce::var DocksController::captureUiLayout()
 juce::var DocksController::captureWindowSet()
 {
     auto* set = new juce::DynamicObject();
-    set->setProperty ("main", WindowSets::boundsText (host.window().getTopLevelComponent()->getBounds()));
+    set->setProperty ("main", WindowSets::boundsText (mainWindow.getTopLevelComponent()->getBounds()));
     set->setProperty ("chDock", channelsDocked);
     set->setProperty ("mDock", meterStripDocked);
     set->setProperty ("vPin", visualiserPinnedFlag);
-    set->setProperty ("pPin", host.pads().padsPinned);
+    set->setProperty ("pPin", places.pads->padsPinned);
     panels.captureWindows (*set, savedWindowOrder);
     set->setProperty ("v", 2);
     set->setProperty ("ui", captureUiLayout());
@@ -175,7 +178,7 @@ juce::var DocksController::captureWindowSet()
         meters.add (panel->collapsed);
     folds->setProperty ("meters", meters);
     set->setProperty ("folds", juce::var (folds));
-    if (auto* content = host.media().recorderContent())
+    if (auto* content = places.media->recorderContent())
     {
         auto* video = new juce::DynamicObject();
         const auto* window = content->video.videoWindow.get();
@@ -185,8 +188,8 @@ juce::var DocksController::captureWindowSet()
             video->setProperty ("bounds", WindowSets::boundsText (window->getBounds()));
         set->setProperty ("video", juce::var (video));
     }
-    if (host.cpuMeter().window != nullptr)
-        set->setProperty ("cpu", WindowSets::boundsText (host.cpuMeter().window->getBounds()));
+    if (places.cpuMeter->window != nullptr)
+        set->setProperty ("cpu", WindowSets::boundsText (places.cpuMeter->window->getBounds()));
     if (auto* manager = PluginHost::instance().managerWindow.getComponent(); manager != nullptr && manager->isVisible())
         set->setProperty ("plugins", WindowSets::boundsText (manager->getBounds()));
     return juce::var (set);
@@ -215,7 +218,7 @@ void DocksController::recallWindowSet (int index)
 
 void DocksController::placeMainWindow (const juce::var& set)
 {
-    auto* window = dynamic_cast<juce::DocumentWindow*> (host.window().getTopLevelComponent());
+    auto* window = dynamic_cast<juce::DocumentWindow*> (mainWindow.getTopLevelComponent());
     if (window == nullptr || window->isFullScreen())
         return;
     const auto bounds = WindowSets::parseBounds (set.getProperty ("main", juce::String()).toString());
@@ -241,8 +244,8 @@ void DocksController::applyWindowSet (const juce::var& set)
             setMeterStripDocked (docked);
         if (const bool pinned = (bool) set.getProperty ("vPin", visualiserPinnedFlag); pinned != visualiserPinnedFlag)
             setVisualiserPinned (pinned);
-        if (const bool pinned = (bool) set.getProperty ("pPin", host.pads().padsPinned); pinned != host.pads().padsPinned)
-            host.pads().setPadsPinned (pinned);
+        if (const bool pinned = (bool) set.getProperty ("pPin", places.pads->padsPinned); pinned != places.pads->padsPinned)
+            places.pads->setPadsPinned (pinned);
         placeMainWindow (set);
     }
 
@@ -251,16 +254,16 @@ void DocksController::applyWindowSet (const juce::var& set)
     if (! hasUi)
         return;
 
-    if (auto* content = host.media().recorderContent())
+    if (auto* content = places.media->recorderContent())
         applyVideoEntry (*content, set.getProperty ("video", {}));
 
     // The CPU detail window reopens at its place with its own size.
     const auto cpu = boundsUnder (set, "cpu");
-    host.cpuMeter().window.reset();
+    places.cpuMeter->window.reset();
     if (hasSize (cpu))
     {
-        host.cpuMeter().openPanel();
-        if (auto* window = host.cpuMeter().window.get())
+        places.cpuMeter->openPanel();
+        if (auto* window = places.cpuMeter->window.get())
             window->setTopLeftPosition (WindowSets::keepOnDisplay (window->getBounds().withPosition (cpu.getPosition())).getPosition());
     }
 
@@ -273,7 +276,7 @@ void DocksController::applyWindowSet (const juce::var& set)
     }
     else
     {
-        pluginHost.showManager (&host.window());
+        pluginHost.showManager (&mainWindow);
         if (auto* manager = pluginHost.managerWindow.getComponent())
             manager->setBounds (WindowSets::keepOnDisplay (plugins));
     }
@@ -328,7 +331,7 @@ void DocksController::applyUiLayout (const juce::var& set)
             rightBar.onLayoutChanged();
         panels[PanelNames::visualiserPanel].reset();
     }
-    host.pads().showPadDock (false);
+    places.pads->showPadDock (false);
 
     // The settings hold exactly the set's keys afterwards (written again at the end: the
     // setters below store their own values).
@@ -345,7 +348,7 @@ void DocksController::applyUiLayout (const juce::var& set)
     mirrorIntoSettings();
 
     // Strip look and zoom.
-    host.setUiZoom (roundedNumber (ui, "uiZoom", 100));
+    places.zoom->setUiZoom (roundedNumber (ui, "uiZoom", 100), false);
     stripWidth = juce::jlimit (52, 180, roundedNumber (ui, "stripWidth", 100));
     StripView::setFadersAsKnobs (roundedNumber (ui, "stripFaderKnob", 0) != 0);
     for (int section = 0; section < 11; ++section)
@@ -360,16 +363,16 @@ void DocksController::applyUiLayout (const juce::var& set)
         }
     StripView::setInsertSendsSplit (roundedNumber (ui, "insertSendsSplit", 0));
     stripRail.setCollapsed (layoutFlag (ui, "stripRailFolded"));
-    host.setFocusZoomWidth (roundedNumber (ui, "focusZoomWidth", 0));
-    host.cpuMeter().detailsShown = layoutFlag (ui, "cpuDetails");
+    places.strips->focusZoomWidth = roundedNumber (ui, "focusZoomWidth", 0);
+    places.cpuMeter->detailsShown = layoutFlag (ui, "cpuDetails");
     StripView::relayoutAll();
-    host.loadToolbarLayout();
+    places.toolbar->loadToolbarLayout();
 
     // Docks.
     channelsDocked = layoutFlag (ui, "channelsDocked");
     channelDockWidth = juce::jlimit (150, 600, roundedNumber (ui, "channelDockWidth", 220));
     channelDockCollapsed = layoutFlag (ui, "channelDockCollapsed");
-    host.pads().padsPinned = layoutFlag (ui, "padsPinned");
+    places.pads->padsPinned = layoutFlag (ui, "padsPinned");
     padDockWidth = rightBarLiveWidth = juce::jlimit (140, 520, roundedNumber (ui, "padDockWidth", 260));
     rightBarCollapsed = layoutFlag (ui, "rightBarCollapsed");
     for (int split = 0; split < 2; ++split)
@@ -393,35 +396,35 @@ void DocksController::applyUiLayout (const juce::var& set)
     // The player.
     if (layoutFlag (ui, "mediaPinned"))
     {
-        host.media().playerPinned = rightBar.playerPinned = true;
+        places.media->playerPinned = rightBar.playerPinned = true;
         s->setValue ("mediaPinned", true);
-        host.media().showRecorder (false);
-        if (auto* content = host.media().recorderContent())
+        places.media->showRecorder (false);
+        if (auto* content = places.media->recorderContent())
             content->pinKey.setToggleState (true, juce::dontSendNotification);
         rightBar.resized();
         if (rightBar.onLayoutChanged != nullptr)
             rightBar.onLayoutChanged();
     }
-    else if (host.media().playerPinned)
+    else if (places.media->playerPinned)
     {
-        if (auto* content = host.media().recorderContent(); content != nullptr && content->recorder.isRecordingTakes())
-            host.media().showRecorder (true);
-        host.media().setPlayerPinned (false);
+        if (auto* content = places.media->recorderContent(); content != nullptr && content->recorder.isRecordingTakes())
+            places.media->showRecorder (true);
+        places.media->setPlayerPinned (false);
     }
 
     // The pads.
-    if (host.pads().padsPinned)
+    if (places.pads->padsPinned)
     {
         if (panels[PanelNames::padWindow] != nullptr)
             panels[PanelNames::padWindow]->setVisible (false);
         if (layoutFlag (ui, "padDockShown"))
-            host.pads().showPadDock (true);
+            places.pads->showPadDock (true);
     }
 
     // The Visualiser, the rooms panel and the Meter Strip.
     if (visualiserPinnedFlag)
         setVisualiserPinned (true);
-    if (auto& online = host.online(); layoutFlag (ui, "orvixDockShown") != online.orvixDockShown)
+    if (auto& online = *places.online; layoutFlag (ui, "orvixDockShown") != online.orvixDockShown)
         online.setOrvixDock (! online.orvixDockShown, true);
     if (meterStripDocked && layoutFlag (ui, "meterDockShown"))
         showMeterStrip();
@@ -479,7 +482,7 @@ bool DocksController::handleWindowSetMenu (int id)
 
 void DocksController::showSaveWindowSetDialog()
 {
-    auto dialog = WindowSets::makeSaveDialog (WindowSets::load (settings()).size() + 1, &host.window());
+    auto dialog = WindowSets::makeSaveDialog (WindowSets::load (settings()).size() + 1, &mainWindow);
     DialogUtil::placeNearMouseSoon (*dialog);
     auto* shown = dialog.release();
     juce::WeakReference<DocksController> safe (this);

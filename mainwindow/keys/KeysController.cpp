@@ -13,6 +13,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainPanels.h"
+#include "mainwindow/setup/SetupController.h"
 #include "mixer/MeterLaw.h"
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/look/WindowFront.h"
@@ -60,7 +61,10 @@ bool hasNoModifier (const juce::KeyPress& key)
 KeysController::KeysController (Window windowIn, const juce::OwnedArray<ChannelStrip>& stripsIn, SamplePads& padsIn, PanelRegistry& panelsIn)
     : main (windowIn), strips (stripsIn), pads (padsIn), panels (panelsIn), keyCommandsWindow (panelsIn[PanelNames::keyCommandsWindow])
 {
+    main.setup.setKeyCommands (this);
 }
+
+KeysController::~KeysController() { main.setup.setKeyCommands (nullptr); }
 
 bool KeysController::closeAboutBox()
 {

@@ -13,6 +13,7 @@
 #include "engine/media/SamplePads.h"
 #include "mainwindow/PanelRegistry.h"
 #include "mainwindow/commands/CommandTable.h"
+#include "mainwindow/commands/MenuParts.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -22,8 +23,9 @@
 
 class MainLearnHost;
 class MixerDocument;
+class SetupController;
 
-class KeysController
+class KeysController : public MenuParts::KeyCommandsItem
 {
 public:
     /** What the keys reach of the main window; every reference outlives the controller. */
@@ -37,12 +39,15 @@ public:
         /** Carries out one learned value (0..127; pressed on an on edge). */
         MainLearnHost& learn;
         CommandTable& commands;
+        /** Its Setup menu opens the Key Commands window through this controller while it lives. */
+        SetupController& setup;
     };
 
     /** The window, the strips in the mixer's order, the engine's pads and the registry with
         the About box (Escape closes it) and the Key Commands window's slot. The references
         outlive the controller. */
     KeysController (Window window, const juce::OwnedArray<ChannelStrip>& strips, SamplePads& pads, PanelRegistry& panels);
+    ~KeysController() override;
 
     /** A key press for the main window, in the fixed order; true when it was used. */
     bool keyPressed (const juce::KeyPress& key);
@@ -58,7 +63,7 @@ public:
     /** Writes the user's command keys to the settings. */
     void saveKeyCommands();
     /** Opens the Key Commands window, or brings it to the front. */
-    void showKeyCommands();
+    void showKeyCommands() override;
     /** The Key Commands window, wired to this controller, not yet shown: its registry entry's
         factory. */
     std::unique_ptr<juce::DocumentWindow> makeKeyCommandsWindow();

@@ -28,6 +28,7 @@ MediaController::MediaController (Window h, AudioEngine& e, PanelRegistry& r, Si
                                   const juce::OwnedArray<ChannelStrip>& s, CommandTable& commands)
     : main (std::move (h)), engine (e), panels (r), rightBar (bar), strips (s), commandEntries (commands)
 {
+    main.recordSettings.setMedia (this);
     // The window is made hidden first when there is none, so the action reaches its player.
     for (const auto& [id, action] : { std::pair { "media.play", 1 }, std::pair { "media.loop", 5 }, std::pair { "media.shuffle", 6 } })
         commandEntries.add (id, [this, action = action]
@@ -35,6 +36,8 @@ MediaController::MediaController (Window h, AudioEngine& e, PanelRegistry& r, Si
                                 showRecorder (false);
                                 runMediaAction (action); });
 }
+
+MediaController::~MediaController() { main.recordSettings.setMedia (nullptr); }
 
 void MediaController::showRecording (PanelRegistry& panels, const juce::File& file)
 {

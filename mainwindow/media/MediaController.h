@@ -37,6 +37,8 @@ public:
         virtual juce::File retroFolder() const = 0;
         /** Retrospective Record on or off ("retroRecord"). */
         virtual void setRetroRecord (bool on) = 0;
+        /** The Media window, told by it when it is built and when it goes (null). */
+        virtual void setMedia (MediaController* media) noexcept = 0;
     };
 
     /** The retrospective recorder the Media window shows (the retrospective transport's). */
@@ -74,6 +76,8 @@ public:
         outlive the controller. */
     MediaController (Window window, AudioEngine& engine, PanelRegistry& panels, SideDocks::RightBar& rightBar,
                      const juce::OwnedArray<ChannelStrip>& strips, CommandTable& commands);
+    /** The recording settings know this window from its construction until it goes. */
+    ~MediaController();
 
     /** The registry entry's factory: the Media window, wired to this controller, not placed. */
     std::unique_ptr<juce::DocumentWindow> makeMediaWindow();

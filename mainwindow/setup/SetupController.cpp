@@ -11,6 +11,7 @@
 #include "common/base/DataFolders.h"
 #include "control/MidiRouter.h"
 #include "document/RemoteHelpGate.h"
+#include "document/SceneDocument.h"
 #include "effects/registry/EffectRegistry.h"
 #include "engine/core/ProgramFlags.h"
 #include "hardware/capture/AppCaptureManager.h"
@@ -19,6 +20,8 @@
 #include "mainwindow/MainPanels.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/ToolbarLogic.h"
+#include "mainwindow/online/OnlineController.h"
+#include "mainwindow/update/UpdateController.h"
 #include "media/RecordFlags.h"
 #include "media/lyrics/Engine.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
@@ -30,6 +33,7 @@
 #include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -96,14 +100,48 @@ juce::PopupMenu::Item setupItem (int id, const juce::String& text, bool ticked =
 }
 } // namespace
 
-SetupController::SetupController (Host& hostIn, AudioEngine& engineIn, juce::AudioDeviceManager& deviceManagerIn,
+SetupController::SetupController (Window window, Host& hostIn, AudioEngine& engineIn, juce::AudioDeviceManager& deviceManagerIn,
                                   PanelRegistry& panelsIn, CommandTable& commands)
-    : host (hostIn), engine (engineIn), deviceManager (deviceManagerIn), panels (panelsIn), hardwareWindow (panels[PanelNames::hardwareWindow]),
+    : main (window), host (hostIn), engine (engineIn), deviceManager (deviceManagerIn), panels (panelsIn), hardwareWindow (panels[PanelNames::hardwareWindow]),
       resetWindow (panels[PanelNames::resetWindow]), recordingWindow (panels[PanelNames::recordingWindow]), commandEntries (commands)
 {
     // The engine is only stored when this is built: it is read when the command runs.
     commandEntries.add ("media.retroToggle", [this]
                         { setRetroRecord (! engine.retro.enabled.load()); });
+}
+
+void SetupController::addLanguageListener (MenuParts::LanguageListener& listener) { languageListeners.push_back (&listener); }
+
+void SetupController::removeLanguageListener (MenuParts::LanguageListener& listener)
+{
+    languageListeners.erase (std::remove (languageListeners.begin(), languageListeners.end(), &listener), languageListeners.end());
+}
+
+void SetupController::writeSetting (const juce::String& key, const juce::var& value, bool saveNow)
+{
+    if (auto* s = main.settings.get())
+    {
+        s->setValue (key, value);
+        if (saveNow)
+            s->saveIfNeeded();
+    }
+}
+
+void SetupController::saveAudioDeviceState()
+{
+    if (auto* s = main.settings.get())
+        if (auto state = deviceManager.createStateXml())
+        {
+            s->setValue ("audioDeviceState", state->toString());
+            s->saveIfNeeded();
+        }
+}
+
+void SetupController::showAbout()
+{
+    // The box shows itself over its parent.
+    if (panels[PanelNames::aboutBox] == nullptr)
+        panels.make (PanelNames::aboutBox);
 }
 
 //==================================================================================================
@@ -130,13 +168,13 @@ void SetupController::handleHelpMenu (int id)
             applyHelpSettings (true);
             break;
         case licencesItem:
-            Licences::showWindow (&host.window());
+            Licences::showWindow (&main.frame);
             break;
         case manualItem:
             openManual();
             break;
         case aboutItem:
-            host.showAbout();
+            showAbout();
             break;
         default:
             break;
@@ -151,8 +189,8 @@ void SetupController::openManual()
     const auto opener = fileOpener != nullptr ? fileOpener : platform::defaultProcessLauncher();
     const bool opened = file.existsAsFile() && opener ({ "xdg-open", file.getFullPathName() });
     if (! opened)
-        host.tell (SceneQuestion::warning, tr ("Manual"),
-                   tr ("The manual could not be opened. It was saved as: ") + folder.getChildFile (document.fileName).getFullPathName());
+        main.boxes.tell (SceneQuestion::warning, tr ("Manual"),
+                         tr ("The manual could not be opened. It was saved as: ") + folder.getChildFile (document.fileName).getFullPathName());
 }
 
 //==================================================================================================
@@ -200,7 +238,7 @@ juce::PopupMenu SetupController::buildSetupMenu() const
 
     // The running precision keeps the tick; a different stored choice is marked as pending.
     const bool running64 = ProgramFlags::processing64.load();
-    const bool stored64 = host.settings() != nullptr ? host.settings()->getBoolValue ("processing64", running64) : running64;
+    const bool stored64 = main.settings.get() != nullptr ? main.settings.get()->getBoolValue ("processing64", running64) : running64;
     const auto pending = tr (" - after restart");
     juce::PopupMenu processing;
     processing.addItem (setupItem (processing64Item, tr ("64-bit (best quality)") + (stored64 && ! running64 ? pending : juce::String()), running64));
@@ -209,7 +247,7 @@ juce::PopupMenu SetupController::buildSetupMenu() const
 
     menu.addItem (setupItem (liveModeItem, tr ("Live Mode (no lookahead)"), ProgramFlags::liveMode.load()));
     menu.addItem (setupItem (captureMuteItem, tr ("Mute applications while Zantu Mix captures them"),
-                             host.appCapture() != nullptr && host.appCapture()->mute.load(), host.appCapture() != nullptr));
+                             main.appCapture.get() != nullptr && main.appCapture.get()->mute.load(), main.appCapture.get() != nullptr));
     menu.addItem (setupItem (reverseWheelItem, tr ("Reverse Mouse Wheel"), reverseWheel));
     juce::PopupMenu knobs;
     knobs.addItem (setupItem (knobHorizontalItem, tr ("Horizontal"), ! knobDragVertical));
@@ -217,7 +255,7 @@ juce::PopupMenu SetupController::buildSetupMenu() const
     menu.addSubMenu (tr ("Knob Direction"), knobs);
     menu.addItem (setupItem (keyCommandsItem, tr ("Key Commands")));
     menu.addItem (setupItem (onlineBellItem, tr ("Orvix Link notification sound"), orvixBellEnabled.load()));
-    menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), host.roomsDockShown()));
+    menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), main.online.orvixDockShown));
     menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, host.webRemoteAvailable()));
     menu.addItem (setupItem (recordingItem, tr ("Recording")));
     menu.addSeparator();
@@ -230,7 +268,7 @@ juce::PopupMenu SetupController::buildSetupMenu() const
     menu.addSeparator();
 
     menu.addItem (setupItem (checkUpdatesItem, helpText ("menu.checkUpdates")));
-    menu.addItem (setupItem (autoUpdateItem, helpText ("menu.autoUpdate"), host.settings() == nullptr || host.settings()->getBoolValue ("updateAuto", true)));
+    menu.addItem (setupItem (autoUpdateItem, helpText ("menu.autoUpdate"), main.settings.get() == nullptr || main.settings.get()->getBoolValue ("updateAuto", true)));
     menu.addItem (setupItem (karaokeItem, tr ("Make karaoke lyrics"), Karaoke::Engine::instance().isEnabled()));
     return menu;
 }
@@ -247,7 +285,7 @@ void SetupController::handleSetupMenu (int id)
     else if (id >= panLawBase && id < panLawBase + panLawItems)
     {
         ProgramFlags::panLawDb.exchange ((float) panLawForItem (id));
-        host.writeSetting ("panLawDb", panLawForItem (id), true);
+        writeSetting ("panLawDb", panLawForItem (id), true);
     }
     switch (id)
     {
@@ -267,11 +305,11 @@ void SetupController::handleSetupMenu (int id)
             if (writeAudioDiagnostics())
                 WindowHost::revealInFileManager (audioDiagnosticsFile(), fileOpener);
             else
-                host.tell (SceneQuestion::warning, tr ("Audio Glitch Log"),
-                           tr ("The glitch log could not be written to \"") + audioDiagnosticsFile().getFullPathName() + "\".");
+                main.boxes.tell (SceneQuestion::warning, tr ("Audio Glitch Log"),
+                                 tr ("The glitch log could not be written to \"") + audioDiagnosticsFile().getFullPathName() + "\".");
             break;
         case pluginsItem:
-            plugins.showManager (&host.window());
+            plugins.showManager (&main.frame);
             break;
         case groupBuiltInItem:
             plugins.setGroupBuiltIn (! plugins.groupBuiltIn);
@@ -280,51 +318,52 @@ void SetupController::handleSetupMenu (int id)
         {
             const bool on = ! ProgramFlags::liveMode.load();
             ProgramFlags::liveMode.exchange (on);
-            host.writeSetting ("liveMode", on, true);
+            writeSetting ("liveMode", on, true);
             break;
         }
         case processing64Item:
         case processing32Item:
-            host.chooseProcessing (id == processing64Item);
+            main.scenes->chooseProcessing (id == processing64Item);
             break;
         case captureMuteItem:
-            if (auto* capture = host.appCapture())
+            if (auto* capture = main.appCapture.get())
             {
                 const bool mute = ! capture->mute.load();
                 capture->mute.store (mute);
-                host.writeSetting ("appCaptureMute", mute, true);
+                writeSetting ("appCaptureMute", mute, true);
             }
             break;
         case reverseWheelItem:
             reverseWheel = ! reverseWheel;
-            host.writeSetting ("reverseWheel", reverseWheel, true);
+            writeSetting ("reverseWheel", reverseWheel, true);
             break;
         case onlineBellItem:
-            host.toggleOrvixBell();
+            main.online.toggleOrvixBell();
             break;
         case onlineDockItem:
-            host.setRoomsDock (! host.roomsDockShown());
+            main.online.setOrvixDock (! main.online.orvixDockShown, false);
             break;
         case keyCommandsItem:
-            host.showKeyCommands();
+            if (keyCommands != nullptr)
+                keyCommands->showKeyCommands();
             break;
         case knobHorizontalItem:
         case knobVerticalItem:
             knobDragVertical = id == knobVerticalItem;
             A11y::announce (knobDragVertical ? tr ("Knobs: drag up and down") : tr ("Knobs: drag left and right"));
-            host.writeSetting ("knobDragVertical", knobDragVertical, true);
+            writeSetting ("knobDragVertical", knobDragVertical, true);
             break;
         case checkUpdatesItem:
-            host.checkForUpdates();
+            main.update.checkForUpdates (true);
             break;
         case autoUpdateItem:
-            host.writeSetting ("updateAuto", ! (host.settings() == nullptr || host.settings()->getBoolValue ("updateAuto", true)), true);
+            writeSetting ("updateAuto", ! (main.settings.get() == nullptr || main.settings.get()->getBoolValue ("updateAuto", true)), true);
             break;
         case karaokeItem:
         {
             const bool on = ! Karaoke::Engine::instance().isEnabled();
             Karaoke::Engine::instance().setEnabled (on);
-            host.writeSetting ("karaokeLyrics", on, true);
+            writeSetting ("karaokeLyrics", on, true);
             A11y::announce (on ? tr ("Karaoke lyrics on") : tr ("Karaoke lyrics off"));
             break;
         }
@@ -344,7 +383,7 @@ std::unique_ptr<HardwareSetupWindow> SetupController::makeHardwareWindow()
     // The router's own lister, looked up at each rebuild of the pages.
     midi.inputs = [safe]
     {
-        auto* ports = safe != nullptr ? safe->host.midiPorts() : nullptr;
+        auto* ports = safe != nullptr ? safe->main.midiPorts.get() : nullptr;
         return ports != nullptr ? ports->availableDevices() : juce::Array<juce::MidiDeviceInfo>();
     };
     midi.disabled = &MidiPorts::disabledPorts();
@@ -354,7 +393,7 @@ std::unique_ptr<HardwareSetupWindow> SetupController::makeHardwareWindow()
             safe->host.saveDisabledPorts();
     };
     auto window = std::make_unique<HardwareSetupWindow> (host.makeHardwareWindowHost(), std::move (midi));
-    window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+    window->centreAroundComponent (&main.frame, window->getWidth(), window->getHeight());
     return window;
 }
 
@@ -449,7 +488,7 @@ std::unique_ptr<ResetWindow> SetupController::makeResetWindow()
                                                  {
                                                      if (safe != nullptr)
                                                          safe->requestReset (mask); });
-    window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+    window->centreAroundComponent (&main.frame, window->getWidth(), window->getHeight());
     return window;
 }
 
@@ -467,10 +506,10 @@ void SetupController::showResetWindow()
 
 void SetupController::requestReset (int mask)
 {
-    host.saveAudioDeviceState();
+    saveAudioDeviceState();
     const juce::WeakReference<SetupController> safe (this);
-    host.confirmUnsaved ([safe, mask]
-                         {
+    main.scenes->confirmUnsaved ([safe, mask]
+                                 {
                         if (safe == nullptr)
                             return;
                         const auto folder = makeDataFolders().libraryFolder;
@@ -480,7 +519,7 @@ void SetupController::requestReset (int mask)
                             return;
                         }
                         // Quitting now would lose the reset the user confirmed: say so and keep running.
-                        safe->host.tell (SceneQuestion::warning, tr ("Reset"),
+                        safe->main.boxes.tell (SceneQuestion::warning, tr ("Reset"),
                                               tr ("The reset request could not be written, so nothing is reset:") + "\n"
                                                   + folder.getChildFile (ResetWindow::requestFileName).getFullPathName()); });
 }
@@ -490,7 +529,7 @@ void SetupController::requestReset (int mask)
 
 int SetupController::recorderMaxMinutes() const
 {
-    if (auto* s = host.settings())
+    if (auto* s = main.settings.get())
         return juce::jmax (0, s->getIntValue ("recorderMaxMinutes", recorderMaxMinutesValue));
     return recorderMaxMinutesValue;
 }
@@ -498,25 +537,25 @@ int SetupController::recorderMaxMinutes() const
 void SetupController::setRecorderMaxMinutes (int minutes)
 {
     recorderMaxMinutesValue = juce::jmax (0, minutes);
-    host.writeSetting ("recorderMaxMinutes", recorderMaxMinutesValue, true);
+    writeSetting ("recorderMaxMinutes", recorderMaxMinutesValue, true);
     A11y::announce (recorderMaxMinutesValue == 0 ? tr ("Maximum record time: no limit")
                                                  : tr ("Maximum record time ") + juce::String (recorderMaxMinutesValue) + tr (" minutes"));
 }
 
 bool SetupController::retroFormatIsAif() const
 {
-    return host.settings() != nullptr && host.settings()->getValue ("retroFormat", "wav") == "aif";
+    return main.settings.get() != nullptr && main.settings.get()->getValue ("retroFormat", "wav") == "aif";
 }
 
 void SetupController::setRetroFormat (bool aif)
 {
-    if (host.settings() != nullptr)
-        host.writeSetting ("retroFormat", aif ? "aif" : "wav", true);
+    if (main.settings.get() != nullptr)
+        writeSetting ("retroFormat", aif ? "aif" : "wav", true);
 }
 
 juce::File SetupController::retroFolder() const
 {
-    if (auto* s = host.settings())
+    if (auto* s = main.settings.get())
         if (const auto folder = s->getValue ("retroFolder"); folder.isNotEmpty() && juce::File::isAbsolutePath (folder))
             return juce::File (folder);
     return recordingFolder().getChildFile ("Player");
@@ -538,7 +577,7 @@ void SetupController::chooseRetroFolder()
                                              return;
                                          const auto folder = chooser.getResult();
                                          if (folder != juce::File() && folder.isDirectory())
-                                             safe->host.writeSetting ("retroFolder", folder.getFullPathName(), true);
+                                             safe->writeSetting ("retroFolder", folder.getFullPathName(), true);
                                          // The chooser is still running its callback: let it go afterwards.
                                          juce::MessageManager::callAsync ([safe]
                                                                           {
@@ -549,13 +588,14 @@ void SetupController::chooseRetroFolder()
 
 void SetupController::setRetroRecord (bool on)
 {
-    host.writeSetting ("retroRecord", on, true);
+    writeSetting ("retroRecord", on, true);
     if (engine.retro.enabled.load() != on)
     {
         engine.retro.enabled.exchange (on);
         engine.retro.rebuild();
     }
-    host.updateRecIndicators();
+    if (retroRecorder != nullptr)
+        retroRecorder->updateRecIndicators();
 }
 
 RecordingSetupHost SetupController::makeRecordingSetupHost()
@@ -565,8 +605,8 @@ RecordingSetupHost SetupController::makeRecordingSetupHost()
     h.sourceItems = [safe]
     {
         std::vector<std::pair<juce::String, int>> list { { "Master", 0 } };
-        if (safe != nullptr)
-            for (const auto& [id, name] : safe->host.retroSourceItems())
+        if (safe != nullptr && safe->retroRecorder != nullptr)
+            for (const auto& [id, name] : safe->retroRecorder->retroSourceItems())
                 list.push_back ({ name, id });
         return list;
     };
@@ -575,8 +615,8 @@ RecordingSetupHost SetupController::makeRecordingSetupHost()
     // Every choice ends with the Master: the recorder takes no other source yet.
     h.setSource = [safe] (int)
     {
-        if (safe != nullptr)
-            safe->host.setRetroSource (0);
+        if (safe != nullptr && safe->retroRecorder != nullptr)
+            safe->retroRecorder->setRetroSource (0);
     };
     h.formatIsAif = [safe]
     { return safe != nullptr && safe->retroFormatIsAif(); };
@@ -591,7 +631,7 @@ RecordingSetupHost SetupController::makeRecordingSetupHost()
     {
         RecordFlags::float32Files.exchange (on);
         if (safe != nullptr)
-            safe->host.writeSetting ("rec32Float", on, true);
+            safe->writeSetting ("rec32Float", on, true);
     };
     h.maxMinutesChoices = recorderMaxMinutesChoices;
     h.getMaxMinutes = [safe]
@@ -616,21 +656,21 @@ RecordingSetupHost SetupController::makeRecordingSetupHost()
             safe->setRetroRecord (on);
     };
     h.outputsMenu = [safe]
-    { return safe != nullptr ? safe->host.playerOutMenu() : juce::PopupMenu(); };
+    { return safe != nullptr && safe->mediaControl != nullptr ? safe->mediaControl->fillPlayerOutMenu() : juce::PopupMenu(); };
     h.outputChosen = [safe] (int item)
     {
-        if (safe != nullptr)
-            safe->host.togglePlayerOut (item);
+        if (safe != nullptr && safe->mediaControl != nullptr)
+            safe->mediaControl->togglePlayerOut (item);
     };
     h.getMultitrack = [safe]
     {
-        auto* s = safe != nullptr ? safe->host.settings() : nullptr;
+        auto* s = safe != nullptr ? safe->main.settings.get() : nullptr;
         return s == nullptr || s->getBoolValue ("recMultitrack", true);
     };
     h.setMultitrack = [safe] (bool on)
     {
-        if (safe != nullptr && safe->host.settings() != nullptr)
-            safe->host.writeSetting ("recMultitrack", on, true);
+        if (safe != nullptr && safe->main.settings.get() != nullptr)
+            safe->writeSetting ("recMultitrack", on, true);
     };
     h.revealFolder = [safe] (const juce::File& folder)
     {
@@ -643,7 +683,7 @@ RecordingSetupHost SetupController::makeRecordingSetupHost()
 std::unique_ptr<RecordingSetupWindow> SetupController::makeRecordingWindow()
 {
     auto window = std::make_unique<RecordingSetupWindow> (makeRecordingSetupHost());
-    window->centreAroundComponent (&host.window(), window->getWidth(), window->getHeight());
+    window->centreAroundComponent (&main.frame, window->getWidth(), window->getHeight());
     return window;
 }
 

@@ -6,7 +6,8 @@
 // settings behind the Recording setup window and the Media window's Recorder,
 // the audio glitch log, the help balloons and the interface language. It
 // performs the retrospective recorder's switch ("media.retroToggle") of the
-// command table it is handed. It reaches the window only through its Host;
+// command table it is handed. It is handed what it reaches of the window built
+// before it and its Host; the later parts tell it they are there;
 // the setup windows are held by the panel registry, which builds each with
 // the controller's factory for it and shows it. Message thread.
 
@@ -36,41 +37,51 @@
 class AppCaptureManager;
 class ChannelStrip;
 class MidiInputPorts;
+class OnlineController;
+class SceneDocument;
+class UpdateController;
+namespace platform
+{
+class FolderLock;
+}
 
 class SetupController : public MenuParts::SetupItems,
                         public MediaController::RecordSettings
 {
 public:
-    /** What the setup reaches of the main window. */
-    class Host : public ControllerHost
+    /** What the setup is handed of the window, built before it; every reference outlives the
+        controller. */
+    struct Window
+    {
+        /** The setup windows centre on it, the plug-in manager and the licences open over it. */
+        juce::Component& frame;
+        std::unique_ptr<juce::PropertiesFile>& settings;
+        /** Says whether another program holds the settings folder: this one then leaves the
+            language file to it. */
+        std::unique_ptr<platform::FolderLock>& settingsLock;
+        juce::TextButton& helpBalloonsButton;
+        /** The strips, made again in a new language. */
+        const juce::OwnedArray<ChannelStrip>& strips;
+        /** Application capture and the MIDI inputs of the system, each null while there is none. */
+        std::unique_ptr<AppCaptureManager>& appCapture;
+        std::unique_ptr<MidiInputPorts>& midiPorts;
+        /** The boxes the setup's warnings and notices go to. */
+        SceneHost& boxes;
+        /** The scenes: their unsaved question before a reset and the processing precision. */
+        std::unique_ptr<SceneDocument>& scenes;
+        /** The update check the Setup menu runs. */
+        UpdateController& update;
+        /** The rooms panel and the invitation bell the Setup menu switches. */
+        OnlineController& online;
+    };
+
+    /** The Setup menu's actions on the rest of the window: the web remote, the hardware
+        session's record and the stored MIDI ports (tests stand in for them). */
+    class Host
     {
     public:
-        // window(): the setup windows centre on it, the plug-in manager and the licences open over it.
-        virtual void writeSetting (const juce::String& key, const juce::var& value, bool saveNow) = 0;
-        virtual void tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& message) = 0;
+        virtual ~Host() = default;
 
-        virtual void showAbout() = 0;
-        // The help settings and the language switch reach the toolbar, the menu bar and the strips.
-        virtual juce::TextButton& helpBalloonsButton() = 0;
-        virtual void installToolbarTooltips() = 0;
-        /** The version the update notice offers, empty for none, and the notice. */
-        virtual juce::String offeredUpdateVersion() = 0;
-        virtual juce::Label& updateNoticeLabel() = 0;
-        /** The menu bar reads its titles again. */
-        virtual void menuItemsChanged() = 0;
-        /** Another program holds the settings folder: this one leaves the settings to it. */
-        virtual bool settingsHeldElsewhere() = 0;
-        virtual void applyToolbarTexts() = 0;
-        virtual void refreshThemeButtonLabel() = 0;
-        virtual const juce::OwnedArray<ChannelStrip>& strips() = 0;
-        virtual void chooseProcessing (bool use64) = 0;
-        virtual void checkForUpdates() = 0;
-        virtual void showKeyCommands() = 0;
-        /** Application capture, null while there is none. */
-        virtual AppCaptureManager* appCapture() = 0;
-        virtual bool roomsDockShown() = 0;
-        virtual void setRoomsDock (bool show) = 0;
-        virtual void toggleOrvixBell() = 0;
         /** The web remote exists (its window can open). */
         virtual bool webRemoteAvailable() = 0;
         /** The web remote window with its pairing code. */
@@ -78,28 +89,30 @@ public:
 
         /** The record the Audio Hardware window is handed. */
         virtual HardwareWindowHost makeHardwareWindowHost() = 0;
-        /** The MIDI inputs of the system, null while there are none. */
-        virtual MidiInputPorts* midiPorts() = 0;
         /** Stores the MIDI ports the user disabled. */
         virtual void saveDisabledPorts() = 0;
-        virtual void saveAudioDeviceState() = 0;
-        /** Runs the continuation when nothing is unsaved. */
-        virtual void confirmUnsaved (std::function<void()> continuation) = 0;
-
-        /** The retrospective recorder's sources (code, name) besides the Master. */
-        virtual std::vector<std::pair<int, juce::String>> retroSourceItems() = 0;
-        virtual void setRetroSource (int code) = 0;
-        /** The toolbar's record indicators follow the recorder. */
-        virtual void updateRecIndicators() = 0;
-        /** The media player's direct outputs, and one item of that menu applied. */
-        virtual juce::PopupMenu playerOutMenu() = 0;
-        virtual void togglePlayerOut (int item) = 0;
     };
 
-    /** The host, the engine and device whose figures the glitch log reports, and the registry
-        that holds the three setup windows. The references outlive the controller. */
-    SetupController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager,
-                     PanelRegistry& panels, CommandTable& commands);
+    /** The window, the host, the engine and device whose figures the glitch log reports, and
+        the registry that holds the three setup windows. The references outlive the controller. */
+    SetupController (Window window, Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, PanelRegistry& panels,
+                     CommandTable& commands);
+
+    //==============================================================================================
+    // The parts of the window built after the setup, which tell it they are there.
+
+    /** The help settings and the language are told to the listener until it is removed; each
+        listener is told in the order it was added. */
+    void addLanguageListener (MenuParts::LanguageListener& listener) override;
+    void removeLanguageListener (MenuParts::LanguageListener& listener) override;
+    /** The retrospective recorder whose sources the Recording window lists and whose
+        indicators follow Retrospective Record; null while there is none. */
+    void setRecorder (MediaController::Recorder* recorder) noexcept { retroRecorder = recorder; }
+    /** The Media window, whose player's direct outputs the Recording window offers; null while
+        there is none. */
+    void setMedia (MediaController* media) noexcept override { mediaControl = media; }
+    /** The Key Commands window's opener; null while there is none. */
+    void setKeyCommands (MenuParts::KeyCommandsItem* keys) noexcept { keyCommands = keys; }
 
     //==============================================================================================
     // The Help and Setup menus' choices.
@@ -115,6 +128,10 @@ public:
     void handleHelpMenu (int id) override;
     /** Writes the manual of the interface language to its private folder and opens it. */
     void openManual();
+    /** Opens the About box; ignored while one is open. */
+    void showAbout();
+    /** Stores the audio device's state in the settings. */
+    void saveAudioDeviceState();
     /** The Setup menu; with Alt or Shift held (setupMenuModifiers) its maintenance form. */
     juce::PopupMenu buildSetupMenu() const override;
     void handleSetupMenu (int id) override;
@@ -191,7 +208,14 @@ private:
     /** Made on first use; written out and stopped at teardown. */
     DiagnosticsWriter& glitchLogWriter();
 
+    void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
+
+    Window main;
     Host& host;
+    std::vector<MenuParts::LanguageListener*> languageListeners;
+    MediaController::Recorder* retroRecorder = nullptr;
+    MediaController* mediaControl = nullptr;
+    MenuParts::KeyCommandsItem* keyCommands = nullptr;
     AudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;
     PanelRegistry& panels;

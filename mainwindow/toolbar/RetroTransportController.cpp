@@ -30,7 +30,10 @@ RetroTransportController::RetroTransportController (Window window, AudioEngine& 
 {
     commandEntries.add ("media.retroSave", [this]
                         { retroSaveLast(); });
+    main.setup.setRecorder (this);
 }
+
+RetroTransportController::~RetroTransportController() { main.setup.setRecorder (nullptr); }
 
 void RetroTransportController::setUp()
 {

@@ -50,6 +50,8 @@ public:
     /** The window, the engine, the strips in the mixer's order, the buttons and the command
         table outlive the controller. */
     RetroTransportController (Window window, AudioEngine& engine, const juce::OwnedArray<ChannelStrip>& strips, Buttons buttons, CommandTable& commands);
+    /** The setup's recorder is this one from its construction until it goes. */
+    ~RetroTransportController() override;
 
     /** Gives the buttons their tooltips and actions and shows their state. */
     void setUp();

@@ -10,6 +10,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "mainwindow/DelayedCalls.h"
 #include "mainwindow/FrameZoom.h"
+#include "mainwindow/HelpMenu.h"
 #include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/ToolbarLogic.h"
@@ -42,6 +43,22 @@ ToolbarWidgetsController::ToolbarWidgetsController (juce::Component& f, std::uni
                                                     const Controllers& c, const Learners& l)
     : ToolbarWidgetControllers (c), ToolbarWidgetLearners (l), frame (f), appProperties (p), delayedCalls (d), widgets (w)
 {
+    setupControl.addLanguageListener (*this);
+}
+
+ToolbarWidgetsController::~ToolbarWidgetsController() { setupControl.removeLanguageListener (*this); }
+
+void ToolbarWidgetsController::helpSettingsApplied()
+{
+    installToolbarTooltips();
+    if (update.offeredUpdateVersion.isNotEmpty())
+        widgets.updateNoticeLabel.setText (helpTextWithValues ("update.available", update.offeredUpdateVersion, {}), juce::dontSendNotification);
+}
+
+void ToolbarWidgetsController::languageChanged()
+{
+    applyToolbarTexts();
+    themesControl.refreshThemeButtonLabel();
 }
 
 //==================================================================================================

@@ -10,6 +10,8 @@
 // its settings and delayed calls and the controllers it drives through the
 // references it is given, each built before it. Message thread.
 
+#include "mainwindow/commands/MenuParts.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -76,7 +78,8 @@ struct ToolbarWidgetLearners
 };
 
 class ToolbarWidgetsController : private ToolbarWidgetControllers,
-                                 private ToolbarWidgetLearners
+                                 private ToolbarWidgetLearners,
+                                 public MenuParts::LanguageListener
 {
 public:
     using Controllers = ToolbarWidgetControllers;
@@ -90,6 +93,13 @@ public:
         widgets and the references outlive the controller. */
     ToolbarWidgetsController (juce::Component& frame, std::unique_ptr<juce::PropertiesFile>& appProperties, DelayedCalls& delayedCalls,
                               ToolbarWidgets& widgets, const Controllers& controllers, const Learners& learners);
+    /** Leaves the setup's listeners. */
+    ~ToolbarWidgetsController() override;
+
+    /** The setup's notices: the tooltips and the update notice follow the help settings; the
+        texts and the theme button's label follow the language. */
+    void helpSettingsApplied() override;
+    void languageChanged() override;
 
     void setupToolbar();
     /** The pads and the toolbar layout from the start-up values, the theme listener, then the

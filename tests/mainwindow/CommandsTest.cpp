@@ -233,6 +233,10 @@ public:
         document.resetUndoHistory();
     }
 
+    void addLanguageListener (MenuParts::LanguageListener& listener) override { languageListener = &listener; }
+    void removeLanguageListener (MenuParts::LanguageListener&) override { languageListener = nullptr; }
+    MenuParts::LanguageListener* languageListener = nullptr;
+
     CommandTable commands;
     CommandTable::Entries entries { commands };
     juce::StringArray calls;

@@ -13,34 +13,23 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace
 {
-/** A host over a settings file and a plain window of its own; the window set's other places
-    are not there, so reaching one fails the test. */
-struct AloneHost : testkit::WindowAndSettingsHost<DocksController::Host>
+/** The frame of a plain window of its own, over a settings file; the window sets' other
+    places are not handed over, so reaching one fails the test. */
+struct AloneHost : DocksController::Host
 {
-    explicit AloneHost (const juce::File& path) : WindowAndSettingsHost (path)
+    explicit AloneHost (const juce::File& path) : file (testkit::settingsFileAt (path))
     {
         windowComponent.setSize (1000, 700);
     }
 
-    juce::Rectangle<int> contentArea() override { return { 0, 40, 1000, 620 }; }
-    void layOut() override { ++layouts; }
-    void layOutStrips (bool) override { ++stripLayouts; }
-    void focusStrip (ChannelStrip&, bool) override {}
-    MediaController& media() override { throw std::logic_error ("the docks reached the media"); }
-    PadsController& pads() override { throw std::logic_error ("the docks reached the pads"); }
-    OnlineController& online() override { throw std::logic_error ("the docks reached the online side"); }
-    CpuMeter& cpuMeter() override { throw std::logic_error ("the docks reached the CPU meter"); }
-    int uiZoomPercent() override { return 100; }
-    void setUiZoom (int) override {}
-    int focusZoomWidth() override { return 0; }
-    void setFocusZoomWidth (int) override {}
-    void loadToolbarLayout() override {}
+    juce::Rectangle<int> frameContentArea() const override { return { 0, 40, 1000, 620 }; }
+    void layoutStrips (bool) override { ++stripLayouts; }
 
-    int layouts = 0, stripLayouts = 0;
+    juce::Component windowComponent;
+    std::unique_ptr<juce::PropertiesFile> file;
+    int stripLayouts = 0;
 };
 
 struct DocksAlone : ::testing::Test
@@ -54,7 +43,7 @@ struct DocksAlone : ::testing::Test
     juce::Viewport stripViewport;
     juce::OwnedArray<ChannelStrip> strips;
     CommandTable commands;
-    DocksController docks { host, panels, engine, rightBar, stripRail, stripViewport, strips, commands };
+    DocksController docks { host.windowComponent, host.file, host, panels, engine, rightBar, stripRail, stripViewport, strips, commands };
     juce::Component padsPanel;
 
     void SetUp() override
@@ -62,7 +51,7 @@ struct DocksAlone : ::testing::Test
         host.windowComponent.addAndMakeVisible (stripRail);
         host.windowComponent.addChildComponent (rightBar);
         host.windowComponent.addAndMakeVisible (stripViewport);
-        docks.setUp();
+        docks.setUp ({});
     }
 };
 } // namespace

@@ -18,6 +18,7 @@ struct NoRecorder : MediaController::RecordSettings, MediaController::Recorder
 {
     juce::File retroFolder() const override { return {}; }
     void setRetroRecord (bool) override {}
+    void setMedia (MediaController*) noexcept override {}
     std::vector<std::pair<int, juce::String>> retroSourceItems() const override { return {}; }
     void setRetroSource (int) override {}
     void retroSaveLast() override {}
