@@ -262,6 +262,13 @@ bool ChannelModel::setSendMuted (int k, bool muted)
     return setSend (k, value);
 }
 
+bool ChannelModel::setSendPre (int k, bool pre)
+{
+    auto value = send (k);
+    value.pre = pre;
+    return setSend (k, value);
+}
+
 bool ChannelModel::setInsertSlot (int k, int id, bool bypassed)
 {
     if (k < 0 || k >= ChannelSettings::numInserts)

@@ -266,6 +266,8 @@ public:
     bool setSend (int k, const Send& value);
     /** Sets the mute of send k (0..7) alone, as setSend. */
     bool setSendMuted (int k, bool muted);
+    /** Sets whether send k (0..7) takes the signal before the fader, alone, as setSend. */
+    bool setSendPre (int k, bool pre);
 
     /** Sets several parts at once, notifying once for all that changed. */
     bool setState (const Identity& identity, const Links& links, const Switches& switches, const ChannelSettings& settings,

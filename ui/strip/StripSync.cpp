@@ -122,8 +122,6 @@ void StripSync::attachSyncedControls()
         c.insertId[i] = MirroredValue::attach (strip.insertsSection.insertBoxes[i].getSelectedIdAsValue(), channel.model(), Live::insertId, k);
         c.bypass[i] = MirroredValue::attach (strip.insertsSection.bypassButtons[i].getToggleStateValue(), channel.model(), Live::bypass, k);
         c.sendId[i] = MirroredValue::attach (strip.sends.sendBoxes[i].getSelectedIdAsValue(), channel.model(), Live::sendId, k);
-        c.sendPre[i] = MirroredValue::attach (strip.sends.sendPrePostButtons[i].getToggleStateValue(), channel.model(), Live::sendPre, k);
-        c.sendMute[i] = MirroredValue::attach (strip.sends.sendMuteButtons[i].getToggleStateValue(), channel.model(), Live::sendMute, k);
         mirrorLevel (strip.sends.sendKnobs[i], Live::sendLevel, k);
         // A send's mute is its knob's dimmed look, and every write of it reaches the model.
         channel.model().setSendMuted (k, strip.sends.sendKnobs[i].dimmed);

@@ -58,7 +58,7 @@ TEST_F (ModelView, theGesturesOfTheControlsTheSyncReadsReachTheModel)
     s.filterSection.hpfKnob.setValue (150.0, juce::sendNotificationSync);
     s.faderSection.muteButton.setToggleState (true, juce::sendNotificationSync);
     s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
-    s.sends.sendPrePostButtons[2].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setSendPre (2, true);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::fader), -12.5);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::hpf), 150.0);
     EXPECT_TRUE (s.channel().model().liveOn (Live::mute));

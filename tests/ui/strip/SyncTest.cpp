@@ -166,7 +166,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     s.channel().model().setFader (-96.0);
     s.sends.sendKnobs[0].setLevel (s.sends.sendKnobs[0].getMinimum() + 0.01f);
     s.sends.sendKnobs[1].setLevel (-6.0f);
-    s.sends.sendPrePostButtons[1].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setSendPre (1, true);
     s.syncToEngine();
     EXPECT_EQ (r.faderGain.load(), 0.0f);
     EXPECT_EQ (r.sendLevel[0].load(), 0.0f);
@@ -268,8 +268,8 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           { c.channel().model().setPhase (on); },
           [] (const EngineChannel& e, bool on)
           { return e.phaseInvert.load() == on; } },
-        { "send 3 pre, silent set", [] (ChannelStrip& c, bool on)
-          { c.sends.sendPrePostButtons[2].setToggleState (on, juce::dontSendNotification); },
+        { "send 3 pre, set in the model", [] (ChannelStrip& c, bool on)
+          { c.channel().model().setSendPre (2, on); },
           [] (const EngineChannel& e, bool on)
           { return e.sendPre[2].load() == on; } },
         { "insert 2 bypass, silent set", [] (ChannelStrip& c, bool on)

@@ -320,6 +320,8 @@ void SendsSection::setSendPre (int slot, bool pre)
     targets.push_back (&host.thisStrip());
     for (auto* s : targets)
     {
+        // The model's change is heard by the strip, whose button follows it.
+        s->channel().model().setSendPre (slot, pre);
         s->sends.sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
         s->channel().engine().sendPre[(size_t) slot].store (pre);
     }
@@ -414,6 +416,7 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
     box.setSelectedId (id, juce::dontSendNotification);
     auto& target = sendKnobs[(size_t) to];
     target.setLevel (std::clamp (level, target.getMinimum(), target.getMaximum()));
+    channel().model().setSendPre (to, pre);
     sendPrePostButtons[(size_t) to].setToggleState (pre, juce::dontSendNotification);
     target.dimmed = muted;
     sendMuteButtons[(size_t) to].setToggleState (muted, juce::dontSendNotification);
