@@ -279,6 +279,13 @@ bool ChannelModel::setInsertSlot (int k, int id, bool bypassed)
     return setSettings (settings);
 }
 
+bool ChannelModel::setInsertBypassed (int k, bool bypassed)
+{
+    if (k < 0 || k >= ChannelSettings::numInserts)
+        return false;
+    return setInsertSlot (k, settingsState.insertId[(size_t) k], bypassed);
+}
+
 ChannelSettings ChannelModel::capture() const
 {
     auto captured = settingsState;

@@ -220,6 +220,8 @@ public:
         the slots hold beside (the effects, their values and preset names, the hosted plug-ins'
         states) is in inserts(), and capture() reads it. */
     bool setInsertSlot (int k, int id, bool bypassed);
+    /** Sets insert slot k's (0..7) bypass alone, as setInsertSlot. */
+    bool setInsertBypassed (int k, bool bypassed);
 
     /** The insert slots' effects and hosted plug-in bookkeeping, owned here. The channel changes
         them through its own steps (the engine must learn of each effect); changing them

@@ -120,7 +120,6 @@ void StripSync::attachSyncedControls()
     {
         const auto i = (size_t) k;
         c.insertId[i] = MirroredValue::attach (strip.insertsSection.insertBoxes[i].getSelectedIdAsValue(), channel.model(), Live::insertId, k);
-        c.bypass[i] = MirroredValue::attach (strip.insertsSection.bypassButtons[i].getToggleStateValue(), channel.model(), Live::bypass, k);
         c.sendId[i] = MirroredValue::attach (strip.sends.sendBoxes[i].getSelectedIdAsValue(), channel.model(), Live::sendId, k);
         mirrorLevel (strip.sends.sendKnobs[i], Live::sendLevel, k);
         // A send's mute is its knob's dimmed look, and every write of it reaches the model.

@@ -70,7 +70,7 @@ public:
     struct SyncedControls
     {
         MirroredValue::Ptr input, output;
-        std::array<MirroredValue::Ptr, 4> insertId, bypass, sendId;
+        std::array<MirroredValue::Ptr, 4> insertId, sendId;
         /** The preset chooser, which writes to the model's extras (the chosen preset's name,
             none while nothing is chosen). */
         MirroredValue::Ptr preset;

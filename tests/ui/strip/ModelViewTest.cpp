@@ -790,7 +790,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     // A shown slot chosen and bypassed through its controls, a hidden one set as a restore does.
     s.insertsSection.ensureInsertSlotItem (0, 4, {});
     s.insertsSection.setInsertSlotChoice (0, 4, false);
-    s.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setInsertBypassed (0, true);
     s.insertsSection.setInsertSlotChoice (5, 49, true);
     EXPECT_EQ (s.channel().model().settings().insertId[0], 4);
     EXPECT_TRUE (s.channel().model().settings().insertBypassed[0]);

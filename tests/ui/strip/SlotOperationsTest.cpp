@@ -249,7 +249,7 @@ TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
     {
         auto& s = *row[0];
         arrange (s, { compressor, eq, gate, reverb });
-        s.insertsSection.bypassButtons[3].setToggleState (c.bypassed, juce::dontSendNotification);
+        s.channel().model().setInsertBypassed (3, c.bypassed);
         s.channel().engine().muted.store (c.muted);
         s.channel().engine().faderGain.store (0.5f);
         auto* pushedOut = s.channel().effects()[3].get();
@@ -293,7 +293,7 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
     comp.extraKeySources[0].store (-5);
     comp.extraKeySources[1].store (9999);
     comp.extraKeySources[2].store (5003);
-    a.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    a.channel().model().setInsertBypassed (0, true);
     auto& denoise = *a.channel().effects()[1];
     ASSERT_EQ (denoise.stateValueCount(), 258);
     for (int i = 0; i < denoise.stateValueCount(); ++i)
@@ -482,7 +482,7 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
     // A double-click: all four take the row's state (the first click flipped it already).
     a.insertsSection.insertBoxes[1].addItem ("EQ", eq);
     a.insertsSection.insertBoxes[1].setSelectedId (eq, juce::dontSendNotification);
-    a.insertsSection.bypassButtons[1].setToggleState (true, juce::dontSendNotification);
+    a.channel().model().setInsertBypassed (1, true);
     a.switches.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
     EXPECT_FALSE (a.switches.toggleSwipe.active);
     EXPECT_EQ (announced().back(), "All inserts bypassed");

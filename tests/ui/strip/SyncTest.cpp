@@ -272,8 +272,8 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           { c.channel().model().setSendPre (2, on); },
           [] (const EngineChannel& e, bool on)
           { return e.sendPre[2].load() == on; } },
-        { "insert 2 bypass, silent set", [] (ChannelStrip& c, bool on)
-          { c.insertsSection.bypassButtons[1].setToggleState (on, juce::dontSendNotification); },
+        { "insert 2 bypass, set in the model", [] (ChannelStrip& c, bool on)
+          { c.channel().model().setInsertBypassed (1, on); },
           [] (const EngineChannel& e, bool on)
           { return e.insertBypassed[1].load() == on; } },
         { "input, silent choice", [] (ChannelStrip& c, bool on)
@@ -506,7 +506,7 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     s.syncToEngine();
     EXPECT_EQ (s.channel().effects()[0].get(), made); // the same choice makes nothing new
 
-    s.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setInsertBypassed (0, true);
     s.syncToEngine();
     EXPECT_FALSE (s.channel().engine().generatorActive.load());
     EXPECT_TRUE (s.channel().engine().insertBypassed[0].load());
@@ -697,6 +697,6 @@ TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)
         return std::sqrt (sum / (3.0 * 7.0 * 256.0));
     };
     EXPECT_GT (outputRms(), 0.001);
-    s.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setInsertBypassed (0, true);
     EXPECT_LT (outputRms(), 1.0e-6);
 }
