@@ -122,10 +122,9 @@ void StripSync::attachSyncedControls()
         c.insertId[i] = MirroredValue::attach (strip.insertsSection.insertBoxes[i].getSelectedIdAsValue(), channel.model(), Live::insertId, k);
         c.sendId[i] = MirroredValue::attach (strip.sends.sendBoxes[i].getSelectedIdAsValue(), channel.model(), Live::sendId, k);
         mirrorLevel (strip.sends.sendKnobs[i], Live::sendLevel, k);
-        // A send's mute is its knob's dimmed look, and every write of it reaches the model.
-        channel.model().setSendMuted (k, strip.sends.sendKnobs[i].dimmed);
-        strip.sends.sendKnobs[i].dimmed.onWrite = [this, k] (bool muted)
-        { channel.model().setSendMuted (k, muted); };
+        // A send's mute is the model's: its gestures call the model, and the knob's dimmed look
+        // follows it (StripFollow), starting from what it holds.
+        strip.sends.sendKnobs[i].dimmed = channel.model().send (k).muted;
     }
 }
 

@@ -264,7 +264,7 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     strip.sends.sendKnobs[0].setLevel (-12.0f);
     strip.channel().model().setSendPre (0, true);
     strip.sends.sendKnobs[1].setLevel (-3.0f);
-    strip.sends.sendKnobs[1].dimmed = true;
+    strip.channel().model().setSendMuted (1, true);
 
     const auto captured = strip.channel().captureSettings();
     EXPECT_EQ (captured.insertId[2], pluginCode);

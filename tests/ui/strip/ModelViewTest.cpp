@@ -693,7 +693,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     s.sends.setSendPre (0, true);
     s.sends.flipSendMute (0);
     held (0, { 3, -6.0, true, true }, "gestures");
-    s.sends.sendKnobs[0].dimmed = false;
+    s.channel().model().setSendMuted (0, false);
     held (0, { 3, -6.0, true, false }, "swiped");
 
     // A settings record with a hidden send: the model holds it and the engine hears it.

@@ -443,7 +443,7 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
         }
     }
     auto& a = *row[0];
-    a.sends.sendKnobs[2].dimmed = true; // send 3 starts muted
+    a.channel().model().setSendMuted (2, true); // send 3 starts muted
     auto rowPoint = [] (ChannelStrip& s, int r)
     { return s.sends.sendContent.localPointToGlobal (juce::Point<int> (10, r * 22 + 5)); };
     auto press = [&a] (juce::Point<int> screen, int clicks)
@@ -462,7 +462,7 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
         EXPECT_TRUE (a.sends.sendKnobs[(size_t) r].dimmed) << r;
     a.switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_TRUE (a.sends.sendKnobs[2].dimmed); // its own earlier state
-    a.sends.sendKnobs[2].dimmed = false;
+    a.channel().model().setSendMuted (2, false);
     a.switches.continueToggleSwipe (rowPoint (a, 2));
     a.switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_FALSE (a.sends.sendKnobs[2].dimmed); // back as it was before the swipe reached it

@@ -300,8 +300,8 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
                                       { x.appMono = on; }); },
           [] (const EngineChannel& e, bool on)
           { return e.appMono.load() == on; } },
-        { "send 2 mute, its knob dimmed", [] (ChannelStrip& c, bool on)
-          { c.sends.sendKnobs[1].dimmed = on; },
+        { "send 2 mute, set in the model", [] (ChannelStrip& c, bool on)
+          { c.channel().model().setSendMuted (1, on); },
           [] (const EngineChannel& e, bool on)
           { return e.sendMute[1].load() == on; } },
         { "send 6, hidden", [] (ChannelStrip& c, bool on)
@@ -643,7 +643,7 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     EXPECT_EQ (s.faderSection.soloButton.getDescription(), "Solo Safe is on.");
 
     // A muted send is marked only with a target.
-    s.sends.sendKnobs[0].dimmed = true;
+    s.channel().model().setSendMuted (0, true);
     s.syncToEngine();
     EXPECT_TRUE (s.sends.sendMuteButtons[0].getToggleState());
     EXPECT_EQ ((int) s.sends.sendBoxes[0].getProperties()["slotOff"], 0);
