@@ -14,12 +14,13 @@
 // made, changed, saved and restored with no component.
 //
 // The strip is a view over it. The fader, the filters, the four switches, the
-// phase and the mono monitor are set by their gestures through the setters
-// here (setFader, setFilter, setSwitch, setPhase, the mono's live value) and
-// the controls follow the model; the other controls the engine sync reads on
-// every tick (input and output, input gain, pan, the shown slots' and sends'
-// choices and switches, the shown sends' levels) still write their values
-// through to the model's live values as they are set. The sync, the per-tick
+// phase, the mono monitor, the slots' bypass and the sends' pre/post and mute
+// are set by their gestures through the setters here (setFader, setFilter,
+// setSwitch, setPhase, the mono's live value, setInsertBypassed, setSendPre,
+// setSendMuted) and the controls follow the model; the other controls the
+// engine sync reads on every tick (input and output, input gain, pan, the
+// shown slots' and sends' choices, the shown sends' levels) still write their
+// values through to the model's live values as they are set. The sync, the per-tick
 // readouts and the web remote's state read the live values.
 // The live values of the single controls (fader, filters, phase, input and
 // output, input gain, pan, width and mode) and of the shown slots and sends

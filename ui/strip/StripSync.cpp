@@ -7,11 +7,12 @@
 // and its readouts (StripReadouts.cpp).
 //
 // An idle strip's tick reads its channel's tick line, its meters' taps and its
-// readouts' keys and writes nothing. The fader's, filters' and switches'
-// gestures call the model's setters; the choosers' and slot switches' values
-// reach the model through their mirrors (synced, plain numbers kept current
-// as the controls are set, each raising the model's count), so the channel's
-// tick reads the model alone. Message thread only.
+// readouts' keys and writes nothing. The fader's, filters', switches', the
+// slots' bypass and the sends' pre/post and mute gestures call the model's
+// setters; the choosers' values reach the model through their mirrors
+// (synced, plain numbers kept current as the controls are set, each raising
+// the model's count), so the channel's tick reads the model alone. Message
+// thread only.
 //
 // Here too, the strip's own walks the channel's tick asks for: the VCA heads
 // above a strip and the strips linked to it (the selection, an enabled
